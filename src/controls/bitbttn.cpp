@@ -1,0 +1,235 @@
+#include "controls/bitbttn.h"
+
+#include "controls/flatpaint.h"
+#include "foundation/codepage.h"
+#include "foundation/colors.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+
+QString WithoutFirstAmpersand(QString text)
+{
+    const qsizetype i = text.indexOf(QLatin1Char('&'));
+    if (i >= 0)
+        text.remove(i, 1);
+    return text;
+}
+
+// Disabled single-cell glyphs are shown in greys from 96 to 223.
+void GreyOut(QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int v = (c.red() + c.green() + c.blue()) / 3 / 2 + 96;
+            image.setPixelColor(x, y, QColor(v, v, v, c.alpha()));
+        }
+}
+
+}  // namespace
+
+TGlyphPlacement PlaceGlyphAndCaption(TButtonLayout layout, int w, int h, int tw, int th, int gw, int gh,
+                                     int margin, int spacing)
+{
+    TGlyphPlacement p;
+    const bool centred = margin == -1;
+    switch (layout) {
+    case blGlyphLeft:
+        p.gx = centred ? (w - tw - gw) / 2 : margin;
+        p.gy = (h - gh) / 2;
+        p.tx = p.gx + gw;
+        p.ty = (h - th) / 2;
+        break;
+    case blGlyphRight:
+        if (centred) {
+            p.tx = (w - tw - gw) / 2;
+            p.gx = p.tx + tw;
+        } else {
+            p.gx = w - gw - margin;
+            p.tx = p.gx - tw;
+        }
+        p.gy = (h - gh) / 2;
+        p.ty = (h - th) / 2;
+        break;
+    case blGlyphTop:
+        p.gx = (w - gw) / 2;
+        p.gy = centred ? (h - gh - th) / 2 : margin;
+        p.tx = (w - tw) / 2;
+        p.ty = p.gy + gh;
+        break;
+    case blGlyphBottom:
+        p.gx = (w - gw) / 2;
+        if (centred) {
+            p.ty = (h - gh - th) / 2;
+            p.gy = p.ty + th;
+        } else {
+            p.gy = h - gh - margin;
+            p.ty = p.gy - th;
+        }
+        p.tx = (w - tw) / 2;
+        break;
+    }
+    if (gw > 0 && gh > 0) {
+        switch (layout) {
+        case blGlyphLeft: p.tx += spacing; break;
+        case blGlyphRight: p.tx -= spacing; break;
+        case blGlyphTop: p.ty += spacing; break;
+        case blGlyphBottom: p.ty -= spacing; break;
+        }
+    }
+    return p;
+}
+
+TC2_BitBttn::TC2_BitBttn(QWidget *parent) : QPushButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, &TC2_BitBttn::HandleClicked);
+}
+
+void TC2_BitBttn::SetCaption(const std::string &caption)
+{
+    setText(ToQString(caption));
+}
+
+std::string TC2_BitBttn::Caption() const
+{
+    return FromQString(text());
+}
+
+void TC2_BitBttn::SetGlyph(const QImage &glyph)
+{
+    glyph_ = glyph;
+    update();
+}
+
+void TC2_BitBttn::SetNumGlyphs(int count)
+{
+    numGlyphs_ = count < 1 ? 1 : count;
+    update();
+}
+
+void TC2_BitBttn::SetLayout(TButtonLayout layout)
+{
+    layout_ = layout;
+    update();
+}
+
+void TC2_BitBttn::SetMargin(int margin)
+{
+    margin_ = margin;
+    update();
+}
+
+int TC2_BitBttn::GlyphCell() const
+{
+    int cell = !isEnabled() ? 1 : mouseOver_ ? 2 : 0;
+    if (cell > numGlyphs_ - 1)
+        cell = 0;
+    return cell;
+}
+
+void TC2_BitBttn::HandleClicked()
+{
+    emit OnClick();
+    if (modalResult_ == 0)
+        return;
+    if (auto *dialog = qobject_cast<QDialog *>(window()))
+        dialog->done(modalResult_);
+}
+
+void TC2_BitBttn::enterEvent(QEnterEvent *event)
+{
+    QPushButton::enterEvent(event);
+    mouseOver_ = true;
+    update();
+}
+
+void TC2_BitBttn::leaveEvent(QEvent *event)
+{
+    QPushButton::leaveEvent(event);
+    mouseOver_ = false;
+    update();
+}
+
+void TC2_BitBttn::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPushButton::mouseReleaseEvent(event);
+    emit OnChange();
+}
+
+void TC2_BitBttn::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
+        update();
+}
+
+QImage TC2_BitBttn::GlyphImage() const
+{
+    if (glyph_.isNull())
+        return {};
+    const int gw = glyph_.width() / numGlyphs_;
+    const int gh = glyph_.height();
+    if (gw <= 0 || gh <= 0)
+        return {};
+    QImage cell = glyph_.copy(GlyphCell() * gw, 0, gw, gh).convertToFormat(QImage::Format_ARGB32);
+    if (!glyph_.hasAlphaChannel()) {
+        const QRgb transparent = cell.pixel(0, gh - 1);
+        for (int y = 0; y < gh; ++y)
+            for (int x = 0; x < gw; ++x)
+                if (cell.pixel(x, y) == transparent)
+                    cell.setPixel(x, y, 0);
+    }
+    if (!isEnabled() && numGlyphs_ == 1)
+        GreyOut(cell);
+    return cell;
+}
+
+void TC2_BitBttn::paintEvent(QPaintEvent *)
+{
+    const int w = width();
+    const int h = height();
+    if (w <= 5 || h <= 5)
+        return;
+    QImage face(w, h, QImage::Format_ARGB32_Premultiplied);
+    DrawBitmapButtonFace(face, isDown() ? 50 : mouseOver_ ? 25 : 0);
+
+    const QImage glyph = GlyphImage();
+    const QFontMetrics metrics(font());
+    const QString caption = text();
+    const QString shown = WithoutFirstAmpersand(caption);
+    const int tw = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    const int th = shown.isEmpty() ? 0 : metrics.height();
+    const TGlyphPlacement at =
+        PlaceGlyphAndCaption(layout_, w, h, tw, th, glyph.width(), glyph.height(), margin_, 2);
+
+    QPainter canvas(&face);
+    if (!glyph.isNull())
+        canvas.drawImage(at.gx, at.gy, glyph);
+    if (hasFocus()) {
+        canvas.setPen(ColorFromWin(clGray));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(4, 4, w - 8, h - 8);
+    }
+    canvas.end();
+
+    QPainter widget(this);
+    widget.drawImage(0, 0, face);
+    if (caption.isEmpty())
+        return;
+    widget.setFont(font());
+    widget.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : ColorFromWin(clGrayText));
+    widget.drawText(QRect(at.tx, at.ty, w - at.tx, h - at.ty), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                    caption);
+}
+
+TC2_BitBttn *FindCancelButton(const QWidget *form)
+{
+    for (TC2_BitBttn *button : form->findChildren<TC2_BitBttn *>())
+        if (button->Cancel() && button->isVisibleTo(form) && button->isEnabled())
+            return button;
+    return nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Push button with a glyph and a caption on the bitmap button face. Keeps the
+// push button's behaviour: click, default and cancel buttons, modal results.
+#include <QImage>
+#include <QPushButton>
+
+#include <string>
+
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+struct TGlyphPlacement {
+    int gx = 0, gy = 0;   // glyph
+    int tx = 0, ty = 0;   // caption
+};
+
+// Positions of glyph and caption on a w x h face: caption size tw x th, glyph
+// cell gw x gh (0 x 0 without glyph), margin -1 to centre; with a glyph the
+// caption moves away from it by spacing pixels.
+TGlyphPlacement PlaceGlyphAndCaption(TButtonLayout layout, int w, int h, int tw, int th, int gw, int gh,
+                                     int margin, int spacing);
+
+class TC2_BitBttn : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TC2_BitBttn(QWidget *parent = nullptr);
+
+    void SetCaption(const std::string &caption);   // code-page text; "&" marks the accelerator
+    std::string Caption() const;
+
+    // The glyph strip: NumGlyphs cells side by side (up, disabled, clicked, down).
+    // Without an alpha channel, the colour of a cell's bottom-left pixel is transparent.
+    const QImage &Glyph() const { return glyph_; }
+    void SetGlyph(const QImage &glyph);
+    int NumGlyphs() const { return numGlyphs_; }
+    void SetNumGlyphs(int count);
+    TButtonLayout Layout() const { return layout_; }
+    void SetLayout(TButtonLayout layout);
+    int Margin() const { return margin_; }
+    void SetMargin(int margin);
+
+    // Pressing a button with a modal result other than 0 closes its dialog with
+    // that result, after the OnClick handlers ran.
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+    // Default: pressed by Enter while no other button has the focus.
+    void SetDefault(bool isDefault) { setDefault(isDefault); }
+    // Cancel: pressed by Esc; the first visible one in creation order takes the key.
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool cancel) { cancel_ = cancel; }
+
+    bool MouseOver() const { return mouseOver_; }
+    // The glyph cell shown in the current state.
+    int GlyphCell() const;
+
+signals:
+    void OnClick();
+    // Raised at the end of every mouse release on the button, after OnClick.
+    void OnChange();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void HandleClicked();
+    QImage GlyphImage() const;
+
+    QImage glyph_;
+    int numGlyphs_ = 1;
+    TButtonLayout layout_ = blGlyphLeft;
+    int margin_ = -1;
+    int modalResult_ = 0;
+    bool cancel_ = false;
+    bool mouseOver_ = false;
+};
+
+// The first visible, enabled cancel button among the form's buttons in
+// creation order; nullptr when there is none.
+TC2_BitBttn *FindCancelButton(const QWidget *form);

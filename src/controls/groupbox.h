@@ -1,0 +1,29 @@
+#pragma once
+// Flat group box: a rounded frame in BorderColor starting 6 pixels below the
+// top, with the caption written over its top edge.
+#include <QGroupBox>
+
+#include <cstdint>
+#include <string>
+
+class TC2_WOXGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TC2_WOXGroupBox(QWidget *parent = nullptr);
+
+    void SetCaption(const std::string &caption);   // code-page text
+    uint32_t BorderColor() const { return borderColor_; }
+    void SetBorderColor(uint32_t colour);          // $00BBGGRR
+
+    // Hides every child control, from the last to the first.
+    void HideAllControls();
+
+signals:
+    void OnChange();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    uint32_t borderColor_ = 0;
+};

@@ -1,0 +1,149 @@
+#pragma once
+// The settings store: typed items keyed by integer ids, kept in a ".cfd"
+// file. The settings file and the language files are instances of it.
+#include "woxlist.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class TConfigBase : public TWoxObject {
+public:
+    TConfigBase(uint8_t kind, int32_t id) : Kind(kind), Id(id) {}
+    virtual std::unique_ptr<TConfigBase> CreateCopy() const = 0;
+    virtual void WriteTo(ValueWriter &writer) const;   // kind byte, id, payload
+    // Reads kind byte and id, then the payload; nullptr for an unknown kind byte.
+    static std::unique_ptr<TConfigBase> CreateFromReader(ValueReader &reader);
+    uint8_t Kind;
+    int32_t Id;
+protected:
+    virtual void WritePayload(ValueWriter &writer) const = 0;
+};
+
+class TConfigWindow : public TConfigBase {
+public:
+    TConfigWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
+        : TConfigBase(1, id), Left(l), Top(t), Width(w), Height(h), Maximized(max) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    int32_t Left, Top, Width, Height;
+    bool Maximized;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+class TConfigString : public TConfigBase {
+public:
+    TConfigString(int32_t id, std::string v, uint8_t kind = 2) : TConfigBase(kind, id), Value(std::move(v)) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    std::string Value;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+// Kind 6: a file name, read, kept and written back unchanged.
+class TConfigLastFile : public TConfigString {
+public:
+    TConfigLastFile(int32_t id, std::string v) : TConfigString(id, std::move(v), 6) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+};
+
+class TConfigInteger : public TConfigBase {
+public:
+    TConfigInteger(int32_t id, int32_t v) : TConfigBase(3, id), Value(v) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    int32_t Value;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+class TConfigBoolean : public TConfigBase {
+public:
+    TConfigBoolean(int32_t id, bool v) : TConfigBase(4, id), Value(v) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    bool Value;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+class TConfigReal : public TConfigBase {
+public:
+    TConfigReal(int32_t id, double v, uint8_t kind = 5) : TConfigBase(kind, id), Value(v) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    double Value;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+// Kind 7: a date-time, read, kept and written back unchanged.
+class TConfigDate : public TConfigReal {
+public:
+    TConfigDate(int32_t id, double v) : TConfigReal(id, v, 7) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+using TBoolArray = std::array<bool, 256>;
+
+class TConfigBoolArray : public TConfigBase {
+public:
+    TConfigBoolArray(int32_t id, const TBoolArray &v) : TConfigBase(8, id), Value(v) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    TBoolArray Value;
+protected:
+    void WritePayload(ValueWriter &writer) const override;
+};
+
+class TConfigFile {
+public:
+    TConfigFile(std::string path, int32_t version);
+    static std::unique_ptr<TConfigFile> CreateCopy(const TConfigFile &other);   // kinds 1..7
+
+    void Load();   // read errors travel to the caller; items read so far stay
+    void LoadFrom(TStream &stream);   // Load from an open stream
+    void Save();   // write errors travel to the caller; the old file stays
+
+    TConfigBase *FindItem(int32_t id, uint8_t kind) const;
+
+    void AddWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max);
+    TConfigWindow *GetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max);
+    void SetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max);
+
+    void AddString(int32_t id, const std::string &v);
+    std::string GetString(int32_t id, const std::string &def);
+    void SetString(int32_t id, const std::string &v);
+    char GetChar(int32_t id, char def);
+    void SetChar(int32_t id, char v);
+
+    void AddInteger(int32_t id, int32_t v);
+    int32_t GetInteger(int32_t id, int32_t def);
+    void SetInteger(int32_t id, int32_t v);
+
+    void AddBoolean(int32_t id, bool v);
+    bool GetBoolean(int32_t id, bool def);
+    void SetBoolean(int32_t id, bool v);
+
+    void AddReal(int32_t id, double v);
+    double GetReal(int32_t id, double def);
+    void SetReal(int32_t id, double v);
+
+    void AddBoolArray(int32_t id, const TBoolArray &v);
+    void GetBoolArray(int32_t id, TBoolArray &inOut);
+    void SetBoolArray(int32_t id, const TBoolArray &v);
+
+    const std::string &Path() const { return path_; }
+    int32_t Version() const { return version_; }
+    int Count() const { return items_.Count(); }
+    TConfigBase *Item(int index) const { return items_.ItemAs<TConfigBase>(index); }
+private:
+    void AppendHeader();
+    void EnsureHeader();
+    template <class T> T *Find(int32_t id, uint8_t kind) const { return static_cast<T *>(FindItem(id, kind)); }
+    std::string path_;
+    int32_t version_;
+    TWoxList items_;
+};
+
+void OpenConfigFile(std::unique_ptr<TConfigFile> &store, int32_t version, const std::string &folder,
+                    const std::string &baseName, const std::string &extension);
+void SaveConfigFile(TConfigFile *store);

@@ -1,0 +1,605 @@
+#include "foundation/globals.h"
+
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/errors.h"
+#include "foundation/graficlib.h"
+#include "foundation/recentfiles.h"
+#include "foundation/translate.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
+
+std::string ProgramFolder;
+std::string ProgramFileName;
+std::string DataFolder;
+std::string DataFolderNoSeparator;
+std::string UserStylesFolder;
+std::string AppDataFolder;
+
+std::unique_ptr<TConfigFile> SettingsFile;
+std::unique_ptr<TConfigFile> LanguageFile;
+std::unique_ptr<TFileList> FileHistory;
+
+std::unique_ptr<TGraficLib> DevicePictureStrip;
+std::unique_ptr<TGraficLib> LibraryPictureStrip;
+
+TFontSetting MusicFontMain;
+TFontSetting MusicFontSymbols;
+TFontSetting MusicFontChords;
+TFontSetting MusicFontNotes;
+
+uint32_t PanelColor = DefaultPanelColor;
+
+int32_t KeyRowHeightMin = 3;
+int32_t KeyRowHeightMax = 28;
+int32_t NotePixelsPerQuarterMin = 5;
+int32_t NotePixelsPerQuarterMax = 200;
+int32_t WidePixelsPerQuarterMin = 32;
+int32_t WidePixelsPerQuarterMax = 81;
+int32_t PartPixelsPerQuarterMin = 1;
+int32_t PartPixelsPerQuarterMax = 50;
+int32_t TrackRowHeightMin = 19;
+int32_t TrackRowHeightMax = 40;
+
+namespace {
+
+int initCount = 0;
+std::unique_ptr<std::map<int, QCursor>> screenCursors;
+
+// Settings read here.
+constexpr int32_t sidNotePixelsPerQuarter = 1256;
+constexpr int32_t sidGridPixelsPerQuarter = 1258;
+constexpr int32_t sidWideNotePixelsPerQuarter = 1285;
+constexpr int32_t sidWideGridPixelsPerQuarter = 1287;
+
+// ---- Folders ----
+
+QString ExecutablePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// The folder of the shipped files: SONAVIA_PROGRAM_DIR when set, else
+// share/sonavia beside the executable's folder.
+QString ProgramFolderPath()
+{
+    const QString env = qEnvironmentVariable("SONAVIA_PROGRAM_DIR");
+    const QString dir = !env.isEmpty() ? env : QFileInfo(ExecutablePath()).path() + QStringLiteral("/../share/sonavia");
+    return QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+// Creates the folder with any missing parents, or throws the start-up error.
+void EnsureFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+        return;
+    throw EDataFolderError("Verzeichnis " + QDir::toNativeSeparators(path).toStdString() +
+                           " kann nicht erstellt werden");
+}
+
+// Creates a folder when it is missing; failure is left to later file operations.
+void TryFolder(const QString &path, bool withParents)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (withParents)
+        QDir().mkpath(path);
+    else
+        QDir().mkdir(path);
+}
+
+void ClearFolders()
+{
+    for (std::string *folder : {&ProgramFolder, &ProgramFileName, &DataFolder, &DataFolderNoSeparator,
+                                &UserStylesFolder, &AppDataFolder})
+        folder->clear();
+}
+
+void SetUpFolders()
+{
+    const QString program = ProgramFolderPath();
+    ProgramFolder = FromQString(program) + "/";
+    ProgramFileName = FromQString(QFileInfo(ExecutablePath()).fileName());
+
+    const QString data = ToQString(SpecialFolderPath(5)) + QStringLiteral("/sonavia");
+    EnsureFolder(data);
+    DataFolderNoSeparator = FromQString(data);
+    DataFolder = DataFolderNoSeparator + "/";
+    for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
+        TryFolder(data + QLatin1Char('/') + QLatin1String(name), false);
+    UserStylesFolder = DataFolder + "Styles/User";
+    TryFolder(ToQString(UserStylesFolder), true);
+
+    const QString appData = ToQString(SpecialFolderPath(28)) + QStringLiteral("/sonavia");
+    EnsureFolder(appData);
+    AppDataFolder = FromQString(appData) + "/";
+}
+
+// ---- Cursors ----
+
+using BadgePainter = void (*)(QPainter &);
+
+// The arrow of the pointer with a small sign beside its tip.
+QCursor ArrowCursor(BadgePainter badge)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(0.5, 0.5);
+    arrow.lineTo(0.5, 16.5);
+    arrow.lineTo(4.5, 12.5);
+    arrow.lineTo(7.5, 18.5);
+    arrow.lineTo(9.5, 17.5);
+    arrow.lineTo(6.5, 11.5);
+    arrow.lineTo(11.5, 11.5);
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+    p.translate(14, 14);
+    badge(p);
+    p.end();
+    return QCursor(pixmap, 0, 0);
+}
+
+void Plus(QPainter &p, double x, double y, double r, double width)
+{
+    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+    p.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+}
+
+void Box(QPainter &p, const QRectF &r, Qt::PenStyle style = Qt::SolidLine)
+{
+    p.setPen(QPen(Qt::black, 1, style));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+}
+
+void CopyBadge(QPainter &p)
+{
+    Box(p, QRectF(0.5, 0.5, 10, 10));
+    Plus(p, 5.5, 5.5, 3, 1.5);
+}
+
+void CopyInBadge(QPainter &p)
+{
+    CopyBadge(p);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(0, 14), QPointF(11, 14));
+}
+
+void PlusMinus(QPainter &p, double r)
+{
+    Plus(p, r + 1, r + 1, r, 1.5);
+    p.drawLine(QPointF(1, 2 * r + 4), QPointF(2 * r + 1, 2 * r + 4));
+}
+
+void PlusMinusSmallBadge(QPainter &p) { PlusMinus(p, 3); }
+void PlusMinusBadge(QPainter &p) { PlusMinus(p, 6); }
+
+void CutBadge(QPainter &p)
+{
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawLine(QPointF(2, 0), QPointF(11, 11));
+    p.drawLine(QPointF(14, 0), QPointF(5, 11));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(1, 10, 6, 6));
+    p.drawEllipse(QRectF(10, 10, 6, 6));
+}
+
+void DeleteBadge(QPainter &p)
+{
+    p.setPen(QPen(QColor(0xC0, 0x10, 0x10), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 2), QPointF(12, 12));
+    p.drawLine(QPointF(12, 2), QPointF(2, 12));
+}
+
+void StampBadge(QPainter &p)
+{
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0x90, 0x60, 0x30));
+    p.drawRoundedRect(QRectF(5.5, 0.5, 5, 7), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 7.5, 13, 4));
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(0.5, 11.5, 15, 2));
+}
+
+void EraserBadge(QPainter &p)
+{
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0xF0, 0xA0, 0xB0));
+    QPolygonF eraser({QPointF(0.5, 11.5), QPointF(8.5, 3.5), QPointF(15.5, 8.5), QPointF(7.5, 16.5)});
+    p.drawPolygon(eraser);
+    p.drawLine(QPointF(4.5, 7.5), QPointF(11.5, 12.5));
+}
+
+void MeltBadge(QPainter &p)
+{
+    // Two notes flowing into one.
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawLine(QPointF(1, 1), QPointF(8, 8));
+    p.drawLine(QPointF(15, 1), QPointF(8, 8));
+    p.drawLine(QPointF(8, 8), QPointF(8, 16));
+}
+
+void SelectBadge(QPainter &p)
+{
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.drawRect(QRectF(0.5, 0.5, 14, 11));
+}
+
+void MultiSelectBadge(QPainter &p)
+{
+    SelectBadge(p);
+    Plus(p, 7.5, 6, 3, 1.5);
+}
+
+QCursor PenCursor()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF pen({QPointF(1, 31), QPointF(3, 24), QPointF(21, 6), QPointF(26, 11), QPointF(8, 29)});
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0xF2, 0xC8, 0x4B));
+    p.drawPolygon(pen);
+    p.drawLine(QPointF(3, 24), QPointF(8, 29));
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygonF({QPointF(1, 31), QPointF(2, 27), QPointF(5, 30)}));
+    p.end();
+    return QCursor(pixmap, 1, 30);
+}
+
+void RegisterCursors()
+{
+    screenCursors = std::make_unique<std::map<int, QCursor>>();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;   // cursors need the graphical application
+    auto &table = *screenCursors;
+    table[crMove] = QCursor(Qt::SizeAllCursor);
+    table[crCopy] = ArrowCursor(CopyBadge);
+    table[crPlusMinusSmall] = ArrowCursor(PlusMinusSmallBadge);
+    table[crCopyIn] = ArrowCursor(CopyInBadge);
+    table[crCut] = ArrowCursor(CutBadge);
+    table[crDelete] = ArrowCursor(DeleteBadge);
+    table[crStamp] = ArrowCursor(StampBadge);
+    table[crDeleteGom] = ArrowCursor(EraserBadge);
+    table[crMelt] = ArrowCursor(MeltBadge);
+    table[crMultiSelect] = ArrowCursor(MultiSelectBadge);
+    table[crSelect] = ArrowCursor(SelectBadge);
+    table[crInsertPen] = PenCursor();
+    table[crPlusMinus] = ArrowCursor(PlusMinusBadge);
+}
+
+// ---- Fonts ----
+
+// The defaults of the record are those of the music fonts: black on white,
+// sizes 10, no style, scale 1.
+TFontSetting MusicFont(const char *name)
+{
+    TFontSetting font;
+    font.Name = name;
+    return font;
+}
+
+void SetMusicFonts()
+{
+    MusicFontMain = MusicFont("Vanto6");
+    MusicFontSymbols = MusicFont("Vanto6 Symbole");
+    MusicFontChords = MusicFont("Vanto5a Chords");
+    MusicFontNotes = MusicFont("Vanto6 Noten");
+}
+
+void SetZoomLimits()
+{
+    KeyRowHeightMin = 3;
+    KeyRowHeightMax = 28;
+    NotePixelsPerQuarterMin = 5;
+    NotePixelsPerQuarterMax = 200;
+    WidePixelsPerQuarterMin = 32;
+    WidePixelsPerQuarterMax = 81;
+    PartPixelsPerQuarterMin = 1;
+    PartPixelsPerQuarterMax = 50;
+    TrackRowHeightMin = 19;
+    TrackRowHeightMax = 40;
+}
+
+double PixelsPerQuarter(int32_t id, double def, int32_t low, int32_t high)
+{
+    const double value = SettingsFile ? SettingsFile->GetReal(id, def) : def;
+    if (!std::isfinite(value))
+        return low;
+    return std::clamp(value, double(low), double(high));
+}
+
+// Runs one step of the end, keeping its first error for later.
+template <class F> void EndStep(std::exception_ptr &firstError, F step)
+{
+    try {
+        step();
+    } catch (...) {
+        if (!firstError)
+            firstError = std::current_exception();
+    }
+}
+
+}  // namespace
+
+// ---- Start and end ----
+
+void InitializeGlobals()
+{
+    if (initCount++ > 0)
+        return;
+    try {
+        SetUpFolders();
+    } catch (...) {
+        initCount = 0;
+        ClearFolders();
+        throw;
+    }
+    SettingsFile.reset();
+    LanguageFile.reset();
+    RegisterCursors();
+    FileHistory = std::make_unique<TFileList>();
+    DevicePictureStrip = std::make_unique<TGraficLib>(ProgramFolder + "DevicePictures.bmp", 50, 29);
+    LibraryPictureStrip = std::make_unique<TGraficLib>(ProgramFolder + "LibMainMultiPic.bmp", 33, 29);
+    SetMusicFonts();
+    SetZoomLimits();
+    SetUIColors(false);
+}
+
+void LoadSettingsAndHistory()
+{
+    try {
+        OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
+    } catch (const SonaviaError &error) {
+        // Keep what could be read; the next save writes a sound file.
+        qWarning("Settings file %s: %s", CodePageToUtf8(AppDataFolder + "Vanto7.cfd").c_str(), error.what());
+        if (!SettingsFile)
+            SettingsFile = std::make_unique<TConfigFile>(AppDataFolder + "Vanto7.cfd", SettingsFileVersion);
+    }
+    try {
+        LoadLanguage();
+    } catch (const SonaviaError &error) {
+        qWarning("Language file: %s", error.what());
+    }
+    if (FileHistory)
+        FileHistory->LoadHistory();
+}
+
+void FoundationStartup()
+{
+    InitializeGlobals();
+    LoadSettingsAndHistory();
+}
+
+void FinalizeGlobals()
+{
+    if (initCount == 0 || --initCount > 0)
+        return;
+    std::exception_ptr firstError;
+    if (SettingsFile) {
+        EndStep(firstError, [] { SettingsFile->Save(); });
+        SettingsFile.reset();
+    }
+    LanguageFile.reset();
+    if (FileHistory) {
+        EndStep(firstError, [] { FileHistory->SaveHistory(); });
+        FileHistory.reset();
+    }
+    DevicePictureStrip.reset();
+    LibraryPictureStrip.reset();
+    screenCursors.reset();
+    ClearFolders();
+    MusicFontMain = MusicFontSymbols = MusicFontChords = MusicFontNotes = TFontSetting();
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+int RegisterProgramFonts(const std::string &programFolder)
+{
+    // Faces the program names that fontconfig may not alias by itself.
+    static const char *const substitutes[][2] = {
+        {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
+        {"Arial Black", "Liberation Sans"},   {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+    };
+    for (const auto &pair : substitutes)
+        QFont::insertSubstitution(QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1]));
+
+    const QDir fonts(ToQString(programFolder) + QStringLiteral("fonts"));
+    int count = 0;
+    const QFileInfoList files =
+        fonts.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files)
+        if (QFontDatabase::addApplicationFont(file.absoluteFilePath()) >= 0)
+            ++count;
+    return count;
+}
+
+// ---- Services ----
+
+std::string SpecialFolderPath(int folder)
+{
+    QStandardPaths::StandardLocation location;
+    switch (folder) {
+    case 5: location = QStandardPaths::DocumentsLocation; break;
+    case 28: location = QStandardPaths::GenericDataLocation; break;
+    default: return {};
+    }
+    return FromQString(QStandardPaths::writableLocation(location));
+}
+
+bool IsWindowsVistaOrLater()
+{
+    return true;
+}
+
+void SetUIColors(bool)
+{
+    PanelColor = DefaultPanelColor;
+}
+
+void FillMidiOutCombo(QComboBox &combo, int index, const std::vector<QIcon> &images,
+                      const std::vector<TMidiOutDeviceEntry> &devices)
+{
+    combo.clear();
+    for (const TMidiOutDeviceEntry &device : devices) {
+        const size_t image = device.HardwarePort ? 1 : 0;
+        combo.addItem(image < images.size() ? images[image] : QIcon(), ToQString(device.Name));
+    }
+    combo.setCurrentIndex(index >= 0 && index < combo.count() ? index : -1);
+}
+
+QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen)
+{
+    // Centred vertically on the cursor, 20 pixels clear of the top and 40 of the
+    // bottom; its left at the cursor as far as the screen allows.
+    const int lowest = screen.bottom() + 1 - size.height() - 40;
+    int top = cursor.y() - size.height() / 2;
+    top = std::max(std::min(top, lowest), screen.top() + 20);
+    int left = std::min(cursor.x(), screen.right() + 1 - size.width());
+    left = std::max(left, screen.left());
+    return {left, top};
+}
+
+void PlaceFormAtCursor(QWidget &form)
+{
+    const QPoint cursor = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    form.move(FormPositionAtCursor(cursor, form.frameGeometry().size(), screen->availableGeometry()));
+}
+
+double TicksPerPixel(int32_t ticksPerQuarter, bool wide)
+{
+    const double pixels = wide ? PixelsPerQuarter(sidWideNotePixelsPerQuarter, 48, WidePixelsPerQuarterMin,
+                                                  WidePixelsPerQuarterMax)
+                               : PixelsPerQuarter(sidNotePixelsPerQuarter, 24, NotePixelsPerQuarterMin,
+                                                  NotePixelsPerQuarterMax);
+    return ticksPerQuarter / pixels;
+}
+
+double TicksPerPixelGrid(int32_t ticksPerQuarter, bool wide)
+{
+    const double pixels = wide ? PixelsPerQuarter(sidWideGridPixelsPerQuarter, 48, WidePixelsPerQuarterMin,
+                                                  WidePixelsPerQuarterMax)
+                               : PixelsPerQuarter(sidGridPixelsPerQuarter, 24, NotePixelsPerQuarterMin,
+                                                  NotePixelsPerQuarterMax);
+    return ticksPerQuarter / pixels;
+}
+
+void ReadFontSettingIds(int32_t base, std::string &face, const std::string &defaultFace, uint8_t &style,
+                        int32_t &size, int32_t defaultSize, int32_t &scale)
+{
+    if (!SettingsFile) {
+        face = defaultFace;
+        style = 0;
+        size = defaultSize;
+        scale = 100;
+        return;
+    }
+    TConfigFile &store = *SettingsFile;
+    face = store.GetString(base, defaultFace);
+    style = 0;
+    for (int bit = 0; bit < 4; ++bit)
+        if (store.GetBoolean(base + 2 + bit, false))
+            style |= uint8_t(1 << bit);
+    size = store.GetInteger(base + 1, defaultSize);
+    scale = store.GetInteger(base + 6, 100);
+}
+
+void WriteDefaultFontSettings(TConfigFile &store)
+{
+    struct Row {
+        int32_t base;
+        const char *face;   // nullptr: the text font
+        int32_t size;
+        bool strikeOut;
+    };
+    static const Row rows[] = {
+        {3010, nullptr, 168, false},           {3020, nullptr, 72, false},
+        {3030, nullptr, 36, false},            {3050, nullptr, 30, false},
+        {3110, nullptr, 30, false},            {3060, nullptr, 28, false},
+        {3070, nullptr, 30, false},            {3080, nullptr, 30, false},
+        {3120, nullptr, 36, true},             {3040, "Vanto5a Chords", 42, false},
+        {3130, "Times New Roman", 24, false},  {3150, "Arial", 24, false},
+        {3160, "Vanto6 Harmonika", 30, false}, {3140, "Vanto6 Veldo", 30, false},
+    };
+    for (const Row &row : rows) {
+        store.SetString(row.base, row.face ? std::string(row.face) : TextFontName);
+        store.SetInteger(row.base + 1, row.size);
+        store.SetBoolean(row.base + 2, false);
+        store.SetBoolean(row.base + 3, false);
+        store.SetBoolean(row.base + 4, false);
+        store.SetBoolean(row.base + 5, row.strikeOut);
+    }
+}
+
+void ReadColorPair(uint32_t &foreground, uint32_t &background, int32_t id)
+{
+    constexpr int32_t black = 0;
+    constexpr int32_t white = 16777215;
+    int32_t fore = black;
+    int32_t back = white;
+    if (SettingsFile) {
+        fore = SettingsFile->GetInteger(id, black);
+        back = SettingsFile->GetInteger(id + 1, white);
+    }
+    if (fore == back) {
+        fore = black;
+        back = white;
+    }
+    if (SettingsFile) {
+        SettingsFile->SetInteger(id, fore);
+        SettingsFile->SetInteger(id + 1, back);
+    }
+    foreground = uint32_t(fore);
+    background = uint32_t(back);
+}
+
+QCursor ScreenCursor(int id)
+{
+    if (screenCursors) {
+        const auto it = screenCursors->find(id);
+        if (it != screenCursors->end())
+            return it->second;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+void SetScreenCursor(int id, const QCursor &cursor)
+{
+    if (!screenCursors)
+        screenCursors = std::make_unique<std::map<int, QCursor>>();
+    (*screenCursors)[id] = cursor;
+}

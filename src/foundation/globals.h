@@ -1,0 +1,143 @@
+#pragma once
+// Process-wide foundation state: the program, data and configuration folders,
+// the settings and language stores, the recent-file list, the picture strips,
+// the default music fonts, the program's cursors, the panel colour and the
+// editors' zoom limits; with the start-up that sets them and the end that
+// writes the settings and the file history.
+#include "foundation/fontsetting.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+class TConfigFile;
+class TFileList;
+class TGraficLib;
+
+// Folders as code-page text; ProgramFolder, DataFolder and AppDataFolder end with "/".
+extern std::string ProgramFolder;          // the shipped files (never written)
+extern std::string ProgramFileName;        // the executable's file name
+extern std::string DataFolder;             // <documents>/sonavia/
+extern std::string DataFolderNoSeparator;  // <documents>/sonavia
+extern std::string UserStylesFolder;       // DataFolder + "Styles/User"
+extern std::string AppDataFolder;          // <local application data>/sonavia/
+
+extern std::unique_ptr<TConfigFile> SettingsFile;   // Vanto7.cfd; none until opened
+extern std::unique_ptr<TConfigFile> LanguageFile;   // none until LoadLanguage
+extern std::unique_ptr<TFileList> FileHistory;
+
+extern std::unique_ptr<TGraficLib> DevicePictureStrip;    // DevicePictures.bmp, cells 50 x 29
+extern std::unique_ptr<TGraficLib> LibraryPictureStrip;   // LibMainMultiPic.bmp, cells 33 x 29
+
+extern TFontSetting MusicFontMain;      // "Vanto6"
+extern TFontSetting MusicFontSymbols;   // "Vanto6 Symbole"
+extern TFontSetting MusicFontChords;    // "Vanto5a Chords"
+extern TFontSetting MusicFontNotes;     // "Vanto6 Noten"
+
+constexpr int32_t SettingsFileVersion = 998;
+constexpr uint32_t DefaultPanelColor = 14212832;   // red 224, green 222, blue 216
+extern uint32_t PanelColor;
+
+// Editor zoom limits.
+extern int32_t KeyRowHeightMin;            // 3: key-row height of piano roll and grid, pixels
+extern int32_t KeyRowHeightMax;            // 28
+extern int32_t NotePixelsPerQuarterMin;    // 5: horizontal zoom of the note editors
+extern int32_t NotePixelsPerQuarterMax;    // 200
+extern int32_t WidePixelsPerQuarterMin;    // 32: the same in the wide mode
+extern int32_t WidePixelsPerQuarterMax;    // 81
+extern int32_t PartPixelsPerQuarterMin;    // 1: the sequencer's part roll
+extern int32_t PartPixelsPerQuarterMax;    // 50
+extern int32_t TrackRowHeightMin;          // 19: track rows of sequencer and mixer (also the start)
+extern int32_t TrackRowHeightMax;          // 40
+
+// ---- Start and end ----
+
+// The foundation's start: folders (created when missing), empty stores, cursors,
+// recent-file list, picture strips, music fonts, zoom limits and colours.
+// Runs once until FinalizeGlobals; throws EDataFolderError when the data or the
+// configuration folder cannot be created.
+void InitializeGlobals();
+// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998), loads the
+// language and reads the file history. A damaged settings file keeps what could
+// be read and is reported on stderr.
+void LoadSettingsAndHistory();
+// InitializeGlobals followed by LoadSettingsAndHistory.
+void FoundationStartup();
+// Saves the settings file and the file history, then frees everything the start
+// created. Every step runs; the first write error is thrown afterwards.
+void FinalizeGlobals();
+
+// Registers every font file in folder + "fonts/" with the application and maps
+// the text faces the program names to installed metric-compatible ones.
+// Returns the number of font files registered.
+int RegisterProgramFonts(const std::string &programFolder);
+
+// ---- Services ----
+
+// The path of a shell special folder: 5 the documents, 28 the per-user local
+// application data; empty text for any other number.
+std::string SpecialFolderPath(int folder);
+bool IsWindowsVistaOrLater();   // the per-user configuration folder is always used
+void SetUIColors(bool flag);
+
+struct TMidiOutDeviceEntry {
+    std::string Name;            // code-page text
+    bool HardwarePort = false;   // image 1 when true, else image 0
+};
+// Fills the combo box with the output devices and selects the item at index
+// when there is one.
+void FillMidiOutCombo(QComboBox &combo, int index, const std::vector<QIcon> &images,
+                      const std::vector<TMidiOutDeviceEntry> &devices);
+
+// Moves a form next to the mouse cursor, keeping it on the cursor's screen.
+void PlaceFormAtCursor(QWidget &form);
+// Where PlaceFormAtCursor puts a form of that size: its left at the cursor, centred
+// vertically on it, at least 20 pixels below the screen's top and 40 above its
+// bottom, and within the screen's width.
+QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen);
+
+// Horizontal scale of the note editors (settings 1256 / 1285 wide) and of the
+// drum view (1258 / 1287 wide), in ticks per pixel.
+double TicksPerPixel(int32_t ticksPerQuarter, bool wide);
+double TicksPerPixelGrid(int32_t ticksPerQuarter, bool wide);
+
+// A font kept in SettingsFile under seven consecutive ids from base: face,
+// size, bold, italic, underline, strike-out, scale in percent (default 100).
+void ReadFontSettingIds(int32_t base, std::string &face, const std::string &defaultFace, uint8_t &style,
+                        int32_t &size, int32_t defaultSize, int32_t &scale);
+// Writes the default score fonts into a settings store.
+void WriteDefaultFontSettings(TConfigFile &store);
+// A colour pair kept in SettingsFile under id (foreground) and id + 1; equal
+// colours are reset to black on white. Both are written back.
+void ReadColorPair(uint32_t &foreground, uint32_t &background, int32_t id);
+
+// ---- Cursors ----
+
+enum TCursorId : int {
+    crMove = 1,
+    crCopy = 2,
+    crPlusMinusSmall = 3,
+    crInsert = -20,   // no picture: the default arrow
+    crCopyIn = 5,
+    crCut = 6,
+    crDelete = 7,
+    crStamp = 8,
+    crDeleteGom = 9,
+    crMelt = 10,
+    crMultiSelect = 11,
+    crSelect = 12,
+    crInsertPen = 13,
+    crPlusMinus = 14,
+};
+// The cursor registered under an id; the arrow for an id without a cursor.
+QCursor ScreenCursor(int id);
+void SetScreenCursor(int id, const QCursor &cursor);

@@ -1,0 +1,42 @@
+#include "foundation/graficlib.h"
+
+#include "foundation/colors.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+namespace {
+
+// Cells along one side: the cell size is stretched so that the cells fill the
+// side exactly; a side shorter than one cell gives no cells.
+void DeriveGrid(int32_t side, int32_t &cellSize, int32_t &count)
+{
+    if (cellSize <= 0 || side < cellSize)
+        return;
+    count = side / cellSize;
+    cellSize = side / count;
+}
+
+}  // namespace
+
+TGraficLib::TGraficLib(const std::string &fileName, int32_t cellWidth, int32_t cellHeight)
+    : FileName(fileName), CellWidth(cellWidth), CellHeight(cellHeight)
+{
+    const QString path = QString::fromStdString(fileName);
+    if (!QFileInfo(path).isFile() || !Bitmap.load(path))
+        return;
+    DeriveGrid(Bitmap.width(), CellWidth, Columns);
+    DeriveGrid(Bitmap.height(), CellHeight, Rows);
+}
+
+void TGraficLib::DrawCell(QPainter &canvas, int32_t x, int32_t y, int32_t column, int32_t row) const
+{
+    if (!Bitmap.isNull() && Rows > 0 && Columns > 0 && row >= 0 && row < Rows && column >= 1 &&
+        column <= Columns) {
+        const QRect source((column - 1) * CellWidth, row * CellHeight, CellWidth, CellHeight);
+        canvas.drawImage(QPoint(x, y), Bitmap, source);
+        return;
+    }
+    canvas.setBrush(ColorFromWin(clGray));
+    canvas.fillRect(QRect(x, y, CellWidth, CellHeight), canvas.brush());
+}

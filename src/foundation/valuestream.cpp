@@ -1,0 +1,283 @@
+#include "foundation/valuestream.h"
+
+#include "foundation/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/realconv.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+// ---- ValueWriter ----
+
+ValueWriter::ValueWriter(TStream &stream) : stream_(stream) {}
+
+ValueWriter::~ValueWriter()
+{
+    try {
+        Flush();
+    } catch (...) {
+        // A failed write leaves the stream in error; the owner's Flush or Commit reports it.
+    }
+}
+
+void ValueWriter::Flush()
+{
+    if (used_ == 0)
+        return;
+    const size_t n = used_;
+    used_ = 0;
+    stream_.Write(buffer_.data(), n);
+}
+
+void ValueWriter::Write(const void *bytes, size_t n)
+{
+    if (n > BufferSize - used_)
+        Flush();
+    if (n >= BufferSize) {
+        stream_.Write(bytes, n);
+        return;
+    }
+    std::memcpy(buffer_.data() + used_, bytes, n);
+    used_ += n;
+}
+
+void ValueWriter::WriteWord(uint16_t v)
+{
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    Write(b, 2);
+}
+
+void ValueWriter::WriteInt32Raw(int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+    Write(b, 4);
+}
+
+void ValueWriter::WriteInteger(int32_t v)
+{
+    if (v >= -128 && v <= 127) {
+        WriteByte(vaInt8);
+        WriteByte(uint8_t(int8_t(v)));
+    } else if (v >= -32768 && v <= 32767) {
+        WriteByte(vaInt16);
+        WriteWord(uint16_t(int16_t(v)));
+    } else {
+        WriteByte(vaInt32);
+        WriteInt32Raw(v);
+    }
+}
+
+void ValueWriter::WriteString(const std::string &text)
+{
+    const std::string utf8 = CodePageToUtf8(text);
+    const std::string &bytes = utf8 != text ? utf8 : text;
+    if (bytes.size() > size_t(std::numeric_limits<int32_t>::max()))
+        throw ERangeError("Text zu lang zum Speichern");
+    if (utf8 != text) {
+        WriteByte(vaUTF8String);
+        WriteInt32Raw(int32_t(bytes.size()));
+    } else if (bytes.size() <= 255) {
+        WriteByte(vaString);
+        WriteByte(uint8_t(bytes.size()));
+    } else {
+        WriteByte(vaLString);
+        WriteInt32Raw(int32_t(bytes.size()));
+    }
+    Write(bytes.data(), bytes.size());
+}
+
+void ValueWriter::WriteBoolean(bool flag)
+{
+    WriteByte(flag ? vaTrue : vaFalse);
+}
+
+void ValueWriter::WriteFloat(double value)
+{
+    uint8_t b[10];
+    DoubleToExtended80(value, b);
+    WriteByte(vaExtended);
+    Write(b, 10);
+}
+
+void ValueWriter::WriteDate(double dateTime)
+{
+    uint8_t b[8];
+    DateTimeToBytes(dateTime, b);
+    WriteByte(vaDate);
+    Write(b, 8);
+}
+
+// ---- ValueReader ----
+
+ValueReader::ValueReader(TStream &stream) : stream_(stream), bufferStart_(stream.Position()) {}
+
+ValueReader::~ValueReader()
+{
+    try {
+        if (stream_.Position() != Position())
+            stream_.Seek(Position());
+    } catch (...) {
+    }
+}
+
+void ValueReader::Fill()
+{
+    if (pos_ < len_)
+        return;
+    bufferStart_ += int64_t(len_);
+    pos_ = len_ = 0;
+    len_ = stream_.Read(buffer_.data(), BufferSize);
+}
+
+void ValueReader::Read(void *bytes, size_t n)
+{
+    auto *out = static_cast<uint8_t *>(bytes);
+    while (n > 0) {
+        Fill();
+        if (pos_ == len_)
+            throw EReadError();
+        const size_t count = std::min(n, len_ - pos_);
+        std::memcpy(out, buffer_.data() + pos_, count);
+        pos_ += count;
+        out += count;
+        n -= count;
+    }
+}
+
+uint8_t ValueReader::ReadByte()
+{
+    Fill();
+    if (pos_ == len_)
+        throw EReadError();
+    return buffer_[pos_++];
+}
+
+uint8_t ValueReader::PeekByte()
+{
+    Fill();
+    if (pos_ == len_)
+        throw EReadError();
+    return buffer_[pos_];
+}
+
+uint16_t ValueReader::ReadWord()
+{
+    uint8_t b[2];
+    Read(b, 2);
+    return uint16_t(b[0] | (b[1] << 8));
+}
+
+int32_t ValueReader::ReadInt32Raw()
+{
+    uint8_t b[4];
+    Read(b, 4);
+    return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+}
+
+int32_t ValueReader::ReadInteger()
+{
+    switch (ReadByte()) {
+    case vaInt8:
+        return int8_t(ReadByte());
+    case vaInt16:
+        return int16_t(ReadWord());
+    case vaInt32:
+        return ReadInt32Raw();
+    default:
+        throw EInvalidValue();
+    }
+}
+
+namespace {
+
+// A length field larger than what is left of the stream marks damage; checked
+// before anything is allocated for it.
+size_t CheckedLength(ValueReader &reader, uint64_t bytes)
+{
+    if (bytes > uint64_t(reader.Remaining()))
+        throw EReadError();
+    return size_t(bytes);
+}
+
+} // namespace
+
+std::string ValueReader::ReadString()
+{
+    const uint8_t tag = ReadByte();
+    size_t length = 0;
+    switch (tag) {
+    case vaWString: {
+        const size_t units = CheckedLength(*this, 2 * uint64_t(uint32_t(ReadInt32Raw()))) / 2;
+        std::u16string wide(units, u'\0');
+        for (auto &c : wide)
+            c = char16_t(ReadWord());
+        return Utf16ToCodePage(wide);
+    }
+    case vaUTF8String: {
+        std::string utf8(CheckedLength(*this, uint32_t(ReadInt32Raw())), '\0');
+        Read(utf8.data(), utf8.size());
+        return Utf8ToCodePage(utf8);
+    }
+    case vaString:
+        length = ReadByte();
+        break;
+    case vaLString:
+        length = CheckedLength(*this, uint32_t(ReadInt32Raw()));
+        break;
+    default:
+        throw EInvalidValue();
+    }
+    std::string text(length, '\0');
+    Read(text.data(), length);
+    return text;
+}
+
+bool ValueReader::ReadBoolean()
+{
+    return ReadByte() == vaTrue;
+}
+
+double ValueReader::ReadFloat()
+{
+    if (PeekByte() != vaExtended)
+        return double(ReadInteger());
+    ++pos_;
+    uint8_t b[10];
+    Read(b, 10);
+    return Extended80ToDouble(b);
+}
+
+double ValueReader::ReadDate()
+{
+    if (PeekByte() != vaDate)
+        return double(ReadInteger());
+    ++pos_;
+    uint8_t b[8];
+    Read(b, 8);
+    return DateTimeFromBytes(b);
+}
+
+void ValueReader::SetPosition(int64_t offset)
+{
+    stream_.Seek(offset);
+    bufferStart_ = offset;
+    pos_ = len_ = 0;
+}
+
+int64_t ValueReader::Position() const
+{
+    return bufferStart_ + int64_t(pos_);
+}
+
+bool ValueReader::AtEnd()
+{
+    Fill();
+    return pos_ == len_;
+}
+
+int64_t ValueReader::Remaining()
+{
+    return std::max<int64_t>(0, stream_.Size() - Position());
+}

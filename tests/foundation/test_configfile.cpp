@@ -1,0 +1,345 @@
+#include "foundation/configfile.h"
+#include "foundation/errors.h"
+#include "foundation/settingsids.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int32_t Version = 998;
+
+class ConfigFile : public ::testing::Test {
+protected:
+    std::string PathOf(const char *name) const { return dir_.filePath(name).toStdString(); }
+
+    static void WriteFile(const std::string &path, const Bytes &bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    static Bytes ReadFile(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static Bytes Encoded(const std::function<void(ValueWriter &)> &write)
+    {
+        TMemoryStream stream;
+        {
+            ValueWriter writer(stream);
+            write(writer);
+        }
+        return stream.Bytes();
+    }
+
+    // A header item of the given version and count.
+    static void Header(ValueWriter &w, int32_t version, int32_t count)
+    {
+        w.WriteByte(3);
+        w.WriteInteger(version);
+        w.WriteInteger(count);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TBoolArray Pattern()
+{
+    TBoolArray a{};
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = (i * 37 % 11) < 4;
+    a[255] = true;
+    return a;
+}
+
+} // namespace
+
+TEST_F(ConfigFile, EveryKindSurvivesSaveAndLoad)
+{
+    const std::string path = PathOf("s.cfd");
+    {
+        TConfigFile store(path, Version);
+        store.Load();
+        store.AddWindow(1001, -5, 10, 1250, 760, true);
+        store.AddString(1007, "d");
+        store.AddString(1057, "/home/user/Lieder \xFC\x80");
+        store.AddInteger(1013, -100000);
+        store.AddBoolean(1102, true);
+        store.AddReal(1256, 24.125);
+        store.AddBoolArray(7133, Pattern());
+        store.Save();
+    }
+    TConfigFile back(path, Version);
+    back.Load();
+    ASSERT_EQ(back.Count(), 8);
+    EXPECT_EQ(static_cast<TConfigInteger *>(back.Item(0))->Value, 7);
+    const TConfigWindow *w = back.GetWindow(1001, 0, 0, 0, 0, false);
+    EXPECT_EQ(std::tie(w->Left, w->Top, w->Width, w->Height, w->Maximized),
+              std::make_tuple(-5, 10, 1250, 760, true));
+    EXPECT_EQ(back.GetString(1007, "x"), "d");
+    EXPECT_EQ(back.GetString(1057, ""), "/home/user/Lieder \xFC\x80");
+    EXPECT_EQ(back.GetInteger(1013, 0), -100000);
+    EXPECT_TRUE(back.GetBoolean(1102, false));
+    EXPECT_EQ(back.GetReal(1256, 0), 24.125);
+    TBoolArray arr{};
+    back.GetBoolArray(7133, arr);
+    EXPECT_EQ(arr, Pattern());
+    EXPECT_EQ(back.Count(), 8);   // nothing was missing
+}
+
+TEST_F(ConfigFile, LastFileAndDateItemsAreKeptUnchanged)
+{
+    const std::string path = PathOf("kinds.cfd");
+    const Bytes file = Encoded([&](ValueWriter &w) {
+        Header(w, Version, 3);
+        w.WriteByte(6);
+        w.WriteInteger(50);
+        w.WriteString("last.tsn");
+        w.WriteByte(7);
+        w.WriteInteger(51);
+        w.WriteDate(45123.5);
+        w.WriteByte(3);
+        w.WriteInteger(52);
+        w.WriteInteger(9);
+    });
+    WriteFile(path, file);
+    TConfigFile store(path, Version);
+    store.Load();
+    ASSERT_EQ(store.Count(), 4);
+    EXPECT_EQ(store.Item(1)->Kind, 6);
+    EXPECT_EQ(static_cast<TConfigLastFile *>(store.Item(1))->Value, "last.tsn");
+    EXPECT_EQ(static_cast<TConfigDate *>(store.Item(2))->Value, 45123.5);
+    store.Save();
+    EXPECT_EQ(ReadFile(path), file);
+}
+
+TEST_F(ConfigFile, BoolArrayPacksThirtyTwoElementsPerInteger)
+{
+    TBoolArray a{};
+    a[0] = a[33] = true;
+    TMemoryStream stream;
+    {
+        ValueWriter w(stream);
+        TConfigBoolArray(7134, a).WriteTo(w);
+    }
+    const Bytes expected = {8, 0x03, 0xDE, 0x1B, 0x02, 1, 0x02, 2, 0x02, 0, 0x02, 0, 0x02, 0, 0x02, 0, 0x02, 0, 0x02, 0};
+    EXPECT_EQ(stream.Bytes(), expected);
+
+    // Bit 31 set gives a negative integer that reads back the same.
+    TBoolArray high{};
+    high[31] = high[255] = true;
+    TMemoryStream s2;
+    {
+        ValueWriter w(s2);
+        TConfigBoolArray(1, high).WriteTo(w);
+    }
+    s2.Seek(0);
+    ValueReader r(s2);
+    const auto item = TConfigBase::CreateFromReader(r);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(static_cast<TConfigBoolArray *>(item.get())->Value, high);
+}
+
+TEST_F(ConfigFile, AnotherVersionKeepsNothing)
+{
+    const std::string path = PathOf("old.cfd");
+    WriteFile(path, Encoded([&](ValueWriter &w) {
+        Header(w, 997, 1);
+        w.WriteByte(3);
+        w.WriteInteger(1013);
+        w.WriteInteger(5);
+    }));
+    TConfigFile store(path, Version);
+    store.Load();
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.Item(0)->Id, Version);
+    EXPECT_EQ(store.GetInteger(1013, 9), 9);
+    store.Save();
+    EXPECT_EQ(ReadFile(path), Encoded([&](ValueWriter &w) {
+        Header(w, Version, 1);
+        w.WriteByte(3);
+        w.WriteInteger(1013);
+        w.WriteInteger(9);
+    }));
+}
+
+TEST_F(ConfigFile, UnknownKindBytesAreSkipped)
+{
+    TMemoryStream in(Encoded([&](ValueWriter &w) {
+        Header(w, Version, 3);
+        w.WriteByte(9);
+        w.WriteByte(0);
+        w.WriteByte(3);
+        w.WriteInteger(5);
+        w.WriteInteger(7);
+    }));
+    TConfigFile store("unused", Version);
+    store.LoadFrom(in);
+    ASSERT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.GetInteger(5, 0), 7);
+}
+
+TEST_F(ConfigFile, GetStoresItsDefaultAndLookupsAreByKind)
+{
+    TConfigFile store(PathOf("missing.cfd"), Version);
+    store.Load();
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.GetInteger(1600, 354), 354);
+    EXPECT_EQ(store.GetInteger(1600, 236), 354);   // the first default was stored
+    EXPECT_EQ(store.Count(), 2);
+
+    store.SetString(1700, "text");
+    store.SetInteger(1700, 4);   // another kind: a separate item
+    EXPECT_EQ(store.GetString(1700, ""), "text");
+    EXPECT_EQ(store.GetInteger(1700, 0), 4);
+    EXPECT_EQ(store.Count(), 4);
+
+    EXPECT_EQ(store.GetInteger(Version, 77), 0);   // the header item answers for its id
+
+    EXPECT_EQ(store.GetChar(1007, 'd'), 'd');
+    store.SetChar(1007, 'e');
+    EXPECT_EQ(store.GetString(1007, ""), "e");
+    store.SetString(1008, "");
+    EXPECT_EQ(store.GetChar(1008, 'x'), 'x');
+
+    TConfigWindow *w = store.GetWindow(1001, 1, 2, 3, 4, true);
+    EXPECT_EQ(w->Width, 3);
+    store.SetWindow(1001, 5, 6, 7, 8, false);
+    EXPECT_EQ(w->Left, 5);
+    EXPECT_FALSE(w->Maximized);
+
+    EXPECT_DOUBLE_EQ(store.GetReal(1256, 24), 24);
+    store.SetReal(1256, 30);
+    EXPECT_EQ(store.GetReal(1256, 24), 30);
+    EXPECT_TRUE(store.GetBoolean(1102, true));
+    store.SetBoolean(1102, false);
+    EXPECT_FALSE(store.GetBoolean(1102, true));
+}
+
+TEST_F(ConfigFile, CopyLeavesOutBoolArrays)
+{
+    TConfigFile store(PathOf("c.cfd"), Version);
+    store.Load();
+    store.AddInteger(1, 1);
+    store.AddBoolArray(7133, Pattern());
+    store.AddString(2, "two");
+    const auto copy = TConfigFile::CreateCopy(store);
+    EXPECT_EQ(copy->Path(), store.Path());
+    EXPECT_EQ(copy->Version(), Version);
+    ASSERT_EQ(copy->Count(), 3);
+    EXPECT_EQ(copy->Item(2)->Kind, 2);
+    EXPECT_EQ(copy->FindItem(7133, 8), nullptr);
+    TBoolArray mine{};
+    mine[3] = true;
+    copy->GetBoolArray(7133, mine);
+    EXPECT_TRUE(mine[3]);
+    EXPECT_EQ(static_cast<TConfigBoolArray *>(copy->FindItem(7133, 8))->Value, mine);
+    static_cast<TConfigInteger *>(copy->FindItem(1, 3))->Value = 2;
+    EXPECT_EQ(store.GetInteger(1, 0), 1);   // a deep copy
+}
+
+TEST_F(ConfigFile, DamagedFilesKeepWhatWasRead)
+{
+    const Bytes good = Encoded([&](ValueWriter &w) {
+        Header(w, Version, 2);
+        w.WriteByte(3);
+        w.WriteInteger(10);
+        w.WriteInteger(1);
+        w.WriteByte(2);
+        w.WriteInteger(11);
+        w.WriteString("eleven");
+    });
+    TConfigFile store("unused", Version);
+    TMemoryStream cut(Bytes(good.begin(), good.end() - 2));
+    EXPECT_THROW(store.LoadFrom(cut), EReadError);
+    ASSERT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.GetInteger(10, 0), 1);
+
+    // A count far beyond the file ends at the file's end.
+    TMemoryStream huge(Encoded([&](ValueWriter &w) {
+        Header(w, Version, 2000000000);
+        w.WriteByte(9);
+        w.WriteByte(9);
+    }));
+    EXPECT_THROW(store.LoadFrom(huge), EReadError);
+    EXPECT_EQ(store.Count(), 1);
+
+    TMemoryStream wrongTag(Encoded([&](ValueWriter &w) {
+        Header(w, Version, 1);
+        w.WriteByte(3);
+        w.WriteString("not an id");
+    }));
+    EXPECT_THROW(store.LoadFrom(wrongTag), EInvalidValue);
+
+    const std::string path = PathOf("empty.cfd");
+    WriteFile(path, {});
+    TConfigFile empty(path, Version);
+    EXPECT_THROW(empty.Load(), EReadError);
+    ASSERT_EQ(empty.Count(), 1);   // the header is in place for later saves
+    empty.SetInteger(3, 3);
+    empty.Save();
+    TConfigFile back(path, Version);
+    back.Load();
+    EXPECT_EQ(back.GetInteger(3, 0), 3);
+}
+
+TEST_F(ConfigFile, SavingWritesAtomically)
+{
+    const std::string path = PathOf("keep.cfd");
+    WriteFile(path, {1, 2, 3});
+    {
+        TFileStream stream(path, TFileStream::Create);
+        stream.Write("new", 3);
+        // destroyed without Commit
+    }
+    EXPECT_EQ(ReadFile(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
+
+    TConfigFile nothing(PathOf("never.cfd"), Version);
+    nothing.Save();   // an empty store writes no file
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(nothing.Path())));
+
+    TConfigFile unwritable(PathOf("no/such/dir/s.cfd"), Version);
+    unwritable.Load();
+    EXPECT_THROW(unwritable.Save(), EWriteError);
+}
+
+TEST_F(ConfigFile, OpenConfigFileReloadsOnlyForAnotherPath)
+{
+    const std::string folder = dir_.path().toStdString() + "/";
+    std::unique_ptr<TConfigFile> store;
+    OpenConfigFile(store, Version, folder, "Vanto7", ".cfd");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Path(), folder + "Vanto7.cfd");
+    store->SetInteger(1, 1);
+    TConfigFile *first = store.get();
+    OpenConfigFile(store, Version, folder, "Vanto7", ".cfd");
+    EXPECT_EQ(store.get(), first);
+    SaveConfigFile(store.get());
+    OpenConfigFile(store, 1212, folder, "s_vanto_d", ".cfd");
+    EXPECT_EQ(store->Version(), 1212);
+    EXPECT_EQ(store->Count(), 1);
+    SaveConfigFile(nullptr);
+}
+
+TEST_F(ConfigFile, CatalogueDefaultsAreStoredOnFirstRead)
+{
+    TConfigFile store(PathOf("ids.cfd"), Version);
+    store.Load();
+    EXPECT_EQ(GetIntegerSetting(store, sidLeftBorder), 354);
+    EXPECT_EQ(GetIntegerSetting(store, sidSystemDist), 100);
+    EXPECT_TRUE(GetBooleanSetting(store, sidPortrait));
+    EXPECT_EQ(store.GetInteger(sidLeftBorder, 0), 354);
+    EXPECT_THROW(GetBooleanSetting(store, sidLeftBorder), std::logic_error);
+    EXPECT_EQ(FindSetting(1599), nullptr);
+}
