@@ -1,0 +1,38 @@
+#include "platform/midi/memoryport.h"
+
+bool TMemoryMidiPort::Open()
+{
+    return true;
+}
+
+void TMemoryMidiPort::Close()
+{
+}
+
+void TMemoryMidiPort::Send(std::span<const uint8_t> message)
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(Lock);
+        Log.push_back({now, std::vector<uint8_t>(message.begin(), message.end())});
+    }
+    Arrived.notify_all();
+}
+
+std::vector<TMidiLogEntry> TMemoryMidiPort::Entries() const
+{
+    std::lock_guard guard(Lock);
+    return Log;
+}
+
+void TMemoryMidiPort::Clear()
+{
+    std::lock_guard guard(Lock);
+    Log.clear();
+}
+
+bool TMemoryMidiPort::WaitForEntries(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock guard(Lock);
+    return Arrived.wait_for(guard, timeout, [&] { return Log.size() >= count; });
+}

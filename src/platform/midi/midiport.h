@@ -1,0 +1,54 @@
+#pragma once
+// MIDI ports as the engine sees them: what a port is called and what kind it
+// is, the port and status sets the callers hand over, and the two port
+// interfaces the engine drives.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Whether a port leads to hardware or to software, as the port's driver says.
+enum class TMidiPortKind : uint8_t { Hardware, Software };
+
+// Port technology codes of the platform's port capabilities.
+constexpr uint16_t MidiTechMidiPort = 1;   // a port leading to external equipment
+constexpr uint16_t MidiTechSynth = 2;      // a synthesizer in hardware
+constexpr uint16_t MidiTechSwSynth = 7;    // a synthesizer in software
+
+// The capabilities of one port: its name (code-page text, stable between runs,
+// unique among the ports of its direction), kind and technology.
+struct TMidiPortCaps {
+    std::string Name;
+    TMidiPortKind Kind = TMidiPortKind::Software;
+    bool Synthesizer = false;
+    uint16_t Technology = MidiTechMidiPort;
+};
+
+// 256 ports, bit n = bit (n mod 8) of byte n div 8.
+using TMidiPortSet = std::array<uint8_t, 32>;
+void MidiPortSetInclude(TMidiPortSet &set, int32_t port);   // port taken mod 256
+bool MidiPortSetHas(const TMidiPortSet &set, int32_t port);
+
+// 128 status bytes from 128 on, bit n = status 128 + n, laid out as above.
+using TMidiStatusSet = std::array<uint8_t, 16>;
+bool MidiStatusSetHas(const TMidiStatusSet &set, uint8_t status);
+TMidiStatusSet AllChannelStatuses();   // bits 0-111: every channel message
+
+// A port the engine sends to. Send gets one complete message (a short message
+// or one system exclusive message from F0 to F7); the engine serialises the
+// calls on one port and calls Send only between a successful Open and Close.
+class TMidiOutPort {
+public:
+    virtual ~TMidiOutPort() = default;
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual void Send(std::span<const uint8_t> message) = 0;
+};
+
+// A port the engine listens on.
+class TMidiInPort {
+public:
+    virtual ~TMidiInPort() = default;
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+};

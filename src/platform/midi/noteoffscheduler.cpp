@@ -1,0 +1,71 @@
+#include "platform/midi/noteoffscheduler.h"
+#include <algorithm>
+#include <utility>
+
+TNoteOffScheduler::TNoteOffScheduler(TSender send) : Send(std::move(send))
+{
+    Worker = std::thread([this] { Run(); });
+}
+
+TNoteOffScheduler::~TNoteOffScheduler()
+{
+    {
+        std::lock_guard guard(Lock);
+        Stopping = true;
+    }
+    Changed.notify_all();
+    Worker.join();
+}
+
+void TNoteOffScheduler::Schedule(const TPendingNoteOff &noteOff)
+{
+    {
+        std::lock_guard guard(Lock);
+        std::erase_if(Pending, [&](const TPendingNoteOff &p) {
+            return p.Port == noteOff.Port && p.Channel == noteOff.Channel && p.Key == noteOff.Key;
+        });
+        auto place = std::upper_bound(Pending.begin(), Pending.end(), noteOff.Due,
+                                      [](auto due, const TPendingNoteOff &p) { return due < p.Due; });
+        Pending.insert(place, noteOff);
+    }
+    Changed.notify_all();
+}
+
+void TNoteOffScheduler::Cancel(int32_t port, uint8_t channel)
+{
+    std::lock_guard guard(Lock);
+    std::erase_if(Pending, [&](const TPendingNoteOff &p) { return p.Port == port && p.Channel == channel; });
+}
+
+std::vector<TPendingNoteOff> TNoteOffScheduler::TakeAll()
+{
+    std::lock_guard guard(Lock);
+    return std::exchange(Pending, {});
+}
+
+void TNoteOffScheduler::Run()
+{
+    std::unique_lock guard(Lock);
+    while (!Stopping) {
+        if (Pending.empty()) {
+            Changed.wait(guard);
+            continue;
+        }
+        const auto due = Pending.front().Due;
+        if (std::chrono::steady_clock::now() < due) {
+            Changed.wait_until(guard, due);
+            continue;
+        }
+        std::vector<TPendingNoteOff> ready;
+        const auto now = std::chrono::steady_clock::now();
+        auto end = Pending.begin();
+        while (end != Pending.end() && end->Due <= now)
+            ++end;
+        ready.assign(Pending.begin(), end);
+        Pending.erase(Pending.begin(), end);
+        guard.unlock();
+        for (const TPendingNoteOff &noteOff : ready)
+            Send(noteOff);
+        guard.lock();
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The note-offs of played notes, each sent from the scheduler's own thread when
+// its time has come.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct TPendingNoteOff {
+    std::chrono::steady_clock::time_point Due;
+    int32_t Port = 0;
+    uint8_t Channel = 0;
+    uint8_t Key = 0;
+    uint8_t ReleaseVelocity = 0;
+};
+
+class TNoteOffScheduler {
+public:
+    using TSender = std::function<void(const TPendingNoteOff &)>;
+
+    // send runs on the scheduler's thread, never while the scheduler's lock is held.
+    explicit TNoteOffScheduler(TSender send);
+    ~TNoteOffScheduler();
+    TNoteOffScheduler(const TNoteOffScheduler &) = delete;
+    TNoteOffScheduler &operator=(const TNoteOffScheduler &) = delete;
+
+    // A later note-off of the same key on the same port and channel replaces
+    // the one pending, so a key struck again sounds for its new duration.
+    void Schedule(const TPendingNoteOff &noteOff);
+    // Forgets the pending note-offs of one channel of a port.
+    void Cancel(int32_t port, uint8_t channel);
+    // Removes and returns every pending note-off, earliest first.
+    std::vector<TPendingNoteOff> TakeAll();
+
+private:
+    void Run();
+
+    TSender Send;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<TPendingNoteOff> Pending;   // sorted by Due
+    bool Stopping = false;
+    std::thread Worker;
+};
