@@ -21,9 +21,10 @@ function(sonavia_library name)
   endif()
 endfunction()
 
-# sonavia_test(name [DEPS ...]): one test executable per subsystem.
+# sonavia_test(name [SERIAL] [DEPS ...]): one test executable per subsystem.
+# SERIAL keeps ctest from running other tests beside these (timing tests).
 function(sonavia_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -34,6 +35,10 @@ function(sonavia_test name)
   target_compile_definitions(${name} PRIVATE
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}" ${serial})
 endfunction()
