@@ -17,6 +17,11 @@ constexpr SettingDef Bool(SettingId id, bool v, const char *note = "")
     return SettingDef{id, SettingType::Boolean, v ? 1 : 0, 0, "", {}, note};
 }
 
+constexpr SettingDef Str(SettingId id, const char *v, const char *note = "")
+{
+    return SettingDef{id, SettingType::String, 0, 0, v, {}, note};
+}
+
 // Sorted by id (checked below).
 constexpr SettingDef Catalogue[] = {
     Int(sidLeftBorder, 354, "as the page set-up options page; the page-setup loader had 236"),
@@ -29,6 +34,22 @@ constexpr SettingDef Catalogue[] = {
     Int(sidFooter, 236),
     Int(sidSystemDist, 100, "as the staff-system options page; the page-setup loader had 236, the page set-up page 40"),
     Bool(sidPageNumber, true),
+    Int(sidMtcFrameType, 3),
+    Str(sidMtcOutPort, "", "empty as the time-code options; the set-up's Apply default (current device) never takes effect"),
+    Str(sidMtcInPort, "", "empty as the time-code options; the set-up's Apply default (current device) never takes effect"),
+    Str(sidMetronomeDevice, "", "run-time default: the current output device name"),
+    Str(sidMetronomeFamily, "GM Drumset"),
+    Str(sidMetronomeInstrument, "Side Stick"),
+    Int(sidMetronomeChannel, 9),
+    Int(sidMetronomeFirstVelocity, 127),
+    Int(sidMetronomeNextVelocity, 64),
+    Int(sidMetronomeCountIn, 2),
+    Str(sidThruDevice, "", "run-time default: the current output device name"),
+    Str(sidThruFamily, "Piano"),
+    Str(sidThruInstrument, "acoustic Grand Piano"),
+    Int(sidThruChannel, 0),
+    Int(sidThruVolume, 0),
+    Bool(sidThruActive, true),
 };
 
 constexpr bool IsSortedUnique()

@@ -21,6 +21,26 @@ enum SettingId : int32_t {
     sidFooter = 1607,
     sidSystemDist = 1608,    // distance between systems
     sidPageNumber = 1609,    // pages are numbered
+
+    // MIDI time code.
+    sidMtcFrameType = 7017,      // 0 24, 1 25, 2 30 non-drop, 3 30 drop-frame frames per second
+    sidMtcOutPort = 7018,        // name of the time-code output port
+    sidMtcInPort = 7019,         // name of the time-code input port
+    // Metronome (the device default is the current output device name).
+    sidMetronomeDevice = 7030,
+    sidMetronomeFamily = 7031,
+    sidMetronomeInstrument = 7032,
+    sidMetronomeChannel = 7033,
+    sidMetronomeFirstVelocity = 7034,
+    sidMetronomeNextVelocity = 7035,
+    sidMetronomeCountIn = 7036,
+    // MIDI thru instrument (the device default is the current output device name).
+    sidThruDevice = 7040,
+    sidThruFamily = 7041,
+    sidThruInstrument = 7042,
+    sidThruChannel = 7043,       // 0..15, 16 none
+    sidThruVolume = 7044,
+    sidThruActive = 7045,
 };
 
 // The item kinds of the settings store that settings use.

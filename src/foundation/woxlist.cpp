@@ -18,6 +18,12 @@ void CheckIndex(int index, size_t count)
 
 } // namespace
 
+TWoxObject *TWoxList::Item(int index) const
+{
+    CheckIndex(index, items_.size());
+    return items_[size_t(index)].get();
+}
+
 TWoxList::TWoxList(ValueReader &reader)
 {
     StoredCount = reader.ReadWord();

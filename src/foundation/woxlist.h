@@ -24,7 +24,7 @@ public:
     TWoxList &operator=(const TWoxList &) = delete;
 
     int Count() const { return int(items_.size()); }
-    TWoxObject *Item(int index) const { return items_.at(size_t(index)).get(); }
+    TWoxObject *Item(int index) const;   // ERangeError outside 0..Count-1
     template <class T> T *ItemAs(int index) const { return static_cast<T *>(Item(index)); }
     void Add(std::unique_ptr<TWoxObject> item) { items_.push_back(std::move(item)); }
     void Insert(int index, std::unique_ptr<TWoxObject> item);

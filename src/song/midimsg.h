@@ -1,0 +1,136 @@
+#pragma once
+// MIDI messages of a song: the message, the list of messages at one tick, and
+// the joined-note and controller edit records of editors, clipboard and undo.
+//
+// Messages inside parts carry channel nibble 0 (0x90, 0x80, 0xB0 ...); the
+// track adds its channel. The tempo map stores its entries with status 16 and
+// the tempo in Flags.
+#include "foundation/recordtags.h"
+#include "foundation/woxlist.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TAttributeList;
+class TBogenAttribut;
+
+class TMidiMsg : public TWoxObject {
+public:
+    static constexpr uint16_t RecordTag = rtMidiMsg;
+
+    // The attribute list, when given, is deep-copied; the caller keeps its own.
+    TMidiMsg(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags, const TAttributeList *attributes);
+    ~TMidiMsg() override;
+
+    // Status 0, both data bytes 255 (not set), flags 0, no attributes.
+    static std::unique_ptr<TMidiMsg> CreateEmpty();
+    static std::unique_ptr<TMidiMsg> CreateCopy(const TMidiMsg &source);
+    static std::unique_ptr<TMidiMsg> CreateFromReader(ValueReader &reader);
+    void WriteTo(ValueWriter &writer) const;
+
+    // Status, Data1 and Data2 equal; flags and attributes are not compared.
+    static bool SameEvent(const TMidiMsg &a, const TMidiMsg &b);
+    bool IsValid() const;
+    // The kind code by which searches, editors and filters classify the message.
+    uint8_t EffectiveStatus() const;
+    bool FlagIs(int bit, bool state) const;
+    uint16_t GetFlags() const { return Flags; }
+    void SetFlags(uint16_t value) { Flags = value; }
+    // 0..15 for channel messages, 16..31 for system messages, -1 below 0x80.
+    int ChannelOf() const;
+
+    TAttributeList &EnsureAttributes();
+    int32_t GetVoice(int32_t part) const;
+    void SetVoice(int32_t part, int32_t voice, bool exact);
+    bool GetChgPress(int32_t part) const;
+    void SetChgPress(int32_t part, bool value);
+    void SetArtik(int32_t part, uint8_t value);
+    void SetTab(int32_t part, int32_t value);   // absolute
+
+    // Text form. Single line: the "<Msg=" line at index is parsed and index
+    // stays. Block: the lines after index up to the end tag; index is left on
+    // the end tag's line (or the last line). tick receives the line's tick.
+    void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag, bool singleLine,
+                  int32_t &tick);
+    void WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const;
+
+    uint8_t Status = 0;
+    uint8_t Data1 = 255;
+    uint8_t Data2 = 255;
+    uint16_t Flags = 0;
+    std::unique_ptr<TAttributeList> Attributes;
+};
+
+// The messages at one tick, owned. AddUnique keeps them ordered by Data1
+// descending without two messages of equal Status, Data1 and Data2.
+class TMidiList : public TWoxList {
+public:
+    TMidiList() = default;
+    explicit TMidiList(ValueReader &reader) { ReadFrom(reader); }   // list header, then the records
+    // Reads the binary form, appending the messages.
+    void ReadFrom(ValueReader &reader);
+
+    static std::unique_ptr<TMidiList> CreateCopy(const TMidiList &source);
+    static std::unique_ptr<TMidiList> CreateFromReader(ValueReader &reader);
+    // Appends copies of every message of the source, in its order.
+    void AppendCopiesOf(const TMidiList &source);
+    void WriteTo(ValueWriter &writer) const;
+
+    TMidiMsg *Msg(int index) const { return ItemAs<TMidiMsg>(index); }
+    void Append(std::unique_ptr<TMidiMsg> msg) { Add(std::move(msg)); }
+
+    // Returns the message inserted, or nullptr when an equal event is there.
+    TMidiMsg *AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
+                        const TAttributeList *attributes);
+    // -1 in an argument matches any value. 1 with msg and index of the first
+    // match; -1 with msg nullptr and index 2147483647 when none matches.
+    int FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) const;
+    int IndexOfMsg(const TMidiMsg *msg) const;
+    void WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const;
+};
+
+// A note as one record (note-on and note-off joined).
+class TNoteMsg : public TWoxObject {
+public:
+    TNoteMsg(uint8_t key, uint8_t velocity, uint8_t offVelocity, int32_t startTick, int32_t length, uint16_t flags,
+             const TAttributeList *attributes, int32_t tag);
+    ~TNoteMsg() override;
+    // Every field but Tag, which is 0 in the copy.
+    static std::unique_ptr<TNoteMsg> CreateCopy(const TNoteMsg &source);
+
+    int32_t GetVoice(int32_t part) const;
+    // The bow entry of the part (general entry allowed): a slur (kind 2) when
+    // isStart, a tie (kind 13) otherwise.
+    TBogenAttribut *FindBowAttr(int32_t part, bool isStart) const;
+    void RemoveBowAttr(int32_t part, bool isStart);
+
+    uint8_t Key = 0;
+    uint8_t Velocity = 0;
+    uint8_t OffVelocity = 0;
+    int32_t StartTick = 0;
+    int32_t Length = 0;
+    std::unique_ptr<TAttributeList> Attributes;
+    uint16_t Flags = 0;
+    int32_t Tag = -1;
+};
+
+// Edit record of a controller, program change, pressure or pitch-bend message.
+class TCtrlMsg : public TWoxObject {
+public:
+    enum : uint8_t { ckCopy = 0, ckInserted = 1, ckDeleted = 2, ckChanged = 3 };
+    TCtrlMsg(uint8_t status, uint8_t data1, uint8_t data2, uint8_t prevData1, uint8_t prevData2, int32_t tick,
+             uint8_t kind)
+        : Status(status), Data1(data1), Data2(data2), PrevData1(prevData1), PrevData2(prevData2), Tick(tick),
+          Kind(kind) {}
+
+    uint8_t Status;
+    uint8_t Data1;
+    uint8_t Data2;
+    uint8_t PrevData1;
+    uint8_t PrevData2;
+    int32_t Tick;
+    uint8_t Kind;
+};

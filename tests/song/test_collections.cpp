@@ -1,0 +1,548 @@
+#include "foundation/errors.h"
+#include "foundation/stream.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
+#include "song/attributes.h"
+#include "song/collections.h"
+#include "song/counterseq.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// "tick:status,data1,data2,flags ..." of every message in collection order.
+std::string Dump(const TMidiCounterColl &coll)
+{
+    std::ostringstream out;
+    for (TMidiCounter *c : coll) {
+        out << c->Tick << ':';
+        for (int j = 0; j < c->Msgs.Count(); ++j) {
+            const TMidiMsg *m = c->Msgs.Msg(j);
+            out << (j ? "|" : "") << int(m->Status) << ',' << int(m->Data1) << ',' << int(m->Data2) << ','
+                << m->Flags;
+        }
+        out << ' ';
+    }
+    return out.str();
+}
+
+std::vector<int32_t> Ticks(const TMidiCounterColl &coll)
+{
+    std::vector<int32_t> ticks;
+    for (TMidiCounter *c : coll)
+        ticks.push_back(c->Tick);
+    return ticks;
+}
+
+TMidiCounterColl &Fill(TMidiCounterColl &coll, std::initializer_list<int32_t> ticks)
+{
+    for (int32_t t : ticks)
+        coll.AddMsg(t, 0x90, 60, 100, 0, nullptr);
+    return coll;
+}
+
+std::vector<uint8_t> WriteBinary(TMidiCounterColl &coll)
+{
+    TMemoryStream stream;
+    {
+        ValueWriter writer(stream);
+        coll.WriteTo(writer);
+        writer.Flush();
+    }
+    return stream.Bytes();
+}
+
+void UseCurrentLayout()
+{
+    SetFileFormat(5);
+    ReadVersionTable.table = WriteVersionTable;
+    ReadVersionTable.headerType = 5;
+}
+
+}   // namespace
+
+// ---- The indexed sequence under every collection ----
+
+TEST(CounterSeq, RandomEditsMatchAVectorModel)
+{
+    struct E {
+        int Tick;
+    };
+    std::mt19937 rng(7);
+    TCounterSeq<E> seq;
+    std::vector<int> model;
+    for (int round = 0; round < 60000; ++round) {
+        unsigned op = rng() % 10;
+        if (op < 5 || model.empty()) {
+            size_t i = rng() % (model.size() + 1);
+            int v = int(rng() % 100000);
+            seq.insert(i, std::make_unique<E>(E{v}));
+            model.insert(model.begin() + std::ptrdiff_t(i), v);
+        } else if (op < 8) {
+            size_t i = rng() % model.size();
+            ASSERT_EQ(seq.extract(i)->Tick, model[i]);
+            model.erase(model.begin() + std::ptrdiff_t(i));
+        } else if (op < 9) {
+            size_t i = rng() % model.size();
+            ASSERT_EQ(seq.at(i)->Tick, model[i]);
+        } else {
+            size_t i = rng() % model.size();
+            int v = int(rng() % 100000);
+            ASSERT_EQ(seq.replace(i, std::make_unique<E>(E{v}))->Tick, model[i]);
+            model[i] = v;
+        }
+        ASSERT_EQ(seq.size(), model.size());
+    }
+    size_t k = 0;
+    for (E *e : seq)
+        ASSERT_EQ(e->Tick, model[k++]);
+    ASSERT_EQ(k, model.size());
+    for (size_t i = model.size(); i-- > 0;)   // walking backwards by index
+        ASSERT_EQ(seq.at(i)->Tick, model[i]);
+}
+
+TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
+{
+    struct E {
+        int Tick;
+    };
+    std::mt19937 rng(11);
+    TCounterSeq<E> seq;
+    std::vector<int> model;
+    for (int i = 0; i < 20000; ++i) {
+        int v = int(rng() % 5000);
+        size_t at = seq.partition_point([v](const E *e) { return e->Tick <= v; });
+        ASSERT_EQ(at, size_t(std::upper_bound(model.begin(), model.end(), v) - model.begin()));
+        seq.insert(at, std::make_unique<E>(E{v}));
+        model.insert(model.begin() + std::ptrdiff_t(at), v);
+    }
+    while (!model.empty()) {   // shrinking keeps the tree consistent down to empty
+        size_t i = rng() % model.size();
+        seq.erase(i);
+        model.erase(model.begin() + std::ptrdiff_t(i));
+        int v = int(rng() % 5000);
+        ASSERT_EQ(seq.partition_point([v](const E *e) { return e->Tick < v; }),
+                  size_t(std::lower_bound(model.begin(), model.end(), v) - model.begin()));
+    }
+    EXPECT_TRUE(seq.empty());
+}
+
+// ---- Tick search ----
+
+TEST(TickSearch, ResultsOnATableOfTicks)
+{
+    TMidiCounterColl five;
+    Fill(five, {0, 96, 192, 288, 384});
+    TMidiCounterColl four;
+    Fill(four, {0, 96, 192, 288});
+    TMidiCounterColl empty;
+    struct Case {
+        const TMidiCounterColl *coll;
+        int32_t tick;
+        TTickSearchResult result;
+        int index;
+        int32_t foundTick;   // -1: no entry
+    } cases[] = {
+        {&empty, 0, -1, NoIndex, -1},   {&five, 192, 1, 2, 192}, {&five, 200, 2, 3, 288},
+        {&five, -5, 2, 0, 0},           {&five, 500, -1, 0, -1}, {&five, 0, 1, 0, 0},
+        {&five, 384, 1, 4, 384},        {&five, 383, 2, 4, 384}, {&four, 300, -1, NoIndex, -1},
+        {&four, 96, 1, 1, 96},          {&four, 1, 2, 1, 96},
+    };
+    for (const Case &c : cases) {
+        TMidiCounter *entry = reinterpret_cast<TMidiCounter *>(1);
+        int index = -7;
+        EXPECT_EQ(c.coll->FindTick(c.tick, entry, index), c.result) << c.tick;
+        EXPECT_EQ(index, c.index) << c.tick;
+        if (c.foundTick < 0) {
+            EXPECT_EQ(entry, nullptr);
+        } else {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->Tick, c.foundTick);
+        }
+    }
+}
+
+TEST(TickSearch, AgreesWithALinearSearchOnLargeCollections)
+{
+    std::mt19937 rng(3);
+    TMidiCounterColl coll;
+    std::vector<int32_t> ticks;
+    for (int i = 0; i < 5000; ++i) {
+        int32_t t = int32_t(rng() % 100000);
+        coll.AddMsg(t, 0x90, 60, 1, 0, nullptr);
+    }
+    ticks = Ticks(coll);
+    for (int probe = -10; probe < 100010; probe += 37) {
+        auto it = std::lower_bound(ticks.begin(), ticks.end(), probe);
+        TMidiCounter *entry = nullptr;
+        int index = 0;
+        TTickSearchResult r = coll.FindTick(probe, entry, index);
+        if (it == ticks.end()) {
+            EXPECT_EQ(r, -1);
+        } else {
+            EXPECT_EQ(r, *it == probe ? 1 : 2);
+            EXPECT_EQ(index, it - ticks.begin());
+        }
+    }
+}
+
+// ---- Adding, merging, deleting ----
+
+TEST(MidiCounterColl, AddMsgKeepsTheFirstOfEqualMessagesAndDescendingKeys)
+{
+    TMidiCounterColl coll;
+    coll.AddMsg(10, 0x90, 60, 100, 1, nullptr);
+    coll.AddMsg(10, 0x90, 60, 100, 2, nullptr);
+    coll.AddMsg(10, 0x90, 64, 100, 0, nullptr);
+    coll.AddMsg(5, 0xB0, 7, 90, 0, nullptr);
+    EXPECT_EQ(Dump(coll), "5:176,7,90,0 10:144,64,100,0|144,60,100,1 ");
+}
+
+TEST(MidiCounterColl, MergeCounterMovesOnlyNewMessagesToTheEnd)
+{
+    TMidiCounterColl coll;
+    coll.AddMsg(10, 0x90, 60, 100, 0, nullptr);
+    auto counter = std::make_unique<TMidiCounter>(10);
+    counter->Msgs.Append(std::make_unique<TMidiMsg>(0x90, 60, 100, 9, nullptr));
+    counter->Msgs.Append(std::make_unique<TMidiMsg>(0x90, 70, 100, 0, nullptr));
+    coll.MergeCounter(std::move(counter));
+    coll.MergeCounter(std::make_unique<TMidiCounter>(3));
+    EXPECT_EQ(Dump(coll), "3: 10:144,60,100,0|144,70,100,0 ");
+}
+
+TEST(MidiCounterColl, DeleteMsgsAtRemovesMatchesButNeverSystemMessages)
+{
+    TMidiCounterColl coll;
+    for (uint8_t key : {60, 64, 67})
+        coll.AddMsg(0, 0x90, key, 100, 0, nullptr);
+    coll.DeleteMsgsAt(0, 0x90, -1, -1);
+    EXPECT_EQ(coll.Count(), 0);
+
+    coll.AddMsg(5, 0xF0, 1, 2, 0, nullptr);
+    coll.AddMsg(5, 0xB0, 1, 2, 0, nullptr);
+    coll.DeleteMsgsAt(5, -1, -1, -1);
+    EXPECT_EQ(Dump(coll), "5:240,1,2,0 ");
+}
+
+TEST(MidiCounterColl, MergeEqualTicksJoinsCountersInTheirOrder)
+{
+    TMidiCounterColl coll;
+    uint8_t key = 50;
+    for (int32_t t : {10, 10, 10, 20}) {
+        auto c = std::make_unique<TMidiCounter>(t);
+        c->Msgs.Append(std::make_unique<TMidiMsg>(0x90, key++, 1, 0, nullptr));
+        coll.Add(std::move(c));
+    }
+    coll.Insert(1, std::make_unique<TMidiCounter>(10));   // an empty counter goes too
+    coll.MergeEqualTicks();
+    EXPECT_EQ(Dump(coll), "10:144,50,1,0|144,51,1,0|144,52,1,0 20:144,53,1,0 ");
+}
+
+TEST(MidiCounterColl, DeleteTimeMovesLaterCountersBackAndKeepsTickOrder)
+{
+    TMidiCounterColl coll;
+    Fill(coll, {100, 120, 130});
+    coll.DeleteTime(100, 50);
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{70, 80, 100}));
+    coll.DeleteTime(0, 90);
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{0, 0, 10}));
+}
+
+TEST(MidiCounterColl, InsertTimeMovesCountersAtAndAfterTheTick)
+{
+    TMidiCounterColl coll;
+    Fill(coll, {0, 96, 192});
+    coll.InsertTime(96, 100);
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{0, 196, 292}));
+    EXPECT_THROW(coll.InsertTime(0, 2147483600), ERangeError);
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{0, 196, 292}));   // nothing moved
+}
+
+TEST(MidiCounterColl, RepeatIntoMergesShiftedCopies)
+{
+    TMidiCounterColl source, coll;
+    Fill(source, {0, 96});
+    coll.RepeatInto(1000, 384, source, 2);
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{1000, 1096, 1384, 1480}));
+    coll.RepeatInto(0, 96, coll, 2);   // repeating a collection into itself ends
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{1000, 1096, 1192, 1384, 1480, 1576}));
+}
+
+TEST(MidiCounterColl, ScaleTicksMergeRoundsHalfToEvenAndMerges)
+{
+    TMidiCounterColl coll;
+    uint8_t key = 60;
+    for (int32_t t : {1, 3, 5, 6})
+        coll.AddMsg(t, 0x90, key++, 1, 0, nullptr);
+    coll.ScaleTicksMerge(0.5);   // 0.5, 1.5, 2.5, 3 -> 0, 2, 2, 3
+    EXPECT_EQ(Dump(coll), "0:144,60,1,0 2:144,61,1,0|144,62,1,0 3:144,63,1,0 ");
+}
+
+// ---- Searches ----
+
+TEST(MidiCounterColl, MessageSearchesCompareEffectiveOrStoredStatus)
+{
+    TMidiCounterColl coll;
+    coll.AddMsg(0, 0x90, 60, 0, 0, nullptr);   // a note-on of velocity 0
+    coll.AddMsg(10, 0xB0, 40, 1, 0, nullptr);
+    coll.AddMsg(20, 0xB0, 7, 1, 0, nullptr);
+    TMidiMsg *m = nullptr;
+    int32_t t = 0;
+    EXPECT_EQ(coll.FindNextMsg(0x80, 60, 0, m, t), 1);
+    EXPECT_EQ(coll.FindPrevMsg(0x80, 60, 100, m, t), -1);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(t, NoTick);
+    EXPECT_EQ(coll.FindPrevMsg(0x90, 60, 100, m, t), 1);
+    EXPECT_EQ(coll.FindNextMsg(0, -1, 5, m, t), 1);
+    EXPECT_EQ(t, 10);
+    EXPECT_EQ(coll.FindNextMsg(0, -1, 21, m, t), -1);
+    EXPECT_EQ(t, NoTick);
+    // Controller 40 belongs to group 0, which also means "any".
+    EXPECT_EQ(coll.FindNextMsg(32, 40, 0, m, t), -1);
+    EXPECT_EQ(coll.FindNextMsg(0, 40, 0, m, t), 1);
+    EXPECT_EQ(coll.FindNextMsg(32, 7, 0, m, t), 1);
+    EXPECT_EQ(t, 20);
+    EXPECT_EQ(coll.FindPrev(0xB0, -1, -1, 15, m, t), 1);
+    EXPECT_EQ(t, 10);
+    EXPECT_EQ(coll.FindNext(0xB0, 7, 1, 0, m, t), 1);
+    EXPECT_EQ(t, 20);
+}
+
+TEST(MidiCounterColl, FindProgramAtKeepsBankSelectsOfTheLastProgram)
+{
+    TMidiCounterColl coll;
+    coll.AddMsg(0, 0xB0, 0, 1, 0, nullptr);
+    coll.AddMsg(1, 0xB0, 32, 2, 0, nullptr);
+    coll.AddMsg(2, 0xC0, 5, 0, 0, nullptr);
+    coll.AddMsg(384, 0xC0, 7, 0, 0, nullptr);
+    TMidiMsg *program, *msb, *lsb;
+    int32_t programTick, msbTick, lsbTick;
+    coll.FindProgramAt(300, program, programTick, msb, msbTick, lsb, lsbTick);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->Data1, 5);
+    EXPECT_EQ(programTick, 2);
+    EXPECT_NE(msb, nullptr);
+    EXPECT_NE(lsb, nullptr);
+    coll.FindProgramAt(500, program, programTick, msb, msbTick, lsb, lsbTick);
+    EXPECT_EQ(program->Data1, 7);
+    EXPECT_EQ(programTick, 384);
+    EXPECT_EQ(msb, nullptr);
+    EXPECT_EQ(lsb, nullptr);
+    EXPECT_EQ(msbTick, 0);
+    EXPECT_EQ(lsbTick, 1);
+}
+
+TEST(MidiCounterColl, SmallQueriesOnAFixture)
+{
+    TMidiCounterColl coll;
+    coll.AddMsg(0, 0x90, 60, 95, 0, nullptr);
+    coll.AddMsg(96, 0x80, 60, 10, 0, nullptr);
+    coll.AddMsg(96, 0x92, 61, 95, 0, nullptr);
+    EXPECT_EQ(coll.FirstTick(), 0);
+    EXPECT_EQ(coll.LastTick(), 96);
+    EXPECT_EQ(coll.CountNoteChannels(), 2);
+    EXPECT_EQ(coll.CountChannels(), 2);
+    EXPECT_TRUE(coll.HasVelocityCoding());
+    TMidiMsg *on = coll.Counter(0)->Msgs.Msg(0);
+    int32_t onTick, offTick;
+    EXPECT_EQ(coll.FindMsgTicks(on, onTick, offTick), 1);
+    EXPECT_EQ(offTick, 96);
+    EXPECT_TRUE(coll.HasEventBefore(1, 100));
+    EXPECT_FALSE(coll.HasEventBefore(1, 96));   // the next event is a note-on at 96
+
+    TMidiCounterColl empty;
+    EXPECT_EQ(empty.FirstTick(), NoTick);
+    EXPECT_EQ(empty.LastTick(), 0);
+    int32_t tick = 0;
+    int index = 0;
+    EXPECT_EQ(empty.FindFirstWithMsgs(tick, index), -1);
+    EXPECT_EQ(tick, NoTick);
+}
+
+TEST(MidiCounterColl, TransposeKeepsKeysInOneTo127)
+{
+    TMidiCounterColl coll;
+    coll.AddMsg(0, 0x90, 5, 1, 0, nullptr);
+    coll.AddMsg(0, 0x90, 120, 1, 0, nullptr);
+    coll.Transpose(-5);   // 0 is no result: 5 stays
+    coll.Transpose(10);   // 125 beyond 127: stays 115 + 10 = 125
+    EXPECT_EQ(Dump(coll), "0:144,125,1,0|144,15,1,0 ");
+}
+
+TEST(MidiCounterColl, RemovePartAttrsRenumbersHigherPartsAndDropsEmptyLists)
+{
+    TMidiCounterColl coll;
+    TAttributeList attrs;
+    attrs.SetHeader(2, 5);
+    attrs.SetHeader(3, 6);
+    coll.AddMsg(0, 0x90, 60, 1, 0, &attrs);
+    coll.RemovePartAttrs(2);
+    TMidiMsg *m = coll.Counter(0)->Msgs.Msg(0);
+    ASSERT_TRUE(m->Attributes);
+    ASSERT_EQ(m->Attributes->Count(), 1);
+    EXPECT_EQ(m->Attributes->Attr(0)->PartNr, 2);
+    coll.RemovePartAttrs(2);
+    EXPECT_FALSE(m->Attributes);
+}
+
+TEST(MidiCounterColl, CopyCountersInRangeTakesSelectedStatusesRelativeToFrom)
+{
+    TMidiCounterColl coll, out;
+    coll.AddMsg(10, 0x90, 60, 1, 0, nullptr);
+    coll.AddMsg(20, 0xB0, 7, 1, 0, nullptr);
+    coll.AddMsg(20, 0x90, 61, 1, 0, nullptr);
+    coll.AddMsg(30, 0x90, 62, 1, 0, nullptr);
+    TByteTable notes{};
+    notes[0x90] = 1;
+    CopyCountersInRange(coll, 10, 30, notes, out);
+    EXPECT_EQ(Dump(out), "0:144,60,1,0 10:144,61,1,0 ");
+}
+
+TEST(MidiCounterColl, EventBlockTakesRecordsThatPassTheFilter)
+{
+    const uint8_t block[] = {0x90, 60, 100, 0, 10, 0, 0, 0,    //
+                             0xB0, 7, 1, 0, 5, 0, 0, 0,        //
+                             0x80, 60, 0, 0, 20, 0, 0, 0};
+    auto all = TMidiCounterColl::CreateFromEventBlock(block, 3, nullptr);
+    EXPECT_EQ(Dump(*all), "5:176,7,1,0 10:144,60,100,0 20:128,60,0,0 ");
+    TStatusFilter filter{};
+    filter[(0x90 - 128) / 8] |= 1 << ((0x90 - 128) % 8);
+    auto notes = TMidiCounterColl::CreateFromEventBlock(block, 3, &filter);
+    EXPECT_EQ(Dump(*notes), "10:144,60,100,0 ");
+    // A count beyond the block reads only what the block holds.
+    auto shortBlock = TMidiCounterColl::CreateFromEventBlock(std::span(block, 12), 3, nullptr);
+    EXPECT_EQ(shortBlock->Count(), 1);
+}
+
+// ---- Binary and text forms ----
+
+TEST(MidiCounterColl, BinaryAndTextFormsRoundTrip)
+{
+    UseCurrentLayout();
+    TMidiCounterColl coll;
+    TAttributeList attrs;
+    attrs.SetVoice(1, 2, false);
+    coll.AddMsg(0, 0x10, 0, 0, 300, nullptr);
+    coll.AddMsg(96, 0x90, 60, 100, 4096, &attrs);
+    coll.AddMsg(96, 0x90, 64, 90, 0, nullptr);
+    coll.AddMsg(192, 0x80, 60, 0, 65535, nullptr);
+
+    std::vector<uint8_t> bytes = WriteBinary(coll);
+    TMemoryStream in(bytes);
+    ValueReader reader(in);
+    TMidiCounterColl back(reader);
+    EXPECT_EQ(Dump(back), Dump(coll));
+    ASSERT_TRUE(back.Counter(1)->Msgs.Msg(1)->Attributes);
+    EXPECT_EQ(back.Counter(1)->Msgs.Msg(1)->GetVoice(1), 2);
+
+    std::vector<std::string> lines{" <NoteList>"};
+    coll.WriteMsgs(lines, " ");
+    lines.push_back(" </NoteList>");
+    TMidiCounterColl fromText;
+    int index = 0;
+    fromText.ReadMsgs(lines, index, "</NoteList>");
+    EXPECT_EQ(index, int(lines.size()) - 1);
+    EXPECT_EQ(Dump(fromText), Dump(coll));
+    EXPECT_EQ(fromText.Counter(1)->Msgs.Msg(1)->GetVoice(1), 2);
+}
+
+TEST(MidiCounterColl, TruncatedBinaryInputKeepsWhatWasRead)
+{
+    UseCurrentLayout();
+    TMidiCounterColl coll;
+    Fill(coll, {0, 10, 20, 30});
+    std::vector<uint8_t> bytes = WriteBinary(coll);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        TMemoryStream in(bytes.data(), cut);
+        ValueReader reader(in);
+        TMidiCounterColl back;
+        EXPECT_THROW(back.ReadFrom(reader), EReadError) << cut;
+        EXPECT_LE(back.Count(), 4);
+        EXPECT_TRUE(back.InTickOrder());
+    }
+}
+
+TEST(MidiCounterColl, GarbageInputNeitherCrashesNorBreaksTheOrder)
+{
+    UseCurrentLayout();
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> bytes(rng() % 200);
+        for (auto &b : bytes)
+            b = uint8_t(rng());
+        if (bytes.size() > 2)
+            bytes[1] = 0;   // keep stored counts small
+        TMemoryStream in(bytes);
+        ValueReader reader(in);
+        TMidiCounterColl coll;
+        try {
+            coll.ReadFrom(reader);
+        } catch (const SonaviaError &) {
+        }
+        EXPECT_TRUE(coll.InTickOrder());
+    }
+    std::vector<std::string> lines{"<x>", "<Msg=", "<Msg=-5,999,1", "<Msg>", "  <Msg=1,2,3,4,5/>", "<Msg>",
+                                   "<Msg=12,144,60,1,70000/>", " <Attr>", " Type=4"};
+    TMidiCounterColl coll;
+    int index = 0;
+    try {
+        coll.ReadMsgs(lines, index, "</NoteList>");   // a flag word beyond 16 bits is reported
+    } catch (const SonaviaError &) {
+    }
+    EXPECT_TRUE(coll.InTickOrder());
+    EXPECT_GE(coll.Count(), 1);
+}
+
+// ---- Many edits keep the order ----
+
+TEST(MidiCounterColl, RandomEditsKeepTickOrderAndOneCounterPerTick)
+{
+    std::mt19937 rng(2024);
+    TMidiCounterColl coll;
+    auto tick = [&] { return int32_t(rng() % 20000); };
+    for (int round = 0; round < 20000; ++round) {
+        switch (rng() % 12) {
+        case 0: case 1: case 2: case 3:
+            coll.AddMsg(tick(), 0x90, uint8_t(rng() % 128), uint8_t(rng() % 128), 0, nullptr);
+            break;
+        case 4: case 5:
+            coll.DeleteMsgsAt(tick(), 0x90, -1, -1);
+            break;
+        case 6:
+            if (!coll.Empty())
+                coll.DeleteMsgsAt(coll.Counter(int(rng() % unsigned(coll.Count())))->Tick, -1, -1, -1);
+            break;
+        case 7: {
+            auto c = TMidiCounter::CreateWithMsg(tick(), 0xB0, 7, 1, 0, nullptr);
+            coll.MergeCounter(std::move(c));
+            break;
+        }
+        case 8:
+            coll.InsertTime(tick(), int32_t(rng() % 50));
+            coll.MergeEqualTicks();
+            break;
+        case 9:
+            coll.DeleteTime(tick(), int32_t(rng() % 50));
+            coll.MergeEqualTicks();
+            break;
+        case 10:
+            coll.DeleteCounterAt(tick());
+            break;
+        case 11:
+            if (rng() % 50 == 0)
+                coll.ScaleTicksMerge(rng() % 2 ? 0.5 : 2.0);
+            break;
+        }
+        if (round % 500 == 0) {
+            std::vector<int32_t> ticks = Ticks(coll);
+            ASSERT_TRUE(std::adjacent_find(ticks.begin(), ticks.end(), std::greater_equal<>()) == ticks.end())
+                << "round " << round;
+        }
+    }
+    std::vector<int32_t> ticks = Ticks(coll);
+    EXPECT_TRUE(std::adjacent_find(ticks.begin(), ticks.end(), std::greater_equal<>()) == ticks.end());
+}
