@@ -1,0 +1,102 @@
+#include "render/scorefonts.h"
+
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+
+#include <QString>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+
+TFontSetting MainMusicFont;
+TFontSetting SymbolMusicFont;
+TFontSetting ChordMusicFont;
+TFontSetting NoteMusicFont;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> MusicFaces = {
+    "Vanto6", "Vanto6 Symbole", "Vanto5a Chords", "Vanto6 Noten", "Vanto6 Harmonika", "Vanto6 Veldo",
+};
+
+bool SameFaceName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i])))
+            return false;
+    return true;
+}
+
+TFontSetting MusicFontSetting(const char *face, int32_t size, int32_t secondSize, double scale)
+{
+    TFontSetting font;
+    font.Name = face;
+    font.ColBack = 0xFFFFFF;
+    font.Color = 0;
+    font.Size = size;
+    font.SizeTab = secondSize;
+    font.Style = 0;
+    font.Scale = scale;
+    return font;
+}
+
+}  // namespace
+
+void SetupMusicFonts(int32_t glyphSize, int32_t secondSize, int32_t resolution, double zoom)
+{
+    const int32_t size = int32_t(std::trunc(glyphSize * zoom));
+    const int32_t second = int32_t(std::trunc(secondSize * zoom));
+    const double scale = 96.0 / (resolution > 0 ? resolution : 96);
+    MainMusicFont = MusicFontSetting("Vanto6", size, second, scale);
+    SymbolMusicFont = MusicFontSetting("Vanto6 Symbole", size, second, scale);
+    ChordMusicFont = MusicFontSetting("Vanto5a Chords", size, second, scale);
+    NoteMusicFont = MusicFontSetting("Vanto6 Noten", size, second, scale);
+}
+
+bool IsMusicFace(std::string_view face)
+{
+    for (std::string_view music : MusicFaces)
+        if (SameFaceName(face, music))
+            return true;
+    return false;
+}
+
+QFont MakeCanvasFont(std::string_view face)
+{
+    QFont font(ToQString(face));
+    if (IsMusicFace(face)) {
+        font.setStyleStrategy(QFont::NoFontMerging);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(false);
+    }
+    return font;
+}
+
+TFontSetting LoadFreeTextFontSetting(TConfigFile &settings)
+{
+    TFontSetting font;
+    font.ColBack = 0;
+    font.SizeTab = 0;
+    font.Scale = 1.0;
+    font.Name = settings.GetString(3080, "Times New Roman");
+    font.Color = uint32_t(settings.GetInteger(3087, 0));
+    font.Size = settings.GetInteger(3081, 30);
+    font.Adjust = uint8_t(settings.GetInteger(3086, 0));
+    font.Style = uint8_t((settings.GetBoolean(3082, false) ? fsBold : 0) |
+                         (settings.GetBoolean(3083, false) ? fsItalic : 0) |
+                         (settings.GetBoolean(3084, false) ? fsUnderline : 0));
+    font.Frame = settings.GetBoolean(3085, false);
+    return font;
+}
+
+TFontSetting LoadFreeTextFontSetting()
+{
+    if (SettingsFile)
+        return LoadFreeTextFontSetting(*SettingsFile);
+    TConfigFile defaults("", 0);
+    return LoadFreeTextFontSetting(defaults);
+}
