@@ -221,6 +221,56 @@ def thick_line(x0, y0, x1, y1, w):
                             (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], True)
 
 
+def clip_half_plane(poly, a, b, c):
+    """Part of a convex polygon where a*x + b*y >= c."""
+    out = []
+    for i, p in enumerate(poly):
+        q = poly[(i + 1) % len(poly)]
+        fp, fq = a * p[0] + b * p[1] - c, a * q[0] + b * q[1] - c
+        if fp >= 0:
+            out.append(p)
+        if (fp >= 0) != (fq >= 0):
+            t = fp / (fp - fq)
+            out.append((p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])))
+    return out
+
+
+def with_hole(layer, w):
+    """A filled convex outline with a concentric hole cut in, leaving a stroke of width w.
+
+    The hole is the outline's straight edges moved inwards by w (for a triangle or a
+    rhombus, the outline shrunk about its incentre); short edges at rounded corners
+    only count where they reach into the hole.
+    """
+    if len(layer) != 1 or not layer[0].closed:
+        raise RecipeError("hole= needs a part of one closed outline")
+    contour = layer[0]
+    pts = [(p.x, p.y, p.on_curve) for p in contour]
+    n = len(pts)
+    on = [p[:2] for p in pts if p[2]]
+    area = sum(on[i][0] * on[(i + 1) % len(on)][1] - on[(i + 1) % len(on)][0] * on[i][1]
+               for i in range(len(on)))
+    sign = 1.0 if area > 0 else -1.0       # interior lies left of each edge when positive
+    bb = contour.boundingBox()
+    hole = [(bb[0], bb[1]), (bb[2], bb[1]), (bb[2], bb[3]), (bb[0], bb[3])]
+    for i in range(n):
+        p, q = pts[i], pts[(i + 1) % n]
+        if not (p[2] and q[2]):
+            continue                        # a curve segment
+        dx, dy = q[0] - p[0], q[1] - p[1]
+        length = math.hypot(dx, dy)
+        if length == 0:
+            continue
+        a, b = -dy / length * sign, dx / length * sign     # inward normal
+        hole = clip_half_plane(hole, a, b, a * p[0] + b * p[1] + w)
+        if len(hole) < 3:
+            raise RecipeError(f"hole stroke {w} leaves no hole")
+    out = new_layer()
+    out += contour
+    out += polygon_contour(hole, not contour.isClockwise())
+    return out
+
+
 def new_layer():
     layer = fontforge.layer()
     layer.is_quadratic = False
@@ -230,7 +280,7 @@ def new_layer():
 # ---------------------------------------------------------------------------
 # Shapes drawn here, arguments and outline in layout units.
 
-SHAPE_IGNORED = {"dx", "dy", "s", "sx", "sy", "rot", "flipx", "flipy"}
+SHAPE_IGNORED = {"dx", "dy", "s", "sx", "sy", "rot", "flipx", "flipy", "hole"}
 
 
 def shape_layer(name, opts):
@@ -404,6 +454,8 @@ def part_layer(sources, src, opts):
         m = psMat.compose(m, psMat.rotate(math.radians(float(opts["rot"]))))
     m = psMat.compose(m, psMat.translate(float(opts.get("dx", 0)), float(opts.get("dy", 0))))
     layer = transformed(layer, m)
+    if "hole" in opts:
+        layer = with_hole(layer, float(opts["hole"]))
     return layer, adv * sx + float(opts.get("dx", 0))
 
 
