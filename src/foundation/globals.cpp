@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "foundation/graficlib.h"
 #include "foundation/recentfiles.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 
 #include <QComboBox>
@@ -62,12 +63,6 @@ namespace {
 
 int initCount = 0;
 std::unique_ptr<std::map<int, QCursor>> screenCursors;
-
-// Settings read here.
-constexpr int32_t sidNotePixelsPerQuarter = 1256;
-constexpr int32_t sidGridPixelsPerQuarter = 1258;
-constexpr int32_t sidWideNotePixelsPerQuarter = 1285;
-constexpr int32_t sidWideGridPixelsPerQuarter = 1287;
 
 // ---- Folders ----
 
@@ -329,9 +324,9 @@ void SetZoomLimits()
     TrackRowHeightMax = 40;
 }
 
-double PixelsPerQuarter(int32_t id, double def, int32_t low, int32_t high)
+double PixelsPerQuarter(SettingId id, int32_t low, int32_t high)
 {
-    const double value = SettingsFile ? SettingsFile->GetReal(id, def) : def;
+    const double value = SettingsFile ? GetRealSetting(*SettingsFile, id) : SettingOf(id, SettingType::Real).real;
     if (!std::isfinite(value))
         return low;
     return std::clamp(value, double(low), double(high));
@@ -502,18 +497,18 @@ void PlaceFormAtCursor(QWidget &form)
 
 double TicksPerPixel(int32_t ticksPerQuarter, bool wide)
 {
-    const double pixels = wide ? PixelsPerQuarter(sidWideNotePixelsPerQuarter, 48, WidePixelsPerQuarterMin,
+    const double pixels = wide ? PixelsPerQuarter(sidWideNotePixelsPerQuarter, WidePixelsPerQuarterMin,
                                                   WidePixelsPerQuarterMax)
-                               : PixelsPerQuarter(sidNotePixelsPerQuarter, 24, NotePixelsPerQuarterMin,
+                               : PixelsPerQuarter(sidNotePixelsPerQuarter, NotePixelsPerQuarterMin,
                                                   NotePixelsPerQuarterMax);
     return ticksPerQuarter / pixels;
 }
 
 double TicksPerPixelGrid(int32_t ticksPerQuarter, bool wide)
 {
-    const double pixels = wide ? PixelsPerQuarter(sidWideGridPixelsPerQuarter, 48, WidePixelsPerQuarterMin,
+    const double pixels = wide ? PixelsPerQuarter(sidWideGridPixelsPerQuarter, WidePixelsPerQuarterMin,
                                                   WidePixelsPerQuarterMax)
-                               : PixelsPerQuarter(sidGridPixelsPerQuarter, 24, NotePixelsPerQuarterMin,
+                               : PixelsPerQuarter(sidGridPixelsPerQuarter, NotePixelsPerQuarterMin,
                                                   NotePixelsPerQuarterMax);
     return ticksPerQuarter / pixels;
 }
@@ -540,28 +535,14 @@ void ReadFontSettingIds(int32_t base, std::string &face, const std::string &defa
 
 void WriteDefaultFontSettings(TConfigFile &store)
 {
-    struct Row {
-        int32_t base;
-        const char *face;   // nullptr: the text font
-        int32_t size;
-        bool strikeOut;
-    };
-    static const Row rows[] = {
-        {3010, nullptr, 168, false},           {3020, nullptr, 72, false},
-        {3030, nullptr, 36, false},            {3050, nullptr, 30, false},
-        {3110, nullptr, 30, false},            {3060, nullptr, 28, false},
-        {3070, nullptr, 30, false},            {3080, nullptr, 30, false},
-        {3120, nullptr, 36, true},             {3040, "Vanto5a Chords", 42, false},
-        {3130, "Times New Roman", 24, false},  {3150, "Arial", 24, false},
-        {3160, "Vanto6 Harmonika", 30, false}, {3140, "Vanto6 Veldo", 30, false},
-    };
-    for (const Row &row : rows) {
-        store.SetString(row.base, row.face ? std::string(row.face) : TextFontName);
-        store.SetInteger(row.base + 1, row.size);
-        store.SetBoolean(row.base + 2, false);
-        store.SetBoolean(row.base + 3, false);
-        store.SetBoolean(row.base + 4, false);
-        store.SetBoolean(row.base + 5, row.strikeOut);
+    for (const FontSettingBlock &block : FontSettingBlocks) {
+        store.SetString(FontSettingId(block.base, fspFace), block.face ? std::string(block.face) : TextFontName);
+        store.SetInteger(FontSettingId(block.base, fspSize), block.size);
+        store.SetBoolean(FontSettingId(block.base, fspBold), false);
+        store.SetBoolean(FontSettingId(block.base, fspItalic), false);
+        store.SetBoolean(FontSettingId(block.base, fspUnderline), false);
+        // Part labels are reset struck out, though a missing flag reads as false.
+        store.SetBoolean(FontSettingId(block.base, fspFrame), block.base == sidPartLabelFont);
     }
 }
 

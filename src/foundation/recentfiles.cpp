@@ -4,6 +4,7 @@
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/stream.h"
+#include "foundation/textfile.h"
 #include "foundation/translate.h"
 
 #include <QDateTime>
@@ -56,26 +57,6 @@ void CheckOnDisk(TFileItem &item)
     }
 }
 
-std::vector<std::string> ReadLines(const std::string &path)
-{
-    TFileStream stream(path, TFileStream::OpenRead);
-    std::string bytes(size_t(std::max<int64_t>(stream.Size(), 0)), '\0');
-    bytes.resize(stream.Read(bytes.data(), bytes.size()));
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 int FileHistoryLineKind(std::string_view line, std::string &value)
@@ -109,7 +90,7 @@ void TFileList::LoadHistory()
     }
     std::unique_ptr<TFileItem> open;
     int closed = 0;
-    for (const std::string &line : ReadLines(path)) {
+    for (const std::string &line : ReadTextLines(path)) {
         std::string value;
         switch (FileHistoryLineKind(line, value)) {
         case 1:

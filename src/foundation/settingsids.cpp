@@ -3,6 +3,7 @@
 #include "foundation/configfile.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -22,8 +23,21 @@ constexpr SettingDef Str(SettingId id, const char *v, const char *note = "")
     return SettingDef{id, SettingType::String, 0, 0, v, {}, note};
 }
 
-// Sorted by id (checked below).
-constexpr SettingDef Catalogue[] = {
+constexpr SettingDef Real(SettingId id, double v, const char *note = "")
+{
+    return SettingDef{id, SettingType::Real, 0, v, "", {}, note};
+}
+
+constexpr const char *SpacingNote = "run-time default: the width of the current spacing style (standard shown)";
+constexpr const char *SpacingValueNote = "run-time default: the value of the current spacing style (standard shown)";
+
+// The settings other than the score font blocks.
+constexpr SettingDef Rows[] = {
+    Str(sidLanguageLetter, "d"),
+    Real(sidNotePixelsPerQuarter, 24),
+    Real(sidGridPixelsPerQuarter, 24),
+    Real(sidWideNotePixelsPerQuarter, 48),
+    Real(sidWideGridPixelsPerQuarter, 48),
     Int(sidLeftBorder, 354, "as the page set-up options page; the page-setup loader had 236"),
     Int(sidRightBorder, 236),
     Int(sidTopBorder, 236, "as the page set-up options page; the page-setup loader had 354"),
@@ -34,6 +48,51 @@ constexpr SettingDef Catalogue[] = {
     Int(sidFooter, 236),
     Int(sidSystemDist, 100, "as the staff-system options page; the page-setup loader had 236, the page set-up page 40"),
     Bool(sidPageNumber, true),
+    Int(sidChordMajorSeventhForm, 0),
+    Int(sidChordMinorForm, 0),
+    Int(sidChordSusForm, 0),
+    Int(sidChordDiminishedForm, 0),
+    Int(sidChordAugmentedForm, 0),
+    Int(sidChordNinthForm, 0),
+    Int(sidSpacingW0, 163, SpacingNote),
+    Int(sidSpacingW1, 144, SpacingNote),
+    Int(sidSpacingW3, 125, SpacingNote),
+    Int(sidSpacingW4, 106, SpacingNote),
+    Int(sidSpacingW6, 83, SpacingNote),
+    Int(sidSpacingW7, 83, SpacingNote),
+    Int(sidSpacingW8, 64, SpacingNote),
+    Int(sidSpacingW9, 64, SpacingNote),
+    Int(sidSpacingW10, 70, SpacingNote),
+    Int(sidSpacingW11, 70, SpacingNote),
+    Int(sidSpacingW12, 70, SpacingNote),
+    Int(sidSpacingW13, 51, SpacingNote),
+    Int(sidSpacingW14, 51, SpacingNote),
+    Int(sidSpacingW15, 51, SpacingNote),
+    Int(sidSpacingW16, 62, SpacingNote),
+    Int(sidSpacingW17, 62, SpacingNote),
+    Int(sidSpacingW18, 62, SpacingNote),
+    Int(sidSpacingW19, 43, SpacingNote),
+    Int(sidSpacingW20, 57, SpacingNote),
+    Int(sidSpacingW21, 42, SpacingNote),
+    Int(sidSpacingW22, 38, SpacingNote),
+    Int(sidSpacingW23, 38, SpacingNote),
+    Int(sidSpacingW24, 38, SpacingNote),
+    Int(sidSpacingW25, 160, SpacingNote),
+    Int(sidSpacingW26, 70, SpacingNote),
+    Int(sidSpacingW27, 114, SpacingNote),
+    Int(sidSpacingW28, 24, SpacingNote),
+    Int(sidSpacingW29, 2, SpacingNote),
+    Int(sidSpacingW30, 19, SpacingNote),
+    Int(sidSpacingW2, 144, SpacingNote),
+    Int(sidSpacingW5, 102, SpacingNote),
+    Int(sidSpacingBarStart, 38, SpacingValueNote),
+    Int(sidSpacingClef, 80, SpacingValueNote),
+    Int(sidSpacingTimeSignature, 50, SpacingValueNote),
+    Int(sidSpacingBarEnd, -9, SpacingValueNote),
+    Int(sidSpacingLongFooter, 2, SpacingValueNote),
+    Int(sidSpacingTuneChange, 2, SpacingValueNote),
+    Int(sidFreeTextAdjust, 0, "as the score font options; a generic font-block reader would take it for a scale (100)"),
+    Int(sidFreeTextColor, 0),
     Int(sidMtcFrameType, 3),
     Str(sidMtcOutPort, "", "empty as the time-code options; the set-up's Apply default (current device) never takes effect"),
     Str(sidMtcInPort, "", "empty as the time-code options; the set-up's Apply default (current device) never takes effect"),
@@ -52,9 +111,34 @@ constexpr SettingDef Catalogue[] = {
     Bool(sidThruActive, true),
 };
 
+constexpr size_t FontRowCount = 6 * std::size(FontSettingBlocks);
+
+// Rows plus six rows per score font block, sorted by id.
+constexpr std::array<SettingDef, std::size(Rows) + FontRowCount> BuildCatalogue()
+{
+    std::array<SettingDef, std::size(Rows) + FontRowCount> all{};
+    size_t n = 0;
+    for (const SettingDef &row : Rows)
+        all[n++] = row;
+    for (const FontSettingBlock &b : FontSettingBlocks) {
+        all[n++] = Str(FontSettingId(b.base, fspFace), b.face ? b.face : "Times New Roman",
+                       b.face ? "" : "run-time default: the text font name");
+        all[n++] = Int(FontSettingId(b.base, fspSize), b.size);
+        all[n++] = Bool(FontSettingId(b.base, fspBold), false);
+        all[n++] = Bool(FontSettingId(b.base, fspItalic), false);
+        all[n++] = Bool(FontSettingId(b.base, fspUnderline), false);
+        all[n++] = Bool(FontSettingId(b.base, fspFrame), false,
+                        b.base == sidPartLabelFont ? "false when read; the default font writer stores true" : "");
+    }
+    std::sort(all.begin(), all.end(), [](const SettingDef &a, const SettingDef &b) { return a.id < b.id; });
+    return all;
+}
+
+constexpr auto Catalogue = BuildCatalogue();
+
 constexpr bool IsSortedUnique()
 {
-    for (size_t i = 1; i < std::size(Catalogue); ++i)
+    for (size_t i = 1; i < Catalogue.size(); ++i)
         if (Catalogue[i - 1].id >= Catalogue[i].id)
             return false;
     return true;
@@ -65,9 +149,9 @@ static_assert(IsSortedUnique(), "settings catalogue must be sorted by id without
 
 const SettingDef *FindSetting(int32_t id)
 {
-    const auto it = std::lower_bound(std::begin(Catalogue), std::end(Catalogue), id,
+    const auto it = std::lower_bound(Catalogue.begin(), Catalogue.end(), id,
                                      [](const SettingDef &d, int32_t v) { return d.id < v; });
-    return it != std::end(Catalogue) && it->id == id ? &*it : nullptr;
+    return it != Catalogue.end() && it->id == id ? &*it : nullptr;
 }
 
 const SettingDef &SettingOf(SettingId id, SettingType type)

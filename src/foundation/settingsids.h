@@ -10,6 +10,14 @@ class TConfigFile;
 class TConfigWindow;
 
 enum SettingId : int32_t {
+    sidLanguageLetter = 1007,    // one letter: the language of texts, charset, help
+
+    // Horizontal zoom of the note editors and the drum view, in pixels per quarter.
+    sidNotePixelsPerQuarter = 1256,
+    sidGridPixelsPerQuarter = 1258,
+    sidWideNotePixelsPerQuarter = 1285,
+    sidWideGridPixelsPerQuarter = 1287,
+
     // Page setup, in units of 1/600 inch.
     sidLeftBorder = 1600,
     sidRightBorder = 1601,
@@ -21,6 +29,49 @@ enum SettingId : int32_t {
     sidFooter = 1607,
     sidSystemDist = 1608,    // distance between systems
     sidPageNumber = 1609,    // pages are numbered
+
+    // Spelling of formatted chord symbols.
+    sidChordMajorSeventhForm = 1720,   // 0 "j7", 1 "maj7", 2 ",7"
+    sidChordMinorForm = 1721,          // 0 "m", 1 "moll", 2 "min", 3 "-"
+    sidChordSusForm = 1722,            // 0 "sus", 1 "sus4"
+    sidChordDiminishedForm = 1723,     // 0 "o", 1 "dim", 2 "o7"
+    sidChordAugmentedForm = 1724,      // 0 "#5", 1 "+", 2 "aug"
+    sidChordNinthForm = 1725,          // 0 "9", 1 "add9"
+
+    // The user spacing table: widths W[0..30] (0..255), then the spacing values.
+    // W[2] and W[5] came later and took 2531 and 2532.
+    sidSpacingW0 = 2501, sidSpacingW1 = 2502, sidSpacingW2 = 2531, sidSpacingW3 = 2503,
+    sidSpacingW4 = 2504, sidSpacingW5 = 2532, sidSpacingW6 = 2505, sidSpacingW7 = 2506,
+    sidSpacingW8 = 2507, sidSpacingW9 = 2508, sidSpacingW10 = 2509, sidSpacingW11 = 2510,
+    sidSpacingW12 = 2511, sidSpacingW13 = 2512, sidSpacingW14 = 2513, sidSpacingW15 = 2514,
+    sidSpacingW16 = 2515, sidSpacingW17 = 2516, sidSpacingW18 = 2517, sidSpacingW19 = 2518,
+    sidSpacingW20 = 2519, sidSpacingW21 = 2520, sidSpacingW22 = 2521, sidSpacingW23 = 2522,
+    sidSpacingW24 = 2523, sidSpacingW25 = 2524, sidSpacingW26 = 2525, sidSpacingW27 = 2526,
+    sidSpacingW28 = 2527, sidSpacingW29 = 2528, sidSpacingW30 = 2530,
+    sidSpacingBarStart = 2600,
+    sidSpacingClef = 2601,
+    sidSpacingTimeSignature = 2602,
+    sidSpacingBarEnd = 2603,
+    sidSpacingLongFooter = 2604,
+    sidSpacingTuneChange = 2605,
+
+    // Score fonts: each a block of ids from its base (see FontSettingPart).
+    sidTitleFont = 3010,
+    sidCommentFont = 3020,
+    sidTrackNameFont = 3030,
+    sidChordFont = 3040,
+    sidKaraokeFont = 3050,
+    sidBarNumberFont = 3060,
+    sidTrackTextFont = 3070,
+    sidFreeTextFont = 3080,
+    sidFreeTextAdjust = 3086,    // alignment of new free texts: 0 left, 1 centre, 2 right
+    sidFreeTextColor = 3087,     // colour of new free texts
+    sidLyricFont = 3110,         // lyric line 1
+    sidPartLabelFont = 3120,
+    sidFingeringFont = 3130,
+    sidMheFont = 3140,
+    sidTablatureFont = 3150,
+    sidAccordionFont = 3160,
 
     // MIDI time code.
     sidMtcFrameType = 7017,      // 0 24, 1 25, 2 30 non-drop, 3 30 drop-frame frames per second
@@ -41,6 +92,27 @@ enum SettingId : int32_t {
     sidThruChannel = 7043,       // 0..15, 16 none
     sidThruVolume = 7044,
     sidThruActive = 7045,
+};
+
+// The ids of a score font block, as offsets from its base.
+enum FontSettingPart : int32_t { fspFace = 0, fspSize = 1, fspBold = 2, fspItalic = 3, fspUnderline = 4, fspFrame = 5 };
+
+constexpr SettingId FontSettingId(SettingId base, FontSettingPart part) { return SettingId(int32_t(base) + part); }
+
+// The score font blocks with their defaults; every style flag defaults to false.
+struct FontSettingBlock {
+    SettingId base;
+    const char *face;   // nullptr: the text font (TextFontName, "Times New Roman")
+    int32_t size;       // in stored units
+};
+inline constexpr FontSettingBlock FontSettingBlocks[] = {
+    {sidTitleFont, nullptr, 168},           {sidCommentFont, nullptr, 72},
+    {sidTrackNameFont, nullptr, 36},        {sidChordFont, "Vanto5a Chords", 42},
+    {sidKaraokeFont, nullptr, 30},          {sidBarNumberFont, nullptr, 28},
+    {sidTrackTextFont, nullptr, 30},        {sidFreeTextFont, nullptr, 30},
+    {sidLyricFont, nullptr, 30},            {sidPartLabelFont, nullptr, 36},
+    {sidFingeringFont, "Times New Roman", 24}, {sidMheFont, "Vanto6 Veldo", 30},
+    {sidTablatureFont, "Arial", 24},        {sidAccordionFont, "Vanto6 Harmonika", 30},
 };
 
 // The item kinds of the settings store that settings use.

@@ -130,7 +130,7 @@ std::string FindNoCase(const std::string &folder, std::string_view relative)
 void StoreLetter(char letter)
 {
     if (SettingsFile)
-        SettingsFile->SetString(LanguageLetterSettingId, std::string(1, letter));
+        SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
 }
 
 void RefreshCachedTexts()
@@ -159,7 +159,7 @@ char LanguageLetter(TConfigFile *store)
 {
     if (!store)
         return 'd';
-    const std::string letter = store->GetString(LanguageLetterSettingId, "d");
+    const std::string letter = GetStringSetting(*store, sidLanguageLetter);
     return letter.empty() ? 'd' : letter[0];
 }
 

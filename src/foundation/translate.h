@@ -7,6 +7,8 @@
 // settings store ("d" when missing or empty). The language file is a settings
 // store of version 1212 in the program folder, held in LanguageFile
 // (globals.h), never saved.
+#include "foundation/settingsids.h"
+
 #include <QUrl>
 
 #include <cstdint>
@@ -17,7 +19,7 @@ class QFont;
 class TConfigFile;
 
 constexpr int32_t LanguageFileVersion = 1212;
-constexpr int32_t LanguageLetterSettingId = 1007;
+constexpr int32_t LanguageLetterSettingId = sidLanguageLetter;   // older name of the catalogue id
 
 extern std::string LanguageFileName;      // full path of the language file in use
 extern std::string OpenDialogTitle;       // text 12900: first part of open-dialog titles

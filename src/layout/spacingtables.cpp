@@ -2,6 +2,7 @@
 
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 
 #include <cmath>
@@ -48,12 +49,16 @@ TSpacingValues ValuesFrom(const TBaseWidths &w)
     return {F, 80, 50, -(G >> 1), G >> 3, G >> 3};
 }
 
-// Settings ids of W[0..30]; W index 2 and 5 came later and took 2531 and 2532.
-constexpr std::array<int32_t, 31> WidthIds = {
-    2501, 2502, 2531, 2503, 2504, 2532, 2505, 2506, 2507, 2508, 2509, 2510, 2511, 2512, 2513, 2514,
-    2515, 2516, 2517, 2518, 2519, 2520, 2521, 2522, 2523, 2524, 2525, 2526, 2527, 2528, 2530,
+// Settings ids of W[0..30] and of the spacing values (defaults: the current style's).
+constexpr std::array<SettingId, 31> WidthIds = {
+    sidSpacingW0,  sidSpacingW1,  sidSpacingW2,  sidSpacingW3,  sidSpacingW4,  sidSpacingW5,  sidSpacingW6,
+    sidSpacingW7,  sidSpacingW8,  sidSpacingW9,  sidSpacingW10, sidSpacingW11, sidSpacingW12, sidSpacingW13,
+    sidSpacingW14, sidSpacingW15, sidSpacingW16, sidSpacingW17, sidSpacingW18, sidSpacingW19, sidSpacingW20,
+    sidSpacingW21, sidSpacingW22, sidSpacingW23, sidSpacingW24, sidSpacingW25, sidSpacingW26, sidSpacingW27,
+    sidSpacingW28, sidSpacingW29, sidSpacingW30,
 };
-constexpr int32_t FirstValueId = 2600;
+constexpr std::array<SettingId, 6> ValueIds = {sidSpacingBarStart, sidSpacingClef,       sidSpacingTimeSignature,
+                                               sidSpacingBarEnd,   sidSpacingLongFooter, sidSpacingTuneChange};
 
 std::array<int32_t *, 6> ValueFields(TSpacingValues &values)
 {
@@ -95,7 +100,7 @@ void LoadSpacingTable(TConfigFile &settings)
     }
     const auto fields = ValueFields(SpacingValues);
     for (size_t i = 0; i < fields.size(); ++i)
-        *fields[i] = settings.GetInteger(FirstValueId + int32_t(i), *fields[i]);
+        *fields[i] = settings.GetInteger(ValueIds[i], *fields[i]);
 }
 
 void SaveSpacingTable(TConfigFile &settings)
@@ -104,7 +109,7 @@ void SaveSpacingTable(TConfigFile &settings)
         settings.SetInteger(WidthIds[i], SpacingWidthTable[i]);
     const auto fields = ValueFields(SpacingValues);
     for (size_t i = 0; i < fields.size(); ++i)
-        settings.SetInteger(FirstValueId + int32_t(i), *fields[i]);
+        settings.SetInteger(ValueIds[i], *fields[i]);
 }
 
 TNoteLengthTable NoteLengthsFor(int32_t q)

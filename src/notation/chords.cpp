@@ -2,6 +2,7 @@
 
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/settingsids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -280,12 +281,12 @@ std::string XFTypeSuffix(uint8_t type)
 TChordFormatOptions TChordFormatOptions::FromSettings(TConfigFile &settings)
 {
     TChordFormatOptions o;
-    o.MajorSeventhForm = settings.GetInteger(1720, 0);
-    o.MinorForm = settings.GetInteger(1721, 0);
-    o.SusForm = settings.GetInteger(1722, 0);
-    o.DiminishedForm = settings.GetInteger(1723, 0);
-    o.AugmentedForm = settings.GetInteger(1724, 0);
-    o.NinthForm = settings.GetInteger(1725, 0);
+    o.MajorSeventhForm = GetIntegerSetting(settings, sidChordMajorSeventhForm);
+    o.MinorForm = GetIntegerSetting(settings, sidChordMinorForm);
+    o.SusForm = GetIntegerSetting(settings, sidChordSusForm);
+    o.DiminishedForm = GetIntegerSetting(settings, sidChordDiminishedForm);
+    o.AugmentedForm = GetIntegerSetting(settings, sidChordAugmentedForm);
+    o.NinthForm = GetIntegerSetting(settings, sidChordNinthForm);
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 
 #include <QString>
 
@@ -82,14 +83,14 @@ TFontSetting LoadFreeTextFontSetting(TConfigFile &settings)
     font.ColBack = 0;
     font.SizeTab = 0;
     font.Scale = 1.0;
-    font.Name = settings.GetString(3080, "Times New Roman");
-    font.Color = uint32_t(settings.GetInteger(3087, 0));
-    font.Size = settings.GetInteger(3081, 30);
-    font.Adjust = uint8_t(settings.GetInteger(3086, 0));
-    font.Style = uint8_t((settings.GetBoolean(3082, false) ? fsBold : 0) |
-                         (settings.GetBoolean(3083, false) ? fsItalic : 0) |
-                         (settings.GetBoolean(3084, false) ? fsUnderline : 0));
-    font.Frame = settings.GetBoolean(3085, false);
+    font.Name = GetStringSetting(settings, FontSettingId(sidFreeTextFont, fspFace));
+    font.Color = uint32_t(GetIntegerSetting(settings, sidFreeTextColor));
+    font.Size = GetIntegerSetting(settings, FontSettingId(sidFreeTextFont, fspSize));
+    font.Adjust = uint8_t(GetIntegerSetting(settings, sidFreeTextAdjust));
+    font.Style = uint8_t((GetBooleanSetting(settings, FontSettingId(sidFreeTextFont, fspBold)) ? fsBold : 0) |
+                         (GetBooleanSetting(settings, FontSettingId(sidFreeTextFont, fspItalic)) ? fsItalic : 0) |
+                         (GetBooleanSetting(settings, FontSettingId(sidFreeTextFont, fspUnderline)) ? fsUnderline : 0));
+    font.Frame = GetBooleanSetting(settings, FontSettingId(sidFreeTextFont, fspFrame));
     return font;
 }
 

@@ -4,7 +4,7 @@
 #include "song/engineops.h"
 #include "song/instrcontrol.h"
 #include "song/instrdef.h"
-#include "song/instrtextfile.h"
+#include "foundation/textfile.h"
 #include "song/instrument.h"
 #include "song/midisetup.h"
 #include "song/waves.h"

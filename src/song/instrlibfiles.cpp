@@ -5,7 +5,7 @@
 #include "foundation/translate.h"
 #include "platform/resources/symbolres.h"
 #include "song/engineops.h"
-#include "song/instrtextfile.h"
+#include "foundation/textfile.h"
 #include "song/midisetup.h"
 
 #include <QApplication>

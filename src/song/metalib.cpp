@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 #include "song/instritem.h"
-#include "song/instrtextfile.h"
+#include "foundation/textfile.h"
 
 #include <algorithm>
 #include <cctype>

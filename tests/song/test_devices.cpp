@@ -6,7 +6,7 @@
 #include "song/instrcontrol.h"
 #include "song/instrdef.h"
 #include "song/instrsysex.h"
-#include "song/instrtextfile.h"
+#include "foundation/textfile.h"
 #include "song/instrument.h"
 #include "song/waves.h"
 

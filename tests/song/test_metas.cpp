@@ -1,6 +1,6 @@
 #include "foundation/errors.h"
 #include "instrtestutil.h"
-#include "song/instrtextfile.h"
+#include "foundation/textfile.h"
 #include "song/metalib.h"
 
 #include <gtest/gtest.h>

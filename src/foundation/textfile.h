@@ -1,5 +1,5 @@
 #pragma once
-// Whole text files as lines, for the library, device and Metas.ini files.
+// Whole text files as lines.
 // Lines are code-page text; files are written with CR LF line ends.
 #include <string>
 #include <vector>

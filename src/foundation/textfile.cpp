@@ -1,4 +1,4 @@
-#include "song/instrtextfile.h"
+#include "foundation/textfile.h"
 
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
