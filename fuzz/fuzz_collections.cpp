@@ -9,6 +9,7 @@
 #include "song/collections.h"
 #include "song/tempomap.h"
 #include "song/textcolls.h"
+#include "../tests/song/binarytestutil.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,14 +31,6 @@ void SetLayout(uint8_t levels)
     const bool narrow = (levels >> 6) & 1;
     FileIntWidth = narrow ? 2 : 4;
     ReadVersionTable.headerType = narrow ? 2 : 5;
-}
-
-void SetCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
 }
 
 void Check(bool condition)
@@ -67,13 +60,7 @@ void ReadList(List &list, ValueReader &reader)
 template <class List>
 std::vector<uint8_t> Write(List &list)
 {
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        WriteList(list, writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
+    return BytesWrittenBy([&list](ValueWriter &writer) { WriteList(list, writer); });
 }
 
 // Binary form: read; when that succeeds, write, read back and write again.
@@ -92,7 +79,7 @@ void FuzzBinary(const uint8_t *data, size_t size, uint8_t levels)
     }
     Check(list.InTickOrder());
     try {
-        SetCurrentLayout();
+        UseCurrentLayout();
         std::vector<uint8_t> first = Write(list);
         List back;
         TMemoryStream in(first);

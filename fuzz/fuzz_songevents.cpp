@@ -11,6 +11,7 @@
 #include "song/attributes.h"
 #include "song/counters.h"
 #include "song/graficcollection.h"
+#include "../tests/song/binarytestutil.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,25 +36,6 @@ void SetLayout(uint8_t levels, uint8_t widths)
     ReadVersionTable.headerType = narrow ? 2 : 5;
 }
 
-void SetCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
-template <class T> std::vector<uint8_t> Write(const T &object)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        object.WriteTo(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
-
 template <class T, class Read> void BinaryRoundTrip(const uint8_t *data, size_t size, Read read)
 {
     std::unique_ptr<T> first;
@@ -64,17 +46,17 @@ template <class T, class Read> void BinaryRoundTrip(const uint8_t *data, size_t 
     } catch (const SonaviaError &) {
         return;
     }
-    SetCurrentLayout();
+    UseCurrentLayout();
     std::vector<uint8_t> bytes;
     try {
-        bytes = Write(*first);
+        bytes = Bytes(*first);
     } catch (const ERangeError &) {
         return;   // a value the current layout cannot hold is refused, not cut
     }
     TMemoryStream again(bytes);
     ValueReader reader(again);
     auto second = read(reader);
-    if (!reader.AtEnd() || Write(*second) != bytes)
+    if (!reader.AtEnd() || Bytes(*second) != bytes)
         std::abort();
 }
 
@@ -113,7 +95,7 @@ void TextReaders(const uint8_t *data, size_t size)
         check(index);
         std::vector<std::string> out;
         list.WriteText(out, " ", " <Attr>", " </Attr>");
-        Write(list);
+        Bytes(list);
     });
     Guarded([&] {
         TMidiMsg msg(0x90, 60, 0, 0, nullptr);
@@ -130,7 +112,7 @@ void TextReaders(const uint8_t *data, size_t size)
             check(index);
             std::vector<std::string> out;
             entry.WriteText(out, "", !flag);
-            Write(entry);
+            Bytes(entry);
         });
     }
     Guarded([&] {
@@ -160,7 +142,7 @@ void TextReaders(const uint8_t *data, size_t size)
             coll.RemoveEmptyBarEntries();
             std::vector<std::string> out;
             coll.WriteText(out, " ");
-            Write(coll);
+            Bytes(coll);
         });
     }
 }

@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 fuzz_seconds=${SONAVIA_FUZZ_SECONDS:-20}
+# Let ccache share results between clones in different folders.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 bash tools/install-deps.sh
 

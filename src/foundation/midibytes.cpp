@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -17,6 +15,8 @@ int HexDigitValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 

@@ -26,6 +26,9 @@ uint32_t ToBigEndian32(uint32_t value);     // byte order reversed
 uint32_t FromBigEndian32(uint32_t value);   // byte order reversed
 void PutBigEndian32(uint32_t value, uint8_t out[4]);
 
+// 0..15 for a hex digit of either case, -1 for any other character.
+int HexDigitValue(char c);
+
 // Reads up to count hex digits of text from pos on, skipping blanks anywhere;
 // accumulates value * 16 + digit and stops after count digits or at the end.
 // Returns the position behind the last character read. Any other character

@@ -1,5 +1,7 @@
 #include "notation/colortext.h"
 
+#include "foundation/midibytes.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -70,17 +72,6 @@ bool SameText(std::string_view a, std::string_view b)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string ColorToText(int32_t color)
@@ -117,7 +108,7 @@ std::optional<int32_t> TextToColor(std::string_view text)
         return std::nullopt;
     uint64_t value = 0;
     for (char ch : body) {
-        int digit = base == 16 ? HexDigit(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
+        int digit = base == 16 ? HexDigitValue(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
         if (digit < 0)
             return std::nullopt;
         value = value * uint64_t(base) + uint64_t(digit);

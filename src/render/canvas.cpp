@@ -117,6 +117,17 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
     return transform.map(path);
 }
 
+// Pixel centres lie on whole coordinates here, half-way in Qt: antialiased
+// shapes are drawn half a pixel on.
+template <class Draw> void DrawOnPixelCentres(QPainter &painter, Draw draw)
+{
+    painter.save();
+    if (painter.testRenderHint(QPainter::Antialiasing))
+        painter.translate(0.5, 0.5);
+    draw();
+    painter.restore();
+}
+
 }  // namespace
 
 // ---- State ----------------------------------------------------------------------
@@ -502,12 +513,7 @@ void TWOX_Canvas::Polygon(std::span<const TPoint> points)
     polygon.reserve(qsizetype(points.size()));
     for (const TPoint &p : points)
         polygon << QPointF(p.X, p.Y);
-    painter->save();
-    // Pixel centres lie on whole coordinates here, half-way in Qt.
-    if (painter->testRenderHint(QPainter::Antialiasing))
-        painter->translate(0.5, 0.5);
-    painter->drawPolygon(polygon, Qt::OddEvenFill);
-    painter->restore();
+    DrawOnPixelCentres(*painter, [&] { painter->drawPolygon(polygon, Qt::OddEvenFill); });
 }
 
 void TWOX_Canvas::FillPath(std::span<const TPoint> points, int32_t count)
@@ -530,11 +536,7 @@ void TWOX_Canvas::FillPath(std::span<const TPoint> points, int32_t count)
         path.cubicTo(c1.X, c1.Y, c2.X, c2.Y, end.X, end.Y);
     }
     path.closeSubpath();
-    painter->save();
-    if (painter->testRenderHint(QPainter::Antialiasing))
-        painter->translate(0.5, 0.5);
-    painter->drawPath(path);
-    painter->restore();
+    DrawOnPixelCentres(*painter, [&] { painter->drawPath(path); });
 }
 
 void TWOX_Canvas::Circle(int32_t cx, int32_t cy, int32_t r)
@@ -551,11 +553,8 @@ void TWOX_Canvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (!painter)
         return;
     ApplyPenAndBrush(*painter, false);
-    painter->save();
-    if (painter->testRenderHint(QPainter::Antialiasing))
-        painter->translate(0.5, 0.5);
-    painter->drawEllipse(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1));
-    painter->restore();
+    const QRectF outline(box.left(), box.top(), box.width() - 1, box.height() - 1);
+    DrawOnPixelCentres(*painter, [&] { painter->drawEllipse(outline); });
 }
 
 void TWOX_Canvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
@@ -573,11 +572,8 @@ void TWOX_Canvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3
     double span = EllipseAngle(outline, x4, y4) - start;
     while (span <= 0)
         span += 360;   // equal rays give the whole ellipse
-    painter->save();
-    if (painter->testRenderHint(QPainter::Antialiasing))
-        painter->translate(0.5, 0.5);
-    painter->drawArc(outline, RoundHalfEven(start * 16), RoundHalfEven(span * 16));
-    painter->restore();
+    DrawOnPixelCentres(*painter,
+                       [&] { painter->drawArc(outline, RoundHalfEven(start * 16), RoundHalfEven(span * 16)); });
 }
 
 void TWOX_Canvas::FillRect(const TRect &rect)

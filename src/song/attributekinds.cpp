@@ -134,9 +134,7 @@ void TNotenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &in
 
 std::unique_ptr<TMainAttribut> TNotenArtikulationAttribut::CreateCopy(int32_t partNr) const
 {
-    auto copy = std::make_unique<TNotenArtikulationAttribut>(*this);
-    copy->PartNr = partNr;
-    return copy;
+    return CopyForPart(*this, partNr);
 }
 
 void TNotenArtikulationAttribut::WriteTo(ValueWriter &writer) const
@@ -170,9 +168,7 @@ void TNotenArtikulationAttribut::ReadKindLine(const std::vector<std::string> &li
 
 std::unique_ptr<TMainAttribut> TChordAttribut::CreateCopy(int32_t partNr) const
 {
-    auto copy = std::make_unique<TChordAttribut>(*this);
-    copy->PartNr = partNr;
-    return copy;
+    return CopyForPart(*this, partNr);
 }
 
 void TChordAttribut::WriteTo(ValueWriter &writer) const
@@ -208,9 +204,7 @@ void TChordAttribut::ReadKindLine(const std::vector<std::string> &lines, int &in
 
 std::unique_ptr<TMainAttribut> TTextAttribut::CreateCopy(int32_t partNr) const
 {
-    auto copy = std::make_unique<TTextAttribut>(*this);
-    copy->PartNr = partNr;
-    return copy;
+    return CopyForPart(*this, partNr);
 }
 
 void TTextAttribut::WriteTo(ValueWriter &writer) const
@@ -248,9 +242,7 @@ void TTextAttribut::ReadKindLine(const std::vector<std::string> &lines, int &ind
 
 std::unique_ptr<TMainAttribut> TGraficSymbolAttribut::CreateCopy(int32_t partNr) const
 {
-    auto copy = std::make_unique<TGraficSymbolAttribut>(*this);
-    copy->PartNr = partNr;
-    return copy;
+    return CopyForPart(*this, partNr);
 }
 
 void TGraficSymbolAttribut::WriteTo(ValueWriter &writer) const
@@ -284,9 +276,7 @@ void TGraficSymbolAttribut::ReadKindLine(const std::vector<std::string> &lines, 
 
 std::unique_ptr<TMainAttribut> TNotenBalkenAttribut::CreateCopy(int32_t partNr) const
 {
-    auto copy = std::make_unique<TNotenBalkenAttribut>(*this);
-    copy->PartNr = partNr;
-    return copy;
+    return CopyForPart(*this, partNr);
 }
 
 void TNotenBalkenAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const

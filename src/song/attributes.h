@@ -81,6 +81,14 @@ public:
     int32_t DeltaY = 0;
 };
 
+// A copy of the whole attribute for the given part number.
+template <class Kind> std::unique_ptr<TMainAttribut> CopyForPart(const Kind &source, int32_t partNr)
+{
+    auto copy = std::make_unique<Kind>(source);
+    copy->PartNr = partNr;
+    return copy;
+}
+
 // An attribute of the given kind with every value at its default: the class
 // that belongs to the kind (TMainAttribut for kinds without a class).
 std::unique_ptr<TMainAttribut> CreateAttributeOfKind(uint8_t kind, int32_t partNr);

@@ -29,8 +29,7 @@ void MoveAllMsgs(TMidiList &from, TMidiList &to)
 void TMidiCounterColl::ReadFrom(ValueReader &reader)
 {
     ReadHeader(reader);
-    for (int32_t i = 0; i < StoredCount; ++i)
-        AddInOrder(TMidiCounter::CreateFromReader(reader));
+    ReadEntries(reader);
 }
 
 std::unique_ptr<TMidiCounterColl> TMidiCounterColl::CreateCopy(const TMidiCounterColl &source)
@@ -84,17 +83,12 @@ void TMidiCounterColl::AddEventBlock(std::span<const uint8_t> block, uint16_t co
 void TMidiCounterColl::WriteTo(ValueWriter &writer)
 {
     WriteHeader(writer);
-    for (TMidiCounter *c : *this)
-        c->WriteTo(writer);
+    WriteEntries(writer);
 }
 
 void TMidiCounterColl::ReadMsgs(const std::vector<std::string> &lines, int &index, std::string_view endTag)
 {
-    ++index;
-    while (index < int(lines.size())) {
-        const std::string &line = lines[size_t(index)];
-        if (line.find(endTag) != std::string::npos)
-            break;
+    ReadListLines(lines, index, endTag, [&](const std::string &line) {
         bool single = line.find("<Msg=") != std::string::npos;
         if (single || line.find("<Msg>") != std::string::npos) {
             TMidiMsg msg(0x90, 60, 0, 0, nullptr);
@@ -102,8 +96,7 @@ void TMidiCounterColl::ReadMsgs(const std::vector<std::string> &lines, int &inde
             msg.ReadText(lines, index, single ? "/>" : "</Msg>", single, tick);
             AddMsg(tick, msg.Status, msg.Data1, msg.Data2, msg.Flags, msg.Attributes.get());
         }
-        ++index;
-    }
+    });
 }
 
 void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::string &indent) const
@@ -116,14 +109,7 @@ void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::str
 
 void TMidiCounterColl::AppendCopies(const TMidiCounterColl &source)
 {
-    if (&source == this) {
-        TMidiCounterColl snapshot;
-        snapshot.AppendCopies(source);
-        AppendCopies(snapshot);
-        return;
-    }
-    for (TMidiCounter *c : source)
-        AddInOrder(TMidiCounter::CreateCopy(*c));
+    AddCopiesOf(source);
 }
 
 void AppendMidiCounterCopies(TMidiCounterColl &destination, const TMidiCounterColl &source)
@@ -475,42 +461,27 @@ bool TMidiCounterColl::HasEventBefore(int32_t tick, int32_t limit) const
 void CopyCountersInRange(const TMidiCounterColl &source, int32_t from, int32_t to, const TByteTable &statuses,
                          TMidiCounterColl &destination)
 {
-    int last = source.LowerBound(to);
-    std::vector<std::unique_ptr<TMidiCounter>> copies;
-    for (int i = source.LowerBound(from); i < last; ++i) {
-        const TMidiCounter *c = source.Item(i);
+    source.CopyRangeInto(from, to, destination, [&statuses](const TMidiCounter &c) {
         std::unique_ptr<TMidiCounter> copy;
-        for (int j = 0; j < c->Msgs.Count(); ++j) {
-            const TMidiMsg *m = c->Msgs.Msg(j);
+        for (int j = 0; j < c.Msgs.Count(); ++j) {
+            const TMidiMsg *m = c.Msgs.Msg(j);
             if (statuses[m->Status] == 0)
                 continue;
             if (!copy)
-                copy = std::make_unique<TMidiCounter>(AddTicks(c->Tick, -int64_t(from)));
+                copy = std::make_unique<TMidiCounter>(c.Tick);
             copy->Msgs.Add(TMidiMsg::CreateCopy(*m));
         }
-        if (copy)
-            copies.push_back(std::move(copy));
-    }
-    // Added only after the walk, so a collection may copy into itself.
-    for (auto &copy : copies)
-        destination.AddInOrder(std::move(copy));
+        return copy;
+    });
 }
 
 void TMidiCounterColl::RepeatInto(int32_t start, int32_t period, const TMidiCounterColl &source, uint16_t count)
 {
-    if (&source == this) {
-        auto snapshot = CreateCopy(source);
-        RepeatInto(start, period, *snapshot, count);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        int64_t shift = int64_t(start) + int64_t(i) * period;
-        for (TMidiCounter *c : source) {
-            auto copy = TMidiCounter::CreateCopy(*c);
-            copy->Tick = AddTicks(c->Tick, shift);
-            MergeCounter(std::move(copy));
-        }
-    }
+    RepeatEntries(start, period, source, count, [this](const TMidiCounter &c, int32_t tick) {
+        auto copy = TMidiCounter::CreateCopy(c);
+        copy->Tick = tick;
+        MergeCounter(std::move(copy));
+    });
 }
 
 void TMidiCounterColl::ScaleTicksMerge(double factor)

@@ -28,6 +28,47 @@ void ReadDevType(std::string_view line, uint8_t &devType)
         devType = uint8_t(value);
 }
 
+// The port name from level 3 on, padding in its place before; true at level 3
+// and above.
+bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
+{
+    if (DeviceLevelRead() < 3) {
+        Skip(reader, oldPadding);
+        return false;
+    }
+    name = ReadItemString(reader);
+    return true;
+}
+
+void WritePortName(ValueWriter &writer, const std::string &name, int oldPadding)
+{
+    if (LibraryLevelWrite() >= 3)
+        WriteItemString(writer, name);
+    else
+        WriteZeros(writer, oldPadding);
+}
+
+// The text keys of the fields every device has.
+void ReadDeviceKeys(std::string_view line, TDevice &device)
+{
+    if (HasKey(line, "DevName="))
+        device.DevName = KeyQuotedText(line, "DevName=");
+    if (HasKey(line, "DevPort="))
+        device.DevPort = KeyInt(line, "DevPort=");
+    if (HasKey(line, "DevType="))
+        ReadDevType(line, device.DevType);
+    if (HasKey(line, "DevSzPName="))
+        device.DevSzPName = KeyQuotedText(line, "DevSzPName=");
+}
+
+void WriteDeviceKeys(std::vector<std::string> &lines, const std::string &key, const TDevice &device)
+{
+    lines.push_back(key + "DevName=" + QuotedText(device.DevName));
+    lines.push_back(key + "DevPort=" + std::to_string(device.DevPort));
+    lines.push_back(key + "DevType=" + std::to_string(device.DevType));
+    lines.push_back(key + "DevSzPName=" + QuotedText(device.DevSzPName));
+}
+
 } // namespace
 
 // ---- TOutDevice ----
@@ -44,11 +85,7 @@ std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bo
     device->OutDev_SyId = ReadFileWidthInt(reader);
     device->Families.ReadFamilies(reader);
     device->DevType = reader.ReadByte();
-    const bool current = DeviceLevelRead() >= 3;
-    if (current)
-        device->DevSzPName = ReadItemString(reader);
-    else
-        Skip(reader, OldOutDevicePadding);
+    const bool current = ReadPortName(reader, device->DevSzPName, OldOutDevicePadding);
 
     if (device->DevPort < 0 || device->DevPort >= MidiOutPortCount())
         device->DevPort = 0;
@@ -75,10 +112,7 @@ void TOutDevice::WriteTo(ValueWriter &writer) const
     WriteVersionedInt(writer, OutDev_SyId);
     Families.WriteTo(writer);
     writer.WriteByte(DevType);
-    if (LibraryLevelWrite() >= 3)
-        WriteItemString(writer, DevSzPName);
-    else
-        WriteZeros(writer, OldOutDevicePadding);
+    WritePortName(writer, DevSzPName, OldOutDevicePadding);
 }
 
 std::unique_ptr<TOutDevice> TOutDevice::CreateFromText(const std::vector<std::string> &lines, int &index,
@@ -95,14 +129,7 @@ std::unique_ptr<TOutDevice> TOutDevice::CreateFromText(const std::vector<std::st
                 break;
             continue;
         }
-        if (HasKey(line, "DevName="))
-            device->DevName = KeyQuotedText(line, "DevName=");
-        if (HasKey(line, "DevPort="))
-            device->DevPort = KeyInt(line, "DevPort=");
-        if (HasKey(line, "DevType="))
-            ReadDevType(line, device->DevType);
-        if (HasKey(line, "DevSzPName="))
-            device->DevSzPName = KeyQuotedText(line, "DevSzPName=");
+        ReadDeviceKeys(line, *device);
         if (HasKey(line, "OutDev_SyId="))
             device->OutDev_SyId = KeyInt(line, "OutDev_SyId=");
         if (HasKey(line, "OutDev_Flag="))
@@ -119,10 +146,7 @@ void TOutDevice::WriteText(std::vector<std::string> &lines, const std::string &i
 {
     const std::string key = indent + " ";
     lines.push_back(indent + "<OutDevice>");
-    lines.push_back(key + "DevName=" + QuotedText(DevName));
-    lines.push_back(key + "DevPort=" + std::to_string(DevPort));
-    lines.push_back(key + "DevType=" + std::to_string(DevType));
-    lines.push_back(key + "DevSzPName=" + QuotedText(DevSzPName));
+    WriteDeviceKeys(lines, key, *this);
     lines.push_back(key + "OutDev_SyId=" + std::to_string(OutDev_SyId));
     lines.push_back(key + "OutDev_Flag=" + std::to_string(OutDev_Flag));
     lines.push_back(key + "OutDev_InstrChn=" + std::to_string(OutDev_InstrChn));
@@ -140,10 +164,7 @@ std::unique_ptr<TInDevice> TInDevice::CreateFromReader(ValueReader &reader)
     reader.Read(device->InSet.data(), device->InSet.size());
     reader.Read(device->ThruSet.data(), device->ThruSet.size());
     device->InDevCh = reader.ReadWord();
-    if (DeviceLevelRead() >= 3)
-        device->DevSzPName = ReadItemString(reader);
-    else
-        Skip(reader, OldInDevicePadding);
+    ReadPortName(reader, device->DevSzPName, OldInDevicePadding);
     device->DevType = dtMidiIn;
     return device;
 }
@@ -156,10 +177,7 @@ void TInDevice::WriteTo(ValueWriter &writer) const
     writer.Write(InSet.data(), InSet.size());
     writer.Write(ThruSet.data(), ThruSet.size());
     writer.WriteWord(InDevCh);
-    if (LibraryLevelWrite() >= 3)
-        WriteItemString(writer, DevSzPName);
-    else
-        WriteZeros(writer, OldInDevicePadding);
+    WritePortName(writer, DevSzPName, OldInDevicePadding);
 }
 
 namespace {
@@ -183,14 +201,7 @@ std::unique_ptr<TInDevice> TInDevice::CreateFromText(const std::vector<std::stri
     device->InSet = device->ThruSet = EveryKind();
     for (; index < int(lines.size()); ++index) {
         const std::string &line = lines[size_t(index)];
-        if (HasKey(line, "DevName="))
-            device->DevName = KeyQuotedText(line, "DevName=");
-        if (HasKey(line, "DevPort="))
-            device->DevPort = KeyInt(line, "DevPort=");
-        if (HasKey(line, "DevType="))
-            ReadDevType(line, device->DevType);
-        if (HasKey(line, "DevSzPName="))
-            device->DevSzPName = KeyQuotedText(line, "DevSzPName=");
+        ReadDeviceKeys(line, *device);
         if (HasKey(line, "InDevCh="))
             device->InDevCh = KeyWord(line, "InDevCh=");
         for (const TInSetKind &kind : InSetKinds()) {
@@ -209,10 +220,7 @@ void TInDevice::WriteText(std::vector<std::string> &lines, const std::string &in
 {
     const std::string key = indent + " ";
     lines.push_back(indent + "<InDevice>");
-    lines.push_back(key + "DevName=" + QuotedText(DevName));
-    lines.push_back(key + "DevPort=" + std::to_string(DevPort));
-    lines.push_back(key + "DevType=" + std::to_string(DevType));
-    lines.push_back(key + "DevSzPName=" + QuotedText(DevSzPName));
+    WriteDeviceKeys(lines, key, *this);
     for (const TInSetKind &kind : InSetKinds())
         if (!StatusSetHasAny(InSet, kind.bits))
             lines.push_back(key + "InSet" + kind.inSuffix + "=FALSE");

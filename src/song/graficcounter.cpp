@@ -190,25 +190,11 @@ void TGraficCharCounter::WriteTo(ValueWriter &writer) const
         stand.WriteTo(writer);
         return;
     }
-    writer.WriteWord(RecordTag);
-    writer.WriteInt32Raw(Tick);
-    WriteVersionedInt(writer, yPos);
-    writer.WriteByte(Char);
-    WriteFileWidthRaw(writer, Data);
-    writer.WriteInt32Raw(LengthT);
-    WriteVersionedInt(writer, xDelta);
-    WriteVersionedInt(writer, Val2);
-    writer.WriteWord(Attributes ? 1 : 0);
-    if (Attributes)
-        Attributes->WriteTo(writer);
+    WriteRecord(writer, Attributes != nullptr);
 }
 
-void TGraficCharCounter::WriteToScore(ValueWriter &writer)
+void TGraficCharCounter::WriteRecord(ValueWriter &writer, bool withAttributes) const
 {
-    const bool barSettings = Char == BarSettingsChar;
-    if (barSettings && BarInfo)
-        PackBarInfo();
-    const bool withAttributes = Attributes && !barSettings;
     writer.WriteWord(RecordTag);
     writer.WriteInt32Raw(Tick);
     WriteVersionedInt(writer, yPos);
@@ -220,6 +206,14 @@ void TGraficCharCounter::WriteToScore(ValueWriter &writer)
     writer.WriteWord(withAttributes ? 1 : 0);
     if (withAttributes)
         Attributes->WriteTo(writer);
+}
+
+void TGraficCharCounter::WriteToScore(ValueWriter &writer)
+{
+    const bool barSettings = Char == BarSettingsChar;
+    if (barSettings && BarInfo)
+        PackBarInfo();
+    WriteRecord(writer, Attributes && !barSettings);
 }
 
 void TGraficCharCounter::PackBarInfo()

@@ -81,6 +81,10 @@ public:
     TBarInfoAttribut *BarInfo = nullptr;   // points into Attributes
     uint8_t EditFlag = 0;                  // score editor only; not stored
     int32_t Width = 10;                    // set by the collection; not stored
+
+private:
+    // The record as it stands, with or without the attribute list.
+    void WriteRecord(ValueWriter &writer, bool withAttributes) const;
 };
 
 // Glyph codes of files with symbol level below 2 and of level 2.

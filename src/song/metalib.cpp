@@ -1,6 +1,7 @@
 #include "song/metalib.h"
 
 #include "foundation/errors.h"
+#include "foundation/midibytes.h"
 #include "foundation/textfuncs.h"
 #include "song/instritem.h"
 #include "foundation/textfile.h"
@@ -20,17 +21,6 @@ std::string HexByte(uint8_t value)
     return text;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 // ---- TExtendetInfo ----
@@ -42,7 +32,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromHex(std::string name, st
         throw EConvertError("'' ist kein gültiger Integerwert");
     uint8_t value = 0;
     for (char c : hex) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             throw EConvertError("'$" + std::string(hex) + "' ist kein gültiger Integerwert");
         value = uint8_t(value * 16 + digit);   // only the low 8 bits are kept

@@ -32,45 +32,35 @@ std::string UpperCase(std::string_view text) { return FromQString(ToQString(text
 std::unique_ptr<TStrCounterColl> TStrCounterColl::CreateCopy(const TStrCounterColl &source)
 {
     auto copy = std::make_unique<TStrCounterColl>();
-    for (TStrCounter *e : source)
-        copy->AddInOrder(TStrCounter::CreateCopy(*e));
+    copy->AddCopiesOf(source);
     return copy;
 }
 
 void TStrCounterColl::ReadFrom(ValueReader &reader, bool withEntries)
 {
     ReadHeader(reader);
-    if (!withEntries)
-        return;
-    for (int32_t i = 0; i < StoredCount; ++i)
-        AddInOrder(TStrCounter::CreateFromReader(reader));
+    if (withEntries)
+        ReadEntries(reader);
 }
 
 void TStrCounterColl::WriteTo(ValueWriter &writer, bool withEntries)
 {
     WriteHeader(writer);
-    if (!withEntries)
-        return;
-    for (TStrCounter *e : *this)
-        e->WriteTo(writer);
+    if (withEntries)
+        WriteEntries(writer);
 }
 
 void TStrCounterColl::ReadText(const std::vector<std::string> &lines, int &index, bool replaceByData,
                                std::string_view endTag)
 {
-    ++index;
-    while (index < int(lines.size())) {
-        const std::string &line = lines[size_t(index)];
-        if (Holds(line, endTag))
-            break;
+    ReadListLines(lines, index, endTag, [&](const std::string &line) {
         bool single = Holds(line, "<StrMsg=");
         if (single || Holds(line, "<StrMsg>")) {
             auto entry = TStrCounter::CreateText(0, std::string(), 0, 0, false);
             entry->ReadText(lines, index, single ? "/>" : "</StrMsg>", single, replaceByData);
             AddInOrder(std::move(entry));
         }
-        ++index;
-    }
+    });
 }
 
 void TStrCounterColl::WriteText(std::vector<std::string> &lines, const std::string &indent, bool splitAllCodes) const
@@ -260,33 +250,16 @@ int TStrCounterColl::CountSuffixCodes() const
 
 void TStrCounterColl::CopyRange(int32_t from, int32_t to, int32_t codeFilter, TStrCounterColl &destination) const
 {
-    std::vector<std::unique_ptr<TStrCounter>> copies;
-    int last = LowerBound(to);
-    for (int i = LowerBound(from); i < last; ++i) {
-        TStrCounter *e = Item(i);
-        if (codeFilter != 0 && e->SuffixCode != codeFilter - 2)
-            continue;
-        auto copy = TStrCounter::CreateCopy(*e);
-        copy->Tick = AddTicks(e->Tick, -int64_t(from));
-        copies.push_back(std::move(copy));
-    }
-    for (auto &copy : copies)
-        destination.AddInOrder(std::move(copy));
+    CopyRangeInto(from, to, destination, [codeFilter](const TStrCounter &e) {
+        return codeFilter != 0 && e.SuffixCode != codeFilter - 2 ? nullptr : TStrCounter::CreateCopy(e);
+    });
 }
 
 void TStrCounterColl::RepeatInto(int32_t start, int32_t period, const TStrCounterColl &source, uint16_t count)
 {
-    if (&source == this) {
-        auto snapshot = CreateCopy(source);
-        RepeatInto(start, period, *snapshot, count);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        int64_t shift = int64_t(start) + int64_t(i) * period;
-        for (TStrCounter *e : source)
-            AddTextEx(AddTicks(e->Tick, shift), e->Text, e->Pos, e->xDelta, e->yDelta, e->SuffixCode,
-                      e->Macro.get());
-    }
+    RepeatEntries(start, period, source, count, [this](const TStrCounter &e, int32_t tick) {
+        AddTextEx(tick, e.Text, e.Pos, e.xDelta, e.yDelta, e.SuffixCode, e.Macro.get());
+    });
 }
 
 void TStrCounterColl::CopyPartAttrs(int32_t fromPart, int32_t toPart)
@@ -319,40 +292,32 @@ void TStrCounterColl::ShiftPartAttrs(int32_t delta)
 std::unique_ptr<TMetaStrCounterColl> TMetaStrCounterColl::CreateCopy(const TMetaStrCounterColl &source)
 {
     auto copy = std::make_unique<TMetaStrCounterColl>();
-    for (TMetaStrCounter *e : source)
-        copy->AddInOrder(TMetaStrCounter::CreateCopy(*e));
+    copy->AddCopiesOf(source);
     return copy;
 }
 
 void TMetaStrCounterColl::ReadFrom(ValueReader &reader)
 {
     ReadHeader(reader);
-    for (int32_t i = 0; i < StoredCount; ++i)
-        AddInOrder(TMetaStrCounter::CreateFromReader(reader));
+    ReadEntries(reader);
 }
 
 void TMetaStrCounterColl::WriteTo(ValueWriter &writer)
 {
     WriteHeader(writer);
-    for (TMetaStrCounter *e : *this)
-        e->WriteTo(writer);
+    WriteEntries(writer);
 }
 
 void TMetaStrCounterColl::ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag)
 {
-    ++index;
-    while (index < int(lines.size())) {
-        const std::string &line = lines[size_t(index)];
-        if (Holds(line, endTag))
-            break;
+    ReadListLines(lines, index, endTag, [&](const std::string &line) {
         if (Holds(line, "<MetaMsg>")) {
             auto entry = std::make_unique<TMetaStrCounter>(0);
             entry->ReadText(lines, index, "</MetaMsg>");
             int at = -1;
             InsertEntry(std::move(entry), at);
         }
-        ++index;
-    }
+    });
 }
 
 void TMetaStrCounterColl::WriteText(std::vector<std::string> &lines, const std::string &indent) const
@@ -455,34 +420,18 @@ bool TMetaStrCounterColl::HasTrackNameUpTo(int32_t tick, const std::string &text
 
 void TMetaStrCounterColl::CopyRange(int32_t from, int32_t to, TMetaStrCounterColl &destination) const
 {
-    std::vector<std::unique_ptr<TMetaStrCounter>> copies;
-    int last = LowerBound(to);
-    for (int i = LowerBound(from); i < last; ++i) {
-        auto copy = TMetaStrCounter::CreateCopy(*Item(i));
-        copy->Tick = AddTicks(copy->Tick, -int64_t(from));
-        copies.push_back(std::move(copy));
-    }
-    for (auto &copy : copies)
-        destination.AddInOrder(std::move(copy));
+    CopyRangeInto(from, to, destination, [](const TMetaStrCounter &e) { return TMetaStrCounter::CreateCopy(e); });
 }
 
 void TMetaStrCounterColl::RepeatInto(int32_t start, int32_t period, const TMetaStrCounterColl &source,
                                      uint16_t count)
 {
-    if (&source == this) {
-        auto snapshot = CreateCopy(source);
-        RepeatInto(start, period, *snapshot, count);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        int64_t shift = int64_t(start) + int64_t(i) * period;
-        for (TMetaStrCounter *e : source) {
-            auto copy = TMetaStrCounter::CreateCopy(*e);
-            copy->Tick = AddTicks(e->Tick, shift);
-            int at = -1;
-            InsertEntry(std::move(copy), at);
-        }
-    }
+    RepeatEntries(start, period, source, count, [this](const TMetaStrCounter &e, int32_t tick) {
+        auto copy = TMetaStrCounter::CreateCopy(e);
+        copy->Tick = tick;
+        int at = -1;
+        InsertEntry(std::move(copy), at);
+    });
 }
 
 int32_t TMetaStrCounterColl::GetTickResolution() const
@@ -529,39 +478,31 @@ void TMetaStrCounterColl::RemoveControlTexts()
 std::unique_ptr<TSysexCounterColl> TSysexCounterColl::CreateCopy(const TSysexCounterColl &source)
 {
     auto copy = std::make_unique<TSysexCounterColl>();
-    for (TSysexCounter *e : source)
-        copy->AddInOrder(TSysexCounter::CreateCopy(*e));
+    copy->AddCopiesOf(source);
     return copy;
 }
 
 void TSysexCounterColl::ReadFrom(ValueReader &reader)
 {
     ReadHeader(reader);
-    for (int32_t i = 0; i < StoredCount; ++i)
-        AddInOrder(TSysexCounter::CreateFromReader(reader));
+    ReadEntries(reader);
 }
 
 void TSysexCounterColl::WriteTo(ValueWriter &writer)
 {
     WriteHeader(writer);
-    for (TSysexCounter *e : *this)
-        e->WriteTo(writer);
+    WriteEntries(writer);
 }
 
 void TSysexCounterColl::ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag)
 {
-    ++index;
-    while (index < int(lines.size())) {
-        const std::string &line = lines[size_t(index)];
-        if (Holds(line, endTag))
-            break;
+    ReadListLines(lines, index, endTag, [&](const std::string &line) {
         if (Holds(line, "<SysexMsg>")) {
             auto entry = TSysexCounter::CreateEmpty();
             entry->ReadText(lines, index);
             AddInOrder(std::move(entry));
         }
-        ++index;
-    }
+    });
 }
 
 void TSysexCounterColl::WriteText(std::vector<std::string> &lines, const std::string &indent) const
@@ -633,32 +574,16 @@ int32_t TSysexCounterColl::LastTick() const { return Empty() ? 0 : Last()->Tick;
 
 void TSysexCounterColl::CopyRange(int32_t from, int32_t to, TSysexCounterColl &destination) const
 {
-    std::vector<std::unique_ptr<TSysexCounter>> copies;
-    int last = LowerBound(to);
-    for (int i = LowerBound(from); i < last; ++i) {
-        auto copy = TSysexCounter::CreateCopy(*Item(i));
-        copy->Tick = AddTicks(copy->Tick, -int64_t(from));
-        copies.push_back(std::move(copy));
-    }
-    for (auto &copy : copies)
-        destination.AddInOrder(std::move(copy));
+    CopyRangeInto(from, to, destination, [](const TSysexCounter &e) { return TSysexCounter::CreateCopy(e); });
 }
 
 void TSysexCounterColl::RepeatInto(int32_t start, int32_t period, const TSysexCounterColl &source, uint16_t count)
 {
-    if (&source == this) {
-        auto snapshot = CreateCopy(source);
-        RepeatInto(start, period, *snapshot, count);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        int64_t shift = int64_t(start) + int64_t(i) * period;
-        for (TSysexCounter *e : source) {
-            auto copy = TSysexCounter::CreateCopy(*e);
-            copy->Tick = AddTicks(e->Tick, shift);
-            AddInOrder(std::move(copy));
-        }
-    }
+    RepeatEntries(start, period, source, count, [this](const TSysexCounter &e, int32_t tick) {
+        auto copy = TSysexCounter::CreateCopy(e);
+        copy->Tick = tick;
+        AddInOrder(std::move(copy));
+    });
 }
 
 void TSysexCounterColl::ShiftEarlier(int32_t delta)

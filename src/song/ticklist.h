@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Result of the tick searches: 1 an entry lies exactly at the tick; 2 the entry
 // found is the first after the tick (insert before it); -1 every entry lies
@@ -167,6 +169,65 @@ public:
             items_.push_back(std::move(e));
     }
 
+    // Copies of the source's entries, each added in tick order; a list may
+    // copy itself.
+    void AddCopiesOf(const TTickList &source) {
+        std::vector<std::unique_ptr<T>> copies;
+        for (const T *e : source)
+            copies.push_back(T::CreateCopy(*e));
+        for (auto &copy : copies)
+            AddInOrder(std::move(copy));
+    }
+    // The entries of the binary form: as many as the header read before
+    // counts, each added in tick order.
+    void ReadEntries(ValueReader &reader) {
+        for (int32_t i = 0; i < StoredCount; ++i)
+            AddInOrder(T::CreateFromReader(reader));
+    }
+    void WriteEntries(ValueWriter &writer) const {
+        for (const T *e : *this)
+            e->WriteTo(writer);
+    }
+
+    // Copies of the entries with from <= tick < to, moved by -from, joined to
+    // the destination in tick order. copyOf makes each copy (nullptr skips the
+    // entry). The copies join only after the walk, so a list may copy into
+    // itself.
+    template <class CopyOf>
+    void CopyRangeInto(int32_t from, int32_t to, TTickList &destination, CopyOf copyOf) const {
+        std::vector<std::unique_ptr<T>> copies;
+        int last = LowerBound(to);
+        for (int i = LowerBound(from); i < last; ++i) {
+            std::unique_ptr<T> copy = copyOf(*Item(i));
+            if (!copy)
+                continue;
+            copy->Tick = AddTicks(copy->Tick, -int64_t(from));
+            copies.push_back(std::move(copy));
+        }
+        for (auto &copy : copies)
+            destination.AddInOrder(std::move(copy));
+    }
+    // Calls add(entry, tick) for count repeats of the source's entries, the
+    // i-th repeat moved by start + i x period. A list repeated into itself
+    // repeats copies of its entries as they were before.
+    template <class Add>
+    void RepeatEntries(int32_t start, int32_t period, const TTickList &source, uint16_t count, Add add) {
+        std::vector<std::unique_ptr<T>> snapshot;
+        std::vector<const T *> entries;
+        for (const T *e : source) {
+            if (&source == this) {
+                snapshot.push_back(T::CreateCopy(*e));
+                e = snapshot.back().get();
+            }
+            entries.push_back(e);
+        }
+        for (int i = 0; i < count; ++i) {
+            int64_t shift = int64_t(start) + int64_t(i) * period;
+            for (const T *e : entries)
+                add(*e, AddTicks(e->Tick, shift));
+        }
+    }
+
     // The binary list header: count, count, 8. Writing sets StoredCount to 8
     // as the owning list does.
     void WriteHeader(ValueWriter &writer) {
@@ -196,4 +257,18 @@ template <class List>
 TTickSearchResult FindCounterByTick(const List &list, int32_t tick, typename List::Entry *&entry, int &index)
 {
     return list.FindTick(tick, entry, index);
+}
+
+// The text form of a list: the index first moves to the next line; each line
+// up to the one holding endTag, where the index is left, goes to readLine,
+// which may move the index on over the lines of an entry.
+template <class ReadLine>
+void ReadListLines(const std::vector<std::string> &lines, int &index, std::string_view endTag, ReadLine readLine)
+{
+    for (++index; index < int(lines.size()); ++index) {
+        const std::string &line = lines[size_t(index)];
+        if (line.find(endTag) != std::string::npos)
+            break;
+        readLine(line);
+    }
 }

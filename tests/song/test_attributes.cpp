@@ -7,37 +7,15 @@
 #include "song/midimsg.h"
 #include "song/slurs.h"
 
+#include "binarytestutil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-void UseCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
-std::vector<uint8_t> Bytes(const TAttributeList &list)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        list.WriteTo(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
-
 std::unique_ptr<TAttributeList> ReadBack(const std::vector<uint8_t> &bytes, bool *atEnd = nullptr)
 {
-    TMemoryStream stream(bytes);
-    ValueReader reader(stream);
-    auto list = TAttributeList::CreateFromReader(reader);
-    if (atEnd)
-        *atEnd = reader.AtEnd();
-    return list;
+    return ReadFromBytes<TAttributeList>(bytes, atEnd);
 }
 
 std::vector<std::string> TextOf(const TAttributeList &list)

@@ -8,35 +8,17 @@
 #include "song/graficcounter.h"
 #include "song/inlinecodes.h"
 
+#include "binarytestutil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-void UseCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
-template <class T> std::vector<uint8_t> Bytes(const T &object)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        object.WriteTo(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
-
 template <class T> std::unique_ptr<T> ReadBack(const std::vector<uint8_t> &bytes)
 {
-    TMemoryStream stream(bytes);
-    ValueReader reader(stream);
-    auto object = T::CreateFromReader(reader);
-    EXPECT_TRUE(reader.AtEnd());
+    bool atEnd = false;
+    auto object = ReadFromBytes<T>(bytes, &atEnd);
+    EXPECT_TRUE(atEnd);
     return object;
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/woxlist.h"
 #include "song/keysigmap.h"
 
+#include "binarytestutil.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,22 +43,9 @@ std::unique_ptr<TTonartListe> ThreeKeys()
     return map;
 }
 
-std::vector<uint8_t> Bytes(const TTonartListe &map)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        map.WriteTo(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
-
 std::unique_ptr<TTonartListe> FromBytes(const std::vector<uint8_t> &bytes)
 {
-    TMemoryStream stream(bytes);
-    ValueReader reader(stream);
-    return TTonartListe::CreateFromReader(reader);
+    return ReadFromBytes<TTonartListe>(bytes);
 }
 
 }  // namespace
@@ -299,11 +288,8 @@ TEST_F(KeySigMapTest, BinaryReaderSurvivesTruncatedAndGarbageInput)
     }
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
-        std::vector<uint8_t> bytes = good;
-        for (int k = 0; k < 4; ++k)
-            bytes[random() % bytes.size()] = uint8_t(random());
         try {
-            auto map = FromBytes(bytes);
+            auto map = FromBytes(Garbled(good, random));
             ASSERT_GE(map->Count(), 1);
             map->KeyAtBar(int32_t(random() % 20));
             map->TransposeRange(5, 0, 1 << 30);

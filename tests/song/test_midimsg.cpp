@@ -7,29 +7,11 @@
 #include "song/midimsg.h"
 #include "song/songkeys.h"
 
+#include "binarytestutil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// The layout written now: 4-byte integers and the current version table.
-void UseCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
-template <class T> std::vector<uint8_t> Bytes(const T &object)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        object.WriteTo(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
 
 std::string Hex(const std::vector<uint8_t> &bytes)
 {

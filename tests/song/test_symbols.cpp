@@ -6,28 +6,11 @@
 #include "song/graficcollection.h"
 #include "song/partkinds.h"
 
+#include "binarytestutil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void UseCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
-template <class F> std::vector<uint8_t> Write(F write)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        write(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
 
 std::unique_ptr<TBarInfoAttribut> BarSettings()
 {
@@ -76,7 +59,7 @@ TEST_F(SymbolTest, OlderSymbolLevelsConvertTheirGlyphCodes)
     };
     for (const Case &c : cases) {
         TGraficCharCounter entry(100, -20, 9, c.code, 77, 3, 4);
-        auto bytes = Write([&](ValueWriter &w) { entry.WriteTo(w); });
+        auto bytes = BytesWrittenBy([&](ValueWriter &w) { entry.WriteTo(w); });
         ReadVersionTable.table[16] = c.level;
         TMemoryStream stream(bytes);
         ValueReader reader(stream);
@@ -95,7 +78,7 @@ TEST_F(SymbolTest, BarSettingsTravelPackedInAnArrangement)
     mark.Attributes = std::make_unique<TAttributeList>();
     mark.Attributes->Append(BarSettings());
     mark.CacheBarInfo();
-    auto bytes = Write([&](ValueWriter &w) { mark.WriteToScore(w); });
+    auto bytes = BytesWrittenBy([&](ValueWriter &w) { mark.WriteToScore(w); });
     EXPECT_EQ(mark.LengthT, 3);
     EXPECT_EQ(mark.Data, 17);
     EXPECT_EQ(mark.Val2 & 0xFFFF, 10005);
@@ -130,7 +113,7 @@ TEST_F(SymbolTest, BarSettingsMarkOfAPartIsWrittenAsAPlainMark)
     TGraficCharCounter mark(960, 40, 1, TGraficCharCounter::BarSettingsChar, 12, 5, 6);
     mark.Attributes = std::make_unique<TAttributeList>();
     mark.Attributes->Append(BarSettings());
-    auto bytes = Write([&](ValueWriter &w) { mark.WriteTo(w); });
+    auto bytes = BytesWrittenBy([&](ValueWriter &w) { mark.WriteTo(w); });
     TMemoryStream stream(bytes);
     ValueReader reader(stream);
     auto back = TGraficCharCounter::CreateFromReader(reader);
@@ -354,13 +337,13 @@ TEST_F(SymbolTest, CollectionsRoundTripThroughBothBinaryForms)
     attributes.MoveBy(2, 5, 6);
     coll.AddSymbol(0, 10, 65536 + 3, 100, 7, 10, -2, -9, &attributes);
     coll.AddSymbol(480, -20, 0, 225, 0, 10, 0, 0, nullptr);
-    auto bytes = Write([&](ValueWriter &w) { coll.WriteTo(w); });
+    auto bytes = BytesWrittenBy([&](ValueWriter &w) { coll.WriteTo(w); });
     TMemoryStream stream(bytes);
     ValueReader reader(stream);
     auto back = TGraficCollection::CreateFromReader(reader);
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(Write([&](ValueWriter &w) { back->WriteTo(w); }), bytes);
-    EXPECT_EQ(Write([&](ValueWriter &w) { back->WriteToArrangement(w); }), bytes);
+    EXPECT_EQ(BytesWrittenBy([&](ValueWriter &w) { back->WriteTo(w); }), bytes);
+    EXPECT_EQ(BytesWrittenBy([&](ValueWriter &w) { back->WriteToArrangement(w); }), bytes);
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         TMemoryStream part(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
         ValueReader partReader(part);

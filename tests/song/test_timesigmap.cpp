@@ -4,6 +4,8 @@
 #include "foundation/woxlist.h"
 #include "song/timesigmap.h"
 
+#include "binarytestutil.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -78,22 +80,9 @@ uint16_t StyleAtBar(const TTaktArtListe &map, int32_t bar)
     return style;
 }
 
-std::vector<uint8_t> Bytes(const TTaktArtListe &map)
-{
-    TMemoryStream stream;
-    {
-        ValueWriter writer(stream);
-        map.WriteTo(writer);
-        writer.Flush();
-    }
-    return stream.Bytes();
-}
-
 std::unique_ptr<TTaktArtListe> FromBytes(const std::vector<uint8_t> &bytes)
 {
-    TMemoryStream stream(bytes);
-    ValueReader reader(stream);
-    return TTaktArtListe::CreateFromReader(reader);
+    return ReadFromBytes<TTaktArtListe>(bytes);
 }
 
 }  // namespace
@@ -626,11 +615,8 @@ TEST_F(TimeSigMapTest, BinaryReaderSurvivesTruncatedAndGarbageInput)
     }
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
-        std::vector<uint8_t> bytes = good;
-        for (int k = 0; k < 4; ++k)
-            bytes[random() % bytes.size()] = uint8_t(random());
         try {
-            auto map = FromBytes(bytes);
+            auto map = FromBytes(Garbled(good, random));
             ASSERT_GE(map->Count(), 1);
             int32_t bar = 0, beat = 0, rest = 0;
             map->TickToBarBeatTick(int32_t(random() % 100000), bar, beat, rest);

@@ -56,6 +56,28 @@ bool FindRtMidiIndex(TMidi &midi, const TAlsaPortInfo &info, unsigned int &index
     return false;
 }
 
+// A RtMidi port object open on the ALSA port, set up by prepare before it
+// opens; nothing when the port is gone or does not open (reported on stderr).
+template <typename TMidi, typename Prepare>
+std::unique_ptr<TMidi> OpenRtMidiPort(const TAlsaPortInfo &info, const char *portName, Prepare prepare)
+{
+    try {
+        auto midi = std::make_unique<TMidi>(RtMidi::LINUX_ALSA, ClientName);
+        midi->setErrorCallback(ReportRtMidiError);
+        unsigned int index = 0;
+        if (!FindRtMidiIndex(*midi, info, index))
+            return nullptr;
+        prepare(*midi);
+        midi->openPort(index, portName);
+        if (!midi->isPortOpen())
+            return nullptr;
+        return midi;
+    } catch (const RtMidiError &error) {
+        ReportRtMidiError(error.getType(), error.getMessage(), nullptr);
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool AlsaSequencerAvailable()
@@ -130,23 +152,9 @@ TAlsaMidiOutPort::~TAlsaMidiOutPort()
 
 bool TAlsaMidiOutPort::Open()
 {
-    if (Midi)
-        return true;
-    try {
-        auto midi = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, ClientName);
-        midi->setErrorCallback(ReportRtMidiError);
-        unsigned int index = 0;
-        if (!FindRtMidiIndex(*midi, Info, index))
-            return false;
-        midi->openPort(index, "Out");
-        if (!midi->isPortOpen())
-            return false;
-        Midi = std::move(midi);
-        return true;
-    } catch (const RtMidiError &error) {
-        ReportRtMidiError(error.getType(), error.getMessage(), nullptr);
-        return false;
-    }
+    if (!Midi)
+        Midi = OpenRtMidiPort<RtMidiOut>(Info, "Out", [](RtMidiOut &) {});
+    return Midi != nullptr;
 }
 
 void TAlsaMidiOutPort::Close()
@@ -171,27 +179,14 @@ TAlsaMidiInPort::~TAlsaMidiInPort()
 
 bool TAlsaMidiInPort::Open()
 {
-    if (Midi)
-        return true;
-    try {
-        auto midi = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, ClientName);
-        midi->setErrorCallback(ReportRtMidiError);
-        unsigned int index = 0;
-        if (!FindRtMidiIndex(*midi, Info, index))
-            return false;
-        // Thru and recording take the input from here; until then it is dropped
-        // as it arrives instead of piling up in RtMidi's queue.
-        midi->setCallback([](double, std::vector<unsigned char> *, void *) {});
-        midi->ignoreTypes(false, true, true);
-        midi->openPort(index, "In");
-        if (!midi->isPortOpen())
-            return false;
-        Midi = std::move(midi);
-        return true;
-    } catch (const RtMidiError &error) {
-        ReportRtMidiError(error.getType(), error.getMessage(), nullptr);
-        return false;
-    }
+    if (!Midi)
+        Midi = OpenRtMidiPort<RtMidiIn>(Info, "In", [](RtMidiIn &midi) {
+            // Thru and recording take the input from here; until then it is
+            // dropped as it arrives instead of piling up in RtMidi's queue.
+            midi.setCallback([](double, std::vector<unsigned char> *, void *) {});
+            midi.ignoreTypes(false, true, true);
+        });
+    return Midi != nullptr;
 }
 
 void TAlsaMidiInPort::Close()

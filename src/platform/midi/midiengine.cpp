@@ -260,62 +260,52 @@ bool TMidiEngine::NoteSounds(int32_t port, uint8_t channel, uint8_t key) const
 
 void TMidiEngine::SetThruTarget(const TMidiThruTarget &target)
 {
-    std::lock_guard guard(SettingsLock);
-    Thru = target;
+    PutSetting(Thru, target);
 }
 
 TMidiThruTarget TMidiEngine::ThruTarget() const
 {
-    std::lock_guard guard(SettingsLock);
-    return Thru;
+    return GetSetting(Thru);
 }
 
 void TMidiEngine::SetThruActive(bool active)
 {
-    std::lock_guard guard(SettingsLock);
-    ThruOn = active;
+    PutSetting(ThruOn, active);
 }
 
 bool TMidiEngine::ThruActive() const
 {
-    std::lock_guard guard(SettingsLock);
-    return ThruOn;
+    return GetSetting(ThruOn);
 }
 
 void TMidiEngine::SetThruFilter(const TMidiStatusSet &set)
 {
-    std::lock_guard guard(SettingsLock);
-    ThruSet = set;
+    PutSetting(ThruSet, set);
 }
 
 TMidiStatusSet TMidiEngine::ThruFilter() const
 {
-    std::lock_guard guard(SettingsLock);
-    return ThruSet;
+    return GetSetting(ThruSet);
 }
 
 void TMidiEngine::SetRecordFilter(const TMidiStatusSet &set)
 {
-    std::lock_guard guard(SettingsLock);
-    RecordSet = set;
+    PutSetting(RecordSet, set);
 }
 
 TMidiStatusSet TMidiEngine::RecordFilter() const
 {
-    std::lock_guard guard(SettingsLock);
-    return RecordSet;
+    return GetSetting(RecordSet);
 }
 
 void TMidiEngine::SetMtcSetup(const TMtcSetup &setup)
 {
-    std::lock_guard guard(SettingsLock);
-    Mtc = setup;
+    PutSetting(Mtc, setup);
 }
 
 TMtcSetup TMidiEngine::MtcSettings() const
 {
-    std::lock_guard guard(SettingsLock);
-    return Mtc;
+    return GetSetting(Mtc);
 }
 
 void TMidiEngine::SetTempo(int32_t bpm)

@@ -131,6 +131,15 @@ private:
     bool SendOn(int32_t port, std::span<const uint8_t> message);
     void SendNoteOff(const TPendingNoteOff &noteOff);
     static void EndSoundingNotes(TOutSlot &slot, uint8_t channel);
+    // The settings below are read and written under SettingsLock.
+    template <class T> T GetSetting(const T &field) const {
+        std::lock_guard guard(SettingsLock);
+        return field;
+    }
+    template <class T> void PutSetting(T &field, const T &value) {
+        std::lock_guard guard(SettingsLock);
+        field = value;
+    }
 
     std::vector<std::unique_ptr<TOutSlot>> OutPorts;
     std::vector<TInSlot> InPorts;

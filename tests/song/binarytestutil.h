@@ -1,0 +1,58 @@
+#pragma once
+// Binary round trips shared by the song tests and fuzzers: the layout written
+// now, the bytes a writer produces and an object read back from bytes. No test
+// framework here, so the fuzzers may use it too.
+#include "foundation/stream.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+// The layout written now: 4-byte integers and the current version table.
+inline void UseCurrentLayout()
+{
+    ResetFileFormatState();
+    SetFileFormat(5);
+    ReadVersionTable.table = WriteVersionTable;
+    ReadVersionTable.headerType = 5;
+}
+
+// The bytes write(writer) produces.
+template <class Write> std::vector<uint8_t> BytesWrittenBy(Write write)
+{
+    TMemoryStream stream;
+    {
+        ValueWriter writer(stream);
+        write(writer);
+        writer.Flush();
+    }
+    return stream.Bytes();
+}
+
+// The bytes object.WriteTo produces.
+template <class T> std::vector<uint8_t> Bytes(T &&object)
+{
+    return BytesWrittenBy([&object](ValueWriter &writer) { object.WriteTo(writer); });
+}
+
+// T::CreateFromReader on the bytes; atEnd tells whether every byte was read.
+template <class T> std::unique_ptr<T> ReadFromBytes(const std::vector<uint8_t> &bytes, bool *atEnd = nullptr)
+{
+    TMemoryStream stream(bytes);
+    ValueReader reader(stream);
+    auto object = T::CreateFromReader(reader);
+    if (atEnd)
+        *atEnd = reader.AtEnd();
+    return object;
+}
+
+// The bytes with four of them, at random places, set to random values.
+inline std::vector<uint8_t> Garbled(std::vector<uint8_t> bytes, std::mt19937 &random)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[random() % bytes.size()] = uint8_t(random());
+    return bytes;
+}
