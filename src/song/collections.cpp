@@ -268,16 +268,21 @@ void TMidiCounterColl::MergeEqualTicks()
 
 // ---- Message searches ----
 
+bool TMidiCounterColl::FindMsgAt(int i, int status, int data1, int data2, TMidiMsg *&msg, int32_t &tick) const
+{
+    int index = 0;
+    if (Item(i)->Msgs.FindMsg(status, data1, data2, msg, index) != 1)
+        return false;
+    tick = Item(i)->Tick;
+    return true;
+}
+
 int TMidiCounterColl::FindNext(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg,
                                int32_t &tick) const
 {
     for (int i = LowerBound(startTick); i < Count(); ++i) {
-        TMidiCounter *c = Item(i);
-        int index = 0;
-        if (c->Msgs.FindMsg(status, data1, data2, msg, index) == 1) {
-            tick = c->Tick;
+        if (FindMsgAt(i, status, data1, data2, msg, tick))
             return 1;
-        }
     }
     msg = nullptr;
     tick = NoTick;
@@ -288,12 +293,8 @@ int TMidiCounterColl::FindPrev(int status, int data1, int data2, int32_t startTi
                                int32_t &tick) const
 {
     for (int i = UpperBound(startTick) - 1; i >= 0; --i) {
-        TMidiCounter *c = Item(i);
-        int index = 0;
-        if (c->Msgs.FindMsg(status, data1, data2, msg, index) == 1) {
-            tick = c->Tick;
+        if (FindMsgAt(i, status, data1, data2, msg, tick))
             return 1;
-        }
     }
     msg = nullptr;
     tick = NoTick;

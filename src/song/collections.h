@@ -166,6 +166,9 @@ public:
 
 protected:
     TMidiCounter *CounterAtTick(int32_t tick, bool create);
+private:
+    // The first message of counter i that matches, and the counter's tick.
+    bool FindMsgAt(int i, int status, int data1, int data2, TMidiMsg *&msg, int32_t &tick) const;
 };
 
 // The notes of a part (note-on 0x90 and note-off 0x80, channel nibble 0).

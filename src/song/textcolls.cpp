@@ -298,14 +298,12 @@ std::unique_ptr<TMetaStrCounterColl> TMetaStrCounterColl::CreateCopy(const TMeta
 
 void TMetaStrCounterColl::ReadFrom(ValueReader &reader)
 {
-    ReadHeader(reader);
-    ReadEntries(reader);
+    ReadList(reader);
 }
 
 void TMetaStrCounterColl::WriteTo(ValueWriter &writer)
 {
-    WriteHeader(writer);
-    WriteEntries(writer);
+    WriteList(writer);
 }
 
 void TMetaStrCounterColl::ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag)
@@ -484,14 +482,12 @@ std::unique_ptr<TSysexCounterColl> TSysexCounterColl::CreateCopy(const TSysexCou
 
 void TSysexCounterColl::ReadFrom(ValueReader &reader)
 {
-    ReadHeader(reader);
-    ReadEntries(reader);
+    ReadList(reader);
 }
 
 void TSysexCounterColl::WriteTo(ValueWriter &writer)
 {
-    WriteHeader(writer);
-    WriteEntries(writer);
+    WriteList(writer);
 }
 
 void TSysexCounterColl::ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag)

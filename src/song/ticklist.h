@@ -241,6 +241,15 @@ public:
         reader.ReadWord();
         reader.ReadWord();
     }
+    // The whole binary form of a list of one entry class: header and entries.
+    void ReadList(ValueReader &reader) {
+        ReadHeader(reader);
+        ReadEntries(reader);
+    }
+    void WriteList(ValueWriter &writer) {
+        WriteHeader(writer);
+        WriteEntries(writer);
+    }
 
     int32_t StoredCount = 0;
 
