@@ -1,8 +1,8 @@
 // Building and searching tick-sorted note collections of 10 000 to 1 000 000
 // note events: appending in tick order, inserting in random order, and the
 // searches the editors and the score engine run on them.
-#include "song/collections.h"
-#include "song/textcolls.h"
+#include "song/events/collections.h"
+#include "song/events/textcolls.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/collections.h"
-#include "song/tempomap.h"
-#include "song/textcolls.h"
+#include "song/events/collections.h"
+#include "song/maps/tempomap.h"
+#include "song/events/textcolls.h"
 #include "../tests/song/binarytestutil.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/woxlist.h"
-#include "song/devices.h"
-#include "song/instrlib.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrlib.h"
 
 #include <cstddef>
 #include <cstdint>

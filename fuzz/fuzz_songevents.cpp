@@ -8,9 +8,9 @@
 #include "foundation/woxlist.h"
 #include "notation/chords.h"
 #include "notation/macro.h"
-#include "song/attributes.h"
-#include "song/counters.h"
-#include "song/graficcollection.h"
+#include "song/events/attributes.h"
+#include "song/events/counters.h"
+#include "song/events/graficcollection.h"
 #include "../tests/song/binarytestutil.h"
 
 #include <cstdint>

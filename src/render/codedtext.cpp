@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "render/canvas.h"
-#include "song/inlinecodes.h"
+#include "song/events/inlinecodes.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "song/engineops.h"
 
 #include "foundation/midibytes.h"
-#include "song/instrcontrol.h"
-#include "song/instrlib.h"
-#include "song/instrument.h"
-#include "song/midisetup.h"
+#include "song/instruments/instrcontrol.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrument.h"
+#include "song/instruments/midisetup.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 #include "render/codedtext.h"
 #include "render/surfaces.h"
-#include "song/inlinecodes.h"
+#include "song/events/inlinecodes.h"
 
 #include <gtest/gtest.h>
 

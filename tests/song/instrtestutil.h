@@ -6,10 +6,10 @@
 #include "foundation/woxlist.h"
 #include "platform/midi/midiapi.h"
 #include "song/engineops.h"
-#include "song/instrlib.h"
-#include "song/instrlibfiles.h"
-#include "song/metalib.h"
-#include "song/midisetup.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
+#include "song/instruments/metalib.h"
+#include "song/instruments/midisetup.h"
 
 #include <QTemporaryDir>
 

@@ -2,10 +2,10 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/attributekinds.h"
+#include "song/events/attributekinds.h"
 #include "song/fontblock.h"
-#include "song/midimsg.h"
-#include "song/slurs.h"
+#include "song/events/midimsg.h"
+#include "song/events/slurs.h"
 
 #include "binarytestutil.h"
 

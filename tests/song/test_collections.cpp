@@ -2,9 +2,9 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/attributes.h"
-#include "song/collections.h"
-#include "song/counterseq.h"
+#include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/counterseq.h"
 
 #include <gtest/gtest.h>
 

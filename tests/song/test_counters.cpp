@@ -3,10 +3,10 @@
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
 #include "notation/macro.h"
-#include "song/attributekinds.h"
-#include "song/counters.h"
-#include "song/graficcounter.h"
-#include "song/inlinecodes.h"
+#include "song/events/attributekinds.h"
+#include "song/events/counters.h"
+#include "song/events/graficcounter.h"
+#include "song/events/inlinecodes.h"
 
 #include "binarytestutil.h"
 

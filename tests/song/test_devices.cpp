@@ -2,13 +2,13 @@
 #include "foundation/generalfuncs.h"
 #include "foundation/midibytes.h"
 #include "instrtestutil.h"
-#include "song/devices.h"
-#include "song/instrcontrol.h"
-#include "song/instrdef.h"
-#include "song/instrsysex.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrcontrol.h"
+#include "song/instruments/instrdef.h"
+#include "song/instruments/instrsysex.h"
 #include "foundation/textfile.h"
-#include "song/instrument.h"
-#include "song/waves.h"
+#include "song/instruments/instrument.h"
+#include "song/instruments/waves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/errors.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/keysigmap.h"
+#include "song/maps/keysigmap.h"
 
 #include "binarytestutil.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/errors.h"
 #include "instrtestutil.h"
 #include "foundation/textfile.h"
-#include "song/metalib.h"
+#include "song/instruments/metalib.h"
 
 #include <gtest/gtest.h>
 

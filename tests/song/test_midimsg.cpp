@@ -2,9 +2,9 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/attributekinds.h"
-#include "song/inlinecodes.h"
-#include "song/midimsg.h"
+#include "song/events/attributekinds.h"
+#include "song/events/inlinecodes.h"
+#include "song/events/midimsg.h"
 #include "song/songkeys.h"
 
 #include "binarytestutil.h"

@@ -1,7 +1,7 @@
 #include "foundation/tickresolution.h"
-#include "song/attributes.h"
-#include "song/collections.h"
-#include "song/slurs.h"
+#include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/slurs.h"
 
 #include <gtest/gtest.h>
 

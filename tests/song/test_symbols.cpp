@@ -2,8 +2,8 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/attributekinds.h"
-#include "song/graficcollection.h"
+#include "song/events/attributekinds.h"
+#include "song/events/graficcollection.h"
 #include "song/partkinds.h"
 
 #include "binarytestutil.h"

@@ -1,6 +1,6 @@
 #include "foundation/colors.h"
 #include "foundation/errors.h"
-#include "song/tabtuning.h"
+#include "song/instruments/tabtuning.h"
 
 #include <gtest/gtest.h>
 

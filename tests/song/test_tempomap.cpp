@@ -1,6 +1,6 @@
 #include "foundation/errors.h"
 #include "foundation/tickresolution.h"
-#include "song/tempomap.h"
+#include "song/maps/tempomap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/tickresolution.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/textcolls.h"
+#include "song/events/textcolls.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "foundation/tickresolution.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
-#include "song/timesigmap.h"
+#include "song/maps/timesigmap.h"
 
 #include "binarytestutil.h"
 

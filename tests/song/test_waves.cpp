@@ -1,7 +1,7 @@
 #include "foundation/errors.h"
 #include "instrtestutil.h"
-#include "song/instrfamily.h"
-#include "song/waves.h"
+#include "song/instruments/instrfamily.h"
+#include "song/instruments/waves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,51 @@
+#pragma once
+// The owning, tick-ordered list of music-font symbol entries of a part, a
+// print track, a score arrangement or a clip.
+#include "song/events/graficcounter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGraficCollection : public TWoxList {
+public:
+    TGraficCollection() = default;
+    // List header, then as many entries as it counts, in stream order.
+    explicit TGraficCollection(ValueReader &reader);
+    // A full copy of every entry (values, attributes, Width), in order.
+    static std::unique_ptr<TGraficCollection> CreateCopy(const TGraficCollection &source);
+    static std::unique_ptr<TGraficCollection> CreateFromReader(ValueReader &reader);
+
+    TGraficCharCounter *Entry(int index) const { return ItemAs<TGraficCharCounter>(index); }
+
+    void WriteTo(ValueWriter &writer) const;
+    void WriteToArrangement(ValueWriter &writer) const;
+    // From the line after index up to the closing text, index left on it.
+    void ReadText(const std::vector<std::string> &lines, int &index, bool dropEmpty, std::string_view closingText);
+    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+
+    // Inserted after the entries of the same tick; the attribute list is copied.
+    TGraficCharCounter *AddSymbol(int32_t tick, int32_t yPos, int32_t data, uint8_t chr, int32_t lengthT,
+                                  int32_t width, int32_t xDelta, int32_t val2, const TAttributeList *attributes);
+    TGraficCharCounter *InsertCopy(const TGraficCharCounter &entry);
+
+    // round(factor x tick), halves to even; a tick outside 32 bits is a range error.
+    void ScaleTicks(double factor);
+    void ShiftFrom(int32_t tick, int32_t delta);       // tick >= the given tick
+    void ShiftBackAfter(int32_t tick, int32_t delta);  // tick > the given tick
+    void RemoveEmptyBarEntries();
+
+    TGraficCharCounter *FindBarMarkAt(int32_t tick, int &index) const;
+    TGraficCharCounter *FindBarEntryAt(int32_t tick) const;
+    int FindSymbolAt(int32_t tick, std::string_view text, int32_t yPos, int &index) const;
+    bool HasCodeAt(int32_t tick, uint8_t code) const;
+    bool HasCode132to134At(int32_t tick) const;
+    bool HasCode242At(int32_t tick) const;
+    TGraficCharCounter *BarEntryInRange(int32_t start, int32_t length, int32_t &startBarNr) const;
+    void CopyRangeTo(int32_t fromTick, int32_t toTick, TGraficCollection &destination) const;
+    void PasteRepeated(int32_t startTick, int32_t period, const TGraficCollection &source, int32_t count);
+private:
+    int InsertPosition(int32_t tick) const;
+};

@@ -1,0 +1,323 @@
+#include "song/events/midimsg.h"
+
+#include "foundation/errors.h"
+#include "foundation/midibytes.h"
+#include "foundation/textfuncs.h"
+#include "song/events/attributekinds.h"
+#include "song/listheader.h"
+#include "song/events/slurs.h"
+
+namespace {
+
+std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
+{
+    return attributes ? TAttributeList::CreateCopy(*attributes) : nullptr;
+}
+
+// The "<Msg=" line: tick, status, data 1, data 2, flags.
+void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
+{
+    static constexpr std::string_view tag = "<Msg=";
+    size_t at = line.find(tag);
+    if (at == std::string::npos)
+        return;
+    std::string rest = line.substr(at + tag.size());
+    tick = StrToInt32(CleanIntText(CutAtChar(rest, ',')));
+    msg.Status = ByteFromText(CutAtChar(rest, ','), 144);
+    msg.Data1 = ByteFromText(CutAtChar(rest, ','), 144);
+    msg.Data2 = ByteFromText(CutAtChar(rest, ','), 144);
+    int32_t flags = StrToInt32(CleanIntText(rest.substr(0, rest.find('/'))));
+    if (flags < 0 || flags > 0xFFFF)
+        throw ERangeError("Flag word out of range in \"" + line + "\"");
+    msg.Flags = uint16_t(flags);
+}
+
+}  // namespace
+
+// ---- TMidiMsg ----------------------------------------------------------------
+
+TMidiMsg::TMidiMsg(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags, const TAttributeList *attributes)
+    : Status(status), Data1(data1), Data2(data2), Flags(flags), Attributes(CopyOf(attributes))
+{
+}
+
+TMidiMsg::~TMidiMsg() = default;
+
+std::unique_ptr<TMidiMsg> TMidiMsg::CreateEmpty()
+{
+    return std::make_unique<TMidiMsg>(0, 255, 255, 0, nullptr);
+}
+
+std::unique_ptr<TMidiMsg> TMidiMsg::CreateCopy(const TMidiMsg &source)
+{
+    return std::make_unique<TMidiMsg>(source.Status, source.Data1, source.Data2, source.Flags,
+                                      source.Attributes.get());
+}
+
+std::unique_ptr<TMidiMsg> TMidiMsg::CreateFromReader(ValueReader &reader)
+{
+    reader.ReadWord();   // record tag
+    auto msg = CreateEmpty();
+    msg->Status = reader.ReadByte();
+    msg->Data1 = reader.ReadByte();
+    msg->Data2 = reader.ReadByte();
+    msg->Flags = reader.ReadWord();
+    if (ReadVersionTable.table[7] > 2) {
+        if (reader.ReadWord() == 1)
+            msg->Attributes = TAttributeList::CreateFromReader(reader);
+    } else if (ReadVersionTable.table[1] > 2) {
+        reader.ReadWord();
+    }
+    return msg;
+}
+
+void TMidiMsg::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(RecordTag);
+    writer.WriteByte(Status);
+    writer.WriteByte(Data1);
+    writer.WriteByte(Data2);
+    writer.WriteWord(Flags);
+    writer.WriteWord(Attributes ? 1 : 0);
+    if (Attributes)
+        Attributes->WriteTo(writer);
+}
+
+bool TMidiMsg::SameEvent(const TMidiMsg &a, const TMidiMsg &b)
+{
+    return a.Status == b.Status && a.Data1 == b.Data1 && a.Data2 == b.Data2;
+}
+
+bool TMidiMsg::IsValid() const
+{
+    return Status >= 0x80 && Data1 < 0x80 && Data2 < 0x80;
+}
+
+uint8_t TMidiMsg::EffectiveStatus() const
+{
+    if (Status >= 0xF0)
+        return Status;
+    uint8_t s = StatusOf(Status);
+    if (s == 0x90)
+        return Data2 > 0 ? 0x90 : 0x80;
+    if (s == 0xB0)
+        return ControllerGroup(Data1);
+    return s;
+}
+
+bool TMidiMsg::FlagIs(int bit, bool state) const
+{
+    if (bit < 0 || bit > 15)
+        return false;
+    return ((Flags >> bit) & 1) == (state ? 1 : 0);
+}
+
+int TMidiMsg::ChannelOf() const
+{
+    if (Status < 0x80)
+        return -1;
+    if (Status >= 0xF0)
+        return Status - 0xE0;
+    return Status & 0x0F;
+}
+
+TAttributeList &TMidiMsg::EnsureAttributes()
+{
+    if (!Attributes)
+        Attributes = std::make_unique<TAttributeList>();
+    return *Attributes;
+}
+
+int32_t TMidiMsg::GetVoice(int32_t part) const
+{
+    return Attributes ? Attributes->GetVoice(part) : 0;
+}
+
+void TMidiMsg::SetVoice(int32_t part, int32_t voice, bool exact)
+{
+    EnsureAttributes().SetVoice(part, voice, exact);
+}
+
+bool TMidiMsg::GetChgPress(int32_t part) const
+{
+    if (!Attributes)
+        return false;
+    TNotenAttribut *note = Attributes->GetNotenAttribut(part);
+    return note && note->ChgPress;
+}
+
+void TMidiMsg::SetChgPress(int32_t part, bool value)
+{
+    if (!Attributes && !value)
+        return;
+    EnsureAttributes().SetChgPress(part, value);
+}
+
+void TMidiMsg::SetArtik(int32_t part, uint8_t value)
+{
+    EnsureAttributes().SetArtik(part, value);
+}
+
+void TMidiMsg::SetTab(int32_t part, int32_t value)
+{
+    EnsureAttributes().SetTab(part, value, true);
+}
+
+void TMidiMsg::ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag,
+                        bool singleLine, int32_t &tick)
+{
+    if (index < 0 || index >= int(lines.size()))
+        return;
+    if (singleLine) {
+        ParseMsgLine(lines[size_t(index)], *this, tick);
+        return;
+    }
+    int i = index + 1;
+    for (; i < int(lines.size()); ++i) {
+        const std::string &line = lines[size_t(i)];
+        if (line.find(endTag) != std::string::npos)
+            break;
+        if (line.find("<Msg=") != std::string::npos) {
+            ParseMsgLine(line, *this, tick);
+        } else if (line.find(" <Attr>") != std::string::npos) {
+            EnsureAttributes().ReadText(lines, i, " </Attr>");
+        }
+    }
+    index = std::min(i, int(lines.size()) - 1);
+}
+
+void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const
+{
+    std::string line = "<Msg=" + std::to_string(tick) + "," + std::to_string(Status) + "," + std::to_string(Data1) +
+                       "," + std::to_string(Data2) + "," + std::to_string(Flags) + "/>";
+    if (!Attributes) {
+        lines.push_back(indent + line);
+        return;
+    }
+    lines.push_back(indent + "<Msg>");
+    lines.push_back(indent + " " + line);
+    Attributes->WriteText(lines, indent, " <Attr>", " </Attr>");
+    lines.push_back(indent + "</Msg>");
+}
+
+// ---- TMidiList ---------------------------------------------------------------
+
+void TMidiList::ReadFrom(ValueReader &reader)
+{
+    StoredCount = reader.ReadWord();
+    reader.ReadWord();   // capacity
+    reader.ReadWord();
+    for (int32_t i = 0; i < StoredCount; ++i)
+        Add(TMidiMsg::CreateFromReader(reader));
+}
+
+std::unique_ptr<TMidiList> TMidiList::CreateCopy(const TMidiList &source)
+{
+    auto list = std::make_unique<TMidiList>();
+    list->AppendCopiesOf(source);
+    return list;
+}
+
+std::unique_ptr<TMidiList> TMidiList::CreateFromReader(ValueReader &reader)
+{
+    return std::make_unique<TMidiList>(reader);
+}
+
+void TMidiList::AppendCopiesOf(const TMidiList &source)
+{
+    for (int i = 0; i < source.Count(); ++i)
+        Add(TMidiMsg::CreateCopy(*source.Msg(i)));
+}
+
+void TMidiList::WriteTo(ValueWriter &writer) const
+{
+    WriteListHeader(writer, Count());
+    for (int i = 0; i < Count(); ++i)
+        Msg(i)->WriteTo(writer);
+}
+
+TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
+                               const TAttributeList *attributes)
+{
+    int position = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const TMidiMsg *m = Msg(i);
+        if (m->Status == status && m->Data1 == data1 && m->Data2 == data2)
+            return nullptr;
+        if (m->Data1 > data1)
+            ++position;
+    }
+    auto msg = std::make_unique<TMidiMsg>(status, data1, data2, flags, attributes);
+    TMidiMsg *result = msg.get();
+    Insert(position, std::move(msg));
+    return result;
+}
+
+int TMidiList::FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        TMidiMsg *m = Msg(i);
+        if ((status == -1 || m->Status == status) && (data1 == -1 || m->Data1 == data1) &&
+            (data2 == -1 || m->Data2 == data2)) {
+            msg = m;
+            index = i;
+            return 1;
+        }
+    }
+    msg = nullptr;
+    index = 2147483647;
+    return -1;
+}
+
+int TMidiList::IndexOfMsg(const TMidiMsg *msg) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Msg(i) == msg)
+            return i;
+    return -1;
+}
+
+void TMidiList::WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const
+{
+    for (int i = 0; i < Count(); ++i)
+        Msg(i)->WriteText(lines, indent + " ", tick);
+}
+
+// ---- TNoteMsg ----------------------------------------------------------------
+
+TNoteMsg::TNoteMsg(uint8_t key, uint8_t velocity, uint8_t offVelocity, int32_t startTick, int32_t length,
+                   uint16_t flags, const TAttributeList *attributes, int32_t tag)
+    : Key(key), Velocity(velocity), OffVelocity(offVelocity), StartTick(startTick), Length(length),
+      Attributes(CopyOf(attributes)), Flags(flags), Tag(tag)
+{
+}
+
+TNoteMsg::~TNoteMsg() = default;
+
+std::unique_ptr<TNoteMsg> TNoteMsg::CreateCopy(const TNoteMsg &source)
+{
+    return std::make_unique<TNoteMsg>(source.Key, source.Velocity, source.OffVelocity, source.StartTick,
+                                      source.Length, source.Flags, source.Attributes.get(), 0);
+}
+
+int32_t TNoteMsg::GetVoice(int32_t part) const
+{
+    return Attributes ? Attributes->GetVoice(part) : 0;
+}
+
+TBogenAttribut *TNoteMsg::FindBowAttr(int32_t part, bool isStart) const
+{
+    if (!Attributes)
+        return nullptr;
+    return dynamic_cast<TBogenAttribut *>(Attributes->Find(part, isStart ? akBogen : akTie));
+}
+
+void TNoteMsg::RemoveBowAttr(int32_t part, bool isStart)
+{
+    if (!Attributes)
+        return;
+    if (isStart)
+        Attributes->DeleteSlur(part);
+    else
+        Attributes->DeleteTie(part);
+}

@@ -1,0 +1,20 @@
+#include "song/events/ticklist.h"
+
+#include <cmath>
+
+int32_t AddTicks(int32_t a, int64_t b)
+{
+    int64_t r = int64_t(a) + b;
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+        throw ERangeError("Tick-Überlauf: " + std::to_string(a) + " + " + std::to_string(b));
+    return int32_t(r);
+}
+
+int32_t ScaleTick(int32_t tick, double factor)
+{
+    double r = std::nearbyint(double(tick) * factor);
+    if (!(r >= double(std::numeric_limits<int32_t>::min()) && r <= double(std::numeric_limits<int32_t>::max())))
+        throw ERangeError("Tick-Überlauf beim Skalieren von " + std::to_string(tick));
+    return int32_t(r);
+}
+

@@ -1,0 +1,283 @@
+#pragma once
+// The owning, tick-sorted list under every collection of timed entries, and
+// the tick search they share.
+#include "foundation/errors.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
+#include "song/events/counterseq.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Result of the tick searches: 1 an entry lies exactly at the tick; 2 the entry
+// found is the first after the tick (insert before it); -1 every entry lies
+// before the tick (append).
+using TTickSearchResult = int32_t;
+enum : TTickSearchResult {
+    tsrAtTick = 1,
+    tsrAfterTick = 2,
+    tsrPastEnd = -1,
+};
+
+// Stands for the absence of a tick in search results.
+inline constexpr int32_t NoTick = 1658880000;
+// Index reported by searches that found nothing.
+inline constexpr int NoIndex = 2147483647;
+
+// Tick arithmetic that throws ERangeError on 32-bit overflow.
+int32_t AddTicks(int32_t a, int64_t b);
+// round(tick x factor), halves to even, checked.
+int32_t ScaleTick(int32_t tick, double factor);
+
+template <class T>
+class TTickList {
+public:
+    using Entry = T;
+
+    TTickList() = default;
+    virtual ~TTickList() = default;
+    TTickList(const TTickList &) = delete;
+    TTickList &operator=(const TTickList &) = delete;
+
+    int Count() const { return int(items_.size()); }
+    bool Empty() const { return items_.empty(); }
+    T *Item(int index) const {
+        CheckIndex(index, items_.size());
+        return items_.at(size_t(index));
+    }
+    T *First() const { return items_.front(); }
+    T *Last() const { return items_.back(); }
+
+    void Add(std::unique_ptr<T> entry) { items_.push_back(std::move(entry)); }
+    void Insert(int index, std::unique_ptr<T> entry) {
+        CheckIndex(index, items_.size() + 1);
+        items_.insert(size_t(index), std::move(entry));
+    }
+    std::unique_ptr<T> Extract(int index) {
+        CheckIndex(index, items_.size());
+        return items_.extract(size_t(index));
+    }
+    void DeleteItem(int index) { Extract(index).reset(); }
+    // Replaces the entry at the index and hands back the old one.
+    std::unique_ptr<T> ListPut(int index, std::unique_ptr<T> entry) {
+        CheckIndex(index, items_.size());
+        return items_.replace(size_t(index), std::move(entry));
+    }
+    // Frees every entry, from the last to the first.
+    void ClearItems() { items_.clear(); }
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    // The tick search: 1 with the entry at the tick, 2 with the first entry
+    // after it, -1 when every entry lies before it (entry nil; index
+    // 2147483647 in lists of up to 4 entries, 0 in longer ones). Where several
+    // entries share the tick, the first of them is found.
+    TTickSearchResult FindTick(int32_t tick, T *&entry, int &index) const {
+        int i = LowerBound(tick);
+        if (i >= Count()) {
+            entry = nullptr;
+            index = Count() <= 4 ? NoIndex : 0;
+            return tsrPastEnd;
+        }
+        entry = items_.at(size_t(i));
+        index = i;
+        return entry->Tick == tick ? tsrAtTick : tsrAfterTick;
+    }
+    // Index of the first entry at or after the tick (Count when none).
+    int LowerBound(int32_t tick) const {
+        if (items_.empty() || items_.back()->Tick < tick)   // appending in tick order
+            return Count();
+        return int(items_.partition_point([tick](const T *e) { return e->Tick < tick; }));
+    }
+    // Index of the first entry after the tick (Count when none).
+    int UpperBound(int32_t tick) const {
+        if (items_.empty() || items_.back()->Tick <= tick)
+            return Count();
+        return int(items_.partition_point([tick](const T *e) { return e->Tick <= tick; }));
+    }
+
+    // Inserts after the entries at or before the entry's tick: appending in
+    // tick order, and keeping the order where an entry would land among
+    // earlier ones.
+    T *AddInOrder(std::unique_ptr<T> entry) {
+        T *raw = entry.get();
+        size_t at = size_t(UpperBound(raw->Tick));
+        items_.insert(at, std::move(entry));
+        return raw;
+    }
+
+    // Every entry at or after the tick moves by delta.
+    void InsertTime(int32_t tick, int32_t delta) {
+        int first = LowerBound(tick);
+        if (first >= Count() || delta == 0)
+            return;
+        AddTicks(Item(first)->Tick, delta);   // both ends checked before anything moves
+        AddTicks(Last()->Tick, delta);
+        for (int i = first; i < Count(); ++i)
+            Item(i)->Tick += delta;
+        if (delta < 0)
+            RestoreTickOrder();
+    }
+    // Every entry after the tick moves back by delta; ticks below 0 become 0.
+    // Entries moved before others are put back in tick order.
+    void DeleteTime(int32_t tick, int32_t delta) {
+        int first = UpperBound(tick);
+        if (first >= Count() || delta == 0)
+            return;
+        AddTicks(Item(first)->Tick, -int64_t(delta));
+        AddTicks(Last()->Tick, -int64_t(delta));
+        for (int i = first; i < Count(); ++i)
+            Item(i)->Tick -= delta;
+        for (T *e : *this)
+            if (e->Tick < 0)
+                e->Tick = 0;
+        RestoreTickOrder();
+    }
+    // Every tick becomes round(tick x factor), halves to even.
+    void ScaleAllTicks(double factor) {
+        if (Empty())
+            return;
+        ScaleTick(First()->Tick, factor);   // both ends checked before anything moves
+        ScaleTick(Last()->Tick, factor);
+        for (T *e : *this)
+            e->Tick = ScaleTick(e->Tick, factor);
+        RestoreTickOrder();
+    }
+    bool InTickOrder() const {
+        int32_t previous = std::numeric_limits<int32_t>::min();
+        for (const T *e : *this) {
+            if (e->Tick < previous)
+                return false;
+            previous = e->Tick;
+        }
+        return true;
+    }
+    // Puts the entries back in tick order (a stable sort keeps the order of
+    // the entries of one tick).
+    void RestoreTickOrder() {
+        if (InTickOrder())
+            return;
+        auto all = items_.take_all();
+        std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a->Tick < b->Tick; });
+        for (auto &e : all)
+            items_.push_back(std::move(e));
+    }
+
+    // Copies of the source's entries, each added in tick order; a list may
+    // copy itself.
+    void AddCopiesOf(const TTickList &source) {
+        std::vector<std::unique_ptr<T>> copies;
+        for (const T *e : source)
+            copies.push_back(T::CreateCopy(*e));
+        for (auto &copy : copies)
+            AddInOrder(std::move(copy));
+    }
+    // The entries of the binary form: as many as the header read before
+    // counts, each added in tick order.
+    void ReadEntries(ValueReader &reader) {
+        for (int32_t i = 0; i < StoredCount; ++i)
+            AddInOrder(T::CreateFromReader(reader));
+    }
+    void WriteEntries(ValueWriter &writer) const {
+        for (const T *e : *this)
+            e->WriteTo(writer);
+    }
+
+    // Copies of the entries with from <= tick < to, moved by -from, joined to
+    // the destination in tick order. copyOf makes each copy (nullptr skips the
+    // entry). The copies join only after the walk, so a list may copy into
+    // itself.
+    template <class CopyOf>
+    void CopyRangeInto(int32_t from, int32_t to, TTickList &destination, CopyOf copyOf) const {
+        std::vector<std::unique_ptr<T>> copies;
+        int last = LowerBound(to);
+        for (int i = LowerBound(from); i < last; ++i) {
+            std::unique_ptr<T> copy = copyOf(*Item(i));
+            if (!copy)
+                continue;
+            copy->Tick = AddTicks(copy->Tick, -int64_t(from));
+            copies.push_back(std::move(copy));
+        }
+        for (auto &copy : copies)
+            destination.AddInOrder(std::move(copy));
+    }
+    // Calls add(entry, tick) for count repeats of the source's entries, the
+    // i-th repeat moved by start + i x period. A list repeated into itself
+    // repeats copies of its entries as they were before.
+    template <class Add>
+    void RepeatEntries(int32_t start, int32_t period, const TTickList &source, uint16_t count, Add add) {
+        std::vector<std::unique_ptr<T>> snapshot;
+        std::vector<const T *> entries;
+        for (const T *e : source) {
+            if (&source == this) {
+                snapshot.push_back(T::CreateCopy(*e));
+                e = snapshot.back().get();
+            }
+            entries.push_back(e);
+        }
+        for (int i = 0; i < count; ++i) {
+            int64_t shift = int64_t(start) + int64_t(i) * period;
+            for (const T *e : entries)
+                add(*e, AddTicks(e->Tick, shift));
+        }
+    }
+
+    // The binary list header: count, count, 8. Writing sets StoredCount to 8
+    // as the owning list does.
+    void WriteHeader(ValueWriter &writer) {
+        if (items_.size() > 0xFFFF)
+            throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(items_.size()));
+        TWoxList::WriteHeaderCount(writer, uint16_t(items_.size()));
+        StoredCount = 8;
+    }
+    void ReadHeader(ValueReader &reader) {
+        StoredCount = reader.ReadWord();
+        reader.ReadWord();
+        reader.ReadWord();
+    }
+    // The whole binary form of a list of one entry class: header and entries.
+    void ReadList(ValueReader &reader) {
+        ReadHeader(reader);
+        ReadEntries(reader);
+    }
+    void WriteList(ValueWriter &writer) {
+        WriteHeader(writer);
+        WriteEntries(writer);
+    }
+
+    int32_t StoredCount = 0;
+
+protected:
+    static void CheckIndex(int index, size_t limit) {
+        if (index < 0 || size_t(index) >= limit)
+            throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+    }
+    TCounterSeq<T> items_;
+};
+
+// The tick search on any list of timed entries.
+template <class List>
+TTickSearchResult FindCounterByTick(const List &list, int32_t tick, typename List::Entry *&entry, int &index)
+{
+    return list.FindTick(tick, entry, index);
+}
+
+// The text form of a list: the index first moves to the next line; each line
+// up to the one holding endTag, where the index is left, goes to readLine,
+// which may move the index on over the lines of an entry.
+template <class ReadLine>
+void ReadListLines(const std::vector<std::string> &lines, int &index, std::string_view endTag, ReadLine readLine)
+{
+    for (++index; index < int(lines.size()); ++index) {
+        const std::string &line = lines[size_t(index)];
+        if (line.find(endTag) != std::string::npos)
+            break;
+        readLine(line);
+    }
+}

@@ -1,0 +1,286 @@
+// Binary and text forms of the devices and the device list.
+#include "foundation/generalfuncs.h"
+#include "foundation/textfuncs.h"
+#include "song/instruments/devices.h"
+#include "song/engineops.h"
+
+namespace {
+
+constexpr int OldOutDevicePadding = 15;   // in place of the port name below level 3
+constexpr int OldInDevicePadding = 16;
+
+void Skip(ValueReader &reader, int n)
+{
+    uint8_t bytes[16];
+    reader.Read(bytes, size_t(n));
+}
+
+void WriteZeros(ValueWriter &writer, int n)
+{
+    const uint8_t zeros[16] = {};
+    writer.Write(zeros, size_t(n));
+}
+
+void ReadDevType(std::string_view line, uint8_t &devType)
+{
+    const int32_t value = KeyInt(line, "DevType=");
+    if (value >= 0 && value < DevTypeLimit)
+        devType = uint8_t(value);
+}
+
+// The port name from level 3 on, padding in its place before; true at level 3
+// and above.
+bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
+{
+    if (DeviceLevelRead() < 3) {
+        Skip(reader, oldPadding);
+        return false;
+    }
+    name = ReadItemString(reader);
+    return true;
+}
+
+void WritePortName(ValueWriter &writer, const std::string &name, int oldPadding)
+{
+    if (LibraryLevelWrite() >= 3)
+        WriteItemString(writer, name);
+    else
+        WriteZeros(writer, oldPadding);
+}
+
+// The text keys of the fields every device has.
+void ReadDeviceKeys(std::string_view line, TDevice &device)
+{
+    if (HasKey(line, "DevName="))
+        device.DevName = KeyQuotedText(line, "DevName=");
+    if (HasKey(line, "DevPort="))
+        device.DevPort = KeyInt(line, "DevPort=");
+    if (HasKey(line, "DevType="))
+        ReadDevType(line, device.DevType);
+    if (HasKey(line, "DevSzPName="))
+        device.DevSzPName = KeyQuotedText(line, "DevSzPName=");
+}
+
+void WriteDeviceKeys(std::vector<std::string> &lines, const std::string &key, const TDevice &device)
+{
+    lines.push_back(key + "DevName=" + QuotedText(device.DevName));
+    lines.push_back(key + "DevPort=" + std::to_string(device.DevPort));
+    lines.push_back(key + "DevType=" + std::to_string(device.DevType));
+    lines.push_back(key + "DevSzPName=" + QuotedText(device.DevSzPName));
+}
+
+} // namespace
+
+// ---- TOutDevice ----
+
+std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bool readTag)
+{
+    if (readTag)
+        reader.ReadWord();
+    auto device = std::make_unique<TOutDevice>(ReadItemString(reader), 0, dtMidiOut, true);
+    device->OutDev_Flag = reader.ReadWord();
+    device->DevPort = ReadFileWidthInt(reader);
+    device->OutDev_InstrChn = reader.ReadWord();
+    device->OutDev_DrumCh = reader.ReadWord();
+    device->OutDev_SyId = ReadFileWidthInt(reader);
+    device->Families.ReadFamilies(reader);
+    device->DevType = reader.ReadByte();
+    const bool current = ReadPortName(reader, device->DevSzPName, OldOutDevicePadding);
+
+    if (device->DevPort < 0 || device->DevPort >= MidiOutPortCount())
+        device->DevPort = 0;
+    if (device->OutDev_SyId > 12)
+        device->OutDev_SyId = 12;
+    if (!current)
+        device->AddFamily("FamName_CombiControllers", -1, ftCombiControllers);
+    if (device->OptionIs(ofOldGeneralMidi)) {
+        SetWordBit(device->OutDev_Flag, ofOldGeneralMidi, false);
+        device->DevType = dtGeneralMidi;
+        device->OutDev_SyId = 0;
+    }
+    return device;
+}
+
+void TOutDevice::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(RecordTag);
+    WriteItemString(writer, DevName);
+    writer.WriteWord(OutDev_Flag);
+    WriteVersionedInt(writer, DevPort);
+    writer.WriteWord(OutDev_InstrChn);
+    writer.WriteWord(OutDev_DrumCh);
+    WriteVersionedInt(writer, OutDev_SyId);
+    Families.WriteTo(writer);
+    writer.WriteByte(DevType);
+    WritePortName(writer, DevSzPName, OldOutDevicePadding);
+}
+
+std::unique_ptr<TOutDevice> TOutDevice::CreateFromText(const std::vector<std::string> &lines, int &index,
+                                                       std::string_view closingTag)
+{
+    auto device = std::make_unique<TOutDevice>("MidiOut", 0, dtGeneralMidi, true);
+    for (; index < int(lines.size()); ++index) {
+        const std::string &line = lines[size_t(index)];
+        if (HasKey(line, closingTag))
+            break;
+        if (HasKey(line, "<FamList>")) {
+            device->Families.ReadText(lines, index, "</FamList>");
+            if (index >= int(lines.size()))
+                break;
+            continue;
+        }
+        ReadDeviceKeys(line, *device);
+        if (HasKey(line, "OutDev_SyId="))
+            device->OutDev_SyId = KeyInt(line, "OutDev_SyId=");
+        if (HasKey(line, "OutDev_Flag="))
+            device->OutDev_Flag = KeyWord(line, "OutDev_Flag=");
+        if (HasKey(line, "OutDev_InstrChn="))
+            device->OutDev_InstrChn = KeyWord(line, "OutDev_InstrChn=");
+        if (HasKey(line, "OutDev_DrumCh="))
+            device->OutDev_DrumCh = KeyWord(line, "OutDev_DrumCh=");
+    }
+    return device;
+}
+
+void TOutDevice::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    const std::string key = indent + " ";
+    lines.push_back(indent + "<OutDevice>");
+    WriteDeviceKeys(lines, key, *this);
+    lines.push_back(key + "OutDev_SyId=" + std::to_string(OutDev_SyId));
+    lines.push_back(key + "OutDev_Flag=" + std::to_string(OutDev_Flag));
+    lines.push_back(key + "OutDev_InstrChn=" + std::to_string(OutDev_InstrChn));
+    lines.push_back(key + "OutDev_DrumCh=" + std::to_string(OutDev_DrumCh));
+    Families.WriteText(lines, key);
+    lines.push_back(indent + "</OutDevice>");
+}
+
+// ---- TInDevice ----
+
+std::unique_ptr<TInDevice> TInDevice::CreateFromReader(ValueReader &reader)
+{
+    auto device = std::make_unique<TInDevice>(ReadItemString(reader));
+    device->DevPort = ReadFileWidthInt(reader);
+    reader.Read(device->InSet.data(), device->InSet.size());
+    reader.Read(device->ThruSet.data(), device->ThruSet.size());
+    device->InDevCh = reader.ReadWord();
+    ReadPortName(reader, device->DevSzPName, OldInDevicePadding);
+    device->DevType = dtMidiIn;
+    return device;
+}
+
+void TInDevice::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(RecordTag);
+    WriteItemString(writer, DevName);
+    WriteVersionedInt(writer, DevPort);
+    writer.Write(InSet.data(), InSet.size());
+    writer.Write(ThruSet.data(), ThruSet.size());
+    writer.WriteWord(InDevCh);
+    WritePortName(writer, DevSzPName, OldInDevicePadding);
+}
+
+namespace {
+
+// Every bit of every message kind: where the text reader starts.
+TStatusSet EveryKind()
+{
+    TStatusSet set{};
+    for (const TInSetKind &kind : InSetKinds())
+        for (int bit : kind.bits)
+            SetStatusSetBit(set, bit, true);
+    return set;
+}
+
+} // namespace
+
+std::unique_ptr<TInDevice> TInDevice::CreateFromText(const std::vector<std::string> &lines, int &index,
+                                                     std::string_view closingTag)
+{
+    auto device = std::make_unique<TInDevice>("MidiIn");
+    device->InSet = device->ThruSet = EveryKind();
+    for (; index < int(lines.size()); ++index) {
+        const std::string &line = lines[size_t(index)];
+        ReadDeviceKeys(line, *device);
+        if (HasKey(line, "InDevCh="))
+            device->InDevCh = KeyWord(line, "InDevCh=");
+        for (const TInSetKind &kind : InSetKinds()) {
+            if (HasKey(line, std::string("InSet") + kind.inSuffix + "="))
+                StatusSetClear(device->InSet, kind.bits);
+            if (HasKey(line, std::string("ThruSet") + kind.thruSuffix + "="))
+                StatusSetClear(device->ThruSet, kind.bits);
+        }
+        if (HasKey(line, closingTag))
+            break;
+    }
+    return device;
+}
+
+void TInDevice::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    const std::string key = indent + " ";
+    lines.push_back(indent + "<InDevice>");
+    WriteDeviceKeys(lines, key, *this);
+    for (const TInSetKind &kind : InSetKinds())
+        if (!StatusSetHasAny(InSet, kind.bits))
+            lines.push_back(key + "InSet" + kind.inSuffix + "=FALSE");
+    for (const TInSetKind &kind : InSetKinds())
+        if (!StatusSetHasAny(ThruSet, kind.bits))
+            lines.push_back(key + "ThruSet" + kind.thruSuffix + "=FALSE");
+    if (InDevCh != 0)
+        lines.push_back(key + "InDevCh=" + std::to_string(InDevCh));
+    lines.push_back(indent + "</InDevice>");
+}
+
+// ---- TDeviceList ----
+
+void TDeviceList::ReadDevices(ValueReader &reader)
+{
+    const TWoxList header(reader);
+    for (int i = 0; i < header.StoredCount; ++i) {
+        if (reader.ReadWord() == TOutDevice::RecordTag)
+            Add(TOutDevice::CreateFromReader(reader, false));
+        else
+            Add(TInDevice::CreateFromReader(reader));
+    }
+}
+
+void TDeviceList::WriteTo(ValueWriter &writer) const
+{
+    std::vector<const TDevice *> written;
+    for (int i = 0; i < Count(); ++i) {
+        if (LibraryLevelWrite() >= 3) {
+            written.push_back(Device(i));
+        } else if (Device(i)->IsInDevice()) {
+            written.push_back(Device(i));   // older files hold only the MIDI-in device
+            break;
+        }
+    }
+    WriteHeaderCount(writer, uint16_t(std::min<size_t>(written.size(), 0xFFFF)));
+    for (const TDevice *device : written) {
+        if (auto *out = dynamic_cast<const TOutDevice *>(device))
+            out->WriteTo(writer);
+        else
+            static_cast<const TInDevice *>(device)->WriteTo(writer);
+    }
+}
+
+void TDeviceList::ReadInDevice(const std::vector<std::string> &lines, int &index, std::string_view closingTag)
+{
+    Add(TInDevice::CreateFromText(lines, index, closingTag));
+}
+
+void TDeviceList::ReadOutDevice(const std::vector<std::string> &lines, int &index, std::string_view closingTag)
+{
+    Add(TOutDevice::CreateFromText(lines, index, closingTag));
+}
+
+void TDeviceList::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (auto *out = OutDevice(i))
+            out->WriteText(lines, indent + " ");
+        else
+            InDevice(i)->WriteText(lines, indent + " ");
+    }
+}

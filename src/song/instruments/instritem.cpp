@@ -1,0 +1,58 @@
+#include "song/instruments/instritem.h"
+
+#include "foundation/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/textfuncs.h"
+
+bool SameTextNoCase(std::string_view a, std::string_view b)
+{
+    return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0;
+}
+
+std::string ReadItemString(ValueReader &reader)
+{
+    return ReadVersionedString(reader, StringLayoutRead());
+}
+
+void WriteItemString(ValueWriter &writer, const std::string &text)
+{
+    WriteVersionedString(writer, FileStringFormat, text);
+}
+
+int32_t ReadFileWidthInt(ValueReader &reader)
+{
+    return ReadVersionedInt(reader, FileIntWidth >= 4 ? 3 : 2);
+}
+
+namespace {
+
+int32_t KeyInRange(std::string_view line, std::string_view key, int32_t minimum, int32_t maximum)
+{
+    const int32_t value = KeyInt(line, key);
+    if (value < minimum || value > maximum)
+        throw ERangeError("Wert " + std::to_string(value) + " von " + std::string(key) + " liegt außerhalb von " +
+                          std::to_string(minimum) + ".." + std::to_string(maximum));
+    return value;
+}
+
+} // namespace
+
+uint8_t KeyByte(std::string_view line, std::string_view key)
+{
+    return uint8_t(KeyInRange(line, key, 0, 255));
+}
+
+int8_t KeyShortInt(std::string_view line, std::string_view key)
+{
+    return int8_t(KeyInRange(line, key, -128, 127));
+}
+
+uint16_t KeyWord(std::string_view line, std::string_view key)
+{
+    return uint16_t(KeyInRange(line, key, 0, 65535));
+}
+
+bool HasKey(std::string_view line, std::string_view key)
+{
+    return line.find(key) != std::string_view::npos;
+}

@@ -1,0 +1,239 @@
+#include "song/instruments/instrlibfiles.h"
+
+#include "foundation/codepage.h"
+#include "foundation/stream.h"
+#include "foundation/translate.h"
+#include "platform/resources/symbolres.h"
+#include "song/engineops.h"
+#include "foundation/textfile.h"
+#include "song/instruments/midisetup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstring>
+
+namespace {
+
+// The newest library level this program reads. The write table's entry is
+// not used for the comparison: writing an older layout lowers it.
+constexpr uint8_t NewestLibraryLevel = 4;
+constexpr const char *TextLibraryMark = "<WOX Library>";
+constexpr const char *GeneralMidiResource = "DEV_GENERAL_MIDI";
+constexpr const char *FirstLibraryName = "FirstLibrary.lbr";
+
+void ShowNewerLibraryBox(const std::string &caption, const std::string &text)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QMessageBox::information(nullptr, ToQString(caption), ToQString(text), QMessageBox::Ok);
+}
+
+std::string JoinPath(const std::string &folder, const std::string &fileName)
+{
+    if (folder.empty())
+        return fileName;
+    return folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+}
+
+// The device of the symbol library's General MIDI resource; nullptr without one.
+std::unique_ptr<TOutDevice> ReadGeneralMidiDevice()
+{
+    const std::vector<uint8_t> data = LoadRawResource(GeneralMidiResource);
+    if (data.empty())
+        return nullptr;
+    TMemoryStream stream(data);
+    ValueReader reader(stream);
+    const TFileHeader header(reader);
+    header.ApplyToReadVersionTable();
+    return TOutDevice::CreateFromReader(reader, true);
+}
+
+bool StartsWithTextMark(const std::string &fileName)
+{
+    TFileStream stream(fileName, TFileStream::OpenRead);
+    char start[13] = {};
+    return stream.Read(start, sizeof start) == sizeof start && std::memcmp(start, TextLibraryMark, sizeof start) == 0;
+}
+
+// The binary library, or nullptr when the file is newer than the program.
+std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::string &folder,
+                                             const std::string &fileName)
+{
+    const TFileHeader header(reader);
+    header.ApplyToReadVersionTable();
+    if (header.VersionBlock[10] > NewestLibraryLevel) {
+        NewerLibraryMessage(Translate(1200, ".e."), Translate(1202, ".e."));
+        return nullptr;
+    }
+    auto library = TInstrLib::CreateFromReader(reader);
+    library->LibName = fileName;
+    library->Folder = folder;
+    if (header.VersionBlock[11] < 3)
+        library->RefreshPortNames();
+    library->ResolvePorts();
+    library->DataVersion = header.VersionBlock[10];
+    return library;
+}
+
+std::unique_ptr<TInstrLib> DefaultLibrary(const std::string &fileName)
+{
+    auto library = std::make_unique<TInstrLib>(fileName, WriteVersionTable[10]);
+    if (auto device = ReadGeneralMidiDevice()) {
+        std::unique_ptr<TDevice> added = std::move(device);
+        library->AddDevice(added);
+        library->DataVersion = TextLibraryVersion;
+    }
+    return library;
+}
+
+void WriteBinaryFile(const std::string &fileName, const std::function<void(ValueWriter &)> &body)
+{
+    TFileStream stream(fileName, TFileStream::Create);
+    {
+        ValueWriter writer(stream);
+        TFileHeader header(LibraryFileKind, uint16_t(FileStringFormat));
+        header.WriteTo(writer);
+        body(writer);
+        writer.Flush();
+    }
+    stream.Commit();
+}
+
+} // namespace
+
+std::function<void(const std::string &, const std::string &)> NewerLibraryMessage = ShowNewerLibraryBox;
+
+void PushMidiInFilters(const TInstrLib &library)
+{
+    if (const TInDevice *device = library.FindInDevice(CurrentInDeviceName)) {
+        MidiSetThruFilter(device->ThruSet);
+        MidiSetRecordFilter(device->InSet);
+    }
+}
+
+std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName)
+{
+    std::unique_ptr<TInstrLib> library;
+    if (TextFileExists(fileName)) {
+        bool binary = false;
+        {
+            TFileStream stream(fileName, TFileStream::OpenRead);
+            ValueReader reader(stream);
+            binary = PeekFileHeader(reader);
+            if (binary)
+                library = ReadBinaryLibrary(reader, folder, fileName);
+        }
+        if (!binary && StartsWithTextMark(fileName))
+            library = TInstrLib::CreateFromText(fileName);
+    }
+    if (!library) {
+        // A file that exists but cannot be used is not saved over.
+        const bool exists = TextFileExists(fileName);
+        library = DefaultLibrary(exists ? JoinPath(folder, FirstLibraryName) : fileName);
+    }
+    PushMidiInFilters(*library);
+    return library;
+}
+
+std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, const std::string &fileName,
+                                                 int32_t portCount)
+{
+    const int32_t count = std::clamp<int32_t>(portCount, 0, 32);
+    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
+    auto templ = ReadGeneralMidiDevice();
+    if (!templ)
+        return library;
+    for (int32_t i = 0; i < count; ++i) {
+        auto copy = TOutDevice::CreateCopy(*templ);
+        if (i >= 1)
+            copy->DevName += std::to_string(i + 1);
+        copy->DevPort = i;
+        copy->RefreshPortName();
+        std::unique_ptr<TDevice> device = std::move(copy);
+        library->AddDevice(device);   // a refused device is dropped
+    }
+    const TDevice *current = nullptr;
+    for (int32_t port = 0; port < MidiOutPortCount() && !current; ++port) {
+        TMidiPortCaps caps;
+        if (MidiOutPortCaps(port, caps) && caps.Synthesizer)
+            current = library->FindDeviceByPort(port);
+    }
+    if (!current && count > 0)
+        current = library->FindDeviceByPort(0);
+    if (auto *out = dynamic_cast<const TOutDevice *>(current))
+        library->SelectOutDevice(out);
+    PushMidiInFilters(*library);
+    library->DataVersion = TextLibraryVersion;
+    return library;
+}
+
+std::unique_ptr<TInstrLib> CreateGMInstrLib(const std::string &folder, const std::string &fileName)
+{
+    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
+    if (auto device = ReadGeneralMidiDevice()) {
+        std::unique_ptr<TDevice> added = std::move(device);
+        library->AddDevice(added);
+    }
+    return library;
+}
+
+void SaveInstrLib(const std::string &fileName, int32_t version, TInstrLib &library)
+{
+    SetFileFormat(int16_t(version));
+    library.DataVersion = version;
+    if (version == TextLibraryVersion)
+        library.SaveText(fileName);
+    else
+        WriteBinaryFile(fileName, [&](ValueWriter &writer) { library.WriteTo(writer); });
+    library.Modified = false;
+}
+
+std::unique_ptr<TOutDevice> LoadOutDeviceFile(const std::string &fileName)
+{
+    if (!TextFileExists(fileName))
+        return std::make_unique<TOutDevice>("new", 0, dtMidiOut, true);
+    const std::vector<std::string> lines = ReadTextLines(fileName);
+    int index = 1;
+    return TOutDevice::CreateFromText(lines, index, "</OutDevice>");
+}
+
+std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName)
+{
+    TFileStream stream(fileName, TFileStream::OpenRead);
+    ValueReader reader(stream);
+    const TFileHeader header(reader);
+    header.ApplyToReadVersionTable();
+    return TOutDevice::CreateFromReader(reader, true);
+}
+
+void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device)
+{
+    if (version == TextLibraryVersion) {
+        SetFileFormat(TextLibraryVersion);
+        std::vector<std::string> lines;
+        device.WriteText(lines, "");
+        WriteTextLines(fileName, lines);
+        return;
+    }
+    SetFileFormat(version == 3 ? 3 : 2);
+    WriteBinaryFile(fileName, [&](ValueWriter &writer) { device.WriteTo(writer); });
+}
+
+void PushMidiPortSetup(bool closeFirst, int32_t extraPort)
+{
+    if (closeFirst)
+        MidiClosePorts();
+    if (!InstrLib)
+        return;
+    TPortSet outPorts, secondPorts;
+    InstrLib->BuildPortSets(outPorts, secondPorts);
+    if (extraPort != -1)
+        MidiPortSetInclude(outPorts, extraPort);
+    const TInDevice *in = InstrLib->CurrentInDevice();
+    MidiOpenPorts(outPorts, secondPorts, in ? in->DevPort : -1);
+    if (ThruInstrument) {
+        MidiSetThruInstrument(*InstrLib, *ThruInstrument);
+        MidiSetThruActive(ThruInstrument->Active);
+    }
+}

@@ -1,0 +1,338 @@
+#include "song/instruments/metalib.h"
+
+#include "foundation/errors.h"
+#include "foundation/midibytes.h"
+#include "foundation/textfuncs.h"
+#include "song/instruments/instritem.h"
+#include "foundation/textfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+std::unique_ptr<TMetaLibrary> MetaLibrary;
+
+namespace {
+
+std::string HexByte(uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+} // namespace
+
+// ---- TExtendetInfo ----
+
+std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromHex(std::string name, std::string_view hex, bool isHex,
+                                                             uint8_t range)
+{
+    if (hex.empty())
+        throw EConvertError("'' ist kein gültiger Integerwert");
+    uint8_t value = 0;
+    for (char c : hex) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
+            throw EConvertError("'$" + std::string(hex) + "' ist kein gültiger Integerwert");
+        value = uint8_t(value * 16 + digit);   // only the low 8 bits are kept
+    }
+    auto info = std::make_unique<TExtendetInfo>();
+    info->Name = std::move(name);
+    info->Value = value;
+    info->IsHex = isHex;
+    info->Range = range;
+    return info;
+}
+
+std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateCopy(const TExtendetInfo &source)
+{
+    return std::make_unique<TExtendetInfo>(source);
+}
+
+std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &reader)
+{
+    reader.ReadWord();   // record tag
+    auto info = std::make_unique<TExtendetInfo>();
+    info->Name = ReadFormatString(reader, StringLayoutRead(), 31);
+    info->Value = reader.ReadByte();
+    info->Range = reader.ReadByte();
+    info->IsHex = reader.ReadByte() != 0;
+    return info;
+}
+
+void TExtendetInfo::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(RecordTag);
+    WriteFormatString(writer, FileStringFormat, Name, 31);
+    writer.WriteByte(Value);
+    writer.WriteByte(Range);
+    writer.WriteByte(IsHex ? 1 : 0);
+}
+
+std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromText(const std::vector<std::string> &lines, int start)
+{
+    auto info = std::make_unique<TExtendetInfo>();
+    for (int i = start; i >= 0 && i < int(lines.size()); ++i) {
+        const std::string &line = lines[size_t(i)];
+        if (i > start && (HasKey(line, "<ExtInfo>") || HasKey(line, "</ExtInfoList>")))
+            break;   // an unclosed block
+        if (HasKey(line, "Name="))
+            info->Name = Unquote(TextAfterFirst(line, "Name="));
+        if (HasKey(line, "Value="))
+            info->Value = KeyByte(line, "Value=");
+        if (HasKey(line, "Range="))
+            info->Range = KeyByte(line, "Range=");
+        if (HasKey(line, "IsHex="))
+            info->IsHex = KeyBool(line, "IsHex=");
+        if (HasKey(line, "</ExtInfo>"))
+            break;
+    }
+    return info;
+}
+
+void TExtendetInfo::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    lines.push_back(indent + "<ExtInfo>");
+    if (Name != "Info")
+        lines.push_back(indent + " Name=" + QuotedText(Name));
+    if (Value != 0)
+        lines.push_back(indent + " Value=" + std::to_string(Value));
+    if (Range != 1)
+        lines.push_back(indent + " Range=" + std::to_string(Range));
+    if (!IsHex)
+        lines.push_back(indent + " IsHex=FALSE");
+    lines.push_back(indent + "</ExtInfo>");
+}
+
+void TExtendetInfo::ApplyChoice(int choice)
+{
+    switch (choice) {
+    case 0: IsHex = true; break;
+    case 1: IsHex = false; break;
+    case 2: Range = 1; break;
+    case 3: Range = 5; break;
+    default: break;
+    }
+}
+
+// ---- TExtendetInfoList ----
+
+std::unique_ptr<TExtendetInfoList> TExtendetInfoList::CreateCopy(const TExtendetInfoList &source)
+{
+    auto list = std::make_unique<TExtendetInfoList>();
+    list->CopyElementsFrom(source);
+    return list;
+}
+
+void TExtendetInfoList::CopyElementsFrom(const TExtendetInfoList &source)
+{
+    for (int i = 0; i < source.Count(); ++i)
+        Append(TExtendetInfo::CreateCopy(*source.Element(i)));
+}
+
+std::unique_ptr<TExtendetInfoList> TExtendetInfoList::CreateFromReader(ValueReader &reader)
+{
+    auto list = std::make_unique<TExtendetInfoList>();
+    list->ReadElements(reader);
+    return list;
+}
+
+void TExtendetInfoList::ReadElements(ValueReader &reader)
+{
+    const TWoxList header(reader);
+    for (int i = 0; i < header.StoredCount; ++i)
+        Append(TExtendetInfo::CreateFromReader(reader));
+}
+
+void TExtendetInfoList::WriteTo(ValueWriter &writer) const
+{
+    TWoxList::WriteHeaderCount(writer, uint16_t(Count()));
+    for (int i = 0; i < Count(); ++i)
+        Element(i)->WriteTo(writer);
+}
+
+void TExtendetInfoList::ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag)
+{
+    for (; index < int(lines.size()); ++index) {
+        const std::string &line = lines[size_t(index)];
+        if (HasKey(line, closingTag))
+            return;
+        if (HasKey(line, "<ExtInfo>"))
+            Append(TExtendetInfo::CreateFromText(lines, index));
+    }
+}
+
+void TExtendetInfoList::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    lines.push_back(indent + "<ExtInfoList>");
+    for (int i = 0; i < Count(); ++i)
+        Element(i)->WriteText(lines, indent + " ");
+    lines.push_back(indent + "</ExtInfoList>");
+}
+
+std::string TExtendetInfoList::HexText() const
+{
+    std::string text;
+    for (int i = 0; i < Count(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += HexByte(Element(i)->Value);
+    }
+    return text;
+}
+
+void TExtendetInfoList::BuildHexText(TMetaEvent &event) const
+{
+    event.HexText = HexText();
+}
+
+// ---- TMetaEvent ----
+
+std::unique_ptr<TMetaEvent> TMetaEvent::Create(std::string name, uint8_t type, std::string templateText)
+{
+    auto event = std::make_unique<TMetaEvent>();
+    event->Name = std::move(name);
+    event->MetaType = type;
+    event->Template = std::move(templateText);
+    event->ParseTemplate();
+    event->Elements.BuildHexText(*event);
+    return event;
+}
+
+void TMetaEvent::ParseTemplate()
+{
+    while (Template.find(']') != std::string::npos) {
+        std::string hex;
+        if (const size_t open = Template.find('['); open != std::string::npos) {
+            hex = Template.substr(0, open);
+            Template.erase(0, open + 1);
+        }
+        const size_t close = Template.find(']');
+        std::string label = Template.substr(0, close);
+        Template.erase(0, close + 1);
+        Elements.Append(TExtendetInfo::CreateFromHex(std::move(label), hex, true, 1));
+    }
+}
+
+std::unique_ptr<TMetaEvent> TMetaEvent::CreateCopy(const TMetaEvent &source)
+{
+    auto event = std::make_unique<TMetaEvent>();
+    event->Name = source.Name;
+    event->MetaType = source.MetaType;
+    for (int i = 0; i < source.Elements.Count(); ++i) {
+        auto element = std::make_unique<TExtendetInfo>();
+        element->Name = source.Elements.Element(i)->Name;
+        element->Value = source.Elements.Element(i)->Value;
+        event->Elements.Append(std::move(element));
+    }
+    return event;
+}
+
+void TMetaEvent::SetMetaType(uint8_t type)
+{
+    if (Elements.Count() < 3)
+        return;
+    MetaType = type;
+    Elements.Element(1)->Value = type;
+    Elements.Element(1)->Range = type;
+}
+
+int TMetaEvent::InsertElement(int index, std::unique_ptr<TExtendetInfo> &element)
+{
+    if (Elements.Count() == 0)
+        return -1;
+    const int position = std::min(std::max(index, 2) + 1, Elements.Count());
+    Elements.Insert(position, std::move(element));
+    return position;
+}
+
+int TMetaEvent::DeleteElement(int index)
+{
+    if (Elements.Count() < 4)
+        return -1;
+    if (index <= 2)
+        return index;
+    if (index >= Elements.Count())
+        return -1;
+    Elements.DeleteItem(index);
+    return index < Elements.Count() ? index : index - 1;
+}
+
+std::string TMetaEvent::RebuildTemplate()
+{
+    Template.clear();
+    for (int i = 0; i < Elements.Count(); ++i)
+        Template += HexByte(Elements.Element(i)->Value) + "[" + Elements.Element(i)->Name + "]";
+    return Template;
+}
+
+// ---- TMetaLibrary ----
+
+TMetaLibrary::TMetaLibrary(std::string fileName) : FileName(std::move(fileName))
+{
+    if (TextFileExists(FileName))
+        Load();
+}
+
+std::unique_ptr<TMetaLibrary> TMetaLibrary::CreateCopy(const TMetaLibrary &source)
+{
+    auto library = std::make_unique<TMetaLibrary>(std::string());
+    library->FileName = source.FileName;
+    for (int i = 0; i < source.Count(); ++i)
+        library->Events.Add(TMetaEvent::CreateCopy(*source.Event(i)));
+    return library;
+}
+
+namespace {
+
+// The type of a Metas.ini line: its digits, limited to 0..127; false when
+// the text holds no digit.
+bool ParseMetaType(const std::string &text, uint8_t &type)
+{
+    const std::string cleaned = CleanIntText(text);
+    bool digits = false;
+    for (char c : text)
+        digits = digits || std::isdigit(static_cast<unsigned char>(c));
+    if (!digits)
+        return false;
+    const bool negative = !cleaned.empty() && cleaned[0] == '-';
+    int64_t value = 0;
+    for (char c : cleaned)
+        if (std::isdigit(static_cast<unsigned char>(c)) && value <= 127)
+            value = value * 10 + (c - '0');
+    type = negative ? 0 : uint8_t(std::min<int64_t>(value, 127));
+    return true;
+}
+
+} // namespace
+
+void TMetaLibrary::Load()
+{
+    for (std::string rest : ReadTextLines(FileName)) {
+        if (rest.empty())
+            continue;
+        const std::string name = CutAtChar(rest, '=');
+        const std::string typeText = CutAtChar(rest, ',');
+        uint8_t type = 0;
+        if (!ParseMetaType(typeText, type)) {
+            ++SkippedLines;
+            continue;
+        }
+        try {
+            Events.Add(TMetaEvent::Create(name, type, rest));
+        } catch (const EConvertError &) {
+            ++SkippedLines;
+        }
+    }
+}
+
+void TMetaLibrary::Save()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < Count(); ++i) {
+        TMetaEvent &event = *Event(i);
+        lines.push_back(event.Name + "=" + std::to_string(event.MetaType) + "," + event.RebuildTemplate());
+    }
+    WriteTextLines(FileName, lines);
+}

@@ -1,0 +1,185 @@
+#include "song/instruments/midisetup.h"
+
+#include "foundation/configfile.h"
+#include "foundation/errors.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "song/engineops.h"
+#include "song/instruments/instrlib.h"
+
+std::unique_ptr<TMetronome> MetronomeSetup;
+std::unique_ptr<TThruInstr> ThruInstrument;
+std::unique_ptr<TMIDISync> MidiSyncSetup;
+
+namespace {
+
+uint8_t ByteSetting(TConfigFile &store, SettingId id)
+{
+    const int32_t value = GetIntegerSetting(store, id);
+    if (value < 0 || value > 255)
+        throw ERangeError("Einstellung " + std::to_string(id) + ": Wert " + std::to_string(value) +
+                          " passt nicht in ein Byte");
+    return uint8_t(value);
+}
+
+TInstrDef MetronomeDefaultInstr()
+{
+    return TInstrDef(CurrentOutDeviceName, "GM Drumset", "Side Stick");
+}
+
+TInstrDef ThruDefaultInstr()
+{
+    return TInstrDef(CurrentOutDeviceName, "Piano", "acoustic Grand Piano");
+}
+
+TInstrDef ReadInstrDef(TConfigFile &store, SettingId device, SettingId family, SettingId instrument)
+{
+    return TInstrDef(store.GetString(device, CurrentOutDeviceName), GetStringSetting(store, family),
+                     GetStringSetting(store, instrument));
+}
+
+void SaveInstrDef(TConfigFile &store, const TInstrDef &def, SettingId device, SettingId family,
+                  SettingId instrument)
+{
+    store.SetString(device, def.DeviceName);
+    store.SetString(family, def.FamilyName);
+    store.SetString(instrument, def.InstrName);
+}
+
+} // namespace
+
+// ---- TMetronome ----
+
+std::unique_ptr<TMetronome> TMetronome::CreateDefault()
+{
+    auto metronome = std::make_unique<TMetronome>();
+    metronome->Instr = MetronomeDefaultInstr();
+    return metronome;
+}
+
+std::unique_ptr<TMetronome> TMetronome::Create()
+{
+    auto metronome = CreateDefault();
+    if (!SettingsFile)
+        return metronome;
+    TConfigFile &store = *SettingsFile;
+    metronome->Instr = ReadInstrDef(store, sidMetronomeDevice, sidMetronomeFamily, sidMetronomeInstrument);
+    if (InstrLib) {
+        TInstrResolution record;
+        if (InstrLib->ResolveInstrDef(metronome->Instr, record) != irDrums || !record.Instrument)
+            metronome->Instr = MetronomeDefaultInstr();
+    }
+    metronome->Channel = ByteSetting(store, sidMetronomeChannel);
+    metronome->FirstBeatVelocity = ByteSetting(store, sidMetronomeFirstVelocity);
+    metronome->NextBeatVelocity = ByteSetting(store, sidMetronomeNextVelocity);
+    metronome->CountInBars = ByteSetting(store, sidMetronomeCountIn);
+    return metronome;
+}
+
+void TMetronome::Save() const
+{
+    if (!SettingsFile)
+        return;
+    TConfigFile &store = *SettingsFile;
+    SaveInstrDef(store, Instr, sidMetronomeDevice, sidMetronomeFamily, sidMetronomeInstrument);
+    store.SetInteger(sidMetronomeChannel, Channel);
+    store.SetInteger(sidMetronomeFirstVelocity, FirstBeatVelocity);
+    store.SetInteger(sidMetronomeNextVelocity, NextBeatVelocity);
+    store.SetInteger(sidMetronomeCountIn, CountInBars);
+}
+
+// ---- TThruInstr ----
+
+std::unique_ptr<TThruInstr> TThruInstr::Create()
+{
+    auto thru = std::make_unique<TThruInstr>();
+    thru->Instr = ThruDefaultInstr();
+    if (!SettingsFile)
+        return thru;
+    TConfigFile &store = *SettingsFile;
+    thru->Instr = ReadInstrDef(store, sidThruDevice, sidThruFamily, sidThruInstrument);
+    if (InstrLib) {
+        TInstrResolution record;
+        if (InstrLib->ResolveInstrDef(thru->Instr, record) > irDrums || !record.Instrument)
+            thru->Instr = ThruDefaultInstr();
+    }
+    thru->Channel = ByteSetting(store, sidThruChannel);
+    thru->Volume = ByteSetting(store, sidThruVolume);
+    thru->Active = GetBooleanSetting(store, sidThruActive);
+    return thru;
+}
+
+std::unique_ptr<TThruInstr> TThruInstr::CreateFrom(const TInstrDef &def, uint8_t channel, uint8_t volume)
+{
+    auto thru = std::make_unique<TThruInstr>();
+    thru->Instr = def;
+    thru->Channel = channel;
+    thru->Volume = volume;
+    thru->Active = false;
+    return thru;
+}
+
+void TThruInstr::Save() const
+{
+    if (!SettingsFile)
+        return;
+    TConfigFile &store = *SettingsFile;
+    SaveInstrDef(store, Instr, sidThruDevice, sidThruFamily, sidThruInstrument);
+    store.SetInteger(sidThruChannel, Channel);
+    store.SetInteger(sidThruVolume, Volume);
+    store.SetBoolean(sidThruActive, Active);
+}
+
+// ---- TMIDISync ----
+
+std::unique_ptr<TMIDISync> TMIDISync::Create()
+{
+    auto sync = std::make_unique<TMIDISync>();
+    if (SettingsFile) {
+        sync->OutPortName = GetStringSetting(*SettingsFile, sidMtcOutPort);
+        sync->InPortName = GetStringSetting(*SettingsFile, sidMtcInPort);
+        sync->SyncMode = ByteSetting(*SettingsFile, sidMtcFrameType);
+    }
+    sync->ResolvePorts();
+    return sync;
+}
+
+void TMIDISync::Apply()
+{
+    if (SettingsFile) {
+        OutPortName = SettingsFile->GetString(sidMtcOutPort, CurrentOutDeviceName);
+        InPortName = SettingsFile->GetString(sidMtcInPort, CurrentInDeviceName);
+    }
+    ResolvePorts();
+    if (SettingsFile)
+        SyncMode = ByteSetting(*SettingsFile, sidMtcFrameType);
+    MtcSetup(SyncMode, InPort, OutPort, uint32_t(SyncValue));
+}
+
+namespace {
+
+template <class CountFn, class CapsFn>
+void ResolvePort(std::string &name, uint16_t &port, CountFn count, CapsFn caps)
+{
+    const int32_t ports = count();
+    TMidiPortCaps c;
+    if (name.empty()) {
+        port = 0;
+        if (ports > 0 && caps(0, c))
+            name = c.Name;
+        return;
+    }
+    for (int32_t p = 0; p < ports; ++p)
+        if (caps(p, c) && c.Name == name) {
+            port = uint16_t(p);
+            return;
+        }
+}
+
+} // namespace
+
+void TMIDISync::ResolvePorts()
+{
+    ResolvePort(OutPortName, OutPort, MidiOutPortCount, MidiOutPortCaps);
+    ResolvePort(InPortName, InPort, MidiInPortCount, MidiInPortCaps);
+}

@@ -1,0 +1,120 @@
+#include "song/maps/tempomap.h"
+
+#include "foundation/tickresolution.h"
+
+#include <cmath>
+
+namespace {
+
+void CheckTempo(int32_t tempo)
+{
+    if (tempo < 1 || tempo > 65535)
+        throw ERangeError("Tempo " + std::to_string(tempo) + " liegt außerhalb von 1..65535");
+}
+
+// Milliseconds of a stretch of ticks at a tempo, rounded half to even.
+int64_t SegmentMs(int64_t ticks, int32_t tempo)
+{
+    long double msPerTick = (60000.0L / TickerResolution.PPQ) / tempo;
+    return std::llrint(std::nearbyint(msPerTick * ticks));
+}
+
+}   // namespace
+
+std::unique_ptr<TGlobalCtrlColl> TGlobalCtrlColl::CreateCopy(const TGlobalCtrlColl &source)
+{
+    auto copy = std::make_unique<TGlobalCtrlColl>();
+    copy->AppendCopies(source);
+    copy->DefaultTempo = source.DefaultTempo;
+    return copy;
+}
+
+void TGlobalCtrlColl::AddTempo(int32_t tick, int32_t tempo)
+{
+    CheckTempo(tempo);
+    AddMsg(tick, TempoStatus, 0, 0, uint16_t(tempo), nullptr);
+}
+
+void TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
+{
+    DeleteMsgsAt(tick, TempoStatus, 0, 0);
+}
+
+int32_t TGlobalCtrlColl::TempoAt(int32_t tick) const
+{
+    TMidiMsg *msg = nullptr;
+    int32_t at = 0;
+    if (FindPrev(TempoStatus, 0, 0, tick, msg, at) == 1)
+        return msg->Flags;
+    return DefaultTempo;
+}
+
+bool TGlobalCtrlColl::SetTempoAt(int32_t tick, int32_t tempo)
+{
+    CheckTempo(tempo);
+    TMidiMsg *msg = nullptr;
+    int32_t at = 0;
+    if (FindPrev(TempoStatus, 0, 0, tick, msg, at) == 1) {
+        msg->Flags = uint16_t(tempo);
+        return true;
+    }
+    DefaultTempo = tempo;
+    return false;
+}
+
+int TGlobalCtrlColl::FindNextTempo(int32_t tick, int32_t &tempo, int32_t &entryTick) const
+{
+    TMidiMsg *msg = nullptr;
+    if (FindNext(TempoStatus, 0, 0, tick, msg, entryTick) == 1) {
+        tempo = msg->Flags;
+        return 1;
+    }
+    tempo = 0;
+    return -1;
+}
+
+int TGlobalCtrlColl::FindTempoEntry(int32_t tick, int32_t tempo, TMidiMsg *&msg) const
+{
+    int last = UpperBound(tick);
+    for (int i = LowerBound(tick); i < last; ++i) {
+        const TMidiList &msgs = Item(i)->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j)
+            if (msgs.Msg(j)->Flags == tempo) {
+                msg = msgs.Msg(j);
+                return 1;
+            }
+    }
+    msg = nullptr;
+    return -1;
+}
+
+int64_t TGlobalCtrlColl::TickToMs(int32_t startTempo, int32_t tick) const
+{
+    // A map without a usable start tempo plays at the MIDI default of 120.
+    int32_t tempo = startTempo >= 1 ? startTempo : 120;
+    int64_t sum = 0;
+    int64_t previous = 0;
+    int64_t from = 0;
+    for (;;) {
+        TMidiMsg *msg = nullptr;
+        int32_t at = 0;
+        if (from > tick || FindNext(TempoStatus, 0, 0, int32_t(from), msg, at) != 1 || at >= tick)
+            break;
+        sum += SegmentMs(at - previous, tempo);
+        if (msg->Flags >= 1)   // an entry of tempo 0 (damaged file) changes nothing
+            tempo = msg->Flags;
+        previous = at;
+        from = int64_t(at) + 1;
+    }
+    return sum + SegmentMs(tick - previous, tempo);
+}
+
+void TGlobalCtrlColl::TickToSongPosition(int32_t tick, uint8_t &low, uint8_t &high)
+{
+    // Below 24 ticks per quarter a sixteenth has less than six clocks' worth of
+    // ticks; one tick per clock keeps the division defined.
+    int32_t sixteenth = std::max(1, TickerResolution.PPQ / 24) * 6;
+    int32_t v = tick / sixteenth;
+    low = uint8_t(v & 127);
+    high = uint8_t((v >> 7) & 127);
+}

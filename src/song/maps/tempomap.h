@@ -1,0 +1,42 @@
+#pragma once
+// The song's tempo map: tempo entries (status 16, the tempo in beats per
+// minute as the flag word) in a tick-sorted message collection, and the
+// conversions of ticks to milliseconds and MIDI song positions.
+#include "song/events/collections.h"
+
+#include <cstdint>
+
+class TGlobalCtrlColl : public TMidiCounterColl {
+public:
+    static constexpr uint8_t TempoStatus = 16;
+
+    TGlobalCtrlColl() = default;
+    explicit TGlobalCtrlColl(ValueReader &reader) : TMidiCounterColl(reader) {}
+    static std::unique_ptr<TGlobalCtrlColl> CreateCopy(const TGlobalCtrlColl &source);
+
+    // round(tick x factor), halves to even; then one counter per tick.
+    void ScaleTicks(double factor) { ScaleTicksMerge(factor); }
+    // A tempo entry at the tick; an entry already there keeps its tempo. A
+    // tempo outside 1..65535 is refused with ERangeError.
+    void AddTempo(int32_t tick, int32_t tempo);
+    void DeleteTempoAt(int32_t tick);
+    // The tempo of the last entry at or before the tick, else DefaultTempo
+    // (-1 when not set).
+    int32_t TempoAt(int32_t tick) const;
+    // Changes the entry TempoAt reads, or DefaultTempo when there is none;
+    // true when an entry was changed. The tempo must lie in 1..65535.
+    bool SetTempoAt(int32_t tick, int32_t tempo);
+    // The first entry at or after the tick: 1 with its tempo and tick; -1 with
+    // tempo 0 and NoTick.
+    int FindNextTempo(int32_t tick, int32_t &tempo, int32_t &entryTick) const;
+    // In the counter exactly at the tick, the first message whose flag word is
+    // the tempo.
+    int FindTempoEntry(int32_t tick, int32_t tempo, TMidiMsg *&msg) const;
+    // Milliseconds from tick 0 to the tick, each segment between tempo changes
+    // rounded on its own (halves to even).
+    int64_t TickToMs(int32_t startTempo, int32_t tick) const;
+    // The tick as a MIDI song position (sixteenths of six clocks each).
+    static void TickToSongPosition(int32_t tick, uint8_t &low, uint8_t &high);
+
+    int32_t DefaultTempo = -1;
+};
