@@ -1,11 +1,9 @@
 #include "controls/basiccontrol.h"
 
 #include "controls/flatpaint.h"
-#include "foundation/codepage.h"
-#include "foundation/colors.h"
+#include "platform/canvas/canvas.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 TC2_BasicControl::TC2_BasicControl(QWidget *parent) : QWidget(parent)
 {
@@ -108,14 +106,12 @@ QColor TC2_BasicControl::ParentColor() const
     return owner->palette().color(owner->backgroundRole());
 }
 
-void TC2_BasicControl::DrawCaption(QPainter &canvas, int x, int y, const QColor &colour)
+void TC2_BasicControl::DrawCaption(TWOX_Canvas &canvas, int x, int y, uint32_t colour)
 {
-    const QString text = ToQString(caption_);
-    canvas.setPen(colour);
-    canvas.setFont(font());
-    canvas.drawText(x, y, text);
-    if (hasFocus()) {
-        const QFontMetrics metrics(font());
-        DrawDotFrame(canvas, colour, x - 1, y - metrics.height(), x + metrics.horizontalAdvance(text) + 2, y + 2);
-    }
+    SetControlFont(canvas, font(), colour);
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taLeft | taBaseline);
+    canvas.TextOut(x, y, caption_);
+    if (hasFocus())
+        DrawDotFrame(canvas, colour, x - 1, y - canvas.TextHeight(caption_), x + canvas.TextWidth(caption_) + 2, y + 2);
 }

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+class TWOX_Canvas;
+
+// Scoped: the drawing surface's text-alignment flags use the same short names.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TC2_BasicControl : public QWidget {
     Q_OBJECT
@@ -53,8 +56,8 @@ protected:
     // The background colour of the parent (the control's own when it has none).
     QColor ParentColor() const;
     // Writes the caption with its baseline at y, without background; with the
-    // focus, framed by a dotted mark in the given colour.
-    void DrawCaption(QPainter &canvas, int x, int y, const QColor &colour);
+    // focus, framed by a dotted mark in the given colour ($00BBGGRR).
+    void DrawCaption(TWOX_Canvas &canvas, int x, int y, uint32_t colour);
 
     bool pressed_ = false;
     uint32_t textColor_ = 0x000000;
@@ -65,6 +68,6 @@ protected:
 
 private:
     std::string caption_;
-    TAlignment alignment_ = taLeftJustify;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
     bool clickArmed_ = false;
 };

@@ -3,19 +3,35 @@
 #include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QDialog>
 #include <QEvent>
-#include <QPainter>
 
 namespace {
 
-QString WithoutFirstAmpersand(QString text)
+// A caption as shown: "&&" stands for "&", and the character after the
+// first single "&" is the accelerator, shown underlined.
+struct TShownCaption {
+    std::string Before, Accelerator, After;
+    std::string Whole() const { return Before + Accelerator + After; }
+};
+
+TShownCaption ShownCaption(const QString &caption)
 {
-    const qsizetype i = text.indexOf(QLatin1Char('&'));
-    if (i >= 0)
-        text.remove(i, 1);
-    return text;
+    QString before, accelerator, after;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        QChar c = caption[i];
+        if (c == QLatin1Char('&') && i + 1 < caption.size()) {
+            c = caption[++i];
+            if (c != QLatin1Char('&') && accelerator.isEmpty()) {
+                accelerator = c;
+                continue;
+            }
+        }
+        (accelerator.isEmpty() ? before : after) += c;
+    }
+    return {FromQString(before), FromQString(accelerator), FromQString(after)};
 }
 
 // Disabled single-cell glyphs are shown in greys from 96 to 223.
@@ -190,40 +206,48 @@ QImage TC2_BitBttn::GlyphImage() const
 
 void TC2_BitBttn::paintEvent(QPaintEvent *)
 {
+    TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
+void TC2_BitBttn::Paint(TWOX_Canvas &canvas)
+{
     const int w = width();
     const int h = height();
     if (w <= 5 || h <= 5)
         return;
-    QImage face(w, h, QImage::Format_ARGB32_Premultiplied);
-    DrawBitmapButtonFace(face, isDown() ? 50 : mouseOver_ ? 25 : 0);
+    DrawBitmapButtonFace(canvas, w, h, isDown() ? 50 : mouseOver_ ? 25 : 0);
 
+    SetControlFont(canvas, font(), isEnabled() ? WinFromColor(palette().color(QPalette::ButtonText)) : clGrayText);
+    const TShownCaption caption = ShownCaption(text());
+    const std::string shown = caption.Whole();
+    const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);
+    const int th = shown.empty() ? 0 : canvas.TextHeight(shown);
     const QImage glyph = GlyphImage();
-    const QFontMetrics metrics(font());
-    const QString caption = text();
-    const QString shown = WithoutFirstAmpersand(caption);
-    const int tw = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
-    const int th = shown.isEmpty() ? 0 : metrics.height();
     const TGlyphPlacement at =
         PlaceGlyphAndCaption(layout_, w, h, tw, th, glyph.width(), glyph.height(), margin_, 2);
 
-    QPainter canvas(&face);
     if (!glyph.isNull())
-        canvas.drawImage(at.gx, at.gy, glyph);
-    if (hasFocus()) {
-        canvas.setPen(ColorFromWin(clGray));
-        canvas.setBrush(Qt::NoBrush);
-        canvas.drawRect(4, 4, w - 8, h - 8);
-    }
-    canvas.end();
-
-    QPainter widget(this);
-    widget.drawImage(0, 0, face);
-    if (caption.isEmpty())
+        canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + glyph.width(), at.gy + glyph.height()}, glyph);
+    if (hasFocus())
+        canvas.DrawRectFrame(4, 4, 1, w - 8, h - 8, clGray);
+    if (shown.empty())
         return;
-    widget.setFont(font());
-    widget.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : ColorFromWin(clGrayText));
-    widget.drawText(QRect(at.tx, at.ty, w - at.tx, h - at.ty), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
-                    caption);
+    // The caption piece by piece from the current position, the accelerator underlined.
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taLeft | taTop | taUpdateCP);
+    canvas.MoveTo(at.tx, at.ty);
+    const uint8_t style = canvas.GetFontStyle();
+    if (!caption.Before.empty())
+        canvas.TextOut(at.tx, at.ty, caption.Before);
+    if (!caption.Accelerator.empty()) {
+        canvas.SetFontStyle(style | fsUnderline);
+        canvas.TextOut(at.tx, at.ty, caption.Accelerator);
+        canvas.SetFontStyle(style);
+    }
+    if (!caption.After.empty())
+        canvas.TextOut(at.tx, at.ty, caption.After);
+    canvas.SetTextAlign(taLeft | taTop);
 }
 
 TC2_BitBttn *FindCancelButton(const QWidget *form)

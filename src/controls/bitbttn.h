@@ -6,6 +6,8 @@
 
 #include <string>
 
+class TWOX_Canvas;
+
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 struct TGlyphPlacement {
@@ -51,6 +53,9 @@ public:
     bool MouseOver() const { return mouseOver_; }
     // The glyph cell shown in the current state.
     int GlyphCell() const;
+
+    // Paints the button on the surface; paintEvent paints it on the widget.
+    void Paint(TWOX_Canvas &canvas);
 
 signals:
     void OnClick();

@@ -1,12 +1,11 @@
 #include "controls/checkbox.h"
 
-#include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
 TC2_CheckBox::TC2_CheckBox(QWidget *parent) : TC2_BasicControl(parent) {}
 
@@ -42,60 +41,68 @@ QSize TC2_CheckBox::sizeHint() const
 
 void TC2_CheckBox::paintEvent(QPaintEvent *)
 {
-    QPainter canvas(this);
+    TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
+void TC2_CheckBox::Paint(TWOX_Canvas &canvas)
+{
     const int w = width();
     const int h = height();
-    const QColor parentColour = ParentColor();
-    canvas.fillRect(QRect(16, 0, w - 16, h), parentColour);
+    const uint32_t parentColour = WinFromColor(ParentColor());
+    canvas.SetBrush(bsSolid, parentColour);
+    canvas.FillRect(TRect{16, 0, w, h});
 
-    QColor brush = parentColour;
-    QColor pen = ColorFromWin(frameColor_);
-    QColor text = ColorFromWin(textColor_);
+    uint32_t brush = parentColour;
+    uint32_t pen = frameColor_;
+    uint32_t text = textColor_;
     if (isEnabled()) {
-        brush = Qt::white;
+        brush = clWhite;
         if (mouseOver_) {
-            pen = ColorFromWin(hotColor_);
+            pen = hotColor_;
             if (pressed_)
                 brush = parentColour;
         }
     } else {
         pressed_ = false;
-        text = pen = ColorFromWin(disabledColor_);
+        text = pen = disabledColor_;
     }
 
-    const bool right = Alignment() == taRightJustify;
+    const bool right = Alignment() == TAlignment::taRightJustify;
     const int boxX = right ? w - 13 : 0;
-    canvas.setPen(QPen(pen, 1));
-    canvas.setBrush(brush);
-    canvas.drawRect(boxX, 2, 12, 12);
+    canvas.SetPen(1, psSolid, pen);
+    canvas.SetBrush(bsSolid, brush);
+    canvas.Rectangle(boxX, 2, boxX + 13, 15);
     if (checked_)
         DrawMark(canvas, boxX, 2, pen);
     DrawCaption(canvas, right ? 2 : 18, 13, text);
 }
 
-void TC2_CheckBox::DrawMark(QPainter &canvas, int x, int y, const QColor &pen)
+void TC2_CheckBox::DrawMark(TWOX_Canvas &canvas, int x, int y, uint32_t pen)
 {
-    canvas.setPen(QPen(pen, 1));
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        canvas.MoveTo(x + x0, y + y0);
+        canvas.LineTo(x + x1, y + y1);
+    };
+    canvas.SetPen(1, psSolid, pen);
     if (cross_) {
-        DrawLineTo(canvas, x + 3, y + 2, x + 11, y + 10);
-        DrawLineTo(canvas, x + 3, y + 3, x + 10, y + 10);
-        DrawLineTo(canvas, x + 2, y + 3, x + 10, y + 11);
-        DrawLineTo(canvas, x + 2, y + 9, x + 10, y + 1);
-        DrawLineTo(canvas, x + 3, y + 9, x + 10, y + 2);
-        DrawLineTo(canvas, x + 3, y + 10, x + 11, y + 2);
+        line(3, 2, 11, 10);
+        line(3, 3, 10, 10);
+        line(2, 3, 10, 11);
+        line(2, 9, 10, 1);
+        line(3, 9, 10, 2);
+        line(3, 10, 11, 2);
         return;
     }
-    DrawLineTo(canvas, x + 2, y + 7, x + 6, y + 11);
-    DrawLineTo(canvas, x + 2, y + 6, x + 7, y + 11);
-    DrawLineTo(canvas, x + 3, y + 6, x + 7, y + 10);
-    canvas.setPen(ColorFromWin(clSilver));
-    DrawLineTo(canvas, x + 7, y + 10, x + 10, y + 3);
-    const uint32_t second = !isEnabled() ? disabledColor_ : mouseOver_ ? hotColor_ : frameColor_;
-    canvas.setPen(ColorFromWin(second));
-    DrawLineTo(canvas, x + 6, y + 11, x + 11, y + 1);
-    DrawLineTo(canvas, x + 6, y + 8, x + 10, y + 1);
-    canvas.setPen(ColorFromWin(clSilver));
-    canvas.drawPoint(x + 9, y + 2);
+    line(2, 7, 6, 11);
+    line(2, 6, 7, 11);
+    line(3, 6, 7, 10);
+    canvas.SetPenColor(clSilver);
+    line(7, 10, 10, 3);
+    canvas.SetPenColor(!isEnabled() ? disabledColor_ : mouseOver_ ? hotColor_ : frameColor_);
+    line(6, 11, 11, 1);
+    line(6, 8, 10, 1);
+    canvas.SetPixel(x + 9, y + 2, clSilver);
 }
 
 void TC2_CheckBox::MouseUp(QMouseEvent *event)

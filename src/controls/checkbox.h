@@ -17,13 +17,16 @@ public:
 
     QSize sizeHint() const override;
 
+    // Paints the control on the surface; paintEvent paints it on the widget.
+    void Paint(TWOX_Canvas &canvas);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void MouseUp(QMouseEvent *event) override;
 
 private:
-    void DrawMark(QPainter &canvas, int x, int y, const QColor &pen);
+    void DrawMark(TWOX_Canvas &canvas, int x, int y, uint32_t pen);
     bool checked_ = false;
     bool cross_ = false;
     bool transparent_ = true;

@@ -1,9 +1,12 @@
 #include "controls/flatpaint.h"
 
-#include <QFontMetrics>
-#include <QPainter>
+#include "foundation/codepage.h"
+#include "platform/canvas/canvas.h"
 
-#include <cstdlib>
+#include <QFont>
+#include <QFontMetrics>
+
+#include <cmath>
 
 namespace {
 
@@ -36,13 +39,18 @@ QImage BuildGreenButton()
     return image;
 }
 
-// Copies (unscaled when the sizes agree) the source rectangle into the target;
-// rectangles are left, top, right, bottom with right and bottom excluded.
-void Blit(QPainter &p, const QImage &src, int sl, int st, int sr, int sb, int tl, int tt, int tr, int tb)
+// The source pixel of target pixel t on a face side of size pixels, for a
+// cell side of cell pixels: two border pixels at each end are kept, and
+// between them a strip of stretch source pixels (from the cell's third
+// pixel) is stretched, each target pixel taking the source pixel under its
+// centre.
+int SourcePixel(int t, int size, int cell, int stretch)
 {
-    if (tr <= tl || tb <= tt)
-        return;
-    p.drawImage(QRect(tl, tt, tr - tl, tb - tt), src, QRect(sl, st, sr - sl, sb - st));
+    if (t < 2)
+        return t;
+    if (t >= size - 2)
+        return cell - (size - t);
+    return 2 + (stretch * (t - 2) * 2 + stretch) / (2 * (size - 4));
 }
 
 }  // namespace
@@ -53,66 +61,56 @@ const QImage &GreenButtonBitmap()
     return image;
 }
 
-void DrawBitmapButtonFace(QImage &bitmap, int cellTop)
+QImage BitmapButtonFace(int w, int h, int cellTop)
 {
-    const int w = bitmap.width();
-    const int h = bitmap.height();
     if (w <= 5 || h <= 5)
-        return;
-    const QImage &src = GreenButtonBitmap();
-    const int a = cellTop;
-    QPainter p(&bitmap);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Corners.
-    Blit(p, src, 0, a, 2, a + 2, 0, 0, 2, 2);
-    Blit(p, src, 24, a, 26, a + 2, w - 2, 0, w, 2);
-    Blit(p, src, 0, a + 23, 2, a + 25, 0, h - 2, 2, h);
-    Blit(p, src, 24, a + 23, 26, a + 25, w - 2, h - 2, w, h);
-    // Side, top and bottom edges.
-    Blit(p, src, 0, a + 2, 2, a + 3, 0, 2, 2, h - 2);
-    Blit(p, src, 24, a + 2, 26, a + 3, w - 2, 2, w, h - 2);
-    Blit(p, src, 2, a, 3, a + 2, 2, 0, w - 2, 2);
-    Blit(p, src, 2, a + 23, 3, a + 25, 2, h - 2, w - 2, h);
-    // Inside.
-    Blit(p, src, 2, a + 2, 4, a + 4, 2, 2, w - 2, h - 2);
-}
-
-void DrawLineTo(QPainter &canvas, int x0, int y0, int x1, int y1)
-{
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        canvas.drawPoint(x0, y0);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
+        return {};
+    const QImage &cells = GreenButtonBitmap();
+    QImage face(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const bool innerRow = y >= 2 && y < h - 2;
+        for (int x = 0; x < w; ++x) {
+            const bool innerColumn = x >= 2 && x < w - 2;
+            // The edges stretch a strip of one pixel, the inside one of two.
+            const int sx = SourcePixel(x, w, CellW, innerRow ? 2 : 1);
+            const int sy = SourcePixel(y, h, CellH, innerColumn ? 2 : 1);
+            face.setPixel(x, y, cells.pixel(sx, cellTop + sy));
         }
     }
+    return face;
 }
 
-void DrawDotFrame(QPainter &canvas, const QColor &colour, int left, int top, int right, int bottom)
+void DrawBitmapButtonFace(TWOX_Canvas &canvas, int w, int h, int cellTop)
 {
-    canvas.save();
-    canvas.setPen(QPen(colour, 1));
+    const QImage face = BitmapButtonFace(w, h, cellTop);
+    if (!face.isNull())
+        canvas.StretchDraw(TRect{0, 0, w, h}, face);
+}
+
+void DrawDotFrame(TWOX_Canvas &canvas, uint32_t colour, int left, int top, int right, int bottom)
+{
     for (int x = left; x <= right; ++x)
         if (x % 2 == 0) {
-            canvas.drawPoint(x, top);
-            canvas.drawPoint(x, bottom);
+            canvas.SetPixel(x, top, colour);
+            canvas.SetPixel(x, bottom, colour);
         }
     for (int y = top; y <= bottom; ++y)
         if (y % 2 == 0) {
-            canvas.drawPoint(left, y);
-            canvas.drawPoint(right, y);
+            canvas.SetPixel(left, y, colour);
+            canvas.SetPixel(right, y, colour);
         }
-    canvas.restore();
+}
+
+void SetControlFont(TWOX_Canvas &canvas, const QFont &font, uint32_t colour)
+{
+    canvas.SetFontName(FromQString(font.family()));
+    if (font.pixelSize() > 0)
+        canvas.SetFontHeight(font.pixelSize());
+    else
+        canvas.SetFontSize(int32_t(std::nearbyint(font.pointSizeF())));
+    canvas.SetFontStyle(uint8_t((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+                                (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0)));
+    canvas.SetFontColor(colour);
 }
 
 QString FitText(const QFontMetrics &metrics, QString text, int w)

@@ -3,8 +3,7 @@
 #include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
-
-#include <QPainter>
+#include "platform/canvas/surfaces.h"
 
 TC2_WOXGroupBox::TC2_WOXGroupBox(QWidget *parent) : QGroupBox(parent) {}
 
@@ -30,30 +29,33 @@ void TC2_WOXGroupBox::HideAllControls()
 
 void TC2_WOXGroupBox::paintEvent(QPaintEvent *)
 {
-    QPainter canvas(this);
+    TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
+void TC2_WOXGroupBox::Paint(TWOX_Canvas &canvas)
+{
     const int w = width();
     const int h = height();
-    const QColor colour = palette().color(backgroundRole());
-    canvas.fillRect(QRect(1, 1, w - 3, h - 3), colour);
+    const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
+    canvas.SetBrush(bsSolid, colour);
+    canvas.FillRect(TRect{1, 1, w - 2, h - 2});
 
     // A rounded rectangle from (0, 6) to (w, h) with a 6 x 6 corner ellipse,
     // its corners then cut by short diagonal strokes.
-    const QColor border = ColorFromWin(borderColor_);
-    canvas.setPen(QPen(border, 1));
-    canvas.setBrush(colour);
-    canvas.drawRoundedRect(QRectF(0.5, 6.5, w - 1, h - 7), 3, 3);
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    DrawLineTo(canvas, 0, 9, 3, 6);
-    DrawLineTo(canvas, w - 4, 6, w - 1, 9);
-    DrawLineTo(canvas, w - 4, h, w - 1, h - 4);
-    DrawLineTo(canvas, 0, h - 4, 3, h - 1);
+    canvas.SetPen(1, psSolid, borderColor_);
+    canvas.RoundRect(0, 6, w, h, 6, 6);
+    const int strokes[4][4] = {{0, 9, 3, 6}, {w - 4, 6, w - 1, 9}, {w - 4, h, w - 1, h - 4}, {0, h - 4, 3, h - 1}};
+    for (const auto &stroke : strokes) {
+        canvas.MoveTo(stroke[0], stroke[1]);
+        canvas.LineTo(stroke[2], stroke[3]);
+    }
 
     if (title().isEmpty())
         return;
-    const QString text = title() + QLatin1Char(' ');
-    const QFontMetrics metrics(font());
-    canvas.setFont(font());
-    canvas.fillRect(QRect(6, 0, metrics.horizontalAdvance(text), metrics.height()), colour);
-    canvas.setPen(palette().color(QPalette::WindowText));
-    canvas.drawText(QRect(6, 0, w - 6, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    // The caption on the background colour, which breaks the frame.
+    SetControlFont(canvas, font(), WinFromColor(palette().color(QPalette::WindowText)));
+    canvas.SetBrush(bsSolid, colour);
+    canvas.SetTextAlign(taLeft | taTop);
+    canvas.TextOut(6, 0, FromQString(title() + QLatin1Char(' ')));
 }

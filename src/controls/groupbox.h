@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class TWOX_Canvas;
+
 class TC2_WOXGroupBox : public QGroupBox {
     Q_OBJECT
 public:
@@ -17,6 +19,9 @@ public:
 
     // Hides every child control, from the last to the first.
     void HideAllControls();
+
+    // Paints the box on the surface; paintEvent paints it on the widget.
+    void Paint(TWOX_Canvas &canvas);
 
 signals:
     void OnChange();

@@ -91,13 +91,13 @@ TWOXMessageDlg::TWOXMessageDlg(QWidget *owner) : QDialog(owner)
     setFont(formFont);
     setFixedSize(DesignWidth, DesignHeight);
 
-    Info = MakePicture(this, 20, 12, InformationPicture());
+    Info = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Information));
     Text1 = MakeTextLine(this, 14);
     Text2 = MakeTextLine(this, 33);
-    Frage = MakePicture(this, 17, 13, QuestionPicture());
-    Ausrufe = MakePicture(this, 20, 12, ExclamationPicture());
-    BandBMP = MakePicture(this, 20, 12, BandPicture());
-    TapeBmp = MakePicture(this, 20, 20, TapePicture());
+    Frage = MakePicture(this, 17, 13, MessagePicture(TMessagePicture::Question));
+    Ausrufe = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Exclamation));
+    BandBMP = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Band));
+    TapeBmp = MakePicture(this, 20, 20, MessagePicture(TMessagePicture::Tape));
     OKBtn = MakeButton(this, 60, 1, false);
     OKBtn->SetDefault(true);
     NoBtn = MakeButton(this, 160, 7, true);

@@ -1,130 +1,132 @@
 #include "controls/messagepictures.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include "foundation/colors.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/supersampled.h"
 
+#include <array>
+
+// Coordinates below are pixels of the enlarged picture (PictureScale x).
 namespace {
 
-QImage Blank(int w, int h)
+constexpr uint32_t Ink = RgbColor(0x20, 0x20, 0x20);
+
+// A round badge in the box (x, y)-(x + size, y + size) with a centred white
+// sign in a bold serif face of the given size (points on a 96-dpi screen).
+void Badge(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t size, uint32_t fill, uint32_t ring,
+           int32_t signPoints, const char *sign)
 {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+    canvas.SetPen(6, psSolid, ring);
+    canvas.SetBrush(bsSolid, fill);
+    canvas.Ellipse(x + 3, y + 3, x + size - 3, y + size - 3);
+    canvas.SetFont("Liberation Serif", signPoints, clWhite, fsBold);
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taCenter | taTop);
+    canvas.TextOut(x + size / 2, y + (size - canvas.TextHeight(sign)) / 2, sign);
 }
 
-void Begin(QPainter &p)
+void Information(TWOX_Canvas &canvas)
 {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    Badge(canvas, 0, 0, 116, RgbColor(0x2F, 0x6F, 0xC0), RgbColor(0x1D, 0x4A, 0x85), 60, "i");
 }
 
-// A round badge with a centred sign in a bold face.
-void Badge(QPainter &p, const QRectF &circle, const QColor &fill, const QColor &ring, const QString &sign)
+void Question(TWOX_Canvas &canvas)
 {
-    p.setPen(QPen(ring, 1.5));
-    p.setBrush(fill);
-    p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setBold(true);
-    font.setPixelSize(int(circle.height() * 0.72));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(circle, Qt::AlignCenter, sign);
+    Badge(canvas, 4, 4, 120, RgbColor(0x3A, 0x8A, 0x4A), RgbColor(0x25, 0x5E, 0x31), 63, "?");
+}
+
+void Exclamation(TWOX_Canvas &canvas)
+{
+    const std::array<TPoint, 3> triangle = {{{42, 4}, {80, 76}, {4, 76}}};
+    canvas.SetPen(5, psSolid, RgbColor(0x80, 0x5A, 0x00));
+    canvas.SetBrush(bsSolid, RgbColor(0xF5, 0xC2, 0x1B));
+    canvas.Polygon(triangle);
+    canvas.SetPen(1, psClear, 0);
+    canvas.SetBrush(bsSolid, RgbColor(0x30, 0x24, 0x00));
+    canvas.RoundRect(37, 24, 47, 55, 8, 8);
+    canvas.Ellipse(37, 59, 47, 69);
+}
+
+// A drum with sticks and a note above it.
+void Band(TWOX_Canvas &canvas)
+{
+    const uint32_t outline = RgbColor(0x4A, 0x2C, 0x10);
+    const uint32_t shell = RgbColor(0xC8, 0x3A, 0x2A);
+    canvas.SetPen(5, psSolid, outline);
+    canvas.SetBrush(bsSolid, shell);
+    canvas.Ellipse(16, 94, 100, 122);
+    canvas.SetPen(1, psClear, 0);
+    canvas.Rectangle(18, 76, 98, 108);
+    canvas.SetPen(5, psSolid, outline);
+    canvas.MoveTo(18, 76);
+    canvas.LineTo(18, 108);
+    canvas.MoveTo(98, 76);
+    canvas.LineTo(98, 108);
+    canvas.SetBrush(bsSolid, RgbColor(0xF2, 0xE6, 0xCC));
+    canvas.Ellipse(16, 62, 100, 90);
+    canvas.SetPen(6, psSolid, RgbColor(0x8A, 0x5A, 0x2A));
+    canvas.MoveTo(8, 36);
+    canvas.LineTo(44, 68);
+    canvas.MoveTo(108, 36);
+    canvas.LineTo(72, 68);
+    // Note head, stem and flag.
+    canvas.SetPen(1, psClear, 0);
+    canvas.SetBrush(bsSolid, Ink);
+    canvas.Ellipse(44, 32, 64, 48);
+    canvas.SetPen(5, psSolid, Ink);
+    canvas.MoveTo(62, 40);
+    canvas.LineTo(62, 4);
+    canvas.LineTo(76, 16);
+}
+
+// A cassette with its two reels.
+void Tape(TWOX_Canvas &canvas)
+{
+    const uint32_t dark = RgbColor(0x30, 0x30, 0x38);
+    const uint32_t label = RgbColor(0xE8, 0xE4, 0xD8);
+    canvas.SetPen(5, psSolid, dark);
+    canvas.SetBrush(bsSolid, RgbColor(0x5A, 0x62, 0x70));
+    canvas.RoundRect(4, 4, 145, 101, 20, 20);
+    canvas.SetBrush(bsSolid, label);
+    canvas.RoundRect(16, 16, 133, 65, 12, 12);
+    canvas.SetBrush(bsSolid, dark);
+    canvas.Ellipse(32, 26, 60, 54);
+    canvas.Ellipse(88, 26, 116, 54);
+    canvas.SetBrush(bsSolid, label);
+    canvas.Ellipse(40, 34, 52, 46);
+    canvas.Ellipse(96, 34, 108, 46);
+    const std::array<TPoint, 4> slot = {{{36, 100}, {44, 76}, {104, 76}, {112, 100}}};
+    canvas.SetBrush(bsSolid, RgbColor(0x44, 0x4A, 0x55));
+    canvas.Polygon(slot);
 }
 
 }  // namespace
 
-QImage InformationPicture()
+QSize MessagePictureSize(TMessagePicture picture)
 {
-    QImage image = Blank(29, 53);
-    QPainter p(&image);
-    Begin(p);
-    Badge(p, QRectF(0, 0, 29, 29), QColor(0x2F, 0x6F, 0xC0), QColor(0x1D, 0x4A, 0x85), QStringLiteral("i"));
-    return image;
+    switch (picture) {
+    case TMessagePicture::Information: return {29, 53};
+    case TMessagePicture::Question: return {32, 60};
+    case TMessagePicture::Exclamation: return {21, 53};
+    case TMessagePicture::Band: return {29, 31};
+    case TMessagePicture::Tape: return {37, 26};
+    }
+    return {};
 }
 
-QImage QuestionPicture()
+void DrawMessagePicture(TWOX_Canvas &canvas, TMessagePicture picture)
 {
-    QImage image = Blank(32, 60);
-    QPainter p(&image);
-    Begin(p);
-    Badge(p, QRectF(1, 1, 30, 30), QColor(0x3A, 0x8A, 0x4A), QColor(0x25, 0x5E, 0x31), QStringLiteral("?"));
-    return image;
+    switch (picture) {
+    case TMessagePicture::Information: Information(canvas); break;
+    case TMessagePicture::Question: Question(canvas); break;
+    case TMessagePicture::Exclamation: Exclamation(canvas); break;
+    case TMessagePicture::Band: Band(canvas); break;
+    case TMessagePicture::Tape: Tape(canvas); break;
+    }
 }
 
-QImage ExclamationPicture()
+QImage MessagePicture(TMessagePicture picture)
 {
-    QImage image = Blank(21, 53);
-    QPainter p(&image);
-    Begin(p);
-    QPainterPath triangle;
-    triangle.moveTo(10.5, 1);
-    triangle.lineTo(20, 19);
-    triangle.lineTo(1, 19);
-    triangle.closeSubpath();
-    p.setPen(QPen(QColor(0x80, 0x5A, 0x00), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(0xF5, 0xC2, 0x1B));
-    p.drawPath(triangle);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x24, 0x00));
-    p.drawRoundedRect(QRectF(9.4, 6, 2.2, 7.5), 1, 1);
-    p.drawEllipse(QRectF(9.4, 14.8, 2.2, 2.2));
-    return image;
-}
-
-QImage BandPicture()
-{
-    // A drum with sticks and a note above it: the accompaniment.
-    QImage image = Blank(29, 31);
-    QPainter p(&image);
-    Begin(p);
-    const QColor outline(0x4A, 0x2C, 0x10);
-    p.setPen(QPen(outline, 1.2));
-    p.setBrush(QColor(0xC8, 0x3A, 0x2A));
-    p.drawEllipse(QRectF(4, 23.5, 21, 7));
-    p.setPen(Qt::NoPen);
-    p.drawRect(QRectF(4.6, 19, 19.8, 8));
-    p.setPen(QPen(outline, 1.2));
-    p.drawLine(QPointF(4.6, 19), QPointF(4.6, 27));
-    p.drawLine(QPointF(24.4, 19), QPointF(24.4, 27));
-    p.setBrush(QColor(0xF2, 0xE6, 0xCC));
-    p.drawEllipse(QRectF(4, 15.5, 21, 7));
-    p.setPen(QPen(QColor(0x8A, 0x5A, 0x2A), 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(2, 9), QPointF(11, 17));
-    p.drawLine(QPointF(27, 9), QPointF(18, 17));
-    // Note head and stem.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x20, 0x20, 0x20));
-    p.drawEllipse(QRectF(11, 8, 5, 4));
-    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
-    p.drawLine(QPointF(15.5, 10), QPointF(15.5, 1));
-    p.drawLine(QPointF(15.5, 1), QPointF(19, 4));
-    return image;
-}
-
-QImage TapePicture()
-{
-    // A cassette with its two reels: the sequencer.
-    QImage image = Blank(37, 26);
-    QPainter p(&image);
-    Begin(p);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x38), 1.2));
-    p.setBrush(QColor(0x5A, 0x62, 0x70));
-    p.drawRoundedRect(QRectF(1, 1, 35, 24), 2.5, 2.5);
-    p.setBrush(QColor(0xE8, 0xE4, 0xD8));
-    p.drawRoundedRect(QRectF(4, 4, 29, 12), 1.5, 1.5);
-    p.setBrush(QColor(0x30, 0x30, 0x38));
-    p.drawEllipse(QRectF(8, 6.5, 7, 7));
-    p.drawEllipse(QRectF(22, 6.5, 7, 7));
-    p.setBrush(QColor(0xE8, 0xE4, 0xD8));
-    p.drawEllipse(QRectF(10, 8.5, 3, 3));
-    p.drawEllipse(QRectF(24, 8.5, 3, 3));
-    p.setBrush(QColor(0x44, 0x4A, 0x55));
-    QPainterPath slot;
-    slot.moveTo(9, 25);
-    slot.lineTo(11, 19);
-    slot.lineTo(26, 19);
-    slot.lineTo(28, 25);
-    p.drawPath(slot);
-    return image;
+    return SupersampledPicture(MessagePictureSize(picture), PictureScale,
+                               [picture](TWOX_Canvas &canvas) { DrawMessagePicture(canvas, picture); });
 }

@@ -1,9 +1,6 @@
 #include "foundation/graficlib.h"
 
-#include "foundation/colors.h"
-
 #include <QFileInfo>
-#include <QPainter>
 
 namespace {
 
@@ -29,14 +26,9 @@ TGraficLib::TGraficLib(const std::string &fileName, int32_t cellWidth, int32_t c
     DeriveGrid(Bitmap.height(), CellHeight, Rows);
 }
 
-void TGraficLib::DrawCell(QPainter &canvas, int32_t x, int32_t y, int32_t column, int32_t row) const
+QImage TGraficLib::Cell(int32_t column, int32_t row) const
 {
-    if (!Bitmap.isNull() && Rows > 0 && Columns > 0 && row >= 0 && row < Rows && column >= 1 &&
-        column <= Columns) {
-        const QRect source((column - 1) * CellWidth, row * CellHeight, CellWidth, CellHeight);
-        canvas.drawImage(QPoint(x, y), Bitmap, source);
-        return;
-    }
-    canvas.setBrush(ColorFromWin(clGray));
-    canvas.fillRect(QRect(x, y, CellWidth, CellHeight), canvas.brush());
+    if (Bitmap.isNull() || row < 0 || row >= Rows || column < 1 || column > Columns)
+        return {};
+    return Bitmap.copy((column - 1) * CellWidth, row * CellHeight, CellWidth, CellHeight);
 }

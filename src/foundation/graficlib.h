@@ -1,22 +1,19 @@
 #pragma once
 // A picture strip: one bitmap file cut into a grid of equal cells, drawn one
-// cell at a time. A missing or unreadable file leaves the strip empty; its
-// cells then draw as grey boxes.
+// cell at a time by the drawing surface (TWOX_Canvas::DrawCell). A missing or
+// unreadable file leaves the strip empty; its cells then draw as grey boxes.
 #include <QImage>
 
 #include <cstdint>
 #include <string>
 
-class QPainter;
-
 class TGraficLib {
 public:
     TGraficLib(const std::string &fileName, int32_t cellWidth, int32_t cellHeight);
 
-    // Copies the cell (column from 1, row from 0) to (x, y); a grey box of the
-    // cell size when there is no such cell. The painter's brush is left grey
-    // after a grey box.
-    void DrawCell(QPainter &canvas, int32_t x, int32_t y, int32_t column, int32_t row) const;
+    // The picture of the cell (column from 1, row from 0); a null image when
+    // there is no such cell.
+    QImage Cell(int32_t column, int32_t row) const;
 
     bool HasBitmap() const { return !Bitmap.isNull(); }
 

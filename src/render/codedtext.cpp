@@ -1,7 +1,7 @@
 #include "render/codedtext.h"
 
 #include "foundation/errors.h"
-#include "render/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "song/events/inlinecodes.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "render/layoutmarkers.h"
 
-#include "render/canvas.h"
+#include "platform/canvas/canvas.h"
 
 #include <memory>
 

@@ -1,14 +1,9 @@
 #include "render/scorefonts.h"
 
-#include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 
-#include <QString>
-
-#include <array>
-#include <cctype>
 #include <cmath>
 
 TFontSetting MainMusicFont;
@@ -17,20 +12,6 @@ TFontSetting ChordMusicFont;
 TFontSetting NoteMusicFont;
 
 namespace {
-
-constexpr std::array<std::string_view, 6> MusicFaces = {
-    "Vanto6", "Vanto6 Symbole", "Vanto5a Chords", "Vanto6 Noten", "Vanto6 Harmonika", "Vanto6 Veldo",
-};
-
-bool SameFaceName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i])))
-            return false;
-    return true;
-}
 
 TFontSetting MusicFontSetting(const char *face, int32_t size, int32_t secondSize, double scale)
 {
@@ -56,25 +37,6 @@ void SetupMusicFonts(int32_t glyphSize, int32_t secondSize, int32_t resolution, 
     SymbolMusicFont = MusicFontSetting("Vanto6 Symbole", size, second, scale);
     ChordMusicFont = MusicFontSetting("Vanto5a Chords", size, second, scale);
     NoteMusicFont = MusicFontSetting("Vanto6 Noten", size, second, scale);
-}
-
-bool IsMusicFace(std::string_view face)
-{
-    for (std::string_view music : MusicFaces)
-        if (SameFaceName(face, music))
-            return true;
-    return false;
-}
-
-QFont MakeCanvasFont(std::string_view face)
-{
-    QFont font(ToQString(face));
-    if (IsMusicFace(face)) {
-        font.setStyleStrategy(QFont::NoFontMerging);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setKerning(false);
-    }
-    return font;
 }
 
 TFontSetting LoadFreeTextFontSetting(TConfigFile &settings)

@@ -1,13 +1,10 @@
 #pragma once
 // The fonts of the score: the four shared music-font settings and how they
-// follow zoom and device resolution, the music faces whose strings are glyph
-// codes, and the default font of new free texts.
+// follow zoom and device resolution, and the default font of new free texts.
+// Which faces are music faces is the surface's business (musicfaces.h).
 #include "foundation/fontsetting.h"
 
-#include <QFont>
-
 #include <cstdint>
-#include <string_view>
 
 class TConfigFile;
 
@@ -20,16 +17,6 @@ extern TFontSetting NoteMusicFont;     // "Vanto6 Noten": note glyphs of the not
 // zoom), second size trunc(secondSize x zoom), scale 96 / resolution (the
 // device's pixels per inch; 96 when not positive).
 void SetupMusicFonts(int32_t glyphSize, int32_t secondSize, int32_t resolution, double zoom);
-
-// True for the six music faces ("Vanto6", "Vanto6 Symbole", "Vanto5a Chords",
-// "Vanto6 Noten", "Vanto6 Harmonika", "Vanto6 Veldo"), in any case. A string
-// drawn in one of them is a string of glyph codes, never code-page text.
-bool IsMusicFace(std::string_view face);
-
-// A font of the face with the options the surface draws it with: music
-// faces take no glyphs from other fonts and are not hinted, so that their
-// glyphs keep their proportions at every size.
-QFont MakeCanvasFont(std::string_view face);
 
 // The default font of new free texts from the settings store: face (3080),
 // colour (3087), size (3081), alignment (3086), bold (3082), italic (3083),

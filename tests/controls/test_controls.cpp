@@ -3,11 +3,11 @@
 #include "controls/flatpaint.h"
 #include "controls/groupbox.h"
 #include "foundation/colors.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,6 +21,13 @@ namespace {
 QImage Rendered(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The button face painted over the whole image.
+void PaintFace(QImage &face, int cellTop)
+{
+    TBitmap_Canvas canvas(&face);
+    DrawBitmapButtonFace(canvas, face.width(), face.height(), cellTop);
 }
 
 void Enter(QWidget &widget)
@@ -38,7 +45,7 @@ TEST(BitmapButtonFace, AFaceOfCellSizeIsTheCellItself)
     for (int cellTop : {0, 25, 50}) {
         QImage face(26, 25, QImage::Format_RGB32);
         face.fill(Qt::magenta);
-        DrawBitmapButtonFace(face, cellTop);
+        PaintFace(face, cellTop);
         EXPECT_EQ(face, GreenButtonBitmap().copy(0, cellTop, 26, 25)) << "cell " << cellTop;
     }
 }
@@ -48,7 +55,7 @@ TEST(BitmapButtonFace, ALargerFaceKeepsCornersAndStretchesTheInside)
     const QImage &source = GreenButtonBitmap();
     QImage face(80, 40, QImage::Format_RGB32);
     face.fill(Qt::magenta);
-    DrawBitmapButtonFace(face, 25);
+    PaintFace(face, 25);
     EXPECT_EQ(face.pixel(0, 0), source.pixel(0, 25));
     EXPECT_EQ(face.pixel(79, 39), source.pixel(25, 49));
     EXPECT_EQ(face.pixel(1, 20), source.pixel(1, 27));     // left edge
@@ -65,7 +72,7 @@ TEST(BitmapButtonFace, BitmapsOfFivePixelsOrLessStayUnchanged)
         QImage face(w, h, QImage::Format_RGB32);
         face.fill(Qt::magenta);
         const QImage before = face;
-        DrawBitmapButtonFace(face, 0);
+        PaintFace(face, 0);
         EXPECT_EQ(face, before);
     }
 }
@@ -75,8 +82,8 @@ TEST(DotFrame, SetsThePixelsAtEvenCoordinatesOfItsEdges)
     QImage image(12, 12, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
-        QPainter p(&image);
-        DrawDotFrame(p, Qt::black, 3, 2, 8, 7);
+        TBitmap_Canvas canvas(&image);
+        DrawDotFrame(canvas, clBlack, 3, 2, 8, 7);
     }
     std::set<std::pair<int, int>> expected;
     for (int x : {4, 6, 8})
@@ -88,23 +95,6 @@ TEST(DotFrame, SetsThePixelsAtEvenCoordinatesOfItsEdges)
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
             EXPECT_EQ(image.pixelColor(x, y) == Qt::black, expected.count({x, y}) == 1) << x << "," << y;
-}
-
-TEST(LineTo, LeavesOutTheEndPoint)
-{
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.setPen(Qt::black);
-        DrawLineTo(p, 1, 1, 5, 5);
-        DrawLineTo(p, 1, 8, 6, 8);
-    }
-    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(5, 8), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(6, 8), QColor(Qt::white));
 }
 
 TEST(FitText, KeepsAFittingTextAndShortensOthersBelowTheLimit)
@@ -290,7 +280,7 @@ TEST_F(CheckBoxTest, DrawsItsBoxAtTheSideOfItsAlignment)
     box->SetColors(clBlack, clMaroon, clGray, clBlue);
     const QColor frame = ColorFromWin(clBlue);
     EXPECT_EQ(Rendered(*box).pixelColor(0, 8), frame);
-    box->SetAlignment(taRightJustify);
+    box->SetAlignment(TAlignment::taRightJustify);
     const QImage right = Rendered(*box);
     EXPECT_EQ(right.pixelColor(box->width() - 13, 8), frame);
     EXPECT_EQ(right.pixelColor(box->width() - 1, 8), frame);

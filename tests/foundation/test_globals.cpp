@@ -5,12 +5,12 @@
 #include "foundation/globals.h"
 #include "foundation/graficlib.h"
 #include "foundation/recentfiles.h"
+#include "support/renderfixtures.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -319,25 +319,6 @@ TEST_F(StartupTest, ProgramFontsAreRegisteredFromTheFontsFolder)
 
 namespace {
 
-// A strip whose cells are filled with distinct colours: red = column, green = row.
-QImage Strip(int columns, int rows, int cellWidth, int cellHeight)
-{
-    QImage image(columns * cellWidth, rows * cellHeight, QImage::Format_RGB32);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            for (int y = 0; y < cellHeight; ++y)
-                for (int x = 0; x < cellWidth; ++x)
-                    image.setPixelColor(c * cellWidth + x, r * cellHeight + y, QColor(c * 20, r * 20, 200));
-    return image;
-}
-
-QImage Canvas()
-{
-    QImage canvas(120, 80, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    return canvas;
-}
-
 class PictureStripTest : public ::testing::Test {
 protected:
     QString Save(const QImage &image, const char *name)
@@ -351,69 +332,50 @@ protected:
 
 }  // namespace
 
-TEST_F(PictureStripTest, AMissingFileDrawsGreyBoxesOfTheCellSize)
+TEST_F(PictureStripTest, AMissingFileHasNoCells)
 {
     TGraficLib strip(FromQString(folder.path() + "/missing.bmp"), 50, 29);
     EXPECT_FALSE(strip.HasBitmap());
     EXPECT_EQ(strip.Rows, 0);
     EXPECT_EQ(strip.Columns, 0);
-    QImage canvas = Canvas();
-    QPainter painter(&canvas);
-    strip.DrawCell(painter, 10, 20, 1, 0);
-    EXPECT_EQ(painter.brush().color(), ColorFromWin(clGray));
-    painter.end();
-    const QColor grey = ColorFromWin(clGray);
-    EXPECT_EQ(canvas.pixelColor(10, 20), grey);
-    EXPECT_EQ(canvas.pixelColor(59, 48), grey);
-    EXPECT_EQ(canvas.pixelColor(60, 48), QColor(Qt::white));
-    EXPECT_EQ(canvas.pixelColor(59, 49), QColor(Qt::white));
+    EXPECT_EQ(strip.CellWidth, 50);
+    EXPECT_EQ(strip.CellHeight, 29);
+    EXPECT_TRUE(strip.Cell(1, 0).isNull());
 }
 
-TEST_F(PictureStripTest, CellsStretchToFillTheBitmapAndDrawUnscaled)
+TEST_F(PictureStripTest, CellsStretchToFillTheBitmap)
 {
     // 510 x 58 with cells of 50 x 29: 10 columns of 51 pixels, 2 rows.
-    const QImage image = Strip(10, 2, 51, 29);
+    const QImage image = CellStrip(10, 2, 51, 29);
     TGraficLib strip(FromQString(Save(image, "strip.bmp")), 50, 29);
     EXPECT_EQ(strip.Columns, 10);
     EXPECT_EQ(strip.CellWidth, 51);
     EXPECT_EQ(strip.Rows, 2);
     EXPECT_EQ(strip.CellHeight, 29);
-    QImage canvas = Canvas();
-    QPainter painter(&canvas);
-    strip.DrawCell(painter, 5, 5, 3, 1);
-    painter.end();
-    EXPECT_EQ(canvas.pixelColor(5, 5), QColor(40, 20, 200));
-    EXPECT_EQ(canvas.pixelColor(55, 33), QColor(40, 20, 200));
-    EXPECT_EQ(canvas.pixelColor(56, 33), QColor(Qt::white));
+    const QImage cell = strip.Cell(3, 1);
+    ASSERT_EQ(cell.size(), QSize(51, 29));
+    EXPECT_EQ(cell.pixelColor(0, 0), QColor(40, 20, 200));
+    EXPECT_EQ(cell.pixelColor(50, 28), QColor(40, 20, 200));
 }
 
-TEST_F(PictureStripTest, CellsOutsideTheBitmapDrawGrey)
+TEST_F(PictureStripTest, CellsOutsideTheBitmapAreNull)
 {
-    const QImage image = Strip(2, 2, 33, 29);
+    const QImage image = CellStrip(2, 2, 33, 29);
     TGraficLib strip(FromQString(Save(image, "lib.bmp")), 33, 29);
-    const QColor grey = ColorFromWin(clGray);
-    for (auto [column, row] : {std::pair{1, 2}, {3, 0}, {0, 0}, {1, -1}}) {
-        QImage canvas = Canvas();
-        QPainter painter(&canvas);
-        strip.DrawCell(painter, 0, 0, column, row);
-        painter.end();
-        EXPECT_EQ(canvas.pixelColor(1, 1), grey) << column << "," << row;
-    }
+    for (auto [column, row] : {std::pair{1, 2}, {3, 0}, {0, 0}, {1, -1}})
+        EXPECT_TRUE(strip.Cell(column, row).isNull()) << column << "," << row;
+    EXPECT_FALSE(strip.Cell(2, 1).isNull());
 }
 
 TEST_F(PictureStripTest, SmallOrDamagedPicturesGiveNoCells)
 {
-    TGraficLib one(FromQString(Save(Strip(1, 1, 50, 29), "one.bmp")), 50, 29);
+    TGraficLib one(FromQString(Save(CellStrip(1, 1, 50, 29), "one.bmp")), 50, 29);
     EXPECT_EQ(one.Columns, 1);
     EXPECT_EQ(one.Rows, 1);
 
-    TGraficLib small(FromQString(Save(Strip(1, 1, 40, 29), "small.bmp")), 50, 29);
+    TGraficLib small(FromQString(Save(CellStrip(1, 1, 40, 29), "small.bmp")), 50, 29);
     EXPECT_EQ(small.Columns, 0);
-    QImage canvas = Canvas();
-    QPainter painter(&canvas);
-    small.DrawCell(painter, 0, 0, 1, 0);
-    painter.end();
-    EXPECT_EQ(canvas.pixelColor(45, 1), ColorFromWin(clGray));
+    EXPECT_TRUE(small.Cell(1, 0).isNull());
 
     QFile damaged(folder.path() + "/damaged.bmp");
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
@@ -422,6 +384,6 @@ TEST_F(PictureStripTest, SmallOrDamagedPicturesGiveNoCells)
     TGraficLib broken(FromQString(damaged.fileName()), 50, 29);
     EXPECT_FALSE(broken.HasBitmap());
 
-    TGraficLib zero(FromQString(Save(Strip(1, 1, 50, 29), "zero.bmp")), 0, 29);
+    TGraficLib zero(FromQString(Save(CellStrip(1, 1, 50, 29), "zero.bmp")), 0, 29);
     EXPECT_EQ(zero.Columns, 0);
 }

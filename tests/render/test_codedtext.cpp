@@ -1,11 +1,14 @@
-#include "renderfixtures.h"
-
 #include "foundation/errors.h"
+#include "platform/canvas/surfaces.h"
 #include "render/codedtext.h"
-#include "render/surfaces.h"
 #include "song/events/inlinecodes.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+#include "support/renderfixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -112,4 +115,66 @@ TEST(TextHelpers, TextContainsAndSingleBreakChars)
     };
     for (const auto &[text, expected] : breaks)
         EXPECT_EQ(IsSingleBreakChar(text), expected) << int(text.empty() ? -1 : text[0]);
+}
+
+namespace {
+
+// Code bytes as \xNN, so that the note stays readable.
+std::string Escaped(std::string_view text)
+{
+    std::string escaped;
+    for (char c : text) {
+        const uint8_t b = uint8_t(c);
+        if (b >= 0x20 && b < 0x7F) {
+            escaped += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+TEST(CodedFontText, PlacedTextsMatchTheGoldenRecording)
+{
+    // Each coded text measured and written where its box says, its box's
+    // top-left corner taken from the anchor (200, 100). The surface measures
+    // fixed sizes (10 pixels a byte, 30 high), so that the recording shows the
+    // coded fonts and their placement, not the music fonts' metrics.
+    TFixedMetricsRecording canvas(10, 30);
+    const struct {
+        const char *display;
+        int32_t alignment;
+        bool bold, italic, underline, frame;
+        int32_t size;
+        const char *face;
+        double zoom;
+    } cases[] = {
+        {"Fine", 0, false, false, false, false, 12, "Arial", 1.0},
+        {"D.C. al Fine", 1, true, false, false, false, 12, "Times New Roman", 1.0},
+        {"rit.", 2, false, true, true, true, 10, "Arial", 0.5},
+        {"sfz", 1, false, false, false, false, 20, "Vanto6", 1.0},   // dynamics: a third of the height
+        {"Coda", 1, false, false, false, false, 20, "Vanto6", 1.5},
+        {"@Tempo", 0, false, false, false, false, 254, "Arial", 0.2},
+    };
+    canvas.SetBkMode(bkTransparent);
+    const auto place = [&](std::string_view coded, double zoom) {
+        const TTextBox box = MeasureCodedText(canvas, coded, zoom);
+        TFontCode code;
+        const std::string shown = ParseFontCode(coded, code) ? code.Before : std::string(coded);
+        char measured[96];
+        std::snprintf(measured, sizeof measured, " at zoom %.2f: box %d,%d %dx%d", zoom, box.Left, box.Top, box.Width,
+                      box.Height);
+        canvas.Note(Escaped(coded) + measured);
+        canvas.SetTextAlign(taLeft | taTop);
+        canvas.TextOut(200 + box.Left, 100 + box.Top, shown);
+    };
+    for (const auto &c : cases)
+        place(BuildCodedFontText(c.display, c.alignment, 0, c.bold, c.italic, c.underline, c.frame, c.size, c.face),
+              c.zoom);
+    place("no code: the current font", 1.0);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/coded_texts.txt"));
 }

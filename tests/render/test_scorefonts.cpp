@@ -1,12 +1,8 @@
-#include "renderfixtures.h"
-
 #include "foundation/configfile.h"
-#include "render/canvas.h"
+#include "platform/canvas/surfaces.h"
 #include "render/scorefonts.h"
-#include "render/surfaces.h"
+#include "support/renderfixtures.h"
 
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 TEST(MusicFonts, SetupFollowsZoomAndResolution)
@@ -63,31 +59,6 @@ TEST(MusicFonts, SharedSettingsGiveTheSameGlyphSizeOnEveryDevice)
     }
     EXPECT_GT(heads[0], 10);
     EXPECT_NEAR(heads[1], heads[0], 1.0);
-}
-
-TEST(MusicFonts, MusicFacesAreKnownByNameInAnyCase)
-{
-    for (const char *face :
-         {"Vanto6", "Vanto6 Symbole", "Vanto5a Chords", "Vanto6 Noten", "Vanto6 Harmonika", "Vanto6 Veldo", "vanto6"})
-        EXPECT_TRUE(IsMusicFace(face)) << face;
-    for (const char *face : {"Arial", "Vanto", "Vanto6 ", "Times New Roman", ""})
-        EXPECT_FALSE(IsMusicFace(face)) << face;
-}
-
-TEST(MusicFonts, EveryFaceIsInstalledWithItsGlyphs)
-{
-    ASSERT_TRUE(RegisterTestFonts());
-    // One mapped code of each face: treble clef, segno, sharp sign, staccato,
-    // circled 1 and a letter.
-    const std::pair<const char *, uint8_t> glyphs[] = {
-        {"Vanto6", 61}, {"Vanto6 Symbole", 100}, {"Vanto5a Chords", 35},
-        {"Vanto6 Noten", 71}, {"Vanto6 Harmonika", 33}, {"Vanto6 Veldo", 65},
-    };
-    for (const auto &[face, code] : glyphs) {
-        const QFont font = MakeCanvasFont(face);
-        EXPECT_EQ(QFontInfo(font).family(), face);
-        EXPECT_TRUE(QFontMetrics(font).inFont(QChar(char16_t(0xF000 + code)))) << face << " " << int(code);
-    }
 }
 
 TEST(FreeTextFont, MissingSettingsAreStoredWithTheDefaults)

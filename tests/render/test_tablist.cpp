@@ -1,7 +1,12 @@
+#include "foundation/colors.h"
 #include "render/tablist.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -71,4 +76,46 @@ TEST(TabRangeList, ClearingEmptiesTheList)
     EXPECT_EQ(list.Count(), 0);
     list.AddRange(1, 3, 4);
     EXPECT_EQ(ItemsOf(list), (std::vector<Item>{{1, 3, 4}}));
+}
+
+TEST(TabRangeList, FretNumbersLeaveGapsInTheirLinesAsTheGoldenRecordingShows)
+{
+    // Fret numbers on three lines of a tablature staff: the extent of each
+    // number (with a pixel of air) is recorded for its line, then each line
+    // is drawn with gaps where numbers stand. The surface measures 8 pixels a
+    // digit, so that the recording does not follow the fonts.
+    TFixedMetricsRecording canvas(8, 12);
+    canvas.SetFont("Arial", 9, clBlack, 0);
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taCenter | taTop);
+    const struct {
+        int32_t line, x;
+        const char *fret;
+    } numbers[] = {
+        {1, 40, "3"}, {1, 46, "5"},  {2, 40, "12"}, {3, 100, "7"}, {2, 70, "0"},
+        {1, 90, "10"}, {2, 60, "2"}, {3, 20, "9"},  {2, 50, "4"},
+    };
+    TTABList list;
+    for (const auto &n : numbers) {
+        const int32_t y = 20 + 10 * n.line;
+        const int32_t half = canvas.TextWidth(n.fret) / 2 + 1;
+        canvas.TextOut(n.x, y - 6, n.fret);
+        list.AddRange(n.line, n.x - half, n.x + half);
+    }
+    for (const auto &[key, lower, upper] : ItemsOf(list))
+        canvas.Note("line " + std::to_string(key) + ": " + std::to_string(lower) + " to " + std::to_string(upper));
+    for (int32_t line = 1; line <= 3; ++line) {
+        const int32_t y = 20 + 10 * line;
+        int32_t x = 10;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TTabItem &item = *list.TabItem(i);
+            if (item.Key != line)
+                continue;
+            if (item.Lower > x)
+                canvas.DrawLine(x, y, item.Lower, y, clBlack);
+            x = std::max(x, item.Upper);
+        }
+        canvas.DrawLine(x, y, 150, y, clBlack);
+    }
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/tab_ranges.txt"));
 }

@@ -9,9 +9,9 @@
 // The defaults are the source tree's data/fonts and ./glyphsheets.
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
-#include "render/canvas.h"
-#include "render/scorefonts.h"
-#include "render/surfaces.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/musicfaces.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +140,7 @@ void DrawPage(TWOX_Canvas &canvas, const Face &face, int page, int pages, double
         const double cx = Margin + (cell % Columns) * CellWidth;
         const double cy = Margin + HeaderHeight + (cell / Columns) * CellHeight;
 
-        DrawRectFrame(canvas, px(cx), px(cy), thin, px(CellWidth), px(CellHeight), clSilver);
+        canvas.DrawRectFrame(px(cx), px(cy), thin, px(CellWidth), px(CellHeight), clSilver);
         // Baseline, origin and a ruler of staff spaces above the baseline.
         const double ox = cx + OriginX;
         const double by = cy + BaselineY;

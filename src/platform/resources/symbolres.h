@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class TWOX_Canvas;
+
 // A picture or raw resource the library does not hold.
 class EResNotFound : public SonaviaError {
 public:
@@ -41,6 +43,11 @@ std::string LoadModuleString(int32_t id);
 // does not hold. Backgrounds are transparent.
 QImage LoadSymbolBitmap(std::string_view name);
 bool HasSymbolBitmap(std::string_view name);
+// The picture drawn at SymbolPictureScale times its size, its top-left
+// corner at (0, 0); LoadSymbolBitmap reduces it smoothly. Throws
+// EResNotFound as LoadSymbolBitmap does.
+void DrawSymbolPicture(TWOX_Canvas &canvas, std::string_view name);
+inline constexpr int SymbolPictureScale = 4;
 
 // A raw data resource ("DEV_GENERAL_MIDI"); empty when the library has none.
 std::vector<uint8_t> LoadRawResource(std::string_view name);

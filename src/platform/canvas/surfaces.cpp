@@ -1,64 +1,23 @@
-#include "render/surfaces.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSvgGenerator>
 
-// ---- Painter on demand ----------------------------------------------------------------
-
-TDevicePainter::TDevicePainter() = default;
-
-TDevicePainter::~TDevicePainter()
-{
-    End();
-}
-
-QPainter *TDevicePainter::Begin(QPaintDevice *device)
-{
-    if (painter_ && painter_->isActive())
-        return painter_.get();
-    if (!device)
-        return nullptr;
-    auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(device))
-        return nullptr;
-    painter_ = std::move(painter);
-    return painter_.get();
-}
-
-void TDevicePainter::End()
-{
-    if (painter_ && painter_->isActive())
-        painter_->end();
-    painter_.reset();
-}
-
-bool TDevicePainter::Active() const
-{
-    return painter_ && painter_->isActive();
-}
-
 // ---- Screen control ---------------------------------------------------------------------
-
-TVcl_Canvas::TVcl_Canvas(QPainter *painter) : painter_(painter) {}
 
 TVcl_Canvas::TVcl_Canvas(QPaintDevice *device) : device_(device) {}
 
 TVcl_Canvas::~TVcl_Canvas() = default;
 
-QPainter *TVcl_Canvas::GetCanvas()
+QPainter *TVcl_Canvas::Painter()
 {
-    if (painter_)
-        return painter_->isActive() ? painter_ : nullptr;
-    return own_.Begin(device_);
+    return painter_.Begin(device_);
 }
 
 QPaintDevice *TVcl_Canvas::Device()
 {
-    if (painter_)
-        return painter_->device();
     return device_;
 }
 
@@ -68,7 +27,7 @@ TBitmap_Canvas::TBitmap_Canvas(QImage *bitmap) : bitmap_(bitmap) {}
 
 TBitmap_Canvas::~TBitmap_Canvas() = default;
 
-QPainter *TBitmap_Canvas::GetCanvas()
+QPainter *TBitmap_Canvas::Painter()
 {
     if (!bitmap_ || bitmap_->isNull())
         return nullptr;
@@ -86,7 +45,7 @@ TPrinter_Canvas::TPrinter_Canvas(QPrinter *printer) : printer_(printer) {}
 
 TPrinter_Canvas::~TPrinter_Canvas() = default;
 
-QPainter *TPrinter_Canvas::GetCanvas()
+QPainter *TPrinter_Canvas::Painter()
 {
     return painter_.Begin(printer_);
 }
@@ -102,7 +61,7 @@ TPDF_Canvas::TPDF_Canvas(QPdfWriter *document) : document_(document) {}
 
 TPDF_Canvas::~TPDF_Canvas() = default;
 
-QPainter *TPDF_Canvas::GetCanvas()
+QPainter *TPDF_Canvas::Painter()
 {
     return painter_.Begin(document_);
 }
@@ -118,7 +77,7 @@ TMeta_Canvas::TMeta_Canvas(QSvgGenerator *metafile) : metafile_(metafile) {}
 
 TMeta_Canvas::~TMeta_Canvas() = default;
 
-QPainter *TMeta_Canvas::GetCanvas()
+QPainter *TMeta_Canvas::Painter()
 {
     return painter_.Begin(metafile_);
 }

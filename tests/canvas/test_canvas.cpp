@@ -1,17 +1,14 @@
-#include "renderfixtures.h"
-
 #include "foundation/colors.h"
-#include "render/canvas.h"
-#include "render/layoutmarkers.h"
-#include "render/scorefonts.h"
-#include "render/surfaces.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/musicfaces.h"
+#include "platform/canvas/surfaces.h"
+#include "support/renderfixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
@@ -77,19 +74,44 @@ TEST(DrawingSurface, PointSizesGiveTheGlyphHeightOfTheDeviceResolution)
 
 TEST(DrawingSurface, SetFontSettingScalesWithoutResolutionConversion)
 {
-    QImage image = ImageAtDpi(10, 10, 600);
-    TBitmap_Canvas canvas(&image);
-    TFontSetting setting;
-    setting.Name = "Vanto6";
-    setting.Size = 43;
-    setting.Scale = 0.16;   // 6.88
-    setting.Color = clBlue;
-    setting.Style = fsUnderline;
-    canvas.SetFontSetting(setting);
-    EXPECT_EQ(canvas.GetFontSize(), 7);
-    EXPECT_EQ(canvas.FontName(), "Vanto6");
-    EXPECT_EQ(canvas.GetFontColor(), clBlue);
-    EXPECT_EQ(canvas.GetFontStyle(), fsUnderline);
+    const struct {
+        int32_t size;
+        double scale;
+        int32_t points;
+    } cases[] = {{43, 0.16, 7}, {13, 0.5, 6}, {15, 0.5, 8}};   // 6.88; halves go to the even neighbour
+    for (const auto &c : cases) {
+        QImage image = ImageAtDpi(10, 10, 600);
+        TBitmap_Canvas canvas(&image);
+        TFontSetting setting;
+        setting.Name = "Vanto6";
+        setting.Size = c.size;
+        setting.Scale = c.scale;
+        setting.Color = clBlue;
+        setting.Style = fsUnderline | fsStrikeOut;
+        canvas.SetFontSetting(setting);
+        EXPECT_EQ(canvas.GetFontSize(), c.points) << c.scale;
+        EXPECT_EQ(canvas.FontName(), "Vanto6");
+        EXPECT_EQ(canvas.GetFontColor(), clBlue);
+        EXPECT_EQ(canvas.GetFontStyle(), fsUnderline | fsStrikeOut);
+    }
+}
+
+TEST(DrawingSurface, AFontHeightInPixelsKeepsItsPixelsOnEveryDevice)
+{
+    ASSERT_TRUE(RegisterTestFonts());
+    for (int dpi : {96, 192}) {
+        QImage image = ImageAtDpi(200, 100, dpi);
+        TBitmap_Canvas canvas(&image);
+        canvas.SetFontName("Arial");
+        canvas.SetFontHeight(22);
+        EXPECT_EQ(canvas.FontHeight(), 22);
+        EXPECT_EQ(canvas.GetFontSize(), dpi == 96 ? 16 : 8);
+        QFont font("Liberation Sans");
+        font.setPixelSize(22);
+        EXPECT_EQ(canvas.TextWidth("Tempo"), QFontMetrics(font, &image).horizontalAdvance("Tempo")) << dpi;
+        canvas.SetFontSize(10);
+        EXPECT_EQ(canvas.FontHeight(), 0);
+    }
 }
 
 TEST(DrawingSurface, ThinLinesCoverOnePixelAndLeaveOutTheirEnd)
@@ -143,7 +165,7 @@ TEST(DrawingSurface, EachSurfaceReportsItsKind)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QImage image = ImageAtDpi(20, 20, 96);
-    QPainter painter(&image);
+    QImage screen = ImageAtDpi(20, 20, 96);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("print.pdf"));
@@ -152,7 +174,7 @@ TEST(DrawingSurface, EachSurfaceReportsItsKind)
     svg.setFileName(dir.filePath("export.svg"));
 
     TPrinter_Canvas printerCanvas(&printer);
-    TVcl_Canvas controlCanvas(&painter);
+    TVcl_Canvas controlCanvas(&screen);
     TBitmap_Canvas bitmapCanvas(&image);
     TPDF_Canvas pdfCanvas(&pdf);
     TMeta_Canvas metaCanvas(&svg);
@@ -163,44 +185,35 @@ TEST(DrawingSurface, EachSurfaceReportsItsKind)
     }
 }
 
-TEST(DrawingSurface, GroupsAndMarkersHaveNoEffect)
+TEST(DrawingSurface, GroupsHaveNoEffect)
 {
     QImage image = ImageAtDpi(20, 20, 96);
     {
         TBitmap_Canvas canvas(&image);
         canvas.SetPen(3, psSolid, clRed);
         canvas.BeginGroup(3, 0, 0, 20, 20);
-        AddLayoutMarker(canvas, 96, 12, "");
         canvas.EndGroup();
         EXPECT_EQ(canvas.PenWidth(), 3);
     }
     EXPECT_TRUE(InkBox(image).isEmpty());
     EXPECT_STREQ(GroupKindNames[6], "Fooder");
-    const TSVG_MarkerObject marker(480, 1, "Coda");
-    EXPECT_EQ(marker.Kind, 6);
-    EXPECT_EQ(marker.Text, "Coda");
 }
 
-TEST(DrawingSurface, ControlSurfaceDrawsOnThePainterItIsHanded)
+TEST(DrawingSurface, ControlSurfaceOpensItsOwnPainterOnItsDevice)
 {
+    TVcl_Canvas nowhere(nullptr);
+    nowhere.DrawLine(0, 5, 10, 5, clBlack);   // no device: nothing happens
+
     QImage image = ImageAtDpi(20, 20, 120);
-    TVcl_Canvas canvas;
-    canvas.DrawLine(0, 5, 10, 5, clBlack);   // no painter: nothing happens
     {
-        QPainter painter(&image);
-        canvas.SetPainter(&painter);
+        TVcl_Canvas canvas(&image);
         EXPECT_EQ(canvas.PixelsPerInch(), 120);
         canvas.DrawLine(0, 5, 10, 5, clBlack);
-        canvas.SetPainter(nullptr);
+        canvas.EndPaint();
+        EXPECT_EQ(InkBox(image), QRect(0, 5, 10, 1));
+        canvas.DrawLine(2, 2, 2, 12, clBlack);   // a new painter after EndPaint
     }
-    EXPECT_EQ(InkBox(image), QRect(0, 5, 10, 1));
-
-    QImage own = ImageAtDpi(20, 20, 96);
-    {
-        TVcl_Canvas deviceCanvas(static_cast<QPaintDevice *>(&own));
-        deviceCanvas.DrawLine(2, 2, 2, 12, clBlack);
-    }
-    EXPECT_EQ(InkBox(own), QRect(2, 2, 1, 10));
+    EXPECT_EQ(InkBox(image), QRect(0, 2, 10, 10));
 }
 
 TEST(DrawingSurface, RectangleOutlinesWithThePenAndFillsWithTheBrush)
@@ -247,7 +260,7 @@ TEST(DrawingSurface, DrawRectFrameLeavesTheBrush)
     {
         TBitmap_Canvas canvas(&image);
         canvas.SetBrush(bsClear, clYellow);
-        DrawRectFrame(canvas, 5, 6, 1, 10, 8, clBlack);
+        canvas.DrawRectFrame(5, 6, 1, 10, 8, clBlack);
         EXPECT_EQ(canvas.BrushStyle(), bsClear);
         EXPECT_EQ(canvas.BrushColor(), clYellow);
         EXPECT_EQ(canvas.PenPos(), (TPoint{5, 6}));
@@ -471,8 +484,8 @@ TEST(DrawingSurface, MetafileSurfaceWritesAValidSvgWithMusicGlyphsAsOutlines)
     EXPECT_TRUE(svgText.contains("<path"));
     QImage image = ImageAtDpi(200, 100, 96);
     {
-        QPainter painter(&image);
-        renderer.render(&painter);
+        TBitmap_Canvas canvas(&image);
+        canvas.StretchDraw(TRect{0, 0, 200, 100}, renderer);
     }
     // The outlined clef stands where and as large as on a bitmap.
     QImage bitmap = ImageAtDpi(200, 100, 96);
@@ -510,7 +523,7 @@ TEST(DrawingSurface, PenWidthNonZeroKeepsOtherWidths)
     TBitmap_Canvas canvas(&image);
     const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {3, 3}, {-2, -2}};
     for (const auto &[in, out] : cases) {
-        SetPenWidthNonZero(canvas, in);
+        canvas.SetPenWidthNonZero(in);
         EXPECT_EQ(canvas.PenWidth(), out);
     }
 }

@@ -1,4 +1,4 @@
-#include "renderfixtures.h"
+#include "support/renderfixtures.h"
 
 #include "foundation/globals.h"
 
@@ -12,7 +12,7 @@ bool RegisterTestFonts()
 {
     static const bool registered = [] {
         // The source tree's fonts are the newest; the staged copy is a fallback.
-        const QString source = QDir::cleanPath(QStringLiteral(SONAVIA_TEST_DATA "/../../../data"));
+        const QString source = QDir::cleanPath(QStringLiteral(SONAVIA_SOURCE_DIR "/data"));
         const QString folder = QFileInfo::exists(source + "/fonts/Vanto6.ttf")
                                    ? source
                                    : QDir::cleanPath(QStringLiteral(SONAVIA_PROGRAM_DIR));
@@ -46,4 +46,15 @@ QRect InkBox(const QImage &image, QColor background)
             if (image.pixel(x, y) != bg)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+QImage CellStrip(int columns, int rows, int cellWidth, int cellHeight)
+{
+    QImage image(columns * cellWidth, rows * cellHeight, QImage::Format_RGB32);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            for (int y = 0; y < cellHeight; ++y)
+                for (int x = 0; x < cellWidth; ++x)
+                    image.setPixel(c * cellWidth + x, r * cellHeight + y, qRgb(c * 20, r * 20, 200));
+    return image;
 }

@@ -1,0 +1,276 @@
+#include "platform/canvas/canvas.h"
+
+#include "foundation/codepage.h"
+#include "platform/canvas/musicfaces.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+const char *const GroupKindNames[7] = {"Body", "Page", "Header", "System", "Line", "Bar", "Fooder"};
+
+int32_t BezierSegments(std::span<const TPoint> points, int32_t count)
+{
+    const int32_t available = int32_t(std::min<size_t>(points.size(), size_t(std::max(count, 0))));
+    return available >= 1 ? (available - 1) / 3 : 0;
+}
+
+TWOX_Canvas::TWOX_Canvas() = default;
+TWOX_Canvas::~TWOX_Canvas() = default;
+
+uint8_t TWOX_Canvas::CanvasKind()
+{
+    return ckPrinter;
+}
+
+void TWOX_Canvas::BeginGroup(uint8_t, int32_t, int32_t, int32_t, int32_t) {}
+
+void TWOX_Canvas::EndGroup() {}
+
+// ---- State ----------------------------------------------------------------------
+
+int32_t TWOX_Canvas::SetBkMode(int32_t mode)
+{
+    if (mode != bkTransparent && mode != bkOpaque)
+        return 0;
+    return std::exchange(bkMode_, mode);
+}
+
+int32_t TWOX_Canvas::SetROP2(int32_t rop)
+{
+    if (rop < r2Black || rop > r2White)
+        return 0;
+    return std::exchange(rop_, rop);
+}
+
+uint16_t TWOX_Canvas::SetTextAlign(uint16_t flags)
+{
+    return std::exchange(textAlign_, flags);
+}
+
+void TWOX_Canvas::SetFontSetting(const TFontSetting &setting)
+{
+    fontColour_ = setting.Color;
+    SetFontName(setting.Name);
+    SetFontSize(int32_t(std::nearbyint(setting.Size * setting.Scale)));
+    SetFontStyle(setting.Style);
+    fontCharset_ = 0;
+}
+
+void TWOX_Canvas::SetFont(std::string_view face, int32_t size, uint32_t colour, uint8_t style)
+{
+    fontColour_ = colour;
+    SetFontName(face);
+    SetFontSize(int32_t(std::nearbyint(96.0 / PixelsPerInch() * size)));
+    SetFontStyle(style);
+    fontCharset_ = 0;
+}
+
+void TWOX_Canvas::SetFontDefaultCharset(std::string_view face, int32_t size, uint32_t colour, uint8_t style)
+{
+    SetFont(face, size, colour, style);
+    fontCharset_ = 1;
+}
+
+void TWOX_Canvas::SetFontColor(uint32_t colour)
+{
+    fontColour_ = colour;
+}
+
+void TWOX_Canvas::SetFontName(std::string_view face)
+{
+    if (fontFace_ != face) {
+        fontFace_ = std::string(face);
+        fontValid_ = false;
+    }
+}
+
+void TWOX_Canvas::SetFontSize(int32_t points)
+{
+    if (fontSize_ != points || fontPixels_ != 0) {
+        fontSize_ = points;
+        fontPixels_ = 0;
+        fontValid_ = false;
+    }
+}
+
+void TWOX_Canvas::SetFontHeight(int32_t pixels)
+{
+    pixels = std::max(pixels, 1);
+    if (fontPixels_ != pixels) {
+        fontPixels_ = pixels;
+        fontSize_ = int32_t(std::nearbyint(pixels * 72.0 / PixelsPerInch()));
+        fontValid_ = false;
+    }
+}
+
+void TWOX_Canvas::SetFontStyle(uint8_t style)
+{
+    style &= fsBold | fsItalic | fsUnderline | fsStrikeOut;
+    if (fontStyle_ != style) {
+        fontStyle_ = style;
+        fontValid_ = false;
+    }
+}
+
+uint8_t TWOX_Canvas::GetFontStyle()
+{
+    return fontStyle_;
+}
+
+int32_t TWOX_Canvas::GetFontSize()
+{
+    return fontSize_;
+}
+
+uint32_t TWOX_Canvas::GetFontColor()
+{
+    return fontColour_;
+}
+
+void TWOX_Canvas::SetPen(int32_t width, int32_t style, uint32_t colour)
+{
+    SetPenWidth(width);
+    penStyle_ = style;
+    SetPenColor(colour);
+}
+
+void TWOX_Canvas::SetPenWidth(int32_t width)
+{
+    penWidth_ = width;
+}
+
+void TWOX_Canvas::SetPenColor(uint32_t colour)
+{
+    penColour_ = colour;
+}
+
+// A brush change also sets the background of opaque text: its colour is the
+// brush colour, and a clear brush makes text transparent.
+void TWOX_Canvas::SetBrush(int32_t style, uint32_t colour)
+{
+    SetBrushColor(colour);
+    SetBrushStyle(style);
+}
+
+void TWOX_Canvas::SetBrushColor(uint32_t colour)
+{
+    brushColour_ = colour;
+    bkColour_ = colour;
+    bkMode_ = brushStyle_ == bsClear ? bkTransparent : bkOpaque;
+}
+
+void TWOX_Canvas::SetBrushStyle(int32_t style)
+{
+    brushStyle_ = style;
+    bkColour_ = brushColour_;
+    bkMode_ = style == bsClear ? bkTransparent : bkOpaque;
+}
+
+void TWOX_Canvas::MoveTo(int32_t x, int32_t y)
+{
+    penPos_ = {x, y};
+}
+
+int32_t TWOX_Canvas::PixelsPerInch()
+{
+    const QPaintDevice *device = Device();
+    return device && device->logicalDpiX() > 0 ? device->logicalDpiX() : 96;
+}
+
+void TWOX_Canvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
+{
+    DrawLineWidth(x1, y1, x2, y2, colour, 1);
+}
+
+void TWOX_Canvas::DrawLineWidth(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t width)
+{
+    SetPenColor(colour);
+    SetPenWidth(width >= 1 ? width : 1);
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
+}
+
+void TWOX_Canvas::Circle(int32_t cx, int32_t cy, int32_t r)
+{
+    Ellipse(cx - r, cy - r, cx + r, cy + r);
+}
+
+// ---- Fonts and text -------------------------------------------------------------------
+
+QFont TWOX_Canvas::CurrentFont()
+{
+    if (!fontValid_) {
+        font_ = MakeCanvasFont(fontFace_);
+        if (fontPixels_ > 0)
+            font_.setPixelSize(fontPixels_);
+        else
+            font_.setPointSizeF(std::max(fontSize_, 1));
+        font_.setBold(fontStyle_ & fsBold);
+        font_.setItalic(fontStyle_ & fsItalic);
+        font_.setUnderline(fontStyle_ & fsUnderline);
+        font_.setStrikeOut(fontStyle_ & fsStrikeOut);
+        fontValid_ = true;
+    }
+    return font_;
+}
+
+QString TWOX_Canvas::TextFor(std::string_view face, std::string_view text) const
+{
+    return IsMusicFace(face) ? MusicFontText(text) : ToQString(text);
+}
+
+int32_t TWOX_Canvas::TextWidth(std::string_view text)
+{
+    const QFont font = CurrentFont();
+    QPaintDevice *device = Device();
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    return metrics.horizontalAdvance(TextFor(fontFace_, text));
+}
+
+int32_t TWOX_Canvas::TextHeight(std::string_view)
+{
+    const QFont font = CurrentFont();
+    QPaintDevice *device = Device();
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    return metrics.height();
+}
+
+TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
+{
+    return textAlign_ & taUpdateCP ? penPos_ : TPoint{x, y};
+}
+
+TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font,
+                                               const QPaintDevice *device) const
+{
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    TTextPlace place;
+    place.Width = metrics.horizontalAdvance(text);
+    place.Ascent = metrics.ascent();
+    place.Descent = metrics.descent();
+    switch (textAlign_ & taCenter) {
+    case taRight: place.Left = x - place.Width; break;
+    case taCenter: place.Left = x - place.Width / 2; break;
+    default: place.Left = x; break;
+    }
+    switch (textAlign_ & taBaseline) {
+    case taTop: place.Baseline = y + place.Ascent; break;
+    case taBottom: place.Baseline = y - place.Descent; break;
+    default: place.Baseline = y; break;
+    }
+    return place;
+}
+
+void TWOX_Canvas::AdvanceTextPosition(int32_t x, int32_t width)
+{
+    if (!(textAlign_ & taUpdateCP))
+        return;
+    if ((textAlign_ & taCenter) == taLeft)
+        penPos_.X = x + width;
+    else if ((textAlign_ & taCenter) == taRight)
+        penPos_.X = x - width;
+}

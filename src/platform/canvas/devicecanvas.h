@@ -1,0 +1,70 @@
+#pragma once
+// The drawing surface over a Qt paint device: one QPainter-based
+// implementation of the operations for every target. A target class
+// (surfaces.h) only says where its painter comes from, which device it is
+// and which kind.
+#include "platform/canvas/canvas.h"
+
+#include <memory>
+
+class QRect;
+
+class QPainter;
+
+// A painter begun on a device on demand.
+class TDevicePainter {
+public:
+    TDevicePainter();
+    ~TDevicePainter();
+    TDevicePainter(const TDevicePainter &) = delete;
+    TDevicePainter &operator=(const TDevicePainter &) = delete;
+    // The active painter on the device; nullptr when the device refuses to paint.
+    QPainter *Begin(QPaintDevice *device);
+    void End();
+    bool Active() const;
+
+private:
+    std::unique_ptr<QPainter> painter_;
+};
+
+class TDevice_Canvas : public TWOX_Canvas {
+public:
+    void TextOut(int32_t x, int32_t y, std::string_view text) override;
+    void TextOutRotated(int32_t x, int32_t y, std::string_view face, std::string_view text, int32_t pixelHeight,
+                        int32_t angle) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ellipseWidth,
+                   int32_t ellipseHeight) override;
+    void Polygon(std::span<const TPoint> points) override;
+    void FillPath(std::span<const TPoint> points, int32_t count) override;
+    void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+             int32_t y4) override;
+    void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void FillRect(const TRect &rect) override;
+    void SetPixel(int32_t x, int32_t y, uint32_t colour) override;
+    void FillPattern(const TRect &rect, const QImage &tile) override;
+    void StretchDraw(const TRect &rect, const QImage &picture) override;
+    void StretchDraw(const TRect &rect, QSvgRenderer &picture) override;
+
+protected:
+    // The painter of the target, begun when needed; nullptr when the target
+    // cannot be painted now (no device, a device that refuses to paint).
+    virtual QPainter *Painter() = 0;
+    // True where text in a music face is drawn as outlines, so that the
+    // target shows it without the music fonts installed.
+    virtual bool OutlineMusicText() { return false; }
+
+private:
+    // The painter prepared for an operation: composition mode by the raster
+    // operation, antialiasing for curved shapes where the operation copies.
+    QPainter *Prepared(bool curved);
+    // Wide pens get square ends and mitred joins for rectangles, round ones elsewhere.
+    void ApplyPenAndBrush(QPainter &painter, bool wideSquare);
+    // Prepared with pen and brush for a shape in the box; nullptr for an empty box.
+    QPainter *PreparedShape(const QRect &box, bool curved, bool wideSquare);
+    void RasterLine(QPainter &painter, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Draws with (x, y) placed by the text alignment; an opaque background
+    // fills the text cell first.
+    void DrawText(QPainter &painter, int32_t x, int32_t y, const QString &text, const QFont &font, bool music);
+};

@@ -1,0 +1,448 @@
+#include "platform/canvas/recordingcanvas.h"
+
+#include "foundation/codepage.h"
+#include "foundation/colors.h"
+#include "platform/canvas/canvasgeometry.h"
+#include "platform/canvas/musicfaces.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QRect>
+#include <QSvgRenderer>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// ---- Fields ------------------------------------------------------------------------------
+
+std::string Point(int32_t x, int32_t y)
+{
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+std::string Colour(uint32_t colour)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, IsSystemColor(colour) ? "$%08X" : "$%06X", unsigned(colour));
+    return text;
+}
+
+template <size_t N> std::string NameOf(const std::array<const char *, N> &names, int32_t value)
+{
+    return value >= 0 && size_t(value) < N ? names[size_t(value)] : std::to_string(value);
+}
+
+const std::array<const char *, 7> PenStyleNames = {"solid", "dash", "dot", "dashdot", "dashdotdot", "clear",
+                                                   "insideframe"};
+const std::array<const char *, 8> BrushStyleNames = {"solid",     "clear",     "horizontal", "vertical",
+                                                     "fdiagonal", "bdiagonal", "cross",      "diagcross"};
+const std::array<const char *, 17> RopNames = {
+    "",           "black",   "notmergepen", "masknotpen", "notcopypen",  "maskpennot", "not",      "xorpen", "notmaskpen",
+    "maskpen",    "notxorpen", "nop",       "mergenotpen", "copypen",    "mergepennot", "mergepen", "white",
+};
+
+std::string StyleBits(uint8_t style)
+{
+    std::string text;
+    const std::pair<uint8_t, const char *> bits[] = {
+        {fsBold, "bold"}, {fsItalic, "italic"}, {fsUnderline, "underline"}, {fsStrikeOut, "strikeout"}};
+    for (const auto &[bit, name] : bits)
+        if (style & bit)
+            text += (text.empty() ? "" : "+") + std::string(name);
+    return text.empty() ? "plain" : text;
+}
+
+std::string Alignment(uint16_t flags)
+{
+    const uint16_t horizontal = flags & taCenter;
+    const uint16_t vertical = flags & taBaseline;
+    std::string text = horizontal == taCenter ? "center" : horizontal == taRight ? "right" : "left";
+    text += vertical == taTop ? "+top" : vertical == taBottom ? "+bottom" : "+baseline";
+    if (flags & taUpdateCP)
+        text += "+cp";
+    return text;
+}
+
+// UTF-8 between double quotes; quotes, backslashes and control characters escaped.
+std::string Quoted(std::string_view codePageText)
+{
+    const QByteArray utf8 = ToQString(codePageText).toUtf8();
+    std::string text = "\"";
+    for (char c : utf8) {
+        const uint8_t b = uint8_t(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (b < 0x20 || b == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
+std::string Codes(std::string_view codes)
+{
+    std::string text = "codes=";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", unsigned(uint8_t(codes[i])));
+        text += (i ? "," : "") + std::string(hex);
+    }
+    return text;
+}
+
+std::string TextField(std::string_view face, std::string_view text)
+{
+    return IsMusicFace(face) ? Codes(text) : Quoted(text);
+}
+
+// The size and a checksum (FNV-1a over the 32-bit pixels, row by row).
+std::string PictureName(const QImage &picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    uint32_t hash = 2166136261u;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar *row = pixels.constScanLine(y);
+        for (qsizetype i = 0; i < qsizetype(pixels.width()) * 4; ++i)
+            hash = (hash ^ row[i]) * 16777619u;
+    }
+    char name[48];
+    std::snprintf(name, sizeof name, "%dx%d#%08X", pixels.width(), pixels.height(), unsigned(hash));
+    return name;
+}
+
+// Fields joined by blanks, empty ones left out.
+std::string Joined(std::initializer_list<std::string> fields)
+{
+    std::string line;
+    for (const std::string &field : fields)
+        if (!field.empty())
+            line += (line.empty() ? "" : " ") + field;
+    return line;
+}
+
+// ---- Boxes -------------------------------------------------------------------------------
+
+bool IsEmpty(const TRect &box)
+{
+    return box.Right <= box.Left || box.Bottom <= box.Top;
+}
+
+TRect Normalized(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+TRect Inflated(const TRect &box, int32_t by)
+{
+    return {box.Left - by, box.Top - by, box.Right + by, box.Bottom + by};
+}
+
+TRect Union(const TRect &a, const TRect &b)
+{
+    if (IsEmpty(a))
+        return b;
+    if (IsEmpty(b))
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// The pixels an area touches; pixel x spans x to x + 1 here.
+TRect Covered(const QRectF &area)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        return {};
+    return {int32_t(std::floor(area.left())), int32_t(std::floor(area.top())), int32_t(std::ceil(area.right())),
+            int32_t(std::ceil(area.bottom()))};
+}
+
+// The pixels of the points, both ends included.
+TRect PointsBox(std::span<const TPoint> points)
+{
+    TRect box;
+    for (size_t i = 0; i < points.size(); ++i)
+        box = Union(box, TRect{points[i].X, points[i].Y, points[i].X + 1, points[i].Y + 1});
+    return box;
+}
+
+std::string PointList(std::span<const TPoint> points)
+{
+    std::string text;
+    for (const TPoint &p : points)
+        text += (text.empty() ? "" : " ") + Point(p.X, p.Y);
+    return text;
+}
+
+}  // namespace
+
+TRecording_Canvas::TRecording_Canvas(int32_t pixelsPerInch) : device_(std::make_unique<QImage>(1, 1, QImage::Format_ARGB32))
+{
+    const int dotsPerMeter = int(std::lround(std::max(pixelsPerInch, 1) / 0.0254));
+    device_->setDotsPerMeterX(dotsPerMeter);
+    device_->setDotsPerMeterY(dotsPerMeter);
+}
+
+TRecording_Canvas::~TRecording_Canvas() = default;
+
+QPaintDevice *TRecording_Canvas::Device()
+{
+    return device_.get();
+}
+
+// ---- The record -----------------------------------------------------------------------------
+
+void TRecording_Canvas::Record(std::string line, const TRect &box)
+{
+    operations_.push_back({std::move(line), IsEmpty(box) ? TRect{} : box});
+}
+
+void TRecording_Canvas::Note(std::string_view text)
+{
+    Record("# " + std::string(text), {});
+}
+
+void TRecording_Canvas::Clear()
+{
+    operations_.clear();
+}
+
+std::string TRecording_Canvas::Text() const
+{
+    std::string text;
+    for (const TRecordedOperation &operation : operations_)
+        text += operation.Line + "\n";
+    return text;
+}
+
+TRect TRecording_Canvas::InkBox() const
+{
+    TRect box;
+    for (const TRecordedOperation &operation : operations_)
+        box = Union(box, operation.Box);
+    return box;
+}
+
+int TRecording_Canvas::FindOperationAt(int32_t x, int32_t y) const
+{
+    for (int i = int(operations_.size()) - 1; i >= 0; --i) {
+        const TRect &box = operations_[size_t(i)].Box;
+        if (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom)
+            return i;
+    }
+    return -1;
+}
+
+std::string TRecording_Canvas::PenField() const
+{
+    return "pen=" + std::to_string(PenWidth()) + "," + NameOf(PenStyleNames, PenStyle()) + "," + Colour(PenColor());
+}
+
+std::string TRecording_Canvas::BrushField() const
+{
+    return "brush=" + NameOf(BrushStyleNames, BrushStyle()) + "," + Colour(BrushColor());
+}
+
+std::string TRecording_Canvas::RopField() const
+{
+    return ROP2() == r2CopyPen ? std::string() : "rop=" + NameOf(RopNames, ROP2());
+}
+
+std::string TRecording_Canvas::BkField() const
+{
+    return BkMode() == bkOpaque ? "bk=opaque," + Colour(BkColor()) : "bk=transparent";
+}
+
+TRect TRecording_Canvas::ShapeBox(const TRect &box, bool antialiased) const
+{
+    const bool outlined = PenStyle() != psClear;
+    const bool filled = BrushStyle() != bsClear;
+    if (!Inks() || (!outlined && !filled))
+        return {};
+    const int32_t width = PenWidth();
+    if (!outlined || width <= 1)
+        return box;
+    // A wide pen is centred on the outline through the edge pixels; aliased
+    // it covers width / 2 pixels outside on the left and top and one fewer
+    // on the right and bottom, antialiased it touches one more there.
+    if (antialiased)
+        return Inflated(box, (width + 1) / 2);
+    return {box.Left - width / 2, box.Top - width / 2, box.Right + (width - 1) / 2, box.Bottom + (width - 1) / 2};
+}
+
+// ---- Operations ----------------------------------------------------------------------------
+
+void TRecording_Canvas::BeginGroup(uint8_t kind, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const std::string name = kind < 7 ? GroupKindNames[kind] : std::to_string(kind);
+    Record(Joined({"BeginGroup", name, Point(x, y), std::to_string(width) + "x" + std::to_string(height)}), {});
+}
+
+void TRecording_Canvas::EndGroup()
+{
+    Record("EndGroup", {});
+}
+
+void TRecording_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
+{
+    const TPoint at = TextAnchor(x, y);
+    const QFont font = CurrentFont();
+    const QString characters = TextFor(FontName(), text);
+    const TTextPlace place = PlaceText(at.X, at.Y, characters, font, device_.get());
+    TRect box;
+    if (Inks()) {
+        box = Covered(TextOutline(font, device_.get(), place.Left, place.Baseline, characters).boundingRect());
+        if (BkMode() == bkOpaque && place.Width > 0)
+            box = Union(box, TRect{place.Left, place.Baseline - place.Ascent, place.Left + place.Width,
+                                   place.Baseline + place.Descent});
+    }
+    const std::string size = FontHeight() > 0 ? std::to_string(FontHeight()) + "px" : std::to_string(GetFontSize());
+    const std::string fontField =
+        "font=" + Quoted(FontName()) + "," + size + "," + StyleBits(GetFontStyle()) + "," + Colour(GetFontColor());
+    Record(Joined({"TextOut", Point(at.X, at.Y), TextField(FontName(), text), fontField,
+                   "align=" + Alignment(TextAlign()), BkField(), RopField()}),
+           box);
+    // By TextWidth, so that a surface measuring its own way moves on alike.
+    AdvanceTextPosition(at.X, TextWidth(text));
+}
+
+void TRecording_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view face, std::string_view text,
+                                       int32_t pixelHeight, int32_t angle)
+{
+    if (text.empty())
+        return;
+    SetTextAlign(taBaseline | taLeft);
+    QFont font = MakeCanvasFont(face);
+    font.setPixelSize(std::max(pixelHeight, 1));
+    const QString characters = TextFor(face, text);
+    TRect box;
+    if (Inks()) {
+        QRectF ink = TextOutline(font, device_.get(), 0, 0, characters).boundingRect();
+        if (BkMode() == bkOpaque) {
+            const QFontMetrics metrics(font, device_.get());
+            ink |= QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(characters), metrics.height());
+        }
+        QTransform turn;
+        turn.translate(x, y);
+        turn.rotate(-angle);
+        box = Covered(turn.mapRect(ink));
+    }
+    Record(Joined({"TextOutRotated", Point(x, y), TextField(face, text), "face=" + Quoted(face),
+                   "height=" + std::to_string(pixelHeight), "angle=" + std::to_string(angle),
+                   "colour=" + Colour(GetFontColor()), BkField(), RopField()}),
+           box);
+}
+
+void TRecording_Canvas::LineTo(int32_t x, int32_t y)
+{
+    const TPoint from = PenPos();
+    SetPenPos({x, y});
+    TRect box;
+    if (Inks() && PenStyle() != psClear) {
+        if (PenWidth() > 1) {
+            box = Inflated(PointsBox(std::array{from, TPoint{x, y}}), (PenWidth() + 1) / 2);
+        } else if (PenStyle() == psSolid || PenStyle() == psInsideFrame) {
+            StepThinLine(from.X, from.Y, x, y,
+                         [&](int32_t px, int32_t py) { box = Union(box, TRect{px, py, px + 1, py + 1}); });
+        } else {
+            box = PointsBox(std::array{from, TPoint{x, y}});
+        }
+    }
+    Record(Joined({"LineTo", Point(from.X, from.Y), "->", Point(x, y), PenField(), RopField()}), box);
+}
+
+void TRecording_Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    Record(Joined({"Rectangle", Point(x1, y1), Point(x2, y2), PenField(), BrushField(), RopField()}),
+           ShapeBox(Normalized(x1, y1, x2, y2), false));
+}
+
+void TRecording_Canvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ellipseWidth,
+                                  int32_t ellipseHeight)
+{
+    Record(Joined({"RoundRect", Point(x1, y1), Point(x2, y2), "corner=" + Point(ellipseWidth, ellipseHeight),
+                   PenField(), BrushField(), RopField()}),
+           ShapeBox(Normalized(x1, y1, x2, y2), false));
+}
+
+void TRecording_Canvas::Polygon(std::span<const TPoint> points)
+{
+    if (points.empty())
+        return;
+    Record(Joined({"Polygon", PointList(points), PenField(), BrushField(), RopField()}), ShapeBox(PointsBox(points), true));
+}
+
+void TRecording_Canvas::FillPath(std::span<const TPoint> points, int32_t count)
+{
+    const int32_t segments = BezierSegments(points, count);
+    if (segments == 0)
+        return;
+    const auto used = points.first(size_t(1 + 3 * segments));
+    Record(Joined({"FillPath", PointList(used), PenField(), BrushField(), RopField()}), ShapeBox(PointsBox(used), true));
+}
+
+void TRecording_Canvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+                            int32_t y4)
+{
+    TRect box;
+    const QRect ellipse = BoxOf(x1, y1, x2, y2);
+    if (Inks() && PenStyle() != psClear && !ellipse.isEmpty()) {
+        const QRectF outline = EllipseOutline(ellipse);
+        const double half = std::max(PenWidth(), 1) / 2.0;
+        // Antialiased arcs are drawn through the pixel centres.
+        box = Covered(ArcBounds(outline, ArcSweep(outline, x3, y3, x4, y4))
+                          .adjusted(-half, -half, half, half)
+                          .translated(0.5, 0.5));
+    }
+    Record(Joined({"Arc", Point(x1, y1), Point(x2, y2), "from=" + Point(x3, y3), "to=" + Point(x4, y4), PenField(),
+                   RopField()}),
+           box);
+}
+
+void TRecording_Canvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    Record(Joined({"Ellipse", Point(x1, y1), Point(x2, y2), PenField(), BrushField(), RopField()}),
+           ShapeBox(Normalized(x1, y1, x2, y2), true));
+}
+
+void TRecording_Canvas::FillRect(const TRect &rect)
+{
+    const bool inks = Inks() && BrushStyle() != bsClear;
+    Record(Joined({"FillRect", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom), BrushField(), RopField()}),
+           inks ? rect : TRect{});
+}
+
+void TRecording_Canvas::SetPixel(int32_t x, int32_t y, uint32_t colour)
+{
+    Record(Joined({"SetPixel", Point(x, y), Colour(colour), RopField()}), Inks() ? TRect{x, y, x + 1, y + 1} : TRect{});
+}
+
+void TRecording_Canvas::FillPattern(const TRect &rect, const QImage &tile)
+{
+    Record(Joined({"FillPattern", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
+                   "tile=" + PictureName(tile), RopField()}),
+           Inks() && !tile.isNull() ? rect : TRect{});
+}
+
+void TRecording_Canvas::StretchDraw(const TRect &rect, const QImage &picture)
+{
+    Record(Joined({"StretchDraw", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
+                   "image=" + PictureName(picture), RopField()}),
+           Inks() && !picture.isNull() ? Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom) : TRect{});
+}
+
+void TRecording_Canvas::StretchDraw(const TRect &rect, QSvgRenderer &picture)
+{
+    const QSize size = picture.defaultSize();
+    Record(Joined({"StretchDraw", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
+                   "svg=" + std::to_string(size.width()) + "x" + std::to_string(size.height()), RopField()}),
+           Inks() && picture.isValid() ? Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom) : TRect{});
+}
