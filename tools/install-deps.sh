@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Sonavia needs.
 # Does nothing when all of them are present.
+#   --font-tools  also what tools/fonts needs to regenerate the music fonts
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
 )
+if [ "${1:-}" = "--font-tools" ]; then
+  packages+=(python3-fontforge python3-pil)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
