@@ -2,12 +2,12 @@
 // give them: each check places glyphs where a painter puts them and looks at
 // the ink, at 600 dpi, in layout units (20 per staff space, y up from the
 // baseline).
-#include "renderfixtures.h"
+#include "support/renderfixtures.h"
 
-#include "render/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "render/cleffigures.h"
 #include "render/scorefonts.h"
-#include "render/surfaces.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QRect>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ink.h"
 
-#include "render/surfaces.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QImage>
 

@@ -10,7 +10,7 @@
 #include "sheet.h"
 
 #include "render/scorefonts.h"
-#include "render/surfaces.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "foundation/colors.h"
 #include "foundation/fontsetting.h"
-#include "render/canvas.h"
+#include "platform/canvas/canvas.h"
 
 #include <cstdio>
 #include <utility>
@@ -117,7 +117,7 @@ Ink Sheet::Staff(int32_t x1, int32_t x2, int32_t y)
 
 void Sheet::Frame(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour)
 {
-    DrawRectFrame(canvas_, left, top, 1, right - left, bottom - top, colour);
+    canvas_.DrawRectFrame(left, top, 1, right - left, bottom - top, colour);
 }
 
 double Sheet::Note(const std::string &item, const std::string &where, const std::string &what, double units,
