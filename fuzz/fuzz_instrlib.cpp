@@ -50,7 +50,7 @@ void ReadBinary(const uint8_t *data, size_t size, bool wholeLibrary)
     header.ApplyToReadVersionTable();
     if (wholeLibrary) {
         auto library = TInstrLib::CreateFromReader(reader);
-        library->ResolvePorts();
+        library->ResolvePorts(TPortList{});
         WriteBack(*library);
     } else {
         WriteBack(*TOutDevice::CreateFromReader(reader, true));

@@ -2,7 +2,6 @@
 #include "foundation/generalfuncs.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/devices.h"
-#include "song/engineops.h"
 
 namespace {
 
@@ -87,8 +86,6 @@ std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bo
     device->DevType = reader.ReadByte();
     const bool current = ReadPortName(reader, device->DevSzPName, OldOutDevicePadding);
 
-    if (device->DevPort < 0 || device->DevPort >= MidiOutPortCount())
-        device->DevPort = 0;
     if (device->OutDev_SyId > 12)
         device->OutDev_SyId = 12;
     if (!current)

@@ -4,7 +4,6 @@
 #include "foundation/stream.h"
 #include "foundation/translate.h"
 #include "platform/resources/symbolres.h"
-#include "song/engineops.h"
 #include "foundation/textfile.h"
 #include "song/instruments/midisetup.h"
 
@@ -58,7 +57,7 @@ bool StartsWithTextMark(const std::string &fileName)
 
 // The binary library, or nullptr when the file is newer than the program.
 std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::string &folder,
-                                             const std::string &fileName)
+                                             const std::string &fileName, const TPortList &ports)
 {
     const TFileHeader header(reader);
     header.ApplyToReadVersionTable();
@@ -69,9 +68,12 @@ std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::str
     auto library = TInstrLib::CreateFromReader(reader);
     library->LibName = fileName;
     library->Folder = folder;
+    for (int i = 0; i < library->DeviceCount(); ++i)
+        if (TOutDevice *device = library->Devices.OutDevice(i))
+            device->KeepPortInRange(ports);
     if (header.VersionBlock[11] < 3)
-        library->RefreshPortNames();
-    library->ResolvePorts();
+        library->RefreshPortNames(ports);
+    library->ResolvePorts(ports);
     library->DataVersion = header.VersionBlock[10];
     return library;
 }
@@ -104,15 +106,8 @@ void WriteBinaryFile(const std::string &fileName, const std::function<void(Value
 
 std::function<void(const std::string &, const std::string &)> NewerLibraryMessage = ShowNewerLibraryBox;
 
-void PushMidiInFilters(const TInstrLib &library)
-{
-    if (const TInDevice *device = library.FindInDevice(CurrentInDeviceName)) {
-        MidiSetThruFilter(device->ThruSet);
-        MidiSetRecordFilter(device->InSet);
-    }
-}
-
-std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName)
+std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName,
+                                        const TPortList &ports)
 {
     std::unique_ptr<TInstrLib> library;
     if (TextFileExists(fileName)) {
@@ -122,7 +117,7 @@ std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::st
             ValueReader reader(stream);
             binary = PeekFileHeader(reader);
             if (binary)
-                library = ReadBinaryLibrary(reader, folder, fileName);
+                library = ReadBinaryLibrary(reader, folder, fileName, ports);
         }
         if (!binary && StartsWithTextMark(fileName))
             library = TInstrLib::CreateFromText(fileName);
@@ -132,12 +127,11 @@ std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::st
         const bool exists = TextFileExists(fileName);
         library = DefaultLibrary(exists ? JoinPath(folder, FirstLibraryName) : fileName);
     }
-    PushMidiInFilters(*library);
     return library;
 }
 
 std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, const std::string &fileName,
-                                                 int32_t portCount)
+                                                 int32_t portCount, const TPortList &ports)
 {
     const int32_t count = std::clamp<int32_t>(portCount, 0, 32);
     auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
@@ -149,21 +143,21 @@ std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, cons
         if (i >= 1)
             copy->DevName += std::to_string(i + 1);
         copy->DevPort = i;
-        copy->RefreshPortName();
+        copy->RefreshPortName(ports);
         std::unique_ptr<TDevice> device = std::move(copy);
         library->AddDevice(device);   // a refused device is dropped
     }
     const TDevice *current = nullptr;
-    for (int32_t port = 0; port < MidiOutPortCount() && !current; ++port) {
-        TMidiPortCaps caps;
-        if (MidiOutPortCaps(port, caps) && caps.Synthesizer)
-            current = library->FindDeviceByPort(port);
-    }
+    for (size_t port = 0; port < ports.Out.size() && !current; ++port)
+        if (ports.Out[port].Synthesizer)
+            current = library->FindDeviceByPort(int32_t(port));
     if (!current && count > 0)
         current = library->FindDeviceByPort(0);
-    if (auto *out = dynamic_cast<const TOutDevice *>(current))
-        library->SelectOutDevice(out);
-    PushMidiInFilters(*library);
+    if (auto *out = dynamic_cast<const TOutDevice *>(current)) {
+        int index = -1;
+        library->FindOutDevice(out->DevName, &index);
+        library->StoredOutIndex = index;
+    }
     library->DataVersion = TextLibraryVersion;
     return library;
 }
@@ -198,13 +192,15 @@ std::unique_ptr<TOutDevice> LoadOutDeviceFile(const std::string &fileName)
     return TOutDevice::CreateFromText(lines, index, "</OutDevice>");
 }
 
-std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName)
+std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName, const TPortList &ports)
 {
     TFileStream stream(fileName, TFileStream::OpenRead);
     ValueReader reader(stream);
     const TFileHeader header(reader);
     header.ApplyToReadVersionTable();
-    return TOutDevice::CreateFromReader(reader, true);
+    auto device = TOutDevice::CreateFromReader(reader, true);
+    device->KeepPortInRange(ports);
+    return device;
 }
 
 void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device)
@@ -218,22 +214,4 @@ void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutD
     }
     SetFileFormat(version == 3 ? 3 : 2);
     WriteBinaryFile(fileName, [&](ValueWriter &writer) { device.WriteTo(writer); });
-}
-
-void PushMidiPortSetup(bool closeFirst, int32_t extraPort)
-{
-    if (closeFirst)
-        MidiClosePorts();
-    if (!InstrLib)
-        return;
-    TPortSet outPorts, secondPorts;
-    InstrLib->BuildPortSets(outPorts, secondPorts);
-    if (extraPort != -1)
-        MidiPortSetInclude(outPorts, extraPort);
-    const TInDevice *in = InstrLib->CurrentInDevice();
-    MidiOpenPorts(outPorts, secondPorts, in ? in->DevPort : -1);
-    if (ThruInstrument) {
-        MidiSetThruInstrument(*InstrLib, *ThruInstrument);
-        MidiSetThruActive(ThruInstrument->Active);
-    }
 }
