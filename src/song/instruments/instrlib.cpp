@@ -282,7 +282,7 @@ std::unique_ptr<TInstrLib> TInstrLib::CreateFromReader(ValueReader &reader)
     auto library = std::make_unique<TInstrLib>(std::string(), 0);
     library->Devices.ClearItems();
     library->Devices.ReadDevices(reader);
-    const int32_t outIndex = ReadVersionedInt(reader, ReadVersionTable.headerType);
+    const int32_t outIndex = ReadVersionedInt(reader, reader.Format().HeaderType);
     if (const TOutDevice *device = library->GetOutDevice(outIndex))
         library->SelectOutDevice(device);
     else

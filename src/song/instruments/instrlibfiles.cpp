@@ -45,7 +45,6 @@ std::unique_ptr<TOutDevice> ReadGeneralMidiDevice()
     TMemoryStream stream(data);
     ValueReader reader(stream);
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     return TOutDevice::CreateFromReader(reader, true);
 }
 
@@ -61,7 +60,6 @@ std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::str
                                              const std::string &fileName)
 {
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     if (header.VersionBlock[10] > NewestLibraryLevel) {
         NewerLibraryMessage(Translate(1200, ".e."), Translate(1202, ".e."));
         return nullptr;
@@ -78,7 +76,7 @@ std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::str
 
 std::unique_ptr<TInstrLib> DefaultLibrary(const std::string &fileName)
 {
-    auto library = std::make_unique<TInstrLib>(fileName, WriteVersionTable[10]);
+    auto library = std::make_unique<TInstrLib>(fileName, CurrentVersionTable[10]);
     if (auto device = ReadGeneralMidiDevice()) {
         std::unique_ptr<TDevice> added = std::move(device);
         library->AddDevice(added);
@@ -87,12 +85,13 @@ std::unique_ptr<TInstrLib> DefaultLibrary(const std::string &fileName)
     return library;
 }
 
-void WriteBinaryFile(const std::string &fileName, const std::function<void(ValueWriter &)> &body)
+// A binary file of the given layout: the header of that type, then the body.
+void WriteBinaryFile(const std::string &fileName, int16_t format, const std::function<void(ValueWriter &)> &body)
 {
     TFileStream stream(fileName, TFileStream::Create);
     {
-        ValueWriter writer(stream);
-        TFileHeader header(LibraryFileKind, uint16_t(FileStringFormat));
+        ValueWriter writer(stream, TFileFormat::Of(format));
+        TFileHeader header(LibraryFileKind, uint16_t(format));
         header.WriteTo(writer);
         body(writer);
         writer.Flush();
@@ -140,7 +139,7 @@ std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, cons
                                                  int32_t portCount)
 {
     const int32_t count = std::clamp<int32_t>(portCount, 0, 32);
-    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
+    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), CurrentVersionTable[10]);
     auto templ = ReadGeneralMidiDevice();
     if (!templ)
         return library;
@@ -170,7 +169,7 @@ std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, cons
 
 std::unique_ptr<TInstrLib> CreateGMInstrLib(const std::string &folder, const std::string &fileName)
 {
-    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
+    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), CurrentVersionTable[10]);
     if (auto device = ReadGeneralMidiDevice()) {
         std::unique_ptr<TDevice> added = std::move(device);
         library->AddDevice(added);
@@ -180,12 +179,11 @@ std::unique_ptr<TInstrLib> CreateGMInstrLib(const std::string &folder, const std
 
 void SaveInstrLib(const std::string &fileName, int32_t version, TInstrLib &library)
 {
-    SetFileFormat(int16_t(version));
     library.DataVersion = version;
     if (version == TextLibraryVersion)
         library.SaveText(fileName);
     else
-        WriteBinaryFile(fileName, [&](ValueWriter &writer) { library.WriteTo(writer); });
+        WriteBinaryFile(fileName, int16_t(version), [&](ValueWriter &writer) { library.WriteTo(writer); });
     library.Modified = false;
 }
 
@@ -203,21 +201,18 @@ std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName)
     TFileStream stream(fileName, TFileStream::OpenRead);
     ValueReader reader(stream);
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     return TOutDevice::CreateFromReader(reader, true);
 }
 
 void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device)
 {
     if (version == TextLibraryVersion) {
-        SetFileFormat(TextLibraryVersion);
         std::vector<std::string> lines;
         device.WriteText(lines, "");
         WriteTextLines(fileName, lines);
         return;
     }
-    SetFileFormat(version == 3 ? 3 : 2);
-    WriteBinaryFile(fileName, [&](ValueWriter &writer) { device.WriteTo(writer); });
+    WriteBinaryFile(fileName, version == 3 ? 3 : 2, [&](ValueWriter &writer) { device.WriteTo(writer); });
 }
 
 void PushMidiPortSetup(bool closeFirst, int32_t extraPort)
