@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the instrument library tests: a clean process-wide state,
-// the file-format state of a current binary file, and byte helpers.
+// Shared set-up of the instrument library tests: a clean process-wide state
+// and byte helpers.
 #include "foundation/stream.h"
 #include "foundation/woxlist.h"
 #include "song/instruments/instrlib.h"
@@ -27,29 +27,28 @@ public:
         MidiSyncSetup.reset();
         CurrentOutDeviceName = DefaultOutDeviceName;
         CurrentInDeviceName = DefaultInDeviceName;
-        ResetFileFormatState();
-        SetFileFormat(4);
-        ReadVersionTable.table = WriteVersionTable;
-        ReadVersionTable.headerType = 4;
         NewerLibraryMessage = [](const std::string &, const std::string &) {};
     }
 };
 
-// Bytes written by a writer body, and a reader over them.
-inline std::vector<uint8_t> WriteBytes(const std::function<void(ValueWriter &)> &body)
+// Bytes written by a writer body, and a reader over them; the current layout
+// unless a format is given.
+inline std::vector<uint8_t> WriteBytes(const std::function<void(ValueWriter &)> &body, const TFileFormat &format = {})
 {
     TMemoryStream stream;
     {
-        ValueWriter writer(stream);
+        ValueWriter writer(stream, format);
         body(writer);
         writer.Flush();
     }
     return stream.Bytes();
 }
 
-template <class Result> Result ReadBytes(const std::vector<uint8_t> &bytes, const std::function<Result(ValueReader &)> &body)
+template <class Result>
+Result ReadBytes(const std::vector<uint8_t> &bytes, const std::function<Result(ValueReader &)> &body,
+                 const TFileFormat &format = {})
 {
     TMemoryStream stream(bytes);
-    ValueReader reader(stream);
+    ValueReader reader(stream, format);
     return body(reader);
 }

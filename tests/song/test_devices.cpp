@@ -222,10 +222,11 @@ TEST(Sysex, BinaryReaderKeepsTheStoredDataWithItsPlaceholders)
     sysex.SysexFlag = 5;
     sysex.Elements.Element(2)->Value = 0x10;   // an edited value of the variable byte
     for (uint8_t level : {uint8_t(3), uint8_t(2)}) {
-        WriteVersionTable[10] = level;
-        ReadVersionTable.table[10] = level;
-        auto read = ReadBytes<std::unique_ptr<TSysex>>(WriteBytes([&](ValueWriter &w) { sysex.WriteTo(w); }),
-                                                       [](ValueReader &r) { return TSysex::CreateFromReader(r); });
+        TFileFormat layout;
+        layout.Versions[10] = level;
+        auto read = ReadBytes<std::unique_ptr<TSysex>>(WriteBytes([&](ValueWriter &w) { sysex.WriteTo(w); }, layout),
+                                                       [](ValueReader &r) { return TSysex::CreateFromReader(r); },
+                                                       layout);
         EXPECT_EQ(read->SysexData, "F0 41 xx 42 F7") << int(level);
         EXPECT_EQ(read->SysexFlag, 5);
         EXPECT_EQ(read->Elements.Count(), 5);
@@ -357,8 +358,9 @@ TEST(Family, ListHeadersCountOnlyTheRecordsWritten)
     EXPECT_EQ(read.Family(1)->Count(), 1);
     EXPECT_EQ(read.Family(1)->FamSymId, 12);   // pictures above 16 become 12
 
-    WriteVersionTable[10] = 2;   // older layout: no combined-controller families
-    const Bytes old = WriteBytes([&](ValueWriter &w) { families.WriteTo(w); });
+    TFileFormat older;
+    older.Versions[10] = 2;   // older layout: no combined-controller families
+    const Bytes old = WriteBytes([&](ValueWriter &w) { families.WriteTo(w); }, older);
     TInstrFamilyList readOld;
     ReadBytes<int>(old, [&](ValueReader &r) {
         readOld.ReadFamilies(r);

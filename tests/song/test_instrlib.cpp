@@ -136,7 +136,7 @@ TEST_F(LibraryFiles, GeneralMidiLibraryHasTheDeviceAlone)
     ASSERT_EQ(library->DeviceCount(), 2);
     EXPECT_EQ(library->Devices.OutDevice(1)->DevName, "General Midi");
     EXPECT_EQ(library->Devices.OutDevice(1)->DevSzPName, "");
-    EXPECT_EQ(library->DataVersion, WriteVersionTable[10]);
+    EXPECT_EQ(library->DataVersion, CurrentVersionTable[10]);
     EXPECT_EQ(CurrentOutDeviceName, "Kept");
 }
 
@@ -532,10 +532,11 @@ TEST(InstrDef, TextAndBinaryForms)
     EXPECT_EQ(partial, TInstrDef("keep", "Brass", "keep"));
 
     for (int16_t format : {int16_t(4), int16_t(2)}) {
-        SetFileFormat(format);
-        ReadVersionTable.table[18] = format == 2 ? 0 : 2;
-        auto back = ReadBytes<std::unique_ptr<TInstrDef>>(WriteBytes([&](ValueWriter &w) { def.WriteTo(w); }),
-                                                          [](ValueReader &r) { return TInstrDef::CreateFromReader(r); });
+        TFileFormat layout = TFileFormat::Of(format);
+        layout.Versions[18] = format == 2 ? 0 : 2;
+        auto back = ReadBytes<std::unique_ptr<TInstrDef>>(WriteBytes([&](ValueWriter &w) { def.WriteTo(w); }, layout),
+                                                          [](ValueReader &r) { return TInstrDef::CreateFromReader(r); },
+                                                          layout);
         EXPECT_EQ(*back, def) << format;
     }
     CurrentOutDeviceName = "Here";

@@ -31,7 +31,7 @@ void ReadDevType(std::string_view line, uint8_t &devType)
 // and above.
 bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
 {
-    if (DeviceLevelRead() < 3) {
+    if (DeviceLevelRead(reader) < 3) {
         Skip(reader, oldPadding);
         return false;
     }
@@ -41,7 +41,7 @@ bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
 
 void WritePortName(ValueWriter &writer, const std::string &name, int oldPadding)
 {
-    if (LibraryLevelWrite() >= 3)
+    if (LibraryLevelWrite(writer) >= 3)
         WriteItemString(writer, name);
     else
         WriteZeros(writer, oldPadding);
@@ -246,7 +246,7 @@ void TDeviceList::WriteTo(ValueWriter &writer) const
 {
     std::vector<const TDevice *> written;
     for (int i = 0; i < Count(); ++i) {
-        if (LibraryLevelWrite() >= 3) {
+        if (LibraryLevelWrite(writer) >= 3) {
             written.push_back(Device(i));
         } else if (Device(i)->IsInDevice()) {
             written.push_back(Device(i));   // older files hold only the MIDI-in device

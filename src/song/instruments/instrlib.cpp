@@ -294,7 +294,7 @@ std::unique_ptr<TInstrLib> TInstrLib::CreateFromReader(ValueReader &reader)
     auto library = std::make_unique<TInstrLib>(std::string(), 0);
     library->Devices.ClearItems();
     library->Devices.ReadDevices(reader);
-    library->StoredOutIndex = ReadVersionedInt(reader, ReadVersionTable.headerType);
+    library->StoredOutIndex = ReadVersionedInt(reader, reader.Format().HeaderType);
     library->StoredInIndex = reader.ReadInt32Raw();
     uint8_t reserved[10];
     reader.Read(reserved, sizeof reserved);

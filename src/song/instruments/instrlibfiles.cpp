@@ -44,7 +44,6 @@ std::unique_ptr<TOutDevice> ReadGeneralMidiDevice()
     TMemoryStream stream(data);
     ValueReader reader(stream);
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     return TOutDevice::CreateFromReader(reader, true);
 }
 
@@ -60,7 +59,6 @@ std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::str
                                              const std::string &fileName, const TPortList &ports)
 {
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     if (header.VersionBlock[10] > NewestLibraryLevel) {
         NewerLibraryMessage(Translate(1200, ".e."), Translate(1202, ".e."));
         return nullptr;
@@ -80,7 +78,7 @@ std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::str
 
 std::unique_ptr<TInstrLib> DefaultLibrary(const std::string &fileName)
 {
-    auto library = std::make_unique<TInstrLib>(fileName, WriteVersionTable[10]);
+    auto library = std::make_unique<TInstrLib>(fileName, CurrentVersionTable[10]);
     if (auto device = ReadGeneralMidiDevice()) {
         std::unique_ptr<TDevice> added = std::move(device);
         library->AddDevice(added);
@@ -89,12 +87,13 @@ std::unique_ptr<TInstrLib> DefaultLibrary(const std::string &fileName)
     return library;
 }
 
-void WriteBinaryFile(const std::string &fileName, const std::function<void(ValueWriter &)> &body)
+// A binary file of the given layout: the header of that type, then the body.
+void WriteBinaryFile(const std::string &fileName, int16_t format, const std::function<void(ValueWriter &)> &body)
 {
     TFileStream stream(fileName, TFileStream::Create);
     {
-        ValueWriter writer(stream);
-        TFileHeader header(LibraryFileKind, uint16_t(FileStringFormat));
+        ValueWriter writer(stream, TFileFormat::Of(format));
+        TFileHeader header(LibraryFileKind, uint16_t(format));
         header.WriteTo(writer);
         body(writer);
         writer.Flush();
@@ -134,7 +133,7 @@ std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, cons
                                                  int32_t portCount, const TPortList &ports)
 {
     const int32_t count = std::clamp<int32_t>(portCount, 0, 32);
-    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
+    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), CurrentVersionTable[10]);
     auto templ = ReadGeneralMidiDevice();
     if (!templ)
         return library;
@@ -164,7 +163,7 @@ std::unique_ptr<TInstrLib> CreateDefaultInstrLib(const std::string &folder, cons
 
 std::unique_ptr<TInstrLib> CreateGMInstrLib(const std::string &folder, const std::string &fileName)
 {
-    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), WriteVersionTable[10]);
+    auto library = std::make_unique<TInstrLib>(JoinPath(folder, fileName), CurrentVersionTable[10]);
     if (auto device = ReadGeneralMidiDevice()) {
         std::unique_ptr<TDevice> added = std::move(device);
         library->AddDevice(added);
@@ -174,12 +173,11 @@ std::unique_ptr<TInstrLib> CreateGMInstrLib(const std::string &folder, const std
 
 void SaveInstrLib(const std::string &fileName, int32_t version, TInstrLib &library)
 {
-    SetFileFormat(int16_t(version));
     library.DataVersion = version;
     if (version == TextLibraryVersion)
         library.SaveText(fileName);
     else
-        WriteBinaryFile(fileName, [&](ValueWriter &writer) { library.WriteTo(writer); });
+        WriteBinaryFile(fileName, int16_t(version), [&](ValueWriter &writer) { library.WriteTo(writer); });
     library.Modified = false;
 }
 
@@ -197,7 +195,6 @@ std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName,
     TFileStream stream(fileName, TFileStream::OpenRead);
     ValueReader reader(stream);
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     auto device = TOutDevice::CreateFromReader(reader, true);
     device->KeepPortInRange(ports);
     return device;
@@ -206,12 +203,10 @@ std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName,
 void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device)
 {
     if (version == TextLibraryVersion) {
-        SetFileFormat(TextLibraryVersion);
         std::vector<std::string> lines;
         device.WriteText(lines, "");
         WriteTextLines(fileName, lines);
         return;
     }
-    SetFileFormat(version == 3 ? 3 : 2);
-    WriteBinaryFile(fileName, [&](ValueWriter &writer) { device.WriteTo(writer); });
+    WriteBinaryFile(fileName, version == 3 ? 3 : 2, [&](ValueWriter &writer) { device.WriteTo(writer); });
 }
