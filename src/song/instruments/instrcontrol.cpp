@@ -14,7 +14,7 @@ std::unique_ptr<TController> TController::CreateCopy(const TController &source)
 
 std::unique_ptr<TController> TController::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto ctrl = std::make_unique<TController>(std::string(), 0);
     ctrl->Name = ReadItemString(reader);
     ctrl->CtrlText = ReadItemString(reader);

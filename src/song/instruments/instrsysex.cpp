@@ -112,7 +112,7 @@ void TSysex::ExportText(std::vector<std::string> &lines) const
 
 std::unique_ptr<TSysex> TSysex::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto sysex = std::make_unique<TSysex>(std::string(), std::string());
     sysex->SysexName = ReadItemString(reader);
     sysex->SysexData = ReadItemString(reader);

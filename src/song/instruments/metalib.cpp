@@ -52,7 +52,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateCopy(const TExtendetInfo &so
 
 std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto info = std::make_unique<TExtendetInfo>();
     info->Name = ReadFormatString(reader, StringLayoutRead(reader), 31);
     info->Value = reader.ReadByte();
@@ -141,6 +141,7 @@ std::unique_ptr<TExtendetInfoList> TExtendetInfoList::CreateFromReader(ValueRead
 void TExtendetInfoList::ReadElements(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i)
         Append(TExtendetInfo::CreateFromReader(reader));
 }
@@ -271,7 +272,7 @@ std::string TMetaEvent::RebuildTemplate()
 
 TMetaLibrary::TMetaLibrary(std::string fileName) : FileName(std::move(fileName))
 {
-    if (TextFileExists(FileName))
+    if (PathKind(FileName) != TPathKind::Missing)
         Load();
 }
 
@@ -309,21 +310,40 @@ bool ParseMetaType(const std::string &text, uint8_t &type)
 
 void TMetaLibrary::Load()
 {
-    for (std::string rest : ReadTextLines(FileName)) {
+    const std::vector<std::string> lines = ReadTextLines(FileName);
+    int usable = 0, firstSkipped = 0;
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        std::string rest = lines[number - 1];
         if (rest.empty())
             continue;
+        // A NUL byte marks a binary file, not a damaged line.
+        if (rest.find('\0') != std::string::npos)
+            ThrowAtLine<EInvalidValue>(FileName, int(number));
+        const int skippedBefore = SkippedLines;
         const std::string name = CutAtChar(rest, '=');
         const std::string typeText = CutAtChar(rest, ',');
         uint8_t type = 0;
-        if (!ParseMetaType(typeText, type)) {
+        if (ParseMetaType(typeText, type)) {
+            try {
+                Events.Add(TMetaEvent::Create(name, type, rest));
+            } catch (const EConvertError &) {
+                ++SkippedLines;
+            } catch (const SonaviaError &) {
+                Events.ClearItems();
+                RethrowAtLine(FileName, int(number));
+            }
+        } else {
             ++SkippedLines;
-            continue;
         }
-        try {
-            Events.Add(TMetaEvent::Create(name, type, rest));
-        } catch (const EConvertError &) {
-            ++SkippedLines;
-        }
+        if (SkippedLines == skippedBefore)
+            ++usable;
+        else if (firstSkipped == 0)
+            firstSkipped = int(number);
+    }
+    // Lines of which none is a template: not a meta-event library.
+    if (usable == 0 && firstSkipped != 0) {
+        Events.ClearItems();
+        ThrowAtLine<EInvalidValue>(FileName, firstSkipped);
     }
 }
 
