@@ -203,17 +203,25 @@ std::unique_ptr<TMetaEvent> TMetaEvent::Create(std::string name, uint8_t type, s
 
 void TMetaEvent::ParseTemplate()
 {
-    while (Template.find(']') != std::string::npos) {
+    // Reads with a cursor: the template is cut once, at the end.
+    size_t at = 0;
+    bool openAhead = true;   // once no "[" is left, none is searched for again
+    while (Template.find(']', at) != std::string::npos) {
         std::string hex;
-        if (const size_t open = Template.find('['); open != std::string::npos) {
-            hex = Template.substr(0, open);
-            Template.erase(0, open + 1);
+        const size_t open = openAhead ? Template.find('[', at) : std::string::npos;
+        if (open != std::string::npos) {
+            hex = Template.substr(at, open - at);
+            at = open + 1;
+        } else {
+            openAhead = false;
         }
-        const size_t close = Template.find(']');
-        std::string label = Template.substr(0, close);
-        Template.erase(0, close + 1);
+        const size_t close = Template.find(']', at);
+        std::string label = Template.substr(at, close == std::string::npos ? std::string::npos : close - at);
+        if (close != std::string::npos)
+            at = close + 1;
         Elements.Append(TExtendetInfo::CreateFromHex(std::move(label), hex, true, 1));
     }
+    Template.erase(0, at);
 }
 
 std::unique_ptr<TMetaEvent> TMetaEvent::CreateCopy(const TMetaEvent &source)
