@@ -335,7 +335,8 @@ void TInstrLib::SaveText(const std::string &fileName) const
 
 std::unique_ptr<TInstrLib> TInstrLib::CreateFromText(const std::string &fileName)
 {
-    if (!TextFileExists(fileName))
+    // Only a missing file gives the empty library; a folder is refused by name.
+    if (PathKind(fileName) == TPathKind::Missing)
         return CreateFromLines(fileName, {});
     return CreateFromLines(fileName, ReadTextLines(fileName));
 }
