@@ -37,6 +37,7 @@
 // How the binary form stores a field.
 enum TFieldBinary : uint8_t {
     fbRaw,         // the member's own width, little-endian (bool as a 0/1 byte); a text as a tagged string
+    fbTagged,      // a tagged value (integer, boolean or text) of the value encoding
     fbFileInt,     // an integer of the file's integer width (2 or 4 bytes)
     fbVersioned,   // a text as old string or tagged string by the file's string layout (entry 18)
     fbNone,        // not in the binary form
@@ -94,7 +95,12 @@ template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBi
         else
             writer.WriteString(value);
     } else if constexpr (std::is_same_v<T, bool>) {
-        writer.WriteByte(value ? 1 : 0);
+        if (binary == fbTagged)
+            writer.WriteBoolean(value);
+        else
+            writer.WriteByte(value ? 1 : 0);
+    } else if (binary == fbTagged) {
+        writer.WriteInteger(int32_t(value));
     } else if (binary == fbFileInt) {
         WriteVersionedInt(writer, int32_t(value));
     } else if constexpr (sizeof(T) == 1) {
@@ -111,7 +117,9 @@ template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary bi
     if constexpr (std::is_same_v<T, std::string>) {
         value = binary == fbVersioned ? ReadVersionedString(reader, reader.Format().Versions[18]) : reader.ReadString();
     } else if constexpr (std::is_same_v<T, bool>) {
-        value = reader.ReadByte() != 0;
+        value = binary == fbTagged ? reader.ReadBoolean() : reader.ReadByte() != 0;
+    } else if (binary == fbTagged) {
+        value = T(reader.ReadInteger());
     } else if (binary == fbFileInt) {
         value = T(ReadWidthInt(reader));
     } else if constexpr (sizeof(T) == 1) {
