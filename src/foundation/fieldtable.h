@@ -39,7 +39,7 @@ enum TFieldBinary : uint8_t {
     fbRaw,         // the member's own width, little-endian (bool as a 0/1 byte); a text as a tagged string
     fbTagged,      // a tagged value (integer, boolean or text) of the value encoding
     fbFileInt,     // an integer of the file's integer width (2 or 4 bytes)
-    fbVersioned,   // a text as old string or tagged string by the file's string layout (entry 18)
+    fbVersioned,   // a text by the file's string layout (entry 18): tagged, or old string / character array
     fbNone,        // not in the binary form
 };
 
@@ -61,6 +61,7 @@ struct TFieldRule {
     bool Always = false;       // the text form writes the value even then
     bool TriState = false;     // a byte 0 unset, 1 false, 2 true: text "FALSE" / "TRUE"
     uint8_t TextGroup = 0;
+    uint16_t Chars = 0;        // fbVersioned in the old layout: a character array of this size (0: an old string)
 };
 
 template <class R> struct TField {
@@ -87,10 +88,12 @@ inline int32_t ReadWidthInt(ValueReader &reader)
     return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2);
 }
 
-template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary)
+template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
 {
     if constexpr (std::is_same_v<T, std::string>) {
-        if (binary == fbVersioned)
+        if (binary == fbVersioned && chars > 0)
+            WriteFormatString(writer, value, chars);
+        else if (binary == fbVersioned)
             WriteVersionedString(writer, value);
         else
             writer.WriteString(value);
@@ -112,10 +115,14 @@ template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBi
     }
 }
 
-template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary binary)
+template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary binary, int chars)
 {
     if constexpr (std::is_same_v<T, std::string>) {
-        value = binary == fbVersioned ? ReadVersionedString(reader, reader.Format().Versions[18]) : reader.ReadString();
+        const int layout = reader.Format().Versions[18];
+        if (binary != fbVersioned)
+            value = reader.ReadString();
+        else
+            value = chars > 0 ? ReadFormatString(reader, layout, chars) : ReadVersionedString(reader, layout);
     } else if constexpr (std::is_same_v<T, bool>) {
         value = binary == fbTagged ? reader.ReadBoolean() : reader.ReadByte() != 0;
     } else if (binary == fbTagged) {
@@ -194,7 +201,7 @@ template <class R> void WriteFields(ValueWriter &writer, const R &record, TField
 {
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit([&](auto member) { fieldtable_detail::WriteValue(writer, record.*member, f.Rule.Binary); },
+            std::visit([&](auto member) { fieldtable_detail::WriteValue(writer, record.*member, f.Rule.Binary, f.Rule.Chars); },
                        f.Field);
 }
 
@@ -202,7 +209,7 @@ template <class R> void ReadFields(ValueReader &reader, R &record, TFields<R> fi
 {
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit([&](auto member) { fieldtable_detail::ReadValue(reader, record.*member, f.Rule.Binary); },
+            std::visit([&](auto member) { fieldtable_detail::ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars); },
                        f.Field);
 }
 

@@ -9,8 +9,10 @@
 #include "song/events/slurs.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrcontrol.h"
+#include "song/instruments/instrdef.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
+#include "song/instruments/metalib.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,40 @@ std::unique_ptr<TInDevice> FilledInDevice()
     return device;
 }
 
+// Records whose text form is a bare run of keys inside their owner's block.
+template <class T> RecordForms KeyRunForms(std::string name, std::function<std::unique_ptr<T>()> make,
+                                           std::function<std::unique_ptr<T>(const Lines &)> fromText)
+{
+    auto fromBytes = [](const Data &bytes) {
+        TMemoryStream stream(bytes);
+        ValueReader reader(stream);
+        return T::CreateFromReader(reader);
+    };
+    return {std::move(name),
+            [make] { return Bytes(*make()); },
+            [make] { return TextOf(*make()); },
+            [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
+            [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
+            [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
+            [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }};
+}
+
+std::unique_ptr<TInstrDef> InstrDefFromText(const Lines &lines)
+{
+    Lines block = lines;
+    block.insert(block.begin(), "<InstrDef>");
+    block.push_back("</InstrDef>");
+    auto def = std::make_unique<TInstrDef>();
+    int index = 0;
+    def->ReadText(block, index, "</InstrDef>");
+    return def;
+}
+
+std::unique_ptr<TExtendetInfo> ExtInfoFromText(const Lines &lines)
+{
+    return TExtendetInfo::CreateFromText(lines, 0);
+}
+
 // ---- settings items: binary only ----
 
 RecordForms ConfigForms(std::string name, std::function<std::unique_ptr<TConfigBase>()> make)
@@ -243,6 +279,19 @@ std::vector<RecordForms> AllRecordForms()
                                       return TInDevice::CreateFromReader(r);
                                   },
                                   "</InDevice>"),
+        KeyRunForms<TInstrDef>("instrument reference",
+                               [] { return std::make_unique<TInstrDef>("Synth", "Strings", "Violin"); },
+                               InstrDefFromText),
+        KeyRunForms<TExtendetInfo>("system exclusive element",
+                                   [] {
+                                       auto info = std::make_unique<TExtendetInfo>();
+                                       info->Name = "Checksum";
+                                       info->Value = 0x7F;
+                                       info->Range = 5;
+                                       info->IsHex = false;
+                                       return info;
+                                   },
+                                   ExtInfoFromText),
         ConfigForms("settings window", [] { return std::make_unique<TConfigWindow>(1001, 10, -20, 640, 480, true); }),
         ConfigForms("settings text", [] { return std::make_unique<TConfigString>(1002, "Vorgabe"); }),
         ConfigForms("settings integer", [] { return std::make_unique<TConfigInteger>(1003, -40000); }),
