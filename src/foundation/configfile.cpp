@@ -283,7 +283,10 @@ void TConfigFile::AddReal(int32_t id, double v) { items_.Add(std::make_unique<TC
 double TConfigFile::GetReal(int32_t id, double def) { return Get<TConfigReal>(id, def); }
 void TConfigFile::SetReal(int32_t id, double v) { Set<TConfigReal>(id, v); }
 
-void TConfigFile::AddBoolArray(int32_t id, const TBoolArray &v) { items_.Add(std::make_unique<TConfigBoolArray>(id, v)); }
+void TConfigFile::AddBoolArray(int32_t id, const TBoolArray &v)
+{
+    items_.Add(std::make_unique<TConfigBoolArray>(id, v));
+}
 void TConfigFile::GetBoolArray(int32_t id, TBoolArray &inOut) { inOut = Get<TConfigBoolArray>(id, inOut); }
 void TConfigFile::SetBoolArray(int32_t id, const TBoolArray &v) { Set<TConfigBoolArray>(id, v); }
 

@@ -1,25 +1,34 @@
 #pragma once
 // Records described once. A record lists its fields in one table of TField
-// rows: the member, its key in the key=value text form and how each form
-// stores it. Generic functions drive every form from that table:
+// rows: the member, its key in the key=value text form and a rule for how
+// each form stores it. Generic functions drive every form from that table:
 //
 //   WriteFields / ReadFields      the binary form, rows in table order
-//   WriteFieldKeys                the text lines "prefix + key + value"
+//   WriteFieldKeys                text lines "prefix + key + value"
 //   ReadFieldKeys                 every key found in one text line
 //   CopyFields / ClearFields      copy from another record, reset to zero
 //
-// Rows stand in the order of the binary form. The text form writes them by
+// Rows stand in the order of the binary form. The text form writes numbers
+// in decimal, flags as TRUE / FALSE and texts quoted, and leaves out a value
+// that equals its default unless the rule says Always. It writes the rows by
 // TextGroup (0 first), each group in table order, for records whose text
-// order differs. A row with an empty key has no text form; a row with
-// fbNone no binary form. A form that holds only a part of the record (an
-// older layout that ends early) passes a part of the table: FieldsBefore.
+// order differs from the binary one. A row with an empty key has no text
+// form, a row with fbNone no binary form. A form that holds only part of the
+// record (an older layout that ends early) takes part of the table:
+// FieldsBefore. What a table cannot say (a field split over two places, a
+// list inside the record, fix-ups after reading) stays written out beside it.
 //
-//   using S = TGraficSymbolAttribut;
-//   constexpr TField<S> SymbolFields[] = {
-//       {" PreSpace=", &S::PreSpace},
-//       {" PostSpace=", &S::PostSpace},
+//   using N = TNotenAttribut;
+//   constexpr TField<N> NoteFields[] = {
+//       {" Header=", &N::Header, {.Range = frZero, .Min = 0, .Max = 14}},   // a rule: designated initializers
+//       {" ChgDir=", &N::ChgDir},
+//       {" xDelta=", &N::xDelta, {.TextGroup = 1}},
 //   };
-//   void S::ReadKindData(ValueReader &reader) { ReadFields(reader, *this, SymbolFields); }
+//   void N::ReadKindData(ValueReader &reader) { ReadFields(reader, *this, NoteFields); }
+//   void N::WriteKindText(Lines &lines, const std::string &prefix) const
+//   {
+//       WriteFieldKeys(lines, prefix, *this, NoteFields);
+//   }
 #include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 #include "foundation/woxlist.h"
@@ -45,7 +54,7 @@ enum TFieldBinary : uint8_t {
 
 // What the text reader does with a number outside Min..Max.
 enum TFieldRange : uint8_t {
-    frAny,     // no check: the number as it stands
+    frAny,     // no check: the number as it stands (for 32-bit members)
     frZero,    // the value becomes 0
     frKeep,    // the value stays
     frThrow,   // ERangeError
@@ -77,8 +86,6 @@ template <class R> struct TField {
 };
 
 namespace fieldtable_detail {
-
-template <class T> constexpr bool IsNumber = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 template <class T> constexpr int64_t TypeMin() { return int64_t(std::numeric_limits<T>::min()); }
 template <class T> constexpr int64_t TypeMax() { return int64_t(std::numeric_limits<T>::max()); }
@@ -199,18 +206,18 @@ template <class R, size_t N> constexpr std::span<const TField<R>> FieldsBefore(c
 
 template <class R> void WriteFields(ValueWriter &writer, const R &record, TFields<R> fields)
 {
+    using namespace fieldtable_detail;
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit([&](auto member) { fieldtable_detail::WriteValue(writer, record.*member, f.Rule.Binary, f.Rule.Chars); },
-                       f.Field);
+            std::visit([&](auto member) { WriteValue(writer, record.*member, f.Rule.Binary, f.Rule.Chars); }, f.Field);
 }
 
 template <class R> void ReadFields(ValueReader &reader, R &record, TFields<R> fields)
 {
+    using namespace fieldtable_detail;
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit([&](auto member) { fieldtable_detail::ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars); },
-                       f.Field);
+            std::visit([&](auto member) { ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars); }, f.Field);
 }
 
 // One line "prefix + key + value" per field of the text form whose value is

@@ -28,7 +28,8 @@ constexpr TFieldRule DeviceKey = {.Binary = fbNone, .Always = true};
 constexpr TField<TDevice> DeviceKeys[] = {
     {"DevName=", &TDevice::DevName, DeviceKey},
     {"DevPort=", &TDevice::DevPort, DeviceKey},
-    {"DevType=", &TDevice::DevType, {.Binary = fbNone, .Range = frKeep, .Min = 0, .Max = DevTypeLimit - 1, .Always = true}},
+    {"DevType=", &TDevice::DevType,
+     {.Binary = fbNone, .Range = frKeep, .Min = 0, .Max = DevTypeLimit - 1, .Always = true}},
     {"DevSzPName=", &TDevice::DevSzPName, DeviceKey},
 };
 
