@@ -35,7 +35,30 @@ struct RecordForms {
     std::function<Data(const Lines &)> TextToBinary;   // read the text form, write the binary form
     std::function<Data(const Data &)> BinaryToBinary; // read the binary form, write it again
     std::function<Lines(const Lines &)> TextToText;     // read the text form, write it again
+    // The binary form in the old layout, and read and written again in it;
+    // none for records without an old layout of their own.
+    std::function<Data()> OldBinary = nullptr;
+    std::function<Data(const Data &)> OldBinaryToBinary = nullptr;
 };
+
+// The layout of a file with a header of type 2: old strings and character
+// arrays, 16-bit integers, library and device level 2.
+TFileFormat OldLayout()
+{
+    TFileFormat format = TFileFormat::Of(2);
+    format.HeaderType = 2;
+    format.Versions = DefaultVersionTable2;
+    format.Versions[10] = 2;
+    return format;
+}
+
+// Adds the old layout to forms of a record of the instrument catalogue.
+template <class Make, class Read> RecordForms WithOldLayout(RecordForms forms, Make make, Read fromBytes)
+{
+    forms.OldBinary = [make] { return Bytes(*make(), OldLayout()); };
+    forms.OldBinaryToBinary = [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes, OldLayout()), OldLayout()); };
+    return forms;
+}
 
 // ---- attributes: one attribute in a list, as the owners store them ----
 
@@ -84,22 +107,23 @@ template <class T, class Read>
 RecordForms CatalogueForms(std::string name, std::function<std::unique_ptr<T>()> make, Read readBinary,
                            std::string closingTag)
 {
-    auto fromBytes = [readBinary](const Data &bytes) {
+    auto fromBytes = [readBinary](const Data &bytes, const TFileFormat &format = {}) {
         TMemoryStream stream(bytes);
-        ValueReader reader(stream);
+        ValueReader reader(stream, format);
         return readBinary(reader);
     };
     auto fromText = [closingTag](const Lines &lines) {
         int index = 1;
         return T::CreateFromText(lines, index, closingTag);
     };
-    return {std::move(name),
-            [make] { return Bytes(*make()); },
-            [make] { return TextOf(*make()); },
-            [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
-            [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
-            [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
-            [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }};
+    return WithOldLayout({std::move(name),
+                          [make] { return Bytes(*make()); },
+                          [make] { return TextOf(*make()); },
+                          [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
+                          [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
+                          [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
+                          [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }},
+                         make, fromBytes);
 }
 
 std::unique_ptr<TController> FilledController()
@@ -150,18 +174,19 @@ std::unique_ptr<TInDevice> FilledInDevice()
 template <class T> RecordForms KeyRunForms(std::string name, std::function<std::unique_ptr<T>()> make,
                                            std::function<std::unique_ptr<T>(const Lines &)> fromText)
 {
-    auto fromBytes = [](const Data &bytes) {
+    auto fromBytes = [](const Data &bytes, const TFileFormat &format = {}) {
         TMemoryStream stream(bytes);
-        ValueReader reader(stream);
+        ValueReader reader(stream, format);
         return T::CreateFromReader(reader);
     };
-    return {std::move(name),
-            [make] { return Bytes(*make()); },
-            [make] { return TextOf(*make()); },
-            [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
-            [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
-            [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
-            [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }};
+    return WithOldLayout({std::move(name),
+                          [make] { return Bytes(*make()); },
+                          [make] { return TextOf(*make()); },
+                          [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
+                          [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
+                          [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
+                          [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }},
+                         make, fromBytes);
 }
 
 std::unique_ptr<TInstrDef> InstrDefFromText(const Lines &lines)
@@ -321,6 +346,8 @@ TEST(RecordForms, FilledRecordsKeepTheirBinaryAndTextForms)
     std::string dump;
     for (const RecordForms &forms : AllRecordForms()) {
         dump += forms.Name + "\n  binary:\n" + Hex(forms.Binary()) + "\n";
+        if (forms.OldBinary)
+            dump += "  binary, old layout:\n" + Hex(forms.OldBinary()) + "\n";
         if (forms.Text) {
             dump += "  text:\n";
             for (const std::string &line : forms.Text())
@@ -336,6 +363,10 @@ TEST(RecordForms, BinaryToTextToBinaryKeepsEveryByte)
         SCOPED_TRACE(forms.Name);
         const Data bytes = forms.Binary();
         EXPECT_EQ(forms.BinaryToBinary(bytes), bytes);
+        if (forms.OldBinary) {
+            const Data old = forms.OldBinary();
+            EXPECT_EQ(forms.OldBinaryToBinary(old), old) << "old layout";
+        }
         if (!forms.Text)
             continue;
         EXPECT_EQ(forms.TextToBinary(forms.BinaryToText(bytes)), bytes);
