@@ -18,7 +18,7 @@ namespace {
 std::string Dump(const TMidiCounterColl &coll)
 {
     std::ostringstream out;
-    for (TMidiCounter *c : coll) {
+    for (const TMidiCounter *c : coll) {
         out << c->Tick << ':';
         for (int j = 0; j < c->Msgs.Count(); ++j) {
             const TMidiMsg *m = c->Msgs.Msg(j);
@@ -33,7 +33,7 @@ std::string Dump(const TMidiCounterColl &coll)
 std::vector<int32_t> Ticks(const TMidiCounterColl &coll)
 {
     std::vector<int32_t> ticks;
-    for (TMidiCounter *c : coll)
+    for (const TMidiCounter *c : coll)
         ticks.push_back(c->Tick);
     return ticks;
 }
@@ -153,7 +153,7 @@ TEST(TickSearch, ResultsOnATableOfTicks)
         {&four, 96, 1, 1, 96},          {&four, 1, 2, 1, 96},
     };
     for (const Case &c : cases) {
-        TMidiCounter *entry = reinterpret_cast<TMidiCounter *>(1);
+        const TMidiCounter *entry = reinterpret_cast<const TMidiCounter *>(1);
         int index = -7;
         EXPECT_EQ(c.coll->FindTick(c.tick, entry, index), c.result) << c.tick;
         EXPECT_EQ(index, c.index) << c.tick;
@@ -319,7 +319,7 @@ TEST(MidiCounterColl, FindProgramAtKeepsBankSelectsOfTheLastProgram)
     coll.AddMsg(1, 0xB0, 32, 2, 0, nullptr);
     coll.AddMsg(2, 0xC0, 5, 0, 0, nullptr);
     coll.AddMsg(384, 0xC0, 7, 0, 0, nullptr);
-    TMidiMsg *program, *msb, *lsb;
+    const TMidiMsg *program, *msb, *lsb;
     int32_t programTick, msbTick, lsbTick;
     coll.FindProgramAt(300, program, programTick, msb, msbTick, lsb, lsbTick);
     ASSERT_NE(program, nullptr);

@@ -253,10 +253,10 @@ TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uin
     return result;
 }
 
-int TMidiList::FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) const
+int TMidiList::FindMsg(int status, int data1, int data2, const TMidiMsg *&msg, int &index) const
 {
     for (int i = 0; i < Count(); ++i) {
-        TMidiMsg *m = Msg(i);
+        const TMidiMsg *m = Msg(i);
         if ((status == -1 || m->Status == status) && (data1 == -1 || m->Data1 == data1) &&
             (data2 == -1 || m->Data2 == data2)) {
             msg = m;

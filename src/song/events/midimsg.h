@@ -7,6 +7,7 @@
 // the tempo in Flags.
 #include "foundation/recordtags.h"
 #include "foundation/woxlist.h"
+#include "song/events/eventpool.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@ class TBogenAttribut;
 class TMidiMsg : public TWoxObject {
 public:
     static constexpr uint16_t RecordTag = rtMidiMsg;
+    SONAVIA_POOLED_ALLOCATION
 
     // The attribute list, when given, is deep-copied; the caller keeps its own.
     TMidiMsg(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags, const TAttributeList *attributes);
@@ -79,7 +81,8 @@ public:
     void AppendCopiesOf(const TMidiList &source);
     void WriteTo(ValueWriter &writer) const;
 
-    TMidiMsg *Msg(int index) const { return ItemAs<TMidiMsg>(index); }
+    const TMidiMsg *Msg(int index) const { return ItemAs<TMidiMsg>(index); }
+    TMidiMsg *Msg(int index) { return ItemAs<TMidiMsg>(index); }
     void Append(std::unique_ptr<TMidiMsg> msg) { Add(std::move(msg)); }
 
     // Returns the message inserted, or nullptr when an equal event is there.
@@ -87,7 +90,13 @@ public:
                         const TAttributeList *attributes);
     // -1 in an argument matches any value. 1 with msg and index of the first
     // match; -1 with msg nullptr and index 2147483647 when none matches.
-    int FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) const;
+    int FindMsg(int status, int data1, int data2, const TMidiMsg *&msg, int &index) const;
+    int FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) {
+        const TMidiMsg *found = nullptr;
+        int r = static_cast<const TMidiList &>(*this).FindMsg(status, data1, data2, found, index);
+        msg = const_cast<TMidiMsg *>(found);
+        return r;
+    }
     int IndexOfMsg(const TMidiMsg *msg) const;
     void WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const;
 };
