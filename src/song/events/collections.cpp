@@ -16,10 +16,8 @@ bool Matches(int wanted, uint8_t value) { return wanted == -1 || wanted == value
 // Moves the messages of one list to the end of another, in their order.
 void MoveAllMsgs(TMidiList &from, TMidiList &to)
 {
-    while (from.Count() > 0) {
-        std::unique_ptr<TWoxObject> m = from.Extract(0);
-        to.Add(std::move(m));
-    }
+    while (from.Count() > 0)
+        to.Add(from.Extract(0));
 }
 
 }   // namespace
@@ -186,8 +184,8 @@ void TMidiCounterColl::MergeCounter(std::unique_ptr<TMidiCounter> counter)
     }
     TMidiList &existing = Item(i)->Msgs;
     while (counter->Msgs.Count() > 0) {
-        std::unique_ptr<TWoxObject> m = counter->Msgs.Extract(0);
-        const auto &msg = static_cast<const TMidiMsg &>(*m);
+        std::unique_ptr<TMidiMsg> m = counter->Msgs.Extract(0);
+        const TMidiMsg &msg = *m;
         bool equal = false;
         for (int j = 0; j < existing.Count() && !equal; ++j)
             equal = TMidiMsg::SameEvent(*existing.Msg(j), msg);

@@ -24,8 +24,8 @@ void Free(void *slot, size_t) noexcept { ::operator delete(slot); }
 
 namespace {
 
-constexpr size_t Grain = 16;
-constexpr size_t Classes = 16;   // slots of 16, 32, ... 256 bytes
+constexpr size_t Grain = 8;
+constexpr size_t Classes = 32;   // slots of 8, 16, ... 256 bytes
 constexpr size_t BlockSize = 64 * 1024;
 
 struct FreeSlot {
@@ -111,6 +111,7 @@ void *Allocate(size_t size)
     size_t c = ClassOf(size);
     if (FreeSlot *slot = local.free[c]) {
         local.free[c] = slot->next;
+        __builtin_prefetch(slot->next, 1);   // the next request reads it
         return slot;
     }
     char *p = local.bump[c];

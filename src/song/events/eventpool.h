@@ -21,7 +21,7 @@ void Free(void *slot, size_t size) noexcept;
 
 // Class-specific allocation through the pool for a class and those derived
 // from it. The class needs a virtual destructor, so that the sized delete
-// receives the size of the object's own class.
+// receives the size of the object's own class; slots are aligned to 8 bytes.
 #define SONAVIA_POOLED_ALLOCATION                                                                                  \
     static void *operator new(size_t size) { return EventPool::Allocate(size); }                                  \
     static void operator delete(void *slot, size_t size) noexcept { EventPool::Free(slot, size); }

@@ -7,6 +7,8 @@
 #include "song/listheader.h"
 #include "song/events/slurs.h"
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
@@ -201,6 +203,63 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
 }
 
 // ---- TMidiList ---------------------------------------------------------------
+
+TMidiList::~TMidiList()
+{
+    ClearItems();
+    if (capacity_ > 1)
+        delete[] many_;
+}
+
+uint32_t TMidiList::CheckIndex(int index, uint32_t limit)
+{
+    if (index < 0 || uint32_t(index) >= limit)
+        throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+    return uint32_t(index);
+}
+
+void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)
+{
+    uint32_t at = CheckIndex(index, size_ + 1);
+    if (size_ == capacity_) {
+        uint32_t capacity = capacity_ * 2;
+        auto block = new TMidiMsg *[capacity];
+        std::copy(Slots(), Slots() + size_, block);
+        if (capacity_ > 1)
+            delete[] many_;
+        many_ = block;
+        capacity_ = capacity;
+    }
+    TMidiMsg **slots = Slots();
+    std::copy_backward(slots + at, slots + size_, slots + size_ + 1);
+    slots[at] = msg.release();
+    ++size_;
+}
+
+std::unique_ptr<TMidiMsg> TMidiList::Extract(int index)
+{
+    uint32_t at = CheckIndex(index, size_);
+    TMidiMsg **slots = Slots();
+    std::unique_ptr<TMidiMsg> msg(slots[at]);
+    std::copy(slots + at + 1, slots + size_, slots + at);
+    --size_;
+    return msg;
+}
+
+void TMidiList::ClearItems()
+{
+    TMidiMsg **slots = Slots();
+    while (size_ > 0)
+        delete slots[--size_];
+}
+
+std::unique_ptr<TMidiMsg> TMidiList::ListPut(int index, std::unique_ptr<TMidiMsg> msg)
+{
+    uint32_t at = CheckIndex(index, size_);
+    std::unique_ptr<TMidiMsg> old(Slots()[at]);
+    Slots()[at] = msg.release();
+    return old;
+}
 
 void TMidiList::ReadFrom(ValueReader &reader)
 {
