@@ -201,26 +201,14 @@ public:
         while (!n->leaf) {
             // The first child whose first item is not before; the point lies in
             // the child ahead of it or at that child's start.
-            size_t lo = 1, hi = n->kids.size();
-            while (lo < hi) {
-                size_t mid = (lo + hi) / 2;
-                if (before(static_cast<const T *>(n->kids[mid]->first)))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
+            size_t lo = LowerBound(1, n->kids.size(),
+                                   [n](size_t k) { return static_cast<const T *>(n->kids[k]->first); }, before);
             for (size_t k = 0; k + 1 < lo; ++k)
                 base += n->counts[k];
             n = n->kids[lo - 1].get();
         }
-        size_t lo = 0, hi = n->items.size();
-        while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            if (before(static_cast<const T *>(n->items[mid].get())))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        size_t lo = LowerBound(0, n->items.size(),
+                               [n](size_t k) { return static_cast<const T *>(n->items[k].get()); }, before);
         Remember(n, base);   // the lookup by index that usually follows needs no descent
         return base + lo;
     }
@@ -400,6 +388,28 @@ private:
         Remember(n, base);
         start = base;
         return n;
+    }
+
+    // The first k in [lo, hi) for which before(item(k)) is false (hi when
+    // none). The items of both possible next probes are fetched ahead, so
+    // that the misses of a large list overlap instead of following each other.
+    template <class ItemAt, class Before>
+    static size_t LowerBound(size_t lo, size_t hi, ItemAt item, Before &before) {
+        size_t len = hi - lo;
+        while (len > 0) {
+            size_t half = len / 2;
+            if (half > 0)
+                __builtin_prefetch(item(lo + half / 2));
+            if (len - half - 1 > 0)
+                __builtin_prefetch(item(lo + half + 1 + (len - half - 1) / 2));
+            if (before(item(lo + half))) {
+                lo += half + 1;
+                len -= half + 1;
+            } else {
+                len = half;
+            }
+        }
+        return lo;
     }
 
     // Child of an inner node that receives index i (0..count); i becomes the
