@@ -63,6 +63,8 @@ std::unique_ptr<TMidiCounterColl> TMidiCounterColl::CreateFromEventBlock(std::sp
 void TMidiCounterColl::AddEventBlock(std::span<const uint8_t> block, uint16_t count, const TStatusFilter *filter)
 {
     size_t records = std::min<size_t>(count, block.size() / 8);
+    std::vector<TTimedMsg> msgs;
+    msgs.reserve(records);
     for (size_t r = 0; r < records; ++r) {
         const uint8_t *p = block.data() + r * 8;
         uint8_t status = p[0];
@@ -74,8 +76,9 @@ void TMidiCounterColl::AddEventBlock(std::span<const uint8_t> block, uint16_t co
                 continue;
         }
         int32_t tick = int32_t(uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24);
-        AddMsg(tick, status, p[1], p[2], 0, nullptr);
+        msgs.push_back({tick, status, p[1], p[2], 0});
     }
+    AddMsgsInTickOrder(msgs);
 }
 
 void TMidiCounterColl::WriteTo(ValueWriter &writer)
@@ -173,6 +176,22 @@ TMidiCounter *TMidiCounterColl::AddMsg(int32_t tick, uint8_t status, uint8_t dat
     TMidiCounter *raw = c.get();
     Insert(i, std::move(c));
     return raw;
+}
+
+void TMidiCounterColl::AddMsgsInTickOrder(std::span<const TTimedMsg> msgs)
+{
+    TMidiCounter *last = Empty() ? nullptr : Last();
+    for (const TTimedMsg &m : msgs) {
+        if (last && m.Tick == last->Tick) {
+            last->Msgs.AddUnique(m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+        } else if (!last || m.Tick > last->Tick) {
+            auto c = TMidiCounter::CreateWithMsg(m.Tick, m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+            last = c.get();
+            Add(std::move(c));
+        } else {
+            AddMsg(m.Tick, m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+        }
+    }
 }
 
 void TMidiCounterColl::MergeCounter(std::unique_ptr<TMidiCounter> counter)

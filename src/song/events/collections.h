@@ -23,6 +23,15 @@ using TStatusFilter = std::array<uint8_t, 16>;
 // A table of 256 bytes; a non-zero entry selects that status byte (or key).
 using TByteTable = std::array<uint8_t, 256>;
 
+// One message for the bulk fill of a collection.
+struct TTimedMsg {
+    int32_t Tick = 0;
+    uint8_t Status = 0;
+    uint8_t Data1 = 0;
+    uint8_t Data2 = 0;
+    uint16_t Flags = 0;
+};
+
 class TMidiCounterColl : public TTickList<TMidiCounter> {
 public:
     TMidiCounterColl() = default;
@@ -66,6 +75,10 @@ public:
     // is); the attributes are copied. Returns the counter of the tick.
     TMidiCounter *AddMsg(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                          const TAttributeList *attributes);
+    // The bulk fill of the readers: the same as AddMsg for each message in
+    // turn, without attributes. Messages in tick order at or after the last
+    // counter cost O(1) each, without a search; any other takes AddMsg's way.
+    void AddMsgsInTickOrder(std::span<const TTimedMsg> msgs);
     // Takes the counter; at an occupied tick its messages without an equal
     // there are moved to the end of the existing counter's list.
     void MergeCounter(std::unique_ptr<TMidiCounter> counter);
