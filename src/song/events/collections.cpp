@@ -396,8 +396,9 @@ int TMidiCounterColl::FindLastController(uint8_t controller, int32_t tick, const
     return FindPrev(0xB0, controller, -1, tick, msg, foundTick);
 }
 
-void TMidiCounterColl::FindProgramAt(int32_t tick, const TMidiMsg *&program, int32_t &programTick, const TMidiMsg *&bankMsb,
-                                     int32_t &msbTick, const TMidiMsg *&bankLsb, int32_t &lsbTick) const
+void TMidiCounterColl::FindProgramAt(int32_t tick, const TMidiMsg *&program, int32_t &programTick,
+                                     const TMidiMsg *&bankMsb, int32_t &msbTick, const TMidiMsg *&bankLsb,
+                                     int32_t &lsbTick) const
 {
     program = bankMsb = bankLsb = nullptr;
     programTick = msbTick = lsbTick = -1;

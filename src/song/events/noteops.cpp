@@ -46,8 +46,8 @@ int32_t ToTick(int64_t value)
 
 // ---- Note searches ----
 
-int TMidiCounterColl::FindNoteOnAndOff(int key, int velocity, int32_t tick, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
-                                       int32_t &offTick) const
+int TMidiCounterColl::FindNoteOnAndOff(int key, int velocity, int32_t tick, const TMidiMsg *&onMsg,
+                                       const TMidiMsg *&offMsg, int32_t &offTick) const
 {
     onMsg = offMsg = nullptr;
     offTick = NoTick;
@@ -66,8 +66,8 @@ int TMidiCounterColl::FindNoteOnAndOff(int key, int velocity, int32_t tick, cons
     return -1;
 }
 
-int TMidiCounterColl::FindNoteAtTick(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg, int32_t &onTick,
-                                     int32_t &offTick) const
+int TMidiCounterColl::FindNoteAtTick(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
+                                     int32_t &onTick, int32_t &offTick) const
 {
     onMsg = offMsg = nullptr;
     onTick = offTick = NoTick;
@@ -113,8 +113,8 @@ int TMidiCounterColl::FindNoteStartingAt(int32_t tick, int key, const TMidiMsg *
     return FindNextMsg(0x80, key, Next(tick), offMsg, offTick);
 }
 
-int TMidiCounterColl::FindNextNote(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg, int32_t &onTick,
-                                   int32_t &offTick) const
+int TMidiCounterColl::FindNextNote(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
+                                   int32_t &onTick, int32_t &offTick) const
 {
     offMsg = nullptr;
     offTick = NoTick;
