@@ -49,8 +49,7 @@ struct Finger {
     size_t start = 0;
 };
 struct Fingers {
-    std::array<Finger, 4> slot;
-    unsigned next = 0;
+    std::array<Finger, 4> slot;   // the most recently used first
 };
 inline thread_local Fingers fingers;
 
@@ -338,41 +337,60 @@ private:
         return n;
     }
 
+    // Puts the sequence's finger first among this thread's fingers, taking
+    // the slot it already has or the least recently used one; true when the
+    // sequence had one.
+    bool FingerToFront() const {
+        auto &slots = counterseq_detail::fingers.slot;
+        size_t j = 0;
+        while (j + 1 < slots.size() && slots[j].stamp != stamp_)
+            ++j;
+        bool found = slots[j].stamp == stamp_;
+        counterseq_detail::Finger mine = slots[j];
+        for (; j > 0; --j)
+            slots[j] = slots[j - 1];
+        slots[0] = mine;
+        return found;
+    }
+
     void Remember(const Node *leaf, size_t start) const {
-        auto &f = counterseq_detail::fingers;
-        for (auto &s : f.slot)
-            if (s.stamp == stamp_) {
-                s.leaf = leaf;
-                s.start = start;
-                return;
-            }
-        f.slot[f.next++ % f.slot.size()] = {stamp_, leaf, start};
+        FingerToFront();
+        counterseq_detail::fingers.slot[0] = {stamp_, leaf, start};
     }
 
     // The leaf holding index i and the index of its first item. Lookups near
     // the last one on this thread (walks by index) need no descent.
     const Node *LeafOf(size_t i, size_t &start) const {
-        auto &f = counterseq_detail::fingers;
-        for (auto &s : f.slot) {
-            if (s.stamp != stamp_)
-                continue;
-            auto leaf = static_cast<const Node *>(s.leaf);
-            size_t end = s.start + leaf->items.size();
-            if (i >= s.start && i < end) {
-                start = s.start;
+        const counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
+        if (f.stamp == stamp_) {
+            auto leaf = static_cast<const Node *>(f.leaf);
+            if (i - f.start < leaf->items.size()) {   // i >= start, by wrapping
+                start = f.start;
+                return leaf;
+            }
+        }
+        return LeafOfSlow(i, start);
+    }
+
+    const Node *LeafOfSlow(size_t i, size_t &start) const {
+        if (FingerToFront()) {
+            counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
+            auto leaf = static_cast<const Node *>(f.leaf);
+            size_t end = f.start + leaf->items.size();
+            if (i >= f.start && i < end) {
+                start = f.start;
                 return leaf;
             }
             if (i >= end && leaf->next && i < end + leaf->next->items.size()) {
-                s.leaf = leaf->next;
-                start = s.start = end;
+                f.leaf = leaf->next;
+                start = f.start = end;
                 return leaf->next;
             }
-            if (i < s.start && leaf->prev && i >= s.start - leaf->prev->items.size()) {
-                s.leaf = leaf->prev;
-                start = s.start -= leaf->prev->items.size();
+            if (i < f.start && leaf->prev && i >= f.start - leaf->prev->items.size()) {
+                f.leaf = leaf->prev;
+                start = f.start -= leaf->prev->items.size();
                 return leaf->prev;
             }
-            break;
         }
         size_t base = 0;
         const Node *n = root_.get();
@@ -385,7 +403,7 @@ private:
             }
             n = n->kids[k].get();
         }
-        Remember(n, base);
+        counterseq_detail::fingers.slot[0] = {stamp_, n, base};
         start = base;
         return n;
     }
