@@ -99,18 +99,21 @@ QImage TestPiano()
     Fill(image, 0, 1, 1, 27, edge);
     Fill(image, 160, 1, 1, 27, edge);
     Fill(image, 1, 27, 159, 1, edge);
+    // Between two white keys a line from the top (E-F and B-C), else one
+    // below the black key between them.
     for (int note = 31; note <= 110; ++note) {
         const int x = (note - 30) * 2;
         if (!IsBlackKey(note) && !IsBlackKey(note - 1))
-            Fill(image, x, 1, 1, 26, gap);   // E-F and B-C
+            Fill(image, x, 1, 1, 26, gap);
         else if (IsBlackKey(note))
-            Fill(image, x + 1, 16, 1, 11, gap);   // under a black key
+            Fill(image, x + 1, 17, 1, 10, gap);
     }
+    // Black keys two pixels wide, over their own semitone.
     for (int note = 30; note <= 110; ++note)
         if (IsBlackKey(note)) {
             const int x = (note - 30) * 2;
-            Fill(image, x - 1, 1, 4, 15, QColor(0x22, 0x22, 0x22));
-            Fill(image, x, 14, 2, 1, QColor(0x5A, 0x5A, 0x5A));   // lit front of the key
+            Fill(image, x, 1, 2, 16, QColor(0x22, 0x22, 0x22));
+            Fill(image, x, 15, 2, 1, QColor(0x60, 0x60, 0x60));   // the lit front of the key
         }
     return image.convertToFormat(QImage::Format_RGB32);
 }
