@@ -169,7 +169,7 @@ uint32_t TScrollComponent::Background() const
     return btnColor_ ? ctlBtnFace : colour_;
 }
 
-void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t length, int32_t ticks)
+void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t ticks)
 {
     canvas.SetBrush(bsSolid, Background());
     if (kind_ == gkHorizontalRound) {
@@ -193,17 +193,17 @@ void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t length,
         canvas.MoveTo(a, h);
         canvas.LineTo(a, 0);
         canvas.LineTo(w, 0);
-        for (int32_t d = 0; d <= ticks; ++d)
+        // A track too short for its knob shows no tick beyond the control.
+        for (int32_t d = 0; d <= ticks && a + 8 * d + 8 < w; ++d)
             Line(canvas, a + 8 * d + 7, 16, a + 8 * d + 7, 18);
         Line(canvas, a + 4, 8, w - 4, 8);
         canvas.SetPenColor(ctlBtnHighlight);
         canvas.MoveTo(w - 1, 1);
         canvas.LineTo(w - 1, h - 1);
         canvas.LineTo(1, h - 1);
-        for (int32_t d = 0; d <= ticks; ++d)
+        for (int32_t d = 0; d <= ticks && a + 8 * d + 8 < w; ++d)
             Line(canvas, a + 8 * d + 8, 16, a + 8 * d + 8, 18);
         Line(canvas, a + 4, 10, w - 4, 10);
-        (void)length;
         return;
     }
     const int32_t w = 23, h = height();
@@ -219,14 +219,14 @@ void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t length,
     canvas.MoveTo(0, h);
     canvas.LineTo(0, a);
     canvas.LineTo(w, a);
-    for (int32_t d = 0; d <= ticks; ++d)
+    for (int32_t d = 0; d <= ticks && a + 8 * d + 8 < h; ++d)
         Line(canvas, 1, a + 8 * d + 7, 3, a + 8 * d + 7);
     Line(canvas, 10, a + 4, 10, h - 4);
     canvas.SetPenColor(ctlBtnHighlight);
     canvas.MoveTo(w - 1, a);
     canvas.LineTo(w - 1, h - 1);
     canvas.LineTo(1, h - 1);
-    for (int32_t d = 0; d <= ticks; ++d)
+    for (int32_t d = 0; d <= ticks && a + 8 * d + 8 < h; ++d)
         Line(canvas, 1, a + 8 * d + 8, 3, a + 8 * d + 8);
     Line(canvas, 12, a + 4, 12, h - 4);
 }
@@ -240,7 +240,7 @@ void TScrollComponent::paintEvent(QPaintEvent *)
 void TScrollComponent::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int32_t length = TrackLength();
-    DrawTrack(canvas, scale, length, Ticks());
+    DrawTrack(canvas, scale, Ticks());
     switch (kind_) {
     case gkHorizontalBar: {
         const int32_t start = ledVisible_ ? (FiveDigits() ? 39 : 25) : 2;

@@ -90,7 +90,7 @@ private:
     bool FiveDigits() const { return ledDigits_ >= 5; }
     bool OnLed(int32_t x, int32_t y) const;
     uint32_t Background() const;
-    void DrawTrack(TWOX_Canvas &canvas, int scale, int32_t length, int32_t ticks);
+    void DrawTrack(TWOX_Canvas &canvas, int scale, int32_t ticks);
     // Offset of the knob along the track for the value, kept on the track.
     int32_t KnobOffset(int32_t value, int32_t length) const;
 

@@ -43,9 +43,11 @@ void Stretch(QImage &face, const QImage &piece, int tx, int ty, int tw, int th)
 {
     if (piece.isNull() || tw <= 0 || th <= 0)
         return;
+    // Pieces of a face lower than its corners overlap and are cut at its edges.
     for (int y = 0; y < th; ++y)
         for (int x = 0; x < tw; ++x)
-            face.setPixel(tx + x, ty + y, piece.pixel(x * piece.width() / tw, y * piece.height() / th));
+            if (face.valid(tx + x, ty + y))
+                face.setPixel(tx + x, ty + y, piece.pixel(x * piece.width() / tw, y * piece.height() / th));
 }
 
 QImage Transparent(const QImage &glyph)

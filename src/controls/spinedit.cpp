@@ -303,7 +303,7 @@ void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int w = width(), h = height();
     const uint32_t parent = WinFromColor(ParentColor());
-    const bool hot = mouseOver_ || underMouse() || edit_->underMouse();
+    const bool hot = mouseOver_;
     uint32_t brush = parent, pen = disabledColor_;
     if (isEnabled()) {
         brush = frameColor_;
