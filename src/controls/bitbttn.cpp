@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -152,6 +153,17 @@ void TC2_BitBttn::mouseReleaseEvent(QMouseEvent *event)
 {
     QPushButton::mouseReleaseEvent(event);
     emit OnChange();
+}
+
+void TC2_BitBttn::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QPushButton::mouseDoubleClickEvent(event);
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->globalPosition(), event->button(),
+                      event->buttons(), event->modifiers());
+    mousePressEvent(&press);
 }
 
 void TC2_BitBttn::changeEvent(QEvent *event)

@@ -51,7 +51,8 @@ void TC2_Text2Bttn::Paint(TWOX_Canvas &canvas, int scale)
     }
     UseFont(canvas, text);
     const std::string shown = FitText(canvas, Caption(), w - 6);
-    const int tw = canvas.TextWidth(Caption()), th = canvas.TextHeight(Caption());
+    // Placed by the width of the text shown, so that a shortened caption stays on the face.
+    const int tw = canvas.TextWidth(shown), th = canvas.TextHeight(Caption());
     const int x = Alignment() == TAlignment::taLeftJustify    ? 4
                   : Alignment() == TAlignment::taRightJustify ? w - tw - 4
                                                               : (w - tw) / 2;

@@ -6,6 +6,7 @@
 #include "platform/canvas/recordingcanvas.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QTest>
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
         setFont(font);
         setPalette(ControlPalette());
         resize(400, 300);
+        // The pointer away from the form, so that no control starts under it.
+        QCursor::setPos(QPoint(3000, 3000));
         show();
         (void)QTest::qWaitForWindowActive(this);
     }
