@@ -47,8 +47,13 @@ public:
     TNumberBase NumBase() const { return numBase_; }
     void SetNumBase(TNumberBase base);
     int32_t LedDigits() const { return ledDigits_; }
-    // Stored without repaint; the next MaxValue change recomputes it.
-    void SetLedDigits(int32_t digits) { ledDigits_ = digits; }
+    // 3 or 5, stored without repaint; the next MaxValue change recomputes
+    // it. Other counts, which the LED windows cannot show, are ignored.
+    void SetLedDigits(int32_t digits)
+    {
+        if (digits == 3 || digits == 5)
+            ledDigits_ = digits;
+    }
     int32_t NotifyId() const { return notifyId_; }
     void SetNotifyId(int32_t id) { notifyId_ = id; }
 

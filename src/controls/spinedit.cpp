@@ -46,6 +46,7 @@ TC2_SpinEdit::TC2_SpinEdit(QWidget *parent) : TC2_BasicControl(parent), edit_(ne
     setPalette(ControlPalette());
     setMouseTracking(true);
     edit_->setFrame(false);
+    edit_->setFont(ControlFont(font()));
     edit_->setPalette(ControlPalette());
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
@@ -131,6 +132,13 @@ TRect TC2_SpinEdit::LowerHalf() const
 {
     const int bx = ButtonX();
     return TRect{bx, (height() - 2) / 2 + 1, bx + 17, height() - 2};
+}
+
+void TC2_SpinEdit::changeEvent(QEvent *event)
+{
+    TC2_BasicControl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        edit_->setFont(ControlFont(font()));
 }
 
 void TC2_SpinEdit::resizeEvent(QResizeEvent *event)
@@ -309,9 +317,11 @@ void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
         brush = frameColor_;
         pen = hot || edit_->hasFocus() ? hotColor_ : IdleFrame;
     }
-    QPalette colours = edit_->palette();
-    colours.setColor(QPalette::Base, ColorFromWin(brush));
-    edit_->setPalette(colours);
+    if (edit_->palette().color(QPalette::Base) != ColorFromWin(brush)) {
+        QPalette colours = edit_->palette();
+        colours.setColor(QPalette::Base, ColorFromWin(brush));
+        edit_->setPalette(colours);
+    }
     canvas.SetPen(1, psSolid, pen);
     canvas.SetBrush(bsSolid, brush);
     canvas.Rectangle(0, 0, w, h);

@@ -1,5 +1,6 @@
 // Radio button, flat text button and combo box of the flat set.
 #include "controlfixture.h"
+#include "controls/checkbox.h"
 #include "controls/combobox.h"
 #include "controls/radiobttn.h"
 #include "controls/text2bttn.h"
@@ -231,4 +232,30 @@ TEST_F(ComboTest, StatesMatchTheGoldenRecording)
         },
         [&](TWOX_Canvas &c) { combo->Paint(c); });
     EXPECT_TRUE(MatchesGoldenText(recorded, SONAVIA_TEST_DATA "/combo_boxes.txt"));
+}
+
+TEST(FlatControls, TabMovesTheFocusThroughTheControlsWithATabStop)
+{
+    ShownForm form;
+    TC2_CheckBox box(&form);
+    TC2_RadioBttn skipped(&form);   // no tab stop
+    TC2_ComboBox combo(&form);
+    TC2_Text2Bttn button(&form);
+    box.SetTabStop(true);
+    combo.SetTabStop(true);
+    button.SetTabStop(true);
+    for (QWidget *control : std::initializer_list<QWidget *>{&box, &skipped, &combo, &button})
+        control->show();
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    QTest::keyClick(&box, Qt::Key_Tab);
+    EXPECT_TRUE(combo.hasFocus());
+    QTest::keyClick(&combo, Qt::Key_Tab);
+    EXPECT_TRUE(button.hasFocus());
+    // The focused text button is pressed by the space bar.
+    std::vector<std::string> events;
+    QObject::connect(&button, &TC2_Text2Bttn::OnClick, [&] { events.push_back("click"); });
+    QObject::connect(&button, &TC2_Text2Bttn::OnChange, [&] { events.push_back("change"); });
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "change"}));
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int TitleWidth = 200;
+constexpr int TitleWidth = 230;
 constexpr int LabelHeight = 16;
 
 void Hover(QWidget *w)
@@ -468,6 +468,14 @@ void TGallery::Build()
         sample("lock open", QSize(25, 20), [](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, false, true, s); });
         sample("closed", QSize(25, 20), [](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, false, false, s); });
         sample("hot", QSize(25, 20), [](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, true, false, s); });
+        sample("list items", QSize(120, 32), [](TWOX_Canvas &c, int) {
+            c.SetFontName("Liberation Sans");
+            c.SetFontHeight(11);
+            c.SetBkMode(bkTransparent);
+            c.SetBrush(bsSolid, clWhite);
+            DrawListItemText(c, 0, TRect{0, 0, 120, 16}, "Klavier", 0xC3CCD0);
+            DrawListItemText(c, 1, TRect{0, 16, 120, 32}, "Gitarre (selected)", 0xC3CCD0);
+        });
         sample("small faces", QSize(40, 20), [](TWOX_Canvas &c, int s) {
             DrawFlatButton(c, 0, 0, 17, 9, "", false, false, false, true, s);
             DrawFlatButton(c, 0, 10, 17, 9, "", true, false, false, true, s);
