@@ -23,7 +23,7 @@
 #include <string_view>
 
 // The picture of the name at scale 1 or 2 (other scales give scale 2); a null
-// image for an unknown name. Pictures are made once and kept.
+// image for an unknown name. Pictures are made once and kept (GUI thread only).
 const QImage &ControlPicture(std::string_view name, int scale = 1);
 
 // The picture scale for a device pixel ratio: 2 from a ratio of 1.5 on, else 1.

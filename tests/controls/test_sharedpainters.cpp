@@ -219,3 +219,31 @@ TEST(ControlPictures, PicturesMatchTheGoldenImage)
     }
     EXPECT_TRUE(MatchesGoldenImage(sheet, SONAVIA_TEST_DATA "/control_pictures.png"));
 }
+
+TEST(DoubleRatio, AFaceAtScaleTwoIsTheFaceOfScaleOneDoubledAndDrawnPixelForPixel)
+{
+    for (int cellTop : {0, 25, 50}) {
+        const QImage single = BitmapButtonFace(40, 20, cellTop, 1);
+        const QImage doubled = BitmapButtonFace(40, 20, cellTop, 2);
+        EXPECT_EQ(doubled, single.scaled(80, 40, Qt::IgnoreAspectRatio, Qt::FastTransformation)) << cellTop;
+    }
+    // On a device of ratio 2 the face lands on its pixels unchanged.
+    QImage device(80, 40, QImage::Format_RGB32);
+    device.setDevicePixelRatio(2);
+    device.fill(Qt::magenta);
+    {
+        TBitmap_Canvas canvas(&device);
+        DrawBitmapButtonFace(canvas, 40, 20, 25, 2);
+    }
+    device.setDevicePixelRatio(1);
+    EXPECT_EQ(device, BitmapButtonFace(40, 20, 25, 2));
+}
+
+TEST(DoubleRatio, PicturesAtScaleTwoKeepTheirHotSpotsAndTransparentColour)
+{
+    const QImage &piano = ControlPicture("TESTPIANO", 2);
+    EXPECT_EQ(piano.pixelColor(0, 0), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(piano.pixelColor(1, 1), QColor(0xC0, 0xC0, 0xC0));
+    // The first black key (note 30) over its two pixels, four at scale 2.
+    EXPECT_EQ(ControlPicture("TESTPIANO", 1).pixelColor(1, 5), piano.pixelColor(3, 11));
+}
