@@ -156,6 +156,8 @@ template <class T> bool IsDefault(const T &value, const TFieldRule &rule)
 {
     if constexpr (std::is_same_v<T, std::string>)
         return value.empty();
+    else if (rule.TriState)
+        return int64_t(value) != 1 && int64_t(value) != 2;   // only a set state has a text
     else
         return int64_t(value) == rule.Default;
 }
