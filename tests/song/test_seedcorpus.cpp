@@ -1,6 +1,10 @@
 // The committed seeds of the fuzz targets that the program's writers made
-// ("w-" files) are real files: each reads without an error through the
+// ("w-" files) are real input: each reads without an error through the
 // reader its target drives, down to the last byte.
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/textcolls.h"
+
 #include "foundation/configfile.h"
 #include "instrtestutil.h"
 
@@ -88,6 +92,51 @@ TEST(SeedCorpus, SettingsStoreSeedsReadWhole)
         TConfigFile store("seed.cfd", version);
         ASSERT_NO_THROW(store.LoadFrom(stream));
         EXPECT_EQ(stream.Position(), stream.Size());
+    }
+}
+
+// The binary seeds of the event targets are written in the current layout,
+// which their layout bytes select; they read to the last byte in it.
+TEST(SeedCorpus, CollectionAndEventSeedsReadWhole)
+{
+    int binary = 0;
+    for (const auto &[name, bytes] : Seeds("fuzz_collections")) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(bytes.size(), 2u);
+        const uint8_t mode = bytes[0];
+        if (mode >= 4)
+            continue;
+        TMemoryStream stream(std::vector<uint8_t>(bytes.begin() + 2, bytes.end()));
+        ValueReader reader(stream);
+        ASSERT_NO_THROW({
+            if (mode == 0)
+                TMidiCounterColl().ReadFrom(reader);
+            else if (mode == 1)
+                TStrCounterColl().ReadFrom(reader, true);
+            else if (mode == 2)
+                TMetaStrCounterColl().ReadFrom(reader);
+            else
+                TSysexCounterColl().ReadFrom(reader);
+        });
+        EXPECT_TRUE(reader.AtEnd());
+        ++binary;
+    }
+    EXPECT_EQ(binary, 4);
+    for (const auto &[name, bytes] : Seeds("fuzz_songevents")) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(bytes.size(), 3u);
+        TMemoryStream stream(std::vector<uint8_t>(bytes.begin() + 3, bytes.end()));
+        ValueReader reader(stream);
+        ASSERT_NO_THROW({
+            switch (bytes[0] % 10) {
+            case 2: TMidiCounter::CreateFromReader(reader); break;
+            case 3: TStrCounter::CreateFromReader(reader); break;
+            case 4: TMetaStrCounter::CreateFromReader(reader); break;
+            case 5: TSysexCounter::CreateFromReader(reader); break;
+            default: ADD_FAILURE() << "no seed of this selector is written"; break;
+            }
+        });
+        EXPECT_TRUE(reader.AtEnd());
     }
 }
 

@@ -12,6 +12,15 @@
 //   fuzz_configfile   the file itself
 //   fuzz_valuereader  format byte (odd: older layout), then op bytes each
 //                     followed by what that op reads
+//   fuzz_collections  mode byte (0-3 binary MIDI, text, meta, sysex lists;
+//                     4-7 their text forms), layout byte, then the list
+//   fuzz_songevents   selector byte (1 MIDI message list, 2 to 5 the
+//                     entries), two layout bytes, then the record
+// The event headers come first: they name a variable as Qt's "slots" keyword.
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/textcolls.h"
+
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -272,6 +281,87 @@ void ValueReaderSeeds(Corpus &corpus)
     corpus.Put(target, "tagged-values.bin", values);
 }
 
+// ---- tick-sorted collections and their entries ----
+
+// The layout bytes of the targets that stand for the current layout.
+constexpr uint8_t CollectionsCurrentLayout = 2 | 1 << 2 | 1 << 3 | 1 << 4 | 1 << 5;
+constexpr uint8_t EventsCurrentLevels = 3 | 2 << 2 | 1 << 4 | 1 << 5 | 1 << 6 | 1 << 7;
+
+Bytes LinesAsBytes(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes WithLead(const Bytes &lead, const Bytes &rest)
+{
+    Bytes bytes = lead;
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+void CollectionSeeds(Corpus &corpus)
+{
+    const std::string target = "fuzz_collections";
+    TMidiCounterColl midi;
+    for (int32_t i = 0; i < 8; ++i) {
+        midi.AddMsg(i * 120, 0x90, uint8_t(60 + i), 100, 0, nullptr);
+        midi.AddMsg(i * 120 + 100, 0x80, uint8_t(60 + i), 0, 0, nullptr);
+    }
+    midi.AddMsg(0, 0xB0, 7, 100, 0, nullptr);
+    midi.AddMsg(480, 0xE0, 0, 64, 0, nullptr);
+    TStrCounterColl texts;
+    texts.AddText(0, 0, "Hap-", false);
+    texts.AddText(240, 0, "py", false);
+    texts.AddText(480, 3, Utf8ToCodePage("Grüße"), false);
+    TMetaStrCounterColl metas;
+    const uint8_t tempo[] = {0x07, 0xA1, 0x20};
+    metas.Add(std::make_unique<TMetaStrCounter>(0, 0x51, tempo, 3));
+    const uint8_t marker[] = {'I', 'n', 't', 'r', 'o'};
+    metas.Add(std::make_unique<TMetaStrCounter>(960, 0x06, marker, 5));
+    TSysexCounterColl sysex;
+    const uint8_t reset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    sysex.AddSysex(0, TSysexMsg::CreateFromBytes(reset, 6), false);
+    const uint8_t volume[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+    sysex.AddSysex(240, TSysexMsg::CreateFromBytes(volume, 8), false);
+
+    auto put = [&](uint8_t mode, const std::string &name, const Bytes &body) {
+        corpus.Put(target, name, WithLead({mode, CollectionsCurrentLayout}, body));
+    };
+    put(0, "midi.bin", Written([&](ValueWriter &w) { midi.WriteTo(w); }));
+    put(1, "texts.bin", Written([&](ValueWriter &w) { texts.WriteTo(w, true); }));
+    put(2, "metas.bin", Written([&](ValueWriter &w) { metas.WriteTo(w); }));
+    put(3, "sysex.bin", Written([&](ValueWriter &w) { sysex.WriteTo(w); }));
+    std::vector<std::string> lines{" <GlobalCtrlColl>"};
+    midi.WriteMsgs(lines, "  ");
+    lines.push_back(" </GlobalCtrlColl>");
+    put(4, "midi-text.txt", LinesAsBytes(lines));
+    lines = {" <LyricsList>"};
+    texts.WriteText(lines, "  ", false);
+    lines.push_back(" </LyricsList>");
+    put(5, "texts-text.txt", LinesAsBytes(lines));
+    lines = {" <MetaList>"};
+    metas.WriteText(lines, "  ");
+    lines.push_back(" </MetaList>");
+    put(6, "metas-text.txt", LinesAsBytes(lines));
+    lines = {" <SysexList>"};
+    sysex.WriteText(lines, "  ");
+    lines.push_back(" </SysexList>");
+    put(7, "sysex-text.txt", LinesAsBytes(lines));
+
+    // The entries alone, as the song events target reads them.
+    const std::string events = "fuzz_songevents";
+    auto putEvent = [&](uint8_t selector, const std::string &name, const Bytes &body) {
+        corpus.Put(events, name, WithLead({selector, EventsCurrentLevels, 0}, body));
+    };
+    putEvent(2, "midicounter.bin", Written([&](ValueWriter &w) { midi.Item(0)->WriteTo(w); }));
+    putEvent(3, "strcounter.bin", Written([&](ValueWriter &w) { texts.Item(2)->WriteTo(w); }));
+    putEvent(4, "metastrcounter.bin", Written([&](ValueWriter &w) { metas.Item(0)->WriteTo(w); }));
+    putEvent(5, "sysexcounter.bin", Written([&](ValueWriter &w) { sysex.Item(1)->WriteTo(w); }));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -289,6 +379,7 @@ int main(int argc, char **argv)
         InstrumentSeeds(corpus, temp.path().toStdString());
         StoreSeeds(corpus, temp.path().toStdString());
         ValueReaderSeeds(corpus);
+        CollectionSeeds(corpus);
         std::printf("%d seed files in %s\n", corpus.Count(), argv[1]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fuzzseeds: %s\n", e.what());
