@@ -162,9 +162,10 @@ std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateCopy() const
 void THarmonicaLayout::Reset()
 {
     nDiskantRow = 3;
-    for (int r = 0; r < HarmonicaTrebleRows; ++r)
-        for (int b = 0; b < HarmonicaTrebleButtons - 1; ++b)
-            Druck[size_t(r)][size_t(b)] = Zug[size_t(r)][size_t(b)] = 0;
+    // All sixteen buttons: a sixteenth pitch left behind would outlive the reset.
+    for (auto *table : {&Druck, &Zug})
+        for (auto &row : *table)
+            row.fill(0);
     for (size_t r = 0; r < 5; ++r) {
         BassFlag[r].fill(0);
         BassPush[r].fill(0);
@@ -621,7 +622,11 @@ std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateFromReader(ValueReader
     for (std::string *text : {&h->DiskantDevice, &h->ChordDevice, &h->BassDevice, &h->DiskantFamily,
                               &h->ChordFamily, &h->BassFamily, &h->DiskantInstr, &h->ChordInstr, &h->BassInstr})
         *text = reader.ReadString();
+    // Counts that the tables cannot hold would mislead every loop over them.
     h->nDiskantRow = std::clamp(h->nDiskantRow, 0, HarmonicaTrebleRows);
+    h->nBassRow = std::clamp(h->nBassRow, 0, HarmonicaBassRows);
+    for (int32_t &count : h->nBass)
+        count = std::clamp(count, 0, HarmonicaBassButtons);
     h->UpdateRowBounds();
     return h;
 }
@@ -820,12 +825,14 @@ void THarmonicaLayout::DrawPreview(TWOX_Canvas &canvas, int32_t d, bool downward
         }
     }
     canvas.SetBrushColor(clBtnFace);
-    const int32_t half = nBass[0] / 2;
-    for (int32_t k = 0; k < nBass[0]; ++k)
+    const int32_t first = std::clamp(nBass[0], 0, HarmonicaBassButtons);
+    const int32_t second = std::clamp(nBass[1], 0, HarmonicaBassButtons);
+    const int32_t half = first / 2;
+    for (int32_t k = 0; k < first; ++k)
         square(40, downwards ? 70 + 10 * half + 10 * k : 140 + 10 * half - 10 * k);
     // The second column is staggered against the first by BassDelta.
     const int32_t delta = std::clamp(BassDelta, 0, 2);
     const int32_t start2 = downwards ? std::array{70, 75, 85}[size_t(delta)] : std::array{135, 140, 150}[size_t(delta)];
-    for (int32_t k = 0; k < nBass[1]; ++k)
+    for (int32_t k = 0; k < second; ++k)
         square(50, downwards ? start2 + 10 * half + 10 * k : start2 + 10 * half - 10 * k);
 }

@@ -52,11 +52,16 @@ void WriteLibrary(const std::string &path, const std::vector<TGitiObject> &grips
     TMemoryStream stream;
     {
         ValueWriter writer(stream);
-        const int16_t format = FileStringFormat;
+        // The header writer works on the global file format; it is put back.
+        const int16_t format = FileStringFormat, intWidth = FileIntWidth, realWidth = FileRealWidth;
+        const TVersionTable writeTable = WriteVersionTable;
         SetFileFormat(3);
         TFileHeader header(uint8_t(ftGuitarLibrary), 3);
         header.WriteTo(writer);
-        SetFileFormat(format);
+        FileStringFormat = format;
+        FileIntWidth = intWidth;
+        FileRealWidth = realWidth;
+        WriteVersionTable = writeTable;
         writer.WriteWord(0);
         TWoxList::WriteHeaderCount(writer, uint16_t(grips.size()));
         for (const TGitiObject &grip : grips)

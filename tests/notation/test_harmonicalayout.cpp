@@ -242,6 +242,27 @@ TEST(HarmonicaLayout, CopyLeavesOutBassRowSixAndTheExtendedLabels)
     EXPECT_EQ(copy->KeyTable, busy->KeyTable);
 }
 
+TEST(HarmonicaLayout, ResetClearsThePitchesAndKeepsNameChannelsAndUpperLabels)
+{
+    auto h = BusyLayout();
+    h->BassText[3][0] = "row4";
+    h->Reset();
+    EXPECT_EQ(h->Name, "Busy");
+    EXPECT_EQ(h->Basschannel, 5);
+    EXPECT_EQ(h->Velocitybase, 90);
+    EXPECT_EQ(h->BassText[3][0], "row4");
+    EXPECT_EQ(h->BassText[0][0], "g");
+    EXPECT_EQ(h->nDiskantRow, 3);
+    EXPECT_EQ(h->Push(4, 16), 0);
+    EXPECT_EQ(h->Pull(1, 16), 0);
+    EXPECT_EQ(h->BassPush[1][5], 0);
+    EXPECT_EQ(h->nBass[0], 8);
+    EXPECT_TRUE(h->Pausen);
+    EXPECT_FALSE(h->Taktstriche);
+    EXPECT_EQ(h->DiskantInstr, "Harmonica");
+    EXPECT_EQ(h->SpaceBassChord, 80);
+}
+
 TEST(HarmonicaLayout, LegacyRecordDecodes)
 {
     const auto record = Record({
