@@ -162,7 +162,7 @@ TNotenMap *TNotenMapList::FindBrindoMap() const
 uint8_t TNotenMapList::MapKind(int index) const
 {
     const TNotenMap *map = GetMap(index);
-    return map ? map->Kind : nmkDrum;
+    return map ? map->Kind : uint8_t(nmkDrum);
 }
 
 void TNotenMapList::BuildKeyTables()
