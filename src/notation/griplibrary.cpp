@@ -1,6 +1,7 @@
 #include "notation/griplibrary.h"
 
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 #include "foundation/stream.h"
 
 #include <QFileInfo>
@@ -21,39 +22,23 @@ std::string UpperText(std::string_view text)
     return result;
 }
 
-// The file-format globals as they were, put back on leaving, so that
-// reading a grip library never changes how another file is read.
-class TFileFormatGuard {
-public:
-    TFileFormatGuard()
-        : stringFormat_(FileStringFormat), intWidth_(FileIntWidth), realWidth_(FileRealWidth),
-          readTable_(ReadVersionTable)
-    {
-    }
-    ~TFileFormatGuard()
-    {
-        FileStringFormat = stringFormat_;
-        FileIntWidth = intWidth_;
-        FileRealWidth = realWidth_;
-        ReadVersionTable = readTable_;
-    }
-    TFileFormatGuard(const TFileFormatGuard &) = delete;
-    TFileFormatGuard &operator=(const TFileFormatGuard &) = delete;
-
-private:
-    int16_t stringFormat_, intWidth_, realWidth_;
-    TReadVersionState readTable_;
+using G = TGitiObject;
+// The stored grip after its record tag: the name (by the file's string
+// layout: a tagged string, or in the old layout an 11-byte array) and the
+// four bytes; the grip array follows, written beside the table.
+constexpr TField<G> GripFields[] = {
+    {"", &G::Name, {.Binary = fbVersioned, .Chars = NameArraySize}},
+    {"", &G::Root},
+    {"", &G::Family},
+    {"", &G::FrameKind},
+    {"", &G::Fret},
 };
 
-std::unique_ptr<TGitiObject> ReadGripRecord(ValueReader &reader, bool streamedName)
+std::unique_ptr<TGitiObject> ReadGripRecord(ValueReader &reader)
 {
     auto grip = std::make_unique<TGitiObject>();
     reader.ReadWord();   // record tag
-    grip->Name = streamedName ? reader.ReadString() : ReadCharArray(reader, NameArraySize);
-    grip->Root = reader.ReadByte();
-    grip->Family = reader.ReadByte();
-    grip->FrameKind = reader.ReadByte();
-    grip->Fret = reader.ReadByte();
+    ReadFields(reader, *grip, GripFields);
     reader.Read(grip->Grip.data(), grip->Grip.size());
     grip->Grip.back() = 0;
     return grip;
@@ -101,18 +86,16 @@ bool LoadGripLibrary(const std::string &fileName, TGripGrid &grid, std::string *
         FillDefaultGrid(grid);
         return false;
     }
-    TFileFormatGuard keepFormat;
+    // The reader keeps the file's layout to itself.
     TFileStream stream(fileName, TFileStream::OpenRead);
     ValueReader reader(stream);
     int skipped = 0;
     try {
         const TFileHeader header(reader);
-        // The old header layouts store names as character arrays.
-        const bool streamedName = header.HeaderType >= 3;
         reader.ReadWord();   // not used
         const TWoxList list(reader);
         for (int i = 0; i < list.StoredCount; ++i) {
-            std::unique_ptr<TGitiObject> grip = ReadGripRecord(reader, streamedName);
+            std::unique_ptr<TGitiObject> grip = ReadGripRecord(reader);
             if (grip->Root >= GripRoots || grip->Family >= GripFamilies) {
                 ++skipped;
                 continue;
@@ -241,10 +224,6 @@ uint8_t GripFrameKind(std::string_view text)
 void WriteGripRecord(ValueWriter &writer, const TGitiObject &grip)
 {
     writer.WriteWord(0);
-    writer.WriteString(grip.Name);
-    writer.WriteByte(grip.Root);
-    writer.WriteByte(grip.Family);
-    writer.WriteByte(grip.FrameKind);
-    writer.WriteByte(grip.Fret);
+    WriteFields(writer, grip, GripFields);
     writer.Write(grip.Grip.data(), grip.Grip.size());
 }

@@ -86,5 +86,5 @@ std::string GripCodeOfText(std::string_view text);
 uint8_t GripFrameKind(std::string_view text);
 
 // The binary form shared with the library tool: one grip as stored in the
-// file (after the list header), under the current layout (streamed name).
+// file (after the list header), in the writer's string layout.
 void WriteGripRecord(ValueWriter &writer, const TGitiObject &grip);

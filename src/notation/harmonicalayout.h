@@ -31,14 +31,6 @@ constexpr int HarmonicaBassSlots = HarmonicaBassButtons * HarmonicaBassVoices;  
 constexpr uint8_t NoHarmonicaButton = 255;
 constexpr int HarmonicaRecordSize = 256;
 
-// How a binary song stream holds a layout: the width of its integers and
-// whether the bass tables carry four voices (feature byte 26 of the file
-// header) or one.
-struct THarmonicaStreamFormat {
-    int IntWidth = 4;
-    bool FourBassVoices = true;
-};
-
 // The output device the sections of a new layout play on; the song layer
 // sets the source to its current output device ("General Midi" until then).
 using THarmonicaDeviceSource = std::string (*)();
@@ -50,10 +42,11 @@ public:
     explicit THarmonicaLayout(std::string name = "Name");   // Create: the defaults, then the key table
     // A deep copy without bass row 6, the extended labels and StoredFlag.
     std::unique_ptr<THarmonicaLayout> CreateCopy() const;
-    // The binary form of a song stream, on a zero-initialised layout.
-    static std::unique_ptr<THarmonicaLayout> CreateFromReader(ValueReader &reader,
-                                                              const THarmonicaStreamFormat &format);
-    void WriteBinary(ValueWriter &writer, const THarmonicaStreamFormat &format) const;
+    // The binary form of a song stream, on a zero-initialised layout; the
+    // integers take the stream's width, and the bass tables hold four voices
+    // a button when feature byte 26 of its file header is set, else one.
+    static std::unique_ptr<THarmonicaLayout> CreateFromReader(ValueReader &reader);
+    void WriteBinary(ValueWriter &writer) const;
     // The 256-byte record of old songs, named "SongLayout".
     static std::unique_ptr<THarmonicaLayout> CreateFromRecord(std::span<const uint8_t, HarmonicaRecordSize> record);
     // One layout of an old-format map file, read from lines[index] on; index

@@ -7,82 +7,46 @@
 
 using namespace harmonica_detail;
 
-namespace {
-
-int32_t ReadInt(ValueReader &reader, int width)
-{
-    if (width == 2)
-        return int16_t(reader.ReadWord());
-    return reader.ReadInt32Raw();
-}
-
-void WriteInt(ValueWriter &writer, int width, int32_t value)
-{
-    if (width == 2) {
-        if (value < -32768 || value > 32767)
-            throw ERangeError("Wert passt nicht in 16 Bit: " + std::to_string(value));
-        writer.WriteWord(uint16_t(int16_t(value)));
-    } else {
-        writer.WriteInt32Raw(value);
-    }
-}
-
-}  // namespace
 
 // ---- Binary form ----------------------------------------------------------------------
 
-std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateFromReader(ValueReader &reader,
-                                                                     const THarmonicaStreamFormat &format)
+std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateFromReader(ValueReader &reader)
 {
     std::unique_ptr<THarmonicaLayout> h(new THarmonicaLayout(TZeroed{}));
-    const int w = format.IntWidth;
-    h->Name = reader.ReadString();
-    h->nDiskantRow = ReadInt(reader, w);
-    const int rows = CheckedCount(ReadInt(reader, w), HarmonicaTrebleRows, "Diskantreihen");
-    const int buttons = CheckedCount(ReadInt(reader, w), HarmonicaTrebleButtons, "Diskantknöpfe");
+    auto readInt = [&reader] { return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2); };
+    ReadFields(reader, *h, LayoutRun(0, BassRowsField));
+    const int rows = CheckedCount(readInt(), HarmonicaTrebleRows, "Diskantreihen");
+    const int buttons = CheckedCount(readInt(), HarmonicaTrebleButtons, "Diskantknöpfe");
     for (int32_t &v : h->RowLast)
-        v = ReadInt(reader, w);
+        v = readInt();
     for (int32_t &v : h->RowOffset)
-        v = ReadInt(reader, w);
+        v = readInt();
     for (auto *table : {&h->Druck, &h->Zug})
         for (int r = 0; r < rows; ++r)
             for (int b = 0; b < buttons; ++b)
-                (*table)[size_t(r)][size_t(b)] = ReadInt(reader, w);
-    h->nBassRow = ReadInt(reader, w);
-    const int bassRows = CheckedCount(ReadInt(reader, w), HarmonicaBassRows, "Bassreihen");
-    const int bassButtons = CheckedCount(ReadInt(reader, w), HarmonicaBassButtons, "Bassknöpfe");
+                (*table)[size_t(r)][size_t(b)] = readInt();
+    ReadFields(reader, *h, LayoutRun(BassRowsField, BassDeltaField));
+    const int bassRows = CheckedCount(readInt(), HarmonicaBassRows, "Bassreihen");
+    const int bassButtons = CheckedCount(readInt(), HarmonicaBassButtons, "Bassknöpfe");
     for (int32_t &v : h->nBass)
-        v = ReadInt(reader, w);
+        v = readInt();
     for (int r = 0; r < bassRows; ++r)
         for (int b = 0; b < bassButtons; ++b)
             h->BassFlag[size_t(r)][size_t(b)] = reader.ReadBoolean() ? 1 : 0;
     for (int r = 0; r < bassRows; ++r)
         for (int b = 0; b < bassButtons; ++b)
             h->BassText[size_t(r)][size_t(b)] = reader.ReadString();
-    const int voices = format.FourBassVoices ? HarmonicaBassVoices : 1;
+    // Feature byte 26 of the file header: four voices per bass button, else one.
+    const int voices = reader.Format().Versions[26] != 0 ? HarmonicaBassVoices : 1;
     for (auto *table : {&h->BassPush, &h->BassPull})
         for (int r = 0; r < bassRows; ++r)
             for (int i = 0; i < voices * bassButtons; ++i)
-                (*table)[size_t(r)][size_t(i)] = ReadInt(reader, w);
-    h->BassDelta = ReadInt(reader, w);
-    h->StoredFlag = reader.ReadBoolean();
-    h->Basschannel = reader.ReadByte();
-    h->Chordchannel = reader.ReadByte();
-    h->Velocitybase = reader.ReadByte();
+                (*table)[size_t(r)][size_t(i)] = readInt();
+    ReadFields(reader, *h, LayoutRun(BassDeltaField, SubNameField));
     reader.Read(h->KeyTable.data(), h->KeyTable.size());
-    h->SubName = reader.ReadString();
-    h->Taktstriche = reader.ReadByte() != 0;
-    h->Pausen = reader.ReadByte() != 0;
-    h->ShowSpezHeader = reader.ReadByte() != 0;
-    h->AlternateScore = reader.ReadByte() != 0;
-    h->CapitelLetterDown = reader.ReadByte() != 0;
+    ReadFields(reader, *h, LayoutRun(SubNameField, VolumesField));
     reader.Read(h->StoredBytes.data(), h->StoredBytes.size());
-    h->DiskantVolume = ReadInt(reader, w);
-    h->AkkordVolume = ReadInt(reader, w);
-    h->BassVolume = ReadInt(reader, w);
-    for (std::string *text : {&h->DiskantDevice, &h->ChordDevice, &h->BassDevice, &h->DiskantFamily,
-                              &h->ChordFamily, &h->BassFamily, &h->DiskantInstr, &h->ChordInstr, &h->BassInstr})
-        *text = reader.ReadString();
+    ReadFields(reader, *h, LayoutRun(VolumesField, TextOnlyFields));
     // Counts that the tables cannot hold would mislead every loop over them.
     h->nDiskantRow = std::clamp(h->nDiskantRow, 0, HarmonicaTrebleRows);
     h->nBassRow = std::clamp(h->nBassRow, 0, HarmonicaBassRows);
@@ -92,53 +56,41 @@ std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateFromReader(ValueReader
     return h;
 }
 
-void THarmonicaLayout::WriteBinary(ValueWriter &writer, const THarmonicaStreamFormat &format) const
+void THarmonicaLayout::WriteBinary(ValueWriter &writer) const
 {
-    const int w = format.IntWidth;
-    writer.WriteString(Name);
-    WriteInt(writer, w, nDiskantRow);
-    WriteInt(writer, w, HarmonicaTrebleRows);
-    WriteInt(writer, w, HarmonicaTrebleButtons);
+    auto writeInt = [&writer](int32_t v) { WriteVersionedInt(writer, v); };
+    WriteFields(writer, *this, LayoutRun(0, BassRowsField));
+    writeInt(HarmonicaTrebleRows);
+    writeInt(HarmonicaTrebleButtons);
     for (int32_t v : RowLast)
-        WriteInt(writer, w, v);
+        writeInt(v);
     for (int32_t v : RowOffset)
-        WriteInt(writer, w, v);
+        writeInt(v);
     for (const auto *table : {&Druck, &Zug})
         for (const auto &row : *table)
             for (int32_t v : row)
-                WriteInt(writer, w, v);
-    WriteInt(writer, w, nBassRow);
-    WriteInt(writer, w, HarmonicaBassRows);
-    WriteInt(writer, w, HarmonicaBassButtons);
+                writeInt(v);
+    WriteFields(writer, *this, LayoutRun(BassRowsField, BassDeltaField));
+    writeInt(HarmonicaBassRows);
+    writeInt(HarmonicaBassButtons);
     for (int32_t v : nBass)
-        WriteInt(writer, w, v);
+        writeInt(v);
     for (const auto &row : BassFlag)
         for (uint8_t flag : row)
             writer.WriteBoolean(flag != 0);
     for (const auto &row : BassText)
         for (const std::string &text : row)
             writer.WriteString(text);
-    const size_t values = size_t(format.FourBassVoices ? HarmonicaBassSlots : HarmonicaBassButtons);
+    const size_t values = writer.Format().Versions[26] != 0 ? HarmonicaBassSlots : HarmonicaBassButtons;
     for (const auto *table : {&BassPush, &BassPull})
         for (const auto &row : *table)
             for (size_t i = 0; i < values; ++i)
-                WriteInt(writer, w, row[i]);
-    WriteInt(writer, w, BassDelta);
-    writer.WriteBoolean(StoredFlag);
-    writer.WriteByte(Basschannel);
-    writer.WriteByte(Chordchannel);
-    writer.WriteByte(Velocitybase);
+                writeInt(row[i]);
+    WriteFields(writer, *this, LayoutRun(BassDeltaField, SubNameField));
     writer.Write(KeyTable.data(), KeyTable.size());
-    writer.WriteString(SubName);
-    for (bool flag : {Taktstriche, Pausen, ShowSpezHeader, AlternateScore, CapitelLetterDown})
-        writer.WriteByte(flag ? 1 : 0);
+    WriteFields(writer, *this, LayoutRun(SubNameField, VolumesField));
     writer.Write(StoredBytes.data(), StoredBytes.size());
-    WriteInt(writer, w, DiskantVolume);
-    WriteInt(writer, w, AkkordVolume);
-    WriteInt(writer, w, BassVolume);
-    for (const std::string *text : {&DiskantDevice, &ChordDevice, &BassDevice, &DiskantFamily, &ChordFamily,
-                                    &BassFamily, &DiskantInstr, &ChordInstr, &BassInstr})
-        writer.WriteString(*text);
+    WriteFields(writer, *this, LayoutRun(VolumesField, TextOnlyFields));
 }
 
 // ---- Legacy record -------------------------------------------------------------------------

@@ -62,48 +62,7 @@ void THarmonicaLayout::ReadText(const std::vector<std::string> &lines, size_t &i
         const std::string &line = lines[index];
         if (Has(line, endTag))
             break;
-        if (Has(line, "  Name="))
-            Name = KeyQuotedText(line, "  Name=");
-        if (Has(line, "  nDiskantRow="))
-            nDiskantRow = CheckedCount(KeyInt(line, "  nDiskantRow="), HarmonicaTrebleRows, "nDiskantRow");
-        if (Has(line, "  DiskantVolume="))
-            DiskantVolume = KeyInt(line, "  DiskantVolume=");
-        if (Has(line, "  AkkordVolume="))
-            AkkordVolume = KeyInt(line, "  AkkordVolume=");
-        if (Has(line, "  BassVolume="))
-            BassVolume = KeyInt(line, "  BassVolume=");
-        if (Has(line, "  Taktstriche="))
-            Taktstriche = KeyBool(line, "  Taktstriche=");
-        if (Has(line, "  Pausen="))
-            Pausen = KeyBool(line, "  Pausen=");
-        if (Has(line, "  Michlbauer="))
-            Michlbauer = KeyBool(line, "  Michlbauer=");
-        if (Has(line, "  ShowSpezHeader="))
-            ShowSpezHeader = KeyBool(line, "  ShowSpezHeader=");
-        if (Has(line, "  AlternateScore="))
-            AlternateScore = KeyBool(line, "  AlternateScore=");
-        if (Has(line, "  CapitelLetterDown="))
-            CapitelLetterDown = KeyBool(line, "  CapitelLetterDown=");
-        if (Has(line, "  SpaceBassChord="))
-            SpaceBassChord = KeyInt(line, "  SpaceBassChord=");
-        if (Has(line, "  DruckBalkenDelta="))
-            DruckBalkenDelta = KeyInt(line, "  DruckBalkenDelta=");
-        const std::pair<const char *, std::string *> texts[] = {
-            {"  DiskantDevice=", &DiskantDevice}, {"  DiskantFamily=", &DiskantFamily},
-            {"  DiskantInstr=", &DiskantInstr},   {"  ChordDevice=", &ChordDevice},
-            {"  ChordFamily=", &ChordFamily},     {"  ChordInstr=", &ChordInstr},
-            {"  BassDevice=", &BassDevice},       {"  BassFamily=", &BassFamily},
-            {"  BassInstr=", &BassInstr},         {"  SubName=", &SubName},
-        };
-        for (const auto &[key, field] : texts)
-            if (Has(line, key))
-                *field = KeyQuotedText(line, key);
-        if (Has(line, "  Basschannel="))
-            Basschannel = ByteValue(KeyInt(line, "  Basschannel="), "Basschannel");
-        if (Has(line, "  Chordchannel="))
-            Chordchannel = ByteValue(KeyInt(line, "  Chordchannel="), "Chordchannel");
-        if (Has(line, "  Velocitybase="))
-            Velocitybase = ByteValue(KeyInt(line, "  Velocitybase="), "Velocitybase");
+        ReadFieldKeys(line, *this, LayoutFields);
         if (Has(line, "  nBassRow="))
             nBassRow = CheckedCount(KeyInt(line, "  nBassRow="), HarmonicaBassRows, "nBassRow");
         if (Has(line, "  nBass1="))
@@ -142,42 +101,7 @@ void THarmonicaLayout::WriteText(std::vector<std::string> &out, const std::strin
     if (versionLine)
         out.push_back("// Version 2 //");
     out.push_back(p + "<HarmonicaLayout>");
-    out.push_back(p + "  Name=" + QuotedText(Name));
-    out.push_back(p + "  nDiskantRow=" + std::to_string(nDiskantRow));
-    out.push_back(p + "  DiskantVolume=" + std::to_string(DiskantVolume));
-    out.push_back(p + "  AkkordVolume=" + std::to_string(AkkordVolume));
-    out.push_back(p + "  BassVolume=" + std::to_string(BassVolume));
-    if (Taktstriche)
-        out.push_back(p + "  Taktstriche=TRUE");
-    // Rests are on by default: switched off, they must be written to come back.
-    out.push_back(p + "  Pausen=" + BoolText(Pausen));
-    if (Michlbauer)
-        out.push_back(p + "  Michlbauer=TRUE");
-    if (ShowSpezHeader)
-        out.push_back(p + "  ShowSpezHeader=TRUE");
-    if (AlternateScore)
-        out.push_back(p + "  AlternateScore=TRUE");
-    if (CapitelLetterDown)
-        out.push_back(p + "  CapitelLetterDown=TRUE");
-    out.push_back(p + "  SpaceBassChord=" + std::to_string(SpaceBassChord));
-    out.push_back(p + "  DruckBalkenDelta=" + std::to_string(DruckBalkenDelta));
-    const std::pair<const char *, const std::string *> texts[] = {
-        {"  DiskantDevice=", &DiskantDevice}, {"  DiskantFamily=", &DiskantFamily},
-        {"  DiskantInstr=", &DiskantInstr},   {"  ChordDevice=", &ChordDevice},
-        {"  ChordFamily=", &ChordFamily},     {"  ChordInstr=", &ChordInstr},
-        {"  BassDevice=", &BassDevice},       {"  BassFamily=", &BassFamily},
-        {"  BassInstr=", &BassInstr},
-    };
-    for (const auto &[key, field] : texts)
-        out.push_back(p + key + QuotedText(*field));
-    if (Basschannel != 2)
-        out.push_back(p + "  Basschannel=" + std::to_string(Basschannel));
-    if (Chordchannel != 1)
-        out.push_back(p + "  Chordchannel=" + std::to_string(Chordchannel));
-    if (Velocitybase != 100)
-        out.push_back(p + "  Velocitybase=" + std::to_string(Velocitybase));
-    if (!SubName.empty())
-        out.push_back(p + "  SubName=" + QuotedText(SubName));
+    WriteFieldKeys(out, p, *this, LayoutFields);
     for (int r = 0; r < std::clamp(nDiskantRow, 0, HarmonicaTrebleRows); ++r) {
         out.push_back(p + "  Druck=" + JoinNumbers(Druck[size_t(r)]));
         out.push_back(p + "  Zug=" + JoinNumbers(Zug[size_t(r)]));

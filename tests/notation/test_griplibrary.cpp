@@ -46,22 +46,16 @@ std::string Frets(const TGitiObject &grip, int strings)
     return frets;
 }
 
-// A library file: header, unused word, list header and the grips.
-void WriteLibrary(const std::string &path, const std::vector<TGitiObject> &grips, size_t cutAt = 0)
+// A library file: header, unused word, list header and the grips; header
+// type 3 stores names as tagged strings, type 2 as 11-byte arrays.
+void WriteLibrary(const std::string &path, const std::vector<TGitiObject> &grips, size_t cutAt = 0,
+                  uint16_t headerType = 3)
 {
     TMemoryStream stream;
     {
-        ValueWriter writer(stream);
-        // The header writer works on the global file format; it is put back.
-        const int16_t format = FileStringFormat, intWidth = FileIntWidth, realWidth = FileRealWidth;
-        const TVersionTable writeTable = WriteVersionTable;
-        SetFileFormat(3);
-        TFileHeader header(uint8_t(ftGuitarLibrary), 3);
+        ValueWriter writer(stream, TFileFormat::Of(headerType == 2 ? 2 : 3));
+        TFileHeader header(uint8_t(ftGuitarLibrary), headerType);
         header.WriteTo(writer);
-        FileStringFormat = format;
-        FileIntWidth = intWidth;
-        FileRealWidth = realWidth;
-        WriteVersionTable = writeTable;
         writer.WriteWord(0);
         TWoxList::WriteHeaderCount(writer, uint16_t(grips.size()));
         for (const TGitiObject &grip : grips)
@@ -228,22 +222,29 @@ TEST(GripLibrary, DamagedFileKeepsWhatWasRead)
 
 TEST(GripLibrary, LoadingLeavesTheFileFormatOfOtherReadersAlone)
 {
-    const int16_t format = FileStringFormat, intWidth = FileIntWidth, realWidth = FileRealWidth;
-    const TReadVersionState table = ReadVersionTable;
-    SetFileFormat(2);
-    ReadVersionTable.table[5] = 77;
-    ReadVersionTable.headerType = 2;
+    // A reader of another file in the old layout, open while a library is read.
+    TMemoryStream other(std::vector<uint8_t>(16, 0));
+    TFileFormat old = TFileFormat::Of(2);
+    old.Versions[5] = 77;
+    old.HeaderType = 2;
+    ValueReader reader(other, old);
     TGripGrid grid;
     ASSERT_TRUE(LoadGripLibrary(ShippedLibrary("GitLib.glb"), grid));
-    EXPECT_EQ(FileStringFormat, 2);
-    EXPECT_EQ(FileIntWidth, 2);
-    EXPECT_EQ(FileRealWidth, 6);
-    EXPECT_EQ(ReadVersionTable.table[5], 77);
-    EXPECT_EQ(ReadVersionTable.headerType, 2);
-    SetFileFormat(format);
-    FileIntWidth = intWidth;
-    FileRealWidth = realWidth;
-    ReadVersionTable = table;
+    EXPECT_EQ(reader.Format(), old);
+}
+
+TEST(GripLibrary, OldLayoutStoresNamesAsCharacterArrays)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("old.glb").toStdString();
+    WriteLibrary(path, {Grip("Am7", 9, 10), Grip("Hm", 11, 8)}, 0, 2);
+    TGripGrid grid;
+    std::string problem;
+    ASSERT_TRUE(LoadGripLibrary(path, grid, &problem));
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(grid.Cell(9, 10).size(), 1u);
+    EXPECT_EQ(grid.Cell(9, 10)[0]->Name, "Am7");
+    EXPECT_EQ(grid.Cell(11, 8)[0]->Entries(), std::string("\x01\x02\xE5"));
 }
 
 TEST(GripLibrary, GripCodesOfChordTexts)

@@ -33,22 +33,32 @@ std::unique_ptr<THarmonicaLayout> FromText(const std::vector<std::string> &lines
     return layout;
 }
 
-std::vector<uint8_t> BinaryOf(const THarmonicaLayout &layout, const THarmonicaStreamFormat &format)
+// A song stream's layout: integer width 4 or 2, four voices a bass button
+// or one (feature byte 26).
+TFileFormat StreamFormat(int intWidth = 4, bool fourVoices = true)
+{
+    TFileFormat format = TFileFormat::Of(intWidth == 2 ? 2 : 5);
+    format.Versions[26] = fourVoices ? 1 : 0;
+    return format;
+}
+
+std::vector<uint8_t> BinaryOf(const THarmonicaLayout &layout, const TFileFormat &format = StreamFormat())
 {
     TMemoryStream stream;
     {
-        ValueWriter writer(stream);
-        layout.WriteBinary(writer, format);
+        ValueWriter writer(stream, format);
+        layout.WriteBinary(writer);
         writer.Flush();
     }
     return stream.Bytes();
 }
 
-std::unique_ptr<THarmonicaLayout> FromBinary(const std::vector<uint8_t> &bytes, const THarmonicaStreamFormat &format)
+std::unique_ptr<THarmonicaLayout> FromBinary(const std::vector<uint8_t> &bytes,
+                                             const TFileFormat &format = StreamFormat())
 {
     TMemoryStream stream(bytes);
-    ValueReader reader(stream);
-    auto layout = THarmonicaLayout::CreateFromReader(reader, format);
+    ValueReader reader(stream, format);
+    auto layout = THarmonicaLayout::CreateFromReader(reader);
     EXPECT_TRUE(reader.AtEnd());
     return layout;
 }
@@ -201,7 +211,7 @@ TEST(HarmonicaLayout, BinaryFormRoundTripsItsFields)
 {
     const auto busy = BusyLayout();
     for (int width : {4, 2}) {
-        const THarmonicaStreamFormat format{width, true};
+        const TFileFormat format = StreamFormat(width);
         const std::vector<uint8_t> bytes = BinaryOf(*busy, format);
         const auto back = FromBinary(bytes, format);
         EXPECT_EQ(BinaryOf(*back, format), bytes) << width;
@@ -217,14 +227,14 @@ TEST(HarmonicaLayout, BinaryFormRoundTripsItsFields)
         EXPECT_EQ(back->BassTextExt[1][2], "");
     }
     // With one voice per bass button only voice 0 (20 values a row) is stored.
-    const THarmonicaStreamFormat oneVoice{4, false};
+    const TFileFormat oneVoice = StreamFormat(4, false);
     const auto back = FromBinary(BinaryOf(*busy, oneVoice), oneVoice);
     EXPECT_EQ(back->BassPush[0][3], busy->BassPush[0][3]);
     EXPECT_EQ(back->BassPush[0][3 + 20], 0);
     // Stored dimensions beyond the tables are refused.
-    std::vector<uint8_t> bytes = BinaryOf(*busy, {4, true});
+    std::vector<uint8_t> bytes = BinaryOf(*busy);
     bytes[6 + 4] = 6;   // the stored treble row count, after the name (6 bytes) and nDiskantRow
-    EXPECT_THROW(FromBinary(bytes, {4, true}), ERangeError);
+    EXPECT_THROW(FromBinary(bytes), ERangeError);
 }
 
 TEST(HarmonicaLayout, CopyLeavesOutBassRowSixAndTheExtendedLabels)
@@ -416,8 +426,7 @@ TEST(HarmonicaLibrary, ShippedMapReadsAndWritesBackAsItIs)
         EXPECT_EQ(h.Name, names[i]);
         h.WriteText(written, "", i == 0);
         // The binary form keeps every pitch.
-        const THarmonicaStreamFormat format;
-        const auto back = FromBinary(BinaryOf(h, format), format);
+        const auto back = FromBinary(BinaryOf(h));
         EXPECT_EQ(back->Druck, h.Druck);
         EXPECT_EQ(back->Zug, h.Zug);
         EXPECT_EQ(back->BassPush, h.BassPush);

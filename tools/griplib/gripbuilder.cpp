@@ -548,10 +548,9 @@ void WriteGripLibraryFile(const std::string &path, const std::vector<std::unique
 {
     if (grips.size() > 0xFFFF)
         throw std::runtime_error("too many grips");
-    SetFileFormat(3);
     TFileStream stream(path, TFileStream::Create);
     {
-        ValueWriter writer(stream);
+        ValueWriter writer(stream, TFileFormat::Of(3));
         TFileHeader header(uint8_t(ftGuitarLibrary), 3);
         header.Name = "Grips";
         header.Comment = " ";
