@@ -74,8 +74,9 @@ TEST(ChordTable, ParseFormatTransposeAndXFEventsMatchTheGoldenTable)
                  Formatted(chord, false, false) + " | " + Transposed(chord, 2, true, 3) + " | " +
                  Transposed(chord, -1, false, 6) + " | " + Hex(xf) + " | " + back + "\n";
         // The decoded event encodes to the same event again.
-        if (xf.size() == 7)
+        if (xf.size() == 7) {
             EXPECT_EQ(ChordToXFEvent(back, true), xf) << chord << " -> " << back;
+        }
     }
     EXPECT_TRUE(MatchesGoldenText(table, SONAVIA_TEST_DATA "/chord_table.txt"));
 }
