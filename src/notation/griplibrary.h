@@ -60,10 +60,12 @@ struct TGripGrid {
 };
 
 // Fills the grid from the library file, grips in file order. False when the
-// file does not exist: every cell then holds four blank "#" grips. A grip
-// whose root or family has no cell is skipped; a damaged file keeps what was
-// read before the damage. Either is described in problem when given. The
-// file-format state of other readers is left alone.
+// file does not exist: every cell then holds four blank "#" grips (callers
+// that want the shipped library in a new data folder call CopyShippedFile of
+// notation/shippedfiles.h first). A grip whose root or family has no cell is
+// skipped; a damaged file keeps what was read before the damage. Either is
+// described in problem when given. The reader keeps the file's layout to
+// itself.
 bool LoadGripLibrary(const std::string &fileName, TGripGrid &grid, std::string *problem = nullptr);
 void FreeGripLibrary(TGripGrid &grid);
 

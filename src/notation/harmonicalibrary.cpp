@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/textfile.h"
+#include "notation/shippedfiles.h"
 
 
 namespace {
@@ -17,16 +18,12 @@ void AddProblem(std::string &problems, const std::string &text)
     problems += (problems.empty() ? "" : "; ") + text;
 }
 
-// A missing map file: the shipped default map when the program folder has
+// A missing map file: a copy of the shipped map when the program folder has
 // one, else the single line "NoMap".
 void CreateMapFile(const std::string &fileName)
 {
-    const std::string shipped = ProgramFolder + MapFileName;
-    if (!ProgramFolder.empty() && TextFileExists(shipped)) {
-        WriteTextLines(fileName, ReadTextLines(shipped));
-        return;
-    }
-    WriteTextLines(fileName, {"NoMap"});
+    if (!CopyShippedFile(fileName))
+        WriteTextLines(fileName, {"NoMap"});
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // classification of chords into the picker's cells and the choice of a grip.
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
+#include "foundation/globals.h"
 #include "notation/griplibrary.h"
+#include "notation/shippedfiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -259,4 +261,22 @@ TEST(GripLibrary, GripCodesOfChordTexts)
     grip.FrameKind = '$';
     grip.Fret = 0x15;
     EXPECT_EQ(grip.GripCode(), std::string("$\x15\x01\x02\xE5"));
+}
+
+TEST(GripLibrary, ANewDataFolderStartsWithTheShippedLibrary)
+{
+    QTemporaryDir dir;
+    const std::string saved = ProgramFolder;
+    ProgramFolder = ShippedLibrary("");
+    const std::string path = dir.filePath("GitLib.glb").toStdString();
+    EXPECT_TRUE(CopyShippedFile(path));
+    TGripGrid grid;
+    EXPECT_TRUE(LoadGripLibrary(path, grid));
+    EXPECT_EQ(grid.Cell(0, 0).front()->Name, "C");
+    // A file that is there stays as it is; without a shipped file nothing is made.
+    EXPECT_TRUE(CopyShippedFile(path));
+    EXPECT_FALSE(CopyShippedFile(dir.filePath("Other.glb").toStdString()));
+    ProgramFolder.clear();
+    EXPECT_FALSE(CopyShippedFile(dir.filePath("Ukulele.glb").toStdString()));
+    ProgramFolder = saved;
 }
