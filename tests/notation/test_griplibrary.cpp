@@ -5,6 +5,7 @@
 #include "foundation/globals.h"
 #include "notation/griplibrary.h"
 #include "notation/shippedfiles.h"
+#include "support/golden.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -279,4 +280,39 @@ TEST(GripLibrary, ANewDataFolderStartsWithTheShippedLibrary)
     ProgramFolder.clear();
     EXPECT_FALSE(CopyShippedFile(dir.filePath("Ukulele.glb").toStdString()));
     ProgramFolder = saved;
+}
+
+TEST(GripLibrary, ShippedLibrariesMatchTheGoldenListing)
+{
+    // The preferred grip of every cell, as frets from the leftmost string
+    // (x not played, 0 open), with its position and barre.
+    std::string listing;
+    for (auto [file, strings] : {std::pair{"GitLib.glb", 6}, std::pair{"Ukulele.glb", 4}}) {
+        TGripGrid grid;
+        ASSERT_TRUE(LoadGripLibrary(ShippedLibrary(file), grid));
+        listing += std::string("# ") + file + "\n";
+        for (int root = 0; root < GripRoots; ++root)
+            for (int family = 0; family < GripFamilies; ++family) {
+                const TGitiObject &grip = *grid.Cell(root, family).front();
+                const int position = grip.Fret > 1 ? grip.Fret & 0x0F : 1;
+                std::vector<std::string> frets(size_t(strings), "?");
+                std::string barre;
+                const std::string entries = grip.Entries();
+                for (size_t i = 0; i + 2 < entries.size(); i += 3) {
+                    const int string = uint8_t(entries[i]), row = uint8_t(entries[i + 1]);
+                    const int mark = uint8_t(entries[i + 2]);
+                    if (mark >= gmBarre1)
+                        barre = " barre " + std::to_string(position + row - 1);
+                    else if (string >= 1 && string <= strings)
+                        frets[size_t(string - 1)] = mark == gmCross  ? "x"
+                                                    : mark == gmRing ? "0"
+                                                                     : std::to_string(position + row - 1);
+                }
+                listing += grip.Name + " (" + std::to_string(family) + "):";
+                for (const std::string &f : frets)
+                    listing += " " + f;
+                listing += barre + "\n";
+            }
+    }
+    EXPECT_TRUE(MatchesGoldenText(listing, SONAVIA_TEST_DATA "/shipped_grips.txt"));
 }
