@@ -1,6 +1,8 @@
 #include "notemap.h"
 
 #include "foundation/errors.h"
+#include "foundation/recordtags.h"
+#include "foundation/textfuncs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,7 +164,7 @@ TNotenMap *TNotenMapList::FindBrindoMap() const
 uint8_t TNotenMapList::MapKind(int index) const
 {
     const TNotenMap *map = GetMap(index);
-    return map ? map->Kind : nmkDrum;
+    return map ? map->Kind : uint8_t(nmkDrum);
 }
 
 void TNotenMapList::BuildKeyTables()
@@ -172,4 +174,175 @@ void TNotenMapList::BuildKeyTables()
         if (map->Kind == nmkDrum || map->Kind == nmkColorNote || map->Kind == nmkColorDrum)
             map->BuildKeyTable();
     }
+}
+
+// ---- Song forms ----------------------------------------------------------------
+
+namespace {
+
+bool Holds(const std::string &line, std::string_view key)
+{
+    return line.find(key) != std::string::npos;
+}
+
+uint8_t ByteOf(int32_t value)
+{
+    return uint8_t(std::clamp(value, 0, 255));
+}
+
+}  // namespace
+
+void TMapValue::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    lines.push_back(indent + "<Item>");
+    if (Key != 60)
+        lines.push_back(indent + " Key=" + std::to_string(Key));
+    if (MapKey != 60)
+        lines.push_back(indent + " MapKey=" + std::to_string(MapKey));
+    if (Value != 0)
+        lines.push_back(indent + " Value=" + std::to_string(Value));
+    if (Color != 0)
+        lines.push_back(indent + " Color=" + std::to_string(Color));
+    if (NColor != 0)
+        lines.push_back(indent + " NColor=" + std::to_string(NColor));
+    if (!Name.empty())
+        lines.push_back(indent + " Name=" + QuotedText(Name));
+    if (Voice != 0)
+        lines.push_back(indent + " Voice=" + std::to_string(Voice));
+    lines.push_back(indent + "</Item>");
+}
+
+void TMapList::ReadText(const std::vector<std::string> &lines, int &index)
+{
+    TMapValue *row = nullptr;
+    while (index + 1 < int(lines.size())) {
+        const std::string &line = lines[size_t(++index)];
+        if (Holds(line, "</MapList>"))
+            return;
+        if (Holds(line, "<Item>")) {
+            auto fresh = std::make_unique<TMapValue>();
+            row = fresh.get();
+            Add(std::move(fresh));
+            continue;
+        }
+        if (!row || Holds(line, "</Item>"))
+            continue;
+        if (Holds(line, " Key="))
+            row->Key = KeyInt(line, " Key=");
+        if (Holds(line, " MapKey="))
+            row->MapKey = KeyInt(line, " MapKey=");
+        if (Holds(line, " Name="))
+            row->Name = KeyQuotedText(line, " Name=");
+        if (Holds(line, " Value="))
+            row->Value = KeyInt(line, " Value=");
+        if (Holds(line, " Color="))
+            row->Color = KeyInt(line, " Color=");
+        if (Holds(line, " NColor="))
+            row->NColor = KeyInt(line, " NColor=");
+        if (Holds(line, " Voice="))
+            row->Voice = ByteOf(KeyInt(line, " Voice="));
+    }
+}
+
+void TNotenMap::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(rtNotenMap);
+    writer.WriteString(MapName);
+    writer.WriteByte(Kind);
+    Values->WriteHeader(writer);
+    for (int i = 0; i < Values->Count(); ++i) {
+        const TMapValue &row = *Values->Row(i);
+        writer.WriteWord(rtMapValue);
+        for (int32_t value : {row.Key, row.MapKey, row.Value, row.Color, row.NColor})
+            WriteVersionedInt(writer, value);
+        writer.WriteString(row.Name);
+        writer.WriteByte(row.Voice);
+    }
+    writer.Write(KeyTable.data(), KeyTable.size());
+    WriteVersionedInt(writer, nLines);
+    for (bool flag : {NoSign, SteamHoriz, NoteText, PolyOn, DrumSound, ShortNeck})
+        writer.WriteBoolean(flag);
+}
+
+std::unique_ptr<TNotenMap> TNotenMap::CreateFromReader(ValueReader &reader)
+{
+    const int version = ReadVersionTable.headerType;
+    auto map = std::make_unique<TNotenMap>();
+    reader.ReadWord();
+    map->MapName = reader.ReadString();
+    map->Kind = reader.ReadByte();
+    TWoxList header(reader);
+    for (int32_t i = 0; i < header.StoredCount; ++i) {
+        auto row = std::make_unique<TMapValue>();
+        reader.ReadWord();
+        row->Key = ReadVersionedInt(reader, version);
+        row->MapKey = ReadVersionedInt(reader, version);
+        row->Value = ReadVersionedInt(reader, version);
+        row->Color = ReadVersionedInt(reader, version);
+        row->NColor = ReadVersionedInt(reader, version);
+        row->Name = reader.ReadString();
+        row->Voice = reader.ReadByte();
+        map->Values->Add(std::move(row));
+    }
+    reader.Read(map->KeyTable.data(), map->KeyTable.size());
+    map->nLines = ReadVersionedInt(reader, version);
+    for (bool *flag : {&map->NoSign, &map->SteamHoriz, &map->NoteText, &map->PolyOn, &map->DrumSound,
+                       &map->ShortNeck})
+        *flag = reader.ReadBoolean();
+    return map;
+}
+
+void TNotenMap::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    if (!MapName.empty())
+        lines.push_back(indent + " MapName=" + QuotedText(MapName));
+    if (nLines != 5)
+        lines.push_back(indent + " nLines=" + std::to_string(nLines));
+    const std::pair<const char *, bool> flags[] = {{" NoSign=", NoSign},   {" SteamHoriz=", SteamHoriz},
+                                                   {" NoteText=", NoteText}, {" PolyOn=", PolyOn},
+                                                   {" DrumSound=", DrumSound}, {" ShortNeck=", ShortNeck}};
+    for (const auto &[key, flag] : flags)
+        if (flag)
+            lines.push_back(indent + key + BoolText(true));
+    if (Kind != nmkColorDrum)
+        lines.push_back(indent + " Type=" + std::to_string(Kind));
+    if (Values->Count() == 0)
+        return;
+    lines.push_back(indent + "<MapList>");
+    for (int i = 0; i < Values->Count(); ++i)
+        Values->Row(i)->WriteText(lines, indent + " ");
+    lines.push_back(indent + "</MapList>");
+}
+
+void TNotenMap::ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag)
+{
+    Reset();
+    while (index + 1 < int(lines.size())) {
+        const std::string &line = lines[size_t(++index)];
+        if (Holds(line, closingTag))
+            break;
+        if (Holds(line, "<MapList>")) {
+            Values->ReadText(lines, index);
+            continue;
+        }
+        if (Holds(line, " MapName="))
+            MapName = KeyQuotedText(line, " MapName=");
+        if (Holds(line, " nLines="))
+            nLines = KeyInt(line, " nLines=");
+        if (Holds(line, " NoSign="))
+            NoSign = KeyBool(line, " NoSign=");
+        if (Holds(line, " SteamHoriz="))
+            SteamHoriz = KeyBool(line, " SteamHoriz=");
+        if (Holds(line, " NoteText="))
+            NoteText = KeyBool(line, " NoteText=");
+        if (Holds(line, " PolyOn="))
+            PolyOn = KeyBool(line, " PolyOn=");
+        if (Holds(line, " DrumSound="))
+            DrumSound = KeyBool(line, " DrumSound=");
+        if (Holds(line, " ShortNeck="))
+            ShortNeck = KeyBool(line, " ShortNeck=");
+        if (Holds(line, " Type="))
+            Kind = ByteOf(KeyInt(line, " Type="));
+    }
+    BuildKeyTable();
 }
