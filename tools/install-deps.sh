@@ -12,7 +12,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils
+  poppler-utils python3
 )
 if [ "${1:-}" = "--font-tools" ]; then
   packages+=(python3-fontforge python3-pil)

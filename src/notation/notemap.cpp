@@ -266,7 +266,7 @@ void TNotenMap::WriteTo(ValueWriter &writer) const
 
 std::unique_ptr<TNotenMap> TNotenMap::CreateFromReader(ValueReader &reader)
 {
-    const int version = ReadVersionTable.headerType;
+    const int version = reader.Format().HeaderType;
     auto map = std::make_unique<TNotenMap>();
     reader.ReadWord();
     map->MapName = reader.ReadString();

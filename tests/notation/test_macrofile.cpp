@@ -145,9 +145,6 @@ TEST(MacroSongForms, MacrosTravelInTextEntriesThroughBothSongForms)
         entry->UpdateMacro();
         ASSERT_NE(entry->Macro, nullptr);
 
-        SetFileFormat(5);
-        ReadVersionTable.table = WriteVersionTable;
-        ReadVersionTable.headerType = 5;
         TMemoryStream stream;
         {
             ValueWriter writer(stream);
@@ -158,7 +155,6 @@ TEST(MacroSongForms, MacrosTravelInTextEntriesThroughBothSongForms)
         auto fromBinary = TStrCounter::CreateFromReader(reader);
         ASSERT_NE(fromBinary->Macro, nullptr);
         EXPECT_EQ(fromBinary->Macro->ToCode(), code);
-        ResetFileFormatState();
 
         std::vector<std::string> lines;
         entry->WriteText(lines, " ", false);

@@ -18,11 +18,11 @@ std::unique_ptr<TNotenMap> SampleMap(uint8_t kind)
     return map;
 }
 
-std::vector<uint8_t> Binary(const TNotenMap &map)
+std::vector<uint8_t> Binary(const TNotenMap &map, const TFileFormat &format = {})
 {
     TMemoryStream stream;
     {
-        ValueWriter writer(stream);
+        ValueWriter writer(stream, format);
         map.WriteTo(writer);
     }
     return stream.Bytes();
@@ -151,9 +151,8 @@ TEST_F(MidiMapFile, SavingNeedsTheFileAndAList)
 TEST(NoteMapSongForms, BinaryFormRoundTripsInBothIntegerWidths)
 {
     for (int16_t width : {int16_t(2), int16_t(4)}) {
-        ResetFileFormatState();
-        FileIntWidth = width;
-        ReadVersionTable.headerType = width == 2 ? 2 : 4;
+        TFileFormat format = TFileFormat::Of(width == 2 ? 2 : 5);
+        format.HeaderType = width == 2 ? 2 : 4;
         for (uint8_t kind : {nmkPlain, nmkDrum, nmkColorNote, nmkColorDrum}) {
             auto map = SampleMap(kind);
             if (width == 2) {   // colours of 16-bit files
@@ -161,11 +160,11 @@ TEST(NoteMapSongForms, BinaryFormRoundTripsInBothIntegerWidths)
                 map->Values->Row(0)->NColor = 0x7FFF;
             }
             map->KeyTable[1] = 77;   // stored as it is, not rebuilt on reading
-            const std::vector<uint8_t> bytes = Binary(*map);
+            const std::vector<uint8_t> bytes = Binary(*map, format);
             TMemoryStream stream(bytes);
-            ValueReader reader(stream);
+            ValueReader reader(stream, format);
             auto read = TNotenMap::CreateFromReader(reader);
-            EXPECT_EQ(Binary(*read), bytes) << "width " << width;
+            EXPECT_EQ(Binary(*read, format), bytes) << "width " << width;
             EXPECT_EQ(read->KeyTable[1], 77);
             EXPECT_EQ(Text(*read), Text(*map));
             EXPECT_TRUE(reader.AtEnd());
@@ -173,13 +172,12 @@ TEST(NoteMapSongForms, BinaryFormRoundTripsInBothIntegerWidths)
         auto map = SampleMap(nmkColorDrum);
         map->Values->Row(0)->Color = 0;
         map->Values->Row(0)->NColor = 0;
-        std::vector<uint8_t> bytes = Binary(*map);
+        std::vector<uint8_t> bytes = Binary(*map, format);
         bytes.resize(bytes.size() - 3);
         TMemoryStream cut(bytes);
-        ValueReader reader(cut);
+        ValueReader reader(cut, format);
         EXPECT_THROW(TNotenMap::CreateFromReader(reader), EReadError);
     }
-    ResetFileFormatState();
 }
 
 TEST(NoteMapSongForms, TextFormRoundTripsAndLeavesOutDefaults)

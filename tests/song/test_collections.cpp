@@ -56,13 +56,6 @@ std::vector<uint8_t> WriteBinary(TMidiCounterColl &coll)
     return stream.Bytes();
 }
 
-void UseCurrentLayout()
-{
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
 }   // namespace
 
 // ---- The indexed sequence under every collection ----
@@ -422,7 +415,6 @@ TEST(MidiCounterColl, EventBlockTakesRecordsThatPassTheFilter)
 
 TEST(MidiCounterColl, BinaryAndTextFormsRoundTrip)
 {
-    UseCurrentLayout();
     TMidiCounterColl coll;
     TAttributeList attrs;
     attrs.SetVoice(1, 2, false);
@@ -452,7 +444,6 @@ TEST(MidiCounterColl, BinaryAndTextFormsRoundTrip)
 
 TEST(MidiCounterColl, TruncatedBinaryInputKeepsWhatWasRead)
 {
-    UseCurrentLayout();
     TMidiCounterColl coll;
     Fill(coll, {0, 10, 20, 30});
     std::vector<uint8_t> bytes = WriteBinary(coll);
@@ -468,7 +459,6 @@ TEST(MidiCounterColl, TruncatedBinaryInputKeepsWhatWasRead)
 
 TEST(MidiCounterColl, GarbageInputNeitherCrashesNorBreaksTheOrder)
 {
-    UseCurrentLayout();
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> bytes(rng() % 200);

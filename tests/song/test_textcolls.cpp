@@ -41,13 +41,6 @@ std::unique_ptr<TSysexMsg> Sysex(std::vector<uint8_t> bytes)
     return TSysexMsg::CreateFromBytes(bytes.data(), int32_t(bytes.size()));
 }
 
-void UseCurrentLayout()
-{
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
 template <class List>
 std::vector<uint8_t> WriteBinary(List &list)
 {
@@ -169,7 +162,6 @@ TEST(StrCounterColl, CopyRangeAndRepeatKeepValues)
 
 TEST(StrCounterColl, BinaryAndTextFormsRoundTrip)
 {
-    UseCurrentLayout();
     TStrCounterColl list;
     list.AddTextEx(0, "Hal-", 3, -4, 0, 0, nullptr);
     list.AddText(384, 2, "lo", true);
@@ -283,7 +275,6 @@ TEST(MetaStrCounterColl, RepeatAndCopyRange)
 
 TEST(MetaStrCounterColl, LongAndBinaryDataSurviveEveryForm)
 {
-    UseCurrentLayout();
     std::string longText(300, 'm');
     std::string huge(70000, 'h');
     TMetaStrCounterColl list;
@@ -365,7 +356,6 @@ TEST(SysexCounterColl, ShiftEarlierByMsTurnsTimeIntoTicks)
 
 TEST(SysexCounterColl, LongMessagesSurviveTextAndBinaryForms)
 {
-    UseCurrentLayout();
     std::vector<uint8_t> bytes{0xF0};
     for (int i = 0; i < 1000; ++i)
         bytes.push_back(uint8_t(i % 128));
@@ -397,7 +387,6 @@ TEST(SysexCounterColl, LongMessagesSurviveTextAndBinaryForms)
 
 TEST(TextCollections, TruncatedBinaryInputThrowsAndKeepsWhatWasRead)
 {
-    UseCurrentLayout();
     TStrCounterColl texts;
     texts.AddText(0, 0, "one", false);
     texts.AddText(5, 0, "two", false);

@@ -68,7 +68,7 @@ void TNotenAttribut::ReadKindData(ValueReader &reader)
     xDelta = reader.ReadInt32Raw();
     Voice = reader.ReadInt32Raw();
     ChgPress = ReadFlag(reader);
-    if (ReadVersionTable.table[22] == 0)
+    if (reader.Format().Versions[22] == 0)
         return;
     ChgTriDir = ReadFlag(reader);
     ChgArtDir = ReadFlag(reader);

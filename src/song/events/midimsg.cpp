@@ -62,10 +62,10 @@ std::unique_ptr<TMidiMsg> TMidiMsg::CreateFromReader(ValueReader &reader)
     msg->Data1 = reader.ReadByte();
     msg->Data2 = reader.ReadByte();
     msg->Flags = reader.ReadWord();
-    if (ReadVersionTable.table[7] > 2) {
+    if (reader.Format().Versions[7] > 2) {
         if (reader.ReadWord() == 1)
             msg->Attributes = TAttributeList::CreateFromReader(reader);
-    } else if (ReadVersionTable.table[1] > 2) {
+    } else if (reader.Format().Versions[1] > 2) {
         reader.ReadWord();
     }
     return msg;

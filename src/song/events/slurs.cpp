@@ -70,7 +70,7 @@ void TBogenAttribut::ReadKindData(ValueReader &reader)
     BowChg = reader.ReadByte();
     for (int32_t *v : {&TickDelta, &TickEnd, &EndRelKey, &EndAbsKey})
         *v = reader.ReadInt32Raw();
-    if (ReadVersionTable.table[22] == 0) {
+    if (reader.Format().Versions[22] == 0) {
         BowTyp = 0;
         SplitBowP1X = SplitBowP1Y = SplitBowP2X = SplitBowP2Y = 0;
         return;

@@ -2,7 +2,6 @@
 #include "foundation/generalfuncs.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/devices.h"
-#include "song/engineops.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ void ReadDevType(std::string_view line, uint8_t &devType)
 // and above.
 bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
 {
-    if (DeviceLevelRead() < 3) {
+    if (DeviceLevelRead(reader) < 3) {
         Skip(reader, oldPadding);
         return false;
     }
@@ -42,7 +41,7 @@ bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
 
 void WritePortName(ValueWriter &writer, const std::string &name, int oldPadding)
 {
-    if (LibraryLevelWrite() >= 3)
+    if (LibraryLevelWrite(writer) >= 3)
         WriteItemString(writer, name);
     else
         WriteZeros(writer, oldPadding);
@@ -87,8 +86,6 @@ std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bo
     device->DevType = reader.ReadByte();
     const bool current = ReadPortName(reader, device->DevSzPName, OldOutDevicePadding);
 
-    if (device->DevPort < 0 || device->DevPort >= MidiOutPortCount())
-        device->DevPort = 0;
     if (device->OutDev_SyId > 12)
         device->OutDev_SyId = 12;
     if (!current)
@@ -249,7 +246,7 @@ void TDeviceList::WriteTo(ValueWriter &writer) const
 {
     std::vector<const TDevice *> written;
     for (int i = 0; i < Count(); ++i) {
-        if (LibraryLevelWrite() >= 3) {
+        if (LibraryLevelWrite(writer) >= 3) {
             written.push_back(Device(i));
         } else if (Device(i)->IsInDevice()) {
             written.push_back(Device(i));   // older files hold only the MIDI-in device

@@ -27,17 +27,17 @@ std::unique_ptr<TInstrDef> TInstrDef::CreateCopy(const TInstrDef &source)
 std::unique_ptr<TInstrDef> TInstrDef::CreateFromReader(ValueReader &reader)
 {
     auto def = std::make_unique<TInstrDef>();
-    def->DeviceName = ReadFormatString(reader, StringLayoutRead(), 31);
-    def->FamilyName = ReadFormatString(reader, StringLayoutRead(), 31);
-    def->InstrName = ReadFormatString(reader, StringLayoutRead(), 31);
+    def->DeviceName = ReadFormatString(reader, StringLayoutRead(reader), 31);
+    def->FamilyName = ReadFormatString(reader, StringLayoutRead(reader), 31);
+    def->InstrName = ReadFormatString(reader, StringLayoutRead(reader), 31);
     return def;
 }
 
 void TInstrDef::WriteTo(ValueWriter &writer) const
 {
-    WriteFormatString(writer, FileStringFormat, DeviceName, 31);
-    WriteFormatString(writer, FileStringFormat, FamilyName, 31);
-    WriteFormatString(writer, FileStringFormat, InstrName, 31);
+    WriteFormatString(writer, DeviceName, 31);
+    WriteFormatString(writer, FamilyName, 31);
+    WriteFormatString(writer, InstrName, 31);
 }
 
 void TInstrDef::ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag)

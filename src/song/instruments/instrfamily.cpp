@@ -376,7 +376,7 @@ void TInstrFamilyList::ReadFamilies(ValueReader &reader)
 
 void TInstrFamilyList::WriteTo(ValueWriter &writer) const
 {
-    const bool withCombi = LibraryLevelWrite() > 2;
+    const bool withCombi = LibraryLevelWrite(writer) > 2;
     std::vector<const TInstrFamily *> written;
     for (int i = 0; i < Count(); ++i)
         if (withCombi || Family(i)->FamType != ftCombiControllers)

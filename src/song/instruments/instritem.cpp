@@ -11,17 +11,17 @@ bool SameTextNoCase(std::string_view a, std::string_view b)
 
 std::string ReadItemString(ValueReader &reader)
 {
-    return ReadVersionedString(reader, StringLayoutRead());
+    return ReadVersionedString(reader, StringLayoutRead(reader));
 }
 
 void WriteItemString(ValueWriter &writer, const std::string &text)
 {
-    WriteVersionedString(writer, FileStringFormat, text);
+    WriteVersionedString(writer, text);
 }
 
 int32_t ReadFileWidthInt(ValueReader &reader)
 {
-    return ReadVersionedInt(reader, FileIntWidth >= 4 ? 3 : 2);
+    return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2);
 }
 
 namespace {

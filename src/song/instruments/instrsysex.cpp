@@ -117,7 +117,7 @@ std::unique_ptr<TSysex> TSysex::CreateFromReader(ValueReader &reader)
     sysex->SysexName = ReadItemString(reader);
     sysex->SysexData = ReadItemString(reader);
     sysex->SysexFlag = reader.ReadWord();
-    if (CatalogueLevelRead() >= 3) {
+    if (CatalogueLevelRead(reader) >= 3) {
         sysex->Elements.ReadElements(reader);
     } else {
         reader.ReadInt32Raw();   // no element list in older files
@@ -132,7 +132,7 @@ void TSysex::WriteTo(ValueWriter &writer) const
     WriteItemString(writer, SysexName);
     WriteItemString(writer, SysexData);
     writer.WriteWord(SysexFlag);
-    if (LibraryLevelWrite() >= 3)
+    if (LibraryLevelWrite(writer) >= 3)
         Elements.WriteTo(writer);
     else
         writer.WriteInt32Raw(0);

@@ -54,7 +54,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &read
 {
     reader.ReadWord();   // record tag
     auto info = std::make_unique<TExtendetInfo>();
-    info->Name = ReadFormatString(reader, StringLayoutRead(), 31);
+    info->Name = ReadFormatString(reader, StringLayoutRead(reader), 31);
     info->Value = reader.ReadByte();
     info->Range = reader.ReadByte();
     info->IsHex = reader.ReadByte() != 0;
@@ -64,7 +64,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &read
 void TExtendetInfo::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
-    WriteFormatString(writer, FileStringFormat, Name, 31);
+    WriteFormatString(writer, Name, 31);
     writer.WriteByte(Value);
     writer.WriteByte(Range);
     writer.WriteByte(IsHex ? 1 : 0);

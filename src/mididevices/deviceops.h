@@ -1,31 +1,18 @@
 #pragma once
-// The device-level operations on the MIDI engine: patch selection and
-// controllers as a device definition prescribes them, ending a channel's
-// notes by the device's stop option and the thru instrument; and the port
-// table in which the library finds ports by number and name.
-#include "platform/midi/midiapi.h"
-
+// What the devices of the instrument library send through the MIDI engine:
+// patch selection and controllers as a device definition prescribes them,
+// ending a channel's notes by the device's stop option, system exclusive
+// definitions, and the thru instrument.
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
 class TController;
+class TInstrFamily;
 class TInstrLib;
+class TInstrument;
 class TOutDevice;
+class TSysex;
 class TThruInstr;
 struct TInstrResolution;
-
-// The ports the library sees: the engine's, or a fixed table set by tests.
-struct TMidiPortTable {
-    std::vector<TMidiPortCaps> Out;
-    std::vector<TMidiPortCaps> In;
-};
-void UseFixedMidiPorts(std::optional<TMidiPortTable> table);   // nullopt: the engine's again
-int32_t MidiOutPortCount();
-bool MidiOutPortCaps(int32_t port, TMidiPortCaps &caps);
-int32_t MidiInPortCount();
-bool MidiInPortCaps(int32_t port, TMidiPortCaps &caps);
 
 // Selects the record's instrument on the channel of its device's port: bank
 // select by the device's "Bank Select" controller when the device sends bank
@@ -41,3 +28,14 @@ void MidiChannelNotesOff(const TOutDevice &device, uint8_t channel);
 // Thru goes to the thru instrument's device, channel and instrument as they
 // are now; the instrument is selected on that channel.
 void MidiSetThruInstrument(const TInstrLib &library, const TThruInstr &thru);
+
+// Selects the family's instrument (a drum family's own program when
+// instrument is nullptr) on the channel of the device's port.
+void SendInstrument(TOutDevice &device, TInstrFamily *family, TInstrument *instrument, uint8_t channel);
+void SilenceChannel(const TOutDevice &device, uint8_t channel);
+// Sends the definition's message; nothing for a definition with a placeholder.
+void SendSysex(const TOutDevice &device, const TSysex &definition);
+// The device's definitions with the flag bit, in order.
+void SendFlaggedSysex(const TOutDevice &device, int bit);
+// The same for every device of the library that takes part.
+void SendFlaggedSysex(const TInstrLib &library, int bit);

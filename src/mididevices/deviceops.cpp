@@ -1,53 +1,14 @@
-#include "song/engineops.h"
+#include "mididevices/deviceops.h"
 
 #include "foundation/midibytes.h"
+#include "platform/midi/midiapi.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/instrsysex.h"
 #include "song/instruments/instrument.h"
 #include "song/instruments/midisetup.h"
 
 #include <algorithm>
-
-// ---- the port table ----
-
-namespace {
-
-std::optional<TMidiPortTable> FixedPorts;
-
-bool CapsFrom(const std::vector<TMidiPortCaps> &ports, int32_t port, TMidiPortCaps &caps)
-{
-    if (port < 0 || size_t(port) >= ports.size())
-        return false;
-    caps = ports[size_t(port)];
-    return true;
-}
-
-} // namespace
-
-void UseFixedMidiPorts(std::optional<TMidiPortTable> table)
-{
-    FixedPorts = std::move(table);
-}
-
-int32_t MidiOutPortCount()
-{
-    return FixedPorts ? int32_t(FixedPorts->Out.size()) : MidiOutGetNumDevs();
-}
-
-bool MidiOutPortCaps(int32_t port, TMidiPortCaps &caps)
-{
-    return FixedPorts ? CapsFrom(FixedPorts->Out, port, caps) : MidiOutGetDevCaps(port, caps);
-}
-
-int32_t MidiInPortCount()
-{
-    return FixedPorts ? int32_t(FixedPorts->In.size()) : MidiInGetNumDevs();
-}
-
-bool MidiInPortCaps(int32_t port, TMidiPortCaps &caps)
-{
-    return FixedPorts ? CapsFrom(FixedPorts->In, port, caps) : MidiInGetDevCaps(port, caps);
-}
 
 // ---- sending ----
 
@@ -196,4 +157,39 @@ void MidiSetThruInstrument(const TInstrLib &library, const TThruInstr &thru)
         MidiSelectPatch(record, thru.Channel);
     }
     MidiSetThruTarget(target);
+}
+
+// ---- the devices' own sending ----
+
+void SendInstrument(TOutDevice &device, TInstrFamily *family, TInstrument *instrument, uint8_t channel)
+{
+    TInstrResolution record;
+    record.Device = &device;
+    record.Family = family;
+    record.Instrument = instrument;
+    MidiSelectPatch(record, channel);
+}
+
+void SilenceChannel(const TOutDevice &device, uint8_t channel)
+{
+    MidiChannelNotesOff(device, channel);
+}
+
+void SendSysex(const TOutDevice &device, const TSysex &definition)
+{
+    const std::vector<uint8_t> bytes = definition.GetBytes();
+    if (!bytes.empty())
+        MidiSendSysex(device.DevPort, bytes);
+}
+
+void SendFlaggedSysex(const TOutDevice &device, int bit)
+{
+    for (const TSysex *sysex : device.FlaggedSysex(bit))
+        SendSysex(device, *sysex);
+}
+
+void SendFlaggedSysex(const TInstrLib &library, int bit)
+{
+    for (const TOutDevice *device : library.SysexDevices())
+        SendFlaggedSysex(*device, bit);
 }
