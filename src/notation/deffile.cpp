@@ -20,6 +20,9 @@ std::vector<TDefinitionWarning> &Warnings()
 
 void WarnDefinitionLine(const std::string &fileName, int line, const std::string &reason)
 {
+    // One warning a line: blocks left open end together at the same line.
+    if (line > 0 && !Warnings().empty() && Warnings().back().FileName == fileName && Warnings().back().Line == line)
+        return;
     Warnings().push_back({fileName, line, reason});
     const std::string where = CodePageToUtf8(fileName) + (line > 0 ? ", line " + std::to_string(line) : "");
     qWarning("%s: %s", where.c_str(), reason.c_str());

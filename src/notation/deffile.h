@@ -14,7 +14,8 @@ struct TDefinitionWarning {
     std::string Reason;
 };
 
-// Warns (qWarning) and keeps the warning in the list below.
+// Warns (qWarning) and keeps the warning in the list below; a second warning
+// for the line just warned about is dropped.
 void WarnDefinitionLine(const std::string &fileName, int line, const std::string &reason);
 // The warnings since the last ClearDefinitionWarnings (tests, a later report).
 const std::vector<TDefinitionWarning> &DefinitionWarnings();

@@ -41,6 +41,10 @@ void THelpLine::ReadText(const std::vector<std::string> &lines, int &index, cons
             ++index;
             return;
         }
+        if (line[0] == '<' || line[0] == '{') {
+            WarnDefinitionLine(fileName, index + 2, "help line not closed by \"<>\"");
+            return;   // the line belongs to the caller
+        }
         ++index;
         try {
             ReadKeyLine(line);
@@ -101,6 +105,10 @@ void THelpLineLayout::ReadText(const std::vector<std::string> &lines, int &index
         if (StartsWith(line, "{}")) {
             ++index;
             return;
+        }
+        if (StartsWith(lines[size_t(index + 1)], LayoutKey)) {
+            WarnDefinitionLine(fileName, index + 2, "layout not closed by \"{}\"");
+            return;   // the next layout
         }
         ++index;
         if (line[0] == '<') {

@@ -97,6 +97,11 @@ void TGraficItem::ReadText(const std::vector<std::string> &lines, int &index, co
             continue;
         if (StartsWith(line, "<>"))
             return;
+        if (line[0] == '<' || line[0] == '[' || line[0] == '{') {
+            WarnDefinitionLine(fileName, index + 1, "item not closed by \"<>\"");
+            --index;   // the line belongs to the caller
+            return;
+        }
         for (const TFileKey &key : ItemKeys) {
             const size_t at = FindKey(line, key.Key);
             if (at == std::string::npos)
@@ -124,6 +129,11 @@ void TMacroObject::ReadText(const std::vector<std::string> &lines, int &index, c
             continue;
         if (StartsWith(line, "[]"))
             return;
+        if (line[0] == '[' || line[0] == '{') {
+            WarnDefinitionLine(fileName, index + 1, "macro not closed by \"[]\"");
+            --index;   // the line belongs to the caller
+            return;
+        }
         if (line[0] == '<') {
             auto item = std::make_unique<TGraficItem>();
             item->ReadText(lines, index, fileName);
@@ -151,6 +161,11 @@ void TMacroGroup::ReadText(const std::vector<std::string> &lines, int &index, co
     while (NextLine(lines, index, line)) {
         if (StartsWith(line, "{}"))
             return;
+        if (StartsWith(lines[size_t(index)], GroupKey)) {
+            WarnDefinitionLine(fileName, index + 1, "group not closed by \"{}\"");
+            --index;   // the next group
+            return;
+        }
         if (line.empty() || line[0] != '[' || StartsWith(line, "[]"))
             continue;
         std::string name(line.substr(1));

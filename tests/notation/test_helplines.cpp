@@ -91,3 +91,16 @@ TEST_F(HelpLines, AForeignFirstLineGivesNoLayouts)
     EXPECT_EQ(library->Count(), 0);
     EXPECT_EQ(library->FileName, PathOf("helplines.ini"));
 }
+
+TEST_F(HelpLines, MissingClosingLinesEndTheirBlocksWithAWarning)
+{
+    Write("helplines.ini", {"<!helpline version=1!>", "{helpline-layout=A}", "  <line>", "    pos=5", "  <line>",
+                            "    pos=6", "{helpline-layout=B}", "  width=7", "{}"});
+    THelpLineLibrary library;
+    library.LoadFromFile(PathOf("helplines.ini"));
+    ASSERT_EQ(library.Count(), 2);
+    ASSERT_EQ(library.Layout(0)->Count(), 2);
+    EXPECT_EQ(library.Layout(0)->Line(1)->Pos, 6);
+    EXPECT_EQ(library.Layout(1)->Width, 7);
+    EXPECT_EQ(WarnedLines(), (std::vector<int>{5, 7}));
+}

@@ -210,3 +210,17 @@ TEST(MacroDrawing, ThePictureOfEveryItemKind)
     }
     EXPECT_TRUE(MatchesGoldenImage(image, SONAVIA_TEST_DATA "/macro_items.png"));
 }
+
+TEST_F(MacroLibrary, MissingClosingLinesEndTheirBlocksWithAWarning)
+{
+    Write("Macros.ini", {"<!macro version=1!>", "{macrogroup=A}", "[One]", "<line>", "x=1", "y=1",
+                         "<rect>", "x=2", "[Two]", "mw=5", "{macrogroup=B}", "[Three]", "[]", "{}"});
+    std::unique_ptr<TGraficLibrary> library;
+    LoadGraficLibrary(PathOf("Macros.ini"), library);
+    ASSERT_EQ(library->Count(), 2);
+    EXPECT_EQ(library->Group(0)->Count(), 2);
+    EXPECT_EQ(library->GetMacro(0, 0)->ToCode(), "One@[m;mw=20;mh=20;<l;x=1;y=1;x=0;y=0;><r;x=2;y=0;x=0;y=0;>]");
+    EXPECT_EQ(library->GetMacro(0, 1)->Width, 5);
+    EXPECT_EQ(library->GetMacro(1, 0)->Name, "Three");
+    EXPECT_EQ(WarnedLines(), (std::vector<int>{7, 9, 11}));
+}
