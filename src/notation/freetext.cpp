@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 std::unique_ptr<TFreeTextPresetList> FreeTextPresetList;
 bool FreeTextPresetsModified = false;
@@ -64,9 +64,12 @@ void TFreeTextObject::WriteIniSection(std::vector<std::string> &lines) const
     if (Text != Name)
         lines.push_back("Text=" + Text);
     lines.push_back("FontName=" + FontName);
+    // One decimal with the locale's separator ("20.0" or "20,0").
     char size[64];
-    std::snprintf(size, sizeof size, "%.1f", FontSize);
-    lines.push_back(std::string("FontSize=") + size);
+    const auto written = std::to_chars(size, size + sizeof size, FontSize, std::chars_format::fixed, 1);
+    std::string sizeText(size, written.ptr);
+    std::replace(sizeText.begin(), sizeText.end(), '.', LocaleDecimalSeparator());
+    lines.push_back("FontSize=" + sizeText);
     lines.push_back("FontColor=" + std::to_string(FontColor));
     if (FontStyle & ftBold)
         lines.push_back("FontBold=1");

@@ -3,9 +3,9 @@
 #include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 #include "notation/colortext.h"
+#include "notation/deffile.h"
 
 #include <algorithm>
-#include <cctype>
 
 const char *const GraficItemKindNames[8] = {"none", "Text", "Line", "Polyline", "Rect", "Form", "Circle", "Bow"};
 const char *const MacroFunctionNames[13] = {"none",
@@ -23,14 +23,6 @@ const char *const MacroFunctionNames[13] = {"none",
                                             "DalSegnoAlFine"};
 
 namespace {
-
-std::string Upper(std::string_view text)
-{
-    std::string result(text);
-    for (char &c : result)
-        c = char(std::toupper(uint8_t(c)));
-    return result;
-}
 
 bool KeyIs(std::string_view upperToken, std::string_view key)
 {
@@ -62,7 +54,7 @@ void CodeColor(std::string_view token, int32_t &colour)
 
 bool CodeFlag(std::string_view token)
 {
-    std::string value = Upper(CodeText(token));
+    std::string value = UpperText(CodeText(token));
     return value == "1" || value == "TRUE";
 }
 
@@ -111,7 +103,7 @@ std::unique_ptr<TGraficItem> TGraficItem::ParseCode(std::string_view &code)
             static constexpr std::pair<std::string_view, uint8_t> prefixes[] = {
                 {"<T;", gikText}, {"<L;", gikLine},   {"<P;", gikPolyline}, {"<R;", gikRect},
                 {"<F;", gikForm}, {"<C;", gikCircle}, {"<B;", gikBow}};
-            const std::string head = Upper(code.substr(0, 3));
+            const std::string head = UpperText(code.substr(0, 3));
             bool known = false;
             for (const auto &[prefix, kind] : prefixes) {
                 if (head == prefix) {
@@ -135,7 +127,7 @@ std::unique_ptr<TGraficItem> TGraficItem::ParseCode(std::string_view &code)
 
 void TGraficItem::ApplyKey(std::string_view token, bool fromFile)
 {
-    const std::string key = Upper(token.substr(0, 3));
+    const std::string key = UpperText(token.substr(0, 3));
     if (Kind == gikText) {
         if (KeyIs(key, "X="))
             Points[0].x = CodeInt(token);
@@ -150,7 +142,7 @@ void TGraficItem::ApplyKey(std::string_view token, bool fromFile)
         else if (KeyIs(key, "FC="))
             CodeColor(token, Color);
         else if (KeyIs(key, "FS=")) {
-            const std::string style = Upper(CodeText(token));
+            const std::string style = UpperText(CodeText(token));
             FontStyle = style == "B" ? 1 : style == "I" ? 2 : style == "BI" ? 3 : 0;
         }
         return;
@@ -178,7 +170,7 @@ void TGraficItem::ApplyKey(std::string_view token, bool fromFile)
             if (!fromFile)
                 BrushClear = false;
         } else if (KeyIs(key, "BS=")) {
-            BrushClear = Upper(CodeText(token)) != "SOLID";
+            BrushClear = UpperText(CodeText(token)) != "SOLID";
         }
     }
 }
@@ -273,7 +265,7 @@ std::unique_ptr<TMacroObject> TMacroObject::CreateFromCode(const std::string &te
         const std::string_view token = CutCodeToken(code);
         if (token.size() < 2)
             break;
-        macro->ApplyHeaderKey(Upper(token.substr(0, 3)), CodeText(token));
+        macro->ApplyHeaderKey(UpperText(token.substr(0, 3)), CodeText(token));
     }
     return macro;
 }

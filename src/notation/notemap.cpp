@@ -3,9 +3,9 @@
 #include "foundation/errors.h"
 #include "foundation/recordtags.h"
 #include "foundation/textfuncs.h"
+#include "notation/deffile.h"
 
 #include <algorithm>
-#include <cctype>
 
 TMapValue::TMapValue(int32_t key, int32_t mapKey, int32_t value, std::string name, int32_t color, int32_t nColor,
                      uint8_t voice)
@@ -28,8 +28,7 @@ TNotenMap::TNotenMap(std::string name, const std::string &typeText, int32_t line
 
 uint8_t TNotenMap::KindOfTypeText(const std::string &typeText)
 {
-    std::string upper = typeText;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string upper = UpperText(typeText);
     if (upper == "DRUM" || upper == "COLORDRUM")
         return nmkColorDrum;
     if (upper == "COLORNOTE")

@@ -1,8 +1,17 @@
 #include "deffixture.h"
 
+#include "foundation/textfuncs.h"
 #include "notation/freetext.h"
 
-using FreeTextPresets = DataFolderTest;
+class FreeTextPresets : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        SetLocaleDecimalSeparator('.');
+    }
+    void TearDown() override { SetLocaleDecimalSeparator(0); }
+};
 
 TEST_F(FreeTextPresets, AMissingFileGivesFineAndStaysEmptyWithoutChanges)
 {
@@ -57,6 +66,13 @@ TEST_F(FreeTextPresets, SectionsWriteOnlyWhatDiffersAndReadBack)
     EXPECT_EQ(read.TextFunction, 9);
     SaveFreeTextPresets(PathOf("FreeTrackText.ini"), loaded.get(), true);
     EXPECT_EQ(Read("FreeTrackText.ini"), expected);
+
+    // A comma locale writes a comma; either separator reads back.
+    SetLocaleDecimalSeparator(',');
+    SaveFreeTextPresets(PathOf("FreeTrackText.ini"), loaded.get(), true);
+    EXPECT_EQ(Read("FreeTrackText.ini")[8], "FontSize=12,5");
+    LoadFreeTextPresets(PathOf("FreeTrackText.ini"), loaded);
+    EXPECT_EQ(loaded->Preset(1)->FontSize, 12.5);
 }
 
 TEST(FreeTextObject, IniLinesTakeTheFirstKeyTheyHold)
