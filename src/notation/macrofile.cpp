@@ -145,8 +145,11 @@ void TMacroObject::ReadText(const std::vector<std::string> &lines, int &index, c
             if (at == std::string::npos)
                 continue;
             try {
-                const std::string value = KeyValue(line, at, key);
+                std::string value = KeyValue(line, at, key);
                 CheckValue(value, key.Kind);
+                // The file's flags are set by TRUE alone, the inline code's by "1" too.
+                if (key.Key == "mr=" || key.Key == "mt=")
+                    value = UpperText(value) == "TRUE" ? "TRUE" : "FALSE";
                 ApplyHeaderKey(UpperText(key.Key), value);
             } catch (const SonaviaError &error) {
                 WarnDefinitionLine(fileName, index + 1, std::string("key skipped: ") + error.what());

@@ -24,7 +24,7 @@ const std::vector<std::string> SampleFile = {
     "    mh=30",
     "    mf=9",
     "    mr=true",
-    "    mt=no",
+    "    mt=1",
     "    <TEXT>",
     "      x=2",
     "      y=4",
