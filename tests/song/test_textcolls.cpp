@@ -23,7 +23,7 @@ std::vector<int32_t> Ticks(const List &list)
 std::vector<std::string> Texts(const TStrCounterColl &list)
 {
     std::vector<std::string> texts;
-    for (TStrCounter *e : list)
+    for (const TStrCounter *e : list)
         texts.push_back(e->Text);
     return texts;
 }
@@ -85,7 +85,7 @@ TEST(StrCounterColl, AddTextKeepsTheOrderOfAddingWithinATick)
 TEST(StrCounterColl, SearchesAroundATick)
 {
     TStrCounterColl list;
-    TStrCounter *e = nullptr;
+    const TStrCounter *e = nullptr;
     int index = 5;
     EXPECT_EQ(list.FindLastAtOrBefore(50, e, index), -1);
     list.AddText(96, 0, "a", false);
@@ -237,7 +237,7 @@ TEST(MetaStrCounterColl, MarkersAndNames)
     list.InsertEntry(Meta(90, 6, "A@Intro"), index);
     list.InsertEntry(Meta(110, 6, "B"), index = -1);
     list.InsertEntry(Meta(0, 3, "Bass"), index = -1);
-    TMetaStrCounter *e = nullptr;
+    const TMetaStrCounter *e = nullptr;
     EXPECT_TRUE(list.NearestMarker(100, e));
     EXPECT_EQ(e->Tick, 90);
     EXPECT_EQ(list.MarkerTextIn(0, 100), "Intro");
@@ -252,7 +252,7 @@ TEST(MetaStrCounterColl, MarkersAndNames)
     EXPECT_EQ(index, 0);
 
     TMetaStrCounter probe(110, 6, reinterpret_cast<const uint8_t *>("B"), 1);
-    TMetaStrCounter *found = nullptr;
+    const TMetaStrCounter *found = nullptr;
     index = -1;
     EXPECT_EQ(FindMetaCounter(list, probe, found, index), 1);
     EXPECT_EQ(index, 2);
@@ -313,11 +313,11 @@ TEST(SysexCounterColl, AddSysexGoesBeforeOrAfterTheEntriesOfItsTick)
     list.AddSysex(96, Sysex({0xF0, 4, 0xF7}), true);
     list.AddSysex(500, Sysex({0xF0, 5, 0xF7}), true);
     std::vector<int> order;
-    for (TSysexCounter *e : list)
+    for (const TSysexCounter *e : list)
         order.push_back(e->Msg->Data[1]);
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 2, 5}));
 
-    TSysexCounter *e = nullptr;
+    const TSysexCounter *e = nullptr;
     int index = 0;
     EXPECT_EQ(list.FindFirstAtOrAfter(100, e, index), 2);
     EXPECT_EQ(index, 3);

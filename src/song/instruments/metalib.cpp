@@ -1,6 +1,7 @@
 #include "song/instruments/metalib.h"
 
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 #include "foundation/midibytes.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/instritem.h"
@@ -20,6 +21,15 @@ std::string HexByte(uint8_t value)
     std::snprintf(text, sizeof text, "%02X", value);
     return text;
 }
+
+// The name's text form (left out while it is "Info") is written and read by hand.
+using Info = TExtendetInfo;
+constexpr TField<Info> InfoFields[] = {
+    {"", &Info::Name, {.Binary = fbVersioned, .Chars = 31}},
+    {"Value=", &Info::Value, {.Range = frThrow}},
+    {"Range=", &Info::Range, {.Range = frThrow, .Default = 1}},
+    {"IsHex=", &Info::IsHex, {.Default = 1}},
+};
 
 } // namespace
 
@@ -54,20 +64,14 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &read
 {
     reader.ReadWord();   // record tag
     auto info = std::make_unique<TExtendetInfo>();
-    info->Name = ReadFormatString(reader, StringLayoutRead(reader), 31);
-    info->Value = reader.ReadByte();
-    info->Range = reader.ReadByte();
-    info->IsHex = reader.ReadByte() != 0;
+    ReadFields(reader, *info, InfoFields);
     return info;
 }
 
 void TExtendetInfo::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
-    WriteFormatString(writer, Name, 31);
-    writer.WriteByte(Value);
-    writer.WriteByte(Range);
-    writer.WriteByte(IsHex ? 1 : 0);
+    WriteFields(writer, *this, InfoFields);
 }
 
 std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromText(const std::vector<std::string> &lines, int start)
@@ -79,12 +83,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromText(const std::vector<s
             break;   // an unclosed block
         if (HasKey(line, "Name="))
             info->Name = Unquote(TextAfterFirst(line, "Name="));
-        if (HasKey(line, "Value="))
-            info->Value = KeyByte(line, "Value=");
-        if (HasKey(line, "Range="))
-            info->Range = KeyByte(line, "Range=");
-        if (HasKey(line, "IsHex="))
-            info->IsHex = KeyBool(line, "IsHex=");
+        ReadFieldKeys(line, *info, InfoFields);
         if (HasKey(line, "</ExtInfo>"))
             break;
     }
@@ -96,12 +95,7 @@ void TExtendetInfo::WriteText(std::vector<std::string> &lines, const std::string
     lines.push_back(indent + "<ExtInfo>");
     if (Name != "Info")
         lines.push_back(indent + " Name=" + QuotedText(Name));
-    if (Value != 0)
-        lines.push_back(indent + " Value=" + std::to_string(Value));
-    if (Range != 1)
-        lines.push_back(indent + " Range=" + std::to_string(Range));
-    if (!IsHex)
-        lines.push_back(indent + " IsHex=FALSE");
+    WriteFieldKeys(lines, indent + " ", *this, InfoFields);
     lines.push_back(indent + "</ExtInfo>");
 }
 
