@@ -1,11 +1,44 @@
 #include "notemap.h"
 
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 #include "foundation/recordtags.h"
 #include "foundation/textfuncs.h"
 #include "notation/deffile.h"
 
 #include <algorithm>
+
+namespace {
+
+using V = TMapValue;
+constexpr TField<V> MapValueFields[] = {
+    {" Key=", &V::Key, {.Binary = fbFileInt, .Default = 60}},
+    {" MapKey=", &V::MapKey, {.Binary = fbFileInt, .Default = 60}},
+    {" Value=", &V::Value, {.Binary = fbFileInt}},
+    {" Color=", &V::Color, {.Binary = fbFileInt}},
+    {" NColor=", &V::NColor, {.Binary = fbFileInt}},
+    {" Name=", &V::Name},
+    {" Voice=", &V::Voice, {.Range = frKeep}},
+};
+
+// The binary form holds the rows and the key table after the name and the
+// kind; the text form writes the kind last.
+using M = TNotenMap;
+constexpr TField<M> NotenMapFields[] = {
+    {" MapName=", &M::MapName},
+    {" Type=", &M::Kind, {.Default = nmkColorDrum, .TextGroup = 1}},
+    {" nLines=", &M::nLines, {.Binary = fbFileInt, .Default = 5}},
+    {" NoSign=", &M::NoSign, {.Binary = fbTagged}},
+    {" SteamHoriz=", &M::SteamHoriz, {.Binary = fbTagged}},
+    {" NoteText=", &M::NoteText, {.Binary = fbTagged}},
+    {" PolyOn=", &M::PolyOn, {.Binary = fbTagged}},
+    {" DrumSound=", &M::DrumSound, {.Binary = fbTagged}},
+    {" ShortNeck=", &M::ShortNeck, {.Binary = fbTagged}},
+};
+constexpr auto MapHeadFields = FieldsBefore(NotenMapFields, " nLines=");
+constexpr auto MapTailFields = std::span(NotenMapFields).subspan(MapHeadFields.size());
+
+}  // namespace
 
 TMapValue::TMapValue(int32_t key, int32_t mapKey, int32_t value, std::string name, int32_t color, int32_t nColor,
                      uint8_t voice)
@@ -58,18 +91,10 @@ std::unique_ptr<TNotenMap> TNotenMap::CreateFromKeyTable(const std::array<uint8_
 std::unique_ptr<TNotenMap> TNotenMap::CreateCopy() const
 {
     auto copy = std::make_unique<TNotenMap>();
-    copy->MapName = MapName;
-    copy->Kind = Kind;
+    CopyFields(*copy, *this, NotenMapFields);
     for (int i = 0; i < Values->Count(); ++i)
         copy->Values->Add(Values->Row(i)->CreateCopy());
     copy->KeyTable = KeyTable;
-    copy->nLines = nLines;
-    copy->NoSign = NoSign;
-    copy->SteamHoriz = SteamHoriz;
-    copy->NoteText = NoteText;
-    copy->PolyOn = PolyOn;
-    copy->DrumSound = DrumSound;
-    copy->ShortNeck = ShortNeck;
     return copy;
 }
 
@@ -184,30 +209,12 @@ bool Holds(const std::string &line, std::string_view key)
     return line.find(key) != std::string::npos;
 }
 
-uint8_t ByteOf(int32_t value)
-{
-    return uint8_t(std::clamp(value, 0, 255));
-}
-
 }  // namespace
 
 void TMapValue::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
     lines.push_back(indent + "<Item>");
-    if (Key != 60)
-        lines.push_back(indent + " Key=" + std::to_string(Key));
-    if (MapKey != 60)
-        lines.push_back(indent + " MapKey=" + std::to_string(MapKey));
-    if (Value != 0)
-        lines.push_back(indent + " Value=" + std::to_string(Value));
-    if (Color != 0)
-        lines.push_back(indent + " Color=" + std::to_string(Color));
-    if (NColor != 0)
-        lines.push_back(indent + " NColor=" + std::to_string(NColor));
-    if (!Name.empty())
-        lines.push_back(indent + " Name=" + QuotedText(Name));
-    if (Voice != 0)
-        lines.push_back(indent + " Voice=" + std::to_string(Voice));
+    WriteFieldKeys(lines, indent, *this, MapValueFields);
     lines.push_back(indent + "</Item>");
 }
 
@@ -222,89 +229,45 @@ void TMapList::ReadText(const std::vector<std::string> &lines, int &index)
             auto fresh = std::make_unique<TMapValue>();
             row = fresh.get();
             Add(std::move(fresh));
-            continue;
+        } else if (row && !Holds(line, "</Item>")) {
+            ReadFieldKeys(line, *row, MapValueFields);
         }
-        if (!row || Holds(line, "</Item>"))
-            continue;
-        if (Holds(line, " Key="))
-            row->Key = KeyInt(line, " Key=");
-        if (Holds(line, " MapKey="))
-            row->MapKey = KeyInt(line, " MapKey=");
-        if (Holds(line, " Name="))
-            row->Name = KeyQuotedText(line, " Name=");
-        if (Holds(line, " Value="))
-            row->Value = KeyInt(line, " Value=");
-        if (Holds(line, " Color="))
-            row->Color = KeyInt(line, " Color=");
-        if (Holds(line, " NColor="))
-            row->NColor = KeyInt(line, " NColor=");
-        if (Holds(line, " Voice="))
-            row->Voice = ByteOf(KeyInt(line, " Voice="));
     }
 }
 
 void TNotenMap::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(rtNotenMap);
-    writer.WriteString(MapName);
-    writer.WriteByte(Kind);
+    WriteFields(writer, *this, MapHeadFields);
     Values->WriteHeader(writer);
     for (int i = 0; i < Values->Count(); ++i) {
-        const TMapValue &row = *Values->Row(i);
         writer.WriteWord(rtMapValue);
-        for (int32_t value : {row.Key, row.MapKey, row.Value, row.Color, row.NColor})
-            WriteVersionedInt(writer, value);
-        writer.WriteString(row.Name);
-        writer.WriteByte(row.Voice);
+        WriteFields(writer, *Values->Row(i), MapValueFields);
     }
     writer.Write(KeyTable.data(), KeyTable.size());
-    WriteVersionedInt(writer, nLines);
-    for (bool flag : {NoSign, SteamHoriz, NoteText, PolyOn, DrumSound, ShortNeck})
-        writer.WriteBoolean(flag);
+    WriteFields(writer, *this, MapTailFields);
 }
 
 std::unique_ptr<TNotenMap> TNotenMap::CreateFromReader(ValueReader &reader)
 {
-    const int version = reader.Format().HeaderType;
     auto map = std::make_unique<TNotenMap>();
     reader.ReadWord();
-    map->MapName = reader.ReadString();
-    map->Kind = reader.ReadByte();
+    ReadFields(reader, *map, MapHeadFields);
     TWoxList header(reader);
     for (int32_t i = 0; i < header.StoredCount; ++i) {
         auto row = std::make_unique<TMapValue>();
         reader.ReadWord();
-        row->Key = ReadVersionedInt(reader, version);
-        row->MapKey = ReadVersionedInt(reader, version);
-        row->Value = ReadVersionedInt(reader, version);
-        row->Color = ReadVersionedInt(reader, version);
-        row->NColor = ReadVersionedInt(reader, version);
-        row->Name = reader.ReadString();
-        row->Voice = reader.ReadByte();
+        ReadFields(reader, *row, MapValueFields);
         map->Values->Add(std::move(row));
     }
     reader.Read(map->KeyTable.data(), map->KeyTable.size());
-    map->nLines = ReadVersionedInt(reader, version);
-    for (bool *flag : {&map->NoSign, &map->SteamHoriz, &map->NoteText, &map->PolyOn, &map->DrumSound,
-                       &map->ShortNeck})
-        *flag = reader.ReadBoolean();
+    ReadFields(reader, *map, MapTailFields);
     return map;
 }
 
 void TNotenMap::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    if (!MapName.empty())
-        lines.push_back(indent + " MapName=" + QuotedText(MapName));
-    if (nLines != 5)
-        lines.push_back(indent + " nLines=" + std::to_string(nLines));
-    const std::pair<const char *, bool> flags[] = {{" NoSign=", NoSign},   {" SteamHoriz=", SteamHoriz},
-                                                   {" NoteText=", NoteText}, {" PolyOn=", PolyOn},
-                                                   {" DrumSound=", DrumSound}, {" ShortNeck=", ShortNeck}};
-    for (const auto &[key, flag] : flags)
-        if (flag)
-            lines.push_back(indent + key + BoolText(true));
-    if (Kind != nmkColorDrum)
-        lines.push_back(indent + " Type=" + std::to_string(Kind));
+    WriteFieldKeys(lines, indent, *this, NotenMapFields);
     if (Values->Count() == 0)
         return;
     lines.push_back(indent + "<MapList>");
@@ -320,28 +283,10 @@ void TNotenMap::ReadText(const std::vector<std::string> &lines, int &index, std:
         const std::string &line = lines[size_t(++index)];
         if (Holds(line, closingTag))
             break;
-        if (Holds(line, "<MapList>")) {
+        if (Holds(line, "<MapList>"))
             Values->ReadText(lines, index);
-            continue;
-        }
-        if (Holds(line, " MapName="))
-            MapName = KeyQuotedText(line, " MapName=");
-        if (Holds(line, " nLines="))
-            nLines = KeyInt(line, " nLines=");
-        if (Holds(line, " NoSign="))
-            NoSign = KeyBool(line, " NoSign=");
-        if (Holds(line, " SteamHoriz="))
-            SteamHoriz = KeyBool(line, " SteamHoriz=");
-        if (Holds(line, " NoteText="))
-            NoteText = KeyBool(line, " NoteText=");
-        if (Holds(line, " PolyOn="))
-            PolyOn = KeyBool(line, " PolyOn=");
-        if (Holds(line, " DrumSound="))
-            DrumSound = KeyBool(line, " DrumSound=");
-        if (Holds(line, " ShortNeck="))
-            ShortNeck = KeyBool(line, " ShortNeck=");
-        if (Holds(line, " Type="))
-            Kind = ByteOf(KeyInt(line, " Type="));
+        else
+            ReadFieldKeys(line, *this, NotenMapFields);
     }
     BuildKeyTable();
 }
