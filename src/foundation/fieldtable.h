@@ -90,11 +90,6 @@ namespace fieldtable_detail {
 template <class T> constexpr int64_t TypeMin() { return int64_t(std::numeric_limits<T>::min()); }
 template <class T> constexpr int64_t TypeMax() { return int64_t(std::numeric_limits<T>::max()); }
 
-inline int32_t ReadWidthInt(ValueReader &reader)
-{
-    return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2);
-}
-
 template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
 {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -135,7 +130,7 @@ template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary bi
     } else if (binary == fbTagged) {
         value = T(reader.ReadInteger());
     } else if (binary == fbFileInt) {
-        value = T(ReadWidthInt(reader));
+        value = T(ReadFileWidthInt(reader));
     } else if constexpr (sizeof(T) == 1) {
         value = T(reader.ReadByte());
     } else if constexpr (sizeof(T) == 2) {
@@ -161,6 +156,8 @@ template <class T> bool IsDefault(const T &value, const TFieldRule &rule)
 {
     if constexpr (std::is_same_v<T, std::string>)
         return value.empty();
+    else if (rule.TriState)
+        return int64_t(value) != 1 && int64_t(value) != 2;   // only a set state has a text
     else
         return int64_t(value) == rule.Default;
 }

@@ -130,6 +130,11 @@ int32_t ReadVersionedInt(ValueReader &reader, int version)
     return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
 }
 
+int32_t ReadFileWidthInt(ValueReader &reader)
+{
+    return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2);
+}
+
 double ReadVersionedReal(ValueReader &reader, int version)
 {
     if (version >= 3)

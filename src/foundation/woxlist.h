@@ -51,6 +51,8 @@ void WriteCharArray(ValueWriter &writer, const std::string &text, int n);
 // Old strings or character arrays when the writer's string format is 2, else tagged strings.
 void WriteVersionedString(ValueWriter &writer, const std::string &text);
 void WriteFormatString(ValueWriter &writer, const std::string &text, int n);
+// An integer of the reader's integer width, sign-extended.
+int32_t ReadFileWidthInt(ValueReader &reader);
 // The writer side of ReadVersionedInt / ReadVersionedReal, in the writer's widths.
 void WriteVersionedInt(ValueWriter &writer, int32_t value);
 void WriteVersionedReal(ValueWriter &writer, double value);

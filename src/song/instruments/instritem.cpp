@@ -19,11 +19,6 @@ void WriteItemString(ValueWriter &writer, const std::string &text)
     WriteVersionedString(writer, text);
 }
 
-int32_t ReadFileWidthInt(ValueReader &reader)
-{
-    return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2);
-}
-
 namespace {
 
 int32_t KeyInRange(std::string_view line, std::string_view key, int32_t minimum, int32_t maximum)
@@ -36,16 +31,6 @@ int32_t KeyInRange(std::string_view line, std::string_view key, int32_t minimum,
 }
 
 } // namespace
-
-uint8_t KeyByte(std::string_view line, std::string_view key)
-{
-    return uint8_t(KeyInRange(line, key, 0, 255));
-}
-
-int8_t KeyShortInt(std::string_view line, std::string_view key)
-{
-    return int8_t(KeyInRange(line, key, -128, 127));
-}
 
 uint16_t KeyWord(std::string_view line, std::string_view key)
 {

@@ -52,10 +52,7 @@ inline int LibraryLevelWrite(const ValueWriter &writer) { return writer.Format()
 inline int StringLayoutRead(const ValueReader &reader) { return reader.Format().Versions[18]; }
 std::string ReadItemString(ValueReader &reader);              // versioned string
 void WriteItemString(ValueWriter &writer, const std::string &text);
-int32_t ReadFileWidthInt(ValueReader &reader);                // the reader's IntWidth bytes, signed
 
 // Text keys whose value must fit its field; a value outside throws ERangeError.
-uint8_t KeyByte(std::string_view line, std::string_view key);
-int8_t KeyShortInt(std::string_view line, std::string_view key);
 uint16_t KeyWord(std::string_view line, std::string_view key);
 bool HasKey(std::string_view line, std::string_view key);

@@ -14,8 +14,7 @@
 
 namespace {
 
-// The newest library level this program reads. The write table's entry is
-// not used for the comparison: writing an older layout lowers it.
+// The newest library level this program reads: that of a type-5 header.
 constexpr uint8_t NewestLibraryLevel = 4;
 constexpr const char *TextLibraryMark = "<WOX Library>";
 constexpr const char *GeneralMidiResource = "DEV_GENERAL_MIDI";

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Entry 20 of the read version table: 1 or more once keys use the current numbering.
+// Entry 20 of the reader's version table: 1 or more once keys use the current numbering.
 constexpr size_t KeyLevelEntry = 20;
 
 int32_t Moved(int32_t value, int64_t delta)
