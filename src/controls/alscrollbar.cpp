@@ -239,7 +239,9 @@ void TALScrollBar::PaintArea(TWOX_Canvas &canvas, TALScrollbarArea area)
     const int w = std::max(1, r.Right - r.Left), h = std::max(1, r.Bottom - r.Top);
     const bool hot = area == hotArea_;
     const int scale = PictureScaleFor(devicePixelRatioF());
-    switch (area) {
+    // A disabled bar shows no thumb: its place is drawn as track.
+    const TALScrollbarArea look = area == saScroller && !isEnabled() ? saTrackUp : area;
+    switch (look) {
     case saTrackDown:
     case saTrackUp:
         canvas.SetBrush(bsSolid, BarColor);
@@ -264,8 +266,6 @@ void TALScrollBar::PaintArea(TWOX_Canvas &canvas, TALScrollbarArea area)
         break;
     }
     case saScroller: {
-        if (!isEnabled())
-            break;
         canvas.SetBrush(bsSolid, BtnFaceColor);
         canvas.SetPen(1, psSolid, BorderHighLightColor);
         DrawFlatButton(canvas, r.Left, r.Top, w, h, "", hot, hot, false, true, scale);

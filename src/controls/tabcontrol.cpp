@@ -336,6 +336,7 @@ void TC2_WOXTabControl::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
     const QPoint p = event->position().toPoint();
+    SettleTabSize();
     Choose(TabAt(p.x(), p.y()));
 }
 
@@ -352,6 +353,7 @@ void TC2_WOXTabControl::mouseMoveEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     if (!PointInRect(TRect{0, 0, width(), height()}, p.x(), p.y()))
         return;
+    SettleTabSize();
     const int tab = TabAt(p.x(), p.y());
     if (tab != hovered_) {
         hovered_ = tab;

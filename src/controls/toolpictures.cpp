@@ -17,18 +17,23 @@ constexpr uint32_t Ink = 0x202020;
 // One cell drawn through the surface at k device pixels per picture pixel.
 using TIcon = std::function<void(TWOX_Canvas &, int k)>;
 
-void Head(TWOX_Canvas &canvas, int k, bool filled)
+// A note head with its right edge at x = 15 and its bottom at y = 20; the
+// whole note's head is wider and stands in the middle of the cell.
+void Head(TWOX_Canvas &canvas, int k, bool filled, bool whole)
 {
-    canvas.SetPen(filled ? 1 : 2 * k / Supersampling * 1, psSolid, Ink);
+    canvas.SetPen(filled ? k : k + k / 2, psSolid, Ink);
     canvas.SetBrush(filled ? bsSolid : bsClear, Ink);
-    canvas.Ellipse(8 * k, 15 * k, 14 * k, 20 * k);
+    if (whole)
+        canvas.Ellipse(8 * k, 10 * k, 18 * k, 16 * k);
+    else
+        canvas.Ellipse(8 * k, 15 * k, 15 * k, 20 * k);
 }
 
 void Stem(TWOX_Canvas &canvas, int k)
 {
     canvas.SetPen(k, psSolid, Ink);
-    canvas.MoveTo(13 * k + k / 2, 17 * k);
-    canvas.LineTo(13 * k + k / 2, 4 * k);
+    canvas.MoveTo(14 * k + k / 2, 17 * k);
+    canvas.LineTo(14 * k + k / 2, 4 * k);
 }
 
 void Flags(TWOX_Canvas &canvas, int k, int count)
@@ -36,15 +41,15 @@ void Flags(TWOX_Canvas &canvas, int k, int count)
     canvas.SetPen(k + k / 2, psSolid, Ink);
     for (int i = 0; i < count; ++i) {
         const int y = (4 + 3 * i) * k;
-        canvas.MoveTo(14 * k, y);
-        canvas.LineTo(19 * k, y + 5 * k);
+        canvas.MoveTo(15 * k, y);
+        canvas.LineTo(20 * k, y + 5 * k);
     }
 }
 
 TIcon NoteIcon(bool filled, bool stem, int flags)
 {
     return [=](TWOX_Canvas &canvas, int k) {
-        Head(canvas, k, filled);
+        Head(canvas, k, filled, !stem);
         if (stem)
             Stem(canvas, k);
         Flags(canvas, k, flags);
