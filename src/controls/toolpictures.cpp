@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include <array>
+#include <iterator>
 #include <functional>
 
 namespace {
@@ -116,16 +117,18 @@ QImage DragCursorPicture(bool copy, int scale)
                 image.setPixel(i, j, colour);
     };
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-    // The arrow: a black outline around a white body, one row at a time.
-    for (int row = 0; row < 16; ++row) {
-        const int width = row < 11 ? row + 1 : 11 - (row - 10) * 2;
-        if (width <= 0)
-            break;
-        fill(1, 1 + row, width + 1, 1, black);
-        if (width > 1 && row < 11 && row > 0)
-            fill(2, 1 + row, width - 1, 1, white);
-    }
-    fill(1, 12, 1, 3, black);
+    // The arrow: X outline, o body, with its tip at (1, 1).
+    static const char *const Arrow[] = {
+        "X",          "XX",         "XoX",        "XooX",       "XoooX",       "XooooX",
+        "XoooooX",    "XooooooX",   "XoooooooX",  "XooooooooX", "XoooooXXXXX", "XooXooX",
+        "XoX XooX",   "XX  XooX",   "X    XooX",  "     XooX",  "      XX",
+    };
+    for (int row = 0; row < int(std::size(Arrow)); ++row)
+        for (int column = 0; Arrow[row][column] != '\0'; ++column) {
+            const char c = Arrow[row][column];
+            if (c != ' ')
+                fill(1 + column, 1 + row, 1, 1, c == 'X' ? black : white);
+        }
     // The dragged item: a framed box below right of the arrow.
     fill(10, 17, 16, 9, black);
     fill(11, 18, 14, 7, white);

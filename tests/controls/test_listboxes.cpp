@@ -223,3 +223,21 @@ TEST(ControlPictures, ToolStripIconsAndDragCursors)
     }
     EXPECT_TRUE(MatchesGoldenImage(cursors, SONAVIA_TEST_DATA "/drag_cursors.png", 0));
 }
+
+TEST(ListBox, AnEmptyListTakesTheWholeGestureWithoutAMove)
+{
+    ShownForm form;
+    TWOXScrollListBox list(&form);
+    list.setGeometry(10, 10, 120, 80);
+    list.show();
+    QSignalSpy itemMoved(&list, &TWOXScrollListBox::OnItemMoved);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, {20, 20});
+    list.HoldTimerTick();
+    Drag(*list.viewport(), {30, 60}, Qt::LeftButton);
+    list.MoveItems();
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, {30, 60});
+    list.MoveItems();
+    EXPECT_EQ(itemMoved.count(), 0);
+    EXPECT_FALSE(list.Moved());
+    EXPECT_EQ(list.count(), 0);
+}
