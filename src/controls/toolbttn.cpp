@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -332,9 +333,63 @@ void TC2_MultiToolBttn::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- TC2_SingleToolBttn ----
 
+// The popup window of the unfolded grid: the strip paints it and hears its
+// pointer.
+class TToolGridPopup : public QWidget {
+public:
+    explicit TToolGridPopup(TC2_SingleToolBttn *owner) : QWidget(owner, Qt::Popup), owner_(owner)
+    {
+        setPalette(ControlPalette());
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        TVcl_Canvas canvas(this);
+        owner_->PaintGrid(canvas, PictureScaleFor(devicePixelRatioF()));
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (owner_->expanded_)
+            owner_->Track(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (owner_->expanded_)
+            owner_->GridRelease(event->position().toPoint(), event->button());
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            hide();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        QWidget::hideEvent(event);
+        if (owner_->inPopup_)
+            owner_->GridCancelled();
+    }
+
+private:
+    TC2_SingleToolBttn *owner_;
+};
+
 TC2_SingleToolBttn::TC2_SingleToolBttn(QWidget *parent)
     : TC2_ToolBttnBase(parent), movesPointer_(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
+}
+
+TC2_SingleToolBttn::~TC2_SingleToolBttn()
+{
+    inPopup_ = false;
+}
+
+QWidget *TC2_SingleToolBttn::GridPopup() const
+{
+    return popup_;
 }
 
 void TC2_SingleToolBttn::Layout()
@@ -342,7 +397,7 @@ void TC2_SingleToolBttn::Layout()
     TC2_ToolBttnBase::Layout();
     expandedW_ = cellW_ * nColl();
     expandedH_ = cellH_ * Rows();
-    if (!expanded_)
+    if (!expanded_ || inPopup_)
         resize(cellW_, cellH_);
 }
 
@@ -354,6 +409,8 @@ void TC2_SingleToolBttn::Refresh()
         if (checked_ == -1)
             checked_ = 1;
         ResetFaces();
+        if (inPopup_)
+            popup_->update();
         return;
     }
     faceFrame_ = ToolBttnKind() == bkCheckBttn || checked_ != -1 ? 2 : 0;
@@ -366,9 +423,21 @@ void TC2_SingleToolBttn::SetCheckedBttn(int n)
     if (expanded_) {
         ResetFaces();
         SetFace(n, 2);
+        if (inPopup_)
+            popup_->update();
     } else {
         faceFrame_ = 2;
         update();
+    }
+}
+
+void TC2_SingleToolBttn::PaintGrid(TWOX_Canvas &canvas, int scale)
+{
+    if (!Drawable())
+        return;
+    for (int n = 1; n <= nBttn(); ++n) {
+        const int column = (n - 1) % nColl(), row = (n - 1) / nColl();
+        PaintButton(canvas, n, FaceOf(n), column * cellW_, row * cellH_, scale);
     }
 }
 
@@ -376,15 +445,12 @@ void TC2_SingleToolBttn::Paint(TWOX_Canvas &canvas, int scale)
 {
     if (!Drawable())
         return;
-    if (!expanded_) {
-        const int n = checked_ == -1 && ToolBttnKind() == bkPushBttn ? 1 : checked_;
-        PaintButton(canvas, n, faceFrame_, 0, 0, scale);
+    if (expanded_ && !inPopup_) {
+        PaintGrid(canvas, scale);
         return;
     }
-    for (int n = 1; n <= nBttn(); ++n) {
-        const int column = (n - 1) % nColl(), row = (n - 1) / nColl();
-        PaintButton(canvas, n, FaceOf(n), column * cellW_, row * cellH_, scale);
-    }
+    const int n = checked_ == -1 && ToolBttnKind() == bkPushBttn ? 1 : checked_;
+    PaintButton(canvas, n, faceFrame_, 0, 0, scale);
 }
 
 void TC2_SingleToolBttn::ShowCheckedHovered()
@@ -420,17 +486,26 @@ void TC2_SingleToolBttn::mousePressEvent(QMouseEvent *event)
         return;
     checkedAtPress_ = checked_;
     expanded_ = true;
+    inPopup_ = !movesPointer_;
+    if (inPopup_ && !popup_)
+        popup_ = new TToolGridPopup(this);
+    Refresh();
+    const QPoint offset(((checked_ - 1) % nColl()) * cellW_, ((checked_ - 1) / nColl()) * cellH_);
+    if (inPopup_) {
+        popup_->setGeometry(QRect(mapToGlobal(QPoint(0, 0)) - offset, QSize(expandedW_, expandedH_)));
+        popup_->show();
+        return;
+    }
     foldedPos_ = pos();
     resize(expandedW_, expandedH_);
     raise();
-    Refresh();
-    if (checked_ != 1) {
-        const QPoint offset(((checked_ - 1) % nColl()) * cellW_, ((checked_ - 1) / nColl()) * cellH_);
-        if (movesPointer_)
-            QCursor::setPos(QCursor::pos() + offset);
-        else
-            move(pos() - offset);
-    }
+    if (checked_ != 1)
+        QCursor::setPos(QCursor::pos() + offset);
+}
+
+QPoint TC2_SingleToolBttn::ToGrid(QPoint p) const
+{
+    return inPopup_ ? popup_->mapFromGlobal(mapToGlobal(p)) : p;
 }
 
 void TC2_SingleToolBttn::Track(QPoint p)
@@ -444,12 +519,14 @@ void TC2_SingleToolBttn::Track(QPoint p)
         SetFace(checked_, 0);
     checked_ = n;
     SetFace(n, 2);
+    if (inPopup_)
+        popup_->update();
 }
 
 void TC2_SingleToolBttn::mouseMoveEvent(QMouseEvent *event)
 {
     if (expanded_)
-        Track(event->position().toPoint());
+        Track(ToGrid(event->position().toPoint()));
     else if (rect().contains(event->position().toPoint()))
         ShowCheckedHovered();
 }
@@ -457,22 +534,38 @@ void TC2_SingleToolBttn::mouseMoveEvent(QMouseEvent *event)
 void TC2_SingleToolBttn::Collapse()
 {
     expanded_ = false;
-    move(foldedPos_);
-    resize(cellW_, cellH_);
+    if (inPopup_) {
+        inPopup_ = false;
+        popup_->hide();
+    } else {
+        move(foldedPos_);
+        resize(cellW_, cellH_);
+    }
+    Refresh();
+}
+
+void TC2_SingleToolBttn::GridRelease(QPoint p, Qt::MouseButton button)
+{
+    const bool inside = QRect(0, 0, expandedW_, expandedH_).contains(p);
+    if (IsChoosingButton(button))
+        Track(p);
+    Collapse();
+    // The form hears of every release that changes the choice, not only of
+    // a left release inside the grid.
+    if ((button == Qt::LeftButton && inside) || checked_ != checkedAtPress_)
+        emit OnClick();
+}
+
+void TC2_SingleToolBttn::GridCancelled()
+{
+    inPopup_ = false;
+    expanded_ = false;
+    checked_ = checkedAtPress_;
     Refresh();
 }
 
 void TC2_SingleToolBttn::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!expanded_)
-        return;
-    const QPoint p = event->position().toPoint();
-    const bool inside = rect().contains(p);
-    if (IsChoosingButton(event->button()))
-        Track(p);
-    Collapse();
-    // The form hears of every release that changes the choice, not only of
-    // a left release inside the grid.
-    if ((event->button() == Qt::LeftButton && inside) || checked_ != checkedAtPress_)
-        emit OnClick();
+    if (expanded_)
+        GridRelease(ToGrid(event->position().toPoint()), event->button());
 }

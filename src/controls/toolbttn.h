@@ -146,14 +146,17 @@ private:
     bool mouseDown_ = false;
 };
 
+class TToolGridPopup;
+
 // The strip that shows one face and unfolds its grid while held. Where the
-// pointer can be moved, it is moved onto the checked cell of the grid;
-// elsewhere (Wayland) the grid is placed so that its checked cell lies under
-// the pointer.
+// pointer can be moved, the grid grows inside the parent from the face and
+// the pointer is moved onto its checked cell; elsewhere (Wayland) the grid
+// opens as a popup placed so that its checked cell lies under the pointer.
 class TC2_SingleToolBttn : public TC2_ToolBttnBase {
     Q_OBJECT
 public:
     explicit TC2_SingleToolBttn(QWidget *parent = nullptr);
+    ~TC2_SingleToolBttn() override;
 
     bool Expanded() const { return expanded_; }
     QSize ExpandedSize() const { return {expandedW_, expandedH_}; }
@@ -163,8 +166,12 @@ public:
     void SetMovesPointer(bool moves) { movesPointer_ = moves; }
     // The face frame of the collapsed strip.
     int FaceFrame() const { return faceFrame_; }
+    // The popup of the unfolded grid; null until the first one opens.
+    QWidget *GridPopup() const;
 
     void Paint(TWOX_Canvas &canvas, int scale = 1) override;
+    // Every button of the unfolded grid.
+    void PaintGrid(TWOX_Canvas &canvas, int scale = 1);
 
 protected:
     void Layout() override;
@@ -176,9 +183,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class TToolGridPopup;
     void Track(QPoint p);
     void ShowCheckedHovered();
     void Collapse();
+    // Pointer positions in the grid's own coordinates.
+    QPoint ToGrid(QPoint p) const;
+    void GridRelease(QPoint p, Qt::MouseButton button);
+    // The popup closed without a release (Escape, a press elsewhere).
+    void GridCancelled();
 
     bool expanded_ = false;
     int expandedW_ = 24;
@@ -187,4 +200,6 @@ private:
     bool movesPointer_;
     QPoint foldedPos_;
     int checkedAtPress_ = -1;
+    TToolGridPopup *popup_ = nullptr;
+    bool inPopup_ = false;
 };

@@ -221,7 +221,7 @@ protected:
 
 TEST_F(SingleToolBttnTest, UnfoldsWhileHeldAndChoosesOnRelease)
 {
-    strip->SetMovesPointer(false);
+    strip->SetMovesPointer(true);
     EXPECT_EQ(strip->size(), QSize(26, 25));
     EXPECT_EQ(strip->ExpandedSize(), QSize(52, 100));
     Press(*strip, {10, 10});
@@ -239,16 +239,48 @@ TEST_F(SingleToolBttnTest, UnfoldsWhileHeldAndChoosesOnRelease)
     EXPECT_EQ(events, (std::vector<std::string>{"click 6"}));
 }
 
-TEST_F(SingleToolBttnTest, WithoutPointerMovingTheGridIsPlacedUnderThePointer)
+TEST_F(SingleToolBttnTest, WithoutPointerMovingTheGridOpensAsAPopupUnderThePointer)
 {
     strip->SetMovesPointer(false);
     strip->SetCheckedBttn(6);   // column 1, row 2
     Press(*strip, {10, 10});
-    EXPECT_EQ(strip->pos(), QPoint(100 - 26, 50 - 50));
+    ASSERT_NE(strip->GridPopup(), nullptr);
+    QWidget &popup = *strip->GridPopup();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.isWindow());
+    EXPECT_EQ(popup.geometry(), QRect(strip->mapToGlobal(QPoint(0, 0)) - QPoint(26, 50), QSize(52, 100)));
+    EXPECT_EQ(strip->size(), QSize(26, 25)) << "the face stays";
     EXPECT_EQ(strip->HitTest(26 + 10, 50 + 10), 6) << "the press point lies on the checked cell";
-    Release(*strip, {26 + 10, 50 + 10});
-    EXPECT_EQ(strip->pos(), QPoint(100, 50));
-    EXPECT_EQ(strip->GetCheckedBttn(), 6);
+    Drag(popup, {5, 80}, Qt::LeftButton);
+    EXPECT_EQ(strip->GetCheckedBttn(), 7);
+    EXPECT_EQ(strip->FaceOf(7), 2);
+    Release(popup, {5, 80});
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(strip->Expanded());
+    EXPECT_EQ(strip->GetCheckedBttn(), 7);
+    EXPECT_EQ(events, (std::vector<std::string>{"click 7"}));
+
+    // A release that reaches the face counts at its place in the grid.
+    Press(*strip, {10, 10});
+    Drag(*strip, {10 + 26, 10 - 50}, Qt::LeftButton);   // over button 4
+    Release(*strip, {10 + 26, 10 - 50});
+    EXPECT_EQ(strip->GetCheckedBttn(), 4);
+    EXPECT_FALSE(popup.isVisible());
+}
+
+TEST_F(SingleToolBttnTest, EscapeClosesThePopupAndKeepsTheOldChoice)
+{
+    strip->SetMovesPointer(false);
+    strip->SetCheckedBttn(2);
+    Press(*strip, {10, 10});
+    QWidget &popup = *strip->GridPopup();
+    Drag(popup, {5, 80}, Qt::LeftButton);
+    EXPECT_EQ(strip->GetCheckedBttn(), 7);
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(strip->Expanded());
+    EXPECT_EQ(strip->GetCheckedBttn(), 2);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SingleToolBttnTest, WithPointerMovingThePointerGoesToTheCheckedCell)
@@ -285,7 +317,7 @@ TEST_F(SingleToolBttnTest, EveryReleaseThatChangesTheChoiceIsReported)
         events.clear();
         strip->SetCheckedBttn(c.start);
         Press(*strip, {5, 5}, c.button);
-        Release(*strip, c.release, c.button);
+        Release(*strip->GridPopup(), c.release, c.button);
         EXPECT_EQ(strip->GetCheckedBttn(), c.checked) << c.what;
         EXPECT_EQ(events.size(), c.reported ? 1u : 0u) << c.what;
         EXPECT_FALSE(strip->Expanded()) << c.what;
@@ -329,9 +361,10 @@ TEST(ToolStrips, Faces)
     record("multi: released, 7 checked and lit", multi);
     record("single: collapsed", single);
     Press(single, {5, 5});
-    Drag(single, {30, 30}, Qt::LeftButton);
-    record("single: unfolded, held over 4", single);
-    Release(single, {30, 30});
+    Drag(*single.GridPopup(), {30, 30}, Qt::LeftButton);
+    canvas.Note("single: its popup grid, held over 4");
+    single.PaintGrid(canvas);
+    Release(*single.GridPopup(), {30, 30});
     record("single: collapsed on 4", single);
     record("multi at scale 2", multi);
     multi.Paint(canvas, 2);

@@ -586,7 +586,7 @@ void TGallery::BuildLargerControls()
         auto add = [&](const char *state, std::function<void(TC2_SingleToolBttn *)> prepare,
                        std::function<void(TC2_SingleToolBttn *)> finish = nullptr) {
             auto *b = new TC2_SingleToolBttn(this);
-            b->SetMovesPointer(false);
+            b->SetMovesPointer(true);
             LoadStrip(b, 6, 2, bkCheckBttn);
             b->SetCheckedBttn(3);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
