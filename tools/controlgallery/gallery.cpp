@@ -806,8 +806,8 @@ void TGallery::BuildLargerControls()
         add("bass, 7 flats, cut time", [](TTuneGroup *b) {
             b->SetAllValues(15, true, 2, 5, 0, true, true);
             b->SetAllaBreve(true, 0);
-            b->SetNote(40, 0, true);
-        });
+            b->SetNote(45, 0, true);
+        }, 110);
         add("grand staff, 3/4", [](TTuneGroup *b) {
             b->SetAllValues(3, true, 1, 5, 5, true, true);
             b->SetNote(60, 0, false);
