@@ -46,6 +46,25 @@ inline ::testing::AssertionResult MatchesLayoutGolden(const Lines &lines, const 
     return ::testing::AssertionFailure() << name << " differs; expected:\n" << expected.str() << "actual:\n" << actual;
 }
 
+// The layout of a file with a header of type 2: old strings, 16-bit
+// integers, 6-byte reals, the version table of such headers.
+inline TFileFormat OldLayout()
+{
+    TFileFormat format = TFileFormat::Of(2);
+    format.HeaderType = 2;
+    format.Versions = DefaultVersionTable2;
+    return format;
+}
+
+// The current layout with integers of 2 bytes (the lists inside the
+// records write only the current layout of their entries).
+inline TFileFormat ShortIntegers()
+{
+    TFileFormat format;
+    format.IntWidth = 2;
+    return format;
+}
+
 // A fresh, empty settings store for the test; the program's comes back after it.
 class FreshSettings : public ::testing::Test {
 protected:
