@@ -350,6 +350,7 @@ void TPrintSectionData::ReadText(const std::vector<std::string> &lines, int &ind
             ReadSettingLine(line);
         ++index;
     }
+    index = n - 1;   // no end tag: the block ran to the last line
 }
 
 void TPrintSectionData::ReadSettingLine(const std::string &line)

@@ -340,3 +340,28 @@ TEST(PrintSection, DamagedStreamsFailCleanly)
         EXPECT_THROW(ReadFromBytes<TPrintSectionData>(shorter), EReadError) << cut;
     }
 }
+
+TEST(PrintSection, GarbledStreamsNeverCrash)
+{
+    const auto bytes = Bytes(*FilledSection());
+    std::mt19937 random(15);
+    for (int round = 0; round < 300; ++round) {
+        const auto garbled = Garbled(bytes, random);
+        try {
+            ReadFromBytes<TPrintSectionData>(garbled);
+        } catch (const SonaviaError &) {
+            // a clean refusal
+        }
+    }
+}
+
+TEST(PrintSection, ABlockWithoutItsEndTagEndsOnTheLastLine)
+{
+    const Lines lines = {"<PrintSectionList>", " PartNr=2", " [TextSectionStart]", " Ti1='x'"};
+    auto s = DefaultSection();
+    int index = 0;
+    s->ReadText(lines, index, "</PrintSectionList>");
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(s->PartNr, 2);
+    EXPECT_EQ(s->Ti1, "x");
+}
