@@ -67,67 +67,6 @@ TPrintTrackObject::TPrintTrackObject(const TPrintTrackSource *source, uint8_t st
 
 TPrintTrackObject::~TPrintTrackObject() = default;
 
-std::unique_ptr<TPrintTrackObject> TPrintTrackObject::CreateCopy(const TPrintTrackObject &source)
-{
-    std::unique_ptr<TPrintTrackObject> copy(new TPrintTrackObject());
-    TPrintTrackObject &c = *copy;
-    c.TrackNr = source.TrackNr;
-    c.SecTrackNr = source.SecTrackNr;
-    c.KeyType = source.KeyType;
-    c.Voices = source.Voices;
-    c.SplitKey = source.SplitKey;
-    c.Transpose = source.Transpose;
-    c.Lyrics = source.Lyrics;
-    c.Chords = source.Chords;
-    c.Strophen = source.Strophen;
-    c.GlobSymb = source.GlobSymb;
-    c.FromMeta = source.FromMeta;
-    c.Volten = source.Volten;
-    c.GitCH = source.GitCH;
-    c.AllArr = source.AllArr;
-    c.ShowNoteSymb = source.ShowNoteSymb;
-    c.ActiveOffsets = source.ActiveOffsets;
-    c.FromLast = source.FromLast;
-    c.ToNext = source.ToNext;
-    c.TrackTitle = source.TrackTitle;
-    c.TabArray = source.TabArray;
-    c.TabIdx = source.TabIdx;
-    c.AbsTrans = 0;
-    c.ShortTitle = source.ShortTitle;
-    c.LegacyMapId = source.LegacyMapId;
-    c.nMapLine = source.nMapLine;
-    c.WithHarmFont = source.WithHarmFont;
-    c.NoSign = source.NoSign;
-    c.MapTyp = source.MapTyp;
-    if (source.NoteMap)
-        c.NoteMap = source.NoteMap->CreateCopy();
-    c.Brindo = source.Brindo;
-    c.SmallNote = source.SmallNote;
-    c.SingleNote = source.SingleNote;
-    c.RFromLast = source.RFromLast;
-    c.RToNext = source.RToNext;
-    c.Enharm = source.Enharm;
-    c.TrackGraficList = TGraficCollection::CreateCopy(*source.TrackGraficList);
-    c.FreeTrackTextList = TStrCounterColl::CreateCopy(*source.FreeTrackTextList);
-    c.yDruckBDelta = source.yDruckBDelta;
-    c.HarmChordBassDelta = source.HarmChordBassDelta;
-    c.LEyFirst = source.LEyFirst;
-    c.LEyNext = source.LEyNext;
-    c.LEySec = source.LEySec;
-    c.LEyText = source.LEyText;
-    c.LeyChord = source.LeyChord;
-    c.yFirst = source.yFirst;
-    c.yNext = source.yNext;
-    c.ySec = source.ySec;
-    c.yText = source.yText;
-    c.yChord = source.yChord;
-    c.TrackTop = 0;
-    c.TrackH = 0;
-    c.ShowTrack = true;
-    c.NewInDialog = source.NewInDialog;
-    return copy;
-}
-
 void TPrintTrackObject::Reset()
 {
     TrackNr = 1;

@@ -109,6 +109,29 @@ int32_t StoredHeight(const P &track)
 
 } // namespace
 
+std::unique_ptr<TPrintTrackObject> TPrintTrackObject::CreateCopy(const TPrintTrackObject &source)
+{
+    std::unique_ptr<P> copy(new P());
+    P &c = *copy;
+    CopyFields(c, source, TFields<P>(TrackFields));
+    c.ActiveOffsets = source.ActiveOffsets;
+    c.TabArray = source.TabArray;
+    c.TabIdx = source.TabIdx;
+    c.LegacyMapId = source.LegacyMapId;
+    c.NewInDialog = source.NewInDialog;
+    if (source.NoteMap)
+        c.NoteMap = source.NoteMap->CreateCopy();
+    CopyTrackLayout(c, source);
+    c.TrackGraficList = TGraficCollection::CreateCopy(*source.TrackGraficList);
+    c.FreeTrackTextList = TStrCounterColl::CreateCopy(*source.FreeTrackTextList);
+    // A copy is shown, untransposed and unplaced until the next layout.
+    c.AbsTrans = 0;
+    c.ShowTrack = true;
+    c.TrackH = 0;
+    c.TrackTop = 0;
+    return copy;
+}
+
 // A record built only by the readers, from the values of Reset.
 std::unique_ptr<TPrintTrackObject> TPrintTrackObject::CreateFromReader(ValueReader &reader)
 {

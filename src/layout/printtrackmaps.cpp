@@ -32,6 +32,10 @@ void SetLegacyAccordionLayout(TPrintTrackObject &track, const std::array<uint8_t
     track.MapTyp = 2;
 }
 
+void CopyTrackLayout(TPrintTrackObject &, const TPrintTrackObject &)
+{
+}
+
 bool AccordionHasBarLines(const TPrintTrackObject &)
 {
     return false;

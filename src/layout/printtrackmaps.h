@@ -16,5 +16,7 @@ void ReadTrackMapText(const std::vector<std::string> &lines, int &index, TPrintT
 void WriteTrackMapText(std::vector<std::string> &lines, const std::string &indent, const TPrintTrackObject &track);
 // The accordion layout of an old record, from its 256-byte table.
 void SetLegacyAccordionLayout(TPrintTrackObject &track, const std::array<uint8_t, 256> &table);
+// The copy of the source's accordion layout, when it has one.
+void CopyTrackLayout(TPrintTrackObject &track, const TPrintTrackObject &source);
 // An accordion staff whose layout draws bar lines takes fixed deltas.
 bool AccordionHasBarLines(const TPrintTrackObject &track);
