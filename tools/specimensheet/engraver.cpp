@@ -35,11 +35,13 @@ void Engraver::Label(double x, double y, const std::string &text, int points, bo
     canvas_.TextOut(Px(x), Px(y), text);
 }
 
-void Engraver::Staff(double x1, double x2, double y, int lines)
+void Engraver::Staff(double x1, double x2, double y, double scale)
 {
     const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * z_));
-    for (int i = 0; i < lines; ++i)
-        canvas_.DrawLineWidth(Px(x1), Px(y + 20 * i), Px(x2), Px(y + 20 * i), 0, width);
+    for (int i = 0; i < 5; ++i) {
+        const int32_t ly = Px(y) + RoundUnits(20 * i * scale * z_);
+        canvas_.DrawLineWidth(Px(x1), ly, Px(x2), ly, 0, width);
+    }
 }
 
 void Engraver::BarLine(double x, double y)

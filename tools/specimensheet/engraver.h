@@ -36,8 +36,9 @@ public:
 
     // A label in points of the printed page, top-left at the sheet position.
     void Label(double x, double y, const std::string &text, int points = 7, bool bold = false);
-    // Five lines from x1 to x2 whose top line lies at y.
-    void Staff(double x1, double x2, double y, int lines = 5);
+    // Five lines from x1 to x2 whose top line lies at y; scale 0.7 for a
+    // staff of small notes.
+    void Staff(double x1, double x2, double y, double scale = 1.0);
     void BarLine(double x, double y);
 
     // A chord at x on the staff at y: heads with seconds set beside the stem,

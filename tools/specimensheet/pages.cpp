@@ -113,7 +113,7 @@ void ChordsBeamsRests(Engraver &e)
     e.Beamed(Left + 560, 55, y, group({38, 36, 37, 35}, {22, 22, 22, 22}, 2), {15, 15, 15, 18}, 2);
     e.Beamed(Left + 820, 55, y, group({38, 37, 36, 35}, {19, 19, 22, 22}, 2), {7, 7, 15, 18}, 2);
     e.Beamed(Left + 1080, 70, y, group({36, 34}, {19, 10}, 2), {7, 0}, 2);
-    e.Beamed(Left + 1230, 55, y, group({35, 37, 39}, {13, 13, 13}, 2), {0, 0, 0}, 2, 1);
+    e.Beamed(Left + 1200, 55, y, group({35, 37, 39}, {13, 13, 13}, 2), {0, 0, 0}, 2, 1);
     e.BarLine(Right, y);
 
     y = 1280;
@@ -138,16 +138,18 @@ void ChordsBeamsRests(Engraver &e)
     e.BarLine(Right, y);
 
     y = 1800;
-    e.Label(Left - 110, y + 20, "small notes", 7);
-    e.Staff(Left - 20, Right, y);
+    e.Label(Left - 110, y + 20, "small staff", 7);
+    e.Staff(Left - 20, Right, y, 0.7);
     x = Left + 30;
-    for (uint8_t code : {4, 8, 13, 19, 6}) {
-        ChordSpec c = Note(33, code, 1, code == 8 ? 1 : 0);
+    for (uint8_t code : {1, 4, 8, 13, 19, 22, 6, 10}) {
+        ChordSpec c = Note(code % 2 ? 40 : 33, code, code % 2 ? 2 : 1, code == 8 ? 1 : code == 13 ? 2 : 0);
         c.small = true;
         e.Chord(x, y, c);
         x += 90;
     }
-    e.BarLine(Right, y);
+    ChordSpec second{{{30, 0}, {31, 2}, {34, 0}}, 8, 1};
+    second.small = true;
+    e.Chord(x + 20, y, second);
 }
 
 void MarksSlursTies(Engraver &e)
