@@ -99,7 +99,8 @@ void DrawStaffRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int3
     }
     p.Glyph(restX, restY, glyph);
     switch (code) {
-    case 0: p.Dot(xr + p.T(14), restY - p.T(30)); break;
+    // The dot of a whole rest stands in the space the rest hangs in, right of it as on a half rest.
+    case 0: p.Dot(xr + p.T(20), restY + p.T(18)); break;
     case 3: p.Dot(xr + p.T(20), restY + p.T(10)); break;
     case 5: p.Dot(xr + p.T(14), yr - p.T(29)); p.Dot(xr + p.T(32), yr - p.T(29)); break;
     case 6: case 10: case 20: p.Dot(xr + p.T(14), yr - p.T(29)); break;

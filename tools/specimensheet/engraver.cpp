@@ -162,7 +162,8 @@ void Engraver::Beamed(double xu, double dx, double yu, const std::vector<ChordSp
 
 void Engraver::Rest(double x, double nextX, double y, uint8_t valueCode)
 {
-    DrawStaffRest(canvas_, Px(x), Px(y), valueCode, Px(nextX), 0, 0, 0, 0, z_, false, false);
+    // Placement 9 over base 0: the rest of a single-voice staff.
+    DrawStaffRest(canvas_, Px(x), Px(y), valueCode, Px(nextX), 0, 9, 0, 0, z_, false, false);
 }
 
 void Engraver::Slur(double x1, int32_t step1, uint8_t dir1, double x2, int32_t step2, uint8_t dir2, double y,
