@@ -153,38 +153,52 @@ void TConfigFile::EnsureHeader()
 
 void TConfigFile::Load()
 {
-    if (!QFile::exists(ToQString(path_))) {
+    unreadable_ = false;
+    if (PathKind(path_) == TPathKind::Missing) {
         items_.ClearItems();
         AppendHeader();
         return;
     }
-    TFileStream stream(path_, TFileStream::OpenRead);
-    LoadFrom(stream);
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(path_, TFileStream::OpenRead);
+    } catch (const SonaviaError &) {
+        items_.ClearItems();
+        AppendHeader();
+        unreadable_ = true;
+        throw;
+    }
+    LoadFrom(*stream);
 }
 
 void TConfigFile::LoadFrom(TStream &stream)
 {
     items_.ClearItems();
+    unreadable_ = false;
     ValueReader reader(stream);
-    int32_t fileVersion = 0, count = 0;
     try {
-        reader.ReadByte();   // kind byte of the header item
-        fileVersion = reader.ReadInteger();
-        count = reader.ReadInteger();
+        // The header item is an integer item: kind byte 3, version, count.
+        if (reader.ReadByte() != 3)
+            throw EInvalidValue();
+        const int32_t fileVersion = reader.ReadInteger();
+        const int32_t count = reader.ReadInteger();
+        if (fileVersion != version_) {
+            AppendHeader();
+            return;
+        }
+        // An unknown kind byte is the shortest item.
+        CheckItemCount(reader, count, 1);
+        items_.Add(std::make_unique<TConfigInteger>(fileVersion, count));
+        for (int32_t i = 0; i < count; ++i) {
+            if (auto item = TConfigBase::CreateFromReader(reader))
+                items_.Add(std::move(item));
+        }
     } catch (const SonaviaError &) {
-        AppendHeader();   // a store always starts with its header
-        throw;
-    }
-    if (fileVersion != version_) {
+        // Nothing of a damaged file is kept; a store always starts with its header.
+        items_.ClearItems();
         AppendHeader();
-        return;
-    }
-    items_.Add(std::make_unique<TConfigInteger>(fileVersion, count));
-    // Every pass consumes at least one byte, so a damaged count ends at the
-    // stream's end with a read error.
-    for (int32_t i = 0; i < count; ++i) {
-        if (auto item = TConfigBase::CreateFromReader(reader))
-            items_.Add(std::move(item));
+        unreadable_ = true;
+        RethrowAtByte(path_, reader.Position());
     }
 }
 
@@ -192,6 +206,9 @@ void TConfigFile::Save()
 {
     if (items_.Count() == 0)
         return;
+    if (unreadable_)
+        throw EWriteError(ErrorText(1208, "Die Datei %1 wurde nicht überschrieben, weil sie nicht gelesen werden konnte.",
+                                    CodePageToUtf8(path_)));
     EnsureHeader();
     static_cast<TConfigInteger *>(Item(0))->Value = items_.Count() - 1;
     TFileStream stream(path_, TFileStream::Create);

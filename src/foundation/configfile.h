@@ -63,9 +63,16 @@ public:
     TConfigFile(std::string path, int32_t version);
     static std::unique_ptr<TConfigFile> CreateCopy(const TConfigFile &other);   // kinds 1..7
 
-    void Load();   // read errors travel to the caller; items read so far stay
+    // A missing file gives the header alone. A file that cannot be read (a
+    // folder, no access, not a store, an impossible count, damage) leaves the
+    // header alone too, marks the store Unreadable and throws an error naming
+    // the file and the byte offset where reading stopped.
+    void Load();
     void LoadFrom(TStream &stream);   // Load from an open stream
-    void Save();   // write errors travel to the caller; the old file stays
+    // Write errors travel to the caller; the old file stays. A store whose
+    // file could not be read is never saved over it (EWriteError).
+    void Save();
+    bool Unreadable() const { return unreadable_; }
 
     TConfigBase *FindItem(int32_t id, uint8_t kind) const;
 
@@ -109,6 +116,7 @@ private:
     std::string path_;
     int32_t version_;
     TWoxList items_;
+    bool unreadable_ = false;
 };
 
 void OpenConfigFile(std::unique_ptr<TConfigFile> &store, int32_t version, const std::string &folder,

@@ -223,12 +223,28 @@ TFileHeader::TFileHeader(uint8_t kind, uint16_t type) : FileKind(kind), HeaderTy
     }
 }
 
-TFileHeader::TFileHeader(ValueReader &reader)
+namespace {
+
+constexpr uint16_t NewestHeaderType = 5;
+
+} // namespace
+
+TFileHeader::TFileHeader(ValueReader &reader, uint8_t expectedKind) : TFileHeader(reader, &expectedKind) {}
+
+TFileHeader::TFileHeader(ValueReader &reader) : TFileHeader(reader, nullptr) {}
+
+TFileHeader::TFileHeader(ValueReader &reader, const uint8_t *expectedKind)
 {
-    TFileFormat &format = reader.Format();
-    reader.ReadWord();   // the leading word, checked by the loaders
+    const uint16_t leading = reader.ReadWord();   // checked by the loaders that peek first
+    if (expectedKind && leading != FileHeaderMagic)
+        throw EInvalidValue();
     FileKind = reader.ReadByte();
+    if (expectedKind && FileKind != *expectedKind)
+        throw EInvalidValue();
     HeaderType = reader.ReadWord();
+    if (HeaderType < 1 || HeaderType > NewestHeaderType)
+        throw EInvalidValue();
+    TFileFormat &format = reader.Format();
     format.IntWidth = 2;
     format.RealWidth = 6;
     format.HeaderType = HeaderType;
@@ -278,6 +294,20 @@ void TFileHeader::WriteTo(ValueWriter &writer)
     WriteFormatString(writer, Comment, 201);
     writer.Write(ReservedBlock.data(), ReservedBlock.size());
     writer.Write(VersionBlock.data(), VersionBlock.size());
+}
+
+void ReadRecordTag(ValueReader &reader, uint16_t expected)
+{
+    if (reader.ReadWord() != expected)
+        throw EInvalidValue();
+}
+
+void CheckItemCount(ValueReader &reader, int64_t count, int64_t minItemBytes)
+{
+    if (count < 0)
+        throw EInvalidValue();
+    if (count > reader.Remaining() / std::max<int64_t>(minItemBytes, 1))
+        throw EReadError();
 }
 
 bool PeekFileHeader(ValueReader &reader)

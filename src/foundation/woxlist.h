@@ -64,8 +64,12 @@ public:
     TFileHeader(uint8_t kind, uint16_t type);
     // Reads a header and sets the reader's layout for the body: both widths,
     // the version table (entries 0..32) and the header type. A type-1 header
-    // has no table and keeps the reader's.
+    // has no table and keeps the reader's. A header type other than 1..5
+    // throws EInvalidValue before anything of the layout changes.
     explicit TFileHeader(ValueReader &reader);
+    // The same for a file of one kind: the leading word and the file kind are
+    // checked first (EInvalidValue, or EReadError for a file too short).
+    TFileHeader(ValueReader &reader, uint8_t expectedKind);
     // Writes the header and sets the writer's integer width and entries 10,
     // 18 and 19 of its version table (and of VersionBlock) by HeaderType.
     void WriteTo(ValueWriter &writer);
@@ -76,8 +80,16 @@ public:
     std::string Comment = " ";
     std::array<uint8_t, 35> ReservedBlock{};
     TVersionTable VersionBlock{};
+private:
+    TFileHeader(ValueReader &reader, const uint8_t *expectedKind);
 };
 
 // True when the stream starts with the header's leading word; the reader is
 // set back to where it was.
 bool PeekFileHeader(ValueReader &reader);
+
+// Reads a record's 16-bit tag; another tag than expected throws EInvalidValue.
+void ReadRecordTag(ValueReader &reader, uint16_t expected);
+// Refuses a count that is negative or that the bytes left cannot hold, each
+// item taking at least minItemBytes: EInvalidValue or EReadError.
+void CheckItemCount(ValueReader &reader, int64_t count, int64_t minItemBytes);

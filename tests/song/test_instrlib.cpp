@@ -298,7 +298,7 @@ TEST_F(LibraryFiles, TextLibraryKeepsThePathItWasReadFrom)
     EXPECT_EQ(moved->LibName, Path("b.lbr"));
 }
 
-TEST_F(LibraryFiles, MissingOrForeignFilesGiveTheDefaultLibrary)
+TEST_F(LibraryFiles, MissingFilesGiveTheDefaultLibraryForeignFilesAreRefused)
 {
     auto missing = LoadInstrLib(Path(""), Path("none.lbr"), {});
     EXPECT_EQ(missing->LibName, Path("none.lbr"));
@@ -307,9 +307,8 @@ TEST_F(LibraryFiles, MissingOrForeignFilesGiveTheDefaultLibrary)
     EXPECT_EQ(missing->Devices.OutDevice(1)->DevName, "General Midi");
 
     WriteTextLines(Path("foreign.lbr"), {"Hello", "World"});
-    auto foreign = LoadInstrLib(Path(""), Path("foreign.lbr"), {});
-    EXPECT_EQ(foreign->DeviceCount(), 2);
-    EXPECT_NE(foreign->LibName, Path("foreign.lbr"));   // never saved over the file
+    EXPECT_THROW(LoadInstrLib(Path(""), Path("foreign.lbr"), {}), EInvalidValue);
+    EXPECT_EQ(ReadTextLines(Path("foreign.lbr")), (Lines{"Hello", "World"}));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 // Binary and text forms of the devices and the device list.
+#include "foundation/errors.h"
 #include "foundation/fieldtable.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/textfuncs.h"
@@ -67,7 +68,7 @@ void WritePortName(ValueWriter &writer, const std::string &name, int oldPadding)
 std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bool readTag)
 {
     if (readTag)
-        reader.ReadWord();
+        ReadRecordTag(reader, RecordTag);
     auto device = std::make_unique<TOutDevice>(ReadItemString(reader), 0, dtMidiOut, true);
     device->OutDev_Flag = reader.ReadWord();
     device->DevPort = ReadFileWidthInt(reader);
@@ -216,11 +217,15 @@ void TInDevice::WriteText(std::vector<std::string> &lines, const std::string &in
 void TDeviceList::ReadDevices(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i) {
-        if (reader.ReadWord() == TOutDevice::RecordTag)
+        const uint16_t tag = reader.ReadWord();
+        if (tag == TOutDevice::RecordTag)
             Add(TOutDevice::CreateFromReader(reader, false));
-        else
+        else if (tag == TInDevice::RecordTag)
             Add(TInDevice::CreateFromReader(reader));
+        else
+            throw EInvalidValue();
     }
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<TController> TController::CreateCopy(const TController &source)
 
 std::unique_ptr<TController> TController::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto ctrl = std::make_unique<TController>(std::string(), 0);
     ReadFields(reader, *ctrl, ControllerFields);
     if (ctrl->CtrlType == 0)

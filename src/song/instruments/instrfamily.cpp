@@ -297,7 +297,7 @@ QImage TInstrFamily::CreateSymbolBitmap() const
 
 std::unique_ptr<TInstrFamily> TInstrFamily::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     std::string name = ReadItemString(reader);
     const uint8_t famType = reader.ReadByte();
     int32_t symbol = ReadFileWidthInt(reader);
@@ -367,6 +367,7 @@ void TInstrFamilyList::CopyFrom(const TInstrFamilyList &source)
 void TInstrFamilyList::ReadFamilies(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i)
         Add(TInstrFamily::CreateFromReader(reader));
 }

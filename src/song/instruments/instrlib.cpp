@@ -1,5 +1,6 @@
 #include "song/instruments/instrlib.h"
 
+#include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrdef.h"
@@ -290,7 +291,7 @@ bool TInstrLib::HasFlaggedSysex(int bit) const
 
 std::unique_ptr<TInstrLib> TInstrLib::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, rtInstrLib);
     auto library = std::make_unique<TInstrLib>(std::string(), 0);
     library->Devices.ClearItems();
     library->Devices.ReadDevices(reader);
@@ -334,7 +335,8 @@ void TInstrLib::SaveText(const std::string &fileName) const
 
 std::unique_ptr<TInstrLib> TInstrLib::CreateFromText(const std::string &fileName)
 {
-    if (!TextFileExists(fileName))
+    // Only a missing file gives the empty library; a folder is refused by name.
+    if (PathKind(fileName) == TPathKind::Missing)
         return CreateFromLines(fileName, {});
     return CreateFromLines(fileName, ReadTextLines(fileName));
 }
@@ -344,20 +346,25 @@ std::unique_ptr<TInstrLib> TInstrLib::CreateFromLines(const std::string &fileNam
 {
     auto library = std::make_unique<TInstrLib>(fileName, TextLibraryVersion);
     library->Devices.ClearItems();
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const std::string &line = lines[size_t(i)];
-        if (HasKey(line, "<InDevice>")) {
-            library->Devices.ReadInDevice(lines, i, "</InDevice>");
-        } else if (HasKey(line, "<OutDevice>")) {
-            library->Devices.ReadOutDevice(lines, i, "</OutDevice>");
-        } else {
-            if (HasKey(line, "DataVersion="))
-                library->DataVersion = KeyInt(line, "DataVersion=");
-            if (HasKey(line, "LibInfo="))
-                library->LibInfo = KeyQuotedText(line, "LibInfo=");
-            // "LibName=" holds where the file was saved; the file is saved
-            // again where it was read from.
+    int i = 0;
+    try {
+        for (; i < int(lines.size()); ++i) {
+            const std::string &line = lines[size_t(i)];
+            if (HasKey(line, "<InDevice>")) {
+                library->Devices.ReadInDevice(lines, i, "</InDevice>");
+            } else if (HasKey(line, "<OutDevice>")) {
+                library->Devices.ReadOutDevice(lines, i, "</OutDevice>");
+            } else {
+                if (HasKey(line, "DataVersion="))
+                    library->DataVersion = KeyInt(line, "DataVersion=");
+                if (HasKey(line, "LibInfo="))
+                    library->LibInfo = KeyQuotedText(line, "LibInfo=");
+                // "LibName=" holds where the file was saved; the file is saved
+                // again where it was read from.
+            }
         }
+    } catch (const SonaviaError &) {
+        RethrowAtLine(fileName, i + 1);
     }
     return library;
 }

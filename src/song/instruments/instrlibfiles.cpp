@@ -1,6 +1,8 @@
 #include "song/instruments/instrlibfiles.h"
 
 #include "foundation/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/textfuncs.h"
 #include "foundation/stream.h"
 #include "foundation/translate.h"
 #include "platform/resources/symbolres.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,22 +45,39 @@ std::unique_ptr<TOutDevice> ReadGeneralMidiDevice()
         return nullptr;
     TMemoryStream stream(data);
     ValueReader reader(stream);
-    const TFileHeader header(reader);
+    const TFileHeader header(reader, LibraryFileKind);
     return TOutDevice::CreateFromReader(reader, true);
 }
 
-bool StartsWithTextMark(const std::string &fileName)
+bool StartsWithTextMark(ValueReader &reader)
 {
-    TFileStream stream(fileName, TFileStream::OpenRead);
-    char start[13] = {};
-    return stream.Read(start, sizeof start) == sizeof start && std::memcmp(start, TextLibraryMark, sizeof start) == 0;
+    const int64_t start = reader.Position();
+    char mark[13] = {};
+    if (reader.Remaining() < int64_t(sizeof mark))
+        return false;
+    reader.Read(mark, sizeof mark);
+    reader.SetPosition(start);
+    return std::memcmp(mark, TextLibraryMark, sizeof mark) == 0;
+}
+
+// The text library of an existing file; a file cut before its closing tag is
+// refused rather than read in part.
+std::unique_ptr<TInstrLib> ReadTextLibrary(const std::string &fileName)
+{
+    const std::vector<std::string> lines = ReadTextLines(fileName);
+    auto library = TInstrLib::CreateFromLines(fileName, lines);
+    const bool closed = std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string &line) { return HasKey(line, "</WOX Library>"); });
+    if (!closed)
+        ThrowAtLine<EReadError>(fileName, int(lines.size()) + 1);
+    return library;
 }
 
 // The binary library, or nullptr when the file is newer than the program.
 std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::string &folder,
                                              const std::string &fileName, const TPortList &ports)
 {
-    const TFileHeader header(reader);
+    const TFileHeader header(reader, LibraryFileKind);
     if (header.VersionBlock[10] > NewestLibraryLevel) {
         NewerLibraryMessage(Translate(1200, ".e."), Translate(1202, ".e."));
         return nullptr;
@@ -107,24 +127,31 @@ std::function<void(const std::string &, const std::string &)> NewerLibraryMessag
 std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName,
                                         const TPortList &ports)
 {
+    // Only a missing file gives the default library; anything else at that
+    // path is read or refused, never replaced.
+    if (PathKind(fileName) == TPathKind::Missing)
+        return DefaultLibrary(fileName);
+    TFileStream stream(fileName, TFileStream::OpenRead);
+    ValueReader reader(stream);
+    bool text = false;
     std::unique_ptr<TInstrLib> library;
-    if (TextFileExists(fileName)) {
-        bool binary = false;
-        {
-            TFileStream stream(fileName, TFileStream::OpenRead);
-            ValueReader reader(stream);
-            binary = PeekFileHeader(reader);
-            if (binary)
-                library = ReadBinaryLibrary(reader, folder, fileName, ports);
-        }
-        if (!binary && StartsWithTextMark(fileName))
-            library = TInstrLib::CreateFromText(fileName);
+    try {
+        if (reader.Remaining() < int64_t(sizeof(uint16_t)))
+            throw EReadError();
+        if (PeekFileHeader(reader))
+            library = ReadBinaryLibrary(reader, folder, fileName, ports);
+        else if (StartsWithTextMark(reader))
+            text = true;
+        else
+            throw EInvalidValue();
+    } catch (const SonaviaError &) {
+        RethrowAtByte(fileName, reader.Position());
     }
-    if (!library) {
-        // A file that exists but cannot be used is not saved over.
-        const bool exists = TextFileExists(fileName);
-        library = DefaultLibrary(exists ? JoinPath(folder, FirstLibraryName) : fileName);
-    }
+    if (text)
+        return ReadTextLibrary(fileName);
+    // A newer file, refused with the message, is not saved over either.
+    if (!library)
+        library = DefaultLibrary(JoinPath(folder, FirstLibraryName));
     return library;
 }
 
@@ -182,21 +209,38 @@ void SaveInstrLib(const std::string &fileName, int32_t version, TInstrLib &libra
 
 std::unique_ptr<TOutDevice> LoadOutDeviceFile(const std::string &fileName)
 {
-    if (!TextFileExists(fileName))
+    if (PathKind(fileName) == TPathKind::Missing)
         return std::make_unique<TOutDevice>("new", 0, dtMidiOut, true);
     const std::vector<std::string> lines = ReadTextLines(fileName);
-    int index = 1;
-    return TOutDevice::CreateFromText(lines, index, "</OutDevice>");
+    int index = 0;
+    try {
+        // The block starts the file and ends with its closing tag.
+        if (lines.empty())
+            throw EReadError();
+        if (!HasKey(lines[0], "<OutDevice>"))
+            throw EInvalidValue();
+        index = 1;
+        auto device = TOutDevice::CreateFromText(lines, index, "</OutDevice>");
+        if (index >= int(lines.size()))
+            throw EReadError();
+        return device;
+    } catch (const SonaviaError &) {
+        RethrowAtLine(fileName, index + 1);
+    }
 }
 
 std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName, const TPortList &ports)
 {
     TFileStream stream(fileName, TFileStream::OpenRead);
     ValueReader reader(stream);
-    const TFileHeader header(reader);
-    auto device = TOutDevice::CreateFromReader(reader, true);
-    device->KeepPortInRange(ports);
-    return device;
+    try {
+        const TFileHeader header(reader, LibraryFileKind);
+        auto device = TOutDevice::CreateFromReader(reader, true);
+        device->KeepPortInRange(ports);
+        return device;
+    } catch (const SonaviaError &) {
+        RethrowAtByte(fileName, reader.Position());
+    }
 }
 
 void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device)

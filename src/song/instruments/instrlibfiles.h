@@ -11,8 +11,10 @@
 #include <string>
 
 // The library read from the file, its devices' ports found in the port list;
-// the default library when the file is missing, of neither form or newer than
-// the program (after the message). Read errors travel to the caller.
+// the default library when the file is missing, or newer than the program
+// (after the message; then it is not named after the file). A folder, an
+// unreadable or empty file, a file of neither form or of another file kind,
+// and read errors throw, naming the file and where reading stopped.
 std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName,
                                         const TPortList &ports);
 // One General MIDI device per output port (at most 32), named as the
@@ -26,10 +28,13 @@ std::unique_ptr<TInstrLib> CreateGMInstrLib(const std::string &folder, const std
 // Version 5: the text form; 3 or 4: the binary form. Clears Modified.
 void SaveInstrLib(const std::string &fileName, int32_t version, TInstrLib &library);
 
-// A device read from a text device file; a new empty device when the file is missing.
+// A device read from a text device file; a new empty device when the file is
+// missing. A file that is not one "<OutDevice>" block from its first line to
+// its closing tag, a folder or an unreadable file throw, naming the file and line.
 std::unique_ptr<TOutDevice> LoadOutDeviceFile(const std::string &fileName);
 // A device read from a binary device file (file header, then the device with
-// its tag); a port missing from the list becomes port 0.
+// its tag); a port missing from the list becomes port 0. Another file kind,
+// header type or record tag throws, naming the file and byte offset.
 std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName, const TPortList &ports);
 // Version 5: the text form; otherwise the binary form (3, or the older layout 2).
 void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device);

@@ -42,7 +42,7 @@ uint8_t TInstrument::BankLsb() const
 
 std::unique_ptr<TInstrument> TInstrument::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto instr = std::make_unique<TInstrument>();
     instr->Name = ReadItemString(reader);
     uint8_t fields[9];

@@ -62,7 +62,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateCopy(const TExtendetInfo &so
 
 std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto info = std::make_unique<TExtendetInfo>();
     ReadFields(reader, *info, InfoFields);
     return info;
@@ -135,6 +135,7 @@ std::unique_ptr<TExtendetInfoList> TExtendetInfoList::CreateFromReader(ValueRead
 void TExtendetInfoList::ReadElements(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i)
         Append(TExtendetInfo::CreateFromReader(reader));
 }
@@ -196,17 +197,25 @@ std::unique_ptr<TMetaEvent> TMetaEvent::Create(std::string name, uint8_t type, s
 
 void TMetaEvent::ParseTemplate()
 {
-    while (Template.find(']') != std::string::npos) {
+    // Reads with a cursor: the template is cut once, at the end.
+    size_t at = 0;
+    bool openAhead = true;   // once no "[" is left, none is searched for again
+    while (Template.find(']', at) != std::string::npos) {
         std::string hex;
-        if (const size_t open = Template.find('['); open != std::string::npos) {
-            hex = Template.substr(0, open);
-            Template.erase(0, open + 1);
+        const size_t open = openAhead ? Template.find('[', at) : std::string::npos;
+        if (open != std::string::npos) {
+            hex = Template.substr(at, open - at);
+            at = open + 1;
+        } else {
+            openAhead = false;
         }
-        const size_t close = Template.find(']');
-        std::string label = Template.substr(0, close);
-        Template.erase(0, close + 1);
+        const size_t close = Template.find(']', at);
+        std::string label = Template.substr(at, close == std::string::npos ? std::string::npos : close - at);
+        if (close != std::string::npos)
+            at = close + 1;
         Elements.Append(TExtendetInfo::CreateFromHex(std::move(label), hex, true, 1));
     }
+    Template.erase(0, at);
 }
 
 std::unique_ptr<TMetaEvent> TMetaEvent::CreateCopy(const TMetaEvent &source)
@@ -265,7 +274,7 @@ std::string TMetaEvent::RebuildTemplate()
 
 TMetaLibrary::TMetaLibrary(std::string fileName) : FileName(std::move(fileName))
 {
-    if (TextFileExists(FileName))
+    if (PathKind(FileName) != TPathKind::Missing)
         Load();
 }
 
@@ -303,21 +312,40 @@ bool ParseMetaType(const std::string &text, uint8_t &type)
 
 void TMetaLibrary::Load()
 {
-    for (std::string rest : ReadTextLines(FileName)) {
+    const std::vector<std::string> lines = ReadTextLines(FileName);
+    int usable = 0, firstSkipped = 0;
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        std::string rest = lines[number - 1];
         if (rest.empty())
             continue;
+        // A NUL byte marks a binary file, not a damaged line.
+        if (rest.find('\0') != std::string::npos)
+            ThrowAtLine<EInvalidValue>(FileName, int(number));
+        const int skippedBefore = SkippedLines;
         const std::string name = CutAtChar(rest, '=');
         const std::string typeText = CutAtChar(rest, ',');
         uint8_t type = 0;
-        if (!ParseMetaType(typeText, type)) {
+        if (ParseMetaType(typeText, type)) {
+            try {
+                Events.Add(TMetaEvent::Create(name, type, rest));
+            } catch (const EConvertError &) {
+                ++SkippedLines;
+            } catch (const SonaviaError &) {
+                Events.ClearItems();
+                RethrowAtLine(FileName, int(number));
+            }
+        } else {
             ++SkippedLines;
-            continue;
         }
-        try {
-            Events.Add(TMetaEvent::Create(name, type, rest));
-        } catch (const EConvertError &) {
-            ++SkippedLines;
-        }
+        if (SkippedLines == skippedBefore)
+            ++usable;
+        else if (firstSkipped == 0)
+            firstSkipped = int(number);
+    }
+    // Lines of which none is a template: not a meta-event library.
+    if (usable == 0 && firstSkipped != 0) {
+        Events.ClearItems();
+        ThrowAtLine<EInvalidValue>(FileName, firstSkipped);
     }
 }
 
