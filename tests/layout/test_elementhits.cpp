@@ -275,3 +275,26 @@ TEST_F(ElementHits, AChordOffTheGridBelongsToTheBarItsTickRoundsInto)
               ssm_None)
         << "a staff without chords";
 }
+
+TEST_F(ElementHits, KaraokeTextsOnAStaffThatShowsLyrics)
+{
+    TPrintTrackObject &track = *f.Line->Staff(0)->PrintTrack;
+    const TPageLineTrackObject &staff = *f.Line->Staff(0);
+    track.Chords = false;
+    TStrCounterColl chords, karaoke;
+    karaoke.Add(TStrCounter::CreateText(480, "la", 0, 0, false));
+    const int32_t x = f.Line->Bars->Bar(1)->TickToX(480, false);
+    const int32_t y = int32_t((staff.yFirst + staff.yText) * 0.5) + staff.Top - f.Line->Top;
+    TRect r;
+    InitRect(r, int32_t(x * 0.5) - 10, y, int32_t(x * 0.5) + 10, y + 20);
+    EXPECT_EQ(Test(1).ChordsAndKaraoke(canvas, services, section, 7, hit, 0, 2, track, &karaoke, &chords, Py(r),
+                                       Px(r)),
+              ssm_Karaoke);
+    EXPECT_EQ(hit.Text, "la");
+    EXPECT_EQ(hit.Track, 2);
+    EXPECT_EQ(hit.GripChord, 0);
+    track.Lyrics = false;
+    EXPECT_EQ(Test(1).ChordsAndKaraoke(canvas, services, section, 7, hit, 0, 2, track, &karaoke, &chords, Py(r),
+                                       Px(r)),
+              ssm_None);
+}
