@@ -6,7 +6,9 @@
 #include "song/events/collections.h"
 #include "song/events/midimsg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -43,7 +45,6 @@ TPageLineTrackObject::TPageLineTrackObject(bool visible, TPrintTrackObject *prin
         notes = std::make_unique<TNoteCounterColl>();
     if (!printTrack)
         return;
-    ClefType = printTrack->KeyType;
     int32_t shiftOrTick = 0;
     bool lower = false;
     ClefType = printTrack->ClefAtTick(false, printTrack->KeyType == 1, true, tick, printTrack->KeyType, shiftOrTick,
@@ -119,7 +120,7 @@ void TPageLineTrackObject::CollectOpenSlurs(TBindeBogenListe &slurs, int32_t lin
             auto bow = TRuntimeBogen::CreateFromBogen(*item.BowAttr);
             bow->BowP1X = bow->BowP1Y = bow->BowP2X = bow->BowP2Y = 0;
             bow->AnkerP1X = bow->AnkerP1Y = bow->AnkerP2X = bow->AnkerP2Y = 0;
-            bow->SetStart(0, 0, 1, int32_t(end), item.Tick, 0, 0);
+            bow->SetStart(0, 0, 1, int32_t(std::min<int64_t>(end, INT32_MAX)), item.Tick, 0, 0);
             bow->EndRelKey = item.Key;
             slurs.AddBogen(std::move(bow));
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A system line of three staves for the page-line tests: a treble staff
 // with chords and lyrics (track 3), a grand staff (track 5) and a drum staff
-// (track 9), four bars of 4/4 at zoom 0.5 from page x 100, y 200.
+// with the global symbols (track 9), four bars of 4/4 at zoom 0.5 from page
+// x 100, y 200.
 #include "layout/barspacing.h"
 #include "layout/lineinfos.h"
 #include "layout/noteitem.h"
@@ -20,7 +21,7 @@ inline std::unique_ptr<TPrintTrackObject> MakePrintTrack(uint8_t trackNr, uint8_
     auto t = std::make_unique<TPrintTrackObject>(&source, staffType, 90, 140, 145, 132, 79);
     t->Chords = staffType == 0;
     t->Lyrics = staffType == 0;
-    t->GlobSymb = false;
+    t->GlobSymb = staffType == 8;   // the drum staff shows the global symbols only
     t->Volten = false;
     t->Strophen = staffType == 0;
     return t;

@@ -25,6 +25,7 @@ TEST(LineHitTests, StaffHandlesAtZoomOne)
         {295, mhNone, -1},      {211, mhChordLine, 0},   {422, mhTextLine, 0},  {430, mhNextStaff, 0},
         {520, mhStaffTop, 1},   {665, mhSecondStaff, 1}, {805 + 90, mhStaffTop, 2},
         {805 + 222, mhTextLine, 2},   // a drum staff offers the text line without lyrics
+        {805 + 11, mhChordLine, 2},   // and the chord line for its global symbols
         {637, mhLineBottom, -1},      // the line's bottom: no staff
     };
     for (const auto &c : cases) {
@@ -86,6 +87,11 @@ TEST(LineHitTests, BarAndStaffUnderAPoint)
     EXPECT_EQ(zone, bzTail);
     line.HitTestBar(mid, 150, 0.5, false, false, false, bar, staff, zone);
     EXPECT_EQ(bar, nullptr) << "above the line";
+    TBarInfoObject &narrow = *line.Bars->Bar(2);
+    narrow.Right = narrow.Left + 40;   // narrower than its head and tail
+    line.HitTestBar(narrow.Left + 31, 250, 0.5, false, false, false, bar, staff, zone);
+    EXPECT_EQ(bar, &narrow);
+    EXPECT_EQ(zone, bzTail) << "the tail test comes last";
     line.HitTestBar(mid, 150, 0.5, false, true, false, bar, staff, zone);
     EXPECT_EQ(bar, &b1) << "within 65 pixels above the first line of a page";
     EXPECT_EQ(staff, line.Staff(0));
