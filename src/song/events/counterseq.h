@@ -409,25 +409,22 @@ private:
     }
 
     // The first k in [lo, hi) for which before(item(k)) is false (hi when
-    // none). The items of both possible next probes are fetched ahead, so
-    // that the misses of a large list overlap instead of following each other.
+    // none). The search has no branch to mispredict, and the items of both
+    // possible next probes are fetched ahead, so that the misses of a large
+    // list overlap instead of following each other.
     template <class ItemAt, class Before>
     static size_t LowerBound(size_t lo, size_t hi, ItemAt item, Before &before) {
-        size_t len = hi - lo;
-        while (len > 0) {
-            size_t half = len / 2;
-            if (half > 0)
-                __builtin_prefetch(item(lo + half / 2));
-            if (len - half - 1 > 0)
-                __builtin_prefetch(item(lo + half + 1 + (len - half - 1) / 2));
-            if (before(item(lo + half))) {
-                lo += half + 1;
-                len -= half + 1;
-            } else {
-                len = half;
-            }
+        size_t n = hi - lo;
+        if (n == 0)
+            return lo;
+        while (n > 1) {
+            size_t half = n / 2;
+            __builtin_prefetch(item(lo + half / 2));
+            __builtin_prefetch(item(lo + half + half / 2));
+            lo = before(item(lo + half)) ? lo + half : lo;
+            n -= half;
         }
-        return lo;
+        return lo + (before(item(lo)) ? 1 : 0);
     }
 
     // Child of an inner node that receives index i (0..count); i becomes the
