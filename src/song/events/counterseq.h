@@ -115,14 +115,18 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    T *at(size_t i) const {
+    // Through a const sequence the items are const.
+    const T *at(size_t i) const {
         assert(i < size());
         size_t start = 0;
         const Node *leaf = LeafOf(i, start);
         return leaf->items[i - start].get();
     }
-    T *front() const { return root_->first; }
-    T *back() const { return last_->items.empty() ? nullptr : last_->items.back().get(); }
+    T *at(size_t i) { return const_cast<T *>(std::as_const(*this).at(i)); }
+    const T *front() const { return root_->first; }
+    T *front() { return root_->first; }
+    const T *back() const { return last_->items.empty() ? nullptr : last_->items.back().get(); }
+    T *back() { return last_->items.empty() ? nullptr : last_->items.back().get(); }
 
     void insert(size_t i, std::unique_ptr<T> item) {
         assert(i <= size());
