@@ -376,7 +376,7 @@ private:
         return LeafOfSlow(i, start);
     }
 
-    const Node *LeafOfSlow(size_t i, size_t &start) const {
+    [[gnu::noinline]] const Node *LeafOfSlow(size_t i, size_t &start) const {   // keeps LeafOf small
         if (FingerToFront()) {
             counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
             auto leaf = static_cast<const Node *>(f.leaf);
