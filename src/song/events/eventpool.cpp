@@ -1,6 +1,8 @@
 #include "song/events/eventpool.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -34,16 +36,28 @@ size_t SlotSize(size_t c) { return (c + 1) * Grain; }
 
 // The free slots of one size: a stack of addresses, so that taking a slot
 // reads the stack and not the slot (a slot freed long ago is far from the
-// processor).
+// processor). After many slots came back in no order (a list built in random
+// order was freed), the stack is put in address order again, so that a list
+// built next lies in memory in its own order.
 struct SlotStack {
     void **slots = nullptr;
     size_t count = 0;
     size_t capacity = 0;
+    size_t pushed = 0;   // since the stack was last in address order
 
     void Push(void *slot) {
         if (count == capacity)
             Grow();
         slots[count++] = slot;
+        ++pushed;
+    }
+    void *Pop() {
+        if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(log n) per slot pushed
+            if (!std::is_sorted(slots, slots + count, std::greater<>()))
+                std::sort(slots, slots + count, std::greater<>());   // lowest address on top
+            pushed = 0;
+        }
+        return slots[--count];
     }
     void Grow() {
         size_t wanted = capacity ? capacity * 2 : 1024;
@@ -113,7 +127,7 @@ void *Refill(size_t c)
         for (void *slot : spare)
             stack.Push(slot);
         spare.clear();
-        return stack.slots[--stack.count];
+        return stack.Pop();
     }
     char *block = static_cast<char *>(::operator new(BlockSize));
     shared.blocks.push_back(block);
@@ -131,7 +145,7 @@ void *Allocate(size_t size)
     size_t c = ClassOf(size);
     SlotStack &stack = local.free[c];
     if (stack.count > 0)
-        return stack.slots[--stack.count];
+        return stack.Pop();
     char *p = local.bump[c];
     if (p && p + SlotSize(c) <= local.bumpEnd[c]) {
         local.bump[c] = p + SlotSize(c);
@@ -159,6 +173,7 @@ void Free(void *slot, size_t size) noexcept
         }
     }
     stack.slots[stack.count++] = slot;
+    ++stack.pushed;
 }
 
 #endif
