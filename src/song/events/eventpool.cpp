@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
 #include <functional>
 #include <cstdlib>
 #include <mutex>
@@ -34,6 +37,40 @@ constexpr size_t BlockSize = 64 * 1024;
 size_t ClassOf(size_t size) { return (size + Grain - 1) / Grain - 1; }
 size_t SlotSize(size_t c) { return (c + 1) * Grain; }
 
+// Sorts the addresses, the highest first (the lowest is taken first), by
+// radix on their distance from the highest; without memory for the work
+// area they stay as they are.
+void OrderByAddress(void **slots, size_t count)
+{
+    uintptr_t lo = UINTPTR_MAX, hi = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto a = reinterpret_cast<uintptr_t>(slots[i]);
+        lo = std::min(lo, a);
+        hi = std::max(hi, a);
+    }
+    const int bits = std::bit_width((hi - lo) / Grain);
+    std::unique_ptr<void *[]> work(new (std::nothrow) void *[count]);
+    if (!work)
+        return;
+    constexpr int Digit = 12;
+    void **from = slots, **to = work.get();
+    for (int shift = 0; shift < bits; shift += Digit) {
+        std::array<size_t, (1u << Digit) + 1> at{};
+        auto key = [hi, shift](void *slot) {
+            return ((hi - reinterpret_cast<uintptr_t>(slot)) / Grain >> shift) & ((1u << Digit) - 1);
+        };
+        for (size_t i = 0; i < count; ++i)
+            ++at[key(from[i]) + 1];
+        for (size_t k = 1; k < at.size(); ++k)
+            at[k] += at[k - 1];
+        for (size_t i = 0; i < count; ++i)
+            to[at[key(from[i])]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != slots)
+        std::copy(from, from + count, slots);
+}
+
 // The free slots of one size: a stack of addresses, so that taking a slot
 // reads the stack and not the slot (a slot freed long ago is far from the
 // processor). After many slots came back in no order (a list built in random
@@ -52,9 +89,9 @@ struct SlotStack {
         ++pushed;
     }
     void *Pop() {
-        if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(log n) per slot pushed
+        if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(1) per slot pushed
             if (!std::is_sorted(slots, slots + count, std::greater<>()))
-                std::sort(slots, slots + count, std::greater<>());   // lowest address on top
+                OrderByAddress(slots, count);
             pushed = 0;
         }
         return slots[--count];
