@@ -27,6 +27,30 @@
 
 namespace {
 
+// Fret numbers stand on y + 25 k + 12 (string k of a tablature whose top is
+// y); the sheet's string lines pass through the middle of the digits of its
+// tablature font (size 20).
+constexpr double TabLineOffset = 2;
+constexpr int32_t TabFontSize = 20;
+
+// The tablature clefs are drawn from a reference that centres them on the
+// sheet's tablature lines: the large clef of a staff with tablature (types 9,
+// 10, 15) stands 56 above a baseline 130 below the reference, that of a
+// tablature staff (type 11) 56 above a baseline (h + 125) div 2 - 120 above it.
+double TabClefReference(uint8_t type, double tabTop, int strings)
+{
+    const double middle = tabTop + TabLineOffset + 12.5 * (strings - 1);
+    const int h = 25 * strings;
+    return type == 11 ? middle + 56 + (h + 125) / 2 - 120 : middle + 56 - 130;
+}
+
+// The second staff distance that puts a tablature's repeat dots (centred 50
+// below the distance) on the middle of its lines.
+double TabDotDistance(double staffY, double tabTop, int strings)
+{
+    return tabTop + TabLineOffset + 12.5 * (strings - 1) - 50 - staffY;
+}
+
 constexpr uint32_t Black = 0;
 constexpr uint32_t Grey = 0x808080;
 constexpr double PageWidth = 1100;
@@ -61,8 +85,7 @@ struct Sheet {
         for (int i = 0; i < count; ++i)
             HLine(x1, x2, y + spacing * i);
     }
-    // A tablature staff of count strings: string k at y + 25 k + 12.
-    void TabStaff(double x1, double x2, double y, int count) { Staff(x1, x2, y + 12, count, 25); }
+    void TabStaff(double x1, double x2, double y, int count) { Staff(x1, x2, y + TabLineOffset, count, 25); }
     void Bar(double x, double top, double bottom)
     {
         DrawBarLine(c, U(x), U(top), U(bottom), Black, std::max(1, U(2)));
@@ -104,14 +127,16 @@ void DrawClefStaff(Sheet &s, double x, double y, uint8_t type, const char *label
         // Staff with its tablature below.
         const uint8_t upper = type == 9 ? 3 : type == 10 ? 2 : 0;
         s.Staff(x, x + w, y);
-        s.TabStaff(x, x + w, y + 110, 6);
+        s.TabStaff(x, x + w, y + 140, 6);
         PaintClef(s.c, s.U(x), s.U(y), true, upper, false, 1, 0, false, 0, s.z, Black, false);
-        PaintClef(s.c, s.U(x), s.U(y + 110), true, type, false, 1, 0, false, 150, s.z, Black, false);
+        PaintClef(s.c, s.U(x), s.U(TabClefReference(type, y + 140, 6)), true, type, false, 1, 0, false, 150, s.z,
+                  Black, false);
         break;
     }
     case 11:
         s.TabStaff(x, x + w, y, 4);
-        PaintClef(s.c, s.U(x), s.U(y), true, type, false, 1, 0, false, 100, s.z, Black, false);
+        PaintClef(s.c, s.U(x), s.U(TabClefReference(type, y, 4)), true, type, false, 1, 0, false, 100, s.z, Black,
+                  false);
         break;
     case 8:
         s.Staff(x, x + w, y);
@@ -122,7 +147,7 @@ void DrawClefStaff(Sheet &s, double x, double y, uint8_t type, const char *label
         PaintClef(s.c, s.U(x), s.U(y), true, type, false, 1, 0, false, 0, s.z, Black, false);
         break;
     }
-    s.Label(x, y - 45, std::to_string(type) + " " + label, 7);
+    s.Label(x, y - 82, std::to_string(type) + " " + label, 7);
 }
 
 double KeyWidth(int count)
@@ -185,13 +210,13 @@ void DrawClefsAndKeys(TWOX_Canvas &canvas, double zoom)
         static const int order[16] = {0, 2, 6, 7, 3, 4, 13, 14, 5, 8, 12, 11, 1, 9, 10, 15};
         const int t = order[type];
         const double x = 40 + colWidth * (type % 8);
-        const double y = type < 8 ? 130 : 290;
+        const double y = type < 8 ? 150 : 380;
         DrawClefStaff(s, x, y, uint8_t(t), names[t]);
     }
     std::vector<int> keys;
     for (int k : {9, 3, 11, 5, 13, 14, 7, 1, 6, 12, 4, 10, 2, 8, 15})
         keys.push_back(k);
-    double y = 690;
+    double y = 840;
     y = DrawKeyRows(s, y, 0, 0, keys, "Treble clef");
     y = DrawKeyRows(s, y + 40, 2, 2, keys, "Bass clef");
     y = DrawKeyRows(s, y + 40, 0, 0, {16 + 9, 16 + 3, 16 + 13, 16 + 6, 16 + 4, 16 + 15}, "Cancelling naturals");
@@ -213,7 +238,7 @@ TBarSymbolPlace BarPlace(Sheet &s, double x, double y, double top, double bottom
     place.TabLines = tabLines;
     place.SecondStaffDistance = s.U(second);
     place.EndingLength = s.U(endingLength);
-    place.EndingOffset = s.U(-50);
+    place.EndingOffset = s.U(-70);
     return place;
 }
 
@@ -250,14 +275,14 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
         else
             PaintBarSymbol(s.c, BarPlace(s, b.x, y, y, y + 80), b.code, Black, s.z, face);
         if (*b.name)
-            s.Label(b.x - 30, y + 120, b.name, 7);
+            s.Label(b.x - 30, y + 105, b.name, 7);
     }
     for (double x : {190.0, 230.0, 270.0, 370.0, 410.0, 680.0, 720.0, 760.0, 860.0, 900.0, 960.0})
         s.Head(x, y + 50);
 
     // Endings.
-    y = 330;
-    s.Label(40, y - 70, "First and second endings", 9, true, Black);
+    y = 360;
+    s.Label(40, y - 90, "First and second endings", 9, true, Black);
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
     s.Bar(40, y, y + 80);
@@ -274,25 +299,30 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
         s.Head(x, y + 40);
 
     // Repeats on a grand staff and on a staff with tablature.
-    y = 520;
+    y = 560;
     s.Label(40, y - 50, "Repeats on a grand staff and on a staff with tablature", 9, true, Black);
     s.Staff(40, 500, y);
     s.Staff(40, 500, y + 160);
     s.Bar(40, y, y + 240);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, true, 1, 120, false, 80, s.z, Black, false);
     PaintClef(s.c, s.U(40), s.U(y + 160), true, 2, true, 2, 120, false, 80, s.z, Black, false);
-    PaintBarSymbol(s.c, BarPlace(s, 130, y, y, y + 240, 1, 0, 160), 126, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 490, y, y, y + 240, 1, 0, 160), 127, Black, s.z, face);
+    // The second pair of dots lands 80 above the distance passed: the
+    // sheet passes the second staff's top + 80 for the grand staff.
+    PaintBarSymbol(s.c, BarPlace(s, 130, y, y, y + 240, 1, 0, 160 + 80), 126, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 490, y, y, y + 240, 1, 0, 160 + 80), 127, Black, s.z, face);
+    const double tabTop = y + 140, tabBottom = tabTop + TabLineOffset + 125;
     s.Staff(580, 1060, y);
-    s.TabStaff(580, 1060, y + 110, 6);
-    s.Bar(580, y, y + 110 + 137);
+    s.TabStaff(580, 1060, tabTop, 6);
+    s.Bar(580, y, tabBottom);
     PaintClef(s.c, s.U(580), s.U(y), true, 3, false, 1, 0, false, 0, s.z, Black, false);
-    PaintClef(s.c, s.U(580), s.U(y + 110), true, 9, false, 1, 0, false, 150, s.z, Black, false);
-    PaintBarSymbol(s.c, BarPlace(s, 670, y, y, y + 247, 9, 6, 110), 126, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 1050, y, y, y + 247, 9, 6, 110), 127, Black, s.z, face);
+    PaintClef(s.c, s.U(580), s.U(TabClefReference(9, tabTop, 6)), true, 9, false, 1, 0, false, 150, s.z, Black,
+              false);
+    PaintBarSymbol(s.c, BarPlace(s, 670, y, y, tabBottom, 9, 6, TabDotDistance(y, tabTop, 6)), 126, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 1050, y, y, tabBottom, 9, 6, TabDotDistance(y, tabTop, 6)), 127, Black, s.z,
+                   face);
 
     // Time signatures.
-    y = 890;
+    y = 950;
     s.Label(40, y - 50, "Time signatures", 9, true, Black);
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
@@ -311,7 +341,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     DrawTimeSignatureNumber(s.c, s.U(x + 6), s.U(y + 61 - 45), tsCutTime, s.z, Black, false);
 
     // Triplets.
-    y = 1090;
+    y = 1150;
     s.Label(40, y - 60, "Triplets over beamed and separate notes", 9, true, Black);
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
@@ -357,7 +387,8 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
             group.StemX[size_t(i)] = s.U(hx);
         }
         group.LastStem = 3;
-        PaintTripletBracket(s.c, s.U(y), group, 1, 3, up ? 1 : 2, 5, s.z, bracket, face, Black);
+        // Below: the sheet counts three lines of 25 units to clear the stems.
+        PaintTripletBracket(s.c, s.U(y), group, 1, 3, up ? 1 : 2, 3, s.z, bracket, face, Black);
     };
     separate(790, true, true);
     separate(920, false, false);
@@ -375,6 +406,7 @@ void Symbol(Sheet &s, double x, double y, uint8_t code, int32_t lengthT = 0, int
 void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
 {
     Sheet s{canvas, zoom};
+    const std::string face = "Times New Roman";
     s.Title("Dynamics, graphic symbols, texts and tablature numbers",
             "Dynamics and graphic symbols of the symbol painter; fingerings; text entries with font codes and "
             "a graphic macro; framed bar numbers; guitar tablature numbers with their stems; accordion "
@@ -423,13 +455,13 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     s.Head(960, y + 50);
     s.Bar(1060, y, y + 80);
     // Register symbols and plain glyphs above a staff.
-    y = 500;
-    s.Label(40, y - 60, "Register symbols, ornaments, fingerings", 9, true, Black);
+    y = 540;
+    s.Label(40, y - 90, "Register symbols, ornaments, fingerings", 9, true, Black);
     s.Staff(40, 1060, y);
     double x = 80;
     for (int val2 : {112, 113, 114, 116, 118, 120, 123, 127}) {
-        Symbol(s, x, y - 50, 32, 0, val2);
-        s.Label(x - 18, y + 130, std::to_string(val2), 7);
+        Symbol(s, x, y - 34, 32, 0, val2);
+        s.Label(x + 16, y + 100, std::to_string(val2), 7);
         x += 70;
     }
     for (int code : {65, 38, 161}) {
@@ -443,11 +475,11 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
         PaintFingeringSymbol(s.c, entry, false, "Arial", 0, 14, s.U(x), s.U(y + 150), s.z, false, Black);
         x += 50;
     }
-    s.Label(40, y + 185, "fingerings 225-229, letters 210 and 215-218, string numbers 163-168", 7);
+    s.Label(40, y + 172, "fingerings 225-229, letters 210 and 215-218, string numbers 163-168", 7);
 
     // Text entries.
-    y = 780;
-    s.Label(40, y - 60, "Text entries with font codes and a graphic macro; framed texts", 9, true, Black);
+    y = 860;
+    s.Label(40, y - 90, "Text entries with font codes and a graphic macro; framed texts", 9, true, Black);
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
     TStrCounter entry(0);
@@ -462,7 +494,7 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     TStrCounter macroEntry(0);
     macroEntry.Macro = TMacroObject::CreateFromCode(
         "Coda box@[m;mw=80;mh=40;<r;x=0;y=0;x=80;y=40;lw=2;><t;x=8;y=10;ca=Coda;fn=Times New Roman;fh=22;fs=b;>]");
-    PaintTextEntry(s.c, macroEntry, false, s.U(760), s.U(y - 60), s.z, s.z, Black);
+    PaintTextEntry(s.c, macroEntry, false, s.U(760), s.U(y - 15), s.z, s.z, Black);
     DrawFramedText(s.c, s.U(950), s.U(y - 15), "23", "Arial", 9, 8, Black, s.z, 6);
     DrawFramedText(s.c, s.U(880), s.U(y + 125), "Intro", "Arial", 10, 8 | fsBold, Black, s.z, 0);
     for (double hx : {200.0, 300.0, 500.0, 600.0, 900.0, 1000.0})
@@ -470,7 +502,7 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     s.Bar(860, y, y + 80);
 
     // Guitar tablature.
-    y = 1000;
+    y = 1090;
     s.Label(40, y - 60, "Guitar tablature numbers and stems; accordion tokens", 9, true, Black);
     TNotenAttribut slideAfter, graceAttr, plopBefore;
     slideAfter.Vor = 3;
@@ -489,7 +521,8 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
         {170, 3, 2, 13, nullptr, -1},  {230, 4, 3, 13, nullptr, -1},  {290, 2, 12, 6, nullptr, -1},
         {290, 3, 10, 6, nullptr, -1},  {390, 1, 5, 13, &slideAfter, -1}, {490, 0, 7, 13, &graceAttr, 5},
         {570, 2, 9, 10, &plopBefore, -1}, {650, 5, 3, 19, nullptr, -1}, {700, 4, 2, 19, nullptr, -1},
-        {780, 3, -1, 4, nullptr, -1},  {860, 1, 15, 1, nullptr, -1},
+        {780, 3, -1, 4, nullptr, -1},  {860, 1, 15, 1, nullptr, -1},  {930, 2, 4, 13, nullptr, -1},
+        {970, 2, 5, 13, nullptr, -1},  {1010, 2, 6, 13, nullptr, -1},
     };
     std::vector<std::vector<TTabExtent>> gaps(6);
     std::vector<std::vector<double>> gapX(6);
@@ -499,22 +532,22 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
         TNoteItem item(60, 0, 0, 120, f.valueCode, nfNoteStart, 0, 0);
         item.NoteAttr = f.attr;
         const TTabExtent extent = PaintTabFret(s.c, s.U(f.x), s.U(y), f.fret, f.string, f.grace, f.valueCode, s.z,
-                                               item, "Arial", 12, Black, 0);
+                                               item, "Arial", TabFontSize, Black, 0);
         lineGaps[f.string].push_back({f.x, extent});
     }
     for (int k = 0; k < 6; ++k) {
         std::sort(lineGaps[k].begin(), lineGaps[k].end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
         double from = 40;
-        const double ly = y + 25 * k + 12;
+        const double ly = y + 25 * k + TabLineOffset;
         for (const auto &[gx, e] : lineGaps[k]) {
             s.HLine(from, gx - e.Left / s.z, ly);
             from = gx + e.Right / s.z;
         }
         s.HLine(from, 1060, ly);
     }
-    PaintClef(s.c, s.U(40), s.U(y), true, 11, false, 1, 0, false, 150, s.z, Black, false);
-    s.Bar(40, y + 12, y + 137);
+    PaintClef(s.c, s.U(40), s.U(TabClefReference(11, y, 6)), true, 11, false, 1, 0, false, 150, s.z, Black, false);
+    s.Bar(40, y + TabLineOffset, y + TabLineOffset + 125);
     // Stems below the tablature: eighths, a dotted quarter pair, sixteenths beamed.
     PaintTabStem(s.c, s.U(110), s.U(y), 1, 2, 6, 13, true, s.z, Black);
     PaintTabStem(s.c, s.U(170), s.U(y), 1, 3, 6, 13, true, s.z, Black);
@@ -529,10 +562,22 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     s.Beam(658, y + 25 * 6 + 12 + 15 - 20, 708, y + 25 * 6 + 12 + 15 - 20);
     PaintTabStem(s.c, s.U(780), s.U(y), 2, 3, 6, 4, true, s.z, Black);
     PaintTabStem(s.c, s.U(860), s.U(y), 1, 1, 6, 1, true, s.z, Black);
-    s.Bar(1060, y + 12, y + 137);
+    s.Bar(1060, y + TabLineOffset, y + TabLineOffset + 125);
+    // A triplet of separate notes below the tablature stems.
+    {
+        TTripletStems group;
+        for (int i = 1; i <= 3; ++i) {
+            const double hx = 930 + 40 * (i - 1);
+            PaintTabStem(s.c, s.U(hx), s.U(y), 1, 2, 6, 13, false, s.z, Black);
+            group.StemX[size_t(i)] = s.U(hx);
+        }
+        group.LastStem = 3;
+        s.Beam(937, y + 162 - 8, 1018, y + 162 - 8);
+        PaintTripletBracket(s.c, s.U(y), group, 1, 3, 2, 6, s.z, true, face, Black);
+    }
 
     // Accordion tokens under a staff.
-    y = 1280;
+    y = 1400;
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
     x = 150;
@@ -544,7 +589,7 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     }
 
     // Bar-head previews.
-    y = 1450;
+    y = 1570;
     s.Label(40, y - 10, "Bar-head previews (option dialogs)", 9, true, Black);
     const struct {
         uint8_t key;
@@ -570,8 +615,8 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
 }  // namespace
 
 const FurniturePage FurniturePages[] = {
-    {"clefs-keys", PageWidth, 1600, DrawClefsAndKeys},
-    {"bars-repeats", PageWidth, 1260, DrawBarsAndRepeats},
-    {"symbols-texts", PageWidth, 1620, DrawSymbolsAndTexts},
+    {"clefs-keys", PageWidth, 2540, DrawClefsAndKeys},
+    {"bars-repeats", PageWidth, 1320, DrawBarsAndRepeats},
+    {"symbols-texts", PageWidth, 1730, DrawSymbolsAndTexts},
 };
 const int FurniturePageCount = int(sizeof FurniturePages / sizeof FurniturePages[0]);
