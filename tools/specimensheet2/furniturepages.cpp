@@ -127,15 +127,15 @@ void DrawClefStaff(Sheet &s, double x, double y, uint8_t type, const char *label
         // Staff with its tablature below.
         const uint8_t upper = type == 9 ? 3 : type == 10 ? 2 : 0;
         s.Staff(x, x + w, y);
-        s.TabStaff(x, x + w, y + 140, 6);
+        s.TabStaff(x, x + w, y + 160, 6);
         PaintClef(s.c, s.U(x), s.U(y), true, upper, false, 1, 0, false, 0, s.z, Black, false);
-        PaintClef(s.c, s.U(x), s.U(TabClefReference(type, y + 140, 6)), true, type, false, 1, 0, false, 150, s.z,
+        PaintClef(s.c, s.U(x), s.U(TabClefReference(type, y + 160, 6)), true, type, false, 1, 0, false, 150, s.z,
                   Black, false);
         break;
     }
     case 11:
-        s.TabStaff(x, x + w, y, 4);
-        PaintClef(s.c, s.U(x), s.U(TabClefReference(type, y, 4)), true, type, false, 1, 0, false, 100, s.z, Black,
+        s.TabStaff(x, x + w, y, 6);
+        PaintClef(s.c, s.U(x), s.U(TabClefReference(type, y, 6)), true, type, false, 1, 0, false, 150, s.z, Black,
                   false);
         break;
     case 8:
@@ -310,7 +310,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     // sheet passes the second staff's top + 80 for the grand staff.
     PaintBarSymbol(s.c, BarPlace(s, 130, y, y, y + 240, 1, 0, 160 + 80), 126, Black, s.z, face);
     PaintBarSymbol(s.c, BarPlace(s, 490, y, y, y + 240, 1, 0, 160 + 80), 127, Black, s.z, face);
-    const double tabTop = y + 140, tabBottom = tabTop + TabLineOffset + 125;
+    const double tabTop = y + 160, tabBottom = tabTop + TabLineOffset + 125;
     s.Staff(580, 1060, y);
     s.TabStaff(580, 1060, tabTop, 6);
     s.Bar(580, y, tabBottom);
