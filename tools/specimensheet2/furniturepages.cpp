@@ -495,8 +495,8 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     macroEntry.Macro = TMacroObject::CreateFromCode(
         "Coda box@[m;mw=80;mh=40;<r;x=0;y=0;x=80;y=40;lw=2;><t;x=8;y=10;ca=Coda;fn=Times New Roman;fh=22;fs=b;>]");
     PaintTextEntry(s.c, macroEntry, false, s.U(760), s.U(y - 15), s.z, s.z, Black);
-    DrawFramedText(s.c, s.U(950), s.U(y - 15), "23", "Arial", 9, 8, Black, s.z, 6);
-    DrawFramedText(s.c, s.U(880), s.U(y + 125), "Intro", "Arial", 10, 8 | fsBold, Black, s.z, 0);
+    DrawFramedText(s.c, s.U(950), s.U(y - 15), "23", "Arial", s.U(9), 8, Black, s.z, 6);
+    DrawFramedText(s.c, s.U(880), s.U(y + 125), "Intro", "Arial", s.U(10), 8 | fsBold, Black, s.z, 0);
     for (double hx : {200.0, 300.0, 500.0, 600.0, 900.0, 1000.0})
         s.Head(hx, y + 40);
     s.Bar(860, y, y + 80);
