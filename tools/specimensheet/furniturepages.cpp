@@ -1,5 +1,7 @@
 #include "furniturepages.h"
 
+#include "engraver.h"
+
 #include "foundation/fontsetting.h"
 #include "layout/noteitem.h"
 #include "notation/macro.h"
@@ -53,7 +55,7 @@ double TabDotDistance(double staffY, double tabTop, int strings)
 
 constexpr uint32_t Black = 0;
 constexpr uint32_t Grey = 0x808080;
-constexpr double PageWidth = 1100;
+constexpr double PageWidth = FurniturePageWidth;
 
 // Sheet drawing in layout units (20 per staff space); z device pixels per unit.
 struct Sheet {
@@ -67,7 +69,8 @@ struct Sheet {
     {
         c.SetBkMode(bkTransparent);
         c.SetTextAlign(taLeft | taBaseline);
-        c.SetFont("Arial", int32_t(std::lround(points * z)), colour, bold ? fsBold : 0);
+        // Labels a little larger than the notation around them.
+        c.SetFont("Arial", int32_t(std::lround(points * z * 1.5)), colour, bold ? fsBold : 0);
         c.TextOut(U(x), U(y), text);
     }
     void Title(const std::string &text, const std::string &note)
@@ -346,7 +349,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
     auto beamed = [&](double x0, std::initializer_list<double> centres, bool up, bool swap, bool flat = false) {
-        TTripletStems group;
+        TStemGroupRec group;
         int i = 0;
         std::vector<double> cys(centres);
         const double first = up ? cys.front() - 70 : cys.front() + 70;
@@ -378,7 +381,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     s.Bar(760, y, y + 80);
     // Separate quarter notes: bracket above (stems up) and below (stems down).
     auto separate = [&](double x0, bool up, bool bracket) {
-        TTripletStems group;
+        TStemGroupRec group;
         for (int i = 1; i <= 3; ++i) {
             const double hx = x0 + 50 * (i - 1);
             const double cy = up ? y + 60 : y + 20;
@@ -565,7 +568,7 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     s.Bar(1060, y + TabLineOffset, y + TabLineOffset + 125);
     // A triplet of separate notes below the tablature stems.
     {
-        TTripletStems group;
+        TStemGroupRec group;
         for (int i = 1; i <= 3; ++i) {
             const double hx = 930 + 40 * (i - 1);
             PaintTabStem(s.c, s.U(hx), s.U(y), 1, 2, 6, 13, false, s.z, Black);
@@ -614,9 +617,17 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
 
 }  // namespace
 
-const FurniturePage FurniturePages[] = {
-    {"clefs-keys", PageWidth, 2540, DrawClefsAndKeys},
-    {"bars-repeats", PageWidth, 1320, DrawBarsAndRepeats},
-    {"symbols-texts", PageWidth, 1730, DrawSymbolsAndTexts},
-};
-const int FurniturePageCount = int(sizeof FurniturePages / sizeof FurniturePages[0]);
+void ClefsAndKeysPage(Engraver &engraver)
+{
+    DrawClefsAndKeys(engraver.Canvas(), engraver.Z());
+}
+
+void BarsAndRepeatsPage(Engraver &engraver)
+{
+    DrawBarsAndRepeats(engraver.Canvas(), engraver.Z());
+}
+
+void SymbolsAndTextsPage(Engraver &engraver)
+{
+    DrawSymbolsAndTexts(engraver.Canvas(), engraver.Z());
+}
