@@ -169,7 +169,7 @@ int KeyCount(int k)
 double DrawKeyRows(Sheet &s, double y, uint8_t clefType, uint8_t keyType, const std::vector<int> &codes,
                    const char *title)
 {
-    s.Label(40, y - 42, title, 9, true, Black);
+    s.Label(40, y - 66, title, 9, true, Black);
     const double left = 40, right = PageWidth - 40;
     double x = right;
     double rowY = y - 150;
@@ -213,13 +213,13 @@ void DrawClefsAndKeys(TWOX_Canvas &canvas, double zoom)
         static const int order[16] = {0, 2, 6, 7, 3, 4, 13, 14, 5, 8, 12, 11, 1, 9, 10, 15};
         const int t = order[type];
         const double x = 40 + colWidth * (type % 8);
-        const double y = type < 8 ? 150 : 380;
+        const double y = type < 8 ? 180 : 410;
         DrawClefStaff(s, x, y, uint8_t(t), names[t]);
     }
     std::vector<int> keys;
     for (int k : {9, 3, 11, 5, 13, 14, 7, 1, 6, 12, 4, 10, 2, 8, 15})
         keys.push_back(k);
-    double y = 840;
+    double y = 880;
     y = DrawKeyRows(s, y, 0, 0, keys, "Treble clef");
     y = DrawKeyRows(s, y + 40, 2, 2, keys, "Bass clef");
     y = DrawKeyRows(s, y + 40, 0, 0, {16 + 9, 16 + 3, 16 + 13, 16 + 6, 16 + 4, 16 + 15}, "Cancelling naturals");

@@ -6,7 +6,7 @@
 class Engraver;
 
 constexpr double FurniturePageWidth = 1100;
-constexpr double ClefsKeysPageHeight = 2540;
+constexpr double ClefsKeysPageHeight = 2600;
 constexpr double BarsRepeatsPageHeight = 1320;
 constexpr double SymbolsTextsPageHeight = 1730;
 
