@@ -3,11 +3,9 @@
 #include "foundation/fontsetting.h"
 #include "platform/canvas/canvas.h"
 #include "render/keytables.h"
-#include "render/paintunits2.h"
+#include "render/scorelines.h"
 
 #include <string>
-
-using paintunits::Nearest;
 
 namespace {
 
@@ -64,8 +62,8 @@ void TBarHeader::Draw()
     TWOX_Canvas &c = *Canvas;
     const double v = VerticalDivisor;
     const double h = HorizontalDivisor;
-    auto R = [v](double value) { return Nearest(value / v); };
-    auto RH = [h](double value) { return Nearest(value / h); };
+    auto R = [v](double value) { return RoundUnits(value / v); };
+    auto RH = [h](double value) { return RoundUnits(value / h); };
     auto line = [&c](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { c.DrawLine(x1, y1, x2, y2, 0); };
     auto glyph = [&c](int32_t x, int32_t y, const char *text) { c.TextOut(x, y, text); };
 
@@ -134,7 +132,7 @@ void TBarHeader::Draw()
         if (ThickBarFromTop || ThickBarToBottom) {
             const int32_t top = ThickBarFromTop ? T : A;
             const int32_t bottom = ThickBarToBottom ? Bottom : B;
-            c.FillFramedBox(bx - RH(6), top, Nearest(1.5 * h), bottom - top, 0, 0, 1);
+            c.FillFramedBox(bx - RH(6), top, RoundUnits(1.5 * h), bottom - top, 0, 0, 1);
         }
     }
 
@@ -229,7 +227,7 @@ void TBarHeader::Draw()
     const int32_t f = R(10);
     if (TimeSignatureStyle == 0) {
         if (type < 11 && type != 8)
-            kx += Nearest((count - 1) * 26 * 0.2 / h) + d;
+            kx += RoundUnits((count - 1) * 26 * 0.2 / h) + d;
         const int32_t repeats = type == 1 ? 2 : 1;
         for (int32_t r = 0; r < repeats; ++r) {
             const int32_t dy = r * R(36);

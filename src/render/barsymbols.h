@@ -19,15 +19,10 @@ struct TBarSymbolPlace {
     bool SmallStaff = false;
 };
 
-// Widths of the score's bar-line furniture in layout units.
-struct TBarLineWidths {
-    double Thin = 3.0;     // thin bar line (settings 4009)
-    double Ending = 1.5;   // ending bracket lines (settings 4008)
-};
-
 // Draws the symbol of the glyph code (126 start repeat, 127 end repeat,
 // 130 thin bar, 131 final bar, 153 bar with mark, 132..136 ending brackets,
 // 110, 111 and 160, 242 bar marks); any other code draws nothing. face is
-// the text face of ending numbers.
+// the text face of ending numbers. Thin bars and ending lines take the
+// score's widths (ScoreLineWidths.Thin and .Ledger).
 void PaintBarSymbol(TWOX_Canvas &surface, const TBarSymbolPlace &place, uint8_t code, uint32_t colour, double zoom,
-                    std::string_view face, const TBarLineWidths &widths = {});
+                    std::string_view face);

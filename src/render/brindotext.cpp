@@ -1,10 +1,7 @@
 #include "render/brindotext.h"
 
 #include "platform/canvas/canvas.h"
-#include "render/paintunits2.h"
-
-using paintunits::Nearest;
-using paintunits::Trunc;
+#include "render/scorelines.h"
 
 namespace {
 
@@ -33,7 +30,7 @@ TBrindoToken SplitToken(std::string_view text)
 int32_t BodyWidthBeforeSuffix(TWOX_Canvas &surface, const std::string &body)
 {
     const int32_t width = surface.TextWidth(body);
-    return body == "1" ? Nearest(width / 5.0 * 4) : width;
+    return body == "1" ? RoundUnits(width / 5.0 * 4) : width;
 }
 
 }  // namespace
@@ -65,9 +62,9 @@ void PaintBrindoText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_vie
     const TBrindoToken &lead = tokens.front();
     const int32_t w0 = surface.TextWidth(lead.Body);
     const int32_t x0 = x - w0;
-    const int32_t y0 = y + Nearest(S * 1.6 * Z);
+    const int32_t y0 = y + RoundUnits(S * 1.6 * Z);
     surface.SetTextAlign(taBottom | taLeft);
-    surface.SetFontDefaultCharset(face, Nearest(S * Z), colour, style);
+    surface.SetFontDefaultCharset(face, RoundUnits(S * Z), colour, style);
     surface.TextOut(x0, y0, lead.Body);
     int32_t u;
     if (lead.Suffix) {
@@ -76,20 +73,20 @@ void PaintBrindoText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_vie
         surface.TextOut(xs, y0, suffix);
         u = xs + surface.TextWidth(suffix);
     } else {
-        u = x0 + Nearest(surface.TextWidth(lead.Body) * 1.2);
+        u = x0 + RoundUnits(surface.TextWidth(lead.Body) * 1.2);
     }
     const double v = S / 22;
-    const int32_t markY = y0 - Trunc(S * 1.3 * Z);
+    const int32_t markY = y0 - TruncUnits(S * 1.3 * Z);
     switch (lead.Mark) {
     case '"':
-        surface.TextOutRotated(x0 - Trunc(5 * v * Z), markY, CommaFace, comma, Trunc(S * Z), 180);
-        surface.TextOutRotated(x0 + Trunc(v * Z), markY, CommaFace, comma, Trunc(S * Z), 180);
+        surface.TextOutRotated(x0 - TruncUnits(5 * v * Z), markY, CommaFace, comma, TruncUnits(S * Z), 180);
+        surface.TextOutRotated(x0 + TruncUnits(v * Z), markY, CommaFace, comma, TruncUnits(S * Z), 180);
         break;
     case '\'':
-        surface.TextOutRotated(x0 + Trunc(v * Z), markY, CommaFace, comma, Trunc(S * Z), 180);
+        surface.TextOutRotated(x0 + TruncUnits(v * Z), markY, CommaFace, comma, TruncUnits(S * Z), 180);
         break;
     case ':':
-        surface.TextOut(x0 - Trunc(9 * v * Z), y0, ":");
+        surface.TextOut(x0 - TruncUnits(9 * v * Z), y0, ":");
         break;
     default:
         break;
@@ -98,29 +95,29 @@ void PaintBrindoText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_vie
         return;
 
     // Further tokens, smaller and raised.
-    u += Nearest(Z * S / 4);
+    u += RoundUnits(Z * S / 4);
     surface.SetTextAlign(taBottom | taLeft);
-    const int32_t A = Nearest(S / 1.7);
+    const int32_t A = RoundUnits(S / 1.7);
     const double F = A / 22.0;
-    surface.SetFontDefaultCharset(face, Nearest(Z * A), colour, style);
-    const int32_t y1 = y0 - Nearest(Z * A / 3.3);
-    const int32_t commaY = y1 - Trunc(A * 1.3 * Z);
+    surface.SetFontDefaultCharset(face, RoundUnits(Z * A), colour, style);
+    const int32_t y1 = y0 - RoundUnits(Z * A / 3.3);
+    const int32_t commaY = y1 - TruncUnits(A * 1.3 * Z);
     for (size_t i = 1; i < tokens.size(); ++i) {
         const TBrindoToken &token = tokens[i];
         switch (token.Mark) {
         case '"':
-            u += Nearest(surface.TextWidth(comma) * 1.4);
-            surface.TextOutRotated(u - Trunc(6 * F * Z), commaY, CommaFace, comma, Trunc(Z * A), 180);
-            surface.TextOutRotated(u + Trunc(F * Z), commaY, CommaFace, comma, Trunc(Z * A), 180);
+            u += RoundUnits(surface.TextWidth(comma) * 1.4);
+            surface.TextOutRotated(u - TruncUnits(6 * F * Z), commaY, CommaFace, comma, TruncUnits(Z * A), 180);
+            surface.TextOutRotated(u + TruncUnits(F * Z), commaY, CommaFace, comma, TruncUnits(Z * A), 180);
             break;
         case '\'':
             u += surface.TextWidth(comma);
-            surface.TextOutRotated(u + Trunc(F * Z), commaY, CommaFace, comma, Trunc(Z * A), 180);
+            surface.TextOutRotated(u + TruncUnits(F * Z), commaY, CommaFace, comma, TruncUnits(Z * A), 180);
             break;
         case ':':
-            u += Nearest(surface.TextWidth(":") * 1.3);
+            u += RoundUnits(surface.TextWidth(":") * 1.3);
             surface.SetTextAlign(taBottom | taLeft);
-            surface.TextOut(u - Trunc(10 * F * Z), y1, ":");
+            surface.TextOut(u - TruncUnits(10 * F * Z), y1, ":");
             break;
         default:
             break;
@@ -131,9 +128,9 @@ void PaintBrindoText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_vie
             const int32_t xs = u + BodyWidthBeforeSuffix(surface, token.Body);
             const std::string suffix(1, token.Suffix);
             surface.TextOut(xs, y1, suffix);
-            u = xs + Nearest(surface.TextWidth(suffix) * 1.3);
+            u = xs + RoundUnits(surface.TextWidth(suffix) * 1.3);
         } else {
-            u += Nearest(surface.TextWidth(token.Body) * 1.3);
+            u += RoundUnits(surface.TextWidth(token.Body) * 1.3);
         }
     }
 }

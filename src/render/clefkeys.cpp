@@ -2,15 +2,11 @@
 
 #include "platform/canvas/canvas.h"
 #include "render/cleffigures.h"
-#include "render/paintunits2.h"
+#include "render/scorelines.h"
 #include "render/scorefonts.h"
 
 #include <algorithm>
 #include <array>
-
-using paintunits::Glyph;
-using paintunits::Nearest;
-using paintunits::Trunc;
 
 namespace {
 
@@ -20,7 +16,7 @@ void SetupMusicFont(TWOX_Canvas &surface, int32_t brushStyle, uint32_t brushColo
 {
     surface.SetFontSetting(MainMusicFont);
     if (smallStaff)
-        surface.SetFontSize(Nearest(MainMusicFont.Size * MainMusicFont.Scale * 0.7));
+        surface.SetFontSize(RoundUnits(MainMusicFont.Size * MainMusicFont.Scale * 0.7));
     surface.SetBrush(brushStyle, brushColour);
     surface.SetFontColor(colour);
     surface.SetBkMode(bkTransparent);
@@ -29,30 +25,30 @@ void SetupMusicFont(TWOX_Canvas &surface, int32_t brushStyle, uint32_t brushColo
 
 void DrawClefGlyphs(TWOX_Canvas &s, int32_t x, int32_t y, uint8_t staffType, int32_t tabHeight, double z)
 {
-    const int32_t t = y + Trunc(120 * z);
-    const int32_t xc = x + Nearest(14 * z);
+    const int32_t t = y + TruncUnits(120 * z);
+    const int32_t xc = x + RoundUnits(14 * z);
     auto at = [&](const char *glyph, int32_t dx, int32_t dy) { s.TextOut(xc + dx, t + dy, glyph); };
     switch (staffType) {
-    case 0: case 3: case 4: case 13: case 14: at("=", 0, -Nearest(59 * z)); break;
-    case 2: case 5: at("<", 0, -Nearest(50 * z)); break;
-    case 6: at("?", 0, -Nearest(41 * z)); break;
-    case 7: at("?", 0, -Nearest(60 * z)); break;
-    case 8: at("@", Nearest(10 * z), -Nearest(38 * z)); break;
+    case 0: case 3: case 4: case 13: case 14: at("=", 0, -RoundUnits(59 * z)); break;
+    case 2: case 5: at("<", 0, -RoundUnits(50 * z)); break;
+    case 6: at("?", 0, -RoundUnits(41 * z)); break;
+    case 7: at("?", 0, -RoundUnits(60 * z)); break;
+    case 8: at("@", RoundUnits(10 * z), -RoundUnits(38 * z)); break;
     case 9: case 10: case 11: case 15: {
         const int32_t h = tabHeight;
         if (h < 70)
-            at(":", Trunc(10 * z), -Trunc(((h + 110) / 2) * z));
+            at(":", TruncUnits(10 * z), -TruncUnits(((h + 110) / 2) * z));
         else if (staffType == 11)
-            at(";", Trunc(10 * z), -Trunc(((h + 125) / 2) * z));
+            at(";", TruncUnits(10 * z), -TruncUnits(((h + 125) / 2) * z));
         else
-            at(";", Trunc(10 * z), Trunc(((h - 130) / 2) * z));
+            at(";", TruncUnits(10 * z), TruncUnits(((h - 130) / 2) * z));
         break;
     }
     default: break;
     }
     const TClefFigure figure = ClefOctaveFigure(staffType, x, y, z);
     if (figure.Glyph)
-        s.TextOut(figure.X, figure.Y, Glyph(figure.Glyph));
+        s.TextOut(figure.X, figure.Y, std::string(1, char(figure.Glyph)));
 }
 
 // The brace outline: a start point and eight cubic segments, in units of a
@@ -68,25 +64,25 @@ void DrawBrace(TWOX_Canvas &s, int32_t x, int32_t y, int32_t half, int32_t d, bo
                double z, uint32_t colour, bool smallStaff)
 {
     if (shift)
-        x -= Trunc((smallStaff ? 26 : 18) * z);
+        x -= TruncUnits((smallStaff ? 26 : 18) * z);
     const int32_t k = d < 180 ? 20 : 24;
     double q = (d != 0 && z != 0) ? 2157.0 / d / z : 0;
-    double r = z != 0 ? double(Trunc(323.0 / k / z)) : 0;
+    double r = z != 0 ? double(TruncUnits(323.0 / k / z)) : 0;
     if (q == 0)
         q = 0.1;
     if (r == 0)
         r = 0.1;
-    const int32_t shiftLeft = Nearest(323 / r) + Nearest(3 * z);
+    const int32_t shiftLeft = RoundUnits(323 / r) + RoundUnits(3 * z);
     std::array<TPoint, 25> points;
     for (size_t i = 0; i < BraceOutline.size(); ++i) {
         const TPoint &p = BraceOutline[i];
-        const int32_t px = x + Nearest(p.X / r) - shiftLeft;
-        const int32_t py = half == 1 ? y + Nearest(p.Y / q) + Trunc(d * z)
-                                     : y - (Nearest(p.Y / q) + Nearest((d - tabHeight) * z));
+        const int32_t px = x + RoundUnits(p.X / r) - shiftLeft;
+        const int32_t py = half == 1 ? y + RoundUnits(p.Y / q) + TruncUnits(d * z)
+                                     : y - (RoundUnits(p.Y / q) + RoundUnits((d - tabHeight) * z));
         points[i] = {px, py};
     }
     s.SetPenColor(colour);
-    s.SetPenWidth(Nearest(z));
+    s.SetPenWidth(RoundUnits(z));
     s.SetBrush(bsSolid, colour);
     s.FillPath(points, int32_t(points.size()));
     s.SetBkMode(bkTransparent);
@@ -97,7 +93,7 @@ void PaintRow(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t count, double 
 {
     const std::string text(1, glyph);
     for (int32_t i = 0; i < std::min(count, 7); ++i)
-        surface.TextOut(x + Trunc(26 * i * zoom), y + Trunc(offsets[size_t(i)] * zoom), text);
+        surface.TextOut(x + TruncUnits(26 * i * zoom), y + TruncUnits(offsets[size_t(i)] * zoom), text);
 }
 
 }  // namespace
@@ -127,7 +123,7 @@ void PaintFlatRow(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t count, dou
 {
     // A natural sits on the line or space of the flat it cancels: its centre
     // lies higher above its baseline than the flat's bowl.
-    PaintRow(surface, x, signs ? y : y + Trunc(16 * zoom), count, zoom, signs ? 'F' : 'H',
+    PaintRow(surface, x, signs ? y : y + TruncUnits(16 * zoom), count, zoom, signs ? 'F' : 'H',
              {0, -30, 10, -20, 20, -10, 30});
 }
 
@@ -135,7 +131,7 @@ void PaintKeySignature(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t keyCo
                        uint32_t colour, bool smallStaff)
 {
     SetupMusicFont(surface, bsSolid, surface.BrushColor(), colour, smallStaff);
-    const int32_t x1 = x + Trunc(10 * zoom);
+    const int32_t x1 = x + TruncUnits(10 * zoom);
     const bool signs = keyCode < 16;
     const int32_t k = signs ? keyCode : keyCode - 16;
     // Flats and sharps of the chromatic key numbers 0..15.
@@ -155,11 +151,11 @@ void PaintKeySignature(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t keyCo
         break;
     }
     if (Flats[k])
-        PaintFlatRow(surface, x1, y + Trunc(flatY * zoom), Flats[k], zoom, signs);
+        PaintFlatRow(surface, x1, y + TruncUnits(flatY * zoom), Flats[k], zoom, signs);
     else if (staffType == 7)
-        PaintSharpRowTenor(surface, x1, y + Trunc(sharpY * zoom), Sharps[k], zoom, signs);
+        PaintSharpRowTenor(surface, x1, y + TruncUnits(sharpY * zoom), Sharps[k], zoom, signs);
     else
-        PaintSharpRow(surface, x1, y + Trunc(sharpY * zoom), Sharps[k], zoom, signs);
+        PaintSharpRow(surface, x1, y + TruncUnits(sharpY * zoom), Sharps[k], zoom, signs);
 }
 
 void DrawBarLine(TWOX_Canvas &surface, int32_t x, int32_t y1, int32_t y2, uint32_t colour, int32_t width)

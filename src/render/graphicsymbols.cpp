@@ -1,15 +1,11 @@
 #include "render/graphicsymbols.h"
 
 #include "platform/canvas/canvas.h"
-#include "render/paintunits2.h"
+#include "render/scorelines.h"
 #include "render/scorefonts.h"
 #include "song/events/graficcounter.h"
 
 #include <string>
-
-using paintunits::Glyph;
-using paintunits::Nearest;
-using paintunits::Trunc;
 
 namespace {
 
@@ -18,7 +14,7 @@ constexpr uint32_t BoxGrey = 0xC0C0C0;
 
 int32_t SmallMainFontSize()
 {
-    return Nearest(MainMusicFont.Size * MainMusicFont.Scale * 0.7);
+    return RoundUnits(MainMusicFont.Size * MainMusicFont.Scale * 0.7);
 }
 
 struct Painter {
@@ -35,7 +31,7 @@ struct Painter {
     int32_t K;
 
     void Text(int32_t x, int32_t y, std::string_view text) { c.TextOut(x, y, text); }
-    void Chr(int32_t x, int32_t y) { c.TextOut(x, y, Glyph(e.Char)); }
+    void Chr(int32_t x, int32_t y) { c.TextOut(x, y, std::string(1, char(e.Char))); }
 
     void Disc(int32_t cx, int32_t cy, int32_t r)
     {
@@ -47,7 +43,7 @@ struct Painter {
     void OneBarRepeat()
     {
         const double s = E;
-        auto o = [&](double k) { return Nearest(s * k); };
+        auto o = [&](double k) { return RoundUnits(s * k); };
         c.SetBrush(bsSolid, colour);
         const TPoint slash[] = {{N, K}, {N + o(10), K}, {N + o(40), K - o(40)}, {N + o(30), K - o(40)}};
         c.Polygon(slash);
@@ -59,7 +55,7 @@ struct Painter {
     void TwoBarRepeatLeft()
     {
         const double s = E;
-        auto o = [&](double k) { return Nearest(s * k); };
+        auto o = [&](double k) { return RoundUnits(s * k); };
         const int32_t L = N - o(39);
         c.SetPenColor(colour);
         c.SetBrush(bsSolid, colour);
@@ -75,7 +71,7 @@ struct Painter {
     void TwoBarRepeatRight()
     {
         const double s = E;
-        auto o = [&](double k) { return Nearest(s * k); };
+        auto o = [&](double k) { return RoundUnits(s * k); };
         c.SetBrush(bsSolid, colour);
         const TPoint first[] = {{N, K - o(26.6)}, {N + o(10), K - o(40)}, {N, K - o(40)}};
         c.Polygon(first);
@@ -95,15 +91,15 @@ struct Painter {
         if (small)
             c.SetFontSize(SmallMainFontSize());
         c.SetFontColor(colour);
-        Text(N + Trunc(dx[i] * E), K - Trunc(dy[i] * J), texts[i]);
+        Text(N + TruncUnits(dx[i] * E), K - TruncUnits(dy[i] * J), texts[i]);
     }
 
     // Figure E: an arrowhead with its tip at (X, Y).
     void Arrowhead(int32_t X, int32_t Y, bool down)
     {
-        const int32_t d = Trunc(10 * J);
-        const int32_t ey = down ? -Trunc(20 * J) : Trunc(20 * J);
-        const int32_t t = down ? -Trunc(18 * J) : Trunc(18 * J);
+        const int32_t d = TruncUnits(10 * J);
+        const int32_t ey = down ? -TruncUnits(20 * J) : TruncUnits(20 * J);
+        const int32_t t = down ? -TruncUnits(18 * J) : TruncUnits(18 * J);
         c.SetBrush(bsSolid, colour);
         const TPoint head[] = {{X, Y}, {X + d, Y + ey}, {X, Y + t}, {X - d, Y + ey}, {X, Y}};
         c.Polygon(head);
@@ -114,10 +110,10 @@ struct Painter {
     void WavyLine(int32_t X, int32_t Y, int32_t length, int32_t angle, bool nearestCount)
     {
         c.SetFontColor(colour);
-        const int32_t n = Nearest(17 * J);
+        const int32_t n = RoundUnits(17 * J);
         if (n <= 0)
             return;
-        const int32_t count = nearestCount ? Nearest(double(length) / n) : length / n;
+        const int32_t count = nearestCount ? RoundUnits(double(length) / n) : length / n;
         if (count <= 0)
             return;
         const int32_t height = small ? SmallMainFontSize() : font.Size;
@@ -126,18 +122,18 @@ struct Painter {
 
     void Arpeggio(bool arrow)
     {
-        const int32_t length = Trunc(e.LengthT * J);
+        const int32_t length = TruncUnits(e.LengthT * J);
         if (arrow)
             Arrowhead(N, K + length, e.LengthT >= 1);
         if (e.LengthT < 1)
-            WavyLine(N + Trunc(6 * E), K, -length, 90, arrow);
+            WavyLine(N + TruncUnits(6 * E), K, -length, 90, arrow);
         else
-            WavyLine(N - Trunc(4 * E), K, length, 270, arrow);
+            WavyLine(N - TruncUnits(4 * E), K, length, 270, arrow);
     }
 
     void Bracket(int32_t hook)
     {
-        const int32_t bottom = K + Trunc(e.LengthT * J);
+        const int32_t bottom = K + TruncUnits(e.LengthT * J);
         c.MoveTo(N + hook, K);
         c.LineTo(N, K);
         c.LineTo(N, bottom);
@@ -152,14 +148,14 @@ struct Painter {
         if (v >= 113 && v <= 127 && v % 2 == 1)
             Text(N, K, dot);
         if (v > 119) {
-            Text(N - Nearest(16 * J), K + Nearest(19 * J), dot);
-            Text(N + Nearest(16 * J), K + Nearest(19 * J), dot);
+            Text(N - RoundUnits(16 * J), K + RoundUnits(19 * J), dot);
+            Text(N + RoundUnits(16 * J), K + RoundUnits(19 * J), dot);
         }
         if ((v >= 116 && v <= 119) || (v >= 124 && v <= 127))
-            Text(N, K + Nearest(19 * J), dot);
+            Text(N, K + RoundUnits(19 * J), dot);
         switch (v) {
         case 114: case 115: case 118: case 119: case 122: case 123: case 126: case 127:
-            Text(N, K + Nearest(38 * J), dot);
+            Text(N, K + RoundUnits(38 * J), dot);
             break;
         default:
             break;
@@ -169,9 +165,9 @@ struct Painter {
     void ClefChange(std::string_view clef, int32_t dy)
     {
         c.SetFontName(MainMusicFont.Name);
-        c.SetFontSize(Nearest(c.GetFontSize() * 0.7));
+        c.SetFontSize(RoundUnits(c.GetFontSize() * 0.7));
         // The plain y: the entry's yPos does not apply.
-        Text(N - Trunc(45 * J), Y + Trunc(dy * J), clef);
+        Text(N - TruncUnits(45 * J), Y + TruncUnits(dy * J), clef);
     }
 
     void Draw()
@@ -187,9 +183,9 @@ struct Painter {
             c.SetTextAlign(taBaseline | taCenter);
             Chr(N, K);
             break;
-        case 84: case 85: c.SetFontSize(Nearest(e.Data * J * font.Scale)); break;
+        case 84: case 85: c.SetFontSize(RoundUnits(e.Data * J * font.Scale)); break;
         case 100: case 101: c.SetTextAlign(taBaseline | taRight); break;
-        case 110: case 111: case 240: Chr(N + Trunc(22 * E), K - Trunc(9 * J)); break;
+        case 110: case 111: case 240: Chr(N + TruncUnits(22 * E), K - TruncUnits(9 * J)); break;
         case 113: OneBarRepeat(); break;
         case 114: TwoBarRepeatLeft(); break;
         case 115:
@@ -200,14 +196,14 @@ struct Painter {
         case 155:
             c.SetPenColor(marked ? colour : BoxGrey);
             c.SetBrush(bsSolid, BoxGrey);
-            c.Rectangle(N, K, N + Nearest(e.LengthT * J), K + Nearest(20 * J));
+            c.Rectangle(N, K, N + RoundUnits(e.LengthT * J), K + RoundUnits(20 * J));
             break;
         case 157: ClefChange("=", 60); break;
         case 158: ClefChange("<", 55); break;
         case 159: break;
-        case 161: case 162: Chr(N - Trunc(13 * E), K + Trunc(18 * J)); break;
+        case 161: case 162: Chr(N - TruncUnits(13 * E), K + TruncUnits(18 * J)); break;
         case 180: {
-            const int32_t end = K + Trunc(e.LengthT * J);
+            const int32_t end = K + TruncUnits(e.LengthT * J);
             c.MoveTo(N, K);
             c.LineTo(N, end);
             Arrowhead(N, end, e.LengthT >= 1);
@@ -216,11 +212,11 @@ struct Painter {
         case 181: Arpeggio(true); break;
         case 182:
             c.MoveTo(N, K);
-            c.LineTo(N, K + Trunc(e.LengthT * J));
+            c.LineTo(N, K + TruncUnits(e.LengthT * J));
             break;
         case 183: Arpeggio(false); break;
-        case 184: Bracket(Trunc(10 * E)); break;
-        case 185: Bracket(-Trunc(10 * E)); break;
+        case 184: Bracket(TruncUnits(10 * E)); break;
+        case 185: Bracket(-TruncUnits(10 * E)); break;
         default: Chr(N, K); break;
         }
     }
@@ -242,9 +238,9 @@ void PaintGraficSymbol(TWOX_Canvas &surface, const TGraficCharCounter &entry, bo
     const uint32_t c = marked ? MarkedColour : colour;
     surface.SetPenColor(c);
     surface.SetFontColor(c);
-    surface.SetPenWidth(Nearest(zoom));
+    surface.SetPenWidth(RoundUnits(zoom));
     Painter painter{surface, entry, font, zoom, J, smallStaff, marked, c, y,
-                    x + Trunc(entry.xDelta * zoom), y + Trunc(entry.yPos * J)};
+                    x + TruncUnits(entry.xDelta * zoom), y + TruncUnits(entry.yPos * J)};
     painter.Draw();
 }
 
@@ -264,8 +260,8 @@ void PaintFingeringSymbol(TWOX_Canvas &surface, const TGraficCharCounter &entry,
     else
         return;
     const double J = smallStaff ? 0.7 * zoom : zoom;
-    const int32_t N = x + Trunc(entry.xDelta * zoom);
-    const int32_t K = y + Trunc(entry.yPos * J);
+    const int32_t N = x + TruncUnits(entry.xDelta * zoom);
+    const int32_t K = y + TruncUnits(entry.yPos * J);
     const uint32_t c = marked ? MarkedColour : colour;
     surface.SetBkMode(bkTransparent);
     surface.SetFontColor(c);
@@ -273,11 +269,11 @@ void PaintFingeringSymbol(TWOX_Canvas &surface, const TGraficCharCounter &entry,
         // The circle of a string number.
         surface.SetFontName(SymbolMusicFont.Name);
         surface.SetFontStyle(0);
-        surface.SetFontSize(Nearest(size * SymbolMusicFont.Scale * J));
+        surface.SetFontSize(RoundUnits(size * SymbolMusicFont.Scale * J));
         surface.TextOut(N, K, "?");
     }
     surface.SetFontName(face);
     surface.SetFontStyle(style);
-    surface.SetFontSize(Nearest(size * MainMusicFont.Scale * J));
+    surface.SetFontSize(RoundUnits(size * MainMusicFont.Scale * J));
     surface.TextOut(N, K, text);
 }

@@ -27,8 +27,7 @@ TTabExtent PaintTabFret(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t fret
 
 // Draws the rhythm stem of a chord: below the staff for the direction codes
 // 1, 9, 10 and 11, above it otherwise, from the chord's extreme string
-// toward the outside; flagged when the chord is not beamed. stemWidth is the
-// score's stem line width (settings 4010).
+// toward the outside; flagged when the chord is not beamed. Stems take the
+// score's stem width (ScoreLineWidths.Stem).
 void PaintTabStem(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t direction, int32_t extremeString,
-                  int32_t lineCount, uint8_t valueCode, bool flagged, double zoom, uint32_t colour,
-                  double stemWidth = 2.0);
+                  int32_t lineCount, uint8_t valueCode, bool flagged, double zoom, uint32_t colour);

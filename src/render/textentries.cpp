@@ -2,12 +2,9 @@
 
 #include "notation/macro.h"
 #include "platform/canvas/canvas.h"
-#include "render/paintunits2.h"
+#include "render/scorelines.h"
 #include "song/events/counters.h"
 #include "song/events/inlinecodes.h"
-
-using paintunits::Nearest;
-using paintunits::Trunc;
 
 namespace {
 
@@ -26,7 +23,7 @@ void PaintTextEntry(TWOX_Canvas &surface, const TStrCounter &entry, bool marked,
     if (!ParseFontCode(entry.Text, code))
         return;
     const int32_t s = code.Size;
-    surface.SetFontDefaultCharset(code.After, Trunc(s * 5 * sizeScale), marked ? MarkedColour : colour, 0);
+    surface.SetFontDefaultCharset(code.After, TruncUnits(s * 5 * sizeScale), marked ? MarkedColour : colour, 0);
     surface.SetFontStyle(uint8_t((code.Bold ? fsBold : 0) | (code.Italic ? fsItalic : 0) |
                                  (code.Underline ? fsUnderline : 0)));
     const int32_t alignment = code.FontIndex;
@@ -34,10 +31,10 @@ void PaintTextEntry(TWOX_Canvas &surface, const TStrCounter &entry, bool marked,
                                                                                 : taBaseline | taRight);
     if (code.Frame) {
         const int32_t w = surface.TextWidth(code.Before);
-        const int32_t m = Trunc(s * zoom);
+        const int32_t m = TruncUnits(s * zoom);
         const int32_t left = alignment <= 0 ? x - m : alignment == 1 ? x - w / 2 - m : x - w - m;
-        surface.DrawRectFrame(left, y - Trunc(6 * s * sizeScale), Nearest(2 * sizeScale),
-                              w + Trunc(2 * s * sizeScale), Trunc(7 * s * sizeScale), colour);
+        surface.DrawRectFrame(left, y - TruncUnits(6 * s * sizeScale), RoundUnits(2 * sizeScale),
+                              w + TruncUnits(2 * s * sizeScale), TruncUnits(7 * s * sizeScale), colour);
     }
     surface.TextOut(x, y, code.Before);
 }

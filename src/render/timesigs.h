@@ -15,9 +15,7 @@ void DrawTimeSignatureNumber(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t
                              bool smallStaff);
 
 // A text on the baseline y, aligned 0 left, 2 right, any other value
-// centred. The style's value 8 requests a frame (pen width from lineWidth,
-// the score's ledger-line width, settings 4008) and is not passed to the
-// font.
+// centred. The style's value 8 requests a frame (its pen from the score's
+// ledger-line width, ScoreLineWidths.Ledger) and is not passed to the font.
 void DrawFramedText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_view text, std::string_view face,
-                    int32_t size, uint8_t style, uint32_t colour, double z, uint8_t alignment,
-                    double lineWidth = 1.5);
+                    int32_t size, uint8_t style, uint32_t colour, double z, uint8_t alignment);

@@ -1,8 +1,10 @@
 #pragma once
 // Recording of the staff-furniture painters at 96 dpi and zoom 1 with the
-// music fonts set up as the score engine does.
+// program's fonts registered and the music fonts set up as the score engine
+// does.
 #include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
+#include "support/renderfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,11 @@
 
 class FurnitureRecording : public ::testing::Test {
 protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
+    void SetUp() override
+    {
+        RegisterTestFonts();
+        SetupMusicFonts(43, 115, 96, 1.0);
+    }
 
     // The first recorded line that starts with the prefix; empty when none.
     std::string LineStarting(std::string_view prefix) const

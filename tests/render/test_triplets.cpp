@@ -11,9 +11,9 @@ namespace {
 
 // Stems 1..n at x = 100, 160, ...; up stems end at the given y values and
 // start 70 lower.
-TTripletStems Group(std::initializer_list<int32_t> ends, uint8_t direction, bool flat = false)
+TStemGroupRec Group(std::initializer_list<int32_t> ends, uint8_t direction, bool flat = false)
 {
-    TTripletStems group;
+    TStemGroupRec group;
     int32_t i = 0;
     for (int32_t end : ends) {
         ++i;
@@ -35,7 +35,7 @@ TEST_F(TripletPainter, BeamedGroups)
 {
     const struct {
         const char *name;
-        TTripletStems group;
+        TStemGroupRec group;
         bool swap;
         uint8_t staffType;
     } cases[] = {
@@ -75,7 +75,7 @@ TEST_F(TripletPainter, SlopeAndSwap)
 
 TEST_F(TripletPainter, SeparateNotes)
 {
-    const TTripletStems group = Group({960, 960, 960}, 1);
+    const TStemGroupRec group = Group({960, 960, 960}, 1);
     for (uint8_t direction : {1, 2})
         for (bool bracket : {true, false}) {
             canvas.Note(std::string(direction == 1 ? "above" : "below") + (bracket ? ", bracket" : ", number only"));
