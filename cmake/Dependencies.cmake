@@ -32,7 +32,7 @@ if(SONAVIA_TESTS)
                         "libgmock-dev or run tools/install-deps.sh.")
   endif()
 endif()
-if(SONAVIA_BENCH AND NOT SONAVIA_CHECK)
+if(SONAVIA_BENCH)
   find_package(benchmark QUIET)
   if(NOT benchmark_FOUND)
     message(FATAL_ERROR "Google Benchmark not found; install the Debian package libbenchmark-dev, "
