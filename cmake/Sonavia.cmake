@@ -70,11 +70,12 @@ function(sonavia_library name)
   _sonavia_precompile(${name} ${sources} ${headers})
 endfunction()
 
-# sonavia_test(name [SERIAL] [DEPS ...]): one test program per test folder,
-# run by ctest as one entry so that it starts once. SERIAL keeps ctest from
-# running other programs beside it.
+# sonavia_test(name [SERIAL] [SHARDS n] [DEPS ...]): one test program per test
+# folder, run by ctest as one entry so that it starts once. SHARDS splits a
+# long-running program into n entries that run side by side, each with every
+# n-th test. SERIAL keeps ctest from running other programs beside it.
 function(sonavia_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -92,11 +93,25 @@ function(sonavia_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   _sonavia_precompile(${name} ${sources} ${headers} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}"
-    TIMEOUT 600)
+  set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set(entries ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    set(entries)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      set(entry ${name}_${number}of${ARG_SHARDS})
+      add_test(NAME ${entry} COMMAND ${name})
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT
+        "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      list(APPEND entries ${entry})
+    endforeach()
+  endif()
+  set_tests_properties(${entries} PROPERTIES TIMEOUT 600)
   if(ARG_SERIAL)
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    set_tests_properties(${entries} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()

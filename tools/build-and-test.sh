@@ -46,7 +46,7 @@ grep -h '^SKIPPED ' build-check/Testing/Temporary/LastTest.log | sort || true
 
 # The fuzzers share one budget: they run $jobs at a time, each for its share.
 phase "Fuzzers (${fuzz_seconds} s in all)"
-fuzzers=$(cd build-check/fuzz && ls fuzz_* 2>/dev/null | grep -v '\.' || true)
+fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
 count=$(echo "$fuzzers" | grep -c . || true)
 if [ "$count" -gt 0 ]; then
   rounds=$(( (count + jobs - 1) / jobs ))
@@ -73,7 +73,7 @@ if [ "$count" -gt 0 ]; then
     for i in "${!pids[@]}"; do
       f=${names[$i]}
       if wait "${pids[$i]}"; then
-        echo "$f: $(grep -E '#[0-9]+ +DONE' "$work/$f/log" | tail -n 1 | sed -E 's/^#([0-9]+) +DONE +/\1 runs, /')"
+        echo "$f: $(grep -E '^Done' "$work/$f/log" | tail -n 1)"
       else
         tail -n 40 "$work/$f/log"
         echo "fuzzer $f found a fault (input: $(ls "$work/$f"/crash-* "$work/$f"/leak-* "$work/$f"/timeout-* "$work/$f"/oom-* 2>/dev/null | head -n 1))"
