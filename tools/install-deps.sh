@@ -35,7 +35,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 # sudo resets the environment: env carries DEBIAN_FRONTEND through it.
 if [ "$(id -u)" -eq 0 ]; then
   as_root=(env DEBIAN_FRONTEND=noninteractive)
@@ -52,5 +51,6 @@ else
   echo "Installing them needs root and sudo is not installed: run $0 as root." >&2
   exit 1
 fi
+echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
