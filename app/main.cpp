@@ -2,8 +2,8 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "shell/application.h"
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -11,7 +11,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TSonaviaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sonavia"));
 
     try {

@@ -1,6 +1,7 @@
 // Building and searching tick-sorted note collections of 10 000 to 1 000 000
-// note events: appending in tick order, inserting in random order, and the
-// searches the editors and the score engine run on them.
+// note events: appending in tick order, the bulk fill of the readers,
+// inserting in random order, editing, walking by index, and the searches the
+// editors and the score engine run on them.
 #include "song/events/collections.h"
 #include "song/events/textcolls.h"
 
@@ -42,6 +43,29 @@ void BuildInTickOrder(benchmark::State &state)
         benchmark::DoNotOptimize(coll.Count());
         state.PauseTiming();
         coll.ClearItems();   // freeing is not part of building
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The readers' way: messages already in tick order, handed over at once.
+void BulkFillInTickOrder(benchmark::State &state)
+{
+    const int64_t n = state.range(0);
+    std::vector<TTimedMsg> msgs;
+    msgs.reserve(size_t(n));
+    for (int64_t i = 0; i < n; ++i) {
+        int32_t tick = int32_t(i * 10);
+        bool on = i % 2 == 0;
+        msgs.push_back({tick, uint8_t(on ? 0x90 : 0x80), KeyOf(tick), uint8_t(on ? 100 : 0), 0});
+    }
+    for (auto _ : state) {
+        TMidiCounterColl coll;
+        coll.AddMsgsInTickOrder(msgs);
+        benchmark::DoNotOptimize(coll.Count());
+        state.PauseTiming();
+        coll.ClearItems();
         state.ResumeTiming();
     }
     state.SetComplexityN(n);
@@ -102,6 +126,24 @@ void SearchEveryTick(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Every entry by index, first to last, through a const collection.
+void WalkByIndex(benchmark::State &state)
+{
+    const int64_t n = state.range(0);
+    TMidiCounterColl coll;
+    for (int64_t i = 0; i < n; ++i)
+        AddNoteEvent(coll, int32_t(i * 10));
+    const TMidiCounterColl &view = coll;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i = 0; i < view.Count(); ++i)
+            sum += view.Item(i)->Tick;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // The message searches from a tick, forwards and backwards, and the notes
 // sounding at a tick.
 void SearchMessages(benchmark::State &state)
@@ -147,12 +189,16 @@ void BuildTextsInRandomOrder(benchmark::State &state)
 // A warm-up run first: the first build of a million events mostly measures the
 // system handing out fresh memory.
 BENCHMARK(BuildInTickOrder)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
-    ->MinWarmUpTime(0.2)->Complexity(benchmark::oNLogN);
+    ->MinWarmUpTime(0.2)->Complexity(benchmark::oN);
+BENCHMARK(BulkFillInTickOrder)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2)->Complexity(benchmark::oN);
 BENCHMARK(BuildInRandomOrder)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
     ->MinWarmUpTime(0.2)->Complexity(benchmark::oNLogN);
 BENCHMARK(EditInTheMiddle)->RangeMultiplier(10)->Range(10000, 1000000)->Complexity(benchmark::oLogN);
 BENCHMARK(SearchEveryTick)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK(WalkByIndex)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(SearchMessages)->RangeMultiplier(10)->Range(10000, 1000000)->Complexity(benchmark::oLogN);
 BENCHMARK(BuildTextsInRandomOrder)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
     ->MinWarmUpTime(0.2)->Complexity(benchmark::oNLogN);

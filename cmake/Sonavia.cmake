@@ -4,8 +4,11 @@
 
 # _sonavia_precompile(target files...): precompiles the standard library, Qt
 # and GoogleTest headers that the files include, those at least two files
-# include (one in a folder of one file). Project headers stay out: they change
-# too often to be worth it.
+# include (one in a folder of one file). Qt headers define keyword macros
+# (slots, signals, emit) that must not reach project headers which do not
+# expect them: Qt headers go in only when every source file of the target
+# includes a Qt header before any project header. Project headers stay out:
+# they change too often to be worth it.
 function(_sonavia_precompile target)
   if(NOT SONAVIA_PCH)
     return()
@@ -15,8 +18,15 @@ function(_sonavia_precompile target)
   if(file_count LESS 2)
     set(threshold 1)
   endif()
+  set(all_sources_use_qt TRUE)
   set(headers)
   foreach(file ${ARGN})
+    if(file MATCHES "\\.cpp$")
+      file(STRINGS ${file} first REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<Q)" LIMIT_COUNT 1)
+      if(NOT first MATCHES "<Q")
+        set(all_sources_use_qt FALSE)
+      endif()
+    endif()
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
     set(seen)
     foreach(line ${lines})
@@ -38,7 +48,7 @@ function(_sonavia_precompile target)
   set(chosen)
   foreach(header ${headers})
     string(MAKE_C_IDENTIFIER "${header}" key)
-    if(_count_${key} GREATER_EQUAL threshold)
+    if(_count_${key} GREATER_EQUAL threshold AND (all_sources_use_qt OR NOT header MATCHES "^Q"))
       list(APPEND chosen <${header}>)
     endif()
   endforeach()

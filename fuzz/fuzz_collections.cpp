@@ -18,19 +18,19 @@
 
 namespace {
 
-void SetLayout(uint8_t levels)
+// The layout the fuzzed bytes are read in.
+TFileFormat LayoutOf(uint8_t levels)
 {
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.table[17] = levels & 3;
-    ReadVersionTable.table[18] = (levels >> 2) & 1;
-    ReadVersionTable.table[22] = (levels >> 3) & 1;
-    ReadVersionTable.table[7] = uint8_t(2 + ((levels >> 4) & 1));
-    ReadVersionTable.table[1] = uint8_t(2 + ((levels >> 5) & 1));
+    TFileFormat layout;
+    layout.Versions[17] = levels & 3;
+    layout.Versions[18] = (levels >> 2) & 1;
+    layout.Versions[22] = (levels >> 3) & 1;
+    layout.Versions[7] = uint8_t(2 + ((levels >> 4) & 1));
+    layout.Versions[1] = uint8_t(2 + ((levels >> 5) & 1));
     const bool narrow = (levels >> 6) & 1;
-    FileIntWidth = narrow ? 2 : 4;
-    ReadVersionTable.headerType = narrow ? 2 : 5;
+    layout.IntWidth = narrow ? 2 : 4;
+    layout.HeaderType = narrow ? 2 : 5;
+    return layout;
 }
 
 void Check(bool condition)
@@ -67,11 +67,10 @@ std::vector<uint8_t> Write(List &list)
 template <class List>
 void FuzzBinary(const uint8_t *data, size_t size, uint8_t levels)
 {
-    SetLayout(levels);
     List list;
     try {
         TMemoryStream in(data, size);
-        ValueReader reader(in);
+        ValueReader reader(in, LayoutOf(levels));
         ReadList(list, reader);
     } catch (const SonaviaError &) {
         Check(list.InTickOrder());   // what was read stays, in order
@@ -79,8 +78,7 @@ void FuzzBinary(const uint8_t *data, size_t size, uint8_t levels)
     }
     Check(list.InTickOrder());
     try {
-        UseCurrentLayout();
-        std::vector<uint8_t> first = Write(list);
+        std::vector<uint8_t> first = Write(list);   // the current layout
         List back;
         TMemoryStream in(first);
         ValueReader reader(in);

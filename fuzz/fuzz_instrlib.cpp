@@ -25,11 +25,14 @@ std::vector<std::string> SplitLines(const uint8_t *data, size_t size)
     return lines;
 }
 
+// The layout written back.
+TFileFormat WriteLayout;
+
 void WriteBack(const TInstrLib &library)
 {
     library.TextLines();
     TMemoryStream stream;
-    ValueWriter writer(stream);
+    ValueWriter writer(stream, WriteLayout);
     library.WriteTo(writer);
 }
 
@@ -38,7 +41,7 @@ void WriteBack(const TOutDevice &device)
     std::vector<std::string> lines;
     device.WriteText(lines, "");
     TMemoryStream stream;
-    ValueWriter writer(stream);
+    ValueWriter writer(stream, WriteLayout);
     device.WriteTo(writer);
 }
 
@@ -47,10 +50,9 @@ void ReadBinary(const uint8_t *data, size_t size, bool wholeLibrary)
     TMemoryStream stream(data, size);
     ValueReader reader(stream);
     const TFileHeader header(reader);
-    header.ApplyToReadVersionTable();
     if (wholeLibrary) {
         auto library = TInstrLib::CreateFromReader(reader);
-        library->ResolvePorts();
+        library->ResolvePorts(TPortList{});
         WriteBack(*library);
     } else {
         WriteBack(*TOutDevice::CreateFromReader(reader, true));
@@ -74,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    ResetFileFormatState();
-    SetFileFormat(data[0] & 4 ? 2 : 4);
+    WriteLayout = TFileFormat::Of(data[0] & 4 ? 2 : 4);
     CurrentOutDeviceName = DefaultOutDeviceName;
     CurrentInDeviceName = DefaultInDeviceName;
     const bool wholeLibrary = data[0] & 1;

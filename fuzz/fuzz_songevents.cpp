@@ -20,20 +20,21 @@
 
 namespace {
 
+// The layout the fuzzed bytes are read in.
+TFileFormat Layout;
+
 void SetLayout(uint8_t levels, uint8_t widths)
 {
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.table[16] = levels & 3;
-    ReadVersionTable.table[17] = (levels >> 2) & 3;
-    ReadVersionTable.table[18] = (levels >> 4) & 1;
-    ReadVersionTable.table[22] = (levels >> 5) & 1;
-    ReadVersionTable.table[7] = uint8_t(2 + ((levels >> 6) & 1));
-    ReadVersionTable.table[1] = uint8_t(2 + ((levels >> 7) & 1));
+    Layout = TFileFormat{};
+    Layout.Versions[16] = levels & 3;
+    Layout.Versions[17] = (levels >> 2) & 3;
+    Layout.Versions[18] = (levels >> 4) & 1;
+    Layout.Versions[22] = (levels >> 5) & 1;
+    Layout.Versions[7] = uint8_t(2 + ((levels >> 6) & 1));
+    Layout.Versions[1] = uint8_t(2 + ((levels >> 7) & 1));
     const bool narrow = widths & 1;
-    FileIntWidth = narrow ? 2 : 4;
-    ReadVersionTable.headerType = narrow ? 2 : 5;
+    Layout.IntWidth = narrow ? 2 : 4;
+    Layout.HeaderType = narrow ? 2 : 5;
 }
 
 template <class T, class Read> void BinaryRoundTrip(const uint8_t *data, size_t size, Read read)
@@ -41,13 +42,12 @@ template <class T, class Read> void BinaryRoundTrip(const uint8_t *data, size_t 
     std::unique_ptr<T> first;
     try {
         TMemoryStream stream(data, size);
-        ValueReader reader(stream);
+        ValueReader reader(stream, Layout);
         first = read(reader);
     } catch (const SonaviaError &) {
         return;
     }
-    UseCurrentLayout();
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;   // written and read back in the current layout
     try {
         bytes = Bytes(*first);
     } catch (const ERangeError &) {

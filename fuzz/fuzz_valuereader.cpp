@@ -28,7 +28,6 @@ void ReadOne(ValueReader &reader, uint8_t op)
     case 14: ReadFormatString(reader, reader.ReadByte() % 3, reader.ReadByte() + 1); break;
     case 15: {
         TFileHeader header(reader);
-        header.ApplyToReadVersionTable();
         break;
     }
     case 16: {
@@ -52,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    ResetFileFormatState();
-    SetFileFormat(data[0] % 2 ? 2 : 5);
     TMemoryStream stream(data + 1, size - 1);
-    ValueReader reader(stream);
+    ValueReader reader(stream, TFileFormat::Of(data[0] % 2 ? 2 : 5));
     // The op sequence is taken from the data itself, so every read kind meets every byte pattern.
     for (int step = 0; step < 64; ++step) {
         try {

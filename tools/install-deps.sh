@@ -10,7 +10,7 @@ packages=(
   librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils
+  poppler-utils python3
 )
 # The compiler and its runtime (sanitizers, libFuzzer): with a clang in place,
 # the runtime of its version; otherwise the distribution's clang and runtime.

@@ -9,6 +9,7 @@ TC2_BasicControl::TC2_BasicControl(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    setPalette(ControlPalette());
 }
 
 void TC2_BasicControl::SetCaption(const std::string &caption)
@@ -108,10 +109,20 @@ QColor TC2_BasicControl::ParentColor() const
 
 void TC2_BasicControl::DrawCaption(TWOX_Canvas &canvas, int x, int y, uint32_t colour)
 {
-    SetControlFont(canvas, font(), colour);
+    DrawCaptionText(canvas, caption_, x, y, colour);
+}
+
+void TC2_BasicControl::UseFont(TWOX_Canvas &canvas, uint32_t colour)
+{
+    SetControlFont(canvas, ControlFont(font()), colour);
+}
+
+void TC2_BasicControl::DrawCaptionText(TWOX_Canvas &canvas, const std::string &text, int x, int y, uint32_t colour)
+{
+    UseFont(canvas, colour);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taBaseline);
-    canvas.TextOut(x, y, caption_);
+    canvas.TextOut(x, y, text);
     if (hasFocus())
-        DrawDotFrame(canvas, colour, x - 1, y - canvas.TextHeight(caption_), x + canvas.TextWidth(caption_) + 2, y + 2);
+        DrawDotFrame(canvas, colour, x - 1, y - canvas.TextHeight(text), x + canvas.TextWidth(text) + 2, y + 2);
 }

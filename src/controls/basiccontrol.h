@@ -58,6 +58,10 @@ protected:
     // Writes the caption with its baseline at y, without background; with the
     // focus, framed by a dotted mark in the given colour ($00BBGGRR).
     void DrawCaption(TWOX_Canvas &canvas, int x, int y, uint32_t colour);
+    // The same for a text in place of the caption (a shortened caption).
+    void DrawCaptionText(TWOX_Canvas &canvas, const std::string &text, int x, int y, uint32_t colour);
+    // Puts the control's font on the canvas in the colour.
+    void UseFont(TWOX_Canvas &canvas, uint32_t colour);
 
     bool pressed_ = false;
     uint32_t textColor_ = 0x000000;

@@ -1,5 +1,6 @@
 #include "controls/bitbttn.h"
 
+#include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -7,32 +8,9 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace {
-
-// A caption as shown: "&&" stands for "&", and the character after the
-// first single "&" is the accelerator, shown underlined.
-struct TShownCaption {
-    std::string Before, Accelerator, After;
-    std::string Whole() const { return Before + Accelerator + After; }
-};
-
-TShownCaption ShownCaption(const QString &caption)
-{
-    QString before, accelerator, after;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        QChar c = caption[i];
-        if (c == QLatin1Char('&') && i + 1 < caption.size()) {
-            c = caption[++i];
-            if (c != QLatin1Char('&') && accelerator.isEmpty()) {
-                accelerator = c;
-                continue;
-            }
-        }
-        (accelerator.isEmpty() ? before : after) += c;
-    }
-    return {FromQString(before), FromQString(accelerator), FromQString(after)};
-}
 
 // Disabled single-cell glyphs are shown in greys from 96 to 223.
 void GreyOut(QImage &image)
@@ -102,6 +80,7 @@ TGlyphPlacement PlaceGlyphAndCaption(TButtonLayout layout, int w, int h, int tw,
 TC2_BitBttn::TC2_BitBttn(QWidget *parent) : QPushButton(parent)
 {
     setAttribute(Qt::WA_Hover);
+    setPalette(ControlPalette());
     connect(this, &QAbstractButton::clicked, this, &TC2_BitBttn::HandleClicked);
 }
 
@@ -176,6 +155,17 @@ void TC2_BitBttn::mouseReleaseEvent(QMouseEvent *event)
     emit OnChange();
 }
 
+void TC2_BitBttn::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QPushButton::mouseDoubleClickEvent(event);
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->globalPosition(), event->button(),
+                      event->buttons(), event->modifiers());
+    mousePressEvent(&press);
+}
+
 void TC2_BitBttn::changeEvent(QEvent *event)
 {
     QPushButton::changeEvent(event);
@@ -185,21 +175,26 @@ void TC2_BitBttn::changeEvent(QEvent *event)
 
 QImage TC2_BitBttn::GlyphImage() const
 {
-    if (glyph_.isNull())
+    return GlyphCellImage(glyph_, numGlyphs_, GlyphCell(), !isEnabled());
+}
+
+QImage GlyphCellImage(const QImage &glyph, int numGlyphs, int index, bool disabled)
+{
+    if (glyph.isNull() || numGlyphs < 1)
         return {};
-    const int gw = glyph_.width() / numGlyphs_;
-    const int gh = glyph_.height();
+    const int gw = glyph.width() / numGlyphs;
+    const int gh = glyph.height();
     if (gw <= 0 || gh <= 0)
         return {};
-    QImage cell = glyph_.copy(GlyphCell() * gw, 0, gw, gh).convertToFormat(QImage::Format_ARGB32);
-    if (!glyph_.hasAlphaChannel()) {
+    QImage cell = glyph.copy(index * gw, 0, gw, gh).convertToFormat(QImage::Format_ARGB32);
+    if (!glyph.hasAlphaChannel()) {
         const QRgb transparent = cell.pixel(0, gh - 1);
         for (int y = 0; y < gh; ++y)
             for (int x = 0; x < gw; ++x)
                 if (cell.pixel(x, y) == transparent)
                     cell.setPixel(x, y, 0);
     }
-    if (!isEnabled() && numGlyphs_ == 1)
+    if (disabled && numGlyphs == 1)
         GreyOut(cell);
     return cell;
 }
@@ -207,20 +202,25 @@ QImage TC2_BitBttn::GlyphImage() const
 void TC2_BitBttn::paintEvent(QPaintEvent *)
 {
     TVcl_Canvas canvas(this);
-    Paint(canvas);
+    Paint(canvas, PictureScaleFor(devicePixelRatioF()));
 }
 
-void TC2_BitBttn::Paint(TWOX_Canvas &canvas)
+void TC2_BitBttn::DrawFocusOutline(TWOX_Canvas &canvas)
+{
+    if (hasFocus())
+        canvas.DrawRectFrame(4, 4, 1, width() - 8, height() - 8, clGray);
+}
+
+void TC2_BitBttn::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int w = width();
     const int h = height();
     if (w <= 5 || h <= 5)
         return;
-    DrawBitmapButtonFace(canvas, w, h, isDown() ? 50 : mouseOver_ ? 25 : 0);
+    DrawBitmapButtonFace(canvas, w, h, FaceCell(), scale);
 
-    SetControlFont(canvas, font(), isEnabled() ? WinFromColor(palette().color(QPalette::ButtonText)) : clGrayText);
-    const TShownCaption caption = ShownCaption(text());
-    const std::string shown = caption.Whole();
+    SetControlFont(canvas, ControlFont(font()), isEnabled() ? ctlBtnText : ctlGrayText);
+    const std::string shown = ShownCaption(text()).Whole();
     const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);
     const int th = shown.empty() ? 0 : canvas.TextHeight(shown);
     const QImage glyph = GlyphImage();
@@ -229,25 +229,10 @@ void TC2_BitBttn::Paint(TWOX_Canvas &canvas)
 
     if (!glyph.isNull())
         canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + glyph.width(), at.gy + glyph.height()}, glyph);
-    if (hasFocus())
-        canvas.DrawRectFrame(4, 4, 1, w - 8, h - 8, clGray);
+    DrawFocusOutline(canvas);
     if (shown.empty())
         return;
-    // The caption piece by piece from the current position, the accelerator underlined.
-    canvas.SetBkMode(bkTransparent);
-    canvas.SetTextAlign(taLeft | taTop | taUpdateCP);
-    canvas.MoveTo(at.tx, at.ty);
-    const uint8_t style = canvas.GetFontStyle();
-    if (!caption.Before.empty())
-        canvas.TextOut(at.tx, at.ty, caption.Before);
-    if (!caption.Accelerator.empty()) {
-        canvas.SetFontStyle(style | fsUnderline);
-        canvas.TextOut(at.tx, at.ty, caption.Accelerator);
-        canvas.SetFontStyle(style);
-    }
-    if (!caption.After.empty())
-        canvas.TextOut(at.tx, at.ty, caption.After);
-    canvas.SetTextAlign(taLeft | taTop);
+    DrawAcceleratedCaption(canvas, at.tx, at.ty, text());
 }
 
 TC2_BitBttn *FindCancelButton(const QWidget *form)

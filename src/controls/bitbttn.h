@@ -21,6 +21,11 @@ struct TGlyphPlacement {
 TGlyphPlacement PlaceGlyphAndCaption(TButtonLayout layout, int w, int h, int tw, int th, int gw, int gh,
                                      int margin, int spacing);
 
+// The glyph cell of the index from a strip of numGlyphs cells, its
+// bottom-left pixel's colour transparent unless the strip has an alpha
+// channel; a disabled single-cell glyph in greys from 96 to 223.
+QImage GlyphCellImage(const QImage &glyph, int numGlyphs, int index, bool disabled);
+
 class TC2_BitBttn : public QPushButton {
     Q_OBJECT
 public:
@@ -54,8 +59,9 @@ public:
     // The glyph cell shown in the current state.
     int GlyphCell() const;
 
-    // Paints the button on the surface; paintEvent paints it on the widget.
-    void Paint(TWOX_Canvas &canvas);
+    // Paints the button on the surface; paintEvent paints it on the widget
+    // with the pictures of its device pixel ratio.
+    virtual void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
 
 signals:
     void OnClick();
@@ -67,7 +73,14 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A double click is a second press of the button.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+    // The face cell row: 50 down, 25 under the mouse, else 0.
+    int FaceCell() const { return isDown() ? 50 : mouseOver_ ? 25 : 0; }
+    // A grey outline 4 pixels inside the face of a focused button.
+    void DrawFocusOutline(TWOX_Canvas &canvas);
 
 private:
     void HandleClicked();

@@ -6,21 +6,48 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class QFont;
+class QPalette;
 class QFontMetrics;
 class TWOX_Canvas;
 
+// The controls' fixed light colours in place of the system colours, so that a
+// dark desktop theme cannot make them unreadable ($00BBGGRR).
+constexpr uint32_t ctlBtnFace = 0xF0F0F0;
+constexpr uint32_t ctlBtnShadow = 0xA0A0A0;
+constexpr uint32_t ctlBtnHighlight = 0xFFFFFF;
+constexpr uint32_t ctlBtnText = 0x000000;
+constexpr uint32_t ctlGrayText = 0x6D6D6D;
+
+// The palette of those colours, for the controls and the forms that hold them.
+QPalette ControlPalette();
+// The font with a size in pixels (points x 96 / 72), so that another font
+// resolution cannot push text out of its box; "MS Sans Serif" becomes the
+// desktop's sans face.
+QFont ControlFont(const QFont &font);
+
 // The three 26 x 25 cells of the button face picture, one above the other:
-// row 0 normal, row 25 lit (green tint), row 50 down.
-const QImage &GreenButtonBitmap();
+// row 0 normal, row 25 lit (green tint), row 50 down; at scale 2 twice as large.
+const QImage &GreenButtonBitmap(int scale = 1);
 
 // A button face of the size from the cell whose top row is cellTop: the
-// 2-pixel border kept, the edges and the inside stretched. Faces of 5 pixels
-// or less in width or height are null images.
-QImage BitmapButtonFace(int width, int height, int cellTop);
-// The face drawn at (0, 0); small faces leave the canvas unpainted.
-void DrawBitmapButtonFace(TWOX_Canvas &canvas, int width, int height, int cellTop);
+// 2-pixel border kept, the edges and the inside stretched without smoothing.
+// At scale 2 the face has twice the size, for a device pixel ratio of 2.
+// Faces of 5 pixels or less in width or height are null images.
+QImage BitmapButtonFace(int width, int height, int cellTop, int scale = 1);
+// The face drawn at (0, 0) or (x, y); small faces leave the canvas unpainted.
+void DrawBitmapButtonFace(TWOX_Canvas &canvas, int width, int height, int cellTop, int scale = 1);
+void DrawBitmapButtonFaceAt(TWOX_Canvas &canvas, int x, int y, int width, int height, int cellTop, int scale = 1);
+
+// A button face at (x, y): the bitmap face (down, else lit, else normal) when
+// both sides exceed 9 pixels, else the small drawn face with its corner pixels
+// left out (pressed, else lit, else normal colours); then the caption centred
+// without its first "&" and shortened from its end to the face, or for "-" a
+// black minus bar.
+void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int width, int height, const std::string &caption, bool lit,
+                    bool pressed, bool down, bool enabled, int scale = 1);
 
 // Every pixel with an even x on the rows top and bottom, and every pixel with
 // an even y on the columns left and right, in the colour ($00BBGGRR).
@@ -33,3 +60,17 @@ void SetControlFont(TWOX_Canvas &canvas, const QFont &font, uint32_t colour);
 // The text when it fits into w; otherwise shortened from its end until it is
 // narrower than w (or empty). No ellipsis.
 QString FitText(const QFontMetrics &metrics, QString text, int w);
+// The same, measured on the canvas with its font.
+std::string FitText(TWOX_Canvas &canvas, std::string text, int w);
+
+// A caption as shown: "&&" stands for "&", and the character after the
+// first single "&" is the accelerator, shown underlined.
+struct TShownCaption {
+    std::string Before, Accelerator, After;
+    std::string Whole() const { return Before + Accelerator + After; }
+};
+TShownCaption ShownCaption(const QString &caption);
+// The caption with its top-left corner at (x, y), background not filled, the
+// accelerator underlined, in the canvas's font; the alignment is left at left
+// and top.
+void DrawAcceleratedCaption(TWOX_Canvas &canvas, int x, int y, const QString &caption);

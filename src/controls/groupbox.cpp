@@ -5,7 +5,30 @@
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
-TC2_WOXGroupBox::TC2_WOXGroupBox(QWidget *parent) : QGroupBox(parent) {}
+namespace {
+
+// The fill, then a rounded rectangle from (0, top) to (w, h) with a 6 x 6
+// corner ellipse, its corners then cut by short diagonal strokes.
+void PaintFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border)
+{
+    canvas.SetBrush(bsSolid, colour);
+    canvas.FillRect(TRect{1, 1, w - 2, h - 2});
+    canvas.SetPen(1, psSolid, border);
+    canvas.RoundRect(0, top, w, h, 6, 6);
+    const int strokes[4][4] = {
+        {0, top + 3, 3, top}, {w - 4, top, w - 1, top + 3}, {w - 4, h, w - 1, h - 4}, {0, h - 4, 3, h - 1}};
+    for (const auto &stroke : strokes) {
+        canvas.MoveTo(stroke[0], stroke[1]);
+        canvas.LineTo(stroke[2], stroke[3]);
+    }
+}
+
+}  // namespace
+
+TC2_WOXGroupBox::TC2_WOXGroupBox(QWidget *parent) : QGroupBox(parent)
+{
+    setPalette(ControlPalette());
+}
 
 void TC2_WOXGroupBox::SetCaption(const std::string &caption)
 {
@@ -35,27 +58,38 @@ void TC2_WOXGroupBox::paintEvent(QPaintEvent *)
 
 void TC2_WOXGroupBox::Paint(TWOX_Canvas &canvas)
 {
-    const int w = width();
-    const int h = height();
     const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
-    canvas.SetBrush(bsSolid, colour);
-    canvas.FillRect(TRect{1, 1, w - 2, h - 2});
-
-    // A rounded rectangle from (0, 6) to (w, h) with a 6 x 6 corner ellipse,
-    // its corners then cut by short diagonal strokes.
-    canvas.SetPen(1, psSolid, borderColor_);
-    canvas.RoundRect(0, 6, w, h, 6, 6);
-    const int strokes[4][4] = {{0, 9, 3, 6}, {w - 4, 6, w - 1, 9}, {w - 4, h, w - 1, h - 4}, {0, h - 4, 3, h - 1}};
-    for (const auto &stroke : strokes) {
-        canvas.MoveTo(stroke[0], stroke[1]);
-        canvas.LineTo(stroke[2], stroke[3]);
-    }
-
+    PaintFrame(canvas, width(), height(), 6, colour, borderColor_);
     if (title().isEmpty())
         return;
     // The caption on the background colour, which breaks the frame.
-    SetControlFont(canvas, font(), WinFromColor(palette().color(QPalette::WindowText)));
+    SetControlFont(canvas, ControlFont(font()), WinFromColor(palette().color(QPalette::WindowText)));
     canvas.SetBrush(bsSolid, colour);
+    canvas.SetBkMode(bkOpaque);
     canvas.SetTextAlign(taLeft | taTop);
     canvas.TextOut(6, 0, FromQString(title() + QLatin1Char(' ')));
+}
+
+TC2_WOXPanel::TC2_WOXPanel(QWidget *parent) : QGroupBox(parent)
+{
+    setPalette(ControlPalette());
+}
+
+void TC2_WOXPanel::SetBorderColor(uint32_t colour)
+{
+    if (colour == borderColor_)
+        return;
+    borderColor_ = colour;
+    update();
+}
+
+void TC2_WOXPanel::paintEvent(QPaintEvent *)
+{
+    TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
+void TC2_WOXPanel::Paint(TWOX_Canvas &canvas)
+{
+    PaintFrame(canvas, width(), height(), 0, WinFromColor(palette().color(backgroundRole())), borderColor_);
 }

@@ -32,3 +32,24 @@ protected:
 private:
     uint32_t borderColor_ = 0;
 };
+
+// Flat panel: the group box's rounded frame from the top edge, no caption.
+class TC2_WOXPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TC2_WOXPanel(QWidget *parent = nullptr);
+
+    uint32_t BorderColor() const { return borderColor_; }
+    void SetBorderColor(uint32_t colour);   // $00BBGGRR
+
+    void Paint(TWOX_Canvas &canvas);
+
+signals:
+    void OnChange();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    uint32_t borderColor_ = 0;
+};

@@ -2,10 +2,104 @@
 
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 
 #include <QFile>
 
 // ---- items ----
+
+namespace {
+
+// The tagged encoding of each kind's value.
+template <uint8_t K> struct TPayload;
+template <> struct TPayload<2> {
+    static std::string Read(ValueReader &reader) { return reader.ReadString(); }
+    static void Write(ValueWriter &writer, const std::string &v) { writer.WriteString(v); }
+};
+template <> struct TPayload<3> {
+    static int32_t Read(ValueReader &reader) { return reader.ReadInteger(); }
+    static void Write(ValueWriter &writer, int32_t v) { writer.WriteInteger(v); }
+};
+template <> struct TPayload<4> {
+    static bool Read(ValueReader &reader) { return reader.ReadBoolean(); }
+    static void Write(ValueWriter &writer, bool v) { writer.WriteBoolean(v); }
+};
+template <> struct TPayload<5> {
+    static double Read(ValueReader &reader) { return reader.ReadFloat(); }
+    static void Write(ValueWriter &writer, double v) { writer.WriteFloat(v); }
+};
+template <> struct TPayload<6> : TPayload<2> {};
+template <> struct TPayload<7> {
+    static double Read(ValueReader &reader) { return reader.ReadDate(); }
+    static void Write(ValueWriter &writer, double v) { writer.WriteDate(v); }
+};
+template <> struct TPayload<8> {
+    static TBoolArray Read(ValueReader &reader)
+    {
+        TBoolArray value{};
+        for (size_t k = 0; k < 8; ++k) {
+            const uint32_t bits = uint32_t(reader.ReadInteger());
+            for (size_t i = 0; i < 32; ++i)
+                value[32 * k + i] = (bits >> i) & 1;
+        }
+        return value;
+    }
+    static void Write(ValueWriter &writer, const TBoolArray &value)
+    {
+        for (size_t k = 0; k < 8; ++k) {
+            uint32_t bits = 0;
+            for (size_t i = 0; i < 32; ++i)
+                if (value[32 * k + i])
+                    bits |= uint32_t(1) << i;
+            writer.WriteInteger(int32_t(bits));
+        }
+    }
+};
+
+using W = TConfigWindow;
+constexpr TFieldRule Tagged = {.Binary = fbTagged};
+constexpr TField<W> WindowFields[] = {
+    {"", &W::Left, Tagged}, {"", &W::Top, Tagged}, {"", &W::Width, Tagged}, {"", &W::Height, Tagged},
+    {"", &W::Maximized, Tagged},
+};
+
+} // namespace
+
+template <uint8_t K, class T>
+std::unique_ptr<TConfigBase> TConfigItem<K, T>::CreateFromPayload(int32_t id, ValueReader &reader)
+{
+    return std::make_unique<TConfigItem>(id, TPayload<K>::Read(reader));
+}
+
+template <uint8_t K, class T> void TConfigItem<K, T>::WritePayload(ValueWriter &writer) const
+{
+    TPayload<K>::Write(writer, Value);
+}
+
+template class TConfigItem<2, std::string>;
+template class TConfigItem<3, int32_t>;
+template class TConfigItem<4, bool>;
+template class TConfigItem<5, double>;
+template class TConfigItem<6, std::string>;
+template class TConfigItem<7, double>;
+template class TConfigItem<8, TBoolArray>;
+
+std::unique_ptr<TConfigBase> TConfigWindow::CreateCopy() const
+{
+    return std::make_unique<TConfigWindow>(*this);
+}
+
+std::unique_ptr<TConfigBase> TConfigWindow::CreateFromPayload(int32_t id, ValueReader &reader)
+{
+    auto window = std::make_unique<TConfigWindow>(id, 0, 0, 0, 0, false);
+    ReadFields(reader, *window, WindowFields);
+    return window;
+}
+
+void TConfigWindow::WritePayload(ValueWriter &writer) const
+{
+    WriteFields(writer, *this, WindowFields);
+}
 
 void TConfigBase::WriteTo(ValueWriter &writer) const
 {
@@ -16,69 +110,17 @@ void TConfigBase::WriteTo(ValueWriter &writer) const
 
 std::unique_ptr<TConfigBase> TConfigBase::CreateFromReader(ValueReader &reader)
 {
+    using Read = std::unique_ptr<TConfigBase> (*)(int32_t, ValueReader &);
+    static constexpr Read readers[] = {
+        TConfigWindow::CreateFromPayload,  TConfigString::CreateFromPayload, TConfigInteger::CreateFromPayload,
+        TConfigBoolean::CreateFromPayload, TConfigReal::CreateFromPayload,   TConfigLastFile::CreateFromPayload,
+        TConfigDate::CreateFromPayload,    TConfigBoolArray::CreateFromPayload,
+    };
     const uint8_t kind = reader.ReadByte();
     if (kind < 1 || kind > 8)
         return nullptr;
     const int32_t id = reader.ReadInteger();
-    switch (kind) {
-    case 1: {
-        int32_t v[4];
-        for (auto &x : v)
-            x = reader.ReadInteger();
-        const bool max = reader.ReadBoolean();
-        return std::make_unique<TConfigWindow>(id, v[0], v[1], v[2], v[3], max);
-    }
-    case 2: return std::make_unique<TConfigString>(id, reader.ReadString());
-    case 3: return std::make_unique<TConfigInteger>(id, reader.ReadInteger());
-    case 4: return std::make_unique<TConfigBoolean>(id, reader.ReadBoolean());
-    case 5: return std::make_unique<TConfigReal>(id, reader.ReadFloat());
-    case 6: return std::make_unique<TConfigLastFile>(id, reader.ReadString());
-    case 7: return std::make_unique<TConfigDate>(id, reader.ReadDate());
-    default: {
-        TBoolArray value{};
-        for (size_t k = 0; k < 8; ++k) {
-            const uint32_t bits = uint32_t(reader.ReadInteger());
-            for (size_t i = 0; i < 32; ++i)
-                value[32 * k + i] = (bits >> i) & 1;
-        }
-        return std::make_unique<TConfigBoolArray>(id, value);
-    }
-    }
-}
-
-std::unique_ptr<TConfigBase> TConfigWindow::CreateCopy() const { return std::make_unique<TConfigWindow>(*this); }
-std::unique_ptr<TConfigBase> TConfigString::CreateCopy() const { return std::make_unique<TConfigString>(*this); }
-std::unique_ptr<TConfigBase> TConfigLastFile::CreateCopy() const { return std::make_unique<TConfigLastFile>(*this); }
-std::unique_ptr<TConfigBase> TConfigInteger::CreateCopy() const { return std::make_unique<TConfigInteger>(*this); }
-std::unique_ptr<TConfigBase> TConfigBoolean::CreateCopy() const { return std::make_unique<TConfigBoolean>(*this); }
-std::unique_ptr<TConfigBase> TConfigReal::CreateCopy() const { return std::make_unique<TConfigReal>(*this); }
-std::unique_ptr<TConfigBase> TConfigDate::CreateCopy() const { return std::make_unique<TConfigDate>(*this); }
-std::unique_ptr<TConfigBase> TConfigBoolArray::CreateCopy() const { return std::make_unique<TConfigBoolArray>(*this); }
-
-void TConfigWindow::WritePayload(ValueWriter &writer) const
-{
-    writer.WriteInteger(Left);
-    writer.WriteInteger(Top);
-    writer.WriteInteger(Width);
-    writer.WriteInteger(Height);
-    writer.WriteBoolean(Maximized);
-}
-
-void TConfigString::WritePayload(ValueWriter &writer) const { writer.WriteString(Value); }
-void TConfigInteger::WritePayload(ValueWriter &writer) const { writer.WriteInteger(Value); }
-void TConfigBoolean::WritePayload(ValueWriter &writer) const { writer.WriteBoolean(Value); }
-void TConfigReal::WritePayload(ValueWriter &writer) const { writer.WriteFloat(Value); }
-void TConfigDate::WritePayload(ValueWriter &writer) const { writer.WriteDate(Value); }
-
-void TConfigBoolArray::WritePayload(ValueWriter &writer) const
-{
-    for (size_t k = 0; k < 8; ++k) {
-        uint32_t bits = 0;
-        for (size_t i = 0; i < 32; ++i)
-            if (Value[32 * k + i])
-                bits |= uint32_t(1) << i;
-        writer.WriteInteger(int32_t(bits));
-    }
+    return readers[kind - 1](id, reader);
 }
 
 // ---- the store ----
@@ -111,38 +153,52 @@ void TConfigFile::EnsureHeader()
 
 void TConfigFile::Load()
 {
-    if (!QFile::exists(ToQString(path_))) {
+    unreadable_ = false;
+    if (PathKind(path_) == TPathKind::Missing) {
         items_.ClearItems();
         AppendHeader();
         return;
     }
-    TFileStream stream(path_, TFileStream::OpenRead);
-    LoadFrom(stream);
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(path_, TFileStream::OpenRead);
+    } catch (const SonaviaError &) {
+        items_.ClearItems();
+        AppendHeader();
+        unreadable_ = true;
+        throw;
+    }
+    LoadFrom(*stream);
 }
 
 void TConfigFile::LoadFrom(TStream &stream)
 {
     items_.ClearItems();
+    unreadable_ = false;
     ValueReader reader(stream);
-    int32_t fileVersion = 0, count = 0;
     try {
-        reader.ReadByte();   // kind byte of the header item
-        fileVersion = reader.ReadInteger();
-        count = reader.ReadInteger();
+        // The header item is an integer item: kind byte 3, version, count.
+        if (reader.ReadByte() != 3)
+            throw EInvalidValue();
+        const int32_t fileVersion = reader.ReadInteger();
+        const int32_t count = reader.ReadInteger();
+        if (fileVersion != version_) {
+            AppendHeader();
+            return;
+        }
+        // An unknown kind byte is the shortest item.
+        CheckItemCount(reader, count, 1);
+        items_.Add(std::make_unique<TConfigInteger>(fileVersion, count));
+        for (int32_t i = 0; i < count; ++i) {
+            if (auto item = TConfigBase::CreateFromReader(reader))
+                items_.Add(std::move(item));
+        }
     } catch (const SonaviaError &) {
-        AppendHeader();   // a store always starts with its header
-        throw;
-    }
-    if (fileVersion != version_) {
+        // Nothing of a damaged file is kept; a store always starts with its header.
+        items_.ClearItems();
         AppendHeader();
-        return;
-    }
-    items_.Add(std::make_unique<TConfigInteger>(fileVersion, count));
-    // Every pass consumes at least one byte, so a damaged count ends at the
-    // stream's end with a read error.
-    for (int32_t i = 0; i < count; ++i) {
-        if (auto item = TConfigBase::CreateFromReader(reader))
-            items_.Add(std::move(item));
+        unreadable_ = true;
+        RethrowAtByte(path_, reader.Position());
     }
 }
 
@@ -150,6 +206,9 @@ void TConfigFile::Save()
 {
     if (items_.Count() == 0)
         return;
+    if (unreadable_)
+        throw EWriteError(ErrorText(1208, "Die Datei %1 wurde nicht überschrieben, weil sie nicht gelesen werden konnte.",
+                                    CodePageToUtf8(path_)));
     EnsureHeader();
     static_cast<TConfigInteger *>(Item(0))->Value = items_.Count() - 1;
     TFileStream stream(path_, TFileStream::Create);
@@ -170,6 +229,22 @@ TConfigBase *TConfigFile::FindItem(int32_t id, uint8_t kind) const
     return nullptr;
 }
 
+template <class Item> typename Item::ValueType TConfigFile::Get(int32_t id, const typename Item::ValueType &def)
+{
+    if (auto *item = Find<Item>(id))
+        return item->Value;
+    items_.Add(std::make_unique<Item>(id, def));
+    return def;
+}
+
+template <class Item> void TConfigFile::Set(int32_t id, const typename Item::ValueType &v)
+{
+    if (auto *item = Find<Item>(id))
+        item->Value = v;
+    else
+        items_.Add(std::make_unique<Item>(id, v));
+}
+
 // Window placement (kind 1)
 
 void TConfigFile::AddWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
@@ -179,7 +254,7 @@ void TConfigFile::AddWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t
 
 TConfigWindow *TConfigFile::GetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
 {
-    if (auto *item = Find<TConfigWindow>(id, 1))
+    if (auto *item = Find<TConfigWindow>(id))
         return item;
     AddWindow(id, l, t, w, h, max);
     return static_cast<TConfigWindow *>(Item(items_.Count() - 1));
@@ -187,43 +262,21 @@ TConfigWindow *TConfigFile::GetWindow(int32_t id, int32_t l, int32_t t, int32_t 
 
 void TConfigFile::SetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
 {
-    if (auto *item = Find<TConfigWindow>(id, 1)) {
-        item->Left = l;
-        item->Top = t;
-        item->Width = w;
-        item->Height = h;
-        item->Maximized = max;
-    } else {
-        AddWindow(id, l, t, w, h, max);
-    }
-}
-
-// Text (kind 2)
-
-void TConfigFile::AddString(int32_t id, const std::string &v)
-{
-    items_.Add(std::make_unique<TConfigString>(id, v));
-}
-
-std::string TConfigFile::GetString(int32_t id, const std::string &def)
-{
-    if (auto *item = Find<TConfigString>(id, 2))
-        return item->Value;
-    AddString(id, def);
-    return def;
-}
-
-void TConfigFile::SetString(int32_t id, const std::string &v)
-{
-    if (auto *item = Find<TConfigString>(id, 2))
-        item->Value = v;
+    if (auto *item = Find<TConfigWindow>(id))
+        *item = TConfigWindow(id, l, t, w, h, max);
     else
-        AddString(id, v);
+        AddWindow(id, l, t, w, h, max);
 }
+
+// Values of one kind each
+
+void TConfigFile::AddString(int32_t id, const std::string &v) { items_.Add(std::make_unique<TConfigString>(id, v)); }
+std::string TConfigFile::GetString(int32_t id, const std::string &def) { return Get<TConfigString>(id, def); }
+void TConfigFile::SetString(int32_t id, const std::string &v) { Set<TConfigString>(id, v); }
 
 char TConfigFile::GetChar(int32_t id, char def)
 {
-    auto *item = Find<TConfigString>(id, 2);
+    auto *item = Find<TConfigString>(id);
     if (!item) {
         AddString(id, std::string(1, def));
         return def;
@@ -233,102 +286,26 @@ char TConfigFile::GetChar(int32_t id, char def)
     return item->Value[0];
 }
 
-void TConfigFile::SetChar(int32_t id, char v)
-{
-    SetString(id, std::string(1, v));
-}
+void TConfigFile::SetChar(int32_t id, char v) { SetString(id, std::string(1, v)); }
 
-// Integer (kind 3)
+void TConfigFile::AddInteger(int32_t id, int32_t v) { items_.Add(std::make_unique<TConfigInteger>(id, v)); }
+int32_t TConfigFile::GetInteger(int32_t id, int32_t def) { return Get<TConfigInteger>(id, def); }
+void TConfigFile::SetInteger(int32_t id, int32_t v) { Set<TConfigInteger>(id, v); }
 
-void TConfigFile::AddInteger(int32_t id, int32_t v)
-{
-    items_.Add(std::make_unique<TConfigInteger>(id, v));
-}
+void TConfigFile::AddBoolean(int32_t id, bool v) { items_.Add(std::make_unique<TConfigBoolean>(id, v)); }
+bool TConfigFile::GetBoolean(int32_t id, bool def) { return Get<TConfigBoolean>(id, def); }
+void TConfigFile::SetBoolean(int32_t id, bool v) { Set<TConfigBoolean>(id, v); }
 
-int32_t TConfigFile::GetInteger(int32_t id, int32_t def)
-{
-    if (auto *item = Find<TConfigInteger>(id, 3))
-        return item->Value;
-    AddInteger(id, def);
-    return def;
-}
-
-void TConfigFile::SetInteger(int32_t id, int32_t v)
-{
-    if (auto *item = Find<TConfigInteger>(id, 3))
-        item->Value = v;
-    else
-        AddInteger(id, v);
-}
-
-// Boolean (kind 4)
-
-void TConfigFile::AddBoolean(int32_t id, bool v)
-{
-    items_.Add(std::make_unique<TConfigBoolean>(id, v));
-}
-
-bool TConfigFile::GetBoolean(int32_t id, bool def)
-{
-    if (auto *item = Find<TConfigBoolean>(id, 4))
-        return item->Value;
-    AddBoolean(id, def);
-    return def;
-}
-
-void TConfigFile::SetBoolean(int32_t id, bool v)
-{
-    if (auto *item = Find<TConfigBoolean>(id, 4))
-        item->Value = v;
-    else
-        AddBoolean(id, v);
-}
-
-// Real (kind 5)
-
-void TConfigFile::AddReal(int32_t id, double v)
-{
-    items_.Add(std::make_unique<TConfigReal>(id, v));
-}
-
-double TConfigFile::GetReal(int32_t id, double def)
-{
-    if (auto *item = Find<TConfigReal>(id, 5))
-        return item->Value;
-    AddReal(id, def);
-    return def;
-}
-
-void TConfigFile::SetReal(int32_t id, double v)
-{
-    if (auto *item = Find<TConfigReal>(id, 5))
-        item->Value = v;
-    else
-        AddReal(id, v);
-}
-
-// Boolean array (kind 8)
+void TConfigFile::AddReal(int32_t id, double v) { items_.Add(std::make_unique<TConfigReal>(id, v)); }
+double TConfigFile::GetReal(int32_t id, double def) { return Get<TConfigReal>(id, def); }
+void TConfigFile::SetReal(int32_t id, double v) { Set<TConfigReal>(id, v); }
 
 void TConfigFile::AddBoolArray(int32_t id, const TBoolArray &v)
 {
     items_.Add(std::make_unique<TConfigBoolArray>(id, v));
 }
-
-void TConfigFile::GetBoolArray(int32_t id, TBoolArray &inOut)
-{
-    if (auto *item = Find<TConfigBoolArray>(id, 8))
-        inOut = item->Value;
-    else
-        AddBoolArray(id, inOut);
-}
-
-void TConfigFile::SetBoolArray(int32_t id, const TBoolArray &v)
-{
-    if (auto *item = Find<TConfigBoolArray>(id, 8))
-        item->Value = v;
-    else
-        AddBoolArray(id, v);
-}
+void TConfigFile::GetBoolArray(int32_t id, TBoolArray &inOut) { inOut = Get<TConfigBoolArray>(id, inOut); }
+void TConfigFile::SetBoolArray(int32_t id, const TBoolArray &v) { Set<TConfigBoolArray>(id, v); }
 
 // ---- free functions ----
 

@@ -20,88 +20,59 @@ protected:
     virtual void WritePayload(ValueWriter &writer) const = 0;
 };
 
+// Kind 1: a window's place and size.
 class TConfigWindow : public TConfigBase {
 public:
+    static constexpr uint8_t ItemKind = 1;
     TConfigWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
-        : TConfigBase(1, id), Left(l), Top(t), Width(w), Height(h), Maximized(max) {}
+        : TConfigBase(ItemKind, id), Left(l), Top(t), Width(w), Height(h), Maximized(max) {}
     std::unique_ptr<TConfigBase> CreateCopy() const override;
+    static std::unique_ptr<TConfigBase> CreateFromPayload(int32_t id, ValueReader &reader);
     int32_t Left, Top, Width, Height;
     bool Maximized;
 protected:
     void WritePayload(ValueWriter &writer) const override;
 };
 
-class TConfigString : public TConfigBase {
+// An item of one value: its kind byte chooses the tagged encoding of the
+// value (configfile.cpp holds one per kind).
+template <uint8_t K, class T> class TConfigItem : public TConfigBase {
 public:
-    TConfigString(int32_t id, std::string v, uint8_t kind = 2) : TConfigBase(kind, id), Value(std::move(v)) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
-    std::string Value;
-protected:
-    void WritePayload(ValueWriter &writer) const override;
-};
-
-// Kind 6: a file name, read, kept and written back unchanged.
-class TConfigLastFile : public TConfigString {
-public:
-    TConfigLastFile(int32_t id, std::string v) : TConfigString(id, std::move(v), 6) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
-};
-
-class TConfigInteger : public TConfigBase {
-public:
-    TConfigInteger(int32_t id, int32_t v) : TConfigBase(3, id), Value(v) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
-    int32_t Value;
-protected:
-    void WritePayload(ValueWriter &writer) const override;
-};
-
-class TConfigBoolean : public TConfigBase {
-public:
-    TConfigBoolean(int32_t id, bool v) : TConfigBase(4, id), Value(v) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
-    bool Value;
-protected:
-    void WritePayload(ValueWriter &writer) const override;
-};
-
-class TConfigReal : public TConfigBase {
-public:
-    TConfigReal(int32_t id, double v, uint8_t kind = 5) : TConfigBase(kind, id), Value(v) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
-    double Value;
-protected:
-    void WritePayload(ValueWriter &writer) const override;
-};
-
-// Kind 7: a date-time, read, kept and written back unchanged.
-class TConfigDate : public TConfigReal {
-public:
-    TConfigDate(int32_t id, double v) : TConfigReal(id, v, 7) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
+    static constexpr uint8_t ItemKind = K;
+    using ValueType = T;
+    TConfigItem(int32_t id, T v) : TConfigBase(K, id), Value(std::move(v)) {}
+    std::unique_ptr<TConfigBase> CreateCopy() const override { return std::make_unique<TConfigItem>(*this); }
+    static std::unique_ptr<TConfigBase> CreateFromPayload(int32_t id, ValueReader &reader);
+    T Value;
 protected:
     void WritePayload(ValueWriter &writer) const override;
 };
 
 using TBoolArray = std::array<bool, 256>;
 
-class TConfigBoolArray : public TConfigBase {
-public:
-    TConfigBoolArray(int32_t id, const TBoolArray &v) : TConfigBase(8, id), Value(v) {}
-    std::unique_ptr<TConfigBase> CreateCopy() const override;
-    TBoolArray Value;
-protected:
-    void WritePayload(ValueWriter &writer) const override;
-};
+using TConfigString = TConfigItem<2, std::string>;
+using TConfigInteger = TConfigItem<3, int32_t>;
+using TConfigBoolean = TConfigItem<4, bool>;
+using TConfigReal = TConfigItem<5, double>;
+using TConfigLastFile = TConfigItem<6, std::string>;   // a file name, read, kept and written back unchanged
+using TConfigDate = TConfigItem<7, double>;            // a date-time, read, kept and written back unchanged
+using TConfigBoolArray = TConfigItem<8, TBoolArray>;   // 8 tagged integers of 32 bits each
 
 class TConfigFile {
 public:
     TConfigFile(std::string path, int32_t version);
     static std::unique_ptr<TConfigFile> CreateCopy(const TConfigFile &other);   // kinds 1..7
 
-    void Load();   // read errors travel to the caller; items read so far stay
+    // A missing file gives the header alone. A file that cannot be read (a
+    // folder, no access, not a store, an impossible count, damage) leaves the
+    // header alone too, marks the store Unreadable and throws an error naming
+    // the file and the byte offset where reading stopped.
+    void Load();
     void LoadFrom(TStream &stream);   // Load from an open stream
-    void Save();   // write errors travel to the caller; the old file stays
+    // Write errors travel to the caller; the old file stays. A store whose
+    // file could not be read is never saved over it (EWriteError).
+    void Save();
+    bool Unreadable() const { return unreadable_; }
 
     TConfigBase *FindItem(int32_t id, uint8_t kind) const;
 
@@ -138,10 +109,14 @@ public:
 private:
     void AppendHeader();
     void EnsureHeader();
-    template <class T> T *Find(int32_t id, uint8_t kind) const { return static_cast<T *>(FindItem(id, kind)); }
+    template <class Item> Item *Find(int32_t id) const { return static_cast<Item *>(FindItem(id, Item::ItemKind)); }
+    // The item's value; a missing item is added with the default.
+    template <class Item> typename Item::ValueType Get(int32_t id, const typename Item::ValueType &def);
+    template <class Item> void Set(int32_t id, const typename Item::ValueType &v);
     std::string path_;
     int32_t version_;
     TWoxList items_;
+    bool unreadable_ = false;
 };
 
 void OpenConfigFile(std::unique_ptr<TConfigFile> &store, int32_t version, const std::string &folder,

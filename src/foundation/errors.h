@@ -1,12 +1,18 @@
 #pragma once
 // Exceptions of the program. Messages are UTF-8; read errors keep the
 // program's own German texts, which stored files and users know.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 class SonaviaError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // True once the message names the file and the place where reading stopped.
+    bool Located() const { return located_; }
+    void MarkLocated() { located_ = true; }
+private:
+    bool located_ = false;
 };
 
 // Reading past the end of a stream.
@@ -20,6 +26,7 @@ public:
 class EInvalidValue : public SonaviaError {
 public:
     EInvalidValue() : SonaviaError("Ungültiger Eigenschaftswert") {}
+    explicit EInvalidValue(const std::string &msg) : SonaviaError(msg) {}
 };
 
 // A file that cannot be created, written or renamed into place.
@@ -46,3 +53,35 @@ class EDataFolderError : public SonaviaError {
 public:
     using SonaviaError::SonaviaError;
 };
+
+// The language text of an id (the German default given as UTF-8) with %1,
+// %2, %3 replaced by the arguments, as UTF-8.
+std::string ErrorText(int32_t id, const char *germanUtf8, const std::string &a1, const std::string &a2 = {},
+                      const std::string &a3 = {});
+
+// Called inside a catch block: throws the error being handled again, of the
+// same kind, with the file and the byte offset (or the line, from 1) where
+// reading stopped added to its text in the language of the program. An
+// error that already names its place, and errors that are not read errors,
+// travel on unchanged.
+[[noreturn]] void RethrowAtByte(const std::string &path, int64_t offset);
+[[noreturn]] void RethrowAtLine(const std::string &path, int line);
+// A file that is a folder or cannot be opened: the open error naming it.
+[[noreturn]] void ThrowCannotOpen(const std::string &path, const std::string &reason);
+// Throws a new error of kind E (its own text) at that place.
+template <class E> [[noreturn]] void ThrowAtByte(const std::string &path, int64_t offset)
+{
+    try {
+        throw E();
+    } catch (const SonaviaError &) {
+        RethrowAtByte(path, offset);
+    }
+}
+template <class E> [[noreturn]] void ThrowAtLine(const std::string &path, int line)
+{
+    try {
+        throw E();
+    } catch (const SonaviaError &) {
+        RethrowAtLine(path, line);
+    }
+}

@@ -374,7 +374,8 @@ void LoadSettingsAndHistory()
     try {
         OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
     } catch (const SonaviaError &error) {
-        // Keep what could be read; the next save writes a sound file.
+        // The store starts from its defaults; the file that could not be read
+        // is reported and kept as it is (the store is never saved over it).
         qWarning("Settings file %s: %s", CodePageToUtf8(AppDataFolder + "Vanto7.cfd").c_str(), error.what());
         if (!SettingsFile)
             SettingsFile = std::make_unique<TConfigFile>(AppDataFolder + "Vanto7.cfd", SettingsFileVersion);
@@ -400,7 +401,8 @@ void FinalizeGlobals()
         return;
     std::exception_ptr firstError;
     if (SettingsFile) {
-        EndStep(firstError, [] { SettingsFile->Save(); });
+        if (!SettingsFile->Unreadable())
+            EndStep(firstError, [] { SettingsFile->Save(); });
         SettingsFile.reset();
     }
     LanguageFile.reset();

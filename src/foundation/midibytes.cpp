@@ -161,8 +161,10 @@ std::string SysExBytesToText(std::span<const uint8_t> bytes)
 std::string HexTextToBytes(std::string_view text)
 {
     std::string bytes;
-    while (text.find(' ') != std::string_view::npos) {
-        const std::string_view group = text.substr(0, 2);
+    // One group per blank still ahead: the last blank bounds the groups.
+    const size_t lastBlank = text.rfind(' ');
+    for (size_t at = 0; lastBlank != std::string_view::npos && at <= lastBlank; at += 3) {
+        const std::string_view group = text.substr(at, 2);
         int value = 0;
         for (char c : group) {
             const int digit = HexDigitValue(c);
@@ -171,7 +173,6 @@ std::string HexTextToBytes(std::string_view text)
             value = value * 16 + digit;
         }
         bytes += static_cast<char>(value);
-        text.remove_prefix(std::min<size_t>(3, text.size()));
     }
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -37,9 +38,20 @@ void TMemoryStream::Seek(int64_t position)
     pos_ = position;
 }
 
+TPathKind PathKind(const std::string &path)
+{
+    if (path.empty())
+        return TPathKind::Missing;
+    const QFileInfo info(ToQString(path));
+    if (info.isDir())
+        return TPathKind::Folder;
+    // A dangling link is still something that a save would replace.
+    return info.exists() || info.isSymLink() ? TPathKind::File : TPathKind::Missing;
+}
+
 namespace {
 
-std::string ErrorText(const char *what, const std::string &path, const QString &reason)
+std::string StreamErrorText(const char *what, const std::string &path, const QString &reason)
 {
     return std::string(what) + " " + path + ": " + reason.toStdString();
 }
@@ -50,13 +62,15 @@ TFileStream::TFileStream(const std::string &path, Mode mode) : path_(path)
 {
     const QString name = ToQString(path);
     if (mode == OpenRead) {
+        if (PathKind(path) == TPathKind::Folder)
+            ThrowCannotOpen(path, ErrorText(1207, "ist ein Ordner", {}));
         in_ = std::make_unique<QFile>(name);
         if (!in_->open(QIODevice::ReadOnly))
-            throw EReadError(ErrorText("Datei kann nicht geöffnet werden:", path, in_->errorString()));
+            ThrowCannotOpen(path, in_->errorString().toStdString());
     } else {
         out_ = std::make_unique<QSaveFile>(name);
         if (!out_->open(QIODevice::WriteOnly))
-            throw EWriteError(ErrorText("Datei kann nicht erstellt werden:", path, out_->errorString()));
+            throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, out_->errorString()));
     }
 }
 
@@ -69,7 +83,7 @@ size_t TFileStream::Read(void *buffer, size_t n)
         throw EReadError();
     const qint64 got = in_->read(static_cast<char *>(buffer), qint64(n));
     if (got < 0)
-        throw EReadError(ErrorText("Lesefehler in", path_, in_->errorString()));
+        throw EReadError(StreamErrorText("Lesefehler in", path_, in_->errorString()));
     return size_t(got);
 }
 
@@ -80,7 +94,7 @@ void TFileStream::Write(const void *buffer, size_t n)
     if (n == 0)
         return;
     if (out_->write(static_cast<const char *>(buffer), qint64(n)) != qint64(n)) {
-        const std::string text = ErrorText("Schreibfehler in", path_, out_->errorString());
+        const std::string text = StreamErrorText("Schreibfehler in", path_, out_->errorString());
         out_->cancelWriting();
         throw EWriteError(text);
     }
@@ -112,5 +126,5 @@ void TFileStream::Commit()
         throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + path_);
     // commit() fails as well after an earlier write error or cancelWriting().
     if (!out_->commit())
-        throw EWriteError(ErrorText("Datei kann nicht gespeichert werden:", path_, out_->errorString()));
+        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, out_->errorString()));
 }

@@ -9,6 +9,11 @@
 class QSaveFile;
 class QFile;
 
+// What lies at a path. Defaults stand in for a missing file only; a folder or
+// a file that cannot be read is reported.
+enum class TPathKind { Missing, Folder, File };
+TPathKind PathKind(const std::string &path);
+
 class TStream {
 public:
     virtual ~TStream() = default;
@@ -43,7 +48,8 @@ private:
 class TFileStream : public TStream {
 public:
     enum Mode { OpenRead, Create };
-    TFileStream(const std::string &path, Mode mode);   // throws EReadError / EWriteError
+    // Throws EWriteError, or EReadError naming the file (also for a folder).
+    TFileStream(const std::string &path, Mode mode);
     ~TFileStream() override;
     size_t Read(void *buffer, size_t n) override;
     void Write(const void *buffer, size_t n) override;

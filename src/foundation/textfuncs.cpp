@@ -306,13 +306,16 @@ std::string TextAfterFirst(std::string_view text, std::string_view sub)
 
 std::string RemoveAllOf(std::string_view text, std::string_view sub)
 {
-    std::string result(text);
     if (sub.empty())
-        return result;
-    // A removal can join a new occurrence that starts at most sub.size() - 1 before it.
-    for (size_t at = result.find(sub); at != std::string::npos;) {
-        result.erase(at, sub.size());
-        at = result.find(sub, at >= sub.size() - 1 ? at - (sub.size() - 1) : 0);
+        return std::string(text);
+    // Built one character at a time; an occurrence completed at the end is
+    // dropped at once, so that one joined by a removal goes as well.
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        result += c;
+        if (result.size() >= sub.size() && std::string_view(result).substr(result.size() - sub.size()) == sub)
+            result.resize(result.size() - sub.size());
     }
     return result;
 }

@@ -10,7 +10,7 @@
 
 // ---- ValueWriter ----
 
-ValueWriter::ValueWriter(TStream &stream) : stream_(stream) {}
+ValueWriter::ValueWriter(TStream &stream, const TFileFormat &format) : stream_(stream), format_(format) {}
 
 ValueWriter::~ValueWriter()
 {
@@ -111,7 +111,10 @@ void ValueWriter::WriteDate(double dateTime)
 
 // ---- ValueReader ----
 
-ValueReader::ValueReader(TStream &stream) : stream_(stream), bufferStart_(stream.Position()) {}
+ValueReader::ValueReader(TStream &stream, const TFileFormat &format)
+    : stream_(stream), format_(format), bufferStart_(stream.Position())
+{
+}
 
 ValueReader::~ValueReader()
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The binary value encoding of every binary file: raw little-endian fields
-// mixed with tagged values (integers, strings, booleans, reals, dates).
+// mixed with tagged values (integers, strings, booleans, reals, dates). Each
+// reader and writer carries the layout state of its file (TFileFormat).
+#include "fileformat.h"
 #include "stream.h"
 
 #include <array>
@@ -24,7 +26,7 @@ enum ValueTag : uint8_t {
 class ValueWriter {
 public:
     static constexpr size_t BufferSize = 1000;
-    explicit ValueWriter(TStream &stream);
+    explicit ValueWriter(TStream &stream, const TFileFormat &format = {});
     ~ValueWriter();   // flushes; errors surface through an explicit Flush()
     ValueWriter(const ValueWriter &) = delete;
     ValueWriter &operator=(const ValueWriter &) = delete;
@@ -39,8 +41,12 @@ public:
     void WriteFloat(double value);             // tagged 10-byte extended
     void WriteDate(double dateTime);
     void Flush();
+    // The layout written; writing a file header sets it.
+    TFileFormat &Format() { return format_; }
+    const TFileFormat &Format() const { return format_; }
 private:
     TStream &stream_;
+    TFileFormat format_;
     std::array<uint8_t, BufferSize> buffer_{};
     size_t used_ = 0;
 };
@@ -48,7 +54,7 @@ private:
 class ValueReader {
 public:
     static constexpr size_t BufferSize = 1000;
-    explicit ValueReader(TStream &stream);
+    explicit ValueReader(TStream &stream, const TFileFormat &format = {});
     // Moves the stream back to just behind the last byte consumed.
     ~ValueReader();
     ValueReader(const ValueReader &) = delete;
@@ -69,9 +75,13 @@ public:
     int64_t Position() const;           // offset of the next byte to consume
     bool AtEnd();                       // no byte left
     int64_t Remaining();                // bytes left in the stream
+    // The layout of the file read; reading a file header sets it.
+    TFileFormat &Format() { return format_; }
+    const TFileFormat &Format() const { return format_; }
 private:
     void Fill();
     TStream &stream_;
+    TFileFormat format_;
     std::array<uint8_t, BufferSize> buffer_{};
     size_t pos_ = 0, len_ = 0;
     int64_t bufferStart_ = 0;           // stream offset of buffer_[0]

@@ -86,36 +86,6 @@ void TWoxList::WriteHeaderCount(ValueWriter &writer, uint16_t count)
     writer.WriteWord(8);
 }
 
-// ---- global file-format state ----
-
-int16_t FileStringFormat = 5;
-int16_t FileIntWidth = 0;
-int16_t FileRealWidth = 0;
-
-const TVersionTable DefaultVersionTable2 = {3, 3, 6, 7, 1, 3, 1, 2, 1, 1, 2, 2, 1, 1, 1, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const TVersionTable DefaultVersionTable3 = {3, 3, 7, 8, 1, 5, 1, 3, 1, 1, 3, 3, 1, 1, 3, 4, 3, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0};
-namespace {
-const TVersionTable InitialWriteVersionTable = {3, 3, 9, 9, 1, 5, 1, 3, 1, 1, 3, 3, 1, 1, 3, 5, 3, 2, 2, 1, 1, 0, 1, 1, 1, 2, 1};
-}
-TVersionTable WriteVersionTable = InitialWriteVersionTable;
-TReadVersionState ReadVersionTable;
-
-void ResetFileFormatState()
-{
-    FileStringFormat = 5;
-    FileIntWidth = 0;
-    FileRealWidth = 0;
-    WriteVersionTable = InitialWriteVersionTable;
-    ReadVersionTable = TReadVersionState{};
-}
-
-void SetFileFormat(int16_t format)
-{
-    FileStringFormat = format;
-    FileIntWidth = format == 2 ? 2 : 4;
-    FileRealWidth = format == 2 ? 6 : 8;
-}
-
 // ---- versioned functions ----
 
 namespace {
@@ -154,10 +124,15 @@ std::string ReadCharArray(ValueReader &reader, int n)
 int32_t ReadVersionedInt(ValueReader &reader, int version)
 {
     uint8_t b[4] = {0, 0, 0, 0};
-    reader.Read(b, size_t(std::clamp<int>(FileIntWidth, 0, 4)));
+    reader.Read(b, size_t(std::clamp<int>(reader.Format().IntWidth, 0, 4)));
     if (version < 3)
         return int16_t(uint16_t(b[0] | (b[1] << 8)));
     return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+}
+
+int32_t ReadFileWidthInt(ValueReader &reader)
+{
+    return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2);
 }
 
 double ReadVersionedReal(ValueReader &reader, int version)
@@ -197,17 +172,17 @@ void WriteCharArray(ValueWriter &writer, const std::string &text, int n)
         writer.WriteByte(0);
 }
 
-void WriteVersionedString(ValueWriter &writer, int format, const std::string &text)
+void WriteVersionedString(ValueWriter &writer, const std::string &text)
 {
-    if (format == 2)
+    if (writer.Format().StringFormat == 2)
         WriteOldString(writer, text);
     else
         writer.WriteString(text);
 }
 
-void WriteFormatString(ValueWriter &writer, int format, const std::string &text, int n)
+void WriteFormatString(ValueWriter &writer, const std::string &text, int n)
 {
-    if (format == 2)
+    if (writer.Format().StringFormat == 2)
         WriteCharArray(writer, text, n);
     else
         writer.WriteString(text);
@@ -215,7 +190,7 @@ void WriteFormatString(ValueWriter &writer, int format, const std::string &text,
 
 void WriteVersionedInt(ValueWriter &writer, int32_t value)
 {
-    if (FileIntWidth == 2) {
+    if (writer.Format().IntWidth == 2) {
         if (value < -32768 || value > 32767)
             throw ERangeError("Wert " + std::to_string(value) + " passt nicht in ein 16-Bit-Feld");
         writer.WriteWord(uint16_t(int16_t(value)));
@@ -226,7 +201,7 @@ void WriteVersionedInt(ValueWriter &writer, int32_t value)
 
 void WriteVersionedReal(ValueWriter &writer, double value)
 {
-    if (FileRealWidth == 6) {
+    if (writer.Format().RealWidth == 6) {
         uint8_t b[6];
         DoubleToReal48(value, b);
         writer.Write(b, 6);
@@ -243,22 +218,40 @@ TFileHeader::TFileHeader(uint8_t kind, uint16_t type) : FileKind(kind), HeaderTy
     case 2: VersionBlock = DefaultVersionTable2; break;
     case 3: VersionBlock = DefaultVersionTable3; break;
     case 4:
-    case 5: VersionBlock = WriteVersionTable; break;
+    case 5: VersionBlock = CurrentVersionTable; break;
     default: break;
     }
 }
 
-TFileHeader::TFileHeader(ValueReader &reader)
+namespace {
+
+constexpr uint16_t NewestHeaderType = 5;
+
+} // namespace
+
+TFileHeader::TFileHeader(ValueReader &reader, uint8_t expectedKind) : TFileHeader(reader, &expectedKind) {}
+
+TFileHeader::TFileHeader(ValueReader &reader) : TFileHeader(reader, nullptr) {}
+
+TFileHeader::TFileHeader(ValueReader &reader, const uint8_t *expectedKind)
 {
-    reader.ReadWord();   // the leading word, checked by the loaders
+    const uint16_t leading = reader.ReadWord();   // checked by the loaders that peek first
+    if (expectedKind && leading != FileHeaderMagic)
+        throw EInvalidValue();
     FileKind = reader.ReadByte();
+    if (expectedKind && FileKind != *expectedKind)
+        throw EInvalidValue();
     HeaderType = reader.ReadWord();
-    FileIntWidth = 2;
-    FileRealWidth = 6;
+    if (HeaderType < 1 || HeaderType > NewestHeaderType)
+        throw EInvalidValue();
+    TFileFormat &format = reader.Format();
+    format.IntWidth = 2;
+    format.RealWidth = 6;
+    format.HeaderType = HeaderType;
     if (HeaderType == 1) {
         Name = ReadCharArray(reader, 31);
         Comment.clear();
-        VersionBlock = ReadVersionTable.table;
+        VersionBlock = format.Versions;
         return;
     }
     if (HeaderType == 2) {
@@ -270,24 +263,26 @@ TFileHeader::TFileHeader(ValueReader &reader)
     }
     reader.Read(ReservedBlock.data(), ReservedBlock.size());
     reader.Read(VersionBlock.data(), VersionBlock.size());
+    std::copy_n(VersionBlock.begin(), 33, format.Versions.begin());
     if (HeaderType != 2) {
-        FileIntWidth = 4;
-        FileRealWidth = 8;
+        format.IntWidth = 4;
+        format.RealWidth = 8;
     }
 }
 
 void TFileHeader::WriteTo(ValueWriter &writer)
 {
+    TFileFormat &format = writer.Format();
     uint8_t e10 = 2, e18 = 0, e19 = 0;
-    FileIntWidth = 2;
+    format.IntWidth = 2;
     if (HeaderType == 3 || HeaderType == 4) {
         e10 = 3, e18 = 2;
-        FileIntWidth = 4;
+        format.IntWidth = 4;
     } else if (HeaderType == 5) {
         e10 = 4, e18 = 2;
-        FileIntWidth = 4;
+        format.IntWidth = 4;
     }
-    for (TVersionTable *table : {&WriteVersionTable, &VersionBlock}) {
+    for (TVersionTable *table : {&format.Versions, &VersionBlock}) {
         (*table)[10] = e10;
         (*table)[18] = e18;
         (*table)[19] = e19;
@@ -295,16 +290,24 @@ void TFileHeader::WriteTo(ValueWriter &writer)
     writer.WriteWord(FileHeaderMagic);
     writer.WriteByte(FileKind);
     writer.WriteWord(HeaderType);
-    WriteFormatString(writer, FileStringFormat, Name, 51);
-    WriteFormatString(writer, FileStringFormat, Comment, 201);
+    WriteFormatString(writer, Name, 51);
+    WriteFormatString(writer, Comment, 201);
     writer.Write(ReservedBlock.data(), ReservedBlock.size());
     writer.Write(VersionBlock.data(), VersionBlock.size());
 }
 
-void TFileHeader::ApplyToReadVersionTable() const
+void ReadRecordTag(ValueReader &reader, uint16_t expected)
 {
-    std::copy_n(VersionBlock.begin(), 33, ReadVersionTable.table.begin());
-    ReadVersionTable.headerType = HeaderType;
+    if (reader.ReadWord() != expected)
+        throw EInvalidValue();
+}
+
+void CheckItemCount(ValueReader &reader, int64_t count, int64_t minItemBytes)
+{
+    if (count < 0)
+        throw EInvalidValue();
+    if (count > reader.Remaining() / std::max<int64_t>(minItemBytes, 1))
+        throw EReadError();
 }
 
 bool PeekFileHeader(ValueReader &reader)

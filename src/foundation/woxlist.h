@@ -1,7 +1,7 @@
 #pragma once
 // The owning list from which the data model's lists derive, with its binary
-// list header (count, count, 8), the common file header and the global
-// file-format state of the binary readers and writers.
+// list header (count, count, 8), the common file header and the versioned
+// reads and writes, which follow the layout of their reader or writer.
 #include "valuestream.h"
 
 #include <array>
@@ -40,22 +40,6 @@ protected:
     std::vector<std::unique_ptr<TWoxObject>> items_;
 };
 
-// Global file-format state.
-extern int16_t FileStringFormat;   // 2 old layout; 3, 4, 5 current layouts
-extern int16_t FileIntWidth;       // 2 or 4
-extern int16_t FileRealWidth;      // 6 or 8
-using TVersionTable = std::array<uint8_t, 34>;
-extern TVersionTable WriteVersionTable;
-extern const TVersionTable DefaultVersionTable2;
-extern const TVersionTable DefaultVersionTable3;
-struct TReadVersionState {
-    TVersionTable table{};   // entries 0..31 versions, 32 flag byte
-    uint16_t headerType = 0;
-};
-extern TReadVersionState ReadVersionTable;
-void ResetFileFormatState();   // the values at program start (tests)
-
-void SetFileFormat(int16_t format);
 std::string ReadOldString(ValueReader &reader);
 std::string ReadCharArray(ValueReader &reader, int n);
 int32_t ReadVersionedInt(ValueReader &reader, int version);
@@ -64,9 +48,12 @@ std::string ReadVersionedString(ValueReader &reader, int version);
 std::string ReadFormatString(ValueReader &reader, int version, int n);
 void WriteOldString(ValueWriter &writer, const std::string &text);
 void WriteCharArray(ValueWriter &writer, const std::string &text, int n);
-void WriteVersionedString(ValueWriter &writer, int format, const std::string &text);
-void WriteFormatString(ValueWriter &writer, int format, const std::string &text, int n);
-// The writer side of ReadVersionedInt / ReadVersionedReal.
+// Old strings or character arrays when the writer's string format is 2, else tagged strings.
+void WriteVersionedString(ValueWriter &writer, const std::string &text);
+void WriteFormatString(ValueWriter &writer, const std::string &text, int n);
+// An integer of the reader's integer width, sign-extended.
+int32_t ReadFileWidthInt(ValueReader &reader);
+// The writer side of ReadVersionedInt / ReadVersionedReal, in the writer's widths.
 void WriteVersionedInt(ValueWriter &writer, int32_t value);
 void WriteVersionedReal(ValueWriter &writer, double value);
 
@@ -75,10 +62,17 @@ enum : uint16_t { FileHeaderMagic = 400 };
 class TFileHeader {
 public:
     TFileHeader(uint8_t kind, uint16_t type);
+    // Reads a header and sets the reader's layout for the body: both widths,
+    // the version table (entries 0..32) and the header type. A type-1 header
+    // has no table and keeps the reader's. A header type other than 1..5
+    // throws EInvalidValue before anything of the layout changes.
     explicit TFileHeader(ValueReader &reader);
+    // The same for a file of one kind: the leading word and the file kind are
+    // checked first (EInvalidValue, or EReadError for a file too short).
+    TFileHeader(ValueReader &reader, uint8_t expectedKind);
+    // Writes the header and sets the writer's integer width and entries 10,
+    // 18 and 19 of its version table (and of VersionBlock) by HeaderType.
     void WriteTo(ValueWriter &writer);
-    // Copies the version block into ReadVersionTable (loading protocol).
-    void ApplyToReadVersionTable() const;
 
     uint8_t FileKind = 0;
     uint16_t HeaderType = 0;
@@ -86,8 +80,16 @@ public:
     std::string Comment = " ";
     std::array<uint8_t, 35> ReservedBlock{};
     TVersionTable VersionBlock{};
+private:
+    TFileHeader(ValueReader &reader, const uint8_t *expectedKind);
 };
 
 // True when the stream starts with the header's leading word; the reader is
 // set back to where it was.
 bool PeekFileHeader(ValueReader &reader);
+
+// Reads a record's 16-bit tag; another tag than expected throws EInvalidValue.
+void ReadRecordTag(ValueReader &reader, uint16_t expected);
+// Refuses a count that is negative or that the bytes left cannot hold, each
+// item taking at least minItemBytes: EInvalidValue or EReadError.
+void CheckItemCount(ValueReader &reader, int64_t count, int64_t minItemBytes);

@@ -200,6 +200,14 @@ std::string Upper(std::string_view text)
     return result;
 }
 
+// The bass of a parsed record: its letter and accidental.
+uint8_t XFBassByte(const TChordSymbolRec &rec)
+{
+    std::string name = Upper(rec.BassName.substr(0, 1));
+    name += rec.BassAccidental > 0 ? "#" : rec.BassAccidental < 0 ? "B" : "";
+    return XFRootByte(name);
+}
+
 struct XFType {
     const char *key;
     uint8_t code;
@@ -664,14 +672,13 @@ std::string ChordToXFEvent(std::string_view chordText, bool showH)
     TChordSymbolRec rec;
     if (!ParseChordSymbol(rec, name, showH) || rec.NoChord || name.empty())
         return {};
-    const std::string upper = Upper(rec.Text);
+    // Root and bass come from what the parser understood, not from the raw
+    // text: "C#5" is C with a raised fifth, "F$" is F sharp.
     std::string payload = "\x43\x7B\x01";
-    payload += char(XFRootByte(upper));
+    payload += char(XFRootByte(Upper(name)));
     payload += char(XFChordTypeOfRecord(rec));
     // A bass note is coded whenever the chord names one, C included.
-    size_t slash = upper.find('/');
-    uint8_t bass = !rec.BassName.empty() && slash != std::string::npos ? XFRootByte(upper.substr(slash + 1)) : 127;
-    payload += char(bass);
+    payload += char(rec.BassName.empty() ? 127 : XFBassByte(rec));
     payload += char(127);
     return payload;
 }

@@ -3,9 +3,9 @@
 #include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 #include "notation/colortext.h"
+#include "notation/deffile.h"
 
 #include <algorithm>
-#include <cctype>
 
 const char *const GraficItemKindNames[8] = {"none", "Text", "Line", "Polyline", "Rect", "Form", "Circle", "Bow"};
 const char *const MacroFunctionNames[13] = {"none",
@@ -24,45 +24,47 @@ const char *const MacroFunctionNames[13] = {"none",
 
 namespace {
 
-std::string Upper(std::string_view text)
-{
-    std::string result(text);
-    for (char &c : result)
-        c = char(std::toupper(uint8_t(c)));
-    return result;
-}
-
-bool KeyIs(const std::string &upperToken, std::string_view key)
+bool KeyIs(std::string_view upperToken, std::string_view key)
 {
     return upperToken.compare(0, key.size(), key) == 0;
 }
 
 // The digits after "="; a number beyond 32 bits in damaged code reads as 0.
-int32_t CodeInt(const std::string &token)
+int32_t CodeInt(std::string_view token)
 {
     try {
         return ValueIntScaled(token, 1);
-    } catch (const EConvertError &) {
+    } catch (const SonaviaError &) {
         return 0;
     }
 }
 
-std::string CodeText(const std::string &token)
+// The text after "=".
+std::string CodeText(std::string_view token)
 {
-    std::string line = token;
-    return ValueText(line);
+    const size_t equals = token.find('=');
+    return equals == std::string_view::npos ? std::string() : std::string(token.substr(equals + 1));
 }
 
-void CodeColor(const std::string &token, int32_t &colour)
+void CodeColor(std::string_view token, int32_t &colour)
 {
     if (auto value = TextToColor(CodeText(token)))
         colour = *value;
 }
 
-bool CodeFlag(const std::string &token)
+bool CodeFlag(std::string_view token)
 {
-    std::string value = Upper(CodeText(token));
+    std::string value = UpperText(CodeText(token));
     return value == "1" || value == "TRUE";
+}
+
+// The text up to the next ";", removed with it; without ";" all of the code.
+std::string_view CutCodeToken(std::string_view &code)
+{
+    const size_t semicolon = code.find(';');
+    std::string_view token = code.substr(0, semicolon);
+    code.remove_prefix(semicolon == std::string_view::npos ? code.size() : semicolon + 1);
+    return token;
 }
 
 void PutPoint(std::string &code, const TGraficPoint &p)
@@ -81,11 +83,19 @@ std::unique_ptr<TGraficItem> TGraficItem::CreateCopy(const TGraficItem &source)
 
 std::unique_ptr<TGraficItem> TGraficItem::CreateFromCode(std::string &code)
 {
+    std::string_view rest = code;
+    auto item = ParseCode(rest);
+    code.erase(0, code.size() - rest.size());
+    return item;
+}
+
+std::unique_ptr<TGraficItem> TGraficItem::ParseCode(std::string_view &code)
+{
     auto item = std::make_unique<TGraficItem>();
     bool finished = false;
     while (code.size() >= 2 && !finished) {
         if (code[0] == '>') {
-            code.erase(0, 1);
+            code.remove_prefix(1);
             finished = true;
             continue;
         }
@@ -93,71 +103,76 @@ std::unique_ptr<TGraficItem> TGraficItem::CreateFromCode(std::string &code)
             static constexpr std::pair<std::string_view, uint8_t> prefixes[] = {
                 {"<T;", gikText}, {"<L;", gikLine},   {"<P;", gikPolyline}, {"<R;", gikRect},
                 {"<F;", gikForm}, {"<C;", gikCircle}, {"<B;", gikBow}};
-            std::string head = Upper(code.substr(0, 3));
+            const std::string head = UpperText(code.substr(0, 3));
             bool known = false;
             for (const auto &[prefix, kind] : prefixes) {
                 if (head == prefix) {
                     item->Kind = kind;
-                    code.erase(0, 3);
+                    code.remove_prefix(3);
                     known = true;
                     break;
                 }
             }
             if (!known) {
                 item->Kind = gikNone;
-                code.clear();
+                code = {};
                 finished = true;
             }
             continue;
         }
-        std::string token = CutToken(code, ";");
-        std::string key = Upper(token);
-        if (item->Kind == gikText) {
-            if (KeyIs(key, "X="))
-                item->Points[0].x = CodeInt(token);
-            else if (KeyIs(key, "Y="))
-                item->Points[0].y = CodeInt(token);
-            else if (KeyIs(key, "CA="))
-                item->Caption = CodeText(token);
-            else if (KeyIs(key, "FN="))
-                item->FontName = CodeText(token);
-            else if (KeyIs(key, "FH="))
-                item->FontHeight = CodeInt(token);
-            else if (KeyIs(key, "FC="))
-                CodeColor(token, item->Color);
-            else if (KeyIs(key, "FS=")) {
-                std::string style = Upper(CodeText(token));
-                item->FontStyle = style == "B" ? 1 : style == "I" ? 2 : style == "BI" ? 3 : 0;
-            }
-            continue;
-        }
-        if (item->Kind < gikLine || item->Kind > gikBow)
-            continue;
-        // Points beyond the last one an item holds are dropped.
-        if (KeyIs(key, "X=")) {
-            if (item->XCount < MaxPoints)
-                item->Points[size_t(item->XCount++)].x = CodeInt(token);
-        } else if (KeyIs(key, "Y=")) {
-            if (item->YCount < MaxPoints)
-                item->Points[size_t(item->YCount++)].y = CodeInt(token);
-        } else if (KeyIs(key, "LW=")) {
-            item->LineWidth = CodeInt(token);
-        } else if (KeyIs(key, "LC=")) {
-            CodeColor(token, item->Color);
-        } else if (KeyIs(key, "LE=")) {
-            item->LineEnd = CodeText(token);
-        } else if (KeyIs(key, "LS=")) {
-            item->LineStyle = CodeText(token);
-        } else if (item->Kind >= gikRect && item->Kind <= gikCircle) {
-            if (KeyIs(key, "BC=")) {
-                CodeColor(token, item->BrushColor);
-                item->BrushClear = false;
-            } else if (KeyIs(key, "BS=")) {
-                item->BrushClear = Upper(CodeText(token)) != "SOLID";
-            }
-        }
+        item->ApplyKey(CutCodeToken(code), false);
     }
     return item;
+}
+
+void TGraficItem::ApplyKey(std::string_view token, bool fromFile)
+{
+    const std::string key = UpperText(token.substr(0, 3));
+    if (Kind == gikText) {
+        if (KeyIs(key, "X="))
+            Points[0].x = CodeInt(token);
+        else if (KeyIs(key, "Y="))
+            Points[0].y = CodeInt(token);
+        else if (KeyIs(key, "CA="))
+            Caption = CodeText(token);
+        else if (KeyIs(key, "FN="))
+            FontName = CodeText(token);
+        else if (KeyIs(key, "FH="))
+            FontHeight = CodeInt(token);
+        else if (KeyIs(key, "FC="))
+            CodeColor(token, Color);
+        else if (KeyIs(key, "FS=")) {
+            const std::string style = UpperText(CodeText(token));
+            FontStyle = style == "B" ? 1 : style == "I" ? 2 : style == "BI" ? 3 : 0;
+        }
+        return;
+    }
+    if (Kind < gikLine || Kind > gikBow)
+        return;
+    // Points beyond the last one an item holds are dropped.
+    if (KeyIs(key, "X=")) {
+        if (XCount < MaxPoints)
+            Points[size_t(XCount++)].x = CodeInt(token);
+    } else if (KeyIs(key, "Y=")) {
+        if (YCount < MaxPoints)
+            Points[size_t(YCount++)].y = CodeInt(token);
+    } else if (KeyIs(key, "LW=")) {
+        LineWidth = CodeInt(token);
+    } else if (KeyIs(key, "LC=")) {
+        CodeColor(token, Color);
+    } else if (KeyIs(key, "LE=")) {
+        LineEnd = CodeText(token);
+    } else if (KeyIs(key, "LS=")) {
+        LineStyle = CodeText(token);
+    } else if (Kind >= gikRect && Kind <= gikCircle) {
+        if (KeyIs(key, "BC=")) {
+            CodeColor(token, BrushColor);
+            if (!fromFile)
+                BrushClear = false;
+        } else if (KeyIs(key, "BS=")) {
+            BrushClear = UpperText(CodeText(token)) != "SOLID";
+        }
+    }
 }
 
 void TGraficItem::WriteCode(std::string &code) const
@@ -228,16 +243,16 @@ std::unique_ptr<TMacroObject> TMacroObject::CreateFromCode(const std::string &te
 {
     auto macro = std::make_unique<TMacroObject>();
     static constexpr std::string_view marker = "@[m;";
-    size_t at = text.find(marker);
+    const size_t at = text.find(marker);
     if (at == std::string::npos)
         return macro;
     macro->Name = text.substr(0, at);
-    std::string code = text.substr(at + marker.size());
+    std::string_view code = std::string_view(text).substr(at + marker.size());
     bool inHeader = true;
     while (!code.empty() && code[0] != ']') {
         if (code[0] == '<') {
-            size_t before = code.size();
-            auto item = TGraficItem::CreateFromCode(code);
+            const size_t before = code.size();
+            auto item = TGraficItem::ParseCode(code);
             if (code.size() >= before)
                 break;   // nothing consumed: a lone "<" at the end
             macro->Append(std::move(item));
@@ -247,30 +262,35 @@ std::unique_ptr<TMacroObject> TMacroObject::CreateFromCode(const std::string &te
         // Text between items, or a lone character: not valid code; the parse ends.
         if (!inHeader || code.size() < 2)
             break;
-        std::string token = CutToken(code, ";");
+        const std::string_view token = CutCodeToken(code);
         if (token.size() < 2)
             break;
-        std::string key = Upper(token);
-        if (KeyIs(key, "MW="))
-            macro->Width = CodeInt(token);
-        else if (KeyIs(key, "MH="))
-            macro->Height = CodeInt(token);
-        else if (KeyIs(key, "MM="))
-            macro->Mm = CodeInt(token);
-        else if (KeyIs(key, "ML="))
-            macro->Ml = CodeInt(token);
-        else if (KeyIs(key, "MF=")) {
-            int32_t function = CodeInt(token);
-            if (function >= 0 && function <= 12)
-                macro->Function = uint8_t(function);
-        } else if (KeyIs(key, "MC="))
-            CodeColor(token, macro->Colour);
-        else if (KeyIs(key, "MR="))
-            macro->Mr = CodeFlag(token);
-        else if (KeyIs(key, "MT="))
-            macro->Mt = CodeFlag(token);
+        macro->ApplyHeaderKey(UpperText(token.substr(0, 3)), CodeText(token));
     }
     return macro;
+}
+
+void TMacroObject::ApplyHeaderKey(std::string_view key, const std::string &value)
+{
+    const std::string token = "=" + value;
+    if (KeyIs(key, "MW="))
+        Width = CodeInt(token);
+    else if (KeyIs(key, "MH="))
+        Height = CodeInt(token);
+    else if (KeyIs(key, "MM="))
+        Mm = CodeInt(token);
+    else if (KeyIs(key, "ML="))
+        Ml = CodeInt(token);
+    else if (KeyIs(key, "MF=")) {
+        const int32_t function = CodeInt(token);
+        if (function >= 0 && function <= 12)
+            Function = uint8_t(function);
+    } else if (KeyIs(key, "MC="))
+        CodeColor(token, Colour);
+    else if (KeyIs(key, "MR="))
+        Mr = CodeFlag(token);
+    else if (KeyIs(key, "MT="))
+        Mt = CodeFlag(token);
 }
 
 std::string TMacroObject::ToCode() const

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+class TWOX_Canvas;
 
 enum TGraficItemKind : uint8_t {
     gikNone = 0,
@@ -34,8 +38,19 @@ public:
     static std::unique_ptr<TGraficItem> CreateCopy(const TGraficItem &source);
     // Parses one item from the front of code and removes what it consumed.
     static std::unique_ptr<TGraficItem> CreateFromCode(std::string &code);
+    // The same on a view, which moves past what was consumed.
+    static std::unique_ptr<TGraficItem> ParseCode(std::string_view &code);
     // Appends the item's inline code.
     void WriteCode(std::string &code) const;
+    // One item block of Macros.ini: from the line at index that names the
+    // kind up to the line beginning with "<>" (index left there). A line that
+    // cannot be read is skipped with a warning naming fileName.
+    void ReadText(const std::vector<std::string> &lines, int &index, const std::string &fileName = {});
+    // Draws the item with (x0, y0) as its origin; item y grows upward.
+    void Draw(TWOX_Canvas &surface, int32_t x0, bool selected, double scale, int32_t y0) const;
+    // A key token "key=value" of the inline code; in Macros.ini "bc=" sets
+    // only the brush colour.
+    void ApplyKey(std::string_view token, bool fromFile);
 
     uint8_t Kind = gikNone;
     std::array<TGraficPoint, MaxPoints> Points{};
@@ -53,7 +68,7 @@ public:
     bool BrushClear = true;
 };
 
-class TMacroObject : public TWoxList {
+class TMacroObject : public TWoxObject, public TWoxList {
 public:
     explicit TMacroObject(std::string name = {}) : Name(std::move(name)) {}
     // Name, header values and copies of all items.
@@ -63,6 +78,13 @@ public:
     static std::unique_ptr<TMacroObject> CreateFromCode(const std::string &text);
     // The inline code of the macro, name first.
     std::string ToCode() const;
+    // The body of a macro in Macros.ini: from the line after index up to the
+    // line beginning with "[]" (index left there).
+    void ReadText(const std::vector<std::string> &lines, int &index, const std::string &fileName = {});
+    // Draws every item in order.
+    void Draw(TWOX_Canvas &surface, int32_t x0, bool selected, double scale, int32_t y0) const;
+    // A header key ("MW=" .. "MT=", upper case) with its value.
+    void ApplyHeaderKey(std::string_view key, const std::string &value);
 
     TGraficItem *GraficItem(int index) const { return ItemAs<TGraficItem>(index); }
     void Append(std::unique_ptr<TGraficItem> item) { Add(std::move(item)); }
@@ -80,3 +102,36 @@ public:
 
 extern const char *const GraficItemKindNames[8];
 extern const char *const MacroFunctionNames[13];
+
+class TMacroGroup : public TWoxObject, public TWoxList {
+public:
+    explicit TMacroGroup(std::string name) : Name(std::move(name)) {}
+    // From the line after index up to the line beginning with "{}" (index left there).
+    void ReadText(const std::vector<std::string> &lines, int &index, const std::string &fileName = {});
+    TMacroObject *Macro(int index) const { return ItemAs<TMacroObject>(index); }
+
+    std::string Name;
+};
+
+// Macros.ini: the library of macros, grouped by name.
+class TGraficLibrary : public TWoxList {
+public:
+    explicit TGraficLibrary(std::string fileName = {}) : FileName(std::move(fileName)) {}
+    // Clears the library and reads the file; a missing file or one whose first
+    // line lacks "<!macro version=" leaves it empty.
+    void LoadFromFile(const std::string &fileName);
+    TMacroGroup *Group(int index) const { return ItemAs<TMacroGroup>(index); }
+    // nullptr when either index is out of range.
+    TMacroObject *GetMacro(int groupIndex, int index) const;
+
+    std::string FileName;
+};
+
+// The program's macro library; null until loaded.
+extern std::unique_ptr<TGraficLibrary> GraficLibrary;
+constexpr const char *MacroFileName = "Macros.ini";
+
+// True when the file exists and its first line holds "<!macro version=".
+bool IsMacroFile(const std::string &fileName);
+// The start-up step: only a macro file creates (or clears) and loads the library.
+void LoadGraficLibrary(const std::string &fileName, std::unique_ptr<TGraficLibrary> &library);

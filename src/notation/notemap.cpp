@@ -1,9 +1,44 @@
 #include "notemap.h"
 
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
+#include "foundation/recordtags.h"
+#include "foundation/textfuncs.h"
+#include "notation/deffile.h"
 
 #include <algorithm>
-#include <cctype>
+
+namespace {
+
+using V = TMapValue;
+constexpr TField<V> MapValueFields[] = {
+    {" Key=", &V::Key, {.Binary = fbFileInt, .Default = 60}},
+    {" MapKey=", &V::MapKey, {.Binary = fbFileInt, .Default = 60}},
+    {" Value=", &V::Value, {.Binary = fbFileInt}},
+    {" Color=", &V::Color, {.Binary = fbFileInt}},
+    {" NColor=", &V::NColor, {.Binary = fbFileInt}},
+    {" Name=", &V::Name},
+    {" Voice=", &V::Voice, {.Range = frKeep}},
+};
+
+// The binary form holds the rows and the key table after the name and the
+// kind; the text form writes the kind last.
+using M = TNotenMap;
+constexpr TField<M> NotenMapFields[] = {
+    {" MapName=", &M::MapName},
+    {" Type=", &M::Kind, {.Default = nmkColorDrum, .TextGroup = 1}},
+    {" nLines=", &M::nLines, {.Binary = fbFileInt, .Default = 5}},
+    {" NoSign=", &M::NoSign, {.Binary = fbTagged}},
+    {" SteamHoriz=", &M::SteamHoriz, {.Binary = fbTagged}},
+    {" NoteText=", &M::NoteText, {.Binary = fbTagged}},
+    {" PolyOn=", &M::PolyOn, {.Binary = fbTagged}},
+    {" DrumSound=", &M::DrumSound, {.Binary = fbTagged}},
+    {" ShortNeck=", &M::ShortNeck, {.Binary = fbTagged}},
+};
+constexpr auto MapHeadFields = FieldsBefore(NotenMapFields, " nLines=");
+constexpr auto MapTailFields = std::span(NotenMapFields).subspan(MapHeadFields.size());
+
+}  // namespace
 
 TMapValue::TMapValue(int32_t key, int32_t mapKey, int32_t value, std::string name, int32_t color, int32_t nColor,
                      uint8_t voice)
@@ -26,8 +61,7 @@ TNotenMap::TNotenMap(std::string name, const std::string &typeText, int32_t line
 
 uint8_t TNotenMap::KindOfTypeText(const std::string &typeText)
 {
-    std::string upper = typeText;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string upper = UpperText(typeText);
     if (upper == "DRUM" || upper == "COLORDRUM")
         return nmkColorDrum;
     if (upper == "COLORNOTE")
@@ -57,18 +91,10 @@ std::unique_ptr<TNotenMap> TNotenMap::CreateFromKeyTable(const std::array<uint8_
 std::unique_ptr<TNotenMap> TNotenMap::CreateCopy() const
 {
     auto copy = std::make_unique<TNotenMap>();
-    copy->MapName = MapName;
-    copy->Kind = Kind;
+    CopyFields(*copy, *this, NotenMapFields);
     for (int i = 0; i < Values->Count(); ++i)
         copy->Values->Add(Values->Row(i)->CreateCopy());
     copy->KeyTable = KeyTable;
-    copy->nLines = nLines;
-    copy->NoSign = NoSign;
-    copy->SteamHoriz = SteamHoriz;
-    copy->NoteText = NoteText;
-    copy->PolyOn = PolyOn;
-    copy->DrumSound = DrumSound;
-    copy->ShortNeck = ShortNeck;
     return copy;
 }
 
@@ -162,7 +188,7 @@ TNotenMap *TNotenMapList::FindBrindoMap() const
 uint8_t TNotenMapList::MapKind(int index) const
 {
     const TNotenMap *map = GetMap(index);
-    return map ? map->Kind : nmkDrum;
+    return map ? map->Kind : uint8_t(nmkDrum);
 }
 
 void TNotenMapList::BuildKeyTables()
@@ -172,4 +198,95 @@ void TNotenMapList::BuildKeyTables()
         if (map->Kind == nmkDrum || map->Kind == nmkColorNote || map->Kind == nmkColorDrum)
             map->BuildKeyTable();
     }
+}
+
+// ---- Song forms ----------------------------------------------------------------
+
+namespace {
+
+bool Holds(const std::string &line, std::string_view key)
+{
+    return line.find(key) != std::string::npos;
+}
+
+}  // namespace
+
+void TMapValue::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    lines.push_back(indent + "<Item>");
+    WriteFieldKeys(lines, indent, *this, MapValueFields);
+    lines.push_back(indent + "</Item>");
+}
+
+void TMapList::ReadText(const std::vector<std::string> &lines, int &index)
+{
+    TMapValue *row = nullptr;
+    while (index + 1 < int(lines.size())) {
+        const std::string &line = lines[size_t(++index)];
+        if (Holds(line, "</MapList>"))
+            return;
+        if (Holds(line, "<Item>")) {
+            auto fresh = std::make_unique<TMapValue>();
+            row = fresh.get();
+            Add(std::move(fresh));
+        } else if (row && !Holds(line, "</Item>")) {
+            ReadFieldKeys(line, *row, MapValueFields);
+        }
+    }
+}
+
+void TNotenMap::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(rtNotenMap);
+    WriteFields(writer, *this, MapHeadFields);
+    Values->WriteHeader(writer);
+    for (int i = 0; i < Values->Count(); ++i) {
+        writer.WriteWord(rtMapValue);
+        WriteFields(writer, *Values->Row(i), MapValueFields);
+    }
+    writer.Write(KeyTable.data(), KeyTable.size());
+    WriteFields(writer, *this, MapTailFields);
+}
+
+std::unique_ptr<TNotenMap> TNotenMap::CreateFromReader(ValueReader &reader)
+{
+    auto map = std::make_unique<TNotenMap>();
+    reader.ReadWord();
+    ReadFields(reader, *map, MapHeadFields);
+    TWoxList header(reader);
+    for (int32_t i = 0; i < header.StoredCount; ++i) {
+        auto row = std::make_unique<TMapValue>();
+        reader.ReadWord();
+        ReadFields(reader, *row, MapValueFields);
+        map->Values->Add(std::move(row));
+    }
+    reader.Read(map->KeyTable.data(), map->KeyTable.size());
+    ReadFields(reader, *map, MapTailFields);
+    return map;
+}
+
+void TNotenMap::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+{
+    WriteFieldKeys(lines, indent, *this, NotenMapFields);
+    if (Values->Count() == 0)
+        return;
+    lines.push_back(indent + "<MapList>");
+    for (int i = 0; i < Values->Count(); ++i)
+        Values->Row(i)->WriteText(lines, indent + " ");
+    lines.push_back(indent + "</MapList>");
+}
+
+void TNotenMap::ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag)
+{
+    Reset();
+    while (index + 1 < int(lines.size())) {
+        const std::string &line = lines[size_t(++index)];
+        if (Holds(line, closingTag))
+            break;
+        if (Holds(line, "<MapList>"))
+            Values->ReadText(lines, index);
+        else
+            ReadFieldKeys(line, *this, NotenMapFields);
+    }
+    BuildKeyTable();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // One row of a note map.
 class TMapValue : public TWoxObject {
@@ -18,6 +20,8 @@ public:
               uint8_t voice);
     std::unique_ptr<TMapValue> CreateCopy() const { return std::make_unique<TMapValue>(*this); }
     void Reset();   // key and notation key 60, everything else 0 or empty
+    // The "<Item>" block; keys equal to the Reset values are left out.
+    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
     int32_t Key = 60;      // MIDI key 0..127
     int32_t MapKey = 60;   // notation key: the pitch of the staff position (0..255)
@@ -32,6 +36,9 @@ public:
 class TMapList : public TWoxList {
 public:
     TMapValue *Row(int index) const { return ItemAs<TMapValue>(index); }
+    // From the line after index up to the line holding "</MapList>" (index
+    // left there); a row starts at each "<Item>".
+    void ReadText(const std::vector<std::string> &lines, int &index);
 };
 
 // Map kinds.
@@ -61,6 +68,15 @@ public:
     uint8_t KeyFlagOf(int32_t midiKey) const;       // 0 outside 0..127
     uint8_t MidiKeyOf(uint8_t notationKey) const;   // the lowest key drawn there, else Unmapped
     void Reset();   // the values a song's map block starts from; the rows stay
+
+    // The song forms: the binary record (tag 480, rows with tag 481) and the
+    // lines inside the caller's "<NoteMap>" block.
+    void WriteTo(ValueWriter &writer) const;
+    static std::unique_ptr<TNotenMap> CreateFromReader(ValueReader &reader);
+    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // From the line after index up to the line holding closingTag (index left
+    // there); the key table is rebuilt afterwards.
+    void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
 
     std::string MapName;
     uint8_t Kind = nmkPlain;

@@ -1,5 +1,5 @@
 #pragma once
-// Integers stored with the file's integer width (2 or 4 bytes, FileIntWidth).
+// Integers stored with the file's integer width (2 or 4 bytes, the reader's IntWidth).
 #include "foundation/woxlist.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 inline int32_t ReadFileWidthRaw(ValueReader &reader, bool signExtend)
 {
     uint8_t b[4] = {0, 0, 0, 0};
-    size_t width = size_t(std::clamp<int>(FileIntWidth, 0, 4));
+    size_t width = size_t(std::clamp<int>(reader.Format().IntWidth, 0, 4));
     reader.Read(b, width);
     if (width <= 2) {
         uint16_t v = uint16_t(b[0] | (b[1] << 8));

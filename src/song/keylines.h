@@ -21,35 +21,11 @@ inline void PutIntKey(std::vector<std::string> &lines, const std::string &prefix
         lines.push_back(prefix + std::string(key) + std::to_string(value));
 }
 
-// prefix + key + "TRUE", only when the flag is set.
-inline void PutBoolKey(std::vector<std::string> &lines, const std::string &prefix, std::string_view key, bool flag)
-{
-    if (flag)
-        lines.push_back(prefix + std::string(key) + "TRUE");
-}
-
-// prefix + key + "TRUE" or "FALSE" for a three-state byte that is set.
-inline void PutTriStateKey(std::vector<std::string> &lines, const std::string &prefix, std::string_view key,
-                           uint8_t state)
-{
-    std::string text = TriStateText(state);
-    if (!text.empty())
-        lines.push_back(prefix + std::string(key) + text);
-}
-
 // The integer behind the key when the line holds it; the value stays otherwise.
 inline void GetIntKey(std::string_view line, std::string_view key, int32_t &value)
 {
     if (LineHas(line, key))
         value = KeyInt(line, key);
-}
-
-// A byte value in minimum..maximum; any other number reads as 0.
-inline void GetRangeKey(std::string_view line, std::string_view key, int32_t minimum, int32_t maximum,
-                        uint8_t &value)
-{
-    if (LineHas(line, key))
-        value = uint8_t(KeyIntRange(line, key, minimum, maximum, 0));
 }
 
 inline void GetBoolKey(std::string_view line, std::string_view key, bool &value)
@@ -58,8 +34,3 @@ inline void GetBoolKey(std::string_view line, std::string_view key, bool &value)
         value = KeyBool(line, key);
 }
 
-inline void GetTriStateKey(std::string_view line, std::string_view key, uint8_t &value)
-{
-    if (LineHas(line, key))
-        value = KeyTriState(line, key);
-}

@@ -248,7 +248,7 @@ TEST_F(ConfigFile, CopyLeavesOutBoolArrays)
     EXPECT_EQ(store.GetInteger(1, 0), 1);   // a deep copy
 }
 
-TEST_F(ConfigFile, DamagedFilesKeepWhatWasRead)
+TEST_F(ConfigFile, DamagedFilesKeepNothingAndAreNeverSavedOver)
 {
     const Bytes good = Encoded([&](ValueWriter &w) {
         Header(w, Version, 2);
@@ -262,8 +262,8 @@ TEST_F(ConfigFile, DamagedFilesKeepWhatWasRead)
     TConfigFile store("unused", Version);
     TMemoryStream cut(Bytes(good.begin(), good.end() - 2));
     EXPECT_THROW(store.LoadFrom(cut), EReadError);
-    ASSERT_EQ(store.Count(), 2);
-    EXPECT_EQ(store.GetInteger(10, 0), 1);
+    ASSERT_EQ(store.Count(), 1);   // the header alone
+    EXPECT_EQ(store.GetInteger(10, 0), 0);
 
     // A count far beyond the file ends at the file's end.
     TMemoryStream huge(Encoded([&](ValueWriter &w) {
@@ -285,12 +285,11 @@ TEST_F(ConfigFile, DamagedFilesKeepWhatWasRead)
     WriteFile(path, {});
     TConfigFile empty(path, Version);
     EXPECT_THROW(empty.Load(), EReadError);
-    ASSERT_EQ(empty.Count(), 1);   // the header is in place for later saves
+    ASSERT_EQ(empty.Count(), 1);   // the header is in place for the defaults
+    EXPECT_TRUE(empty.Unreadable());
     empty.SetInteger(3, 3);
-    empty.Save();
-    TConfigFile back(path, Version);
-    back.Load();
-    EXPECT_EQ(back.GetInteger(3, 0), 3);
+    EXPECT_THROW(empty.Save(), EWriteError);
+    EXPECT_TRUE(ReadFile(path).empty()) << "the file that could not be read is kept";
 }
 
 TEST_F(ConfigFile, SavingWritesAtomically)

@@ -9,11 +9,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(const std::function<void(ValueWriter &)> &write)
+Bytes Written(const std::function<void(ValueWriter &)> &write, const TFileFormat &format = {})
 {
     TMemoryStream stream;
     {
-        ValueWriter writer(stream);
+        ValueWriter writer(stream, format);
         write(writer);
     }
     return stream.Bytes();
@@ -25,12 +25,7 @@ void Append(Bytes &to, const Bytes &more) { to.insert(to.end(), more.begin(), mo
 
 void AppendText(Bytes &to, const std::string &text) { to.insert(to.end(), text.begin(), text.end()); }
 
-// Every test starts from the format state of program start.
-class FileFormat : public ::testing::Test {
-protected:
-    void SetUp() override { ResetFileFormatState(); }
-    void TearDown() override { ResetFileFormatState(); }
-};
+class FileFormat : public ::testing::Test {};
 
 struct Tracked : TWoxObject {
     Tracked(int id, std::vector<int> &log) : id(id), log(log) {}
@@ -93,26 +88,36 @@ TEST_F(FileFormat, ListOwnsAndFreesItsItems)
 
 TEST_F(FileFormat, HeaderOfTypeFiveWithTaggedStrings)
 {
-    SetFileFormat(5);
     TFileHeader header(4, 5);
     header.Name = "Song";
-    const Bytes bytes = Written([&](ValueWriter &w) { header.WriteTo(w); });
+    TMemoryStream out;
+    TVersionTable table;
+    {
+        ValueWriter writer(out, TFileFormat::Of(2));
+        writer.Format().StringFormat = 5;   // 2-byte integers until the header says otherwise
+        header.WriteTo(writer);
+        EXPECT_EQ(writer.Format().IntWidth, 4);
+        table = writer.Format().Versions;
+    }
+    const Bytes bytes = out.Bytes();
 
     Bytes expected = {0x90, 0x01, 4, 5, 0, 0x06, 4};
     AppendText(expected, "Song");
     Append(expected, {0x06, 1, ' '});
     Append(expected, Zeros(35));
-    TVersionTable table = WriteVersionTable;
     EXPECT_EQ(table[10], 4);
     EXPECT_EQ(table[18], 2);
     EXPECT_EQ(table[19], 0);
+    EXPECT_EQ(header.VersionBlock, table);
     Append(expected, Bytes(table.begin(), table.end()));
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(FileIntWidth, 4);
 
-    FileIntWidth = FileRealWidth = 0;
     TMemoryStream in(bytes);
-    ValueReader reader(in);
+    TFileFormat blank;
+    blank.IntWidth = blank.RealWidth = 0;
+    blank.HeaderType = 0;
+    blank.Versions = {};
+    ValueReader reader(in, blank);
     ASSERT_TRUE(PeekFileHeader(reader));
     EXPECT_EQ(reader.Position(), 0);
     const TFileHeader back(reader);
@@ -122,22 +127,19 @@ TEST_F(FileFormat, HeaderOfTypeFiveWithTaggedStrings)
     EXPECT_EQ(back.Name, "Song");
     EXPECT_EQ(back.Comment, " ");
     EXPECT_EQ(back.VersionBlock, table);
-    EXPECT_EQ(FileIntWidth, 4);
-    EXPECT_EQ(FileRealWidth, 8);
-
-    back.ApplyToReadVersionTable();
-    EXPECT_EQ(ReadVersionTable.headerType, 5);
-    EXPECT_EQ(ReadVersionTable.table[10], 4);
-    EXPECT_EQ(ReadVersionTable.table[18], 2);
+    // The reader now reads the body in the header's layout.
+    EXPECT_EQ(reader.Format().IntWidth, 4);
+    EXPECT_EQ(reader.Format().RealWidth, 8);
+    EXPECT_EQ(reader.Format().HeaderType, 5);
+    EXPECT_EQ(reader.Format().Versions, table);
 }
 
 TEST_F(FileFormat, HeaderWrittenInTheOldFormatUsesCharacterArrays)
 {
-    // The string layout follows FileStringFormat, not the header's type.
-    SetFileFormat(2);
+    // The string layout follows the writer's string format, not the header's type.
     TFileHeader header(4, 5);
     header.Comment = std::string(300, 'c');
-    const Bytes bytes = Written([&](ValueWriter &w) { header.WriteTo(w); });
+    const Bytes bytes = Written([&](ValueWriter &w) { header.WriteTo(w); }, TFileFormat::Of(2));
     ASSERT_EQ(bytes.size(), 5u + 51 + 201 + 35 + 34);
     EXPECT_EQ(bytes[5], ' ');
     EXPECT_EQ(bytes[6], 0);
@@ -147,21 +149,21 @@ TEST_F(FileFormat, HeaderWrittenInTheOldFormatUsesCharacterArrays)
 
 TEST_F(FileFormat, HeaderOfTypeTwoRoundTrips)
 {
-    SetFileFormat(2);
     TFileHeader header(8, 2);
     header.Name = "Library";
     header.Comment = "Comment text";
     header.ReservedBlock[0] = 0x55;
-    const Bytes bytes = Written([&](ValueWriter &w) { header.WriteTo(w); });
-    EXPECT_EQ(FileIntWidth, 2);
+    const Bytes bytes = Written([&](ValueWriter &w) {
+        header.WriteTo(w);
+        EXPECT_EQ(w.Format().IntWidth, 2);
+        EXPECT_EQ(w.Format().Versions[10], 2);
+    }, TFileFormat::Of(2));
 
     TVersionTable expectedTable = DefaultVersionTable2;
     expectedTable[10] = 2;
     expectedTable[18] = 0;
     expectedTable[19] = 0;
-    EXPECT_EQ(WriteVersionTable[10], 2);
 
-    FileIntWidth = FileRealWidth = 0;
     TMemoryStream in(bytes);
     ValueReader reader(in);
     const TFileHeader back(reader);
@@ -170,42 +172,50 @@ TEST_F(FileFormat, HeaderOfTypeTwoRoundTrips)
     EXPECT_EQ(back.Comment, "Comment text");
     EXPECT_EQ(back.ReservedBlock[0], 0x55);
     EXPECT_EQ(back.VersionBlock, expectedTable);
-    EXPECT_EQ(FileIntWidth, 2);
-    EXPECT_EQ(FileRealWidth, 6);
+    EXPECT_EQ(reader.Format().IntWidth, 2);
+    EXPECT_EQ(reader.Format().RealWidth, 6);
+    EXPECT_EQ(reader.Format().HeaderType, 2);
 }
 
 TEST_F(FileFormat, NewHeadersTakeTheTableOfTheirType)
 {
     EXPECT_EQ(TFileHeader(2, 2).VersionBlock, DefaultVersionTable2);
     EXPECT_EQ(TFileHeader(2, 3).VersionBlock, DefaultVersionTable3);
-    EXPECT_EQ(TFileHeader(4, 4).VersionBlock, WriteVersionTable);
+    EXPECT_EQ(TFileHeader(4, 4).VersionBlock, CurrentVersionTable);
     EXPECT_EQ(TFileHeader(4, 7).VersionBlock, TVersionTable{});
     EXPECT_EQ(TFileHeader(4, 5).Name, " ");
-    EXPECT_EQ(WriteVersionTable[2], 9);
-    EXPECT_EQ(WriteVersionTable[26], 1);
-    EXPECT_EQ(FileStringFormat, 5);
+    EXPECT_EQ(CurrentVersionTable[2], 9);
+    EXPECT_EQ(CurrentVersionTable[26], 1);
+    // A new reader or writer starts in the current layout.
+    const TFileFormat format;
+    EXPECT_EQ(format.StringFormat, 5);
+    EXPECT_EQ(format.IntWidth, 4);
+    EXPECT_EQ(format.RealWidth, 8);
+    EXPECT_EQ(format.Versions, CurrentVersionTable);
 }
 
-TEST_F(FileFormat, HeaderOfTypeOneTakesTheCurrentReadTable)
+TEST_F(FileFormat, HeaderOfTypeOneTakesTheReadersTable)
 {
-    ReadVersionTable.table[3] = 7;
-    ReadVersionTable.table[18] = 1;
+    TFileFormat format;
+    format.Versions[3] = 7;
+    format.Versions[18] = 1;
     Bytes bytes = {0x90, 0x01, 4, 1, 0};
     AppendText(bytes, "Old song");
     Append(bytes, Zeros(31 - 8));
     TMemoryStream in(bytes);
-    ValueReader reader(in);
+    ValueReader reader(in, format);
     const TFileHeader header(reader);
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_EQ(header.Name, "Old song");
-    EXPECT_EQ(header.VersionBlock, ReadVersionTable.table);
-    EXPECT_EQ(FileIntWidth, 2);
-    EXPECT_EQ(FileRealWidth, 6);
+    EXPECT_EQ(header.VersionBlock, format.Versions);
+    EXPECT_EQ(reader.Format().Versions, format.Versions);
+    EXPECT_EQ(reader.Format().IntWidth, 2);
+    EXPECT_EQ(reader.Format().RealWidth, 6);
+    EXPECT_EQ(reader.Format().HeaderType, 1);
 }
 
 TEST_F(FileFormat, TruncatedHeadersRaiseReadError)
 {
-    SetFileFormat(5);
     TFileHeader header(4, 5);
     const Bytes full = Written([&](ValueWriter &w) { header.WriteTo(w); });
     for (size_t cut : {size_t(0), size_t(3), size_t(6), full.size() - 1}) {
@@ -235,17 +245,19 @@ TEST_F(FileFormat, OldStringsAndCharacterArrays)
     TMemoryStream in(Written([&](ValueWriter &w) {
         WriteOldString(w, "old");
         WriteCharArray(w, "arr", 10);
-        WriteVersionedString(w, 2, "v2");
-        WriteVersionedString(w, 5, "v5");
-        WriteFormatString(w, 2, "f2", 31);
-        WriteFormatString(w, 5, "f5", 31);
+        w.Format().StringFormat = 2;
+        WriteVersionedString(w, "v2");
+        WriteFormatString(w, "f2", 31);
+        w.Format().StringFormat = 5;
+        WriteVersionedString(w, "v5");
+        WriteFormatString(w, "f5", 31);
     }));
     ValueReader reader(in);
     EXPECT_EQ(ReadOldString(reader), "old");
     EXPECT_EQ(ReadCharArray(reader, 10), "arr");
     EXPECT_EQ(ReadVersionedString(reader, 0), "v2");
-    EXPECT_EQ(ReadVersionedString(reader, 1), "v5");
     EXPECT_EQ(ReadFormatString(reader, 0, 31), "f2");
+    EXPECT_EQ(ReadVersionedString(reader, 1), "v5");
     EXPECT_EQ(ReadFormatString(reader, 2, 31), "f5");
     EXPECT_TRUE(reader.AtEnd());
 }
@@ -275,25 +287,23 @@ TEST_F(FileFormat, DamagedOldLengthsAreRejected)
 
 TEST_F(FileFormat, VersionedIntegersAndReals)
 {
-    SetFileFormat(2);
-    EXPECT_EQ(FileIntWidth, 2);
-    EXPECT_EQ(FileRealWidth, 6);
+    const TFileFormat format2 = TFileFormat::Of(2);
+    EXPECT_EQ(format2.IntWidth, 2);
+    EXPECT_EQ(format2.RealWidth, 6);
     Bytes old = Written([](ValueWriter &w) {
         WriteVersionedInt(w, -1);
         WriteVersionedReal(w, 100.0);
-    });
+    }, format2);
     EXPECT_EQ(old, (Bytes{0xFF, 0xFF, 0x87, 0, 0, 0, 0, 0x48}));
     {
         TMemoryStream in(old);
-        ValueReader reader(in);
+        ValueReader reader(in, format2);
         EXPECT_EQ(ReadVersionedInt(reader, 2), -1);
         EXPECT_EQ(ReadVersionedReal(reader, 2), 100.0);
     }
-    EXPECT_THROW(Written([](ValueWriter &w) { WriteVersionedInt(w, 40000); }), ERangeError);
+    EXPECT_THROW(Written([](ValueWriter &w) { WriteVersionedInt(w, 40000); }, format2), ERangeError);
 
-    SetFileFormat(5);
-    EXPECT_EQ(FileIntWidth, 4);
-    EXPECT_EQ(FileRealWidth, 8);
+    EXPECT_EQ(TFileFormat::Of(5), TFileFormat{});
     TMemoryStream in(Written([](ValueWriter &w) {
         WriteVersionedInt(w, 100000);
         WriteVersionedReal(w, -0.25);

@@ -213,7 +213,7 @@ TEST_F(LanguageTest, AFileOfAnotherVersionGivesDefaults)
     EXPECT_EQ(TranslateE(12160), ".E.");
 }
 
-TEST_F(LanguageTest, ADamagedFileKeepsTheTextsReadBeforeTheError)
+TEST_F(LanguageTest, ADamagedFileIsReportedAndKeepsNothing)
 {
     QFile built(QString::fromStdString(BuiltProgramFolder + "s_vanto_d.cfd"));
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
@@ -222,7 +222,7 @@ TEST_F(LanguageTest, ADamagedFileKeepsTheTextsReadBeforeTheError)
     ProgramFolder = Temp();
     SetLetter("d");
     EXPECT_THROW(LoadLanguage(), SonaviaError);
-    EXPECT_EQ(TranslateE(1200), "Datei laden") << "the file's first texts were read";
+    EXPECT_EQ(TranslateE(1200), ".E.") << "nothing of a damaged file is read in part";
     EXPECT_EQ(OpenDialogTitle, ".E.");
 }
 

@@ -272,12 +272,8 @@ private:
 
 TEST(DefaultDevice, IsAHeaderAndOneGeneralMidiOutputDevice)
 {
-    const TVersionTable writeTableBefore = WriteVersionTable;
-    const int16_t intWidthBefore = FileIntWidth;
     const std::vector<uint8_t> bytes = LoadRawResource("DEV_GENERAL_MIDI");
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(WriteVersionTable, writeTableBefore) << "building it leaves the global format state alone";
-    EXPECT_EQ(FileIntWidth, intWidthBefore);
 
     TMemoryStream stream(bytes);
     ValueReader r(stream);
@@ -339,7 +335,6 @@ TEST(DefaultDevice, IsAHeaderAndOneGeneralMidiOutputDevice)
     EXPECT_EQ(families[19].type, 8);
     for (int f = 17; f < 20; ++f)
         EXPECT_EQ(families[f].symbol, -1);
-    ResetFileFormatState();   // reading the header set the integer widths
 }
 
 TEST(DefaultDevice, OtherRawResourcesDoNotExist)

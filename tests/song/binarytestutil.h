@@ -1,7 +1,7 @@
 #pragma once
-// Binary round trips shared by the song tests and fuzzers: the layout written
-// now, the bytes a writer produces and an object read back from bytes. No test
-// framework here, so the fuzzers may use it too.
+// Binary round trips shared by the song tests and fuzzers: the bytes a writer
+// produces and an object read back from bytes, in the current layout unless a
+// format is given. No test framework here, so the fuzzers may use it too.
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
@@ -11,21 +11,12 @@
 #include <random>
 #include <vector>
 
-// The layout written now: 4-byte integers and the current version table.
-inline void UseCurrentLayout()
-{
-    ResetFileFormatState();
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
-}
-
 // The bytes write(writer) produces.
-template <class Write> std::vector<uint8_t> BytesWrittenBy(Write write)
+template <class Write> std::vector<uint8_t> BytesWrittenBy(Write write, const TFileFormat &format = {})
 {
     TMemoryStream stream;
     {
-        ValueWriter writer(stream);
+        ValueWriter writer(stream, format);
         write(writer);
         writer.Flush();
     }
@@ -33,16 +24,17 @@ template <class Write> std::vector<uint8_t> BytesWrittenBy(Write write)
 }
 
 // The bytes object.WriteTo produces.
-template <class T> std::vector<uint8_t> Bytes(T &&object)
+template <class T> std::vector<uint8_t> Bytes(T &&object, const TFileFormat &format = {})
 {
-    return BytesWrittenBy([&object](ValueWriter &writer) { object.WriteTo(writer); });
+    return BytesWrittenBy([&object](ValueWriter &writer) { object.WriteTo(writer); }, format);
 }
 
 // T::CreateFromReader on the bytes; atEnd tells whether every byte was read.
-template <class T> std::unique_ptr<T> ReadFromBytes(const std::vector<uint8_t> &bytes, bool *atEnd = nullptr)
+template <class T>
+std::unique_ptr<T> ReadFromBytes(const std::vector<uint8_t> &bytes, bool *atEnd = nullptr, const TFileFormat &format = {})
 {
     TMemoryStream stream(bytes);
-    ValueReader reader(stream);
+    ValueReader reader(stream, format);
     auto object = T::CreateFromReader(reader);
     if (atEnd)
         *atEnd = reader.AtEnd();

@@ -65,11 +65,7 @@ std::unique_ptr<TAttributeList> FullList()
     return list;
 }
 
-class AttributeTest : public ::testing::Test {
-protected:
-    void SetUp() override { UseCurrentLayout(); }
-    void TearDown() override { ResetFileFormatState(); }
-};
+class AttributeTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -360,9 +356,9 @@ TEST_F(AttributeTest, OlderFilesReadShorterNoteAndBowRecords)
             w.WriteInt32Raw(v);
         w.Flush();
     }
-    ReadVersionTable.table[22] = 0;
     stream.Seek(0);
     ValueReader reader(stream);
+    reader.Format().Versions[22] = 0;
     auto back = TAttributeList::CreateFromReader(reader);
     EXPECT_TRUE(reader.AtEnd());
     TNotenAttribut *note = back->GetNotenAttribut(1);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 std::string Dump(const TMidiCounterColl &coll)
 {
     std::ostringstream out;
-    for (TMidiCounter *c : coll) {
+    for (const TMidiCounter *c : coll) {
         out << c->Tick << ':';
         for (int j = 0; j < c->Msgs.Count(); ++j) {
             const TMidiMsg *m = c->Msgs.Msg(j);
@@ -33,7 +34,7 @@ std::string Dump(const TMidiCounterColl &coll)
 std::vector<int32_t> Ticks(const TMidiCounterColl &coll)
 {
     std::vector<int32_t> ticks;
-    for (TMidiCounter *c : coll)
+    for (const TMidiCounter *c : coll)
         ticks.push_back(c->Tick);
     return ticks;
 }
@@ -54,13 +55,6 @@ std::vector<uint8_t> WriteBinary(TMidiCounterColl &coll)
         writer.Flush();
     }
     return stream.Bytes();
-}
-
-void UseCurrentLayout()
-{
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
 }
 
 }   // namespace
@@ -131,6 +125,112 @@ TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
     EXPECT_TRUE(seq.empty());
 }
 
+TEST(CounterSeq, AppendsOverSeveralTreeLevelsThenEditsMatchAVectorModel)
+{
+    struct E {
+        int Tick;
+    };
+    TCounterSeq<E> seq;
+    std::vector<int> model;
+    // Past 256 x 64 x 64 items the appends have filled whole inner nodes on
+    // two levels and grown the root twice.
+    const int appended = 1100000;
+    model.reserve(appended + 5000);
+    for (int i = 0; i < appended; ++i) {
+        seq.push_back(std::make_unique<E>(E{2 * i}));
+        model.push_back(2 * i);
+    }
+    ASSERT_EQ(seq.size(), model.size());
+    EXPECT_EQ(seq.back()->Tick, model.back());
+    for (int v : {-1, 0, 777, 2 * appended - 2, 2 * appended})
+        ASSERT_EQ(seq.partition_point([v](const E *e) { return e->Tick < v; }),
+                  size_t(std::lower_bound(model.begin(), model.end(), v) - model.begin()));
+    std::mt19937 rng(5);
+    for (int round = 0; round < 4000; ++round) {
+        unsigned op = rng() % 4;
+        if (op == 0) {
+            size_t i = rng() % (model.size() + 1);
+            seq.insert(i, std::make_unique<E>(E{-round}));
+            model.insert(model.begin() + std::ptrdiff_t(i), -round);
+        } else if (op == 1) {
+            size_t i = rng() % model.size();
+            ASSERT_EQ(seq.extract(i)->Tick, model[i]);
+            model.erase(model.begin() + std::ptrdiff_t(i));
+        } else if (op == 2) {
+            seq.push_back(std::make_unique<E>(E{round}));
+            model.push_back(round);
+        } else {
+            size_t i = rng() % model.size();
+            ASSERT_EQ(seq.at(i)->Tick, model[i]);
+        }
+        ASSERT_EQ(seq.size(), model.size());
+        ASSERT_EQ(seq.back()->Tick, model.back());
+    }
+    size_t k = 0;
+    for (const E *e : std::as_const(seq))
+        ASSERT_EQ(e->Tick, model[k++]);
+    ASSERT_EQ(k, model.size());
+    for (size_t i = model.size(); i-- > 0;)
+        ASSERT_EQ(seq.at(i)->Tick, model[i]);
+    auto all = seq.take_all();
+    ASSERT_EQ(all.size(), model.size());
+    EXPECT_TRUE(seq.empty());
+    seq.push_back(std::make_unique<E>(E{9}));   // usable again after being emptied
+    EXPECT_EQ(seq.at(0)->Tick, 9);
+}
+
+TEST(CounterSeq, ConstReadsFromSeveralThreadsAgree)
+{
+    TMidiCounterColl coll;
+    for (int32_t i = 0; i < 60000; ++i)
+        coll.AddMsg(i * 3, 0x90, uint8_t(i % 128), 100, 0, nullptr);
+    const TMidiCounterColl &shared = coll;
+    auto reader = [&shared](bool backwards, int &errors) {
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int k = 0; k < shared.Count(); ++k) {
+                int i = backwards ? shared.Count() - 1 - k : k;
+                const TMidiCounter *c = shared.Item(i);
+                if (c->Tick != i * 3 || c->Msgs.Msg(0)->Data1 != i % 128)
+                    ++errors;
+            }
+            for (int32_t t = 0; t <= 179997; t += 7) {
+                const TMidiCounter *c = nullptr;
+                int index = 0;
+                shared.FindTick(t, c, index);
+                if (!c || index != (t + 2) / 3 || c->Tick != index * 3)
+                    ++errors;
+            }
+        }
+    };
+    int errors[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(reader, t % 2 == 1, std::ref(errors[t]));
+    for (auto &t : threads)
+        t.join();
+    for (int e : errors)
+        EXPECT_EQ(e, 0);
+}
+
+TEST(CounterSeq, EntriesOutliveTheThreadThatMadeThem)
+{
+    std::unique_ptr<TMidiCounterColl> made;
+    std::thread maker([&made] {
+        made = std::make_unique<TMidiCounterColl>();
+        for (int32_t i = 0; i < 5000; ++i)
+            made->AddMsg(i, 0xB0, 7, uint8_t(i % 128), 0, nullptr);
+    });
+    maker.join();   // the maker's free slots now go to other threads
+    ASSERT_EQ(made->Count(), 5000);
+    EXPECT_EQ(made->Item(4999)->Msgs.Msg(0)->Data2, 4999 % 128);
+    made.reset();
+    TMidiCounterColl again;
+    for (int32_t i = 0; i < 5000; ++i)
+        again.AddMsg(i, 0x90, 60, 1, 0, nullptr);
+    EXPECT_EQ(again.Count(), 5000);
+    EXPECT_EQ(again.LastTick(), 4999);
+}
+
 // ---- Tick search ----
 
 TEST(TickSearch, ResultsOnATableOfTicks)
@@ -153,7 +253,7 @@ TEST(TickSearch, ResultsOnATableOfTicks)
         {&four, 96, 1, 1, 96},          {&four, 1, 2, 1, 96},
     };
     for (const Case &c : cases) {
-        TMidiCounter *entry = reinterpret_cast<TMidiCounter *>(1);
+        const TMidiCounter *entry = reinterpret_cast<const TMidiCounter *>(1);
         int index = -7;
         EXPECT_EQ(c.coll->FindTick(c.tick, entry, index), c.result) << c.tick;
         EXPECT_EQ(index, c.index) << c.tick;
@@ -200,6 +300,32 @@ TEST(MidiCounterColl, AddMsgKeepsTheFirstOfEqualMessagesAndDescendingKeys)
     coll.AddMsg(10, 0x90, 64, 100, 0, nullptr);
     coll.AddMsg(5, 0xB0, 7, 90, 0, nullptr);
     EXPECT_EQ(Dump(coll), "5:176,7,90,0 10:144,64,100,0|144,60,100,1 ");
+}
+
+TEST(MidiCounterColl, BulkFillEqualsAddingEachMessage)
+{
+    struct Case {
+        std::vector<int32_t> before;   // counters already there
+        std::vector<TTimedMsg> msgs;
+    } cases[] = {
+        {{}, {}},
+        {{}, {{0, 0x90, 60, 100, 0}, {0, 0x90, 64, 90, 0}, {10, 0x80, 60, 0, 0}, {20, 0xB0, 7, 1, 3}}},
+        {{}, {{5, 0x90, 60, 100, 0}, {5, 0x90, 60, 100, 7}, {5, 0x90, 72, 1, 0}, {5, 0x90, 48, 1, 0}}},
+        {{0, 100}, {{100, 0x90, 61, 1, 0}, {150, 0x90, 62, 1, 0}, {150, 0x80, 62, 0, 0}}},
+        {{0, 100}, {{50, 0x90, 61, 1, 0}, {200, 0x90, 62, 1, 0}, {-5, 0x80, 62, 0, 0}, {200, 0x80, 62, 0, 0}}},
+        {{}, {{30, 0x90, 1, 1, 0}, {20, 0x90, 2, 1, 0}, {30, 0x90, 3, 1, 0}, {10, 0x90, 4, 1, 0}}},
+    };
+    for (const Case &c : cases) {
+        TMidiCounterColl bulk, single;
+        for (int32_t t : c.before) {
+            bulk.AddMsg(t, 0xC0, 1, 0, 0, nullptr);
+            single.AddMsg(t, 0xC0, 1, 0, 0, nullptr);
+        }
+        bulk.AddMsgsInTickOrder(c.msgs);
+        for (const TTimedMsg &m : c.msgs)
+            single.AddMsg(m.Tick, m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+        EXPECT_EQ(Dump(bulk), Dump(single));
+    }
 }
 
 TEST(MidiCounterColl, MergeCounterMovesOnlyNewMessagesToTheEnd)
@@ -319,7 +445,7 @@ TEST(MidiCounterColl, FindProgramAtKeepsBankSelectsOfTheLastProgram)
     coll.AddMsg(1, 0xB0, 32, 2, 0, nullptr);
     coll.AddMsg(2, 0xC0, 5, 0, 0, nullptr);
     coll.AddMsg(384, 0xC0, 7, 0, 0, nullptr);
-    TMidiMsg *program, *msb, *lsb;
+    const TMidiMsg *program, *msb, *lsb;
     int32_t programTick, msbTick, lsbTick;
     coll.FindProgramAt(300, program, programTick, msb, msbTick, lsb, lsbTick);
     ASSERT_NE(program, nullptr);
@@ -422,7 +548,6 @@ TEST(MidiCounterColl, EventBlockTakesRecordsThatPassTheFilter)
 
 TEST(MidiCounterColl, BinaryAndTextFormsRoundTrip)
 {
-    UseCurrentLayout();
     TMidiCounterColl coll;
     TAttributeList attrs;
     attrs.SetVoice(1, 2, false);
@@ -452,7 +577,6 @@ TEST(MidiCounterColl, BinaryAndTextFormsRoundTrip)
 
 TEST(MidiCounterColl, TruncatedBinaryInputKeepsWhatWasRead)
 {
-    UseCurrentLayout();
     TMidiCounterColl coll;
     Fill(coll, {0, 10, 20, 30});
     std::vector<uint8_t> bytes = WriteBinary(coll);
@@ -468,7 +592,6 @@ TEST(MidiCounterColl, TruncatedBinaryInputKeepsWhatWasRead)
 
 TEST(MidiCounterColl, GarbageInputNeitherCrashesNorBreaksTheOrder)
 {
-    UseCurrentLayout();
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> bytes(rng() % 200);

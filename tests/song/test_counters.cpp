@@ -62,11 +62,7 @@ void ExpectSameText(const TStrCounter &a, const TStrCounter &b)
     EXPECT_EQ(a.Macro != nullptr, b.Macro != nullptr);
 }
 
-class CounterTest : public ::testing::Test {
-protected:
-    void SetUp() override { UseCurrentLayout(); }
-    void TearDown() override { ResetFileFormatState(); }
-};
+class CounterTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -203,14 +199,14 @@ TEST_F(CounterTest, TextEntriesRoundTripThroughTheBinaryForm)
 
 TEST_F(CounterTest, OlderTextEntryLevelsLackTheirLaterValues)
 {
-    SetFileFormat(2);
     auto entry = TStrCounter::CreateText(5, "ab", -3, 0, false);
-    auto bytes = Bytes(*entry);   // 16-bit integers, old strings
-    ReadVersionTable.table[18] = 0;
-    ReadVersionTable.table[17] = 1;
-    ReadVersionTable.headerType = 2;
+    auto bytes = Bytes(*entry, TFileFormat::Of(2));   // 16-bit integers, old strings
+    TFileFormat old = TFileFormat::Of(2);
+    old.Versions[18] = 0;
+    old.Versions[17] = 1;
+    old.HeaderType = 2;
     TMemoryStream stream(bytes);
-    ValueReader reader(stream);
+    ValueReader reader(stream, old);
     auto back = TStrCounter::CreateFromReader(reader);
     EXPECT_EQ(back->Text, "ab");
     EXPECT_EQ(back->Pos, -3);

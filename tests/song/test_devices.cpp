@@ -222,10 +222,11 @@ TEST(Sysex, BinaryReaderKeepsTheStoredDataWithItsPlaceholders)
     sysex.SysexFlag = 5;
     sysex.Elements.Element(2)->Value = 0x10;   // an edited value of the variable byte
     for (uint8_t level : {uint8_t(3), uint8_t(2)}) {
-        WriteVersionTable[10] = level;
-        ReadVersionTable.table[10] = level;
-        auto read = ReadBytes<std::unique_ptr<TSysex>>(WriteBytes([&](ValueWriter &w) { sysex.WriteTo(w); }),
-                                                       [](ValueReader &r) { return TSysex::CreateFromReader(r); });
+        TFileFormat layout;
+        layout.Versions[10] = level;
+        auto read = ReadBytes<std::unique_ptr<TSysex>>(WriteBytes([&](ValueWriter &w) { sysex.WriteTo(w); }, layout),
+                                                       [](ValueReader &r) { return TSysex::CreateFromReader(r); },
+                                                       layout);
         EXPECT_EQ(read->SysexData, "F0 41 xx 42 F7") << int(level);
         EXPECT_EQ(read->SysexFlag, 5);
         EXPECT_EQ(read->Elements.Count(), 5);
@@ -357,8 +358,9 @@ TEST(Family, ListHeadersCountOnlyTheRecordsWritten)
     EXPECT_EQ(read.Family(1)->Count(), 1);
     EXPECT_EQ(read.Family(1)->FamSymId, 12);   // pictures above 16 become 12
 
-    WriteVersionTable[10] = 2;   // older layout: no combined-controller families
-    const Bytes old = WriteBytes([&](ValueWriter &w) { families.WriteTo(w); });
+    TFileFormat older;
+    older.Versions[10] = 2;   // older layout: no combined-controller families
+    const Bytes old = WriteBytes([&](ValueWriter &w) { families.WriteTo(w); }, older);
     TInstrFamilyList readOld;
     ReadBytes<int>(old, [&](ValueReader &r) {
         readOld.ReadFamilies(r);
@@ -534,8 +536,8 @@ TEST(OutDevice, GeneralMidiFamiliesFromTheSymbolLibrary)
 
 class DeviceFiles : public ::testing::Test {
 protected:
-    void SetUp() override { UseFixedMidiPorts(TMidiPortTable{{PortCaps("Synth", true), PortCaps("Port One", false)}, {}}); }
     std::string Path(const char *name) const { return dir.filePath(name).toStdString(); }
+    const TPortList ports{{{"Synth", true}, {"Port One", false}}, {}};
     InstrStateGuard guard;
     QTemporaryDir dir;
 };
@@ -547,7 +549,7 @@ TEST_F(DeviceFiles, TextAndBinaryDeviceFilesRoundTrip)
     for (int version : {5, 3}) {
         const std::string path = Path(version == 5 ? "synth.dev" : "synth-bin.dev");
         SaveOutDeviceFile(path, version, *device);
-        auto read = version == 5 ? LoadOutDeviceFile(path) : LoadBinaryOutDeviceFile(path);
+        auto read = version == 5 ? LoadOutDeviceFile(path) : LoadBinaryOutDeviceFile(path, ports);
         EXPECT_EQ(TextOf(*read), expected) << version;
     }
     EXPECT_EQ(ReadTextLines(Path("synth.dev")), expected);
@@ -558,7 +560,7 @@ TEST_F(DeviceFiles, OlderBinaryLayoutGainsCombinedControllersAndLosesThePortName
     const auto device = RichDevice();
     const std::string path = Path("old.dev");
     SaveOutDeviceFile(path, 2, *device);
-    auto read = LoadBinaryOutDeviceFile(path);
+    auto read = LoadBinaryOutDeviceFile(path, ports);
     EXPECT_EQ(read->DevSzPName, "");
     EXPECT_EQ(read->DevName, "Synth");
     EXPECT_EQ(read->CountFamiliesOfType(ftCombiControllers), 1);
@@ -574,6 +576,8 @@ TEST_F(DeviceFiles, BinaryReaderCorrections)
     device.DevPort = 7;   // beyond the two ports
     SetWordBit(device.OutDev_Flag, TOutDevice::ofOldGeneralMidi, true);
     auto read = ReadOutDevice(WriteBytes([&](ValueWriter &w) { device.WriteTo(w); }));
+    EXPECT_EQ(read->DevPort, 7);   // the reader keeps the port; the ports present decide
+    read->KeepPortInRange(ports);
     EXPECT_EQ(read->DevPort, 0);
     EXPECT_EQ(read->DevType, dtGeneralMidi);
     EXPECT_EQ(read->OutDev_SyId, 0);
@@ -645,165 +649,13 @@ TEST(InDevice, SetKindsWithoutAnyBitAreWrittenAsKeys)
 TEST(InDevice, DefaultSetsHoldEveryChannelMessage)
 {
     TInDevice device("In");
-    EXPECT_EQ(device.InSet, AllChannelStatuses());
-    EXPECT_EQ(device.ThruSet, AllChannelStatuses());
+    TStatusSet channelMessages{};   // status bytes 128 to 239
+    channelMessages.fill(0xFF);
+    channelMessages[14] = channelMessages[15] = 0;
+    EXPECT_EQ(device.InSet, channelMessages);
+    EXPECT_EQ(device.ThruSet, channelMessages);
     int index = 0;
     auto read = TInDevice::CreateFromText(TextOf(device), index, "</InDevice>");
     EXPECT_EQ(read->InSet, device.InSet);
     EXPECT_EQ(read->DevType, dtMidiIn);
-}
-
-// ---- sending through the engine ----
-
-class DeviceSending : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        memory = &StartMemoryEngine();
-        device = std::make_unique<TOutDevice>("Out", 0, dtGeneralMidi, false);
-        device->DevPort = MidiEngine()->MemoryPortNumber();
-        piano = device->AddFamily("Piano", 1, ftMelodic);
-        piano->Items.Add(std::make_unique<TInstrument>("Grand", 4, 0, uint16_t(Combine14(3, 5)), 0));
-        kit = device->AddFamily("Kit", 1, ftDrums);
-        kit->Items.Add(std::make_unique<TInstrument>("Kick", 25, 36, uint16_t(Combine14(1, 2)), 0));
-    }
-    std::vector<Bytes> Take()
-    {
-        auto sent = Sent(*memory);
-        memory->Clear();
-        return sent;
-    }
-    InstrStateGuard guard;
-    TMemoryMidiPort *memory = nullptr;
-    std::unique_ptr<TOutDevice> device;
-    TInstrFamily *piano = nullptr;
-    TInstrFamily *kit = nullptr;
-};
-
-TEST_F(DeviceSending, PatchSelectionFollowsTheDeviceDefinition)
-{
-    TController *bank = device->FindControllerByName("Bank Select");
-    struct Case {
-        const char *what;
-        uint16_t flags;
-        uint8_t bankType;
-        uint16_t bankPair;
-        std::vector<Bytes> expected;
-    };
-    const Case cases[] = {
-        {"program only", 1, 2, 0x0020, {{0xC3, 4}}},
-        {"nothing", 0, 2, 0x0020, {}},
-        {"bank pair and program", 3, 2, 0x0020, {{0xB3, 0, 3}, {0xB3, 32, 5}, {0xC3, 4}}},
-        {"bank as one message", 3, 1, 0, {{0xB3, 0, 3}, {0xC3, 4}}},
-        {"bank pair on other numbers", 2, 2, 0x5051, {{0xB3, 0x50, 3}, {0xB3, 0x51, 5}}},
-    };
-    for (const Case &c : cases) {
-        device->OutDev_Flag = c.flags;
-        bank->CtrlType = c.bankType;
-        bank->CtrlRPN = c.bankPair;
-        device->SendInstrument(piano, piano->GetInstrument(0), 3);
-        EXPECT_EQ(Take(), c.expected) << c.what;
-    }
-}
-
-TEST_F(DeviceSending, DrumKitsSelectTheirOwnProgram)
-{
-    device->OutDev_Flag = 3;
-    device->FindControllerByName("Bank Select")->CtrlType = TController::ctMsbLsb;
-    device->SendInstrument(kit, nullptr, 9);
-    EXPECT_EQ(Take(), (std::vector<Bytes>{{0xB9, 0, 1}, {0xB9, 32, 2}, {0xC9, 25}}));
-    TInstrFamily *empty = device->AddFamily("Empty", 1, ftDrums);
-    device->SendInstrument(empty, nullptr, 9);
-    device->SendInstrument(piano, nullptr, 9);   // a melodic family needs its instrument
-    device->SendInstrument(piano, piano->GetInstrument(0), 16);
-    EXPECT_TRUE(Take().empty());
-}
-
-TEST_F(DeviceSending, ControllersAsTheirDefinitionsPrescribe)
-{
-    struct Case {
-        const char *what;
-        uint8_t type, range, number;
-        uint16_t rpn;
-        int32_t value;
-        std::vector<Bytes> expected;
-    };
-    const Case cases[] = {
-        {"one message", 1, 1, 7, 0, 100, {{0xB2, 7, 100}}},
-        {"one message, limited", 1, 1, 7, 0, 300, {{0xB2, 7, 127}}},
-        {"one message, wide range", 1, 2, 1, 0, 1000, {{0xB2, 1, 7}}},
-        {"MSB/LSB pair", 2, 2, 1, 0x0121, 1000, {{0xB2, 1, 7}, {0xB2, 0x21, 104}}},
-        {"pair without numbers", 2, 3, 4, 0, 129, {{0xB2, 4, 1}, {0xB2, 36, 1}}},
-        {"without value", 6, 0, 121, 0, 55, {{0xB2, 121, 0}}},
-        {"RPN", 3, 1, 0, 0x0000, 2, {{0xB2, 101, 0}, {0xB2, 100, 0}, {0xB2, 6, 2}}},
-        {"NRPN, wide", 4, 2, 0, 0x0102, 16383, {{0xB2, 99, 1}, {0xB2, 98, 2}, {0xB2, 6, 127}, {0xB2, 38, 127}}},
-    };
-    for (const Case &c : cases) {
-        TController ctrl("C", c.number);
-        ctrl.CtrlType = c.type;
-        ctrl.CtrlRange = c.range;
-        ctrl.CtrlRPN = c.rpn;
-        MidiSendDeviceController(*device, 2, ctrl, c.value);
-        EXPECT_EQ(Take(), c.expected) << c.what;
-    }
-}
-
-TEST_F(DeviceSending, SysexIsSentWholeAndPlaceholdersNot)
-{
-    std::string longData = "F0";
-    for (int i = 0; i < 1500; ++i)
-        longData += " 11";
-    longData += " F7 ";   // a trailing blank is no byte
-    TSysex big("Dump", longData);
-    device->SendSysex(big);
-    const auto sent = Take();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].size(), 1502u);
-    EXPECT_EQ(sent[0].back(), 0xF7);
-
-    device->SendSysex(TSysex("Var", "F0 41 xx F7"));
-    EXPECT_TRUE(Take().empty());
-}
-
-TEST_F(DeviceSending, FlaggedDefinitionsOfTheFirstSysexFamily)
-{
-    device->AddSysex("Start", "F0 01 F7")->SysexFlag = 1 << TSysex::seProgramStart;
-    device->AddSysex("Stop", "F0 02 F7")->SysexFlag = 1 << TSysex::sePlayStop;
-    device->AddSysex("Both", "F0 03 F7")->SysexFlag = (1 << TSysex::seProgramStart) | (1 << TSysex::sePlayStop);
-    EXPECT_TRUE(device->HasFlaggedSysex(TSysex::sePlayStop));
-    EXPECT_FALSE(device->HasFlaggedSysex(TSysex::seProgramEnd));
-    device->SendFlaggedSysex(TSysex::sePlayStop);
-    EXPECT_EQ(Take(), (std::vector<Bytes>{{0xF0, 0x02, 0xF7}, {0xF0, 0x03, 0xF7}}));
-
-    TOutDevice bare("Bare", 0, dtMidiOut, true);
-    bare.DevPort = device->DevPort;
-    for (int bit = 0; bit < 4; ++bit)
-        bare.SendFlaggedSysex(bit);
-    EXPECT_TRUE(Take().empty());
-}
-
-TEST_F(DeviceSending, ChannelNotesOffByTheStopOption)
-{
-    const uint8_t port = uint8_t(device->DevPort);
-    struct Case {
-        uint16_t option;
-        size_t count;
-        Bytes last;
-    };
-    const Case cases[] = {
-        // the note-on, its note-off, All Notes Off, then what the option adds
-        {TOutDevice::soAllNotesOff, 3, {0xB5, 123, 0}},
-        {TOutDevice::soNoteOffs, 3 + 128, {0x85, 127, 0}},
-        {TOutDevice::soSystemReset, 4, {0xFF}},
-        {TOutDevice::soInitialise, 4, {0xB5, 120, 0}},
-    };
-    for (const Case &c : cases) {
-        SetBitField(device->OutDev_Flag, TOutDevice::ofStopLow, TOutDevice::ofStopHigh, c.option);
-        MidiSendShort(port, 0x95, 60, 100);   // a sounding note
-        device->SilenceChannel(5);
-        const auto sent = Take();
-        ASSERT_EQ(sent.size(), c.count) << c.option;
-        EXPECT_EQ(sent[1], (Bytes{0x85, 60, 0})) << c.option;
-        EXPECT_EQ(sent.back(), c.last) << c.option;
-    }
 }

@@ -18,18 +18,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TMidiPortTable ThreePortsSecondSynth()
+TPortList ThreePortsSecondSynth()
 {
-    return {{PortCaps("USB MIDI 1", false), PortCaps("Onboard Synth", true), PortCaps("USB MIDI 2", false)},
-            {PortCaps("USB In", false)}};
+    return {{{"USB MIDI 1", false}, {"Onboard Synth", true}, {"USB MIDI 2", false}}, {{"USB In", false}}};
 }
 
 // A library from a fixed port list, with a second device that has drum,
 // wave and melodic families of the same names.
 std::unique_ptr<TInstrLib> SampleLibrary()
 {
-    UseFixedMidiPorts(ThreePortsSecondSynth());
-    auto library = CreateDefaultInstrLib("/tmp", "Sample.lbr", 3);
+    auto library = CreateDefaultInstrLib("/tmp", "Sample.lbr", 3, ThreePortsSecondSynth());
     auto extra = std::make_unique<TOutDevice>("Expander", 2, dtGS, false);
     extra->DevPort = 2;
     extra->DevSzPName = "USB MIDI 2";
@@ -97,8 +95,7 @@ protected:
 
 TEST_F(LibraryFiles, DefaultLibraryHasOneDevicePerPortAndTheSynthesizerIsCurrent)
 {
-    UseFixedMidiPorts(ThreePortsSecondSynth());
-    auto library = CreateDefaultInstrLib(Path(""), "First.lbr", 3);
+    auto library = CreateDefaultInstrLib(Path(""), "First.lbr", 3, ThreePortsSecondSynth());
     EXPECT_EQ(library->LibName, Path("First.lbr"));
     EXPECT_EQ(library->DataVersion, 5);
     ASSERT_EQ(library->DeviceCount(), 4);
@@ -112,36 +109,22 @@ TEST_F(LibraryFiles, DefaultLibraryHasOneDevicePerPortAndTheSynthesizerIsCurrent
         EXPECT_EQ(device->DevPort, i);
         EXPECT_TRUE(device->HasGMLayout());
     }
-    EXPECT_EQ(CurrentOutDeviceName, "General Midi2");
     EXPECT_EQ(library->OutDeviceCount(), 3);
-}
-
-TEST_F(LibraryFiles, WithoutHardwareTheBuiltInSynthesizerIsTheGeneralMidiDevice)
-{
-    TMidiEngineOptions options;
-    options.UseAlsa = false;
-    options.SynthAudio = false;
-    StartMidiEngine(options);
-    ASSERT_EQ(MidiOutPortCount(), 1);
-    CurrentOutDeviceName = "Something else";
-    auto library = CreateDefaultInstrLib(Path(""), "First.lbr", MidiOutPortCount());
-    const TOutDevice *current = library->CurrentOutDevice();
-    ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current->DevName, "General Midi");
-    EXPECT_EQ(current->DevPort, MidiEngine()->SynthPortNumber());
-    EXPECT_EQ(current->DevSzPName, TSynthMidiPort::PortName);
-    TInstrResolution r;
-    EXPECT_EQ(library->ResolveInstrDef(*TInstrDef::CreatePiano(), r), irMelodic);
+    // Building changes nothing outside the library until it is applied.
+    EXPECT_EQ(CurrentOutDeviceName, DefaultOutDeviceName);
+    EXPECT_EQ(library->SelectStoredDevices(), library->FindOutDevice("General Midi2"));
+    EXPECT_EQ(CurrentOutDeviceName, "General Midi2");
+    EXPECT_EQ(CurrentInDeviceName, DefaultInDeviceName);
 }
 
 TEST_F(LibraryFiles, PortCountIsCutToTheLibraryLimit)
 {
-    TMidiPortTable many;
+    TPortList many;
     for (int i = 0; i < 40; ++i)
-        many.Out.push_back(PortCaps("Port " + std::to_string(i), false));
-    UseFixedMidiPorts(many);
-    auto library = CreateDefaultInstrLib("", "Many.lbr", 40);
+        many.Out.push_back({"Port " + std::to_string(i), false});
+    auto library = CreateDefaultInstrLib("", "Many.lbr", 40, many);
     EXPECT_EQ(library->DeviceCount(), MaxLibraryDevices);
+    library->SelectStoredDevices();
     EXPECT_EQ(CurrentOutDeviceName, "General Midi");   // no synthesizer: port 0
 }
 
@@ -153,7 +136,7 @@ TEST_F(LibraryFiles, GeneralMidiLibraryHasTheDeviceAlone)
     ASSERT_EQ(library->DeviceCount(), 2);
     EXPECT_EQ(library->Devices.OutDevice(1)->DevName, "General Midi");
     EXPECT_EQ(library->Devices.OutDevice(1)->DevSzPName, "");
-    EXPECT_EQ(library->DataVersion, WriteVersionTable[10]);
+    EXPECT_EQ(library->DataVersion, CurrentVersionTable[10]);
     EXPECT_EQ(CurrentOutDeviceName, "Kept");
 }
 
@@ -263,7 +246,9 @@ TEST_F(LibraryFiles, TextAndBinaryLibrariesReloadWithTheSameResolutions)
         SaveInstrLib(path, version, *library);
         EXPECT_FALSE(library->Modified);
         CurrentOutDeviceName = DefaultOutDeviceName;
-        auto reread = LoadInstrLib(dir.path().toStdString(), path);
+        auto reread = LoadInstrLib(dir.path().toStdString(), path, ThreePortsSecondSynth());
+        EXPECT_EQ(CurrentOutDeviceName, DefaultOutDeviceName);   // reading changes nothing else
+        reread->SelectStoredDevices();
         EXPECT_EQ(ResolvedAll(*reread), before) << version;
         EXPECT_EQ(reread->LibName, path);
         EXPECT_EQ(reread->DeviceCount(), library->DeviceCount());
@@ -291,13 +276,16 @@ TEST_F(LibraryFiles, BinaryLibraryRestoresTheCurrentDevicesByIndex)
     SaveInstrLib(path, 3, *library);
     CurrentOutDeviceName = "x";
     CurrentInDeviceName = "y";
-    LoadInstrLib("", path);
+    auto read = LoadInstrLib("", path, ThreePortsSecondSynth());
+    EXPECT_EQ(CurrentOutDeviceName, "x");   // until the library is applied
+    EXPECT_EQ(read->StoredOutIndex, std::optional<int32_t>(4));
+    EXPECT_EQ(read->SelectStoredDevices(), read->FindOutDevice("Expander"));
     EXPECT_EQ(CurrentOutDeviceName, "Expander");
     EXPECT_EQ(CurrentInDeviceName, "Midi In");
 
     library->FindOutDevice("Expander")->DevType = dtMidiOut;   // not selectable as current
     SaveInstrLib(path, 3, *library);
-    LoadInstrLib("", path);
+    EXPECT_EQ(LoadInstrLib("", path, ThreePortsSecondSynth())->SelectStoredDevices(), nullptr);
     EXPECT_EQ(CurrentOutDeviceName, "General Midi");
 }
 
@@ -306,22 +294,21 @@ TEST_F(LibraryFiles, TextLibraryKeepsThePathItWasReadFrom)
     auto library = SampleLibrary();
     SaveInstrLib(Path("a.lbr"), 5, *library);
     QFile::rename(dir.filePath("a.lbr"), dir.filePath("b.lbr"));
-    auto moved = LoadInstrLib("", Path("b.lbr"));
+    auto moved = LoadInstrLib("", Path("b.lbr"), {});
     EXPECT_EQ(moved->LibName, Path("b.lbr"));
 }
 
-TEST_F(LibraryFiles, MissingOrForeignFilesGiveTheDefaultLibrary)
+TEST_F(LibraryFiles, MissingFilesGiveTheDefaultLibraryForeignFilesAreRefused)
 {
-    auto missing = LoadInstrLib(Path(""), Path("none.lbr"));
+    auto missing = LoadInstrLib(Path(""), Path("none.lbr"), {});
     EXPECT_EQ(missing->LibName, Path("none.lbr"));
     EXPECT_EQ(missing->DataVersion, 5);
     ASSERT_EQ(missing->DeviceCount(), 2);
     EXPECT_EQ(missing->Devices.OutDevice(1)->DevName, "General Midi");
 
     WriteTextLines(Path("foreign.lbr"), {"Hello", "World"});
-    auto foreign = LoadInstrLib(Path(""), Path("foreign.lbr"));
-    EXPECT_EQ(foreign->DeviceCount(), 2);
-    EXPECT_NE(foreign->LibName, Path("foreign.lbr"));   // never saved over the file
+    EXPECT_THROW(LoadInstrLib(Path(""), Path("foreign.lbr"), {}), EInvalidValue);
+    EXPECT_EQ(ReadTextLines(Path("foreign.lbr")), (Lines{"Hello", "World"}));
 }
 
 namespace {
@@ -360,7 +347,7 @@ TEST_F(LibraryFiles, NewerLibraryIsRefusedWithAMessage)
         caption = c;
         text = t;
     };
-    auto loaded = LoadInstrLib(Path(""), path);
+    auto loaded = LoadInstrLib(Path(""), path, {});
     EXPECT_FALSE(text.empty());
     EXPECT_FALSE(caption.empty());
     EXPECT_EQ(loaded->DeviceCount(), 2);
@@ -378,7 +365,7 @@ TEST_F(LibraryFiles, BinaryReaderSurvivesTruncatedAndDamagedFiles)
     auto write = [&](const std::vector<uint8_t> &data) { WriteFileBytes(cutPath, data); };
     for (size_t n = 2; n < bytes.size(); n += 97) {
         write(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)));
-        EXPECT_THROW(LoadInstrLib("", cutPath), SonaviaError) << n;
+        EXPECT_THROW(LoadInstrLib("", cutPath, ThreePortsSecondSynth()), SonaviaError) << n;
     }
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
@@ -387,7 +374,7 @@ TEST_F(LibraryFiles, BinaryReaderSurvivesTruncatedAndDamagedFiles)
             damaged[300 + random() % (damaged.size() - 300)] = uint8_t(random());
         write(damaged);
         try {
-            LoadInstrLib("", cutPath);
+            LoadInstrLib("", cutPath, ThreePortsSecondSynth());
         } catch (const SonaviaError &) {
         }
     }
@@ -410,79 +397,6 @@ TEST_F(LibraryFiles, TextReaderSurvivesTruncatedAndDamagedFiles)
     }
     EXPECT_THROW(TInstrLib::CreateFromLines("x", {"<WOX Library>", " <OutDevice>", "  OutDev_Flag=70000"}),
                  ERangeError);
-}
-
-// ---- program events and the engine ----
-
-TEST_F(LibraryFiles, FlaggedDefinitionsGoToEveryOutputDevice)
-{
-    TMemoryMidiPort &memory = StartMemoryEngine();
-    auto library = SampleLibrary();
-    const int32_t port = MidiEngine()->MemoryPortNumber();
-    int n = 0;
-    for (const char *name : {"General Midi", "General Midi3", "Expander"}) {
-        TOutDevice *device = library->FindOutDevice(name);
-        device->DevPort = port;
-        device->AddSysex("Start", "F0 7D 0" + std::to_string(++n) + " F7")->SysexFlag = 1 << TSysex::sePlayStart;
-    }
-    library->FindOutDevice("Expander")->DevType = dtWave;   // no output device
-    EXPECT_TRUE(library->HasFlaggedSysex(TSysex::sePlayStart));
-    EXPECT_FALSE(library->HasFlaggedSysex(TSysex::sePlayStop));
-    library->SendFlaggedSysex(TSysex::sePlayStart);
-    EXPECT_EQ(Sent(memory), (std::vector<std::vector<uint8_t>>{{0xF0, 0x7D, 0x01, 0xF7}, {0xF0, 0x7D, 0x02, 0xF7}}));
-}
-
-TEST_F(LibraryFiles, PortSetupOpensThePortsAndHandsOverThru)
-{
-    TMidiEngineOptions options;
-    options.UseAlsa = false;
-    options.MemoryPort = true;
-    options.SynthAudio = false;
-    options.SoundFontPath = "/nonexistent.sf2";
-    StartMidiEngine(options);
-    InstrLib = CreateGMInstrLib("", "gm.lbr");
-    TOutDevice *gm = InstrLib->FindOutDevice("General Midi");
-    gm->DevPort = MidiEngine()->MemoryPortNumber();
-    InstrLib->SelectOutDevice(gm);
-    ThruInstrument = TThruInstr::CreateFrom(TInstrDef("General Midi", "Piano", "Bright Acoustic Piano"), 2, 0);
-    ThruInstrument->Active = true;
-
-    PushMidiPortSetup(true, -1);
-    EXPECT_TRUE(MidiEngine()->IsOutPortOpen(gm->DevPort));
-    EXPECT_FALSE(MidiEngine()->IsOutPortOpen(0));
-    EXPECT_TRUE(MidiEngine()->ThruActive());
-    TMidiThruTarget expected;
-    expected.Port = gm->DevPort;
-    expected.Channel = 2;
-    expected.Program = 1;
-    EXPECT_EQ(MidiEngine()->ThruTarget(), expected);
-    EXPECT_EQ(Sent(*MidiEngine()->MemoryPort()), (std::vector<std::vector<uint8_t>>{{0xC2, 1}}));
-
-    // Selecting another current device moves thru along.
-    std::unique_ptr<TDevice> second = TOutDevice::CreateCopy(*gm);
-    second->DevName = "Second";
-    second->DevPort = 0;
-    InstrLib->AddDevice(second);
-    InstrLib->SelectOutDevice(InstrLib->FindOutDevice("Second"));
-    EXPECT_EQ(ThruInstrument->Instr.DeviceName, "Second");
-    EXPECT_EQ(MidiEngine()->ThruTarget().Port, 0);
-}
-
-TEST_F(LibraryFiles, LoadingHandsTheMidiInFiltersToTheEngine)
-{
-    TMidiEngineOptions options;
-    options.UseAlsa = false;
-    options.SynthAudio = false;
-    StartMidiEngine(options);
-    auto library = SampleLibrary();
-    TInDevice *in = library->CurrentInDevice();
-    ASSERT_NE(in, nullptr);
-    StatusSetClear(in->InSet, InSetKinds()[5].bits);
-    StatusSetClear(in->ThruSet, InSetKinds()[0].bits);
-    SaveInstrLib(Path("filters.lbr"), 5, *library);
-    LoadInstrLib("", Path("filters.lbr"));
-    EXPECT_EQ(MidiEngine()->RecordFilter(), in->InSet);
-    EXPECT_EQ(MidiEngine()->ThruFilter(), in->ThruSet);
 }
 
 // ---- set-up objects ----
@@ -574,27 +488,25 @@ TEST_F(SetupObjects, DefaultsAreStoredAndSavedValuesReadBack)
 
 TEST_F(SetupObjects, TimeCodePortsAreFoundByName)
 {
-    UseFixedMidiPorts(ThreePortsSecondSynth());
-    auto sync = TMIDISync::Create();
+    const TPortList ports = ThreePortsSecondSynth();
+    auto sync = TMIDISync::Create(ports);
     EXPECT_EQ(sync->OutPortName, "USB MIDI 1");   // empty: port 0 and its name
     EXPECT_EQ(sync->OutPort, 0);
     EXPECT_EQ(sync->InPortName, "USB In");
     EXPECT_EQ(sync->SyncMode, 3);
     sync->OutPortName = "USB MIDI 2";
-    sync->ResolvePorts();
+    sync->ResolvePorts(ports);
     EXPECT_EQ(sync->OutPort, 2);
     sync->OutPortName = "Gone";
-    sync->ResolvePorts();
+    sync->ResolvePorts(ports);
     EXPECT_EQ(sync->OutPort, 2);   // unchanged
 
-    TMidiEngineOptions options;
-    options.UseAlsa = false;
-    options.SynthAudio = false;
-    StartMidiEngine(options);
     SettingsFile->SetInteger(sidMtcFrameType, 1);
     SettingsFile->SetString(sidMtcOutPort, "USB MIDI 3");
-    sync->Apply();
-    EXPECT_EQ(MidiEngine()->MtcSettings(), (TMtcSetup{1, 0, 2, 0}));
+    sync->Reload(ports);
+    EXPECT_EQ(sync->SyncMode, 1);
+    EXPECT_EQ(sync->OutPort, 2);   // no port of that name
+    EXPECT_EQ(sync->InPortName, "USB In");
 }
 
 // ---- references ----
@@ -619,10 +531,11 @@ TEST(InstrDef, TextAndBinaryForms)
     EXPECT_EQ(partial, TInstrDef("keep", "Brass", "keep"));
 
     for (int16_t format : {int16_t(4), int16_t(2)}) {
-        SetFileFormat(format);
-        ReadVersionTable.table[18] = format == 2 ? 0 : 2;
-        auto back = ReadBytes<std::unique_ptr<TInstrDef>>(WriteBytes([&](ValueWriter &w) { def.WriteTo(w); }),
-                                                          [](ValueReader &r) { return TInstrDef::CreateFromReader(r); });
+        TFileFormat layout = TFileFormat::Of(format);
+        layout.Versions[18] = format == 2 ? 0 : 2;
+        auto back = ReadBytes<std::unique_ptr<TInstrDef>>(WriteBytes([&](ValueWriter &w) { def.WriteTo(w); }, layout),
+                                                          [](ValueReader &r) { return TInstrDef::CreateFromReader(r); },
+                                                          layout);
         EXPECT_EQ(*back, def) << format;
     }
     CurrentOutDeviceName = "Here";

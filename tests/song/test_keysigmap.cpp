@@ -13,16 +13,7 @@
 
 namespace {
 
-class KeySigMapTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetFileFormatState();
-        SetFileFormat(5);
-        ReadVersionTable.table[20] = 1;
-    }
-    void TearDown() override { ResetFileFormatState(); }
-};
+class KeySigMapTest : public ::testing::Test {};
 
 using Entries = std::vector<std::tuple<int32_t, int32_t, int>>;   // bar, tick, key
 
@@ -43,9 +34,9 @@ std::unique_ptr<TTonartListe> ThreeKeys()
     return map;
 }
 
-std::unique_ptr<TTonartListe> FromBytes(const std::vector<uint8_t> &bytes)
+std::unique_ptr<TTonartListe> FromBytes(const std::vector<uint8_t> &bytes, const TFileFormat &format = {})
 {
-    return ReadFromBytes<TTonartListe>(bytes);
+    return ReadFromBytes<TTonartListe>(bytes, nullptr, format);
 }
 
 }  // namespace
@@ -268,14 +259,14 @@ TEST_F(KeySigMapTest, BinaryFormLayoutAndOldNumbering)
     EXPECT_EQ(Bytes(map), current);
     EXPECT_EQ(EntriesOf(*FromBytes(current)), (Entries{{1, 0, 0}, {5, 1536, 14}, {9, 3072, 1}}));
 
-    SetFileFormat(2);   // 16-bit bars and keys from 2 on written one lower
+    TFileFormat older = TFileFormat::Of(2);   // 16-bit bars and keys from 2 on written one lower
     const std::vector<uint8_t> old = {3, 0, 3, 0, 8, 0,
                                       7, 1, 1, 0, 0, 0, 0, 0, 0,
                                       7, 1, 5, 0, 13, 0, 6, 0, 0,
                                       7, 1, 9, 0, 1, 0, 12, 0, 0};
-    EXPECT_EQ(Bytes(map), old);
-    ReadVersionTable.table[20] = 0;   // an older file: keys upgraded on reading
-    EXPECT_EQ(EntriesOf(*FromBytes(old)), (Entries{{1, 0, 0}, {5, 1536, 0}, {9, 3072, 2}}));
+    EXPECT_EQ(Bytes(map, older), old);
+    older.Versions[20] = 0;   // an older file: keys upgraded on reading
+    EXPECT_EQ(EntriesOf(*FromBytes(old, older)), (Entries{{1, 0, 0}, {5, 1536, 0}, {9, 3072, 2}}));
 }
 
 TEST_F(KeySigMapTest, BinaryReaderSurvivesTruncatedAndGarbageInput)

@@ -163,17 +163,17 @@ TEST(ExtendetInfo, BinaryFormRoundTripsInBothStringLayouts)
 {
     InstrStateGuard guard;
     for (int16_t format : {int16_t(4), int16_t(2)}) {
-        SetFileFormat(format);
-        ReadVersionTable.table[18] = format == 2 ? 0 : 2;
+        TFileFormat layout = TFileFormat::Of(format);
+        layout.Versions[18] = format == 2 ? 0 : 2;
         TExtendetInfoList list;
         auto e = std::make_unique<TExtendetInfo>();
         e->Name = "Checksum";
         e->Value = 0x7F;
         e->IsHex = false;
         list.Append(std::move(e));
-        const auto bytes = WriteBytes([&](ValueWriter &w) { list.WriteTo(w); });
+        const auto bytes = WriteBytes([&](ValueWriter &w) { list.WriteTo(w); }, layout);
         auto read = ReadBytes<std::unique_ptr<TExtendetInfoList>>(
-            bytes, [](ValueReader &r) { return TExtendetInfoList::CreateFromReader(r); });
+            bytes, [](ValueReader &r) { return TExtendetInfoList::CreateFromReader(r); }, layout);
         ASSERT_EQ(read->Count(), 1) << format;
         EXPECT_EQ(read->Element(0)->Name, "Checksum");
         EXPECT_EQ(read->Element(0)->Value, 0x7F);

@@ -24,11 +24,7 @@ std::string Hex(const std::vector<uint8_t> &bytes)
     return text;
 }
 
-class MidiMsgTest : public ::testing::Test {
-protected:
-    void SetUp() override { UseCurrentLayout(); }
-    void TearDown() override { ResetFileFormatState(); }
-};
+class MidiMsgTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -210,18 +206,19 @@ TEST_F(MidiMsgTest, OlderMessageLevelsReadTheirShorterRecords)
 {
     // Message level 2 with pattern level 3: a marker word that is ignored.
     std::vector<uint8_t> withMarker = {0xCA, 0x00, 0x90, 0x3C, 0x64, 0x00, 0x00, 0x01, 0x00, 0xAA};
-    ReadVersionTable.table[7] = 2;
-    ReadVersionTable.table[1] = 3;
+    TFileFormat older;
+    older.Versions[7] = 2;
+    older.Versions[1] = 3;
     TMemoryStream s1(withMarker);
-    ValueReader r1(s1);
+    ValueReader r1(s1, older);
     auto a = TMidiMsg::CreateFromReader(r1);
     EXPECT_EQ(a->Attributes, nullptr);
     EXPECT_EQ(r1.ReadByte(), 0xAA);
     // Both levels old: the record ends after the flags.
-    ReadVersionTable.table[1] = 2;
+    older.Versions[1] = 2;
     std::vector<uint8_t> plain = {0xCA, 0x00, 0x80, 0x3C, 0x40, 0x05, 0x00, 0xBB};
     TMemoryStream s2(plain);
-    ValueReader r2(s2);
+    ValueReader r2(s2, older);
     auto b = TMidiMsg::CreateFromReader(r2);
     EXPECT_EQ(b->Flags, 5);
     EXPECT_EQ(r2.ReadByte(), 0xBB);

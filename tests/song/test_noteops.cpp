@@ -26,12 +26,12 @@ void AddNote(TMidiCounterColl &coll, int32_t on, int32_t off, uint8_t key, uint8
 std::string Notes(const TMidiCounterColl &coll)
 {
     std::ostringstream out;
-    for (TMidiCounter *c : coll)
+    for (const TMidiCounter *c : coll)
         for (int j = 0; j < c->Msgs.Count(); ++j) {
             const TMidiMsg *m = c->Msgs.Msg(j);
             if (m->EffectiveStatus() != 0x90)
                 continue;
-            TMidiMsg *off = nullptr;
+            const TMidiMsg *off = nullptr;
             int32_t offTick = 0;
             coll.FindNextMsg(0x80, m->Data1, c->Tick + 1, off, offTick);
             out << int(m->Data1) << ':' << c->Tick << '-' << (off ? std::to_string(offTick) : "?") << ' ';
@@ -325,7 +325,7 @@ TEST_F(NoteOps, SnapToNoteEdgeFindsTheNearerEdge)
     TMidiCounterColl coll;
     AddNote(coll, 0, 96, 60);
     AddNote(coll, 192, 288, 62);
-    TMidiMsg *msg = nullptr;
+    const TMidiMsg *msg = nullptr;
     int32_t start = 0, length = 0, snapped = 0;
     EXPECT_TRUE(coll.SnapToNoteEdge(1010, 1000, 0, 0, msg, start, length, snapped));
     EXPECT_EQ(snapped, 1000);   // inside the first note, nearer its start

@@ -38,11 +38,7 @@ std::string Dump(const TGraficCollection &coll)
     return text;
 }
 
-class SymbolTest : public ::testing::Test {
-protected:
-    void SetUp() override { UseCurrentLayout(); }
-    void TearDown() override { ResetFileFormatState(); }
-};
+class SymbolTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -60,9 +56,9 @@ TEST_F(SymbolTest, OlderSymbolLevelsConvertTheirGlyphCodes)
     for (const Case &c : cases) {
         TGraficCharCounter entry(100, -20, 9, c.code, 77, 3, 4);
         auto bytes = BytesWrittenBy([&](ValueWriter &w) { entry.WriteTo(w); });
-        ReadVersionTable.table[16] = c.level;
         TMemoryStream stream(bytes);
         ValueReader reader(stream);
+        reader.Format().Versions[16] = c.level;
         auto back = TGraficCharCounter::CreateFromReader(reader);
         EXPECT_EQ(back->Char, c.expected) << int(c.level) << "/" << int(c.code);
         EXPECT_EQ(back->Data, c.dataAfter) << int(c.level) << "/" << int(c.code);

@@ -47,7 +47,7 @@ TEST_F(TempoMapTest, TempoAtReadsTheLastEntryAtOrBeforeTheTick)
     EXPECT_EQ(map.FindNextTempo(1537, tempo, tick), -1);
     EXPECT_EQ(tempo, 0);
     EXPECT_EQ(tick, NoTick);
-    TMidiMsg *msg = nullptr;
+    const TMidiMsg *msg = nullptr;
     EXPECT_EQ(map.FindTempoEntry(1536, 80, msg), 1);
     EXPECT_EQ(map.FindTempoEntry(1536, 81, msg), -1);
     EXPECT_EQ(msg, nullptr);

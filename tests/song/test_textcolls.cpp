@@ -23,7 +23,7 @@ std::vector<int32_t> Ticks(const List &list)
 std::vector<std::string> Texts(const TStrCounterColl &list)
 {
     std::vector<std::string> texts;
-    for (TStrCounter *e : list)
+    for (const TStrCounter *e : list)
         texts.push_back(e->Text);
     return texts;
 }
@@ -39,13 +39,6 @@ std::unique_ptr<TMetaStrCounter> Meta(int32_t tick, uint8_t type, const std::str
 std::unique_ptr<TSysexMsg> Sysex(std::vector<uint8_t> bytes)
 {
     return TSysexMsg::CreateFromBytes(bytes.data(), int32_t(bytes.size()));
-}
-
-void UseCurrentLayout()
-{
-    SetFileFormat(5);
-    ReadVersionTable.table = WriteVersionTable;
-    ReadVersionTable.headerType = 5;
 }
 
 template <class List>
@@ -92,7 +85,7 @@ TEST(StrCounterColl, AddTextKeepsTheOrderOfAddingWithinATick)
 TEST(StrCounterColl, SearchesAroundATick)
 {
     TStrCounterColl list;
-    TStrCounter *e = nullptr;
+    const TStrCounter *e = nullptr;
     int index = 5;
     EXPECT_EQ(list.FindLastAtOrBefore(50, e, index), -1);
     list.AddText(96, 0, "a", false);
@@ -169,7 +162,6 @@ TEST(StrCounterColl, CopyRangeAndRepeatKeepValues)
 
 TEST(StrCounterColl, BinaryAndTextFormsRoundTrip)
 {
-    UseCurrentLayout();
     TStrCounterColl list;
     list.AddTextEx(0, "Hal-", 3, -4, 0, 0, nullptr);
     list.AddText(384, 2, "lo", true);
@@ -245,7 +237,7 @@ TEST(MetaStrCounterColl, MarkersAndNames)
     list.InsertEntry(Meta(90, 6, "A@Intro"), index);
     list.InsertEntry(Meta(110, 6, "B"), index = -1);
     list.InsertEntry(Meta(0, 3, "Bass"), index = -1);
-    TMetaStrCounter *e = nullptr;
+    const TMetaStrCounter *e = nullptr;
     EXPECT_TRUE(list.NearestMarker(100, e));
     EXPECT_EQ(e->Tick, 90);
     EXPECT_EQ(list.MarkerTextIn(0, 100), "Intro");
@@ -260,7 +252,7 @@ TEST(MetaStrCounterColl, MarkersAndNames)
     EXPECT_EQ(index, 0);
 
     TMetaStrCounter probe(110, 6, reinterpret_cast<const uint8_t *>("B"), 1);
-    TMetaStrCounter *found = nullptr;
+    const TMetaStrCounter *found = nullptr;
     index = -1;
     EXPECT_EQ(FindMetaCounter(list, probe, found, index), 1);
     EXPECT_EQ(index, 2);
@@ -283,7 +275,6 @@ TEST(MetaStrCounterColl, RepeatAndCopyRange)
 
 TEST(MetaStrCounterColl, LongAndBinaryDataSurviveEveryForm)
 {
-    UseCurrentLayout();
     std::string longText(300, 'm');
     std::string huge(70000, 'h');
     TMetaStrCounterColl list;
@@ -322,11 +313,11 @@ TEST(SysexCounterColl, AddSysexGoesBeforeOrAfterTheEntriesOfItsTick)
     list.AddSysex(96, Sysex({0xF0, 4, 0xF7}), true);
     list.AddSysex(500, Sysex({0xF0, 5, 0xF7}), true);
     std::vector<int> order;
-    for (TSysexCounter *e : list)
+    for (const TSysexCounter *e : list)
         order.push_back(e->Msg->Data[1]);
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 2, 5}));
 
-    TSysexCounter *e = nullptr;
+    const TSysexCounter *e = nullptr;
     int index = 0;
     EXPECT_EQ(list.FindFirstAtOrAfter(100, e, index), 2);
     EXPECT_EQ(index, 3);
@@ -365,7 +356,6 @@ TEST(SysexCounterColl, ShiftEarlierByMsTurnsTimeIntoTicks)
 
 TEST(SysexCounterColl, LongMessagesSurviveTextAndBinaryForms)
 {
-    UseCurrentLayout();
     std::vector<uint8_t> bytes{0xF0};
     for (int i = 0; i < 1000; ++i)
         bytes.push_back(uint8_t(i % 128));
@@ -397,7 +387,6 @@ TEST(SysexCounterColl, LongMessagesSurviveTextAndBinaryForms)
 
 TEST(TextCollections, TruncatedBinaryInputThrowsAndKeepsWhatWasRead)
 {
-    UseCurrentLayout();
     TStrCounterColl texts;
     texts.AddText(0, 0, "one", false);
     texts.AddText(5, 0, "two", false);

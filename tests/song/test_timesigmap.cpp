@@ -22,17 +22,8 @@ constexpr uint16_t S54 = MakeFieldStyle(5, 4);
 
 class TimeSigMapTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TickerResolution.SetPPQ(96);
-        ResetFileFormatState();
-        SetFileFormat(5);
-    }
-    void TearDown() override
-    {
-        TickerResolution.SetPPQ(96);
-        ResetFileFormatState();
-    }
+    void SetUp() override { TickerResolution.SetPPQ(96); }
+    void TearDown() override { TickerResolution.SetPPQ(96); }
 };
 
 // A map with a signature from each listed bar on, ticks from the bar numbers.
@@ -80,9 +71,9 @@ uint16_t StyleAtBar(const TTaktArtListe &map, int32_t bar)
     return style;
 }
 
-std::unique_ptr<TTaktArtListe> FromBytes(const std::vector<uint8_t> &bytes)
+std::unique_ptr<TTaktArtListe> FromBytes(const std::vector<uint8_t> &bytes, const TFileFormat &format = {})
 {
-    return ReadFromBytes<TTaktArtListe>(bytes);
+    return ReadFromBytes<TTaktArtListe>(bytes, nullptr, format);
 }
 
 }  // namespace
@@ -563,7 +554,6 @@ TEST_F(TimeSigMapTest, TextReaderCopesWithDamagedBlocks)
 
 TEST_F(TimeSigMapTest, BinaryFormLayout)
 {
-    SetFileFormat(2);
     TTaktArtListe map(S34);
     map.Field(0)->Pausen = 5;
     const std::vector<uint8_t> expected = {1, 0, 1, 0, 8, 0,           // list header
@@ -572,19 +562,18 @@ TEST_F(TimeSigMapTest, BinaryFormLayout)
                                            0x00, 0x80, 0xE0, 0x62,     // endC NoTick
                                            3, 4,                       // numerator, denominator
                                            1, 0, 0xCF, 0x07};          // bars 1 and 1999
-    EXPECT_EQ(Bytes(map), expected);
+    EXPECT_EQ(Bytes(map, TFileFormat::Of(2)), expected);
 }
 
 TEST_F(TimeSigMapTest, BinaryFormRoundTrip)
 {
     for (int16_t format : {2, 5}) {
         SCOPED_TRACE(format);
-        SetFileFormat(format);
         auto mapOwner = ChangingMap();
         TTaktArtListe &map = *mapOwner;
         map.Field(1)->Aufteilung = 4;
         map.Field(1)->Pausen = 1;
-        auto read = FromBytes(Bytes(map));
+        auto read = FromBytes(Bytes(map, TFileFormat::Of(format)), TFileFormat::Of(format));
         ExpectFields(*read, {{0, 1535, S44, 1, 4},
                              {1536, 2687, S34, 5, 8},
                              {2688, 3839, S68, 9, 12},

@@ -41,9 +41,10 @@ TEST(Wave, ReaderTakesTheFormatOnlyFromNewerFiles)
 {
     InstrStateGuard guard;
     for (bool withFormat : {false, true}) {
-        ReadVersionTable.table[19] = withFormat ? 1 : 0;
+        TFileFormat layout;
+        layout.Versions[19] = withFormat ? 1 : 0;
         auto wave = ReadBytes<std::unique_ptr<TWave>>(WaveRecord(withFormat),
-                                                      [](ValueReader &r) { return TWave::CreateFromReader(r); });
+                                                      [](ValueReader &r) { return TWave::CreateFromReader(r); }, layout);
         EXPECT_EQ(wave->Name, "Kick");
         EXPECT_EQ(wave->FileName, "kick.wav");
         EXPECT_EQ(wave->Format[0], withFormat ? 1 : 0);

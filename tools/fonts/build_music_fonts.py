@@ -594,7 +594,12 @@ def main():
 
     # Fixed timestamps keep the generated files identical from run to run.
     os.environ.setdefault("SOURCE_DATE_EPOCH", "1704067200")
-    rows = read_glyphmap(args.table)
+    try:
+        rows = read_glyphmap(args.table)
+    except (OSError, UnicodeDecodeError, RecipeError) as e:
+        sys.exit(f"error: {e}")
+    if not rows:
+        sys.exit(f"{args.table}: no glyph rows")
     unknown = {r["face"] for r in rows} - set(FACES)
     if unknown:
         sys.exit(f"unknown faces in the table: {sorted(unknown)}")

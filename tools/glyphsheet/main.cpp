@@ -81,6 +81,8 @@ std::vector<Face> ReadGlyphMap(const QString &path)
             faces.push_back({fields[0], {}});
         faces[it->second].glyphs.push_back({code, fields[2]});
     }
+    if (faces.empty())
+        throw std::runtime_error("no glyph rows in " + path.toStdString());
     return faces;
 }
 

@@ -7,13 +7,15 @@
 // Source format (UTF-8): one text per line, "id<TAB>text"; the text runs to
 // the end of the line and may be empty. Empty lines and lines starting with
 // "#" are skipped. Every id is a decimal number and appears once; every
-// character must exist in the letter's code page.
+// character must exist in the letter's code page. A source that is no file,
+// cannot be read or holds no text ends the run with status 1 and a message.
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/translate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <charconv>
@@ -44,6 +46,9 @@ bool IsValidUtf8(const std::string &bytes)
 
 std::vector<Text> ReadSource(const std::string &file)
 {
+    // A folder opens as a stream that reads nothing; refuse it by name.
+    if (!QFileInfo(QString::fromLocal8Bit(file)).isFile())
+        throw std::runtime_error(file + ": not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error(file + ": cannot be read");
@@ -72,6 +77,10 @@ std::vector<Text> ReadSource(const std::string &file)
             throw SourceError(file, number, std::string("a character is not in the code page ") + CurrentCodePage());
         texts.push_back({id, std::move(text)});
     }
+    if (in.bad())
+        throw std::runtime_error(file + ": read error");
+    if (texts.empty())
+        throw std::runtime_error(file + ": no text in the source");
     return texts;
 }
 

@@ -19,21 +19,11 @@ constexpr uint16_t SendProgramChanges = 1;   // option bit 0
 constexpr uint16_t MelodicChannels = 65023;  // all but channel index 9
 constexpr uint16_t DrumChannels = 512;       // channel index 9
 
-// The header is written field by field rather than by TFileHeader::WriteTo,
-// which would change the program's global file-format state.
 void WriteHeader(ValueWriter &w)
 {
     TFileHeader header(DeviceFileKind, CurrentHeaderType);
-    header.VersionBlock[10] = 4;   // library level of a type-5 file
-    header.VersionBlock[18] = 2;   // tagged strings
-    header.VersionBlock[19] = 0;
-    w.WriteWord(rtFileHeader);
-    w.WriteByte(header.FileKind);
-    w.WriteWord(header.HeaderType);
-    w.WriteString(DeviceName);
-    w.WriteString(header.Comment);
-    w.Write(header.ReservedBlock.data(), header.ReservedBlock.size());
-    w.Write(header.VersionBlock.data(), header.VersionBlock.size());
+    header.Name = DeviceName;
+    header.WriteTo(w);
 }
 
 void WriteListHeader(ValueWriter &w, size_t count)

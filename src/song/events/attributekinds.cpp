@@ -1,15 +1,78 @@
 #include "song/events/attributekinds.h"
 
-#include "foundation/errors.h"
-#include "foundation/textfuncs.h"
+#include "foundation/fieldtable.h"
 #include "song/keylines.h"
 
 namespace {
 
-bool ReadFlag(ValueReader &reader)
-{
-    return reader.ReadByte() != 0;
-}
+// ---- The fields of each kind, in the order of the binary form ----
+
+using N = TNotenAttribut;
+constexpr TField<N> NoteFields[] = {
+    {" Header=", &N::Header, {.Range = frZero, .Min = 0, .Max = 14}},
+    {" Sign=", &N::Sign, {.Range = frZero, .Min = 0, .Max = 1}},
+    {" ShowSign=", &N::ShowSign, {.Range = frZero, .Min = 0, .Max = 1}},
+    {" Vor=", &N::Vor, {.Range = frZero, .Min = 0, .Max = 23}},
+    {" ChgDir=", &N::ChgDir},
+    {" ChgBogen=", &N::ChgBogen},
+    {" Tab=", &N::Tab, {.Range = frThrow, .TextGroup = 1}},
+    {" xDelta=", &N::xDelta, {.TextGroup = 1}},
+    {" Voice=", &N::Voice, {.TextGroup = 1}},
+    {" ChgPress=", &N::ChgPress},
+    // Files whose version entry 22 is 0 end the record here.
+    {" ChgTriDir=", &N::ChgTriDir},
+    {" ChgArtDir=", &N::ChgArtDir},
+    {" Single=", &N::Single},
+    {" Color=", &N::Color, {.TextGroup = 1}},
+    {" HalsLength=", &N::HalsLength, {.TextGroup = 1}},
+    {" PosDelta=", &N::PosDelta, {.TextGroup = 1}},
+    {" ShowLength=", &N::ShowLength, {.TextGroup = 1}},
+    {" InClamp=", &N::InClamp},
+};
+
+using A = TNotenArtikulationAttribut;
+constexpr TField<A> ArtikFields[] = {
+    {" Artik=", &A::Artik, {.Range = frZero, .Min = 0, .Max = 22}},
+    {" Sign=", &A::Sign, {.Range = frZero, .Min = 0, .Max = 1}},
+};
+
+using C = TChordAttribut;
+constexpr TField<C> ChordFields[] = {
+    {" Enharm=", &C::Enharm, {.Range = frZero, .Min = 0, .Max = 1}},
+    {" Text=", &C::Text},
+};
+
+using S = TGraficSymbolAttribut;
+constexpr TField<S> SymbolFields[] = {
+    {" PreSpace=", &S::PreSpace},
+    {" PostSpace=", &S::PostSpace},
+};
+
+// Beam settings have no binary record.
+using B = TNotenBalkenAttribut;
+constexpr TField<B> BeamFields[] = {
+    {" Single=", &B::Single, {.Binary = fbNone}},
+    {" End=", &B::End, {.Binary = fbNone}},
+    {" ToNext=", &B::ToNext, {.Binary = fbNone}},
+};
+
+// The settings of a bar travel in the text form only; the binary record keeps the base.
+using I = TBarInfoAttribut;
+constexpr TFieldRule BarState = {.Binary = fbNone, .TriState = true};
+constexpr TFieldRule BarNumber = {.Binary = fbNone};
+constexpr TField<I> BarInfoFields[] = {
+    {" KeyChange=", &I::KeyChange, BarState},
+    {" BarChange=", &I::BarChange, BarState},
+    {" TuneChange=", &I::TuneChange, BarState},
+    {" ShowBarNr=", &I::ShowBarNr, BarState},
+    {" TakeNewStartBarNr=", &I::TakeNewStartBarNr, BarState},
+    {" NewStartBarNr=", &I::NewStartBarNr, BarNumber},
+    {" TakeDeltaToNextBar=", &I::TakeDeltaToNextBar, BarNumber},
+    {" BarChangeEnd=", &I::BarChangeEnd, BarState},
+    {" BarEndOpen=", &I::BarEndOpen, BarState},
+    {" Taktaufteilung=", &I::Taktaufteilung, BarNumber},
+    {" Pausendarstellung=", &I::Pausendarstellung, BarNumber},
+};
 
 }  // namespace
 
@@ -36,98 +99,23 @@ void TNotenAttribut::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
     WriteBase(writer);
-    writer.WriteByte(Header);
-    writer.WriteByte(Sign);
-    writer.WriteByte(ShowSign);
-    writer.WriteByte(Vor);
-    writer.WriteByte(ChgDir);
-    writer.WriteByte(ChgBogen);
-    writer.WriteByte(Tab);
-    writer.WriteInt32Raw(xDelta);
-    writer.WriteInt32Raw(Voice);
-    writer.WriteByte(ChgPress);
-    writer.WriteByte(ChgTriDir);
-    writer.WriteByte(ChgArtDir);
-    writer.WriteByte(Single);
-    writer.WriteInt32Raw(Color);
-    writer.WriteInt32Raw(HalsLength);
-    writer.WriteInt32Raw(PosDelta);
-    writer.WriteInt32Raw(ShowLength);
-    writer.WriteByte(InClamp);
+    WriteFields(writer, *this, NoteFields);
 }
 
 void TNotenAttribut::ReadKindData(ValueReader &reader)
 {
-    Header = reader.ReadByte();
-    Sign = reader.ReadByte();
-    ShowSign = reader.ReadByte();
-    Vor = reader.ReadByte();
-    ChgDir = ReadFlag(reader);
-    ChgBogen = ReadFlag(reader);
-    Tab = reader.ReadByte();
-    xDelta = reader.ReadInt32Raw();
-    Voice = reader.ReadInt32Raw();
-    ChgPress = ReadFlag(reader);
-    if (ReadVersionTable.table[22] == 0)
-        return;
-    ChgTriDir = ReadFlag(reader);
-    ChgArtDir = ReadFlag(reader);
-    Single = ReadFlag(reader);
-    Color = reader.ReadInt32Raw();
-    HalsLength = reader.ReadInt32Raw();
-    PosDelta = reader.ReadInt32Raw();
-    ShowLength = reader.ReadInt32Raw();
-    InClamp = ReadFlag(reader);
+    const bool older = reader.Format().Versions[22] == 0;
+    ReadFields(reader, *this, older ? FieldsBefore(NoteFields, " ChgTriDir=") : TFields<N>(NoteFields));
 }
 
 void TNotenAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    PutIntKey(lines, prefix, " Header=", Header);
-    PutIntKey(lines, prefix, " Sign=", Sign);
-    PutIntKey(lines, prefix, " ShowSign=", ShowSign);
-    PutIntKey(lines, prefix, " Vor=", Vor);
-    PutBoolKey(lines, prefix, " ChgDir=", ChgDir);
-    PutBoolKey(lines, prefix, " ChgBogen=", ChgBogen);
-    PutBoolKey(lines, prefix, " ChgPress=", ChgPress);
-    PutBoolKey(lines, prefix, " ChgTriDir=", ChgTriDir);
-    PutBoolKey(lines, prefix, " ChgArtDir=", ChgArtDir);
-    PutBoolKey(lines, prefix, " Single=", Single);
-    PutBoolKey(lines, prefix, " InClamp=", InClamp);
-    PutIntKey(lines, prefix, " Tab=", Tab);
-    PutIntKey(lines, prefix, " xDelta=", xDelta);
-    PutIntKey(lines, prefix, " Voice=", Voice);
-    PutIntKey(lines, prefix, " Color=", Color);
-    PutIntKey(lines, prefix, " HalsLength=", HalsLength);
-    PutIntKey(lines, prefix, " PosDelta=", PosDelta);
-    PutIntKey(lines, prefix, " ShowLength=", ShowLength);
+    WriteFieldKeys(lines, prefix, *this, NoteFields);
 }
 
 void TNotenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetRangeKey(line, " Header=", 0, 14, Header);
-    GetRangeKey(line, " Sign=", 0, 1, Sign);
-    GetRangeKey(line, " ShowSign=", 0, 1, ShowSign);
-    GetRangeKey(line, " Vor=", 0, 23, Vor);
-    GetBoolKey(line, " ChgDir=", ChgDir);
-    GetBoolKey(line, " ChgBogen=", ChgBogen);
-    GetBoolKey(line, " ChgPress=", ChgPress);
-    GetBoolKey(line, " ChgTriDir=", ChgTriDir);
-    GetBoolKey(line, " ChgArtDir=", ChgArtDir);
-    GetBoolKey(line, " Single=", Single);
-    GetBoolKey(line, " InClamp=", InClamp);
-    if (LineHas(line, " Tab=")) {
-        int32_t tab = KeyInt(line, " Tab=");
-        if (tab < 0 || tab > 255)
-            throw ERangeError("Tab value out of range: " + std::to_string(tab));
-        Tab = uint8_t(tab);
-    }
-    GetIntKey(line, " xDelta=", xDelta);
-    GetIntKey(line, " Voice=", Voice);
-    GetIntKey(line, " Color=", Color);
-    GetIntKey(line, " HalsLength=", HalsLength);
-    GetIntKey(line, " PosDelta=", PosDelta);
-    GetIntKey(line, " ShowLength=", ShowLength);
+    ReadFieldKeys(lines[size_t(index)], *this, NoteFields);
 }
 
 // ---- TNotenArtikulationAttribut ------------------------------------------------
@@ -141,27 +129,22 @@ void TNotenArtikulationAttribut::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
     WriteBase(writer);
-    writer.WriteByte(Artik);
-    writer.WriteByte(Sign);
+    WriteFields(writer, *this, ArtikFields);
 }
 
 void TNotenArtikulationAttribut::ReadKindData(ValueReader &reader)
 {
-    Artik = reader.ReadByte();
-    Sign = reader.ReadByte();
+    ReadFields(reader, *this, ArtikFields);
 }
 
 void TNotenArtikulationAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    PutIntKey(lines, prefix, " Artik=", Artik);
-    PutIntKey(lines, prefix, " Sign=", Sign);
+    WriteFieldKeys(lines, prefix, *this, ArtikFields);
 }
 
 void TNotenArtikulationAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetRangeKey(line, " Artik=", 0, 22, Artik);
-    GetRangeKey(line, " Sign=", 0, 1, Sign);
+    ReadFieldKeys(lines[size_t(index)], *this, ArtikFields);
 }
 
 // ---- TChordAttribut --------------------------------------------------------------
@@ -175,29 +158,22 @@ void TChordAttribut::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
     WriteBase(writer);
-    writer.WriteByte(Enharm);
-    writer.WriteString(Text);
+    WriteFields(writer, *this, ChordFields);
 }
 
 void TChordAttribut::ReadKindData(ValueReader &reader)
 {
-    Enharm = reader.ReadByte();
-    Text = reader.ReadString();
+    ReadFields(reader, *this, ChordFields);
 }
 
 void TChordAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    PutIntKey(lines, prefix, " Enharm=", Enharm);
-    if (!Text.empty())
-        lines.push_back(prefix + " Text=" + QuotedText(Text));
+    WriteFieldKeys(lines, prefix, *this, ChordFields);
 }
 
 void TChordAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetRangeKey(line, " Enharm=", 0, 1, Enharm);
-    if (LineHas(line, " Text="))
-        Text = KeyQuotedText(line, " Text=");
+    ReadFieldKeys(lines[size_t(index)], *this, ChordFields);
 }
 
 // ---- TTextAttribut ---------------------------------------------------------------
@@ -249,27 +225,22 @@ void TGraficSymbolAttribut::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
     WriteBase(writer);
-    writer.WriteInt32Raw(PreSpace);
-    writer.WriteInt32Raw(PostSpace);
+    WriteFields(writer, *this, SymbolFields);
 }
 
 void TGraficSymbolAttribut::ReadKindData(ValueReader &reader)
 {
-    PreSpace = reader.ReadInt32Raw();
-    PostSpace = reader.ReadInt32Raw();
+    ReadFields(reader, *this, SymbolFields);
 }
 
 void TGraficSymbolAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    PutIntKey(lines, prefix, " PreSpace=", PreSpace);
-    PutIntKey(lines, prefix, " PostSpace=", PostSpace);
+    WriteFieldKeys(lines, prefix, *this, SymbolFields);
 }
 
 void TGraficSymbolAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetIntKey(line, " PreSpace=", PreSpace);
-    GetIntKey(line, " PostSpace=", PostSpace);
+    ReadFieldKeys(lines[size_t(index)], *this, SymbolFields);
 }
 
 // ---- TNotenBalkenAttribut ------------------------------------------------------------
@@ -281,18 +252,12 @@ std::unique_ptr<TMainAttribut> TNotenBalkenAttribut::CreateCopy(int32_t partNr) 
 
 void TNotenBalkenAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    // The keys its reader takes, so that the text form keeps the settings.
-    PutBoolKey(lines, prefix, " Single=", Single);
-    PutBoolKey(lines, prefix, " End=", End);
-    PutBoolKey(lines, prefix, " ToNext=", ToNext);
+    WriteFieldKeys(lines, prefix, *this, BeamFields);
 }
 
 void TNotenBalkenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetBoolKey(line, " Single=", Single);
-    GetBoolKey(line, " End=", End);
-    GetBoolKey(line, " ToNext=", ToNext);
+    ReadFieldKeys(lines[size_t(index)], *this, BeamFields);
 }
 
 // ---- TBarInfoAttribut --------------------------------------------------------------
@@ -334,48 +299,17 @@ std::unique_ptr<TMainAttribut> TBarInfoAttribut::CreateCopy(int32_t partNr) cons
 
 void TBarInfoAttribut::CopySettingsFrom(const TBarInfoAttribut &source)
 {
-    KeyChange = source.KeyChange;
-    BarChange = source.BarChange;
-    TuneChange = source.TuneChange;
-    ShowBarNr = source.ShowBarNr;
-    TakeNewStartBarNr = source.TakeNewStartBarNr;
-    NewStartBarNr = source.NewStartBarNr;
-    TakeDeltaToNextBar = source.TakeDeltaToNextBar;
-    BarChangeEnd = source.BarChangeEnd;
-    BarEndOpen = source.BarEndOpen;
-    Taktaufteilung = source.Taktaufteilung;
-    Pausendarstellung = source.Pausendarstellung;
+    CopyFields(*this, source, BarInfoFields);
 }
 
 void TBarInfoAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    PutTriStateKey(lines, prefix, " KeyChange=", KeyChange);
-    PutTriStateKey(lines, prefix, " BarChange=", BarChange);
-    PutTriStateKey(lines, prefix, " TuneChange=", TuneChange);
-    PutTriStateKey(lines, prefix, " ShowBarNr=", ShowBarNr);
-    PutTriStateKey(lines, prefix, " TakeNewStartBarNr=", TakeNewStartBarNr);
-    PutIntKey(lines, prefix, " NewStartBarNr=", NewStartBarNr);
-    PutIntKey(lines, prefix, " TakeDeltaToNextBar=", TakeDeltaToNextBar);
-    PutTriStateKey(lines, prefix, " BarChangeEnd=", BarChangeEnd);
-    PutTriStateKey(lines, prefix, " BarEndOpen=", BarEndOpen);
-    PutIntKey(lines, prefix, " Taktaufteilung=", Taktaufteilung);
-    PutIntKey(lines, prefix, " Pausendarstellung=", Pausendarstellung);
+    WriteFieldKeys(lines, prefix, *this, BarInfoFields);
 }
 
 void TBarInfoAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetTriStateKey(line, " KeyChange=", KeyChange);
-    GetTriStateKey(line, " BarChange=", BarChange);
-    GetTriStateKey(line, " TuneChange=", TuneChange);
-    GetTriStateKey(line, " ShowBarNr=", ShowBarNr);
-    GetTriStateKey(line, " TakeNewStartBarNr=", TakeNewStartBarNr);
-    GetIntKey(line, " NewStartBarNr=", NewStartBarNr);
-    GetIntKey(line, " TakeDeltaToNextBar=", TakeDeltaToNextBar);
-    GetTriStateKey(line, " BarChangeEnd=", BarChangeEnd);
-    GetTriStateKey(line, " BarEndOpen=", BarEndOpen);
-    GetIntKey(line, " Taktaufteilung=", Taktaufteilung);
-    GetIntKey(line, " Pausendarstellung=", Pausendarstellung);
+    ReadFieldKeys(lines[size_t(index)], *this, BarInfoFields);
 }
 
 void SwapBarInfoAttribut(TBarInfoAttribut &a, TBarInfoAttribut &b)

@@ -1,6 +1,7 @@
 #include "song/events/attributes.h"
 
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 #include "foundation/textfuncs.h"
 #include "song/events/attributekinds.h"
 #include "song/events/counters.h"
@@ -12,6 +13,17 @@
 #include <limits>
 
 namespace {
+
+// The base of every attribute; the kind's fields follow it.
+using M = TMainAttribut;
+constexpr TField<M> BaseFields[] = {
+    {" Type=", &M::Type, {.Always = true}},
+    {" PartNr=", &M::PartNr},
+    {" DeltaX=", &M::DeltaX},
+    {" DeltaY=", &M::DeltaY},
+};
+// The text reader chooses the class by the block's type and does not re-read it.
+constexpr TFields<M> BaseFieldsAfterType = TFields<M>(BaseFields).subspan(1);
 
 bool Has(const std::string &line, std::string_view key)
 {
@@ -113,18 +125,12 @@ void TMainAttribut::ReadKindLine(const std::vector<std::string> &, int &) {}
 
 void TMainAttribut::WriteBase(ValueWriter &writer) const
 {
-    writer.WriteByte(Type);
-    writer.WriteInt32Raw(PartNr);
-    writer.WriteInt32Raw(DeltaX);
-    writer.WriteInt32Raw(DeltaY);
+    WriteFields(writer, *this, BaseFields);
 }
 
 void TMainAttribut::ReadBase(ValueReader &reader)
 {
-    Type = reader.ReadByte();
-    PartNr = reader.ReadInt32Raw();
-    DeltaX = reader.ReadInt32Raw();
-    DeltaY = reader.ReadInt32Raw();
+    ReadFields(reader, *this, BaseFields);
 }
 
 void TMainAttribut::WriteText(std::vector<std::string> &lines, const std::string &prefix, std::string_view openTag,
@@ -132,13 +138,7 @@ void TMainAttribut::WriteText(std::vector<std::string> &lines, const std::string
 {
     std::string sub = prefix + " ";
     lines.push_back(prefix + std::string(openTag));
-    lines.push_back(sub + " Type=" + std::to_string(Type));
-    if (PartNr != 0)
-        lines.push_back(sub + " PartNr=" + std::to_string(PartNr));
-    if (DeltaX != 0)
-        lines.push_back(sub + " DeltaX=" + std::to_string(DeltaX));
-    if (DeltaY != 0)
-        lines.push_back(sub + " DeltaY=" + std::to_string(DeltaY));
+    WriteFieldKeys(lines, sub, *this, BaseFields);
     WriteKindText(lines, sub);
     lines.push_back(prefix + std::string(closeTag));
 }
@@ -280,13 +280,7 @@ void TAttributeList::ReadText(const std::vector<std::string> &lines, int &index,
             continue;
         const std::string &line = lines[size_t(i)];
         if (IsBaseKeyLine(line)) {
-            // The class is chosen by the block's type; " Type=" is not re-read.
-            if (Has(line, " PartNr="))
-                attribute->PartNr = KeyInt(line, " PartNr=");
-            if (Has(line, " DeltaX="))
-                attribute->DeltaX = KeyInt(line, " DeltaX=");
-            if (Has(line, " DeltaY="))
-                attribute->DeltaY = KeyInt(line, " DeltaY=");
+            ReadFieldKeys<TMainAttribut>(line, *attribute, BaseFieldsAfterType);
         } else {
             attribute->ReadKindLine(lines, i);
             if (i >= end) {

@@ -16,10 +16,8 @@ bool Matches(int wanted, uint8_t value) { return wanted == -1 || wanted == value
 // Moves the messages of one list to the end of another, in their order.
 void MoveAllMsgs(TMidiList &from, TMidiList &to)
 {
-    while (from.Count() > 0) {
-        std::unique_ptr<TWoxObject> m = from.Extract(0);
-        to.Add(std::move(m));
-    }
+    while (from.Count() > 0)
+        to.Add(from.Extract(0));
 }
 
 }   // namespace
@@ -65,6 +63,8 @@ std::unique_ptr<TMidiCounterColl> TMidiCounterColl::CreateFromEventBlock(std::sp
 void TMidiCounterColl::AddEventBlock(std::span<const uint8_t> block, uint16_t count, const TStatusFilter *filter)
 {
     size_t records = std::min<size_t>(count, block.size() / 8);
+    std::vector<TTimedMsg> msgs;
+    msgs.reserve(records);
     for (size_t r = 0; r < records; ++r) {
         const uint8_t *p = block.data() + r * 8;
         uint8_t status = p[0];
@@ -76,8 +76,9 @@ void TMidiCounterColl::AddEventBlock(std::span<const uint8_t> block, uint16_t co
                 continue;
         }
         int32_t tick = int32_t(uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24);
-        AddMsg(tick, status, p[1], p[2], 0, nullptr);
+        msgs.push_back({tick, status, p[1], p[2], 0});
     }
+    AddMsgsInTickOrder(msgs);
 }
 
 void TMidiCounterColl::WriteTo(ValueWriter &writer)
@@ -102,7 +103,7 @@ void TMidiCounterColl::ReadMsgs(const std::vector<std::string> &lines, int &inde
 void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::string &indent) const
 {
     const std::string inner = indent + " ";
-    for (TMidiCounter *c : *this)
+    for (const TMidiCounter *c : *this)
         for (int j = 0; j < c->Msgs.Count(); ++j)
             c->Msgs.Msg(j)->WriteText(lines, inner, c->Tick);
 }
@@ -119,9 +120,9 @@ void AppendMidiCounterCopies(TMidiCounterColl &destination, const TMidiCounterCo
 
 // ---- Positions ----
 
-TTickSearchResult TMidiCounterColl::MsgsAt(int32_t tick, TMidiList *&msgs) const
+TTickSearchResult TMidiCounterColl::MsgsAt(int32_t tick, const TMidiList *&msgs) const
 {
-    TMidiCounter *c = nullptr;
+    const TMidiCounter *c = nullptr;
     int index = 0;
     TTickSearchResult r = FindTick(tick, c, index);
     msgs = c ? &c->Msgs : nullptr;
@@ -135,7 +136,7 @@ int32_t TMidiCounterColl::LastTick() const { return Empty() ? 0 : Last()->Tick; 
 int TMidiCounterColl::FindFirstWithMsgs(int32_t &tick, int &index) const
 {
     for (int i = LowerBound(tick); i < Count(); ++i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         if (c->Msgs.Count() > 0) {
             tick = c->Tick;
             index = i;
@@ -177,6 +178,22 @@ TMidiCounter *TMidiCounterColl::AddMsg(int32_t tick, uint8_t status, uint8_t dat
     return raw;
 }
 
+void TMidiCounterColl::AddMsgsInTickOrder(std::span<const TTimedMsg> msgs)
+{
+    TMidiCounter *last = Empty() ? nullptr : Last();
+    for (const TTimedMsg &m : msgs) {
+        if (last && m.Tick == last->Tick) {
+            last->Msgs.AddUnique(m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+        } else if (!last || m.Tick > last->Tick) {
+            auto c = TMidiCounter::CreateWithMsg(m.Tick, m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+            last = c.get();
+            Add(std::move(c));
+        } else {
+            AddMsg(m.Tick, m.Status, m.Data1, m.Data2, m.Flags, nullptr);
+        }
+    }
+}
+
 void TMidiCounterColl::MergeCounter(std::unique_ptr<TMidiCounter> counter)
 {
     int i = LowerBound(counter->Tick);
@@ -186,8 +203,8 @@ void TMidiCounterColl::MergeCounter(std::unique_ptr<TMidiCounter> counter)
     }
     TMidiList &existing = Item(i)->Msgs;
     while (counter->Msgs.Count() > 0) {
-        std::unique_ptr<TWoxObject> m = counter->Msgs.Extract(0);
-        const auto &msg = static_cast<const TMidiMsg &>(*m);
+        std::unique_ptr<TMidiMsg> m = counter->Msgs.Extract(0);
+        const TMidiMsg &msg = *m;
         bool equal = false;
         for (int j = 0; j < existing.Count() && !equal; ++j)
             equal = TMidiMsg::SameEvent(*existing.Msg(j), msg);
@@ -268,7 +285,7 @@ void TMidiCounterColl::MergeEqualTicks()
 
 // ---- Message searches ----
 
-bool TMidiCounterColl::FindMsgAt(int i, int status, int data1, int data2, TMidiMsg *&msg, int32_t &tick) const
+bool TMidiCounterColl::FindMsgAt(int i, int status, int data1, int data2, const TMidiMsg *&msg, int32_t &tick) const
 {
     int index = 0;
     if (Item(i)->Msgs.FindMsg(status, data1, data2, msg, index) != 1)
@@ -277,7 +294,7 @@ bool TMidiCounterColl::FindMsgAt(int i, int status, int data1, int data2, TMidiM
     return true;
 }
 
-int TMidiCounterColl::FindNext(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg,
+int TMidiCounterColl::FindNext(int status, int data1, int data2, int32_t startTick, const TMidiMsg *&msg,
                                int32_t &tick) const
 {
     for (int i = LowerBound(startTick); i < Count(); ++i) {
@@ -289,7 +306,7 @@ int TMidiCounterColl::FindNext(int status, int data1, int data2, int32_t startTi
     return -1;
 }
 
-int TMidiCounterColl::FindPrev(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg,
+int TMidiCounterColl::FindPrev(int status, int data1, int data2, int32_t startTick, const TMidiMsg *&msg,
                                int32_t &tick) const
 {
     for (int i = UpperBound(startTick) - 1; i >= 0; --i) {
@@ -301,12 +318,12 @@ int TMidiCounterColl::FindPrev(int status, int data1, int data2, int32_t startTi
     return -1;
 }
 
-int TMidiCounterColl::FindNextMsg(int statusCode, int key, int32_t startTick, TMidiMsg *&msg, int32_t &tick) const
+int TMidiCounterColl::FindNextMsg(int statusCode, int key, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const
 {
     for (int i = LowerBound(startTick); i < Count(); ++i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         for (int j = 0; j < c->Msgs.Count(); ++j) {
-            TMidiMsg *m = c->Msgs.Msg(j);
+            const TMidiMsg *m = c->Msgs.Msg(j);
             if ((key == -1 || m->Data1 == key) && (statusCode == 0 || m->EffectiveStatus() == statusCode)) {
                 msg = m;
                 tick = c->Tick;
@@ -319,12 +336,12 @@ int TMidiCounterColl::FindNextMsg(int statusCode, int key, int32_t startTick, TM
     return -1;
 }
 
-int TMidiCounterColl::FindPrevMsg(int status, int key, int32_t startTick, TMidiMsg *&msg, int32_t &tick) const
+int TMidiCounterColl::FindPrevMsg(int status, int key, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const
 {
     for (int i = UpperBound(startTick) - 1; i >= 0; --i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         for (int j = 0; j < c->Msgs.Count(); ++j) {
-            TMidiMsg *m = c->Msgs.Msg(j);
+            const TMidiMsg *m = c->Msgs.Msg(j);
             if ((key == -1 || m->Data1 == key) && (status == 0 || m->Status == status)) {
                 msg = m;
                 tick = c->Tick;
@@ -337,14 +354,14 @@ int TMidiCounterColl::FindPrevMsg(int status, int key, int32_t startTick, TMidiM
     return -1;
 }
 
-int TMidiCounterColl::FindMsgAtTick(int32_t tick, int status, int data1, int data2, TMidiMsg *&msg) const
+int TMidiCounterColl::FindMsgAtTick(int32_t tick, int status, int data1, int data2, const TMidiMsg *&msg) const
 {
     msg = nullptr;
     int last = UpperBound(tick);
     for (int i = LowerBound(tick); i < last; ++i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         for (int j = 0; j < c->Msgs.Count(); ++j) {
-            TMidiMsg *m = c->Msgs.Msg(j);
+            const TMidiMsg *m = c->Msgs.Msg(j);
             if (m->Status != status)
                 continue;
             if (data1 == -1 || (m->Data1 == data1 && (data2 == -1 || m->Data2 == data2))) {
@@ -356,11 +373,11 @@ int TMidiCounterColl::FindMsgAtTick(int32_t tick, int status, int data1, int dat
     return -1;
 }
 
-int TMidiCounterColl::FindFlaggedNoteOff(int32_t tick, TMidiMsg *&msg, int32_t &foundTick) const
+int TMidiCounterColl::FindFlaggedNoteOff(int32_t tick, const TMidiMsg *&msg, int32_t &foundTick) const
 {
     msg = nullptr;
     for (int i = UpperBound(tick); i < Count(); ++i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         for (int j = 0; j < c->Msgs.Count(); ++j) {
             msg = c->Msgs.Msg(j);
             if (msg->Status == 0x80 && msg->FlagIs(12, true)) {
@@ -373,23 +390,24 @@ int TMidiCounterColl::FindFlaggedNoteOff(int32_t tick, TMidiMsg *&msg, int32_t &
     return -1;
 }
 
-int TMidiCounterColl::FindLastController(uint8_t controller, int32_t tick, TMidiMsg *&msg,
+int TMidiCounterColl::FindLastController(uint8_t controller, int32_t tick, const TMidiMsg *&msg,
                                          int32_t &foundTick) const
 {
     return FindPrev(0xB0, controller, -1, tick, msg, foundTick);
 }
 
-void TMidiCounterColl::FindProgramAt(int32_t tick, TMidiMsg *&program, int32_t &programTick, TMidiMsg *&bankMsb,
-                                     int32_t &msbTick, TMidiMsg *&bankLsb, int32_t &lsbTick) const
+void TMidiCounterColl::FindProgramAt(int32_t tick, const TMidiMsg *&program, int32_t &programTick,
+                                     const TMidiMsg *&bankMsb, int32_t &msbTick, const TMidiMsg *&bankLsb,
+                                     int32_t &lsbTick) const
 {
     program = bankMsb = bankLsb = nullptr;
     programTick = msbTick = lsbTick = -1;
     bool programSeen = false;   // a program change since the bank messages were last reset
     int last = UpperBound(tick);
     for (int i = 0; i < last; ++i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         for (int j = 0; j < c->Msgs.Count(); ++j) {
-            TMidiMsg *m = c->Msgs.Msg(j);
+            const TMidiMsg *m = c->Msgs.Msg(j);
             bool isProgram = m->Status == 0xC0;
             bool isMsb = m->Status == 0xB0 && m->Data1 == 0;
             bool isLsb = m->Status == 0xB0 && m->Data1 == 32;
@@ -420,7 +438,7 @@ void TMidiCounterColl::ScanChannelSetup(int32_t tick, uint8_t controller, bool &
     hasProgram = hasController = hasReset = false;
     int last = UpperBound(tick);
     for (int i = 0; i < last; ++i) {
-        TMidiCounter *c = Item(i);
+        const TMidiCounter *c = Item(i);
         for (int j = 0; j < c->Msgs.Count(); ++j) {
             const TMidiMsg *m = c->Msgs.Msg(j);
             if (m->Status == 0xC0)
@@ -436,7 +454,7 @@ void TMidiCounterColl::ScanChannelSetup(int32_t tick, uint8_t controller, bool &
 int TMidiCounterColl::FindMsgTicks(const TMidiMsg *msg, int32_t &onTick, int32_t &offTick) const
 {
     onTick = offTick = NoTick;
-    for (TMidiCounter *c : *this) {
+    for (const TMidiCounter *c : *this) {
         if (c->Msgs.IndexOfMsg(msg) >= 0) {
             onTick = c->Tick;
             break;
@@ -444,13 +462,13 @@ int TMidiCounterColl::FindMsgTicks(const TMidiMsg *msg, int32_t &onTick, int32_t
     }
     if (onTick == NoTick)
         return -1;
-    TMidiMsg *off = nullptr;
+    const TMidiMsg *off = nullptr;
     return FindNext(0x80, msg->Data1, -1, onTick, off, offTick);
 }
 
 bool TMidiCounterColl::HasEventBefore(int32_t tick, int32_t limit) const
 {
-    TMidiMsg *m = nullptr;
+    const TMidiMsg *m = nullptr;
     int32_t t = 0;
     if (FindNext(-1, -1, -1, tick, m, t) != 1)
         return false;
@@ -497,10 +515,11 @@ void TMidiCounterColl::ScaleTicksMerge(double factor)
 
 namespace {
 
-template <class F>
-void ForEachMsg(const TMidiCounterColl &coll, F f)
+// Calls f for every message; through a const collection the messages are const.
+template <class Coll, class F>
+void ForEachMsg(Coll &coll, F f)
 {
-    for (TMidiCounter *c : coll)
+    for (auto *c : coll)
         for (int j = 0; j < c->Msgs.Count(); ++j)
             f(*c->Msgs.Msg(j));
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TUndoBogenAttribut;
@@ -21,6 +22,15 @@ class TUndoBogenAttribut;
 using TStatusFilter = std::array<uint8_t, 16>;
 // A table of 256 bytes; a non-zero entry selects that status byte (or key).
 using TByteTable = std::array<uint8_t, 256>;
+
+// One message for the bulk fill of a collection.
+struct TTimedMsg {
+    int32_t Tick = 0;
+    uint8_t Status = 0;
+    uint8_t Data1 = 0;
+    uint8_t Data2 = 0;
+    uint16_t Flags = 0;
+};
 
 class TMidiCounterColl : public TTickList<TMidiCounter> {
 public:
@@ -50,9 +60,10 @@ public:
     void AppendCopies(const TMidiCounterColl &source);
 
     // ---- Positions ----
-    TMidiCounter *Counter(int index) const { return Item(index); }
+    const TMidiCounter *Counter(int index) const { return Item(index); }
+    TMidiCounter *Counter(int index) { return Item(index); }
     // FindTick; msgs is the list of the counter found (nil for -1).
-    TTickSearchResult MsgsAt(int32_t tick, TMidiList *&msgs) const;
+    TTickSearchResult MsgsAt(int32_t tick, const TMidiList *&msgs) const;
     int32_t FirstTick() const;   // NoTick when empty
     int32_t LastTick() const;    // 0 when empty
     // The first counter at or after tick holding a message: 1 with its tick and
@@ -64,6 +75,10 @@ public:
     // is); the attributes are copied. Returns the counter of the tick.
     TMidiCounter *AddMsg(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                          const TAttributeList *attributes);
+    // The bulk fill of the readers: the same as AddMsg for each message in
+    // turn, without attributes. Messages in tick order at or after the last
+    // counter cost O(1) each, without a search; any other takes AddMsg's way.
+    void AddMsgsInTickOrder(std::span<const TTimedMsg> msgs);
     // Takes the counter; at an occupied tick its messages without an equal
     // there are moved to the end of the existing counter's list.
     void MergeCounter(std::unique_ptr<TMidiCounter> counter);
@@ -76,20 +91,20 @@ public:
     void MergeEqualTicks();
 
     // ---- Message searches: 1 found, -1 not (msg nil, tick NoTick) ----
-    int FindNext(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg, int32_t &tick) const;
-    int FindPrev(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg, int32_t &tick) const;
+    int FindNext(int status, int data1, int data2, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const;
+    int FindPrev(int status, int data1, int data2, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const;
     // By EffectiveStatus (0 = any) and Data1 (-1 = any), forwards.
-    int FindNextMsg(int statusCode, int key, int32_t startTick, TMidiMsg *&msg, int32_t &tick) const;
+    int FindNextMsg(int statusCode, int key, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const;
     // By the stored status (0 = any) and Data1 (-1 = any), backwards.
-    int FindPrevMsg(int status, int key, int32_t startTick, TMidiMsg *&msg, int32_t &tick) const;
-    int FindMsgAtTick(int32_t tick, int status, int data1, int data2, TMidiMsg *&msg) const;
+    int FindPrevMsg(int status, int key, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const;
+    int FindMsgAtTick(int32_t tick, int status, int data1, int data2, const TMidiMsg *&msg) const;
     // The first note-off (stored 0x80) with flag bit 12 after the tick; when
     // none is found msg holds the last message examined.
-    int FindFlaggedNoteOff(int32_t tick, TMidiMsg *&msg, int32_t &foundTick) const;
+    int FindFlaggedNoteOff(int32_t tick, const TMidiMsg *&msg, int32_t &foundTick) const;
     // The last control change of the controller at or before the tick.
-    int FindLastController(uint8_t controller, int32_t tick, TMidiMsg *&msg, int32_t &foundTick) const;
-    void FindProgramAt(int32_t tick, TMidiMsg *&program, int32_t &programTick, TMidiMsg *&bankMsb,
-                       int32_t &msbTick, TMidiMsg *&bankLsb, int32_t &lsbTick) const;
+    int FindLastController(uint8_t controller, int32_t tick, const TMidiMsg *&msg, int32_t &foundTick) const;
+    void FindProgramAt(int32_t tick, const TMidiMsg *&program, int32_t &programTick, const TMidiMsg *&bankMsb,
+                       int32_t &msbTick, const TMidiMsg *&bankLsb, int32_t &lsbTick) const;
     void ScanChannelSetup(int32_t tick, uint8_t controller, bool &hasProgram, bool &hasController,
                           bool &hasReset) const;
     int FindMsgTicks(const TMidiMsg *msg, int32_t &onTick, int32_t &offTick) const;
@@ -111,13 +126,13 @@ public:
     void ShiftPartAttrs(int32_t delta);
 
     // ---- Note operations (noteops.cpp) ----
-    int FindNoteOnAndOff(int key, int velocity, int32_t tick, TMidiMsg *&onMsg, TMidiMsg *&offMsg,
+    int FindNoteOnAndOff(int key, int velocity, int32_t tick, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
                          int32_t &offTick) const;
-    int FindNoteAtTick(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
+    int FindNoteAtTick(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg, int32_t &onTick,
                        int32_t &offTick) const;
-    int FindNoteStartingAt(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
+    int FindNoteStartingAt(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg, int32_t &onTick,
                            int32_t &offTick) const;
-    int FindNextNote(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
+    int FindNextNote(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg, int32_t &onTick,
                      int32_t &offTick) const;
     // Note-ons of the key in (from, to].
     int CountNoteOnsOfKey(int32_t from, int32_t to, int key) const;
@@ -152,7 +167,7 @@ public:
                       bool halfUp, bool endFromStart) const;
     // The note edge a click at a song tick snaps to; note ticks count from
     // offset (the part's start), and noteStart and snapped are song ticks.
-    bool SnapToNoteEdge(int32_t tick, int32_t offset, int32_t part, int32_t voice, TMidiMsg *&msg,
+    bool SnapToNoteEdge(int32_t tick, int32_t offset, int32_t part, int32_t voice, const TMidiMsg *&msg,
                         int32_t &noteStart, int32_t &noteLength, int32_t &snapped) const;
 
     void ScaleTicks(int &lost, double factor);
@@ -164,11 +179,65 @@ public:
     // Matches every slur to its end note again after notes have changed.
     void RelinkBowEnds();
 
+    // ---- The finders above on a collection that may change: the same
+    // searches, handing out entries that may change ----
+    TTickSearchResult MsgsAt(int32_t tick, TMidiList *&msgs) {
+        return std::as_const(*this).MsgsAt(tick, Out(msgs));
+    }
+    int FindNext(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg, int32_t &tick) {
+        return std::as_const(*this).FindNext(status, data1, data2, startTick, Out(msg), tick);
+    }
+    int FindPrev(int status, int data1, int data2, int32_t startTick, TMidiMsg *&msg, int32_t &tick) {
+        return std::as_const(*this).FindPrev(status, data1, data2, startTick, Out(msg), tick);
+    }
+    int FindNextMsg(int statusCode, int key, int32_t startTick, TMidiMsg *&msg, int32_t &tick) {
+        return std::as_const(*this).FindNextMsg(statusCode, key, startTick, Out(msg), tick);
+    }
+    int FindPrevMsg(int status, int key, int32_t startTick, TMidiMsg *&msg, int32_t &tick) {
+        return std::as_const(*this).FindPrevMsg(status, key, startTick, Out(msg), tick);
+    }
+    int FindMsgAtTick(int32_t tick, int status, int data1, int data2, TMidiMsg *&msg) {
+        return std::as_const(*this).FindMsgAtTick(tick, status, data1, data2, Out(msg));
+    }
+    int FindFlaggedNoteOff(int32_t tick, TMidiMsg *&msg, int32_t &foundTick) {
+        return std::as_const(*this).FindFlaggedNoteOff(tick, Out(msg), foundTick);
+    }
+    int FindLastController(uint8_t controller, int32_t tick, TMidiMsg *&msg, int32_t &foundTick) {
+        return std::as_const(*this).FindLastController(controller, tick, Out(msg), foundTick);
+    }
+    int FindNoteOnAndOff(int key, int velocity, int32_t tick, TMidiMsg *&onMsg, TMidiMsg *&offMsg,
+                         int32_t &offTick) {
+        return std::as_const(*this).FindNoteOnAndOff(key, velocity, tick, Out(onMsg), Out(offMsg), offTick);
+    }
+    int FindNoteAtTick(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
+                       int32_t &offTick) {
+        return std::as_const(*this).FindNoteAtTick(tick, key, Out(onMsg), Out(offMsg), onTick, offTick);
+    }
+    int FindNoteStartingAt(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
+                           int32_t &offTick) {
+        return std::as_const(*this).FindNoteStartingAt(tick, key, Out(onMsg), Out(offMsg), onTick, offTick);
+    }
+    int FindNextNote(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
+                     int32_t &offTick) {
+        return std::as_const(*this).FindNextNote(tick, key, Out(onMsg), Out(offMsg), onTick, offTick);
+    }
+
 protected:
     TMidiCounter *CounterAtTick(int32_t tick, bool create);
 private:
+    // Lends a const finder a pointer to fill; the result reaches the caller's
+    // pointer when the call's full expression ends.
+    template <class E>
+    struct OutRef {
+        E *&target;
+        const E *value;
+        operator const E *&() { return value; }
+        ~OutRef() { target = const_cast<E *>(value); }
+    };
+    template <class E>
+    static OutRef<E> Out(E *&p) { return OutRef<E>{p, p}; }
     // The first message of counter i that matches, and the counter's tick.
-    bool FindMsgAt(int i, int status, int data1, int data2, TMidiMsg *&msg, int32_t &tick) const;
+    bool FindMsgAt(int i, int status, int data1, int data2, const TMidiMsg *&msg, int32_t &tick) const;
 };
 
 // The notes of a part (note-on 0x90 and note-off 0x80, channel nibble 0).

@@ -86,10 +86,10 @@ std::unique_ptr<TStrCounter> TStrCounter::CreateFromReader(ValueReader &reader)
 {
     reader.ReadWord();   // record tag
     auto entry = std::make_unique<TStrCounter>(reader.ReadInt32Raw());
-    entry->Text = ReadVersionedString(reader, ReadVersionTable.table[18]);
-    const uint8_t level = ReadVersionTable.table[17];
+    entry->Text = ReadVersionedString(reader, reader.Format().Versions[18]);
+    const uint8_t level = reader.Format().Versions[17];
     if (level >= 1)
-        entry->Pos = ReadVersionedInt(reader, ReadVersionTable.headerType);
+        entry->Pos = ReadVersionedInt(reader, reader.Format().HeaderType);
     if (level >= 2) {
         entry->xDelta = ReadFileWidthRaw(reader, true);
         entry->PressChg = reader.ReadByte() != 0;
@@ -156,7 +156,7 @@ void TStrCounter::WriteTo(ValueWriter &writer) const
         text += '@';
         text += char(uint8_t(SuffixCode));
     }
-    WriteVersionedString(writer, FileStringFormat, text);
+    WriteVersionedString(writer, text);
     WriteVersionedInt(writer, Pos);
     WriteVersionedInt(writer, xDelta);
     writer.WriteByte(PressChg ? 1 : 0);

@@ -3,6 +3,7 @@
 // collections hold entries of these classes: the MIDI messages of one tick, a
 // text (lyric syllable, karaoke text, chord name, free text), a meta event and
 // a system exclusive message. Music-font symbols are in graficcounter.h.
+#include "song/events/eventpool.h"
 #include "song/events/midimsg.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class TMacroObject;
 
 class TCounter : public TWoxObject {
 public:
+    SONAVIA_POOLED_ALLOCATION
     explicit TCounter(int32_t tick = 0) : Tick(tick) {}
     // Virtual constructor: an empty entry of the receiving class at the tick.
     virtual std::unique_ptr<TCounter> CreateAt(int32_t tick) const = 0;

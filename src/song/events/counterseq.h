@@ -5,17 +5,55 @@
 // collection can hold a million entries that arrive in any order. A plain
 // vector makes every insertion in the middle move half the list; here an
 // insertion or removal at any index, a lookup by index and an ordered search
-// cost O(log n), and walking the list index by index is O(1) per step.
+// cost O(log n), appending at the end costs O(1) amortised, and walking the
+// list index by index is O(1) per step.
 //
 // Leaves hold up to LeafMax owned items and are chained for walking; inner
-// nodes hold up to InnerMax children and know the item count and the first
-// item of every subtree, so that a search by an ordered key descends without
-// touching the items in between.
+// nodes hold up to InnerMax children with the item count of each, and know
+// the first item of every subtree, so that a search by an ordered key
+// descends without touching the items in between.
+//
+// Appending fills the last leaf without a descent: the counts of the inner
+// nodes on the right edge are brought up to date only when another change
+// needs them (pending_). A full last leaf gets a new leaf beside it rather
+// than being split, so a list built in order has full leaves.
+//
+// Threads: const members change nothing, so any number of threads may read
+// one sequence at the same time while no thread changes it. The position of
+// the last lookup by index, which makes walks by index cheap, is kept per
+// thread.
+#include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace counterseq_detail {
+
+// Every state of every sequence gets its own stamp; a remembered position is
+// used only while the stamp it was taken under is current.
+inline uint64_t NextStamp()
+{
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The positions of the last lookups by index on this thread, a few
+// sequences at once (walks often go through two lists side by side).
+struct Finger {
+    uint64_t stamp = 0;
+    const void *leaf = nullptr;
+    size_t start = 0;
+};
+struct Fingers {
+    std::array<Finger, 4> slot;   // the most recently used first
+};
+inline thread_local Fingers fingers;
+
+}   // namespace counterseq_detail
 
 template <class T>
 class TCounterSeq {
@@ -27,10 +65,11 @@ class TCounterSeq {
     struct Node {
         explicit Node(bool isLeaf) : leaf(isLeaf) {}
         bool leaf;
-        size_t count = 0;      // items in this subtree
+        size_t count = 0;      // items in this subtree (right edge: without pending_)
         T *first = nullptr;    // first item of this subtree
         std::vector<std::unique_ptr<T>> items;      // leaf
         std::vector<std::unique_ptr<Node>> kids;    // inner node
+        std::vector<size_t> counts;                 // inner node: count of each kid
         Node *prev = nullptr, *next = nullptr;      // neighbouring leaves
 
         size_t Width() const { return leaf ? items.size() : kids.size(); }
@@ -40,16 +79,19 @@ class TCounterSeq {
                 first = items.empty() ? nullptr : items.front().get();
             } else {
                 count = 0;
-                for (auto &k : kids)
-                    count += k->count;
+                counts.resize(kids.size());
+                for (size_t k = 0; k < kids.size(); ++k) {
+                    counts[k] = kids[k]->count;
+                    count += counts[k];
+                }
                 first = kids.empty() ? nullptr : kids.front()->first;
             }
         }
     };
 
 public:
-    TCounterSeq() : root_(std::make_unique<Node>(true)) {}
-    ~TCounterSeq() { clear(); }
+    TCounterSeq() : root_(std::make_unique<Node>(true)), last_(root_.get()), stamp_(counterseq_detail::NextStamp()) {}
+    ~TCounterSeq() { FreeItems(); }
     TCounterSeq(const TCounterSeq &) = delete;
     TCounterSeq &operator=(const TCounterSeq &) = delete;
     TCounterSeq(TCounterSeq &&other) noexcept : TCounterSeq() { swap(other); }
@@ -63,41 +105,64 @@ public:
 
     void swap(TCounterSeq &other) noexcept {
         std::swap(root_, other.root_);
+        std::swap(last_, other.last_);
+        std::swap(size_, other.size_);
+        std::swap(pending_, other.pending_);
         Touch();
         other.Touch();
     }
 
-    size_t size() const { return root_->count; }
-    bool empty() const { return root_->count == 0; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     T *at(size_t i) const {
         assert(i < size());
-        Node *leaf = LeafOf(i);
-        return leaf->items[i - fingerStart_].get();
+        size_t start = 0;
+        const Node *leaf = LeafOf(i, start);
+        return leaf->items[i - start].get();
     }
     T *front() const { return root_->first; }
-    T *back() const {
-        const Node *n = root_.get();
-        while (!n->leaf)
-            n = n->kids.back().get();
-        return n->items.empty() ? nullptr : n->items.back().get();
-    }
+    T *back() const { return last_->items.empty() ? nullptr : last_->items.back().get(); }
 
     void insert(size_t i, std::unique_ptr<T> item) {
         assert(i <= size());
+        if (i == size_) {
+            push_back(std::move(item));
+            return;
+        }
+        Settle();
         Touch();
         std::unique_ptr<Node> right = InsertAt(root_.get(), i, item);
         if (right)
             GrowRoot(std::move(right));
+        ++size_;
+        last_ = RightmostLeaf();
     }
-    void push_back(std::unique_ptr<T> item) { insert(size(), std::move(item)); }
+    void push_back(std::unique_ptr<T> item) {
+        if (last_->items.size() < LeafMax) {
+            // The common case: no node but the last leaf changes.
+            last_->items.push_back(std::move(item));
+            last_->count = last_->items.size();
+            if (last_->count == 1)
+                last_->first = last_->items.front().get();   // only an empty sequence has an empty leaf
+            if (last_ != root_.get())
+                ++pending_;
+            ++size_;
+            return;
+        }
+        AppendLeaf(std::move(item));
+        ++size_;
+    }
 
     // Removes the item at i and hands it to the caller.
     std::unique_ptr<T> extract(size_t i) {
         assert(i < size());
+        Settle();
         Touch();
         std::unique_ptr<T> item = EraseAt(root_.get(), i);
         ShrinkRoot();
+        --size_;
+        last_ = RightmostLeaf();
         return item;
     }
     void erase(size_t i) { extract(i).reset(); }
@@ -105,20 +170,14 @@ public:
     // Puts an item at i and hands back the one that was there.
     std::unique_ptr<T> replace(size_t i, std::unique_ptr<T> item) {
         assert(i < size());
-        Touch();
+        Settle();
         return ReplaceAt(root_.get(), i, std::move(item));
     }
 
     // Frees all items, from the last to the first.
     void clear() {
-        Node *leaf = root_.get();
-        while (!leaf->leaf)
-            leaf = leaf->kids.back().get();
-        for (; leaf; leaf = leaf->prev)
-            for (size_t j = leaf->items.size(); j > 0; --j)
-                leaf->items[j - 1].reset();
-        root_ = std::make_unique<Node>(true);
-        Touch();
+        FreeItems();
+        Reset();
     }
 
     // Takes every item out, in order, leaving the sequence empty.
@@ -128,8 +187,7 @@ public:
         for (Node *leaf = LeftmostLeaf(); leaf; leaf = leaf->next)
             for (auto &item : leaf->items)
                 out.push_back(std::move(item));
-        root_ = std::make_unique<Node>(true);
-        Touch();
+        Reset();
         return out;
     }
 
@@ -142,36 +200,27 @@ public:
         while (!n->leaf) {
             // The first child whose first item is not before; the point lies in
             // the child ahead of it or at that child's start.
-            size_t lo = 1, hi = n->kids.size();
-            while (lo < hi) {
-                size_t mid = (lo + hi) / 2;
-                if (before(n->kids[mid]->first))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
+            size_t lo = LowerBound(1, n->kids.size(),
+                                   [n](size_t k) { return static_cast<const T *>(n->kids[k]->first); }, before);
             for (size_t k = 0; k + 1 < lo; ++k)
-                base += n->kids[k]->count;
+                base += n->counts[k];
             n = n->kids[lo - 1].get();
         }
-        size_t lo = 0, hi = n->items.size();
-        while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            if (before(n->items[mid].get()))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        size_t lo = LowerBound(0, n->items.size(),
+                               [n](size_t k) { return static_cast<const T *>(n->items[k].get()); }, before);
+        Remember(n, base);   // the lookup by index that usually follows needs no descent
         return base + lo;
     }
 
-    class const_iterator {
+    // Walks the items in order; Item is T or const T.
+    template <class Item>
+    class Iterator {
     public:
-        using value_type = T *;
+        using value_type = Item *;
         using difference_type = std::ptrdiff_t;
-        const_iterator() = default;
-        T *operator*() const { return leaf_->items[pos_].get(); }
-        const_iterator &operator++() {
+        Iterator() = default;
+        Item *operator*() const { return leaf_->items[pos_].get(); }
+        Iterator &operator++() {
             if (++pos_ >= leaf_->items.size()) {
                 leaf_ = leaf_->next;
                 pos_ = 0;
@@ -179,65 +228,206 @@ public:
             }
             return *this;
         }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
+        Iterator operator++(int) {
+            Iterator old = *this;
             ++*this;
             return old;
         }
-        bool operator==(const const_iterator &o) const { return leaf_ == o.leaf_ && pos_ == o.pos_; }
+        bool operator==(const Iterator &o) const { return leaf_ == o.leaf_ && pos_ == o.pos_; }
     private:
         friend class TCounterSeq;
-        const_iterator(Node *leaf, size_t pos) : leaf_(leaf), pos_(pos) { Settle(); }
+        Iterator(const Node *leaf, size_t pos) : leaf_(leaf), pos_(pos) { Settle(); }
         void Settle() {
             while (leaf_ && pos_ >= leaf_->items.size()) {
                 leaf_ = leaf_->next;
                 pos_ = 0;
             }
         }
-        Node *leaf_ = nullptr;
+        const Node *leaf_ = nullptr;
         size_t pos_ = 0;
     };
+    using iterator = Iterator<T>;
+    using const_iterator = Iterator<const T>;
+    iterator begin() { return iterator(LeftmostLeaf(), 0); }
+    iterator end() { return iterator(); }
     const_iterator begin() const { return const_iterator(LeftmostLeaf(), 0); }
     const_iterator end() const { return const_iterator(); }
 
 private:
-    void Touch() const { fingerLeaf_ = nullptr; }
+    // A change that moves items between leaves or indexes: remembered
+    // positions no longer hold.
+    void Touch() { stamp_ = counterseq_detail::NextStamp(); }
 
-    Node *LeftmostLeaf() const {
-        Node *n = root_.get();
+    void FreeItems() {
+        for (Node *leaf = last_; leaf; leaf = leaf->prev)
+            for (size_t j = leaf->items.size(); j > 0; --j)
+                leaf->items[j - 1].reset();
+    }
+
+    void Reset() {
+        root_ = std::make_unique<Node>(true);
+        last_ = root_.get();
+        size_ = 0;
+        pending_ = 0;
+        Touch();
+    }
+
+    // Adds the appends not yet counted to the inner nodes of the right edge.
+    void Settle() {
+        if (pending_ == 0)
+            return;
+        for (Node *n = root_.get(); !n->leaf; n = n->kids.back().get()) {
+            n->count += pending_;
+            n->counts.back() += pending_;
+        }
+        pending_ = 0;
+    }
+
+    // Appending to a full last leaf: a new leaf joins the right edge, and
+    // full inner nodes on the way up get a new right neighbour too.
+    void AppendLeaf(std::unique_ptr<T> item) {
+        Settle();
+        auto leaf = std::make_unique<Node>(true);
+        leaf->items.reserve(LeafMax);   // appending in order fills it
+        leaf->items.push_back(std::move(item));
+        leaf->Refresh();
+        leaf->prev = last_;
+        last_->next = leaf.get();
+        Node *newLast = leaf.get();
+
+        std::array<Node *, 32> path;   // the right edge from the root down
+        size_t depth = 0;
+        for (Node *n = root_.get(); !n->leaf; n = n->kids.back().get())
+            path[depth++] = n;
+        std::unique_ptr<Node> carry = std::move(leaf);
+        size_t level = depth;
+        while (level > 0) {
+            Node *p = path[level - 1];
+            if (p->kids.size() < InnerMax) {
+                p->counts.push_back(carry->count);
+                p->kids.push_back(std::move(carry));
+                for (size_t up = level; up > 0; --up)
+                    ++path[up - 1]->count;
+                for (size_t up = level - 1; up > 0; --up)
+                    ++path[up - 1]->counts.back();
+                break;
+            }
+            auto sibling = std::make_unique<Node>(false);
+            sibling->kids.push_back(std::move(carry));
+            sibling->Refresh();
+            carry = std::move(sibling);
+            --level;
+        }
+        if (carry)
+            GrowRoot(std::move(carry));
+        last_ = newLast;
+    }
+
+    const Node *LeftmostLeaf() const {
+        const Node *n = root_.get();
         while (!n->leaf)
             n = n->kids.front().get();
         return n;
     }
+    Node *LeftmostLeaf() { return const_cast<Node *>(std::as_const(*this).LeftmostLeaf()); }
+    Node *RightmostLeaf() {
+        Node *n = root_.get();
+        while (!n->leaf)
+            n = n->kids.back().get();
+        return n;
+    }
 
-    // The leaf holding index i; sets the finger to it. Neighbouring lookups
-    // (walks by index) are served from the finger without a descent.
-    Node *LeafOf(size_t i) const {
-        if (Node *f = fingerLeaf_) {
-            size_t end = fingerStart_ + f->items.size();
-            if (i >= fingerStart_ && i < end)
-                return f;
-            if (i >= end && f->next && i < end + f->next->items.size()) {
-                fingerStart_ = end;
-                return fingerLeaf_ = f->next;
+    // Puts the sequence's finger first among this thread's fingers, taking
+    // the slot it already has or the least recently used one; true when the
+    // sequence had one.
+    bool FingerToFront() const {
+        auto &slots = counterseq_detail::fingers.slot;
+        size_t j = 0;
+        while (j + 1 < slots.size() && slots[j].stamp != stamp_)
+            ++j;
+        bool found = slots[j].stamp == stamp_;
+        counterseq_detail::Finger mine = slots[j];
+        for (; j > 0; --j)
+            slots[j] = slots[j - 1];
+        slots[0] = mine;
+        return found;
+    }
+
+    void Remember(const Node *leaf, size_t start) const {
+        FingerToFront();
+        counterseq_detail::fingers.slot[0] = {stamp_, leaf, start};
+    }
+
+    // The leaf holding index i and the index of its first item. Lookups near
+    // the last one on this thread (walks by index) need no descent.
+    const Node *LeafOf(size_t i, size_t &start) const {
+        const counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
+        if (f.stamp == stamp_) {
+            auto leaf = static_cast<const Node *>(f.leaf);
+            if (i - f.start < leaf->items.size()) {   // i >= start, by wrapping
+                start = f.start;
+                return leaf;
             }
-            if (i < fingerStart_ && f->prev && i >= fingerStart_ - f->prev->items.size()) {
-                fingerStart_ -= f->prev->items.size();
-                return fingerLeaf_ = f->prev;
+        }
+        return LeafOfSlow(i, start);
+    }
+
+    const Node *LeafOfSlow(size_t i, size_t &start) const {
+        if (FingerToFront()) {
+            counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
+            auto leaf = static_cast<const Node *>(f.leaf);
+            size_t end = f.start + leaf->items.size();
+            if (i >= f.start && i < end) {
+                start = f.start;
+                return leaf;
+            }
+            if (i >= end && leaf->next && i < end + leaf->next->items.size()) {
+                f.leaf = leaf->next;
+                start = f.start = end;
+                return leaf->next;
+            }
+            if (i < f.start && leaf->prev && i >= f.start - leaf->prev->items.size()) {
+                f.leaf = leaf->prev;
+                start = f.start -= leaf->prev->items.size();
+                return leaf->prev;
             }
         }
         size_t base = 0;
-        Node *n = root_.get();
+        const Node *n = root_.get();
         while (!n->leaf) {
-            size_t k = 0;
-            while (i - base >= n->kids[k]->count) {
-                base += n->kids[k]->count;
+            // The counts of the last kid may lag behind (pending_): it takes the rest.
+            size_t k = 0, last = n->kids.size() - 1;
+            while (k < last && i - base >= n->counts[k]) {
+                base += n->counts[k];
                 ++k;
             }
             n = n->kids[k].get();
         }
-        fingerStart_ = base;
-        return fingerLeaf_ = n;
+        counterseq_detail::fingers.slot[0] = {stamp_, n, base};
+        start = base;
+        return n;
+    }
+
+    // The first k in [lo, hi) for which before(item(k)) is false (hi when
+    // none). The items of both possible next probes are fetched ahead, so
+    // that the misses of a large list overlap instead of following each other.
+    template <class ItemAt, class Before>
+    static size_t LowerBound(size_t lo, size_t hi, ItemAt item, Before &before) {
+        size_t len = hi - lo;
+        while (len > 0) {
+            size_t half = len / 2;
+            if (half > 0)
+                __builtin_prefetch(item(lo + half / 2));
+            if (len - half - 1 > 0)
+                __builtin_prefetch(item(lo + half + 1 + (len - half - 1) / 2));
+            if (before(item(lo + half))) {
+                lo += half + 1;
+                len -= half + 1;
+            } else {
+                len = half;
+            }
+        }
+        return lo;
     }
 
     // Child of an inner node that receives index i (0..count); i becomes the
@@ -245,7 +435,7 @@ private:
     static size_t ChildFor(const Node *n, size_t &i, bool forInsert) {
         size_t last = n->kids.size() - 1;
         for (size_t k = 0; k < last; ++k) {
-            size_t c = n->kids[k]->count;
+            size_t c = n->counts[k];
             if (forInsert ? i <= c : i < c)
                 return k;
             i -= c;
@@ -261,8 +451,13 @@ private:
         }
         size_t k = ChildFor(n, i, true);
         std::unique_ptr<Node> right = InsertAt(n->kids[k].get(), i, item);
-        if (right)
+        if (right) {
+            n->counts[k] = n->kids[k]->count;
+            n->counts.insert(n->counts.begin() + std::ptrdiff_t(k + 1), right->count);
             n->kids.insert(n->kids.begin() + std::ptrdiff_t(k + 1), std::move(right));
+        } else {
+            ++n->counts[k];
+        }
         ++n->count;
         n->first = n->kids.front()->first;
         return n->kids.size() > InnerMax ? Split(n) : nullptr;
@@ -318,25 +513,30 @@ private:
         }
         size_t k = ChildFor(n, i, false);
         std::unique_ptr<T> item = EraseAt(n->kids[k].get(), i);
-        Rebalance(n, k);
-        --n->count;
-        n->first = n->kids.empty() ? nullptr : n->kids.front()->first;
+        if (Rebalance(n, k)) {
+            n->Refresh();
+        } else {
+            --n->counts[k];
+            --n->count;
+            n->first = n->kids.front()->first;
+        }
         return item;
     }
 
     // Mends child k of n after a removal: an empty child goes, an underfull one
-    // is merged with a neighbour or takes items from it.
-    static void Rebalance(Node *n, size_t k) {
+    // is merged with a neighbour or takes items from it. True when the kids of
+    // n changed beyond the count of child k.
+    static bool Rebalance(Node *n, size_t k) {
         Node *c = n->kids[k].get();
         if (c->Width() == 0) {
             Unlink(c);
             n->kids.erase(n->kids.begin() + std::ptrdiff_t(k));
-            return;
+            return true;
         }
         size_t minimum = c->leaf ? LeafMin : InnerMin;
         size_t maximum = c->leaf ? LeafMax : InnerMax;
         if (c->Width() >= minimum || n->kids.size() < 2)
-            return;
+            return false;
         size_t l = k + 1 < n->kids.size() ? k : k - 1;   // left of the pair
         Node *a = n->kids[l].get(), *b = n->kids[l + 1].get();
         if (a->Width() + b->Width() <= maximum) {
@@ -351,7 +551,7 @@ private:
             Unlink(b);
             a->Refresh();
             n->kids.erase(n->kids.begin() + std::ptrdiff_t(l + 1));
-            return;
+            return true;
         }
         size_t want = (a->Width() + b->Width()) / 2;
         if (a->leaf) {
@@ -361,6 +561,7 @@ private:
         }
         a->Refresh();
         b->Refresh();
+        return true;
     }
 
     // Moves elements across the boundary of two neighbours until the left one
@@ -403,6 +604,8 @@ private:
     }
 
     std::unique_ptr<Node> root_;
-    mutable Node *fingerLeaf_ = nullptr;
-    mutable size_t fingerStart_ = 0;
+    Node *last_;            // the rightmost leaf
+    size_t size_ = 0;
+    size_t pending_ = 0;    // appends to last_ not yet in the counts of its ancestors
+    uint64_t stamp_;
 };

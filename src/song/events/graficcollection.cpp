@@ -51,7 +51,7 @@ void TGraficCollection::WriteTo(ValueWriter &writer) const
         Entry(i)->WriteTo(writer);
 }
 
-void TGraficCollection::WriteToArrangement(ValueWriter &writer) const
+void TGraficCollection::WriteToArrangement(ValueWriter &writer)
 {
     WriteListHeader(writer, Count());
     for (int i = 0; i < Count(); ++i)
@@ -168,10 +168,10 @@ void TGraficCollection::RemoveEmptyBarEntries()
     }
 }
 
-TGraficCharCounter *TGraficCollection::FindBarMarkAt(int32_t tick, int &index) const
+const TGraficCharCounter *TGraficCollection::FindBarMarkAt(int32_t tick, int &index) const
 {
     for (int i = 0; i < Count(); ++i) {
-        TGraficCharCounter *e = Entry(i);
+        const TGraficCharCounter *e = Entry(i);
         if (e->Tick == tick &&
             (e->Char == TGraficCharCounter::BarMarkChar || e->Char == TGraficCharCounter::BarSettingsChar)) {
             index = i;
@@ -182,7 +182,7 @@ TGraficCharCounter *TGraficCollection::FindBarMarkAt(int32_t tick, int &index) c
     return nullptr;
 }
 
-TGraficCharCounter *TGraficCollection::FindBarEntryAt(int32_t tick) const
+const TGraficCharCounter *TGraficCollection::FindBarEntryAt(int32_t tick) const
 {
     for (int i = 0; i < Count(); ++i)
         if (Entry(i)->Tick == tick && Entry(i)->Char == TGraficCharCounter::BarSettingsChar)
@@ -221,12 +221,12 @@ bool TGraficCollection::HasCode242At(int32_t tick) const
     return HasCodeAt(tick, 242);
 }
 
-TGraficCharCounter *TGraficCollection::BarEntryInRange(int32_t start, int32_t length, int32_t &startBarNr) const
+const TGraficCharCounter *TGraficCollection::BarEntryInRange(int32_t start, int32_t length, int32_t &startBarNr) const
 {
     startBarNr = 0;
     const int64_t end = int64_t(start) + length;
     for (int i = 0; i < Count(); ++i) {
-        TGraficCharCounter *e = Entry(i);
+        const TGraficCharCounter *e = Entry(i);
         if (e->Char != TGraficCharCounter::BarSettingsChar)
             continue;
         if (e->Tick < start) {

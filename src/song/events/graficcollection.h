@@ -18,10 +18,13 @@ public:
     static std::unique_ptr<TGraficCollection> CreateCopy(const TGraficCollection &source);
     static std::unique_ptr<TGraficCollection> CreateFromReader(ValueReader &reader);
 
-    TGraficCharCounter *Entry(int index) const { return ItemAs<TGraficCharCounter>(index); }
+    // Lookups through a const collection hand out const entries.
+    const TGraficCharCounter *Entry(int index) const { return ItemAs<TGraficCharCounter>(index); }
+    TGraficCharCounter *Entry(int index) { return ItemAs<TGraficCharCounter>(index); }
 
     void WriteTo(ValueWriter &writer) const;
-    void WriteToArrangement(ValueWriter &writer) const;
+    // Packs the bar settings of bar entries into their values first.
+    void WriteToArrangement(ValueWriter &writer);
     // From the line after index up to the closing text, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, bool dropEmpty, std::string_view closingText);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
@@ -37,13 +40,13 @@ public:
     void ShiftBackAfter(int32_t tick, int32_t delta);  // tick > the given tick
     void RemoveEmptyBarEntries();
 
-    TGraficCharCounter *FindBarMarkAt(int32_t tick, int &index) const;
-    TGraficCharCounter *FindBarEntryAt(int32_t tick) const;
+    const TGraficCharCounter *FindBarMarkAt(int32_t tick, int &index) const;
+    const TGraficCharCounter *FindBarEntryAt(int32_t tick) const;
     int FindSymbolAt(int32_t tick, std::string_view text, int32_t yPos, int &index) const;
     bool HasCodeAt(int32_t tick, uint8_t code) const;
     bool HasCode132to134At(int32_t tick) const;
     bool HasCode242At(int32_t tick) const;
-    TGraficCharCounter *BarEntryInRange(int32_t start, int32_t length, int32_t &startBarNr) const;
+    const TGraficCharCounter *BarEntryInRange(int32_t start, int32_t length, int32_t &startBarNr) const;
     void CopyRangeTo(int32_t fromTick, int32_t toTick, TGraficCollection &destination) const;
     void PasteRepeated(int32_t startTick, int32_t period, const TGraficCollection &source, int32_t count);
 private:

@@ -16,7 +16,7 @@ namespace {
 // its low bits, without a range check.
 void WriteFileWidthRaw(ValueWriter &writer, int32_t value)
 {
-    if (FileIntWidth == 2)
+    if (writer.Format().IntWidth == 2)
         writer.WriteWord(uint16_t(uint32_t(value) & 0xFFFF));
     else
         writer.WriteInt32Raw(value);
@@ -152,15 +152,15 @@ std::unique_ptr<TGraficCharCounter> TGraficCharCounter::CreateFromReader(ValueRe
 {
     reader.ReadWord();   // record tag
     int32_t tick = reader.ReadInt32Raw();
-    int32_t y = ReadVersionedInt(reader, ReadVersionTable.headerType);
+    int32_t y = ReadVersionedInt(reader, reader.Format().HeaderType);
     uint8_t chr = reader.ReadByte();
     int32_t data = ReadFileWidthRaw(reader, false);
     auto entry = std::make_unique<TGraficCharCounter>(tick, y, data, chr, 0, 0, 0);
-    const uint8_t level = ReadVersionTable.table[16];
+    const uint8_t level = reader.Format().Versions[16];
     if (level >= 1) {
         entry->LengthT = reader.ReadInt32Raw();
-        entry->xDelta = ReadVersionedInt(reader, ReadVersionTable.headerType);
-        entry->Val2 = ReadVersionedInt(reader, ReadVersionTable.headerType);
+        entry->xDelta = ReadVersionedInt(reader, reader.Format().HeaderType);
+        entry->Val2 = ReadVersionedInt(reader, reader.Format().HeaderType);
         entry->Char = level < 2 ? ConvertGlyphCodeLevel1(entry->Char) : level == 2 ? ConvertGlyphCodeLevel2(entry->Char)
                                                                                    : entry->Char;
         if (level < 3 && entry->Char == BarMarkChar)

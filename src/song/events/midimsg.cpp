@@ -7,6 +7,8 @@
 #include "song/listheader.h"
 #include "song/events/slurs.h"
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
@@ -62,10 +64,10 @@ std::unique_ptr<TMidiMsg> TMidiMsg::CreateFromReader(ValueReader &reader)
     msg->Data1 = reader.ReadByte();
     msg->Data2 = reader.ReadByte();
     msg->Flags = reader.ReadWord();
-    if (ReadVersionTable.table[7] > 2) {
+    if (reader.Format().Versions[7] > 2) {
         if (reader.ReadWord() == 1)
             msg->Attributes = TAttributeList::CreateFromReader(reader);
-    } else if (ReadVersionTable.table[1] > 2) {
+    } else if (reader.Format().Versions[1] > 2) {
         reader.ReadWord();
     }
     return msg;
@@ -202,6 +204,63 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
 
 // ---- TMidiList ---------------------------------------------------------------
 
+TMidiList::~TMidiList()
+{
+    ClearItems();
+    if (capacity_ > 1)
+        delete[] many_;
+}
+
+uint32_t TMidiList::CheckIndex(int index, uint32_t limit)
+{
+    if (index < 0 || uint32_t(index) >= limit)
+        throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+    return uint32_t(index);
+}
+
+void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)
+{
+    uint32_t at = CheckIndex(index, size_ + 1);
+    if (size_ == capacity_) {
+        uint32_t capacity = capacity_ * 2;
+        auto block = new TMidiMsg *[capacity];
+        std::copy(Slots(), Slots() + size_, block);
+        if (capacity_ > 1)
+            delete[] many_;
+        many_ = block;
+        capacity_ = capacity;
+    }
+    TMidiMsg **slots = Slots();
+    std::copy_backward(slots + at, slots + size_, slots + size_ + 1);
+    slots[at] = msg.release();
+    ++size_;
+}
+
+std::unique_ptr<TMidiMsg> TMidiList::Extract(int index)
+{
+    uint32_t at = CheckIndex(index, size_);
+    TMidiMsg **slots = Slots();
+    std::unique_ptr<TMidiMsg> msg(slots[at]);
+    std::copy(slots + at + 1, slots + size_, slots + at);
+    --size_;
+    return msg;
+}
+
+void TMidiList::ClearItems()
+{
+    TMidiMsg **slots = Slots();
+    while (size_ > 0)
+        delete slots[--size_];
+}
+
+std::unique_ptr<TMidiMsg> TMidiList::ListPut(int index, std::unique_ptr<TMidiMsg> msg)
+{
+    uint32_t at = CheckIndex(index, size_);
+    std::unique_ptr<TMidiMsg> old(Slots()[at]);
+    Slots()[at] = msg.release();
+    return old;
+}
+
 void TMidiList::ReadFrom(ValueReader &reader)
 {
     StoredCount = reader.ReadWord();
@@ -253,10 +312,10 @@ TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uin
     return result;
 }
 
-int TMidiList::FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) const
+int TMidiList::FindMsg(int status, int data1, int data2, const TMidiMsg *&msg, int &index) const
 {
     for (int i = 0; i < Count(); ++i) {
-        TMidiMsg *m = Msg(i);
+        const TMidiMsg *m = Msg(i);
         if ((status == -1 || m->Status == status) && (data1 == -1 || m->Data1 == data1) &&
             (data2 == -1 || m->Data2 == data2)) {
             msg = m;

@@ -7,6 +7,7 @@
 // the tempo in Flags.
 #include "foundation/recordtags.h"
 #include "foundation/woxlist.h"
+#include "song/events/eventpool.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@ class TBogenAttribut;
 class TMidiMsg : public TWoxObject {
 public:
     static constexpr uint16_t RecordTag = rtMidiMsg;
+    SONAVIA_POOLED_ALLOCATION
 
     // The attribute list, when given, is deep-copied; the caller keeps its own.
     TMidiMsg(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags, const TAttributeList *attributes);
@@ -65,11 +67,15 @@ public:
 };
 
 // The messages at one tick, owned. AddUnique keeps them ordered by Data1
-// descending without two messages of equal Status, Data1 and Data2.
-class TMidiList : public TWoxList {
+// descending without two messages of equal Status, Data1 and Data2. A single
+// message, the common case, is held without a block of its own.
+class TMidiList {
 public:
     TMidiList() = default;
     explicit TMidiList(ValueReader &reader) { ReadFrom(reader); }   // list header, then the records
+    ~TMidiList();   // frees the messages, last to first
+    TMidiList(const TMidiList &) = delete;
+    TMidiList &operator=(const TMidiList &) = delete;
     // Reads the binary form, appending the messages.
     void ReadFrom(ValueReader &reader);
 
@@ -79,17 +85,47 @@ public:
     void AppendCopiesOf(const TMidiList &source);
     void WriteTo(ValueWriter &writer) const;
 
-    TMidiMsg *Msg(int index) const { return ItemAs<TMidiMsg>(index); }
-    void Append(std::unique_ptr<TMidiMsg> msg) { Add(std::move(msg)); }
+    int Count() const { return int(size_); }
+    // ERangeError outside 0..Count-1.
+    const TMidiMsg *Msg(int index) const { return Slots()[CheckIndex(index, size_)]; }
+    TMidiMsg *Msg(int index) { return Slots()[CheckIndex(index, size_)]; }
+    void Add(std::unique_ptr<TMidiMsg> msg) { Insert(Count(), std::move(msg)); }
+    void Append(std::unique_ptr<TMidiMsg> msg) { Insert(Count(), std::move(msg)); }
+    void Insert(int index, std::unique_ptr<TMidiMsg> msg);   // index 0..Count
+    std::unique_ptr<TMidiMsg> Extract(int index);           // removes without freeing
+    void DeleteItem(int index) { Extract(index).reset(); }
+    void ClearItems();                                      // frees all, last to first
+    // Replaces the message at index and hands the old one back to the caller.
+    std::unique_ptr<TMidiMsg> ListPut(int index, std::unique_ptr<TMidiMsg> msg);
 
     // Returns the message inserted, or nullptr when an equal event is there.
     TMidiMsg *AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                         const TAttributeList *attributes);
     // -1 in an argument matches any value. 1 with msg and index of the first
     // match; -1 with msg nullptr and index 2147483647 when none matches.
-    int FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) const;
+    int FindMsg(int status, int data1, int data2, const TMidiMsg *&msg, int &index) const;
+    int FindMsg(int status, int data1, int data2, TMidiMsg *&msg, int &index) {
+        const TMidiMsg *found = nullptr;
+        int r = static_cast<const TMidiList &>(*this).FindMsg(status, data1, data2, found, index);
+        msg = const_cast<TMidiMsg *>(found);
+        return r;
+    }
     int IndexOfMsg(const TMidiMsg *msg) const;
     void WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const;
+
+    int32_t StoredCount = 0;
+
+private:
+    static uint32_t CheckIndex(int index, uint32_t limit);
+    TMidiMsg *const *Slots() const { return capacity_ > 1 ? many_ : &one_; }
+    TMidiMsg **Slots() { return capacity_ > 1 ? many_ : &one_; }
+
+    union {
+        TMidiMsg *one_ = nullptr;   // capacity 1
+        TMidiMsg **many_;           // a block of capacity_ slots
+    };
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 1;
 };
 
 // A note as one record (note-on and note-off joined).

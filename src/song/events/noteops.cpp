@@ -46,15 +46,15 @@ int32_t ToTick(int64_t value)
 
 // ---- Note searches ----
 
-int TMidiCounterColl::FindNoteOnAndOff(int key, int velocity, int32_t tick, TMidiMsg *&onMsg, TMidiMsg *&offMsg,
-                                       int32_t &offTick) const
+int TMidiCounterColl::FindNoteOnAndOff(int key, int velocity, int32_t tick, const TMidiMsg *&onMsg,
+                                       const TMidiMsg *&offMsg, int32_t &offTick) const
 {
     onMsg = offMsg = nullptr;
     offTick = NoTick;
     int last = UpperBound(tick);
     for (int i = LowerBound(tick); i < last; ++i) {
         int index = 0;
-        TMidiMsg *on = nullptr, *off = nullptr;
+        const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t at = 0;
         if (Item(i)->Msgs.FindMsg(0x90, key, velocity, on, index) == 1 && FindNext(0x80, key, -1, tick, off, at) == 1) {
             onMsg = on;
@@ -66,19 +66,19 @@ int TMidiCounterColl::FindNoteOnAndOff(int key, int velocity, int32_t tick, TMid
     return -1;
 }
 
-int TMidiCounterColl::FindNoteAtTick(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
-                                     int32_t &offTick) const
+int TMidiCounterColl::FindNoteAtTick(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
+                                     int32_t &onTick, int32_t &offTick) const
 {
     onMsg = offMsg = nullptr;
     onTick = offTick = NoTick;
-    TMidiMsg *last = nullptr;
+    const TMidiMsg *last = nullptr;
     int32_t lastTick = 0;
     if (FindPrevMsg(0, key, tick, last, lastTick) != 1)
         return -1;
     if (last->EffectiveStatus() == 0x90) {
         // The next event of the key must end the note. A note-on and a note-off
         // sharing that tick (a repeated note) count as its end in either order.
-        TMidiMsg *after = nullptr;
+        const TMidiMsg *after = nullptr;
         int32_t afterTick = 0;
         if (FindNextMsg(0, key, Next(tick), after, afterTick) != 1)
             return -1;
@@ -100,7 +100,7 @@ int TMidiCounterColl::FindNoteAtTick(int32_t tick, int key, TMidiMsg *&onMsg, TM
     return FindPrevMsg(0x90, key, Prev(tick), onMsg, onTick);
 }
 
-int TMidiCounterColl::FindNoteStartingAt(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg,
+int TMidiCounterColl::FindNoteStartingAt(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
                                          int32_t &onTick, int32_t &offTick) const
 {
     offMsg = nullptr;
@@ -113,8 +113,8 @@ int TMidiCounterColl::FindNoteStartingAt(int32_t tick, int key, TMidiMsg *&onMsg
     return FindNextMsg(0x80, key, Next(tick), offMsg, offTick);
 }
 
-int TMidiCounterColl::FindNextNote(int32_t tick, int key, TMidiMsg *&onMsg, TMidiMsg *&offMsg, int32_t &onTick,
-                                   int32_t &offTick) const
+int TMidiCounterColl::FindNextNote(int32_t tick, int key, const TMidiMsg *&onMsg, const TMidiMsg *&offMsg,
+                                   int32_t &onTick, int32_t &offTick) const
 {
     offMsg = nullptr;
     offTick = NoTick;
@@ -127,7 +127,7 @@ int TMidiCounterColl::CountNoteOnsOfKey(int32_t from, int32_t to, int key) const
 {
     int n = 0;
     int32_t t = from;
-    TMidiMsg *m = nullptr;
+    const TMidiMsg *m = nullptr;
     int32_t at = 0;
     while (t < TickMax && FindNextMsg(0x90, key, t + 1, m, at) == 1 && at <= to) {
         ++n;
@@ -151,7 +151,7 @@ bool TMidiCounterColl::IsRangeFreeForKey(const TNoteMsg &note) const
 void TMidiCounterColl::NotesSoundingAt(int32_t tick, std::vector<std::unique_ptr<TNoteMsg>> &list) const
 {
     list.clear();
-    TMidiCounter *found = nullptr;
+    const TMidiCounter *found = nullptr;
     int index = 0;
     if (FindTick(tick, found, index) == tsrPastEnd)
         return;
@@ -247,7 +247,7 @@ void CopyNotes(const TMidiCounterColl &source, int32_t from, int32_t to, const T
             const TMidiMsg *on = c->Msgs.Msg(j);
             if (on->EffectiveStatus() != 0x90 || (keys && (*keys)[on->Data1] == 0))
                 continue;
-            TMidiMsg *off = nullptr;
+            const TMidiMsg *off = nullptr;
             int32_t offTick = 0;
             source.FindNext(0x80, on->Data1, -1, c->Tick, off, offTick);
             if (offTick <= from)
@@ -424,8 +424,8 @@ void TMidiCounterColl::DeleteNoteAt(int32_t tick, uint8_t key)
 namespace {
 
 struct NoteRef {
-    TMidiMsg *on = nullptr;
-    TMidiMsg *off = nullptr;
+    const TMidiMsg *on = nullptr;
+    const TMidiMsg *off = nullptr;
     int32_t onTick = NoTick;
     int32_t offTick = NoTick;
 };
@@ -618,7 +618,7 @@ void TMidiCounterColl::QuantizeNote(int32_t &start, int32_t &end, int key, int32
                                                                        : int64_t(std::nearbyint(steps));
     int32_t snappedStart = ToTick(int64_t(origin) + n * grid);
 
-    TMidiMsg *m = nullptr;
+    const TMidiMsg *m = nullptr;
     int32_t at = 0;
     bool keepStart = FindPrevMsg(0x80, key, startIn, m, at) == 1 && at >= snappedStart;
     int32_t newStart = keepStart ? startIn : snappedStart;
@@ -650,11 +650,11 @@ void TMidiCounterColl::QuantizeNote(int32_t &start, int32_t &end, int key, int32
         end = ToTick(e);
 }
 
-bool TMidiCounterColl::SnapToNoteEdge(int32_t tick, int32_t offset, int32_t part, int32_t voice, TMidiMsg *&msg,
+bool TMidiCounterColl::SnapToNoteEdge(int32_t tick, int32_t offset, int32_t part, int32_t voice, const TMidiMsg *&msg,
                                       int32_t &noteStart, int32_t &noteLength, int32_t &snapped) const
 {
     struct Candidate {
-        TMidiMsg *msg = nullptr;
+        const TMidiMsg *msg = nullptr;
         int64_t start = 0, end = 0;
     };
     const int64_t q4 = TickerResolution.Sixteenth;
@@ -668,13 +668,13 @@ bool TMidiCounterColl::SnapToNoteEdge(int32_t tick, int32_t offset, int32_t part
         int64_t best = 999999;
         bool stop = false;
         for (int j = 0; j < c->Msgs.Count() && !stop; ++j) {
-            TMidiMsg *m = c->Msgs.Msg(j);
+            const TMidiMsg *m = c->Msgs.Msg(j);
             if (m->EffectiveStatus() != 0x90)
                 continue;
             int32_t v = m->GetVoice(part);
             if (v != voice && v != 9)
                 continue;
-            TMidiMsg *off = nullptr;
+            const TMidiMsg *off = nullptr;
             int32_t offTick = 0;
             if (FindNextMsg(0x80, m->Data1, Next(c->Tick), off, offTick) != 1)
                 continue;
@@ -947,7 +947,7 @@ void TMidiCounterColl::RelinkBowEnds()
                 const int32_t startVoice = start->GetVoice(part);
                 for (int pass = 0; pass < 2 && !end; ++pass) {
                     for (int i = LowerBound(int32_t(from)); i < Count() && Item(i)->Tick < from + q && !end; ++i) {
-                        const TMidiList &msgs = Item(i)->Msgs;
+                        TMidiList &msgs = Item(i)->Msgs;
                         for (int m = 0; m < msgs.Count() && !end; ++m) {
                             TMidiMsg *cand = msgs.Msg(m);
                             if (cand->Status != 0x90)

@@ -1,7 +1,7 @@
 #include "song/events/slurs.h"
 
 #include "foundation/errors.h"
-#include "song/keylines.h"
+#include "foundation/fieldtable.h"
 
 #include <limits>
 #include <stdexcept>
@@ -15,30 +15,38 @@ int32_t CheckedSum(int64_t sum)
     return int32_t(sum);
 }
 
+// The bow's fields in the order of the binary form; the text form writes the
+// style right after the placement.
+using Bow = TBogenAttribut;
+constexpr TField<Bow> BowFields[] = {
+    {" BowP1X=", &Bow::BowP1X},
+    {" BowP1Y=", &Bow::BowP1Y},
+    {" BowP2X=", &Bow::BowP2X},
+    {" BowP2Y=", &Bow::BowP2Y},
+    {" AnkerP1X=", &Bow::AnkerP1X},
+    {" AnkerP1Y=", &Bow::AnkerP1Y},
+    {" AnkerP2X=", &Bow::AnkerP2X},
+    {" AnkerP2Y=", &Bow::AnkerP2Y},
+    {" BowChg=", &Bow::BowChg, {.Range = frZero, .Min = 0, .Max = 3}},
+    {" TickDelta=", &Bow::TickDelta, {.TextGroup = 1}},
+    {" TickEnd=", &Bow::TickEnd, {.TextGroup = 1}},
+    {" EndRelKey=", &Bow::EndRelKey, {.TextGroup = 1}},
+    {" EndAbsKey=", &Bow::EndAbsKey, {.TextGroup = 1}},
+    // Files whose version entry 22 is 0 end the record here.
+    {" BowTyp=", &Bow::BowTyp, {.Range = frZero, .Min = 0, .Max = 2}},
+    {" SplitBowP1X=", &Bow::SplitBowP1X, {.TextGroup = 1}},
+    {" SplitBowP1Y=", &Bow::SplitBowP1Y, {.TextGroup = 1}},
+    {" SplitBowP2X=", &Bow::SplitBowP2X, {.TextGroup = 1}},
+    {" SplitBowP2Y=", &Bow::SplitBowP2Y, {.TextGroup = 1}},
+};
+
 }  // namespace
 
 // ---- TBogenAttribut ----------------------------------------------------------------
 
 void TBogenAttribut::CopyBowFrom(const TBogenAttribut &source)
 {
-    BowP1X = source.BowP1X;
-    BowP1Y = source.BowP1Y;
-    BowP2X = source.BowP2X;
-    BowP2Y = source.BowP2Y;
-    AnkerP1X = source.AnkerP1X;
-    AnkerP1Y = source.AnkerP1Y;
-    AnkerP2X = source.AnkerP2X;
-    AnkerP2Y = source.AnkerP2Y;
-    BowChg = source.BowChg;
-    TickDelta = source.TickDelta;
-    EndRelKey = source.EndRelKey;
-    EndAbsKey = source.EndAbsKey;
-    TickEnd = source.TickEnd;
-    BowTyp = source.BowTyp;
-    SplitBowP1X = source.SplitBowP1X;
-    SplitBowP1Y = source.SplitBowP1Y;
-    SplitBowP2X = source.SplitBowP2X;
-    SplitBowP2Y = source.SplitBowP2Y;
+    CopyFields(*this, source, BowFields);
 }
 
 std::unique_ptr<TMainAttribut> TBogenAttribut::CreateCopy(int32_t partNr) const
@@ -53,76 +61,29 @@ void TBogenAttribut::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
     WriteBase(writer);
-    for (int32_t v : {BowP1X, BowP1Y, BowP2X, BowP2Y, AnkerP1X, AnkerP1Y, AnkerP2X, AnkerP2Y})
-        writer.WriteInt32Raw(v);
-    writer.WriteByte(BowChg);
-    for (int32_t v : {TickDelta, TickEnd, EndRelKey, EndAbsKey})
-        writer.WriteInt32Raw(v);
-    writer.WriteByte(BowTyp);
-    for (int32_t v : {SplitBowP1X, SplitBowP1Y, SplitBowP2X, SplitBowP2Y})
-        writer.WriteInt32Raw(v);
+    WriteFields(writer, *this, BowFields);
 }
 
 void TBogenAttribut::ReadKindData(ValueReader &reader)
 {
-    for (int32_t *v : {&BowP1X, &BowP1Y, &BowP2X, &BowP2Y, &AnkerP1X, &AnkerP1Y, &AnkerP2X, &AnkerP2Y})
-        *v = reader.ReadInt32Raw();
-    BowChg = reader.ReadByte();
-    for (int32_t *v : {&TickDelta, &TickEnd, &EndRelKey, &EndAbsKey})
-        *v = reader.ReadInt32Raw();
-    if (ReadVersionTable.table[22] == 0) {
-        BowTyp = 0;
-        SplitBowP1X = SplitBowP1Y = SplitBowP2X = SplitBowP2Y = 0;
+    const TFields<Bow> all = BowFields;
+    const TFields<Bow> older = FieldsBefore(BowFields, " BowTyp=");
+    if (reader.Format().Versions[22] != 0) {
+        ReadFields(reader, *this, all);
         return;
     }
-    BowTyp = reader.ReadByte();
-    for (int32_t *v : {&SplitBowP1X, &SplitBowP1Y, &SplitBowP2X, &SplitBowP2Y})
-        *v = reader.ReadInt32Raw();
+    ReadFields(reader, *this, older);
+    ClearFields(*this, all.subspan(older.size()));
 }
 
 void TBogenAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
-    PutIntKey(lines, prefix, " BowP1X=", BowP1X);
-    PutIntKey(lines, prefix, " BowP1Y=", BowP1Y);
-    PutIntKey(lines, prefix, " BowP2X=", BowP2X);
-    PutIntKey(lines, prefix, " BowP2Y=", BowP2Y);
-    PutIntKey(lines, prefix, " AnkerP1X=", AnkerP1X);
-    PutIntKey(lines, prefix, " AnkerP1Y=", AnkerP1Y);
-    PutIntKey(lines, prefix, " AnkerP2X=", AnkerP2X);
-    PutIntKey(lines, prefix, " AnkerP2Y=", AnkerP2Y);
-    PutIntKey(lines, prefix, " BowChg=", BowChg);
-    PutIntKey(lines, prefix, " BowTyp=", BowTyp);
-    PutIntKey(lines, prefix, " TickDelta=", TickDelta);
-    PutIntKey(lines, prefix, " TickEnd=", TickEnd);
-    PutIntKey(lines, prefix, " EndRelKey=", EndRelKey);
-    PutIntKey(lines, prefix, " EndAbsKey=", EndAbsKey);
-    PutIntKey(lines, prefix, " SplitBowP1X=", SplitBowP1X);
-    PutIntKey(lines, prefix, " SplitBowP1Y=", SplitBowP1Y);
-    PutIntKey(lines, prefix, " SplitBowP2X=", SplitBowP2X);
-    PutIntKey(lines, prefix, " SplitBowP2Y=", SplitBowP2Y);
+    WriteFieldKeys(lines, prefix, *this, BowFields);
 }
 
 void TBogenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
-    const std::string &line = lines[size_t(index)];
-    GetIntKey(line, " BowP1X=", BowP1X);
-    GetIntKey(line, " BowP1Y=", BowP1Y);
-    GetIntKey(line, " BowP2X=", BowP2X);
-    GetIntKey(line, " BowP2Y=", BowP2Y);
-    GetIntKey(line, " AnkerP1X=", AnkerP1X);
-    GetIntKey(line, " AnkerP1Y=", AnkerP1Y);
-    GetIntKey(line, " AnkerP2X=", AnkerP2X);
-    GetIntKey(line, " AnkerP2Y=", AnkerP2Y);
-    GetRangeKey(line, " BowChg=", 0, 3, BowChg);
-    GetRangeKey(line, " BowTyp=", 0, 2, BowTyp);
-    GetIntKey(line, " TickDelta=", TickDelta);
-    GetIntKey(line, " TickEnd=", TickEnd);
-    GetIntKey(line, " EndRelKey=", EndRelKey);
-    GetIntKey(line, " EndAbsKey=", EndAbsKey);
-    GetIntKey(line, " SplitBowP1X=", SplitBowP1X);
-    GetIntKey(line, " SplitBowP1Y=", SplitBowP1Y);
-    GetIntKey(line, " SplitBowP2X=", SplitBowP2X);
-    GetIntKey(line, " SplitBowP2Y=", SplitBowP2Y);
+    ReadFieldKeys(lines[size_t(index)], *this, BowFields);
 }
 
 // ---- Bows in an attribute list ------------------------------------------------------

@@ -65,7 +65,7 @@ void TStrCounterColl::ReadText(const std::vector<std::string> &lines, int &index
 
 void TStrCounterColl::WriteText(std::vector<std::string> &lines, const std::string &indent, bool splitAllCodes) const
 {
-    for (TStrCounter *e : *this)
+    for (const TStrCounter *e : *this)
         e->WriteText(lines, indent, splitAllCodes);
 }
 
@@ -95,7 +95,7 @@ void TStrCounterColl::InsertSorted(std::unique_ptr<TStrCounter> entry)
     Insert(i, std::move(entry));
 }
 
-int TStrCounterColl::FindFirstAtOrAfter(int32_t tick, TStrCounter *&entry, int &index) const
+int TStrCounterColl::FindFirstAtOrAfter(int32_t tick, const TStrCounter *&entry, int &index) const
 {
     int i = LowerBound(tick);
     if (i < Count()) {
@@ -108,7 +108,7 @@ int TStrCounterColl::FindFirstAtOrAfter(int32_t tick, TStrCounter *&entry, int &
     return -1;
 }
 
-int TStrCounterColl::FindLastAtOrBefore(int32_t tick, TStrCounter *&entry, int &index) const
+int TStrCounterColl::FindLastAtOrBefore(int32_t tick, const TStrCounter *&entry, int &index) const
 {
     entry = nullptr;
     if (Empty()) {
@@ -125,7 +125,7 @@ int TStrCounterColl::FindLastAtOrBefore(int32_t tick, TStrCounter *&entry, int &
     return 2;
 }
 
-int TStrCounterColl::FindLastTextAtOrBefore(int32_t tick, TStrCounter *&entry, int &index,
+int TStrCounterColl::FindLastTextAtOrBefore(int32_t tick, const TStrCounter *&entry, int &index,
                                             bool includeBreaks) const
 {
     for (int i = UpperBound(tick) - 1; i >= 0; --i) {
@@ -140,7 +140,7 @@ int TStrCounterColl::FindLastTextAtOrBefore(int32_t tick, TStrCounter *&entry, i
     return -1;
 }
 
-bool TStrCounterColl::NextTextEntry(TStrCounter *&entry, int &index, bool includeBreaks) const
+bool TStrCounterColl::NextTextEntry(const TStrCounter *&entry, int &index, bool includeBreaks) const
 {
     if (index > NoTick - 1) {
         entry = nullptr;
@@ -158,12 +158,12 @@ bool TStrCounterColl::NextTextEntry(TStrCounter *&entry, int &index, bool includ
     return false;
 }
 
-int TStrCounterColl::FindEntry(int32_t tick, const std::string &text, int32_t xDelta, TStrCounter *&entry,
+int TStrCounterColl::FindEntry(int32_t tick, const std::string &text, int32_t xDelta, const TStrCounter *&entry,
                                int &index) const
 {
     int last = UpperBound(tick);
     for (int i = LowerBound(tick); i < last; ++i) {
-        TStrCounter *e = Item(i);
+        const TStrCounter *e = Item(i);
         if (e->Text == text && e->xDelta == xDelta) {
             entry = e;
             index = i;
@@ -176,11 +176,11 @@ int TStrCounterColl::FindEntry(int32_t tick, const std::string &text, int32_t xD
 }
 
 int TStrCounterColl::FindEntryWithCode(int32_t tick, const std::string &text, int32_t xDelta, int32_t suffixCode,
-                                       TStrCounter *&entry, int &index) const
+                                       const TStrCounter *&entry, int &index) const
 {
     int last = UpperBound(tick);
     for (int i = LowerBound(tick); i < last; ++i) {
-        TStrCounter *e = Item(i);
+        const TStrCounter *e = Item(i);
         if (e->Text == text && e->xDelta == xDelta && e->SuffixCode == suffixCode) {
             entry = e;
             index = i;
@@ -192,7 +192,7 @@ int TStrCounterColl::FindEntryWithCode(int32_t tick, const std::string &text, in
     return -1;
 }
 
-TStrCounter *TStrCounterColl::FindLastWithCode(int32_t tick, int32_t suffixCode) const
+const TStrCounter *TStrCounterColl::FindLastWithCode(int32_t tick, int32_t suffixCode) const
 {
     for (int i = UpperBound(tick) - 1; i >= 0; --i)
         if (!Item(i)->Text.empty() && Item(i)->SuffixCode == suffixCode)
@@ -200,7 +200,7 @@ TStrCounter *TStrCounterColl::FindLastWithCode(int32_t tick, int32_t suffixCode)
     return nullptr;
 }
 
-TStrCounter *TStrCounterColl::FindFirstWithCode(int32_t tick, int32_t suffixCode) const
+const TStrCounter *TStrCounterColl::FindFirstWithCode(int32_t tick, int32_t suffixCode) const
 {
     for (int i = LowerBound(tick); i < Count(); ++i)
         if (!Item(i)->Text.empty() && Item(i)->SuffixCode == suffixCode)
@@ -208,7 +208,7 @@ TStrCounter *TStrCounterColl::FindFirstWithCode(int32_t tick, int32_t suffixCode
     return nullptr;
 }
 
-TStrCounter *TStrCounterColl::FindLastByPos(int32_t value) const
+const TStrCounter *TStrCounterColl::FindLastByPos(int32_t value) const
 {
     for (int i = Count() - 1; i >= 0; --i)
         if (Item(i)->Pos <= value)
@@ -236,7 +236,7 @@ int TStrCounterColl::CountSuffixCodes() const
 {
     bool seen[6] = {};
     bool other = false;
-    for (TStrCounter *e : *this) {
+    for (const TStrCounter *e : *this) {
         if (e->SuffixCode >= 0 && e->SuffixCode <= 5)
             seen[e->SuffixCode] = true;
         else
@@ -320,7 +320,7 @@ void TMetaStrCounterColl::ReadText(const std::vector<std::string> &lines, int &i
 
 void TMetaStrCounterColl::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    for (TMetaStrCounter *e : *this)
+    for (const TMetaStrCounter *e : *this)
         e->WriteText(lines, indent);
 }
 
@@ -335,7 +335,7 @@ void TMetaStrCounterColl::InsertEntry(std::unique_ptr<TMetaStrCounter> entry, in
     Insert(index, std::move(entry));
 }
 
-int FindMetaCounter(const TMetaStrCounterColl &list, const TMetaStrCounter &entry, TMetaStrCounter *&found,
+int FindMetaCounter(const TMetaStrCounterColl &list, const TMetaStrCounter &entry, const TMetaStrCounter *&found,
                     int &index)
 {
     auto equal = [&entry](const TMetaStrCounter *e) {
@@ -357,7 +357,7 @@ int FindMetaCounter(const TMetaStrCounterColl &list, const TMetaStrCounter &entr
     return -1;
 }
 
-int TMetaStrCounterColl::FindText(const std::string &text, TMetaStrCounter *&entry, int &index) const
+int TMetaStrCounterColl::FindText(const std::string &text, const TMetaStrCounter *&entry, int &index) const
 {
     const std::string wanted = UpperCase(text);
     for (int i = 0; i < Count(); ++i) {
@@ -389,11 +389,11 @@ int32_t TMetaStrCounterColl::PrevMarkerTick(int32_t tick) const
     return 0;
 }
 
-bool TMetaStrCounterColl::NearestMarker(int32_t tick, TMetaStrCounter *&entry) const
+bool TMetaStrCounterColl::NearestMarker(int32_t tick, const TMetaStrCounter *&entry) const
 {
     entry = nullptr;
     int64_t best = std::numeric_limits<int64_t>::max();
-    for (TMetaStrCounter *e : *this) {
+    for (const TMetaStrCounter *e : *this) {
         if (e->MetaType != MarkerType)
             continue;
         int64_t distance = std::llabs(int64_t(e->Tick) - tick);
@@ -407,7 +407,7 @@ bool TMetaStrCounterColl::NearestMarker(int32_t tick, TMetaStrCounter *&entry) c
 
 bool TMetaStrCounterColl::HasTrackNameUpTo(int32_t tick, const std::string &text) const
 {
-    for (TMetaStrCounter *e : *this) {
+    for (const TMetaStrCounter *e : *this) {
         if (e->Tick > tick)
             break;
         if (e->MetaType == TrackNameType && e->GetDataText() == text)
@@ -503,11 +503,11 @@ void TSysexCounterColl::ReadText(const std::vector<std::string> &lines, int &ind
 
 void TSysexCounterColl::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    for (TSysexCounter *e : *this)
+    for (const TSysexCounter *e : *this)
         e->WriteText(lines, indent);
 }
 
-int TSysexCounterColl::FindFirstAtOrAfter(int32_t tick, TSysexCounter *&entry, int &index) const
+int TSysexCounterColl::FindFirstAtOrAfter(int32_t tick, const TSysexCounter *&entry, int &index) const
 {
     int i = LowerBound(tick);
     if (i < Count()) {
@@ -532,7 +532,7 @@ int TSysexCounterColl::FindFirstFrom(int32_t &tick, int &index) const
     return -1;
 }
 
-int TSysexCounterColl::FindEntry(int32_t tick, const TSysexMsg *msg, TSysexCounter *&entry) const
+int TSysexCounterColl::FindEntry(int32_t tick, const TSysexMsg *msg, const TSysexCounter *&entry) const
 {
     int last = UpperBound(tick);
     for (int i = LowerBound(tick); i < last; ++i) {

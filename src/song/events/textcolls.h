@@ -28,7 +28,8 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, bool replaceByData, std::string_view endTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent, bool splitAllCodes) const;
 
-    TStrCounter *Entry(int index) const { return Item(index); }
+    const TStrCounter *Entry(int index) const { return Item(index); }
+    TStrCounter *Entry(int index) { return Item(index); }
     // A new entry after the entries at or before its tick.
     TStrCounter *AddText(int32_t tick, int32_t suffixCode, const std::string &text, bool pressChg);
     TStrCounter *AddTextEx(int32_t tick, const std::string &text, int32_t pos, int32_t xDelta, int32_t yDelta,
@@ -36,18 +37,18 @@ public:
     // Takes the entry; it goes before the entries of its tick.
     void InsertSorted(std::unique_ptr<TStrCounter> entry);
 
-    int FindFirstAtOrAfter(int32_t tick, TStrCounter *&entry, int &index) const;
+    int FindFirstAtOrAfter(int32_t tick, const TStrCounter *&entry, int &index) const;
     // 2 with the last entry at or before the tick; 1 with nil and index 0 when
     // every entry lies after it; -1 for an empty list.
-    int FindLastAtOrBefore(int32_t tick, TStrCounter *&entry, int &index) const;
-    int FindLastTextAtOrBefore(int32_t tick, TStrCounter *&entry, int &index, bool includeBreaks) const;
-    bool NextTextEntry(TStrCounter *&entry, int &index, bool includeBreaks) const;
-    int FindEntry(int32_t tick, const std::string &text, int32_t xDelta, TStrCounter *&entry, int &index) const;
+    int FindLastAtOrBefore(int32_t tick, const TStrCounter *&entry, int &index) const;
+    int FindLastTextAtOrBefore(int32_t tick, const TStrCounter *&entry, int &index, bool includeBreaks) const;
+    bool NextTextEntry(const TStrCounter *&entry, int &index, bool includeBreaks) const;
+    int FindEntry(int32_t tick, const std::string &text, int32_t xDelta, const TStrCounter *&entry, int &index) const;
     int FindEntryWithCode(int32_t tick, const std::string &text, int32_t xDelta, int32_t suffixCode,
-                          TStrCounter *&entry, int &index) const;
-    TStrCounter *FindLastWithCode(int32_t tick, int32_t suffixCode) const;
-    TStrCounter *FindFirstWithCode(int32_t tick, int32_t suffixCode) const;
-    TStrCounter *FindLastByPos(int32_t value) const;
+                          const TStrCounter *&entry, int &index) const;
+    const TStrCounter *FindLastWithCode(int32_t tick, int32_t suffixCode) const;
+    const TStrCounter *FindFirstWithCode(int32_t tick, int32_t suffixCode) const;
+    const TStrCounter *FindLastByPos(int32_t value) const;
     std::string TextAt(int32_t tick) const;
     std::string TextAtTick(int32_t tick) const;
     int CountSuffixCodes() const;
@@ -74,15 +75,16 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TMetaStrCounter *Entry(int index) const { return Item(index); }
+    const TMetaStrCounter *Entry(int index) const { return Item(index); }
+    TMetaStrCounter *Entry(int index) { return Item(index); }
     // Takes the entry. With index -1 or beyond the list it goes before the
     // entries of its tick and index becomes its position; otherwise it is
     // inserted at the index.
     void InsertEntry(std::unique_ptr<TMetaStrCounter> entry, int &index);
-    int FindText(const std::string &text, TMetaStrCounter *&entry, int &index) const;
+    int FindText(const std::string &text, const TMetaStrCounter *&entry, int &index) const;
     std::string MarkerTextIn(int32_t from, int32_t to) const;
     int32_t PrevMarkerTick(int32_t tick) const;
-    bool NearestMarker(int32_t tick, TMetaStrCounter *&entry) const;
+    bool NearestMarker(int32_t tick, const TMetaStrCounter *&entry) const;
     bool HasTrackNameUpTo(int32_t tick, const std::string &text) const;
 
     void CopyRange(int32_t from, int32_t to, TMetaStrCounterColl &destination) const;
@@ -102,7 +104,7 @@ public:
 
 // The first entry equal to the given one (data, tick and meta type): with an
 // index other than -1 only the entry at that index is compared.
-int FindMetaCounter(const TMetaStrCounterColl &list, const TMetaStrCounter &entry, TMetaStrCounter *&found,
+int FindMetaCounter(const TMetaStrCounterColl &list, const TMetaStrCounter &entry, const TMetaStrCounter *&found,
                     int &index);
 
 class TSysexCounterColl : public TTickList<TSysexCounter> {
@@ -115,10 +117,11 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TSysexCounter *Entry(int index) const { return Item(index); }
-    int FindFirstAtOrAfter(int32_t tick, TSysexCounter *&entry, int &index) const;
+    const TSysexCounter *Entry(int index) const { return Item(index); }
+    TSysexCounter *Entry(int index) { return Item(index); }
+    int FindFirstAtOrAfter(int32_t tick, const TSysexCounter *&entry, int &index) const;
     int FindFirstFrom(int32_t &tick, int &index) const;
-    int FindEntry(int32_t tick, const TSysexMsg *msg, TSysexCounter *&entry) const;
+    int FindEntry(int32_t tick, const TSysexMsg *msg, const TSysexCounter *&entry) const;
     // Takes the message; the new entry goes before the entries of its tick
     // with atFront, after them otherwise.
     TSysexCounter *AddSysex(int32_t tick, std::unique_ptr<TSysexMsg> msg, bool atFront);

@@ -1,6 +1,11 @@
 #pragma once
 // The owning, tick-sorted list under every collection of timed entries, and
 // the tick search they share.
+//
+// Threads: the lists belong to the song model and are changed on the GUI
+// thread only. Const members change nothing shared, so other threads may
+// read a list through a const reference while no thread changes it (the
+// engine plays from its own snapshot and never reads these lists).
 #include "foundation/errors.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
@@ -12,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Result of the tick searches: 1 an entry lies exactly at the tick; 2 the entry
@@ -46,12 +52,19 @@ public:
 
     int Count() const { return int(items_.size()); }
     bool Empty() const { return items_.empty(); }
-    T *Item(int index) const {
+    // Lookups through a const list hand out const entries.
+    const T *Item(int index) const {
         CheckIndex(index, items_.size());
         return items_.at(size_t(index));
     }
-    T *First() const { return items_.front(); }
-    T *Last() const { return items_.back(); }
+    T *Item(int index) {
+        CheckIndex(index, items_.size());
+        return items_.at(size_t(index));
+    }
+    const T *First() const { return items_.front(); }
+    T *First() { return items_.front(); }
+    const T *Last() const { return items_.back(); }
+    T *Last() { return items_.back(); }
 
     void Add(std::unique_ptr<T> entry) { items_.push_back(std::move(entry)); }
     void Insert(int index, std::unique_ptr<T> entry) {
@@ -73,12 +86,14 @@ public:
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
 
     // The tick search: 1 with the entry at the tick, 2 with the first entry
     // after it, -1 when every entry lies before it (entry nil; index
     // 2147483647 in lists of up to 4 entries, 0 in longer ones). Where several
     // entries share the tick, the first of them is found.
-    TTickSearchResult FindTick(int32_t tick, T *&entry, int &index) const {
+    TTickSearchResult FindTick(int32_t tick, const T *&entry, int &index) const {
         int i = LowerBound(tick);
         if (i >= Count()) {
             entry = nullptr;
@@ -88,6 +103,12 @@ public:
         entry = items_.at(size_t(i));
         index = i;
         return entry->Tick == tick ? tsrAtTick : tsrAfterTick;
+    }
+    TTickSearchResult FindTick(int32_t tick, T *&entry, int &index) {
+        const T *found = nullptr;
+        TTickSearchResult r = std::as_const(*this).FindTick(tick, found, index);
+        entry = const_cast<T *>(found);
+        return r;
     }
     // Index of the first entry at or after the tick (Count when none).
     int LowerBound(int32_t tick) const {
@@ -110,6 +131,17 @@ public:
         size_t at = size_t(UpperBound(raw->Tick));
         items_.insert(at, std::move(entry));
         return raw;
+    }
+    // The bulk form of AddInOrder: entries in tick order, none before the
+    // last entry, are appended in O(1) each; any other goes where AddInOrder
+    // puts it.
+    void AddAllInOrder(std::vector<std::unique_ptr<T>> entries) {
+        for (auto &entry : entries) {
+            if (items_.empty() || items_.back()->Tick <= entry->Tick)
+                items_.push_back(std::move(entry));
+            else
+                AddInOrder(std::move(entry));
+        }
     }
 
     // Every entry at or after the tick moves by delta.
@@ -173,10 +205,10 @@ public:
     // copy itself.
     void AddCopiesOf(const TTickList &source) {
         std::vector<std::unique_ptr<T>> copies;
+        copies.reserve(size_t(source.Count()));
         for (const T *e : source)
             copies.push_back(T::CreateCopy(*e));
-        for (auto &copy : copies)
-            AddInOrder(std::move(copy));
+        AddAllInOrder(std::move(copies));
     }
     // The entries of the binary form: as many as the header read before
     // counts, each added in tick order.
@@ -204,8 +236,7 @@ public:
             copy->Tick = AddTicks(copy->Tick, -int64_t(from));
             copies.push_back(std::move(copy));
         }
-        for (auto &copy : copies)
-            destination.AddInOrder(std::move(copy));
+        destination.AddAllInOrder(std::move(copies));
     }
     // Calls add(entry, tick) for count repeats of the source's entries, the
     // i-th repeat moved by start + i x period. A list repeated into itself
@@ -263,7 +294,12 @@ protected:
 
 // The tick search on any list of timed entries.
 template <class List>
-TTickSearchResult FindCounterByTick(const List &list, int32_t tick, typename List::Entry *&entry, int &index)
+TTickSearchResult FindCounterByTick(const List &list, int32_t tick, const typename List::Entry *&entry, int &index)
+{
+    return list.FindTick(tick, entry, index);
+}
+template <class List>
+TTickSearchResult FindCounterByTick(List &list, int32_t tick, typename List::Entry *&entry, int &index)
 {
     return list.FindTick(tick, entry, index);
 }

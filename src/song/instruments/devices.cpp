@@ -2,7 +2,6 @@
 
 #include "foundation/generalfuncs.h"
 #include "platform/resources/symbolres.h"
-#include "song/engineops.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrdef.h"
 #include "song/instruments/instrlib.h"
@@ -350,95 +349,76 @@ bool TOutDevice::OptionIs(int bit) const
     return WordBitIs(OutDev_Flag, bit, true);
 }
 
-// ---- TOutDevice: sending ----
+// ---- TOutDevice: flagged definitions ----
 
-void TOutDevice::SendInstrument(TInstrFamily *family, TInstrument *instrument, uint8_t channel)
+std::vector<const TSysex *> TOutDevice::FlaggedSysex(int bit) const
 {
-    TInstrResolution record;
-    record.Device = this;
-    record.Family = family;
-    record.Instrument = instrument;
-    MidiSelectPatch(record, channel);
-}
-
-void TOutDevice::SilenceChannel(uint8_t channel)
-{
-    MidiChannelNotesOff(*this, channel);
-}
-
-void TOutDevice::SendSysex(const TSysex &definition)
-{
-    const std::vector<uint8_t> bytes = definition.GetBytes();
-    if (!bytes.empty())
-        MidiSendSysex(DevPort, bytes);
-}
-
-void TOutDevice::SendFlaggedSysex(int bit)
-{
-    const TInstrFamily *family = GetFamilyOfType(0, ftSysex);
-    if (!family)
-        return;
-    for (int i = 0; i < family->Count(); ++i)
-        if (auto *sysex = dynamic_cast<const TSysex *>(family->Items.Entry(i)); sysex && sysex->FlagIs(bit))
-            SendSysex(*sysex);
+    std::vector<const TSysex *> flagged;
+    if (const TInstrFamily *family = GetFamilyOfType(0, ftSysex))
+        for (int i = 0; i < family->Count(); ++i)
+            if (auto *sysex = dynamic_cast<const TSysex *>(family->Items.Entry(i)); sysex && sysex->FlagIs(bit))
+                flagged.push_back(sysex);
+    return flagged;
 }
 
 bool TOutDevice::HasFlaggedSysex(int bit) const
 {
-    const TInstrFamily *family = GetFamilyOfType(0, ftSysex);
-    if (!family)
-        return false;
-    for (int i = 0; i < family->Count(); ++i)
-        if (auto *sysex = dynamic_cast<const TSysex *>(family->Items.Entry(i)); sysex && sysex->FlagIs(bit))
-            return true;
-    return false;
+    return !FlaggedSysex(bit).empty();
 }
 
 // ---- ports ----
 
 namespace {
 
-std::string PortNameOf(int32_t port, bool output)
+const std::vector<TPortInfo> &PortsOf(const TPortList &ports, bool output)
 {
-    TMidiPortCaps caps;
-    const bool found = output ? MidiOutPortCaps(port, caps) : MidiInPortCaps(port, caps);
-    return found ? caps.Name : std::string();
+    return output ? ports.Out : ports.In;
+}
+
+bool HasNamedPort(const TPortList &ports, int32_t port, bool output, int32_t limit)
+{
+    return port >= 0 && port < int32_t(PortsOf(ports, output).size()) && port < limit;
 }
 
 // The first of the first limit ports whose name is exactly the name; 0 when none.
-int32_t PortByName(const std::string &name, bool output, int32_t limit)
+int32_t PortByName(const TPortList &ports, const std::string &name, bool output, int32_t limit)
 {
-    const int32_t count = std::min(output ? MidiOutPortCount() : MidiInPortCount(), limit);
-    for (int32_t port = 0; port < count; ++port) {
-        TMidiPortCaps caps;
-        if ((output ? MidiOutPortCaps(port, caps) : MidiInPortCaps(port, caps)) && caps.Name == name)
+    const std::vector<TPortInfo> &list = PortsOf(ports, output);
+    const int32_t count = std::min(int32_t(list.size()), limit);
+    for (int32_t port = 0; port < count; ++port)
+        if (list[size_t(port)].Name == name)
             return port;
-    }
     return 0;
 }
 
 } // namespace
 
-void TOutDevice::RefreshPortName()
+void TOutDevice::RefreshPortName(const TPortList &ports)
 {
-    if (DevPort >= 0 && DevPort < MidiOutPortCount() && DevPort < MaxNamedOutPorts)
-        DevSzPName = PortNameOf(DevPort, true);
+    if (HasNamedPort(ports, DevPort, true, MaxNamedOutPorts))
+        DevSzPName = ports.Out[size_t(DevPort)].Name;
 }
 
-void TOutDevice::ResolvePort()
+void TOutDevice::ResolvePort(const TPortList &ports)
 {
-    DevPort = PortByName(DevSzPName, true, MaxNamedOutPorts);
+    DevPort = PortByName(ports, DevSzPName, true, MaxNamedOutPorts);
 }
 
-void TInDevice::RefreshPortName()
+void TOutDevice::KeepPortInRange(const TPortList &ports)
 {
-    if (DevPort >= 0 && DevPort < MidiInPortCount() && DevPort < MaxNamedInPorts)
-        DevSzPName = PortNameOf(DevPort, false);
+    if (DevPort < 0 || DevPort >= int32_t(ports.Out.size()))
+        DevPort = 0;
 }
 
-void TInDevice::ResolvePort()
+void TInDevice::RefreshPortName(const TPortList &ports)
 {
-    DevPort = PortByName(DevSzPName, false, MaxNamedInPorts);
+    if (HasNamedPort(ports, DevPort, false, MaxNamedInPorts))
+        DevSzPName = ports.In[size_t(DevPort)].Name;
+}
+
+void TInDevice::ResolvePort(const TPortList &ports)
+{
+    DevPort = PortByName(ports, DevSzPName, false, MaxNamedInPorts);
 }
 
 // ---- TInDevice ----

@@ -3,8 +3,8 @@
 // masks, options and catalogue of families, and the MIDI-in device with its
 // record and thru filters.
 #include "foundation/recordtags.h"
-#include "platform/midi/midiport.h"
 #include "song/instruments/instrfamily.h"
+#include "song/instruments/portlist.h"
 
 #include <QImage>
 
@@ -105,22 +105,20 @@ public:
     TStopOption StopOption() const;
     bool OptionIs(int bit) const;
 
-    // ---- sending ----
-    // Selects the family's instrument (a drum family's own program when
-    // instrument is nullptr) on the channel of the device's port.
-    void SendInstrument(TInstrFamily *family, TInstrument *instrument, uint8_t channel);
-    void SilenceChannel(uint8_t channel);
-    // Sends the definition's message; nothing for a definition with a placeholder.
-    void SendSysex(const TSysex &definition);
-    void SendFlaggedSysex(int bit);
+    // ---- system exclusive definitions sent at program events ----
+    // The definitions of the first sysex family with that flag bit, in order.
+    std::vector<const TSysex *> FlaggedSysex(int bit) const;
     bool HasFlaggedSysex(int bit) const;
 
     // ---- ports ----
-    void RefreshPortName();
-    void ResolvePort();
+    void RefreshPortName(const TPortList &ports);
+    void ResolvePort(const TPortList &ports);
+    // A port that no longer exists becomes port 0 (after a binary read).
+    void KeepPortInRange(const TPortList &ports);
 
     // ---- forms ----
-    // The tag is read only when asked (the device list reads it itself).
+    // The tag is read only when asked (the device list reads it itself). The
+    // port stays as read: KeepPortInRange checks it against the ports present.
     static std::unique_ptr<TOutDevice> CreateFromReader(ValueReader &reader, bool readTag);
     void WriteTo(ValueWriter &writer) const;   // with the tag
     // From the line at index up to the closing tag (index left on it).
@@ -135,7 +133,9 @@ public:
     TInstrFamilyList Families;
 };
 
-using TStatusSet = TMidiStatusSet;   // bit n: status byte 128 + n
+// Bit n: status byte 128 + n, bit (n mod 8) of byte n div 8; the engine
+// takes the sets in this layout.
+using TStatusSet = std::array<uint8_t, 16>;
 
 class TInDevice : public TDevice {
 public:
@@ -145,8 +145,8 @@ public:
     static std::unique_ptr<TInDevice> CreateCopy(const TInDevice &source);
     bool IsInDevice() const override { return true; }
 
-    void RefreshPortName();
-    void ResolvePort();
+    void RefreshPortName(const TPortList &ports);
+    void ResolvePort(const TPortList &ports);
 
     // Read after the tag, which the device list reads.
     static std::unique_ptr<TInDevice> CreateFromReader(ValueReader &reader);

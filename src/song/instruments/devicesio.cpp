@@ -1,8 +1,9 @@
 // Binary and text forms of the devices and the device list.
+#include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/devices.h"
-#include "song/engineops.h"
 
 namespace {
 
@@ -21,18 +22,30 @@ void WriteZeros(ValueWriter &writer, int n)
     writer.Write(zeros, size_t(n));
 }
 
-void ReadDevType(std::string_view line, uint8_t &devType)
-{
-    const int32_t value = KeyInt(line, "DevType=");
-    if (value >= 0 && value < DevTypeLimit)
-        devType = uint8_t(value);
-}
+// The text keys every device has, then those of output devices; the binary
+// forms hold the port name and the families beside them.
+constexpr TFieldRule DeviceKey = {.Binary = fbNone, .Always = true};
+constexpr TField<TDevice> DeviceKeys[] = {
+    {"DevName=", &TDevice::DevName, DeviceKey},
+    {"DevPort=", &TDevice::DevPort, DeviceKey},
+    {"DevType=", &TDevice::DevType,
+     {.Binary = fbNone, .Range = frKeep, .Min = 0, .Max = DevTypeLimit - 1, .Always = true}},
+    {"DevSzPName=", &TDevice::DevSzPName, DeviceKey},
+};
+
+constexpr TFieldRule WordKey = {.Binary = fbNone, .Range = frThrow, .Always = true};
+constexpr TField<TOutDevice> OutDeviceKeys[] = {
+    {"OutDev_SyId=", &TOutDevice::OutDev_SyId, DeviceKey},
+    {"OutDev_Flag=", &TOutDevice::OutDev_Flag, WordKey},
+    {"OutDev_InstrChn=", &TOutDevice::OutDev_InstrChn, WordKey},
+    {"OutDev_DrumCh=", &TOutDevice::OutDev_DrumCh, WordKey},
+};
 
 // The port name from level 3 on, padding in its place before; true at level 3
 // and above.
 bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
 {
-    if (DeviceLevelRead() < 3) {
+    if (DeviceLevelRead(reader) < 3) {
         Skip(reader, oldPadding);
         return false;
     }
@@ -42,31 +55,10 @@ bool ReadPortName(ValueReader &reader, std::string &name, int oldPadding)
 
 void WritePortName(ValueWriter &writer, const std::string &name, int oldPadding)
 {
-    if (LibraryLevelWrite() >= 3)
+    if (LibraryLevelWrite(writer) >= 3)
         WriteItemString(writer, name);
     else
         WriteZeros(writer, oldPadding);
-}
-
-// The text keys of the fields every device has.
-void ReadDeviceKeys(std::string_view line, TDevice &device)
-{
-    if (HasKey(line, "DevName="))
-        device.DevName = KeyQuotedText(line, "DevName=");
-    if (HasKey(line, "DevPort="))
-        device.DevPort = KeyInt(line, "DevPort=");
-    if (HasKey(line, "DevType="))
-        ReadDevType(line, device.DevType);
-    if (HasKey(line, "DevSzPName="))
-        device.DevSzPName = KeyQuotedText(line, "DevSzPName=");
-}
-
-void WriteDeviceKeys(std::vector<std::string> &lines, const std::string &key, const TDevice &device)
-{
-    lines.push_back(key + "DevName=" + QuotedText(device.DevName));
-    lines.push_back(key + "DevPort=" + std::to_string(device.DevPort));
-    lines.push_back(key + "DevType=" + std::to_string(device.DevType));
-    lines.push_back(key + "DevSzPName=" + QuotedText(device.DevSzPName));
 }
 
 } // namespace
@@ -76,7 +68,7 @@ void WriteDeviceKeys(std::vector<std::string> &lines, const std::string &key, co
 std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bool readTag)
 {
     if (readTag)
-        reader.ReadWord();
+        ReadRecordTag(reader, RecordTag);
     auto device = std::make_unique<TOutDevice>(ReadItemString(reader), 0, dtMidiOut, true);
     device->OutDev_Flag = reader.ReadWord();
     device->DevPort = ReadFileWidthInt(reader);
@@ -87,8 +79,6 @@ std::unique_ptr<TOutDevice> TOutDevice::CreateFromReader(ValueReader &reader, bo
     device->DevType = reader.ReadByte();
     const bool current = ReadPortName(reader, device->DevSzPName, OldOutDevicePadding);
 
-    if (device->DevPort < 0 || device->DevPort >= MidiOutPortCount())
-        device->DevPort = 0;
     if (device->OutDev_SyId > 12)
         device->OutDev_SyId = 12;
     if (!current)
@@ -129,15 +119,8 @@ std::unique_ptr<TOutDevice> TOutDevice::CreateFromText(const std::vector<std::st
                 break;
             continue;
         }
-        ReadDeviceKeys(line, *device);
-        if (HasKey(line, "OutDev_SyId="))
-            device->OutDev_SyId = KeyInt(line, "OutDev_SyId=");
-        if (HasKey(line, "OutDev_Flag="))
-            device->OutDev_Flag = KeyWord(line, "OutDev_Flag=");
-        if (HasKey(line, "OutDev_InstrChn="))
-            device->OutDev_InstrChn = KeyWord(line, "OutDev_InstrChn=");
-        if (HasKey(line, "OutDev_DrumCh="))
-            device->OutDev_DrumCh = KeyWord(line, "OutDev_DrumCh=");
+        ReadFieldKeys<TDevice>(line, *device, DeviceKeys);
+        ReadFieldKeys(line, *device, OutDeviceKeys);
     }
     return device;
 }
@@ -146,11 +129,8 @@ void TOutDevice::WriteText(std::vector<std::string> &lines, const std::string &i
 {
     const std::string key = indent + " ";
     lines.push_back(indent + "<OutDevice>");
-    WriteDeviceKeys(lines, key, *this);
-    lines.push_back(key + "OutDev_SyId=" + std::to_string(OutDev_SyId));
-    lines.push_back(key + "OutDev_Flag=" + std::to_string(OutDev_Flag));
-    lines.push_back(key + "OutDev_InstrChn=" + std::to_string(OutDev_InstrChn));
-    lines.push_back(key + "OutDev_DrumCh=" + std::to_string(OutDev_DrumCh));
+    WriteFieldKeys<TDevice>(lines, key, *this, DeviceKeys);
+    WriteFieldKeys(lines, key, *this, OutDeviceKeys);
     Families.WriteText(lines, key);
     lines.push_back(indent + "</OutDevice>");
 }
@@ -201,7 +181,7 @@ std::unique_ptr<TInDevice> TInDevice::CreateFromText(const std::vector<std::stri
     device->InSet = device->ThruSet = EveryKind();
     for (; index < int(lines.size()); ++index) {
         const std::string &line = lines[size_t(index)];
-        ReadDeviceKeys(line, *device);
+        ReadFieldKeys<TDevice>(line, *device, DeviceKeys);
         if (HasKey(line, "InDevCh="))
             device->InDevCh = KeyWord(line, "InDevCh=");
         for (const TInSetKind &kind : InSetKinds()) {
@@ -220,7 +200,7 @@ void TInDevice::WriteText(std::vector<std::string> &lines, const std::string &in
 {
     const std::string key = indent + " ";
     lines.push_back(indent + "<InDevice>");
-    WriteDeviceKeys(lines, key, *this);
+    WriteFieldKeys<TDevice>(lines, key, *this, DeviceKeys);
     for (const TInSetKind &kind : InSetKinds())
         if (!StatusSetHasAny(InSet, kind.bits))
             lines.push_back(key + "InSet" + kind.inSuffix + "=FALSE");
@@ -237,11 +217,15 @@ void TInDevice::WriteText(std::vector<std::string> &lines, const std::string &in
 void TDeviceList::ReadDevices(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i) {
-        if (reader.ReadWord() == TOutDevice::RecordTag)
+        const uint16_t tag = reader.ReadWord();
+        if (tag == TOutDevice::RecordTag)
             Add(TOutDevice::CreateFromReader(reader, false));
-        else
+        else if (tag == TInDevice::RecordTag)
             Add(TInDevice::CreateFromReader(reader));
+        else
+            throw EInvalidValue();
     }
 }
 
@@ -249,7 +233,7 @@ void TDeviceList::WriteTo(ValueWriter &writer) const
 {
     std::vector<const TDevice *> written;
     for (int i = 0; i < Count(); ++i) {
-        if (LibraryLevelWrite() >= 3) {
+        if (LibraryLevelWrite(writer) >= 3) {
             written.push_back(Device(i));
         } else if (Device(i)->IsInDevice()) {
             written.push_back(Device(i));   // older files hold only the MIDI-in device

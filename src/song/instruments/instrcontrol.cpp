@@ -1,7 +1,25 @@
 #include "song/instruments/instrcontrol.h"
 
+#include "foundation/fieldtable.h"
 #include "foundation/textfuncs.h"
 #include "platform/resources/symbolres.h"
+
+namespace {
+
+// In the order of the binary form; the text form writes Name, CtrlNr and
+// CtrlFlag, then CtrlRPN, CtrlType and CtrlRange.
+using Ctl = TController;
+constexpr TField<Ctl> ControllerFields[] = {
+    {"Name=", &Ctl::Name, {.Binary = fbVersioned}},
+    {"", &Ctl::CtrlText, {.Binary = fbVersioned}},
+    {"CtrlNr=", &Ctl::CtrlNr, {.Range = frThrow}},
+    {"CtrlRange=", &Ctl::CtrlRange, {.Range = frKeep, .Min = 0, .Max = 11, .Default = Ctl::cr128, .TextGroup = 3}},
+    {"CtrlFlag=", &Ctl::CtrlFlag, {.Range = frThrow}},
+    {"CtrlType=", &Ctl::CtrlType, {.Range = frKeep, .Min = 0, .Max = 6, .Default = Ctl::ctMsb, .TextGroup = 2}},
+    {"CtrlRPN=", &Ctl::CtrlRPN, {.Range = frThrow, .TextGroup = 1}},
+};
+
+} // namespace
 
 // ---- TController ----
 
@@ -14,15 +32,9 @@ std::unique_ptr<TController> TController::CreateCopy(const TController &source)
 
 std::unique_ptr<TController> TController::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto ctrl = std::make_unique<TController>(std::string(), 0);
-    ctrl->Name = ReadItemString(reader);
-    ctrl->CtrlText = ReadItemString(reader);
-    ctrl->CtrlNr = reader.ReadByte();
-    ctrl->CtrlRange = reader.ReadByte();
-    ctrl->CtrlFlag = reader.ReadByte();
-    ctrl->CtrlType = reader.ReadByte();
-    ctrl->CtrlRPN = reader.ReadWord();
+    ReadFields(reader, *ctrl, ControllerFields);
     if (ctrl->CtrlType == 0)
         ctrl->CtrlType = ctrl->CtrlRange == cr128 || ctrl->CtrlRange == crOnOff ? ctMsb : ctMsbLsb;
     else if (ctrl->CtrlType == ctMsbLsb && ctrl->CtrlRPN == 0)
@@ -33,13 +45,7 @@ std::unique_ptr<TController> TController::CreateFromReader(ValueReader &reader)
 void TController::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
-    WriteItemString(writer, Name);
-    WriteItemString(writer, CtrlText);
-    writer.WriteByte(CtrlNr);
-    writer.WriteByte(CtrlRange);
-    writer.WriteByte(CtrlFlag);
-    writer.WriteByte(CtrlType);
-    writer.WriteWord(CtrlRPN);
+    WriteFields(writer, *this, ControllerFields);
 }
 
 std::unique_ptr<TController> TController::CreateFromText(const std::vector<std::string> &lines, int &index,
@@ -48,24 +54,7 @@ std::unique_ptr<TController> TController::CreateFromText(const std::vector<std::
     auto ctrl = std::make_unique<TController>("Ctrl", 0);
     for (; index < int(lines.size()); ++index) {
         const std::string &line = lines[size_t(index)];
-        if (HasKey(line, "Name="))
-            ctrl->Name = KeyQuotedText(line, "Name=");
-        if (HasKey(line, "CtrlNr="))
-            ctrl->CtrlNr = KeyByte(line, "CtrlNr=");
-        if (HasKey(line, "CtrlFlag="))
-            ctrl->CtrlFlag = KeyByte(line, "CtrlFlag=");
-        if (HasKey(line, "CtrlRPN="))
-            ctrl->CtrlRPN = KeyWord(line, "CtrlRPN=");
-        if (HasKey(line, "CtrlType=")) {
-            const int32_t type = KeyInt(line, "CtrlType=");
-            if (type >= 0 && type < 7)
-                ctrl->CtrlType = uint8_t(type);
-        }
-        if (HasKey(line, "CtrlRange=")) {
-            const int32_t range = KeyInt(line, "CtrlRange=");
-            if (range >= 0 && range < 12)
-                ctrl->CtrlRange = uint8_t(range);
-        }
+        ReadFieldKeys(line, *ctrl, ControllerFields);
         if (HasKey(line, closingTag))
             break;
     }
@@ -74,20 +63,8 @@ std::unique_ptr<TController> TController::CreateFromText(const std::vector<std::
 
 void TController::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    const std::string key = indent + " ";
     lines.push_back(indent + "<Ctrl>");
-    if (!Name.empty())
-        lines.push_back(key + "Name=" + QuotedText(Name));
-    if (CtrlNr != 0)
-        lines.push_back(key + "CtrlNr=" + std::to_string(CtrlNr));
-    if (CtrlFlag != 0)
-        lines.push_back(key + "CtrlFlag=" + std::to_string(CtrlFlag));
-    if (CtrlRPN != 0)
-        lines.push_back(key + "CtrlRPN=" + std::to_string(CtrlRPN));
-    if (CtrlType != ctMsb)
-        lines.push_back(key + "CtrlType=" + std::to_string(CtrlType));
-    if (CtrlRange != cr128)
-        lines.push_back(key + "CtrlRange=" + std::to_string(CtrlRange));
+    WriteFieldKeys(lines, indent + " ", *this, ControllerFields);
     lines.push_back(indent + "</Ctrl>");
 }
 

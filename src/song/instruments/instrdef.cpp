@@ -1,8 +1,21 @@
 #include "song/instruments/instrdef.h"
 
+#include "foundation/fieldtable.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/instritem.h"
 #include "song/instruments/instrlib.h"
+
+namespace {
+
+using Def = TInstrDef;
+constexpr TFieldRule Name31 = {.Binary = fbVersioned, .Always = true, .Chars = 31};
+constexpr TField<Def> DefFields[] = {
+    {" DeviceName=", &Def::DeviceName, Name31},
+    {" FamilyName=", &Def::FamilyName, Name31},
+    {" InstrName=", &Def::InstrName, Name31},
+};
+
+} // namespace
 
 std::unique_ptr<TInstrDef> TInstrDef::Create(std::string device, std::string family, std::string instrument)
 {
@@ -27,17 +40,13 @@ std::unique_ptr<TInstrDef> TInstrDef::CreateCopy(const TInstrDef &source)
 std::unique_ptr<TInstrDef> TInstrDef::CreateFromReader(ValueReader &reader)
 {
     auto def = std::make_unique<TInstrDef>();
-    def->DeviceName = ReadFormatString(reader, StringLayoutRead(), 31);
-    def->FamilyName = ReadFormatString(reader, StringLayoutRead(), 31);
-    def->InstrName = ReadFormatString(reader, StringLayoutRead(), 31);
+    ReadFields(reader, *def, DefFields);
     return def;
 }
 
 void TInstrDef::WriteTo(ValueWriter &writer) const
 {
-    WriteFormatString(writer, FileStringFormat, DeviceName, 31);
-    WriteFormatString(writer, FileStringFormat, FamilyName, 31);
-    WriteFormatString(writer, FileStringFormat, InstrName, 31);
+    WriteFields(writer, *this, DefFields);
 }
 
 void TInstrDef::ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag)
@@ -46,18 +55,11 @@ void TInstrDef::ReadText(const std::vector<std::string> &lines, int &index, std:
         const std::string &line = lines[size_t(index)];
         if (HasKey(line, closingTag))
             return;
-        if (HasKey(line, " DeviceName="))
-            DeviceName = KeyQuotedText(line, " DeviceName=");
-        if (HasKey(line, " FamilyName="))
-            FamilyName = KeyQuotedText(line, " FamilyName=");
-        if (HasKey(line, " InstrName="))
-            InstrName = KeyQuotedText(line, " InstrName=");
+        ReadFieldKeys(line, *this, DefFields);
     }
 }
 
 void TInstrDef::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    lines.push_back(indent + " DeviceName=" + QuotedText(DeviceName));
-    lines.push_back(indent + " FamilyName=" + QuotedText(FamilyName));
-    lines.push_back(indent + " InstrName=" + QuotedText(InstrName));
+    WriteFieldKeys(lines, indent, *this, DefFields);
 }

@@ -1,5 +1,6 @@
 #include "song/instruments/instrfamily.h"
 
+#include "foundation/fieldtable.h"
 #include "foundation/midibytes.h"
 #include "foundation/textfuncs.h"
 #include "platform/resources/symbolres.h"
@@ -59,6 +60,16 @@ bool TypeIsWritten(uint8_t famType)
 {
     return famType >= ftMelodic && famType <= ftSysex;
 }
+
+// The keys of the text form; the binary form holds the entries between the
+// type and the flags.
+using Fam = TInstrFamily;
+constexpr TField<Fam> FamilyKeys[] = {
+    {"FamName=", &Fam::FamName, {.Binary = fbNone, .Always = true}},
+    {"FamSymId=", &Fam::FamSymId, {.Binary = fbNone, .Always = true}},
+    {"FamType=", &Fam::FamType, {.Binary = fbNone, .Range = frKeep, .Min = 0, .Max = FamTypeLimit - 1, .Always = true}},
+    {"FamFlags=", &Fam::FamFlags, {.Binary = fbNone, .Range = frThrow}},
+};
 
 } // namespace
 
@@ -286,7 +297,7 @@ QImage TInstrFamily::CreateSymbolBitmap() const
 
 std::unique_ptr<TInstrFamily> TInstrFamily::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     std::string name = ReadItemString(reader);
     const uint8_t famType = reader.ReadByte();
     int32_t symbol = ReadFileWidthInt(reader);
@@ -331,17 +342,7 @@ std::unique_ptr<TInstrFamily> TInstrFamily::CreateFromText(const std::vector<std
             family->Items.Add(std::move(entry));
             continue;
         }
-        if (HasKey(line, "FamName="))
-            family->FamName = KeyQuotedText(line, "FamName=");
-        if (HasKey(line, "FamSymId="))
-            family->FamSymId = KeyInt(line, "FamSymId=");
-        if (HasKey(line, "FamType=")) {
-            const int32_t famType = KeyInt(line, "FamType=");
-            if (famType >= 0 && famType < FamTypeLimit)
-                family->FamType = uint8_t(famType);
-        }
-        if (HasKey(line, "FamFlags="))
-            family->FamFlags = KeyWord(line, "FamFlags=");
+        ReadFieldKeys(line, *family, FamilyKeys);
     }
     return family;
 }
@@ -350,11 +351,7 @@ void TInstrFamily::WriteText(std::vector<std::string> &lines, const std::string 
 {
     const std::string key = indent + " ";
     lines.push_back(indent + "<Family>");
-    lines.push_back(key + "FamName=" + QuotedText(FamName));
-    lines.push_back(key + "FamSymId=" + std::to_string(FamSymId));
-    lines.push_back(key + "FamType=" + std::to_string(FamType));
-    if (FamFlags != 0)
-        lines.push_back(key + "FamFlags=" + std::to_string(FamFlags));
+    WriteFieldKeys(lines, key, *this, FamilyKeys);
     Items.WriteText(lines, key, FamType);
     lines.push_back(indent + "</Family>");
 }
@@ -370,13 +367,14 @@ void TInstrFamilyList::CopyFrom(const TInstrFamilyList &source)
 void TInstrFamilyList::ReadFamilies(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i)
         Add(TInstrFamily::CreateFromReader(reader));
 }
 
 void TInstrFamilyList::WriteTo(ValueWriter &writer) const
 {
-    const bool withCombi = LibraryLevelWrite() > 2;
+    const bool withCombi = LibraryLevelWrite(writer) > 2;
     std::vector<const TInstrFamily *> written;
     for (int i = 0; i < Count(); ++i)
         if (withCombi || Family(i)->FamType != ftCombiControllers)

@@ -11,17 +11,12 @@ bool SameTextNoCase(std::string_view a, std::string_view b)
 
 std::string ReadItemString(ValueReader &reader)
 {
-    return ReadVersionedString(reader, StringLayoutRead());
+    return ReadVersionedString(reader, StringLayoutRead(reader));
 }
 
 void WriteItemString(ValueWriter &writer, const std::string &text)
 {
-    WriteVersionedString(writer, FileStringFormat, text);
-}
-
-int32_t ReadFileWidthInt(ValueReader &reader)
-{
-    return ReadVersionedInt(reader, FileIntWidth >= 4 ? 3 : 2);
+    WriteVersionedString(writer, text);
 }
 
 namespace {
@@ -36,16 +31,6 @@ int32_t KeyInRange(std::string_view line, std::string_view key, int32_t minimum,
 }
 
 } // namespace
-
-uint8_t KeyByte(std::string_view line, std::string_view key)
-{
-    return uint8_t(KeyInRange(line, key, 0, 255));
-}
-
-int8_t KeyShortInt(std::string_view line, std::string_view key)
-{
-    return int8_t(KeyInRange(line, key, -128, 127));
-}
 
 uint16_t KeyWord(std::string_view line, std::string_view key)
 {

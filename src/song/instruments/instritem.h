@@ -46,16 +46,13 @@ template <class Taken> std::string FirstFreeName(const std::string &name, Taken 
 
 // Library levels: entry 10 of the version tables for the catalogue, entry 11
 // for devices; entry 18 chooses the string layout and 19 the wave layout.
-inline int CatalogueLevelRead() { return ReadVersionTable.table[10]; }
-inline int DeviceLevelRead() { return ReadVersionTable.table[11]; }
-inline int LibraryLevelWrite() { return WriteVersionTable[10]; }
-inline int StringLayoutRead() { return ReadVersionTable.table[18]; }
+inline int CatalogueLevelRead(const ValueReader &reader) { return reader.Format().Versions[10]; }
+inline int DeviceLevelRead(const ValueReader &reader) { return reader.Format().Versions[11]; }
+inline int LibraryLevelWrite(const ValueWriter &writer) { return writer.Format().Versions[10]; }
+inline int StringLayoutRead(const ValueReader &reader) { return reader.Format().Versions[18]; }
 std::string ReadItemString(ValueReader &reader);              // versioned string
 void WriteItemString(ValueWriter &writer, const std::string &text);
-int32_t ReadFileWidthInt(ValueReader &reader);                // FileIntWidth bytes, signed
 
 // Text keys whose value must fit its field; a value outside throws ERangeError.
-uint8_t KeyByte(std::string_view line, std::string_view key);
-int8_t KeyShortInt(std::string_view line, std::string_view key);
 uint16_t KeyWord(std::string_view line, std::string_view key);
 bool HasKey(std::string_view line, std::string_view key);

@@ -1,7 +1,7 @@
 #include "song/instruments/instrlib.h"
 
+#include "foundation/errors.h"
 #include "foundation/textfuncs.h"
-#include "song/engineops.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrdef.h"
 #include "foundation/textfile.h"
@@ -135,15 +135,25 @@ void TInstrLib::SelectOutDevice(const TOutDevice *device)
         return;
     }
     CurrentOutDeviceName = device->DevName;
-    if (ThruInstrument) {
+    if (ThruInstrument)
         ThruInstrument->Instr.DeviceName = CurrentOutDeviceName;
-        MidiSetThruInstrument(*this, *ThruInstrument);
-    }
 }
 
 void TInstrLib::SelectInDevice(const TInDevice *device)
 {
     CurrentInDeviceName = device ? device->DevName : DefaultInDeviceName;
+}
+
+const TOutDevice *TInstrLib::SelectStoredDevices()
+{
+    const TOutDevice *out = nullptr;
+    if (StoredOutIndex) {
+        out = GetOutDevice(*StoredOutIndex);
+        SelectOutDevice(out);
+    }
+    if (StoredInIndex)
+        SelectInDevice(GetInDevice(*StoredInIndex));
+    return out;
 }
 
 std::string TInstrLib::MakeUniqueDeviceName(const std::string &name) const
@@ -229,71 +239,66 @@ void TInstrLib::BuildPortSets(TPortSet &outPorts, TPortSet &secondPorts) const
     secondPorts.fill(0);
     for (int i = 1; i < Devices.Count(); ++i) {
         const TDevice *device = Devices.Device(i);
-        if (device->IsOutputType() && !device->IsInDevice())
-            MidiPortSetInclude(outPorts, device->DevPort);
+        if (device->IsOutputType() && !device->IsInDevice()) {
+            const uint8_t port = uint8_t(device->DevPort);   // mod 256
+            outPorts[port / 8] |= uint8_t(1u << (port % 8));
+        }
     }
 }
 
-void TInstrLib::RefreshPortNames()
+void TInstrLib::RefreshPortNames(const TPortList &ports)
 {
-    if (MidiOutPortCount() == 0)
+    if (ports.Out.empty())
         return;
     for (int i = 0; i < Devices.Count(); ++i) {
         if (TOutDevice *out = Devices.OutDevice(i))
-            out->RefreshPortName();
+            out->RefreshPortName(ports);
         else
-            Devices.InDevice(i)->RefreshPortName();
+            Devices.InDevice(i)->RefreshPortName(ports);
     }
 }
 
-void TInstrLib::ResolvePorts()
+void TInstrLib::ResolvePorts(const TPortList &ports)
 {
-    if (MidiOutPortCount() == 0)
+    if (ports.Out.empty())
         return;
     for (int i = 0; i < Devices.Count(); ++i) {
         if (TOutDevice *out = Devices.OutDevice(i))
-            out->ResolvePort();
+            out->ResolvePort(ports);
         else
-            Devices.InDevice(i)->ResolvePort();
+            Devices.InDevice(i)->ResolvePort(ports);
     }
+}
+
+std::vector<const TOutDevice *> TInstrLib::SysexDevices() const
+{
+    std::vector<const TOutDevice *> devices;
+    for (int i = 0; i < Devices.Count(); ++i)
+        if (const TOutDevice *device = Devices.OutDevice(i); device && device->IsOutputType())
+            devices.push_back(device);
+    return devices;
 }
 
 bool TInstrLib::HasFlaggedSysex(int bit) const
 {
-    for (int i = 0; i < Devices.Count(); ++i)
-        if (const TOutDevice *device = Devices.OutDevice(i); device && device->IsOutputType() &&
-                                                             device->HasFlaggedSysex(bit))
+    for (const TOutDevice *device : SysexDevices())
+        if (device->HasFlaggedSysex(bit))
             return true;
     return false;
-}
-
-void TInstrLib::SendFlaggedSysex(int bit)
-{
-    for (int i = 0; i < Devices.Count(); ++i)
-        if (TOutDevice *device = Devices.OutDevice(i); device && device->IsOutputType())
-            device->SendFlaggedSysex(bit);
 }
 
 // ---- binary form ----
 
 std::unique_ptr<TInstrLib> TInstrLib::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, rtInstrLib);
     auto library = std::make_unique<TInstrLib>(std::string(), 0);
     library->Devices.ClearItems();
     library->Devices.ReadDevices(reader);
-    const int32_t outIndex = ReadVersionedInt(reader, ReadVersionTable.headerType);
-    if (const TOutDevice *device = library->GetOutDevice(outIndex))
-        library->SelectOutDevice(device);
-    else
-        CurrentOutDeviceName = DefaultOutDeviceName;
-    const int32_t inIndex = reader.ReadInt32Raw();
+    library->StoredOutIndex = ReadVersionedInt(reader, reader.Format().HeaderType);
+    library->StoredInIndex = reader.ReadInt32Raw();
     uint8_t reserved[10];
     reader.Read(reserved, sizeof reserved);
-    if (const TInDevice *device = library->GetInDevice(inIndex))
-        library->SelectInDevice(device);
-    else
-        CurrentInDeviceName = DefaultInDeviceName;
     return library;
 }
 
@@ -330,7 +335,8 @@ void TInstrLib::SaveText(const std::string &fileName) const
 
 std::unique_ptr<TInstrLib> TInstrLib::CreateFromText(const std::string &fileName)
 {
-    if (!TextFileExists(fileName))
+    // Only a missing file gives the empty library; a folder is refused by name.
+    if (PathKind(fileName) == TPathKind::Missing)
         return CreateFromLines(fileName, {});
     return CreateFromLines(fileName, ReadTextLines(fileName));
 }
@@ -340,20 +346,25 @@ std::unique_ptr<TInstrLib> TInstrLib::CreateFromLines(const std::string &fileNam
 {
     auto library = std::make_unique<TInstrLib>(fileName, TextLibraryVersion);
     library->Devices.ClearItems();
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const std::string &line = lines[size_t(i)];
-        if (HasKey(line, "<InDevice>")) {
-            library->Devices.ReadInDevice(lines, i, "</InDevice>");
-        } else if (HasKey(line, "<OutDevice>")) {
-            library->Devices.ReadOutDevice(lines, i, "</OutDevice>");
-        } else {
-            if (HasKey(line, "DataVersion="))
-                library->DataVersion = KeyInt(line, "DataVersion=");
-            if (HasKey(line, "LibInfo="))
-                library->LibInfo = KeyQuotedText(line, "LibInfo=");
-            // "LibName=" holds where the file was saved; the file is saved
-            // again where it was read from.
+    int i = 0;
+    try {
+        for (; i < int(lines.size()); ++i) {
+            const std::string &line = lines[size_t(i)];
+            if (HasKey(line, "<InDevice>")) {
+                library->Devices.ReadInDevice(lines, i, "</InDevice>");
+            } else if (HasKey(line, "<OutDevice>")) {
+                library->Devices.ReadOutDevice(lines, i, "</OutDevice>");
+            } else {
+                if (HasKey(line, "DataVersion="))
+                    library->DataVersion = KeyInt(line, "DataVersion=");
+                if (HasKey(line, "LibInfo="))
+                    library->LibInfo = KeyQuotedText(line, "LibInfo=");
+                // "LibName=" holds where the file was saved; the file is saved
+                // again where it was read from.
+            }
         }
+    } catch (const SonaviaError &) {
+        RethrowAtLine(fileName, i + 1);
     }
     return library;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The instrument library: the MIDI-in device and the output devices the user
 // plays through, the process-wide library and current device names, and the
-// resolving of instrument references into device, family and entry.
-#include "platform/midi/midiport.h"
+// resolving of instrument references into device, family and entry. The
+// library never talks to the MIDI engine; mididevices/librarysetup.h applies
+// a library to it.
 #include "song/instruments/devices.h"
+#include "song/instruments/portlist.h"
 
 #include <array>
 #include <cstdint>
@@ -38,7 +40,8 @@ constexpr int MaxLibraryDevices = 32;   // the MIDI-in device included
 constexpr int TextLibraryVersion = 5;
 constexpr uint8_t LibraryFileKind = 8;
 
-using TPortSet = TMidiPortSet;   // bit n: byte n div 8, bit n mod 8
+// 256 ports, bit n: bit (n mod 8) of byte n div 8, as the engine takes them.
+using TPortSet = std::array<uint8_t, 32>;
 
 class TInstrLib {
 public:
@@ -47,7 +50,8 @@ public:
     TInstrLib(const TInstrLib &) = delete;
     TInstrLib &operator=(const TInstrLib &) = delete;
 
-    // Binary form: the record after the file header.
+    // Binary form: the record after the file header. The current devices the
+    // record names are kept in StoredOutIndex and StoredInIndex.
     static std::unique_ptr<TInstrLib> CreateFromReader(ValueReader &reader);
     void WriteTo(ValueWriter &writer) const;
     // Text form; a missing file gives an empty library. The library keeps the
@@ -70,8 +74,13 @@ public:
     TInDevice *CurrentInDevice() const;
     bool IsCurrentOutDevice(const TDevice *device) const;
     TOutDevice *FindStyleSetupDevice() const;
+    // The current names; the thru instrument follows the output device. The
+    // engine learns of it only through SelectCurrentOutDevice (mididevices).
     void SelectOutDevice(const TOutDevice *device);
     void SelectInDevice(const TInDevice *device);
+    // Makes the stored current devices current; the output device selected,
+    // nullptr when none was.
+    const TOutDevice *SelectStoredDevices();
     std::string MakeUniqueDeviceName(const std::string &name) const;
     // The index of the added device; -1 (the caller keeps it) for a second
     // output device of a name or a 33rd device.
@@ -84,11 +93,12 @@ public:
     // Volume, pan, reverb and chorus controller numbers of the device.
     std::array<uint8_t, 4> GetMixerControllerNumbers(std::string_view deviceName) const;
     void BuildPortSets(TPortSet &outPorts, TPortSet &secondPorts) const;
-    void RefreshPortNames();
-    void ResolvePorts();
-    // Every output device (types 0 to 2) takes part.
+    void RefreshPortNames(const TPortList &ports);
+    void ResolvePorts(const TPortList &ports);
+    // The devices whose flagged system exclusive definitions are sent at
+    // program events: every output device (types 0 to 2).
+    std::vector<const TOutDevice *> SysexDevices() const;
     bool HasFlaggedSysex(int bit) const;
-    void SendFlaggedSysex(int bit);
 
     int DeviceCount() const { return Devices.Count(); }
 
@@ -98,6 +108,11 @@ public:
     TDeviceList Devices;
     int32_t DataVersion = 0;
     std::string Folder;
+    // List indices of the current devices a binary file names or a built
+    // library chooses; nullopt keeps the current names. SelectStoredDevices
+    // applies them: an index of no selectable device gives the default name.
+    std::optional<int32_t> StoredOutIndex;
+    std::optional<int32_t> StoredInIndex;
 };
 
 extern std::unique_ptr<TInstrLib> InstrLib;

@@ -34,12 +34,16 @@ void TSysex::SplitIntoElements(std::string data)
         }
         Elements.Append(std::move(info));
     };
-    while (data.find(' ') != std::string::npos) {
-        element(std::string_view(data).substr(0, 2));
-        data.erase(0, std::min<size_t>(3, data.size()));
+    // Groups of two digits and a blank while a blank follows, then the rest.
+    const std::string_view text(data);
+    const size_t lastBlank = text.rfind(' ');
+    size_t at = 0;
+    while (lastBlank != std::string_view::npos && at <= lastBlank) {
+        element(text.substr(at, 2));
+        at += 3;
     }
-    if (!data.empty())
-        element(data);
+    if (at < text.size())
+        element(text.substr(at));
 }
 
 int TSysex::PlaceholderKind() const
@@ -112,12 +116,12 @@ void TSysex::ExportText(std::vector<std::string> &lines) const
 
 std::unique_ptr<TSysex> TSysex::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto sysex = std::make_unique<TSysex>(std::string(), std::string());
     sysex->SysexName = ReadItemString(reader);
     sysex->SysexData = ReadItemString(reader);
     sysex->SysexFlag = reader.ReadWord();
-    if (CatalogueLevelRead() >= 3) {
+    if (CatalogueLevelRead(reader) >= 3) {
         sysex->Elements.ReadElements(reader);
     } else {
         reader.ReadInt32Raw();   // no element list in older files
@@ -132,7 +136,7 @@ void TSysex::WriteTo(ValueWriter &writer) const
     WriteItemString(writer, SysexName);
     WriteItemString(writer, SysexData);
     writer.WriteWord(SysexFlag);
-    if (LibraryLevelWrite() >= 3)
+    if (LibraryLevelWrite(writer) >= 3)
         Elements.WriteTo(writer);
     else
         writer.WriteInt32Raw(0);

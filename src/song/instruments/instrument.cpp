@@ -1,7 +1,24 @@
 #include "song/instruments/instrument.h"
 
+#include "foundation/fieldtable.h"
 #include "foundation/midibytes.h"
 #include "foundation/textfuncs.h"
+
+namespace {
+
+// The text form; the binary form packs the bank into two of nine bytes.
+using In = TInstrument;
+constexpr TFieldRule InText = {.Binary = fbNone, .Range = frThrow};
+constexpr TField<In> InstrumentKeys[] = {
+    {"Name=", &In::Name, InText},
+    {"KeyNr=", &In::KeyNr, InText},
+    {"Flag=", &In::Flag, InText},
+    {"PatchNr=", &In::PatchNr, InText},
+    {"BankNr=", &In::BankNr, InText},
+    {"Vol=", &In::Vol, InText},
+};
+
+} // namespace
 
 TInstrument::TInstrument(std::string name, uint8_t program, uint8_t key, uint16_t bank, int8_t volume)
     : TInstrObj(std::move(name), key), PatchNr(program), BankNr(bank), Vol(volume)
@@ -25,7 +42,7 @@ uint8_t TInstrument::BankLsb() const
 
 std::unique_ptr<TInstrument> TInstrument::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto instr = std::make_unique<TInstrument>();
     instr->Name = ReadItemString(reader);
     uint8_t fields[9];
@@ -52,18 +69,7 @@ std::unique_ptr<TInstrument> TInstrument::CreateFromText(const std::vector<std::
     auto instr = std::make_unique<TInstrument>("Instr", 0, 0, 0, 0);
     for (; index < int(lines.size()); ++index) {
         const std::string &line = lines[size_t(index)];
-        if (HasKey(line, "Name="))
-            instr->Name = KeyQuotedText(line, "Name=");
-        if (HasKey(line, "KeyNr="))
-            instr->KeyNr = KeyByte(line, "KeyNr=");
-        if (HasKey(line, "Flag="))
-            instr->Flag = KeyByte(line, "Flag=");
-        if (HasKey(line, "PatchNr="))
-            instr->PatchNr = KeyByte(line, "PatchNr=");
-        if (HasKey(line, "BankNr="))
-            instr->BankNr = KeyWord(line, "BankNr=");
-        if (HasKey(line, "Vol="))
-            instr->Vol = KeyShortInt(line, "Vol=");
+        ReadFieldKeys(line, *instr, InstrumentKeys);
         if (HasKey(line, closingTag))
             break;
     }
@@ -72,19 +78,7 @@ std::unique_ptr<TInstrument> TInstrument::CreateFromText(const std::vector<std::
 
 void TInstrument::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    const std::string key = indent + " ";
     lines.push_back(indent + "<Instr>");
-    if (!Name.empty())
-        lines.push_back(key + "Name=" + QuotedText(Name));
-    if (KeyNr != 0)
-        lines.push_back(key + "KeyNr=" + std::to_string(KeyNr));
-    if (Flag != 0)
-        lines.push_back(key + "Flag=" + std::to_string(Flag));
-    if (PatchNr != 0)
-        lines.push_back(key + "PatchNr=" + std::to_string(PatchNr));
-    if (BankNr != 0)
-        lines.push_back(key + "BankNr=" + std::to_string(BankNr));
-    if (Vol != 0)
-        lines.push_back(key + "Vol=" + std::to_string(Vol));
+    WriteFieldKeys(lines, indent + " ", *this, InstrumentKeys);
     lines.push_back(indent + "</Instr>");
 }

@@ -1,6 +1,7 @@
 #include "song/instruments/metalib.h"
 
 #include "foundation/errors.h"
+#include "foundation/fieldtable.h"
 #include "foundation/midibytes.h"
 #include "foundation/textfuncs.h"
 #include "song/instruments/instritem.h"
@@ -20,6 +21,15 @@ std::string HexByte(uint8_t value)
     std::snprintf(text, sizeof text, "%02X", value);
     return text;
 }
+
+// The name's text form (left out while it is "Info") is written and read by hand.
+using Info = TExtendetInfo;
+constexpr TField<Info> InfoFields[] = {
+    {"", &Info::Name, {.Binary = fbVersioned, .Chars = 31}},
+    {"Value=", &Info::Value, {.Range = frThrow}},
+    {"Range=", &Info::Range, {.Range = frThrow, .Default = 1}},
+    {"IsHex=", &Info::IsHex, {.Default = 1}},
+};
 
 } // namespace
 
@@ -52,22 +62,16 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateCopy(const TExtendetInfo &so
 
 std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
+    ReadRecordTag(reader, RecordTag);
     auto info = std::make_unique<TExtendetInfo>();
-    info->Name = ReadFormatString(reader, StringLayoutRead(), 31);
-    info->Value = reader.ReadByte();
-    info->Range = reader.ReadByte();
-    info->IsHex = reader.ReadByte() != 0;
+    ReadFields(reader, *info, InfoFields);
     return info;
 }
 
 void TExtendetInfo::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(RecordTag);
-    WriteFormatString(writer, FileStringFormat, Name, 31);
-    writer.WriteByte(Value);
-    writer.WriteByte(Range);
-    writer.WriteByte(IsHex ? 1 : 0);
+    WriteFields(writer, *this, InfoFields);
 }
 
 std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromText(const std::vector<std::string> &lines, int start)
@@ -79,12 +83,7 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromText(const std::vector<s
             break;   // an unclosed block
         if (HasKey(line, "Name="))
             info->Name = Unquote(TextAfterFirst(line, "Name="));
-        if (HasKey(line, "Value="))
-            info->Value = KeyByte(line, "Value=");
-        if (HasKey(line, "Range="))
-            info->Range = KeyByte(line, "Range=");
-        if (HasKey(line, "IsHex="))
-            info->IsHex = KeyBool(line, "IsHex=");
+        ReadFieldKeys(line, *info, InfoFields);
         if (HasKey(line, "</ExtInfo>"))
             break;
     }
@@ -96,12 +95,7 @@ void TExtendetInfo::WriteText(std::vector<std::string> &lines, const std::string
     lines.push_back(indent + "<ExtInfo>");
     if (Name != "Info")
         lines.push_back(indent + " Name=" + QuotedText(Name));
-    if (Value != 0)
-        lines.push_back(indent + " Value=" + std::to_string(Value));
-    if (Range != 1)
-        lines.push_back(indent + " Range=" + std::to_string(Range));
-    if (!IsHex)
-        lines.push_back(indent + " IsHex=FALSE");
+    WriteFieldKeys(lines, indent + " ", *this, InfoFields);
     lines.push_back(indent + "</ExtInfo>");
 }
 
@@ -141,6 +135,7 @@ std::unique_ptr<TExtendetInfoList> TExtendetInfoList::CreateFromReader(ValueRead
 void TExtendetInfoList::ReadElements(ValueReader &reader)
 {
     const TWoxList header(reader);
+    CheckItemCount(reader, header.StoredCount, sizeof(uint16_t));
     for (int i = 0; i < header.StoredCount; ++i)
         Append(TExtendetInfo::CreateFromReader(reader));
 }
@@ -202,17 +197,25 @@ std::unique_ptr<TMetaEvent> TMetaEvent::Create(std::string name, uint8_t type, s
 
 void TMetaEvent::ParseTemplate()
 {
-    while (Template.find(']') != std::string::npos) {
+    // Reads with a cursor: the template is cut once, at the end.
+    size_t at = 0;
+    bool openAhead = true;   // once no "[" is left, none is searched for again
+    while (Template.find(']', at) != std::string::npos) {
         std::string hex;
-        if (const size_t open = Template.find('['); open != std::string::npos) {
-            hex = Template.substr(0, open);
-            Template.erase(0, open + 1);
+        const size_t open = openAhead ? Template.find('[', at) : std::string::npos;
+        if (open != std::string::npos) {
+            hex = Template.substr(at, open - at);
+            at = open + 1;
+        } else {
+            openAhead = false;
         }
-        const size_t close = Template.find(']');
-        std::string label = Template.substr(0, close);
-        Template.erase(0, close + 1);
+        const size_t close = Template.find(']', at);
+        std::string label = Template.substr(at, close == std::string::npos ? std::string::npos : close - at);
+        if (close != std::string::npos)
+            at = close + 1;
         Elements.Append(TExtendetInfo::CreateFromHex(std::move(label), hex, true, 1));
     }
+    Template.erase(0, at);
 }
 
 std::unique_ptr<TMetaEvent> TMetaEvent::CreateCopy(const TMetaEvent &source)
@@ -271,7 +274,7 @@ std::string TMetaEvent::RebuildTemplate()
 
 TMetaLibrary::TMetaLibrary(std::string fileName) : FileName(std::move(fileName))
 {
-    if (TextFileExists(FileName))
+    if (PathKind(FileName) != TPathKind::Missing)
         Load();
 }
 
@@ -309,21 +312,40 @@ bool ParseMetaType(const std::string &text, uint8_t &type)
 
 void TMetaLibrary::Load()
 {
-    for (std::string rest : ReadTextLines(FileName)) {
+    const std::vector<std::string> lines = ReadTextLines(FileName);
+    int usable = 0, firstSkipped = 0;
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        std::string rest = lines[number - 1];
         if (rest.empty())
             continue;
+        // A NUL byte marks a binary file, not a damaged line.
+        if (rest.find('\0') != std::string::npos)
+            ThrowAtLine<EInvalidValue>(FileName, int(number));
+        const int skippedBefore = SkippedLines;
         const std::string name = CutAtChar(rest, '=');
         const std::string typeText = CutAtChar(rest, ',');
         uint8_t type = 0;
-        if (!ParseMetaType(typeText, type)) {
+        if (ParseMetaType(typeText, type)) {
+            try {
+                Events.Add(TMetaEvent::Create(name, type, rest));
+            } catch (const EConvertError &) {
+                ++SkippedLines;
+            } catch (const SonaviaError &) {
+                Events.ClearItems();
+                RethrowAtLine(FileName, int(number));
+            }
+        } else {
             ++SkippedLines;
-            continue;
         }
-        try {
-            Events.Add(TMetaEvent::Create(name, type, rest));
-        } catch (const EConvertError &) {
-            ++SkippedLines;
-        }
+        if (SkippedLines == skippedBefore)
+            ++usable;
+        else if (firstSkipped == 0)
+            firstSkipped = int(number);
+    }
+    // Lines of which none is a template: not a meta-event library.
+    if (usable == 0 && firstSkipped != 0) {
+        Events.ClearItems();
+        ThrowAtLine<EInvalidValue>(FileName, firstSkipped);
     }
 }
 

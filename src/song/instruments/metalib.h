@@ -89,13 +89,16 @@ private:
 
 class TMetaLibrary {
 public:
-    // Empty list; loads the file when it exists.
+    // Empty list; loads the file when anything lies at its path (a folder or
+    // an unreadable file throws, naming it).
     explicit TMetaLibrary(std::string fileName);
     static std::unique_ptr<TMetaLibrary> CreateCopy(const TMetaLibrary &source);
 
     // Appends the templates of the file. A line that is no template (type text
     // without digits, hexadecimal part that is empty or not hexadecimal) is
-    // skipped and counted in SkippedLines.
+    // skipped and counted in SkippedLines. A binary file, a file whose lines
+    // are all no template, and a value out of range throw, naming the file and
+    // line; nothing is kept then.
     void Load();
     // Writes every template as one line, creating the file when it is missing.
     void Save();

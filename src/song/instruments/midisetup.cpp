@@ -4,7 +4,6 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
-#include "song/engineops.h"
 #include "song/instruments/instrlib.h"
 
 std::unique_ptr<TMetronome> MetronomeSetup;
@@ -132,7 +131,7 @@ void TThruInstr::Save() const
 
 // ---- TMIDISync ----
 
-std::unique_ptr<TMIDISync> TMIDISync::Create()
+std::unique_ptr<TMIDISync> TMIDISync::Create(const TPortList &ports)
 {
     auto sync = std::make_unique<TMIDISync>();
     if (SettingsFile) {
@@ -140,37 +139,33 @@ std::unique_ptr<TMIDISync> TMIDISync::Create()
         sync->InPortName = GetStringSetting(*SettingsFile, sidMtcInPort);
         sync->SyncMode = ByteSetting(*SettingsFile, sidMtcFrameType);
     }
-    sync->ResolvePorts();
+    sync->ResolvePorts(ports);
     return sync;
 }
 
-void TMIDISync::Apply()
+void TMIDISync::Reload(const TPortList &ports)
 {
     if (SettingsFile) {
         OutPortName = SettingsFile->GetString(sidMtcOutPort, CurrentOutDeviceName);
         InPortName = SettingsFile->GetString(sidMtcInPort, CurrentInDeviceName);
     }
-    ResolvePorts();
+    ResolvePorts(ports);
     if (SettingsFile)
         SyncMode = ByteSetting(*SettingsFile, sidMtcFrameType);
-    MtcSetup(SyncMode, InPort, OutPort, uint32_t(SyncValue));
 }
 
 namespace {
 
-template <class CountFn, class CapsFn>
-void ResolvePort(std::string &name, uint16_t &port, CountFn count, CapsFn caps)
+void ResolvePort(std::string &name, uint16_t &port, const std::vector<TPortInfo> &ports)
 {
-    const int32_t ports = count();
-    TMidiPortCaps c;
     if (name.empty()) {
         port = 0;
-        if (ports > 0 && caps(0, c))
-            name = c.Name;
+        if (!ports.empty())
+            name = ports.front().Name;
         return;
     }
-    for (int32_t p = 0; p < ports; ++p)
-        if (caps(p, c) && c.Name == name) {
+    for (size_t p = 0; p < ports.size(); ++p)
+        if (ports[p].Name == name) {
             port = uint16_t(p);
             return;
         }
@@ -178,8 +173,8 @@ void ResolvePort(std::string &name, uint16_t &port, CountFn count, CapsFn caps)
 
 } // namespace
 
-void TMIDISync::ResolvePorts()
+void TMIDISync::ResolvePorts(const TPortList &ports)
 {
-    ResolvePort(OutPortName, OutPort, MidiOutPortCount, MidiOutPortCaps);
-    ResolvePort(InPortName, InPort, MidiInPortCount, MidiInPortCaps);
+    ResolvePort(OutPortName, OutPort, ports.Out);
+    ResolvePort(InPortName, InPort, ports.In);
 }

@@ -2,6 +2,7 @@
 // The process-wide MIDI set-up objects, kept in the settings store: the
 // metronome's click sound, where MIDI thru goes and the time-code ports.
 #include "song/instruments/instrdef.h"
+#include "song/instruments/portlist.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,13 +45,13 @@ public:
 class TMIDISync {
 public:
     // Create: the port names and frame rate from SettingsFile, the ports found by name.
-    static std::unique_ptr<TMIDISync> Create();
-    // Reads the settings again (the current devices' names as defaults),
-    // finds the ports and hands the set-up to the engine.
-    void Apply();
+    static std::unique_ptr<TMIDISync> Create(const TPortList &ports);
+    // Reads the settings again (the current devices' names as defaults) and
+    // finds the ports; ApplyMidiSync (mididevices) then hands it to the engine.
+    void Reload(const TPortList &ports);
     // Each port found by its exact name; an empty name takes port 0 and its
     // name; without a match the port number stays.
-    void ResolvePorts();
+    void ResolvePorts(const TPortList &ports);
 
     std::string OutPortName;
     uint16_t OutPort = 0;

@@ -9,7 +9,7 @@ std::unique_ptr<TWave> TWave::CreateFromReader(ValueReader &reader)
     wave->BufferSize = 0;
     wave->Name = ReadItemString(reader);
     wave->FileName = ReadItemString(reader);
-    if (ReadVersionTable.table[19] >= 1) {
+    if (reader.Format().Versions[19] >= 1) {
         reader.Read(wave->Format.data(), wave->Format.size());
     } else {
         uint8_t skipped[16];   // an older 14-byte and 2-byte block; the format stays zero

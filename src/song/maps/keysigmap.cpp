@@ -13,7 +13,7 @@
 
 namespace {
 
-// Entry 20 of the read version table: 1 or more once keys use the current numbering.
+// Entry 20 of the reader's version table: 1 or more once keys use the current numbering.
 constexpr size_t KeyLevelEntry = 20;
 
 int32_t Moved(int32_t value, int64_t delta)
@@ -100,7 +100,7 @@ std::unique_ptr<TTonartObj> TTonartObj::CreateFromReader(ValueReader &reader)
     const int32_t bar = ReadFileWidthRaw(reader, true);
     uint8_t key = reader.ReadByte();
     const int32_t tick = reader.ReadInt32Raw();
-    if (ReadVersionTable.table[KeyLevelEntry] == 0)
+    if (reader.Format().Versions[KeyLevelEntry] == 0)
         key = UpgradeKeyIndex(key);
     return std::make_unique<TTonartObj>(bar, tick, key);
 }
@@ -109,7 +109,7 @@ void TTonartObj::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(rtTonartObj);
     WriteVersionedInt(writer, BarNr);
-    writer.WriteByte(FileStringFormat == 2 && Tonart >= 2 ? uint8_t(Tonart - 1) : Tonart);
+    writer.WriteByte(writer.Format().StringFormat == 2 && Tonart >= 2 ? uint8_t(Tonart - 1) : Tonart);
     writer.WriteInt32Raw(Tick);
 }
 

@@ -42,7 +42,7 @@ void TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
 
 int32_t TGlobalCtrlColl::TempoAt(int32_t tick) const
 {
-    TMidiMsg *msg = nullptr;
+    const TMidiMsg *msg = nullptr;
     int32_t at = 0;
     if (FindPrev(TempoStatus, 0, 0, tick, msg, at) == 1)
         return msg->Flags;
@@ -64,7 +64,7 @@ bool TGlobalCtrlColl::SetTempoAt(int32_t tick, int32_t tempo)
 
 int TGlobalCtrlColl::FindNextTempo(int32_t tick, int32_t &tempo, int32_t &entryTick) const
 {
-    TMidiMsg *msg = nullptr;
+    const TMidiMsg *msg = nullptr;
     if (FindNext(TempoStatus, 0, 0, tick, msg, entryTick) == 1) {
         tempo = msg->Flags;
         return 1;
@@ -73,7 +73,7 @@ int TGlobalCtrlColl::FindNextTempo(int32_t tick, int32_t &tempo, int32_t &entryT
     return -1;
 }
 
-int TGlobalCtrlColl::FindTempoEntry(int32_t tick, int32_t tempo, TMidiMsg *&msg) const
+int TGlobalCtrlColl::FindTempoEntry(int32_t tick, int32_t tempo, const TMidiMsg *&msg) const
 {
     int last = UpperBound(tick);
     for (int i = LowerBound(tick); i < last; ++i) {
@@ -96,7 +96,7 @@ int64_t TGlobalCtrlColl::TickToMs(int32_t startTempo, int32_t tick) const
     int64_t previous = 0;
     int64_t from = 0;
     for (;;) {
-        TMidiMsg *msg = nullptr;
+        const TMidiMsg *msg = nullptr;
         int32_t at = 0;
         if (from > tick || FindNext(TempoStatus, 0, 0, int32_t(from), msg, at) != 1 || at >= tick)
             break;

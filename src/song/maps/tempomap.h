@@ -31,7 +31,7 @@ public:
     int FindNextTempo(int32_t tick, int32_t &tempo, int32_t &entryTick) const;
     // In the counter exactly at the tick, the first message whose flag word is
     // the tempo.
-    int FindTempoEntry(int32_t tick, int32_t tempo, TMidiMsg *&msg) const;
+    int FindTempoEntry(int32_t tick, int32_t tempo, const TMidiMsg *&msg) const;
     // Milliseconds from tick 0 to the tick, each segment between tempo changes
     // rounded on its own (halves to even).
     int64_t TickToMs(int32_t startTempo, int32_t tick) const;

@@ -1,0 +1,223 @@
+#include "controls/bitmapbttn.h"
+
+#include "controls/controlpictures.h"
+#include "controls/flatpaint.h"
+#include "foundation/colors.h"
+#include "platform/canvas/surfaces.h"
+
+#include <QMouseEvent>
+
+// ---- TC2_BttnComponent ----
+
+TC2_BttnComponent::TC2_BttnComponent(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setPalette(ControlPalette());
+    resize(20, 22);
+}
+
+void TC2_BttnComponent::SetBitBtnKind(TBitBtnKind kind)
+{
+    if (kind == kind_)
+        return;
+    kind_ = kind;
+    Show(kind);
+}
+
+void TC2_BttnComponent::SetCheckedKind(bool checked)
+{
+    if (checked == checkedKind_)
+        return;
+    checkedKind_ = checked;
+    update();
+}
+
+void TC2_BttnComponent::SetColorLeave(uint32_t colour)
+{
+    colorLeave_ = colour;
+    fontColor_ = colour;
+    update();
+}
+
+void TC2_BttnComponent::DrawState(TWOX_Canvas &, TBitBtnKind, int) {}
+
+void TC2_BttnComponent::Show(TBitBtnKind state)
+{
+    shown_ = state;
+    update();
+}
+
+void TC2_BttnComponent::paintEvent(QPaintEvent *)
+{
+    TVcl_Canvas canvas(this);
+    Paint(canvas, PictureScaleFor(devicePixelRatioF()));
+}
+
+void TC2_BttnComponent::Paint(TWOX_Canvas &canvas, int scale)
+{
+    DrawState(canvas, shown_, scale);
+}
+
+void TC2_BttnComponent::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        Show(bkDownBtn);
+    held_ = true;
+}
+
+void TC2_BttnComponent::mouseMoveEvent(QMouseEvent *event)
+{
+    if (held_)
+        Show(rect().contains(event->position().toPoint()) ? bkDownBtn : GetState());
+}
+
+void TC2_BttnComponent::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        if (rect().contains(event->position().toPoint()))
+            kind_ = kind_ == bkUpBtn ? bkCheckedBtn : kind_ == bkCheckedBtn ? bkUpBtn : kind_;
+        Show(GetState());
+    }
+    held_ = false;
+}
+
+void TC2_BttnComponent::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    fontColor_ = colorEnter_;
+    update();
+}
+
+void TC2_BttnComponent::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    fontColor_ = colorLeave_;
+    update();
+}
+
+// ---- TC2_BitmapBttn ----
+
+TC2_BitmapBttn::TC2_BitmapBttn(QWidget *parent) : TC2_BttnComponent(parent)
+{
+    resize(21, 22);
+}
+
+void TC2_BitmapBttn::SetBitName(const std::string &name)
+{
+    if (name == bitName_)
+        return;
+    bitName_ = name;
+    update();
+}
+
+void TC2_BitmapBttn::SetBitmap(const QImage &bitmap)
+{
+    bitmap_ = bitmap;
+    if (!bitmap_.isNull()) {
+        transparentColour_ = WinFromColor(bitmap_.pixelColor(0, bitmap_.height() - 1));
+        resize(bitmap_.width() / 2, bitmap_.height());
+    }
+    update();
+    emit OnChange();
+}
+
+void TC2_BitmapBttn::SetCheckedKind(bool checked)
+{
+    if (checked == ownChecked_)
+        return;
+    ownChecked_ = checked;
+    update();
+}
+
+void TC2_BitmapBttn::SetState(TBitBtnKind state)
+{
+    state_ = state;
+    Show(state);
+}
+
+int TC2_BitmapBttn::CellOf(TBitBtnKind state, bool fromName)
+{
+    switch (state) {
+    case bkUpBtn: return 0;
+    case bkDesabledBtn: return 1;
+    case bkDownBtn: return 2;
+    case bkCheckedBtn: return fromName ? 2 : 3;
+    case bkFlatBtn: return 5;
+    case bkOverBtn: return 3;
+    case bkPressedBtn: return fromName ? 3 : 2;
+    default: return 0;
+    }
+}
+
+void TC2_BitmapBttn::DrawState(TWOX_Canvas &canvas, TBitBtnKind state, int scale)
+{
+    const int w = width(), h = height();
+    if (!bitName_.empty()) {
+        const int s = scale <= 1 ? 1 : 2;
+        const QImage &strip = ControlPicture(bitName_, s);
+        const int i = CellOf(state, true);
+        // A cell beyond the strip (the flat state) shows nothing.
+        if (strip.isNull() || (i + 1) * w * s > strip.width() || h * s > strip.height())
+            return;
+        canvas.StretchDraw(TRect{0, 0, w, h}, strip.copy(i * w * s, 0, w * s, h * s));
+        return;
+    }
+    if (bitmap_.isNull())
+        return;
+    const int i = CellOf(isEnabled() ? state : bkDesabledBtn, false);
+    const int c = bitmap_.width() / 4;
+    if (c <= 0 || (i + 1) * c > bitmap_.width())
+        return;
+    canvas.StretchDraw(TRect{0, 0, w, h}, bitmap_.copy(i * c, 0, c, bitmap_.height()));
+}
+
+void TC2_BitmapBttn::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    if (state_ != bkDesabledBtn)
+        Show(bkOverBtn);
+}
+
+void TC2_BitmapBttn::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (!held_ && state_ != bkDesabledBtn)
+        Show(state_);
+}
+
+void TC2_BitmapBttn::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        Show(bkPressedBtn);
+    clickArmed_ = event->button() == Qt::LeftButton;
+    held_ = true;
+}
+
+void TC2_BitmapBttn::mouseMoveEvent(QMouseEvent *)
+{
+    if (held_)
+        Show(bkPressedBtn);
+}
+
+void TC2_BitmapBttn::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool inside = PointInRect(TRect{0, 0, width(), height()}, event->position().toPoint().x(),
+                                    event->position().toPoint().y());
+    if (event->button() == Qt::LeftButton && clickArmed_ && inside)
+        emit OnClick();
+    if (event->button() == Qt::LeftButton)
+        clickArmed_ = false;
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        if (inside) {
+            if (ownChecked_)
+                state_ = state_ == bkUpBtn ? bkCheckedBtn : state_ == bkCheckedBtn ? bkUpBtn : state_;
+            else
+                state_ = bkUpBtn;
+            Show(bkOverBtn);
+        } else {
+            Show(state_);
+        }
+        emit ReleaseMessage(notifyId_);
+    }
+    held_ = false;
+}

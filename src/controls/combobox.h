@@ -1,0 +1,51 @@
+#pragma once
+// A one-line selector of the flat set whose list opens as a pop-up menu
+// below it. The wheel steps through the list.
+#include "controls/basiccontrol.h"
+
+#include <string>
+#include <vector>
+
+class QMenu;
+
+class TC2_ComboBox : public TC2_BasicControl {
+    Q_OBJECT
+public:
+    explicit TC2_ComboBox(QWidget *parent = nullptr);
+    ~TC2_ComboBox() override;
+
+    const std::vector<std::string> &Items() const { return items_; }
+    void SetItems(const std::vector<std::string> &items);
+    int32_t ItemIndex() const { return itemIndex_; }
+    // Stored without a check; repaints, no event.
+    void SetItemIndex(int32_t index);
+    bool FlatButton() const { return flatButton_; }
+    void SetFlatButton(bool flat);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool parentColour);
+
+    // The pop-up menu as the last press built it.
+    QMenu *Menu() const { return menu_; }
+    // The pick of the menu entry at the position: ItemIndex, then OnChange.
+    void PickItem(int32_t position);
+
+    void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
+    QSize sizeHint() const override { return QSize(120, 21); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void MouseUp(QMouseEvent *event) override;
+
+private:
+    // Cleared, then one entry per item; the entry at ItemIndex checked.
+    void RebuildMenu();
+
+    std::vector<std::string> items_;
+    int32_t itemIndex_ = -1;
+    bool flatButton_ = false;
+    bool parentColor_ = false;
+    QMenu *menu_;
+};

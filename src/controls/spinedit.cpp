@@ -1,0 +1,353 @@
+#include "controls/spinedit.h"
+
+#include "controls/controlpictures.h"
+#include "controls/flatpaint.h"
+#include "foundation/codepage.h"
+#include "foundation/colors.h"
+#include "foundation/generalfuncs.h"
+#include "foundation/textfuncs.h"
+#include "platform/canvas/surfaces.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t IdleFrame = 0x646464;
+
+bool PassesKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return key >= Qt::Key_0 && key <= Qt::Key_9;
+    }
+}
+
+}  // namespace
+
+TC2_SpinEdit::TC2_SpinEdit(QWidget *parent) : TC2_BasicControl(parent), edit_(new QLineEdit(this))
+{
+    setPalette(ControlPalette());
+    setMouseTracking(true);
+    edit_->setFrame(false);
+    edit_->setFont(ControlFont(font()));
+    edit_->setPalette(ControlPalette());
+    edit_->installEventFilter(this);
+    setFocusProxy(edit_);
+    setFocusPolicy(Qt::StrongFocus);
+    SetColors(0x000000, 0x000080, 0x808080, clWhite);
+    resize(60, 21);
+    WriteText(value_);
+    connect(&timer_, &QTimer::timeout, this, &TC2_SpinEdit::TimerTick);
+}
+
+std::string TC2_SpinEdit::Text(double value) const
+{
+    if (!floatValue_)
+        return std::to_string(int64_t(value));
+    std::string text = FromQString(QString::number(value, 'g', 15));
+    for (char &c : text)
+        if (c == '.')
+            c = LocaleDecimalSeparator();
+    return text;
+}
+
+void TC2_SpinEdit::WriteText(double value)
+{
+    const int caret = edit_->cursorPosition();
+    edit_->setText(ToQString(Text(value)));
+    edit_->setCursorPosition(caret);
+}
+
+void TC2_SpinEdit::SetValue(double value)
+{
+    if (value > maxValue_)
+        value = maxValue_;
+    if (!(value >= minValue_))
+        value = minValue_;
+    value_ = floatValue_ ? value : std::nearbyint(value);
+    WriteText(value_);
+}
+
+void TC2_SpinEdit::SetMaxValue(double value)
+{
+    maxValue_ = value;
+    if (value_ > value)
+        value_ = value;
+    update();
+}
+
+void TC2_SpinEdit::SetMinValue(double value)
+{
+    minValue_ = value;
+    if (!(value_ >= value))
+        value_ = value;
+    update();
+}
+
+void TC2_SpinEdit::SetIncrement(double value)
+{
+    if (!floatValue_) {
+        value = std::nearbyint(value);
+        if (value == 0)
+            value = 1;
+    }
+    increment_ = value;
+}
+
+void TC2_SpinEdit::SetFlatButton(bool flat)
+{
+    flatButton_ = flat;
+    update();
+}
+
+int TC2_SpinEdit::ButtonX() const
+{
+    return Alignment() == TAlignment::taRightJustify ? width() - 18 : 1;
+}
+
+TRect TC2_SpinEdit::UpperHalf() const
+{
+    const int bx = ButtonX();
+    return TRect{bx, 1, bx + 17, (height() - 2) / 2};
+}
+
+TRect TC2_SpinEdit::LowerHalf() const
+{
+    const int bx = ButtonX();
+    return TRect{bx, (height() - 2) / 2 + 1, bx + 17, height() - 2};
+}
+
+void TC2_SpinEdit::changeEvent(QEvent *event)
+{
+    TC2_BasicControl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        edit_->setFont(ControlFont(font()));
+}
+
+void TC2_SpinEdit::resizeEvent(QResizeEvent *event)
+{
+    TC2_BasicControl::resizeEvent(event);
+    const int h = height();
+    edit_->setGeometry(Alignment() == TAlignment::taRightJustify ? 3 : 19, (h - 15) / 2 - 1, width() - 21, h - 3);
+}
+
+void TC2_SpinEdit::UpdateHot(QPoint p)
+{
+    const bool up = PointInRect(UpperHalf(), p.x(), p.y());
+    const bool down = PointInRect(LowerHalf(), p.x(), p.y());
+    if (up == upHot_ && down == downHot_)
+        return;
+    upHot_ = up;
+    downHot_ = down;
+    update();
+}
+
+void TC2_SpinEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    UpdateHot(event->position().toPoint());
+}
+
+void TC2_SpinEdit::leaveEvent(QEvent *event)
+{
+    TC2_BasicControl::leaveEvent(event);
+    upHot_ = downHot_ = false;
+    update();
+}
+
+void TC2_SpinEdit::StepBy(int direction)
+{
+    double v = value_;
+    if (direction > 0 && v + increment_ <= maxValue_)
+        v += increment_;
+    if (direction < 0 && value_ - increment_ >= minValue_)
+        v -= increment_;
+    if (v != value_)
+        SetValue(v);
+}
+
+void TC2_SpinEdit::Step()
+{
+    StepBy(upHot_ ? 1 : downHot_ ? -1 : 0);
+}
+
+void TC2_SpinEdit::mousePressEvent(QMouseEvent *event)
+{
+    UpdateHot(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        TC2_BasicControl::mousePressEvent(event);
+        return;
+    }
+    TC2_BasicControl::mousePressEvent(event);
+    repeating_ = true;
+    Step();
+    timer_.start(200);
+}
+
+void TC2_SpinEdit::TimerTick()
+{
+    Step();
+    timer_.start(maxValue_ >= 70 ? 60 : maxValue_ >= 20 ? 80 : 120);
+}
+
+void TC2_SpinEdit::MouseUp(QMouseEvent *)
+{
+    if (repeating_) {
+        timer_.stop();
+        repeating_ = false;
+        pressed_ = false;
+        if (upHot_ || downHot_)
+            update();
+    }
+    emit OnChange();
+}
+
+void TC2_SpinEdit::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !isEnabled())
+        return;
+    StepBy(delta > 0 ? 1 : -1);
+    emit OnChange();
+}
+
+double TC2_SpinEdit::TypedNumber() const
+{
+    const std::string typed = FromQString(edit_->text());
+    std::string cleaned = floatValue_ ? CleanRealText(typed) : CleanIntText(typed);
+    for (char &c : cleaned)
+        if (c == LocaleDecimalSeparator())
+            c = '.';
+    return std::strtod(cleaned.c_str(), nullptr);
+}
+
+void TC2_SpinEdit::CommitTyped()
+{
+    SetValue(TypedNumber());
+}
+
+bool TC2_SpinEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != edit_)
+        return TC2_BasicControl::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            StepBy(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period) {
+            if (floatValue_)
+                edit_->insert(QString(QChar::fromLatin1(LocaleDecimalSeparator())));
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            CommitTyped();
+        // Shortcuts (copy, paste, select all) stay; other keys type nothing.
+        if (key->modifiers() & Qt::ControlModifier)
+            return false;
+        return !PassesKey(key->key());
+    }
+    case QEvent::KeyRelease:
+        EditKeyReleased(static_cast<QKeyEvent *>(event));
+        return false;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (event->type() == QEvent::FocusOut)
+            CommitTyped();
+        update();
+        return false;
+    case QEvent::Enter:
+        update();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TC2_SpinEdit::EditKeyReleased(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const double number = TypedNumber();
+    // A lone "0" or an emptied field is left as typed; a number outside the
+    // bounds waits for Enter or leaving the field.
+    const bool typedSomething = number != 0 || edit_->text().size() > 1;
+    if (typedSomething && number >= minValue_ && number <= maxValue_) {
+        value_ = floatValue_ ? number : std::nearbyint(number);
+        // Integers are written back cleaned ("05" becomes "5"); a real is left
+        // as typed, so that a separator or trailing zero can still be typed.
+        if (!floatValue_ && edit_->text() != ToQString(Text(value_)))
+            WriteText(value_);
+    }
+    emit OnChange();
+}
+
+void TC2_SpinEdit::paintEvent(QPaintEvent *)
+{
+    TVcl_Canvas canvas(this);
+    Paint(canvas, PictureScaleFor(devicePixelRatioF()));
+}
+
+void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
+{
+    const int w = width(), h = height();
+    const uint32_t parent = WinFromColor(ParentColor());
+    const bool hot = mouseOver_;
+    uint32_t brush = parent, pen = disabledColor_;
+    if (isEnabled()) {
+        brush = frameColor_;
+        pen = hot || edit_->hasFocus() ? hotColor_ : IdleFrame;
+    }
+    if (edit_->palette().color(QPalette::Base) != ColorFromWin(brush)) {
+        QPalette colours = edit_->palette();
+        colours.setColor(QPalette::Base, ColorFromWin(brush));
+        edit_->setPalette(colours);
+    }
+    canvas.SetPen(1, psSolid, pen);
+    canvas.SetBrush(bsSolid, brush);
+    canvas.Rectangle(0, 0, w, h);
+
+    const int bx = ButtonX();
+    const bool right = Alignment() == TAlignment::taRightJustify;
+    if (flatButton_) {
+        canvas.SetPen(1, psSolid, parent);
+        canvas.SetBrush(bsSolid, parent);
+        canvas.FillRect(right ? TRect{bx, 2, bx + 16, h - 2} : TRect{bx + 1, 2, bx + 17, h - 2});
+    } else {
+        const int half = (h - 2) / 2;
+        const bool down = hasFocus() && !edit_->hasFocus();
+        DrawFlatButton(canvas, bx, 1, 17, half, "", upHot_, upHot_ && repeating_, down, true, scale);
+        DrawFlatButton(canvas, bx, half + 2, 17, half, "", downHot_, downHot_ && repeating_, down, true, scale);
+    }
+    const uint32_t arrow = hot ? hotColor_ : isEnabled() ? clBlack : IdleFrame;
+    canvas.SetPen(1, psSolid, arrow);
+    canvas.SetPixel(bx + 8, 4, arrow);
+    canvas.MoveTo(bx + 7, 5);
+    canvas.LineTo(bx + 10, 5);
+    canvas.MoveTo(bx + 6, 6);
+    canvas.LineTo(bx + 11, 6);
+    canvas.MoveTo(bx + 6, 14);
+    canvas.LineTo(bx + 11, 14);
+    canvas.MoveTo(bx + 7, 15);
+    canvas.LineTo(bx + 10, 15);
+    canvas.SetPixel(bx + 8, 16, arrow);
+}

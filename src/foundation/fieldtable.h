@@ -1,0 +1,264 @@
+#pragma once
+// Records described once. A record lists its fields in one table of TField
+// rows: the member, its key in the key=value text form and a rule for how
+// each form stores it. Generic functions drive every form from that table:
+//
+//   WriteFields / ReadFields      the binary form, rows in table order
+//   WriteFieldKeys                text lines "prefix + key + value"
+//   ReadFieldKeys                 every key found in one text line
+//   CopyFields / ClearFields      copy from another record, reset to zero
+//
+// Rows stand in the order of the binary form. The text form writes numbers
+// in decimal, flags as TRUE / FALSE and texts quoted, and leaves out a value
+// that equals its default unless the rule says Always. It writes the rows by
+// TextGroup (0 first), each group in table order, for records whose text
+// order differs from the binary one. A row with an empty key has no text
+// form, a row with fbNone no binary form. A form that holds only part of the
+// record (an older layout that ends early) takes part of the table:
+// FieldsBefore. What a table cannot say (a field split over two places, a
+// list inside the record, fix-ups after reading) stays written out beside it.
+//
+//   using N = TNotenAttribut;
+//   constexpr TField<N> NoteFields[] = {
+//       {" Header=", &N::Header, {.Range = frZero, .Min = 0, .Max = 14}},   // a rule: designated initializers
+//       {" ChgDir=", &N::ChgDir},
+//       {" xDelta=", &N::xDelta, {.TextGroup = 1}},
+//   };
+//   void N::ReadKindData(ValueReader &reader) { ReadFields(reader, *this, NoteFields); }
+//   void N::WriteKindText(Lines &lines, const std::string &prefix) const
+//   {
+//       WriteFieldKeys(lines, prefix, *this, NoteFields);
+//   }
+#include "foundation/errors.h"
+#include "foundation/textfuncs.h"
+#include "foundation/woxlist.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+// How the binary form stores a field.
+enum TFieldBinary : uint8_t {
+    fbRaw,         // the member's own width, little-endian (bool as a 0/1 byte); a text as a tagged string
+    fbTagged,      // a tagged value (integer, boolean or text) of the value encoding
+    fbFileInt,     // an integer of the file's integer width (2 or 4 bytes)
+    fbVersioned,   // a text by the file's string layout (entry 18): tagged, or old string / character array
+    fbNone,        // not in the binary form
+};
+
+// What the text reader does with a number outside Min..Max.
+enum TFieldRange : uint8_t {
+    frAny,     // no check: the number as it stands (for 32-bit members)
+    frZero,    // the value becomes 0
+    frKeep,    // the value stays
+    frThrow,   // ERangeError
+};
+
+// Everything about a field beyond its key and member; every part has a default.
+struct TFieldRule {
+    TFieldBinary Binary = fbRaw;
+    TFieldRange Range = frAny;
+    int32_t Min = std::numeric_limits<int32_t>::min();   // of the text value; also limited by the member's type
+    int32_t Max = std::numeric_limits<int32_t>::max();
+    int32_t Default = 0;       // the text form leaves the value out when it equals this (texts: when empty)
+    bool Always = false;       // the text form writes the value even then
+    bool TriState = false;     // a byte 0 unset, 1 false, 2 true: text "FALSE" / "TRUE"
+    uint8_t TextGroup = 0;
+    uint16_t Chars = 0;        // fbVersioned in the old layout: a character array of this size (0: an old string)
+};
+
+template <class R> struct TField {
+    using Member = std::variant<bool R::*, uint8_t R::*, int8_t R::*, uint16_t R::*, int32_t R::*, std::string R::*>;
+
+    constexpr TField(std::string_view key, Member member, TFieldRule rule = {}) : Key(key), Field(member), Rule(rule)
+    {
+    }
+
+    std::string_view Key;   // with its separators, e.g. " Header=" or "DevName="
+    Member Field;
+    TFieldRule Rule;
+};
+
+namespace fieldtable_detail {
+
+template <class T> constexpr int64_t TypeMin() { return int64_t(std::numeric_limits<T>::min()); }
+template <class T> constexpr int64_t TypeMax() { return int64_t(std::numeric_limits<T>::max()); }
+
+template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (binary == fbVersioned && chars > 0)
+            WriteFormatString(writer, value, chars);
+        else if (binary == fbVersioned)
+            WriteVersionedString(writer, value);
+        else
+            writer.WriteString(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (binary == fbTagged)
+            writer.WriteBoolean(value);
+        else
+            writer.WriteByte(value ? 1 : 0);
+    } else if (binary == fbTagged) {
+        writer.WriteInteger(int32_t(value));
+    } else if (binary == fbFileInt) {
+        WriteVersionedInt(writer, int32_t(value));
+    } else if constexpr (sizeof(T) == 1) {
+        writer.WriteByte(uint8_t(value));
+    } else if constexpr (sizeof(T) == 2) {
+        writer.WriteWord(uint16_t(value));
+    } else {
+        writer.WriteInt32Raw(int32_t(value));
+    }
+}
+
+template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary binary, int chars)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        const int layout = reader.Format().Versions[18];
+        if (binary != fbVersioned)
+            value = reader.ReadString();
+        else
+            value = chars > 0 ? ReadFormatString(reader, layout, chars) : ReadVersionedString(reader, layout);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        value = binary == fbTagged ? reader.ReadBoolean() : reader.ReadByte() != 0;
+    } else if (binary == fbTagged) {
+        value = T(reader.ReadInteger());
+    } else if (binary == fbFileInt) {
+        value = T(ReadFileWidthInt(reader));
+    } else if constexpr (sizeof(T) == 1) {
+        value = T(reader.ReadByte());
+    } else if constexpr (sizeof(T) == 2) {
+        value = T(reader.ReadWord());
+    } else {
+        value = T(reader.ReadInt32Raw());
+    }
+}
+
+template <class T> std::string ValueText(const T &value, const TFieldRule &rule)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return QuotedText(value);
+    else if constexpr (std::is_same_v<T, bool>)
+        return BoolText(value);
+    else if (rule.TriState)
+        return TriStateText(value);
+    else
+        return std::to_string(int64_t(value));
+}
+
+template <class T> bool IsDefault(const T &value, const TFieldRule &rule)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return value.empty();
+    else if (rule.TriState)
+        return int64_t(value) != 1 && int64_t(value) != 2;   // only a set state has a text
+    else
+        return int64_t(value) == rule.Default;
+}
+
+template <class T> void ReadKey(std::string_view line, std::string_view key, T &value, const TFieldRule &rule)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        value = KeyQuotedText(line, key);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        value = KeyBool(line, key);
+    } else if (rule.TriState) {
+        value = T(KeyTriState(line, key));
+    } else {
+        const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
+        const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
+        if (rule.Range == frZero) {
+            value = T(KeyIntRange(line, key, int32_t(lo), int32_t(hi), 0));
+            return;
+        }
+        const int64_t number = KeyInt(line, key);
+        if (rule.Range == frAny || (number >= lo && number <= hi))
+            value = T(number);
+        else if (rule.Range == frThrow)
+            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) +
+                              " liegt außerhalb von " + std::to_string(lo) + ".." + std::to_string(hi));
+    }
+}
+
+} // namespace fieldtable_detail
+
+// The tables are taken as spans of the record's rows (arrays convert).
+template <class R> using TFields = std::span<const TField<std::type_identity_t<R>>>;
+
+// The rows before the row of that key: the part an older layout holds.
+template <class R, size_t N> constexpr std::span<const TField<R>> FieldsBefore(const TField<R> (&table)[N],
+                                                                               std::string_view key)
+{
+    size_t n = 0;
+    while (n < N && table[n].Key != key)
+        ++n;
+    return std::span<const TField<R>>(table, n);
+}
+
+template <class R> void WriteFields(ValueWriter &writer, const R &record, TFields<R> fields)
+{
+    using namespace fieldtable_detail;
+    for (const TField<R> &f : fields)
+        if (f.Rule.Binary != fbNone)
+            std::visit([&](auto member) { WriteValue(writer, record.*member, f.Rule.Binary, f.Rule.Chars); }, f.Field);
+}
+
+template <class R> void ReadFields(ValueReader &reader, R &record, TFields<R> fields)
+{
+    using namespace fieldtable_detail;
+    for (const TField<R> &f : fields)
+        if (f.Rule.Binary != fbNone)
+            std::visit([&](auto member) { ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars); }, f.Field);
+}
+
+// One line "prefix + key + value" per field of the text form whose value is
+// not its default (or that is written always), group by group.
+template <class R>
+void WriteFieldKeys(std::vector<std::string> &lines, const std::string &prefix, const R &record,
+                    TFields<R> fields)
+{
+    uint8_t groups = 0;
+    for (const TField<R> &f : fields)
+        groups = std::max<uint8_t>(groups, uint8_t(f.Rule.TextGroup + 1));
+    for (uint8_t group = 0; group < groups; ++group) {
+        for (const TField<R> &f : fields) {
+            if (f.Key.empty() || f.Rule.TextGroup != group)
+                continue;
+            std::visit(
+                [&](auto member) {
+                    const auto &value = record.*member;
+                    if (f.Rule.Always || !fieldtable_detail::IsDefault(value, f.Rule))
+                        lines.push_back(prefix + std::string(f.Key) + fieldtable_detail::ValueText(value, f.Rule));
+                },
+                f.Field);
+        }
+    }
+}
+
+// Takes the value of every field whose key the line holds; the others stay.
+template <class R> void ReadFieldKeys(std::string_view line, R &record, TFields<R> fields)
+{
+    for (const TField<R> &f : fields)
+        if (!f.Key.empty() && line.find(f.Key) != std::string_view::npos)
+            std::visit([&](auto member) { fieldtable_detail::ReadKey(line, f.Key, record.*member, f.Rule); },
+                       f.Field);
+}
+
+template <class R> void CopyFields(R &record, const R &source, TFields<R> fields)
+{
+    for (const TField<R> &f : fields)
+        std::visit([&](auto member) { record.*member = source.*member; }, f.Field);
+}
+
+// Every field of the rows to 0, false or empty.
+template <class R> void ClearFields(R &record, TFields<R> fields)
+{
+    for (const TField<R> &f : fields)
+        std::visit([&](auto member) { record.*member = {}; }, f.Field);
+}

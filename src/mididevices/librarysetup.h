@@ -1,0 +1,26 @@
+#pragma once
+// Applying the instrument library and the MIDI set-up objects to the engine.
+// Reading or building a library changes nothing outside it; the caller then
+// makes it the program's library with these functions:
+//
+//   auto library = LoadInstrLib(folder, path, EnginePorts());
+//   ApplyInstrLib(*library);
+//   InstrLib = std::move(library);
+#include <cstdint>
+
+class TInstrLib;
+class TMIDISync;
+class TOutDevice;
+
+// Makes the devices the library stores current (the thru instrument follows
+// a selected output device) and hands the MIDI-in filters to the engine.
+void ApplyInstrLib(TInstrLib &library);
+// The library's current output device; the engine's thru follows it.
+void SelectCurrentOutDevice(TInstrLib &library, const TOutDevice *device);
+// The record and thru filters of the library's current MIDI-in device.
+void PushMidiInFilters(const TInstrLib &library);
+// Ports, thru instrument and thru switch of InstrLib to the engine; extraPort
+// (-1: none) is opened as well.
+void PushMidiPortSetup(bool closeFirst, int32_t extraPort);
+// Reads the time-code settings again, finds the ports and hands them over.
+void ApplyMidiSync(TMIDISync &sync);

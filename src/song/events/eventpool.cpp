@@ -1,0 +1,166 @@
+#include "song/events/eventpool.h"
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SONAVIA_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONAVIA_POOL_OFF 1
+#endif
+#endif
+
+namespace EventPool {
+
+#ifdef SONAVIA_POOL_OFF
+
+void *Allocate(size_t size) { return ::operator new(size); }
+void Free(void *slot, size_t) noexcept { ::operator delete(slot); }
+
+#else
+
+namespace {
+
+constexpr size_t Grain = 8;
+constexpr size_t Classes = 32;   // slots of 8, 16, ... 256 bytes
+constexpr size_t BlockSize = 64 * 1024;
+
+size_t ClassOf(size_t size) { return (size + Grain - 1) / Grain - 1; }
+size_t SlotSize(size_t c) { return (c + 1) * Grain; }
+
+// The free slots of one size: a stack of addresses, so that taking a slot
+// reads the stack and not the slot (a slot freed long ago is far from the
+// processor).
+struct SlotStack {
+    void **slots = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+
+    void Push(void *slot) {
+        if (count == capacity)
+            Grow();
+        slots[count++] = slot;
+    }
+    void Grow() {
+        size_t wanted = capacity ? capacity * 2 : 1024;
+        auto grown = static_cast<void **>(std::realloc(slots, wanted * sizeof(void *)));
+        if (!grown)
+            throw std::bad_alloc();
+        slots = grown;
+        capacity = wanted;
+    }
+};
+
+// What every thread shares: the blocks and the slots of ended threads.
+struct Shared {
+    std::mutex lock;
+    std::vector<void *> blocks;   // kept for the program's life
+    std::array<std::vector<void *>, Classes> spare;
+};
+Shared &TheShared()
+{
+    static Shared *shared = new Shared;   // outlives the threads that end after main
+    return *shared;
+}
+
+// The per-thread stacks, trivially destructible so that reaching them costs
+// no guard; Owner hands them on when the thread ends.
+struct Local {
+    std::array<SlotStack, Classes> free{};
+    std::array<char *, Classes> bump{};
+    std::array<char *, Classes> bumpEnd{};
+    bool registered = false;
+};
+thread_local Local local;
+
+struct Owner {
+    ~Owner() {
+        Shared &shared = TheShared();
+        std::lock_guard guard(shared.lock);
+        for (size_t c = 0; c < Classes; ++c) {
+            std::vector<void *> &spare = shared.spare[c];
+            SlotStack &stack = local.free[c];
+            spare.insert(spare.end(), stack.slots, stack.slots + stack.count);
+            for (char *p = local.bump[c]; p && p + SlotSize(c) <= local.bumpEnd[c]; p += SlotSize(c))
+                spare.push_back(p);
+            std::free(stack.slots);
+            stack = SlotStack();
+            local.bump[c] = local.bumpEnd[c] = nullptr;
+        }
+    }
+};
+
+void EnsureOwner()
+{
+    thread_local Owner owner;
+    (void)owner;
+    local.registered = true;
+}
+
+void *Refill(size_t c)
+{
+    if (!local.registered)
+        EnsureOwner();
+    Shared &shared = TheShared();
+    std::lock_guard guard(shared.lock);
+    std::vector<void *> &spare = shared.spare[c];
+    if (!spare.empty()) {   // the slots of an ended thread
+        SlotStack &stack = local.free[c];
+        for (void *slot : spare)
+            stack.Push(slot);
+        spare.clear();
+        return stack.slots[--stack.count];
+    }
+    char *block = static_cast<char *>(::operator new(BlockSize));
+    shared.blocks.push_back(block);
+    local.bump[c] = block + SlotSize(c);
+    local.bumpEnd[c] = block + BlockSize;
+    return block;
+}
+
+}   // namespace
+
+void *Allocate(size_t size)
+{
+    if (size > Grain * Classes)
+        return ::operator new(size);
+    size_t c = ClassOf(size);
+    SlotStack &stack = local.free[c];
+    if (stack.count > 0)
+        return stack.slots[--stack.count];
+    char *p = local.bump[c];
+    if (p && p + SlotSize(c) <= local.bumpEnd[c]) {
+        local.bump[c] = p + SlotSize(c);
+        return p;
+    }
+    return Refill(c);
+}
+
+void Free(void *slot, size_t size) noexcept
+{
+    if (!slot)
+        return;
+    if (size > Grain * Classes) {
+        ::operator delete(slot);
+        return;
+    }
+    if (!local.registered)
+        EnsureOwner();
+    SlotStack &stack = local.free[ClassOf(size)];
+    if (stack.count == stack.capacity) {
+        try {
+            stack.Grow();
+        } catch (const std::bad_alloc &) {
+            return;   // no room to note the slot: it stays unused
+        }
+    }
+    stack.slots[stack.count++] = slot;
+}
+
+#endif
+
+}   // namespace EventPool

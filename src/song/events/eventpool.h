@@ -1,0 +1,27 @@
+#pragma once
+// Memory for the timed entries and MIDI messages of the collections. A song
+// holds up to millions of these small objects; instead of one heap block
+// each they take fixed-size slots cut from 64 KiB blocks, one free list per
+// size and thread, so that building and freeing a collection costs a few
+// instructions per object.
+//
+// An object may be freed on another thread than the one that made it: the
+// slot joins the freeing thread's list. A thread that ends hands its free
+// slots to the other threads. Blocks stay with the program for reuse and are
+// never given back to the system. Sizes above 256 bytes, and builds with the
+// address sanitizer (which must see every object), use the ordinary heap.
+#include <cstddef>
+
+namespace EventPool {
+
+void *Allocate(size_t size);
+void Free(void *slot, size_t size) noexcept;
+
+}   // namespace EventPool
+
+// Class-specific allocation through the pool for a class and those derived
+// from it. The class needs a virtual destructor, so that the sized delete
+// receives the size of the object's own class; slots are aligned to 8 bytes.
+#define SONAVIA_POOLED_ALLOCATION                                                                                  \
+    static void *operator new(size_t size) { return EventPool::Allocate(size); }                                  \
+    static void operator delete(void *slot, size_t size) noexcept { EventPool::Free(slot, size); }
