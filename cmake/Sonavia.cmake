@@ -2,13 +2,41 @@
 # program per test folder. Both take every source of their folder, so new
 # files need no change here.
 
+# _sonavia_qt_keyword_clash(out files...): whether any of the files uses a
+# Qt keyword (slots, signals, emit, foreach, forever) as a plain name. Such
+# code must not see Qt's keyword macros before its own text does.
+function(_sonavia_qt_keyword_clash out)
+  set(clash FALSE)
+  foreach(file ${ARGN})
+    file(STRINGS ${file} lines REGEX "(slots|signals|emit|foreach|forever)")
+    foreach(line ${lines})
+      string(REGEX REPLACE "//.*$" "" line "${line}")
+      if(line MATCHES "(^|[^A-Za-z0-9_])(slots|signals)[ \t]*([^A-Za-z0-9_: \t]|$)"
+         OR line MATCHES "(^|[^A-Za-z0-9_])emit([^A-Za-z0-9_ \t]|[ \t]*$)"
+         OR line MATCHES "(^|[^A-Za-z0-9_])(foreach|forever)([^A-Za-z0-9_]|$)")
+        set(clash TRUE)
+        break()
+      endif()
+    endforeach()
+    if(clash)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${clash} PARENT_SCOPE)
+endfunction()
+
+# Every project header can reach any source through the includes: one clash
+# among them keeps Qt out of every precompiled header.
+file(GLOB_RECURSE _sonavia_all_headers CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
+_sonavia_qt_keyword_clash(SONAVIA_HEADERS_CLASH ${_sonavia_all_headers})
+
 # _sonavia_precompile(target files...): precompiles the standard library, Qt
 # and GoogleTest headers that the files include, those at least two files
 # include (one in a folder of one file). Qt headers define keyword macros
-# (slots, signals, emit) that must not reach project headers which do not
-# expect them: Qt headers go in only when every source file of the target
-# includes a Qt header before any project header. Project headers stay out:
-# they change too often to be worth it.
+# (slots, signals, emit): they go in only when neither the project's headers
+# nor the target's own files use those words as names. Project headers stay
+# out: they change too often to be worth it.
 function(_sonavia_precompile target)
   if(NOT SONAVIA_PCH)
     return()
@@ -18,15 +46,13 @@ function(_sonavia_precompile target)
   if(file_count LESS 2)
     set(threshold 1)
   endif()
-  set(all_sources_use_qt TRUE)
+  set(qt_allowed TRUE)
+  _sonavia_qt_keyword_clash(clash ${ARGN})
+  if(clash OR SONAVIA_HEADERS_CLASH)
+    set(qt_allowed FALSE)
+  endif()
   set(headers)
   foreach(file ${ARGN})
-    if(file MATCHES "\\.cpp$")
-      file(STRINGS ${file} first REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<Q)" LIMIT_COUNT 1)
-      if(NOT first MATCHES "<Q")
-        set(all_sources_use_qt FALSE)
-      endif()
-    endif()
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
     set(seen)
     foreach(line ${lines})
@@ -48,7 +74,7 @@ function(_sonavia_precompile target)
   set(chosen)
   foreach(header ${headers})
     string(MAKE_C_IDENTIFIER "${header}" key)
-    if(_count_${key} GREATER_EQUAL threshold AND (all_sources_use_qt OR NOT header MATCHES "^Q"))
+    if(_count_${key} GREATER_EQUAL threshold AND (qt_allowed OR NOT header MATCHES "^Q"))
       list(APPEND chosen <${header}>)
     endif()
   endforeach()
