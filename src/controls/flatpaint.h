@@ -20,6 +20,13 @@ constexpr uint32_t ctlBtnShadow = 0xA0A0A0;
 constexpr uint32_t ctlBtnHighlight = 0xFFFFFF;
 constexpr uint32_t ctlBtnText = 0x000000;
 constexpr uint32_t ctlGrayText = 0x6D6D6D;
+// Caption colours of the caption bars and hot tabs.
+constexpr uint32_t ctlActiveCaption = 0xD1B499;
+constexpr uint32_t ctlGradientActiveCaption = 0xEAD1B9;
+constexpr uint32_t ctlInactiveCaption = 0xDBCDBF;
+constexpr uint32_t ctlGradientInactiveCaption = 0xF2E4D7;
+constexpr uint32_t ctlCaptionText = 0x000000;
+constexpr uint32_t ctlInactiveCaptionText = 0x544E43;
 
 // The palette of those colours, for the controls and the forms that hold them.
 QPalette ControlPalette();

@@ -5,11 +5,7 @@
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
-namespace {
-
-// The fill, then a rounded rectangle from (0, top) to (w, h) with a 6 x 6
-// corner ellipse, its corners then cut by short diagonal strokes.
-void PaintFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border)
+void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border)
 {
     canvas.SetBrush(bsSolid, colour);
     canvas.FillRect(TRect{1, 1, w - 2, h - 2});
@@ -22,8 +18,6 @@ void PaintFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uin
         canvas.LineTo(stroke[2], stroke[3]);
     }
 }
-
-}  // namespace
 
 TC2_WOXGroupBox::TC2_WOXGroupBox(QWidget *parent) : QGroupBox(parent)
 {
@@ -59,7 +53,7 @@ void TC2_WOXGroupBox::paintEvent(QPaintEvent *)
 void TC2_WOXGroupBox::Paint(TWOX_Canvas &canvas)
 {
     const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
-    PaintFrame(canvas, width(), height(), 6, colour, borderColor_);
+    PaintFlatFrame(canvas, width(), height(), 6, colour, borderColor_);
     if (title().isEmpty())
         return;
     // The caption on the background colour, which breaks the frame.
@@ -91,5 +85,5 @@ void TC2_WOXPanel::paintEvent(QPaintEvent *)
 
 void TC2_WOXPanel::Paint(TWOX_Canvas &canvas)
 {
-    PaintFrame(canvas, width(), height(), 0, WinFromColor(palette().color(backgroundRole())), borderColor_);
+    PaintFlatFrame(canvas, width(), height(), 0, WinFromColor(palette().color(backgroundRole())), borderColor_);
 }

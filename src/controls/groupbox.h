@@ -8,6 +8,11 @@
 
 class TWOX_Canvas;
 
+// The fill inside (1, 1)-(w - 2, h - 2), then a rounded rectangle from
+// (0, top) to (w, h) with a 6 x 6 corner ellipse, its corners cut by short
+// diagonal strokes in the border colour ($00BBGGRR).
+void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border);
+
 class TC2_WOXGroupBox : public QGroupBox {
     Q_OBJECT
 public:

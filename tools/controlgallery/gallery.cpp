@@ -17,6 +17,17 @@
 #include "controls/testpiano.h"
 #include "controls/text2bttn.h"
 #include "controls/textbttn.h"
+#include "controls/alscrollbar.h"
+#include "controls/farbverlauf.h"
+#include "controls/fontcombobox.h"
+#include "controls/listboxheader.h"
+#include "controls/menutoolbox.h"
+#include "controls/printpaper.h"
+#include "controls/scrolllistbox.h"
+#include "controls/tabcontrol.h"
+#include "controls/toolbttn.h"
+#include "controls/toolpictures.h"
+#include "controls/tunegroup.h"
 #include "foundation/colors.h"
 #include "platform/canvas/supersampled.h"
 #include "platform/canvas/surfaces.h"
@@ -134,10 +145,11 @@ TGallery::TGallery()
             const QFontMetrics metrics(this->font());
             const int labelWidth = metrics.horizontalAdvance(QString::fromStdString(cell.State));
             cell.Control->move(x, y);
+            const QSize room = Room(cell);
             auto *label = new QLabel(QString::fromStdString(cell.State), this);
-            label->setGeometry(x, y + cell.Control->height() + 2, labelWidth + 4, LabelHeight);
-            x += std::max(cell.Control->width(), labelWidth) + 18;
-            height = std::max(height, cell.Control->height());
+            label->setGeometry(x, y + room.height() + 2, labelWidth + 4, LabelHeight);
+            x += std::max(room.width(), labelWidth) + 18;
+            height = std::max(height, room.height());
         }
         y += height + LabelHeight + 14;
         setMinimumWidth(std::max(minimumWidth(), x + 8));
@@ -512,6 +524,311 @@ void TGallery::Build()
         row.Cells.push_back({"panel", panel, nullptr, nullptr});
         rows_.push_back(row);
     }
+    BuildLargerControls();
+}
+
+namespace {
+
+template <class Strip>
+void LoadStrip(Strip *strip, int buttons, int columns, TToolBttnKind kind)
+{
+    QImage state(26, 75, QImage::Format_RGB32);
+    state.fill(Qt::white);
+    strip->SetToolBttnKind(kind);
+    strip->SetAllowAllUp(false);
+    strip->SetBttnBitmap(state);
+    strip->SetBitmap(ToolStripIcons(1), ToolStripIcons(2));
+    strip->SetnBttn(buttons);
+    strip->SetnColl(columns);
+    strip->Loaded();
+}
+
+void Move(QWidget *w, QPoint p, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+std::vector<std::string> PageTabs(int count)
+{
+    std::vector<std::string> tabs;
+    for (int i = 1; i <= count; ++i)
+        tabs.push_back("Seite " + std::to_string(i));
+    return tabs;
+}
+
+}  // namespace
+
+void TGallery::BuildLargerControls()
+{
+    {
+        TGalleryRow row{"Tool strip (TC2_MultiToolBttn)", {}};
+        auto add = [&](const char *state, std::function<void(TC2_MultiToolBttn *)> prepare,
+                       std::function<void(TC2_MultiToolBttn *)> finish = nullptr) {
+            auto *b = new TC2_MultiToolBttn(this);
+            LoadStrip(b, 8, 4, bkCheckBttn);
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
+                                 finish ? std::function<void()>([b, finish] { finish(b); }) : nullptr});
+        };
+        add("button 1 checked", [](TC2_MultiToolBttn *) {});
+        add("hover over 6", [](TC2_MultiToolBttn *b) { Move(b, {40, 30}); });
+        add("held on 7", [](TC2_MultiToolBttn *b) { Mouse(b, QEvent::MouseButtonPress, {60, 30}); },
+            [](TC2_MultiToolBttn *b) { Mouse(b, QEvent::MouseButtonRelease, {60, 30}); });
+        add("two columns", [](TC2_MultiToolBttn *b) {
+            b->SetnColl(2);
+            b->SetCheckedBttn(4);
+        });
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Single tool strip (TC2_SingleToolBttn)", {}};
+        auto add = [&](const char *state, std::function<void(TC2_SingleToolBttn *)> prepare,
+                       std::function<void(TC2_SingleToolBttn *)> finish = nullptr) {
+            auto *b = new TC2_SingleToolBttn(this);
+            b->SetMovesPointer(true);
+            LoadStrip(b, 6, 2, bkCheckBttn);
+            b->SetCheckedBttn(3);
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
+                                 finish ? std::function<void()>([b, finish] { finish(b); }) : nullptr});
+            grownRoom_[b] = b->ExpandedSize();
+        };
+        add("3 chosen", [](TC2_SingleToolBttn *) {});
+        add("hover", [](TC2_SingleToolBttn *b) { Hover(b); });
+        add("unfolded, held over 4", [](TC2_SingleToolBttn *b) {
+            const QPoint at = b->pos();
+            Mouse(b, QEvent::MouseButtonPress, {5, 5});
+            Move(b, {30, 30}, Qt::LeftButton);
+            b->move(at);   // the gallery shows the grid in the cell
+        }, [](TC2_SingleToolBttn *b) { Mouse(b, QEvent::MouseButtonRelease, {30, 30}); });
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Tab control (TC2_WOXTabControl)", {}};
+        auto add = [&](const char *state, std::function<void(TC2_WOXTabControl *)> prepare,
+                       std::function<void(TC2_WOXTabControl *)> finish = nullptr, QSize size = {250, 21}) {
+            auto *b = Make<TC2_WOXTabControl>(this, size.width(), size.height());
+            b->SetTabs(PageTabs(3));
+            b->SetTabWidth(-1);
+            b->SetTabHeight(-1);
+            b->SetActivTab(2);
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
+                                 finish ? std::function<void()>([b, finish] { finish(b); }) : nullptr});
+        };
+        add("tab 2 active", [](TC2_WOXTabControl *) {});
+        add("hover over tab 3", [](TC2_WOXTabControl *b) {
+            Hover(b);
+            Move(b, {200, 5});
+        });
+        add("gradient faces, focused", [](TC2_WOXTabControl *b) {
+            b->SetTab3D(true);
+            b->SetActivTab(1);
+            Focus(b);
+        }, [](TC2_WOXTabControl *b) { Unfocus(b); });
+        add("tabs at the bottom", [](TC2_WOXTabControl *b) { b->SetTabPosition(tpBottom); });
+        add("on the left", [](TC2_WOXTabControl *b) { b->SetTabPosition(tpLeft); }, nullptr, {50, 60});
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"List-box header (TC2_ListBoxHeader)", {}};
+        auto add = [&](const char *state, std::function<void(TC2_ListBoxHeader *)> prepare) {
+            auto *b = Make<TC2_ListBoxHeader>(this, 330, 16);
+            b->Captions = {"Name", "Gr\xf6\xdf" "e", "Typ", "Datum", "Attr"};
+            b->Borders = {100, 160, 210, 280};
+            b->LayoutColumns();
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); }, nullptr});
+        };
+        add("sorted by name", [](TC2_ListBoxHeader *) {});
+        add("size hot, by date rising", [](TC2_ListBoxHeader *b) {
+            b->SortColumn = 4;
+            b->SortFlag = false;
+            Move(b, {130, 5});
+        });
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Scroll bar (TALScrollBar)", {}};
+        auto add = [&](const char *state, std::function<void(TALScrollBar *)> prepare,
+                       std::function<void(TALScrollBar *)> finish = nullptr, QSize size = {150, 18}) {
+            auto *b = Make<TALScrollBar>(this, size.width(), size.height());
+            b->SetColors(0xE6E2DE, 0x505050, ctlBtnFace, 0xA0A0A0, 0xFFFFFF);
+            b->SetPosition(30);
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
+                                 finish ? std::function<void()>([b, finish] { finish(b); }) : nullptr});
+        };
+        add("at 30", [](TALScrollBar *) {});
+        add("right arrow hot", [](TALScrollBar *b) { Move(b, {140, 5}); });
+        add("thumb held", [](TALScrollBar *b) {
+            Move(b, {b->AreaRect(saScroller).Left + 3, 5});
+            Mouse(b, QEvent::MouseButtonPress, {b->AreaRect(saScroller).Left + 3, 5});
+        }, [](TALScrollBar *b) { Mouse(b, QEvent::MouseButtonRelease, {b->AreaRect(saScroller).Left + 3, 5}); });
+        add("focused", [](TALScrollBar *b) { Focus(b); }, [](TALScrollBar *b) { Unfocus(b); });
+        add("disabled", [](TALScrollBar *b) { b->SetEnabled(false); });
+        add("vertical", [](TALScrollBar *b) {
+            b->SetKind(sbVertical);
+            b->SetPosition(70);
+        }, nullptr, {18, 90});
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Page-layout preview (TPrintPaper)", {}};
+        auto add = [&](const char *state, std::function<void(TPrintPaper *)> prepare, int w = 150, int h = 150) {
+            auto *b = Make<TPrintPaper>(this, w, h);
+            b->BorderColor = 0x808080;
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); }, nullptr});
+        };
+        auto a4 = [](TPrintPaper *b, uint8_t orientation, int layout) {
+            b->SetAllValues(orientation, 150, 150, 250, 150, 10, 100, 100, 100, 2100, 2970, layout, 3, true, false);
+        };
+        add("portrait", [a4](TPrintPaper *b) { a4(b, 0, 1); });
+        add("landscape", [a4](TPrintPaper *b) { a4(b, 1, 1); });
+        add("spread", [a4](TPrintPaper *b) { a4(b, 0, 2); }, 250);
+        add("title view", [](TPrintPaper *b) {
+            b->SetAllValues(0, 150, 150, 250, 150, 10, 100, 100, 100, 2100, 2970, 1, 1, true, false);
+            b->SetPageModus(1, true);
+        }, 200, 250);
+        add("help lines", [a4](TPrintPaper *b) {
+            a4(b, 0, 1);
+            b->SetPageModus(4, true);
+            b->AddMark(300, true, true, 0x0000FF);
+            b->AddMark(100, false, false, 0x00A000);
+        });
+        add("staves", [](TPrintPaper *b) {
+            b->SetPageSize(2100, 2970, 9);
+            b->InsertFirstTrack("Klavier", 1, false, 100, 5);
+            b->InsertNextTrack("Gesang", 0, false, 5);
+            b->InsertNextTrack("Drums", 8, false, 1);
+        }, 250);
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Caption bar (TWOXFarbverlauf)", {}};
+        auto add = [&](const char *state, std::function<void(TWOXFarbverlauf *)> prepare) {
+            auto *b = Make<TWOXFarbverlauf>(this, 130, 16);
+            b->SetCaption("Sequenzer");
+            b->SetColor(6247578);
+            b->SetColor2(9739680);
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); }, nullptr});
+        };
+        add("gradient, active", [](TWOXFarbverlauf *) {});
+        add("gradient, inactive", [](TWOXFarbverlauf *b) { b->SetActive(false); });
+        add("flat, active", [](TWOXFarbverlauf *b) { b->SetGrafic(true); });
+        add("flat, inactive", [](TWOXFarbverlauf *b) {
+            b->SetGrafic(true);
+            b->SetActive(false);
+        });
+        add("flat, rounded", [](TWOXFarbverlauf *b) {
+            b->SetGrafic(true);
+            b->SetRoundet(true);
+        });
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Font combo box (TFontComboBox)", {}};
+        auto add = [&](const char *state, std::function<void(TFontComboBox *)> prepare,
+                       std::function<void(TFontComboBox *)> finish = nullptr) {
+            auto *b = Make<TFontComboBox>(this, 150, 21);
+            b->setCurrentIndex(std::max(0, b->findText(QStringLiteral("Liberation Serif"))));
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
+                                 finish ? std::function<void()>([b, finish] { finish(b); }) : nullptr});
+        };
+        add("closed", [](TFontComboBox *) {});
+        add("focused", [](TFontComboBox *b) { Focus(b); }, [](TFontComboBox *b) { Unfocus(b); });
+        add("disabled", [](TFontComboBox *b) { b->setEnabled(false); });
+        // Rows of the drop-down list as the list draws them: two outline
+        // fonts (the second chosen) and a name that is no outline font.
+        auto *fonts = new TFontComboBox(this);
+        fonts->hide();
+        fonts->setFont(font());
+        fonts->clear();
+        fonts->addItems({QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                         QStringLiteral("Bitmapschrift")});
+        auto *rows = new PainterSample(this, QSize(150, 52), [fonts](TWOX_Canvas &canvas, int) {
+            for (int i = 0; i < 3; ++i)
+                fonts->DrawItem(canvas, i, TRect{1, 1 + 16 * i, 149, 17 + 16 * i},
+                                i == 1 ? ctlActiveCaption : 0xFFFFFF, 0x000000);
+        });
+        row.Cells.push_back({"list rows", rows, nullptr, nullptr});
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Drag-to-move list (TWOXScrollListBox)", {}};
+        auto add = [&](const char *state, std::function<void(TWOXScrollListBox *)> prepare) {
+            auto *b = Make<TWOXScrollListBox>(this, 120, 80);
+            b->SetItems({"Klavier", "Gitarre", "Bass", "Schlagzeug", "Harmonika"});
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); }, nullptr});
+        };
+        add("item 2 chosen", [](TWOXScrollListBox *b) { b->setCurrentRow(1); });
+        add("without scroll bar", [](TWOXScrollListBox *b) {
+            b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            b->setCurrentRow(3);
+        });
+        auto *cursors = new PainterSample(this, QSize(90, 40), [](TWOX_Canvas &canvas, int scale) {
+            for (int copy : {0, 1})
+                canvas.StretchDraw(TRect{4 + 44 * copy, 4, 36 + 44 * copy, 36}, DragCursorPicture(copy == 1, scale));
+        });
+        row.Cells.push_back({"MOVE and COPY cursors", cursors, nullptr, nullptr});
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Tool box (TWOXMenuToolBox)", {}};
+        auto add = [&](const char *state, TPanelType type, bool open, QSize size) {
+            auto *b = Make<TWOXMenuToolBox>(this, size.width(), size.height());
+            b->SetPanelType(type);
+            b->ClosedSize = 20;
+            b->OpendSize = type == ptLeftMoveHeader ? size.width() : size.height();
+            b->BorderColor = 10331048;
+            b->HeaderColor = 6247578;
+            b->SetCaption("Noten");
+            if (!open)
+                b->CloseTool();
+            row.Cells.push_back({state, b, nullptr, nullptr});
+        };
+        add("grip on top", ptTopMoveLine, true, {90, 60});
+        add("header, open", ptTopMoveHeader, true, {90, 60});
+        add("header, closed", ptTopMoveHeader, false, {90, 60});
+        add("grip on the left", ptLeftMoveLine, true, {70, 70});
+        add("left header, open", ptLeftMoveHeader, true, {70, 70});
+        add("left header, closed", ptLeftMoveHeader, false, {70, 70});
+        rows_.push_back(row);
+    }
+    {
+        TGalleryRow row{"Staff display (TTuneGroup)", {}};
+        auto add = [&](const char *state, std::function<void(TTuneGroup *)> prepare, int h = 80) {
+            auto *b = Make<TTuneGroup>(this, 150, h);
+            row.Cells.push_back({state, b, [b, prepare] { prepare(b); }, nullptr});
+        };
+        add("treble, 7 sharps, C", [](TTuneGroup *b) {
+            b->SetAllValues(1, true, 0, 5, 6, true, true);
+            b->SetAllaBreve(true, 1);
+            b->SetNote(84, 0, false);
+        });
+        add("bass, 7 flats, cut time", [](TTuneGroup *b) {
+            b->SetAllValues(15, true, 2, 5, 0, true, true);
+            b->SetAllaBreve(true, 0);
+            b->SetNote(45, 0, true);
+        }, 110);
+        add("grand staff, 3/4", [](TTuneGroup *b) {
+            b->SetAllValues(3, true, 1, 5, 5, true, true);
+            b->SetNote(60, 0, false);
+        }, 110);
+        add("alto clef, 12/8", [](TTuneGroup *b) {
+            b->SetAllValues(4, true, 6, 5, 24, true, true);
+            b->SetDisplay(true, true, true, true, false);
+            b->SetTaktAufteilung("3+3+2");
+        });
+        add("percussion, one line", [](TTuneGroup *b) {
+            b->SetAllValues(0, true, 8, 1, 6, true, true);
+            b->SetNote(60, 0, false);
+        });
+        rows_.push_back(row);
+    }
+}
+
+QSize TGallery::Room(const TGalleryCell &cell) const
+{
+    const auto it = grownRoom_.find(cell.Control);
+    return it == grownRoom_.end() ? cell.Control->size() : it->second.expandedTo(cell.Control->size());
 }
 
 QImage TGallery::Sheet()
@@ -535,13 +852,14 @@ QImage TGallery::Sheet()
             if (cell.Prepare && cell.Finish)
                 cell.Prepare();
             const QImage image = cell.Control->grab().toImage();
+            const QPoint at = cell.Control->pos();
+            const QSize shown = cell.Control->size();
             if (cell.Finish)
                 cell.Finish();
-            const QPoint at = cell.Control->pos();
-            canvas.StretchDraw(TRect{at.x(), at.y(), at.x() + cell.Control->width(), at.y() + cell.Control->height()},
-                               image);
+            canvas.StretchDraw(TRect{at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()}, image);
+            const QSize room = Room(cell);
             canvas.SetFontColor(0x505050);
-            canvas.TextOut(at.x(), at.y() + cell.Control->height() + 2, cell.State);
+            canvas.TextOut(at.x(), at.y() + room.height() + 2, cell.State);
         }
         canvas.SetFontColor(clBlack);
         canvas.TextOut(8, row.Cells.front().Control->y(), row.Title.substr(0, row.Title.find(" (")));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,10 @@ public:
 
 private:
     void Build();
+    void BuildLargerControls();
+    // The room of a cell whose control grows in its state (an unfolded
+    // strip), and the room of any cell.
+    QSize Room(const TGalleryCell &cell) const;
     std::vector<TGalleryRow> rows_;
+    std::map<const QWidget *, QSize> grownRoom_;
 };

@@ -2,6 +2,8 @@
 // state, or the same as a PNG written offscreen.
 #include "gallery.h"
 
+#include "foundation/globals.h"
+
 #include <QApplication>
 #include <QScrollArea>
 
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
         qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(ratio));
     }
     QApplication app(argc, argv);
+    RegisterProgramFonts(CONTROLGALLERY_DATA_DIR "/");
     TGallery gallery;
     if (png.empty()) {
         QScrollArea area;
