@@ -4,6 +4,7 @@
 #include "notation/notemap.h"
 
 #include <cmath>
+#include <cstdint>
 
 bool StaffHasSecondStaff(uint8_t keyType)
 {
@@ -17,9 +18,15 @@ bool StaffHasTablature(uint8_t keyType)
 
 namespace {
 
+// Clamped to the 32-bit range: a damaged or extreme scale must not overflow.
 int32_t RoundScaled(int32_t value, double factor)
 {
-    return int32_t(std::nearbyint(value * factor));
+    const double scaled = std::nearbyint(value * factor);
+    if (!(scaled > double(INT32_MIN)))
+        return INT32_MIN;
+    if (scaled > double(INT32_MAX))
+        return INT32_MAX;
+    return int32_t(scaled);
 }
 
 } // namespace
