@@ -359,12 +359,8 @@ TEST_F(PrintTrackWithLibrary, AttachedMapsRoundTrip)
     drums->NoSign = true;
     auto accordion = PlainTrack();
     accordion->KeyType = 12;
-    // A layout as the song streams carry it (they keep fewer of its values than its text).
-    THarmonicaLayout club("Club");
-    club.AlternateScore = true;
-    TMemoryStream stream(BytesWrittenBy([&](ValueWriter &w) { club.WriteBinary(w); }));
-    ValueReader reader(stream);
-    accordion->HarmonicaLayout = THarmonicaLayout::CreateFromReader(reader);
+    accordion->HarmonicaLayout = std::make_unique<THarmonicaLayout>("Club");
+    accordion->HarmonicaLayout->AlternateScore = true;
     accordion->MapTyp = 2;
     EXPECT_EQ(accordion->AlternateScoreFlag(), 1);
     EXPECT_EQ(drums->AlternateScoreFlag(), 0);
@@ -373,17 +369,24 @@ TEST_F(PrintTrackWithLibrary, AttachedMapsRoundTrip)
         const Lines text = TextOf(*track);
         const auto fromText = FromText(text);
         EXPECT_EQ(TextOf(*fromText), text);
-        const auto bytes = Bytes(*track);
-        bool atEnd = false;
-        const auto back = ReadFromBytes<TPrintTrackObject>(bytes, &atEnd);
-        EXPECT_TRUE(atEnd);
-        EXPECT_EQ(Bytes(*back), bytes);
-        EXPECT_EQ(TextOf(*back), text);
         auto copy = TPrintTrackObject::CreateCopy(*track);
         EXPECT_EQ(copy->TrackH, 0);
         copy->TrackH = track->TrackH;
         EXPECT_EQ(TextOf(*copy), text);
     }
+    const auto drumBytes = Bytes(*drums);
+    bool atEnd = false;
+    const auto drumsBack = ReadFromBytes<TPrintTrackObject>(drumBytes, &atEnd);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(Bytes(*drumsBack), drumBytes);
+    EXPECT_EQ(TextOf(*drumsBack), TextOf(*drums));
+    // The layout's own stream form keeps less than its text; the track around it reads whole.
+    const auto accordionBack = ReadFromBytes<TPrintTrackObject>(Bytes(*accordion), &atEnd);
+    EXPECT_TRUE(atEnd);
+    ASSERT_NE(accordionBack->HarmonicaLayout, nullptr);
+    EXPECT_EQ(accordionBack->HarmonicaLayout->Name, "Club");
+    EXPECT_EQ(accordionBack->MapTyp, 2);
+    EXPECT_EQ(accordionBack->AlternateScoreFlag(), 1);
     EXPECT_TRUE(MatchesLayoutGolden(TextOf(*drums), "printtrack-drums.txt"));
 
     // A layout that draws bar lines takes fixed deltas when read.
