@@ -1,6 +1,8 @@
 #include "layout/printtrack.h"
 
 #include "layout/layoutsettings.h"
+#include "notation/harmonicalayout.h"
+#include "notation/midimapini.h"
 #include "notation/notemap.h"
 
 #include <cmath>
@@ -32,7 +34,7 @@ int32_t RoundScaled(int32_t value, double factor)
 } // namespace
 
 TPrintTrackObject::TPrintTrackObject(const TPrintTrackSource *source, uint8_t staffType, int32_t y1, int32_t y2,
-                                     int32_t y3, int32_t y4, int32_t y5, const TNotenMapList *noteMaps)
+                                     int32_t y3, int32_t y4, int32_t y5)
 {
     const TPrintTrackSource plain;
     const TPrintTrackSource &s = source ? *source : plain;
@@ -57,8 +59,8 @@ TPrintTrackObject::TPrintTrackObject(const TPrintTrackSource *source, uint8_t st
     yChord = y5;
     ReadDeltas(false);
     SetLineEditorOffsets();
-    if (staffType == 8 && noteMaps && noteMaps->Count() > 0) {
-        NoteMap = noteMaps->GetMap(0)->CreateCopy();
+    if (staffType == 8 && NoteMapLibrary && NoteMapLibrary->Count() > 0) {
+        NoteMap = NoteMapLibrary->GetMap(0)->CreateCopy();
         MapTyp = NoteMap->Kind;
         nMapLine = NoteMap->nLines;
     }
@@ -96,6 +98,7 @@ void TPrintTrackObject::Reset()
     WithHarmFont = NoSign = false;
     MapTyp = 0;
     NoteMap.reset();
+    HarmonicaLayout.reset();
     Brindo = SmallNote = SingleNote = RFromLast = RToNext = Enharm = false;
     yFirst = 90;
     yNext = 140;

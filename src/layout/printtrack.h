@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+class THarmonicaLayout;
 class TNotenMap;
-class TNotenMapList;
 
 // What a new print track takes from its song track.
 struct TPrintTrackSource {
@@ -38,8 +38,9 @@ bool StaffHasTablature(uint8_t keyType);     // 9, 10, 11, 15
 
 class TPrintTrackObject : public TWoxObject {
 public:
+    // A drum staff (type 8) takes a copy of the first map of the note-map library.
     TPrintTrackObject(const TPrintTrackSource *source, uint8_t staffType, int32_t y1, int32_t y2, int32_t y3,
-                      int32_t y4, int32_t y5, const TNotenMapList *noteMaps = nullptr);
+                      int32_t y4, int32_t y5);
     ~TPrintTrackObject() override;
     static std::unique_ptr<TPrintTrackObject> CreateCopy(const TPrintTrackObject &source);
     void Reset();
@@ -108,6 +109,7 @@ public:
     int32_t TrackH = 230;
     bool ShowTrack = true;
     bool NewInDialog = false;   // added in the current run of the score options; never stored
+    std::unique_ptr<THarmonicaLayout> HarmonicaLayout;   // of a push/pull accordion staff
 
 private:
     TPrintTrackObject() = default;

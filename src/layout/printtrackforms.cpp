@@ -7,6 +7,7 @@
 #include "foundation/recordtags.h"
 #include "layout/layoutkeys.h"
 #include "layout/printtrackmaps.h"
+#include "notation/harmonicalayout.h"
 #include "notation/notemap.h"
 #include "song/filewidth.h"
 #include "song/listheader.h"
@@ -141,7 +142,6 @@ std::unique_ptr<TPrintTrackObject> TPrintTrackObject::CreateFromReader(ValueRead
     ReadHead(reader, t);
     ReadFields(reader, t, TitleFields);
     reader.Read(t.TabArray.data(), t.TabArray.size());
-    t.MapTyp = reader.ReadByte();
     ReadTrackMap(reader, t);
     ReadFields(reader, t, TailFields);
     t.FreeTrackTextList = std::make_unique<TStrCounterColl>();
@@ -212,7 +212,6 @@ void TPrintTrackObject::WriteTo(ValueWriter &writer) const
     WriteFields(writer, *this, LinkFields);
     WriteFields(writer, *this, TitleFields);
     writer.Write(TabArray.data(), TabArray.size());
-    writer.WriteByte(MapTyp);
     WriteTrackMap(writer, *this);
     WriteFields(writer, *this, TailFields);
     FreeTrackTextList->WriteTo(writer, true);

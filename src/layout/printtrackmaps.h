@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Row 21 of the binary record, chosen by MapTyp.
+// Rows 20 and 21 of the binary record: MapTyp and the map it names. A map
+// type whose map is missing is written as 0, so the record reads back.
 void ReadTrackMap(ValueReader &reader, TPrintTrackObject &track);
 void WriteTrackMap(ValueWriter &writer, const TPrintTrackObject &track);
 // The "<NoteMap>" or "<HarmonicaLayout>" block: index on its opening line on

@@ -3,7 +3,10 @@
 
 #include "foundation/errors.h"
 #include "foundation/recordtags.h"
+#include "notation/harmonicalayout.h"
+#include "notation/midimapini.h"
 #include "notation/notemap.h"
+#include "notation/tabtunings.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,7 @@ std::unique_ptr<TPrintTrackObject> FilledTrack()
     t->TrackH = 400;
     t->ShowTrack = false;
     t->Voices = 2;
+    t->TabIdx = NoTabSet;   // no tuning set matches
     t->TrackGraficList->AddSymbol(960, 12, 3, 157, 0, 10, 0, 1, nullptr);
     t->TrackGraficList->AddSymbol(1920, -20, 0, 186, 480, 10, 4, 0, nullptr);
     t->FreeTrackTextList->AddText(480, 0, "Solo", false);
@@ -302,28 +306,114 @@ TEST(PrintTrack, NewPrintTracksTakeTheirStaffType)
     EXPECT_EQ(plain.LEyNext, 196);
 }
 
-TEST(PrintTrack, DrumStavesTakeTheFirstLibraryMap)
+// The program's note-map library for one test; the program's comes back after it.
+class PrintTrackWithLibrary : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = std::move(NoteMapLibrary); }
+    void TearDown() override
+    {
+        NoteMapLibrary = std::move(saved_);
+        ResetTabSets();
+    }
+    static std::unique_ptr<TNotenMap> DrumMap()
+    {
+        auto map = std::make_unique<TNotenMap>("Brindo drums", "DRUM", 3, 1, 0, 0, 0, 0, 0);
+        map->Values->Add(std::make_unique<TMapValue>(36, 64, 2, "Kick", 0, 0, 0));
+        map->BuildKeyTable();
+        return map;
+    }
+private:
+    std::unique_ptr<TNotenMapList> saved_;
+};
+
+TEST_F(PrintTrackWithLibrary, DrumStavesTakeTheFirstLibraryMap)
 {
-    const TPrintTrackObject none(nullptr, 8, 90, 140, 145, 132, 79, nullptr);
+    const TPrintTrackObject none(nullptr, 8, 90, 140, 145, 132, 79);
     EXPECT_EQ(none.NoteMap, nullptr);
     EXPECT_EQ(none.MapTyp, 0);
     EXPECT_EQ(none.MapNotationKey(36), 254);
     EXPECT_EQ(none.MapKeyFlag(36), 0);
     EXPECT_EQ(none.MapMidiKey(60), 254);
 
-    TNotenMapList library;
-    auto map = std::make_unique<TNotenMap>("Brindo drums", "DRUM", 3, 0, 0, 0, 0, 0, 0);
-    map->Values->Add(std::make_unique<TMapValue>(36, 64, 2, "Kick", 0, 0, 0));
-    map->BuildKeyTable();
-    library.Add(std::move(map));
-    TPrintTrackObject drums(nullptr, 8, 90, 140, 145, 132, 79, &library);
+    NoteMapLibrary = std::make_unique<TNotenMapList>();
+    EXPECT_EQ(TPrintTrackObject(nullptr, 8, 90, 140, 145, 132, 79).NoteMap, nullptr);
+    NoteMapLibrary->Add(DrumMap());
+    TPrintTrackObject drums(nullptr, 8, 90, 140, 145, 132, 79);
     ASSERT_NE(drums.NoteMap, nullptr);
     EXPECT_EQ(drums.MapTyp, drums.NoteMap->Kind);
     EXPECT_EQ(drums.nMapLine, 3);
     EXPECT_EQ(drums.MapNotationKey(36), 64);
     EXPECT_EQ(drums.MapNotationKey(128), 254);
     EXPECT_EQ(drums.MapMidiKey(64), 36);
-    EXPECT_EQ(drums.IsBrindoTrack(), drums.MapTyp != 0);
+    EXPECT_TRUE(drums.IsBrindoTrack());
+    EXPECT_EQ(TPrintTrackObject(nullptr, 0, 90, 140, 145, 132, 79).NoteMap, nullptr);
+}
+
+TEST_F(PrintTrackWithLibrary, AttachedMapsRoundTrip)
+{
+    auto drums = PlainTrack();
+    drums->KeyType = 8;
+    drums->NoteMap = DrumMap();
+    drums->MapTyp = drums->NoteMap->Kind;
+    drums->nMapLine = 3;
+    drums->NoSign = true;
+    auto accordion = PlainTrack();
+    accordion->KeyType = 12;
+    accordion->HarmonicaLayout = std::make_unique<THarmonicaLayout>("Club");
+    accordion->HarmonicaLayout->AlternateScore = true;
+    accordion->MapTyp = 2;
+    EXPECT_EQ(accordion->AlternateScoreFlag(), 1);
+    EXPECT_EQ(drums->AlternateScoreFlag(), 0);
+
+    for (TPrintTrackObject *track : {drums.get(), accordion.get()}) {
+        const Lines text = TextOf(*track);
+        const auto fromText = FromText(text);
+        EXPECT_EQ(TextOf(*fromText), text);
+        auto copy = TPrintTrackObject::CreateCopy(*track);
+        EXPECT_EQ(copy->TrackH, 0);
+        copy->TrackH = track->TrackH;
+        EXPECT_EQ(TextOf(*copy), text);
+    }
+    const auto drumBytes = Bytes(*drums);
+    bool atEnd = false;
+    const auto drumsBack = ReadFromBytes<TPrintTrackObject>(drumBytes, &atEnd);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(Bytes(*drumsBack), drumBytes);
+    EXPECT_EQ(TextOf(*drumsBack), TextOf(*drums));
+    // The layout's own stream form keeps less than its text; the track around it reads whole.
+    const auto accordionBack = ReadFromBytes<TPrintTrackObject>(Bytes(*accordion), &atEnd);
+    EXPECT_TRUE(atEnd);
+    ASSERT_NE(accordionBack->HarmonicaLayout, nullptr);
+    EXPECT_EQ(accordionBack->HarmonicaLayout->Name, "Club");
+    EXPECT_EQ(accordionBack->MapTyp, 2);
+    EXPECT_EQ(accordionBack->AlternateScoreFlag(), 1);
+    EXPECT_TRUE(MatchesLayoutGolden(TextOf(*drums), "printtrack-drums.txt"));
+
+    // A layout that draws bar lines takes fixed deltas when read.
+    accordion->HarmonicaLayout->Taktstriche = true;
+    const auto back = ReadFromBytes<TPrintTrackObject>(Bytes(*accordion));
+    EXPECT_EQ(back->yDruckBDelta, 50);
+    EXPECT_EQ(back->HarmChordBassDelta, 70);
+
+    // A map type without its map is stored as none.
+    accordion->HarmonicaLayout.reset();
+    EXPECT_EQ(ReadFromBytes<TPrintTrackObject>(Bytes(*accordion))->MapTyp, 0);
+}
+
+TEST_F(PrintTrackWithLibrary, TheTablatureSetIsFoundAgainWhenRead)
+{
+    auto t = PlainTrack();
+    t->KeyType = 9;
+    t->TabIdx = 5;
+    const Lines text = TextOf(*t);
+    EXPECT_NE(std::find(text.begin(), text.end(), "   TabIdx=5"), text.end());
+    EXPECT_EQ(FromText(text)->TabIdx, NoTabSet);
+    TabSets[3].Name = "Guitar";
+    TabSets[3].Tuning = DefaultTabArray;
+    EXPECT_EQ(FromText(text)->TabIdx, 3);
+    EXPECT_EQ(ReadFromBytes<TPrintTrackObject>(Bytes(*t))->TabIdx, 3);
+    t->KeyType = 0;
+    EXPECT_EQ(ReadFromBytes<TPrintTrackObject>(Bytes(*t))->TabIdx, -1);
 }
 
 TEST(PrintTrack, ClefAtTick)
