@@ -29,6 +29,34 @@ enum SettingId : int32_t {
     sidFooter = 1607,
     sidSystemDist = 1608,    // distance between systems
     sidPageNumber = 1609,    // pages are numbered
+    sidPageWord = 1610,      // word before the page number ("Seite", or "Page" unless the language is "d")
+    sidPaperFormat = 1611,   // 0 user, 1 A3, 2 A4, 3 A5, 4 Letter, 5 Legal
+    sidPageLayout = 1614,    // 1 -> 0, 2 -> 1 single pages, other -> 2 facing pages
+
+    // Title and comment texts of new score layouts.
+    sidCommentLeft1 = 1615,
+    sidCommentLeft2 = 1616,
+    sidCommentRight1 = 1617,
+    sidCommentRight2 = 1618,
+    sidCommentLeft1Coded = 1619,   // the comment line is a coded music-font text
+    sidCommentLeft2Coded = 1620,
+    sidTitleAlign = 1621,          // 0 left, 1 centre, 2 right
+    sidFooterText = 1622,
+    sidCommentDist = 1623,         // SpaceBottom
+    sidTitleDist = 1624,           // SpaceTop
+
+    // Staff systems of new score layouts.
+    sidGroupAlways = 1635,
+    sidLineEndsRound = 1636,
+    sidLineEndsConnected = 1637,
+    sidLineStartOpen = 1638,
+    sidTrackNamesFirst = 1640,
+    sidTrackNamesNext = 1641,
+    sidTrackNamesAlways = 1642,
+    sidBarNumberType = 1643,       // 0 none, 1 every bar, 2 line starts, 3 every fourth bar
+    sidBarNumberFrame = 1644,
+    sidAccordionPushBarDelta = 1645,     // yDruckBDelta of accordion staves
+    sidAccordionChordBassDelta = 1646,   // HarmChordBassDelta of accordion staves
 
     // Spelling of formatted chord symbols.
     sidChordMajorSeventhForm = 1720,   // 0 "j7", 1 "maj7", 2 ",7"
@@ -40,6 +68,7 @@ enum SettingId : int32_t {
 
     // The user spacing table: widths W[0..30] (0..255), then the spacing values.
     // W[2] and W[5] came later and took 2531 and 2532.
+    sidSpacingStyle = 2500,   // NotSpace: 0 narrow, 1 standard, 2 wide, 3 user-defined
     sidSpacingW0 = 2501, sidSpacingW1 = 2502, sidSpacingW2 = 2531, sidSpacingW3 = 2503,
     sidSpacingW4 = 2504, sidSpacingW5 = 2532, sidSpacingW6 = 2505, sidSpacingW7 = 2506,
     sidSpacingW8 = 2507, sidSpacingW9 = 2508, sidSpacingW10 = 2509, sidSpacingW11 = 2510,
@@ -72,6 +101,38 @@ enum SettingId : int32_t {
     sidMheFont = 3140,
     sidTablatureFont = 3150,
     sidAccordionFont = 3160,
+    // Lyric lines 2..5: a font block each, its distance factor (+6) and its
+    // "line set" flag (+7); line 1's factor is sidLyricFont + 6.
+    sidLyricFont2 = 3168,
+    sidLyricFont3 = 3176,
+    sidLyricFont4 = 3184,
+    sidLyricFont5 = 3192,
+
+    // Notation options of new score layouts.
+    sidNoteBest = 4000,        // 1 quarter, 2 eighth, 3 sixteenth, 4 thirty-second
+    sidNoteMin = 4001,         // 1 sixteenth, 2 thirty-second
+    sidFillLastLine = 4002,
+    sidFreeDivision = 4003,
+    sidBarsPerLine = 4004,
+    sidStaffLineWidth = 4008,
+    sidBarLineWidth = 4009,
+    sidStemWidth = 4010,
+    sidBeamHeight = 4011,
+    sidPushBarHeight = 4012,
+    sidEasyNotes = 4050,
+    sidEasyHalf = 4051,
+    sidEasyDottedBeat = 4052,
+    sidEasyDottedOff = 4053,
+    sidEasyMid4 = 4054,
+    sidEasyMid8 = 4055,
+    sidGroupNotes = 4060,
+    sidGroupTwoBeats = 4061,
+    sidBreakInBeam = 4071,
+    sidBreakInBeamMid = 4072,
+    sidBreakInBeamEnd = 4073,
+    sidSplitTripletRest = 4080,
+    sidDoubleDotted = 4081,
+    sidSwing = 4082,
 
     // MIDI time code.
     sidMtcFrameType = 7017,      // 0 24, 1 25, 2 30 non-drop, 3 30 drop-frame frames per second
@@ -113,7 +174,12 @@ inline constexpr FontSettingBlock FontSettingBlocks[] = {
     {sidLyricFont, nullptr, 30},            {sidPartLabelFont, nullptr, 36},
     {sidFingeringFont, "Times New Roman", 24}, {sidMheFont, "Vanto6 Veldo", 30},
     {sidTablatureFont, "Arial", 24},        {sidAccordionFont, "Vanto6 Harmonika", 30},
+    {sidLyricFont2, nullptr, 30},           {sidLyricFont3, nullptr, 30},
+    {sidLyricFont4, nullptr, 30},           {sidLyricFont5, nullptr, 30},
 };
+
+// The "line set" flag of lyric lines 2..5 (index 2..5), after their font block.
+constexpr SettingId LyricLineSetId(int line) { return SettingId(3175 + 8 * (line - 2)); }
 
 // The item kinds of the settings store that settings use.
 enum class SettingType : uint8_t { Window = 1, String = 2, Integer = 3, Boolean = 4, Real = 5, BoolArray = 8 };

@@ -1,0 +1,24 @@
+#include "layout/layoutsettings.h"
+
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+
+int32_t LayoutInteger(SettingId id)
+{
+    return SettingsFile ? GetIntegerSetting(*SettingsFile, id) : SettingOf(id, SettingType::Integer).integer;
+}
+
+bool LayoutBoolean(SettingId id)
+{
+    return SettingsFile ? GetBooleanSetting(*SettingsFile, id) : SettingOf(id, SettingType::Boolean).integer != 0;
+}
+
+double LayoutReal(SettingId id)
+{
+    return SettingsFile ? GetRealSetting(*SettingsFile, id) : SettingOf(id, SettingType::Real).real;
+}
+
+std::string LayoutString(SettingId id)
+{
+    return SettingsFile ? GetStringSetting(*SettingsFile, id) : SettingOf(id, SettingType::String).text;
+}

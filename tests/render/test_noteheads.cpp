@@ -1,0 +1,138 @@
+#include "layout/noteitem.h"
+#include "notation/notemap.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "render/noteheads.h"
+#include "render/scorefonts.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
+#include "song/events/midimsg.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HeadCase {
+    const char *what;
+    uint8_t step;
+    uint8_t valueCode;
+    uint8_t accidental = 0;
+    uint16_t flags = nfNoteStart;
+    uint8_t shape = 0;       // note attribute Header
+    uint8_t headShift = 0;   // unison placement
+    int32_t xShift = 0;
+    uint8_t vor = 0;
+    bool showSign = false;
+    bool inClamp = false;
+    uint8_t direction = 1;
+    int32_t displaced = 0;
+    bool small = false;
+    uint8_t staffKind = 0;
+    bool tieNatural = false;
+    bool alternate = false;
+};
+
+void Draw(TRecording_Canvas &canvas, const HeadCase &c)
+{
+    auto msg = std::make_unique<TMidiMsg>(0x90, 60, 100, 0, nullptr);
+    auto attr = std::make_unique<TNotenAttribut>(0);
+    attr->Header = c.shape;
+    attr->Vor = c.vor;
+    attr->ShowSign = c.showSign;
+    attr->InClamp = c.inClamp;
+    msg->EnsureAttributes().Append(std::move(attr));
+    TNoteItem note(60, 0, 0, 95, c.valueCode, c.flags, c.accidental, 0);
+    note.Step = c.step;
+    note.HeadShift = c.headShift;
+    note.HeadXShift = c.xShift;
+    note.Source = msg.get();
+    note.CacheAttributes(1);
+    TNoteHeadContext context;
+    context.StaffKind = c.staffKind;
+    context.StemDirection = c.direction;
+    context.DisplacedHeads = c.displaced;
+    context.Small = c.small;
+    context.TieNatural = c.tieNatural;
+    context.AlternateScore = c.alternate;
+    canvas.Note(c.what);
+    DrawNoteHead(canvas, 200, 100, note, c.valueCode, context);
+}
+
+}  // namespace
+
+TEST(NoteHead, HeadsAccidentalsBracketsGraceSignsAndDots)
+{
+    SetupMusicFonts(43, 115, 96, 1.0);
+    const HeadCase cases[] = {
+        {.what = "dotted whole on a line: head 4 left, dot on x + 21, raised a step", .step = 34, .valueCode = 0},
+        {.what = "double-dotted half in a space", .step = 35, .valueCode = 2},
+        {.what = "quarter with sharp, flat, natural in column 0", .step = 30, .valueCode = 8, .accidental = 1},
+        {.what = "flat", .step = 30, .valueCode = 8, .accidental = 2},
+        {.what = "natural in column 2", .step = 30, .valueCode = 8, .accidental = 9},
+        {.what = "continuation: no accidental", .step = 30, .valueCode = 8, .accidental = 1,
+         .flags = nfNoteStart | nfContinuation},
+        {.what = "tie continuation: natural only with tie natural", .step = 30, .valueCode = 8, .accidental = 3,
+         .flags = nfNoteStart | nfTiedFromPrevious, .tieNatural = true},
+        {.what = "tie continuation: no sharp", .step = 30, .valueCode = 8, .accidental = 1,
+         .flags = nfNoteStart | nfTiedFromPrevious},
+        {.what = "bracketed accidental", .step = 30, .valueCode = 8, .accidental = 2, .showSign = true},
+        {.what = "head in brackets, accidental plain", .step = 30, .valueCode = 8, .accidental = 1,
+         .showSign = true, .inClamp = true},
+        {.what = "whole head in brackets", .step = 30, .valueCode = 1, .inClamp = true},
+        {.what = "shape 11 hides head and accidental", .step = 30, .valueCode = 8, .accidental = 1, .shape = 11},
+        {.what = "shape 11 with a unison placement is drawn", .step = 30, .valueCode = 4, .accidental = 1,
+         .shape = 11, .headShift = 2},
+        {.what = "symbol head x, 7 higher", .step = 30, .valueCode = 8, .shape = 13},
+        {.what = "stem down, displaced left, chord with displaced heads", .step = 30, .valueCode = 8,
+         .accidental = 1, .xShift = -26, .direction = 2, .displaced = 1},
+        {.what = "stem up, displaced right, dots move with the chord", .step = 31, .valueCode = 6, .xShift = 26,
+         .displaced = 1},
+        {.what = "grace before with accidental", .step = 30, .valueCode = 8, .accidental = 4, .vor = 1},
+        {.what = "after sign on a dotted note", .step = 30, .valueCode = 6, .vor = 3},
+        {.what = "turn sign", .step = 30, .valueCode = 8, .vor = 21},
+        {.what = "small dotted quarter", .step = 31, .valueCode = 6, .accidental = 1, .small = true},
+        {.what = "accordion staff, alternate score, sharp sign", .step = 30, .valueCode = 1, .accidental = 1,
+         .staffKind = 12, .alternate = true},
+        {.what = "accordion staff, half head O replaced", .step = 30, .valueCode = 4, .shape = 2, .staffKind = 12},
+    };
+    TRecording_Canvas canvas;
+    for (const HeadCase &c : cases)
+        Draw(canvas, c);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/note_heads.txt"));
+}
+
+TEST(NoteHead, NoteMapHeadsCirclesAndTexts)
+{
+    SetupMusicFonts(43, 115, 96, 1.0);
+    TNotenMap map;
+    map.MapName = "Drums";
+    map.NoteText = true;
+    TMapValue cross;
+    cross.Value = 13;
+    cross.Color = 0x00FF00;
+    cross.NColor = 0x808080;
+    cross.Name = "HH";
+    TMapValue circle;
+    circle.Value = 12;
+    circle.Color = 0x0000FF;
+    TNoteItem note(42, 0, 0, 95, 8, nfNoteStart, 0, 0);
+    note.Step = 38;
+    TNoteHeadContext context;
+    context.NoteMap = &map;
+    context.MapValue = &cross;
+    TRecording_Canvas canvas;
+    DrawNoteHead(canvas, 100, 100, note, 8, context);
+    canvas.Note("filled circle, selected");
+    context.MapValue = &circle;
+    note.Selected = 1;
+    DrawNoteHead(canvas, 200, 100, note, 8, context);
+    canvas.Note("Brindo letters with octave marks");
+    map.MapName = "Brindo";
+    note.Selected = 0;
+    for (const char *name : {"\"c", "'de", "fg:", "a", "b'", "cd"}) {
+        cross.Name = name;
+        context.MapValue = &cross;
+        DrawNoteHead(canvas, 300, 100, note, 8, context);
+    }
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/note_map_heads.txt"));
+}
