@@ -3,6 +3,8 @@
 #include "foundation/configfile.h"
 #include "foundation/textfile.h"
 #include "layout/layoutpresets.h"
+#include "layout/scoredata.h"
+#include "layout/scorepresets.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -388,4 +390,32 @@ TEST_F(LayoutPresets, StartUpStoresTheFirstPresetIntoTheSettings)
     EXPECT_EQ(settings.GetInteger(2500, 0), 3);
     EXPECT_TRUE(settings.GetBoolean(1675, false));
     EXPECT_EQ(settings.GetString(1615, ""), "[=60");
+}
+
+TEST_F(LayoutPresets, AScoreLayoutSavesAndLoadsThroughAPreset)
+{
+    TScoreData score(5);
+    ApplyPresetLayout(SampleLayout(), score);
+    EXPECT_EQ(score.PrintSection->SLHighArray[0], 33);
+    file.EnsureLayoutFile();
+    SaveLayoutPreset(file, "Score", true, 0, score);
+    TScoreData loaded(5);
+    TLayoutSystemValues record;
+    LoadLayoutPreset(file, 1, loaded, record);
+    EXPECT_TRUE(PresetLayoutOf(loaded).Section == PresetLayoutOf(score).Section);
+    EXPECT_EQ(loaded.TM, 472);
+    EXPECT_FALSE(loaded.Portrait);
+    EXPECT_EQ(loaded.Layout, 2);
+    EXPECT_EQ(loaded.PrintSection->TeL1, "[=72");
+    EXPECT_EQ(loaded.PrintSection->MTHigh, 180);
+    EXPECT_TRUE(loaded.PrintSection->SLIsSetArray[1]);
+    EXPECT_FALSE(loaded.PrintSection->SLIsSetArray[2]);
+}
+
+TEST_F(LayoutPresets, StartUpWithAScoreLayoutStoresTheStandardPreset)
+{
+    InitDefaultLayout(file);
+    EXPECT_EQ(settings.GetInteger(1602, 0), 354);
+    EXPECT_EQ(settings.GetInteger(3011, 0), 216);
+    EXPECT_TRUE(settings.GetBoolean(1640, false));
 }
