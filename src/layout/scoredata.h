@@ -37,6 +37,13 @@ public:
     // From the line at index up to the line holding closingTag (left for the caller).
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
 
+    // The "$VS:" (notation options) and "$TS:" (print-track order) control
+    // texts, inserted at the head of the song's meta list.
+    void WriteSongMetaTexts(TMetaStrCounterColl &metas) const;
+    // True when the list holds no "$TS:" text; trackText receives the numbers
+    // of the last one. The "$VS:" options are taken into the print section.
+    bool ReadSongMetaTexts(const TMetaStrCounterColl &metas, std::string &trackText);
+
     // ---- Pages ----
     TPageObject *GetPage(int index) const;
     bool CurrentPageIndex(int &index) const;

@@ -356,3 +356,103 @@ TEST(ScoreData, ACopyKeepsTheStoredDataAndItsScrollPosition)
     EXPECT_FALSE(copy->CenterView);
     EXPECT_EQ(Text(*copy), Text(*score));
 }
+
+namespace {
+
+std::string MetaText(const TMetaStrCounterColl &metas, int index)
+{
+    return metas.Entry(index)->GetDataText();
+}
+
+void AddText(TMetaStrCounterColl &metas, const std::string &text)
+{
+    auto entry = std::make_unique<TMetaStrCounter>(0);
+    entry->MetaType = 1;
+    entry->SetDataText(text);
+    int index = -1;
+    metas.InsertEntry(std::move(entry), index);
+}
+
+}  // namespace
+
+TEST(ScoreMetaTexts, TrackOrderAndOptionsTravelThroughTheControlTexts)
+{
+    TScoreData score(5);
+    for (uint8_t track : {3, 1}) {
+        TPrintTrackSource source;
+        source.TrackNr = track;
+        score.PrintSection->PrintTrackList->Add(
+            std::make_unique<TPrintTrackObject>(&source, 0, 90, 140, 145, 132, 79));
+    }
+    TPrintTrackObject *first = score.PrintSection->PrintTrackList->Track(0);
+    ASSERT_EQ(first->TrackNr, 3);
+    TPrintSectionData &s = *score.PrintSection;
+    s.SwingOn = true;
+    s.SwingTyp = 1;
+    s.NoteBest = 3;
+    s.NoteMin = 3;
+    s.NEasy = true;
+    s.NGroup_2B = true;
+    s.NDouble = true;
+    s.NBInMid = false;
+    TMetaStrCounterColl metas;
+    AddText(metas, "Marker");
+    score.WriteSongMetaTexts(metas);
+    ASSERT_EQ(metas.Count(), 3);
+    EXPECT_EQ(MetaText(metas, 1), "$TS:3,1,");
+    const std::string options = MetaText(metas, 0);
+    EXPECT_EQ(options.size(), 4u + 34u);
+    EXPECT_EQ(options.substr(0, 12), "$VS:t,1,4,2,");
+
+    TScoreData back(5);
+    back.PrintSection->NGroup_2B = false;
+    std::string tracks;
+    EXPECT_FALSE(back.ReadSongMetaTexts(metas, tracks));
+    EXPECT_EQ(tracks, "3,1,");
+    const TPrintSectionData &b = *back.PrintSection;
+    EXPECT_TRUE(b.SwingOn);
+    EXPECT_EQ(b.SwingTyp, 1);
+    EXPECT_EQ(b.NoteBest, 3);
+    EXPECT_EQ(b.NoteMin, 3);
+    EXPECT_EQ(b.NEasy, s.NEasy);
+    EXPECT_TRUE(b.NGroup_2B);
+    EXPECT_TRUE(b.NDouble);
+    EXPECT_EQ(b.NBInMid, s.NBInMid);
+}
+
+TEST(ScoreMetaTexts, ABarePrefixGivesNoTracksAndTheLaterTextWins)
+{
+    TScoreData score(5);
+    TMetaStrCounterColl metas;
+    score.WriteSongMetaTexts(metas);
+    EXPECT_EQ(MetaText(metas, 1), "$TS:");
+    std::string tracks = "stale";
+    EXPECT_FALSE(score.ReadSongMetaTexts(metas, tracks));
+    EXPECT_EQ(tracks, "");
+    TMetaStrCounterColl two;
+    AddText(two, "$TS:5,");
+    AddText(two, "$TS:7,");   // goes before the entries of its tick
+    ASSERT_EQ(MetaText(two, 1), "$TS:5,");
+    EXPECT_FALSE(score.ReadSongMetaTexts(two, tracks));
+    EXPECT_EQ(tracks, "5,");
+    TMetaStrCounterColl none;
+    EXPECT_TRUE(score.ReadSongMetaTexts(none, tracks));
+}
+
+TEST(ScoreMetaTexts, ShortOptionTextsAreIgnoredAndAShortLastItemKeepsTheRest)
+{
+    TScoreData score(5);
+    score.PrintSection->SwingOn = false;
+    score.PrintSection->NDouble = true;
+    TMetaStrCounterColl metas;
+    AddText(metas, "$VS:" + std::string("t,0,1,2,") + std::string(23, 't'));   // 31 characters
+    std::string tracks;
+    EXPECT_TRUE(score.ReadSongMetaTexts(metas, tracks));
+    EXPECT_FALSE(score.PrintSection->SwingOn);
+    TMetaStrCounterColl shortLast;
+    AddText(shortLast, "$VS:t,0,1,2,t,t,t,t,t,t,t,t,t,t,t,t,");   // 32: no seventeenth item
+    score.ReadSongMetaTexts(shortLast, tracks);
+    EXPECT_TRUE(score.PrintSection->SwingOn);
+    EXPECT_TRUE(score.PrintSection->NSplit3);
+    EXPECT_TRUE(score.PrintSection->NDouble);   // kept
+}
