@@ -15,6 +15,7 @@ namespace {
 
 // Defaults of the layout ids that the program's settings catalogue does not
 // list yet; each is the one default of the option page that owns the id.
+// Catalogued ids take the catalogue's default.
 struct TLayoutDefault {
     int32_t Id;
     SettingType Type;
@@ -22,39 +23,14 @@ struct TLayoutDefault {
     const char *Text;
 };
 constexpr TLayoutDefault LayoutDefaults[] = {
-    {1611, SettingType::Integer, 2, ""},      {1612, SettingType::Integer, 590, ""},
-    {1613, SettingType::Integer, 590, ""},    {1614, SettingType::Integer, 2, ""},
-    {1615, SettingType::String, 0, ""},       {1616, SettingType::String, 0, "Tempo:"},
-    {1617, SettingType::String, 0, "Words and Music by"}, {1618, SettingType::String, 0, ""},
-    {1619, SettingType::Boolean, 0, ""},      {1620, SettingType::Boolean, 0, ""},
-    {1621, SettingType::Integer, 1, ""},      {1622, SettingType::String, 0, "Printed by Sonavia"},
-    {1623, SettingType::Integer, 0, ""},      {1624, SettingType::Integer, 0, ""},
+    {1612, SettingType::Integer, 590, ""},    {1613, SettingType::Integer, 590, ""},
     {1630, SettingType::Integer, 85, ""},     {1631, SettingType::Integer, 140, ""},
     {1632, SettingType::Integer, 160, ""},    {1633, SettingType::Integer, 25, ""},
-    {1634, SettingType::Integer, 100, ""},    {1635, SettingType::Boolean, 1, ""},
-    {1636, SettingType::Boolean, 0, ""},      {1637, SettingType::Boolean, 1, ""},
-    {1638, SettingType::Boolean, 0, ""},      {1640, SettingType::Boolean, 0, ""},
-    {1641, SettingType::Boolean, 0, ""},      {1642, SettingType::Boolean, 0, ""},
-    {1643, SettingType::Integer, 1, ""},      {1644, SettingType::Boolean, 0, ""},
-    {1645, SettingType::Integer, 0, ""},      {1646, SettingType::Integer, 80, ""},
-    {1670, SettingType::Boolean, 1, ""},      {1671, SettingType::Boolean, 1, ""},
-    {1672, SettingType::Boolean, 0, ""},      {1673, SettingType::Boolean, 0, ""},
-    {1674, SettingType::Boolean, 0, ""},      {1675, SettingType::Boolean, 0, ""},
-    {1676, SettingType::Boolean, 0, ""},      {2500, SettingType::Integer, 1, ""},
-    {3116, SettingType::Integer, 100, ""},
-    {4000, SettingType::Integer, 2, ""},      {4001, SettingType::Integer, 1, ""},
-    {4002, SettingType::Boolean, 1, ""},      {4003, SettingType::Boolean, 1, ""},
-    {4004, SettingType::Integer, 4, ""},      {4005, SettingType::Integer, 100, ""},
-    {4008, SettingType::Real, 1.5, ""},       {4009, SettingType::Real, 2.0, ""},
-    {4010, SettingType::Real, 3.0, ""},       {4011, SettingType::Real, 10.0, ""},
-    {4012, SettingType::Real, 7.0, ""},       {4050, SettingType::Boolean, 1, ""},
-    {4051, SettingType::Boolean, 1, ""},      {4052, SettingType::Boolean, 1, ""},
-    {4053, SettingType::Boolean, 0, ""},      {4054, SettingType::Boolean, 0, ""},
-    {4055, SettingType::Boolean, 0, ""},      {4060, SettingType::Boolean, 1, ""},
-    {4061, SettingType::Boolean, 0, ""},      {4071, SettingType::Boolean, 1, ""},
-    {4072, SettingType::Boolean, 0, ""},      {4073, SettingType::Boolean, 0, ""},
-    {4080, SettingType::Boolean, 0, ""},      {4081, SettingType::Boolean, 0, ""},
-    {4082, SettingType::Boolean, 1, ""},
+    {1634, SettingType::Integer, 100, ""},    {1670, SettingType::Boolean, 1, ""},
+    {1671, SettingType::Boolean, 1, ""},      {1672, SettingType::Boolean, 0, ""},
+    {1673, SettingType::Boolean, 0, ""},      {1674, SettingType::Boolean, 0, ""},
+    {1675, SettingType::Boolean, 0, ""},      {1676, SettingType::Boolean, 0, ""},
+    {4005, SettingType::Integer, 100, ""},
 };
 
 // Lyric lines 2..5: font block (name, height, four style flags), factor, set flag.
@@ -87,20 +63,6 @@ private:
         for (const TLayoutDefault &d : LayoutDefaults)
             if (d.Id == id && d.Type == type)
                 return d;
-        // The font blocks of the lyric lines 2..5.
-        for (int n = 2; n <= 5; ++n) {
-            const int32_t offset = id - LyricLineBase[n];
-            if (offset == 0 && type == SettingType::String)
-                return {id, type, 0, "Times New Roman"};
-            if (offset == 1 && type == SettingType::Integer)
-                return {id, type, 30, ""};
-            if (offset >= 2 && offset <= 5 && type == SettingType::Boolean)
-                return {id, type, 0, ""};
-            if (offset == 6 && type == SettingType::Integer)
-                return {id, type, 100, ""};
-            if (offset == 7 && type == SettingType::Boolean)
-                return {id, type, 0, ""};
-        }
         throw std::logic_error("settings id " + std::to_string(id) + " has no default");
     }
 
