@@ -121,3 +121,41 @@ TEST(BeamGroup, TablatureRhythmBeamsLieFurtherOutForShorterValues)
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/tab_rhythm_beams.txt"));
 }
+
+TEST(BeamGroup, DrumStavesOfOneAndTwoLinesRaiseStemsDownBeams)
+{
+    const struct {
+        int32_t lines;
+        int32_t raise;   // against a drum staff of five lines
+    } cases[] = {{1, 40}, {2, 30}, {3, 0}};
+    TRecording_Canvas canvas;
+    TStemGroupRec five = Group(2, 13, {30, 30}, {0, 0});
+    DrawBeamGroup(canvas, 100, five, 8, 1.0, 0, false, false, 5);
+    for (const auto &c : cases) {
+        TStemGroupRec group = Group(2, 13, {30, 30}, {0, 0});
+        DrawBeamGroup(canvas, 100, group, 8, 1.0, 0, false, false, c.lines);
+        EXPECT_EQ(five.StemEndY[1] - group.StemEndY[1], c.raise) << c.lines << " lines";
+    }
+}
+
+TEST(BeamGroup, SecondaryAndThirdBeamsKeepTheirDistanceFromTheMainBeam)
+{
+    const struct {
+        int32_t largestCode;
+        std::vector<uint8_t> kinds;
+        int32_t beams;
+        int32_t offset;   // distance of each further beam
+    } cases[] = {{13, {0, 0}, 1, 0}, {19, {7, 10}, 2, 16}, {22, {15, 18}, 3, 17}};
+    for (const auto &c : cases) {
+        TRecording_Canvas canvas;
+        TStemGroupRec group = Group(1, c.largestCode, {30, 30}, c.kinds);
+        DrawBeamGroup(canvas, 100, group, 0, 1.0, 0, false, false, 5);
+        std::vector<int32_t> tops;
+        for (const TRecordedOperation &op : canvas.Operations())
+            if (op.Line.rfind("Polygon", 0) == 0)
+                tops.push_back(op.Box.Top);
+        ASSERT_EQ(int32_t(tops.size()), c.beams) << c.largestCode;
+        for (int32_t i = 1; i < c.beams; ++i)
+            EXPECT_EQ(tops[size_t(i)] - tops[0], i * c.offset) << c.largestCode;
+    }
+}

@@ -5,6 +5,7 @@
 #include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/counterseq.h"
+#include "song/events/eventpool.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,37 @@ TEST(CounterSeq, EntriesOutliveTheThreadThatMadeThem)
         again.AddMsg(i, 0x90, 60, 1, 0, nullptr);
     EXPECT_EQ(again.Count(), 5000);
     EXPECT_EQ(again.LastTick(), 4999);
+}
+
+TEST(EventPool, SlotsAreDistinctAlignedAndHoldTheirBytes)
+{
+    std::mt19937 rng(9);
+    struct Held {
+        unsigned char *p;
+        size_t size;
+        unsigned char fill;
+    };
+    std::vector<Held> held;
+    for (int round = 0; round < 20000; ++round) {
+        if (held.empty() || rng() % 3 != 0) {
+            size_t size = 1 + rng() % 300;   // past the largest slot too
+            auto p = static_cast<unsigned char *>(EventPool::Allocate(size));
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+            unsigned char fill = static_cast<unsigned char>(rng());
+            std::fill(p, p + size, fill);
+            held.push_back({p, size, fill});
+        } else {
+            size_t i = rng() % held.size();
+            const Held &h = held[i];
+            ASSERT_TRUE(std::all_of(h.p, h.p + h.size, [&h](unsigned char b) { return b == h.fill; }));
+            EventPool::Free(h.p, h.size);
+            held.erase(held.begin() + std::ptrdiff_t(i));
+        }
+    }
+    for (const Held &h : held) {
+        ASSERT_TRUE(std::all_of(h.p, h.p + h.size, [&h](unsigned char b) { return b == h.fill; }));
+        EventPool::Free(h.p, h.size);
+    }
 }
 
 // ---- Tick search ----

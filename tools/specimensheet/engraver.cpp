@@ -86,15 +86,14 @@ void Engraver::Heads(int32_t x, int32_t y, std::vector<ChordNote> notes, const C
         item.CacheAttributes(1);
         items.push_back(item);
     }
-    {
-        TLedgerRange above, below;
-        for (size_t k = 0; k < items.size(); ++k)
-            CollectLedgerLines(above, below, items[k], k ? &items[k - 1] : nullptr, 0, 0);
-        if (above.Mode >= 1)
-            DrawLedgerLines(canvas_, x, y, above, true, 0, chord.small ? 0.7 * z_ : z_, 0);
-        if (below.Mode >= 1)
-            DrawLedgerLines(canvas_, x, y, below, false, 0, chord.small ? 0.7 * z_ : z_, 0);
-    }
+    TLedgerRange above, below;
+    for (size_t k = 0; k < items.size(); ++k)
+        CollectLedgerLines(above, below, items[k], k ? &items[k - 1] : nullptr, 0, 0);
+    const double g = chord.small ? 0.7 * z_ : z_;
+    if (above.Mode >= 1)
+        DrawLedgerLines(canvas_, x, y, above, true, 0, g, 0);
+    if (below.Mode >= 1)
+        DrawLedgerLines(canvas_, x, y, below, false, 0, g, 0);
     TNoteHeadContext context;
     context.StemDirection = direction;
     context.Zoom = z_;

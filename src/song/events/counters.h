@@ -15,6 +15,7 @@
 class TAttributeList;
 class TMacroObject;
 
+// Entries of every class take their memory from the event pool.
 class TCounter : public TWoxObject {
 public:
     SONAVIA_POOLED_ALLOCATION

@@ -115,14 +115,18 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    T *at(size_t i) const {
+    // Through a const sequence the items are const.
+    const T *at(size_t i) const {
         assert(i < size());
         size_t start = 0;
         const Node *leaf = LeafOf(i, start);
         return leaf->items[i - start].get();
     }
-    T *front() const { return root_->first; }
-    T *back() const { return last_->items.empty() ? nullptr : last_->items.back().get(); }
+    T *at(size_t i) { return const_cast<T *>(std::as_const(*this).at(i)); }
+    const T *front() const { return root_->first; }
+    T *front() { return root_->first; }
+    const T *back() const { return last_->items.empty() ? nullptr : last_->items.back().get(); }
+    T *back() { return last_->items.empty() ? nullptr : last_->items.back().get(); }
 
     void insert(size_t i, std::unique_ptr<T> item) {
         assert(i <= size());
@@ -372,7 +376,7 @@ private:
         return LeafOfSlow(i, start);
     }
 
-    const Node *LeafOfSlow(size_t i, size_t &start) const {
+    [[gnu::noinline]] const Node *LeafOfSlow(size_t i, size_t &start) const {   // keeps LeafOf small
         if (FingerToFront()) {
             counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
             auto leaf = static_cast<const Node *>(f.leaf);
@@ -409,25 +413,22 @@ private:
     }
 
     // The first k in [lo, hi) for which before(item(k)) is false (hi when
-    // none). The items of both possible next probes are fetched ahead, so
-    // that the misses of a large list overlap instead of following each other.
+    // none). The search has no branch to mispredict, and the items of both
+    // possible next probes are fetched ahead, so that the misses of a large
+    // list overlap instead of following each other.
     template <class ItemAt, class Before>
     static size_t LowerBound(size_t lo, size_t hi, ItemAt item, Before &before) {
-        size_t len = hi - lo;
-        while (len > 0) {
-            size_t half = len / 2;
-            if (half > 0)
-                __builtin_prefetch(item(lo + half / 2));
-            if (len - half - 1 > 0)
-                __builtin_prefetch(item(lo + half + 1 + (len - half - 1) / 2));
-            if (before(item(lo + half))) {
-                lo += half + 1;
-                len -= half + 1;
-            } else {
-                len = half;
-            }
+        size_t n = hi - lo;
+        if (n == 0)
+            return lo;
+        while (n > 1) {
+            size_t half = n / 2;
+            __builtin_prefetch(item(lo + half / 2));
+            __builtin_prefetch(item(lo + half + half / 2));
+            lo = before(item(lo + half)) ? lo + half : lo;
+            n -= half;
         }
-        return lo;
+        return lo + (before(item(lo)) ? 1 : 0);
     }
 
     // Child of an inner node that receives index i (0..count); i becomes the

@@ -1,6 +1,11 @@
 #include "song/events/eventpool.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -32,18 +37,64 @@ constexpr size_t BlockSize = 64 * 1024;
 size_t ClassOf(size_t size) { return (size + Grain - 1) / Grain - 1; }
 size_t SlotSize(size_t c) { return (c + 1) * Grain; }
 
+// Sorts the addresses, the highest first (the lowest is taken first), by
+// radix on their distance from the highest; without memory for the work
+// area they stay as they are.
+void OrderByAddress(void **slots, size_t count)
+{
+    uintptr_t lo = UINTPTR_MAX, hi = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto a = reinterpret_cast<uintptr_t>(slots[i]);
+        lo = std::min(lo, a);
+        hi = std::max(hi, a);
+    }
+    const int bits = std::bit_width((hi - lo) / Grain);
+    std::unique_ptr<void *[]> work(new (std::nothrow) void *[count]);
+    if (!work)
+        return;
+    constexpr int Digit = 12;
+    void **from = slots, **to = work.get();
+    for (int shift = 0; shift < bits; shift += Digit) {
+        std::array<size_t, (1u << Digit) + 1> at{};
+        auto key = [hi, shift](void *slot) {
+            return ((hi - reinterpret_cast<uintptr_t>(slot)) / Grain >> shift) & ((1u << Digit) - 1);
+        };
+        for (size_t i = 0; i < count; ++i)
+            ++at[key(from[i]) + 1];
+        for (size_t k = 1; k < at.size(); ++k)
+            at[k] += at[k - 1];
+        for (size_t i = 0; i < count; ++i)
+            to[at[key(from[i])]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != slots)
+        std::copy(from, from + count, slots);
+}
+
 // The free slots of one size: a stack of addresses, so that taking a slot
 // reads the stack and not the slot (a slot freed long ago is far from the
-// processor).
+// processor). After many slots came back in no order (a list built in random
+// order was freed), the stack is put in address order again, so that a list
+// built next lies in memory in its own order.
 struct SlotStack {
     void **slots = nullptr;
     size_t count = 0;
     size_t capacity = 0;
+    size_t pushed = 0;   // since the stack was last in address order
 
     void Push(void *slot) {
         if (count == capacity)
             Grow();
         slots[count++] = slot;
+        ++pushed;
+    }
+    void *Pop() {
+        if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(1) per slot pushed
+            if (!std::is_sorted(slots, slots + count, std::greater<>()))
+                OrderByAddress(slots, count);
+            pushed = 0;
+        }
+        return slots[--count];
     }
     void Grow() {
         size_t wanted = capacity ? capacity * 2 : 1024;
@@ -113,7 +164,7 @@ void *Refill(size_t c)
         for (void *slot : spare)
             stack.Push(slot);
         spare.clear();
-        return stack.slots[--stack.count];
+        return stack.Pop();
     }
     char *block = static_cast<char *>(::operator new(BlockSize));
     shared.blocks.push_back(block);
@@ -131,7 +182,7 @@ void *Allocate(size_t size)
     size_t c = ClassOf(size);
     SlotStack &stack = local.free[c];
     if (stack.count > 0)
-        return stack.slots[--stack.count];
+        return stack.Pop();
     char *p = local.bump[c];
     if (p && p + SlotSize(c) <= local.bumpEnd[c]) {
         local.bump[c] = p + SlotSize(c);
@@ -159,6 +210,7 @@ void Free(void *slot, size_t size) noexcept
         }
     }
     stack.slots[stack.count++] = slot;
+    ++stack.pushed;
 }
 
 #endif

@@ -221,6 +221,11 @@ uint32_t TMidiList::CheckIndex(int index, uint32_t limit)
 void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)
 {
     uint32_t at = CheckIndex(index, size_ + 1);
+    if (size_ == 0 && capacity_ == 1) {   // the usual single message
+        one_ = msg.release();
+        size_ = 1;
+        return;
+    }
     if (size_ == capacity_) {
         uint32_t capacity = capacity_ * 2;
         auto block = new TMidiMsg *[capacity];

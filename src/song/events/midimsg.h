@@ -18,6 +18,7 @@
 class TAttributeList;
 class TBogenAttribut;
 
+// Messages take their memory from the event pool.
 class TMidiMsg : public TWoxObject {
 public:
     static constexpr uint16_t RecordTag = rtMidiMsg;
@@ -72,7 +73,9 @@ public:
 class TMidiList {
 public:
     TMidiList() = default;
-    explicit TMidiList(ValueReader &reader) { ReadFrom(reader); }   // list header, then the records
+    // List header, then the records; on a read error the messages read so far
+    // are freed (the delegation makes the list whole before reading).
+    explicit TMidiList(ValueReader &reader) : TMidiList() { ReadFrom(reader); }
     ~TMidiList();   // frees the messages, last to first
     TMidiList(const TMidiList &) = delete;
     TMidiList &operator=(const TMidiList &) = delete;

@@ -1,0 +1,190 @@
+#pragma once
+// The system lines of a score page: each line (TPageLineObject) with its bar
+// layout and one staff (TPageLineTrackObject) per shown print track; a staff
+// keeps its vertical geometry, the per-voice note layouts the score engine
+// fills while it builds the line, and the slurs and ties that cross line
+// boundaries. Also the hit tests on a line and its staves, the margin guides
+// painted over it, and the voice-collision operations of a staff.
+//
+// Vertical offsets kept in staves are score units; rectangles of lines,
+// staves and bars are pixels of the view they were built for. Lines live as
+// long as their page and are never stored. User-interface thread only.
+#include "foundation/woxlist.h"
+#include "layout/barspacing.h"
+#include "song/events/slurs.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TBarNoteObject;
+class TLineInfoObject;
+class TMidiMsg;
+class TNoteCounterColl;
+class TNoteItem;
+class TPrintTrackList;
+class TPrintTrackObject;
+class TWOX_Canvas;
+
+// Base of lines and pages: a rectangle.
+class TPrintBaseObject : public TWoxObject {
+public:
+    TPrintBaseObject(int32_t left, int32_t right, int32_t top, int32_t bottom)
+        : Left(left), Top(top), Right(right), Bottom(bottom) {}
+    int32_t Left, Top, Right, Bottom;
+};
+
+// Margin handle codes of the editors' margin mode.
+enum : uint8_t {
+    mhNone = 0,
+    mhLineBottom = 8,
+    mhStaffTop = 9,
+    mhSecondStaff = 10,
+    mhNextStaff = 11,
+    mhChordLine = 12,
+    mhTextLine = 13,
+    mhFirstBarLeft = 14,
+    mhBarLine = 15,
+    mhLastBarRight = 16,
+};
+
+// Zones of a bar under the pointer.
+enum : uint8_t { bzNone = 0, bzHead = 1, bzNotes = 2, bzTail = 3 };
+
+// Staff types with a second staff line system (grand staff, staff with tablature).
+bool StaffTypeHasSecondStaff(uint8_t staffType);
+
+class TPageLineTrackObject : public TWoxObject {
+public:
+    static constexpr int Voices = 8;   // 1..4 upper staff, 5..8 lower staff of a grand staff
+
+    TPageLineTrackObject(bool visible, TPrintTrackObject *printTrack, int32_t top, int32_t y2, int32_t y3,
+                         int32_t bottom, int32_t tick);
+    ~TPageLineTrackObject() override;
+
+    // The voice lists, voice 1..8.
+    std::vector<std::unique_ptr<TWoxObject>> &BarStructs(int voice) { return barStructs_.at(size_t(voice - 1)); }
+    std::vector<std::unique_ptr<TBarNoteObject>> &BarNotes(int voice) { return barNotes_.at(size_t(voice - 1)); }
+    const std::vector<std::unique_ptr<TBarNoteObject>> &BarNotes(int voice) const
+    {
+        return barNotes_.at(size_t(voice - 1));
+    }
+    TNoteCounterColl &VoiceNotes(int voice) { return *voiceNotes_.at(size_t(voice - 1)); }
+
+    bool VoiceBarIsHidden(int voice, int barIndex) const;
+    bool VoiceBarIsHiddenFor(const TBarNoteObject *voice1BarNotes, int voice) const;
+    void SetStaffType(uint8_t staffType, bool voices);
+    bool EndsWithTie() const;
+    void CollectOpenSlurs(TBindeBogenListe &slurs, int32_t lineEndTick) const;
+
+    // ---- Voice collisions ----
+    TNoteItem *FindUnisonPartner(int32_t part, int barIndex, int32_t step, int32_t tick, int voice);
+    void ResolveUnisons(int32_t part, int barIndex, int voice);
+    // Voices 0-based; offset in pixels, negative moves the rest up.
+    bool RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
+                    TBarNoteObject *restBarNotes);
+
+    // The staff's area top y in pixels of a line at lineTop.
+    int32_t AreaTop(int32_t lineTop, double zoom) const;
+
+    uint8_t Visible = 1;
+    int32_t Top = 0;
+    int32_t Y2 = 0;
+    int32_t Y3 = 0;
+    int32_t Bottom = 0;
+    int32_t yOffset = 0;
+    int32_t yFirst = 0, ySec = 0, yNext = 0, yText = 0, yChord = 0;
+    int32_t StaffHeight = 0;
+    int32_t TrackNr = 0;
+    uint8_t ClefType = 0;
+    TPrintTrackObject *PrintTrack = nullptr;   // not owned
+    TBindeBogenListe LineSlurs;
+    TBindeBogenListe CarriedSlurs;
+    TBindeBogenListe PendingSlurs;
+    uint8_t EngineFlag = 0;
+    int32_t EngineIndexA = -1;
+    int32_t EngineIndexB = -1;
+
+private:
+    std::array<std::vector<std::unique_ptr<TWoxObject>>, Voices> barStructs_;
+    std::array<std::vector<std::unique_ptr<TBarNoteObject>>, Voices> barNotes_;
+    std::array<std::unique_ptr<TNoteCounterColl>, Voices> voiceNotes_;
+};
+
+class TPageLineObject : public TPrintBaseObject {
+public:
+    // One staff per print track whose line-info entry is visible. printTracks
+    // stays referenced for the staff arrangement; bars may be absent.
+    TPageLineObject(int32_t firstBar, int32_t tick, std::unique_ptr<TBarInfoColl> bars,
+                    const TPrintTrackList *printTracks, const TLineInfoObject *lineInfo, int32_t left, int32_t top,
+                    int32_t height, double zoom);
+    ~TPageLineObject() override;
+
+    TPageLineTrackObject *Staff(int index) const { return Staves.ItemAs<TPageLineTrackObject>(index); }
+    int StaffCount() const { return Staves.Count(); }
+    int StaffIndexOf(const TPageLineTrackObject *staff) const;
+
+    void ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap, bool useLastBottom, double zoom);
+    void MoveTo(int32_t newTop, int32_t barHeight, double zoom, int32_t extraBottom);
+
+    bool FindBar(int32_t barNumber, int staffIndex, TPageLineTrackObject *&staff, TBarInfoObject *&bar) const;
+    void FindBarAtTick(int32_t tick, TBarInfoObject *&bar, TPageLineTrackObject *&staff) const;
+    int32_t XToTick(int32_t x, int32_t grid) const;
+    TNoteItem *FindNote(int32_t trackNr, int staffIndex, const TMidiMsg &note, int32_t tick, int32_t sourceTick,
+                        TPrintTrackObject *&printTrack) const;
+    void ClearNotes();
+    void DeleteBarNotes(int barIndex);
+    int32_t PlaceBarAt(int32_t barIndex, int32_t &delta, int32_t &end, double zoom);
+    void CopyMergedBarPositions();
+    void JustifyLine(int32_t width, double zoom);
+    void UpdateRight();
+    bool AllStavesDrumOrHarmonica() const;
+    int32_t StaffTrackNumber(int index) const;
+
+    // ---- Hit tests and margin guides ----
+    void HitTestBar(int32_t x, int32_t y, double zoom, bool loose, bool extendAbove, bool extendBelow,
+                    TBarInfoObject *&bar, TPageLineTrackObject *&staff, uint8_t &zone) const;
+    void HitTestBarKeepStaff(int32_t x, int32_t y, double zoom, bool loose, uint8_t &zone,
+                             TPageLineTrackObject *&staff, TBarInfoObject *&bar, bool previous) const;
+    TPageLineTrackObject *HitTestStaffArea(int32_t y, double zoom, uint8_t &handle) const;
+    TBarInfoObject *HitTestBarLines(double x, double zoom, uint8_t &handle) const;
+    void PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom, double staffScale,
+                        int layoutIndex) const;
+    void PaintStaffGuides(TWOX_Canvas &canvas, int32_t x1, int32_t x2, int32_t y0, double zoom,
+                          double staffScale) const;
+    void PaintMarginGuides(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double zoom, double staffScale) const;
+    void PaintMarginGuidesScrolled(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double zoom,
+                                   double staffScale) const;
+
+    int32_t FirstBar = 0;
+    int32_t StartTick = 0;
+    int32_t EndTick = 0;
+    TWoxList Staves;                     // TPageLineTrackObject, top to bottom
+    std::unique_ptr<TBarInfoColl> Bars;  // may be absent
+    uint8_t HasCarriedSlurs = 0;
+    uint8_t HasOpenSlurs = 0;
+    int32_t StavesHeight = 0;
+    const TPrintTrackList *PrintTracks = nullptr;   // not owned
+
+private:
+    int PrintTrackIndex(const TPrintTrackObject *track) const;
+    void PaintGuides(TWOX_Canvas &canvas, double zoom, double staffScale, bool scrolled, int32_t x0,
+                     int32_t y0) const;
+};
+
+// The lines of a page, top to bottom.
+class TPageLineList : public TWoxList {
+public:
+    TPageLineObject *Line(int index) const { return ItemAs<TPageLineObject>(index); }
+};
+
+void FindLineAtTick(const TPageLineList &lines, int32_t tick, TPageLineObject *&line, TPageLineTrackObject *&staff,
+                    TBarInfoObject *&bar);
+void FindBarInLines(const TPageLineList &lines, int32_t barNumber, int staffIndex, TPageLineObject *&line,
+                    TPageLineTrackObject *&staff, TBarInfoObject *&bar);
+
+// ---- The bar notes lookups the collision operations use ----
+TNoteItem *HiddenItemAt(const TBarNoteObject &notes, int32_t tick, uint8_t valueCode);
+int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length);
+int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length);

@@ -1,0 +1,183 @@
+// Where two voices of a staff meet: unison heads shared between neighbouring
+// voices, and rests moved out of the way of the other voice's notes.
+#include "foundation/tickresolution.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "song/events/attributekinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Voice values of the note attribute that let a note share its head with the
+// neighbouring voice; 9 and 13 give the head away in any case.
+bool MayMerge(int32_t voice)
+{
+    return voice == 9 || voice == 10 || voice == 11 || voice == 13 || voice == 14 || voice == 15;
+}
+
+bool IsLongValue(uint8_t code) { return code == 1 || code == 2 || code == 3 || code == 4 || code == 7; }
+
+int32_t T(double zoom, int32_t v) { return int32_t(std::trunc(v * zoom)); }
+
+// Groups of clefs that share a rest threshold: 2, 5, 10; 6; 7; all others.
+int ClefGroup(uint8_t clef)
+{
+    switch (clef) {
+    case 2: case 5: case 10: return 1;
+    case 6: return 2;
+    case 7: return 3;
+    default: return 0;
+    }
+}
+
+// The items a rest looks at: visible, from the tick on, within the rest and
+// less than a dotted quarter after its start.
+bool Considered(const TNoteItem &item, int32_t tick, int32_t length)
+{
+    return !item.HasFlag(nfHidden) && item.Tick >= tick && int64_t(item.Tick) < int64_t(tick) + length &&
+           item.Tick - tick < TickerResolution.DottedQuarter;
+}
+
+}  // namespace
+
+TNoteItem *HiddenItemAt(const TBarNoteObject &notes, int32_t tick, uint8_t valueCode)
+{
+    for (int i = 0; i < notes.Count(); ++i) {
+        TNoteItem *item = notes.NoteItem(i);
+        if (item->Tick == tick && item->HasFlag(nfHidden) && item->ValueCode == valueCode)
+            return item;
+    }
+    return nullptr;
+}
+
+int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length)
+{
+    int32_t highest = 0;
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TNoteItem &item = *notes.NoteItem(i);
+        if (item.Tick > int64_t(tick) + length)
+            break;
+        if (Considered(item, tick, length))
+            highest = std::max<int32_t>(highest, item.Step);
+    }
+    return highest;
+}
+
+int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length)
+{
+    int32_t lowest = 127;
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TNoteItem &item = *notes.NoteItem(i);
+        if (item.EndTick > int64_t(tick) + length)
+            break;
+        if (Considered(item, tick, length))
+            lowest = std::min<int32_t>(lowest, item.Step);
+    }
+    return lowest;
+}
+
+TNoteItem *TPageLineTrackObject::FindUnisonPartner(int32_t part, int barIndex, int32_t step, int32_t tick, int voice)
+{
+    if (voice < 1 || voice > Voices || barIndex < 0 || size_t(barIndex) >= BarNotes(voice).size())
+        return nullptr;
+    TBarNoteObject &bar = *BarNotes(voice)[size_t(barIndex)];
+    for (int i = 0; i < bar.Count(); ++i) {
+        TNoteItem *item = bar.NoteItem(i);
+        item->CacheAttributes(part);
+        if (item->Tick > tick)
+            break;
+        if (item->Tick == tick && !item->HasFlag(nfHidden) && item->NoteAttr && MayMerge(item->NoteAttr->Voice) &&
+            item->Step == step)
+            return item;
+    }
+    return nullptr;
+}
+
+void TPageLineTrackObject::ResolveUnisons(int32_t part, int barIndex, int voice)
+{
+    if (voice < 1 || voice > Voices || barIndex < 0 || size_t(barIndex) >= BarNotes(voice).size())
+        return;
+    TBarNoteObject &bar = *BarNotes(voice)[size_t(barIndex)];
+    for (int i = 0; i < bar.Count(); ++i) {
+        TNoteItem &item = *bar.NoteItem(i);
+        item.CacheAttributes(part);
+        if (!item.NoteAttr || item.HasFlag(nfHidden) || !MayMerge(item.NoteAttr->Voice))
+            continue;
+        const int32_t v = item.NoteAttr->Voice;
+        TNoteItem *partner = FindUnisonPartner(part, barIndex, item.Step, item.Tick, voice + 1);
+        if (!partner)
+            continue;
+        const bool givesHead = v == 9 || v == 13;
+        if (partner->ValueCode < item.ValueCode) {
+            if (givesHead) {
+                partner->HeadMode = HeadHidden;
+            } else {
+                item.HeadMode = HeadHidden;
+                if ((v == 11 || v == 15) && IsLongValue(partner->ValueCode)) {
+                    item.HeadShift = 1;
+                    partner->HeadShift = 2;
+                }
+            }
+        } else if (item.ValueCode < partner->ValueCode) {
+            if (givesHead) {
+                item.HeadMode = HeadHidden;
+            } else {
+                partner->HeadMode = HeadHidden;
+                if (IsLongValue(item.ValueCode)) {
+                    partner->HeadShift = 1;
+                    item.HeadShift = 2;
+                }
+            }
+        }
+    }
+}
+
+bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset,
+                                      int32_t tick, TBarNoteObject *restBarNotes)
+{
+    offset = 0;
+    if (!restBarNotes || restVoice < 0 || restVoice >= Voices || otherVoice < 0 || otherVoice >= Voices)
+        return true;
+    const uint8_t code = restBarNotes->CurrentValueCode();
+    const int32_t length = restBarNotes->CurrentLength();
+    const auto &restBars = BarNotes(restVoice + 1);
+    const auto found = std::find_if(restBars.begin(), restBars.end(),
+                                    [&](const auto &bar) { return bar.get() == restBarNotes; });
+    const size_t n = size_t(found - restBars.begin());
+    if (found == restBars.end() || n >= BarNotes(otherVoice + 1).size())
+        return true;
+    const TBarNoteObject &other = *BarNotes(otherVoice + 1)[n];
+    const int group = ClefGroup(clefType);
+    const bool longRest = code >= 8 || code == 6;
+
+    if (restVoice < otherVoice) {
+        if (HiddenItemAt(other, tick, code)) {
+            offset = T(zoom, 40);
+            return true;
+        }
+        const int32_t m = HighestStepFrom(other, tick, length);
+        if (m == 0)
+            return true;
+        static constexpr int32_t ShortLimit[] = {34, 22, 28, 26};
+        static constexpr int32_t LongLimit[] = {33, 21, 27, 25};
+        if (!longRest && m > ShortLimit[group])
+            offset = -T(zoom, 20 * ((m - ShortLimit[group]) / 2));
+        else if (longRest && m > LongLimit[group])
+            offset = -T(zoom, 10 * (m - LongLimit[group]));
+        return true;
+    }
+    if (HiddenItemAt(other, tick, code))
+        return false;
+    const int32_t low = LowestStepFrom(other, tick, length);
+    if (low == 127)
+        return true;
+    static constexpr int32_t ShortLimit[] = {34, 22, 27, 25};
+    static constexpr int32_t LongLimit[] = {35, 23, 28, 26};
+    if (!longRest && low < ShortLimit[group])
+        offset = T(zoom, 20 * ((ShortLimit[group] - low) / 2));
+    else if (longRest && low < LongLimit[group])
+        offset = T(zoom, 10 * (LongLimit[group] - low));
+    return true;
+}
