@@ -35,7 +35,7 @@ bool Has(std::string_view line, std::string_view key)
 
 TPageObject::TPageObject(int32_t firstBar, int32_t lastBar, int32_t left, int32_t top, int32_t firstTick,
                          int32_t lastTick)
-    : Left(left), Top(top), Right(left), Bottom(top), FirstBar(firstBar), LastBar(lastBar), FirstTick(firstTick),
+    : TPrintBaseObject(left, left, top, top), FirstBar(firstBar), LastBar(lastBar), FirstTick(firstTick),
       LastTick(lastTick), FreeDrawings(std::make_unique<TFreeDrawList>())
 {
 }
@@ -154,11 +154,12 @@ void TPageObject::PaintPaper(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double
     }
 }
 
-// The staff help lines of the page's system lines are drawn by the lines
-// themselves; the page draws the lines of its layout that belong to the page.
-void TPageObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t, double z, double,
-                                 int layoutIndex) const
+// The lines draw their staff help lines; the page the page lines of the layout.
+void TPageObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double z,
+                                 double staffScale, int layoutIndex) const
 {
+    for (int i = 0; i < Lines->Count(); ++i)
+        Lines->Line(i)->PaintHelpLines(canvas, x0, y0, d, z, staffScale, layoutIndex);
     if (!HelpLineLibrary || layoutIndex < 0 || layoutIndex >= HelpLineLibrary->Count())
         return;
     const THelpLineLayout *layout = HelpLineLibrary->Layout(layoutIndex);
@@ -310,12 +311,14 @@ void TPageList::ClearLines()
         --last;
     while (Count() > last + 1)
         DeleteItem(Count() - 1);
+    for (int i = 0; i < Count(); ++i)
+        Page(i)->Lines->ClearItems();
     NumberPages();
 }
 
 void TPageList::DeleteTrailingEmptyPages()
 {
-    while (Count() > 1 && Page(Count() - 1)->FreeDrawings->Count() == 0)
+    while (Count() > 1 && Page(Count() - 1)->FreeDrawings->Count() == 0 && Page(Count() - 1)->Lines->Count() == 0)
         DeleteItem(Count() - 1);
     NumberPages();
 }
@@ -409,4 +412,165 @@ bool TPageList::SameStoredData(const TPageList &other) const
             !Page(i)->FreeDrawings->SameStoredData(*other.Page(i)->FreeDrawings))
             return false;
     return true;
+}
+
+// ---- Lines of a page ----
+
+TPageLineObject *TPageObject::GetLine(int index) const
+{
+    return index >= 0 && index < Lines->Count() ? Lines->Line(index) : nullptr;
+}
+
+void TPageObject::GetLineBars(int index, int32_t &firstBar, int32_t &barCount, int32_t &left, int32_t &top) const
+{
+    const TPageLineObject *line = GetLine(index);
+    if (!line) {
+        firstBar = -1;
+        return;
+    }
+    firstBar = line->FirstBar;
+    barCount = line->Bars ? line->Bars->Count() : 0;
+    left = line->Left;
+    top = line->Top;
+}
+
+int TPageObject::LineIndexOfBar(int32_t bar, int32_t &offset) const
+{
+    for (int i = 0; i < Lines->Count(); ++i) {
+        const TPageLineObject *line = Lines->Line(i);
+        const int32_t count = line->Bars ? line->Bars->Count() : 0;
+        if (bar >= line->FirstBar && bar <= line->FirstBar + count - 1) {
+            offset = bar - line->FirstBar;
+            return i;
+        }
+    }
+    return -1;
+}
+
+TPageLineObject *TPageObject::LineOfBar(int32_t bar) const
+{
+    int32_t offset = 0;
+    return GetLine(LineIndexOfBar(bar, offset));
+}
+
+TPageLineObject *TPageObject::LineAtPoint(bool verticalOnly, double x, double y) const
+{
+    for (int i = 0; i < Lines->Count(); ++i) {
+        TPageLineObject *line = Lines->Line(i);
+        const bool hit = verticalOnly ? line->Top - 20 < y && y < line->Bottom + 20
+                                      : line->Left - 50 < x && x < line->Right + 50 && line->Top + 50 < y &&
+                                            y < line->Bottom + 50;
+        if (hit)
+            return line;
+    }
+    return nullptr;
+}
+
+bool TPageObject::FindBarNumber(int32_t bar, int staffIndex, TPageLineObject *&line, TPageLineTrackObject *&staff,
+                                TBarInfoObject *&barInfo) const
+{
+    line = nullptr;
+    staff = nullptr;
+    barInfo = nullptr;
+    FindBarInLines(*Lines, bar, staffIndex, line, staff, barInfo);
+    return barInfo != nullptr;
+}
+
+void TPageObject::ClearLineNotes()
+{
+    for (int i = 0; i < Lines->Count(); ++i)
+        Lines->Line(i)->ClearNotes();
+}
+
+int TPageObject::HitZone(int32_t x, int32_t y, int &staffIndex) const
+{
+    staffIndex = -1;
+    const int n = Lines->Count();
+    for (int i = 0; i < n; ++i) {
+        const TPageLineObject *line = Lines->Line(i);
+        const bool inStartArea = line->Top <= y && y <= line->Bottom && line->Bars && line->Bars->Count() > 0 &&
+                                 line->Bars->Bar(0)->Left >= x;
+        if (inStartArea) {
+            for (int k = 0; k < line->StaffCount(); ++k) {
+                const TPageLineTrackObject *staff = line->Staff(k);
+                if (staff->Top <= y && y <= staff->Bottom)
+                    staffIndex = k;
+            }
+            return 4;
+        }
+        if (i == n - 1 && y > line->Bottom)
+            return 3;
+    }
+    return 0;
+}
+
+bool TPageObject::HitLineHandle(int32_t x, int32_t y, double z, double s, TLineHandle &handle) const
+{
+    handle = TLineHandle{};
+    if (z <= 0)
+        return false;
+    const auto T = [](double v) { return int32_t(std::trunc(v)); };
+    const auto in = [x, y](int32_t l, int32_t t, int32_t r, int32_t b) { return l <= x && x <= r && t <= y && y < b; };
+    const int32_t xr = PageWidth - RightMargin;
+    for (int i = 0; i < Lines->Count(); ++i) {
+        const TPageLineObject *line = Lines->Line(i);
+        if (line->StaffCount() == 0)
+            continue;
+        const TPageLineTrackObject *staff = line->Staff(0);
+        const int32_t yr = line->Top + T((staff->yOffset + staff->yFirst) * s);
+        if (!in(xr, yr, xr + T(50 / z), yr + T(54 / z)))
+            continue;
+        int part = -1;
+        if (in(xr, yr, xr + T(25 / z), yr + T(18 / z)))
+            part = 1;
+        else if (in(xr, yr + T(36 / z), xr + T(25 / z), yr + T(54 / z)))
+            part = 3;
+        else if (in(xr + T(25 / z), yr + T(18 / z), xr + T(50 / z), yr + T(36 / z)))
+            part = 2;
+        if (part > 0)
+            handle = TLineHandle{true, xr, yr, i, part};
+    }
+    return handle.Found;
+}
+
+void TPageObject::HitTestLines(int32_t x, int32_t y, TPageLineObject *&line, TBarInfoObject *&bar,
+                               TPageLineTrackObject *&staff, uint8_t &zone, double zoom, int looseCode) const
+{
+    bar = nullptr;
+    const int n = Lines->Count();
+    for (int i = 0; i < n; ++i) {
+        line = Lines->Line(i);
+        line->HitTestBar(x, y, zoom, looseCode == 1, i == 0, i == n - 1, bar, staff, zone);
+        if (staff && bar)
+            return;
+    }
+}
+
+bool TPageList::FindPageAndLineAtTick(int32_t tick, TPageObject *&page, TPageLineObject *&line) const
+{
+    for (int p = 0; p < Count(); ++p) {
+        TPageObject *candidate = Page(p);
+        if (candidate->Empty || tick < candidate->FirstTick || tick > candidate->LastTick)
+            continue;
+        for (int i = 0; i < candidate->Lines->Count(); ++i) {
+            TPageLineObject *l = candidate->Lines->Line(i);
+            if (l->StartTick <= tick && tick <= l->EndTick) {
+                page = candidate;
+                line = l;
+                return true;
+            }
+        }
+    }
+    page = nullptr;
+    line = nullptr;
+    return false;
+}
+
+bool TPageList::FindBarNumber(int32_t bar, int staffIndex, TPageLineObject *&line, TPageLineTrackObject *&staff,
+                              TBarInfoObject *&barInfo) const
+{
+    for (int p = 0; p < Count(); ++p)
+        if (Page(p)->FindBarNumber(bar, staffIndex, line, staff, barInfo))
+            return true;
+    return false;
 }

@@ -6,6 +6,7 @@
 // only its free drawings and its Empty mark.
 #include "foundation/woxlist.h"
 #include "layout/freedraw.h"
+#include "layout/pagelines.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,17 @@
 
 class TWOX_Canvas;
 
-class TPageObject : public TWoxObject {
+// The margin handle of a system line at the right margin.
+struct TLineHandle {
+    bool Found = false;
+    int32_t X = 0, Y = 0;
+    int LineIndex = -1;
+    int Part = -1;   // 1 upper, 2 middle right, 3 lower
+};
+
+// A page's rectangle is its content origin: Left = Right the score's left
+// margin, Top = Bottom where its systems begin.
+class TPageObject : public TPrintBaseObject {
 public:
     // The content origin (left, top) as Left = Right and Top = Bottom; NormalSide true.
     TPageObject(int32_t firstBar, int32_t lastBar, int32_t left, int32_t top, int32_t firstTick, int32_t lastTick);
@@ -39,7 +50,23 @@ public:
     bool HitHandle(int32_t x, int32_t y, bool &topCentre) const;
     bool HitContentArea(int32_t x, int32_t y, bool wide) const;
 
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    // ---- Lines and bars ----
+    TPageLineObject *GetLine(int index) const;
+    // firstBar -1 (the others untouched) past the end.
+    void GetLineBars(int index, int32_t &firstBar, int32_t &barCount, int32_t &left, int32_t &top) const;
+    TPageLineObject *LineOfBar(int32_t bar) const;
+    int LineIndexOfBar(int32_t bar, int32_t &offset) const;
+    TPageLineObject *LineAtPoint(bool verticalOnly, double x, double y) const;
+    bool FindBarNumber(int32_t bar, int staffIndex, TPageLineObject *&line, TPageLineTrackObject *&staff,
+                       TBarInfoObject *&barInfo) const;
+    void ClearLineNotes();
+    // 4 with the staff in a line's start area, 3 below the last line, else 0.
+    int HitZone(int32_t x, int32_t y, int &staffIndex) const;
+    bool HitLineHandle(int32_t x, int32_t y, double zoom, double lineScale, TLineHandle &handle) const;
+    void HitTestLines(int32_t x, int32_t y, TPageLineObject *&line, TBarInfoObject *&bar,
+                      TPageLineTrackObject *&staff, uint8_t &zone, double zoom, int looseCode) const;
+
+    std::unique_ptr<TPageLineList> Lines = std::make_unique<TPageLineList>();
     int32_t FirstBar = 0, LastBar = 0;
     int32_t FirstTick = 0, LastTick = 0;
     std::unique_ptr<TFreeDrawList> FreeDrawings;
@@ -79,6 +106,10 @@ public:
     int PageIndexOfBar(int32_t bar) const;
     bool PagesOfBarRange(int32_t fromBar, int32_t toBar, int &first, int &last) const;
     bool OwnsFreeDrawing(const TFreeDrawMainObject *object) const;
+    // The first line (on a page that is not Empty) whose ticks hold the tick.
+    bool FindPageAndLineAtTick(int32_t tick, TPageObject *&page, TPageLineObject *&line) const;
+    bool FindBarNumber(int32_t bar, int staffIndex, TPageLineObject *&line, TPageLineTrackObject *&staff,
+                       TBarInfoObject *&barInfo) const;
     bool SameStoredData(const TPageList &other) const;
 
     int32_t PageWidth = 0, PageHeight = 0;

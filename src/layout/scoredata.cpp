@@ -481,12 +481,21 @@ int32_t TScoreData::ContentTop() const
 
 int32_t TScoreData::SetCurrentPage(int index, int32_t pageHeight)
 {
-    CurrentPage = nullptr;
+    if (CurrentPage) {
+        CurrentPage->ClearLineNotes();
+        CurrentPage = nullptr;
+    }
+    return SelectPageForLayout(index, pageHeight);
+}
+
+int32_t TScoreData::SelectPageForLayout(int index, int32_t pageHeight)
+{
     if (index < 0 || index >= PageList->Count()) {
         CurrentPage = PageList->Count() > 0 ? PageList->Page(0) : nullptr;
         return pageHeight;
     }
     CurrentPage = PageList->Page(index);
+    CurrentPage->ClearLineNotes();
     if (ScoreType == 1) {
         LinesPerPage = 1;
         return pageHeight;
@@ -496,11 +505,6 @@ int32_t TScoreData::SetCurrentPage(int index, int32_t pageHeight)
         LineHeight = 20;
     LinesPerPage = available / LineHeight;
     return available;
-}
-
-int32_t TScoreData::SelectPageForLayout(int index, int32_t pageHeight)
-{
-    return SetCurrentPage(index, pageHeight);
 }
 
 int TScoreData::PageIndexOfTick(int32_t tick) const
@@ -521,7 +525,176 @@ int TScoreData::HitZone(int32_t x, int32_t y, int &staffIndex) const
         return 5;
     if (y <= TM)
         return 1;
+    const int zone = CurrentPage->HitZone(x, y, staffIndex);
+    if (zone != 0)
+        return zone;
     return y <= TM + HeadHeight(index) ? 2 : 0;
+}
+
+// ---- Lines ----
+
+int TScoreData::IndexOfPage(const TPageObject *page) const
+{
+    for (int i = 0; i < PageList->Count(); ++i)
+        if (PageList->Page(i) == page)
+            return i;
+    return -1;
+}
+
+TLineInfoObject *TScoreData::GetLineInfo(const TPageObject *page, int lineIndex)
+{
+    const int pageIndex = IndexOfPage(page);
+    if (pageIndex < 0 || lineIndex < 0)
+        return nullptr;
+    int number = lineIndex;
+    for (int i = 0; i < pageIndex; ++i)
+        number += PageList->Page(i)->Lines->Count();
+    const TPrintTrackList &tracks = *PrintSection->PrintTrackList;
+    while (LineList->Count() <= number) {
+        auto info = std::make_unique<TLineInfoObject>();
+        for (int t = 0; t < tracks.Count(); ++t) {
+            auto single = std::make_unique<TSingleLineInfoObject>(tracks.Track(t)->TrackNr);
+            single->SetStaffHeight(tracks.Track(t)->TrackH);
+            info->Singles->Add(std::move(single));
+        }
+        LineList->Add(std::move(info));
+    }
+    return LineList->Line(number);
+}
+
+void TScoreData::TrimLineInfos()
+{
+    int lines = 0;
+    for (int i = 0; i < PageList->Count(); ++i)
+        lines += PageList->Page(i)->Lines->Count();
+    while (LineList->Count() > lines)
+        LineList->DeleteItem(LineList->Count() - 1);
+}
+
+void TScoreData::ArrangeAllLines(double zoom)
+{
+    const bool gapBetweenSystems = PrintSection->PrintTrackList->Count() >= 2;
+    for (int p = 0; p < PageList->Count(); ++p) {
+        const TPageObject *page = PageList->Page(p);
+        const int n = page->Lines->Count();
+        for (int i = 0; i < n; ++i) {
+            const int32_t gap = gapBetweenSystems && i < n - 1 ? PrintSection->yToNextSys : 0;
+            page->Lines->Line(i)->ArrangeStaves(GetLineInfo(page, i), gap, true, zoom);
+        }
+    }
+}
+
+TBarInfoObject *TScoreData::FindBarAtTick(int32_t tick) const
+{
+    const int p = PageIndexOfTick(tick);
+    if (p < 0)
+        return nullptr;
+    TPageLineObject *line = nullptr;
+    TPageLineTrackObject *staff = nullptr;
+    TBarInfoObject *bar = nullptr;
+    FindLineAtTick(*PageList->Page(p)->Lines, tick, line, staff, bar);
+    return bar;
+}
+
+TNoteItem *TScoreData::FindNoteItemAndTrack(int32_t trackNumber, int staffIndex, const TMidiMsg &note,
+                                            int32_t tick, int32_t sourceTick, TPrintTrackObject *&printTrack) const
+{
+    const int p = PageIndexOfTick(tick);
+    if (p < 0)
+        return nullptr;
+    TPageLineObject *line = nullptr;
+    TPageLineTrackObject *staff = nullptr;
+    TBarInfoObject *bar = nullptr;
+    FindLineAtTick(*PageList->Page(p)->Lines, tick, line, staff, bar);
+    if (!line || !bar)
+        return nullptr;
+    return line->FindNote(trackNumber, staffIndex, note, tick, sourceTick, printTrack);
+}
+
+TNoteItem *TScoreData::FindNoteItem(int32_t trackNumber, int staffIndex, const TMidiMsg &note, int32_t tick,
+                                    int32_t sourceTick) const
+{
+    TPrintTrackObject *printTrack = nullptr;
+    return FindNoteItemAndTrack(trackNumber, staffIndex, note, tick, sourceTick, printTrack);
+}
+
+// The line before the line: on its page, or the last line of the page before
+// when it is the page's first line; a line not on the page has the page's last
+// line before it when notFoundIsLast.
+const TPageLineObject *TScoreData::LineBefore(const TPageObject *page, const TPageLineObject *line,
+                                              bool notFoundIsLast) const
+{
+    const int pageIndex = IndexOfPage(page);
+    if (pageIndex < 0 || !line)
+        return nullptr;
+    const TPageLineList &lines = *page->Lines;
+    int at = -1;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines.Line(i) == line)
+            at = i;
+    if (at > 0)
+        return lines.Line(at - 1);
+    if (at < 0)
+        return notFoundIsLast && lines.Count() > 0 ? lines.Line(lines.Count() - 1) : nullptr;
+    if (pageIndex == 0)
+        return nullptr;
+    const TPageLineList &previous = *PageList->Page(pageIndex - 1)->Lines;
+    return previous.Count() > 0 ? previous.Line(previous.Count() - 1) : nullptr;
+}
+
+TBarInfoObject *TScoreData::PreviousLineLastBar(const TPageLineObject *line) const
+{
+    const TPageLineObject *before = LineBefore(CurrentPage, line, true);
+    if (!before || !before->Bars || before->Bars->Count() == 0)
+        return nullptr;
+    return before->Bars->Bar(before->Bars->Count() - 1);
+}
+
+bool TScoreData::CollectOpenSlurs(TPageLineObject *line)
+{
+    if (!line)
+        return false;
+    line->HasOpenSlurs = 0;
+    int count = 0;
+    for (int i = 0; i < line->StaffCount(); ++i) {
+        TPageLineTrackObject *staff = line->Staff(i);
+        if (!staff->Visible)
+            continue;
+        staff->CollectOpenSlurs(staff->PendingSlurs, line->EndTick);
+        count += staff->PendingSlurs.Count();
+        if (staff->EndsWithTie())
+            ++count;
+    }
+    if (count > 0)
+        line->HasOpenSlurs = 1;
+    return count > 0;
+}
+
+bool TScoreData::CarrySlursFromPreviousLine(const TPageObject *page, TPageLineObject *line)
+{
+    if (!line)
+        return false;
+    line->HasCarriedSlurs = 0;
+    const TPageLineObject *before = LineBefore(page, line, false);
+    if (!before)
+        return false;
+    int carried = 0;
+    for (int i = 0; i < line->StaffCount() && i < before->StaffCount(); ++i) {
+        TPageLineTrackObject *staff = line->Staff(i);
+        if (!staff->Visible)
+            continue;
+        TPageLineTrackObject *previous = before->Staff(i);
+        for (int k = 0; k < previous->PendingSlurs.Count(); ++k) {
+            staff->CarriedSlurs.AddBogen(TRuntimeBogen::CreateFromBogen(*previous->PendingSlurs.Bow(k)));
+            ++carried;
+        }
+        previous->PendingSlurs.ClearItems();
+        if (previous->EndsWithTie())
+            ++carried;
+    }
+    if (carried > 0)
+        line->HasCarriedSlurs = 1;
+    return carried > 0;
 }
 
 // ---- Print tracks ----

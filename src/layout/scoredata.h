@@ -53,9 +53,25 @@ public:
     int32_t SetCurrentPage(int index, int32_t pageHeight);
     int32_t SelectPageForLayout(int index, int32_t pageHeight);
     int PageIndexOfTick(int32_t tick) const;
-    // 0 nothing, 1 top margin, 2 page head, 5 a free drawing object.
+    // 0 nothing, 1 top margin, 2 page head, 3 below the last system, 4 a
+    // line's start area (staffIndex its staff), 5 a free drawing object.
     int HitZone(int32_t x, int32_t y, int &staffIndex) const;
     void RelayoutPages();
+
+    // ---- Lines ----
+    // The line info of the line (created with its print tracks when missing);
+    // nullptr for a page not in the list.
+    TLineInfoObject *GetLineInfo(const TPageObject *page, int lineIndex);
+    void TrimLineInfos();
+    void ArrangeAllLines(double zoom);
+    TBarInfoObject *FindBarAtTick(int32_t tick) const;
+    TNoteItem *FindNoteItemAndTrack(int32_t trackNumber, int staffIndex, const TMidiMsg &note, int32_t tick,
+                                    int32_t sourceTick, TPrintTrackObject *&printTrack) const;
+    TNoteItem *FindNoteItem(int32_t trackNumber, int staffIndex, const TMidiMsg &note, int32_t tick,
+                            int32_t sourceTick) const;
+    TBarInfoObject *PreviousLineLastBar(const TPageLineObject *line) const;
+    bool CollectOpenSlurs(TPageLineObject *line);
+    bool CarrySlursFromPreviousLine(const TPageObject *page, TPageLineObject *line);
 
     // ---- Print tracks ----
     int32_t PrintTrackNumber(int index) const;
@@ -92,5 +108,7 @@ public:
 private:
     TScoreData() = default;   // for the readers
     int32_t HeadHeight(int index) const;
+    int IndexOfPage(const TPageObject *page) const;
+    const TPageLineObject *LineBefore(const TPageObject *page, const TPageLineObject *line, bool notFoundIsLast) const;
     void ReadOldBody(ValueReader &reader);
 };

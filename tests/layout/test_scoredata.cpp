@@ -2,6 +2,7 @@
 // and text form.
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
+#include "layout/linefixture.h"
 #include "layout/scoredata.h"
 
 #include <gtest/gtest.h>
@@ -455,4 +456,44 @@ TEST(ScoreMetaTexts, ShortOptionTextsAreIgnoredAndAShortLastItemKeepsTheRest)
     EXPECT_TRUE(score.PrintSection->SwingOn);
     EXPECT_TRUE(score.PrintSection->NSplit3);
     EXPECT_TRUE(score.PrintSection->NDouble);   // kept
+}
+
+TEST(ScoreLines, LineInfosAreCountedOverAllPagesAndTrimmed)
+{
+    TScoreData score(5);
+    score.PrintSection->PrintTrackList = MakePrintTracks();
+    score.AddPage(0, 3, 0, 100);
+    score.AddPage(4, 7, 101, 200);
+    std::vector<std::unique_ptr<TLineFixture>> fixtures;
+    for (int i = 0; i < 3; ++i) {
+        fixtures.push_back(std::make_unique<TLineFixture>());
+        score.PageList->Page(0)->Lines->Add(std::move(fixtures.back()->Line));
+    }
+    for (int i = 0; i < 3; ++i)
+        score.LineList->Add(std::make_unique<TLineInfoObject>());
+    TLineInfoObject *info = score.GetLineInfo(score.PageList->Page(1), 4);
+    ASSERT_EQ(score.LineList->Count(), 8);
+    EXPECT_EQ(info, score.LineList->Line(7));
+    ASSERT_EQ(info->Singles->Count(), 3);
+    EXPECT_EQ(info->Singles->Single(1)->Tck, 5);
+    EXPECT_EQ(score.GetLineInfo(nullptr, 0), nullptr);
+    score.TrimLineInfos();
+    EXPECT_EQ(score.LineList->Count(), 3);
+}
+
+TEST(ScoreLines, HitZoneWalksTheLinesOfTheCurrentPage)
+{
+    TScoreData score(5);
+    TLineFixture fixture;
+    TPageLineObject *line = fixture.Line.get();
+    TPageObject *page = score.AddPage(0, 3, 0, 1535);
+    page->Lines->Add(std::move(fixture.Line));
+    score.SetCurrentPage(0, 7016);
+    int staff = -1;
+    EXPECT_EQ(score.HitZone(line->Left, line->Staff(2)->Top + 3, staff), 4);
+    EXPECT_EQ(staff, 2);
+    EXPECT_EQ(score.HitZone(line->Left, line->Bottom + 3, staff), 3);
+    EXPECT_EQ(score.FindBarAtTick(5 * FixtureQ), line->Bars->Bar(1));
+    EXPECT_EQ(score.FindBarAtTick(9999), nullptr);
+    EXPECT_EQ(score.PreviousLineLastBar(line), nullptr);
 }
