@@ -546,6 +546,49 @@ void TPageObject::HitTestLines(int32_t x, int32_t y, TPageLineObject *&line, TBa
     }
 }
 
+void TPageObject::HitTestLinesKeepStaff(int32_t x, int32_t y, TPageLineObject *&line, TBarInfoObject *&bar,
+                                        TPageLineTrackObject *&staff, uint8_t &zone, double zoom, bool loose) const
+{
+    TPageLineObject *newLine = nullptr;
+    TBarInfoObject *newBar = nullptr;
+    TPageLineTrackObject *newStaff = nullptr;
+    uint8_t newZone = 0;
+    HitTestLines(x, y, newLine, newBar, newStaff, newZone, zoom, loose ? 1 : 3);
+    if (!newLine || !newBar || !newStaff)
+        return;
+    bool changed = true;
+    if (line && bar && staff) {
+        if (newStaff == staff) {
+            changed = false;
+        } else if (newStaff->Top > staff->Top) {
+            changed = y > newStaff->Top + newStaff->yFirst * zoom;
+        } else {
+            const int32_t first = newStaff->yFirst + (newStaff->ClefType == 1 ? newStaff->ySec : 0);
+            changed = y < newStaff->Top + int32_t(std::nearbyint((first + 80) * zoom));
+        }
+        if (!changed && newLine != line) {
+            TPageLineObject *againLine = nullptr;
+            TBarInfoObject *againBar = nullptr;
+            TPageLineTrackObject *againStaff = nullptr;
+            uint8_t againZone = 0;
+            HitTestLines(x, staff->Top + int32_t(std::nearbyint(staff->yFirst * zoom)), againLine, againBar,
+                         againStaff, againZone, zoom, 3);
+            if (againLine && againBar && againStaff) {
+                newLine = againLine;
+                newBar = againBar;
+                newStaff = againStaff;
+                newZone = againZone;
+            }
+        }
+    }
+    if (changed || newBar != bar) {
+        line = newLine;
+        bar = newBar;
+        staff = newStaff;
+        zone = newZone;
+    }
+}
+
 bool TPageList::FindPageAndLineAtTick(int32_t tick, TPageObject *&page, TPageLineObject *&line) const
 {
     for (int p = 0; p < Count(); ++p) {

@@ -65,6 +65,11 @@ public:
     bool HitLineHandle(int32_t x, int32_t y, double zoom, double lineScale, TLineHandle &handle) const;
     void HitTestLines(int32_t x, int32_t y, TPageLineObject *&line, TBarInfoObject *&bar,
                       TPageLineTrackObject *&staff, uint8_t &zone, double zoom, int looseCode) const;
+    // The hit of HitTestLines, taken only once the pointer has clearly left
+    // the current staff or reached another bar; line, bar, staff and zone are
+    // the current values on entry.
+    void HitTestLinesKeepStaff(int32_t x, int32_t y, TPageLineObject *&line, TBarInfoObject *&bar,
+                               TPageLineTrackObject *&staff, uint8_t &zone, double zoom, bool loose) const;
 
     std::unique_ptr<TPageLineList> Lines = std::make_unique<TPageLineList>();
     int32_t FirstBar = 0, LastBar = 0;

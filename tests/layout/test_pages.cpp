@@ -240,3 +240,24 @@ TEST(Pages, TextFormOfAPage)
     EXPECT_TRUE(back.SameStoredData(list));
     EXPECT_EQ(back.Page(1)->FreeDrawings->PageIndex, 1);
 }
+
+TEST(Pages, KeepingTheStaffUntilThePointerHasClearlyLeftIt)
+{
+    TPageWithLine p;
+    const double zoom = TLineFixture::Zoom;
+    const TBarInfoObject &first = *p.Line->Bars->Bar(0);
+    const int32_t x = (first.Left + first.Right) / 2;
+    TPageLineObject *line = nullptr;
+    TBarInfoObject *bar = nullptr;
+    TPageLineTrackObject *staff = nullptr;
+    uint8_t zone = 0;
+    p.Page.HitTestLinesKeepStaff(x, p.Line->Staff(0)->Top + 50, line, bar, staff, zone, zoom, false);
+    ASSERT_EQ(staff, p.Line->Staff(0));
+    ASSERT_EQ(bar, &first);
+    const TPageLineTrackObject &lower = *p.Line->Staff(1);
+    p.Page.HitTestLinesKeepStaff(x, lower.Top + 5, line, bar, staff, zone, zoom, false);
+    EXPECT_EQ(staff, p.Line->Staff(0)) << "just inside the lower staff's upper room";
+    p.Page.HitTestLinesKeepStaff(x, lower.Top + int32_t(lower.yFirst * zoom) + 2, line, bar, staff, zone, zoom,
+                                 false);
+    EXPECT_EQ(staff, &lower);
+}
