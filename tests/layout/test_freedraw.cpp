@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureFit{"picture.jpg", 1000, 1000, 500, 250},   // already fits
                     PictureFit{"picture.jpg", 0, 0, 500, 250},
                     PictureFit{"picture.svg", 150, 1000, 150, 100},    // 300 x 200 natural
+                    PictureFit{"picture.png", 100, 100, 100, 50},      // 200 x 100 natural
+                    PictureFit{"picture.bmp", 0, 0, 150, 50},
                     PictureFit{"oldpicture.wmf", 0, 0, 480, 240},      // 96 x 48 pixels
                     PictureFit{"missing.png", 321, 123, 321, 123}));   // the requested size stays
 

@@ -6,6 +6,7 @@
 #include "layout/scoredata.h"
 #include "layout/scorepresets.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -418,4 +419,15 @@ TEST_F(LayoutPresets, StartUpWithAScoreLayoutStoresTheStandardPreset)
     EXPECT_EQ(settings.GetInteger(1602, 0), 354);
     EXPECT_EQ(settings.GetInteger(3011, 0), 216);
     EXPECT_TRUE(settings.GetBoolean(1640, false));
+}
+
+TEST_F(LayoutPresets, RewritingTheFileLeavesOnlyTheFileBehind)
+{
+    file.EnsureLayoutFile();
+    file.SaveLayoutPreset("A", true, 0, {}, {}, {});
+    file.RenameLayoutPreset("B", 1);
+    file.RewriteStandardPreset();
+    file.DeleteLayoutPreset(1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Layout.ini"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"Standard Layout"});
 }
