@@ -94,7 +94,7 @@ QImage DecodeJpeg(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    jpeg_decompress_struct info;
+    jpeg_decompress_struct info{};
     TJpegError error;
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = JpegErrorExit;
