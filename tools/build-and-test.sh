@@ -1,43 +1,102 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Sonavia and runs every test: the plain
-# build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the fuzzers for a bounded time. The plain test run comes last, so its
-# summary line closes the output.
+# Installs what is missing, builds Sonavia once (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the libraries instrumented for fuzzing) and runs
+# in that build every test program and the fuzzers within one time budget.
+#   --plain   also build the plain optimised build (build/, the program and
+#             the benchmarks), as tools/build-and-run.sh does
+# Environment: SONAVIA_FUZZ_SECONDS  time of all fuzzers together (default 60)
+#              SONAVIA_JOBS          parallel jobs (default: the cores usable)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
-fuzz_seconds=${SONAVIA_FUZZ_SECONDS:-20}
+jobs=${SONAVIA_JOBS:-$(nproc)}
+fuzz_seconds=${SONAVIA_FUZZ_SECONDS:-60}
+plain=0
+for arg in "$@"; do
+  case "$arg" in
+    --plain) plain=1 ;;
+    *) echo "usage: $0 [--plain]" >&2; exit 2 ;;
+  esac
+done
 # Let ccache share results between clones in different folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# Leak checks are off: Qt keeps process-wide allocations to the end.
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
+phase_start=$SECONDS
+phase() {
+  local now=$SECONDS
+  [ -n "${phase_name:-}" ] && echo "-- $phase_name: $((now - phase_start)) s"
+  phase_name=$1
+  phase_start=$now
+  [ -n "$phase_name" ] && echo "== $phase_name"
+  return 0
+}
+
+phase "Packages"
 bash tools/install-deps.sh
 
-echo "== Build"
-cmake -S . -B build -G Ninja -Wno-dev >/dev/null
-cmake --build build -j "$jobs"
+phase "Build (sanitizers, fuzzing instrumentation)"
+CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -Wno-dev -DSONAVIA_CHECK=ON >/dev/null
+cmake --build build-check -j "$jobs"
 
-echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Debug -DSONAVIA_SANITIZE=ON \
-      -DSONAVIA_BENCH=OFF -DSONAVIA_APP=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300
+phase "Tests"
+ctest --test-dir build-check -j "$jobs" --output-on-failure
+grep -h '^SKIPPED ' build-check/Testing/Temporary/LastTest.log | sort || true
 
-echo "== Fuzzers (${fuzz_seconds} s each)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DSONAVIA_FUZZ=ON -DSONAVIA_TESTS=OFF -DSONAVIA_BENCH=OFF -DSONAVIA_APP=OFF >/dev/null
-fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
-cmake --build build-fuzz -j "$jobs" --target $fuzzers
-for f in $fuzzers; do
-  corpus=$(mktemp -d)
-  [ -d "fuzz/corpus/$f" ] && cp -r "fuzz/corpus/$f/." "$corpus/"
-  echo "-- $f"
-  ASAN_OPTIONS=detect_leaks=0 "build-fuzz/fuzz/$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
-      -timeout=10 "$corpus" 2>"$corpus.log" || { tail -n 40 "$corpus.log"; echo "fuzzer $f found a fault"; exit 1; }
-  grep -E "^Done|#[0-9]+ +DONE" "$corpus.log" | tail -n 1 || true
-  rm -rf "$corpus" "$corpus.log"
-done
+# The fuzzers share one budget: they run $jobs at a time, each for its share.
+phase "Fuzzers (${fuzz_seconds} s in all)"
+fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
+count=$(echo "$fuzzers" | grep -c . || true)
+if [ "$count" -gt 0 ]; then
+  rounds=$(( (count + jobs - 1) / jobs ))
+  each=$(( fuzz_seconds / rounds ))
+  [ "$each" -ge 1 ] || each=1
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  run_fuzzer() {
+    local f=$1
+    mkdir -p "$work/$f/corpus"
+    [ -d "fuzz/corpus/$f" ] && cp -r "fuzz/corpus/$f/." "$work/$f/corpus/"
+    "build-check/fuzz/$f" -max_total_time="$each" -rss_limit_mb=2048 -timeout=10 \
+        -artifact_prefix="$work/$f/" "$work/$f/corpus" >"$work/$f/log" 2>&1
+  }
+  failed=()
+  set -- $fuzzers
+  while [ $# -gt 0 ]; do
+    pids=() names=()
+    for _ in $(seq "$jobs"); do
+      [ $# -gt 0 ] || break
+      run_fuzzer "$1" & pids+=($!) names+=("$1")
+      shift
+    done
+    for i in "${!pids[@]}"; do
+      f=${names[$i]}
+      if wait "${pids[$i]}"; then
+        echo "$f: $(grep -E '^Done' "$work/$f/log" | tail -n 1)"
+      else
+        tail -n 40 "$work/$f/log"
+        echo "fuzzer $f found a fault (input: $(ls "$work/$f"/crash-* "$work/$f"/leak-* "$work/$f"/timeout-* "$work/$f"/oom-* 2>/dev/null | head -n 1))"
+        failed+=("$f")
+      fi
+    done
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    # Keep the inputs that failed where they can be found.
+    mkdir -p build-check/fuzz-findings
+    for f in "${failed[@]}"; do cp "$work/$f"/crash-* "$work/$f"/leak-* "$work/$f"/timeout-* "$work/$f"/oom-* build-check/fuzz-findings/ 2>/dev/null || true; done
+    echo "fuzzers with faults: ${failed[*]} (inputs in build-check/fuzz-findings)"
+    exit 1
+  fi
+fi
 
-echo "== Tests"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+if [ "$plain" = 1 ]; then
+  phase "Plain optimised build"
+  CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B build -G Ninja -Wno-dev >/dev/null
+  cmake --build build -j "$jobs"
+fi
+
+phase "Slowest compile steps (tools/slowest-compiles.sh)"
+tools/slowest-compiles.sh build-check 10
+phase ""
+echo "All tests passed."

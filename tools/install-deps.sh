@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Sonavia needs.
-# Does nothing when all of them are present.
+# Installs the Debian packages that building, testing and running Sonavia use.
+# When all of them are present it only asks dpkg and calls no package manager.
 #   --font-tools  also what tools/fonts needs to regenerate the music fonts
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6opengl6-dev qt6-qpa-plugins
-  libjpeg62-turbo-dev
-  librtmidi-dev libasound2-dev
-  libfluidsynth-dev fluid-soundfont-gm
+  cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins
+  librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3
 )
-if [ "${1:-}" = "--font-tools" ]; then
-  packages+=(python3-fontforge python3-pil)
+# The compiler and its runtime (sanitizers, libFuzzer): with a clang in place,
+# the runtime of its version; otherwise the distribution's clang and runtime.
+if command -v clang >/dev/null 2>&1; then
+  clang_major=$(clang -dumpversion | cut -d. -f1)
+  packages+=("libclang-rt-${clang_major}-dev")
+else
+  packages+=(clang libclang-rt-dev)
 fi
+for arg in "$@"; do
+  case "$arg" in
+    --font-tools) packages+=(python3-fontforge python3-pil) ;;
+    *) echo "usage: $0 [--font-tools]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,8 +35,22 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# sudo resets the environment: env carries DEBIAN_FRONTEND through it.
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+  if [ ! -t 0 ] && ! sudo -n true 2>/dev/null; then
+    echo "These packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo cannot ask for a password without a terminal." >&2
+    echo "Run 'sudo $0' from a terminal, or install them as root." >&2
+    exit 1
+  fi
+else
+  echo "These packages are missing: ${missing[*]}" >&2
+  echo "Installing them needs root and sudo is not installed: run $0 as root." >&2
+  exit 1
+fi
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

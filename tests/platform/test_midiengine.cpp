@@ -42,22 +42,38 @@ std::vector<Bytes> LoggedBytes(const TMemoryMidiPort &port)
     return bytes;
 }
 
-double Milliseconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// An engine with the memory port open and no ALSA ports.
+// An engine with the memory port open and no ALSA ports, on a clock the test
+// moves: a note-off is sent when the clock reaches its time, and the log holds
+// the clock's times.
 class MemoryPortEngine : public ::testing::Test {
 protected:
-    MemoryPortEngine() : Engine(MemoryOnly()), Port(Engine.MemoryPortNumber()), Log(*Engine.MemoryPort())
+    MemoryPortEngine()
+        : Engine(OnClock(MemoryOnly(), Clock)), Port(Engine.MemoryPortNumber()), Log(*Engine.MemoryPort()),
+          Start(Clock.Now())
     {
         EXPECT_TRUE(Engine.OpenPorts(PortSet({Port}), {}, -1));
     }
 
+    static TMidiEngineOptions OnClock(TMidiEngineOptions options, TManualMidiClock &clock)
+    {
+        options.Clock = &clock;
+        return options;
+    }
+
+    // The times of the logged messages, in milliseconds since the fixture began.
+    std::vector<int64_t> LoggedTimes() const
+    {
+        std::vector<int64_t> times;
+        for (const TMidiLogEntry &entry : Log.Entries())
+            times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(entry.Time - Start).count());
+        return times;
+    }
+
+    TManualMidiClock Clock;
     TMidiEngine Engine;
     int32_t Port;
     TMemoryMidiPort &Log;
+    TMidiClock::TTimePoint Start;
 };
 
 } // namespace
@@ -217,12 +233,17 @@ TEST_F(MemoryPortEngine, SysexBlocksAreSentWholeOrNotAtAll)
 TEST_F(MemoryPortEngine, PlayedNoteEndsAfterItsDurationFromTheSchedulerThread)
 {
     Engine.PlayNote(Port, 3, 60, 100, 64, 200);
-    ASSERT_TRUE(Log.WaitForEntries(2, Generous));
+    EXPECT_TRUE(Engine.NoteSounds(Port, 3, 60));
+    Clock.Advance(199ms);
+    EXPECT_EQ(LoggedBytes(Log), (std::vector<Bytes>{{0x93, 60, 100}}));
+    Clock.Advance(1ms);
     const std::vector<TMidiLogEntry> log = Log.Entries();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].Bytes, (Bytes{0x93, 60, 100}));
     EXPECT_EQ(log[1].Bytes, (Bytes{0x83, 60, 64}));
-    EXPECT_NEAR(Milliseconds(log[1].Time - log[0].Time), 200.0, 5.0);
+    EXPECT_EQ(LoggedTimes(), (std::vector<int64_t>{0, 200}));
+    EXPECT_EQ(log[0].Thread, std::this_thread::get_id());
+    EXPECT_NE(log[1].Thread, std::this_thread::get_id());
     EXPECT_FALSE(Engine.NoteSounds(Port, 3, 60));
 }
 
@@ -230,26 +251,48 @@ TEST_F(MemoryPortEngine, NotesEndInTheOrderOfTheirDurations)
 {
     Engine.PlayNote(Port, 0, 60, 100, 0, 120);
     Engine.PlayNote(Port, 0, 64, 100, 0, 40);
-    Engine.PlayNote(Port, 1, 67, 100, 0, 80);
-    ASSERT_TRUE(Log.WaitForEntries(6, Generous));
-    const std::vector<TMidiLogEntry> log = Log.Entries();
-    ASSERT_EQ(log.size(), 6u);
-    EXPECT_EQ(log[3].Bytes, (Bytes{0x80, 64, 0}));
-    EXPECT_EQ(log[4].Bytes, (Bytes{0x81, 67, 0}));
-    EXPECT_EQ(log[5].Bytes, (Bytes{0x80, 60, 0}));
-    EXPECT_NEAR(Milliseconds(log[5].Time - log[0].Time), 120.0, 5.0);
+    Clock.Advance(10ms);
+    Engine.PlayNote(Port, 1, 67, 100, 0, 70);   // due at 80, between the two
+    Clock.Advance(1s);
+    const std::vector<Bytes> expected = {{0x90, 60, 100}, {0x90, 64, 100}, {0x91, 67, 100},
+                                         {0x80, 64, 0},   {0x81, 67, 0},   {0x80, 60, 0}};
+    EXPECT_EQ(LoggedBytes(Log), expected);
+    // A single move of the clock past several due times sends them all at once.
+    EXPECT_EQ(LoggedTimes(), (std::vector<int64_t>{0, 0, 10, 1010, 1010, 1010}));
+}
+
+TEST_F(MemoryPortEngine, NoteOffsAreSentAtTheirDueTimes)
+{
+    struct Note {
+        uint8_t channel, key;
+        uint16_t durationMs;
+    } notes[] = {{0, 60, 120}, {0, 64, 40}, {1, 67, 80}, {2, 60, 40}, {3, 72, 1}};
+    for (const Note &note : notes)
+        Engine.PlayNote(Port, note.channel, note.key, 100, 0, note.durationMs);
+    Log.Clear();
+    // Stepping by a millisecond, each note-off arrives at its due time; equal
+    // times keep the order the notes were played in.
+    for (int ms = 0; ms < 130; ++ms)
+        Clock.Advance(1ms);
+    const std::vector<Bytes> expected = {{0x83, 72, 0}, {0x80, 64, 0}, {0x82, 60, 0}, {0x81, 67, 0}, {0x80, 60, 0}};
+    EXPECT_EQ(LoggedBytes(Log), expected);
+    EXPECT_EQ(LoggedTimes(), (std::vector<int64_t>{1, 40, 40, 80, 120}));
 }
 
 TEST_F(MemoryPortEngine, KeyStruckAgainEndsOnceAfterItsNewDuration)
 {
     Engine.PlayNote(Port, 0, 60, 100, 64, 300);
+    Clock.Advance(20ms);
     Engine.PlayNote(Port, 0, 60, 90, 64, 50);
-    ASSERT_TRUE(Log.WaitForEntries(3, Generous));
-    EXPECT_FALSE(Log.WaitForEntries(4, 400ms));
+    Clock.Advance(49ms);
+    EXPECT_EQ(Log.Entries().size(), 2u);
+    Clock.Advance(1ms);
+    ASSERT_EQ(Log.Entries().size(), 3u);
+    Clock.Advance(1s);   // past the first duration: nothing more
     const std::vector<TMidiLogEntry> log = Log.Entries();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[2].Bytes, (Bytes{0x80, 60, 64}));
-    EXPECT_NEAR(Milliseconds(log[2].Time - log[1].Time), 50.0, 5.0);
+    EXPECT_EQ(LoggedTimes(), (std::vector<int64_t>{0, 20, 70}));
 }
 
 TEST_F(MemoryPortEngine, ChannelNotesOffEndsEveryKnownNoteOfTheChannelOnly)
@@ -268,7 +311,8 @@ TEST_F(MemoryPortEngine, ChannelNotesOffEndsEveryKnownNoteOfTheChannelOnly)
     EXPECT_FALSE(Engine.NoteSounds(Port, 2, 60));
     EXPECT_TRUE(Engine.NoteSounds(Port, 5, 70));
     // The pending note-offs of the channel are gone with their notes.
-    EXPECT_FALSE(Log.WaitForEntries(expected.size() + 1, 300ms));
+    Clock.Advance(1s);
+    EXPECT_EQ(LoggedBytes(Log), expected);
 
     Log.Clear();
     Engine.ChannelNotesOff(Port, 2);
@@ -336,7 +380,8 @@ TEST_F(MemoryPortEngine, SendingFromManyThreadsKeepsEveryMessageWhole)
         });
     for (std::thread &sender : senders)
         sender.join();
-    ASSERT_TRUE(Log.WaitForEntries(Threads * PerThread * 3, Generous));
+    Clock.Advance(1ms);
+    ASSERT_EQ(Log.Entries().size(), size_t(Threads * PerThread * 3));
     for (const TMidiLogEntry &entry : Log.Entries()) {
         ASSERT_FALSE(entry.Bytes.empty());
         const uint8_t kind = entry.Bytes[0] & 0xF0;

@@ -6,6 +6,7 @@
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
 #include "song/events/midimsg.h"
+#include "support/fixedmetrics.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,8 @@ TEST(NoteHead, NoteMapHeadsCirclesAndTexts)
     TNoteHeadContext context;
     context.NoteMap = &map;
     context.MapValue = &cross;
-    TRecording_Canvas canvas;
+    // The Brindo letters are placed by their measured width.
+    TFixedMetricsRecording canvas;
     DrawNoteHead(canvas, 100, 100, note, 8, context);
     canvas.Note("filled circle, selected");
     context.MapValue = &circle;

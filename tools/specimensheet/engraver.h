@@ -32,6 +32,7 @@ public:
     Engraver(TWOX_Canvas &canvas, double zoom, int dpi);
 
     double Z() const { return z_; }
+    TWOX_Canvas &Canvas() const { return canvas_; }
     int32_t Px(double units) const;
 
     // A label in points of the printed page, top-left at the sheet position.

@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "engraver.h"
+#include "furniturepages.h"
 
 #include <algorithm>
 #include <string>
@@ -241,5 +242,8 @@ const SpecimenPage SpecimenPages[] = {
     {"values", PageWidth, PageHeight, ValuesAndShapes},
     {"chords", PageWidth, PageHeight, ChordsBeamsRests},
     {"marks", PageWidth, PageHeight, MarksSlursTies},
+    {"clefs-keys", FurniturePageWidth, ClefsKeysPageHeight, ClefsAndKeysPage},
+    {"bars-repeats", FurniturePageWidth, BarsRepeatsPageHeight, BarsAndRepeatsPage},
+    {"symbols-texts", FurniturePageWidth, SymbolsTextsPageHeight, SymbolsAndTextsPage},
 };
 const int SpecimenPageCount = int(sizeof(SpecimenPages) / sizeof(SpecimenPages[0]));

@@ -11,10 +11,10 @@ void TMemoryMidiPort::Close()
 
 void TMemoryMidiPort::Send(std::span<const uint8_t> message)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock.Now();
     {
         std::lock_guard guard(Lock);
-        Log.push_back({now, std::vector<uint8_t>(message.begin(), message.end())});
+        Log.push_back({now, std::vector<uint8_t>(message.begin(), message.end()), std::this_thread::get_id()});
     }
     Arrived.notify_all();
 }

@@ -1,20 +1,26 @@
 #pragma once
 // An output port that keeps every message sent to it with the time it was
-// sent, so that tests can check what the engine sent and when.
+// sent by its clock and the thread that sent it, so that tests can check what
+// the engine sent, when and from where.
+#include "platform/midi/midiclock.h"
 #include "platform/midi/midiport.h"
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct TMidiLogEntry {
-    std::chrono::steady_clock::time_point Time;
+    TMidiClock::TTimePoint Time;
     std::vector<uint8_t> Bytes;
+    std::thread::id Thread;
 };
 
 class TMemoryMidiPort : public TMidiOutPort {
 public:
     static constexpr const char *PortName = "Sonavia Memory Port";
+
+    explicit TMemoryMidiPort(const TMidiClock &clock = SteadyMidiClock()) : Clock(clock) {}
 
     bool Open() override;
     void Close() override;
@@ -26,6 +32,7 @@ public:
     bool WaitForEntries(size_t count, std::chrono::milliseconds timeout) const;
 
 private:
+    const TMidiClock &Clock;
     mutable std::mutex Lock;
     mutable std::condition_variable Arrived;
     std::vector<TMidiLogEntry> Log;

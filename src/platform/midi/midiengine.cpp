@@ -14,7 +14,8 @@ TMidiEngineOptions DefaultMidiEngineOptions()
 }
 
 TMidiEngine::TMidiEngine(const TMidiEngineOptions &options)
-    : ThruSet(AllChannelStatuses()), RecordSet(AllChannelStatuses())
+    : ThruSet(AllChannelStatuses()), RecordSet(AllChannelStatuses()),
+      Clock(options.Clock ? *options.Clock : SteadyMidiClock())
 {
     auto addOut = [this](std::unique_ptr<TMidiOutPort> device, TMidiPortCaps caps) {
         auto slot = std::make_unique<TOutSlot>();
@@ -41,12 +42,13 @@ TMidiEngine::TMidiEngine(const TMidiEngineOptions &options)
     }
 
     if (options.MemoryPort) {
-        auto memory = std::make_unique<TMemoryMidiPort>();
+        auto memory = std::make_unique<TMemoryMidiPort>(Clock);
         Memory = memory.get();
         addOut(std::move(memory), {TMemoryMidiPort::PortName, TMidiPortKind::Software, false, MidiTechMidiPort});
     }
 
-    Scheduler = std::make_unique<TNoteOffScheduler>([this](const TPendingNoteOff &noteOff) { SendNoteOff(noteOff); });
+    Scheduler = std::make_unique<TNoteOffScheduler>(
+        [this](const TPendingNoteOff &noteOff) { SendNoteOff(noteOff); }, Clock);
 }
 
 TMidiEngine::~TMidiEngine()
@@ -221,7 +223,7 @@ void TMidiEngine::PlayNote(int32_t port, uint8_t channel, uint8_t key, uint8_t v
 {
     if (channel > 15)
         return;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock.Now();
     key &= 0x7F;
     const uint8_t noteOn[] = {static_cast<uint8_t>(0x90 | channel), key, static_cast<uint8_t>(velocity & 0x7F)};
     if (!SendOn(port, noteOn))

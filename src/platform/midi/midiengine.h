@@ -9,6 +9,7 @@
 // Input ports are the ALSA sequencer's input ports. The table is taken when
 // the engine starts.
 #include "platform/midi/memoryport.h"
+#include "platform/midi/midiclock.h"
 #include "platform/midi/midiport.h"
 #include "platform/midi/soundingnotes.h"
 #include "platform/midi/synthport.h"
@@ -27,6 +28,9 @@ struct TMidiEngineOptions {
     bool MemoryPort = false;      // add the memory port as the last output port
     bool SynthAudio = true;       // play the synthesizer through the audio output
     std::string SoundFontPath = TSynthMidiPort::DefaultSoundFont;
+    // The clock of note durations and of the memory port's log; null: the
+    // steady clock. It must outlive the engine.
+    TMidiClock *Clock = nullptr;
 };
 
 // The options of the program's engine: the memory port when the environment
@@ -154,6 +158,8 @@ private:
     TMidiStatusSet RecordSet;
     TMtcSetup Mtc;
     std::atomic<int32_t> CurrentTempo{DefaultTempo};
+
+    TMidiClock &Clock;
 
     std::unique_ptr<TNoteOffScheduler> Scheduler;
 };

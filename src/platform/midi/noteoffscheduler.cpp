@@ -15,14 +15,18 @@ void RaiseToRealTimePriority(std::thread &thread)
 }
 } // namespace
 
-TNoteOffScheduler::TNoteOffScheduler(TSender send) : Send(std::move(send))
+TNoteOffScheduler::TNoteOffScheduler(TSender send, TMidiClock &clock) : Send(std::move(send)), Clock(clock)
 {
     Worker = std::thread([this] { Run(); });
     RaiseToRealTimePriority(Worker);
+    if (!Clock.Runs())
+        ClockWatch = Clock.Watch([this] { CatchUp(); });
 }
 
 TNoteOffScheduler::~TNoteOffScheduler()
 {
+    if (!Clock.Runs())
+        Clock.Unwatch(ClockWatch);
     {
         std::lock_guard guard(Lock);
         Stopping = true;
@@ -57,29 +61,41 @@ std::vector<TPendingNoteOff> TNoteOffScheduler::TakeAll()
     return std::exchange(Pending, {});
 }
 
+void TNoteOffScheduler::CatchUp()
+{
+    std::unique_lock guard(Lock);
+    Changed.notify_all();
+    Idle.wait(guard, [this] {
+        return Stopping || (!Sending && (Pending.empty() || Pending.front().Due > Clock.Now()));
+    });
+}
+
 void TNoteOffScheduler::Run()
 {
     std::unique_lock guard(Lock);
     while (!Stopping) {
-        if (Pending.empty()) {
-            Changed.wait(guard);
-            continue;
-        }
-        const auto due = Pending.front().Due;
-        if (std::chrono::steady_clock::now() < due) {
-            Changed.wait_until(guard, due);
-            continue;
-        }
-        std::vector<TPendingNoteOff> ready;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock.Now();
         auto end = Pending.begin();
         while (end != Pending.end() && end->Due <= now)
             ++end;
-        ready.assign(Pending.begin(), end);
-        Pending.erase(Pending.begin(), end);
-        guard.unlock();
-        for (const TPendingNoteOff &noteOff : ready)
-            Send(noteOff);
-        guard.lock();
+        if (end != Pending.begin()) {
+            std::vector<TPendingNoteOff> ready(Pending.begin(), end);
+            Pending.erase(Pending.begin(), end);
+            Sending = true;
+            guard.unlock();
+            for (const TPendingNoteOff &noteOff : ready)
+                Send(noteOff);
+            guard.lock();
+            Sending = false;
+            Idle.notify_all();
+            continue;
+        }
+        if (Pending.empty() || !Clock.Runs()) {
+            Changed.wait(guard);
+        } else {
+            const auto due = Pending.front().Due;   // the list may change while waiting
+            Changed.wait_until(guard, due);
+        }
     }
+    Idle.notify_all();
 }

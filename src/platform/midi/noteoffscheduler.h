@@ -1,6 +1,7 @@
 #pragma once
 // The note-offs of played notes, each sent from the scheduler's own thread when
-// its time has come.
+// its time has come by the scheduler's clock.
+#include "platform/midi/midiclock.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <vector>
 
 struct TPendingNoteOff {
-    std::chrono::steady_clock::time_point Due;
+    TMidiClock::TTimePoint Due;
     int32_t Port = 0;
     uint8_t Channel = 0;
     uint8_t Key = 0;
@@ -21,8 +22,10 @@ class TNoteOffScheduler {
 public:
     using TSender = std::function<void(const TPendingNoteOff &)>;
 
-    // send runs on the scheduler's thread, never while the scheduler's lock is held.
-    explicit TNoteOffScheduler(TSender send);
+    // send runs on the scheduler's thread, never while the scheduler's lock is
+    // held. With a clock that does not run, each move of the clock returns once
+    // every note-off due by then has been sent.
+    explicit TNoteOffScheduler(TSender send, TMidiClock &clock = SteadyMidiClock());
     ~TNoteOffScheduler();
     TNoteOffScheduler(const TNoteOffScheduler &) = delete;
     TNoteOffScheduler &operator=(const TNoteOffScheduler &) = delete;
@@ -37,11 +40,17 @@ public:
 
 private:
     void Run();
+    // Wakes the thread and waits until nothing due by the clock is left unsent.
+    void CatchUp();
 
     TSender Send;
+    TMidiClock &Clock;
+    int ClockWatch = 0;
     std::mutex Lock;
     std::condition_variable Changed;
+    std::condition_variable Idle;
     std::vector<TPendingNoteOff> Pending;   // sorted by Due
+    bool Sending = false;                   // note-offs taken from Pending are being sent
     bool Stopping = false;
     std::thread Worker;
 };

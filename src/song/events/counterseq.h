@@ -345,15 +345,15 @@ private:
     // the slot it already has or the least recently used one; true when the
     // sequence had one.
     bool FingerToFront() const {
-        auto &slots = counterseq_detail::fingers.slot;
+        auto &ring = counterseq_detail::fingers.slot;
         size_t j = 0;
-        while (j + 1 < slots.size() && slots[j].stamp != stamp_)
+        while (j + 1 < ring.size() && ring[j].stamp != stamp_)
             ++j;
-        bool found = slots[j].stamp == stamp_;
-        counterseq_detail::Finger mine = slots[j];
+        bool found = ring[j].stamp == stamp_;
+        counterseq_detail::Finger mine = ring[j];
         for (; j > 0; --j)
-            slots[j] = slots[j - 1];
-        slots[0] = mine;
+            ring[j] = ring[j - 1];
+        ring[0] = mine;
         return found;
     }
 

@@ -1,0 +1,56 @@
+# Compiler set-up: the compiler cache, warnings, and the flags of the check
+# build (sanitizers and fuzzing instrumentation).
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers and their users are cacheable only with these.
+  set(launcher ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Keeps precompiled headers byte-identical between builds (for the cache).
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+endif()
+
+# The Check build type: quick enough code for the sanitized tests, line
+# tables for the sanitizers' stack traces.
+set(CMAKE_C_FLAGS_CHECK "-O1 -gline-tables-only" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_CHECK "-O1 -gline-tables-only" CACHE STRING "")
+set(CMAKE_EXE_LINKER_FLAGS_CHECK "" CACHE STRING "")
+set(CMAKE_SHARED_LINKER_FLAGS_CHECK "" CACHE STRING "")
+set(CMAKE_STATIC_LINKER_FLAGS_CHECK "" CACHE STRING "")
+set(CMAKE_MODULE_LINKER_FLAGS_CHECK "" CACHE STRING "")
+
+if(SONAVIA_CHECK)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SONAVIA_CHECK needs clang (configure with CC=clang CXX=clang++); "
+                        "this is ${CMAKE_CXX_COMPILER_ID}.")
+  endif()
+  # Everything is sanitized; undefined behaviour stops the program like a
+  # memory error does.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
+  # the fuzzers link them with libFuzzer, the tests and the program without.
+  set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)
+  # libFuzzer needs the sanitizer runtime of this clang.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")
+  check_cxx_source_compiles(
+    "#include <cstdint>
+     #include <cstddef>
+     extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }"
+    SONAVIA_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(NOT SONAVIA_HAVE_LIBFUZZER)
+    message(FATAL_ERROR "clang cannot link libFuzzer and the sanitizers: the clang runtime "
+                        "package is missing (tools/install-deps.sh installs libclang-rt-dev).")
+  endif()
+else()
+  set(SONAVIA_LIBRARY_FLAGS)
+endif()

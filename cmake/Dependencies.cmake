@@ -1,0 +1,41 @@
+# Packages the build needs; each missing one stops the configuration at once
+# with the package that provides it (tools/install-deps.sh installs them all).
+
+macro(_sonavia_require_pkg prefix module package)
+  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${module})
+  if(NOT ${prefix}_FOUND)
+    message(FATAL_ERROR "${module} not found (pkg-config module '${module}'); "
+                        "install the Debian package ${package} or run tools/install-deps.sh.")
+  endif()
+endmacro()
+
+find_package(PkgConfig QUIET)
+if(NOT PkgConfig_FOUND)
+  message(FATAL_ERROR "pkg-config not found; install the Debian package pkg-config or run tools/install-deps.sh.")
+endif()
+_sonavia_require_pkg(RTMIDI rtmidi librtmidi-dev)
+_sonavia_require_pkg(ALSA alsa libasound2-dev)
+_sonavia_require_pkg(FLUIDSYNTH fluidsynth libfluidsynth-dev)
+
+find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Svg Test)
+if(NOT Qt6_FOUND)
+  message(FATAL_ERROR "Qt 6 (Core Gui Widgets PrintSupport Svg Test) not found; install the Debian "
+                      "packages qt6-base-dev and qt6-svg-dev or run tools/install-deps.sh.")
+endif()
+set(CMAKE_AUTOMOC ON)
+find_package(Threads REQUIRED)
+
+if(SONAVIA_TESTS)
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND OR NOT TARGET GTest::gmock)
+    message(FATAL_ERROR "GoogleTest not found; install the Debian packages libgtest-dev and "
+                        "libgmock-dev or run tools/install-deps.sh.")
+  endif()
+endif()
+if(SONAVIA_BENCH)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(FATAL_ERROR "Google Benchmark not found; install the Debian package libbenchmark-dev, "
+                        "run tools/install-deps.sh or configure with -DSONAVIA_BENCH=OFF.")
+  endif()
+endif()

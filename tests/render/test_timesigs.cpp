@@ -1,0 +1,57 @@
+#include "recordhelpers.h"
+
+#include "render/timesigs.h"
+#include "support/golden.h"
+
+#include <string>
+
+using TimeSignaturePainter = FurnitureRecording;
+
+TEST_F(TimeSignaturePainter, NumbersAndSymbols)
+{
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 64, 65, 66, 67}) {
+        canvas.Note("code " + std::to_string(code));
+        DrawTimeSignatureNumber(canvas, 200, 1000, uint8_t(code), 1.0, 0, false);
+    }
+    canvas.Note("12 on a small staff at zoom 0.7");
+    DrawTimeSignatureNumber(canvas, 200, 1000, 12, 0.7, 0, true);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/time_signatures.txt"));
+}
+
+TEST_F(TimeSignaturePainter, CodesWithoutGlyphDrawNothing)
+{
+    for (int code : {0, 13, 64, 67, 255})
+        DrawTimeSignatureNumber(canvas, 200, 1000, uint8_t(code), 1.0, 0, false);
+    EXPECT_TRUE(canvas.Operations().empty());
+    DrawTimeSignatureNumber(canvas, 200, 1000, 12, 1.0, 0, false);
+    EXPECT_EQ(LineStarting("TextOut 190,1105 codes=31").empty(), false);
+    EXPECT_EQ(LineStarting("TextOut 218,1105 codes=32").empty(), false);
+}
+
+TEST_F(TimeSignaturePainter, FramedTexts)
+{
+    for (uint8_t alignment : {0, 2, 6})
+        for (uint8_t style : {0, 8, 9}) {
+            canvas.Note("alignment " + std::to_string(alignment) + ", style " + std::to_string(style));
+            DrawFramedText(canvas, 400, 1000, "12", "Arial", 20, style, 0, 1.0, alignment);
+        }
+    canvas.Note("framed at a small zoom: one-pixel frame");
+    DrawFramedText(canvas, 400, 1000, "Intro", "Arial", 10, 8, 0, 0.4, 0);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/framed_texts.txt"));
+}
+
+TEST_F(TimeSignaturePainter, FrameGeometryAndNoStrikeOut)
+{
+    DrawFramedText(canvas, 400, 1000, "12", "Arial", 20, 8 | 1, 0, 1.0, 6);
+    const int32_t w = canvas.TextWidth("12");
+    const TRecordedOperation &top = canvas.Operations().at(0);
+    // Starts 6 left of the centred text, w + 13 wide, from 26 above the baseline, 34 high.
+    EXPECT_EQ(top.Line.rfind("LineTo " + std::to_string(400 - w / 2 - 6) + ",974 -> " +
+                                 std::to_string(400 - w / 2 - 6 + w + 13) + ",974",
+                             0),
+              0u)
+        << top.Line;
+    const std::string text = LineStarting("TextOut");
+    EXPECT_NE(text.find("bold,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("strike"), std::string::npos) << text;
+}
