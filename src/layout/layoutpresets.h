@@ -136,9 +136,9 @@ public:
 
 private:
     std::vector<std::string> ReadLines();
-    void WritePresetFontFromSettings(std::vector<std::string> &lines, const std::string &prefix,
-                                     const std::string &defaultName, int32_t base, int32_t divisor,
-                                     int32_t defaultHeight);
+    // prefix + "Font=", "Size=" (height / divisor) and "Style=" from the font block at base.
+    void WritePresetFontFromSettings(std::vector<std::string> &lines, const std::string &prefix, int32_t base,
+                                     int32_t divisor);
     std::string path_;
     TConfigFile &settings_;
 };

@@ -216,7 +216,7 @@ void TLayoutPresetFile::StoreLayoutSettings(const TLayoutPageValues &p, const TP
 }
 
 void TLayoutPresetFile::WritePresetFontFromSettings(std::vector<std::string> &lines, const std::string &prefix,
-                                                    const std::string &, int32_t base, int32_t divisor, int32_t)
+                                                    int32_t base, int32_t divisor)
 {
     TSettingsAccess s(settings_);
     lines.push_back(prefix + "Font=" + s.Str(base));
@@ -279,28 +279,28 @@ void TLayoutPresetFile::RewriteStandardPreset()
     key("  Titel.PageNumber=", PresetBool(s.Bool(1609)));
     key("  Titel.PageText=", s.Str(1610));
     key("  Titel.Fooder=", s.Str(1622));
-    WritePresetFontFromSettings(out, "  Fonts.Titel", "", 3010, 6, 168);
-    WritePresetFontFromSettings(out, "  Fonts.Comment", "", 3020, 6, 72);
-    WritePresetFontFromSettings(out, "  Fonts.Track", "", 3030, 3, 36);
-    WritePresetFontFromSettings(out, "  Fonts.Karaoke", "", 3050, 3, 30);
-    WritePresetFontFromSettings(out, "  Fonts.Lyrics", "", 3110, 3, 30);
+    WritePresetFontFromSettings(out, "  Fonts.Titel", 3010, 6);
+    WritePresetFontFromSettings(out, "  Fonts.Comment", 3020, 6);
+    WritePresetFontFromSettings(out, "  Fonts.Track", 3030, 3);
+    WritePresetFontFromSettings(out, "  Fonts.Karaoke", 3050, 3);
+    WritePresetFontFromSettings(out, "  Fonts.Lyrics", 3110, 3);
     key("  Fonts.LyricsDistanceFactor=", std::to_string(s.Int(3116)));
     for (int n = 2; n <= 5; ++n) {
         const std::string prefix = "  Fonts.Lyrics_" + std::to_string(n) + "_";
         const int32_t base = LyricLineBase[n];
-        WritePresetFontFromSettings(out, prefix, "", base, 3, 30);
+        WritePresetFontFromSettings(out, prefix, base, 3);
         key(prefix + "DistanceFactor=", std::to_string(s.Int(base + 6)));
         key(prefix + "isSet=", PresetBool(s.Bool(base + 7)));
     }
-    WritePresetFontFromSettings(out, "  Fonts.Part", "", 3120, 3, 36);
-    WritePresetFontFromSettings(out, "  Fonts.BarNr", "", 3060, 3, 28);
-    WritePresetFontFromSettings(out, "  Fonts.FreeTrackText", "", 3070, 3, 30);
-    WritePresetFontFromSettings(out, "  Fonts.FreeText", "", 3080, 3, 30);
-    WritePresetFontFromSettings(out, "  Fonts.FingerSet", "Times New Roman", 3130, 3, 24);
-    WritePresetFontFromSettings(out, "  Fonts.Chord", "Vanto5a Chords", 3040, 3, 42);
-    WritePresetFontFromSettings(out, "  Fonts.Harmonika", "Vanto6 Harmonika", 3160, 3, 30);
-    WritePresetFontFromSettings(out, "  Fonts.MHE", "Vanto6 Veldo", 3140, 3, 30);
-    WritePresetFontFromSettings(out, "  Fonts.GuitarTab", "Arial", 3150, 3, 24);
+    WritePresetFontFromSettings(out, "  Fonts.Part", 3120, 3);
+    WritePresetFontFromSettings(out, "  Fonts.BarNr", 3060, 3);
+    WritePresetFontFromSettings(out, "  Fonts.FreeTrackText", 3070, 3);
+    WritePresetFontFromSettings(out, "  Fonts.FreeText", 3080, 3);
+    WritePresetFontFromSettings(out, "  Fonts.FingerSet", 3130, 3);
+    WritePresetFontFromSettings(out, "  Fonts.Chord", 3040, 3);
+    WritePresetFontFromSettings(out, "  Fonts.Harmonika", 3160, 3);
+    WritePresetFontFromSettings(out, "  Fonts.MHE", 3140, 3);
+    WritePresetFontFromSettings(out, "  Fonts.GuitarTab", 3150, 3);
     key("  Notation.FillLastLine=", PresetBool(s.Bool(4002)));
     key("  Notation.FreeDivision=", PresetBool(s.Bool(4003)));
     key("  Notation.BarPerLine=", std::to_string(s.Int(4004)));
