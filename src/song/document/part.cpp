@@ -517,6 +517,26 @@ bool TPartList::FindNextSysex(int32_t &tick, int &entryIndex, int &partIndex) co
     });
 }
 
+int TPartList::FindProgramBefore(int32_t tick, const TMidiMsg *&program, int32_t &programTick,
+                                 const TMidiMsg *&bankMsb, const TMidiMsg *&bankLsb) const
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TPart &p = *Part(i);
+        if (p.PartStart >= tick)
+            continue;
+        int32_t msbTick = 0, lsbTick = 0;
+        p.Ctrls->FindProgramAt(AddTicks(tick, -int64_t(p.PartStart)), program, programTick, bankMsb, msbTick,
+                               bankLsb, lsbTick);
+        if (program) {
+            programTick = AddTicks(p.PartStart, programTick);
+            return 1;
+        }
+    }
+    program = bankMsb = bankLsb = nullptr;
+    programTick = NoTick;
+    return -1;
+}
+
 bool TPartList::NextPart(const TPart *part, TPart *&next) const
 {
     next = nullptr;

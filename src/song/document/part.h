@@ -103,6 +103,10 @@ public:
     bool FindNextNote(int32_t &tick, int &entryIndex, int &partIndex) const;
     bool FindNextCtrl(int32_t &tick, int &entryIndex, int &partIndex) const;
     bool FindNextSysex(int32_t &tick, int &entryIndex, int &partIndex) const;
+    // From the last part back, among parts starting before the tick, the
+    // first program change at or before it with its bank selects: 1, or -1.
+    int FindProgramBefore(int32_t tick, const TMidiMsg *&program, int32_t &programTick, const TMidiMsg *&bankMsb,
+                          const TMidiMsg *&bankLsb) const;
     // False when the part is not in the list; next is nil after the last part.
     bool NextPart(const TPart *part, TPart *&next) const;
     int32_t EndBar() const;

@@ -6,6 +6,9 @@
 #include "song/instruments/instrdef.h"
 #include "song/instruments/tabtuning.h"
 
+class TInstrLib;
+class TOutDevice;
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -60,6 +63,37 @@ public:
     void SetSplit(int32_t tick, uint8_t splitKey, uint8_t keyType);
     // Moves every text entry inside a part into its lyrics; the collection ends empty.
     void DistributeLyrics(TStrCounterColl &texts);
+
+    // ---- Volume and controllers (trackcontrollers.cpp); the device is the
+    // output device InstrDef names. Sending: mididevices/tracksending.h ----
+    TOutDevice *Device(const TInstrLib &library) const;
+    // The track's device, or the library's current one when it is not found.
+    TOutDevice *OutDevice(const TInstrLib &library) const;
+    uint8_t CtrlNumberByName(const TInstrLib &library, std::string_view name, uint8_t defaultNumber) const;
+    uint8_t VolumeAt(const TInstrLib &library, int32_t tick);
+    // The value sent for a volume: changed by VolumePercent and VolumePercent2, limited to 1..127.
+    uint8_t VolumeToSend(uint8_t value) const;
+    // The last message of the status (without channel) and data 1 (-1 any) at
+    // or before the limit over all parts starting at or before it; later parts win.
+    const TMidiMsg *FindLastCtrl(uint8_t status, int data1, int32_t &tick, TPart *&part, int32_t limit) const;
+    TMidiMsg *FindLastCtrl(uint8_t status, int data1, int32_t &tick, TPart *&part, int32_t limit);
+    // A tick of -1 stands for no tick.
+    TCtrlState GetControllerState(uint8_t controller, int32_t tick) const;
+    // CurVolume and the four controller states; further 255 for none.
+    void ExamineControllers(const TInstrLib &library, uint8_t further, int32_t tick);
+    int CtrlValueBeforePart(const TPart *part, uint8_t controller) const;
+    int PitchBendBeforePart(const TPart *part) const;
+    uint8_t LastData1BeforePart(const TPart *part, uint8_t status) const;
+    std::string ControllerName(const TInstrLib &library, int number) const;
+    void InitialEventsPresent(const TInstrLib &library, int32_t limit, bool &hasProgram, bool &hasVolume,
+                              bool &hasReset, bool &hasTrackName) const;
+    // The message an undo of a controller edit changes (the model half of
+    // ApplyCtrlEdit); nullptr when none. result as the operation returns it.
+    TMidiMsg *ChangeCtrlForEdit(int partIndex, const TCtrlMsg *record, uint8_t &data2, uint8_t &data1,
+                                uint8_t status, int32_t tick, bool &result);
+    // The instrument of the program on the device, refined by the bank
+    // selects of the first part's program change.
+    void AssignInstrumentFromProgram(uint8_t program, const TOutDevice &device);
 
     static constexpr uint8_t NTC_NoneOnly = 1;
 
