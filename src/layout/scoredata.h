@@ -10,10 +10,13 @@
 #include "song/events/graficcollection.h"
 #include "song/events/textcolls.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class TTrackHeader;
 
 class TScoreData {
 public:
@@ -74,6 +77,10 @@ public:
     bool CarrySlursFromPreviousLine(const TPageObject *page, TPageLineObject *line);
 
     // ---- Print tracks ----
+    // With adjustBars: print tracks for the tracks shown in the main score,
+    // unused tracks' print tracks removed, and the bar ranges matched to the
+    // parts of the printed tracks. True when anything changed.
+    bool UpdatePrintTracks(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, bool adjustBars);
     int32_t PrintTrackNumber(int index) const;
     int PrintTrackIndexOf(int32_t trackNumber) const;
     std::string PrintTrackName(int index) const;

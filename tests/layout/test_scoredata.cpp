@@ -4,6 +4,8 @@
 #include "foundation/valuestream.h"
 #include "layout/linefixture.h"
 #include "layout/scoredata.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 
 #include <gtest/gtest.h>
 
@@ -496,4 +498,46 @@ TEST(ScoreLines, HitZoneWalksTheLinesOfTheCurrentPage)
     EXPECT_EQ(score.FindBarAtTick(5 * FixtureQ), line->Bars->Bar(1));
     EXPECT_EQ(score.FindBarAtTick(9999), nullptr);
     EXPECT_EQ(score.PreviousLineLastBar(line), nullptr);
+}
+
+TEST(ScorePrintTracks, ShownTracksGetPrintTracksAndTheBarsFollowTheirParts)
+{
+    std::array<std::unique_ptr<TTrackHeader>, 64> tracks;
+    for (int i = 0; i < 64; ++i)
+        tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
+    TTrackHeader &melody = *tracks[2];
+    melody.ShowInMainScore = true;
+    melody.Condition = 2;
+    melody.TrackName = "Melody";
+    melody.KeyTyp = 1;
+    int index = 0;
+    melody.CreatePart("A", 0, 6 * 384 - 1, 0, 6, 0, index);
+    TTrackHeader &bass = *tracks[4];
+    bass.ShowInMainScore = true;
+    bass.Condition = 2;
+    bass.CreatePart("B", 0, 4 * 384 - 1, 0, 4, 2, index);
+    tracks[6]->ShowInMainScore = true;   // an unused track: made, then removed again
+    tracks[0]->ShowInMainScore = true;   // track 1 is never printed
+
+    TScoreData score(5);
+    score.LineList->Add(std::make_unique<TLineInfoObject>());
+    EXPECT_FALSE(score.UpdatePrintTracks(tracks, false));
+    EXPECT_EQ(score.PrintSection->PrintTrackList->Count(), 0);
+    EXPECT_TRUE(score.UpdatePrintTracks(tracks, true));
+    const TPrintTrackList &printTracks = *score.PrintSection->PrintTrackList;
+    ASSERT_EQ(printTracks.Count(), 2);
+    EXPECT_EQ(printTracks.Track(0)->TrackNr, 3);
+    EXPECT_EQ(printTracks.Track(0)->TrackTitle, "Melody");
+    EXPECT_EQ(printTracks.Track(0)->KeyType, 1);
+    EXPECT_EQ(printTracks.Track(1)->TrackNr, 5);
+    EXPECT_FALSE(printTracks.Track(1)->Lyrics);
+    EXPECT_FALSE(tracks[6]->ShowInMainScore);
+    EXPECT_EQ(score.LineList->Line(0)->Singles->Count(), 2);
+    EXPECT_EQ(score.FieldList->TotalBars(), 6);
+
+    melody.KeyTyp = 0;
+    melody.SplitKey = 60;
+    EXPECT_FALSE(score.UpdatePrintTracks(tracks, true));
+    EXPECT_EQ(printTracks.Track(0)->KeyType, 0);
+    EXPECT_EQ(printTracks.Track(0)->SplitKey, 60);
 }
