@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-  librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
+  librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm libjpeg-dev
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3
