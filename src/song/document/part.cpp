@@ -5,6 +5,7 @@
 #include "foundation/recordtags.h"
 #include "foundation/textfuncs.h"
 #include "foundation/tickresolution.h"
+#include "song/document/clips.h"
 #include "song/events/attributes.h"
 #include "song/fontblock.h"
 #include "song/listheader.h"
@@ -348,6 +349,47 @@ int TPart::CtrlsInRange(int32_t from, int32_t to, std::vector<std::unique_ptr<TC
         }
     }
     return int(list.size()) - before;
+}
+
+TPartCopyFilter::TPartCopyFilter()
+{
+    std::fill_n(Keys.begin(), 128, uint8_t(1));
+    Statuses.fill(1);
+}
+
+void TPart::CopyRangeToClip(int32_t from, int32_t length, TPartClip &clip, bool withKeyFilter,
+                            const TPartCopyFilter &filter) const
+{
+    clip.Clear();
+    const int32_t to = AddTicks(from, length);
+    if (filter.Notes) {
+        if (withKeyFilter)
+            Notes->CopyNotesInRangeByKey(from, to, filter.Keys, *clip.Notes);
+        else
+            Notes->CopyNotesInRange(from, to, *clip.Notes);
+    }
+    CopyCountersInRange(*Ctrls, from, to, filter.Statuses, *clip.Ctrls);
+    if (filter.Sysex)
+        Sysex->CopyRange(from, to, *clip.Sysex);
+    if (filter.Lyrics)
+        Lyrics->CopyRange(from, to, 0, *clip.Lyrics);
+    Symbols->CopyRangeTo(from, to, *clip.Symbols);
+    Metas->CopyRange(from, to, *clip.Metas);
+    const bool any = !clip.Notes->Empty() || !clip.Ctrls->Empty() || clip.Symbols->Count() > 0 ||
+                     !clip.Lyrics->Empty() || !clip.Metas->Empty();
+    clip.ClipLength = any ? length : 0;
+}
+
+void TPart::PasteClip(int32_t at, int32_t period, const TPartClip &clip)
+{
+    Notes->RepeatInto(at, period, *clip.Notes, 1);
+    const int32_t limit = AddTicks(AddTicks(PartEnd, -int64_t(PartStart)), -int64_t(TickerResolution.PPQ / 32));
+    Notes->RepairNotes(0, 0, limit);
+    Ctrls->RepeatInto(at, period, *clip.Ctrls, 1);
+    Symbols->PasteRepeated(at, period, *clip.Symbols, 1);
+    Sysex->RepeatInto(at, period, *clip.Sysex, 1);
+    Lyrics->RepeatInto(at, period, *clip.Lyrics, 1);
+    Metas->RepeatInto(at, period, *clip.Metas, 1);
 }
 
 void TPart::ScaleTicks(double factor, int &lostNotes)

@@ -16,6 +16,19 @@
 
 inline constexpr int32_t DefaultPartColor = 0xC0C0C0;
 
+class TPartClip;
+
+// What a range copy into a part clip takes; the edit commands fill it from
+// the part-copy settings.
+struct TPartCopyFilter {
+    TPartCopyFilter();
+    bool Notes = true;
+    TByteTable Keys{};       // the key filter: keys 0..127 on
+    TByteTable Statuses{};   // controller statuses taken: all on
+    bool Sysex = true;
+    bool Lyrics = true;
+};
+
 class TPart : public TWoxObject {
 public:
     TPart(std::string name, int32_t partStart, int32_t partEnd, uint8_t condition, uint8_t beatStyle,
@@ -45,6 +58,12 @@ public:
     int NotesInRange(int32_t from, int32_t to, std::vector<std::unique_ptr<TNoteMsg>> &list) const;
     // Every Ctrls message at a part-relative tick in [from, to].
     int CtrlsInRange(int32_t from, int32_t to, std::vector<std::unique_ptr<TCtrlMsg>> &list) const;
+
+    // The events of [from, from + length) (part-relative), made relative to from.
+    void CopyRangeToClip(int32_t from, int32_t length, TPartClip &clip, bool withKeyFilter,
+                         const TPartCopyFilter &filter) const;
+    // The clip's events once at the part-relative tick with the period.
+    void PasteClip(int32_t at, int32_t period, const TPartClip &clip);
 
     // Start, end (as the tick after it) and loop end round(x factor), then every collection.
     void ScaleTicks(double factor, int &lostNotes);
