@@ -60,6 +60,17 @@ public:
     void SetMasterDelta(const TInstrLib &library, int32_t percent);
     void UpdateMixerValues(const TInstrLib &library, int32_t tick);
 
+    // ---- Part editing (partediting.cpp) ----
+    // Splits at the bar line nearest the tick: the old part ends and the new
+    // part starts on that bar line, and the events from there move into the
+    // new part. nullptr when the bar line is not inside the part. The caller
+    // inserts the new part.
+    std::unique_ptr<TPart> SplitPart(TPart &part, int32_t tick, const std::string &name);
+    // Appends b to a; b's lists end empty.
+    void JoinParts(TPart &a, TPart &b);
+    int32_t MaxPartExtension(int trackNr, const TPart &part, int32_t bars);
+    int32_t LimitPartShrink(const TPart &part, int32_t barDelta) const;
+
     void RemovePartAttrs(int32_t part);
     void RenumberPartAttrs(int32_t fromPart, int32_t toPart);
     void ShiftPartAttrs(int32_t delta);
