@@ -1,4 +1,6 @@
 // Splitting, joining, growing and shrinking parts of a song.
+#include "foundation/errors.h"
+#include "song/document/clips.h"
 #include "song/document/song.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,51 @@ TEST(PartEditing, ExtensionAndShrinkLimits)
     // The last entry lies at 840, in the third bar: the part keeps three bars.
     EXPECT_EQ(song.LimitPartShrink(first, -1), -1);
     EXPECT_EQ(song.LimitPartShrink(first, -3), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrackRangeCopies, TheRangeOfATrackIntoAPartClip)
+{
+    TTapeSong song("s");
+    TTrackHeader &track = *song.Track(2);
+    track.Condition = 0;
+    track.MidiChannel = 5;
+    track.TrackName = "Lead";
+    track.InsertPart(FourBars());        // 0..1535
+    track.InsertPart(FourBars(1536));    // 1536..3071, a late part for the range below
+    TPartClip clip;
+    song.CopyTrackRangeToPartClip(2, 768, 2304, TRangeCopyOptions{}, clip);
+    EXPECT_EQ(clip.ClipLength, 1536);
+    EXPECT_EQ(clip.MidiChannel, 5);
+    EXPECT_EQ(clip.TrackName, "Lead");
+    // The first part's entry at 800 lands at 32, the second part's at 10 at 768 + 10.
+    EXPECT_EQ(clip.Notes->FirstTick(), 32);
+    ASSERT_EQ(clip.Ctrls->Count(), 2);
+    EXPECT_EQ(clip.Ctrls->Counter(1)->Tick, 778);
+    EXPECT_EQ(clip.Lyrics->Count(), 2);
+    EXPECT_EQ(clip.Symbols->Count(), 2);
+
+    TRangeCopyOptions options;
+    options.Notes = false;
+    options.TextMode = 3;   // verse 1 only: none here
+    clip.Clear();           // the copy adds to what the clip holds
+    song.CopyTrackRangeToPartClip(2, 768, 2304, options, clip);
+    EXPECT_TRUE(clip.Notes->Empty());
+    EXPECT_TRUE(clip.Lyrics->Empty());
+    EXPECT_EQ(clip.Symbols->Count(), 2);
+}
+
+TEST(TrackRangeCopies, ARangeWithoutEntriesGivesLengthZero)
+{
+    TTapeSong song("s");
+    song.Track(2)->InsertPart(FourBars());
+    TPartClip clip;
+    song.CopyTrackRangeToPartClip(2, 900, 1000, TRangeCopyOptions{}, clip);
+    EXPECT_EQ(clip.ClipLength, 0);
+    EXPECT_THROW(song.CopyTrackRangeToPartClip(65, 0, 10, TRangeCopyOptions{}, clip), ERangeError);
 }
 
 } // namespace

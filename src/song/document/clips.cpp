@@ -25,9 +25,9 @@ void TPartClip::Clear()
     Lyrics->ClearItems();
     Metas->ClearItems();
     ClipLength = 0;
-    FirstByte = 0;
+    TrackType = 0;
     SecondByte = 12;
-    ByteBeforeUsed = 1;
+    Condition = 1;
 }
 
 void TPartClip::Rescale(int32_t newTicksPerQuarter)

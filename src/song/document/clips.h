@@ -21,7 +21,8 @@ class TTrackHeader;
 class TPartClip : public TWoxObject {
 public:
     TPartClip();
-    // The collections emptied and ClipLength 0; Used and InstrDef stay.
+    // The collections emptied, ClipLength 0, TrackType 0 and Condition 1;
+    // the other track settings, Used and InstrDef stay.
     void Clear();
     // Every tick times newTicksPerQuarter / ClipTicksPerQuarter; ClipLength stays.
     void Rescale(int32_t newTicksPerQuarter);
@@ -30,7 +31,8 @@ public:
     int ContentCount() const;
 
     int32_t ClipLength = 0;
-    uint8_t FirstByte = 0;
+    // The settings of the track a range was copied from.
+    uint8_t TrackType = 0;
     uint8_t SecondByte = 12;
     std::unique_ptr<TNoteCounterColl> Notes;
     std::unique_ptr<TCtrlCounterColl> Ctrls;
@@ -38,11 +40,12 @@ public:
     std::unique_ptr<TGraficCollection> Symbols;
     std::unique_ptr<TStrCounterColl> Lyrics;
     std::unique_ptr<TMetaStrCounterColl> Metas;
-    uint8_t ThirdByte = 0;
-    uint8_t FourthByte = 100;
+    uint8_t MidiChannel = 0;
+    uint8_t HdrVolume = 100;
     std::unique_ptr<TInstrDef> InstrDef;
-    uint8_t ByteBeforeUsed = 1;
+    uint8_t Condition = 1;
     bool Used = false;
+    std::string TrackName;
     int32_t ClipTicksPerQuarter = 0;
 };
 

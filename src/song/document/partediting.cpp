@@ -2,6 +2,7 @@
 #include "song/document/song.h"
 
 #include "foundation/tickresolution.h"
+#include "song/document/clips.h"
 #include "song/partkinds.h"
 
 #include <algorithm>
@@ -120,4 +121,49 @@ int32_t TTapeSong::LimitPartShrink(const TPart &part, int32_t barDelta) const
     const int32_t c = snapped < t ? bar + 1 : bar;
     const int32_t e = AddTicks(part.StartTaktNr, part.TaktNum);
     return int64_t(e) + barDelta >= int64_t(c) - 1 ? barDelta : c - 1 - e;
+}
+
+void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, const TRangeCopyOptions &options,
+                                         TPartClip &clip) const
+{
+    const TTrackHeader *track = Track(trackNr);
+    if (!track)
+        throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(trackNr));
+    clip.TrackType = track->TrackType;
+    clip.Condition = track->Condition;
+    clip.MidiChannel = track->MidiChannel;
+    clip.HdrVolume = track->HdrVolume;
+    clip.TrackName = track->TrackName;
+    *clip.InstrDef = *track->InstrDef;
+    const bool texts = options.Texts && (options.TextMode == 0 || (options.TextMode >= 2 && options.TextMode <= 7));
+    TByteTable allStatuses;
+    allStatuses.fill(1);
+    for (int i = 0; i < track->Parts->Count(); ++i) {
+        const TPart &p = *track->Parts->Part(i);
+        if (p.PartEnd < from || p.PartStart >= to)
+            continue;
+        const bool late = p.PartStart > from;
+        const int32_t g = late ? 0 : from - p.PartStart;
+        const int32_t h = std::min<int64_t>(int64_t(to) - p.PartStart, int64_t(p.PartEnd) - p.PartStart);
+        const int32_t at = late ? p.PartStart - from : 0;
+        const int32_t length = h - g;
+        TPartClip scratch;
+        if (options.Notes) {
+            p.Notes->CopyNotesInRange(g, h, *scratch.Notes);
+            CopyCountersInRange(*p.Ctrls, g, h, allStatuses, *scratch.Ctrls);
+            p.Sysex->CopyRange(g, h, *scratch.Sysex);
+        }
+        if (texts)
+            p.Lyrics->CopyRange(g, h, options.TextMode, *scratch.Lyrics);
+        p.Symbols->CopyRangeTo(g, h, *scratch.Symbols);
+        p.Metas->CopyRange(g, h, *scratch.Metas);
+        clip.Notes->RepeatInto(at, length, *scratch.Notes, 1);
+        clip.Ctrls->RepeatInto(at, length, *scratch.Ctrls, 1);
+        clip.Sysex->RepeatInto(at, length, *scratch.Sysex, 1);
+        clip.Lyrics->RepeatInto(at, length, *scratch.Lyrics, 1);
+        clip.Symbols->PasteRepeated(at, length, *scratch.Symbols, 1);
+        clip.Metas->RepeatInto(at, length, *scratch.Metas, 1);
+    }
+    clip.Notes->RepairNotes(0, 0, to - from);
+    clip.ClipLength = clip.ContentCount() > 0 || !clip.Sysex->Empty() ? to - from : 0;
 }

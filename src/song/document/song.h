@@ -16,6 +16,14 @@
 #include <string>
 
 class TInstrLib;
+class TPartClip;
+
+// What a track range copy takes (the edit commands fill it from the copy settings).
+struct TRangeCopyOptions {
+    bool Notes = true;      // notes, controllers and system exclusive
+    bool Texts = true;      // lyric texts
+    int32_t TextMode = 0;   // 0 every text, 2..7 the verse TextMode - 2, other values none
+};
 
 class TTapeSong {
 public:
@@ -70,6 +78,11 @@ public:
     void JoinParts(TPart &a, TPart &b);
     int32_t MaxPartExtension(int trackNr, const TPart &part, int32_t bars);
     int32_t LimitPartShrink(const TPart &part, int32_t barDelta) const;
+
+    // Adds the events of the track in [from, to) to the part clip, relative
+    // to from (the caller empties the clip first).
+    void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, const TRangeCopyOptions &options,
+                                  TPartClip &clip) const;
 
     void RemovePartAttrs(int32_t part);
     void RenumberPartAttrs(int32_t fromPart, int32_t toPart);
