@@ -84,6 +84,14 @@ public:
     void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, const TRangeCopyOptions &options,
                                   TPartClip &clip) const;
 
+    // After a load: every track's instrument resolves in the library (drum
+    // channels to a drum family, others to a melodic instrument), with the
+    // kind, key type and colour that go with it.
+    void ValidateTrackInstruments(const TInstrLib &library);
+    // Tracks (-1 every track) whose instrument is not found move to the
+    // library's current output device.
+    void RemapMissingInstruments(const TInstrLib &library, int trackNr);
+
     void RemovePartAttrs(int32_t part);
     void RenumberPartAttrs(int32_t fromPart, int32_t toPart);
     void ShiftPartAttrs(int32_t delta);
