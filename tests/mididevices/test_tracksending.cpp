@@ -1,6 +1,9 @@
 // What a track sends to its device through the engine's memory port.
+#include "song/document/song.h"
 #include "song/document/track.h"
 #include "song/instruments/instrcontrol.h"
+#include "song/instruments/instrfamily.h"
+#include "song/instruments/instrument.h"
 #include "song/partkinds.h"
 
 #include "enginetestutil.h"   // after the song headers: Qt's "slots" macro
@@ -84,6 +87,28 @@ TEST_F(TrackSending, NotesOffAndHideHidesTheTrack)
 {
     NotesOffAndHide(track);
     EXPECT_EQ(track.Condition, NTC_Hide);
+}
+
+TEST_F(TrackSending, ASoloEndsTheNotesOfTheOtherTracks)
+{
+    InstrLib = std::move(library);
+    TTapeSong song("s");
+    for (int t : {2, 3}) {
+        TTrackHeader &other = *song.Track(t);
+        other.Condition = 0;
+        other.MidiChannel = uint8_t(t);
+        other.InstrDef = std::make_unique<TInstrDef>("Out", "Piano", "Grand");
+        other.InsertPart(std::make_unique<TPart>("", 0, 95, 0, 2, 1, 0));
+    }
+    auto *piano = InstrLib->FindOutDevice("Out")->AddFamily("Piano", 1, ftMelodic);
+    piano->Items.Add(std::make_unique<TInstrument>("Grand", 4, 0, uint16_t(0), 0));
+    Take();
+    SoloTrack(song, 2);
+    EXPECT_EQ(song.Track(3)->Condition, NTC_SoloHide);
+    const auto sent = Take();
+    ASSERT_FALSE(sent.empty());
+    for (const Bytes &message : sent)
+        EXPECT_EQ(message[0] & 0x0F, 3) << "only track 3's channel";
 }
 
 } // namespace

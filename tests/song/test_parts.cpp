@@ -340,3 +340,92 @@ TEST(SelectedParts, TheBarsOfASelectedPart)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Parts, NotesSoundingAtATick)
+{
+    auto part = EmptyPart();
+    AddNote(*part, 0, 60, 96);
+    AddNote(*part, 50, 64, 10);
+    struct Case { int32_t tick; int count; };
+    for (const Case &c : {Case{0, 0}, Case{1, 1}, Case{55, 2}, Case{96, 1}, Case{97, 0}}) {
+        std::vector<std::unique_ptr<TNoteMsg>> list;
+        EXPECT_EQ(part->SoundingNotesAt(c.tick, list), c.count) << c.tick;
+    }
+}
+
+TEST(Parts, StatusesAndNoteStatisticsOfARange)
+{
+    auto part = EmptyPart(384, 767);
+    part->Ctrls->AddMsg(0, 0xB0, 7, 1, 0, nullptr);
+    part->Ctrls->AddMsg(100, 0xE0, 0, 64, 0, nullptr);
+    std::array<bool, 256> statuses{};
+    part->MarkStatusesInRange(statuses, 384, 484);
+    EXPECT_TRUE(statuses[0xB0]);
+    EXPECT_FALSE(statuses[0xE0]);
+    AddNote(*part, 0, 60, 10);
+    AddNote(*part, 0, 64, 10);
+    AddNote(*part, 20, 60, 10);
+    std::array<bool, 128> keys{};
+    EXPECT_EQ(part->NoteStats(2, keys, 384, 768), 2);
+    EXPECT_EQ(part->NoteStats(1, keys, 384, 394), 2);
+    EXPECT_EQ(part->NoteStats(1, keys, 384, 768), 0);   // every key marked already
+    EXPECT_EQ(part->NoteStats(3, keys, 384, 768), 0);
+    EXPECT_TRUE(part->NoteOffsNotMixed(10, 11));
+    EXPECT_FALSE(part->NoteOffsNotMixed(0, 11));
+    EXPECT_TRUE(part->NoteOffsNotMixed(200, 300));
+}
+
+TEST(Parts, EntriesOfARange)
+{
+    auto part = FullPart();
+    std::vector<const TStrCounter *> lyrics;
+    EXPECT_EQ(part->LyricsInRange(0, 97, 0, lyrics), 2);
+    lyrics.clear();
+    EXPECT_EQ(part->LyricsInRange(0, 97, 2, lyrics), 1);
+    std::vector<const TSysexCounter *> sysex;
+    EXPECT_EQ(part->SysexInRange(24, 25, sysex), 1);
+    EXPECT_EQ(sysex[0], part->Sysex->Entry(0));
+    std::vector<const TGraficCharCounter *> symbols;
+    EXPECT_EQ(part->SymbolsInRange(0, 48, symbols), 0);
+}
+
+TEST(PartLists, NoteOnsForwardAndBackward)
+{
+    auto list = TwoParts(383);
+    AddNote(*list->Part(0), 100, 60, 10);
+    AddNote(*list->Part(1), 20, 62, 10);
+    TPart *part = nullptr;
+    int32_t tick = 101;
+    ASSERT_TRUE(list->FindNextNoteOn(tick, -1, part));
+    EXPECT_EQ(tick, 404);
+    EXPECT_EQ(part, list->Part(1));
+    tick = 100;
+    ASSERT_TRUE(list->FindNextNoteOn(tick, 60, part));
+    EXPECT_EQ(tick, 100);
+    tick = 500;
+    ASSERT_TRUE(list->FindPrevNoteOn(tick, 60, part));
+    EXPECT_EQ(tick, 100);
+    tick = 101;
+    EXPECT_FALSE(list->FindPrevNoteOn(tick, 60, part));
+    EXPECT_EQ(part, nullptr);
+}
+
+TEST(PartLists, LyricLinesPerPartAndWrapped)
+{
+    auto list = TwoParts(383);
+    list->Part(0)->Lyrics->AddText(0, 1, "Hel-", false);
+    list->Part(0)->Lyrics->AddText(10, 1, "lo ", false);
+    list->Part(0)->Lyrics->AddText(20, 2, "other", false);
+    list->Part(0)->Lyrics->AddText(30, 1, "world", false);
+    for (int i = 0; i < 12; ++i)
+        list->Part(1)->Lyrics->AddText(i, 1, "word ", false);
+    const auto lines = list->LyricLines(1);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Hel-lo world");
+    EXPECT_GT(lines[1].size(), 50u);
+    EXPECT_LE(lines[1].size(), 56u);
+}
+
+} // namespace

@@ -243,3 +243,21 @@ TEST(Tracks, AnOldTrackDerivesItsLyricsSpacing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Tracks, TheSplitKeyPutsLowNotesInVoiceFour)
+{
+    auto track = TrackWithPart(0, 383);
+    TPart &part = *track->Parts->Part(0);
+    part.Notes->AddMsg(0, 0x90, 40, 100, 0, nullptr);
+    part.Notes->AddMsg(0, 0x90, 70, 100, 0, nullptr);
+    track->SetSplit(0, 60, 1);
+    EXPECT_EQ(track->SplitKey, 60);
+    EXPECT_EQ(track->KeyTyp, 1);
+    const TMidiList &msgs = part.Notes->Counter(0)->Msgs;
+    for (int i = 0; i < msgs.Count(); ++i)
+        EXPECT_EQ(msgs.Msg(i)->GetVoice(0), msgs.Msg(i)->Data1 < 60 ? 4 : 0) << int(msgs.Msg(i)->Data1);
+}
+
+} // namespace

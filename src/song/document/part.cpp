@@ -5,6 +5,7 @@
 #include "foundation/recordtags.h"
 #include "foundation/textfuncs.h"
 #include "foundation/tickresolution.h"
+#include "song/document/clips.h"
 #include "song/events/attributes.h"
 #include "song/fontblock.h"
 #include "song/listheader.h"
@@ -350,6 +351,145 @@ int TPart::CtrlsInRange(int32_t from, int32_t to, std::vector<std::unique_ptr<TC
     return int(list.size()) - before;
 }
 
+int TPart::SoundingNotesAt(int32_t tick, std::vector<std::unique_ptr<TNoteMsg>> &list) const
+{
+    const int before = int(list.size());
+    for (int key = 0; key < 128; ++key) {
+        const TMidiMsg *off = nullptr;
+        int32_t offTick = 0;
+        if (Notes->FindNextMsg(0x80, key, tick - 1, off, offTick) != 1 || offTick < tick)
+            continue;
+        const TMidiMsg *on = nullptr;
+        int32_t onTick = 0;
+        if (Notes->FindPrev(-1, key, -1, offTick - 1, on, onTick) != 1 || on->EffectiveStatus() != 0x90 ||
+            onTick >= tick)
+            continue;
+        list.push_back(std::make_unique<TNoteMsg>(uint8_t(key), on->Data2, off->Data2, onTick, offTick - onTick,
+                                                  on->Flags, on->Attributes.get(), -1));
+    }
+    return int(list.size()) - before;
+}
+
+namespace {
+
+template <class List, class Entry, class Take>
+int EntriesInRange(const List &coll, int32_t from, int32_t to, std::vector<const Entry *> &list, Take take)
+{
+    const int before = int(list.size());
+    for (const Entry *e : coll)
+        if (e->Tick >= from && e->Tick < to && take(*e))
+            list.push_back(e);
+    return int(list.size()) - before;
+}
+
+} // namespace
+
+int TPart::SysexInRange(int32_t from, int32_t to, std::vector<const TSysexCounter *> &list) const
+{
+    return EntriesInRange(*Sysex, from, to, list, [](const TSysexCounter &) { return true; });
+}
+
+int TPart::SymbolsInRange(int32_t from, int32_t to, std::vector<const TGraficCharCounter *> &list) const
+{
+    const int before = int(list.size());
+    for (int i = 0; i < Symbols->Count(); ++i)
+        if (Symbols->Entry(i)->Tick >= from && Symbols->Entry(i)->Tick < to)
+            list.push_back(Symbols->Entry(i));
+    return int(list.size()) - before;
+}
+
+int TPart::LyricsInRange(int32_t from, int32_t to, int32_t verse, std::vector<const TStrCounter *> &list) const
+{
+    return EntriesInRange(*Lyrics, from, to, list,
+                          [verse](const TStrCounter &e) { return verse == 0 || e.GetSuffixCode() == verse; });
+}
+
+void TPart::MarkStatusesInRange(std::array<bool, 256> &table, int32_t from, int32_t to) const
+{
+    table.fill(false);
+    const int64_t a = int64_t(from) - PartStart, b = int64_t(to) - PartStart;
+    for (const TMidiCounter *c : *Ctrls)
+        if (c->Tick >= a && c->Tick < b)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                table[c->Msgs.Msg(i)->Status] = true;
+}
+
+uint8_t TPart::NoteStats(int mode, std::array<bool, 128> &keys, int32_t from, int32_t to) const
+{
+    if (Notes->Empty() || (mode != 1 && mode != 2))
+        return 0;
+    const int64_t a = int64_t(from) - PartStart, b = int64_t(to) - PartStart;
+    int result = 0;
+    for (const TMidiCounter *c : *Notes) {
+        if (c->Tick < a || c->Tick >= b)
+            continue;
+        int onsHere = 0;
+        for (int i = 0; i < c->Msgs.Count(); ++i) {
+            const TMidiMsg *m = c->Msgs.Msg(i);
+            if (mode == 1 && m->Data1 < 128) {
+                if (!keys[m->Data1])
+                    ++result;
+                keys[m->Data1] = true;
+            } else if (mode == 2 && m->EffectiveStatus() == 0x90) {
+                ++onsHere;
+            }
+        }
+        result = mode == 2 ? std::max(result, onsHere) : result;
+    }
+    return uint8_t(std::min(result, 255));
+}
+
+bool TPart::NoteOffsNotMixed(int32_t from, int32_t to) const
+{
+    bool offs = false, others = false;
+    for (const TMidiCounter *c : *Notes)
+        if (c->Tick >= from && c->Tick < to)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                (c->Msgs.Msg(i)->EffectiveStatus() == 0x80 ? offs : others) = true;
+    return !(offs && others);
+}
+
+TPartCopyFilter::TPartCopyFilter()
+{
+    std::fill_n(Keys.begin(), 128, uint8_t(1));
+    Statuses.fill(1);
+}
+
+void TPart::CopyRangeToClip(int32_t from, int32_t length, TPartClip &clip, bool withKeyFilter,
+                            const TPartCopyFilter &filter) const
+{
+    clip.Clear();
+    const int32_t to = AddTicks(from, length);
+    if (filter.Notes) {
+        if (withKeyFilter)
+            Notes->CopyNotesInRangeByKey(from, to, filter.Keys, *clip.Notes);
+        else
+            Notes->CopyNotesInRange(from, to, *clip.Notes);
+    }
+    CopyCountersInRange(*Ctrls, from, to, filter.Statuses, *clip.Ctrls);
+    if (filter.Sysex)
+        Sysex->CopyRange(from, to, *clip.Sysex);
+    if (filter.Lyrics)
+        Lyrics->CopyRange(from, to, 0, *clip.Lyrics);
+    Symbols->CopyRangeTo(from, to, *clip.Symbols);
+    Metas->CopyRange(from, to, *clip.Metas);
+    const bool any = !clip.Notes->Empty() || !clip.Ctrls->Empty() || clip.Symbols->Count() > 0 ||
+                     !clip.Lyrics->Empty() || !clip.Metas->Empty();
+    clip.ClipLength = any ? length : 0;
+}
+
+void TPart::PasteClip(int32_t at, int32_t period, const TPartClip &clip)
+{
+    Notes->RepeatInto(at, period, *clip.Notes, 1);
+    const int32_t limit = AddTicks(AddTicks(PartEnd, -int64_t(PartStart)), -int64_t(TickerResolution.PPQ / 32));
+    Notes->RepairNotes(0, 0, limit);
+    Ctrls->RepeatInto(at, period, *clip.Ctrls, 1);
+    Symbols->PasteRepeated(at, period, *clip.Symbols, 1);
+    Sysex->RepeatInto(at, period, *clip.Sysex, 1);
+    Lyrics->RepeatInto(at, period, *clip.Lyrics, 1);
+    Metas->RepeatInto(at, period, *clip.Metas, 1);
+}
+
 void TPart::ScaleTicks(double factor, int &lostNotes)
 {
     const int32_t start = ScaleTick(PartStart, factor);
@@ -535,6 +675,73 @@ int TPartList::FindProgramBefore(int32_t tick, const TMidiMsg *&program, int32_t
     program = bankMsb = bankLsb = nullptr;
     programTick = NoTick;
     return -1;
+}
+
+bool TPartList::FindNextNoteOn(int32_t &tick, int key, TPart *&part) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        TPart *p = ItemAs<TPart>(i);
+        if (tick >= p->PartEnd)
+            continue;
+        const TMidiMsg *msg = nullptr;
+        int32_t found = 0;
+        const int32_t relative = int32_t(std::max<int64_t>(int64_t(tick) - p->PartStart - 1, -1));
+        for (int32_t from = relative + 1; p->Notes->FindNextMsg(0x90, key, from, msg, found) == 1; from = found + 1)
+            if (msg->Status == 0x90) {
+                tick = AddTicks(p->PartStart, found);
+                part = p;
+                return true;
+            }
+    }
+    part = nullptr;
+    return false;
+}
+
+bool TPartList::FindPrevNoteOn(int32_t &tick, int key, TPart *&part) const
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        TPart *p = ItemAs<TPart>(i);
+        if (p->PartStart >= tick)
+            continue;
+        const TMidiMsg *msg = nullptr;
+        int32_t found = 0;
+        const int64_t relative = int64_t(tick) - p->PartStart - 1;
+        for (int64_t from = relative - 1; from >= 0; from = int64_t(found) - 1) {
+            if (p->Notes->FindPrev(0x90, key, -1, int32_t(from), msg, found) != 1)
+                break;
+            tick = AddTicks(p->PartStart, found);
+            part = p;
+            return true;
+        }
+    }
+    part = nullptr;
+    return false;
+}
+
+std::vector<std::string> TPartList::LyricLines(int32_t verse) const
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < Count(); ++i) {
+        std::string line;
+        for (const TStrCounter *e : *Part(i)->Lyrics) {
+            if (e->GetSuffixCode() != verse)
+                continue;
+            const std::string &syllable = e->GetText();
+            if (syllable.empty())
+                continue;
+            line += syllable;
+            const bool joined = syllable.find('_') != std::string::npos || syllable.find('-') != std::string::npos;
+            if (!joined && syllable.size() >= 2 && syllable[syllable.size() - 2] == ' ')
+                line += ' ';
+            if (line.size() > 50) {
+                lines.push_back(line);
+                line.clear();
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
 }
 
 bool TPartList::NextPart(const TPart *part, TPart *&next) const

@@ -16,6 +16,19 @@
 
 inline constexpr int32_t DefaultPartColor = 0xC0C0C0;
 
+class TPartClip;
+
+// What a range copy into a part clip takes; the edit commands fill it from
+// the part-copy settings.
+struct TPartCopyFilter {
+    TPartCopyFilter();
+    bool Notes = true;
+    TByteTable Keys{};       // the key filter: keys 0..127 on
+    TByteTable Statuses{};   // controller statuses taken: all on
+    bool Sysex = true;
+    bool Lyrics = true;
+};
+
 class TPart : public TWoxObject {
 public:
     TPart(std::string name, int32_t partStart, int32_t partEnd, uint8_t condition, uint8_t beatStyle,
@@ -45,6 +58,27 @@ public:
     int NotesInRange(int32_t from, int32_t to, std::vector<std::unique_ptr<TNoteMsg>> &list) const;
     // Every Ctrls message at a part-relative tick in [from, to].
     int CtrlsInRange(int32_t from, int32_t to, std::vector<std::unique_ptr<TCtrlMsg>> &list) const;
+
+    // The events of [from, from + length) (part-relative), made relative to from.
+    void CopyRangeToClip(int32_t from, int32_t length, TPartClip &clip, bool withKeyFilter,
+                         const TPartCopyFilter &filter) const;
+    // The clip's events once at the part-relative tick with the period.
+    void PasteClip(int32_t at, int32_t period, const TPartClip &clip);
+
+    // Part-relative ticks below. Every note sounding at the tick: on before it, off at or after it.
+    int SoundingNotesAt(int32_t tick, std::vector<std::unique_ptr<TNoteMsg>> &list) const;
+    // The entries themselves with from <= tick < to (not owned by the list).
+    int SysexInRange(int32_t from, int32_t to, std::vector<const TSysexCounter *> &list) const;
+    int SymbolsInRange(int32_t from, int32_t to, std::vector<const TGraficCharCounter *> &list) const;
+    // Verse 0 takes every verse.
+    int LyricsInRange(int32_t from, int32_t to, int32_t verse, std::vector<const TStrCounter *> &list) const;
+    // Song ticks: the statuses of the Ctrls messages in [from, to).
+    void MarkStatusesInRange(std::array<bool, 256> &table, int32_t from, int32_t to) const;
+    // Song ticks [from, to). Mode 1 marks the keys and counts the notes of
+    // keys not yet marked; mode 2 the most note-ons at one tick.
+    uint8_t NoteStats(int mode, std::array<bool, 128> &keys, int32_t from, int32_t to) const;
+    // The note messages in [from, to) are all note-offs or all other messages.
+    bool NoteOffsNotMixed(int32_t from, int32_t to) const;
 
     // Start, end (as the tick after it) and loop end round(x factor), then every collection.
     void ScaleTicks(double factor, int &lostNotes);
@@ -107,6 +141,14 @@ public:
     // first program change at or before it with its bank selects: 1, or -1.
     int FindProgramBefore(int32_t tick, const TMidiMsg *&program, int32_t &programTick, const TMidiMsg *&bankMsb,
                           const TMidiMsg *&bankLsb) const;
+    // The first note-on of the key (-1 any) after the tick - 1, in list order
+    // among parts with tick < PartEnd; the tick becomes its song tick.
+    bool FindNextNoteOn(int32_t &tick, int key, TPart *&part) const;
+    // From the last part back among parts starting before the tick: the last
+    // note-on of the key before the tick - 1.
+    bool FindPrevNoteOn(int32_t &tick, int key, TPart *&part) const;
+    // The lyrics of the verse, one line per part, wrapped beyond 50 characters.
+    std::vector<std::string> LyricLines(int32_t verse) const;
     // False when the part is not in the list; next is nil after the last part.
     bool NextPart(const TPart *part, TPart *&next) const;
     int32_t EndBar() const;

@@ -1,0 +1,153 @@
+#pragma once
+// The song document: 64 tracks of parts, the song-wide maps and lists, band
+// data, the selection, and the play snapshot the engine plays from. GUI
+// thread only.
+#include "song/document/activityring.h"
+#include "song/document/banddata.h"
+#include "song/document/playsnapshot.h"
+#include "song/document/track.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/tempomap.h"
+#include "song/maps/timesigmap.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TInstrLib;
+class TPartClip;
+
+// What a track range copy takes (the edit commands fill it from the copy settings).
+struct TRangeCopyOptions {
+    bool Notes = true;      // notes, controllers and system exclusive
+    bool Texts = true;      // lyric texts
+    int32_t TextMode = 0;   // 0 every text, 2..7 the verse TextMode - 2, other values none
+};
+
+class TTapeSong {
+public:
+    static constexpr int TrackCount = 64;
+    static constexpr int32_t EmptySongLastTick = 1658879999;
+
+    // An empty song; sets the program-wide resolution to 96 ticks per quarter.
+    explicit TTapeSong(std::string name);
+    TTapeSong(const TTapeSong &) = delete;
+    TTapeSong &operator=(const TTapeSong &) = delete;
+
+    // Track 1..64; nullptr outside.
+    TTrackHeader *Track(int trackNr) const;
+
+    int32_t LastTick() const;
+    int32_t BarCount() const;
+    int32_t UsedBarCount() const;
+    int32_t TempoAt(int32_t tick) const;
+    void SetTempo(int32_t tick, int32_t tempo);
+
+    TPart *GetPart(int trackNr, int index) const;
+    TPart *GetPartAtTick(int trackNr, int32_t tick) const;
+    bool TrackRangeFree(int trackNr, int32_t from, int32_t to) const;
+    bool TrackRangeFreeOfUnselected(int trackNr, int32_t from, int32_t to, bool ignoreSelected) const;
+    bool PartInTrack(int trackNr, const TPart *part) const;
+    int CountSelectedParts(TPart *&last) const;
+    int CollectSelectedParts(TPart *&part, int &trackNr);
+    TPart *GetSelectedPart(int n, int &trackNr) const;
+    int NextUnusedTrack(int from) const;
+    int FirstFreeTrack(int from, int32_t fromTick, int32_t toTick) const;
+    int TrackWithChannelAndParts(uint8_t channel) const;
+    TTrackHeader *FindTrackByChannel(int from, uint8_t channel, int &trackNr) const;
+    uint8_t FreeMidiChannel() const;
+
+    // The solo flags; silencing the other tracks is the sender's (mididevices).
+    void SoloTrack(int trackNr);
+    bool EndSolo(bool clearBoost);
+
+    // Every tick of the song times newPPQ / ppQTickerRes; lostNotes counts notes that could not be kept.
+    void ChangeResolution(int32_t newPPQ, int &lostNotes);
+    static uint8_t ApplyPercent(uint8_t value, int32_t percent1, int32_t percent2);
+    void SetMasterDelta(const TInstrLib &library, int32_t percent);
+    void UpdateMixerValues(const TInstrLib &library, int32_t tick);
+
+    // ---- Part editing (partediting.cpp) ----
+    // Splits at the bar line nearest the tick: the old part ends and the new
+    // part starts on that bar line, and the events from there move into the
+    // new part. nullptr when the bar line is not inside the part. The caller
+    // inserts the new part.
+    std::unique_ptr<TPart> SplitPart(TPart &part, int32_t tick, const std::string &name);
+    // Appends b to a; b's lists end empty.
+    void JoinParts(TPart &a, TPart &b);
+    int32_t MaxPartExtension(int trackNr, const TPart &part, int32_t bars);
+    int32_t LimitPartShrink(const TPart &part, int32_t barDelta) const;
+
+    // Adds the events of the track in [from, to) to the part clip, relative
+    // to from (the caller empties the clip first).
+    void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, const TRangeCopyOptions &options,
+                                  TPartClip &clip) const;
+
+    // After a load: every track's instrument resolves in the library (drum
+    // channels to a drum family, others to a melodic instrument), with the
+    // kind, key type and colour that go with it.
+    void ValidateTrackInstruments(const TInstrLib &library);
+    // Tracks (-1 every track) whose instrument is not found move to the
+    // library's current output device.
+    void RemapMissingInstruments(const TInstrLib &library, int trackNr);
+
+    void RemovePartAttrs(int32_t part);
+    void RenumberPartAttrs(int32_t fromPart, int32_t toPart);
+    void ShiftPartAttrs(int32_t delta);
+
+    // The events of the used, sounding tracks (not hidden, not silenced by a
+    // solo or the band) in tick order, with each track's channel, and the tempo map.
+    TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library) const;
+
+    std::string SongName;
+    uint8_t BeatStyle = 2;
+    TPlayRange PlayBlock;
+    TActivityList ActivityRing;
+    int32_t MinBarCount = 820;
+    TBandStructCollection BandStruct;
+    TTaktArtListe TaktArtList;
+    TGlobalCtrlColl GlobalCtrlColl;
+    TStrCounterColl KaraokeList;
+    TStrCounterColl ChordList;
+    TStrCounterColl DisplayChordList;
+    bool SwingOne = false;
+    uint8_t SwingType = 0;
+    uint8_t NotenMin = 2;
+    uint8_t NotenIdeal = 1;
+    TTonartListe TuneList;
+    std::array<std::unique_ptr<TTrackHeader>, TrackCount> Tracks;
+    uint8_t MasterVolume = 127;
+    int32_t MasterTempo = 120;
+    TMetaStrCounterColl MetaEvents;
+    TSysexCounterColl SysExColl;
+    int32_t MasterDelta = 0;
+    int32_t ppQTickerRes = 96;
+    bool Modified = false;
+    bool Unsaved = false;
+    bool BackupPending = true;
+    bool BandModified = false;
+    bool Untitled = true;
+    bool UpdateTempo = false;
+    bool UpdateVolume = false;
+    bool UpdateCtrl = false;
+    TSelectedPartList SelectedParts;
+    int32_t SoloTrackNr = -1;
+    int32_t SaveFormat = 4;
+    std::unique_ptr<TBandSong> BandSong;
+    std::string DisplayTitle;
+    bool BandFromFile = false;
+    bool BrindoSong = false;
+    std::string SongFolder = "C:\\";
+    int32_t MixerCtrl = 255;
+    bool FromMidiFile = false;
+    bool HasStyleSections = false;
+    bool AutoClose = false;
+    std::string WorkFileName;
+    int32_t DataVersion = 0;
+    int32_t SubVersion = 0;
+    int32_t DecVersion = 0;
+
+private:
+    bool Used(int trackNr) const;
+};
