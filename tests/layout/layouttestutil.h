@@ -1,19 +1,16 @@
 #pragma once
-// Shared helpers of the layout tests: text forms as one string, golden text
-// files under data/ (SONAVIA_UPDATE_GOLDEN=1 rewrites them), binary round
-// trips and a settings store of the test's own.
+// Shared helpers of the layout tests: text forms against golden files,
+// binary layouts and a settings store of the test's own.
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "song/binarytestutil.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,23 +24,10 @@ inline std::string Joined(const Lines &lines)
     return text;
 }
 
+// The lines against a golden text file under data/.
 inline ::testing::AssertionResult MatchesLayoutGolden(const Lines &lines, const std::string &name)
 {
-    const std::string path = std::string(SONAVIA_TEST_DATA) + "/" + name;
-    const std::string actual = Joined(lines);
-    const char *update = std::getenv("SONAVIA_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << actual;
-        return ::testing::AssertionSuccess();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ::testing::AssertionFailure() << "missing golden file " << path << "\n" << actual;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (expected.str() == actual)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << name << " differs; expected:\n" << expected.str() << "actual:\n" << actual;
+    return MatchesGoldenText(Joined(lines), std::string(SONAVIA_TEST_DATA) + "/" + name);
 }
 
 // The layout of a file with a header of type 2: old strings, 16-bit
