@@ -2,6 +2,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "platform/resources/cursors.h"
 #include "shell/application.h"
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         return 1;
     }
     RegisterProgramFonts(ProgramFolder);
+    RegisterCursors();
 
     int result = 0;
     {

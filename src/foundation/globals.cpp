@@ -15,9 +15,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
@@ -129,168 +126,6 @@ void SetUpFolders()
     AppDataFolder = FromQString(appData) + "/";
 }
 
-// ---- Cursors ----
-
-using BadgePainter = void (*)(QPainter &);
-
-// The arrow of the pointer with a small sign beside its tip.
-QCursor ArrowCursor(BadgePainter badge)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(0.5, 0.5);
-    arrow.lineTo(0.5, 16.5);
-    arrow.lineTo(4.5, 12.5);
-    arrow.lineTo(7.5, 18.5);
-    arrow.lineTo(9.5, 17.5);
-    arrow.lineTo(6.5, 11.5);
-    arrow.lineTo(11.5, 11.5);
-    arrow.closeSubpath();
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::white);
-    p.drawPath(arrow);
-    p.translate(14, 14);
-    badge(p);
-    p.end();
-    return QCursor(pixmap, 0, 0);
-}
-
-void Plus(QPainter &p, double x, double y, double r, double width)
-{
-    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(x - r, y), QPointF(x + r, y));
-    p.drawLine(QPointF(x, y - r), QPointF(x, y + r));
-}
-
-void Box(QPainter &p, const QRectF &r, Qt::PenStyle style = Qt::SolidLine)
-{
-    p.setPen(QPen(Qt::black, 1, style));
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-}
-
-void CopyBadge(QPainter &p)
-{
-    Box(p, QRectF(0.5, 0.5, 10, 10));
-    Plus(p, 5.5, 5.5, 3, 1.5);
-}
-
-void CopyInBadge(QPainter &p)
-{
-    CopyBadge(p);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawLine(QPointF(0, 14), QPointF(11, 14));
-}
-
-void PlusMinus(QPainter &p, double r)
-{
-    Plus(p, r + 1, r + 1, r, 1.5);
-    p.drawLine(QPointF(1, 2 * r + 4), QPointF(2 * r + 1, 2 * r + 4));
-}
-
-void PlusMinusSmallBadge(QPainter &p) { PlusMinus(p, 3); }
-void PlusMinusBadge(QPainter &p) { PlusMinus(p, 6); }
-
-void CutBadge(QPainter &p)
-{
-    p.setPen(QPen(Qt::black, 1.5));
-    p.drawLine(QPointF(2, 0), QPointF(11, 11));
-    p.drawLine(QPointF(14, 0), QPointF(5, 11));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(1, 10, 6, 6));
-    p.drawEllipse(QRectF(10, 10, 6, 6));
-}
-
-void DeleteBadge(QPainter &p)
-{
-    p.setPen(QPen(QColor(0xC0, 0x10, 0x10), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(2, 2), QPointF(12, 12));
-    p.drawLine(QPointF(12, 2), QPointF(2, 12));
-}
-
-void StampBadge(QPainter &p)
-{
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0x90, 0x60, 0x30));
-    p.drawRoundedRect(QRectF(5.5, 0.5, 5, 7), 2, 2);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(1.5, 7.5, 13, 4));
-    p.setBrush(Qt::black);
-    p.drawRect(QRectF(0.5, 11.5, 15, 2));
-}
-
-void EraserBadge(QPainter &p)
-{
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0xF0, 0xA0, 0xB0));
-    QPolygonF eraser({QPointF(0.5, 11.5), QPointF(8.5, 3.5), QPointF(15.5, 8.5), QPointF(7.5, 16.5)});
-    p.drawPolygon(eraser);
-    p.drawLine(QPointF(4.5, 7.5), QPointF(11.5, 12.5));
-}
-
-void MeltBadge(QPainter &p)
-{
-    // Two notes flowing into one.
-    p.setPen(QPen(Qt::black, 1.5));
-    p.drawLine(QPointF(1, 1), QPointF(8, 8));
-    p.drawLine(QPointF(15, 1), QPointF(8, 8));
-    p.drawLine(QPointF(8, 8), QPointF(8, 16));
-}
-
-void SelectBadge(QPainter &p)
-{
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    p.drawRect(QRectF(0.5, 0.5, 14, 11));
-}
-
-void MultiSelectBadge(QPainter &p)
-{
-    SelectBadge(p);
-    Plus(p, 7.5, 6, 3, 1.5);
-}
-
-QCursor PenCursor()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPolygonF pen({QPointF(1, 31), QPointF(3, 24), QPointF(21, 6), QPointF(26, 11), QPointF(8, 29)});
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0xF2, 0xC8, 0x4B));
-    p.drawPolygon(pen);
-    p.drawLine(QPointF(3, 24), QPointF(8, 29));
-    p.setBrush(Qt::black);
-    p.drawPolygon(QPolygonF({QPointF(1, 31), QPointF(2, 27), QPointF(5, 30)}));
-    p.end();
-    return QCursor(pixmap, 1, 30);
-}
-
-void RegisterCursors()
-{
-    screenCursors = std::make_unique<std::map<int, QCursor>>();
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return;   // cursors need the graphical application
-    auto &table = *screenCursors;
-    table[crMove] = QCursor(Qt::SizeAllCursor);
-    table[crCopy] = ArrowCursor(CopyBadge);
-    table[crPlusMinusSmall] = ArrowCursor(PlusMinusSmallBadge);
-    table[crCopyIn] = ArrowCursor(CopyInBadge);
-    table[crCut] = ArrowCursor(CutBadge);
-    table[crDelete] = ArrowCursor(DeleteBadge);
-    table[crStamp] = ArrowCursor(StampBadge);
-    table[crDeleteGom] = ArrowCursor(EraserBadge);
-    table[crMelt] = ArrowCursor(MeltBadge);
-    table[crMultiSelect] = ArrowCursor(MultiSelectBadge);
-    table[crSelect] = ArrowCursor(SelectBadge);
-    table[crInsertPen] = PenCursor();
-    table[crPlusMinus] = ArrowCursor(PlusMinusBadge);
-}
-
 // ---- Fonts ----
 
 // The defaults of the record are those of the music fonts: black on white,
@@ -360,7 +195,6 @@ void InitializeGlobals()
     }
     SettingsFile.reset();
     LanguageFile.reset();
-    RegisterCursors();
     FileHistory = std::make_unique<TFileList>();
     DevicePictureStrip = std::make_unique<TGraficLib>(ProgramFolder + "DevicePictures.bmp", 50, 29);
     LibraryPictureStrip = std::make_unique<TGraficLib>(ProgramFolder + "LibMainMultiPic.bmp", 33, 29);

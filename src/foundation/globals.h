@@ -61,7 +61,7 @@ extern int32_t TrackRowHeightMax;          // 40
 
 // ---- Start and end ----
 
-// The foundation's start: folders (created when missing), empty stores, cursors,
+// The foundation's start: folders (created when missing), empty stores,
 // recent-file list, picture strips, music fonts, zoom limits and colours.
 // Runs once until FinalizeGlobals; throws EDataFolderError when the data or the
 // configuration folder cannot be created.
@@ -139,5 +139,7 @@ enum TCursorId : int {
     crPlusMinus = 14,
 };
 // The cursor registered under an id; the arrow for an id without a cursor.
+// The pictures are registered above the drawing surface (RegisterCursors in
+// platform/resources/cursors.h); FinalizeGlobals clears the registry.
 QCursor ScreenCursor(int id);
 void SetScreenCursor(int id, const QCursor &cursor);

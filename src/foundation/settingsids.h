@@ -18,6 +18,8 @@ enum SettingId : int32_t {
     sidWideNotePixelsPerQuarter = 1285,
     sidWideGridPixelsPerQuarter = 1287,
 
+    sidMacroLibraryFile = 1446,   // file of the graphic macro library; empty: DataFolder + "Macros.ini"
+
     // Page setup, in units of 1/600 inch.
     sidLeftBorder = 1600,
     sidRightBorder = 1601,
@@ -31,6 +33,8 @@ enum SettingId : int32_t {
     sidPageNumber = 1609,    // pages are numbered
     sidPageWord = 1610,      // word before the page number ("Seite", or "Page" unless the language is "d")
     sidPaperFormat = 1611,   // 0 user, 1 A3, 2 A4, 3 A5, 4 Letter, 5 Legal
+    sidPageWidth = 1612,     // PWith of the user-defined paper (format 0)
+    sidPageHeight = 1613,    // PHeight of the user-defined paper
     sidPageLayout = 1614,    // 1 -> 0, 2 -> 1 single pages, other -> 2 facing pages
 
     // Title and comment texts of new score layouts.
@@ -46,6 +50,11 @@ enum SettingId : int32_t {
     sidTitleDist = 1624,           // SpaceTop
 
     // Staff systems of new score layouts.
+    sidStaffTopDist = 1630,        // yFirst: distance above the staff
+    sidStaffBottomDist = 1631,     // yNext: distance below the staff
+    sidStaffSplitDist = 1632,      // ySec: split distance of two-staff systems
+    sidChordDist = 1633,           // yChord: chord-symbol distance
+    sidLyricsDist = 1634,          // yText: lyrics distance
     sidGroupAlways = 1635,
     sidLineEndsRound = 1636,
     sidLineEndsConnected = 1637,
@@ -57,6 +66,13 @@ enum SettingId : int32_t {
     sidBarNumberFrame = 1644,
     sidAccordionPushBarDelta = 1645,     // yDruckBDelta of accordion staves
     sidAccordionChordBassDelta = 1646,   // HarmChordBassDelta of accordion staves
+    sidShowKaraoke = 1670,         // new staves show the lyrics (karaoke line)
+    sidShowChords = 1671,          // new staves show chord symbols
+    sidShowVerses = 1672,          // new staves show the verses
+    sidShowPartLabels = 1673,
+    sidPartLabelsFromMeta = 1674,  // part labels taken from markers and meta events
+    sidShowVoltas = 1675,
+    sidShowGuitarChords = 1676,
 
     // Spelling of formatted chord symbols.
     sidChordMajorSeventhForm = 1720,   // 0 "j7", 1 "maj7", 2 ",7"
@@ -114,6 +130,7 @@ enum SettingId : int32_t {
     sidFillLastLine = 4002,
     sidFreeDivision = 4003,
     sidBarsPerLine = 4004,
+    sidNoteSize = 4005,        // note size in percent (30..200), NotSize x 50
     sidStaffLineWidth = 4008,
     sidBarLineWidth = 4009,
     sidStemWidth = 4010,
@@ -133,6 +150,8 @@ enum SettingId : int32_t {
     sidSplitTripletRest = 4080,
     sidDoubleDotted = 4081,
     sidSwing = 4082,
+
+    sidTabGuitarType = 4127,   // tuning-set dialog: the guitar type chosen (combo index)
 
     // MIDI time code.
     sidMtcFrameType = 7017,      // 0 24, 1 25, 2 30 non-drop, 3 30 drop-frame frames per second

@@ -13,24 +13,10 @@
 
 namespace {
 
-// Defaults of the layout ids that the program's settings catalogue does not
-// list yet; each is the one default of the option page that owns the id.
-// Catalogued ids take the catalogue's default.
+// A default of the settings catalogue.
 struct TLayoutDefault {
-    int32_t Id;
-    SettingType Type;
     double Value;
     const char *Text;
-};
-constexpr TLayoutDefault LayoutDefaults[] = {
-    {1612, SettingType::Integer, 590, ""},    {1613, SettingType::Integer, 590, ""},
-    {1630, SettingType::Integer, 85, ""},     {1631, SettingType::Integer, 140, ""},
-    {1632, SettingType::Integer, 160, ""},    {1633, SettingType::Integer, 25, ""},
-    {1634, SettingType::Integer, 100, ""},    {1670, SettingType::Boolean, 1, ""},
-    {1671, SettingType::Boolean, 1, ""},      {1672, SettingType::Boolean, 0, ""},
-    {1673, SettingType::Boolean, 0, ""},      {1674, SettingType::Boolean, 0, ""},
-    {1675, SettingType::Boolean, 0, ""},      {1676, SettingType::Boolean, 0, ""},
-    {4005, SettingType::Integer, 100, ""},
 };
 
 // Lyric lines 2..5: font block (name, height, four style flags), factor, set flag.
@@ -55,15 +41,12 @@ public:
 private:
     static TLayoutDefault Default(int32_t id, SettingType type)
     {
-        if (const SettingDef *def = FindSetting(id)) {
-            if (def->type != type)
-                throw std::logic_error("settings id " + std::to_string(id) + " has another type");
-            return {id, type, type == SettingType::Real ? def->real : double(def->integer), def->text};
-        }
-        for (const TLayoutDefault &d : LayoutDefaults)
-            if (d.Id == id && d.Type == type)
-                return d;
-        throw std::logic_error("settings id " + std::to_string(id) + " has no default");
+        const SettingDef *def = FindSetting(id);
+        if (!def)
+            throw std::logic_error("settings id " + std::to_string(id) + " has no default");
+        if (def->type != type)
+            throw std::logic_error("settings id " + std::to_string(id) + " has another type");
+        return {type == SettingType::Real ? def->real : double(def->integer), def->text};
     }
 
     TConfigFile &store_;
@@ -79,18 +62,18 @@ std::string MmText(int32_t units)
 void TLayoutPresetFile::LoadSystemDefaults(TLayoutSystemValues &record)
 {
     TSettingsAccess s(settings_);
-    record.ShowKaraoke = s.Bool(1670);
-    record.ShowChords = s.Bool(1671);
-    record.ShowLyrics = s.Bool(1672);
-    record.ShowPart = s.Bool(1673);
-    record.TakePartFromMeta = s.Bool(1674);
-    record.ShowVolten = s.Bool(1675);
-    record.ShowGuitarChords = s.Bool(1676);
-    record.TopSpacing = s.Int(1630);
-    record.BottomSpacing = s.Int(1631);
-    record.SplitSpacing = s.Int(1632);
-    record.TextSpacing = s.Int(1634);
-    record.ChordSpacing = s.Int(1633);
+    record.ShowKaraoke = s.Bool(sidShowKaraoke);
+    record.ShowChords = s.Bool(sidShowChords);
+    record.ShowLyrics = s.Bool(sidShowVerses);
+    record.ShowPart = s.Bool(sidShowPartLabels);
+    record.TakePartFromMeta = s.Bool(sidPartLabelsFromMeta);
+    record.ShowVolten = s.Bool(sidShowVoltas);
+    record.ShowGuitarChords = s.Bool(sidShowGuitarChords);
+    record.TopSpacing = s.Int(sidStaffTopDist);
+    record.BottomSpacing = s.Int(sidStaffBottomDist);
+    record.SplitSpacing = s.Int(sidStaffSplitDist);
+    record.TextSpacing = s.Int(sidLyricsDist);
+    record.ChordSpacing = s.Int(sidChordDist);
     record.DruckBalkenDelta = s.Int(1645);
     record.AkkordBassDelta = s.Int(1646);
 }

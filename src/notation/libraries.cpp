@@ -2,6 +2,7 @@
 
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "notation/freetext.h"
 #include "notation/helplines.h"
 #include "notation/macro.h"
@@ -9,12 +10,6 @@
 #include "notation/pickpatterns.h"
 #include "notation/tabtunings.h"
 #include "notation/valvemaps.h"
-
-namespace {
-
-constexpr int32_t sidMacroLibraryFile = 1446;   // text, empty: Macros.ini in the data folder
-
-}  // namespace
 
 void LoadNotationLibraries(const std::string &dataFolder, const std::string &macroFile)
 {
@@ -31,7 +26,7 @@ void LoadNotationLibraries(const std::string &dataFolder, const std::string &mac
 
 void LoadNotationLibraries()
 {
-    const std::string macroFile = SettingsFile ? SettingsFile->GetString(sidMacroLibraryFile, "") : std::string();
+    const std::string macroFile = SettingsFile ? GetStringSetting(*SettingsFile, sidMacroLibraryFile) : std::string();
     LoadNotationLibraries(DataFolder, macroFile);
 }
 

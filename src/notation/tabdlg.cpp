@@ -4,6 +4,7 @@
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t sidTabDlgGuitarType = 4127;
 constexpr uint32_t FormColour = 0xD8DEE0;
 constexpr uint32_t PanelBorderColour = 0x949DA0;
 constexpr const char *NewSetName = "new TABSet";
@@ -181,7 +181,7 @@ void TTabDlg::GuitarTypeComboChange()
             control->setVisible(visible);
     }
     if (SettingsFile)
-        SettingsFile->SetInteger(sidTabDlgGuitarType, item);
+        SettingsFile->SetInteger(sidTabGuitarType, item);
     Compare();
 }
 

@@ -136,7 +136,7 @@ TEST_F(StartupTest, AFolderThatCannotBeCreatedRaisesTheStartError)
     }
 }
 
-TEST_F(StartupTest, StartSetsFontsZoomLimitsColoursStripsAndCursors)
+TEST_F(StartupTest, StartSetsFontsZoomLimitsColoursAndStrips)
 {
     InitializeGlobals();
     const std::pair<const TFontSetting *, const char *> fonts[] = {{&MusicFontMain, "Vanto6"},
@@ -165,12 +165,14 @@ TEST_F(StartupTest, StartSetsFontsZoomLimitsColoursStripsAndCursors)
     ASSERT_NE(FileHistory, nullptr);
     EXPECT_EQ(FileHistory->Count(), 0);
 
+    // The start registers no cursor pictures; the registry keeps what is set
+    // until the end.
+    EXPECT_EQ(ScreenCursor(crCopy).shape(), Qt::ArrowCursor);
+    SetScreenCursor(crMove, QCursor(Qt::SizeAllCursor));
     EXPECT_EQ(ScreenCursor(crMove).shape(), Qt::SizeAllCursor);
-    for (int id : {crCopy, crCut, crDelete, crSelect, crInsertPen, crPlusMinus})
-        EXPECT_EQ(ScreenCursor(id).shape(), Qt::BitmapCursor) << id;
     EXPECT_EQ(ScreenCursor(crInsert).shape(), Qt::ArrowCursor);
     FinalizeGlobals();
-    EXPECT_EQ(ScreenCursor(crCopy).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(ScreenCursor(crMove).shape(), Qt::ArrowCursor);
 }
 
 TEST_F(StartupTest, TicksPerPixelLimitsTheZoomSetting)
