@@ -2,7 +2,8 @@
 // The process-wide objects that outlive every window: the clipboards of parts,
 // bars, tracks and band bars, the print-dialog state, the text tool's working
 // list and the three default print-info records. InitStartGlobals creates
-// them once at start; FreeStartGlobals frees them at program end.
+// them once at start; FreeStartGlobals frees them at program end. The
+// notation libraries are held and freed by the notation layer (libraries.h).
 #include <cstdint>
 #include <memory>
 #include <string>
