@@ -1,0 +1,56 @@
+#pragma once
+// How a song builds its default score arrangement from its tracks, and the
+// operations on its chord texts: transposing them and attaching grips.
+#include "document/arrangement.h"
+#include "layout/printtrack.h"
+
+#include <cstdint>
+#include <string>
+
+struct TGripGrid;
+class TPart;
+class TStrCounterColl;
+class TTapeSong;
+class TTonartListe;
+class TTrackHeader;
+struct TPrintInfos;
+
+// The default print offsets and the lyric, chord and verse switches of a
+// new print track.
+struct TSongScoreDefaults {
+    int32_t yFirst = 85, yNext = 140, ySec = 160, yText = 100, yChord = 25;
+    bool Lyrics = true, Chords = true, Strophen = false;
+    static TSongScoreDefaults FromPrintInfos(const TPrintInfos &infos);
+};
+
+// Appends a print track for the track (1..64) to the score's main print
+// section and gives every line info an entry for it.
+TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, uint8_t keyType, int32_t yFirst,
+                                 int32_t yChord, int32_t yText, int32_t ySec, int32_t yNext, bool brindoSong,
+                                 const TSongScoreDefaults &defaults);
+
+// Staff type and offsets from the part's key range; false without notes.
+bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
+
+// Builds the default arrangement "Arrange" from the song's tracks, appends it
+// to the list and returns its score. fileName: the song file, whose name
+// without folder and extension becomes the first title.
+TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
+                                    const TSongScoreDefaults &defaults);
+
+// Range mode: every ChordList entry with from <= tick < to is transposed
+// within the key in force at its bar. Otherwise every DisplayChordList entry
+// is transposed, spelt for the key at its bar moved by the semitones. Entries
+// whose chord name is empty or does not parse are left alone; a grip suffix
+// is dropped.
+void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool showH, bool rangeMode, int32_t to);
+
+// The grip library file: the ukulele file when useUkulele, else the guitar
+// file; a missing file falls back to defaultGuitarFile; empty when that is
+// missing too.
+std::string GripLibraryFile(const std::string &guitarFile, const std::string &ukuleleFile, bool useUkulele,
+                            const std::string &defaultGuitarFile);
+
+// Every parsable chord text becomes name + "@" + the grip code of the best
+// grip of the grid for it.
+void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH);

@@ -1,0 +1,237 @@
+// The default arrangement a song builds from its tracks, and transposing
+// its chord texts and attaching grips to them.
+#include "document/songscores.h"
+#include "layout/printsection.h"
+#include "notation/chords.h"
+#include "notation/griplibrary.h"
+#include "song/document/part.h"
+#include "song/document/song.h"
+#include "song/document/track.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A shown track with one part of the bars holding notes low..high.
+TTrackHeader &ShownTrack(TTapeSong &song, int trackNr, const std::string &name, uint8_t channel, int32_t startBar,
+                         int32_t bars, int low, int high)
+{
+    TTrackHeader &track = *song.Track(trackNr);
+    track.Setup(name, 2, channel, 0, 100, 0, nullptr, true);
+    int index = 0;
+    TPart *part = track.CreatePart("P", song.TaktArtList.BarToTick(startBar + 1),
+                                   song.TaktArtList.BarToTick(startBar + bars + 1) - 1, song.BeatStyle, bars,
+                                   startBar, index);
+    part->Notes->AddMsg(part->PartStart, 0x90, uint8_t(low), 100, 0, nullptr);
+    part->Notes->AddMsg(part->PartStart + 96, 0x90, uint8_t(high), 100, 0, nullptr);
+    return track;
+}
+
+TPrintTrackList &PrintTracks(TScoreData &score) { return *score.PrintSection->PrintTrackList; }
+
+} // namespace
+
+TEST(SongScores, EmptySongPrintsAnInstrumentTrackWithA36BarPart)
+{
+    TTapeSong song("Empty");
+    TRegisterCollection arrangements;
+    TScoreData &score = BuildDefaultArrangement(song, arrangements, "/songs/My tune.sng", {});
+
+    ASSERT_EQ(arrangements.Count(), 1);
+    EXPECT_EQ(arrangements.Entry(0)->Name, "Arrange");
+    EXPECT_EQ(arrangements.Entry(0)->RegTyp, rkScore);
+    EXPECT_EQ(arrangements.Entry(0)->Score.get(), &score);
+    EXPECT_EQ(score.PrintSection->Ti1, "My tune");
+
+    ASSERT_EQ(PrintTracks(score).Count(), 1);
+    const TPrintTrackObject &printTrack = *PrintTracks(score).Track(0);
+    EXPECT_EQ(printTrack.TrackNr, 7);
+    EXPECT_EQ(printTrack.TrackTitle, "Instrument");
+    EXPECT_EQ(printTrack.ActiveOffsets, (TTrackOffsets{85, 140, 160, 100, 25}));
+
+    const TTrackHeader &track = *song.Track(7);
+    EXPECT_TRUE(track.ShowInMainScore);
+    ASSERT_EQ(track.Parts->Count(), 1);
+    EXPECT_EQ(track.Parts->Part(0)->PartName, "A");
+    EXPECT_EQ(track.Parts->Part(0)->StartTaktNr, 0);
+    EXPECT_EQ(track.Parts->Part(0)->TaktNum, 36);
+    EXPECT_FALSE(song.Track(1)->ShowInMainScore);   // shown, but without a part
+
+    ASSERT_EQ(score.FieldList->Count(), 1);
+    EXPECT_EQ(score.FieldList->Range(0)->BarStart, 0);
+    EXPECT_EQ(score.FieldList->Range(0)->BarNum, 36);
+}
+
+TEST(SongScores, ShownTracksGetPrintTracksWithOffsetsFromTheirNotes)
+{
+    TTapeSong song("Three");
+    ShownTrack(song, 2, "Melody", 0, 0, 4, 60, 79);    // treble, narrow: both offsets shrink
+    ShownTrack(song, 3, "Bass", 1, 0, 6, 28, 50);      // bass clef staff
+    ShownTrack(song, 4, "Piano", 2, 2, 8, 36, 84);     // split into two staves
+    ShownTrack(song, 5, "Drums", 9, 0, 2, 36, 42);     // drum staff
+    TTrackHeader &hidden = *song.Track(6);
+    hidden.Setup("Pad", 2, 3, 0, 100, 0, nullptr, false);
+    int index = 0;
+    hidden.CreatePart("P", 0, 383, song.BeatStyle, 1, 0, index);
+
+    TSongScoreDefaults defaults;
+    defaults.Strophen = true;
+    TRegisterCollection arrangements;
+    TScoreData &score = BuildDefaultArrangement(song, arrangements, "three.sng", defaults);
+
+    struct Expected {
+        int trackNr;
+        uint8_t keyType;
+        int32_t yFirst, yNext;
+        bool switches;
+    } expected[] = {
+        {2, 0, 80, 120, true},
+        {3, 2, 80, 140, false},
+        {4, 1, 85, 140, false},
+        {5, 8, 80, 120, false},
+    };
+    ASSERT_EQ(PrintTracks(score).Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const Expected &e = expected[i];
+        const TPrintTrackObject &p = *PrintTracks(score).Track(i);
+        SCOPED_TRACE(e.trackNr);
+        EXPECT_EQ(p.TrackNr, e.trackNr);
+        EXPECT_EQ(p.TrackTitle, song.Track(e.trackNr)->TrackName);
+        EXPECT_EQ(p.KeyType, e.keyType);
+        EXPECT_EQ(p.ActiveOffsets, (TTrackOffsets{e.yFirst, e.yNext, 160, 100, 25}));
+        EXPECT_EQ(p.TrackH, e.yFirst + e.yNext + (e.keyType == 1 ? 160 : 0));
+        EXPECT_EQ(p.Lyrics, e.switches);
+        EXPECT_EQ(p.Chords, e.switches);
+        EXPECT_EQ(p.Strophen, e.switches);
+        EXPECT_FALSE(p.GlobSymb);
+        EXPECT_FALSE(p.Volten);
+    }
+    EXPECT_EQ(song.Track(4)->SplitKey, 54);
+    EXPECT_EQ(song.Track(5)->KeyTyp, 8);
+    // The piano's part ends at bar 10, which is also the least bar count.
+    ASSERT_EQ(score.FieldList->Count(), 1);
+    EXPECT_EQ(score.FieldList->Range(0)->BarNum, 10);
+}
+
+TEST(SongScores, ShortSongGetsTenBarsAndLongSongItsLastPartEnd)
+{
+    for (auto [bars, expected] : {std::pair{3, 10}, std::pair{12, 14}}) {
+        TTapeSong song("Bars");
+        ShownTrack(song, 2, "Lead", 0, 2, bars, 60, 72);
+        TRegisterCollection arrangements;
+        TScoreData &score = BuildDefaultArrangement(song, arrangements, "bars.sng", {});
+        ASSERT_EQ(score.FieldList->Count(), 1);
+        EXPECT_EQ(score.FieldList->Range(0)->BarStart, 0);
+        EXPECT_EQ(score.FieldList->Range(0)->BarNum, expected) << bars;
+    }
+}
+
+TEST(SongScores, StaffFromNoteRange)
+{
+    struct Case {
+        int low, high;
+        uint8_t keyBefore;
+        uint8_t keyAfter;
+        int32_t yFirst, yNext;
+    } cases[] = {
+        {60, 83, 0, 0, 80, 120},  {45, 84, 0, 0, 85, 140},  {57, 90, 0, 0, 85, 120},
+        {30, 61, 0, 2, 80, 140},  {39, 65, 0, 2, 85, 120},  {44, 70, 1, 1, 80, 140},
+        {44, 70, 0, 1, 80, 120},  {38, 84, 0, 1, 85, 140},
+    };
+    for (const Case &c : cases) {
+        TTapeSong song("Range");
+        TTrackHeader &track = ShownTrack(song, 2, "T", 0, 0, 1, c.low, c.high);
+        track.KeyTyp = c.keyBefore;
+        int32_t yNext = 140, yFirst = 85;
+        EXPECT_TRUE(StaffFromNoteRange(track, *track.Parts->Part(0), yNext, yFirst));
+        SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));
+        EXPECT_EQ(track.KeyTyp, c.keyAfter);
+        EXPECT_EQ(yFirst, c.yFirst);
+        EXPECT_EQ(yNext, c.yNext);
+    }
+    TTapeSong song("Silent");
+    TTrackHeader &track = *song.Track(2);
+    int index = 0;
+    TPart *part = track.CreatePart("P", 0, 383, song.BeatStyle, 1, 0, index);
+    int32_t yNext = 140, yFirst = 85;
+    EXPECT_FALSE(StaffFromNoteRange(track, *part, yNext, yFirst));
+    EXPECT_EQ(yFirst, 85);
+}
+
+TEST(SongScores, TransposeChordsInRangeMode)
+{
+    TTapeSong song("Chords");
+    song.ChordList.AddText(0, 0, "C", false);
+    song.ChordList.AddText(384, 0, "Am7@#\x01", false);
+    song.ChordList.AddText(768, 0, "F#m/A", false);
+    song.ChordList.AddText(1152, 0, "???", false);
+    song.ChordList.AddText(1536, 0, "G", false);   // at the end tick
+    TransposeChords(song, 2, 0, true, true, 1536);
+
+    const char *expected[] = {"D", "Hm7", "G#m/H", "???", "G"};
+    ASSERT_EQ(song.ChordList.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(song.ChordList.Entry(i)->GetText(), expected[i]) << i;
+}
+
+TEST(SongScores, TransposeDisplayChordsSpellsForTheMovedKey)
+{
+    TTapeSong song("Display");
+    song.DisplayChordList.AddText(0, 0, "C", false);
+    song.DisplayChordList.AddText(384, 0, "G7", false);
+    song.ChordList.AddText(0, 0, "C", false);
+    TransposeChords(song, 3, 0, false, false, 0);
+    EXPECT_EQ(song.DisplayChordList.Entry(0)->GetText(), "Eb");
+    EXPECT_EQ(song.DisplayChordList.Entry(1)->GetText(), "Bb7");
+    EXPECT_EQ(song.ChordList.Entry(0)->GetText(), "C");   // the other list stays
+}
+
+TEST(SongScores, AttachChordGripsTakesTheBestGrip)
+{
+    TGripGrid grid;
+    TChordSymbolRec rec;
+    std::string root = "Am";
+    ASSERT_TRUE(ParseChordSymbol(rec, root, true));
+    const TGripClass cls = ClassifyChordForGrip(rec);
+    auto grip = std::make_unique<TGitiObject>();
+    grip->Name = "Am";
+    grip->Root = uint8_t(cls.Root);
+    grip->Family = uint8_t(cls.Family);
+    grip->Grip = {2, 2, gmDot, 3, 2, gmDot, 4, 1, gmDot};
+    const std::string code = grip->GripCode();
+    grid.Cell(cls.Root, cls.Family).push_back(std::move(grip));
+
+    TStrCounterColl chords;
+    chords.AddText(0, 0, "A m.", false);
+    chords.AddText(96, 0, "Am@old", false);
+    chords.AddText(192, 0, "D", false);     // no grip in the grid
+    chords.AddText(288, 0, "???", false);   // does not parse
+    AttachChordGrips(chords, grid, true);
+    EXPECT_EQ(chords.Entry(0)->GetText(), "Am@" + code);
+    EXPECT_EQ(chords.Entry(1)->GetText(), "Am@" + code);
+    EXPECT_EQ(chords.Entry(2)->GetText(), "D");
+    EXPECT_EQ(chords.Entry(3)->GetText(), "???");
+}
+
+TEST(SongScores, GripLibraryFileFallsBackToTheGuitarFile)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "sonavia_grip_files";
+    std::filesystem::create_directories(folder);
+    const std::string guitar = (folder / "GitLib.glb").string();
+    const std::string ukulele = (folder / "Ukulele.glb").string();
+    const std::string own = (folder / "Own.glb").string();
+    std::filesystem::remove(ukulele);
+    std::ofstream(guitar) << "x";
+    std::ofstream(own) << "x";
+
+    EXPECT_EQ(GripLibraryFile(own, ukulele, false, guitar), own);
+    EXPECT_EQ(GripLibraryFile(own, ukulele, true, guitar), guitar);
+    std::ofstream(ukulele) << "x";
+    EXPECT_EQ(GripLibraryFile(own, ukulele, true, guitar), ukulele);
+    std::filesystem::remove(guitar);
+    EXPECT_EQ(GripLibraryFile((folder / "none.glb").string(), ukulele, false, guitar), "");
+    std::filesystem::remove_all(folder);
+}
