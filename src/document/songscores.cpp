@@ -1,6 +1,7 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
 
+#include "foundation/errors.h"
 #include "layout/printsection.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
@@ -11,6 +12,7 @@
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -51,6 +53,14 @@ void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t k
     TransposeChord(rec, text, 0, step, showH, KeyUsesSharps(key), key, 0, false);
     FormatChordSymbol(rec, text, false);
     entry.SetText(text);
+}
+
+const TPrintTrackList *Arrangement0Tracks(const TRegisterCollection &arrangements)
+{
+    const TRegisterObject *entry = arrangements.Count() > 0 ? arrangements.Entry(0) : nullptr;
+    if (!entry || entry->RegTyp != rkScore || !entry->Score)
+        return nullptr;
+    return entry->Score->PrintSection->PrintTrackList.get();
 }
 
 } // namespace
@@ -226,5 +236,76 @@ void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH
         const TGitiObject *grip = FindGripForChord(rec, grid);
         if (grip)
             entry.SetText(name + "@" + grip->GripCode());
+    }
+}
+
+bool AnyPendingUnprinted(const TRegisterCollection &arrangements, const TPendingTracks &pending)
+{
+    const TPrintTrackList *printed = Arrangement0Tracks(arrangements);
+    if (!printed)
+        return false;
+    for (int t = 2; t <= int(pending.size()); ++t)
+        if (pending[size_t(t - 1)] && !printed->HasTrack(t))
+            return true;
+    return false;
+}
+
+void ClearPendingUnprinted(const TRegisterCollection &arrangements, TPendingTracks &pending)
+{
+    const TPrintTrackList *printed = Arrangement0Tracks(arrangements);
+    if (!printed)
+        return;
+    for (int t = 1; t <= int(pending.size()); ++t)
+        if (!printed->HasTrack(t))
+            pending[size_t(t - 1)] = false;
+}
+
+void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool lineEditor)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        song.Track(t)->ShowInMainScore = false;
+    const TPrintTrackList &list = *workScore.PrintSection->PrintTrackList;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TPrintTrackObject &p = *list.Track(i);
+        TTrackHeader *track = song.Track(p.TrackNr);
+        if (!track)
+            throw ERangeError("Print track of track " + std::to_string(p.TrackNr) + " outside 1..64");
+        track->ShowInMainScore = true;
+        track->KeyTyp = p.KeyType;
+        track->SplitKey = p.SplitKey;
+        track->Transpose = p.Transpose;
+        track->ChordsOn = p.Chords;
+        track->LyricsOn = p.Lyrics;
+        if (lineEditor) {
+            track->yFirst = p.LEyFirst;
+            track->yNext = p.LEyNext;
+            track->ySec = p.LEySec;
+            track->yText = p.LEyText;
+            track->yChord = p.LeyChord;
+        } else {
+            track->yFirst = p.yFirst;
+            track->yNext = p.yNext;
+            track->ySec = p.ySec;
+            track->yText = p.yText;
+            track->yChord = p.yChord;
+        }
+        track->MapNr = p.NoteMap && p.LegacyMapId != -1 ? p.LegacyMapId : -1;
+        track->ShowNoteType = p.ShowNoteSymb;
+        track->FromLastLine = p.FromLast;
+        track->ToNextLine = p.ToNext;
+        track->SmallNoten = p.SmallNote;
+        track->ShowSingleNoten = p.SingleNote;
+    }
+}
+
+void DetectBrindoSong(TTapeSong &song)
+{
+    for (int i = 0; i < song.MetaEvents.Count(); ++i) {
+        std::string text = song.MetaEvents.Entry(i)->GetDataText();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (text.find("brindo") != std::string::npos) {
+            song.BrindoSong = true;
+            return;
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "document/arrangement.h"
 #include "layout/printtrack.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -54,3 +55,23 @@ std::string GripLibraryFile(const std::string &guitarFile, const std::string &uk
 // Every parsable chord text becomes name + "@" + the grip code of the best
 // grip of the grid for it.
 void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH);
+
+// The tracks' pending flags (editing sets one on a track whose notes should
+// be added to the score), index 0 for track 1.
+using TPendingTracks = std::array<bool, 64>;
+
+// True when one of tracks 2..64 is pending and not printed in arrangement 0;
+// false when arrangement 0 is missing or no score arrangement.
+bool AnyPendingUnprinted(const TRegisterCollection &arrangements, const TPendingTracks &pending);
+// Clears the flag of every track not printed in arrangement 0 (nothing
+// without a score arrangement 0).
+void ClearPendingUnprinted(const TRegisterCollection &arrangements, TPendingTracks &pending);
+
+// Copies the working score's print tracks into the track headers; every
+// other track leaves the main score. lineEditor takes the line-editor
+// offsets instead of the current ones. A print track of a track number
+// outside 1..64 throws ERangeError.
+void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool lineEditor);
+
+// Sets BrindoSong when a meta text contains "Brindo" in any case.
+void DetectBrindoSong(TTapeSong &song);

@@ -1,6 +1,7 @@
 // The default arrangement a song builds from its tracks, and transposing
 // its chord texts and attaching grips to them.
 #include "document/songscores.h"
+#include "foundation/errors.h"
 #include "layout/printsection.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
@@ -234,4 +235,90 @@ TEST(SongScores, GripLibraryFileFallsBackToTheGuitarFile)
     std::filesystem::remove(guitar);
     EXPECT_EQ(GripLibraryFile((folder / "none.glb").string(), ukulele, false, guitar), "");
     std::filesystem::remove_all(folder);
+}
+
+TEST(SongScores, PendingTracksCountOnlyWhenUnprintedInArrangementZero)
+{
+    TTapeSong song("Pending");
+    ShownTrack(song, 2, "Lead", 0, 0, 4, 60, 72);
+    TRegisterCollection arrangements;
+    TPendingTracks pending{};
+    pending[1] = true;   // track 2, printed
+    EXPECT_FALSE(AnyPendingUnprinted(arrangements, pending));   // no arrangement 0
+    ClearPendingUnprinted(arrangements, pending);
+    EXPECT_TRUE(pending[1]);
+
+    BuildDefaultArrangement(song, arrangements, "p.sng", {});
+    EXPECT_FALSE(AnyPendingUnprinted(arrangements, pending));
+    pending[0] = true;    // track 1 is never asked about
+    EXPECT_FALSE(AnyPendingUnprinted(arrangements, pending));
+    pending[63] = true;   // track 64, unprinted
+    EXPECT_TRUE(AnyPendingUnprinted(arrangements, pending));
+
+    ClearPendingUnprinted(arrangements, pending);
+    EXPECT_FALSE(pending[0]);
+    EXPECT_TRUE(pending[1]);
+    EXPECT_FALSE(pending[63]);
+
+    TRegisterCollection markerFirst;
+    markerFirst.Add(std::make_unique<TRegisterObject>("Tape", nullptr, rkMarker));
+    pending[63] = true;
+    EXPECT_FALSE(AnyPendingUnprinted(markerFirst, pending));
+}
+
+TEST(SongScores, ApplyScoreTrackSettingsCopiesPrintTracksIntoTrackHeaders)
+{
+    TTapeSong song("Apply");
+    song.Track(9)->ShowInMainScore = true;
+    TScoreData score(rkScore);
+    auto printTrack = std::make_unique<TPrintTrackObject>(nullptr, 1, 91, 141, 161, 101, 26);
+    printTrack->TrackNr = 3;
+    printTrack->SplitKey = 60;
+    printTrack->Transpose = -2;
+    printTrack->Chords = true;
+    printTrack->Lyrics = false;
+    printTrack->LEyFirst = 11, printTrack->LEyNext = 12, printTrack->LEySec = 13;
+    printTrack->LEyText = 14, printTrack->LeyChord = 15;
+    printTrack->ShowNoteSymb = 2;
+    printTrack->FromLast = true;
+    printTrack->SingleNote = true;
+    score.PrintSection->PrintTrackList->Add(std::move(printTrack));
+
+    for (bool lineEditor : {false, true}) {
+        ApplyScoreTrackSettings(score, song, lineEditor);
+        const TTrackHeader &t = *song.Track(3);
+        EXPECT_FALSE(song.Track(9)->ShowInMainScore);
+        EXPECT_TRUE(t.ShowInMainScore);
+        EXPECT_EQ(t.KeyTyp, 1);
+        EXPECT_EQ(t.SplitKey, 60);
+        EXPECT_EQ(t.Transpose, -2);
+        EXPECT_TRUE(t.ChordsOn);
+        EXPECT_FALSE(t.LyricsOn);
+        const std::array<int32_t, 5> offsets{t.yFirst, t.yNext, t.ySec, t.yText, t.yChord};
+        EXPECT_EQ(offsets, lineEditor ? (std::array<int32_t, 5>{11, 12, 13, 14, 15})
+                                      : (std::array<int32_t, 5>{91, 141, 161, 101, 26}));
+        EXPECT_EQ(t.MapNr, -1);
+        EXPECT_EQ(t.ShowNoteType, 2);
+        EXPECT_TRUE(t.FromLastLine);
+        EXPECT_FALSE(t.ToNextLine);
+        EXPECT_TRUE(t.ShowSingleNoten);
+    }
+
+    score.PrintSection->PrintTrackList->Track(0)->TrackNr = 65;
+    EXPECT_THROW(ApplyScoreTrackSettings(score, song, false), ERangeError);
+}
+
+TEST(SongScores, DetectBrindoSongFromAnyMetaText)
+{
+    for (auto [text, brindo] : {std::pair{"Made for BRINDO chords", true}, std::pair{"Brind o", false}}) {
+        TTapeSong song("Meta");
+        const std::string data = text;
+        int index = -1;
+        song.MetaEvents.InsertEntry(
+            std::make_unique<TMetaStrCounter>(0, 1, reinterpret_cast<const uint8_t *>(data.data()),
+                                              int32_t(data.size())),
+            index);
+        DetectBrindoSong(song);
+        EXPECT_EQ(song.BrindoSong, brindo) << text;
+    }
 }
