@@ -309,3 +309,31 @@ void DetectBrindoSong(TTapeSong &song)
         }
     }
 }
+
+TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangements, TPendingTracks &pending,
+                                  const TSongScoreDefaults &defaults)
+{
+    if (!Arrangement0Tracks(arrangements))
+        return nullptr;
+    TScoreData &score = *arrangements.Entry(0)->Score;
+    const int32_t oldEnd = score.FieldList->EndSongBar();
+    int32_t endBar = oldEnd;
+    bool added = false;
+    for (int t = 2; t <= int(pending.size()); ++t) {
+        if (!pending[size_t(t - 1)])
+            continue;
+        pending[size_t(t - 1)] = false;
+        if (score.PrintSection->PrintTrackList->HasTrack(t))
+            continue;
+        TTrackHeader &track = *song.Track(t);
+        AddPrintTrack(score, track, track.KeyTyp, defaults.yFirst, defaults.yChord, defaults.yText, defaults.ySec,
+                      defaults.yNext, song.BrindoSong, defaults);
+        endBar = std::max(endBar, LastPartEndBar(track));
+        added = true;
+    }
+    if (endBar > oldEnd)
+        score.FieldList->AddBars(oldEnd, endBar);
+    if (added)
+        score.SetNoteSizeForTrackCount();
+    return &score;
+}

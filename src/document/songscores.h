@@ -75,3 +75,9 @@ void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool 
 
 // Sets BrindoSong when a meta text contains "Brindo" in any case.
 void DetectBrindoSong(TTapeSong &song);
+
+// Adds the pending tracks of 2..64 not yet printed to arrangement 0 (their
+// flags cleared) and extends its bars to their last parts; nullptr when the
+// song has no score arrangement 0.
+TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangements, TPendingTracks &pending,
+                                  const TSongScoreDefaults &defaults);

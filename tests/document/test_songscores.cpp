@@ -322,3 +322,25 @@ TEST(SongScores, DetectBrindoSongFromAnyMetaText)
         EXPECT_EQ(song.BrindoSong, brindo) << text;
     }
 }
+
+TEST(SongScores, UpdateArrangementZeroAddsPendingTracksAndTheirBars)
+{
+    TTapeSong song("Update");
+    ShownTrack(song, 2, "Lead", 0, 0, 4, 60, 72);
+    TRegisterCollection arrangements;
+    TPendingTracks pending{};
+    EXPECT_EQ(UpdateArrangementZero(song, arrangements, pending, {}), nullptr);
+
+    TScoreData &score = BuildDefaultArrangement(song, arrangements, "u.sng", {});
+    ShownTrack(song, 5, "Horn", 2, 8, 6, 60, 72);   // ends at bar 14
+    pending[1] = true;                              // already printed
+    pending[4] = true;
+    EXPECT_EQ(UpdateArrangementZero(song, arrangements, pending, {}), &score);
+    EXPECT_EQ(pending, TPendingTracks{});
+    ASSERT_EQ(PrintTracks(score).Count(), 2);
+    EXPECT_EQ(PrintTracks(score).Track(1)->TrackNr, 5);
+    EXPECT_FALSE(PrintTracks(score).Track(1)->Lyrics);
+    EXPECT_EQ(PrintTracks(score).Track(1)->ActiveOffsets, (TTrackOffsets{85, 140, 160, 100, 25}));
+    EXPECT_EQ(score.FieldList->EndSongBar(), 14);
+    EXPECT_EQ(score.FieldList->TotalBars(), 14);
+}
