@@ -1,6 +1,10 @@
 #include "song/document/undostore.h"
 
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "song/document/banddata.h"
+#include "song/events/counters.h"
+#include "song/events/graficcounter.h"
 #include "song/document/part.h"
 #include "song/instruments/instrdef.h"
 #include "song/maps/keysigmap.h"
@@ -245,4 +249,73 @@ TEST(UndoRecords, TrackInfosTakeTheInstrumentNamesOrThePiano)
     EXPECT_EQ(plain->InstrName, "acoustic Grand Piano");
     EXPECT_EQ(plain->DeviceName, TInstrDef::CreatePiano()->DeviceName);
     EXPECT_EQ(plain->Tag, 7);
+}
+
+TEST(UndoStore, DepthComesFromTheSettingsStoreWithItsDefault)
+{
+    EXPECT_EQ(ReadUndoDepth(nullptr), 9);
+    TConfigFile store("/nonexistent/undodepth.cfd", SettingsFileVersion);
+    EXPECT_EQ(ReadUndoDepth(&store), 9);
+    EXPECT_EQ(store.GetInteger(UndoDepthSettingId, -1), 9);   // the default was stored
+    store.SetInteger(UndoDepthSettingId, 3);
+    TUndoContainer depthThree(ReadUndoDepth(&store));
+    EXPECT_EQ(depthThree.MaxDepth(), 3);
+}
+
+TEST(UndoRecords, TextPayloadsAreCopiesHoldingTheValuesToSwapIn)
+{
+    auto entry = TStrCounter::CreateText(96, "Am", 2, 5, false);
+    auto other = TStrCounter::CreateText(96, "C7", 2, 5, true);
+    TUndoNotenObject record(13225, ukText, 3);
+    record.AddStrCounter(*entry);
+    record.AddChangedStr(*entry, *other);
+    ASSERT_EQ(record.Items.Count(), 2);
+    auto *copy = record.Items.ItemAs<TStrCounter>(0);
+    EXPECT_NE(copy, entry.get());
+    EXPECT_EQ(copy->Text, "Am");
+    EXPECT_EQ(copy->Tick, 96);
+    auto *changed = record.Items.ItemAs<TChangeStrCounter>(1);
+    EXPECT_EQ(changed->Entry->Text, "Am");
+    EXPECT_EQ(changed->OtherText, "C7");
+    EXPECT_TRUE(changed->OtherPressChg);
+
+    TGraficCharCounter symbol(48, 3, 0, 182, -1, 0, 0);
+    record.AddGraficChar(symbol);
+    EXPECT_EQ(record.Items.ItemAs<TGraficCharCounter>(2)->Char, 182);
+
+    TUndoGlobalObject global(13233, ukGlobal, 23);
+    TMetaStrCounter meta(384);
+    global.AddMetaStr(meta);
+    global.AddStrCounter(*entry);
+    EXPECT_EQ(global.Values.ItemAs<TMetaStrCounter>(0)->Tick, 384);
+    EXPECT_EQ(global.Values.ItemAs<TStrCounter>(1)->Text, "Am");
+}
+
+TEST(UndoRecords, SysexPayloadOwnsItsMessage)
+{
+    TUndoNotenObject record(13350, ukSysex, 1);
+    record.Items.Add(std::make_unique<TUndoSysexMsg>(-1, TSysexCounter::CreateEmpty()));
+    auto *payload = record.Items.ItemAs<TUndoSysexMsg>(0);
+    EXPECT_EQ(payload->Index, -1);
+    ASSERT_NE(payload->Entry, nullptr);
+}
+
+TEST(UndoRecords, ScoreRecordsHoldTheirArguments)
+{
+    TUndoPrintSectionObject section(13400, ukPrintSection, 1);
+    EXPECT_EQ(section.Arrangement, -1);
+    EXPECT_EQ(section.SectionIndex, -1);
+    EXPECT_EQ(section.State, 0);
+    TUndoShowHideBarObject bars(13238, ukScore, 5, 2, 4, 9, 1);
+    EXPECT_EQ(bars.Arrangement, 2);
+    EXPECT_EQ(bars.FirstBar, 4);
+    EXPECT_EQ(bars.LastBar, 9);
+    EXPECT_EQ(bars.Show, 1);
+    TUndoMarginObject margin(13234, ukScore, 1, 3, 1, 120, 7, 8, 5, 6);
+    EXPECT_EQ(margin.ItemCode, 3);
+    EXPECT_EQ(margin.Value, 120);
+    EXPECT_EQ(margin.LineIndex, 5);
+    EXPECT_EQ(margin.ItemIndex, 6);
+    EXPECT_EQ(margin.FurtherA, 7);
+    EXPECT_EQ(margin.FurtherB, 8);
 }

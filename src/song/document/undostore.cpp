@@ -1,12 +1,20 @@
 #include "song/document/undostore.h"
 
+#include "foundation/configfile.h"
 #include "foundation/translate.h"
 #include "song/document/banddata.h"
 #include "song/document/part.h"
+#include "song/events/counters.h"
+#include "song/events/graficcounter.h"
 #include "song/instruments/instrdef.h"
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
+
+int32_t ReadUndoDepth(TConfigFile *settings)
+{
+    return settings ? settings->GetInteger(UndoDepthSettingId, DefaultUndoDepth) : DefaultUndoDepth;
+}
 
 std::string GetUndoText(int32_t textId)
 {
@@ -67,6 +75,40 @@ void TUndoContainer::Clear()
 {
     undo_.ClearItems();
     redo_.ClearItems();
+}
+
+TChangeStrCounter::TChangeStrCounter(const TStrCounter &entry, const TStrCounter &other)
+    : Entry(TStrCounter::CreateCopy(entry)), OtherText(other.Text), OtherPressChg(other.PressChg)
+{
+}
+
+TChangeStrCounter::~TChangeStrCounter() = default;
+
+TUndoSysexMsg::TUndoSysexMsg(int32_t index, std::unique_ptr<TSysexCounter> entry)
+    : Index(index), Entry(std::move(entry))
+{
+}
+
+TUndoSysexMsg::~TUndoSysexMsg() = default;
+
+void AddStrCounterTo(TWoxList &list, const TStrCounter &entry)
+{
+    list.Add(TStrCounter::CreateCopy(entry));
+}
+
+void AddChangedStrTo(TWoxList &list, const TStrCounter &entry, const TStrCounter &other)
+{
+    list.Add(std::make_unique<TChangeStrCounter>(entry, other));
+}
+
+void TUndoGlobalObject::AddMetaStr(const TMetaStrCounter &entry)
+{
+    Values.Add(TMetaStrCounter::CreateCopy(entry));
+}
+
+void TUndoNotenObject::AddGraficChar(const TGraficCharCounter &symbol)
+{
+    Items.Add(TGraficCharCounter::CreateCopy(symbol));
 }
 
 void TUndoGlobalObject::AddTonart(int32_t barNr, int32_t tick, uint8_t tonart)

@@ -14,10 +14,18 @@ class TPart;
 class TBandBar;
 class TTapeSong;
 class TInstrDef;
+class TConfigFile;
+class TStrCounter;
+class TMetaStrCounter;
+class TSysexCounter;
+class TGraficCharCounter;
 
 // Settings id and default of the undo depth, read once when a song is made.
 constexpr int32_t UndoDepthSettingId = 1013;
 constexpr int32_t DefaultUndoDepth = 9;
+
+// The depth a new song's store gets: setting 1013, default 9 (also without a store).
+int32_t ReadUndoDepth(TConfigFile *settings);
 
 // " - " followed by the text of the id (".E." when the language file lacks it).
 std::string GetUndoText(int32_t textId);
@@ -77,10 +85,37 @@ public:
     int32_t Spare = 0;
 };
 
+// A copy of a text entry with the text and pressure-change flag to swap in.
+class TChangeStrCounter : public TWoxObject {
+public:
+    TChangeStrCounter(const TStrCounter &entry, const TStrCounter &other);
+    ~TChangeStrCounter() override;
+    std::unique_ptr<TStrCounter> Entry;
+    std::string OtherText;
+    bool OtherPressChg = false;
+};
+
+// Payload of system exclusive records: the message and its list position
+// (0 or -1 when the operation does not give it).
+class TUndoSysexMsg : public TWoxObject {
+public:
+    TUndoSysexMsg(int32_t index, std::unique_ptr<TSysexCounter> entry);
+    ~TUndoSysexMsg() override;
+    int32_t Index;
+    std::unique_ptr<TSysexCounter> Entry;
+};
+
+// Appenders of text payloads shared by the global and the note records.
+void AddStrCounterTo(TWoxList &list, const TStrCounter &entry);
+void AddChangedStrTo(TWoxList &list, const TStrCounter &entry, const TStrCounter &other);
+
 class TUndoGlobalObject : public TUndoBasisObject {
 public:
     TUndoGlobalObject(int32_t textId, uint8_t kind, uint8_t subKind) : TUndoBasisObject(textId, kind, subKind) {}
     void AddTonart(int32_t barNr, int32_t tick, uint8_t tonart);
+    void AddStrCounter(const TStrCounter &entry) { AddStrCounterTo(Values, entry); }
+    void AddChangedStr(const TStrCounter &entry, const TStrCounter &other) { AddChangedStrTo(Values, entry, other); }
+    void AddMetaStr(const TMetaStrCounter &entry);
     TGlobalObj *AddGlobal(int32_t tick, int32_t value);
     TGlobalObj *AddGlobalValue(int32_t tick, int32_t value);
     TGlobalObj *AddGlobalFlag(int32_t value, bool flag, uint8_t code);
@@ -111,6 +146,9 @@ public:
 class TUndoNotenObject : public TUndoBasisObject {
 public:
     TUndoNotenObject(int32_t textId, uint8_t kind, uint8_t subKind) : TUndoBasisObject(textId, kind, subKind) {}
+    void AddStrCounter(const TStrCounter &entry) { AddStrCounterTo(Items, entry); }
+    void AddChangedStr(const TStrCounter &entry, const TStrCounter &other) { AddChangedStrTo(Items, entry, other); }
+    void AddGraficChar(const TGraficCharCounter &symbol);
     uint8_t ActionCode = 0;
     int32_t Track = -1;
     int32_t PartIndex = -1;
@@ -201,4 +239,50 @@ public:
                           uint8_t condition, int32_t hdrVolume, int32_t midiChannel, const TInstrDef *instrDef,
                           uint8_t showInMainScore);
     TWoxList TrackInfos;
+};
+
+// The global-symbol state of a staff (0 off, 1 GlobSymb, 2 GlobSymb and FromMeta).
+class TUndoPrintSectionObject : public TUndoBasisObject {
+public:
+    TUndoPrintSectionObject(int32_t textId, uint8_t kind, uint8_t subKind)
+        : TUndoBasisObject(textId, kind, subKind)
+    {
+    }
+    int32_t Arrangement = -1;
+    int32_t SectionIndex = -1;
+    uint8_t Spare = 0;
+    int32_t State = 0;
+    std::string Text;
+};
+
+class TUndoShowHideBarObject : public TUndoBasisObject {
+public:
+    TUndoShowHideBarObject(int32_t textId, uint8_t kind, uint8_t subKind, int32_t arrangement, int32_t firstBar,
+                           int32_t lastBar, uint8_t show)
+        : TUndoBasisObject(textId, kind, subKind), Arrangement(arrangement), FirstBar(firstBar), LastBar(lastBar),
+          Show(show)
+    {
+    }
+    int32_t Arrangement;
+    int32_t FirstBar;
+    int32_t LastBar;
+    uint8_t Show;   // 1 the bars were added to the score, 0 taken out
+};
+
+// A margin or spacing value to put back; the two further integers come from a spacing entry.
+class TUndoMarginObject : public TUndoBasisObject {
+public:
+    TUndoMarginObject(int32_t textId, uint8_t kind, uint8_t subKind, uint8_t itemCode, int32_t arrangement,
+                      int32_t value, int32_t furtherA, int32_t furtherB, int32_t lineIndex, int32_t itemIndex)
+        : TUndoBasisObject(textId, kind, subKind), ItemCode(itemCode), Arrangement(arrangement), Value(value),
+          LineIndex(lineIndex), ItemIndex(itemIndex), FurtherA(furtherA), FurtherB(furtherB)
+    {
+    }
+    uint8_t ItemCode;
+    int32_t Arrangement;
+    int32_t Value;
+    int32_t LineIndex;
+    int32_t ItemIndex;
+    int32_t FurtherA;
+    int32_t FurtherB;
 };
