@@ -243,3 +243,32 @@ TEST(MarkedList, ItemAtFindsTheSymbolUnderThePoint)
     EXPECT_EQ(list.ItemAt(31, 14), nullptr);
     EXPECT_EQ(list.ItemAt(20, 15), nullptr);
 }
+
+TEST(MarkedList, ToggleSymbolMarksOnceAndRemovesOnRequest)
+{
+    TMarkedList list;
+    auto first = Symbol(150, 0, 0);
+    auto second = Symbol(151, 0, 0);
+    EXPECT_EQ(list.ToggleSymbol(&first, 20, false, mkTrackSymbol), 0);
+    EXPECT_EQ(list.ToggleSymbol(&second, 10, false, mkTrackSymbol), 0);
+    EXPECT_EQ(list.ToggleSymbol(&first, 20, false, mkTrackSymbol), -1);   // marked already
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Marked(1)->State, 1);
+    EXPECT_EQ(list.FindSymbol(&first, 25), list.Marked(1));
+    EXPECT_EQ(list.FindSymbol(&first, 23), nullptr);   // looks for part symbols
+    EXPECT_EQ(list.ToggleSymbol(&first, 20, true, mkTrackSymbol), -1);
+    EXPECT_EQ(list.FindSymbol(&first, 25), nullptr);
+    list.UnmarkSymbol(&second, mkTrackSymbol);
+    EXPECT_FALSE(list.HasItems());
+}
+
+TEST(MarkedList, FirstAndLastMarkedNoteByPosition)
+{
+    TMarkedList list;
+    EXPECT_EQ(list.FirstMarkedNoteByPosition(), nullptr);
+    list.InsertMarked(Note(40));
+    list.InsertMarked(Note(20));
+    list.InsertMarked(Note(40, 2));
+    EXPECT_EQ(list.FirstMarkedNoteByPosition()->PositionKey, 20);
+    EXPECT_EQ(list.LastMarkedNoteByPosition(), list.Marked(2));   // the later of the two at 40
+}

@@ -344,3 +344,56 @@ TResize TMarkedList::CalcResize(int32_t dx, int32_t dy, int handle) const
     }
     return r;
 }
+
+int TMarkedList::IndexOfSymbol(const TGraficCharCounter *symbol, uint8_t kind) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == kind && IsSymbolKind(kind) &&
+            static_cast<const TMarkedSymbolObj *>(Marked(i))->Symbol == symbol)
+            return i;
+    return -1;
+}
+
+int TMarkedList::ToggleSymbol(TGraficCharCounter *symbol, int32_t positionKey, bool remove, uint8_t kind)
+{
+    const int found = IndexOfSymbol(symbol, kind);
+    if (found >= 0) {
+        if (remove)
+            RemoveAt(found);
+        return -1;
+    }
+    auto item = std::make_unique<TMarkedSymbolObj>(kind, positionKey, symbol);
+    item->State = 1;
+    return InsertMarked(std::move(item));
+}
+
+void TMarkedList::UnmarkSymbol(const TGraficCharCounter *symbol, uint8_t kind)
+{
+    const int found = IndexOfSymbol(symbol, kind);
+    if (found >= 0)
+        RemoveAt(found);
+}
+
+TMarkedSymbolObj *TMarkedList::FindSymbol(const TGraficCharCounter *symbol, int32_t typeCode) const
+{
+    const int found = IndexOfSymbol(symbol, KindOfTypeCode(typeCode));
+    return found >= 0 ? static_cast<TMarkedSymbolObj *>(Marked(found)) : nullptr;
+}
+
+TMarkedNotenObj *TMarkedList::FirstMarkedNoteByPosition() const
+{
+    TMarkedNotenObj *best = nullptr;
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == mkNote && (!best || Marked(i)->PositionKey < best->PositionKey))
+            best = static_cast<TMarkedNotenObj *>(Marked(i));
+    return best;
+}
+
+TMarkedNotenObj *TMarkedList::LastMarkedNoteByPosition() const
+{
+    TMarkedNotenObj *best = nullptr;
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == mkNote && (!best || Marked(i)->PositionKey >= best->PositionKey))
+            best = static_cast<TMarkedNotenObj *>(Marked(i));
+    return best;
+}

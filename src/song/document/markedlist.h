@@ -111,6 +111,16 @@ public:
     TMarkedObjBase *ItemAt(int32_t x, int32_t y) const;
     // The item kind a symbol type code looks for.
     static uint8_t KindOfTypeCode(int32_t typeCode);
+    // Marks a symbol as an item of the kind, or with remove takes a marked one
+    // out; the insert index, or -1 when it was marked already.
+    int ToggleSymbol(TGraficCharCounter *symbol, int32_t positionKey, bool remove, uint8_t kind);
+    void UnmarkSymbol(const TGraficCharCounter *symbol, uint8_t kind);
+    // The item of the type code's kind that marks the symbol; null when none.
+    TMarkedSymbolObj *FindSymbol(const TGraficCharCounter *symbol, int32_t typeCode) const;
+    // The marked note with the smallest position key, and with the largest
+    // (the later one winning ties); null without marked notes.
+    TMarkedNotenObj *FirstMarkedNoteByPosition() const;
+    TMarkedNotenObj *LastMarkedNoteByPosition() const;
 
     void UpdateFrame();
     void UpdateSymbolFrame();
@@ -126,5 +136,6 @@ public:
     TMarkedObjBase *Focus = nullptr;
 private:
     void RemoveAt(int index);
+    int IndexOfSymbol(const TGraficCharCounter *symbol, uint8_t kind) const;
     int HitTestFrame(int32_t x, int32_t y, int32_t size) const;
 };
