@@ -332,19 +332,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     s.BarLW = LayoutReal(sidBarLineWidth);
     s.BeamH = LayoutReal(sidBeamHeight);
     s.PressH = LayoutReal(sidPushBarHeight);
-    s.NEasy = LayoutBoolean(sidEasyNotes);
-    s.NEasy_Half = LayoutBoolean(sidEasyHalf);
-    s.NEasy_P4B = LayoutBoolean(sidEasyDottedBeat);
-    s.NEasy_P4O = LayoutBoolean(sidEasyDottedOff);
-    s.NEasy_4M = LayoutBoolean(sidEasyMid4);
-    s.NEasy_8M = LayoutBoolean(sidEasyMid8);
-    s.NGroup = LayoutBoolean(sidGroupNotes);
-    s.NGroup_2B = LayoutBoolean(sidGroupTwoBeats);
-    s.NBInBeam = LayoutBoolean(sidBreakInBeam);
-    s.NBInMid = LayoutBoolean(sidBreakInBeamMid);
-    s.NBInStart = LayoutBoolean(sidBreakInBeamEnd);
-    s.NSplit3 = LayoutBoolean(sidSplitTripletRest);
-    s.NDouble = LayoutBoolean(sidDoubleDotted);
+    ApplyNoteWritingSettings(s);
 
     s.SpaceTop = 212;
     s.SpaceBottom = 188;

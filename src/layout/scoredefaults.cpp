@@ -29,6 +29,23 @@ void ReadFont(TPrintSectionData &s, SettingId base, const TSectionFontRow &row)
 
 } // namespace
 
+void ApplyNoteWritingSettings(TPrintSectionData &s)
+{
+    s.NEasy = LayoutBoolean(sidEasyNotes);
+    s.NEasy_Half = LayoutBoolean(sidEasyHalf);
+    s.NEasy_P4B = LayoutBoolean(sidEasyDottedBeat);
+    s.NEasy_P4O = LayoutBoolean(sidEasyDottedOff);
+    s.NEasy_4M = LayoutBoolean(sidEasyMid4);
+    s.NEasy_8M = LayoutBoolean(sidEasyMid8);
+    s.NGroup = LayoutBoolean(sidGroupNotes);
+    s.NGroup_2B = LayoutBoolean(sidGroupTwoBeats);
+    s.NBInBeam = LayoutBoolean(sidBreakInBeam);
+    s.NBInMid = LayoutBoolean(sidBreakInBeamMid);
+    s.NBInStart = LayoutBoolean(sidBreakInBeamEnd);
+    s.NSplit3 = LayoutBoolean(sidSplitTripletRest);
+    s.NDouble = LayoutBoolean(sidDoubleDotted);
+}
+
 void ApplyScoreDefaultSettings(double noteSizeFactor, TScorePageSetup &page, TPrintSectionData &s)
 {
     page.TM = LayoutInteger(sidTopBorder);
@@ -102,19 +119,7 @@ void ApplyScoreDefaultSettings(double noteSizeFactor, TScorePageSetup &page, TPr
     s.TNextPage = LayoutBoolean(sidTrackNamesNext);
     s.TAllways = LayoutBoolean(sidTrackNamesAlways);
     s.FirstEmpty = false;
-    s.NEasy = LayoutBoolean(sidEasyNotes);
-    s.NEasy_Half = LayoutBoolean(sidEasyHalf);
-    s.NEasy_P4B = LayoutBoolean(sidEasyDottedBeat);
-    s.NEasy_P4O = LayoutBoolean(sidEasyDottedOff);
-    s.NEasy_4M = LayoutBoolean(sidEasyMid4);
-    s.NEasy_8M = LayoutBoolean(sidEasyMid8);
-    s.NGroup = LayoutBoolean(sidGroupNotes);
-    s.NGroup_2B = LayoutBoolean(sidGroupTwoBeats);
-    s.NBInBeam = LayoutBoolean(sidBreakInBeam);
-    s.NBInMid = LayoutBoolean(sidBreakInBeamMid);
-    s.NBInStart = LayoutBoolean(sidBreakInBeamEnd);
-    s.NSplit3 = LayoutBoolean(sidSplitTripletRest);
-    s.NDouble = LayoutBoolean(sidDoubleDotted);
+    ApplyNoteWritingSettings(s);
     s.SwingOn = LayoutBoolean(sidSwing);
     s.EndRound = LayoutBoolean(sidLineEndsRound);
     s.EndAllays = LayoutBoolean(sidLineEndsConnected);

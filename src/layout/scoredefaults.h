@@ -17,5 +17,8 @@ struct TScorePageSetup {
     int32_t Layout = 0;      // 0, 1 single pages, 2 facing pages
 };
 
+// The easy-note, note-grouping and beam-break switches of the settings.
+void ApplyNoteWritingSettings(TPrintSectionData &section);
+
 // noteSizeFactor: the note-size factor of the print infos.
 void ApplyScoreDefaultSettings(double noteSizeFactor, TScorePageSetup &page, TPrintSectionData &section);
