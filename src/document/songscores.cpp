@@ -6,7 +6,7 @@
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
 #include "song/document/part.h"
-#include "song/document/song.h"
+#include "document/song.h"
 #include "song/document/startglobals.h"
 #include "song/document/track.h"
 #include "song/maps/keysigmap.h"

@@ -2,7 +2,6 @@
 
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
-#include "song/document/song.h"
 #include "song/document/track.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrlib.h"
@@ -158,21 +157,4 @@ void SetThruInstrument(const TTrackHeader &track, const TInstrLib &library, int3
             thru.Instr = *def;
     }
     MidiSetThruInstrument(library, thru);
-}
-
-void SoloTrack(TTapeSong &song, int trackNr)
-{
-    song.SoloTrack(trackNr);
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        if (t != trackNr)
-            NotesOff(*song.Track(t));
-}
-
-void SendAllPatches(const TTapeSong &song, const TInstrLib &library)
-{
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        const TTrackHeader &track = *song.Track(t);
-        if (track.Condition != NTC_None)
-            SelectInstrument(track, library, false);
-    }
 }

@@ -7,7 +7,6 @@
 
 class TCtrlMsg;
 class TInstrLib;
-class TTapeSong;
 class TTrackHeader;
 
 // CurVolume = value; with write, the last volume event at or before the tick
@@ -31,10 +30,3 @@ void SelectInstrument(const TTrackHeader &track, const TInstrLib &library, bool 
 void NotesOff(const TTrackHeader &track);
 void NotesOffAndHide(TTrackHeader &track);
 void SetThruInstrument(const TTrackHeader &track, const TInstrLib &library, int32_t tick);
-
-// The song's solo: the track plays alone and the sounding notes of every
-// other track end on its device.
-void SoloTrack(TTapeSong &song, int trackNr);
-// Every used track whose instrument resolves to a melodic or drum family
-// selects it on its channel.
-void SendAllPatches(const TTapeSong &song, const TInstrLib &library);

@@ -1,5 +1,5 @@
 // What a track sends to its device through the engine's memory port.
-#include "song/document/song.h"
+#include "document/song.h"
 #include "song/document/track.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrfamily.h"
@@ -8,6 +8,7 @@
 
 #include "enginetestutil.h"   // after the song headers: Qt's "slots" macro
 #include "mididevices/tracksending.h"
+#include "document/songsending.h"
 
 #include <gtest/gtest.h>
 

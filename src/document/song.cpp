@@ -1,6 +1,7 @@
-#include "song/document/song.h"
+#include "document/song.h"
 
 #include "foundation/errors.h"
+#include "foundation/globals.h"
 #include "foundation/tickresolution.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
@@ -8,13 +9,19 @@
 #include <algorithm>
 #include <cmath>
 
-TTapeSong::TTapeSong(std::string name) : SongName(name), DisplayTitle(std::move(name))
+TTapeSong::TTapeSong(std::string name)
+    : SongName(name), DisplayTitle(std::move(name)), UndoStore(ReadUndoDepth(SettingsFile.get()))
 {
     TickerResolution.SetPPQ(96);
     for (int i = 0; i < TrackCount; ++i)
         Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     Tracks[0]->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
     GlobalCtrlColl.DefaultTempo = MasterTempo;
+}
+
+TTapeSong::~TTapeSong()
+{
+    MarkedList.UnmarkAll();
 }
 
 TTrackHeader *TTapeSong::Track(int trackNr) const
@@ -258,6 +265,7 @@ void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
     SysExColl.ScaleTicks(factor);
     for (const auto &track : Tracks)
         track->Parts->ScaleTicks(factor, lostNotes);
+    ArrangeList.ScaleTicks(factor);
 }
 
 uint8_t TTapeSong::ApplyPercent(uint8_t value, int32_t percent1, int32_t percent2)

@@ -1,9 +1,9 @@
 // The instruments of a song's tracks checked and moved after a load.
-#include "song/document/song.h"
+#include "document/song.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
 
-#include "instrtestutil.h"   // after the song headers: Qt's "slots" macro
+#include "song/instrtestutil.h"   // after the song headers: Qt's "slots" macro
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Splitting, joining, growing and shrinking parts of a song.
 #include "foundation/errors.h"
 #include "song/document/clips.h"
-#include "song/document/song.h"
+#include "document/song.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,16 @@
 #pragma once
 // The song document: 64 tracks of parts, the song-wide maps and lists, band
-// data, the selection, and the play snapshot the engine plays from. GUI
-// thread only.
+// data, the score arrangements and working scores, the undo store, the
+// selection, and the play snapshot the engine plays from. GUI thread only.
+#include "document/arrangement.h"
+#include "layout/scoredata.h"
 #include "song/document/activityring.h"
 #include "song/document/banddata.h"
 #include "song/document/playsnapshot.h"
+#include "song/document/markedlist.h"
+#include "song/document/songviewstate.h"
 #include "song/document/track.h"
+#include "song/document/undostore.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/tempomap.h"
 #include "song/maps/timesigmap.h"
@@ -32,6 +37,7 @@ public:
 
     // An empty song; sets the program-wide resolution to 96 ticks per quarter.
     explicit TTapeSong(std::string name);
+    ~TTapeSong();
     TTapeSong(const TTapeSong &) = delete;
     TTapeSong &operator=(const TTapeSong &) = delete;
 
@@ -108,6 +114,7 @@ public:
     TBandStructCollection BandStruct;
     TTaktArtListe TaktArtList;
     TGlobalCtrlColl GlobalCtrlColl;
+    TRegisterCollection ArrangeList;
     TStrCounterColl KaraokeList;
     TStrCounterColl ChordList;
     TStrCounterColl DisplayChordList;
@@ -119,6 +126,7 @@ public:
     std::array<std::unique_ptr<TTrackHeader>, TrackCount> Tracks;
     uint8_t MasterVolume = 127;
     int32_t MasterTempo = 120;
+    std::unique_ptr<TScoreData> BandScore;
     TMetaStrCounterColl MetaEvents;
     TSysexCounterColl SysExColl;
     int32_t MasterDelta = 0;
@@ -144,6 +152,10 @@ public:
     bool HasStyleSections = false;
     bool AutoClose = false;
     std::string WorkFileName;
+    TUndoContainer UndoStore;
+    TSongViewState ViewState;
+    std::unique_ptr<TScoreData> WorkScore;
+    TMarkedList MarkedList;
     int32_t DataVersion = 0;
     int32_t SubVersion = 0;
     int32_t DecVersion = 0;

@@ -1,5 +1,5 @@
 // Checking and moving the instruments of a song's tracks after a load.
-#include "song/document/song.h"
+#include "document/song.h"
 
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"

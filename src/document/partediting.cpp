@@ -1,5 +1,5 @@
 // Splitting, joining, growing and shrinking parts.
-#include "song/document/song.h"
+#include "document/song.h"
 
 #include "foundation/tickresolution.h"
 #include "song/document/clips.h"

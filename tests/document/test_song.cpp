@@ -1,7 +1,7 @@
 // The song document: an empty song, its track and part queries, solo,
 // resolution changes, percentages and the snapshot the engine plays from.
 #include "foundation/tickresolution.h"
-#include "song/document/song.h"
+#include "document/song.h"
 #include "song/partkinds.h"
 
 #include <gtest/gtest.h>
