@@ -3,6 +3,7 @@
 // data, the score arrangements and working scores, the undo store, the
 // selection, and the play snapshot the engine plays from. GUI thread only.
 #include "document/arrangement.h"
+#include "document/stylesections.h"
 #include "layout/scoredata.h"
 #include "song/document/activityring.h"
 #include "song/document/banddata.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TInstrLib;
 class TPartClip;
@@ -28,6 +30,14 @@ struct TRangeCopyOptions {
     bool Notes = true;      // notes, controllers and system exclusive
     bool Texts = true;      // lyric texts
     int32_t TextMode = 0;   // 0 every text, 2..7 the verse TextMode - 2, other values none
+};
+
+// What SelectedTrackInfo finds.
+struct TSelectedTrackInfo {
+    int Count = 0;                // selected tracks (up to the first one when it is printed)
+    int FirstTrack = -1;          // the first selected track, -1 none
+    bool UnusedSelected = false;  // a selected track counted is unused
+    bool NotPrinted = true;       // the first selected track is printed in no score arrangement
 };
 
 class TTapeSong {
@@ -58,6 +68,13 @@ public:
     int CountSelectedParts(TPart *&last) const;
     int CollectSelectedParts(TPart *&part, int &trackNr);
     TPart *GetSelectedPart(int n, int &trackNr) const;
+    // Moves the cursor (track, part index) to the next selected part of a
+    // used track; a track below 1 starts at track 1. False, part nullptr and
+    // the cursor behind track 64 at the end.
+    bool NextSelectedPart(int &trackNr, int &index, TPart *&part) const;
+    // The first track at or after from whose selected flag is set; -1 for from = -1 or none.
+    int NextSelectedTrack(int from) const;
+    TSelectedTrackInfo SelectedTrackInfo() const;
     int NextUnusedTrack(int from) const;
     int FirstFreeTrack(int from, int32_t fromTick, int32_t toTick) const;
     int TrackWithChannelAndParts(uint8_t channel) const;
@@ -73,6 +90,27 @@ public:
     static uint8_t ApplyPercent(uint8_t value, int32_t percent1, int32_t percent2);
     void SetMasterDelta(const TInstrLib &library, int32_t percent);
     void UpdateMixerValues(const TInstrLib &library, int32_t tick);
+
+    // Whether the parts that reach into [start, start + length) begin and end
+    // on bar lines of the time signature (numerator + 256 x denominator)
+    // counted from start. Tracks with one part are checked only for the
+    // length AllTracksLength.
+    static constexpr int32_t AllTracksLength = -1658880001;
+    bool CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle) const;
+
+    // Arrangement index -> its score data (nullptr for marker entries and
+    // indexes out of range), -1 -> WorkScore. A song without arrangements
+    // first gets its default arrangement.
+    TScoreData *GetScoreData(int index);
+
+    // After a song was read: every part links its notes to their attributes again.
+    void RefreshNoteLinks();
+    // The texts as the lines of a memo. wordMode: every text up to its first
+    // "@" and a blank on one line; otherwise a text starting with a carriage
+    // return ends a line and the others join with their syllable dash
+    // removed. Each text's Pos becomes where it starts in the memo (a line
+    // break counts two characters).
+    static std::vector<std::string> LyricsToMemo(TStrCounterColl &texts, bool wordMode);
 
     // ---- Part editing (partediting.cpp) ----
     // Splits at the bar line nearest the tick: the old part ends and the new
@@ -103,7 +141,9 @@ public:
     void ShiftPartAttrs(int32_t delta);
 
     // The events of the used, sounding tracks (not hidden, not silenced by a
-    // solo or the band) in tick order, with each track's channel, and the tempo map.
+    // solo or the band) in tick order, with each track's channel, transposition
+    // and volume percentages, the song's own meta events and system exclusive
+    // messages, and the tempo map.
     TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library) const;
 
     std::string SongName;
@@ -150,6 +190,7 @@ public:
     int32_t MixerCtrl = 255;
     bool FromMidiFile = false;
     bool HasStyleSections = false;
+    std::unique_ptr<TCASM_CtabList> StyleSections;
     bool AutoClose = false;
     std::string WorkFileName;
     TUndoContainer UndoStore;
