@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
+#include "layout/spacingtables.h"
 #include "notation/chords.h"
 #include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
@@ -17,6 +18,7 @@ TTapeSong::TTapeSong(std::string name)
     : SongName(name), DisplayTitle(std::move(name)), UndoStore(ReadUndoDepth(SettingsFile.get()))
 {
     TickerResolution.SetPPQ(96);
+    UpdateNoteLengthTable();
     for (int i = 0; i < TrackCount; ++i)
         Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     Tracks[0]->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
@@ -329,6 +331,7 @@ void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
         throw ERangeError("Auflösung außerhalb von 1..65535: " + std::to_string(newPPQ));
     const double factor = double(newPPQ) / ppQTickerRes;
     TickerResolution.SetPPQ(newPPQ);
+    UpdateNoteLengthTable();
     ppQTickerRes = newPPQ;
     BandStruct.ScalePositions(factor);
     TaktArtList.RecalcTicks(newPPQ);

@@ -3,6 +3,7 @@
 #include "foundation/tickresolution.h"
 #include "document/song.h"
 #include "layout/printsection.h"
+#include "layout/spacingtables.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
 
@@ -32,8 +33,10 @@ TPart *AddPart(TTapeSong &song, int t, int32_t start, int32_t end, uint8_t key =
 TEST(Song, AnEmptySongHasTheValuesOfANewSong)
 {
     TickerResolution.SetPPQ(480);
+    UpdateNoteLengthTable();
     TTapeSong song("a.sng");
     EXPECT_EQ(TickerResolution.PPQ, 96);
+    EXPECT_EQ(NoteLengthTable, NoteLengthsFor(96));
     EXPECT_EQ(song.ppQTickerRes, 96);
     EXPECT_EQ(song.Tracks.size(), 64u);
     for (int t = 1; t <= 64; ++t)
@@ -188,6 +191,7 @@ TEST(Song, ChangingTheResolutionScalesEveryTickAndBack)
         int lost = 0;
         song.ChangeResolution(ppq, lost);
         EXPECT_EQ(TickerResolution.PPQ, ppq);
+        EXPECT_EQ(NoteLengthTable, NoteLengthsFor(ppq));
         const double f = ppq / 96.0;
         Ticks expected = before;
         for (size_t i = 0; i < expected.values.size(); ++i)
