@@ -426,6 +426,19 @@ void TTapeSong::RefreshNoteLinks()
             track->Parts->Part(i)->Notes->RelinkBowEnds();
 }
 
+void TTapeSong::ApplyMinNoteLength() const
+{
+    TTickerResolution &r = TickerResolution;
+    switch (NotenMin) {
+    case 1: r.MinNoteLength = r.Eighth; break;
+    case 2: r.MinNoteLength = r.Sixteenth; break;
+    case 3: r.MinNoteLength = r.ThirtySecond; break;
+    case 7: r.MinNoteLength = r.EighthTriplet; break;
+    case 8: r.MinNoteLength = r.SixteenthTriplet; break;
+    default: break;
+    }
+}
+
 std::vector<std::string> TTapeSong::LyricsToMemo(TStrCounterColl &texts, bool wordMode)
 {
     std::vector<std::string> lines;

@@ -105,6 +105,10 @@ public:
 
     // After a song was read: every part links its notes to their attributes again.
     void RefreshNoteLinks();
+    // After a song was read: the resolution's shortest note from NotenMin
+    // (1 eighth, 2 sixteenth, 3 thirty-second, 7 eighth triplet, 8 sixteenth
+    // triplet; other codes leave it).
+    void ApplyMinNoteLength() const;
     // The texts as the lines of a memo. wordMode: every text up to its first
     // "@" and a blank on one line; otherwise a text starting with a carriage
     // return ends a line and the others join with their syllable dash

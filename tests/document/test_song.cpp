@@ -304,6 +304,17 @@ TEST(Song, ScoreDataByArrangementIndex)
     EXPECT_EQ(song.ArrangeList.Count(), 2);
 }
 
+TEST(Song, TheShortestNoteFollowsNotenMin)
+{
+    TTapeSong song("s");
+    struct Case { uint8_t code; uint16_t length; };
+    for (const Case &c : {Case{1, 48}, Case{2, 24}, Case{3, 12}, Case{7, 32}, Case{8, 16}, Case{5, 16}, Case{0, 16}}) {
+        song.NotenMin = c.code;
+        song.ApplyMinNoteLength();
+        EXPECT_EQ(TickerResolution.MinNoteLength, c.length) << int(c.code);
+    }
+}
+
 TEST(Song, LyricsAsMemoLines)
 {
     struct Case {
