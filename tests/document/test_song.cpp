@@ -4,6 +4,8 @@
 #include "document/song.h"
 #include "layout/printsection.h"
 #include "layout/spacingtables.h"
+#include "song/events/attributes.h"
+#include "song/events/slurs.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
 
@@ -302,6 +304,29 @@ TEST(Song, ScoreDataByArrangementIndex)
                           Case{-1, song.WorkScore.get()}})
         EXPECT_EQ(song.GetScoreData(c.index), c.score) << c.index;
     EXPECT_EQ(song.ArrangeList.Count(), 2);
+}
+
+TEST(Song, RefreshingNoteLinksReachesEveryTrack)
+{
+    TTapeSong song("s");
+    std::vector<TPart *> parts;
+    for (int t : {2, 64}) {
+        TPart *part = AddPart(song, t, 0, 383);
+        part->Notes->AddMsg(96, 0x90, 64, 100, 0, nullptr);
+        part->Notes->AddMsg(190, 0x80, 64, 0, 0, nullptr);
+        TAttributeList attrs;
+        attrs.SetBow(1, 96, 96, 62, 0, true, 0);   // the end key is stale
+        part->Notes->Counter(0)->Msgs.Msg(0)->Attributes = TAttributeList::CreateCopy(attrs);
+        parts.push_back(part);
+    }
+    song.RefreshNoteLinks();
+    for (TPart *part : parts) {
+        bool general = false;
+        auto *bow = dynamic_cast<TBogenAttribut *>(
+            part->Notes->Counter(0)->Msgs.Msg(0)->Attributes->FindOwn(1, akBogen, general));
+        ASSERT_NE(bow, nullptr);
+        EXPECT_EQ(bow->EndAbsKey, 64);
+    }
 }
 
 TEST(Song, TheShortestNoteFollowsNotenMin)
