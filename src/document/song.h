@@ -91,31 +91,6 @@ public:
     void SetMasterDelta(const TInstrLib &library, int32_t percent);
     void UpdateMixerValues(const TInstrLib &library, int32_t tick);
 
-    // Whether the parts that reach into [start, start + length) begin and end
-    // on bar lines of the time signature (numerator + 256 x denominator)
-    // counted from start. Tracks with one part are checked only for the
-    // length AllTracksLength.
-    static constexpr int32_t AllTracksLength = -1658880001;
-    bool CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle) const;
-
-    // Arrangement index -> its score data (nullptr for marker entries and
-    // indexes out of range), -1 -> WorkScore. A song without arrangements
-    // first gets its default arrangement.
-    TScoreData *GetScoreData(int index);
-
-    // After a song was read: every part links its notes to their attributes again.
-    void RefreshNoteLinks();
-    // After a song was read: the resolution's shortest note from NotenMin
-    // (1 eighth, 2 sixteenth, 3 thirty-second, 7 eighth triplet, 8 sixteenth
-    // triplet; other codes leave it).
-    void ApplyMinNoteLength() const;
-    // The texts as the lines of a memo. wordMode: every text up to its first
-    // "@" and a blank on one line; otherwise a text starting with a carriage
-    // return ends a line and the others join with their syllable dash
-    // removed. Each text's Pos becomes where it starts in the memo (a line
-    // break counts two characters).
-    static std::vector<std::string> LyricsToMemo(TStrCounterColl &texts, bool wordMode);
-
     // ---- Part editing (partediting.cpp) ----
     // Splits at the bar line nearest the tick: the old part ends and the new
     // part starts on that bar line, and the events from there move into the
@@ -149,6 +124,31 @@ public:
     // and volume percentages, the song's own meta events and system exclusive
     // messages, and the tempo map.
     TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library) const;
+
+    // Whether the parts that reach into [start, start + length] begin and end
+    // (at the tick after PartEnd) on bar lines of the time signature
+    // (numerator + 256 x denominator) counted from start. Tracks with one part are checked only for the
+    // length AllTracksLength.
+    static constexpr int32_t AllTracksLength = -1658880001;
+    bool CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle) const;
+
+    // Arrangement index -> its score data (nullptr for marker entries and
+    // indexes out of range), -1 -> WorkScore. A song without arrangements
+    // first gets its default arrangement.
+    TScoreData *GetScoreData(int index);
+
+    // After a song was read: every part links its notes to their attributes again.
+    void RefreshNoteLinks();
+    // After a song was read: the resolution's shortest note from NotenMin
+    // (1 eighth, 2 sixteenth, 3 thirty-second, 7 eighth triplet, 8 sixteenth
+    // triplet; other codes leave it).
+    void ApplyMinNoteLength() const;
+    // The texts as the lines of a memo. wordMode: every text up to its first
+    // "@" and a blank on one line; otherwise a text starting with a carriage
+    // return ends a line and the others join with their syllable dash
+    // removed. Each text's Pos becomes where it starts in the memo (a line
+    // break counts two characters).
+    static std::vector<std::string> LyricsToMemo(TStrCounterColl &texts, bool wordMode);
 
     std::string SongName;
     uint8_t BeatStyle = 2;
