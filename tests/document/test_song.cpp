@@ -134,6 +134,25 @@ TEST(Song, SoloAndItsEnd)
     EXPECT_FALSE(song.EndSolo(true));
 }
 
+TEST(Song, EndSoloTellsWhetherMoreThanOneFlagWasCleared)
+{
+    struct Case { const char *what; std::vector<std::pair<int, uint8_t>> conditions; bool clearBoost, result; };
+    const Case cases[] = {
+        {"nothing set", {}, true, false},
+        {"one solo flag", {{5, NTC_SoloHide}}, false, false},
+        {"two solo flags", {{5, NTC_SoloHide}, {6, NTC_SoloHide}}, false, true},
+        {"a solo and a boost flag", {{5, NTC_SoloHide | NTC_BoostTrack}}, true, true},
+        {"a boost flag kept", {{5, NTC_SoloHide | NTC_BoostTrack}}, false, false},
+    };
+    for (const Case &c : cases) {
+        TTapeSong song("s");
+        for (const auto &[track, condition] : c.conditions)
+            song.Track(track)->Condition = condition;
+        EXPECT_EQ(song.EndSolo(c.clearBoost), c.result) << c.what;
+        EXPECT_EQ(song.Track(5)->Condition & NTC_SoloHide, 0) << c.what;
+    }
+}
+
 TEST(Song, PercentagesRoundHalvesToEven)
 {
     struct Case { uint8_t value; int32_t p1, p2; uint8_t result; };
