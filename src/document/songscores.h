@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TGripGrid;
+class TLayoutPresetFile;
 class TPart;
 class TStrCounterColl;
 class TTapeSong;
@@ -21,6 +23,9 @@ struct TPrintInfos;
 struct TSongScoreDefaults {
     int32_t yFirst = 85, yNext = 140, ySec = 160, yText = 100, yChord = 25;
     bool Lyrics = true, Chords = true, Strophen = false;
+    // The presets whose standard layout a new score takes; none keeps the
+    // settings defaults.
+    TLayoutPresetFile *Presets = nullptr;
     static TSongScoreDefaults FromPrintInfos(const TPrintInfos &infos);
 };
 
@@ -81,3 +86,42 @@ void DetectBrindoSong(TTapeSong &song);
 // song has no score arrangement 0.
 TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangements, TPendingTracks &pending,
                                   const TSongScoreDefaults &defaults);
+
+// ---- The same on the song's own arrangements, working score and pending flags ----
+
+// Arrangement (workingScore false): arrangement 0 updated with the pending
+// tracks, or the default arrangement built and appended when the song has
+// none; nullptr when arrangement 0 is no score. Working score: WorkScore,
+// built from the tracks (or their "$TS:" list) when missing. A "$TS:" item
+// that is no number throws EConvertError, one outside 1..64 ERangeError.
+TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreDefaults &defaults);
+bool AnyPendingUnprinted(const TTapeSong &song);
+void ClearPendingUnprinted(TTapeSong &song);
+// Nothing without a working score.
+void ApplyScoreTrackSettings(TTapeSong &song, bool lineEditor);
+TScoreData *UpdateArrangementZero(TTapeSong &song, const TSongScoreDefaults &defaults);
+
+// ---- Chord sheets for the Brindo service ----
+
+// The web address the Brindo layout prints in its footer.
+extern const char *const BrindoServiceAddress;
+// Arrangement 0's print track of the track becomes a chord-sheet staff (the
+// Brindo note map) and the chords played on MIDI channel index 1 become
+// lyric texts of the track's parts. Nothing without the map (in
+// NoteMapLibrary), the print track or a source track.
+void BrindoChordTexts(TTapeSong &song, int trackNr);
+// The same on the given score's print track.
+void BrindoChordTexts(TTapeSong &song, TScoreData &score, int trackNr);
+// Landscape page and the fonts, sizes and footer of a chord sheet.
+void BrindoLayout(TScoreData &score);
+
+// ---- Lyrics as running text ----
+
+struct TLyricMemo {
+    std::vector<std::string> Lines;
+};
+// oneLine: every entry's text before "@" and a blank on one line, each
+// entry's Pos set to the character position it starts at. Otherwise an
+// entry starting with a carriage return ends a line, the others are joined
+// with their syllable dash normalised.
+TLyricMemo LyricsToMemo(TStrCounterColl &list, bool oneLine);
