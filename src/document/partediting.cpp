@@ -181,7 +181,8 @@ void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, 
     clip.MidiChannel = track->MidiChannel;
     clip.HdrVolume = track->HdrVolume;
     clip.TrackName = track->TrackName;
-    *clip.InstrDef = *track->InstrDef;
+    if (track->InstrDef)
+        *clip.InstrDef = *track->InstrDef;
     const bool texts = options.Texts && (options.TextMode == 0 || (options.TextMode >= 2 && options.TextMode <= 7));
     TByteTable allStatuses;
     allStatuses.fill(1);

@@ -1,7 +1,9 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
 
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/globals.h"
 #include "layout/printsection.h"
 #include "layout/scorepresets.h"
 #include "notation/chords.h"
@@ -204,11 +206,11 @@ void TakeTrackOffsetsAsLineEditorOffsets(TPrintTrackObject &p)
     p.LeyChord = p.yChord;
 }
 
-TPrintTrackObject &AddTrackWithOwnOffsets(TScoreData &score, const TTrackHeader &track,
+TPrintTrackObject &AddTrackWithOwnOffsets(TScoreData &score, const TTrackHeader &track, bool brindoSong,
                                           const TSongScoreDefaults &defaults)
 {
     TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, track.yFirst, track.yChord, track.yText,
-                                         track.ySec, track.yNext, false, defaults);
+                                         track.ySec, track.yNext, brindoSong, defaults);
     p.KeyType = track.KeyTyp;
     p.Transpose = track.Transpose;
     p.SplitKey = track.SplitKey;
@@ -228,7 +230,7 @@ void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreD
             if ((track.Condition & NTC_None) != 0 || (t == 1 && track.Parts->Count() == 0))
                 continue;
             track.ShowInMainScore = true;
-            TPrintTrackObject &p = AddTrackWithOwnOffsets(score, track, defaults);
+            TPrintTrackObject &p = AddTrackWithOwnOffsets(score, track, song.BrindoSong, defaults);
             TakeTrackOffsetsAsLineEditorOffsets(p);
             p.Lyrics = p.Chords = p.GitCH = false;
             p.ShowNoteSymb = 0;
@@ -243,7 +245,7 @@ void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreD
     }
     for (int t : TrackListNumbers(listText)) {
         TTrackHeader &track = *song.Track(t);
-        TPrintTrackObject &p = AddTrackWithOwnOffsets(score, track, defaults);
+        TPrintTrackObject &p = AddTrackWithOwnOffsets(score, track, song.BrindoSong, defaults);
         p.Chords = track.ChordsOn;
         p.Lyrics = track.LyricsOn;
         p.GitCH = track.GitiChordsOn;
@@ -441,6 +443,29 @@ void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH
         if (grip)
             entry.SetText(name + "@" + grip->GripCode());
     }
+}
+
+bool AttachChordGrips(TTapeSong &song, bool showH)
+{
+    const std::string defaultGuitar = DataFolder + "GitLib.glb";
+    std::string guitar = defaultGuitar, ukulele = DataFolder + "Ukulele.glb";
+    bool useUkulele = false;
+    if (SettingsFile) {
+        guitar = SettingsFile->GetString(1443, guitar);
+        ukulele = SettingsFile->GetString(1447, ukulele);
+        useUkulele = SettingsFile->GetInteger(1451, 0) == 1;
+    }
+    const std::string file = GripLibraryFile(guitar, ukulele, useUkulele, defaultGuitar);
+    if (file.empty())
+        return false;
+    TGripGrid grid;
+    std::string problem;
+    const bool loaded = LoadGripLibrary(file, grid, &problem);
+    if (!loaded || !problem.empty())
+        throw EReadError(problem.empty() ? file : problem);
+    song.Modified = true;
+    AttachChordGrips(song.ChordList, grid, showH);
+    return true;
 }
 
 bool AnyPendingUnprinted(const TRegisterCollection &arrangements, const TPendingTracks &pending)

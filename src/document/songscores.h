@@ -60,6 +60,11 @@ std::string GripLibraryFile(const std::string &guitarFile, const std::string &uk
 // Every parsable chord text becomes name + "@" + the grip code of the best
 // grip of the grid for it.
 void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH);
+// The same on the song's chord list with the grip library the settings
+// choose (guitar or ukulele, falling back to the data folder's guitar
+// file); false, nothing changed, when there is no grip file. A file that
+// cannot be read throws EReadError and leaves the chords as they were.
+bool AttachChordGrips(TTapeSong &song, bool showH);
 
 // The tracks' pending flags (editing sets one on a track whose notes should
 // be added to the score), index 0 for track 1.

@@ -2,6 +2,9 @@
 // its chord texts and attaching grips to them.
 #include "document/songscores.h"
 #include "foundation/errors.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "layout/layoutpresets.h"
 #include "layout/printsection.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
@@ -462,6 +465,7 @@ TEST(SongScores, WorkingScoreFollowsTheTrackListText)
     lead.ShowNoteType = 2;
     lead.SmallNoten = true;
     lead.SplitKey = 60;
+    lead.Transpose = 5;   // kept, as the text writer stores it in the header
     ShownTrack(song, 5, "Not listed", 1, 0, 4, 60, 72);
     AddMetaText(song, "$TS:64,3,,5,");
 
@@ -482,6 +486,7 @@ TEST(SongScores, WorkingScoreFollowsTheTrackListText)
     EXPECT_EQ(l.ShowNoteSymb, 2);
     EXPECT_TRUE(l.SmallNote);
     EXPECT_EQ(l.SplitKey, 60);
+    EXPECT_EQ(l.Transpose, 5);
     EXPECT_EQ(score.FieldList->Range(0)->BarNum, 20);
 }
 
@@ -601,4 +606,64 @@ TEST(SongScores, LyricsToMemo)
 
     TStrCounterColl empty;
     EXPECT_EQ(LyricsToMemo(empty, false).Lines, std::vector<std::string>{""});
+}
+
+TEST(SongScores, AttachChordGripsFromTheDataFolderLibrary)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "sonavia_song_grips";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string savedFolder = DataFolder;
+    auto savedSettings = std::move(SettingsFile);
+    DataFolder = folder.string() + "/";
+
+    TTapeSong song("grips");
+    song.ChordList.AddText(0, 0, "Am", false);
+    song.ChordList.AddText(384, 0, "???", false);
+    EXPECT_FALSE(AttachChordGrips(song, true));   // no library at all
+    EXPECT_FALSE(song.Modified);
+
+    const std::string library = (folder / "GitLib.glb").string();
+    std::filesystem::copy_file(
+        (std::filesystem::path(SONAVIA_TEST_DATA) / "../../../data/GitLib.glb").lexically_normal(), library);
+    EXPECT_TRUE(AttachChordGrips(song, true));
+    EXPECT_TRUE(song.Modified);
+    EXPECT_EQ(song.ChordList.Entry(0)->GetText().rfind("Am@", 0), 0u);
+    EXPECT_GT(song.ChordList.Entry(0)->GetText().size(), 3u);
+    EXPECT_EQ(song.ChordList.Entry(1)->GetText(), "???");
+
+    // A damaged library changes nothing.
+    std::filesystem::resize_file(library, 40);
+    TTapeSong damaged("damaged");
+    damaged.ChordList.AddText(0, 0, "Am", false);
+    EXPECT_THROW(AttachChordGrips(damaged, true), EReadError);
+    EXPECT_EQ(damaged.ChordList.Entry(0)->GetText(), "Am");
+    EXPECT_FALSE(damaged.Modified);
+
+    DataFolder = savedFolder;
+    SettingsFile = std::move(savedSettings);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SongScores, ANewScoreTakesTheStandardPresetAndTheSongTempo)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "sonavia_song_presets";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Layout.ini") << "[Standard Layout]\n  Titel.Comment1=[=120\n  Titel.Comment2=Tempo:\n"
+                                         << "  Titel.Comment3=Words and Music\n[]\n";
+    TConfigFile settings("", 0);
+    TLayoutPresetFile presets(folder.string() + "/", settings);
+    TSongScoreDefaults defaults;
+    defaults.Presets = &presets;
+
+    TTapeSong song("/songs/Slow.sng");
+    song.GlobalCtrlColl.AddTempo(0, 96);
+    TScoreData &score = *BuildScoreData(song, false, defaults);
+    EXPECT_EQ(song.MasterTempo, 96);
+    EXPECT_EQ(score.PrintSection->Ti1, "Slow");
+    EXPECT_EQ(score.PrintSection->TeL1, "[=96");
+    EXPECT_EQ(score.PrintSection->TeL2, "Tempo:");
+    EXPECT_EQ(score.PrintSection->TeR1, "Words and Music");
+    std::filesystem::remove_all(folder);
 }
