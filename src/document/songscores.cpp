@@ -370,7 +370,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         endBar = LastPartEndBar(track);
     }
 
-    if (kind != TScoreKind::BrindoArrangement)
+    if (!song.BrindoSong)
         score->SetNoteSizeForTrackCount();
     endBar = std::max<int32_t>(endBar, 10);
     score->FieldList->AddBars(0, endBar);

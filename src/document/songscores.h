@@ -1,6 +1,8 @@
 #pragma once
-// How a song builds its default score arrangement from its tracks, and the
-// operations on its chord texts: transposing them and attaching grips.
+// How a song builds its default score arrangement and its working score from
+// its tracks, hands print settings back to the track headers, prints a
+// chord sheet for the Brindo service, and the operations on its chord and
+// lyric texts: transposing chords, attaching grips, lyrics as running text.
 #include "document/arrangement.h"
 #include "layout/printtrack.h"
 
@@ -38,9 +40,10 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
 // Staff type and offsets from the part's key range; false without notes.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
 
-// Builds the default arrangement "Arrange" from the song's tracks, appends it
-// to the list and returns its score. fileName: the song file, whose name
-// without folder and extension becomes the first title.
+// Builds the default arrangement "Arrange" from the song's tracks (a chord
+// sheet for a Brindo song), appends it to the list and returns its score.
+// fileName: the song file, whose name without folder and extension becomes
+// the first title.
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
                                     const TSongScoreDefaults &defaults);
 
