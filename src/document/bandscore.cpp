@@ -11,18 +11,22 @@
 
 namespace {
 
-// Symbol codes of the band marks.
-enum : uint8_t {
-    scIntro = 128,
-    scPartStart = 129,
-    scLineBreak = 130,
-    scRepeatBegin = 126,
-    scFirstEnding = 132,
-    scCoda = 101,
-    scFine = 131,
-    scRepeatEnd = 127,
-    scAlCoda = 106,
+// The symbol of each band mark, in the order they are added; a mark with a
+// line break first puts symbol 130 on the tick before the bar.
+struct TBandMarkSymbol {
+    bool AtEnd;
+    uint8_t Mark;
+    uint8_t Code;
+    bool BreakBefore;
 };
+
+constexpr TBandMarkSymbol BandMarkSymbols[] = {
+    {false, TBandBar::bmIntro, 128, false},       {false, TBandBar::bmPartStart, 129, true},
+    {false, TBandBar::bmRepeatBegin, 126, false}, {false, TBandBar::bmFirstEnding, 132, false},
+    {false, TBandBar::bmCoda, 101, true},         {true, TBandBar::bmFine, 131, false},
+    {true, TBandBar::bmRepeatEnd, 127, false},    {true, TBandBar::bmAlCoda, 106, false},
+};
+constexpr uint8_t LineBreakSymbol = 130;
 
 constexpr int32_t BandSymbolWidth = 10;
 constexpr int32_t BandSymbolVal2 = 16;
@@ -46,32 +50,16 @@ const std::string *ChordTextAt(const TStrCounterColl &chords, int32_t tick)
 
 } // namespace
 
-void AddBandBarToScore(TScoreData &score, const TBandBar &bar, int32_t startTick, int numerator)
+void AddBandBarToScore(TScoreData &score, const TBandBar &bar, int32_t startTick, int32_t barLength, int numerator)
 {
-    const int32_t end = AddTicks(startTick, int64_t(numerator) * TickerResolution.PPQ - 1);
-    const bool hasTickBefore = startTick > 0;
-    if (bar.StartMarks & 1)
-        AddMark(score, startTick, scIntro);
-    if (bar.StartMarks & 4) {
-        if (hasTickBefore)
-            AddMark(score, startTick - 1, scLineBreak);
-        AddMark(score, startTick, scPartStart);
+    const int32_t end = AddTicks(startTick, int64_t(barLength) - 1);
+    for (const TBandMarkSymbol &m : BandMarkSymbols) {
+        if (((m.AtEnd ? bar.EndMarks : bar.StartMarks) & m.Mark) == 0)
+            continue;
+        if (m.BreakBefore && startTick > 0)
+            AddMark(score, startTick - 1, LineBreakSymbol);
+        AddMark(score, m.AtEnd ? end : startTick, m.Code);
     }
-    if (bar.StartMarks & 2)
-        AddMark(score, startTick, scRepeatBegin);
-    if (bar.StartMarks & 8)
-        AddMark(score, startTick, scFirstEnding);
-    if (bar.StartMarks & 16) {
-        if (hasTickBefore)
-            AddMark(score, startTick - 1, scLineBreak);
-        AddMark(score, startTick, scCoda);
-    }
-    if (bar.EndMarks & 1)
-        AddMark(score, end, scFine);
-    if (bar.EndMarks & 2)
-        AddMark(score, end, scRepeatEnd);
-    if (bar.EndMarks & 4)
-        AddMark(score, end, scAlCoda);
     for (int slot = 1; slot <= std::min(numerator, 4); ++slot) {
         const std::string &text = bar.Chords[size_t(slot - 1)].ChordText;
         if (!text.empty())
@@ -135,7 +123,9 @@ void BuildBandScore(TTapeSong &song)
         uint16_t style = 0;
         int32_t start = 0;
         song.TaktArtList.BarInfo(n, style, start);
-        AddBandBarToScore(score, *band.Bar(n - 1), start, StyleNumerator(style));
+        const TTaktArtFeld *field = song.TaktArtList.FieldAtTick(start);
+        const int32_t length = field ? field->TicksPerBar : 0;
+        AddBandBarToScore(score, *band.Bar(n - 1), start, length, StyleNumerator(style));
     }
     score.FieldList->SetSingleRange(0, band.BarCount());
 }
@@ -164,7 +154,8 @@ void CreateBandScore(TTapeSong &song, const TSongScoreDefaults &defaults)
 
     const int32_t barLength = numerator * TickerResolution.PPQ;
     for (int n = 1; n <= band.BarCount(); ++n)
-        AddBandBarToScore(*score, *band.Bar(n - 1), AddTicks(0, int64_t(n - 1) * barLength), numerator);
+        AddBandBarToScore(*score, *band.Bar(n - 1), AddTicks(0, int64_t(n - 1) * barLength), barLength,
+                          numerator);
 
     section.FirstHH = 20;
     section.NotSize = 1.8;

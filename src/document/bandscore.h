@@ -9,10 +9,10 @@ class TScoreData;
 class TBandBar;
 struct TSongScoreDefaults;
 
-// The symbols of the band bar's marks and the texts of its chords, the bar
-// starting at the tick with the numerator's beats (quarters); a mark before
-// the bar goes one tick earlier unless the bar starts at 0.
-void AddBandBarToScore(TScoreData &score, const TBandBar &bar, int32_t startTick, int numerator);
+// The symbols of the band bar's marks and the texts of its chords (one a
+// quarter, up to the numerator's beats); a mark before the bar goes one tick
+// earlier unless the bar starts at 0, a mark at its end on its last tick.
+void AddBandBarToScore(TScoreData &score, const TBandBar &bar, int32_t startTick, int32_t barLength, int numerator);
 
 // Fills the band song's bars (created when missing; emptied first with
 // clear) with the chords of the song's chord list on the beats, up to two

@@ -105,6 +105,16 @@ TEST(BandScore, MarksBecomeSymbols)
         ASSERT_EQ(song.BandScore->FieldList->Count(), 1);
         EXPECT_EQ(song.BandScore->FieldList->Range(0)->BarNum, TBandSong::NewBarCount);
     }
+    // The last tick of a 6/8 bar.
+    TTapeSong eighths("eighths");
+    eighths.TaktArtList.SetSignatureAt(0, MakeFieldStyle(6, 8));
+    eighths.BandScore = std::make_unique<TScoreData>(rkScore);
+    eighths.BandSong = std::make_unique<TBandSong>(0);
+    eighths.BandSong->Bar(0)->StartMarks = 0;
+    eighths.BandSong->Bar(0)->EndMarks = 2;
+    BuildBandScore(eighths);
+    EXPECT_EQ(SymbolsOf(*eighths.BandScore), (Symbols{{287, 127}}));
+
     // A mark before the first bar stays at its start.
     TTapeSong song("first");
     song.BandScore = std::make_unique<TScoreData>(rkScore);
