@@ -395,7 +395,13 @@ TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreD
     if (workingScore) {
         if (!song.WorkScore) {
             TScoreData *built = nullptr;
-            BuildNewScore(song, TScoreKind::WorkingScore, song.SongName, defaults, built);
+            try {
+                BuildNewScore(song, TScoreKind::WorkingScore, song.SongName, defaults, built);
+            } catch (...) {
+                // A failed build leaves no half-built working score behind.
+                song.WorkScore.reset();
+                throw;
+            }
         }
         return song.WorkScore.get();
     }

@@ -503,6 +503,7 @@ TEST(SongScores, ABadTrackListTextEndsTheBuild)
             EXPECT_THROW(BuildScoreData(song, true, {}), EConvertError) << c.text;
         else
             EXPECT_THROW(BuildScoreData(song, true, {}), ERangeError) << c.text;
+        EXPECT_FALSE(song.WorkScore) << c.text;
     }
 }
 
