@@ -3,9 +3,7 @@
 #include "document/song.h"
 
 #include "document/rangeclips.h"
-#include "foundation/configfile.h"
 #include "foundation/errors.h"
-#include "foundation/globals.h"
 #include "foundation/tickresolution.h"
 #include "song/document/clips.h"
 #include "song/partkinds.h"
@@ -53,25 +51,13 @@ void MergeMoved(TMidiCounterColl &source, TMidiCounterColl &destination, int32_t
     }
 }
 
-bool BoolSetting(int32_t id, bool fallback)
-{
-    return SettingsFile ? SettingsFile->GetBoolean(id, fallback) : fallback;
-}
-
-int32_t IntSetting(int32_t id, int32_t fallback)
-{
-    return SettingsFile ? SettingsFile->GetInteger(id, fallback) : fallback;
-}
-
-constexpr int OneTrackCopyMode = 18;
-
 TRangeCopyOptions PartClipOptions(int copyMode, bool settingsFlag)
 {
-    const bool oneTrack = copyMode == OneTrackCopyMode && settingsFlag;
+    const TRangeCopySettings settings = TRangeCopySettings::ForMode(settingsFlag ? copyMode : 0);
     TRangeCopyOptions options;
-    options.Notes = settingsFlag ? BoolSetting(oneTrack ? 7140 : 7100, true) : true;
-    options.Texts = BoolSetting(oneTrack ? 7143 : 7103, true);
-    options.TextMode = IntSetting(oneTrack ? 7144 : 7104, oneTrack ? 2 : 0);
+    options.Notes = settingsFlag ? settings.Notes : true;
+    options.Texts = settings.Texts;
+    options.TextMode = settings.TextMode;
     return options;
 }
 
@@ -216,43 +202,6 @@ void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, 
     clip.ClipLength = clip.ContentCount() > 0 || !clip.Sysex->Empty() ? to - from : 0;
 }
 
-TRangeCopySettings TRangeCopySettings::ForMode(int copyMode)
-{
-    const bool oneTrack = copyMode == OneTrackCopyMode;
-    TRangeCopySettings settings;
-    settings.Notes = BoolSetting(oneTrack ? 7140 : 7100, true);
-    settings.Symbols = BoolSetting(oneTrack ? 7141 : 7101, true);
-    settings.Chords = BoolSetting(oneTrack ? 7142 : 7102, true);
-    settings.Texts = BoolSetting(oneTrack ? 7143 : 7103, true);
-    settings.TextMode = IntSetting(oneTrack ? 7144 : 7104, oneTrack ? 2 : 0);
-    settings.PrintTexts = BoolSetting(oneTrack ? 7146 : 7106, true);
-    return settings;
-}
-
-TBarCopySettings TBarCopySettings::Read()
-{
-    TBarCopySettings settings;
-    settings.Parts = BoolSetting(7110, true);
-    settings.Karaoke = BoolSetting(7111, true);
-    settings.Chords = BoolSetting(7112, true);
-    settings.Metas = BoolSetting(7113, true);
-    settings.Sysex = BoolSetting(7114, true);
-    settings.GlobalCtrls = BoolSetting(7115, true);
-    settings.Keys = BoolSetting(7116, true);
-    settings.TextMode = IntSetting(7104, 0);
-    return settings;
-}
-
-int PrintTrackClipCount(const TTapeClip &clip)
-{
-    return clip.OtherList.Count();
-}
-
-const TPrintTrackRangeClip &PrintTrackClipAt(const TTapeClip &clip, int index)
-{
-    return *clip.OtherList.ItemAs<TPrintTrackRangeClip>(index);
-}
-
 void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, int copyMode, bool settingsFlag,
                                          TPartClip &clip) const
 {
@@ -300,7 +249,7 @@ void TTapeSong::CopyTrackRangeToClip(int trackNr, int32_t from, int32_t to, int 
             KaraokeList.CopyRange(from, to, 0, clip.KaraokeTexts);
         if (settings.Chords)
             ChordList.CopyRange(from, to, 0, clip.ChordTexts);
-        if (BoolSetting(7141, true))
+        if (settings.ScoreSymbols)
             score->GlobalGraficList->CopyRangeTo(from, to, clip.Symbols);
     }
     partClip.Used = true;

@@ -25,6 +25,7 @@ struct TRangeCopySettings {
     bool Texts = true;       // lyric and karaoke texts
     int32_t TextMode = 0;    // 0 all, 2..7 one kind
     bool PrintTexts = true;  // the print track's free texts
+    bool ScoreSymbols = true;   // the score's own symbols, in every mode
     static TRangeCopySettings ForMode(int copyMode);
 };
 

@@ -1,5 +1,7 @@
 // Splitting, joining, growing and shrinking parts of a song.
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/globals.h"
 #include "song/document/clips.h"
 #include "document/song.h"
 #include "document/rangeclips.h"
@@ -373,6 +375,56 @@ TEST(PartMoves, SongSysexMovesIntoTheLastTrackWithParts)
     empty.MoveSongSysexToPart();
     for (int t = 1; t <= 64; ++t)
         EXPECT_EQ(empty.Track(t)->Parts->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program settings for the test's lifetime.
+struct SettingsScope {
+    SettingsScope() : saved(std::move(SettingsFile)) { SettingsFile = std::make_unique<TConfigFile>("", 0); }
+    ~SettingsScope() { SettingsFile = std::move(saved); }
+    std::unique_ptr<TConfigFile> saved;
+};
+
+TEST(SongBarCopies, TheCopyModeChoosesTheSettings)
+{
+    SettingsScope scope;
+    SettingsFile->SetBoolean(7102, false);   // chords, several tracks
+    SettingsFile->SetBoolean(7141, false);   // symbols, one track; the score's symbols in every mode
+    SettingsFile->SetInteger(7144, 0);
+    SettingsFile->SetBoolean(7110, false);   // no parts in a song bar copy
+
+    TTapeSong song("s");
+    TrackWithParts(song, 2, {{0, 4}});
+    song.ChordList.AddText(10, 0, "C", false);
+    song.KaraokeList.AddText(10, 0, "la", false);
+    TScoreData score(rkScore);
+    score.GlobalGraficList->AddSymbol(10, 0, 0, 65, 0, 10, 0, 0, nullptr);
+    TPrintTrackObject printTrack(nullptr, 0, 85, 140, 160, 100, 25);
+    printTrack.TrackGraficList->AddSymbol(10, 0, 0, 65, 0, 10, 0, 0, nullptr);
+
+    struct Case {
+        int mode;
+        int chords, karaoke, scoreSymbols, trackSymbols;
+    } cases[] = {{0, 0, 1, 0, 1}, {18, 1, 1, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TTapeClip clip(64);
+        song.CopyTrackRangeToClip(2, 0, 384, c.mode, &printTrack, &score, clip);
+        EXPECT_EQ(clip.ChordTexts.Count(), c.chords);
+        EXPECT_EQ(clip.KaraokeTexts.Count(), c.karaoke);
+        EXPECT_EQ(clip.Symbols.Count(), c.scoreSymbols);
+        EXPECT_EQ(PrintTrackClipAt(clip, 0).Clip.Symbols->Count(), c.trackSymbols);
+    }
+
+    song.Track(2)->Parts->Part(0)->Notes->AddMsg(0, 0x90, 60, 100, 0, nullptr);
+    song.Track(2)->Parts->Part(0)->Notes->AddMsg(50, 0x80, 60, 0, 0, nullptr);
+    TTapeClip clip(64);
+    song.CopyBarsToClip(1, 1, 0, false, clip);
+    EXPECT_TRUE(clip.PartClip(1)->Notes->Empty());
+    EXPECT_EQ(clip.ChordTexts.Count(), 1);   // the song bar copy has its own chord switch
 }
 
 } // namespace
