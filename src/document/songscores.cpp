@@ -322,8 +322,9 @@ void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefault
     }
 }
 
+// The new score; a working score goes into the song at once (the result is then empty).
 std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, const std::string &fileName,
-                                          const TSongScoreDefaults &defaults, TScoreData *&workScore)
+                                          const TSongScoreDefaults &defaults)
 {
     auto created = std::make_unique<TScoreData>(rkScore);
     TScoreData *score = created.get();
@@ -334,10 +335,8 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
     score->PrintSection->Ti1 = std::filesystem::path(fileName).stem().string();
     song.MasterTempo = song.TempoAt(0);
     score->PrintSection->InsertTempo(song.MasterTempo);
-    if (kind == TScoreKind::WorkingScore) {
+    if (kind == TScoreKind::WorkingScore)
         song.WorkScore = std::move(created);
-        workScore = score;
-    }
 
     int32_t endBar = 0;
     switch (kind) {
@@ -382,9 +381,8 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
                                     const TSongScoreDefaults &defaults)
 {
-    TScoreData *unused = nullptr;
     auto score = BuildNewScore(song, song.BrindoSong ? TScoreKind::BrindoArrangement : TScoreKind::Arrangement,
-                               fileName, defaults, unused);
+                               fileName, defaults);
     TScoreData &result = *score;
     arrangements.Add(std::make_unique<TRegisterObject>("Arrange", std::move(score), rkScore));
     return result;
@@ -394,9 +392,8 @@ TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreD
 {
     if (workingScore) {
         if (!song.WorkScore) {
-            TScoreData *built = nullptr;
             try {
-                BuildNewScore(song, TScoreKind::WorkingScore, song.SongName, defaults, built);
+                BuildNewScore(song, TScoreKind::WorkingScore, song.SongName, defaults);
             } catch (...) {
                 // A failed build leaves no half-built working score behind.
                 song.WorkScore.reset();
