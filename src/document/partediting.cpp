@@ -170,8 +170,7 @@ void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, 
     if (track->InstrDef)
         *clip.InstrDef = *track->InstrDef;
     const bool texts = options.Texts && (options.TextMode == 0 || (options.TextMode >= 2 && options.TextMode <= 7));
-    TByteTable allStatuses;
-    allStatuses.fill(1);
+    const TByteTable allStatuses = AllStatuses();
     for (int i = 0; i < track->Parts->Count(); ++i) {
         const TPart &p = *track->Parts->Part(i);
         if (p.PartEnd < from || p.PartStart >= to)
