@@ -24,6 +24,7 @@
 
 class TInstrLib;
 class TPartClip;
+class TTapeClip;
 
 // What a track range copy takes (the edit commands fill it from the copy settings).
 struct TRangeCopyOptions {
@@ -106,6 +107,50 @@ public:
     // to from (the caller empties the clip first).
     void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, const TRangeCopyOptions &options,
                                   TPartClip &clip) const;
+    // The same with the copy settings of the mode (copy mode 18 takes the
+    // one-track settings when settingsFlag is set).
+    void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, int copyMode, bool settingsFlag,
+                                  TPartClip &clip) const;
+    // Appends a print-track clip with the print track's symbols and texts in
+    // [from, to), relative to from.
+    void CopyPrintTrackRange(int32_t from, int32_t to, int copyMode, const TPrintTrackObject &printTrack,
+                             TTapeClip &clip) const;
+    // Bars firstBar .. firstBar + barCount - 1 (from 1) of every print track of
+    // the score and the score's own symbols there.
+    void CopyArrangementRange(int32_t firstBar, int32_t barCount, int copyMode, const TScoreData &score,
+                              TTapeClip &clip);
+    // One track's range into its part clip, with the print track's symbols and
+    // texts and, with a score, the song's karaoke and chord texts and the
+    // score's own symbols there. Throws ERangeError outside tracks 1..64.
+    void CopyTrackRangeToClip(int trackNr, int32_t from, int32_t to, int copyMode, const TPrintTrackObject *printTrack,
+                              const TScoreData *score, TTapeClip &clip) const;
+    // Empties the clip and copies bars firstBar .. firstBar + barCount - 1
+    // (from 1) of the whole song into it, as the song bar copy settings choose.
+    void CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag, TTapeClip &clip);
+
+    // The part of the track that holds the part's bars moved by barDelta;
+    // nullptr when none does or outside tracks 1..64.
+    TPart *PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const;
+    // The part's bars moved by barDelta are free in the track (selected parts
+    // do not count with ignoreSelected); false outside tracks 1..64.
+    bool PartFitsInTrack(const TPart &part, int trackNr, bool ignoreSelected, int32_t barDelta) const;
+    // count: the selected parts of the used tracks. True when every one, moved
+    // by the deltas, lies inside one part of its target track.
+    bool AllSelectedPartsCovered(int trackDelta, int32_t barDelta, int &count) const;
+    // True when some selected part does not fit at its moved place.
+    bool AnySelectedPartBlocked(int trackDelta, int32_t barDelta, bool ignoreSelected, int &count) const;
+    // True when the next part limits some selected part below the bars asked for.
+    bool AnySelectedPartExtensionLimited(int32_t bars, int &count);
+    // True when some selected part cannot lose the bars: it is not longer than
+    // them, or its content reaches into them.
+    bool AnySelectedPartTooShort(int32_t bars, int &count) const;
+    // After a MIDI file import: the song's system exclusive messages become
+    // the sysex list of the first part of the last track with parts (a part
+    // "SysexMSG" from tick 0 is inserted before it when it starts later).
+    void MoveSongSysexToPart();
+
+    // The tracks whose notes editing asked to add to the score (index 0 for track 1).
+    std::array<bool, TrackCount> ScorePending{};
 
     // After a load: every track's instrument resolves in the library (drum
     // channels to a drum family, others to a melodic instrument), with the
