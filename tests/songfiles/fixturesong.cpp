@@ -6,6 +6,7 @@
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "document/songscores.h"
+#include "foundation/tickresolution.h"
 #include "song/partkinds.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,8 @@ void FillDrumTrack(TTapeSong &song)
 
 std::unique_ptr<TTapeSong> BuildFixtureSong(const std::string &name)
 {
+    // The song's time map is built before the song sets the resolution.
+    TickerResolution.SetPPQ(96);
     auto song = std::make_unique<TTapeSong>(name);
     TTapeSong &s = *song;
     s.MasterTempo = 132;

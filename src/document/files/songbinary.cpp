@@ -133,6 +133,16 @@ void FinishBinarySong(TTapeSong &song, int32_t saveFormat)
     song.SaveFormat = saveFormat;
 }
 
+// The older layouts know only 96 ticks per quarter. The time map's ticks
+// are computed for it, whatever resolution the program works at; the
+// program's resolution stays as it is.
+void TakeOldResolution(TTapeSong &song)
+{
+    song.ppQTickerRes = 96;
+    song.SwingType = 0;
+    song.TaktArtList.RecalcTicks(96);
+}
+
 // The three bytes, the key map and the tempo map.
 void ReadSongTail(ValueReader &reader, TTapeSong &song)
 {
@@ -275,8 +285,7 @@ std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader)
     ReadSongTail(reader, *song);
     TakeMarkers3(song->ArrangeList);
     song->MetaEvents.RemoveControlTexts();
-    song->ppQTickerRes = 96;
-    song->SwingType = 0;
+    TakeOldResolution(*song);
     FinishBinarySong(*song, 3);
     return song;
 }
@@ -320,8 +329,7 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
         song->TuneList.SetFirstKey(key);
     if (v >= 4)
         TakeMarkers12(*song);
-    song->ppQTickerRes = 96;
-    song->SwingType = 0;
+    TakeOldResolution(*song);
     FinishBinarySong(*song, 2);
     return song;
 }
