@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
+#include "song/events/inlinecodes.h"
 
 #include <QDir>
 
@@ -63,6 +64,29 @@ TEST(SongSaving, ASongTheBinaryFormCannotHoldIsNotSavedAndTheOldFileStays)
     std::unique_ptr<TTapeSong> read;
     ASSERT_TRUE(OpenSongFile(path, read, false));
     EXPECT_EQ(read->KaraokeList.Count(), 70002) << "the text form holds it whole";
+}
+
+TEST(SongSaving, ALyricWhoseVerseTheBinaryFormWouldLoseStopsTheBinarySave)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    song->Track(2)->Parts->Part(0)->Lyrics->AddText(200, 3, BuildFontCode("la", 1, true, false, false, false, 8, "Arial"),
+                                                    false);
+    const std::string path = folder.Path("song.tsn");
+    PutFileBytes(path, "old contents");
+    try {
+        SaveSongBinary(path, *song);
+        ADD_FAILURE() << "saved with the verse dropped";
+    } catch (const EWriteError &e) {
+        EXPECT_NE(std::string(e.what()).find("'la'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(FileBytes(path), "old contents");
+    SaveSongText(path, *song, 0);
+    std::unique_ptr<TTapeSong> read;
+    ASSERT_TRUE(OpenSongFile(path, read, false));
+    const TStrCounterColl &lyrics = *read->Track(2)->Parts->Part(0)->Lyrics;
+    ASSERT_EQ(lyrics.Count(), 3);
+    EXPECT_EQ(lyrics.Entry(2)->GetSuffixCode(), 3) << "the text form keeps it";
 }
 
 TEST(SongSaving, AFileThatCannotBeCreatedRaisesAWriteError)

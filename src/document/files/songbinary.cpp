@@ -9,6 +9,7 @@
 #include "foundation/recordtags.h"
 #include "foundation/tickresolution.h"
 #include "foundation/woxlist.h"
+#include "layout/printsection.h"
 #include "song/document/startglobals.h"
 
 #include <array>
@@ -224,6 +225,42 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     writer.WriteInt32Raw(song.MasterDelta);
 }
 
+// The record keeps a text entry's verse number as an "@" code behind its
+// text, which a text holding an "@" code of its own hides from the reader.
+bool VerseSurvives(const TStrCounter &entry)
+{
+    return entry.GetSuffixCode() == 0 || entry.GetText().find('@') == std::string::npos;
+}
+
+void CheckTexts(const TStrCounterColl &texts, const std::string &fileName)
+{
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &entry = *texts.Entry(i);
+        if (!VerseSurvives(entry))
+            throw EWriteError(fileName + ": Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
+                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
+                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
+    }
+}
+
+// Refuses a song the binary form would not hold whole, before anything is written.
+void CheckBinaryFormHolds(const TTapeSong &song, const std::string &fileName)
+{
+    CheckTexts(song.KaraokeList, fileName);
+    CheckTexts(song.ChordList, fileName);
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            CheckTexts(*track->Parts->Part(i)->Lyrics, fileName);
+    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
+        const TRegisterObject *entry = song.ArrangeList.Entry(i);
+        if (!entry->Score || !entry->Score->PrintSection || !entry->Score->PrintSection->PrintTrackList)
+            continue;
+        const TPrintTrackList &list = *entry->Score->PrintSection->PrintTrackList;
+        for (int k = 0; k < list.Count(); ++k)
+            CheckTexts(*list.Track(k)->FreeTrackTextList, fileName);
+    }
+}
+
 void MarkWritten(TTapeSong &song)
 {
     song.SaveFormat = 4;
@@ -338,6 +375,7 @@ void SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
     // The record is built in memory first: a song the binary form cannot
     // hold stops the save before the old file is touched.
+    CheckBinaryFormHolds(song, fileName);
     TMemoryStream bytes;
     try {
         ValueWriter writer(bytes, TFileFormat::Of(4));
