@@ -1,10 +1,19 @@
 #pragma once
 // Reading and writing whole songs: the entry point that opens any song file
 // (the text form or a binary form of any version) and the two writers.
+#include "foundation/fileformat.h"
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class TStream;
 class TTapeSong;
+class ValueReader;
+class ValueWriter;
+class TFileHeader;
 
 // Reads the song file at path into a new song. False and no song for a file
 // that is not a song file; a damaged file or one of an unknown version
@@ -17,3 +26,57 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
 void SaveSongText(const std::string &fileName, TTapeSong &song, int mode);
 // The binary form of header type 4. Atomic as SaveSongText.
 void SaveSongBinary(const std::string &fileName, TTapeSong &song);
+
+// ---- The text form ----
+
+inline constexpr uint8_t SongFileKind = 4;   // the file kind of a binary song file's header
+inline constexpr int32_t SongDataVersion = 7;
+inline constexpr int SongTemplateMode = 9;
+
+// Appends the song's text form. Takes the working score's print settings
+// into the track headers first.
+void WriteText(TTapeSong &song, std::vector<std::string> &lines);
+// Reads the file named by the song's SongName into the song (created empty
+// with that name); a missing file leaves the song as it is.
+void ReadSongText(TTapeSong &song);
+// The same from lines already loaded; path names the file in errors.
+void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, const std::string &path);
+// Applies one line of the data block.
+void ReadSongDataKey(TTapeSong &song, const std::string &line);
+// True when the song was read from a text file of a later data version.
+bool IsNewerVersion(const TTapeSong &song);
+// The name SaveSongText writes to: the extension replaced by the song's (or,
+// in mode 9, the template's).
+std::string SongTextFileName(const std::string &fileName, int mode);
+
+// ---- The binary forms ----
+
+// The record of header type 4 (the writer set up by its file header). Sets
+// SaveFormat 4 and clears Modified and BandModified.
+void WriteBinary(TTapeSong &song, ValueWriter &writer);
+// The song read from a record of header type 1 or 2, 3 or 4 (the reader's
+// layout set by the file header).
+std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader);
+std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader);
+std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader);
+// The conversions of files whose score data predates the current layout.
+void ConvertOldRepeatSymbols(TTapeSong &song);
+void ConvertOldVoices(TTapeSong &song);
+
+// ---- Version texts and work files ----
+
+std::string SongFileVersionLabel(const TFileHeader &header);
+// "Version 1" .. "Version 7" for a song file; empty for anything else.
+std::string SongFileVersionText(const std::string &fileName);
+// The label of a band-song file's header; empty for other names.
+std::string HeaderVersionText(const std::string &fileName);
+// For every work file whose song file exists: the song file's date and
+// time, "%" and its name. Empty when none qualifies.
+std::vector<std::string> ListWorkFileSources(const std::vector<std::string> &fileNames);
+
+// ---- Atomic writing ----
+
+// Writes the file through a temporary file beside it, renamed into place
+// once write returned; any error leaves the old file and raises EWriteError
+// naming the file.
+void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write);

@@ -1,0 +1,394 @@
+// The song's binary forms: the record of header type 4 (written and read)
+// and the older records of header types 1 and 2, and 3 (read).
+#include "document/files/songfile.h"
+
+#include "document/files/songload.h"
+#include "document/song.h"
+#include "document/songscores.h"
+#include "foundation/errors.h"
+#include "foundation/recordtags.h"
+#include "foundation/tickresolution.h"
+#include "foundation/woxlist.h"
+#include "layout/printsection.h"
+#include "song/document/startglobals.h"
+
+#include <array>
+
+namespace {
+
+constexpr int SongNameChars = 31;
+constexpr int32_t StoredTrackCount = 64;
+// A stored track holds at least its name, five bytes, an integer and its part list.
+constexpr int64_t MinTrackBytes = 12;
+
+TSongScoreDefaults ScoreDefaults() { return TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos); }
+
+// A song as the readers start it: not the empty song of the constructor but
+// the zero values of a record not yet read. The program-wide resolution is
+// left as it was; only the type-4 reader sets it.
+std::unique_ptr<TTapeSong> NewReadSong()
+{
+    const TTickerResolution resolution = TickerResolution;
+    auto song = std::make_unique<TTapeSong>(std::string());
+    TickerResolution = resolution;
+    song->DisplayTitle.clear();
+    song->MasterVolume = 0;
+    song->BeatStyle = 0;
+    return song;
+}
+
+std::string ReadSongName(ValueReader &reader)
+{
+    return ReadFormatString(reader, reader.Format().Versions[18], SongNameChars);
+}
+
+// The stored tracks become tracks firstNumber, firstNumber + 1, ...; those
+// beyond 64 are dropped, a track of type 4 becomes an empty track, and
+// numbers the file does not fill get empty tracks.
+void ReadTracks(ValueReader &reader, TTapeSong &song, int32_t count, int firstNumber)
+{
+    CheckItemCount(reader, count, MinTrackBytes);
+    std::array<bool, TTapeSong::TrackCount> filled{};
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<TTrackHeader> track = TTrackHeader::CreateFromReader(reader);
+        const int64_t number = int64_t(firstNumber) + i;
+        if (number > TTapeSong::TrackCount)
+            continue;
+        if (track->TrackType == 4)
+            track = std::make_unique<TTrackHeader>(uint8_t(number));
+        track->TrackNr = uint8_t(number);
+        song.Tracks[size_t(number - 1)] = std::move(track);
+        filled[size_t(number - 1)] = true;
+    }
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (!filled[size_t(t - 1)])
+            song.Tracks[size_t(t - 1)] = std::make_unique<TTrackHeader>(uint8_t(t));
+}
+
+void ReadArrangements(ValueReader &reader, TTapeSong &song)
+{
+    std::unique_ptr<TRegisterCollection> list = TRegisterCollection::CreateFromReader(reader);
+    song.ArrangeList.ClearItems();
+    while (list->Count() > 0)
+        song.ArrangeList.Add(list->Extract(0));
+}
+
+void TakeMarkers4(TRegisterCollection &list)
+{
+    std::string name;
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        TRegisterObject *entry = list.Entry(i);
+        if (entry->RegTyp == rkTape) {
+            list.DeleteItem(i);
+        } else if (entry->RegTyp == rkMarker && !entry->Score && i == 2) {
+            name = entry->Name;
+            list.DeleteItem(i);
+        } else if (i == 0 && entry->RegTyp == rkScore) {
+            entry->Name = name;
+        }
+    }
+}
+
+void TakeMarkers3(TRegisterCollection &list)
+{
+    if (list.Count() > 2 && list.Entry(1)->RegTyp == rkTape)
+        list.DeleteItem(1);
+    std::string name = "Main";
+    if (list.Count() > 1 && list.Entry(1)->RegTyp == rkMarker) {
+        name = list.Entry(1)->Name;
+        list.DeleteItem(1);
+    }
+    if (list.Count() > 0)
+        list.Entry(0)->Name = name;
+}
+
+void TakeMarkers12(TTapeSong &song)
+{
+    TRegisterCollection &list = song.ArrangeList;
+    for (int k = 0; k < 2 && list.Count() > 0; ++k) {
+        const uint8_t kind = list.Entry(0)->RegTyp;
+        if (kind != rkTape && kind != rkMarker)
+            break;
+        list.DeleteItem(0);
+    }
+    if (list.Count() == 0)
+        BuildDefaultArrangement(song, list, song.SongName, ScoreDefaults());
+    else
+        list.Entry(0)->Name = "Arrange";
+}
+
+// The common end of the three readers.
+void FinishBinarySong(TTapeSong &song, int32_t saveFormat)
+{
+    song.GlobalCtrlColl.DefaultTempo = song.MasterTempo;
+    song.MinBarCount = 820;
+    song.MinBarCount = song.BarCount();
+    song.SoloTrackNr = -1;
+    song.Modified = false;
+    song.BackupPending = true;
+    song.BandModified = false;
+    song.MixerCtrl = 255;
+    song.BrindoSong = false;
+    song.HasStyleSections = false;
+    ApplyMinNoteLength(song.NotenMin);
+    song.SaveFormat = saveFormat;
+}
+
+// The older layouts know only 96 ticks per quarter. The time map's ticks
+// are computed for it, whatever resolution the program works at; the
+// program's resolution stays as it is.
+void TakeOldResolution(TTapeSong &song)
+{
+    song.ppQTickerRes = 96;
+    song.SwingType = 0;
+    song.TaktArtList.RecalcTicks(96);
+}
+
+// The three bytes, the key map and the tempo map.
+void ReadSongTail(ValueReader &reader, TTapeSong &song)
+{
+    song.SwingOne = reader.ReadByte() != 0;
+    song.NotenMin = reader.ReadByte();
+    song.NotenIdeal = reader.ReadByte();
+    song.TuneList.ReadFrom(reader);
+    song.GlobalCtrlColl.ReadFrom(reader);
+}
+
+// Inserts the entries the record carries only in the file and takes them
+// out again, also when writing fails.
+class StoredMarkers {
+public:
+    explicit StoredMarkers(TRegisterCollection &list) : list_(list)
+    {
+        const std::string name = list.Entry(0)->Name;
+        list.Insert(1, std::make_unique<TRegisterObject>("Tape", nullptr, rkTape));
+        list.Insert(2, std::make_unique<TRegisterObject>(name, nullptr, rkMarker));
+    }
+    ~StoredMarkers()
+    {
+        list_.DeleteItem(2);
+        list_.DeleteItem(1);
+    }
+    StoredMarkers(const StoredMarkers &) = delete;
+    StoredMarkers &operator=(const StoredMarkers &) = delete;
+
+private:
+    TRegisterCollection &list_;
+};
+
+class StoredControlTexts {
+public:
+    explicit StoredControlTexts(TTapeSong &song) : metas_(song.MetaEvents)
+    {
+        if (song.WorkScore)
+            song.WorkScore->WriteSongMetaTexts(metas_);
+        metas_.SetTickResolution(song.ppQTickerRes);
+    }
+    ~StoredControlTexts() { metas_.RemoveControlTexts(); }
+    StoredControlTexts(const StoredControlTexts &) = delete;
+    StoredControlTexts &operator=(const StoredControlTexts &) = delete;
+
+private:
+    TMetaStrCounterColl &metas_;
+};
+
+void WriteRecord(TTapeSong &song, ValueWriter &writer)
+{
+    writer.WriteWord(rtTapeSong);
+    WriteFormatString(writer, song.SongName, SongNameChars);
+    WriteVersionedInt(writer, song.MasterTempo);
+    song.TaktArtList.WriteTo(writer);
+    if (song.ArrangeList.Count() == 0)
+        BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
+    if (song.WorkScore)
+        ApplyScoreTrackSettings(*song.WorkScore, song, false);
+    {
+        StoredMarkers markers(song.ArrangeList);
+        song.ArrangeList.WriteTo(writer);
+    }
+    WriteVersionedInt(writer, StoredTrackCount);
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        song.Track(t)->WriteTo(writer);
+    song.KaraokeList.WriteTo(writer, true);
+    song.ChordList.WriteTo(writer, true);
+    {
+        StoredControlTexts controls(song);
+        song.MetaEvents.WriteTo(writer);
+    }
+    song.SysExColl.WriteTo(writer);
+    writer.WriteByte(song.SwingOne ? 1 : 0);
+    writer.WriteByte(song.NotenMin);
+    writer.WriteByte(song.NotenIdeal);
+    song.TuneList.WriteTo(writer);
+    song.GlobalCtrlColl.WriteTo(writer);
+    writer.WriteByte(song.SwingType);
+    writer.WriteInt32Raw(song.MasterDelta);
+}
+
+// The record keeps a text entry's verse number as an "@" code behind its
+// text, which a text holding an "@" code of its own hides from the reader.
+bool VerseSurvives(const TStrCounter &entry)
+{
+    return entry.GetSuffixCode() == 0 || entry.GetText().find('@') == std::string::npos;
+}
+
+void CheckTexts(const TStrCounterColl &texts, const std::string &fileName)
+{
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &entry = *texts.Entry(i);
+        if (!VerseSurvives(entry))
+            throw EWriteError(fileName + ": Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
+                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
+                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
+    }
+}
+
+// Refuses a song the binary form would not hold whole, before anything is written.
+void CheckBinaryFormHolds(const TTapeSong &song, const std::string &fileName)
+{
+    CheckTexts(song.KaraokeList, fileName);
+    CheckTexts(song.ChordList, fileName);
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            CheckTexts(*track->Parts->Part(i)->Lyrics, fileName);
+    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
+        const TRegisterObject *entry = song.ArrangeList.Entry(i);
+        if (!entry->Score || !entry->Score->PrintSection || !entry->Score->PrintSection->PrintTrackList)
+            continue;
+        const TPrintTrackList &list = *entry->Score->PrintSection->PrintTrackList;
+        for (int k = 0; k < list.Count(); ++k)
+            CheckTexts(*list.Track(k)->FreeTrackTextList, fileName);
+    }
+}
+
+void MarkWritten(TTapeSong &song)
+{
+    song.SaveFormat = 4;
+    song.Modified = false;
+    song.BandModified = false;
+}
+
+} // namespace
+
+void WriteBinary(TTapeSong &song, ValueWriter &writer)
+{
+    WriteRecord(song, writer);
+    MarkWritten(song);
+}
+
+std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader)
+{
+    const int layout = reader.Format().Versions[2];
+    auto song = NewReadSong();
+    reader.ReadWord();   // record tag
+    song->SongName = ReadSongName(reader);
+    song->MasterTempo = ReadFileWidthInt(reader);
+    song->TaktArtList.ReadFrom(reader);
+    ReadArrangements(reader, *song);
+    ReadTracks(reader, *song, ReadFileWidthInt(reader), 1);
+    song->KaraokeList.ReadFrom(reader, true);
+    song->ChordList.ReadFrom(reader, true);
+    song->MetaEvents.ReadFrom(reader);
+    song->SysExColl.ReadFrom(reader);
+    ReadSongTail(reader, *song);
+    if (layout >= 8) {
+        song->SwingType = reader.ReadByte();
+        if (layout == 8) {
+            uint8_t skipped[24];
+            reader.Read(skipped, sizeof skipped);
+        } else {
+            song->MasterDelta = reader.ReadInt32Raw();
+        }
+    }
+    TakeMarkers4(song->ArrangeList);
+    TakeSongResolution(*song, song->MetaEvents.GetTickResolution());
+    song->MetaEvents.RemoveControlTexts();
+    FinishBinarySong(*song, 4);
+    return song;
+}
+
+std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader)
+{
+    auto song = NewReadSong();
+    reader.ReadWord();
+    song->SongName = ReadSongName(reader);
+    song->MasterTempo = ReadFileWidthInt(reader);
+    song->TaktArtList.ReadFrom(reader);
+    ReadArrangements(reader, *song);
+    ReadTracks(reader, *song, ReadFileWidthInt(reader), 1);
+    song->KaraokeList.ReadFrom(reader, true);
+    song->ChordList.ReadFrom(reader, true);
+    song->MetaEvents.ReadFrom(reader);
+    ReadSongTail(reader, *song);
+    TakeMarkers3(song->ArrangeList);
+    song->MetaEvents.RemoveControlTexts();
+    TakeOldResolution(*song);
+    FinishBinarySong(*song, 3);
+    return song;
+}
+
+std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
+{
+    const int v = reader.Format().Versions[2];
+    auto song = NewReadSong();
+    reader.ReadWord();
+    song->SongName = ReadSongName(reader);
+    const uint8_t initialKey = reader.ReadByte();
+    if (v < 3)
+        reader.ReadByte();
+    song->MasterTempo = v <= 4 ? reader.ReadByte() : ReadFileWidthInt(reader);
+    reader.ReadWord();
+    song->BeatStyle = reader.ReadByte();
+    if (song->BeatStyle > 12)
+        song->BeatStyle = 2;
+    song->TaktArtList.ReadFrom(reader);
+    int32_t trackCount = v == 3 ? 64 : 18;
+    if (v >= 4) {
+        ReadArrangements(reader, *song);
+        trackCount = ReadFileWidthInt(reader);
+    }
+    ReadTracks(reader, *song, trackCount, v <= 2 ? 2 : 1);
+    if (v != 1) {
+        song->KaraokeList.ReadFrom(reader, true);
+        song->ChordList.ReadFrom(reader, true);
+    }
+    if (v >= 5) {
+        ReadSongTail(reader, *song);
+    } else {
+        song->SwingOne = false;
+        song->NotenMin = 2;
+        song->NotenIdeal = 1;
+    }
+    const uint8_t key = UpgradeKeyIndex(initialKey);
+    if (song->TuneList.Count() == 0)
+        song->TuneList.Add(std::make_unique<TTonartObj>(1, 0, key));
+    else
+        song->TuneList.SetFirstKey(key);
+    if (v >= 4)
+        TakeMarkers12(*song);
+    TakeOldResolution(*song);
+    FinishBinarySong(*song, 2);
+    return song;
+}
+
+void SaveSongBinary(const std::string &fileName, TTapeSong &song)
+{
+    // The record is built in memory first: a song the binary form cannot
+    // hold stops the save before the old file is touched.
+    CheckBinaryFormHolds(song, fileName);
+    TMemoryStream bytes;
+    try {
+        ValueWriter writer(bytes, TFileFormat::Of(4));
+        TFileHeader header(SongFileKind, 4);
+        header.WriteTo(writer);
+        WriteRecord(song, writer);
+        writer.Flush();
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EWriteError(fileName + ": " + e.what());
+    }
+    WriteFileAtomically(fileName,
+                        [&](TStream &out) { out.Write(bytes.Bytes().data(), bytes.Bytes().size()); });
+    MarkWritten(song);
+}

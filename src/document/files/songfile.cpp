@@ -1,0 +1,164 @@
+// Opening any song file: the text form or a binary form by its header type.
+#include "document/files/songfile.h"
+
+#include "document/song.h"
+#include "foundation/errors.h"
+#include "foundation/filetypes.h"
+#include "foundation/stream.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t SongTagChars = 10;
+
+// Any error of a damaged file travels as a read error naming the file and
+// the byte where reading stopped.
+[[noreturn]] void ThrowDamaged(const std::string &path, int64_t offset)
+{
+    try {
+        try {
+            throw;
+        } catch (const SonaviaError &) {
+            RethrowAtByte(path, offset);
+        }
+    } catch (const EReadError &) {
+        throw;
+    } catch (const SonaviaError &e) {
+        EReadError error(e.what());
+        error.MarkLocated();
+        throw error;
+    } catch (const std::exception &e) {
+        EReadError error(path + ": " + e.what());
+        error.MarkLocated();
+        throw error;
+    }
+}
+
+[[noreturn]] void ThrowUnknownVersion(const std::string &path, const std::string &what)
+{
+    try {
+        throw EReadError("Unbekannte Version der Songdatei: " + what);
+    } catch (const SonaviaError &) {
+        RethrowAtByte(path, 0);
+    }
+}
+
+std::unique_ptr<TTapeSong> ReadBinarySong(TStream &stream, const std::string &path)
+{
+    TFileFormat format;
+    // A type-1 header has no table of its own: it is read with the table
+    // every reader starts with, all zeros.
+    format.Versions.fill(0);
+    ValueReader reader(stream, format);
+    std::unique_ptr<TTapeSong> song;
+    uint16_t type = 0;
+    try {
+        reader.SetPosition(3);
+        type = reader.ReadWord();
+        reader.SetPosition(0);
+    } catch (const SonaviaError &) {
+        ThrowDamaged(path, reader.Position());
+    }
+    if (type < 1 || type > 4)
+        ThrowUnknownVersion(path, "Kopftyp " + std::to_string(type));
+    try {
+        const TFileHeader header(reader);
+        if (header.FileKind != SongFileKind)
+            ThrowUnknownVersion(path, "Dateiart " + std::to_string(header.FileKind));
+        switch (header.HeaderType) {
+        case 1:
+        case 2: song = CreateFromReader12(reader); break;
+        case 3: song = CreateFromReader3(reader); break;
+        default: song = CreateFromReader4(reader); break;
+        }
+        for (const auto &track : song->Tracks)
+            for (int i = 0; i < track->Parts->Count(); ++i)
+                track->Parts->Part(i)->Notes->RelinkBowEnds();
+        if (reader.Format().Versions[5] < 5) {
+            ConvertOldRepeatSymbols(*song);
+            ConvertOldVoices(*song);
+        }
+    } catch (const SonaviaError &e) {
+        if (e.Located())
+            throw;
+        ThrowDamaged(path, reader.Position());
+    } catch (const std::exception &) {
+        ThrowDamaged(path, reader.Position());
+    }
+    return song;
+}
+
+bool StartsWithSongTag(TStream &stream)
+{
+    char head[SongTagChars] = {};
+    stream.Seek(0);
+    const size_t n = stream.Read(head, sizeof head);
+    return std::string_view(head, n).find("<WOX Song>") != std::string_view::npos;
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName)
+{
+    song.reset();
+    const int32_t type = FileTypeOfName(path);
+    if (type != ftSong && type != ftTemplate)
+        return false;
+
+    std::unique_ptr<TTapeSong> read;
+    bool binary = false;
+    {
+        TFileStream stream(path, TFileStream::OpenRead);
+        uint8_t word[2] = {0, 0};
+        const bool twoBytes = stream.Read(word, 2) == 2;
+        stream.Seek(0);
+        if (twoBytes && (word[0] | (word[1] << 8)) == FileHeaderMagic) {
+            binary = true;
+            read = ReadBinarySong(stream, path);
+        } else if (StartsWithSongTag(stream)) {
+            read = std::make_unique<TTapeSong>(path);
+        } else {
+            return false;
+        }
+    }
+    if (binary) {
+        if (!keepStoredName)
+            read->SongName = path;
+    } else {
+        try {
+            ReadSongText(*read);
+        } catch (const SonaviaError &) {
+            ThrowDamaged(path, 0);
+        } catch (const std::exception &) {
+            ThrowDamaged(path, 0);
+        }
+        read->SongName = path;
+    }
+    read->SongFolder = FolderOf(path);
+    read->Untitled = type == ftTemplate;
+    read->Track(1)->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
+    song = std::move(read);
+    return true;
+}
+
+void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write)
+{
+    try {
+        TFileStream out(path, TFileStream::Create);
+        write(out);
+        out.Commit();
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EWriteError(path + ": " + e.what());
+    }
+}

@@ -1,0 +1,182 @@
+#include "songfiles/oldsongs.h"
+
+#include "document/arrangement.h"
+#include "document/files/songfile.h"
+#include "foundation/recordtags.h"
+#include "foundation/stream.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/tempomap.h"
+#include "song/maps/timesigmap.h"
+
+#include <vector>
+
+namespace {
+
+struct TOldTrack {
+    std::string Name;
+    uint8_t Type = 2;
+    uint8_t Channel = 0;
+    uint8_t KeyTyp = 0;
+    uint8_t Volume = 100;
+    uint8_t Condition = 0;   // level 3: the flags; level 0: 3 unused, 1 hidden
+    int32_t Transpose = 0;
+};
+
+// A track of level 3, or of level 0 (no staff byte).
+void WriteOldTrack(ValueWriter &w, const TOldTrack &t, int level)
+{
+    WriteFormatString(w, t.Name, 31);
+    w.WriteByte(t.Type);
+    w.WriteByte(0);
+    w.WriteByte(t.Channel);
+    if (level >= 2)
+        w.WriteByte(t.KeyTyp);
+    w.WriteByte(t.Volume);
+    w.WriteByte(t.Condition);
+    WriteVersionedInt(w, t.Transpose);
+    w.WriteByte(0);                       // set-up byte
+    TWoxList::WriteHeaderCount(w, 0);     // no parts
+}
+
+void WriteTracks(ValueWriter &w, int count, int level)
+{
+    const uint8_t unused = level >= 3 ? 1 : 3;
+    for (int i = 0; i < count; ++i) {
+        TOldTrack t;
+        t.Condition = unused;
+        if (i == 0) {
+            t = {"Piano", 2, 0, 1, 90, 0, 0};
+        } else if (i == 1) {
+            t = {"Bass", 2, 1, 2, 80, 0, -12};
+        } else if (i == 2) {
+            t = {"Gone", 4, 2, 0, 70, 0, 0};   // type 4: replaced by an empty track
+        }
+        WriteOldTrack(w, t, level);
+    }
+}
+
+void WriteThreeFourFromBarThree(ValueWriter &w)
+{
+    TTaktArtListe map;
+    map.SetSignatureAt(2 * 384, MakeFieldStyle(3, 4));
+    map.RecalcTicks(96);
+    map.WriteTo(w);
+}
+
+std::string Bytes(const TMemoryStream &stream)
+{
+    return std::string(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+} // namespace
+
+std::string OldSongType2(uint8_t v)
+{
+    TMemoryStream bytes;
+    {
+        ValueWriter w(bytes, TFileFormat::Of(2));
+        TFileHeader header(SongFileKind, 2);
+        header.VersionBlock[2] = v;
+        header.VersionBlock[3] = 3;   // track level
+        header.VersionBlock[5] = 5;   // no old score data to convert
+        header.WriteTo(w);
+        w.WriteWord(rtTapeSong);
+        WriteFormatString(w, "Old two", 31);
+        w.WriteByte(7);               // initial key G in the old numbering
+        if (v < 3)
+            w.WriteByte(0);
+        if (v <= 4)
+            w.WriteByte(140);
+        else
+            WriteVersionedInt(w, 140);
+        w.WriteWord(0);
+        w.WriteByte(1);               // BeatStyle
+        WriteThreeFourFromBarThree(w);
+        int count = v == 3 ? 64 : 18;
+        if (v >= 4) {
+            TWoxList::WriteHeaderCount(w, 0);   // no arrangements
+            count = 5;
+            WriteVersionedInt(w, count);
+        }
+        WriteTracks(w, count, 3);
+        if (v != 1) {
+            TWoxList::WriteHeaderCount(w, 0);   // karaoke
+            TWoxList::WriteHeaderCount(w, 0);   // chords
+        }
+        if (v >= 5) {
+            w.WriteByte(1);
+            w.WriteByte(3);
+            w.WriteByte(2);
+            TTonartListe keys;
+            keys.SetKeyAtBar(4, 4 * 288, 5);
+            keys.WriteTo(w);
+            TGlobalCtrlColl tempo;
+            tempo.AddTempo(0, 140);
+            tempo.WriteTo(w);
+        }
+        w.Flush();
+    }
+    return Bytes(bytes);
+}
+
+std::string OldSongType1()
+{
+    TMemoryStream bytes;
+    {
+        TFileFormat format = TFileFormat::Of(2);
+        format.Versions.fill(0);
+        ValueWriter w(bytes, format);
+        w.WriteWord(FileHeaderMagic);
+        w.WriteByte(SongFileKind);
+        w.WriteWord(1);
+        WriteCharArray(w, "header name", 31);
+        w.WriteWord(rtTapeSong);
+        WriteCharArray(w, "Old one", 31);
+        w.WriteByte(3);   // initial key F in the old numbering
+        w.WriteByte(0);
+        w.WriteByte(100);
+        w.WriteWord(0);
+        w.WriteByte(2);
+        WriteThreeFourFromBarThree(w);
+        WriteTracks(w, 18, 0);
+        TWoxList::WriteHeaderCount(w, 0);
+        TWoxList::WriteHeaderCount(w, 0);
+        w.Flush();
+    }
+    return Bytes(bytes);
+}
+
+std::string OldSongType3()
+{
+    TMemoryStream bytes;
+    {
+        ValueWriter w(bytes, TFileFormat::Of(3));
+        TFileHeader header(SongFileKind, 3);
+        header.VersionBlock[3] = 3;   // track level
+        header.VersionBlock[5] = 5;
+        header.WriteTo(w);
+        w.WriteWord(rtTapeSong);
+        WriteFormatString(w, "Old three", 31);
+        WriteVersionedInt(w, 96);
+        WriteThreeFourFromBarThree(w);
+        TRegisterCollection arrangements;
+        arrangements.Add(std::make_unique<TRegisterObject>("Old", nullptr, 1));
+        arrangements.Add(std::make_unique<TRegisterObject>("Tape", nullptr, rkTape));
+        arrangements.Add(std::make_unique<TRegisterObject>("Chorus", nullptr, rkMarker));
+        arrangements.WriteTo(w);
+        WriteVersionedInt(w, 3);
+        WriteTracks(w, 3, 3);
+        TWoxList::WriteHeaderCount(w, 0);   // karaoke
+        TWoxList::WriteHeaderCount(w, 0);   // chords
+        TWoxList::WriteHeaderCount(w, 0);   // meta events
+        w.WriteByte(0);
+        w.WriteByte(1);
+        w.WriteByte(7);
+        TTonartListe().WriteTo(w);
+        TGlobalCtrlColl().WriteTo(w);
+        w.Flush();
+    }
+    return Bytes(bytes);
+}

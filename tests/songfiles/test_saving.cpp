@@ -1,0 +1,128 @@
+// Saving is atomic for every song form: a failed save raises a write error
+// and leaves the old file as it was.
+#include "songfiles/fixturesong.h"
+
+#include "document/files/songfile.h"
+#include "document/song.h"
+#include "foundation/errors.h"
+#include "foundation/stream.h"
+#include "song/events/inlinecodes.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int FilesIn(const std::string &folder)
+{
+    return int(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size());
+}
+
+TEST(SongSaving, AWriteThatStopsHalfwayLeavesTheOldFile)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    PutFileBytes(path, "old contents");
+    auto failing = [](TStream &out) {
+        out.Write("new", 3);
+        throw EReadError("the stream broke");
+    };
+    EXPECT_THROW(WriteFileAtomically(path, failing), EWriteError);
+    EXPECT_EQ(FileBytes(path), "old contents");
+    EXPECT_EQ(FilesIn(folder.Path("")), 1) << "no temporary file is left behind";
+}
+
+TEST(SongSaving, BothFormsReplaceTheFileWhole)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    const std::string path = folder.Path("song.tsn");
+    PutFileBytes(path, "old contents");
+    SaveSongBinary(path, *song);
+    EXPECT_EQ(FileBytes(path).substr(0, 2), std::string("\x90\x01", 2));
+    SaveSongText(path, *song, 0);
+    EXPECT_EQ(FileBytes(path).substr(0, 12), "<WOX Song>\r\n");
+    EXPECT_EQ(FilesIn(folder.Path("")), 1);
+}
+
+TEST(SongSaving, ASongTheBinaryFormCannotHoldIsNotSavedAndTheOldFileStays)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    for (int32_t tick = 0; tick < 70000; ++tick)
+        song->KaraokeList.AddText(tick, 0, "la", false);
+    song->Modified = true;
+    const std::string path = folder.Path("song.tsn");
+    PutFileBytes(path, "old contents");
+    EXPECT_THROW(SaveSongBinary(path, *song), EWriteError);
+    EXPECT_EQ(FileBytes(path), "old contents");
+    EXPECT_TRUE(song->Modified) << "a failed save does not count as saved";
+    EXPECT_EQ(song->ArrangeList.Count(), 2);
+    EXPECT_EQ(song->MetaEvents.Count(), 2) << "the control texts are taken out again";
+    SaveSongText(path, *song, 0);
+    std::unique_ptr<TTapeSong> read;
+    ASSERT_TRUE(OpenSongFile(path, read, false));
+    EXPECT_EQ(read->KaraokeList.Count(), 70002) << "the text form holds it whole";
+}
+
+TEST(SongSaving, ALyricWhoseVerseTheBinaryFormWouldLoseStopsTheBinarySave)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    song->Track(2)->Parts->Part(0)->Lyrics->AddText(200, 3, BuildFontCode("la", 1, true, false, false, false, 8, "Arial"),
+                                                    false);
+    const std::string path = folder.Path("song.tsn");
+    PutFileBytes(path, "old contents");
+    try {
+        SaveSongBinary(path, *song);
+        ADD_FAILURE() << "saved with the verse dropped";
+    } catch (const EWriteError &e) {
+        EXPECT_NE(std::string(e.what()).find("'la'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(FileBytes(path), "old contents");
+    SaveSongText(path, *song, 0);
+    std::unique_ptr<TTapeSong> read;
+    ASSERT_TRUE(OpenSongFile(path, read, false));
+    const TStrCounterColl &lyrics = *read->Track(2)->Parts->Part(0)->Lyrics;
+    ASSERT_EQ(lyrics.Count(), 3);
+    EXPECT_EQ(lyrics.Entry(2)->GetSuffixCode(), 3) << "the text form keeps it";
+}
+
+TEST(SongSaving, AFileThatCannotBeCreatedRaisesAWriteError)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    EXPECT_THROW(SaveSongText(folder.Path("missing/song.tsn"), *song, 0), EWriteError);
+    EXPECT_THROW(SaveSongBinary(folder.Path("missing/song.tsn"), *song), EWriteError);
+}
+
+TEST(SongSaving, TheTextFormTakesTheExtensionOfItsMode)
+{
+    struct {
+        const char *Given;
+        int Mode;
+        const char *Written;
+    } cases[] = {
+        {"/s/a.tsn", 0, "/s/a.tsn"},
+        {"/s/a.mid", 0, "/s/a.tsn"},
+        {"/s/a", 0, "/s/a.tsn"},
+        {"/s/a.tsn", 9, "/s/a.tsnv"},
+        {"/s.d/a", 9, "/s.d/a.tsnv"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SongTextFileName(c.Given, c.Mode), c.Written) << c.Given;
+}
+
+TEST(SongSaving, ATemplateOpensUntitled)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    SaveSongText(folder.Path("song"), *song, 9);
+    std::unique_ptr<TTapeSong> read;
+    ASSERT_TRUE(OpenSongFile(folder.Path("song.tsnv"), read, false));
+    EXPECT_TRUE(read->Untitled);
+    EXPECT_EQ(read->SongName, folder.Path("song.tsnv"));
+}
+
+} // namespace

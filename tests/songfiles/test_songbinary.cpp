@@ -1,0 +1,65 @@
+// The binary song forms: the round trip of header type 4 and what its
+// reader does with the marker entries and the control texts.
+#include "songfiles/fixturesong.h"
+
+#include "document/files/songfile.h"
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TTapeSong> Open(const std::string &path, bool keepName = false)
+{
+    std::unique_ptr<TTapeSong> song;
+    EXPECT_TRUE(OpenSongFile(path, song, keepName)) << path;
+    return song;
+}
+
+// The dump without the arrangements, whose score layouts have their own
+// round-trip tests.
+std::string WithoutArrangements(const std::string &dump)
+{
+    const size_t from = dump.find(" <ArrangeList>");
+    const size_t to = dump.find(" </ArrangeList>");
+    if (from == std::string::npos || to == std::string::npos)
+        return dump;
+    return dump.substr(0, from) + dump.substr(to);
+}
+
+std::vector<std::string> ArrangementNames(const TTapeSong &song)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < song.ArrangeList.Count(); ++i)
+        names.push_back(song.ArrangeList.Entry(i)->Name);
+    return names;
+}
+
+TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("fixture.tsn");
+    auto song = BuildFixtureSong(path);
+    song->ppQTickerRes = 192;
+    song->TaktArtList.RecalcTicks(192);
+    const std::string expected = TextDump(*song);
+    SaveSongBinary(path, *song);
+    EXPECT_EQ(song->SaveFormat, 4);
+    EXPECT_EQ(song->MetaEvents.Count(), 2) << "the control texts are taken out after writing";
+    TickerResolution.SetPPQ(96);
+
+    auto read = Open(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->SaveFormat, 4);
+    EXPECT_EQ(read->ppQTickerRes, 192);
+    EXPECT_EQ(TickerResolution.PPQ, 192);
+    EXPECT_EQ(read->MetaEvents.Count(), 2) << "no control text is left in the meta list";
+    EXPECT_EQ(ArrangementNames(*read), ArrangementNames(*song));
+    // The record holds no BeatStyle: the reader leaves it at zero.
+    EXPECT_EQ(read->BeatStyle, 0);
+    read->BeatStyle = song->BeatStyle;
+    EXPECT_EQ(WithoutArrangements(TextDump(*read)), WithoutArrangements(expected));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The song's text form: the data block, the order of the blocks, the round
+// trip of a song holding everything, and how OpenSongFile recognises it.
+#include "songfiles/fixturesong.h"
+
+#include "document/files/songfile.h"
+#include "document/song.h"
+#include "foundation/errors.h"
+#include "foundation/textfile.h"
+#include "foundation/tickresolution.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::unique_ptr<TTapeSong> Open(const std::string &path)
+{
+    std::unique_ptr<TTapeSong> song;
+    EXPECT_TRUE(OpenSongFile(path, song, false)) << path;
+    return song;
+}
+
+TEST(SongText, TheFixtureSongIsWrittenAsTheGoldenText)
+{
+    auto song = BuildFixtureSong("fixture.tsn");
+    EXPECT_TRUE(MatchesGoldenText(TextDump(*song), SONAVIA_TEST_DATA "/fixture.txt"));
+}
+
+TEST(SongText, ATextSongReadBackIsWrittenAgainByteIdentical)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("fixture.tsn");
+    auto song = BuildFixtureSong(path);
+    SaveSongText(path, *song, 0);
+    const std::string first = FileBytes(path);
+
+    auto read = Open(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->SaveFormat, 5);
+    EXPECT_FALSE(read->Untitled);
+    SaveSongText(path, *read, 0);
+    EXPECT_EQ(FileBytes(path), first);
+}
+
+TEST(SongText, DefaultResolutionAndMasterDeltaAreNotWritten)
+{
+    TTapeSong song("plain.tsn");
+    const std::string dump = TextDump(song);
+    EXPECT_EQ(dump.find("ppQTickerRes="), std::string::npos);
+    EXPECT_EQ(dump.find("MasterDelta="), std::string::npos);
+    EXPECT_EQ(dump.find("SwingOne="), std::string::npos);
+    EXPECT_EQ(dump.find("<KaraokeList>"), std::string::npos);
+    EXPECT_EQ(dump.find("<GlobalCtrlColl>"), std::string::npos);
+    EXPECT_EQ(dump.find("<ArrangeList>"), std::string::npos);
+    EXPECT_NE(dump.find(" <TrackList>\n  <TrackData>\n   TrackNr=1\n"), std::string::npos) << "only the used track 1";
+    EXPECT_EQ(dump.find("TrackNr=2"), std::string::npos);
+
+    TTestFolder folder;
+    SaveSongText(folder.Path("plain.tsn"), song, 0);
+    auto read = Open(folder.Path("plain.tsn"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ppQTickerRes, 96);
+    EXPECT_EQ(read->MasterDelta, 0);
+}
+
+TEST(SongText, DataKeysReadTheirValues)
+{
+    struct {
+        const char *Line;
+        int32_t TTapeSong::*Int;
+        uint8_t TTapeSong::*Byte;
+        int32_t Expected;
+    } cases[] = {
+        {"  SwingType=st_16tel", nullptr, &TTapeSong::SwingType, 1},
+        {"  SwingType=st_none", nullptr, &TTapeSong::SwingType, 2},
+        {"  SwingType=", nullptr, &TTapeSong::SwingType, 0},
+        {"  SwingType=unknown", nullptr, &TTapeSong::SwingType, 0},
+        {"  BeatStyle=BS_8tel3", nullptr, &TTapeSong::BeatStyle, 7},
+        {"  BeatStyle=", nullptr, &TTapeSong::BeatStyle, 1},
+        {"  NotenMin=BS_32tel", nullptr, &TTapeSong::NotenMin, 3},
+        {"  MasterTempo=96", &TTapeSong::MasterTempo, nullptr, 96},
+        {"  MasterTempo=fast", &TTapeSong::MasterTempo, nullptr, 0},
+        {"  MasterTempo=99999999999", &TTapeSong::MasterTempo, nullptr, 0},
+        {"  MasterDelta=-20", &TTapeSong::MasterDelta, nullptr, -20},
+        {"  ppQTickerRes=480", &TTapeSong::ppQTickerRes, nullptr, 480},
+        {"  DataVersion=8", &TTapeSong::DataVersion, nullptr, 8},
+    };
+    for (const auto &c : cases) {
+        TTapeSong song("keys.tsn");
+        song.SwingType = 9;
+        song.MasterTempo = 9;
+        ReadSongDataKey(song, c.Line);
+        const int32_t value = c.Int ? song.*c.Int : song.*c.Byte;
+        EXPECT_EQ(value, c.Expected) << c.Line;
+    }
+    TTapeSong song("keys.tsn");
+    ReadSongDataKey(song, "  SongName='a=b.tsn'");
+    EXPECT_EQ(song.SongName, "a=b.tsn");
+    ReadSongDataKey(song, "  SwingOne=true");
+    EXPECT_TRUE(song.SwingOne);
+}
+
+TEST(SongText, NewerVersionsAreReportedForAWarning)
+{
+    struct {
+        int32_t Data, Sub, Dec;
+        bool Newer;
+    } cases[] = {{7, 0, 0, false}, {6, 0, 0, false}, {8, 0, 0, true}, {7, 1, 0, true}, {7, 0, 1, true}};
+    for (const auto &c : cases) {
+        TTapeSong song("v.tsn");
+        song.DataVersion = c.Data;
+        song.SubVersion = c.Sub;
+        song.DecVersion = c.Dec;
+        EXPECT_EQ(IsNewerVersion(song), c.Newer) << c.Data << "." << c.Sub << "." << c.Dec;
+    }
+}
+
+TEST(SongText, AFileOfANewerVersionIsReadAsFarAsItsKeysAreKnown)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("newer.tsn");
+    WriteTextLines(path, {"<WOX Song>", " <Data>", "  DataVersion=8", "  MasterTempo=77", "  FutureKey=1", " </Data>",
+                          " <FutureList>", "  <TrackList>", " </FutureList>", "</WOX Song>"});
+    auto song = Open(path);
+    ASSERT_TRUE(song);
+    EXPECT_TRUE(IsNewerVersion(*song));
+    EXPECT_EQ(song->MasterTempo, 77);
+}
+
+TEST(SongText, TheSongTagMustOpenTheFileForOpenSongFileButNotForTheReader)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("late.tsn");
+    WriteTextLines(path, {"", "", "", "<WOX Song>", " <Data>", "  MasterTempo=77", " </Data>", "</WOX Song>"});
+    std::unique_ptr<TTapeSong> opened;
+    EXPECT_FALSE(OpenSongFile(path, opened, false));
+    EXPECT_FALSE(opened);
+    TTapeSong song(path);
+    ReadSongText(song);
+    EXPECT_EQ(song.MasterTempo, 77);
+    EXPECT_EQ(song.SaveFormat, 5);
+}
+
+TEST(SongText, ReadingATextSongSetsTheProgramsResolution)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("fine.tsn");
+    WriteTextLines(path, {"<WOX Song>", " <Data>", "  ppQTickerRes=480", "  NotenMin=BS_8tel", " </Data>",
+                          " <TaktArtList>", "  <TaktArtField>", "   beginC=0", "   endC=1", "   FieldStyle=3/4",
+                          "   FirstNum=1", "   LastNum=9999", "  </TaktArtField>", " </TaktArtList>", "</WOX Song>"});
+    TickerResolution.SetPPQ(96);
+    auto song = Open(path);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->ppQTickerRes, 480);
+    EXPECT_EQ(TickerResolution.PPQ, 480);
+    EXPECT_EQ(TickerResolution.MinNoteLength, TickerResolution.Eighth);
+    EXPECT_EQ(song->TaktArtList.Field(0)->TicksPerBar, 3 * 480);
+    EXPECT_EQ(song->SongFolder, folder.Path(""));
+    EXPECT_EQ(song->Track(1)->TrackName, "RECORD");
+    TickerResolution.SetPPQ(96);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The song tool: its output and its exit statuses.
+#include "songfiles/fixturesong.h"
+#include "songfiles/oldsongs.h"
+
+#include "document/files/songfile.h"
+#include "document/song.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+TRun RunTool(const QStringList &args)
+{
+    QProcess process;
+    process.start(SONGTOOL_PATH, args);
+    TRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.Status = process.exitCode();
+    run.Out = process.readAllStandardOutput().toStdString();
+    run.Err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+TEST(SongTool, DumpPrintsTheTextFormOfEveryKindOfSongFile)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("text.tsn"));
+    SaveSongText(folder.Path("text.tsn"), *song, 0);
+    PutFileBytes(folder.Path("old.tsn"), OldSongType2(5));
+    for (const char *name : {"text.tsn", "old.tsn"}) {
+        std::unique_ptr<TTapeSong> read;
+        ASSERT_TRUE(OpenSongFile(folder.Path(name), read, false));
+        const TRun run = RunTool({"dump", Q(folder.Path(name))});
+        EXPECT_EQ(run.Status, 0) << name << run.Err;
+        EXPECT_EQ(run.Out, TextDump(*read)) << name;
+    }
+}
+
+TEST(SongTool, ConvertWritesTheTextOrTheBinaryForm)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("in.tsn"));
+    SaveSongText(folder.Path("in.tsn"), *song, 0);
+    EXPECT_EQ(RunTool({"convert", Q(folder.Path("in.tsn")), Q(folder.Path("bin.tsn")), "--binary"}).Status, 0);
+    EXPECT_EQ(SongFileVersionText(folder.Path("bin.tsn")), "Version 6");
+    EXPECT_EQ(RunTool({"convert", Q(folder.Path("bin.tsn")), Q(folder.Path("text.tsn"))}).Status, 0);
+    EXPECT_EQ(SongFileVersionText(folder.Path("text.tsn")), "Version 7");
+}
+
+TEST(SongTool, FilesItCannotReadGiveAMessageAndStatusOne)
+{
+    TTestFolder folder;
+    PutFileBytes(folder.Path("cut.tsn"), OldSongType3().substr(0, 150));
+    PutFileBytes(folder.Path("plain.tsn"), "just text\n");
+    struct {
+        const char *Name;
+        QStringList Args;
+        int Status;
+    } cases[] = {
+        {"missing file", {"dump", Q(folder.Path("none.tsn"))}, 1},
+        {"damaged file", {"dump", Q(folder.Path("cut.tsn"))}, 1},
+        {"no song file", {"dump", Q(folder.Path("plain.tsn"))}, 1},
+        {"damaged input", {"convert", Q(folder.Path("cut.tsn")), Q(folder.Path("out.tsn"))}, 1},
+        {"no arguments", {}, 2},
+        {"unknown command", {"show", Q(folder.Path("plain.tsn"))}, 2},
+        {"unknown option", {"convert", "a.tsn", "b.tsn", "--fast"}, 2},
+        {"output of another kind", {"convert", Q(folder.Path("plain.tsn")), Q(folder.Path("out.mid"))}, 2},
+    };
+    for (const auto &c : cases) {
+        const TRun run = RunTool(c.Args);
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        EXPECT_FALSE(run.Err.empty()) << c.Name;
+        EXPECT_TRUE(run.Out.empty()) << c.Name;
+    }
+}
+
+TEST(SongTool, AFileThatCannotBeWrittenGivesStatusThree)
+{
+    TTestFolder folder;
+    PutFileBytes(folder.Path("old.tsn"), OldSongType2(5));
+    const TRun run = RunTool({"convert", Q(folder.Path("old.tsn")), Q(folder.Path("no/out.tsn"))});
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_FALSE(run.Err.empty());
+}
+
+} // namespace
