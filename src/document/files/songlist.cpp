@@ -25,6 +25,15 @@ void RemoveFileIfPresent(const std::string &path)
     std::filesystem::remove(path, ignored);
 }
 
+// A work folder removed while the program runs is made again.
+void EnsureFolderOf(const std::string &path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ignored);
+}
+
 // folder + "/" + name without a doubled separator; the name alone for no folder.
 std::string JoinPath(const std::string &folder, const std::string &name)
 {
@@ -118,6 +127,7 @@ void TTapeSongList::BackupModified()
             continue;
         song.BackupPending = false;
         try {
+            EnsureFolderOf(song.WorkFileName);
             // The text form keeps everything the song holds, whatever form
             // the user's own file has; that file changes only on saving.
             SaveSongText(song.WorkFileName, song, 1);
