@@ -4,6 +4,7 @@
 #include "document/song.h"
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
+#include "notation/midimapini.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
 
@@ -148,6 +149,35 @@ TEST_F(Templates, TemplateTracksFillSongTracksFrom7On)
         EXPECT_EQ(ControllersAtStart(*track.Parts->Part(0)), expected);
     }
     EXPECT_EQ(song.Track(10)->Parts->Count(), 0);
+}
+
+TEST_F(Templates, ADrumMapStaffMakesADrumTrack)
+{
+    auto savedMaps = std::move(NoteMapLibrary);   // no stored map has the number
+    const struct {
+        const char *family;
+        const char *instrument;
+        uint8_t staffKind;
+        uint8_t trackType;
+        TInstrDef expected;
+    } cases[] = {
+        {"Kit", "Kick", 0, 1, {"Out", "Kit", "Kick"}},
+        {"Kit", "Kick", 8, 1, {"Out", "Kit", "Kick"}},
+        {"Piano", "acoustic Grand Piano", 8, 1, {"Out", "GM Drumset", "Side Stick"}},
+        {"Piano", "acoustic Grand Piano", 0, 2, {"Out", "Piano", "acoustic Grand Piano"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.staffKind));
+        TTapeSong song("/songs/New.tsn");
+        const auto owned = Layout({{c.family, c.instrument}});
+        owned->Tracks.Track(0)->StaffKind = c.staffKind;
+        owned->Tracks.Track(0)->MapNr = 3;
+        ApplyLayoutToSong(*owned, song, *library, nullptr);
+        const TTrackHeader &track = *song.Track(7);
+        EXPECT_EQ(track.TrackType, c.trackType);
+        EXPECT_EQ(*track.InstrDef, c.expected);
+    }
+    NoteMapLibrary = std::move(savedMaps);
 }
 
 TEST_F(Templates, AnInstrumentTheLibraryDoesNotKnowIsNotApplied)

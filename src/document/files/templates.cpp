@@ -67,6 +67,11 @@ void ApplyInstrument(const TLayoutTrackObject &source, TTrackHeader &track, TPar
     track.InstrDef = TInstrDef::CreateCopy(*source.Instrument);
     track.MapNr = source.MapNr;
     track.TrackType = code == irDrums || source.StaffKind == DrumMapStaff ? 1 : 2;
+    // A drum-map staff on a melodic instrument plays a drum sound when its
+    // map is a drum map (or no stored map has the number).
+    const uint8_t mapKind = NoteMapLibrary ? NoteMapLibrary->MapKind(source.MapNr) : uint8_t(nmkDrum);
+    if (track.TrackType == 1 && code != irDrums && mapKind == nmkDrum)
+        track.InstrDef = std::make_unique<TInstrDef>(CurrentOutDeviceOf(&library), "GM Drumset", "Side Stick");
     track.MidiChannel = library.AdjustChannel(*track.InstrDef, source.MidiChannel);
     const uint8_t volume = ToByte(source.Volume);
     track.CurVolume = track.HdrVolume = volume;
