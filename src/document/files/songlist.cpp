@@ -1,14 +1,18 @@
 #include "document/files/songlist.h"
 
 #include "document/files/songfile.h"
+#include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/globals.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 std::unique_ptr<TTapeSongList> SongList;
@@ -17,21 +21,19 @@ namespace {
 
 constexpr int32_t FileNotReadText = 1201;
 
+// Paths are code-page texts; Qt names the files in the system's encoding.
 void RemoveFileIfPresent(const std::string &path)
 {
-    if (path.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (!path.empty())
+        QFile::remove(ToQString(path));
 }
 
 // A work folder removed while the program runs is made again.
 void EnsureFolderOf(const std::string &path)
 {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ignored;
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ignored);
+    const QString folder = QFileInfo(ToQString(path)).path();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
 }
 
 // folder + "/" + name without a doubled separator; the name alone for no folder.
