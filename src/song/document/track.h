@@ -138,7 +138,6 @@ public:
     bool ToNextLine = false;
     bool SmallNoten = false;
     bool ShowSingleNoten = false;
-    bool Selected = false;   // the track is selected in the editors; not stored
     int32_t ClipTicksPerQuarter = 0;
 
 private:
