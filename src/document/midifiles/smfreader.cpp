@@ -785,6 +785,13 @@ void TSmfReader::FinishSong()
                                           trackProgram_[t] == Unset ? 0 : trackProgram_[t], nullptr, true);
         }
     }
+    // The program met (or 0) becomes the track's setup byte, also where a
+    // later chunk gave it to the track.
+    for (int i = FirstTrack; i <= nextTrack_; ++i) {
+        if (trackProgram_[size_t(i)] == Unset)
+            trackProgram_[size_t(i)] = 0;
+        song_.Track(i)->SetupByte = trackProgram_[size_t(i)];
+    }
     for (int i = FirstTrack; i <= LastTrack; ++i) {
         TTrackHeader &track = *song_.Track(i);
         if (track.Parts->Count() == 0)
