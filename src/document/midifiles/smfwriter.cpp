@@ -51,6 +51,11 @@ TSaveSMFObject::TSaveSMFObject(const TTapeSong &song, const TInstrLib *library) 
 
 TSaveSMFObject::~TSaveSMFObject() = default;
 
+int TSaveSMFObject::TrackCount() const
+{
+    return int(tracks_.size());
+}
+
 bool TSaveSMFObject::AppendStyleSectionChunk(std::vector<uint8_t> &)
 {
     return false;
@@ -208,9 +213,9 @@ void TSaveSMFObject::WriteStartUp(const TrackCursor &cursor, bool withName)
         hasReset = first.Ctrls->FindNext(0xB0, 121, -1, 0, msg, tick) == 1 && tick <= checkLimit_;
         hasName = first.Metas->HasTrackNameUpTo(checkLimit_, track.TrackName);
     }
-    if (withName && Options.WriteTrackName && !hasName) {
+    if (withName && Options.WriteTrackName && !hasName && !track.TrackName.empty()) {
         Delta(0);
-        WriteText(3, track.TrackName);
+        WriteMeta(3, reinterpret_cast<const uint8_t *>(track.TrackName.data()), track.TrackName.size());
     }
     if (Options.WriteResetCtrls && !hasReset) {
         Delta(0);

@@ -45,7 +45,7 @@ public:
     int64_t WriteFile(const std::string &fileName, int format, bool withStyleSections);
 
     // Exported tracks of the last file built.
-    int TrackCount() const { return int(tracks_.size()); }
+    int TrackCount() const;
 
     TSmfWriteOptions Options;
 
