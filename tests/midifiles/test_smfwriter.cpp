@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <unistd.h>
 
@@ -150,11 +152,11 @@ TEST(SmfWriter, PartEventsInTheirOrderAtOneTick)
     Bytes expected = {0x83, 0x00, 0xC1, 9, 0x00, 0xB1, 7, 80, 0x00, 0x91, 64, 100,   // 384
                       0x0A, 0xE1, 0, 70,                                            // 394
                       0x00, 0xF0, 0x82, 0x2B};                                      // 299 bytes follow F0
-    expected.insert(expected.end(), big.begin() + 1, big.end());
+    std::copy(big.begin() + 1, big.end(), std::back_inserter(expected));
     const Bytes tail = {0x0A, 0x81, 64, 0,           // 404
                         0x14, 0xFF, 0x06, 0x01, 'M',  // 424: the meta entry at its own tick
                         0x00, 0xFF, 0x2F, 0x00};
-    expected.insert(expected.end(), tail.begin(), tail.end());
+    std::copy(tail.begin(), tail.end(), std::back_inserter(expected));
     EXPECT_EQ(Chunk(file, next, next), expected);
 }
 
