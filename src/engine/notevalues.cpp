@@ -175,7 +175,8 @@ int32_t TBarNotes::SplitAtBeats(int32_t start, int32_t end, bool keepExact, cons
         b = groupEnd - start;
     if (keepExact && FindValueCode(length, allowDouble) != vcNone)
         return length;
-    if (Denominator() == 2 && (Numerator() == 3 || Numerator() == 4) &&
+    // Long values on a beat of a bar of halves or wholes stay whole.
+    if ((Denominator() == 1 || (Denominator() == 2 && Numerator() >= 3)) &&
         (length == R().Whole || length == R().DottedHalf || length == R().Half))
         return length;
     if (TimeSignature == 0x0404) {
