@@ -409,7 +409,7 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     TNoteItem &item = *NoteItem(last);
     const int32_t gapStart = item.EndTick + 1;
     const int32_t gap = tick - gapStart;
-    if (gap <= 0 || gapStart < floor || item.HasFlag(nfTiedToNext))
+    if (gap <= 0 || item.EndTick < floor || item.HasFlag(nfTiedToNext))
         return;
     if (QuarterTripletGroup(GroupIndex) && gap == R().QuarterTriplet)
         return;

@@ -71,7 +71,7 @@ struct TOptions {
     bool Stems = true;
     bool WithBeams = true;
     std::vector<std::pair<int, uint32_t>> BeatMarks = {}; // beat entries as the beat analysis leaves them
-    uint32_t GroupMark = 0;                             // given to every group entry
+    uint32_t GroupMark = 0;                             // given to the first group entry
     uint32_t BarWord = 0;                               // bar word, when not 0
 };
 
@@ -115,7 +115,7 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
         for (const auto &[beat, mark] : options.BeatMarks)
             built.Struct->Beat(beat) = mark;
         if (options.GroupMark)
-            built.Struct->Groups.fill(options.GroupMark);
+            built.Struct->Group(0) = options.GroupMark;
         if (options.BarWord)
             built.Struct->BarWord = options.BarWord;
         built.Notes = std::make_unique<TBarNotes>(nullptr, start, end, b + 1);
