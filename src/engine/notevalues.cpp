@@ -74,13 +74,18 @@ int32_t TBarNotes::QuantizeEnd(int32_t barStart, int32_t noteStart, int32_t end)
 {
     LocateBeat(std::max(end - 1, BarStart));
     const int32_t d = end - barStart;
+    // The grid of the end as a fraction num/den of a quarter, for tuplets.
+    int32_t num = 0, den = 1;
     int32_t r;
     if (HalfTripletBar()) {
-        r = barStart + RoundToGrid(d, 4, 3);
+        num = 4, den = 3;
+        r = barStart + RoundToGrid(d, num, den);
     } else if (QuarterTripletGroup(GroupIndex)) {
-        r = barStart + RoundToGrid(d, 2, 3);
+        num = 2, den = 3;
+        r = barStart + RoundToGrid(d, num, den);
     } else if (EighthTripletBeat(BeatIndex)) {
-        r = barStart + RoundToGrid(d, 1, 3);
+        num = 1, den = 3;
+        r = barStart + RoundToGrid(d, num, den);
         if (r < end && BeatLength == EndUnit)
             r = BeatStartOf(BeatIndex) + BeatLengthOf(BeatIndex);
     } else {
@@ -88,7 +93,8 @@ int32_t TBarNotes::QuantizeEnd(int32_t barStart, int32_t noteStart, int32_t end)
         const int32_t eighth = std::max<int32_t>(R().Eighth, 1);
         const int k = BeatLength == R().Quarter ? ((end - beatStart) / eighth) % 2 : ((end - beatStart) / eighth) % 3;
         if (SixteenthTripletsIn(BeatIndex) && SixteenthTripletsAt(BeatIndex, k)) {
-            r = barStart + RoundToGrid(d, 1, 6);
+            num = 1, den = 6;
+            r = barStart + RoundToGrid(d, num, den);
         } else {
             const uint32_t beat = BarStruct ? BarStruct->Beat(BeatIndex) : 0;
             int32_t unit = EndUnit;
@@ -107,9 +113,16 @@ int32_t TBarNotes::QuantizeEnd(int32_t barStart, int32_t noteStart, int32_t end)
             r = int32_t(barStart + q * unit);
         }
     }
-    // An end never reaches back to its start: at least the smallest value.
-    if (r <= noteStart)
-        r = noteStart + std::max(MinLength, 1);
+    // An end never reaches back to its start: at least the smallest value,
+    // on a tuplet grid the next point of that grid.
+    if (r <= noteStart) {
+        if (num > 0) {
+            const int32_t unitTicks = int32_t(int64_t(R().PPQ) * num / den);
+            r = barStart + RoundToGrid(noteStart - barStart + std::max(unitTicks, 1), num, den);
+        }
+        if (r <= noteStart)
+            r = noteStart + std::max(MinLength, 1);
+    }
     return r;
 }
 

@@ -260,3 +260,57 @@ TEST_P(NoteValues, BarsAreWrittenAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P(Resolutions, NoteValues, ::testing::ValuesIn(Resolutions));
 
 }  // namespace
+
+namespace {
+
+// Bars the beat structure cannot fill cleanly are still written completely.
+struct TMessyCase {
+    const char *Name;
+    uint16_t TimeSignature;
+    const char *Notes;
+    TOptions Options;
+};
+
+const TMessyCase MessyCases[] = {
+    {"overlapping notes of one voice", 0x0404, "0+3/2:60 1/4+1/2:62 1/2+3:64 3/8+1/8:65", {.Bars = 2}},
+    {"notes longer than the bar", 0x0403, "0+7:60 1/2+9:62", {.Bars = 4}},
+    {"a tuplet that does not close", 0x0404, "0+1/5:60 1/5+1/5:62 2/5+1/5:64 3/5+1/5:65 4/5+1/5:67 1+1/3:69 4/3+1/3:71",
+     {.BeatMarks = {{0, bmEighthTriplets}, {1, bmEighthTriplets}}}},
+    {"a chord whose notes end apart", 0x0404, "0+1:60 0+3:64 0+1/2:67 2+1/7:69", {}},
+    {"sevenths and odd lengths", 0x0808, "0+1/7:60 1/7+2/7:62 3/7+3/5:64 2+5/3:65", {.Bars = 2}},
+    {"notes on every sixty-fourth", 0x0402,
+     "0+1/16:60 1/16+1/16:61 1/8+1/16:62 3/16+1/16:63 1/4+1/16:64 5/16+1/16:65 3/8+1/16:66 7/16+1/16:67", {}},
+    {"quarter triplets over a group line", 0x0404, "1+2/3:60 5/3+2/3:62 7/3+2/3:64 3+1:65", {.GroupMark = gmQuarterTriplets}},
+    {"a half-triplet bar", 0x0404, "0+4/3:60 4/3+4/3:62 8/3+4/3:64", {.BarWord = bwHalfTriplets}},
+    {"sixteenth triplets", 0x0404, "0+1/6:60 1/6+1/6:62 1/3+1/6:64 1/2+1/2:65 1+1:67",
+     {.BeatMarks = {{0, bmSixteenthTriplets | bmTripletsAtEighth1}}}},
+    {"a note without length", 0x0404, "0+0:60 1+1:62 63/16+1/32:64", {}},
+};
+
+class MessyBars : public ::testing::TestWithParam<int> {};
+
+TEST_P(MessyBars, NoNoteIsLostAndEveryBarIsWellFormed)
+{
+    TResolution resolution(GetParam());
+    for (const TMessyCase &c : MessyCases) {
+        const std::vector<TNoteSpec> notes = ParseNotes(c.Notes);
+        auto bars = BuildBars(c.TimeSignature, notes, nullptr, c.Options);
+        const int32_t length = BarTicks(c.TimeSignature);
+        for (size_t b = 0; b < bars.size(); ++b) {
+            TBarNotes &bar = *bars[b].Notes;
+            EXPECT_TRUE(WellFormed(bar)) << c.Name << ", bar " << b + 1 << "\n" << bar.Dump();
+            for (const TNoteSpec &n : notes) {
+                if (n.Start < int32_t(b) * length || n.Start >= int32_t(b + 1) * length)
+                    continue;
+                bool found = false;
+                for (int i = 0; i < bar.Count() && !found; ++i)
+                    found = bar.Item(i)->Key == n.Key && !bar.Item(i)->HasFlag(nfHidden);
+                EXPECT_TRUE(found) << c.Name << ": key " << int(n.Key) << " lost\n" << bar.Dump();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, MessyBars, ::testing::Values(96, 100, 120, 480, 960));
+
+}  // namespace
