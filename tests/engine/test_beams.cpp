@@ -2,6 +2,7 @@
 // dumped with their drawing codes (d), stem directions (s) and head shifts,
 // each checked at 96, 120, 480 and 960 ticks per quarter.
 #include "barnotesfixture.h"
+#include "support/golden.h"
 
 #include "song/events/attributekinds.h"
 
@@ -271,5 +272,45 @@ TEST(StaffMiddleLines, BassTypesIncludeTheTablatureStaff)
     EXPECT_EQ(MiddleLinePosition(7), 26);
     EXPECT_EQ(MiddleLinePosition(12), 34);
 }
+
+}  // namespace
+
+namespace {
+
+// A chorale in four voices on two staves: soprano and alto share the upper
+// staff (stems up and down), tenor and bass the lower, bass-clef staff.
+struct TChoraleVoice {
+    const char *Name;
+    int32_t StaffType;
+    int Voice;
+    const char *Notes;
+};
+
+const TChoraleVoice ChoraleVoices[] = {
+    {"soprano", 0, 4, "0+1:72 1+1:71 2+1:69 3+1:67 4+1:69 5+1/2:71 11/2+1/2:72 6+2:74 8+1:72 9+1:71 10+2:69 12+4:67"},
+    {"alto", 0, 5, "0+1:64 1+1:67 2+1:65 3+2:64 5+1:67 6+1:65 7+1:67 8+1:64 9+1:62 10+1:64 11+1:62 12+4:59"},
+    {"tenor", 2, 4,
+     "0+1:55 1+1:55 2+1:53 3+1:52 4+1:53 5+1:55 6+1/2:57 13/2+1/2:55 7+1:53 8+2:55 10+1:52 11+1:53 12+4:50"},
+    {"bass", 2, 5, "0+1:48 1+1:43 2+1:41 3+1:48 4+1:41 5+1:43 6+2:47 8+1:48 9+1:43 10+1:45 11+1:41 12+4:43"},
+};
+
+class Chorale : public ::testing::TestWithParam<int> {};
+
+TEST_P(Chorale, FourVoicesOnTwoStavesMatchTheGoldenDump)
+{
+    TResolution resolution(GetParam());
+    std::string dump;
+    for (const TChoraleVoice &voice : ChoraleVoices) {
+        TOptions options;
+        options.Bars = 4;
+        options.StaffType = voice.StaffType;
+        options.Voice = voice.Voice;
+        auto bars = BuildBars(0x0404, ParseNotes(voice.Notes), nullptr, options);
+        dump += std::string("== ") + voice.Name + "\n" + DumpBars(bars);
+    }
+    EXPECT_TRUE(MatchesGoldenText(dump, SONAVIA_TEST_DATA "/beams_chorale.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, Chorale, ::testing::ValuesIn(Resolutions));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Note values, rests and ties: tables of bars in quarters, each checked at
 // 96, 120, 480 and 960 ticks per quarter against one expected dump.
 #include "barnotesfixture.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -312,5 +313,28 @@ TEST_P(MessyBars, NoNoteIsLostAndEveryBarIsWellFormed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, MessyBars, ::testing::Values(96, 100, 120, 480, 960));
+
+}  // namespace
+
+namespace {
+
+// A melody in 6/8 with an eighth upbeat, dotted figures, ties over bar lines
+// and rests, bar by bar.
+class Melody : public ::testing::TestWithParam<int> {};
+
+TEST_P(Melody, MatchesTheGoldenDump)
+{
+    TResolution resolution(GetParam());
+    auto section = Section("Auft Aufte=2 Auftn=1");
+    TOptions options;
+    options.Bars = 5;
+    const char *notes = "5/2+1/2:67 3+3/4:72 15/4+1/4:71 4+1/2:72 9/2+1:74 11/2+1/2:76 6+5/2:77 17/2+1/2:76 "
+                        "9+1/2:74 19/2+1/2:72 10+1/2:71 21/2+3/2:72 12+1:74 13+1/2:71 27/2+1/2:69 14+1:67";
+    // The upbeat bar is a full 6/8 bar whose rests start at the upbeat.
+    auto bars = BuildBars(0x0806, ParseNotes(notes), section.get(), options);
+    EXPECT_TRUE(MatchesGoldenText(DumpBars(bars), SONAVIA_TEST_DATA "/notevalues_melody.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, Melody, ::testing::ValuesIn(Resolutions));
 
 }  // namespace
