@@ -88,6 +88,22 @@ int32_t RoundToGrid(int32_t offset, int32_t num, int32_t den);
 // nextOnset is that note-on's distance after the bar line, -1 when none.
 bool TieCrossesBarLine(int32_t overrun, int32_t nextOnset);
 
+// ---- Note attributes of an item ----
+// Read from the item's cached note attributes (valid after CacheAttributes);
+// 0, false or 1 (TabRow) when the attribute is missing.
+bool ItemChgDir(const TNoteItem &item);
+bool ItemChgArtDir(const TNoteItem &item);
+bool ItemChgTriDir(const TNoteItem &item);
+bool ItemHasBow(const TNoteItem &item);        // a slur attribute and no tie from before
+bool ItemHasFreeMark(const TNoteItem &item);   // a mark whose PartNr or DeltaX is 0
+uint8_t ItemSign(const TNoteItem &item);       // enharmonic change
+bool ItemSingle(const TNoteItem &item);
+uint8_t ItemTab(const TNoteItem &item);
+// 1 when Tab < n, 2 when Tab < 2n - 1, else 3.
+int ItemTabRow(const TNoteItem &item, int n);
+int32_t ItemXDelta(const TNoteItem &item);
+int32_t ItemAttrHeadShift(const TNoteItem &item);
+
 // ---- Bar structure ----
 
 // Bits of the beat entries of a TBarStructObject (bit numbers 0..15).
@@ -265,13 +281,13 @@ public:
 
     // A readable line per item: tick, length, code, flags, and after
     // AssignStems the drawing code and stem. For tests and diagnostics.
-    std::string Dump(bool withBeams = false);
+    std::string Dump(bool withBeams = false) const;
 
     // ---- State ----
     const TBarInfoObject *BarInfo = nullptr;   // not owned
     TBarStructObject *BarStruct = nullptr;     // not owned
     TNoteCounterColl *PartNotes = nullptr;     // not owned
-    int32_t ScoreBarNumber = 0;                // 1 for the first bar of the score
+    int32_t ScoreBarNumber = 0;                // the bar info's ordinal: 1 for the first bar of the score
     int32_t RestStart = 0;
     int32_t GroupStart = 0;
     uint8_t BeamRests = 0;
@@ -289,7 +305,6 @@ public:
     TBeatTables Tables;   // the bar's beats and note groups, never empty
 
 private:
-    struct TPieces;
     bool HalfTripletBar() const;
     bool QuarterTripletGroup(int group) const;
     bool EighthTripletBeat(int beat) const;

@@ -17,7 +17,6 @@ const TTickerResolution &R() { return TickerResolution; }
 bool NEasy(const TPrintSectionData *s) { return s && s->NEasy; }
 bool NDouble(const TPrintSectionData *s) { return s && s->NDouble; }
 
-bool ItemSingle(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->Single; }
 bool IsRest(const TNoteItem &item) { return item.HasFlag(nfHidden); }
 bool IsOpen(const TNoteItem &item) { return item.EndTick == 0 && !IsRest(item) && !item.HasFlag(nfNoHitTest); }
 
@@ -582,6 +581,11 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
             continue;
         const bool exact = singleNote || ItemSingle(item);
         int32_t e = std::min(end, BarEnd);
+        // A note released before the next beat is not rounded past it.
+        const int beat = BeatIndexOf(item.Tick);
+        const int32_t nextBeat = BeatStartOf(beat) + BeatLengthOf(beat);
+        if (quantize && item.Tick != BeatStartOf(beat) && tick <= nextBeat && e > nextBeat)
+            e = nextBeat;
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
         const int before = Count();

@@ -456,3 +456,30 @@ TEST(BarNotesFillers, PatternSymbolsFillTheBar)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BarNotesAttributes, AccessorsReadTheCachedNoteAttribute)
+{
+    TNoteItem item(60, 0, 0, 95, vcQuarter, nfNoteStart, 0, 0);
+    EXPECT_EQ(ItemTabRow(item, 4), 1);
+    EXPECT_FALSE(ItemChgDir(item));
+    EXPECT_EQ(ItemSign(item), 0);
+    TNotenAttribut attr;
+    item.NoteAttr = &attr;
+    struct Row { uint8_t Tab; int Expected; };
+    for (const Row &row : {Row{0, 1}, Row{3, 1}, Row{4, 2}, Row{6, 2}, Row{7, 3}, Row{32, 3}}) {
+        attr.Tab = row.Tab;
+        EXPECT_EQ(ItemTabRow(item, 4), row.Expected) << int(row.Tab);
+    }
+    attr.ChgDir = true;
+    attr.Sign = 1;
+    attr.xDelta = -7;
+    attr.Single = true;
+    EXPECT_TRUE(ItemChgDir(item));
+    EXPECT_EQ(ItemSign(item), 1);
+    EXPECT_EQ(ItemXDelta(item), -7);
+    EXPECT_TRUE(ItemSingle(item));
+}
+
+}  // namespace
