@@ -669,6 +669,18 @@ int32_t TBarNotes::RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, 
         code = vcQuarter;
         return R().Quarter;
     }
+    // Triplet rests split into the next shorter triplet value with NSplit3.
+    if (section && section->NSplit3) {
+        if (code == vcHalfTriplet && BeatLength == R().Half) {
+            code = vcQuarterTriplet;
+            return NoteValueLength(code);
+        }
+        if (code == vcQuarterTriplet && BeatLength == R().Quarter && !QuarterTripletGroup(GroupIndex) &&
+            !section->SwingOn) {
+            code = vcEighthTriplet;
+            return NoteValueLength(code);
+        }
+    }
     if (code != vcNone)
         return NoteValueLength(code) <= piece + 1 ? piece : NoteValueLength(code);
     // The longest value not longer than the gap; the rest of it follows.
@@ -707,6 +719,14 @@ void TBarNotes::AddRests(uint8_t splitWholeBar, int32_t start, const TPrintSecti
             uint16_t flags = 0;
             if ((first && restInBeamAtStart) || (restsInBeam && code > vcDottedEighth))
                 flags |= nfRestInBeam;
+            // In a compound beat a short rest after a note stands inside the beam.
+            LocateBeat(pos);
+            if (CompoundBeat() && (code == vcEighth || code == vcSixteenth) && pos != BeatStartOf(BeatIndex)) {
+                const int before = InsertIndexFor(pos, 0) - 1;
+                const TNoteItem *previous = before >= 0 ? NoteItem(before) : nullptr;
+                if (previous && !previous->HasFlag(nfHidden) && !ItemSingle(*previous))
+                    flags |= nfRestInBeam;
+            }
             AddRestItem(pos, piece, code, flags);
         }
         pos += piece;

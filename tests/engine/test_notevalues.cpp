@@ -240,6 +240,33 @@ bar 2
 0 +3/2 c6 k62
 3/2 +3/2 c6 rest
 )"},
+    {"rests: a short rest after a note inside a 6/8 beat stands in the beam", 0x0806, "0+1/2:60 1+1/2:62 3/2+3/2:64", "", {.WithBeams = false},
+     R"(0 +1/2 c13 k60
+1/2 +1/2 c13 rest inbeam
+1 +1/2 c13 k62
+3/2 +3/2 c6 k64
+)"},
+    {"rests: a quarter-triplet rest", 0x0404, "0+1/3:60 1+3:62", "", {.WithBeams = false, .BeatMarks = {{0, 1024}}},
+     R"(0 +1/3 c18 k60
+1/3 +2/3 c11 rest
+1 +3 c3 k62
+)"},
+    {"rests: a quarter-triplet rest split with NSplit3", 0x0404, "0+1/3:60 1+3:62", "NSplit3", {.WithBeams = false, .BeatMarks = {{0, 1024}}},
+     R"(0 +1/3 c18 k60
+1/3 +1/3 c18 rest
+2/3 +1/3 c18 rest
+1 +3 c3 k62
+)"},
+    {"dotted quarter followed by an eighth with NEasy_P4B", 0x0404, "0+3/2:60 3/2+1/2:62 2+2:64", "NEasy NEasy_P4B", {.WithBeams = false},
+     R"(0 +3/2 c6 k60
+3/2 +1/2 c13 k62
+2 +2 c4 k64
+)"},
+    {"whole note in 2/1", 0x0102, "0+4:60 4+2:62 6+2:64", "", {.WithBeams = false},
+     R"(0 +4 c1 k60
+4 +2 c4 k62
+6 +2 c4 k64
+)"},
 };
 
 class NoteValues : public ::testing::TestWithParam<int> {};
