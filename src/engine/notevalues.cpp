@@ -352,9 +352,7 @@ void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepEx
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
         const bool exact = keepExact || ItemSingle(item);
-        const int before = Count();
         WriteNote(item, e, continues, exact, section, extraFlags);
-        i += Count() - before;   // pieces were added after the item
     }
 }
 
@@ -366,9 +364,7 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
     for (int i = 0; i < Count(); ++i) {
         TNoteItem &item = *NoteItem(i);
         if (IsOpen(item) && item.Tick < tick) {
-            const int before = Count();
             WriteNote(item, tick, false, false, section, 0);
-            i += Count() - before;
         }
     }
     // Pieces written ahead past the tick go; the notes they belong to are
@@ -386,9 +382,7 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
             DeleteItem(i--);
             continue;
         }
-        const int before = Count();
         WriteNote(item, tick, false, false, section, 0);
-        i += Count() - before;
     }
     // A tie that no longer reaches a piece is taken away.
     for (int i = 0; i < Count(); ++i) {
@@ -588,9 +582,7 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
             e = nextBeat;
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
-        const int before = Count();
         WriteNote(item, e, false, exact, section, 0);
-        i += Count() - before;
     }
 }
 
