@@ -13,12 +13,15 @@
 #include "render/tablist.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TMidiMsg;
+class TMidiCounterColl;
 class TBarInfoObject;
 class TGraficCollection;
 class TNoteItem;
@@ -60,6 +63,103 @@ struct TChordSlots {
     // False, and nothing added, when the record is full.
     bool Add(TNoteItem *item);
 };
+
+// The beat and triplet marks of one bar of a voice list, as the beat pass
+// leaves them for the note builder: twelve beat entries, five note-group
+// entries and the bar word, each a set of bit numbers (bit n = 1 << n).
+struct TBeatMarks {
+    std::array<uint32_t, 12> Beats{};
+    std::array<uint32_t, 5> Groups{};
+    uint32_t Bar = 1;
+
+    TBeatMarks() { Reset(); }
+    // Every entry back to the untouched set {0}: all twelve beats.
+    void Reset();
+};
+
+// Bits of the marks.
+enum : uint32_t {
+    bmUntouched = 1u << 0,
+    bmShortFigure = 1u << 1,
+    bmSixteenthTriplets = 1u << 2,     // beat: sixteenth triplets allowed (3, 4, 5 at its eighths)
+    bmPlainSixteenths = 1u << 6,       // beat: plain sixteenth seen (6, 7, 8 at its eighths)
+    bmDottedFigure = 1u << 9,          // beat: dotted or sixteenth figure
+    bmEighthTriplets = 1u << 10,       // beat: written in eighth-note triplets
+    bmEighthFigure = 1u << 11,         // beat: eighth figure, longer beams and syncopation
+    bmOpenFigure = 1u << 12,           // beat: figure still open
+    bmQuarterTriplets = 1u << 13,      // group: quarter-note triplets
+    bmHalfTripletGroup = 1u << 14,     // group: in a half-note-triplet bar; bar: whole bar in half triplets
+    bmFigure = 1u << 15,               // group: figure recorded; bar: holds a triplet figure
+};
+
+// Numerators whose bars cannot be grouped in half-note and quarter-note
+// triplets: 3, 5, 6, 7, 9 and 12, whatever the denominator.
+bool IsCompoundMeter(int32_t numerator);
+
+// The beat pass over one bar of a voice (the marks are reset by the caller
+// before the bar). Positions are ticks from the bar start; triplet grids are
+// tested with exact fractions, so any resolution gives the marks of 96.
+class TBeatAnalysis {
+public:
+    TBeatAnalysis(TBeatMarks &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing, bool drumStaff);
+
+    // A note-on at position d (snapped to sixteenths unless on the
+    // sixteenth-triplet grid) of a counter at counterTick from the part start;
+    // nextOn: the position of the next note-on in the part after this
+    // counter, or NoNext.
+    void NoteOn(int32_t d, int32_t counterTick, int32_t nextOn);
+    // A note-off at position w; its note-on at start with its length when
+    // found; nextOn: the position of the next note-on after that start.
+    void NoteOff(int32_t w, bool onFound, int32_t start, int32_t length, int32_t nextOn);
+    // After the pass: compound meters turn a quarter-triplet bar into
+    // eighth-triplet beats, and x/8 bars write eighth-triplet beats as
+    // sixteenth figures.
+    void FinishBar();
+
+    bool OnSixteenthTripletGrid(int32_t position) const { return OnGrid(position, 1, 6); }
+    int32_t BeatIndex(int32_t position) const;
+    int32_t GroupIndex(int32_t position) const;
+
+    static constexpr int32_t NoNext = INT32_MIN;
+
+private:
+    void SixteenthMarks(int32_t d, int32_t counterTick);
+    void MarkBeatRange(uint32_t first, uint32_t other);
+    void ClearBeatMark();
+    void MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter);
+    int32_t GroupStart(int32_t g) const;
+    int32_t GroupLength(int32_t g) const;
+    int32_t BeatStart(int32_t b) const;
+    // position is a whole number of P x num / den ticks (within a tick).
+    bool OnGrid(int64_t position, int64_t num, int64_t den) const;
+    // The fraction of (position + the lead) over a quarter triplet.
+    double QuarterTripletFraction(int32_t position) const;
+
+    TBeatMarks &marks_;
+    const TBarInfoObject &bar_;
+    int32_t numerator_;
+    int32_t denominator_;
+    bool swing_;
+    bool drum_;
+    int32_t q_;   // ticks per quarter
+    int32_t b_ = 0;
+    int32_t g_ = 0;
+};
+
+// What the beat pass of a bar reads: the part's notes (ticks from its
+// start), the bar's ticks, and which note-ons belong to the voice list.
+struct TBeatPassInput {
+    const TMidiCounterColl *Notes = nullptr;
+    int32_t PartStart = 0;
+    int32_t BarStart = 0;
+    int32_t BarEnd = 0;
+    // The voice filter, given a note-on (or a note-off without one); nil takes every note.
+    std::function<bool(const TMidiMsg &)> Accept;
+};
+
+// Runs the analysis over every note-on and note-off of the bar, in time
+// order, then finishes the bar.
+void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input);
 
 // The key-accidental tables and the chord record of one staff.
 struct TStaffState {

@@ -7,6 +7,7 @@
 #include "layout/scoredata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -52,14 +53,16 @@ int ToInt(std::string_view s)
     return value;
 }
 
-int32_t OneDuration(std::string_view text)
+// Exact ticks, not rounded: triplets at a resolution not divisible by 3
+// fall on the nearest tick only where they are placed.
+double OneDuration(std::string_view text)
 {
-    const int32_t q = TickerResolution.PPQ;
+    const double q = TickerResolution.PPQ;
     if (!text.empty() && text.front() == '%')
-        return int32_t((int64_t(ToInt(text.substr(1))) * q) / 96);
+        return ToInt(text.substr(1)) * q / 96;
     if (text.empty())
         Fail("duration expected", text);
-    int32_t ticks = 0;
+    double ticks = 0;
     switch (text.front()) {
     case 'w': ticks = 4 * q; break;
     case 'h': ticks = 2 * q; break;
@@ -79,6 +82,14 @@ int32_t OneDuration(std::string_view text)
             Fail("unknown duration mark", text);
     }
     return ticks;
+}
+
+double ExactTicks(std::string_view duration)
+{
+    double total = 0;
+    for (std::string_view part : Split(duration, '+'))
+        total += OneDuration(part);
+    return total;
 }
 
 constexpr std::pair<std::string_view, uint8_t> KeyNames[] = {
@@ -148,10 +159,7 @@ struct TPlacedNote {
 
 int32_t FixtureTicks(std::string_view duration)
 {
-    int32_t total = 0;
-    for (std::string_view part : Split(duration, '+'))
-        total += OneDuration(part);
-    return total;
+    return int32_t(std::nearbyint(ExactTicks(duration)));
 }
 
 int FixtureKey(std::string_view pitch)
@@ -223,7 +231,7 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
     int32_t songEnd = 0;
     for (const TTrackLine &line : trackLines) {
         firstLine.emplace(line.TrackNr, &line);
-        int32_t tick = song.TaktArtList.BarToTick(line.StartBar);
+        double tick = song.TaktArtList.BarToTick(line.StartBar);
         for (std::string_view item : Split(line.Items, ',')) {
             if (item.empty())
                 continue;
@@ -231,13 +239,15 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
             if (words.size() != 2)
                 Fail("\"PITCH DURATION\" expected", item);
             const size_t soundAt = words[1].find(':');
-            const int32_t step = FixtureTicks(words[1].substr(0, soundAt));
-            const int32_t sound = soundAt == std::string_view::npos ? step : FixtureTicks(words[1].substr(soundAt + 1));
+            const double step = ExactTicks(words[1].substr(0, soundAt));
+            const double sound = soundAt == std::string_view::npos ? step : ExactTicks(words[1].substr(soundAt + 1));
+            const int32_t on = int32_t(std::nearbyint(tick));
+            const int32_t off = int32_t(std::nearbyint(tick + sound));
             if (words[0] != "r")
                 for (std::string_view pitch : Split(words[0], '/'))
-                    notes[line.TrackNr].push_back({tick, sound, FixtureKey(pitch), line.Voice});
+                    notes[line.TrackNr].push_back({on, off - on, FixtureKey(pitch), line.Voice});
             tick += step;
-            songEnd = std::max(songEnd, tick);
+            songEnd = std::max(songEnd, int32_t(std::nearbyint(tick)));
         }
     }
 
