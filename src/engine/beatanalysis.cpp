@@ -13,18 +13,9 @@
 
 namespace {
 
-constexpr uint32_t Only(uint32_t bit) { return bit; }
-
 bool Has(uint32_t word, uint32_t bit) { return (word & bit) != 0; }
 
 } // namespace
-
-void TBeatMarks::Reset()
-{
-    Beats.fill(bmUntouched);
-    Groups.fill(bmUntouched);
-    Bar = bmUntouched;
-}
 
 bool IsCompoundMeter(int32_t numerator)
 {
@@ -36,7 +27,7 @@ bool IsCompoundMeter(int32_t numerator)
     }
 }
 
-TBeatAnalysis::TBeatAnalysis(TBeatMarks &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
+TBeatAnalysis::TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
                              bool drumStaff)
     : marks_(marks), bar_(bar), numerator_(timeSignature & 0xFF), denominator_(timeSignature >> 8), swing_(swing),
       drum_(drumStaff), q_(std::max<int32_t>(1, TickerResolution.PPQ))
@@ -74,15 +65,6 @@ int32_t TBeatAnalysis::GroupLength(int32_t g) const { return bar_.GroupTable[siz
 
 int32_t TBeatAnalysis::BeatStart(int32_t b) const { return bar_.BeatOffset(b); }
 
-bool TBeatAnalysis::OnGrid(int64_t position, int64_t num, int64_t den) const
-{
-    // Less than a tick from a whole multiple of q x num / den: exact where q
-    // divides, and triplets of a resolution not divisible by 3 still count.
-    const int64_t unit = int64_t(q_) * num;
-    const int64_t rest = ((position * den) % unit + unit) % unit;
-    return rest < den || unit - rest < den;
-}
-
 double TBeatAnalysis::QuarterTripletFraction(int32_t position) const
 {
     const int64_t whole = 2 * int64_t(q_);
@@ -110,9 +92,9 @@ void TBeatAnalysis::MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter)
     for (int32_t i = 0; i < g && i < 5; ++i) {
         uint32_t &group = marks_.Groups[size_t(i)];
         if (halfTripletsAsQuarter)
-            group = Has(group, bmHalfTripletGroup) ? Only(bmQuarterTriplets) : Only(bmFigure);
+            group = Has(group, gmHalfTripletBar) ? uint32_t(gmQuarterTriplets) : uint32_t(gmFigureRecorded);
         else
-            group = Only(bmQuarterTriplets);
+            group = uint32_t(gmQuarterTriplets);
     }
 }
 
@@ -126,54 +108,54 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
     const int32_t halfTriplet = 4 * q_ / 3;
 
     // Half-note triplets over the bar.
-    if (OnGrid(d, 4, 3) && !compound && denominator_ != 8 && !Has(marks_.Bar, bmFigure) && d != bar_.Length) {
+    if (OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) && d != bar_.Length) {
         if (d == GroupStart(g_))
             return;
-        if (marks_.Bar == bmUntouched && g_ > 0) {
-            marks_.Bar = bmFigure;
-            group = bmQuarterTriplets;
+        if (marks_.BarWord == bmUntouched && g_ > 0) {
+            marks_.BarWord = bwTripletFigure;
+            group = gmQuarterTriplets;
         } else {
-            marks_.Bar = bmHalfTripletGroup;
-            group = bmHalfTripletGroup;
+            marks_.BarWord = bwHalfTriplets;
+            group = gmHalfTripletBar;
         }
         return;
     }
 
-    if (OnGrid(d, 2, 3) && GroupLength(g_) == 2 * q_ && !compound && !Has(group, bmFigure)) {
+    if (OnQuarterTripletGrid(d) && GroupLength(g_) == 2 * q_ && !compound && !Has(group, gmFigureRecorded)) {
         // Quarter-note triplets in a half-note group.
-        if (Has(marks_.Bar, bmHalfTripletGroup)) {
-            marks_.Bar = bmFigure;
+        if (Has(marks_.BarWord, bwHalfTriplets)) {
+            marks_.BarWord = bwTripletFigure;
             for (int32_t i = 0; i <= g_; ++i)
-                marks_.Groups[size_t(i)] = bmQuarterTriplets;
+                marks_.Groups[size_t(i)] = gmQuarterTriplets;
         }
         if (d != GroupStart(g_)) {
-            group = bmQuarterTriplets;
+            group = gmQuarterTriplets;
             const bool secondTriplet = (d - GroupStart(g_) + 1) * 3 / (2 * q_) == 1;
             if (swing_ && secondTriplet && (nextOn == NoNext || nextOn - d >= halfTriplet)) {
-                beat = bmEighthFigure;
-                group = bmFigure;
+                beat = bmJoinable;
+                group = gmFigureRecorded;
             }
         }
-    } else if (OnGrid(d, 1, 3) && !Has(beat, bmDottedFigure) &&
+    } else if (OnEighthTripletGrid(d) && !Has(beat, bmDottedFigure) &&
                (denominator_ == 4 || denominator_ == 2 || (denominator_ == 8 && numerator_ == 4)) &&
                !Has(beat, bmSixteenthTriplets)) {
         // Eighth-note triplets in a beat.
         if (d == BeatStart(b_)) {
-            if (Has(group, bmQuarterTriplets)) {
+            if (Has(group, gmQuarterTriplets)) {
                 if (swing_)
-                    MarkBeatRange(bmEighthFigure, bmEighthFigure);
+                    MarkBeatRange(bmJoinable, bmJoinable);
                 else
                     MarkBeatRange(bmEighthTriplets, bmEighthTriplets);
             }
-            marks_.Groups[size_t(g_)] = bmFigure;
-        } else if (Has(marks_.Bar, bmHalfTripletGroup)) {
+            marks_.Groups[size_t(g_)] = gmFigureRecorded;
+        } else if (Has(marks_.BarWord, bwHalfTriplets)) {
             MarkGroupsBefore(g_, false);
-            marks_.Groups[size_t(g_)] = bmFigure;
+            marks_.Groups[size_t(g_)] = gmFigureRecorded;
             marks_.Beats[size_t(b_)] = bmEighthTriplets;
         } else {
-            if (Has(group, bmQuarterTriplets)) {
+            if (Has(group, gmQuarterTriplets)) {
                 if (swing_) {
-                    MarkBeatRange(bmEighthFigure, bmEighthFigure);
+                    MarkBeatRange(bmJoinable, bmJoinable);
                     marks_.Beats[size_t(b_)] = bmEighthTriplets;
                 } else {
                     MarkBeatRange(bmEighthTriplets, bmEighthTriplets);
@@ -181,19 +163,19 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
             } else {
                 const int32_t inBeat = d - BeatStart(b_);
                 uint32_t &current = marks_.Beats[size_t(b_)];
-                if (swing_ && current == bmOpenFigure)
+                if (swing_ && current == bmFigureOpen)
                     current = bmUntouched;
-                else if (swing_ && current != bmEighthTriplets && inBeat * 3 >= 2 * q_ && OnGrid(inBeat, 1, 3))
-                    current = bmEighthFigure;
+                else if (swing_ && current != bmEighthTriplets && inBeat * 3 >= 2 * q_ && OnEighthTripletGrid(inBeat))
+                    current = bmJoinable;
                 else
                     current = bmEighthTriplets;
             }
-            marks_.Groups[size_t(g_)] = bmFigure;
+            marks_.Groups[size_t(g_)] = gmFigureRecorded;
         }
     } else {
         SixteenthMarks(d, counterTick);
     }
-    marks_.Bar = bmFigure;
+    marks_.BarWord = bwTripletFigure;
     ClearBeatMark();
 }
 
@@ -205,65 +187,65 @@ void TBeatAnalysis::SixteenthMarks(int32_t d, int32_t counterTick)
     // p over a sixteenth triplet, halves to even.
     const int32_t j = int32_t(std::nearbyint(double(p) * 6.0 / q_));
 
-    if (OnGrid(counterTick, 1, 6)) {
+    if (OnSixteenthTripletGrid(counterTick)) {
         if (j == 1 || j == 2) {
             if (!(Has(beat, bmUntouched) && j == 2)) {
-                if (Has(beat, bmUntouched | bmEighthTriplets | bmOpenFigure) && !Has(beat, bmPlainSixteenths))
-                    beat = 1u << 3;
+                if (Has(beat, bmUntouched | bmEighthTriplets | bmFigureOpen) && !Has(beat, bmSixteenthAtEighth1))
+                    beat = bmTripletsAtEighth1;
                 beat |= bmSixteenthTriplets;
             }
         } else {
             if (Has(beat, bmEighthTriplets) && (j == 3 || j == 6))
-                beat = bmSixteenthTriplets | (j == 3 ? 1u << 3 : 1u << 5);
+                beat = bmSixteenthTriplets | (j == 3 ? bmTripletsAtEighth1 : bmTripletsAtEighth3);
             if (j == 4 || j == 5) {
-                if (!Has(beat, 1u << 4)) {
+                if (!Has(beat, bmTripletsAtEighth2)) {
                     if (Has(beat, bmUntouched) && j == 5) {
                         beat = bmDottedFigure;
                     } else {
                         beat &= ~bmUntouched;
                         if (Has(beat, bmEighthTriplets)) {
                             beat &= ~bmEighthTriplets;
-                            beat |= bmSixteenthTriplets | 1u << 3;
+                            beat |= bmSixteenthTriplets | bmTripletsAtEighth1;
                         }
-                        if (!Has(beat, 1u << 7))
-                            beat |= bmSixteenthTriplets | 1u << 4;
+                        if (!Has(beat, bmSixteenthAtEighth2))
+                            beat |= bmSixteenthTriplets | bmTripletsAtEighth2;
                     }
                 }
             } else if (j == 7 || j == 8) {
-                if (!((Has(beat, bmUntouched) && j == 8) || Has(beat, 1u << 5))) {
+                if (!((Has(beat, bmUntouched) && j == 8) || Has(beat, bmTripletsAtEighth3))) {
                     beat &= ~bmUntouched;
-                    if (!Has(beat, 1u << 8))
-                        beat |= bmSixteenthTriplets | 1u << 5;
+                    if (!Has(beat, bmSixteenthAtEighth3))
+                        beat |= bmSixteenthTriplets | bmTripletsAtEighth3;
                 }
-            } else if (Has(beat, bmUntouched | bmOpenFigure) && OnGrid(d, 1, 2)) {
-                beat = bmEighthFigure;
+            } else if (Has(beat, bmUntouched | bmFigureOpen) && RoundToGrid(d, 1, 2) == d) {
+                beat = bmJoinable;
             }
         }
-        marks_.Groups[size_t(g_)] = bmFigure;
+        marks_.Groups[size_t(g_)] = gmFigureRecorded;
         return;
     }
 
     // Off the sixteenth-triplet grid: plain sixteenths or finer.
-    if (Has(marks_.Bar, bmHalfTripletGroup)) {
+    if (Has(marks_.BarWord, bwHalfTriplets)) {
         MarkGroupsBefore(g_, false);
-        marks_.Groups[size_t(g_)] = bmFigure;
+        marks_.Groups[size_t(g_)] = gmFigureRecorded;
         MarkBeatRange(bmUntouched, bmDottedFigure);
         return;
     }
-    if (Has(marks_.Groups[size_t(g_)], bmQuarterTriplets))
+    if (Has(marks_.Groups[size_t(g_)], gmQuarterTriplets))
         MarkBeatRange(bmEighthTriplets, bmEighthTriplets);
     uint32_t &current = marks_.Beats[size_t(b_)];
     if (!Has(current, bmSixteenthTriplets))
         current &= ~bmEighthTriplets;
     current |= bmDottedFigure;
     if (j <= 3)
-        current = (current & ~(1u << 3)) | 1u << 6;
+        current = (current & ~(bmTripletsAtEighth1)) | bmSixteenthAtEighth1;
     else if (j <= 6)
-        current = (current & ~(1u << 4)) | 1u << 7;
+        current = (current & ~(bmTripletsAtEighth2)) | bmSixteenthAtEighth2;
     else if (j <= 9)
-        current = (current & ~(1u << 5)) | 1u << 8;
-    current &= ~bmOpenFigure;
-    marks_.Groups[size_t(g_)] = bmFigure;
+        current = (current & ~(bmTripletsAtEighth3)) | bmSixteenthAtEighth3;
+    current &= ~bmFigureOpen;
+    marks_.Groups[size_t(g_)] = gmFigureRecorded;
 }
 
 void TBeatAnalysis::NoteOff(int32_t w, bool onFound, int32_t start, int32_t length, int32_t nextOn)
@@ -276,20 +258,20 @@ void TBeatAnalysis::NoteOff(int32_t w, bool onFound, int32_t start, int32_t leng
     const int32_t quarterTriplet = 2 * q_ / 3;
     uint32_t &group = marks_.Groups[size_t(g_)];
 
-    if (Has(marks_.Bar, bmHalfTripletGroup) && onFound && (drum_ ? 4 * q_ / 3 : length) < q_) {
+    if (Has(marks_.BarWord, bwHalfTriplets) && onFound && (drum_ ? 4 * q_ / 3 : length) < q_) {
         const double f = QuarterTripletFraction(w);
-        const auto toQuarter = [](uint32_t g) { return Has(g, bmHalfTripletGroup) ? bmQuarterTriplets : bmFigure; };
+        const auto toQuarter = [](uint32_t g) { return Has(g, gmHalfTripletBar) ? gmQuarterTriplets : gmFigureRecorded; };
         if (f >= 0.7 || f == 0) {
             for (int32_t i = 0; i <= g_; ++i)
                 marks_.Groups[size_t(i)] = toQuarter(marks_.Groups[size_t(i)]);
         } else {
             for (int32_t i = 0; i < g_; ++i)
                 marks_.Groups[size_t(i)] = toQuarter(marks_.Groups[size_t(i)]);
-            group = bmFigure;
+            group = gmFigureRecorded;
             MarkBeatRange(bmUntouched, bmEighthTriplets);
         }
-        marks_.Bar = bmFigure;
-    } else if (Has(group, bmQuarterTriplets)) {
+        marks_.BarWord = bwTripletFigure;
+    } else if (Has(group, gmQuarterTriplets)) {
         double f = -1;
         const int32_t inHalf = onFound ? ((start % (2 * q_)) + 2 * q_) % (2 * q_) : -1;
         // The second quarter triplet of its half note, within a tick of the exact place.
@@ -304,30 +286,30 @@ void TBeatAnalysis::NoteOff(int32_t w, bool onFound, int32_t start, int32_t leng
                 else if (gap3 < 2 * int64_t(q_))
                     f = 99;
             } else if (swing_ && QuarterTripletFraction(w) > 0.7) {
-                marks_.Beats[size_t(b_)] = bmEighthFigure;
-                group = bmFigure;
+                marks_.Beats[size_t(b_)] = bmJoinable;
+                group = gmFigureRecorded;
             }
-        } else if (b_ > 0 && marks_.Beats[size_t(b_ - 1)] == bmUntouched && group == bmQuarterTriplets &&
+        } else if (b_ > 0 && marks_.Beats[size_t(b_ - 1)] == bmUntouched && group == gmQuarterTriplets &&
                    3 * int64_t(noteLength) <= q_) {
             MarkBeatRange(bmUntouched, bmEighthTriplets);
-            group = bmFigure;
+            group = gmFigureRecorded;
             f = 0;
         }
         if (f == 99) {
             if (swing_)
-                marks_.Beats[size_t(b_)] = bmEighthFigure;
+                marks_.Beats[size_t(b_)] = bmJoinable;
             else
                 MarkBeatRange(bmEighthTriplets, bmUntouched);
-            marks_.Groups[size_t(g_)] = bmFigure;
+            marks_.Groups[size_t(g_)] = gmFigureRecorded;
         } else if (swing_ && f > 0.2 && f < 0.7) {
-            marks_.Beats[size_t(b_)] = bmEighthFigure;
-            marks_.Groups[size_t(g_)] = bmFigure;
+            marks_.Beats[size_t(b_)] = bmJoinable;
+            marks_.Groups[size_t(g_)] = gmFigureRecorded;
         }
     } else if (onFound && Has(group, bmUntouched) && start > BeatStart(b_)) {
         const double f = QuarterTripletFraction(w);
         if (f < 0.7 && f != 0) {
-            group = bmFigure;
-            marks_.Bar = bmFigure;
+            group = gmFigureRecorded;
+            marks_.BarWord = bwTripletFigure;
         }
     }
     ClearBeatMark();
@@ -336,8 +318,8 @@ void TBeatAnalysis::NoteOff(int32_t w, bool onFound, int32_t start, int32_t leng
 void TBeatAnalysis::FinishBar()
 {
     const int32_t last = LastEntry(bar_.BeatTable, 12);
-    if (IsCompoundMeter(numerator_) && Has(marks_.Groups[0], bmQuarterTriplets)) {
-        marks_.Groups.fill(bmFigure);
+    if (IsCompoundMeter(numerator_) && Has(marks_.Groups[0], gmQuarterTriplets)) {
+        marks_.Groups.fill(gmFigureRecorded);
         for (int32_t b = 0; b <= last; ++b)
             marks_.Beats[size_t(b)] = bmEighthTriplets;
     }
@@ -370,7 +352,7 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
         if (at >= length)
             break;
         int32_t d = at;
-        if (!analysis.OnSixteenthTripletGrid(d))
+        if (!OnSixteenthTripletGrid(d))
             d = int32_t(std::nearbyint(double(d) / sixteenth)) * sixteenth;
         // A position snapped to the bar end belongs to no beat of this bar.
         if (d >= length)

@@ -9,6 +9,7 @@
 // UpdateLineWidth, fill each line, and to paint, ResetStaffState once and
 // then paint the lines in page order (key signatures, accidentals and open
 // ties carry from line to line). User-interface thread only.
+#include "engine/barnotes.h"
 #include "engine/pitchspelling.h"
 #include "render/tablist.h"
 
@@ -64,44 +65,17 @@ struct TChordSlots {
     bool Add(TNoteItem *item);
 };
 
-// The beat and triplet marks of one bar of a voice list, as the beat pass
-// leaves them for the note builder: twelve beat entries, five note-group
-// entries and the bar word, each a set of bit numbers (bit n = 1 << n).
-struct TBeatMarks {
-    std::array<uint32_t, 12> Beats{};
-    std::array<uint32_t, 5> Groups{};
-    uint32_t Bar = 1;
-
-    TBeatMarks() { Reset(); }
-    // Every entry back to the untouched set {0}: all twelve beats.
-    void Reset();
-};
-
-// Bits of the marks.
-enum : uint32_t {
-    bmUntouched = 1u << 0,
-    bmShortFigure = 1u << 1,
-    bmSixteenthTriplets = 1u << 2,     // beat: sixteenth triplets allowed (3, 4, 5 at its eighths)
-    bmPlainSixteenths = 1u << 6,       // beat: plain sixteenth seen (6, 7, 8 at its eighths)
-    bmDottedFigure = 1u << 9,          // beat: dotted or sixteenth figure
-    bmEighthTriplets = 1u << 10,       // beat: written in eighth-note triplets
-    bmEighthFigure = 1u << 11,         // beat: eighth figure, longer beams and syncopation
-    bmOpenFigure = 1u << 12,           // beat: figure still open
-    bmQuarterTriplets = 1u << 13,      // group: quarter-note triplets
-    bmHalfTripletGroup = 1u << 14,     // group: in a half-note-triplet bar; bar: whole bar in half triplets
-    bmFigure = 1u << 15,               // group: figure recorded; bar: holds a triplet figure
-};
-
 // Numerators whose bars cannot be grouped in half-note and quarter-note
 // triplets: 3, 5, 6, 7, 9 and 12, whatever the denominator.
 bool IsCompoundMeter(int32_t numerator);
 
-// The beat pass over one bar of a voice (the marks are reset by the caller
-// before the bar). Positions are ticks from the bar start; triplet grids are
-// tested with exact fractions, so any resolution gives the marks of 96.
+// The beat pass over one bar of a voice, writing the marks of its bar
+// structure (reset by the caller before the bar). Positions are ticks from
+// the bar start; triplet grids are the exact rational ones, so any
+// resolution gives the marks of 96.
 class TBeatAnalysis {
 public:
-    TBeatAnalysis(TBeatMarks &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing, bool drumStaff);
+    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing, bool drumStaff);
 
     // A note-on at position d (snapped to sixteenths unless on the
     // sixteenth-triplet grid) of a counter at counterTick from the part start;
@@ -116,7 +90,6 @@ public:
     // sixteenth figures.
     void FinishBar();
 
-    bool OnSixteenthTripletGrid(int32_t position) const { return OnGrid(position, 1, 6); }
     int32_t BeatIndex(int32_t position) const;
     int32_t GroupIndex(int32_t position) const;
 
@@ -130,12 +103,10 @@ private:
     int32_t GroupStart(int32_t g) const;
     int32_t GroupLength(int32_t g) const;
     int32_t BeatStart(int32_t b) const;
-    // position is a whole number of P x num / den ticks (within a tick).
-    bool OnGrid(int64_t position, int64_t num, int64_t den) const;
     // The fraction of (position + the lead) over a quarter triplet.
     double QuarterTripletFraction(int32_t position) const;
 
-    TBeatMarks &marks_;
+    TBarStructObject &marks_;
     const TBarInfoObject &bar_;
     int32_t numerator_;
     int32_t denominator_;

@@ -23,7 +23,7 @@ std::string Bits(uint32_t word)
 
 // "beats 0 10 0 0 | groups 15 0 | bar 15": the marks of the beats and
 // groups the bar has, by bit number.
-std::string Dump(const TBeatMarks &marks, const TBarInfoObject &bar)
+std::string Dump(const TBarStructObject &marks, const TBarInfoObject &bar)
 {
     std::string text = "beats";
     for (int b = 0; b <= bar.BeatCount && b < 12; ++b)
@@ -31,7 +31,7 @@ std::string Dump(const TBeatMarks &marks, const TBarInfoObject &bar)
     text += " | groups";
     for (int g = 0; g < 5 && bar.GroupTable[size_t(g)] > 0; ++g)
         text += " " + Bits(marks.Groups[size_t(g)]);
-    return text + " | bar " + Bits(marks.Bar);
+    return text + " | bar " + Bits(marks.BarWord);
 }
 
 // The marks of the first bar of track 2 of a table.
@@ -44,8 +44,9 @@ std::string AnalyseFirstBar(const std::string &table, int32_t ppq, bool swing = 
     song.TaktArtList.BarInfo(1, style, start);
     TBarInfoObject bar;
     bar.SetupBar(2, -1, false, style, false, false, start, 0, 0, false, 0, 0, 0);
-    TBeatMarks marks;
+    TBarStructObject marks;
     marks.Beats.fill(0xFFFF);   // a rebuild starts from whatever the last bar left
+    marks.Groups.fill(0xFFFF);
     marks.Reset();
     TBeatAnalysis analysis(marks, bar, style, swing, false);
     TBeatPassInput input;
