@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class TBarInfoObject;
 class TGraficCollection;
 class TNoteItem;
 class TPageLineObject;
+class TPageLineTrackObject;
+class TMidiCounter;
 class TPrintTrackObject;
 class TScoreData;
 class TStrCounterColl;
@@ -134,6 +137,7 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input);
 
 // The key-accidental tables and the chord record of one staff.
 struct TStaffState {
+    int32_t Key = -1;   // the key the base table was built for by the bar builder
     TKeyAccidentals BaseKeys{};
     TKeyAccidentals WorkKeys{};
     TChordSlots Chord;
@@ -187,6 +191,18 @@ public:
     // written back into the note (its attributes created when missing).
     // 255 = not playable.
     uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note);
+
+    // ---- Bar building ----
+    // Builds the score bars firstBar..lastBar of the line (bars without a bar
+    // info on the line are skipped): every staff's voices, their stems, the
+    // space the notes need and the staff's key state. Bars are built in order:
+    // the notes sounding at a bar's end carry into the next one.
+    void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
+
+    // A note that starts at most a thirty-second before a bar line and sounds
+    // past it is written from the bar line: the bar it starts in leaves it out
+    // and the next bar writes it. Both sides ask this one question.
+    static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
 
     // ---- Tick counts of the current resolution ----
     // The counts that are fixed for 96 ticks per quarter, scaled to the
@@ -248,9 +264,42 @@ public:
     std::unique_ptr<TTABList> TabList;
 
 protected:
+    // One voice list of a staff: the list (1..8), the voice its notes carry
+    // (9 all) and whether the voice match is loose.
+    struct TVoiceList {
+        int List;
+        int32_t Voice;
+        bool Loose;
+    };
+    // A note sounding across a bar line, ticks from its part start.
+    struct TCarriedNote {
+        int32_t Start;
+        int32_t End;
+        uint8_t Key;
+    };
+    std::vector<TVoiceList> VoiceListsOf(const TPrintTrackObject &track) const;
+    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
+    // The notation key of a sounding key on the staff (254 leaves the note
+    // out) and its head.
+    uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
+    bool DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const;
+    bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
+    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+                       const TVoiceList &voice, int32_t partStart);
+    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
+                      int32_t partStart);
+    void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice, int32_t partStart);
+    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
+    void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
+    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    // The first note-on at or after the part tick, as ticks after it; -1 none.
+    static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
+
     TStaffState &StaffState(int staff);
     TPrintTrackObject *PrintTrackOf(int staff) const;
 
 private:
     std::vector<TStaffState> staves_;
+    // The notes sounding where the last bar built for a staff voice list ends.
+    std::map<std::pair<int, int>, std::vector<TCarriedNote>> carried_;
 };

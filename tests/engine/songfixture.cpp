@@ -5,6 +5,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "song/events/attributes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,8 @@ struct TPlacedNote {
     int32_t Length;
     int Key;
     int Voice;
+    bool Sign;
+    bool ShowSign;
 };
 
 } // namespace
@@ -244,8 +247,14 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
             const int32_t on = int32_t(std::nearbyint(tick));
             const int32_t off = int32_t(std::nearbyint(tick + sound));
             if (words[0] != "r")
-                for (std::string_view pitch : Split(words[0], '/'))
-                    notes[line.TrackNr].push_back({on, off - on, FixtureKey(pitch), line.Voice});
+                for (std::string_view pitch : Split(words[0], '/')) {
+                    bool sign = false, showSign = false;
+                    while (!pitch.empty() && (pitch.back() == '!' || pitch.back() == '^')) {
+                        (pitch.back() == '!' ? sign : showSign) = true;
+                        pitch.remove_suffix(1);
+                    }
+                    notes[line.TrackNr].push_back({on, off - on, FixtureKey(pitch), line.Voice, sign, showSign});
+                }
             tick += step;
             songEnd = std::max(songEnd, int32_t(std::nearbyint(tick)));
         }
@@ -266,6 +275,10 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
                                    on, off, false, nullptr, nullptr);
             if (on && n.Voice != 0)
                 on->SetVoice(0, n.Voice, true);
+            if (on && n.Sign)
+                on->EnsureAttributes().ToggleSign(0);
+            if (on && n.ShowSign)
+                on->EnsureAttributes().ToggleShowSign(0);
         }
     }
 
@@ -277,7 +290,10 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
         if (!printTrack)
             continue;
         printTrack->KeyType = song.Track(trackNr)->KeyTyp;
-        printTrack->Voices = line->Voices ? 1 : 0;
+        bool voices = false;
+        for (const TTrackLine &other : trackLines)
+            voices = voices || (other.TrackNr == trackNr && other.Voices);
+        printTrack->Voices = voices ? 1 : 0;
         printTrack->Transpose = line->Transpose;
     }
     return fixture;

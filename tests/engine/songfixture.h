@@ -12,7 +12,8 @@
 // joined by "/" ("r" for a rest) and a duration: w h q e s t x (whole down to
 // sixty-fourth), "." dotted, "3" triplet, "%N" N ticks at 96 per quarter;
 // durations add with "+" ("h+e"); "DUR:SOUND" sounds for SOUND but advances
-// by DUR. Pitches: C4 = 60, sharps "#", flats "b", "k38" a MIDI key. Track
+// by DUR. Pitches: C4 = 60, sharps "#", flats "b", "k38" a MIDI key; a
+// trailing "!" sets the note's enharmonic sign, "^" its forced accidental. Track
 // options: drum, staff=T (staff type), voices (several voices shown),
 // voice=V (the notes' voice), transpose=N. Every length scales with the
 // resolution, so one table gives the same song at 96, 120, 480 or 960 ticks.
