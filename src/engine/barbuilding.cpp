@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint8_t NotShown = 254;
+constexpr int StemBase = 4;   // the base voice value of the stem pass
 
 // Pattern symbols and the content character each gives the bar.
 bool IsPatternCode(uint8_t code) { return (code >= 110 && code <= 114) || code == 240; }
@@ -54,6 +55,15 @@ TBarNotes *VoiceBar(TPageLineTrackObject &staff, int list, int barIndex)
     if (barIndex < 0 || size_t(barIndex) >= bars.size())
         return nullptr;
     return dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get());
+}
+
+// Whole-note ticks / denominator x numerator, as the time map lays bars out;
+// the beat-unit length of the map's bar query knows only x/2, x/4 and x/8.
+int32_t BarTicks(uint16_t style)
+{
+    const int32_t n = (style & 0xFF) ? (style & 0xFF) : 4;
+    const int32_t d = (style >> 8) ? (style >> 8) : 4;
+    return int32_t(int64_t(TickerResolution.Whole) / d * n);
 }
 
 bool OnlyRests(const TBarNoteObject &bar)
@@ -206,9 +216,11 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
                 if (!notes)
                     continue;
                 CurrentBarNotes = notes;
+                // With the base 4, the first and third voice of a staff stem
+                // up and the second and fourth down.
                 int rule = 9;
                 if (track.Voices) {
-                    rule = voice.List - 1;
+                    rule = StemBase + (voice.List - 1) % 4;
                     if (voice.List == 1 || voice.List == 5) {
                         TBarNotes *partner = VoiceBar(staff, voice.List + 1, barIndex);
                         if (!partner || OnlyRests(*partner))
@@ -217,7 +229,7 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
                 }
                 const bool groups = section && (section->NGroup || section->NGroup_2B);
                 const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
-                notes->AssignStems(ArrangementNr, track.KeyType == 1 ? 0 : track.KeyType, rule, 4, TimeSignature,
+                notes->AssignStems(ArrangementNr, track.KeyType == 1 ? 0 : track.KeyType, rule, StemBase, TimeSignature,
                                    section, track.SingleNote, groups, beamsJoined);
                 if (SpacingMode == 0)
                     RecordNoteSpace(*notes, bar, track.KeyType);
@@ -260,7 +272,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t songBar = barInfo.BarNumber;
     const int32_t S = barInfo.StartTick;
-    const int32_t E = S + TimeSignatures->BarLengthTicks(songBar);
+    const int32_t E = S + BarTicks(TimeSignature);
 
     TTrackHeader *header = Song->Track(track.TrackNr);
     TPart *part = header ? header->PartAtBar(songBar) : nullptr;

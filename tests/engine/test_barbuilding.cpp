@@ -191,10 +191,101 @@ TEST(BarBuilding, AMelodyInGMajorWithAccidentalsTiesAndRests)
 TEST(BarBuilding, SpellingMendsInTheBarsOfAStaff)
 {
     // E#4 and B#3 with the enharmonic sign in C# major are F and C; a natural
-    // tied into the bar of G major cancels F sharp until a later F#.
+    // tied into the bar of G major cancels F sharp until a later F#; in C#
+    // major C1 is B#0, and C0 has no octave below: it stays C.
     ExpectGoldenAtEveryResolution(R"(
-        key C# 
+        key C#
         key G from 2
-        track 2: F4! q, C4! q, F4 q, C4 q, G4 h, F4 h+q, F4 e, F#4 e
+        key C# from 4
+        track 2: F4! q, C4! q, F4 q, C4 q, G4 h, F4 h+q, F4 e, F#4 e, r h, C0/C1 w
     )", "barbuilding_spelling.txt");
+}
+
+TEST(BarBuilding, NotesAcrossBarLinesAreTiedByOneRuleOnBothSides)
+{
+    // Bar 1 to 2: a whole note and a quarter, tied. Bar 2 to 3: a quarter
+    // overrunning by a thirty-second, the next note a quarter later: no tie.
+    // Bar 3 to 4: an overrun of a sixteenth with the next note a sixteenth
+    // after the bar line: tied. Bar 4 to 5: a note a thirty-second before the
+    // bar line is written from the bar line. Bar 5: a sixty-fourth just
+    // before the bar line stays in its bar.
+    ExpectGoldenAtEveryResolution(R"(
+        track 2: C4 w+q, r h, D4 q:q+t, r q, E4 h, F4 q:q+s, r s, G4 e., r h, r e+s+t, A4 t+q, r h, r e+s+x, B4 x
+    )", "barbuilding_ties.txt");
+}
+
+TEST(BarBuilding, AChoraleInFourVoicesOnTwoStaves)
+{
+    ExpectGoldenAtEveryResolution(R"(
+        key D
+        track 2 staff=1 voices voice=0: F#5 q, E5 q, D5 q, C#5 q, D5 h, E5 h
+        track 2 voice=1: A4 q, A4 q, B4 e, A4 e, G4 q, F#4 h, A4 q, G#4 q
+        track 2 voice=4: D4 q, C#4 q, D4 q, E4 q, A3 h, B3 h
+        track 2 voice=5: D3 q, A2 q, B2 q, A2 q, F#2 h, E2 h
+    )", "barbuilding_chorale.txt");
+}
+
+TEST(BarBuilding, ClosingRestsShortenTheLastBar)
+{
+    TBuildOptions options;
+    options.Schluss = 1;
+    options.Schlusse = 2;   // eighths
+    options.Schlussn = 1;
+    ExpectGoldenAtEveryResolution("track 2: C4 q, D4 q, E4 q, F4 q, G4 q", "barbuilding_closing.txt", options);
+}
+
+// Meters without a listed beat table (x/16, x/32, x/1, 5/2, 12/4): every bar
+// is notated completely, its items covering the bar without gaps.
+TEST(BarBuilding, BarsOfEveryMeterAddUp)
+{
+    const char *meters[] = {"5/16", "7/16", "3/32", "2/1", "5/2", "6/2", "12/4", "12/8", "1/4"};
+    for (const char *meter : meters)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(meter) + " at " + std::to_string(ppq));
+            const std::string table =
+                std::string("time ") + meter + "\ntrack 2: C4 e, D4 s, E4 e3, F4 e3, G4 e3, A4 q., B4 h, C5 w, D5 s";
+            TBuiltScore built = BuildLine(table, ppq);
+            TPageLineObject &line = *built.Line;
+            auto &bars = line.Staff(0)->BarNotes(1);
+            ASSERT_EQ(bars.size(), size_t(line.Bars->Count()));
+            int notes = 0;
+            for (size_t b = 0; b < bars.size(); ++b) {
+                const TBarNoteObject &bar = *bars[b];
+                int32_t at = bar.BarStart;
+                for (int i = 0; i < bar.Count(); ++i) {
+                    const TNoteItem &item = *bar.NoteItem(i);
+                    const bool chordNote = i > 0 && bar.NoteItem(i - 1)->Tick == item.Tick;
+                    if (!chordNote)
+                        EXPECT_EQ(item.Tick, at) << "bar " << b + 1 << " item " << i;
+                    EXPECT_GE(item.EndTick, item.Tick);
+                    at = chordNote ? std::max(at, item.EndTick + 1) : item.EndTick + 1;
+                    notes += !item.HasFlag(nfHidden) && !item.HasFlag(nfContinuation) &&
+                             !item.HasFlag(nfTiedFromPrevious);
+                }
+                EXPECT_EQ(at, bar.BarEnd) << "bar " << b + 1;
+            }
+            EXPECT_EQ(notes, 9);
+        }
+    TickerResolution.SetPPQ(96);
+}
+
+// Songs have 64 tracks: the last of 63 staves keeps its own key state.
+TEST(BarBuilding, EveryOneOfSixtyThreeStavesKeepsItsAccidentals)
+{
+    std::string table = "key D\n";
+    for (int track = 2; track <= 64; ++track)
+        table += "track " + std::to_string(track) + ": F4 q, F#4 q, F4 q, C#5 q\n";
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine(table, ppq);
+        ASSERT_EQ(built.Line->StaffCount(), 63);
+        for (int m : {0, 56, 57, 62}) {
+            const TBarNoteObject &bar = *built.Line->Staff(m)->BarNotes(1)[0];
+            std::vector<int> accidentals;
+            for (int i = 0; i < bar.Count(); ++i)
+                accidentals.push_back(bar.NoteItem(i)->Accidental);
+            EXPECT_EQ(accidentals, (std::vector<int>{3, 1, 3, 0})) << "staff " << m;
+        }
+    }
+    TickerResolution.SetPPQ(96);
 }
