@@ -255,8 +255,9 @@ TEST(BarBuilding, BarsOfEveryMeterAddUp)
                 for (int i = 0; i < bar.Count(); ++i) {
                     const TNoteItem &item = *bar.NoteItem(i);
                     const bool chordNote = i > 0 && bar.NoteItem(i - 1)->Tick == item.Tick;
-                    if (!chordNote)
+                    if (!chordNote) {
                         EXPECT_EQ(item.Tick, at) << "bar " << b + 1 << " item " << i;
+                    }
                     EXPECT_GE(item.EndTick, item.Tick);
                     at = chordNote ? std::max(at, item.EndTick + 1) : item.EndTick + 1;
                     notes += !item.HasFlag(nfHidden) && !item.HasFlag(nfContinuation) &&
