@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct TBuildOptions {
     uint8_t NoteBest = 2;  // sixteenth ends
     uint8_t Schluss = 0;
     int32_t Schlusse = 0, Schlussn = 0;
+    bool Auft = false;          // a pickup bar of Auftn units of Aufte
+    int32_t Aufte = 0, Auftn = 0;
+    uint8_t Swing = 0;
+    std::function<void(TScoreData &)> Prepare;   // changes to the score before building
 };
 
 // One line holding the song's bars, built by the engine.
@@ -61,6 +66,13 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     engine.Schluss = options.Schluss;
     score.PrintSection->Schlusse = options.Schlusse;
     score.PrintSection->Schlussn = options.Schlussn;
+    score.PrintSection->Auft = options.Auft;
+    score.PrintSection->Aufte = options.Aufte;
+    score.PrintSection->Auftn = options.Auftn;
+    engine.Auft = options.Auft;
+    engine.SwingOn = options.Swing;
+    if (options.Prepare)
+        options.Prepare(score);
     engine.ResetStaffState();
     engine.BuildBars(nullptr, 1, *built.Line, bars);
     return built;
@@ -289,4 +301,57 @@ TEST(BarBuilding, EveryOneOfSixtyThreeStavesKeepsItsAccidentals)
         }
     }
     TickerResolution.SetPPQ(96);
+}
+
+namespace {
+
+// A drum map: bass drum on F4, snare on C5, closed hi-hat on G5 with head 3;
+// every other key unmapped.
+void GiveDrumMap(TScoreData &score)
+{
+    std::array<uint8_t, 256> table;
+    table.fill(254);
+    const std::pair<int, std::pair<uint8_t, uint8_t>> rows[] = {{36, {65, 0}}, {38, {72, 0}}, {42, {79, 3}}};
+    for (const auto &[key, entry] : rows) {
+        table[size_t(2 * key)] = entry.first;
+        table[size_t(2 * key + 1)] = entry.second;
+    }
+    score.PrintSection->PrintTrackList->Track(0)->SetLegacyNoteMap(table, 5, true);
+}
+
+} // namespace
+
+TEST(BarBuilding, ADrumTrackOnADrumStaff)
+{
+    // The crash cymbal (49) has no place in the map and is left out.
+    TBuildOptions options;
+    options.Prepare = GiveDrumMap;
+    ExpectGoldenAtEveryResolution(R"(
+        track 10 drum: k36/k42 e, k42 e, k38/k42 e, k42 e, k36/k42 e, k36/k42 e, k38/k42 e, k42/k49 e, k36 h, k38 q, k38 e, k38 e
+    )", "barbuilding_drums.txt", options);
+}
+
+TEST(BarBuilding, ADrumStaffWithoutAMapShowsNoNotes)
+{
+    TBuiltScore built = BuildLine("track 10 drum: k36 q, k38 q, k36 q, k38 q", 96);
+    const TBarNoteObject &bar = *built.Line->Staff(0)->BarNotes(1)[0];
+    for (int i = 0; i < bar.Count(); ++i)
+        EXPECT_TRUE(bar.NoteItem(i)->HasFlag(nfHidden)) << i;
+}
+
+TEST(BarBuilding, APickupBar)
+{
+    TBuildOptions options;
+    options.Auft = true;
+    options.Aufte = 3;   // quarters
+    options.Auftn = 1;
+    ExpectGoldenAtEveryResolution("track 2: r h+q, G4 q, C5 q, B4 e, A4 e, G4 h", "barbuilding_pickup.txt", options);
+}
+
+TEST(BarBuilding, SwungEighthTriplets)
+{
+    TBuildOptions options;
+    options.Swing = 1;
+    ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3", "barbuilding_swing.txt",
+                                  options);
 }
