@@ -1,0 +1,568 @@
+// Bar building: the events of each staff's track become, bar by bar and
+// voice by voice, the notes, rests and tied pieces of the bar notes, with
+// stems, spelling and the space the bar's notes need.
+#include "engine/scorebase.h"
+
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/notemap.h"
+#include "render/pitchsteps.h"
+#include "song/events/attributekinds.h"
+#include "song/events/collections.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "song/events/midimsg.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t NotShown = 254;
+constexpr int StemBase = 4;   // the base voice value of the stem pass
+
+// Pattern symbols and the content character each gives the bar.
+bool IsPatternCode(uint8_t code) { return (code >= 110 && code <= 114) || code == 240; }
+
+const TGraficCharCounter *SymbolAt(const TGraficCollection &list, int32_t tick, int32_t offset,
+                                   bool (*accept)(uint8_t))
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const TGraficCharCounter &entry = *list.Entry(i);
+        if (entry.Tick + offset == tick && accept(entry.Char))
+            return &entry;
+    }
+    return nullptr;
+}
+
+const TGraficCharCounter *SymbolIn(const TGraficCollection &list, int32_t from, int32_t to, uint8_t code)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const TGraficCharCounter &entry = *list.Entry(i);
+        if (entry.Tick >= from && entry.Tick < to && entry.Char == code)
+            return &entry;
+    }
+    return nullptr;
+}
+
+TBarNotes *VoiceBar(TPageLineTrackObject &staff, int list, int barIndex)
+{
+    auto &bars = staff.BarNotes(list);
+    if (barIndex < 0 || size_t(barIndex) >= bars.size())
+        return nullptr;
+    return dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get());
+}
+
+// Whole-note ticks / denominator x numerator, as the time map lays bars out;
+// the beat-unit length of the map's bar query knows only x/2, x/4 and x/8.
+int32_t BarTicks(uint16_t style)
+{
+    const int32_t n = (style & 0xFF) ? (style & 0xFF) : 4;
+    const int32_t d = (style >> 8) ? (style >> 8) : 4;
+    return int32_t(int64_t(TickerResolution.Whole) / d * n);
+}
+
+bool OnlyRests(const TBarNoteObject &bar)
+{
+    for (int i = 0; i < bar.Count(); ++i)
+        if (!bar.NoteItem(i)->HasFlag(nfHidden))
+            return false;
+    return true;
+}
+
+bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
+bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
+
+} // namespace
+
+bool TScoreBase::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine)
+{
+    return start < barLine && barLine - start <= TickerResolution.ThirtySecond && end > barLine;
+}
+
+int32_t TScoreBase::NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick)
+{
+    const TMidiMsg *msg = nullptr;
+    int32_t tick = 0;
+    return notes.FindNextMsg(0x90, -1, partTick, msg, tick) == 1 ? tick - partTick : -1;
+}
+
+std::vector<TScoreBase::TVoiceList> TScoreBase::VoiceListsOf(const TPrintTrackObject &track) const
+{
+    const bool grand = track.KeyType == 1;
+    const bool loose = !grand;
+    std::vector<TVoiceList> lists;
+    if (!track.Voices) {
+        lists.push_back({1, 9, loose});
+        if (grand)
+            lists.push_back({5, 4, false});
+        return lists;
+    }
+    for (int v = 0; v < 4; ++v)
+        lists.push_back({1 + v, v, loose});
+    if (grand)
+        for (int v = 4; v < 8; ++v)
+            lists.push_back({1 + v, v, false});
+    return lists;
+}
+
+bool TScoreBase::DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const
+{
+    if (track.KeyType != 8 || !track.NoteMap)
+        return true;
+    return track.MapNotationKey(key) != NotShown;
+}
+
+uint8_t TScoreBase::MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head)
+{
+    head = 0;
+    switch (track.KeyType) {
+    case 8:
+        head = track.MapKeyFlag(key);
+        return track.MapNotationKey(key);
+    case 12: {
+        int marking = 0;
+        const uint8_t button = NoteHarmonicaButton(track, key, marking, note);
+        head = uint8_t(marking);
+        return button;
+    }
+    default:
+        return key;
+    }
+}
+
+bool TScoreBase::FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const
+{
+    const TBarInfoObject &bar = *CurrentBar;
+    const int32_t start = bar.StartTick, end = bar.EndTick();
+    const TGraficCharCounter *symbol = nullptr;
+    if (track.TrackGraficList) {
+        symbol = SymbolAt(*track.TrackGraficList, start, 0, IsPatternCode);
+        if (!symbol)
+            symbol = SymbolAt(*track.TrackGraficList, end - 1, 0, [](uint8_t c) { return c == 114; });
+        if (!symbol && barIndex > 0 && CurrentLine && CurrentLine->Bars) {
+            const TBarInfoObject &previous = *CurrentLine->Bars->Bar(barIndex - 1);
+            symbol = SymbolIn(*track.TrackGraficList, previous.StartTick, previous.EndTick(), 114);
+        }
+    }
+    if (!symbol && Symbols)
+        symbol = SymbolAt(*Symbols, start, 0, IsPatternCode);
+    if (symbol) {
+        code = symbol->Char;
+        return true;
+    }
+    if (track.ShowNoteSymb != 0) {
+        code = 115;
+        return true;
+    }
+    return false;
+}
+
+void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
+{
+    (void)canvas;
+    if (!line.Bars || !TimeSignatures || !Song)
+        return;
+    CurrentLine = &line;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    for (int32_t s = firstBar; s <= lastBar; ++s) {
+        int barIndex = -1;
+        for (int i = 0; i < line.Bars->Count(); ++i)
+            if (line.Bars->Bar(i)->Ordinal == s) {
+                barIndex = i;
+                break;
+            }
+        if (barIndex < 0)
+            continue;
+        TBarInfoObject &bar = *line.Bars->Bar(barIndex);
+        CurrentBar = &bar;
+        const int32_t songBar = bar.BarNumber;
+        uint16_t style = 1028;
+        int32_t start = 0;
+        TimeSignatures->BarInfo(songBar, style, start);
+        TimeSignature = style;
+        bar.Entries.ClearItems();
+        BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
+        if (barIndex == 0)
+            bar.ShowClef = 1;
+
+        uint8_t lastStaffType = 0;
+        for (int m = 0; m < line.StaffCount(); ++m) {
+            CurrentStaff = m;
+            TPageLineTrackObject &staff = *line.Staff(m);
+            if (!staff.PrintTrack)
+                continue;
+            TPrintTrackObject &track = *staff.PrintTrack;
+            lastStaffType = track.KeyType;
+            // A key change rebuilds the table even where the bar does not show it.
+            const uint8_t staffKey = StaffKeyAtBar(track, songBar);
+            if (bar.ShowKeySignature || s == firstBar || StaffState(m).Key != staffKey) {
+                BuildKeyAccidentals(BaseKeys(m), m, staffKey);
+                StaffState(m).Key = staffKey;
+            }
+            track.AbsTrans = track.Transpose + StaffTypePitchShift(track.KeyType);
+
+            const std::vector<TVoiceList> lists = VoiceListsOf(track);
+            for (const TVoiceList &voice : lists) {
+                WorkKeys(m) = BaseKeys(m);
+                BuildVoiceBar(staff, barIndex, voice, s);
+            }
+            for (const TVoiceList &voice : lists) {
+                TBarNotes *notes = VoiceBar(staff, voice.List, barIndex);
+                if (!notes)
+                    continue;
+                CurrentBarNotes = notes;
+                // With the base 4, the first and third voice of a staff stem
+                // up and the second and fourth down.
+                int rule = 9;
+                if (track.Voices) {
+                    rule = StemBase + (voice.List - 1) % 4;
+                    if (voice.List == 1 || voice.List == 5) {
+                        TBarNotes *partner = VoiceBar(staff, voice.List + 1, barIndex);
+                        if (!partner || OnlyRests(*partner))
+                            rule = voice.List == 1 ? 9 : 13;
+                    }
+                }
+                const bool groups = section && (section->NGroup || section->NGroup_2B);
+                const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
+                notes->AssignStems(ArrangementNr, track.KeyType == 1 ? 0 : track.KeyType, rule, StemBase, TimeSignature,
+                                   section, track.SingleNote, groups, beamsJoined);
+                if (SpacingMode == 0)
+                    RecordNoteSpace(*notes, bar, track.KeyType);
+            }
+            if (track.Voices) {
+                staff.ResolveUnisons(ArrangementNr, barIndex, 1);
+                if (track.KeyType == 1)
+                    staff.ResolveUnisons(ArrangementNr, barIndex, 5);
+            }
+
+            PartSymbols = nullptr;
+            TTrackHeader *header = Song->Track(track.TrackNr);
+            if (TPart *part = header ? header->PartAtBar(songBar) : nullptr) {
+                PartSymbols = part->Symbols.get();
+                CurrentPartStart = part->PartStart;
+            }
+            // The print track's own symbols carry song ticks, as they are painted.
+            if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
+                ApplySymbolSpacing(*track.TrackGraficList, 0, s == 1, barIndex == 0);
+        }
+
+        if (SpacingMode == 0) {
+            bar.ExtraWidth = 0;
+            bar.ComputeEntryWidths(lastStaffType);
+            CurrentPartStart = 0;
+            if (Symbols)
+                ApplySymbolSpacing(*Symbols, 0, s == 1, barIndex == 0);
+        } else if (ViewMode != vmBandSheet && ViewMode != vmStrip && s == firstBar) {
+            bar.Lead = LineStartWidth;
+        }
+    }
+    CurrentLine = nullptr;
+    CurrentStaff = -1;
+}
+
+void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar)
+{
+    TBarInfoObject &barInfo = *CurrentBar;
+    TPrintTrackObject &track = *staff.PrintTrack;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    const int32_t songBar = barInfo.BarNumber;
+    const int32_t S = barInfo.StartTick;
+    const int32_t E = S + BarTicks(TimeSignature);
+
+    TTrackHeader *header = Song->Track(track.TrackNr);
+    TPart *part = header ? header->PartAtBar(songBar) : nullptr;
+    const int32_t P = part ? part->PartStart : 0;
+
+    // The voice list's bar objects at the bar's index, made fresh.
+    auto &structs = staff.BarStructs(voice.List);
+    auto &bars = staff.BarNotes(voice.List);
+    while (structs.size() <= size_t(barIndex))
+        structs.push_back(std::make_unique<TBarStructObject>());
+    if (!dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
+        structs[size_t(barIndex)] = std::make_unique<TBarStructObject>();
+    while (bars.size() <= size_t(barIndex))
+        bars.push_back(std::make_unique<TBarNotes>(nullptr, S, E, songBar));
+    auto fresh = std::make_unique<TBarNotes>(part ? part->Notes.get() : nullptr, S, E, songBar);
+    TBarNotes &notes = *fresh;
+    bars[size_t(barIndex)] = std::move(fresh);
+    auto &barStruct = static_cast<TBarStructObject &>(*structs[size_t(barIndex)]);
+    CurrentBarStruct = &barStruct;
+    CurrentBarNotes = &notes;
+
+    barStruct.Reset();
+    notes.ScoreBarNumber = scoreBar;
+    notes.PrepareBar(SwingOn, section && section->NBInBeam, &barStruct, &barInfo, TickerResolution.Sixteenth,
+                     NoteBest, TimeSignature);
+    notes.SetPickupStart(section);
+
+    const auto key = std::make_pair(CurrentStaff, voice.List);
+    std::vector<TCarriedNote> &carried = carried_[key];
+    if (scoreBar == CurrentLine->Bars->Bar(0)->Ordinal || barIndex == 0)
+        carried.clear();
+
+    uint8_t pattern = 0;
+    if (FindPatternSymbol(track, barIndex, pattern)) {
+        if (track.ShowNoteSymb != 1)
+            notes.AddDefaultContent(char(pattern), TimeSignature);
+        carried.clear();
+        return;
+    }
+
+    if (part) {
+        const TNoteCounterColl &partNotes = *part->Notes;
+        // The first bar built for the voice takes the notes sounding at its start.
+        if (barIndex == 0 || carried.empty()) {
+            carried.clear();
+            std::vector<std::unique_ptr<TNoteMsg>> sounding;
+            partNotes.NotesSoundingAt(S - P, sounding);
+            for (const auto &n : sounding)
+                carried.push_back({n->StartTick, n->Length, n->Key});
+        }
+        if (!carried.empty()) {
+            notes.LocateBeat(S);
+            CarryNotesIn(notes, staff, barIndex, voice, P);
+        }
+
+        TBeatAnalysis analysis(barStruct, barInfo, TimeSignature, SwingOn != 0, track.KeyType == 8);
+        TBeatPassInput input;
+        input.Notes = &partNotes;
+        input.PartStart = P;
+        input.BarStart = S;
+        input.BarEnd = E;
+        const int32_t part = ArrangementNr;
+        input.Accept = [&, part](const TMidiMsg &msg) {
+            return VoiceMatches(msg.GetVoice(part), voice.Voice, voice.Loose) && DrumNoteMapped(track, msg.Data1);
+        };
+        RunBeatPass(analysis, input);
+
+        for (int i = 0; i < partNotes.Count(); ++i) {
+            const TMidiCounter &counter = *partNotes.Counter(i);
+            if (counter.Tick + P < S)
+                continue;
+            if (counter.Tick + P >= E)
+                break;
+            FeedBarEvents(notes, track, counter, voice, P);
+        }
+
+        carried.clear();
+        std::vector<std::unique_ptr<TNoteMsg>> sounding;
+        partNotes.NotesSoundingAt(E - P, sounding);
+        for (const auto &n : sounding)
+            carried.push_back({n->StartTick, n->Length, n->Key});
+        if (!carried.empty()) {
+            notes.LocateBeat(E - 1);
+            CarryNotesOut(notes, track, voice, P);
+        }
+    } else {
+        carried.clear();
+    }
+
+    notes.CloseBar(section, track.SingleNote);
+    SpellBarChords(notes, track, songBar);
+
+    int32_t shortening = 0;
+    if (Schluss && section && scoreBar == ScoreBarCount) {
+        int32_t unit;
+        switch (section->Schlusse) {
+        case 0: unit = TickerResolution.Sixteenth; break;
+        case 1: unit = TickerResolution.EighthTriplet; break;
+        case 2: unit = TickerResolution.Eighth; break;
+        default: unit = TickerResolution.Quarter; break;
+        }
+        shortening = section->Schlussn * unit;
+        if (shortening > E - S || shortening < 0)
+            shortening = 0;
+        barInfo.Length = E - S - shortening;
+        notes.FillRestsTo(Schluss, E - shortening, section);
+    } else {
+        notes.FillRestsTo(0, E, section);
+    }
+}
+
+void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+                               const TVoiceList &voice, int32_t partStart)
+{
+    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    const int32_t t = counter.Tick + partStart;
+    const bool bySource = track.KeyType == 8 || track.KeyType == 12;
+    // Note-offs first: a note ending where another starts closes before it.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            // The part's messages are the sources the bar items point at.
+            TMidiMsg &msg = const_cast<TMidiMsg &>(*counter.Msgs.Msg(m));
+            const bool off = IsNoteOff(msg);
+            if (off != (pass == 0) || (!off && !IsNoteOn(msg)))
+                continue;
+            if (!DrumNoteMapped(track, msg.Data1))
+                continue;
+            if (off) {
+                // A note-off belongs to this voice when its note is open here.
+                TNoteItem *open = nullptr;
+                if (!bar.FindOpenItem(t, msg.Data1, bySource, open))
+                    continue;
+                bar.LocateBeat(t);
+                bar.NoteOff(t, true, true, true, bySource ? open->Key : msg.Data1, section, track.SingleNote);
+                continue;
+            }
+            if (!VoiceMatches(msg.GetVoice(ArrangementNr), voice.Voice, voice.Loose))
+                continue;
+            uint8_t head = 0;
+            const uint8_t key = MappedKey(const_cast<TPrintTrackObject &>(track), msg.Data1, &msg, head);
+            if (key == NotShown)
+                continue;
+            const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
+            int32_t on = 0, offTick = 0;
+            if (partNotes.FindNoteStartingAt(counter.Tick, msg.Data1, onMsg, offMsg, on, offTick) == 1 &&
+                StartsOnNextBarLine(t, offTick + partStart, bar.BarEnd))
+                continue;   // the next bar writes it from its bar line
+            bar.LocateBeat(t);
+            bar.NoteOn(key, t, &msg, head, ArrangementNr, section, track.SingleNote);
+        }
+}
+
+void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
+                              int32_t partStart)
+{
+    TPrintTrackObject &track = *staff.PrintTrack;
+    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    const int32_t S = bar.BarStart;
+    const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
+    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
+        const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
+        int32_t onTick = 0, offTick = 0;
+        const bool found = partNotes.FindNoteStartingAt(note.Start, note.Key, onMsg, offMsg, onTick, offTick) == 1;
+        TMidiMsg *on = const_cast<TMidiMsg *>(onMsg);
+        if (found && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
+            continue;
+        if (!DrumNoteMapped(track, note.Key))
+            continue;
+        uint8_t head = 0;
+        const uint8_t key = MappedKey(track, note.Key, on, head);
+        if (key == NotShown)
+            continue;
+        const int32_t start = note.Start + partStart, end = note.End + partStart;
+        if (StartsOnNextBarLine(start, end, S)) {
+            bar.AddPiece(key, S, section, head, on, nfNoteStart, 0, start);
+            continue;
+        }
+        if (!found) {
+            bar.AddPiece(key, S, section, head, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
+            continue;
+        }
+        if (TieCrossesBarLine(end - S, nextOnset)) {
+            bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
+        } else if (TBarNotes *previous = VoiceBar(staff, voice.List, barIndex - 1)) {
+            previous->ClearTieMark(start, key);
+        }
+    }
+}
+
+void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice,
+                               int32_t partStart)
+{
+    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    const int32_t E = bar.BarEnd;
+    const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
+    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
+        const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
+        int32_t onTick = 0, offTick = 0;
+        TMidiMsg *on = partNotes.FindNoteStartingAt(note.Start, note.Key, onMsg, offMsg, onTick, offTick) == 1
+                           ? const_cast<TMidiMsg *>(onMsg)
+                           : nullptr;
+        if (on && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
+            continue;
+        if (!DrumNoteMapped(track, note.Key))
+            continue;
+        uint8_t head = 0;
+        const uint8_t key = MappedKey(const_cast<TPrintTrackObject &>(track), note.Key, on, head);
+        if (key == NotShown)
+            continue;
+        TNoteItem *open = nullptr;
+        if (!bar.FindOpenItem(E, key, false, open))
+            continue;
+        bar.CloseNote(key, note.End + partStart, true, track.SingleNote, section, nfNoteStart, false, nextOnset);
+    }
+}
+
+void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
+{
+    TChordSlots &slots = ChordSlots(CurrentStaff);
+    TSpellingContext context;
+    context.StaffType = track.KeyType;
+    context.NoSign = track.NoSign;
+    context.AbsTrans = track.AbsTrans;
+    context.StaffKey = StaffKeyAtBar(track, songBar);
+    context.FirstBarOfLine = BarPosition == bpFirst;
+    context.Part = ArrangementNr;
+    TKeyAccidentals &working = WorkKeys(CurrentStaff);
+    const auto spell = [&] {
+        if (slots.Count > 0)
+            SpellChord(std::span<TNoteItem *const>(slots.Items.data(), slots.Count),
+                       std::span<uint8_t>(slots.Flags.data(), slots.Count), working, context);
+        slots.Reset();
+    };
+    slots.Reset();
+    int32_t lastTick = -1;
+    for (int i = 0; i < bar.Count(); ++i) {
+        TNoteItem *item = bar.NoteItem(i);
+        if (item->HasFlag(nfHidden) || item->HasFlag(nfNoHitTest)) {
+            spell();
+            lastTick = item->Tick;
+            continue;
+        }
+        if (item->Tick > lastTick) {
+            spell();
+            lastTick = item->Tick;
+        }
+        slots.Add(item);   // a chord spells its first forty notes
+    }
+    spell();
+}
+
+void TScoreBase::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const
+{
+    for (int i = 0; i < bar.Count(); ++i) {
+        TNoteItem &item = *bar.NoteItem(i);
+        item.CacheAttributes(ArrangementNr);
+        const int32_t lastOffset = item.EndTick > item.Tick ? item.EndTick - item.Tick : 0;
+        if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest)) {
+            barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, 0, 0, 0, 0, 0);
+            continue;
+        }
+        int32_t column = 0;
+        if (item.Accidental >= 1 && item.Accidental <= 9)
+            column = (item.Accidental - 1) / 3 + 1;
+        else if (item.Accidental != 0)
+            continue;
+        if (item.HasFlag(nfContinuation) && staffType != 12)
+            column = 0;
+        bool flag = false;
+        if (item.EndTick + 1 == bar.BarEnd && item.ValueCode > 12 && i > 0) {
+            const TNoteItem &before = *bar.NoteItem(i - 1);
+            flag = before.HasFlag(nfHidden) || (before.NoteAttr && before.NoteAttr->Single);
+        }
+        barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, column, item.GetVor(), item.HeadXShift,
+                             flag ? 1 : 0, 0);
+    }
+}
+
+void TScoreBase::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar,
+                                    bool firstOnLine)
+{
+    (void)firstOnLine;
+    TBarInfoObject &bar = *CurrentBar;
+    for (int i = 0; i < list.Count(); ++i) {
+        TGraficCharCounter &symbol = *list.Entry(i);
+        const int32_t tick = symbol.Tick + tickOffset;
+        if (tick >= bar.StartTick && tick < bar.EndTick())
+            bar.ApplySpacingSymbol(symbol, firstScoreBar, false);
+    }
+}

@@ -1,0 +1,305 @@
+#pragma once
+// The score engine: the working state with which a page line is laid out,
+// the notes of its bars are built from the song's events and the line is
+// painted. It is a plain class, not a widget: the score views hold it (or
+// derive from it) and do the widget work, so the engine lays out and paints
+// headless on any drawing surface (PDF, printing, tools, tests).
+//
+// A view drives it in a fixed order: set the references and geometry,
+// UpdateLineWidth, fill each line, and to paint, ResetStaffState once and
+// then paint the lines in page order (key signatures, accidentals and open
+// ties carry from line to line). User-interface thread only.
+#include "engine/barnotes.h"
+#include "engine/pitchspelling.h"
+#include "render/tablist.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMidiMsg;
+class TMidiCounterColl;
+class TBarInfoObject;
+class TGraficCollection;
+class TNoteItem;
+class TPageLineObject;
+class TPageLineTrackObject;
+class TMidiCounter;
+class TPrintTrackObject;
+class TScoreData;
+class TStrCounterColl;
+class TTaktArtListe;
+class TTapeSong;
+class TTonartListe;
+class TWOX_Canvas;
+class TWoxObject;
+class TBarNoteObject;
+struct TTickerResolution;
+
+// View modes of the engine.
+enum : uint8_t {
+    vmBandSheet = 0,
+    vmPageEditor = 3,
+    vmStrip = 4,
+    vmLineEditor = 5,
+};
+
+// Position of the current bar on its line.
+enum : uint8_t { bpFirst = 0, bpLast = 1, bpMiddle = 2 };
+
+// The notes that start together on a staff while a bar's chords are
+// spelled: item references (higher keys first), slot bytes (255 free) and
+// flag bytes (the spelling class of a note: 1 sharp table, 2 flat table).
+struct TChordSlots {
+    static constexpr int Capacity = 40;
+    uint8_t Count = 0;
+    std::array<TNoteItem *, Capacity> Items{};
+    std::array<uint8_t, Capacity> Slots{};
+    std::array<uint8_t, Capacity> Flags{};
+
+    TChordSlots() { Reset(); }
+    void Reset();
+    // False, and nothing added, when the record is full.
+    bool Add(TNoteItem *item);
+};
+
+// Numerators whose bars cannot be grouped in half-note and quarter-note
+// triplets: 3, 5, 6, 7, 9 and 12, whatever the denominator.
+bool IsCompoundMeter(int32_t numerator);
+
+// The beat pass over one bar of a voice, writing the marks of its bar
+// structure (reset by the caller before the bar). Positions are ticks from
+// the bar start; triplet grids are the exact rational ones, so any
+// resolution gives the marks of 96.
+class TBeatAnalysis {
+public:
+    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing, bool drumStaff);
+
+    // A note-on at position d (snapped to sixteenths unless on the
+    // sixteenth-triplet grid) of a counter at counterTick from the part start;
+    // nextOn: the position of the next note-on in the part after this
+    // counter, or NoNext.
+    void NoteOn(int32_t d, int32_t counterTick, int32_t nextOn);
+    // A note-off at position w; its note-on at start with its length when
+    // found; nextOn: the position of the next note-on after that start.
+    void NoteOff(int32_t w, bool onFound, int32_t start, int32_t length, int32_t nextOn);
+    // After the pass: compound meters turn a quarter-triplet bar into
+    // eighth-triplet beats, and x/8 bars write eighth-triplet beats as
+    // sixteenth figures.
+    void FinishBar();
+
+    int32_t BeatIndex(int32_t position) const;
+    int32_t GroupIndex(int32_t position) const;
+
+    static constexpr int32_t NoNext = INT32_MIN;
+
+private:
+    void SixteenthMarks(int32_t d, int32_t counterTick);
+    void MarkBeatRange(uint32_t first, uint32_t other);
+    void ClearBeatMark();
+    void MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter);
+    int32_t GroupStart(int32_t g) const;
+    int32_t GroupLength(int32_t g) const;
+    int32_t BeatStart(int32_t b) const;
+    // The fraction of (position + the lead) over a quarter triplet.
+    double QuarterTripletFraction(int32_t position) const;
+
+    TBarStructObject &marks_;
+    const TBarInfoObject &bar_;
+    int32_t numerator_;
+    int32_t denominator_;
+    bool swing_;
+    bool drum_;
+    int32_t q_;   // ticks per quarter
+    int32_t b_ = 0;
+    int32_t g_ = 0;
+};
+
+// What the beat pass of a bar reads: the part's notes (ticks from its
+// start), the bar's ticks, and which note-ons belong to the voice list.
+struct TBeatPassInput {
+    const TMidiCounterColl *Notes = nullptr;
+    int32_t PartStart = 0;
+    int32_t BarStart = 0;
+    int32_t BarEnd = 0;
+    // The voice filter, given a note-on (or a note-off without one); nil takes every note.
+    std::function<bool(const TMidiMsg &)> Accept;
+};
+
+// Runs the analysis over every note-on and note-off of the bar, in time
+// order, then finishes the bar.
+void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input);
+
+// The key-accidental tables and the chord record of one staff.
+struct TStaffState {
+    int32_t Key = -1;   // the key the base table was built for by the bar builder
+    TKeyAccidentals BaseKeys{};
+    TKeyAccidentals WorkKeys{};
+    TChordSlots Chord;
+};
+
+class TScoreBase {
+public:
+    TScoreBase();
+    virtual ~TScoreBase();
+    TScoreBase(const TScoreBase &) = delete;
+    TScoreBase &operator=(const TScoreBase &) = delete;
+
+    virtual std::string WindowKindName() const { return "NotionsWindow"; }
+    // Called after a selectable element was painted; kind 100 for slurs and
+    // ties, points x and y in canvas pixels. The editors enter the element in
+    // their selection list.
+    struct TElementGeometry {
+        std::array<int32_t, 8> Points{};
+    };
+    virtual void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
+                                   const TElementGeometry &geometry, int32_t c, int32_t d);
+
+    void SetCanvas(TWOX_Canvas *canvas) { Canvas = canvas; }
+    TScoreData *ScoreData() const { return Score; }
+
+    // ---- Staff state ----
+    // Fills the table for the staff's print track and the key, then copies it
+    // into the staff's working table. The state grows to hold the staff.
+    void BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key);
+    // The staff's base table (the views hand it to BuildKeyAccidentals).
+    TKeyAccidentals &BaseKeys(int staff) { return StaffState(staff).BaseKeys; }
+    TKeyAccidentals &WorkKeys(int staff) { return StaffState(staff).WorkKeys; }
+    TChordSlots &ChordSlots(int staff) { return StaffState(staff).Chord; }
+    // Every staff's working table from its base table, every chord record empty.
+    void ResetStaffState();
+    // The number of staves the state is kept for: the print tracks of the
+    // score data (at least one record).
+    int StaffStateCount() const { return int(staves_.size()); }
+
+    // Line width and the vertical layout of the print tracks for the view mode.
+    void UpdateLineWidth();
+
+    // The key of a staff at a song bar, for its key signature, its spelling
+    // and its chord texts alike: the key list's key (DefaultKey without a
+    // list) transposed by the print track's Transpose, spelt by its Enharm.
+    uint8_t StaffKeyAtBar(const TPrintTrackObject &track, int32_t songBar) const;
+
+    // The harmonica button of a pitch through the staff's layout. The row
+    // and push/pull of the note's attribute for the arrangement are handed
+    // in; when the lookup changes the row, or push/pull is set, both are
+    // written back into the note (its attributes created when missing).
+    // 255 = not playable.
+    uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note);
+
+    // ---- Bar building ----
+    // Builds the score bars firstBar..lastBar of the line (bars without a bar
+    // info on the line are skipped): every staff's voices, their stems, the
+    // space the notes need and the staff's key state. Bars are built in order:
+    // the notes sounding at a bar's end carry into the next one.
+    void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
+
+    // A note that starts at most a thirty-second before a bar line and sounds
+    // past it is written from the bar line: the bar it starts in leaves it out
+    // and the next bar writes it. Both sides ask this one question.
+    static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
+
+    // ---- Tick counts of the current resolution ----
+    // The counts that are fixed for 96 ticks per quarter, scaled to the
+    // resolution: the overrun tolerance (11 at 96), the fraction lead of the
+    // triplet tests (6 at 96).
+    static int32_t ScaledTicks(int32_t ticksAt96);
+
+    // ---- Document references (set by the view before any layout) ----
+    TTapeSong *Song = nullptr;
+    TTaktArtListe *TimeSignatures = nullptr;
+    TTonartListe *Keys = nullptr;          // may be nil: every bar takes DefaultKey
+    TStrCounterColl *KaraokeTexts = nullptr;
+    TStrCounterColl *ChordTexts = nullptr;
+    TStrCounterColl *TextList3 = nullptr;
+    TStrCounterColl *TextList4 = nullptr;
+    TGraficCollection *Symbols = nullptr;  // the arrangement's symbol list
+    TScoreData *Score = nullptr;
+    int32_t ArrangementNr = 0;
+    uint8_t DefaultKey = 0;                // the key of every bar without a key list
+
+    // ---- Build cursor ----
+    TPageLineObject *CurrentLine = nullptr;
+    int CurrentStaff = -1;
+    TBarInfoObject *CurrentBar = nullptr;
+    TWoxObject *CurrentBarStruct = nullptr;
+    TBarNoteObject *CurrentBarNotes = nullptr;
+    uint8_t BarPosition = bpMiddle;
+    uint16_t TimeSignature = 1028;
+    int32_t NoteOffsetX = 0;
+    int32_t CurrentPartStart = 0;
+    TGraficCollection *PartSymbols = nullptr;
+
+    // ---- Geometry ----
+    double Zoom = 1.0;
+    double Scale2 = 1.0;
+    int32_t PageWidth = 0;
+    int32_t PageHeight = 0;
+    uint8_t SpacingMode = 0;
+    int32_t LineWidth = 0;
+    uint8_t ViewMode = vmPageEditor;
+    int32_t LineStartWidth = 0;
+    int32_t ScoreBarCount = 0;
+    int32_t FilledBarCount = 0;
+    int32_t FirstStaffOffset = 0;   // vertical offset of the first print track
+
+    // ---- Display options ----
+    uint8_t SwingOn = 0;
+    uint8_t NoteMin = 2;
+    // The end-grid unit kind handed to every bar note object: 0 the beat
+    // unit, 1 an eighth, 3 a thirty-second, others a sixteenth.
+    uint8_t NoteBest = 1;
+    uint8_t Auft = 0;
+    uint8_t Schluss = 0;
+    double TextFactor = 2.0;
+    int32_t FirstPaintBar = 1;
+
+    std::array<int32_t, 5> Colors{};
+    TWOX_Canvas *Canvas = nullptr;
+    std::unique_ptr<TTABList> TabList;
+
+protected:
+    // One voice list of a staff: the list (1..8), the voice its notes carry
+    // (9 all) and whether the voice match is loose.
+    struct TVoiceList {
+        int List;
+        int32_t Voice;
+        bool Loose;
+    };
+    // A note sounding across a bar line, ticks from its part start.
+    struct TCarriedNote {
+        int32_t Start;
+        int32_t End;
+        uint8_t Key;
+    };
+    std::vector<TVoiceList> VoiceListsOf(const TPrintTrackObject &track) const;
+    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
+    // The notation key of a sounding key on the staff (254 leaves the note
+    // out) and its head.
+    uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
+    bool DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const;
+    bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
+    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+                       const TVoiceList &voice, int32_t partStart);
+    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
+                      int32_t partStart);
+    void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice, int32_t partStart);
+    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
+    void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
+    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    // The first note-on at or after the part tick, as ticks after it; -1 none.
+    static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
+
+    TStaffState &StaffState(int staff);
+    TPrintTrackObject *PrintTrackOf(int staff) const;
+
+private:
+    std::vector<TStaffState> staves_;
+    // The notes sounding where the last bar built for a staff voice list ends.
+    std::map<std::pair<int, int>, std::vector<TCarriedNote>> carried_;
+};

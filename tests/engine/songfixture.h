@@ -1,0 +1,40 @@
+#pragma once
+// Songs for the engine tests, built from a compact text table:
+//
+//   time 3/4                      time signature from bar 1 (or "from 5")
+//   key G                         key from bar 1 (or "key Bb from 3")
+//   track 2: C4 q, E4 e, r e, C4/E4/G4 h
+//   track 3 voice=2 from=2: Bb3 q., F#3 e3, k38 s
+//   track 10 drum: k36 q, k38 q
+//
+// Lines starting with "#" are comments. Items advance in time one after another from the start of the line's bar
+// ("from", bar 1 by default). An item is one pitch or a chord of pitches
+// joined by "/" ("r" for a rest) and a duration: w h q e s t x (whole down to
+// sixty-fourth), "." dotted, "3" triplet, "%N" N ticks at 96 per quarter;
+// durations add with "+" ("h+e"); "DUR:SOUND" sounds for SOUND but advances
+// by DUR. Pitches: C4 = 60, sharps "#", flats "b", "k38" a MIDI key; a
+// trailing "!" sets the note's enharmonic sign, "^" its forced accidental. Track
+// options: drum, staff=T (staff type), voices (several voices shown),
+// voice=V (the notes' voice), transpose=N. Every length scales with the
+// resolution, so one table gives the same song at 96, 120, 480 or 960 ticks.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class TScoreData;
+class TTapeSong;
+
+struct TSongFixture {
+    std::unique_ptr<TTapeSong> Song;
+    // One print track per track of the table, in track order.
+    std::unique_ptr<TScoreData> Score;
+};
+
+// Sets the program-wide resolution to ppq. Throws std::invalid_argument
+// with the line on a line it cannot read.
+TSongFixture BuildSongFixture(std::string_view table, int32_t ppq);
+
+// The ticks of a duration text at the current resolution ("q.", "e3", "h+e", "%50").
+int32_t FixtureTicks(std::string_view duration);
+// The MIDI key of a pitch text ("C4" 60, "F#3", "Bb2", "k38").
+int FixtureKey(std::string_view pitch);

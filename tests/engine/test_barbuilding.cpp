@@ -1,0 +1,357 @@
+#include "songfixture.h"
+
+#include "engine/barnotes.h"
+#include "engine/scorebase.h"
+
+#include "document/song.h"
+#include "layout/pagelines.h"
+#include "support/golden.h"
+#include "foundation/tickresolution.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Resolutions[] = {96, 120, 480, 960};
+
+struct TBuiltScore {
+    TSongFixture Fixture;
+    std::unique_ptr<TPageLineObject> Line;
+    std::unique_ptr<TScoreBase> Engine = std::make_unique<TScoreBase>();
+};
+
+struct TBuildOptions {
+    int Bars = 0;          // 0: every bar of the song
+    uint8_t NoteBest = 2;  // sixteenth ends
+    uint8_t Schluss = 0;
+    int32_t Schlusse = 0, Schlussn = 0;
+    bool Auft = false;          // a pickup bar of Auftn units of Aufte
+    int32_t Aufte = 0, Auftn = 0;
+    uint8_t Swing = 0;
+    std::function<void(TScoreData &)> Prepare;   // changes to the score before building
+};
+
+// One line holding the song's bars, built by the engine.
+TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions &options = {})
+{
+    TBuiltScore built;
+    built.Fixture = BuildSongFixture(table, ppq);
+    TTapeSong &song = *built.Fixture.Song;
+    TScoreData &score = *built.Fixture.Score;
+    const int bars = options.Bars ? options.Bars : std::max(1, song.TaktArtList.BarAtTick(song.LastTick()));
+    auto infos = std::make_unique<TBarInfoColl>();
+    for (int b = 1; b <= bars; ++b) {
+        uint16_t style = 0;
+        int32_t start = 0;
+        song.TaktArtList.BarInfo(b, style, start);
+        infos->AddBar(b, b, b + 1, b - 1, b == 1, style, b == 1, false, start, 0, 0, false, 0, 0);
+    }
+    built.Line = std::make_unique<TPageLineObject>(1, 0, std::move(infos), score.PrintSection->PrintTrackList.get(),
+                                                   nullptr, 0, 0, 300, 1.0);
+    TScoreBase &engine = *built.Engine;
+    engine.Song = &song;
+    engine.TimeSignatures = &song.TaktArtList;
+    engine.Keys = &song.TuneList;
+    engine.Score = &score;
+    engine.ScoreBarCount = bars;
+    engine.NoteBest = options.NoteBest;
+    engine.Schluss = options.Schluss;
+    score.PrintSection->Schlusse = options.Schlusse;
+    score.PrintSection->Schlussn = options.Schlussn;
+    score.PrintSection->Auft = options.Auft;
+    score.PrintSection->Aufte = options.Aufte;
+    score.PrintSection->Auftn = options.Auftn;
+    engine.Auft = options.Auft;
+    engine.SwingOn = options.Swing;
+    if (options.Prepare)
+        options.Prepare(score);
+    engine.ResetStaffState();
+    engine.BuildBars(nullptr, 1, *built.Line, bars);
+    return built;
+}
+
+std::string AccidentalText(uint8_t code)
+{
+    if (code == 0)
+        return "";
+    static const char *const names[] = {"#", "b", "n"};
+    std::string text = names[(code - 1) % 3];
+    if (code > 3)
+        text += std::to_string((code - 1) / 3 + 1);
+    return " " + text;
+}
+
+// Per staff, voice and bar the items as the bar notes dump them, each note
+// with its staff position and the accidental it prints.
+std::string DumpLine(TBuiltScore &built)
+{
+    std::string out;
+    TPageLineObject &line = *built.Line;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        TPageLineTrackObject &staff = *line.Staff(m);
+        for (int v = 1; v <= TPageLineTrackObject::Voices; ++v) {
+            auto &bars = staff.BarNotes(v);
+            for (size_t b = 0; b < bars.size(); ++b) {
+                auto *notes = dynamic_cast<TBarNotes *>(bars[b].get());
+                if (!notes)
+                    continue;
+                out += "staff " + std::to_string(m + 1) + " voice " + std::to_string(v) + " bar " +
+                       std::to_string(b + 1) + "\n";
+                std::istringstream items(notes->Dump(true));
+                std::string item;
+                for (int i = 0; std::getline(items, item); ++i) {
+                    const TNoteItem &n = *notes->NoteItem(i);
+                    if (!n.HasFlag(nfHidden) && !n.HasFlag(nfNoHitTest))
+                        item += " @" + std::to_string(n.Step) + AccidentalText(n.Accidental);
+                    out += "  " + item + "\n";
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The dump at 96 ticks per quarter against the golden file, and the same
+// dump at every other resolution.
+void ExpectGoldenAtEveryResolution(const std::string &table, const std::string &golden,
+                                   const TBuildOptions &options = {})
+{
+    std::string first;
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine(table, ppq, options);
+        const std::string dump = DumpLine(built);
+        if (ppq == 96)
+            EXPECT_TRUE(MatchesGoldenText(dump, std::string(SONAVIA_TEST_DATA "/") + golden));
+        else
+            EXPECT_EQ(dump, first);
+        if (ppq == 96)
+            first = dump;
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+// "tick key length" of every note (a repeated key ends a tick before its
+// next note-on, as the song model places it) of the track's first part, in ticks at 96.
+std::vector<std::string> NotesAt96(const TTapeSong &song, int trackNr)
+{
+    std::vector<std::string> lines;
+    const TPart &part = *song.Track(trackNr)->Parts->Part(0);
+    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    part.NotesInRange(0, song.TaktArtList.BarToTick(100), notes);
+    const int32_t q = TickerResolution.PPQ;
+    for (const auto &n : notes)
+        lines.push_back(std::to_string(n->StartTick * 96 / q) + " " + std::to_string(int(n->Key)) + " " +
+                        std::to_string(n->Length * 96 / q));
+    return lines;
+}
+
+} // namespace
+
+TEST(SongFixture, OneTableGivesTheSameSongAtEveryResolution)
+{
+    const char *table = R"(
+        time 3/4
+        key Bb from 2
+        track 2: C4 q, E4/G4 e, r e, Bb3 q.+e, F#4 e3, F#4 e3, F#4 e3:s, A4 %48
+        track 3 drum staff=8 from=2: k36 h
+    )";
+    for (int32_t ppq : {96, 120, 480, 960}) {
+        SCOPED_TRACE(ppq);
+        TSongFixture fixture = BuildSongFixture(table, ppq);
+        const TTapeSong &song = *fixture.Song;
+        EXPECT_EQ(TickerResolution.PPQ, ppq);
+        EXPECT_EQ(song.TaktArtList.BarToTick(2), 3 * ppq);
+        EXPECT_EQ(song.TuneList.KeyAtBar(1), 0);
+        EXPECT_EQ(song.TuneList.KeyAtBar(2), 12);
+        EXPECT_EQ(NotesAt96(song, 2), (std::vector<std::string>{"0 60 96", "96 67 48", "96 64 48", "192 58 192",
+                                                                  "384 66 31", "416 66 31", "448 66 24",
+                                                                  "480 69 48"}));
+        EXPECT_EQ(NotesAt96(song, 3), (std::vector<std::string>{"288 36 192"}));
+        const TPrintTrackList &tracks = *fixture.Score->PrintSection->PrintTrackList;
+        ASSERT_EQ(tracks.Count(), 2);
+        EXPECT_EQ(tracks.Track(0)->TrackNr, 2);
+        EXPECT_EQ(tracks.Track(1)->KeyType, 8);
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(SongFixture, UnreadableLinesAreReported)
+{
+    for (const char *table : {"track 1: C4 q", "track 2: C4", "track 2: H4 q", "track 2: C4 z", "bar 3"}) {
+        SCOPED_TRACE(table);
+        EXPECT_THROW(BuildSongFixture(table, 96), std::invalid_argument);
+    }
+}
+
+TEST(BarBuilding, AMelodyInGMajorWithAccidentalsTiesAndRests)
+{
+    ExpectGoldenAtEveryResolution(R"(
+        key G
+        track 2: G4 q, F4 e, F4 e, F#4 q, r q, A4 h+q, Bb4 e, B4 e, C5 q, r e, C#5 e, D5 h
+    )", "barbuilding_melody.txt");
+}
+
+TEST(BarBuilding, SpellingMendsInTheBarsOfAStaff)
+{
+    // E#4 and B#3 with the enharmonic sign in C# major are F and C; a natural
+    // tied into the bar of G major cancels F sharp until a later F#; in C#
+    // major C1 is B#0, and C0 has no octave below: it stays C.
+    ExpectGoldenAtEveryResolution(R"(
+        key C#
+        key G from 2
+        key C# from 4
+        track 2: F4! q, C4! q, F4 q, C4 q, G4 h, F4 h+q, F4 e, F#4 e, r h, C0/C1 w
+    )", "barbuilding_spelling.txt");
+}
+
+TEST(BarBuilding, NotesAcrossBarLinesAreTiedByOneRuleOnBothSides)
+{
+    // Bar 1 to 2: a whole note and a quarter, tied. Bar 2 to 3: a quarter
+    // overrunning by a thirty-second, the next note a quarter later: no tie.
+    // Bar 3 to 4: an overrun of a sixteenth with the next note a sixteenth
+    // after the bar line: tied. Bar 4 to 5: a note a thirty-second before the
+    // bar line is written from the bar line. Bar 5: a sixty-fourth just
+    // before the bar line stays in its bar.
+    ExpectGoldenAtEveryResolution(R"(
+        track 2: C4 w+q, r h, D4 q:q+t, r q, E4 h, F4 q:q+s, r s, G4 e., r h, r e+s+t, A4 t+q, r h, r e+s+x, B4 x
+    )", "barbuilding_ties.txt");
+}
+
+TEST(BarBuilding, AChoraleInFourVoicesOnTwoStaves)
+{
+    ExpectGoldenAtEveryResolution(R"(
+        key D
+        track 2 staff=1 voices voice=0: F#5 q, E5 q, D5 q, C#5 q, D5 h, E5 h
+        track 2 voice=1: A4 q, A4 q, B4 e, A4 e, G4 q, F#4 h, A4 q, G#4 q
+        track 2 voice=4: D4 q, C#4 q, D4 q, E4 q, A3 h, B3 h
+        track 2 voice=5: D3 q, A2 q, B2 q, A2 q, F#2 h, E2 h
+    )", "barbuilding_chorale.txt");
+}
+
+TEST(BarBuilding, ClosingRestsShortenTheLastBar)
+{
+    TBuildOptions options;
+    options.Schluss = 1;
+    options.Schlusse = 2;   // eighths
+    options.Schlussn = 1;
+    ExpectGoldenAtEveryResolution("track 2: C4 q, D4 q, E4 q, F4 q, G4 q", "barbuilding_closing.txt", options);
+}
+
+// Meters without a listed beat table (x/16, x/32, x/1, 5/2, 12/4): every bar
+// is notated completely, its items covering the bar without gaps.
+TEST(BarBuilding, BarsOfEveryMeterAddUp)
+{
+    const char *meters[] = {"5/16", "7/16", "3/32", "2/1", "5/2", "6/2", "12/4", "12/8", "1/4"};
+    for (const char *meter : meters)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(meter) + " at " + std::to_string(ppq));
+            const std::string table =
+                std::string("time ") + meter + "\ntrack 2: C4 e, D4 s, E4 e3, F4 e3, G4 e3, A4 q., B4 h, C5 w, D5 s";
+            TBuiltScore built = BuildLine(table, ppq);
+            TPageLineObject &line = *built.Line;
+            auto &bars = line.Staff(0)->BarNotes(1);
+            ASSERT_EQ(bars.size(), size_t(line.Bars->Count()));
+            int notes = 0;
+            for (size_t b = 0; b < bars.size(); ++b) {
+                const TBarNoteObject &bar = *bars[b];
+                int32_t at = bar.BarStart;
+                for (int i = 0; i < bar.Count(); ++i) {
+                    const TNoteItem &item = *bar.NoteItem(i);
+                    const bool chordNote = i > 0 && bar.NoteItem(i - 1)->Tick == item.Tick;
+                    if (!chordNote) {
+                        EXPECT_EQ(item.Tick, at) << "bar " << b + 1 << " item " << i;
+                    }
+                    EXPECT_GE(item.EndTick, item.Tick);
+                    at = chordNote ? std::max(at, item.EndTick + 1) : item.EndTick + 1;
+                    notes += !item.HasFlag(nfHidden) && !item.HasFlag(nfContinuation) &&
+                             !item.HasFlag(nfTiedFromPrevious);
+                }
+                EXPECT_EQ(at, bar.BarEnd) << "bar " << b + 1;
+            }
+            EXPECT_EQ(notes, 9);
+        }
+    TickerResolution.SetPPQ(96);
+}
+
+// Songs have 64 tracks: the last of 63 staves keeps its own key state.
+TEST(BarBuilding, EveryOneOfSixtyThreeStavesKeepsItsAccidentals)
+{
+    std::string table = "key D\n";
+    for (int track = 2; track <= 64; ++track)
+        table += "track " + std::to_string(track) + ": F4 q, F#4 q, F4 q, C#5 q\n";
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine(table, ppq);
+        ASSERT_EQ(built.Line->StaffCount(), 63);
+        for (int m : {0, 56, 57, 62}) {
+            const TBarNoteObject &bar = *built.Line->Staff(m)->BarNotes(1)[0];
+            std::vector<int> accidentals;
+            for (int i = 0; i < bar.Count(); ++i)
+                accidentals.push_back(bar.NoteItem(i)->Accidental);
+            EXPECT_EQ(accidentals, (std::vector<int>{3, 1, 3, 0})) << "staff " << m;
+        }
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+namespace {
+
+// A drum map: bass drum on F4, snare on C5, closed hi-hat on G5 with head 3;
+// every other key unmapped.
+void GiveDrumMap(TScoreData &score)
+{
+    std::array<uint8_t, 256> table;
+    table.fill(254);
+    const std::pair<int, std::pair<uint8_t, uint8_t>> rows[] = {{36, {65, 0}}, {38, {72, 0}}, {42, {79, 3}}};
+    for (const auto &[key, entry] : rows) {
+        table[size_t(2 * key)] = entry.first;
+        table[size_t(2 * key + 1)] = entry.second;
+    }
+    score.PrintSection->PrintTrackList->Track(0)->SetLegacyNoteMap(table, 5, true);
+}
+
+} // namespace
+
+TEST(BarBuilding, ADrumTrackOnADrumStaff)
+{
+    // The crash cymbal (49) has no place in the map and is left out.
+    TBuildOptions options;
+    options.Prepare = GiveDrumMap;
+    ExpectGoldenAtEveryResolution(R"(
+        track 10 drum: k36/k42 e, k42 e, k38/k42 e, k42 e, k36/k42 e, k36/k42 e, k38/k42 e, k42/k49 e, k36 h, k38 q, k38 e, k38 e
+    )", "barbuilding_drums.txt", options);
+}
+
+TEST(BarBuilding, ADrumStaffWithoutAMapShowsNoNotes)
+{
+    TBuiltScore built = BuildLine("track 10 drum: k36 q, k38 q, k36 q, k38 q", 96);
+    const TBarNoteObject &bar = *built.Line->Staff(0)->BarNotes(1)[0];
+    for (int i = 0; i < bar.Count(); ++i)
+        EXPECT_TRUE(bar.NoteItem(i)->HasFlag(nfHidden)) << i;
+}
+
+TEST(BarBuilding, APickupBar)
+{
+    TBuildOptions options;
+    options.Auft = true;
+    options.Aufte = 3;   // quarters
+    options.Auftn = 1;
+    ExpectGoldenAtEveryResolution("track 2: r h+q, G4 q, C5 q, B4 e, A4 e, G4 h", "barbuilding_pickup.txt", options);
+}
+
+TEST(BarBuilding, SwungEighthTriplets)
+{
+    TBuildOptions options;
+    options.Swing = 1;
+    ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3", "barbuilding_swing.txt",
+                                  options);
+}
