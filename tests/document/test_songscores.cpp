@@ -668,3 +668,33 @@ TEST(SongScores, ANewScoreTakesTheStandardPresetAndTheSongTempo)
     EXPECT_EQ(score.PrintSection->TeR1, "Words and Music");
     std::filesystem::remove_all(folder);
 }
+
+TEST(SongScores, AWorkingScoreComesBackFromTheHeadersAndItsTrackList)
+{
+    TTapeSong song("round.sng");
+    ShownTrack(song, 2, "Lead", 0, 0, 4, 60, 72);
+    ShownTrack(song, 6, "Bass", 1, 0, 4, 30, 40);
+    TScoreData &built = *BuildScoreData(song, true, {});
+    ASSERT_EQ(PrintTracks(built).Count(), 2);   // track 1 is in use but has no part
+    PrintTracks(built).Insert(0, PrintTracks(built).Extract(1));   // bass first
+    TPrintTrackObject &bass = *PrintTracks(built).Track(0);
+    bass.Transpose = 12;
+    bass.KeyType = 2;
+    bass.Chords = true;
+    bass.FromLast = true;
+    bass.yFirst = 77;
+
+    ApplyScoreTrackSettings(song, false);
+    built.WriteSongMetaTexts(song.MetaEvents);
+    song.WorkScore.reset();
+    TScoreData &again = *BuildScoreData(song, true, {});
+    ASSERT_EQ(PrintTracks(again).Count(), 2);
+    const TPrintTrackObject &b = *PrintTracks(again).Track(0);
+    EXPECT_EQ(b.TrackNr, 6);
+    EXPECT_EQ(b.Transpose, 12);
+    EXPECT_EQ(b.KeyType, 2);
+    EXPECT_TRUE(b.Chords);
+    EXPECT_TRUE(b.FromLast);
+    EXPECT_EQ(b.yFirst, 77);
+    EXPECT_EQ(PrintTracks(again).Track(1)->TrackNr, 2);
+}
