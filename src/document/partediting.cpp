@@ -1,6 +1,9 @@
-// Splitting, joining, growing and shrinking parts.
+// Splitting, joining, growing, shrinking and moving parts, and copying
+// ranges of the song into clips.
 #include "document/song.h"
 
+#include "document/rangeclips.h"
+#include "foundation/errors.h"
 #include "foundation/tickresolution.h"
 #include "song/document/clips.h"
 #include "song/partkinds.h"
@@ -45,6 +48,36 @@ void MergeMoved(TMidiCounterColl &source, TMidiCounterColl &destination, int32_t
         auto counter = source.Extract(0);
         counter->Tick = AddTicks(counter->Tick, delta);
         destination.MergeCounter(std::move(counter));
+    }
+}
+
+TRangeCopyOptions PartClipOptions(int copyMode, bool settingsFlag)
+{
+    const TRangeCopySettings settings = TRangeCopySettings::ForMode(settingsFlag ? copyMode : 0);
+    TRangeCopyOptions options;
+    options.Notes = settingsFlag ? settings.Notes : true;
+    options.Texts = settings.Texts;
+    options.TextMode = settings.TextMode;
+    return options;
+}
+
+TByteTable AllStatuses()
+{
+    TByteTable table;
+    table.fill(1);
+    return table;
+}
+
+// The selected parts of the used tracks, with their track numbers.
+template <class F> void ForEachSelectedPart(const TTapeSong &song, F f)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader &track = *song.Track(t);
+        if (track.IsUnused())
+            continue;
+        for (int i = 0; i < track.Parts->Count(); ++i)
+            if (track.Parts->Part(i)->Selected)
+                f(t, *track.Parts->Part(i));
     }
 }
 
@@ -134,10 +167,10 @@ void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, 
     clip.MidiChannel = track->MidiChannel;
     clip.HdrVolume = track->HdrVolume;
     clip.TrackName = track->TrackName;
-    *clip.InstrDef = *track->InstrDef;
+    if (track->InstrDef)
+        *clip.InstrDef = *track->InstrDef;
     const bool texts = options.Texts && (options.TextMode == 0 || (options.TextMode >= 2 && options.TextMode <= 7));
-    TByteTable allStatuses;
-    allStatuses.fill(1);
+    const TByteTable allStatuses = AllStatuses();
     for (int i = 0; i < track->Parts->Count(); ++i) {
         const TPart &p = *track->Parts->Part(i);
         if (p.PartEnd < from || p.PartStart >= to)
@@ -166,4 +199,208 @@ void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, 
     }
     clip.Notes->RepairNotes(0, 0, to - from);
     clip.ClipLength = clip.ContentCount() > 0 || !clip.Sysex->Empty() ? to - from : 0;
+}
+
+void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, int copyMode, bool settingsFlag,
+                                         TPartClip &clip) const
+{
+    CopyTrackRangeToPartClip(trackNr, from, to, PartClipOptions(copyMode, settingsFlag), clip);
+}
+
+void TTapeSong::CopyPrintTrackRange(int32_t from, int32_t to, int copyMode, const TPrintTrackObject &printTrack,
+                                    TTapeClip &clip) const
+{
+    const TRangeCopySettings settings = TRangeCopySettings::ForMode(copyMode);
+    auto entry = std::make_unique<TPrintTrackRangeClip>();
+    if (settings.Symbols)
+        printTrack.TrackGraficList->CopyRangeTo(from, to, *entry->Clip.Symbols);
+    if (settings.PrintTexts)
+        printTrack.FreeTrackTextList->CopyRange(from, to, 0, *entry->Clip.Texts);
+    clip.OtherList.Add(std::move(entry));
+}
+
+void TTapeSong::CopyArrangementRange(int32_t firstBar, int32_t barCount, int copyMode, const TScoreData &score,
+                                     TTapeClip &clip)
+{
+    uint16_t style = 0;
+    int32_t from = 0, to = 0;
+    TaktArtList.BarInfo(firstBar, style, from);
+    TaktArtList.BarInfo(AddTicks(firstBar, barCount), style, to);
+    const TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+    for (int i = 0; i < tracks.Count(); ++i)
+        CopyPrintTrackRange(from, to, copyMode, *tracks.Track(i), clip);
+    score.GlobalGraficList->CopyRangeTo(from, to, clip.Symbols);
+}
+
+void TTapeSong::CopyTrackRangeToClip(int trackNr, int32_t from, int32_t to, int copyMode,
+                                     const TPrintTrackObject *printTrack, const TScoreData *score,
+                                     TTapeClip &clip) const
+{
+    if (!Track(trackNr))
+        throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(trackNr));
+    TPartClip &partClip = *clip.PartClip(trackNr - 1);
+    CopyTrackRangeToPartClip(trackNr, from, to, copyMode, true, partClip);
+    if (printTrack)
+        CopyPrintTrackRange(from, to, copyMode, *printTrack, clip);
+    if (score) {
+        const TRangeCopySettings settings = TRangeCopySettings::ForMode(copyMode);
+        if (settings.Texts && settings.TextMode < 2)
+            KaraokeList.CopyRange(from, to, 0, clip.KaraokeTexts);
+        if (settings.Chords)
+            ChordList.CopyRange(from, to, 0, clip.ChordTexts);
+        if (settings.ScoreSymbols)
+            score->GlobalGraficList->CopyRangeTo(from, to, clip.Symbols);
+    }
+    partClip.Used = true;
+    clip.ClipLength = clip.HasContent() ? to - from : 0;
+}
+
+void TTapeSong::CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag, TTapeClip &clip)
+{
+    uint16_t style = 0;
+    int32_t from = 0, to = 0;
+    TaktArtList.BarInfo(firstBar, style, from);
+    TaktArtList.BarInfo(AddTicks(firstBar, barCount), style, to);
+    clip.Clear();
+
+    // The signatures of the range, its first bar numbered 1.
+    const TTaktArtFeld *before = nullptr;
+    bool atStart = false;
+    for (int i = 0; i < TaktArtList.Count(); ++i) {
+        const TTaktArtFeld &field = *TaktArtList.Field(i);
+        if (field.beginC < from) {
+            before = &field;
+            continue;
+        }
+        if (field.beginC >= to)
+            continue;
+        atStart = atStart || field.beginC == from;
+        const int32_t firstNum = AddTicks(AddTicks(field.FirstNum, -int64_t(firstBar)), 1);
+        clip.TaktArtList.InsertSorted(std::make_unique<TTaktArtFeld>(
+            field.beginC - from, field.endC == NoTick ? NoTick : AddTicks(field.endC, -int64_t(from)),
+            field.FieldStyle(), firstNum, std::max(firstNum, AddTicks(AddTicks(field.LastNum, -int64_t(firstBar)), 1)),
+            field.Aufteilung));
+    }
+    if (!atStart && before) {
+        auto head = std::make_unique<TTaktArtFeld>(0, NoTick, before->FieldStyle(), 1, 1, before->Aufteilung);
+        clip.TaktArtList.Insert(0, std::move(head));
+    }
+    clip.TaktArtList.Renumber();
+
+    const TBarCopySettings settings = TBarCopySettings::Read();
+    if (settings.GlobalCtrls)
+        CopyCountersInRange(GlobalCtrlColl, from, to, AllStatuses(), clip.TempoMap);
+    if (settings.Keys)
+        TuneList.CopyKeysInRange(from, to, clip.TuneList);
+    if (settings.Metas)
+        MetaEvents.CopyRange(from, to, clip.Metas);
+    if (settings.Sysex)
+        SysExColl.CopyRange(from, to, clip.Sysex);
+    if (settings.Karaoke && settings.TextMode < 2)
+        KaraokeList.CopyRange(from, to, 0, clip.KaraokeTexts);
+    if (settings.Chords)
+        ChordList.CopyRange(from, to, 0, clip.ChordTexts);
+    if (settings.Parts)
+        for (int t = 1; t <= TrackCount; ++t)
+            if (Used(t) || Track(t)->Parts->Count() > 0)
+                CopyTrackRangeToPartClip(t, from, to, copyMode, !settingsFlag, *clip.PartClip(t - 1));
+    clip.ClipLength = clip.HasContent() ? to - from : 0;
+}
+
+TPart *TTapeSong::PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const
+{
+    if (!Track(trackNr))
+        return nullptr;
+    const int32_t first = AddTicks(AddTicks(part.StartTaktNr, barDelta), 1);
+    const int32_t from = TaktArtList.BarToTick(first);
+    const int32_t to = TaktArtList.BarToTick(AddTicks(first, part.TaktNum));
+    TPart *target = GetPartAtTick(trackNr, from);
+    return target && int64_t(target->PartEnd) >= int64_t(to) - 1 ? target : nullptr;
+}
+
+bool TTapeSong::PartFitsInTrack(const TPart &part, int trackNr, bool ignoreSelected, int32_t barDelta) const
+{
+    if (!Track(trackNr))
+        return false;
+    const int32_t first = AddTicks(AddTicks(part.StartTaktNr, barDelta), 1);
+    if (first < 1)
+        return false;
+    const int32_t from = TaktArtList.BarToTick(first);
+    const int32_t to = TaktArtList.BarToTick(AddTicks(first, part.TaktNum)) - 1;
+    return TrackRangeFreeOfUnselected(trackNr, from, to, ignoreSelected);
+}
+
+bool TTapeSong::AllSelectedPartsCovered(int trackDelta, int32_t barDelta, int &count) const
+{
+    count = 0;
+    bool all = true;
+    ForEachSelectedPart(*this, [&](int t, const TPart &part) {
+        ++count;
+        if (!PartCoveringMovedRange(part, t + trackDelta, barDelta))
+            all = false;
+    });
+    return all;
+}
+
+bool TTapeSong::AnySelectedPartBlocked(int trackDelta, int32_t barDelta, bool ignoreSelected, int &count) const
+{
+    count = 0;
+    bool blocked = false;
+    ForEachSelectedPart(*this, [&](int t, const TPart &part) {
+        ++count;
+        if (!PartFitsInTrack(part, t + trackDelta, ignoreSelected, barDelta))
+            blocked = true;
+    });
+    return blocked;
+}
+
+bool TTapeSong::AnySelectedPartExtensionLimited(int32_t bars, int &count)
+{
+    count = 0;
+    bool limited = false;
+    ForEachSelectedPart(*this, [&](int t, const TPart &part) {
+        ++count;
+        if (MaxPartExtension(t, part, bars) < bars)
+            limited = true;
+    });
+    return limited;
+}
+
+bool TTapeSong::AnySelectedPartTooShort(int32_t bars, int &count) const
+{
+    count = 0;
+    bool tooShort = false;
+    ForEachSelectedPart(*this, [&](int, const TPart &part) {
+        ++count;
+        if (bars >= part.TaktNum) {
+            tooShort = true;
+            return;
+        }
+        // The part would end before the bar line bars before its end.
+        const int32_t end = AddTicks(part.StartTaktNr, part.TaktNum);
+        const int32_t cut = TaktArtList.BarToTick(AddTicks(AddTicks(end, -int64_t(bars)), 1));
+        const bool hasContent = part.Notes->Count() > 0 || part.Ctrls->Count() > 0 || part.Symbols->Count() > 0 ||
+                                part.Sysex->Count() > 0;
+        if (hasContent && part.LastEventTick() >= cut)
+            tooShort = true;
+    });
+    return tooShort;
+}
+
+void TTapeSong::MoveSongSysexToPart()
+{
+    TTrackHeader *track = nullptr;
+    for (int t = TrackCount; t >= 1 && !track; --t)
+        if (Track(t)->Parts->Count() > 0)
+            track = Track(t);
+    if (!track)
+        return;
+    TPart *part = track->Parts->Part(0);
+    if (part->PartStart != 0) {
+        auto created = std::make_unique<TPart>("SysexMSG", 0, part->PartStart - 1, NormalPart, BeatStyle,
+                                               part->StartTaktNr, 0);
+        part = created.get();
+        track->InsertPart(std::move(created));
+    }
+    part->Sysex = TSysexCounterColl::CreateCopy(SysExColl);
 }

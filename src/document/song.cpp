@@ -1,18 +1,24 @@
 #include "document/song.h"
 
+#include "document/songscores.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
+#include "layout/spacingtables.h"
+#include "notation/chords.h"
+#include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TTapeSong::TTapeSong(std::string name)
     : SongName(name), DisplayTitle(std::move(name)), UndoStore(ReadUndoDepth(SettingsFile.get()))
 {
     TickerResolution.SetPPQ(96);
+    UpdateNoteLengthTable();
     for (int i = 0; i < TrackCount; ++i)
         Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     Tracks[0]->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
@@ -21,7 +27,26 @@ TTapeSong::TTapeSong(std::string name)
 
 TTapeSong::~TTapeSong()
 {
+    // The marked objects live in the tracks and scores freed below.
     MarkedList.UnmarkAll();
+    BandStruct = TBandStructCollection();
+    TaktArtList.ClearItems();
+    GlobalCtrlColl.ClearItems();
+    ArrangeList.ClearItems();
+    SelectedParts.ClearItems();
+    BandScore.reset();
+    KaraokeList.ClearItems();
+    ChordList.ClearItems();
+    DisplayChordList.ClearItems();
+    MetaEvents.ClearItems();
+    SysExColl.ClearItems();
+    StyleSections.reset();
+    TuneList.ClearItems();
+    for (auto &track : Tracks)
+        track.reset();
+    BandSong.reset();
+    UndoStore.Clear();
+    WorkScore.reset();
 }
 
 TTrackHeader *TTapeSong::Track(int trackNr) const
@@ -169,6 +194,59 @@ TPart *TTapeSong::GetSelectedPart(int n, int &trackNr) const
     return SelectedParts.Entry(n - 1)->Part;
 }
 
+bool TTapeSong::NextSelectedPart(int &trackNr, int &index, TPart *&part) const
+{
+    if (trackNr < 1) {
+        trackNr = 1;
+        index = -1;
+    }
+    for (; trackNr <= TrackCount; ++trackNr, index = -1) {
+        if (!Used(trackNr))
+            continue;
+        const TPartList &parts = *Track(trackNr)->Parts;
+        for (int i = std::max(index + 1, 0); i < parts.Count(); ++i)
+            if (parts.Part(i)->Selected) {
+                index = i;
+                part = parts.ItemAs<TPart>(i);
+                return true;
+            }
+    }
+    index = -1;
+    part = nullptr;
+    return false;
+}
+
+int TTapeSong::NextSelectedTrack(int from) const
+{
+    if (from == -1)
+        return -1;
+    for (int t = std::max(from, 1); t <= TrackCount; ++t)
+        if (Track(t)->Selected)
+            return t;
+    return -1;
+}
+
+TSelectedTrackInfo TTapeSong::SelectedTrackInfo() const
+{
+    TSelectedTrackInfo info;
+    for (int t = 1; t <= TrackCount; ++t) {
+        const TTrackHeader &track = *Track(t);
+        if (!track.Selected)
+            continue;
+        ++info.Count;
+        if (track.Condition == NTC_None)
+            info.UnusedSelected = true;
+        if (info.FirstTrack < 0) {
+            info.FirstTrack = t;
+            if (ArrangeList.TrackShown(t)) {
+                info.NotPrinted = false;
+                break;
+            }
+        }
+    }
+    return info;
+}
+
 int TTapeSong::NextUnusedTrack(int from) const
 {
     for (int t = std::max(from, 1); t <= TrackCount; ++t)
@@ -253,6 +331,7 @@ void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
         throw ERangeError("Auflösung außerhalb von 1..65535: " + std::to_string(newPPQ));
     const double factor = double(newPPQ) / ppQTickerRes;
     TickerResolution.SetPPQ(newPPQ);
+    UpdateNoteLengthTable();
     ppQTickerRes = newPPQ;
     BandStruct.ScalePositions(factor);
     TaktArtList.RecalcTicks(newPPQ);
@@ -294,6 +373,95 @@ void TTapeSong::UpdateMixerValues(const TInstrLib &library, int32_t tick)
         track->ExamineControllers(library, uint8_t(MixerCtrl), tick);
 }
 
+namespace {
+
+bool WholeBars(int64_t offset, int64_t barLength)
+{
+    return barLength > 0 ? offset % barLength == 0 : offset == 0;
+}
+
+} // namespace
+
+bool TTapeSong::CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle) const
+{
+    const uint8_t denominator = StyleDenominator(fieldStyle);
+    const int64_t barLength =
+        denominator ? int64_t(TickerResolution.Whole / denominator) * StyleNumerator(fieldStyle) : 0;
+    const int64_t rangeEnd = int64_t(start) + length;
+    for (const auto &track : Tracks) {
+        const TPartList &parts = *track->Parts;
+        if (parts.Count() == 0 || (parts.Count() == 1 && length != AllTracksLength))
+            continue;
+        for (int i = 0; i < parts.Count(); ++i) {
+            const TPart &part = *parts.Part(i);
+            // PartEnd is the part's last tick: its boundary is the tick after it.
+            const int64_t partEnd = int64_t(part.PartEnd) + 1;
+            if (part.PartStart > rangeEnd || partEnd <= start)
+                continue;
+            if (part.PartStart > start && !WholeBars(int64_t(part.PartStart) - start, barLength))
+                return false;
+            if (partEnd < rangeEnd && !WholeBars(partEnd - start, barLength))
+                return false;
+        }
+    }
+    return true;
+}
+
+TScoreData *TTapeSong::GetScoreData(int index)
+{
+    if (ArrangeList.Count() == 0)
+        BuildDefaultArrangement(*this, ArrangeList, SongName, TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
+    if (index == -1)
+        return WorkScore.get();
+    if (index < 0 || index >= ArrangeList.Count())
+        return nullptr;
+    const TRegisterObject &entry = *ArrangeList.Entry(index);
+    return entry.RegTyp == rkScore ? entry.Score.get() : nullptr;
+}
+
+void TTapeSong::RefreshNoteLinks()
+{
+    for (const auto &track : Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            track->Parts->Part(i)->Notes->RelinkBowEnds();
+}
+
+void TTapeSong::ApplyMinNoteLength() const
+{
+    TTickerResolution &r = TickerResolution;
+    switch (NotenMin) {
+    case 1: r.MinNoteLength = r.Eighth; break;
+    case 2: r.MinNoteLength = r.Sixteenth; break;
+    case 3: r.MinNoteLength = r.ThirtySecond; break;
+    case 7: r.MinNoteLength = r.EighthTriplet; break;
+    case 8: r.MinNoteLength = r.SixteenthTriplet; break;
+    default: break;
+    }
+}
+
+std::vector<std::string> TTapeSong::LyricsToMemo(TStrCounterColl &texts, bool wordMode)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    int32_t position = 0;   // in the memo's text, a line break counting two
+    for (int i = 0; i < texts.Count(); ++i) {
+        TStrCounter &entry = *texts.Entry(i);
+        const std::string &text = entry.GetText();
+        if (!wordMode && !text.empty() && text[0] == '\r') {
+            lines.push_back(std::move(line));
+            line.clear();
+            position += 2;
+            continue;
+        }
+        const std::string piece = wordMode ? ChordTextNamePart(text) + ' ' : NormalizeChordSuffix(text, false);
+        entry.Pos = position;
+        line += piece;
+        position += int32_t(piece.size());
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
 void TTapeSong::RemovePartAttrs(int32_t part)
 {
     for (const auto &track : Tracks)
@@ -323,28 +491,96 @@ void TTapeSong::ShiftPartAttrs(int32_t delta)
 namespace {
 
 constexpr uint8_t SilencedTrack = NTC_Hide | NTC_SoloHide | NTC_BandHide | NTC_DeleteTrack;
+constexpr uint8_t DefaultVolumeController = 7;
 
 bool Sounds(const TTrackHeader &track)
 {
     return track.Condition != NTC_None && (track.Condition & SilencedTrack) == 0;
 }
 
-// The channel messages of one collection that lie inside the part.
-void AddEvents(const TMidiCounterColl &coll, const TPart &part, const TTrackHeader &track, int32_t port,
-               std::vector<TPlayEvent> &events)
+// Where the events of one list go: the song tick of its tick 0, the last
+// tick taken (a part's length), the track (none for the song's own lists)
+// and the port.
+struct TEventSource {
+    int32_t Offset = 0;
+    int64_t LastTick = std::numeric_limits<int64_t>::max();
+    const TTrackHeader *Track = nullptr;
+    int32_t Port = -1;
+    uint8_t VolumeController = DefaultVolumeController;
+
+    bool Takes(int32_t tick) const { return tick >= 0 && tick <= LastTick; }
+    TPlayEvent Event(int32_t tick, TPlayEventKind kind) const
+    {
+        TPlayEvent event;
+        event.Tick = Offset + tick;
+        event.TrackNr = Track ? Track->TrackNr : 0;
+        event.Port = Port;
+        event.Kind = kind;
+        return event;
+    }
+};
+
+// A key moved by the track's transposition; a key that would leave 1..127
+// stays, as when the notes themselves are transposed.
+uint8_t TransposedKey(uint8_t key, int32_t semitones)
 {
-    const int64_t length = int64_t(part.PartEnd) - part.PartStart;
+    const int64_t moved = int64_t(key) + semitones;
+    return moved >= 1 && moved <= 127 ? uint8_t(moved) : key;
+}
+
+// The channel messages of one collection, with the track's channel,
+// transposition and volume percentages.
+void AddChannelMessages(const TMidiCounterColl &coll, const TEventSource &source, std::vector<TPlayEvent> &events)
+{
+    const TTrackHeader &track = *source.Track;
     for (const TMidiCounter *c : coll) {
-        if (c->Tick < 0 || c->Tick > length)
+        if (!source.Takes(c->Tick))
             continue;
         for (int i = 0; i < c->Msgs.Count(); ++i) {
             const TMidiMsg *m = c->Msgs.Msg(i);
             if (m->Status < 0x80 || m->Status >= 0xF0)
                 continue;
-            events.push_back(TPlayEvent{part.PartStart + c->Tick, track.TrackNr, port,
-                                        uint8_t((m->Status & 0xF0) | (track.MidiChannel & 0x0F)), m->Data1,
-                                        m->Data2});
+            const uint8_t kind = m->Status & 0xF0;
+            TPlayEvent event = source.Event(c->Tick, TPlayEventKind::Channel);
+            event.Status = uint8_t(kind | (track.MidiChannel & 0x0F));
+            event.Data1 = m->Data1;
+            event.Data2 = m->Data2;
+            if (kind == 0x80 || kind == 0x90 || kind == 0xA0)
+                event.Data1 = TransposedKey(m->Data1, track.Transpose);
+            else if (kind == 0xB0 && m->Data1 == source.VolumeController)
+                event.Data2 = track.VolumeToSend(m->Data2);
+            events.push_back(std::move(event));
         }
+    }
+}
+
+// Complete messages only (F0 up to the first F7).
+void AddSysex(const TSysexCounterColl &coll, const TEventSource &source, std::vector<TPlayEvent> &events)
+{
+    for (const TSysexCounter *c : coll) {
+        if (!source.Takes(c->Tick) || !c->Msg)
+            continue;
+        const std::vector<uint8_t> &data = c->Msg->Data;
+        const auto length = size_t(c->Msg->MessageLength());
+        if (length < 2 || length > data.size() || data[0] != 0xF0 || data[length - 1] != 0xF7)
+            continue;
+        TPlayEvent event = source.Event(c->Tick, TPlayEventKind::Sysex);
+        event.Status = 0xF0;
+        event.Bytes.assign(data.begin(), data.begin() + std::ptrdiff_t(length));
+        events.push_back(std::move(event));
+    }
+}
+
+void AddMetas(const TMetaStrCounterColl &coll, const TEventSource &source, std::vector<TPlayEvent> &events)
+{
+    for (const TMetaStrCounter *c : coll) {
+        if (!source.Takes(c->Tick))
+            continue;
+        TPlayEvent event = source.Event(c->Tick, TPlayEventKind::Meta);
+        event.Status = 0xFF;
+        event.Data1 = c->MetaType;
+        event.Bytes = c->Data;
+        events.push_back(std::move(event));
     }
 }
 
@@ -363,20 +599,35 @@ TPlaySnapshotPtr TTapeSong::BuildPlaySnapshot(const TPlayRange &range, const TIn
             break;
         ++tick;
     }
+    std::vector<TPlayEvent> &events = snapshot->Events;
+    TEventSource songLists;
+    const TOutDevice *current = library ? library->CurrentOutDevice() : nullptr;
+    songLists.Port = current ? current->DevPort : -1;
+    AddMetas(MetaEvents, songLists, events);
+    AddSysex(SysExColl, songLists, events);
     for (const auto &track : Tracks) {
         if (!Sounds(*track))
             continue;
         const TOutDevice *device = library ? track->Device(*library) : nullptr;
-        const int32_t port = device ? device->DevPort : -1;
+        TEventSource source;
+        source.Track = track.get();
+        source.Port = device ? device->DevPort : -1;
+        if (library)
+            source.VolumeController = track->CtrlNumberByName(*library, "Volume", DefaultVolumeController);
         for (int i = 0; i < track->Parts->Count(); ++i) {
             const TPart &part = *track->Parts->Part(i);
             if (part.Condition == HidePart)
                 continue;
-            AddEvents(*part.Ctrls, part, *track, port, snapshot->Events);
-            AddEvents(*part.Notes, part, *track, port, snapshot->Events);
+            source.Offset = part.PartStart;
+            source.LastTick = int64_t(part.PartEnd) - part.PartStart;
+            AddMetas(*part.Metas, source, events);
+            AddSysex(*part.Sysex, source, events);
+            AddChannelMessages(*part.Ctrls, source, events);
+            AddChannelMessages(*part.Notes, source, events);
         }
     }
-    std::stable_sort(snapshot->Events.begin(), snapshot->Events.end(),
-                     [](const TPlayEvent &a, const TPlayEvent &b) { return a.Tick < b.Tick; });
+    std::stable_sort(events.begin(), events.end(), [](const TPlayEvent &a, const TPlayEvent &b) {
+        return a.Tick != b.Tick ? a.Tick < b.Tick : a.Kind < b.Kind;
+    });
     return snapshot;
 }

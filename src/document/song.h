@@ -3,6 +3,7 @@
 // data, the score arrangements and working scores, the undo store, the
 // selection, and the play snapshot the engine plays from. GUI thread only.
 #include "document/arrangement.h"
+#include "document/stylesections.h"
 #include "layout/scoredata.h"
 #include "song/document/activityring.h"
 #include "song/document/banddata.h"
@@ -19,15 +20,25 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TInstrLib;
 class TPartClip;
+class TTapeClip;
 
 // What a track range copy takes (the edit commands fill it from the copy settings).
 struct TRangeCopyOptions {
     bool Notes = true;      // notes, controllers and system exclusive
     bool Texts = true;      // lyric texts
     int32_t TextMode = 0;   // 0 every text, 2..7 the verse TextMode - 2, other values none
+};
+
+// What SelectedTrackInfo finds.
+struct TSelectedTrackInfo {
+    int Count = 0;                // selected tracks (up to the first one when it is printed)
+    int FirstTrack = -1;          // the first selected track, -1 none
+    bool UnusedSelected = false;  // a selected track counted is unused
+    bool NotPrinted = true;       // the first selected track is printed in no score arrangement
 };
 
 class TTapeSong {
@@ -58,6 +69,13 @@ public:
     int CountSelectedParts(TPart *&last) const;
     int CollectSelectedParts(TPart *&part, int &trackNr);
     TPart *GetSelectedPart(int n, int &trackNr) const;
+    // Moves the cursor (track, part index) to the next selected part of a
+    // used track; a track below 1 starts at track 1. False, part nullptr and
+    // the cursor behind track 64 at the end.
+    bool NextSelectedPart(int &trackNr, int &index, TPart *&part) const;
+    // The first track at or after from whose selected flag is set; -1 for from = -1 or none.
+    int NextSelectedTrack(int from) const;
+    TSelectedTrackInfo SelectedTrackInfo() const;
     int NextUnusedTrack(int from) const;
     int FirstFreeTrack(int from, int32_t fromTick, int32_t toTick) const;
     int TrackWithChannelAndParts(uint8_t channel) const;
@@ -89,6 +107,50 @@ public:
     // to from (the caller empties the clip first).
     void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, const TRangeCopyOptions &options,
                                   TPartClip &clip) const;
+    // The same with the copy settings of the mode (copy mode 18 takes the
+    // one-track settings when settingsFlag is set).
+    void CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, int copyMode, bool settingsFlag,
+                                  TPartClip &clip) const;
+    // Appends a print-track clip with the print track's symbols and texts in
+    // [from, to), relative to from.
+    void CopyPrintTrackRange(int32_t from, int32_t to, int copyMode, const TPrintTrackObject &printTrack,
+                             TTapeClip &clip) const;
+    // Bars firstBar .. firstBar + barCount - 1 (from 1) of every print track of
+    // the score and the score's own symbols there.
+    void CopyArrangementRange(int32_t firstBar, int32_t barCount, int copyMode, const TScoreData &score,
+                              TTapeClip &clip);
+    // One track's range into its part clip, with the print track's symbols and
+    // texts and, with a score, the song's karaoke and chord texts and the
+    // score's own symbols there. Throws ERangeError outside tracks 1..64.
+    void CopyTrackRangeToClip(int trackNr, int32_t from, int32_t to, int copyMode, const TPrintTrackObject *printTrack,
+                              const TScoreData *score, TTapeClip &clip) const;
+    // Empties the clip and copies bars firstBar .. firstBar + barCount - 1
+    // (from 1) of the whole song into it, as the song bar copy settings choose.
+    void CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag, TTapeClip &clip);
+
+    // The part of the track that holds the part's bars moved by barDelta;
+    // nullptr when none does or outside tracks 1..64.
+    TPart *PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const;
+    // The part's bars moved by barDelta are free in the track (selected parts
+    // do not count with ignoreSelected); false outside tracks 1..64.
+    bool PartFitsInTrack(const TPart &part, int trackNr, bool ignoreSelected, int32_t barDelta) const;
+    // count: the selected parts of the used tracks. True when every one, moved
+    // by the deltas, lies inside one part of its target track.
+    bool AllSelectedPartsCovered(int trackDelta, int32_t barDelta, int &count) const;
+    // True when some selected part does not fit at its moved place.
+    bool AnySelectedPartBlocked(int trackDelta, int32_t barDelta, bool ignoreSelected, int &count) const;
+    // True when the next part limits some selected part below the bars asked for.
+    bool AnySelectedPartExtensionLimited(int32_t bars, int &count);
+    // True when some selected part cannot lose the bars: it is not longer than
+    // them, or its content reaches into them.
+    bool AnySelectedPartTooShort(int32_t bars, int &count) const;
+    // After a MIDI file import: the song's system exclusive messages become
+    // the sysex list of the first part of the last track with parts (a part
+    // "SysexMSG" from tick 0 is inserted before it when it starts later).
+    void MoveSongSysexToPart();
+
+    // The tracks whose notes editing asked to add to the score (index 0 for track 1).
+    std::array<bool, TrackCount> ScorePending{};
 
     // After a load: every track's instrument resolves in the library (drum
     // channels to a drum family, others to a melodic instrument), with the
@@ -103,8 +165,35 @@ public:
     void ShiftPartAttrs(int32_t delta);
 
     // The events of the used, sounding tracks (not hidden, not silenced by a
-    // solo or the band) in tick order, with each track's channel, and the tempo map.
+    // solo or the band) in tick order, with each track's channel, transposition
+    // and volume percentages, the song's own meta events and system exclusive
+    // messages, and the tempo map.
     TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library) const;
+
+    // Whether the parts that reach into [start, start + length] begin and end
+    // (at the tick after PartEnd) on bar lines of the time signature
+    // (numerator + 256 x denominator) counted from start. Tracks with one part are checked only for the
+    // length AllTracksLength.
+    static constexpr int32_t AllTracksLength = -1658880001;
+    bool CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle) const;
+
+    // Arrangement index -> its score data (nullptr for marker entries and
+    // indexes out of range), -1 -> WorkScore. A song without arrangements
+    // first gets its default arrangement.
+    TScoreData *GetScoreData(int index);
+
+    // After a song was read: every part links its notes to their attributes again.
+    void RefreshNoteLinks();
+    // After a song was read: the resolution's shortest note from NotenMin
+    // (1 eighth, 2 sixteenth, 3 thirty-second, 7 eighth triplet, 8 sixteenth
+    // triplet; other codes leave it).
+    void ApplyMinNoteLength() const;
+    // The texts as the lines of a memo. wordMode: every text up to its first
+    // "@" and a blank on one line; otherwise a text starting with a carriage
+    // return ends a line and the others join with their syllable dash
+    // removed. Each text's Pos becomes where it starts in the memo (a line
+    // break counts two characters).
+    static std::vector<std::string> LyricsToMemo(TStrCounterColl &texts, bool wordMode);
 
     std::string SongName;
     uint8_t BeatStyle = 2;
@@ -150,6 +239,7 @@ public:
     int32_t MixerCtrl = 255;
     bool FromMidiFile = false;
     bool HasStyleSections = false;
+    std::unique_ptr<TCASM_CtabList> StyleSections;
     bool AutoClose = false;
     std::string WorkFileName;
     TUndoContainer UndoStore;

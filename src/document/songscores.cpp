@@ -1,10 +1,16 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
 
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/globals.h"
 #include "layout/printsection.h"
+#include "layout/scorepresets.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
+#include "song/partkinds.h"
 #include "song/document/part.h"
 #include "document/song.h"
 #include "song/document/startglobals.h"
@@ -143,14 +149,125 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
     return true;
 }
 
-TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
-                                    const TSongScoreDefaults &defaults)
-{
-    auto score = std::make_unique<TScoreData>(rkScore);
-    score->PrintSection->Ti1 = std::filesystem::path(fileName).stem().string();
-    song.MasterTempo = song.TempoAt(0);
+namespace {
 
-    int32_t endBar = 0;
+enum class TScoreKind { Arrangement, BrindoArrangement, WorkingScore };
+
+// The "$TS:" text at tick 0 (the last one), without its prefix; false when none.
+bool FindTrackListText(const TMetaStrCounterColl &metas, std::string &text)
+{
+    bool found = false;
+    for (int i = 0; i < metas.Count(); ++i) {
+        const TMetaStrCounter &entry = *metas.Entry(i);
+        if (entry.Tick != 0 || entry.MetaType != TMetaStrCounterColl::TextType)
+            continue;
+        const std::string data = entry.GetDataText();
+        if (data.rfind("$TS:", 0) == 0) {
+            text = data.substr(4);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The track numbers of a "$TS:" text; the list ends at the first empty item.
+std::vector<int> TrackListNumbers(const std::string &text)
+{
+    std::vector<int> numbers;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        if (item.empty())
+            break;
+        size_t used = 0;
+        int number = 0;
+        try {
+            number = std::stoi(item, &used);
+        } catch (const std::exception &) {
+            used = 0;
+        }
+        if (used != item.size())
+            throw EConvertError("'" + item + "' ist kein gültiger Integerwert");
+        if (number < 1 || number > TTapeSong::TrackCount)
+            throw ERangeError("Spurnummer außerhalb von 1..64: " + item);
+        numbers.push_back(number);
+        at = comma + 1;
+    }
+    return numbers;
+}
+
+void TakeTrackOffsetsAsLineEditorOffsets(TPrintTrackObject &p)
+{
+    p.LEyFirst = p.yFirst;
+    p.LEyNext = p.yNext;
+    p.LEySec = p.ySec;
+    p.LEyText = p.yText;
+    p.LeyChord = p.yChord;
+}
+
+TPrintTrackObject &AddTrackWithOwnOffsets(TScoreData &score, const TTrackHeader &track, bool brindoSong,
+                                          const TSongScoreDefaults &defaults)
+{
+    TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, track.yFirst, track.yChord, track.yText,
+                                         track.ySec, track.yNext, brindoSong, defaults);
+    p.KeyType = track.KeyTyp;
+    p.Transpose = track.Transpose;
+    p.SplitKey = track.SplitKey;
+    return p;
+}
+
+// The working score's print tracks: the tracks in use, or those the song's
+// "$TS:" text names with the print settings their headers keep.
+void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults,
+                           int32_t &endBar)
+{
+    std::string listText;
+    if (!FindTrackListText(song.MetaEvents, listText)) {
+        bool firstWithPart = true;
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+            TTrackHeader &track = *song.Track(t);
+            if ((track.Condition & NTC_None) != 0 || (t == 1 && track.Parts->Count() == 0))
+                continue;
+            track.ShowInMainScore = true;
+            TPrintTrackObject &p = AddTrackWithOwnOffsets(score, track, song.BrindoSong, defaults);
+            TakeTrackOffsetsAsLineEditorOffsets(p);
+            p.Lyrics = p.Chords = p.GitCH = false;
+            p.ShowNoteSymb = 0;
+            p.FromLast = p.ToNext = p.SmallNote = p.SingleNote = false;
+            if (firstWithPart && track.Parts->Count() > 0) {
+                p.Lyrics = p.Chords = true;
+                firstWithPart = false;
+            }
+            endBar = std::max(endBar, LastPartEndBar(track));
+        }
+        return;
+    }
+    for (int t : TrackListNumbers(listText)) {
+        TTrackHeader &track = *song.Track(t);
+        TPrintTrackObject &p = AddTrackWithOwnOffsets(score, track, song.BrindoSong, defaults);
+        p.Chords = track.ChordsOn;
+        p.Lyrics = track.LyricsOn;
+        p.GitCH = track.GitiChordsOn;
+        p.ShowNoteSymb = track.ShowNoteType;
+        p.FromLast = track.FromLastLine;
+        p.ToNext = track.ToNextLine;
+        p.SmallNote = track.SmallNoten;
+        p.SingleNote = track.ShowSingleNoten;
+        if (track.KeyTyp == 8 && track.MapNr > 0 && NoteMapLibrary) {
+            if (const TNotenMap *map = NoteMapLibrary->GetMapFiltered(track.MapNr, true)) {
+                p.LegacyMapId = track.MapNr;
+                p.NoteMap = map->CreateCopy();
+                p.MapTyp = map->Kind;
+                p.nMapLine = map->nLines;
+            }
+        }
+        endBar = std::max(endBar, LastPartEndBar(track));
+    }
+}
+
+void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar)
+{
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *song.Track(t);
         const bool drum = track.MidiChannel == DrumChannel;
@@ -168,9 +285,72 @@ TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrang
             for (int i = 0; i < track.Parts->Count(); ++i)
                 if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst))
                     break;
-        AddPrintTrack(*score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText, defaults.ySec, yNext,
+        AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText, defaults.ySec, yNext,
                       false, defaults);
         endBar = std::max(endBar, LastPartEndBar(track));
+    }
+}
+
+// A chord sheet prints the melody tracks on channel index 0 with room for
+// the chord texts below each staff.
+void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar)
+{
+    score.PrintSection->TFirstPage = false;
+    bool first = true;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &track = *song.Track(t);
+        if (track.MidiChannel == DrumChannel)
+            track.KeyTyp = 8;
+        if (!track.ShowInMainScore || track.Parts->Count() == 0 || track.MidiChannel != 0) {
+            track.ShowInMainScore = false;
+            continue;
+        }
+        int32_t yFirst = defaults.yFirst;
+        int32_t yNext = defaults.yNext;
+        for (int i = 0; i < track.Parts->Count(); ++i)
+            if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst))
+                break;
+        yNext = std::max<int32_t>(yNext, 200);
+        AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, yNext - 100, defaults.ySec, yNext, true,
+                      defaults);
+        endBar = std::max(endBar, LastPartEndBar(track));
+        if (first) {
+            BrindoChordTexts(song, score, t);
+            BrindoLayout(score);
+            first = false;
+        }
+    }
+}
+
+// The new score; a working score goes into the song at once (the result is then empty).
+std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, const std::string &fileName,
+                                          const TSongScoreDefaults &defaults)
+{
+    auto created = std::make_unique<TScoreData>(rkScore);
+    TScoreData *score = created.get();
+    if (defaults.Presets) {
+        TLayoutSystemValues record;
+        LoadLayoutPreset(*defaults.Presets, -1, *score, record);
+    }
+    score->PrintSection->Ti1 = std::filesystem::path(fileName).stem().string();
+    song.MasterTempo = song.TempoAt(0);
+    score->PrintSection->InsertTempo(song.MasterTempo);
+    if (kind == TScoreKind::WorkingScore)
+        song.WorkScore = std::move(created);
+
+    int32_t endBar = 0;
+    switch (kind) {
+    case TScoreKind::BrindoArrangement:
+        AddBrindoTracks(song, *score, defaults, endBar);
+        break;
+    case TScoreKind::Arrangement:
+        AddArrangementTracks(song, *score, defaults, endBar);
+        break;
+    case TScoreKind::WorkingScore:
+        score->PrintSection->TFirstPage = false;
+        score->PrintSection->Name = "SequenzerNotation";
+        AddWorkingScoreTracks(song, *score, defaults, endBar);
+        break;
     }
 
     if (score->PrintSection->PrintTrackList->Count() == 0) {
@@ -189,13 +369,42 @@ TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrang
         endBar = LastPartEndBar(track);
     }
 
-    score->SetNoteSizeForTrackCount();
+    if (!song.BrindoSong)
+        score->SetNoteSizeForTrackCount();
     endBar = std::max<int32_t>(endBar, 10);
     score->FieldList->AddBars(0, endBar);
+    return created;
+}
 
+} // namespace
+
+TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
+                                    const TSongScoreDefaults &defaults)
+{
+    auto score = BuildNewScore(song, song.BrindoSong ? TScoreKind::BrindoArrangement : TScoreKind::Arrangement,
+                               fileName, defaults);
     TScoreData &result = *score;
     arrangements.Add(std::make_unique<TRegisterObject>("Arrange", std::move(score), rkScore));
     return result;
+}
+
+TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreDefaults &defaults)
+{
+    if (workingScore) {
+        if (!song.WorkScore) {
+            try {
+                BuildNewScore(song, TScoreKind::WorkingScore, song.SongName, defaults);
+            } catch (...) {
+                // A failed build leaves no half-built working score behind.
+                song.WorkScore.reset();
+                throw;
+            }
+        }
+        return song.WorkScore.get();
+    }
+    if (song.ArrangeList.Count() > 0)
+        return UpdateArrangementZero(song, defaults);
+    return &BuildDefaultArrangement(song, song.ArrangeList, song.SongName, defaults);
 }
 
 void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool showH, bool rangeMode, int32_t to)
@@ -237,6 +446,29 @@ void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH
         if (grip)
             entry.SetText(name + "@" + grip->GripCode());
     }
+}
+
+bool AttachChordGrips(TTapeSong &song, bool showH)
+{
+    const std::string defaultGuitar = DataFolder + "GitLib.glb";
+    std::string guitar = defaultGuitar, ukulele = DataFolder + "Ukulele.glb";
+    bool useUkulele = false;
+    if (SettingsFile) {
+        guitar = SettingsFile->GetString(1443, guitar);
+        ukulele = SettingsFile->GetString(1447, ukulele);
+        useUkulele = SettingsFile->GetInteger(1451, 0) == 1;
+    }
+    const std::string file = GripLibraryFile(guitar, ukulele, useUkulele, defaultGuitar);
+    if (file.empty())
+        return false;
+    TGripGrid grid;
+    std::string problem;
+    const bool loaded = LoadGripLibrary(file, grid, &problem);
+    if (!loaded || !problem.empty())
+        throw EReadError(problem.empty() ? file : problem);
+    song.Modified = true;
+    AttachChordGrips(song.ChordList, grid, showH);
+    return true;
 }
 
 bool AnyPendingUnprinted(const TRegisterCollection &arrangements, const TPendingTracks &pending)
@@ -316,6 +548,7 @@ TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangem
     if (!Arrangement0Tracks(arrangements))
         return nullptr;
     TScoreData &score = *arrangements.Entry(0)->Score;
+    score.PrintSection->ApplyTrackOffsets(true);
     const int32_t oldEnd = score.FieldList->EndSongBar();
     int32_t endBar = oldEnd;
     bool added = false;
@@ -336,4 +569,132 @@ TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangem
     if (added)
         score.SetNoteSizeForTrackCount();
     return &score;
+}
+
+bool AnyPendingUnprinted(const TTapeSong &song)
+{
+    return AnyPendingUnprinted(song.ArrangeList, song.ScorePending);
+}
+
+void ClearPendingUnprinted(TTapeSong &song)
+{
+    ClearPendingUnprinted(song.ArrangeList, song.ScorePending);
+}
+
+void ApplyScoreTrackSettings(TTapeSong &song, bool lineEditor)
+{
+    if (song.WorkScore)
+        ApplyScoreTrackSettings(*song.WorkScore, song, lineEditor);
+}
+
+TScoreData *UpdateArrangementZero(TTapeSong &song, const TSongScoreDefaults &defaults)
+{
+    return UpdateArrangementZero(song, song.ArrangeList, song.ScorePending, defaults);
+}
+
+const char *const BrindoServiceAddress = "www.brindo.example";
+
+void BrindoChordTexts(TTapeSong &song, int trackNr)
+{
+    TRegisterObject *entry = song.ArrangeList.Count() > 0 ? song.ArrangeList.Entry(0) : nullptr;
+    if (entry && entry->Score)
+        BrindoChordTexts(song, *entry->Score, trackNr);
+}
+
+void BrindoChordTexts(TTapeSong &song, TScoreData &score, int trackNr)
+{
+    constexpr int MaxChordKeys = 6;
+    const TNotenMap *map = NoteMapLibrary ? NoteMapLibrary->FindBrindoMap() : nullptr;
+    TPrintTrackObject *printTrack = score.PrintSection->PrintTrackList->FindTrack(trackNr);
+    const int source = song.TrackWithChannelAndParts(1);
+    if (!map || !printTrack || source < 1 || !song.Track(trackNr))
+        return;
+    printTrack->Strophen = true;
+    printTrack->Brindo = true;
+    printTrack->NoteMap = map->CreateCopy();
+    printTrack->MapTyp = map->Kind;
+    printTrack->nMapLine = map->nLines;
+    printTrack->NoSign = map->NoSign;
+    TPrintSectionData &section = *score.PrintSection;
+    section.SLFontNameArray[0] = "Arial Black";
+    section.SLHighArray[0] = section.LHigh;
+    section.SLStyleArray[0] = 0;
+
+    const int32_t last = song.LastTick();
+    const int32_t first = song.TaktArtList.BarToTick(1);
+    const TTrackHeader &sourceTrack = *song.Track(source);
+    for (int i = 0; i < sourceTrack.Parts->Count(); ++i) {
+        const TPart &part = *sourceTrack.Parts->Part(i);
+        if (part.PartStart >= last)
+            continue;
+        for (int c = 0; c < part.Notes->Count(); ++c) {
+            const TMidiCounter &counter = *part.Notes->Counter(c);
+            const int64_t songTick = int64_t(part.PartStart) + counter.Tick;
+            if (songTick < first || songTick > last)
+                continue;
+            std::vector<int> keys;
+            for (int m = 0; m < counter.Msgs.Count() && int(keys.size()) < MaxChordKeys; ++m) {
+                const TMidiMsg &msg = *counter.Msgs.Msg(m);
+                if ((msg.Status & 0xF0) == 0x90 && msg.Data2 > 0)
+                    keys.push_back(msg.Data1);
+            }
+            std::sort(keys.begin(), keys.end());
+            std::string text;
+            for (int key : keys)
+                if (const TMapValue *value = map->FindMapValue(key))
+                    text += value->Name + " ";
+            TPart *target = text.empty() ? nullptr : song.GetPartAtTick(trackNr, int32_t(songTick));
+            if (target)
+                target->Lyrics->AddText(int32_t(songTick - target->PartStart), 1, text, false);
+        }
+    }
+}
+
+void BrindoLayout(TScoreData &score)
+{
+    score.Portrait = false;
+    std::swap(score.PWith, score.PHeight);
+    TPrintSectionData &s = *score.PrintSection;
+    s.NotSize = 3.2;
+    s.PageNumOn = true;
+    s.NumTyp = 0;
+    s.TFirstPage = false;
+    s.MTHigh = 180;
+    s.CHigh = 30;
+    s.LHigh = 24;
+    s.SLHighArray[0] = 24;
+    s.TeL1.clear();
+    s.TeL2.clear();
+    s.TeR1.clear();
+    s.Ti2.clear();
+    s.PageString.clear();
+    s.Fooder = BrindoServiceAddress;
+    s.TiNext = BrindoServiceAddress;
+}
+
+TLyricMemo LyricsToMemo(TStrCounterColl &list, bool oneLine)
+{
+    TLyricMemo memo;
+    std::string line;
+    int32_t position = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        TStrCounter &entry = *list.Entry(i);
+        const std::string &text = entry.GetText();
+        if (oneLine) {
+            entry.Pos = position;
+            const std::string word = text.substr(0, text.find('@')) + " ";
+            line += word;
+            position += int32_t(word.size());
+        } else if (!text.empty() && text[0] == '\r') {
+            memo.Lines.push_back(line);
+            line.clear();
+            position += 2;
+        } else {
+            const std::string word = NormalizeChordSuffix(entry.TextBeforeCode(), false);
+            line += word;
+            position += int32_t(word.size());
+        }
+    }
+    memo.Lines.push_back(line);
+    return memo;
 }

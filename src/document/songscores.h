@@ -1,14 +1,18 @@
 #pragma once
-// How a song builds its default score arrangement from its tracks, and the
-// operations on its chord texts: transposing them and attaching grips.
+// How a song builds its default score arrangement and its working score from
+// its tracks, hands print settings back to the track headers, prints a
+// chord sheet for the Brindo service, and the operations on its chord and
+// lyric texts: transposing chords, attaching grips, lyrics as running text.
 #include "document/arrangement.h"
 #include "layout/printtrack.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TGripGrid;
+class TLayoutPresetFile;
 class TPart;
 class TStrCounterColl;
 class TTapeSong;
@@ -21,6 +25,9 @@ struct TPrintInfos;
 struct TSongScoreDefaults {
     int32_t yFirst = 85, yNext = 140, ySec = 160, yText = 100, yChord = 25;
     bool Lyrics = true, Chords = true, Strophen = false;
+    // The presets whose standard layout a new score takes; none keeps the
+    // settings defaults.
+    TLayoutPresetFile *Presets = nullptr;
     static TSongScoreDefaults FromPrintInfos(const TPrintInfos &infos);
 };
 
@@ -33,9 +40,10 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
 // Staff type and offsets from the part's key range; false without notes.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
 
-// Builds the default arrangement "Arrange" from the song's tracks, appends it
-// to the list and returns its score. fileName: the song file, whose name
-// without folder and extension becomes the first title.
+// Builds the default arrangement "Arrange" from the song's tracks (a chord
+// sheet for a Brindo song), appends it to the list and returns its score.
+// fileName: the song file, whose name without folder and extension becomes
+// the first title.
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
                                     const TSongScoreDefaults &defaults);
 
@@ -55,6 +63,11 @@ std::string GripLibraryFile(const std::string &guitarFile, const std::string &uk
 // Every parsable chord text becomes name + "@" + the grip code of the best
 // grip of the grid for it.
 void AttachChordGrips(TStrCounterColl &chords, const TGripGrid &grid, bool showH);
+// The same on the song's chord list with the grip library the settings
+// choose (guitar or ukulele, falling back to the data folder's guitar
+// file); false, nothing changed, when there is no grip file. A file that
+// cannot be read throws EReadError and leaves the chords as they were.
+bool AttachChordGrips(TTapeSong &song, bool showH);
 
 // The tracks' pending flags (editing sets one on a track whose notes should
 // be added to the score), index 0 for track 1.
@@ -81,3 +94,42 @@ void DetectBrindoSong(TTapeSong &song);
 // song has no score arrangement 0.
 TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangements, TPendingTracks &pending,
                                   const TSongScoreDefaults &defaults);
+
+// ---- The same on the song's own arrangements, working score and pending flags ----
+
+// Arrangement (workingScore false): arrangement 0 updated with the pending
+// tracks, or the default arrangement built and appended when the song has
+// none; nullptr when arrangement 0 is no score. Working score: WorkScore,
+// built from the tracks (or their "$TS:" list) when missing. A "$TS:" item
+// that is no number throws EConvertError, one outside 1..64 ERangeError.
+TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreDefaults &defaults);
+bool AnyPendingUnprinted(const TTapeSong &song);
+void ClearPendingUnprinted(TTapeSong &song);
+// Nothing without a working score.
+void ApplyScoreTrackSettings(TTapeSong &song, bool lineEditor);
+TScoreData *UpdateArrangementZero(TTapeSong &song, const TSongScoreDefaults &defaults);
+
+// ---- Chord sheets for the Brindo service ----
+
+// The web address the Brindo layout prints in its footer.
+extern const char *const BrindoServiceAddress;
+// Arrangement 0's print track of the track becomes a chord-sheet staff (the
+// Brindo note map) and the chords played on MIDI channel index 1 become
+// lyric texts of the track's parts. Nothing without the map (in
+// NoteMapLibrary), the print track or a source track.
+void BrindoChordTexts(TTapeSong &song, int trackNr);
+// The same on the given score's print track.
+void BrindoChordTexts(TTapeSong &song, TScoreData &score, int trackNr);
+// Landscape page and the fonts, sizes and footer of a chord sheet.
+void BrindoLayout(TScoreData &score);
+
+// ---- Lyrics as running text ----
+
+struct TLyricMemo {
+    std::vector<std::string> Lines;
+};
+// oneLine: every entry's text before "@" and a blank on one line, each
+// entry's Pos set to the character position it starts at. Otherwise an
+// entry starting with a carriage return ends a line, the others are joined
+// with their syllable dash normalised.
+TLyricMemo LyricsToMemo(TStrCounterColl &list, bool oneLine);

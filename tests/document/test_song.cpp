@@ -2,7 +2,14 @@
 // resolution changes, percentages and the snapshot the engine plays from.
 #include "foundation/tickresolution.h"
 #include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/spacingtables.h"
+#include "song/events/attributes.h"
+#include "song/events/slurs.h"
+#include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
+
+#include "song/instrtestutil.h"   // after the song headers: Qt's "slots" macro
 
 #include <gtest/gtest.h>
 
@@ -28,8 +35,10 @@ TPart *AddPart(TTapeSong &song, int t, int32_t start, int32_t end, uint8_t key =
 TEST(Song, AnEmptySongHasTheValuesOfANewSong)
 {
     TickerResolution.SetPPQ(480);
+    UpdateNoteLengthTable();
     TTapeSong song("a.sng");
     EXPECT_EQ(TickerResolution.PPQ, 96);
+    EXPECT_EQ(NoteLengthTable, NoteLengthsFor(96));
     EXPECT_EQ(song.ppQTickerRes, 96);
     EXPECT_EQ(song.Tracks.size(), 64u);
     for (int t = 1; t <= 64; ++t)
@@ -125,6 +134,25 @@ TEST(Song, SoloAndItsEnd)
     EXPECT_FALSE(song.EndSolo(true));
 }
 
+TEST(Song, EndSoloTellsWhetherMoreThanOneFlagWasCleared)
+{
+    struct Case { const char *what; std::vector<std::pair<int, uint8_t>> conditions; bool clearBoost, result; };
+    const Case cases[] = {
+        {"nothing set", {}, true, false},
+        {"one solo flag", {{5, NTC_SoloHide}}, false, false},
+        {"two solo flags", {{5, NTC_SoloHide}, {6, NTC_SoloHide}}, false, true},
+        {"a solo and a boost flag", {{5, NTC_SoloHide | NTC_BoostTrack}}, true, true},
+        {"a boost flag kept", {{5, NTC_SoloHide | NTC_BoostTrack}}, false, false},
+    };
+    for (const Case &c : cases) {
+        TTapeSong song("s");
+        for (const auto &[track, condition] : c.conditions)
+            song.Track(track)->Condition = condition;
+        EXPECT_EQ(song.EndSolo(c.clearBoost), c.result) << c.what;
+        EXPECT_EQ(song.Track(5)->Condition & NTC_SoloHide, 0) << c.what;
+    }
+}
+
 TEST(Song, PercentagesRoundHalvesToEven)
 {
     struct Case { uint8_t value; int32_t p1, p2; uint8_t result; };
@@ -147,6 +175,13 @@ void FillSong(TTapeSong &song)
     int at = -1;
     song.MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(288, 6, text, 1), at);
     song.BandStruct.AddItem(384, 2);
+    auto score = std::make_unique<TScoreData>(rkScore);
+    auto printTrack = std::make_unique<TPrintTrackObject>(nullptr, 0, 90, 140, 145, 132, 79);
+    printTrack->TrackNr = 2;
+    printTrack->FreeTrackTextList->AddText(480, 0, "Solo", false);
+    score->PrintSection->PrintTrackList->Add(std::move(printTrack));
+    score->FieldList->AddBars(0, 8);
+    song.ArrangeList.Add(std::make_unique<TRegisterObject>("Arrange", std::move(score), rkScore));
 }
 
 struct Ticks {
@@ -154,12 +189,18 @@ struct Ticks {
     bool operator==(const Ticks &) const = default;
 };
 
+const TStrCounter &ArrangementText(const TTapeSong &song)
+{
+    return *song.ArrangeList.Entry(0)->Score->PrintSection->PrintTrackList->Track(0)->FreeTrackTextList->Entry(0);
+}
+
 Ticks TicksOf(const TTapeSong &song)
 {
     const TPart &part = *song.Track(2)->Parts->Part(0);
     return Ticks{{part.PartStart, part.PartEnd, part.Notes->LastTick(), part.Ctrls->FirstTick(),
                   song.GlobalCtrlColl.FirstTick(), song.KaraokeList.Entry(0)->Tick, song.ChordList.Entry(0)->Tick,
-                  song.MetaEvents.Entry(0)->Tick, song.BandStruct.Item(0).Tick, song.TaktArtList.BarToTick(3)}};
+                  song.MetaEvents.Entry(0)->Tick, song.BandStruct.Item(0).Tick, song.TaktArtList.BarToTick(3),
+                  ArrangementText(song).Tick}};
 }
 
 TEST(Song, ChangingTheResolutionScalesEveryTickAndBack)
@@ -171,6 +212,7 @@ TEST(Song, ChangingTheResolutionScalesEveryTickAndBack)
         int lost = 0;
         song.ChangeResolution(ppq, lost);
         EXPECT_EQ(TickerResolution.PPQ, ppq);
+        EXPECT_EQ(NoteLengthTable, NoteLengthsFor(ppq));
         const double f = ppq / 96.0;
         Ticks expected = before;
         for (size_t i = 0; i < expected.values.size(); ++i)
@@ -179,10 +221,184 @@ TEST(Song, ChangingTheResolutionScalesEveryTickAndBack)
         song.ChangeResolution(96, lost);
         EXPECT_EQ(TicksOf(song), before) << ppq;
         EXPECT_EQ(lost, 0);
+        // The arrangement shows the same bars.
+        EXPECT_EQ(song.ArrangeList.Entry(0)->Score->FieldList->TotalBars(), 8) << ppq;
     }
     TTapeSong song("s");
     int lost = 0;
     EXPECT_THROW(song.ChangeResolution(70000, lost), ERangeError);
+}
+
+TEST(Song, BarChangesKeepThePartsOnBarLines)
+{
+    TTapeSong song("s");
+    AddPart(song, 2, 0, 383);
+    AddPart(song, 2, 384, 767);
+    AddPart(song, 3, 96, 191);   // one part: not checked
+    struct Case { const char *what; int32_t start, length; uint16_t style; bool result; };
+    const Case cases[] = {
+        {"4/4 over both parts", 0, 768, MakeFieldStyle(4, 4), true},
+        {"3/4 from 0 cuts the first part's end", 0, 768, MakeFieldStyle(3, 4), false},
+        {"3/4 from 96 meets both boundaries", 96, 672, MakeFieldStyle(3, 4), true},
+        {"a part starting at the range end counts", 0, 384, MakeFieldStyle(3, 4), false},
+        {"a range behind the parts", 800, 384, MakeFieldStyle(3, 4), true},
+        {"a part ending on the range start does not reach it", 768, 100, MakeFieldStyle(5, 8), true},
+        {"the single-part length", 0, TTapeSong::AllTracksLength, MakeFieldStyle(3, 4), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(song.CanChangeBars(c.start, c.length, c.style), c.result) << c.what;
+}
+
+TEST(Song, SelectedTrackInfoStopsAtAPrintedFirstTrack)
+{
+    struct Case { std::vector<int> selected; TSelectedTrackInfo info; };
+    const Case cases[] = {
+        {{}, {0, -1, false, true}},
+        {{2, 5}, {2, 2, true, true}},
+        {{4, 6}, {1, 4, false, false}},
+        {{3, 4, 6}, {3, 3, true, true}},
+        {{5, 64}, {2, 5, true, true}},
+    };
+    for (const Case &c : cases) {
+        TTapeSong song("s");
+        song.Track(4)->Condition = 0;
+        song.Track(5)->Condition = 0;
+        auto score = std::make_unique<TScoreData>(rkScore);
+        auto printTrack = std::make_unique<TPrintTrackObject>(nullptr, 0, 90, 140, 145, 132, 79);
+        printTrack->TrackNr = 4;
+        score->PrintSection->PrintTrackList->Add(std::move(printTrack));
+        song.ArrangeList.Add(std::make_unique<TRegisterObject>("Arrange", std::move(score), rkScore));
+        for (int t : c.selected)
+            song.Track(t)->Selected = true;
+        const TSelectedTrackInfo info = song.SelectedTrackInfo();
+        EXPECT_EQ(info.Count, c.info.Count) << c.selected.size();
+        EXPECT_EQ(info.FirstTrack, c.info.FirstTrack);
+        EXPECT_EQ(info.UnusedSelected, c.info.UnusedSelected) << info.FirstTrack;
+        EXPECT_EQ(info.NotPrinted, c.info.NotPrinted) << info.FirstTrack;
+    }
+}
+
+TEST(Song, NextSelectedTrackAndPart)
+{
+    TTapeSong song("s");
+    song.Track(5)->Selected = song.Track(9)->Selected = true;
+    struct Case { int from, found; };
+    for (const Case &c : {Case{-1, -1}, Case{0, 5}, Case{5, 5}, Case{6, 9}, Case{10, -1}})
+        EXPECT_EQ(song.NextSelectedTrack(c.from), c.found) << c.from;
+
+    AddPart(song, 2, 0, 95);
+    TPart *b = AddPart(song, 2, 96, 191);
+    TPart *c = AddPart(song, 3, 0, 95);
+    TPart *unused = AddPart(song, 4, 0, 95);
+    song.Track(4)->Condition = NTC_None;
+    b->Selected = c->Selected = unused->Selected = true;
+    int track = -5, index = 7;
+    TPart *part = nullptr;
+    ASSERT_TRUE(song.NextSelectedPart(track, index, part));
+    EXPECT_EQ(part, b);
+    EXPECT_EQ(track, 2);
+    EXPECT_EQ(index, 1);
+    ASSERT_TRUE(song.NextSelectedPart(track, index, part));
+    EXPECT_EQ(part, c);
+    EXPECT_EQ(track, 3);
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(song.NextSelectedPart(track, index, part));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_FALSE(song.NextSelectedPart(track, index, part));
+}
+
+TEST(Song, ScoreDataByArrangementIndex)
+{
+    TTapeSong song("/songs/Tune.sng");
+    EXPECT_EQ(song.GetScoreData(-1), nullptr);   // no working score, but the default arrangement is built
+    ASSERT_EQ(song.ArrangeList.Count(), 1);
+    TScoreData *arrangement = song.GetScoreData(0);
+    ASSERT_NE(arrangement, nullptr);
+    EXPECT_EQ(arrangement, song.ArrangeList.Entry(0)->Score.get());
+    EXPECT_EQ(arrangement->PrintSection->Ti1, "Tune");
+    song.ArrangeList.Add(std::make_unique<TRegisterObject>("Tape", nullptr, rkMarker));
+    song.WorkScore = std::make_unique<TScoreData>(rkScore);
+    struct Case { int index; const TScoreData *score; };
+    for (const Case &c : {Case{0, arrangement}, Case{1, nullptr}, Case{2, nullptr}, Case{-2, nullptr},
+                          Case{-1, song.WorkScore.get()}})
+        EXPECT_EQ(song.GetScoreData(c.index), c.score) << c.index;
+    EXPECT_EQ(song.ArrangeList.Count(), 2);
+}
+
+TEST(Song, RefreshingNoteLinksReachesEveryTrack)
+{
+    TTapeSong song("s");
+    std::vector<TPart *> parts;
+    for (int t : {2, 64}) {
+        TPart *part = AddPart(song, t, 0, 383);
+        part->Notes->AddMsg(96, 0x90, 64, 100, 0, nullptr);
+        part->Notes->AddMsg(190, 0x80, 64, 0, 0, nullptr);
+        TAttributeList attrs;
+        attrs.SetBow(1, 96, 96, 62, 0, true, 0);   // the end key is stale
+        part->Notes->Counter(0)->Msgs.Msg(0)->Attributes = TAttributeList::CreateCopy(attrs);
+        parts.push_back(part);
+    }
+    song.RefreshNoteLinks();
+    for (TPart *part : parts) {
+        bool general = false;
+        auto *bow = dynamic_cast<TBogenAttribut *>(
+            part->Notes->Counter(0)->Msgs.Msg(0)->Attributes->FindOwn(1, akBogen, general));
+        ASSERT_NE(bow, nullptr);
+        EXPECT_EQ(bow->EndAbsKey, 64);
+    }
+}
+
+TEST(Song, TheShortestNoteFollowsNotenMin)
+{
+    TTapeSong song("s");
+    struct Case { uint8_t code; uint16_t length; };
+    for (const Case &c : {Case{1, 48}, Case{2, 24}, Case{3, 12}, Case{7, 32}, Case{8, 16}, Case{5, 16}, Case{0, 16}}) {
+        song.NotenMin = c.code;
+        song.ApplyMinNoteLength();
+        EXPECT_EQ(TickerResolution.MinNoteLength, c.length) << int(c.code);
+    }
+}
+
+TEST(Song, LyricsAsMemoLines)
+{
+    struct Case {
+        const char *what;
+        bool wordMode;
+        std::vector<std::string> texts;
+        std::vector<std::string> lines;
+        std::vector<int32_t> positions;
+    };
+    const Case cases[] = {
+        {"words on one line", true, {"Am@12", "C", "G7@3"}, {"Am C G7 "}, {0, 3, 5}},
+        {"syllables joined, a carriage return breaks the line", false,
+         {"Hal-", "le-", "lu-", "ja ", "\rX", "Sing"}, {"Halleluja ", "Sing"}, {0, 3, 5, 7, -1, 12}},
+        {"no texts", false, {}, {""}, {}},
+    };
+    for (const Case &c : cases) {
+        TStrCounterColl texts;
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            texts.AddText(int32_t(i) * 96, 0, c.texts[i], false)->Pos = -1;
+        EXPECT_EQ(TTapeSong::LyricsToMemo(texts, c.wordMode), c.lines) << c.what;
+        std::vector<int32_t> positions;
+        for (int i = 0; i < texts.Count(); ++i)
+            positions.push_back(texts.Entry(i)->Pos);
+        EXPECT_EQ(positions, c.positions) << c.what;
+    }
+}
+
+TEST(Song, StyleSectionsGoWithTheSong)
+{
+    auto song = std::make_unique<TTapeSong>("s");
+    EXPECT_FALSE(song->HasStyleSections);
+    EXPECT_EQ(song->StyleSections, nullptr);
+    song->StyleSections = std::make_unique<TCASM_CtabList>();
+    song->StyleSections->AddEntry(std::make_unique<TCtab_Data>());
+    song->HasStyleSections = true;
+    AddPart(*song, 2, 0, 95)->Selected = true;
+    TPart *part = nullptr;
+    int track = 0;
+    song->CollectSelectedParts(part, track);
+    song.reset();   // frees the sections, the parts and the list referring to them
 }
 
 // ---- The play snapshot ----
@@ -263,6 +479,120 @@ TEST(PlaySnapshot, TheSnapshotStaysAsItWasWhenTheSongChanges)
     part->Notes->ClearItems();
     song.Track(2)->Condition = NTC_Hide;
     EXPECT_EQ(snapshot->Events.size(), 2u);
+}
+
+// A song with its own marker and reset, and two tracks whose parts hold
+// system exclusive, meta, controller and note events.
+std::unique_ptr<TTapeSong> FixtureSong()
+{
+    auto song = std::make_unique<TTapeSong>("s");
+    const uint8_t reset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const uint8_t cut[] = {0xF0, 0x43, 0x10};
+    const uint8_t intro[] = {'I', 'n'};
+    int at = -1;
+    song->MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(0, 6, intro, 2), at);
+    song->SysExColl.AddSysex(0, TSysexMsg::CreateFromBytes(reset, 6), false);
+    song->SysExColl.AddSysex(200, TSysexMsg::CreateFromBytes(cut, 3), false);   // no F7: not played
+    for (int t : {2, 3}) {
+        TPart *part = AddPart(*song, t, 96, 479, uint8_t(58 + t));   // note 60 or 61 at 96, off at 144
+        part->Ctrls->AddMsg(0, 0xB0, 7, 100, 0, nullptr);
+        part->Ctrls->AddMsg(0, 0xB0, 10, 64, 0, nullptr);
+        part->Sysex->AddSysex(0, TSysexMsg::CreateFromBytes(reset, 6), false);
+        const uint8_t text[] = {uint8_t('0' + t)};
+        part->Metas->InsertEntry(std::make_unique<TMetaStrCounter>(24, 1, text, 1), at);
+        part->Metas->InsertEntry(std::make_unique<TMetaStrCounter>(400, 1, text, 1), at);   // beyond the part
+    }
+    song->Track(2)->Transpose = 2;
+    song->Track(3)->Transpose = 127;   // keys that would leave 1..127 stay
+    return song;
+}
+
+struct ExpectedEvent {
+    int32_t tick;
+    int track;
+    TPlayEventKind kind;
+    uint8_t status, data1, data2;
+};
+
+void ExpectEvents(const TPlaySnapshot &snapshot, const std::vector<ExpectedEvent> &expected, const char *what)
+{
+    ASSERT_EQ(snapshot.Events.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TPlayEvent &e = snapshot.Events[i];
+        const ExpectedEvent &x = expected[i];
+        EXPECT_EQ(e.Tick, x.tick) << what << " " << i;
+        EXPECT_EQ(e.TrackNr, x.track) << what << " " << i;
+        EXPECT_EQ(e.Kind, x.kind) << what << " " << i;
+        EXPECT_EQ(e.Status, x.status) << what << " " << i;
+        EXPECT_EQ(e.Data1, x.data1) << what << " " << i;
+        EXPECT_EQ(e.Data2, x.data2) << what << " " << i;
+    }
+}
+
+constexpr TPlayEventKind Meta = TPlayEventKind::Meta;
+constexpr TPlayEventKind Sysex = TPlayEventKind::Sysex;
+constexpr TPlayEventKind Channel = TPlayEventKind::Channel;
+
+TEST(PlaySnapshot, SysexMetaTranspositionAndVolumePercentagesInTimeOrder)
+{
+    InstrStateGuard guard;
+    auto song = FixtureSong();
+    TInstrLib library("t.lbr", 5);
+    auto out = std::make_unique<TOutDevice>("Out", 0, dtGeneralMidi, false);
+    out->DevPort = 3;
+    std::unique_ptr<TDevice> device = std::move(out);
+    library.AddDevice(device);
+    library.SelectOutDevice(library.FindOutDevice("Out"));
+    song->Track(2)->InstrDef = std::make_unique<TInstrDef>("Out", "Piano", "acoustic Grand Piano");
+    song->Track(3)->InstrDef = std::make_unique<TInstrDef>("Elsewhere", "Piano", "acoustic Grand Piano");
+    song->SetMasterDelta(library, 10);
+    song->Track(3)->VolumePercent2 = -20;   // |10 - 20| percent, raised as the first percentage says
+    auto snapshot = song->BuildPlaySnapshot(TPlayRange{}, &library);
+    ExpectEvents(*snapshot,
+                 {
+                     {0, 0, Meta, 0xFF, 6, 0},
+                     {0, 0, Sysex, 0xF0, 0, 0},
+                     {96, 2, Sysex, 0xF0, 0, 0},
+                     {96, 3, Sysex, 0xF0, 0, 0},
+                     {96, 2, Channel, 0xB1, 10, 64},
+                     {96, 2, Channel, 0xB1, 7, 110},
+                     {96, 2, Channel, 0x91, 62, 100},
+                     {96, 3, Channel, 0xB2, 10, 64},
+                     {96, 3, Channel, 0xB2, 7, 110},
+                     {96, 3, Channel, 0x92, 61, 100},
+                     {120, 2, Meta, 0xFF, 1, 0},
+                     {120, 3, Meta, 0xFF, 1, 0},
+                     {144, 2, Channel, 0x81, 62, 0},
+                     {144, 3, Channel, 0x82, 61, 0},
+                 },
+                 "all");
+    const std::vector<uint8_t> reset = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    EXPECT_EQ(snapshot->Events[1].Bytes, reset);
+    EXPECT_EQ(snapshot->Events[0].Bytes, (std::vector<uint8_t>{'I', 'n'}));
+    EXPECT_EQ(snapshot->Events[10].Bytes, (std::vector<uint8_t>{'2'}));
+    for (const TPlayEvent &e : snapshot->Events)
+        EXPECT_EQ(e.Port, e.TrackNr == 3 ? -1 : 3) << int(e.TrackNr);   // the song's own lists: the current device
+}
+
+TEST(PlaySnapshot, TheTrackConditionsReachSysexAndMetaEvents)
+{
+    struct Case { const char *what; int muted, solo; std::vector<int> tracks; };
+    const Case cases[] = {
+        {"a muted track is absent", 3, -1, {0, 0, 2, 2, 2, 2, 2, 2}},
+        {"a soloed track plays alone with the song's own lists", -1, 3, {0, 0, 3, 3, 3, 3, 3, 3}},
+    };
+    for (const Case &c : cases) {
+        auto song = FixtureSong();
+        if (c.muted > 0)
+            song->Track(c.muted)->Condition = NTC_Hide;
+        if (c.solo > 0)
+            song->SoloTrack(c.solo);
+        const TPlaySnapshotPtr snapshot = song->BuildPlaySnapshot(TPlayRange{}, nullptr);
+        std::vector<int> tracks;
+        for (const TPlayEvent &e : snapshot->Events)
+            tracks.push_back(e.TrackNr);
+        EXPECT_EQ(tracks, c.tracks) << c.what;
+    }
 }
 
 } // namespace

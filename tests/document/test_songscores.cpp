@@ -2,9 +2,14 @@
 // its chord texts and attaching grips to them.
 #include "document/songscores.h"
 #include "foundation/errors.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "layout/layoutpresets.h"
 #include "layout/printsection.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
 #include "song/document/part.h"
 #include "document/song.h"
 #include "song/document/track.h"
@@ -343,4 +348,323 @@ TEST(SongScores, UpdateArrangementZeroAddsPendingTracksAndTheirBars)
     EXPECT_EQ(PrintTracks(score).Track(1)->ActiveOffsets, (TTrackOffsets{85, 140, 160, 100, 25}));
     EXPECT_EQ(score.FieldList->EndSongBar(), 14);
     EXPECT_EQ(score.FieldList->TotalBars(), 14);
+}
+
+namespace {
+
+// Puts a meta text at tick 0 into the song.
+void AddMetaText(TTapeSong &song, const std::string &text)
+{
+    int index = -1;
+    song.MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(0, TMetaStrCounterColl::TextType,
+                                                                  reinterpret_cast<const uint8_t *>(text.data()),
+                                                                  int32_t(text.size())),
+                                index);
+}
+
+// A note-map library for the test's lifetime.
+struct MapLibraryScope {
+    MapLibraryScope() : saved(std::move(NoteMapLibrary)) { NoteMapLibrary = std::make_unique<TNotenMapList>(); }
+    ~MapLibraryScope() { NoteMapLibrary = std::move(saved); }
+    TNotenMap &AddMap(const std::string &name, bool drum)
+    {
+        auto map = std::make_unique<TNotenMap>();
+        map->MapName = name;
+        map->DrumSound = drum;
+        map->Kind = drum ? nmkDrum : nmkPlain;
+        TNotenMap &result = *map;
+        NoteMapLibrary->Add(std::move(map));
+        return result;
+    }
+    std::unique_ptr<TNotenMapList> saved;
+};
+
+} // namespace
+
+TEST(SongScores, BuildScoreDataBuildsArrangementZeroOnceAndThenAddsPendingTracks)
+{
+    TTapeSong song("/songs/Ballad.sng");
+    ShownTrack(song, 2, "Lead", 0, 0, 4, 60, 72);
+    TScoreData *score = BuildScoreData(song, false, {});
+    ASSERT_NE(score, nullptr);
+    ASSERT_EQ(song.ArrangeList.Count(), 1);
+    EXPECT_EQ(song.ArrangeList.Entry(0)->Score.get(), score);
+    EXPECT_EQ(score->PrintSection->Ti1, "Ballad");
+    EXPECT_EQ(PrintTracks(*score).Count(), 1);
+
+    ShownTrack(song, 9, "Strings", 3, 0, 16, 50, 70);
+    song.ScorePending[8] = true;
+    EXPECT_TRUE(AnyPendingUnprinted(song));
+    EXPECT_EQ(BuildScoreData(song, false, {}), score);
+    EXPECT_EQ(song.ArrangeList.Count(), 1);
+    ASSERT_EQ(PrintTracks(*score).Count(), 2);
+    EXPECT_EQ(PrintTracks(*score).Track(1)->TrackNr, 9);
+    EXPECT_EQ(score->FieldList->EndSongBar(), 16);
+    EXPECT_FALSE(song.ScorePending[8]);
+    EXPECT_FALSE(AnyPendingUnprinted(song));
+}
+
+TEST(SongScores, WorkingScoreTakesTheTracksInUseWithTheirOwnOffsets)
+{
+    TTapeSong song("work.sng");
+    TTrackHeader &lead = ShownTrack(song, 3, "Lead", 0, 0, 12, 60, 72);
+    lead.yFirst = 91, lead.yNext = 141, lead.ySec = 161, lead.yText = 101, lead.yChord = 26;
+    lead.Transpose = -3;
+    lead.KeyTyp = 2;
+    lead.ShowInMainScore = false;
+    TTrackHeader &pad = *song.Track(4);
+    pad.Setup("Pad", 2, 2, 0, 100, 0, nullptr, false);   // used, without parts
+    ShownTrack(song, 5, "Bass", 1, 0, 2, 30, 40);
+
+    TScoreData *score = BuildScoreData(song, true, {});
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(song.WorkScore.get(), score);
+    EXPECT_TRUE(song.ArrangeList.Count() == 0);
+    EXPECT_EQ(score->PrintSection->Name, "SequenzerNotation");
+    EXPECT_FALSE(score->PrintSection->TFirstPage);
+
+    // Track 1 (no part) is left out; 3, 4 and 5 are in use.
+    ASSERT_EQ(PrintTracks(*score).Count(), 3);
+    const TPrintTrackObject &p = *PrintTracks(*score).Track(0);
+    EXPECT_EQ(p.TrackNr, 3);
+    EXPECT_TRUE(lead.ShowInMainScore);
+    EXPECT_EQ(p.KeyType, 2);
+    EXPECT_EQ(p.Transpose, -3);
+    EXPECT_EQ(p.ActiveOffsets, (TTrackOffsets{91, 141, 161, 101, 26}));
+    EXPECT_EQ((std::array<int32_t, 5>{p.LEyFirst, p.LEyNext, p.LEySec, p.LEyText, p.LeyChord}),
+              (std::array<int32_t, 5>{91, 141, 161, 101, 26}));
+    EXPECT_TRUE(p.Lyrics);
+    EXPECT_TRUE(p.Chords);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FALSE(PrintTracks(*score).Track(i)->Lyrics);
+        EXPECT_FALSE(PrintTracks(*score).Track(i)->Chords);
+    }
+    EXPECT_EQ(PrintTracks(*score).Track(1)->TrackNr, 4);
+    EXPECT_EQ(score->FieldList->Range(0)->BarNum, 12);
+
+    // Built once.
+    EXPECT_EQ(BuildScoreData(song, true, {}), score);
+}
+
+TEST(SongScores, WorkingScoreFollowsTheTrackListText)
+{
+    MapLibraryScope maps;
+    maps.AddMap("Melodic", false);
+    maps.AddMap("GM", true);
+    TNotenMap &second = maps.AddMap("Brushes", true);
+    second.nLines = 3;
+
+    TTapeSong song("ts.sng");
+    TTrackHeader &drums = ShownTrack(song, 64, "Drums", 9, 0, 20, 36, 42);
+    drums.KeyTyp = 8;
+    drums.MapNr = 1;
+    TTrackHeader &lead = ShownTrack(song, 3, "Lead", 0, 0, 4, 60, 72);
+    lead.ChordsOn = true;
+    lead.GitiChordsOn = true;
+    lead.LyricsOn = false;
+    lead.ShowNoteType = 2;
+    lead.SmallNoten = true;
+    lead.SplitKey = 60;
+    lead.Transpose = 5;   // kept, as the text writer stores it in the header
+    ShownTrack(song, 5, "Not listed", 1, 0, 4, 60, 72);
+    AddMetaText(song, "$TS:64,3,,5,");
+
+    TScoreData &score = *BuildScoreData(song, true, {});
+    ASSERT_EQ(PrintTracks(score).Count(), 2);
+    const TPrintTrackObject &d = *PrintTracks(score).Track(0);
+    EXPECT_EQ(d.TrackNr, 64);
+    EXPECT_EQ(d.KeyType, 8);
+    EXPECT_EQ(d.LegacyMapId, 1);
+    ASSERT_TRUE(d.NoteMap);
+    EXPECT_EQ(d.NoteMap->MapName, "Brushes");
+    EXPECT_EQ(d.nMapLine, 3);
+    const TPrintTrackObject &l = *PrintTracks(score).Track(1);
+    EXPECT_EQ(l.TrackNr, 3);
+    EXPECT_TRUE(l.Chords);
+    EXPECT_FALSE(l.Lyrics);
+    EXPECT_TRUE(l.GitCH);
+    EXPECT_EQ(l.ShowNoteSymb, 2);
+    EXPECT_TRUE(l.SmallNote);
+    EXPECT_EQ(l.SplitKey, 60);
+    EXPECT_EQ(l.Transpose, 5);
+    EXPECT_EQ(score.FieldList->Range(0)->BarNum, 20);
+}
+
+TEST(SongScores, ABadTrackListTextEndsTheBuild)
+{
+    struct Case {
+        const char *text;
+        bool conversion;
+    } cases[] = {{"$TS:3,x,", true}, {"$TS:3,65,", false}, {"$TS:0", false}};
+    for (const Case &c : cases) {
+        TTapeSong song("bad.sng");
+        AddMetaText(song, c.text);
+        if (c.conversion)
+            EXPECT_THROW(BuildScoreData(song, true, {}), EConvertError) << c.text;
+        else
+            EXPECT_THROW(BuildScoreData(song, true, {}), ERangeError) << c.text;
+        EXPECT_FALSE(song.WorkScore) << c.text;
+    }
+}
+
+TEST(SongScores, BrindoSongBuildsAChordSheetFromTheChordTrack)
+{
+    MapLibraryScope maps;
+    maps.AddMap("GM", true);
+    TNotenMap &brindo = maps.AddMap("Brindo Chords", false);
+    brindo.Kind = nmkColorNote;
+    brindo.nLines = 1;
+    brindo.NoSign = true;
+    brindo.Values->Add(std::make_unique<TMapValue>(48, 60, 0, "C", 0, 0, 0));
+    brindo.Values->Add(std::make_unique<TMapValue>(52, 60, 0, "E", 0, 0, 0));
+    brindo.Values->Add(std::make_unique<TMapValue>(55, 60, 0, "G", 0, 0, 0));
+    brindo.Values->Add(std::make_unique<TMapValue>(57, 60, 0, "Am", 0, 0, 0));
+
+    TTapeSong song("brindo.sng");
+    song.BrindoSong = true;
+    ShownTrack(song, 2, "Melody", 0, 0, 4, 60, 79);
+    ShownTrack(song, 4, "Other", 2, 0, 4, 60, 79);   // not on channel index 0
+    TTrackHeader &chords = *song.Track(3);
+    chords.Setup("Chords", 2, 1, 0, 100, 0, nullptr, false);
+    int index = 0;
+    TPart *part = chords.CreatePart("C", 384, 1535, song.BeatStyle, 3, 1, index);
+    for (int key : {55, 48, 52})
+        part->Notes->AddMsg(0, 0x90, uint8_t(key), 90, 0, nullptr);
+    part->Notes->AddMsg(96, 0x80, 48, 0, 0, nullptr);   // note-offs only: no text
+    part->Notes->AddMsg(384, 0x90, 57, 90, 0, nullptr);
+
+    TScoreData &score = *BuildScoreData(song, false, {});
+    ASSERT_EQ(PrintTracks(score).Count(), 1);
+    const TPrintTrackObject &p = *PrintTracks(score).Track(0);
+    EXPECT_EQ(p.TrackNr, 2);
+    EXPECT_FALSE(song.Track(4)->ShowInMainScore);
+    EXPECT_EQ(p.ActiveOffsets, (TTrackOffsets{80, 200, 160, 100, 25}));
+    EXPECT_TRUE(p.Lyrics && p.Chords && p.Strophen && p.Brindo);
+    ASSERT_TRUE(p.NoteMap);
+    EXPECT_EQ(p.NoteMap->MapName, "Brindo Chords");
+    EXPECT_EQ(p.MapTyp, nmkColorNote);
+    EXPECT_EQ(p.nMapLine, 1);
+    EXPECT_TRUE(p.NoSign);
+
+    // The chords become lyric texts of the melody's part at their song ticks.
+    const TStrCounterColl &lyrics = *song.Track(2)->Parts->Part(0)->Lyrics;
+    ASSERT_EQ(lyrics.Count(), 2);
+    EXPECT_EQ(lyrics.Entry(0)->Tick, 384);
+    EXPECT_EQ(lyrics.Entry(0)->GetText(), "C E G ");
+    EXPECT_EQ(lyrics.Entry(0)->GetSuffixCode(), 1);
+    EXPECT_EQ(lyrics.Entry(1)->Tick, 768);
+    EXPECT_EQ(lyrics.Entry(1)->GetText(), "Am ");
+
+    // The chord-sheet page.
+    EXPECT_FALSE(score.Portrait);
+    EXPECT_EQ(score.PWith, 7016);
+    EXPECT_EQ(score.PHeight, 4960);
+    const TPrintSectionData &s = *score.PrintSection;
+    EXPECT_DOUBLE_EQ(s.NotSize, 3.2);
+    EXPECT_TRUE(s.PageNumOn);
+    EXPECT_EQ(s.SLFontNameArray[0], "Arial Black");
+    EXPECT_EQ(s.SLHighArray[0], 24);
+    EXPECT_EQ(s.Fooder, BrindoServiceAddress);
+    EXPECT_EQ(s.TiNext, BrindoServiceAddress);
+    EXPECT_TRUE(s.TeL1.empty() && s.TeL2.empty() && s.TeR1.empty() && s.PageString.empty());
+}
+
+TEST(SongScores, BrindoChordTextsNeedMapPrintTrackAndSource)
+{
+    TTapeSong song("none.sng");
+    ShownTrack(song, 2, "Melody", 0, 0, 4, 60, 79);
+    ShownTrack(song, 3, "Chords", 1, 0, 4, 48, 55);
+    BuildScoreData(song, false, {});
+    {
+        MapLibraryScope maps;   // no Brindo map
+        BrindoChordTexts(song, 2);
+        EXPECT_FALSE(PrintTracks(*song.ArrangeList.Entry(0)->Score).Track(0)->Brindo);
+    }
+    MapLibraryScope maps;
+    maps.AddMap("Brindo", false);
+    BrindoChordTexts(song, 5);   // not printed
+    BrindoChordTexts(song, 2);
+    EXPECT_TRUE(PrintTracks(*song.ArrangeList.Entry(0)->Score).Track(0)->Brindo);
+}
+
+TEST(SongScores, LyricsToMemo)
+{
+    TStrCounterColl list;
+    list.AddText(0, 0, "Hel-", false);
+    list.AddText(96, 0, "lo@C", false);
+    list.AddText(192, 0, "\rnext", false);
+    list.AddText(288, 0, "world", false);
+
+    const TLyricMemo line = LyricsToMemo(list, true);
+    ASSERT_EQ(line.Lines.size(), 1u);
+    EXPECT_EQ(line.Lines[0], "Hel- lo \rnext world ");
+    const int32_t positions[] = {0, 5, 8, 14};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list.Entry(i)->Pos, positions[i]) << i;
+
+    const TLyricMemo lines = LyricsToMemo(list, false);
+    EXPECT_EQ(lines.Lines, (std::vector<std::string>{"Hello", "world"}));
+
+    TStrCounterColl empty;
+    EXPECT_EQ(LyricsToMemo(empty, false).Lines, std::vector<std::string>{""});
+}
+
+TEST(SongScores, AttachChordGripsFromTheDataFolderLibrary)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "sonavia_song_grips";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string savedFolder = DataFolder;
+    auto savedSettings = std::move(SettingsFile);
+    DataFolder = folder.string() + "/";
+
+    TTapeSong song("grips");
+    song.ChordList.AddText(0, 0, "Am", false);
+    song.ChordList.AddText(384, 0, "???", false);
+    EXPECT_FALSE(AttachChordGrips(song, true));   // no library at all
+    EXPECT_FALSE(song.Modified);
+
+    const std::string library = (folder / "GitLib.glb").string();
+    std::filesystem::copy_file(
+        (std::filesystem::path(SONAVIA_TEST_DATA) / "../../../data/GitLib.glb").lexically_normal(), library);
+    EXPECT_TRUE(AttachChordGrips(song, true));
+    EXPECT_TRUE(song.Modified);
+    EXPECT_EQ(song.ChordList.Entry(0)->GetText().rfind("Am@", 0), 0u);
+    EXPECT_GT(song.ChordList.Entry(0)->GetText().size(), 3u);
+    EXPECT_EQ(song.ChordList.Entry(1)->GetText(), "???");
+
+    // A damaged library changes nothing.
+    std::filesystem::resize_file(library, 40);
+    TTapeSong damaged("damaged");
+    damaged.ChordList.AddText(0, 0, "Am", false);
+    EXPECT_THROW(AttachChordGrips(damaged, true), EReadError);
+    EXPECT_EQ(damaged.ChordList.Entry(0)->GetText(), "Am");
+    EXPECT_FALSE(damaged.Modified);
+
+    DataFolder = savedFolder;
+    SettingsFile = std::move(savedSettings);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SongScores, ANewScoreTakesTheStandardPresetAndTheSongTempo)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "sonavia_song_presets";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Layout.ini") << "[Standard Layout]\n  Titel.Comment1=[=120\n  Titel.Comment2=Tempo:\n"
+                                         << "  Titel.Comment3=Words and Music\n[]\n";
+    TConfigFile settings("", 0);
+    TLayoutPresetFile presets(folder.string() + "/", settings);
+    TSongScoreDefaults defaults;
+    defaults.Presets = &presets;
+
+    TTapeSong song("/songs/Slow.sng");
+    song.GlobalCtrlColl.AddTempo(0, 96);
+    TScoreData &score = *BuildScoreData(song, false, defaults);
+    EXPECT_EQ(song.MasterTempo, 96);
+    EXPECT_EQ(score.PrintSection->Ti1, "Slow");
+    EXPECT_EQ(score.PrintSection->TeL1, "[=96");
+    EXPECT_EQ(score.PrintSection->TeL2, "Tempo:");
+    EXPECT_EQ(score.PrintSection->TeR1, "Words and Music");
+    std::filesystem::remove_all(folder);
 }

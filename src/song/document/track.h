@@ -126,6 +126,7 @@ public:
     uint8_t Voices = 0;
     bool GitiChordsOn = false;
     bool ShowInMainScore = false;
+    bool Selected = false;   // set by the sequencer's track selection; not stored
     int32_t FamilyColorNr = 0xFFFFFF;
     int32_t GridScrollPos = -1;
     bool SendProgram = true;

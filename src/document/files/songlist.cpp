@@ -1,0 +1,171 @@
+#include "document/files/songlist.h"
+
+#include "document/files/songfile.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/errors.h"
+#include "foundation/generalfuncs.h"
+#include "foundation/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+std::unique_ptr<TTapeSongList> SongList;
+
+namespace {
+
+constexpr int32_t FileNotReadText = 1201;
+
+// Paths are code-page texts; Qt names the files in the system's encoding.
+void RemoveFileIfPresent(const std::string &path)
+{
+    if (!path.empty())
+        QFile::remove(ToQString(path));
+}
+
+// A work folder removed while the program runs is made again.
+void EnsureFolderOf(const std::string &path)
+{
+    const QString folder = QFileInfo(ToQString(path)).path();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+}
+
+// folder + "/" + name without a doubled separator; the name alone for no folder.
+std::string JoinPath(const std::string &folder, const std::string &name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+TTapeSongList::~TTapeSongList() = default;
+
+TTapeSong *TTapeSongList::Song(int index) const
+{
+    return index >= 0 && index < Count() ? songs_[size_t(index)].get() : nullptr;
+}
+
+int TTapeSongList::IndexOf(const TTapeSong *song) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (songs_[size_t(i)].get() == song)
+            return i;
+    return -1;
+}
+
+TTapeSong &TTapeSongList::AddSong(std::unique_ptr<TTapeSong> song)
+{
+    song->WorkFileName = NextWorkFileName();
+    songs_.push_back(std::move(song));
+    return *songs_.back();
+}
+
+bool TTapeSongList::OpenSong(const std::string &fileName, const std::string &folder, bool keepStoredName,
+                             TTapeSong *&song)
+{
+    song = nullptr;
+    const std::string path = JoinPath(folder, fileName);
+    if (IndexOfFile(path) >= 0)
+        return false;
+    std::unique_ptr<TTapeSong> read;
+    if (!OpenSongFile(path, read, keepStoredName) || !read)
+        ThrowCannotOpen(path, ErrorText(FileNotReadText, "Die Datei konnte nicht gelesen werden.", {}));
+    InitSongViewState(read->ViewState, SettingsFile.get());
+    song = &AddSong(std::move(read));
+    return true;
+}
+
+int TTapeSongList::IndexOfFile(const std::string &name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (songs_[size_t(i)]->SongName == name)
+            return i;
+    return -1;
+}
+
+void TTapeSongList::SetCurrent(const TTapeSong *song)
+{
+    CurrentIndex = IndexOf(song);
+}
+
+void TTapeSongList::CloseSong(TTapeSong *song)
+{
+    const int index = IndexOf(song);
+    if (index < 0)
+        return;
+    if (Count() == 1 && SettingsFile)
+        SaveSongViewState(song->ViewState, *SettingsFile);
+    DeleteWorkFile(*song);
+    const TTapeSong *current = Current();
+    failedBackups_.erase(song);
+    songs_.erase(songs_.begin() + index);
+    CurrentIndex = current == song ? -1 : IndexOf(current);
+}
+
+void TTapeSongList::DeleteWorkFile(const TTapeSong &song)
+{
+    RemoveFileIfPresent(song.WorkFileName);
+}
+
+bool TTapeSongList::AnyModified() const
+{
+    return std::any_of(songs_.begin(), songs_.end(), [](const auto &song) { return song->Modified; });
+}
+
+void TTapeSongList::BackupModified()
+{
+    std::optional<EWriteError> firstNewFailure;
+    for (const auto &entry : songs_) {
+        TTapeSong &song = *entry;
+        if (!song.Modified || song.WorkFileName.empty() || !song.BackupPending)
+            continue;
+        song.BackupPending = false;
+        try {
+            EnsureFolderOf(song.WorkFileName);
+            // The text form keeps everything the song holds, whatever form
+            // the user's own file has; that file changes only on saving.
+            SaveSongText(song.WorkFileName, song, 1);
+        } catch (const std::exception &e) {
+            song.BackupPending = true;
+            if (failedBackups_.insert(&song).second && !firstNewFailure)
+                firstNewFailure.emplace(e.what());
+            continue;
+        }
+        failedBackups_.erase(&song);
+        song.Modified = false;
+        song.Unsaved = true;
+        song.BackupPending = true;
+    }
+    if (firstNewFailure)
+        throw *firstNewFailure;
+}
+
+std::string TTapeSongList::NextWorkFileName()
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Temp%02d.tsn", int(WorkFileCounter % WorkFileCount));
+    WorkFileCounter = (WorkFileCounter + 1) % WorkFileCount;
+    return JoinPath(WorkFolder, name);
+}
+
+std::string TTapeSongList::UniqueNonameName() const
+{
+    // Appending "1" until the name is free: a single walk over the songs in
+    // list order can hand out a name a later-checked song already has.
+    std::string candidate = "Noname";
+    const auto taken = [this](const std::string &name) {
+        return std::any_of(songs_.begin(), songs_.end(),
+                           [&](const auto &song) { return StripPath(song->SongName) == name; });
+    };
+    while (taken(candidate))
+        candidate += "1";
+    return candidate;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The list of open songs: opening, adding, finding and closing songs, the
+// work file every song gets in the work folder, and the backup that writes
+// changed songs to their work files. GUI thread only; the song window's
+// timer calls BackupModified.
+#include "document/song.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TTapeSongList {
+public:
+    static constexpr int32_t WorkFileCount = 100;
+
+    TTapeSongList() = default;
+    ~TTapeSongList();
+    TTapeSongList(const TTapeSongList &) = delete;
+    TTapeSongList &operator=(const TTapeSongList &) = delete;
+
+    int Count() const { return int(songs_.size()); }
+    TTapeSong *Song(int index) const;
+    int IndexOf(const TTapeSong *song) const;
+
+    // Appends the song and gives it the next work file name; the caller
+    // initialises its view state. Returns the song.
+    TTapeSong &AddSong(std::unique_ptr<TTapeSong> song);
+    // Reads folder/fileName and appends the song with its view state and work
+    // file name. False and no song when a song of that name is open already.
+    // A file that is not a song file, of an unknown version or damaged raises
+    // an error naming the file and adds nothing.
+    bool OpenSong(const std::string &fileName, const std::string &folder, bool keepStoredName, TTapeSong *&song);
+    // The first song whose SongName is exactly the name; -1 when none.
+    int IndexOfFile(const std::string &name) const;
+    void SetCurrent(const TTapeSong *song);
+    TTapeSong *Current() const { return Song(CurrentIndex); }
+    // Removes and frees the song (nothing when it is not in the list); the
+    // last song stores its view state first; its work file is deleted.
+    void CloseSong(TTapeSong *song);
+    void DeleteWorkFile(const TTapeSong &song);
+    bool AnyModified() const;
+
+    // Writes every changed song that may be backed up to its work file in
+    // the text form; the user's own file is never written. A song whose
+    // backup fails stays marked for the next backup; the first failure of a
+    // song raises EWriteError once the other songs are written, later
+    // failures of the same song are not raised again until it was written.
+    void BackupModified();
+
+    // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0.
+    std::string NextWorkFileName();
+    // "Noname" with a "1" appended until no open song has that file name.
+    std::string UniqueNonameName() const;
+
+    int32_t CurrentIndex = -1;
+    int32_t BackupInterval = 2;   // minutes
+    std::string WorkFolder;
+    int32_t WorkFileCounter = 0;
+
+private:
+    std::vector<std::unique_ptr<TTapeSong>> songs_;
+    std::set<const TTapeSong *> failedBackups_;   // failure already reported
+};
+
+// The one list of open songs: made at start-up, freed with its songs at exit.
+extern std::unique_ptr<TTapeSongList> SongList;

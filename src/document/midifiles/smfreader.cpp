@@ -1,0 +1,808 @@
+#include "document/midifiles/smfreader.h"
+
+#include "document/song.h"
+#include "foundation/errors.h"
+#include "foundation/stream.h"
+#include "foundation/tickresolution.h"
+#include "notation/chords.h"
+#include "song/partkinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Song ticks stay below the tick that stands for "no tick".
+constexpr int64_t MaxSongTick = NoTick - 1;
+
+bool Is(const std::string &id, const char *name) { return id.size() == 4 && std::memcmp(id.data(), name, 4) == 0; }
+
+std::string Hex(size_t offset)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%zX", offset);
+    return text;
+}
+
+}   // namespace
+
+TSmfReader::TSmfReader(TTapeSong &song, const TSmfReadOptions &options) : song_(song), options_(options)
+{
+    Reset();
+}
+
+TSmfReader::~TSmfReader() = default;
+
+void TSmfReader::Reset()
+{
+    trackChannel_.fill(Unset);
+    trackProgram_.fill(Unset);
+    trackVolume_.fill(Unset);
+    bankSelectTick_.fill(-1);
+    lastEventTick_.fill(-1);
+    for (auto &name : trackName_)
+        name.clear();
+    nextTrack_ = FirstTrack;
+    targetTrack_ = 1;
+    partName_.clear();
+    tickFactor_ = 1.0;
+    smfFormat_ = 0;
+    firstTimeSig_ = true;
+    limexSetup_ = false;
+    tooManyReported_ = false;
+    currentPart_ = nullptr;
+    chunkNumber_ = 0;
+    result_ = TSmfReadResult{};
+}
+
+void TSmfReader::Message(TSmfIssue issue, std::string text)
+{
+    result_.Messages.push_back(TSmfMessage{issue, std::move(text)});
+}
+
+TSmfReadResult TSmfReader::ReadFile(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        TFileStream in(path, TFileStream::OpenRead);
+        const int64_t size = in.Size();
+        bytes.resize(size_t(std::max<int64_t>(size, 0)));
+        bytes.resize(in.Read(bytes.data(), bytes.size()));
+    } catch (const SonaviaError &e) {
+        Reset();
+        result_.Refused = true;
+        Message(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
+        return result_;
+    }
+    return ReadMemory(bytes);
+}
+
+TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
+{
+    Reset();
+    song_.FromMidiFile = true;
+    Run(bytes);
+    if (!result_.Refused && !result_.Cancelled)
+        FinishSong();
+    return result_;
+}
+
+std::span<const uint8_t> TSmfReader::SkipRiffHeader(std::span<const uint8_t> bytes)
+{
+    fileBase_ = 0;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0)
+        return bytes;
+    // The sub-chunks of the RIFF form, each padded to an even length; the
+    // MIDI data is the "data" chunk, whatever comes before or after it.
+    size_t pos = 12;
+    while (bytes.size() - pos >= 8) {
+        const uint32_t length = uint32_t(bytes[pos + 4]) | uint32_t(bytes[pos + 5]) << 8 |
+                                uint32_t(bytes[pos + 6]) << 16 | uint32_t(bytes[pos + 7]) << 24;
+        const size_t left = bytes.size() - pos - 8;
+        if (std::memcmp(bytes.data() + pos, "data", 4) == 0) {
+            fileBase_ = pos + 8;
+            if (length > left) {
+                Message(TSmfIssue::ChunkBeyondFile, "The RIFF data chunk reaches past the end of the file.");
+                return bytes.subspan(pos + 8);
+            }
+            return bytes.subspan(pos + 8, length);
+        }
+        if (length >= left)
+            break;
+        pos += 8 + length + (length & 1);
+    }
+    return bytes;
+}
+
+void TSmfReader::Run(std::span<const uint8_t> bytes)
+{
+    fileSize_ = bytes.size();
+    const std::span<const uint8_t> midi = SkipRiffHeader(bytes);
+    progressStep_ = std::max<size_t>(midi.size() / 200, 1);
+    nextProgressAt_ = progressStep_;
+    TSmfByteReader file(midi);
+    while (!result_.Refused && !result_.Cancelled && ReadChunk(file)) {
+    }
+    if (!result_.Refused && !result_.HeaderRead && result_.TrackChunks == 0) {
+        result_.Refused = true;
+        Message(TSmfIssue::NoMidiData, "The file holds no MIDI data (no header and no track chunk).");
+    }
+}
+
+bool TSmfReader::ReportProgress(size_t position)
+{
+    nextProgressAt_ = position + progressStep_;
+    if (OnProgress && !OnProgress(int(std::min<uint64_t>(1000, uint64_t(position) * 1000 / std::max<size_t>(fileSize_, 1))))) {
+        result_.Cancelled = true;
+        return false;
+    }
+    return true;
+}
+
+bool TSmfReader::ReadChunk(TSmfByteReader &file)
+{
+    if (file.AtEnd())
+        return false;
+    const size_t at = file.Position();
+    std::string id;
+    uint32_t length = 0;
+    if (!file.ReadChunkHeader(id, length)) {
+        bool zeros = true;
+        for (size_t i = 0; i < file.Left(); ++i)
+            zeros = zeros && file.Here()[i] == 0;
+        if (!zeros) {
+            result_.Truncated = true;
+            Message(TSmfIssue::Truncated, "The file ends inside a chunk header at byte " + Hex(fileBase_ + at) + ".");
+        }
+        return false;
+    }
+    size_t size = length;
+    if (length > file.Left()) {
+        size = file.Left();
+        if (Is(id, "MTrk") || Is(id, "MThd")) {
+            result_.Truncated = true;
+            Message(TSmfIssue::ChunkBeyondFile, "Chunk \"" + id + "\" at byte " + Hex(fileBase_ + at) + " claims " +
+                                                    std::to_string(length) + " bytes, but only " +
+                                                    std::to_string(size) + " are left: the file is truncated.");
+        } else {
+            Message(TSmfIssue::ChunkBeyondFile, "Chunk \"" + id + "\" at byte " + Hex(fileBase_ + at) +
+                                                    " reaches past the end of the file; skipped.");
+        }
+    }
+    const size_t start = file.Position();
+    if (Is(id, "MThd")) {
+        ReadHeader({file.Here(), size});
+        file.Skip(size);
+    } else if (Is(id, "MTrk")) {
+        ReadTrackChunk(file, start + size);
+    } else if (Is(id, "CASM")) {
+        ReadStyleSectionChunk({file.Here(), size});
+        file.Skip(size);
+    } else {
+        Message(TSmfIssue::SkippedChunk,
+                "Chunk \"" + BytesToText(reinterpret_cast<const uint8_t *>(id.data()), 4) + "\" at byte " +
+                    Hex(fileBase_ + at) + " (" + std::to_string(length) + " bytes) skipped.");
+        file.Skip(size);
+    }
+    if (OnProgress && file.Position() >= nextProgressAt_)
+        ReportProgress(file.Position());
+    return true;
+}
+
+void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t>)
+{
+    // Skipped by its length; the style-section reader overrides this.
+}
+
+void TSmfReader::ReadHeader(std::span<const uint8_t> data)
+{
+    if (data.size() < 6) {
+        result_.Refused = true;
+        Message(TSmfIssue::HeaderTooShort,
+                "The MIDI header holds " + std::to_string(data.size()) + " bytes instead of 6: the file is not read.");
+        return;
+    }
+    const uint16_t format = ReadBE16(data.data());
+    const uint16_t tracks = ReadBE16(data.data() + 2);
+    const uint16_t division = ReadBE16(data.data() + 4);
+    if (division == 0) {
+        result_.Refused = true;
+        Message(TSmfIssue::ZeroDivision, "The MIDI header gives a division of 0 ticks: the file is not read.");
+        return;
+    }
+    result_.HeaderRead = true;
+    result_.Format = format;
+    result_.DeclaredTracks = tracks;
+    result_.Division = division;
+    smfFormat_ = format;
+    int32_t ppq = 1920;
+    switch (division) {
+    case 96: case 192: case 384: case 480: case 768: case 960: case 1536: case 1920: ppq = division; break;
+    case 24: case 48: ppq = 96; break;
+    case 60: case 120: case 240: ppq = 480; break;
+    default: ppq = 1920; break;
+    }
+    tickFactor_ = double(ppq) / double(division);
+    song_.ppQTickerRes = ppq;
+    TickerResolution.SetPPQ(ppq);
+    song_.TaktArtList.RecalcTicks(ppq);
+    song_.BeatStyle = 2;
+}
+
+bool TSmfReader::ConvertTick()
+{
+    const double t = std::nearbyint(double(fileTick_) * tickFactor_);
+    if (t > double(MaxSongTick))
+        return false;
+    tick_ = int32_t(t);
+    return true;
+}
+
+bool TSmfReader::LooksLikeChunkStart(const TSmfByteReader &file) const
+{
+    if (file.AtEnd())
+        return true;
+    if (file.Left() < 8)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (file.Here()[i] < 0x20 || file.Here()[i] > 0x7E)
+            return false;
+    return true;
+}
+
+void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
+{
+    ++chunkNumber_;
+    ++result_.TrackChunks;
+    if (targetTrack_ < LastTrack) {
+        ++targetTrack_;
+    } else if (smfFormat_ == 1 && !tooManyReported_) {
+        tooManyReported_ = true;
+        Message(TSmfIssue::TooManyTracks, "Track chunk " + std::to_string(chunkNumber_) +
+                                              " and all later ones are joined into track " +
+                                              std::to_string(LastTrack) + ".");
+    }
+    song_.Track(targetTrack_)->KeyTyp = 0;
+    fileTick_ = 0;
+    tick_ = 0;
+    partCreated_ = false;
+    currentPart_ = nullptr;
+    uint8_t running = 0;
+    bool endOfTrack = false;
+    bool beyondHeader = false;
+    bool dataWithoutStatus = false;
+    const std::string where = "track chunk " + std::to_string(chunkNumber_);
+    auto truncated = [&](size_t at) {
+        result_.Truncated = true;
+        Message(TSmfIssue::Truncated, "The file ends inside an event of " + where + " at byte " +
+                                          Hex(fileBase_ + at) + "; the events before it are kept.");
+    };
+
+    for (;;) {
+        if (file.Position() >= declaredEnd && !beyondHeader) {
+            if (LooksLikeChunkStart(file))
+                break;   // the end of the chunk, with or without end-of-track
+            beyondHeader = true;
+            Message(TSmfIssue::TrackLonger,
+                    "The events of " + where + " run on past the length its header gives; read to their end.");
+        }
+        if (file.AtEnd())
+            break;
+        const size_t eventStart = file.Position();
+        uint32_t delta = 0;
+        bool complete = false;
+        file.ReadVarLen(delta, complete);
+        uint8_t b = 0;
+        if (!complete || !file.ReadByte(b)) {
+            truncated(eventStart);
+            break;
+        }
+        fileTick_ += delta;
+        if (!ConvertTick()) {
+            Message(TSmfIssue::TickOutOfRange, "The events of " + where + " from byte " + Hex(fileBase_ + eventStart) +
+                                                   " lie beyond the song's time range and are left out.");
+            file.Seek(std::max(declaredEnd, file.Position()));
+            break;
+        }
+        uint8_t status;
+        bool present;
+        if (b & 0x80) {
+            status = b;
+            present = true;
+            if (b < 0xF0)
+                running = b;
+        } else {
+            status = running;
+            present = false;
+            if (!running) {
+                if (!dataWithoutStatus)
+                    Message(TSmfIssue::DataWithoutStatus, "Data bytes without a status byte in " + where +
+                                                              " at byte " + Hex(fileBase_ + eventStart) + " skipped.");
+                dataWithoutStatus = true;
+                continue;
+            }
+        }
+        bool ok = true;
+        if (status == 0xFF) {
+            ok = ReadMetaEvent(file, endOfTrack);
+        } else if (status >= 0xF8) {
+            // System real-time bytes carry no data.
+        } else if (status >= 0xF0) {
+            ok = ReadSysexEvent(file);
+        } else {
+            ok = ReadChannelEvent(file, status, b, present);
+        }
+        if (!ok) {
+            truncated(eventStart);
+            break;
+        }
+        if (endOfTrack)
+            break;
+        if (file.Position() >= nextProgressAt_ && OnProgress && !ReportProgress(file.Position()))
+            return;
+    }
+    if (endOfTrack && file.Position() < declaredEnd) {
+        // Bytes after end-of-track are left, unless the next track chunk
+        // starts right there (a header length too large).
+        if (file.Left() >= 8 && std::memcmp(file.Here(), "MTrk", 4) == 0) {
+            Message(TSmfIssue::TrackShorter, "The events of " + where +
+                                                 " end before the length its header gives; the next track chunk "
+                                                 "follows right after them.");
+        } else {
+            file.Seek(declaredEnd);
+        }
+    }
+    if (smfFormat_ == 1)
+        lastEventTick_[size_t(targetTrack_)] = std::max(lastEventTick_[size_t(targetTrack_)], tick_);
+    else
+        lastEventTick_[0] = std::max(lastEventTick_[0], tick_);
+    FinishTrackChunk();
+}
+
+void TSmfReader::SelectTrackForChannel(uint8_t channel)
+{
+    if (smfFormat_ == 1) {
+        if (partCreated_) {
+            if (trackChannel_[size_t(targetTrack_)] == Unset)
+                trackChannel_[size_t(targetTrack_)] = channel;
+            return;
+        }
+        CreatePart();
+        partCreated_ = true;
+        trackChannel_[size_t(targetTrack_)] = channel;
+        if (nextTrack_ < LastTrack)
+            ++nextTrack_;
+        return;
+    }
+    if (channel == Unset)
+        channel = 0;
+    if (currentPart_ && channel == trackChannel_[size_t(targetTrack_)])
+        return;
+    int found = -1;
+    for (int t = FirstTrack; t <= nextTrack_; ++t)
+        if (trackChannel_[size_t(t)] == channel)
+            found = t;
+    if (found >= 0) {
+        targetTrack_ = found;
+        currentPart_ = song_.Track(found)->Parts->Part(0);
+        return;
+    }
+    targetTrack_ = nextTrack_;
+    if (nextTrack_ < LastTrack)
+        ++nextTrack_;
+    CreatePart();
+    trackChannel_[size_t(targetTrack_)] = channel;
+}
+
+void TSmfReader::CreatePart()
+{
+    TPartList &parts = *song_.Track(targetTrack_)->Parts;
+    // A track shared by several chunks keeps one part.
+    if (parts.Count() == 0)
+        parts.Add(std::make_unique<TPart>(partName_, 0, 0, 0, song_.BeatStyle, 0, 0));
+    currentPart_ = parts.Part(0);
+}
+
+void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity)
+{
+    TNoteCounterColl &notes = *currentPart_->Notes;
+    if (!notes.Empty()) {
+        TMidiCounter *last = notes.Last();
+        if (last->Tick == tick) {
+            if (notes.AcceptNoteAtCounter(notes.Count() - 1, tick, status, key))
+                notes.Last()->Msgs.AddUnique(status, key, velocity, 0, nullptr);
+            else if (notes.Last()->Msgs.Count() == 0)
+                notes.DeleteItem(notes.Count() - 1);
+            return;
+        }
+        if (last->Tick > tick) {   // a later chunk on the same track
+            notes.AddMsg(tick, status, key, velocity, 0, nullptr);
+            return;
+        }
+    }
+    notes.Add(TMidiCounter::CreateWithMsg(tick, status, key, velocity, 0, nullptr));
+}
+
+void TSmfReader::AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    const TTimedMsg msg{tick, status, data1, data2, 0};
+    currentPart_->Ctrls->AddMsgsInTickOrder({&msg, 1});
+}
+
+int TSmfReader::GiveProgramToTracks(uint8_t program, uint8_t channel)
+{
+    int taken = -1;
+    for (int t = FirstTrack; t <= LastTrack; ++t)
+        if (trackChannel_[size_t(t)] == channel && trackProgram_[size_t(t)] == Unset) {
+            trackProgram_[size_t(t)] = program;
+            taken = t;
+        }
+    return taken;
+}
+
+bool TSmfReader::ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t first, bool statusPresent)
+{
+    const uint8_t channel = status & 0x0F;
+    const uint8_t kind = status & 0xF0;
+    uint8_t data1 = first, data2 = 0;
+    if (kind == 0xC0 || kind == 0xD0) {
+        if (statusPresent && !in.ReadByte(data1))
+            return false;
+    } else {
+        if (statusPresent && !in.ReadByte(data1))
+            return false;
+        if (!in.ReadByte(data2))
+            return false;
+    }
+    data1 &= 0x7F;
+    data2 &= 0x7F;
+    SelectTrackForChannel(channel);
+    const size_t t = size_t(targetTrack_);
+    switch (kind) {
+    case 0x80:
+        if (options_.LoadNotes)
+            AddNote(tick_, 0x80, data1, data2);
+        break;
+    case 0x90:
+        if (options_.LoadNotes)
+            AddNote(tick_, data2 ? 0x90 : 0x80, data1, data2);
+        break;
+    case 0xA0:
+        if (options_.LoadCtrl)
+            AddCtrl(tick_, 0xA0, data1, data2);
+        break;
+    case 0xB0:
+        if (!options_.LoadCtrl)
+            break;
+        if (data1 == 0 || data1 == 32) {
+            bankSelectTick_[t] = tick_;
+            if (channel == trackChannel_[t])
+                AddCtrl(tick_, 0xB0, data1, data2);
+        } else {
+            if (data1 == 7 && trackVolume_[t] == Unset)
+                trackVolume_[t] = data2;
+            AddCtrl(tick_, 0xB0, data1, data2);
+        }
+        break;
+    case 0xE0:
+        if (options_.LoadPitchWheel)
+            AddCtrl(tick_, 0xE0, data1, data2);
+        break;
+    case 0xC0: {
+        if (trackProgram_[t] == Unset)
+            trackProgram_[t] = data1;
+        if (!options_.LoadPrgChange)
+            break;
+        int32_t tick = tick_;
+        if (tick == bankSelectTick_[t])
+            tick = tick_ + 1;   // after the bank select
+        if (channel == trackChannel_[t] || GiveProgramToTracks(data1, channel) < 0)
+            AddCtrl(tick, 0xC0, data1, 255);
+        break;
+    }
+    case 0xD0:
+        if (options_.LoadPrgChange || options_.LoadCtrl)
+            AddCtrl(tick_, 0xD0, data1, 0);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool TSmfReader::ReadMetaEvent(TSmfByteReader &in, bool &endOfTrack)
+{
+    uint8_t type = 0;
+    if (!in.ReadByte(type))
+        return false;
+    uint32_t length = 0;
+    bool complete = false;
+    in.ReadVarLen(length, complete);
+    if (!complete || length > in.Left())
+        return false;
+    const uint8_t *data = in.Here();
+    in.Skip(length);
+    if (type == 0x2F) {
+        endOfTrack = true;
+        return true;
+    }
+    try {
+        ApplyMeta(type, data, length);
+    } catch (const SonaviaError &e) {
+        Message(TSmfIssue::BadEventData, "Meta event " + std::to_string(type) + " at tick " + std::to_string(tick_) +
+                                             " left out: " + e.what());
+    }
+    return true;
+}
+
+void TSmfReader::AddMeta(uint8_t type, const uint8_t *data, uint32_t length)
+{
+    int index = -1;
+    song_.MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(tick_, type, data, int32_t(length)), index);
+}
+
+void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
+{
+    switch (type) {
+    case 0x01: {
+        if (!options_.LoadChords)
+            break;
+        std::string text = BytesToText(data, length);
+        if (const size_t zero = text.find('\0'); zero != std::string::npos)
+            text.erase(zero, 1);
+        if (text.size() >= 2 && text[0] == '@' && text.find("@KMIDI") != std::string::npos)
+            options_.KaraokeFile = true;
+        song_.ChordList.AddText(tick_, 0, text, false);
+        break;
+    }
+    case 0x02: case 0x06: case 0x07:
+        if (BytesToText(data, length) == "SETUP_LIMEX_MUSIC")
+            limexSetup_ = true;
+        if (options_.LoadMetaEvents)
+            AddMeta(type, data, length);
+        break;
+    case 0x03:
+        if (smfFormat_ == 1 && trackName_[size_t(targetTrack_)].empty())
+            trackName_[size_t(targetTrack_)] = BytesToText(data, length);
+        if (options_.LoadMetaEvents)
+            AddMeta(type, data, length);
+        break;
+    case 0x04:
+        partName_ = BytesToText(data, length);
+        if (options_.LoadMetaEvents) {
+            SelectTrackForChannel(trackChannel_[size_t(targetTrack_)]);
+            AddMeta(type, data, length);
+        }
+        break;
+    case 0x05: {
+        if (!options_.LoadLyrics)
+            break;
+        std::string text = BytesToText(data, length);
+        std::erase(text, '\0');
+        if (!options_.LyricTabs) {
+            if (const size_t tab = text.find('\t'); tab != std::string::npos)
+                text[tab] = ' ';
+            if (text.find_first_of("\r\n") != std::string::npos)
+                break;
+        }
+        song_.KaraokeList.AddText(tick_, 0, text, false);
+        break;
+    }
+    case 0x51: Tempo(data, length); break;
+    case 0x58: TimeSignature(data, length); break;
+    case 0x59: KeySignature(data, length); break;
+    case 0x7F: SequencerEvent(type, data, length); break;
+    default: break;
+    }
+}
+
+void TSmfReader::Tempo(const uint8_t *data, uint32_t length)
+{
+    const uint32_t micros = length >= 3 ? uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2] : 0;
+    if (micros == 0) {
+        Message(TSmfIssue::ZeroTempo, "A tempo event of 0 microseconds per quarter at tick " + std::to_string(tick_) +
+                                          " is ignored.");
+        return;
+    }
+    const double tempo = std::nearbyint(60.0 / (double(micros) / 1000000.0));
+    if (tempo < 1 || tempo > 65535) {
+        Message(TSmfIssue::TempoOutOfRange, "A tempo of " + std::to_string(micros) +
+                                                " microseconds per quarter at tick " + std::to_string(tick_) +
+                                                " lies outside 1 to 65535 beats per minute and is ignored.");
+        return;
+    }
+    song_.GlobalCtrlColl.AddTempo(tick_, int32_t(tempo));
+}
+
+void TSmfReader::TimeSignature(const uint8_t *data, uint32_t length)
+{
+    if (length < 2) {
+        Message(TSmfIssue::BadEventData, "A time signature at tick " + std::to_string(tick_) + " is too short; ignored.");
+        return;
+    }
+    const int nn = data[0], dd = data[1];
+    const bool odd = nn & 1;
+    int numerator, denominator;
+    switch (dd) {
+    case 1: denominator = 4; numerator = nn >= 1 && nn <= 3 ? 2 * nn : 3; break;
+    case 2: denominator = 4; numerator = nn >= 2 && nn <= 7 ? nn : (odd ? 3 : 4); break;
+    case 3:
+        denominator = 8;
+        numerator = (nn >= 2 && nn <= 7) || nn == 9 || nn == 12 ? nn : (odd ? 3 : 2);
+        break;
+    case 4: denominator = 8; numerator = odd ? 3 : 2; break;
+    default:
+        Message(TSmfIssue::BadTimeSignature, "A time signature of " + std::to_string(nn) + " over 2^" +
+                                                 std::to_string(dd) + " at tick " + std::to_string(tick_) +
+                                                 " cannot be used and is ignored.");
+        return;
+    }
+    const uint16_t style = MakeFieldStyle(uint8_t(numerator), uint8_t(denominator));
+    TTaktArtListe &map = song_.TaktArtList;
+    if (firstTimeSig_) {
+        map.ClearItems();
+        map.AddField(0, 1, 0, style, 0);
+        map.Renumber();
+        firstTimeSig_ = false;
+        return;
+    }
+    int32_t bar = 1, snapped = 0;
+    map.SnapTick(tick_, true, bar, snapped);
+    map.AddField(snapped, bar, 0, style, 0);
+    map.Renumber();
+}
+
+void TSmfReader::KeySignature(const uint8_t *data, uint32_t length)
+{
+    if (length < 1) {
+        Message(TSmfIssue::BadEventData, "A key signature at tick " + std::to_string(tick_) + " is empty; ignored.");
+        return;
+    }
+    const uint8_t key = AccidentalsToKey(int8_t(data[0]));
+    if (int64_t(tick_) < 4 * int64_t(song_.ppQTickerRes)) {
+        song_.TuneList.SetFirstKey(key);
+        return;
+    }
+    int32_t bar = 1, snapped = 0;
+    song_.TaktArtList.SnapTick(tick_, true, bar, snapped);
+    song_.TuneList.SetKeyAtBar(bar, snapped, key);
+}
+
+void TSmfReader::SequencerEvent(uint8_t type, const uint8_t *data, uint32_t length)
+{
+    if (length <= 3)
+        return;
+    if (data[0] == 0x43 && data[1] == 0x7B) {
+        if (!options_.LoadChords)
+            return;
+        if (data[2] == 1)
+            song_.ChordList.AddText(tick_, 0, XfChordText(BytesToText(data + 3, length - 3)), false);
+        else
+            AddMeta(type, data, length);
+        return;
+    }
+    if (options_.LoadMetaEvents)
+        AddMeta(type, data, length);
+}
+
+bool TSmfReader::ReadSysexEvent(TSmfByteReader &in)
+{
+    if (smfFormat_ != 0)
+        SelectTrackForChannel(trackChannel_[size_t(targetTrack_)]);
+    uint32_t length = 0;
+    bool complete = false;
+    in.ReadVarLen(length, complete);
+    if (!complete || length > in.Left())
+        return false;
+    const uint8_t *data = in.Here();
+    in.Skip(length);
+    if (!options_.LoadSysex)
+        return true;
+    auto msg = TSysexMsg::CreateFromEventData(data, int32_t(length));
+    if (smfFormat_ == 0)
+        song_.SysExColl.AddSysex(tick_, std::move(msg), false);
+    else
+        currentPart_->Sysex->AddSysex(tick_, std::move(msg), false);
+    return true;
+}
+
+void TSmfReader::FinishTrackChunk()
+{
+    if (smfFormat_ != 1)
+        return;
+    const size_t t = size_t(targetTrack_);
+    if (trackVolume_[t] == Unset)
+        trackVolume_[t] = 100;
+    if (trackChannel_[t] == Unset)
+        trackChannel_[t] = 0;
+    TTrackHeader &track = *song_.Track(targetTrack_);
+    track.Setup(trackName_[t], 2, trackChannel_[t], 0, trackVolume_[t], trackProgram_[t], nullptr, true);
+    if (track.Parts->Count() == 0)
+        track.Condition = NTC_Hide;
+}
+
+void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
+{
+    TTaktArtListe &map = song_.TaktArtList;
+    int32_t bar = 1, barStart = 0;
+    map.TickToBar(lastTick, bar, barStart);
+    ++bar;
+    uint16_t style = 0;
+    int32_t start = 0;
+    map.BarInfo(bar, style, start);
+    part.PartEnd = start - 1 >= lastTick ? start - 1 : lastTick;
+
+    int32_t first = NoTick;
+    if (!part.Notes->Empty())
+        first = std::min(first, part.Notes->First()->Tick);
+    if (!part.Ctrls->Empty())
+        first = std::min(first, part.Ctrls->First()->Tick);
+    if (!part.Sysex->Empty())
+        first = std::min(first, part.Sysex->First()->Tick);
+    part.PartStart = 0;
+    part.StartTaktNr = 0;
+    if (first != NoTick) {
+        int32_t startBar = 1, snapped = 0;
+        map.SnapTick(first, true, startBar, snapped);
+        if (startBar > 1)
+            --startBar;
+        int32_t partStart = 0;
+        map.BarInfo(startBar, style, partStart);
+        if (partStart > first)   // bars beyond the map
+            partStart = 0, startBar = 1;
+        part.StartTaktNr = startBar - 1;
+        part.PartStart = partStart;
+        for (TMidiCounter *c : *part.Notes)
+            c->Tick -= partStart;
+        for (TMidiCounter *c : *part.Ctrls)
+            c->Tick -= partStart;
+        for (TSysexCounter *c : *part.Sysex)
+            c->Tick -= partStart;
+    }
+    part.TaktNum = bar - part.StartTaktNr - 1;
+    part.Condition = NormalPart;
+    part.PartName = "Part";
+}
+
+void TSmfReader::FinishSong()
+{
+    if (smfFormat_ != 1) {
+        for (int i = FirstTrack; i < nextTrack_; ++i) {
+            const size_t t = size_t(i);
+            if (trackProgram_[t] == Unset)
+                trackProgram_[t] = 0;
+            if (trackVolume_[t] == Unset)
+                trackVolume_[t] = 100;
+            if (trackChannel_[t] == Unset)
+                trackChannel_[t] = 0;
+            song_.Track(i)->Setup("", 2, trackChannel_[t], 0, trackVolume_[t], trackProgram_[t], nullptr, true);
+        }
+        // The last track may be shared once every track number is taken.
+        if (nextTrack_ == LastTrack && song_.Track(LastTrack)->Parts->Count() > 0) {
+            const size_t t = LastTrack;
+            song_.Track(LastTrack)->Setup("", 2, trackChannel_[t] == Unset ? 0 : trackChannel_[t], 0,
+                                          trackVolume_[t] == Unset ? 100 : trackVolume_[t],
+                                          trackProgram_[t] == Unset ? 0 : trackProgram_[t], nullptr, true);
+        }
+    }
+    // The program met (or 0) becomes the track's setup byte, also where a
+    // later chunk gave it to the track.
+    for (int i = FirstTrack; i <= nextTrack_; ++i) {
+        if (trackProgram_[size_t(i)] == Unset)
+            trackProgram_[size_t(i)] = 0;
+        song_.Track(i)->SetupByte = trackProgram_[size_t(i)];
+    }
+    for (int i = FirstTrack; i <= LastTrack; ++i) {
+        TTrackHeader &track = *song_.Track(i);
+        if (track.Parts->Count() == 0)
+            continue;
+        TPart &part = *track.Parts->Part(0);
+        const int32_t last = smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0];
+        try {
+            SetPartSpan(part, std::max(last, 0));
+            part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
+        } catch (const SonaviaError &e) {
+            Message(TSmfIssue::TickOutOfRange, "Track " + std::to_string(i) + ": " + e.what());
+        }
+    }
+}

@@ -1,0 +1,186 @@
+#pragma once
+// Reading a Standard MIDI File (formats 0, 1 and 2, also wrapped in a RIFF
+// "RMID" container, with the karaoke conventions and XF chord events) into a
+// new, empty song. The music goes to tracks 2 to 46, one part per track;
+// song-wide events go to the song's maps and lists.
+//
+// The file is outside input: every length is checked against the bytes left,
+// unknown chunks are skipped by their length, a division, tempo or
+// denominator of 0 is refused, and a damaged or truncated file imports what
+// it holds. What was skipped or refused is listed in the result's messages.
+// GUI thread only.
+#include "document/midifiles/smfbytes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+class TTapeSong;
+class TPart;
+
+// What to take from the file (the import filter).
+struct TSmfReadOptions {
+    bool LoadNotes = true;
+    bool LoadLyrics = true;
+    bool LoadChords = true;
+    bool LoadPrgChange = true;
+    bool LoadPitchWheel = true;
+    bool LoadCtrl = true;
+    bool LoadSysex = true;
+    bool LyricTabs = true;
+    bool LoadMetaEvents = true;
+    // Set by the caller for a ".kar" file; a text event "@KMIDI" sets it too.
+    bool KaraokeFile = false;
+};
+
+enum class TSmfIssue {
+    NotFound,            // the file is missing or cannot be read
+    NoMidiData,          // neither a header nor a track chunk
+    HeaderTooShort,      // header data shorter than 6 bytes: reading refused
+    ZeroDivision,        // division 0: reading refused
+    SkippedChunk,        // a chunk of another kind, skipped by its length
+    ChunkBeyondFile,     // a chunk's length reaches past the end of the file
+    TrackLonger,         // events run on past the length the header gives
+    TrackShorter,        // the track ends before the length the header gives
+    Truncated,           // the file ends inside an event
+    ZeroTempo,           // tempo event of 0 microseconds (or too short), ignored
+    TempoOutOfRange,     // tempo outside 1..65535 beats per minute, ignored
+    BadTimeSignature,    // denominator 0 or beyond sixteenths, ignored
+    BadEventData,        // a meta event too short for its kind, ignored
+    DataWithoutStatus,   // data bytes before the first status byte, skipped
+    TickOutOfRange,      // event times beyond the song's range: the track ends there
+    TooManyTracks,       // format 1 track chunks from the 45th on share track 46
+};
+
+struct TSmfMessage {
+    TSmfIssue Issue;
+    std::string Text;   // English, with the details (chunk, offset, value)
+};
+
+struct TSmfReadResult {
+    bool HeaderRead = false;
+    uint16_t Format = 0;
+    uint16_t DeclaredTracks = 0;
+    uint16_t Division = 0;
+    int TrackChunks = 0;      // track chunks read
+    bool Truncated = false;   // the file ends inside a chunk or an event
+    bool Refused = false;     // nothing could be read into the song
+    bool Cancelled = false;   // the progress callback asked to stop
+    std::vector<TSmfMessage> Messages;
+    bool Ok() const { return !Refused && !Cancelled; }
+};
+
+class TSmfReader {
+public:
+    static constexpr int FirstTrack = 2;
+    static constexpr int LastTrack = 46;
+    static constexpr uint8_t Unset = 255;
+
+    TSmfReader(TTapeSong &song, const TSmfReadOptions &options);
+    virtual ~TSmfReader();
+    TSmfReader(const TSmfReader &) = delete;
+    TSmfReader &operator=(const TSmfReader &) = delete;
+
+    // Reads the file into the song. A missing or unreadable file gives a
+    // result with Refused and the message NotFound; nothing is thrown for
+    // what the file holds.
+    TSmfReadResult ReadFile(const std::string &path);
+    // The same on bytes in memory.
+    TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
+
+    // Called with the per-mille of the bytes read, at most about 200 times
+    // per file; returning false stops the reading (Cancelled; the caller
+    // discards the song).
+    std::function<bool(int perMille)> OnProgress;
+
+    // What the reading met, for the import's finishing steps.
+    uint8_t TrackChannel(int track) const { return trackChannel_[size_t(track)]; }
+    uint8_t TrackProgram(int track) const { return trackProgram_[size_t(track)]; }
+    uint8_t TrackVolume(int track) const { return trackVolume_[size_t(track)]; }
+    const std::string &TrackNameText(int track) const { return trackName_[size_t(track)]; }
+    int NextTrack() const { return nextTrack_; }
+    bool KaraokeFile() const { return options_.KaraokeFile; }
+    bool LimexSetup() const { return limexSetup_; }
+
+protected:
+    // The style-section chunk "CASM": its data, whole. Skipped here; a
+    // reader of the style sections overrides this.
+    virtual void ReadStyleSectionChunk(std::span<const uint8_t> data);
+    // The last step of every track chunk: in format 1 the track is set up
+    // with the channel, volume and program met.
+    virtual void FinishTrackChunk();
+    // After the last chunk: every part spans whole bars from the bar before
+    // its first event to the bar of its last event, its ticks made part-
+    // relative, and its notes repaired.
+    virtual void FinishSong();
+
+    void Message(TSmfIssue issue, std::string text);
+
+    TTapeSong &song_;
+    TSmfReadOptions options_;
+    TSmfReadResult result_;
+
+private:
+    using TrackBytes = std::array<uint8_t, LastTrack + 1>;
+    using TrackTicks = std::array<int32_t, LastTrack + 1>;
+
+    void Reset();
+    void Run(std::span<const uint8_t> bytes);
+    std::span<const uint8_t> SkipRiffHeader(std::span<const uint8_t> bytes);
+    // false ends the chunk loop.
+    bool ReadChunk(TSmfByteReader &file);
+    void ReadHeader(std::span<const uint8_t> data);
+    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd);
+    bool LooksLikeChunkStart(const TSmfByteReader &file) const;
+    // false when the file ended inside the event.
+    bool ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t first, bool statusPresent);
+    bool ReadMetaEvent(TSmfByteReader &in, bool &endOfTrack);
+    bool ReadSysexEvent(TSmfByteReader &in);
+    void ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length);
+    void TimeSignature(const uint8_t *data, uint32_t length);
+    void KeySignature(const uint8_t *data, uint32_t length);
+    void Tempo(const uint8_t *data, uint32_t length);
+    void SequencerEvent(uint8_t type, const uint8_t *data, uint32_t length);
+    void AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
+
+    void SelectTrackForChannel(uint8_t channel);
+    void CreatePart();
+    void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity);
+    void AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
+    int GiveProgramToTracks(uint8_t program, uint8_t channel);
+    void SetPartSpan(TPart &part, int32_t lastTick);
+    bool ReportProgress(size_t position);
+
+    bool ConvertTick();
+
+    // Reading state shared by the track chunks of one file.
+    TrackBytes trackChannel_{};
+    TrackBytes trackProgram_{};
+    TrackBytes trackVolume_{};
+    TrackTicks bankSelectTick_{};
+    TrackTicks lastEventTick_{};
+    std::array<std::string, LastTrack + 1> trackName_;
+    int nextTrack_ = FirstTrack;
+    int targetTrack_ = 1;
+    std::string partName_;
+    double tickFactor_ = 1.0;
+    int smfFormat_ = 0;
+    bool firstTimeSig_ = true;
+    bool limexSetup_ = false;
+    bool tooManyReported_ = false;
+
+    // Per track chunk.
+    bool partCreated_ = false;
+    TPart *currentPart_ = nullptr;
+    int64_t fileTick_ = 0;
+    int32_t tick_ = 0;   // fileTick_ in song ticks
+    int chunkNumber_ = 0;
+
+    size_t fileSize_ = 0;
+    size_t fileBase_ = 0;   // offset of the MIDI data within the file
+    size_t nextProgressAt_ = 0;
+    size_t progressStep_ = 1;
+};
