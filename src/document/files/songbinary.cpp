@@ -117,6 +117,14 @@ void TakeMarkers12(TTapeSong &song)
         list.Entry(0)->Name = "Arrange";
 }
 
+// The working score from the tracks or the stored "$TS:" list; the tempo
+// map's default is the song's tempo from here on.
+void BuildWorkScore(TTapeSong &song)
+{
+    song.GlobalCtrlColl.DefaultTempo = song.MasterTempo;
+    BuildScoreData(song, true, ScoreDefaults());
+}
+
 // The common end of the three readers.
 void FinishBinarySong(TTapeSong &song, int32_t saveFormat)
 {
@@ -301,6 +309,7 @@ std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader)
         }
     }
     TakeMarkers4(song->ArrangeList);
+    BuildWorkScore(*song);
     TakeSongResolution(*song, song->MetaEvents.GetTickResolution());
     song->MetaEvents.RemoveControlTexts();
     FinishBinarySong(*song, 4);
@@ -321,8 +330,9 @@ std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader)
     song->MetaEvents.ReadFrom(reader);
     ReadSongTail(reader, *song);
     TakeMarkers3(song->ArrangeList);
-    song->MetaEvents.RemoveControlTexts();
     TakeOldResolution(*song);
+    BuildWorkScore(*song);
+    song->MetaEvents.RemoveControlTexts();
     FinishBinarySong(*song, 3);
     return song;
 }
@@ -367,6 +377,7 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
     if (v >= 4)
         TakeMarkers12(*song);
     TakeOldResolution(*song);
+    BuildWorkScore(*song);
     FinishBinarySong(*song, 2);
     return song;
 }
