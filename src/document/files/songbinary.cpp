@@ -251,9 +251,21 @@ void CheckTexts(const TStrCounterColl &texts, const std::string &fileName)
     }
 }
 
+// The record's reader refuses a track channel or staff kind above 15, which
+// the text form lets through: such a song would give a file that no longer opens.
+void CheckTrack(const TTrackHeader &track, const std::string &fileName)
+{
+    if (track.MidiChannel > 15 || track.KeyTyp > 15)
+        throw EWriteError(fileName + ": Spur " + std::to_string(track.TrackNr) + ": MIDI-Kanal " +
+                          std::to_string(track.MidiChannel) + " oder Notensystem " + std::to_string(track.KeyTyp) +
+                          " außerhalb von 0..15; die Binärform kann den Song nicht speichern.");
+}
+
 // Refuses a song the binary form would not hold whole, before anything is written.
 void CheckBinaryFormHolds(const TTapeSong &song, const std::string &fileName)
 {
+    for (const auto &track : song.Tracks)
+        CheckTrack(*track, fileName);
     CheckTexts(song.KaraokeList, fileName);
     CheckTexts(song.ChordList, fileName);
     for (const auto &track : song.Tracks)
