@@ -1,6 +1,7 @@
 // Feeds the song readers: the binary forms of every header type and the
 // text form. A damaged song may only raise a read error; a song that read
-// must write in the text form, and the binary writer may only refuse it.
+// must write in the text form, and what the binary writer writes (it may
+// refuse a song it cannot hold) must read again.
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 std::vector<std::string> LinesOf(const uint8_t *data, size_t size)
 {
@@ -75,7 +70,12 @@ void WriteBack(TTapeSong &song)
     } catch (const SonaviaError &) {
         return;   // a song the binary form cannot hold
     }
-    Check(bytes.Size() > 0);
+    bytes.Seek(0);
+    try {
+        ReadBinarySong(bytes, "fuzz.tsn");
+    } catch (const EReadError &) {
+        abort();
+    }
 }
 
 } // namespace

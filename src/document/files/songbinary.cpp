@@ -162,6 +162,54 @@ void ReadSongTail(ValueReader &reader, TTapeSong &song)
     song.GlobalCtrlColl.ReadFrom(reader);
 }
 
+// The record keeps a text entry's verse number as an "@" code behind its
+// text, which a text holding an "@" code of its own hides from the reader.
+bool VerseSurvives(const TStrCounter &entry)
+{
+    return entry.GetSuffixCode() == 0 || entry.GetText().find('@') == std::string::npos;
+}
+
+void CheckTexts(const TStrCounterColl &texts)
+{
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &entry = *texts.Entry(i);
+        if (!VerseSurvives(entry))
+            throw ERangeError("Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
+                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
+                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
+    }
+}
+
+// The record's reader refuses a track channel or staff kind above 15, which
+// the text form lets through: such a song would give a file that no longer opens.
+void CheckTrack(const TTrackHeader &track)
+{
+    if (track.MidiChannel > 15 || track.KeyTyp > 15)
+        throw ERangeError("Spur " + std::to_string(track.TrackNr) + ": MIDI-Kanal " +
+                          std::to_string(track.MidiChannel) + " oder Notensystem " + std::to_string(track.KeyTyp) +
+                          " außerhalb von 0..15; die Binärform kann den Song nicht speichern.");
+}
+
+// Refuses a song the binary form would not hold whole, before anything is written.
+void CheckBinaryFormHolds(const TTapeSong &song)
+{
+    for (const auto &track : song.Tracks)
+        CheckTrack(*track);
+    CheckTexts(song.KaraokeList);
+    CheckTexts(song.ChordList);
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            CheckTexts(*track->Parts->Part(i)->Lyrics);
+    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
+        const TRegisterObject *entry = song.ArrangeList.Entry(i);
+        if (!entry->Score || !entry->Score->PrintSection || !entry->Score->PrintSection->PrintTrackList)
+            continue;
+        const TPrintTrackList &list = *entry->Score->PrintSection->PrintTrackList;
+        for (int k = 0; k < list.Count(); ++k)
+            CheckTexts(*list.Track(k)->FreeTrackTextList);
+    }
+}
+
 // Inserts the entries the record carries only in the file and takes them
 // out again, also when writing fails.
 class StoredMarkers {
@@ -202,6 +250,7 @@ private:
 
 void WriteRecord(TTapeSong &song, ValueWriter &writer)
 {
+    CheckBinaryFormHolds(song);
     writer.WriteWord(rtTapeSong);
     WriteFormatString(writer, song.SongName, SongNameChars);
     WriteVersionedInt(writer, song.MasterTempo);
@@ -231,54 +280,6 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     song.GlobalCtrlColl.WriteTo(writer);
     writer.WriteByte(song.SwingType);
     writer.WriteInt32Raw(song.MasterDelta);
-}
-
-// The record keeps a text entry's verse number as an "@" code behind its
-// text, which a text holding an "@" code of its own hides from the reader.
-bool VerseSurvives(const TStrCounter &entry)
-{
-    return entry.GetSuffixCode() == 0 || entry.GetText().find('@') == std::string::npos;
-}
-
-void CheckTexts(const TStrCounterColl &texts, const std::string &fileName)
-{
-    for (int i = 0; i < texts.Count(); ++i) {
-        const TStrCounter &entry = *texts.Entry(i);
-        if (!VerseSurvives(entry))
-            throw EWriteError(fileName + ": Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
-                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
-                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
-    }
-}
-
-// The record's reader refuses a track channel or staff kind above 15, which
-// the text form lets through: such a song would give a file that no longer opens.
-void CheckTrack(const TTrackHeader &track, const std::string &fileName)
-{
-    if (track.MidiChannel > 15 || track.KeyTyp > 15)
-        throw EWriteError(fileName + ": Spur " + std::to_string(track.TrackNr) + ": MIDI-Kanal " +
-                          std::to_string(track.MidiChannel) + " oder Notensystem " + std::to_string(track.KeyTyp) +
-                          " außerhalb von 0..15; die Binärform kann den Song nicht speichern.");
-}
-
-// Refuses a song the binary form would not hold whole, before anything is written.
-void CheckBinaryFormHolds(const TTapeSong &song, const std::string &fileName)
-{
-    for (const auto &track : song.Tracks)
-        CheckTrack(*track, fileName);
-    CheckTexts(song.KaraokeList, fileName);
-    CheckTexts(song.ChordList, fileName);
-    for (const auto &track : song.Tracks)
-        for (int i = 0; i < track->Parts->Count(); ++i)
-            CheckTexts(*track->Parts->Part(i)->Lyrics, fileName);
-    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
-        const TRegisterObject *entry = song.ArrangeList.Entry(i);
-        if (!entry->Score || !entry->Score->PrintSection || !entry->Score->PrintSection->PrintTrackList)
-            continue;
-        const TPrintTrackList &list = *entry->Score->PrintSection->PrintTrackList;
-        for (int k = 0; k < list.Count(); ++k)
-            CheckTexts(*list.Track(k)->FreeTrackTextList, fileName);
-    }
 }
 
 void MarkWritten(TTapeSong &song)
@@ -398,7 +399,6 @@ void SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
     // The record is built in memory first: a song the binary form cannot
     // hold stops the save before the old file is touched.
-    CheckBinaryFormHolds(song, fileName);
     TMemoryStream bytes;
     try {
         ValueWriter writer(bytes, TFileFormat::Of(4));
