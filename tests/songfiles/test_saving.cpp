@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
+#include "foundation/textfile.h"
 #include "song/events/inlinecodes.h"
 
 #include <QDir>
@@ -87,6 +88,21 @@ TEST(SongSaving, ALyricWhoseVerseTheBinaryFormWouldLoseStopsTheBinarySave)
     const TStrCounterColl &lyrics = *read->Track(2)->Parts->Part(0)->Lyrics;
     ASSERT_EQ(lyrics.Count(), 3);
     EXPECT_EQ(lyrics.Entry(2)->GetSuffixCode(), 3) << "the text form keeps it";
+}
+
+TEST(SongSaving, ATrackTheBinaryReaderWouldRefuseStopsTheBinarySave)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    WriteTextLines(path, {"<WOX Song>", " <Data>", " </Data>", " <TrackList>", "  <TrackData>", "   TrackNr=3", "   TrackName='Odd'",
+                          "   MidiChannel=98", "  </TrackData>", " </TrackList>", "</WOX Song>"});
+    std::unique_ptr<TTapeSong> song;
+    ASSERT_TRUE(OpenSongFile(path, song, false));
+    if (song->Track(3)->MidiChannel <= 15)
+        GTEST_SKIP() << "the track reader keeps channels within 0..15";
+    const std::string before = FileBytes(path);
+    EXPECT_THROW(SaveSongBinary(path, *song), EWriteError);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 TEST(SongSaving, AFileThatCannotBeCreatedRaisesAWriteError)

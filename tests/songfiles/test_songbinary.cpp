@@ -4,6 +4,8 @@
 
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "document/songscores.h"
+#include "layout/printsection.h"
 #include "foundation/tickresolution.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +45,15 @@ TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
     auto song = BuildFixtureSong(path);
     song->ppQTickerRes = 192;
     song->TaktArtList.RecalcTicks(192);
-    const std::string expected = TextDump(*song);
+    BuildScoreData(*song, true, {});
     SaveSongBinary(path, *song);
+    // The binary form keeps the working score's track list and the print
+    // settings it gives the track headers, not the score itself: the dumps
+    // compare the track headers as stored.
+    // Opening sets the record track up again, shown in the score.
+    const std::unique_ptr<TScoreData> workScore = std::move(song->WorkScore);
+    song->Track(1)->ShowInMainScore = true;
+    const std::string expected = TextDump(*song);
     EXPECT_EQ(song->SaveFormat, 4);
     EXPECT_EQ(song->MetaEvents.Count(), 2) << "the control texts are taken out after writing";
     TickerResolution.SetPPQ(96);
@@ -56,6 +65,12 @@ TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
     EXPECT_EQ(TickerResolution.PPQ, 192);
     EXPECT_EQ(read->MetaEvents.Count(), 2) << "no control text is left in the meta list";
     EXPECT_EQ(ArrangementNames(*read), ArrangementNames(*song));
+    ASSERT_TRUE(read->WorkScore) << "built from the stored track list";
+    const TPrintTrackList &printTracks = *read->WorkScore->PrintSection->PrintTrackList;
+    ASSERT_EQ(printTracks.Count(), workScore->PrintSection->PrintTrackList->Count());
+    for (int i = 0; i < printTracks.Count(); ++i)
+        EXPECT_EQ(printTracks.Track(i)->TrackNr, workScore->PrintSection->PrintTrackList->Track(i)->TrackNr);
+    read->WorkScore.reset();
     // The record holds no BeatStyle: the reader leaves it at zero.
     EXPECT_EQ(read->BeatStyle, 0);
     read->BeatStyle = song->BeatStyle;

@@ -4,6 +4,7 @@
 
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "foundation/filetypes.h"
 
 #include <QProcess>
 
@@ -58,6 +59,27 @@ TEST(SongTool, ConvertWritesTheTextOrTheBinaryForm)
     EXPECT_EQ(SongFileVersionText(folder.Path("text.tsn")), "Version 7");
 }
 
+TEST(SongTool, StandardMidiFilesAreDumpedAndWritten)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("in.tsn"));
+    SaveSongText(folder.Path("in.tsn"), *song, 0);
+    EXPECT_EQ(RunTool({"convert", Q(folder.Path("in.tsn")), Q(folder.Path("out.mid"))}).Status, 0);
+    uint8_t format = 0;
+    int64_t length = 0;
+    uint16_t tracks = 0, division = 0;
+    ASSERT_TRUE(ProbeMidiFile(folder.Path("out.mid"), format, length, tracks, division));
+    EXPECT_EQ(format, 1);
+    const TRun run = RunTool({"dump", Q(folder.Path("out.mid"))});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("<WOX Song>\n", 0), 0u);
+    EXPECT_NE(run.Out.find("TrackName='Melody'"), std::string::npos);
+    EXPECT_EQ(RunTool({"convert", Q(folder.Path("in.tsn")), Q(folder.Path("out.mid")), "--binary"}).Status, 2);
+    PutFileBytes(folder.Path("cut.mid"), FileBytes(folder.Path("out.mid")).substr(0, 16));
+    const int cut = RunTool({"dump", Q(folder.Path("cut.mid"))}).Status;
+    EXPECT_TRUE(cut == 0 || cut == 1) << "a cut file imports what it holds or is refused: " << cut;
+}
+
 TEST(SongTool, FilesItCannotReadGiveAMessageAndStatusOne)
 {
     TTestFolder folder;
@@ -75,7 +97,7 @@ TEST(SongTool, FilesItCannotReadGiveAMessageAndStatusOne)
         {"no arguments", {}, 2},
         {"unknown command", {"show", Q(folder.Path("plain.tsn"))}, 2},
         {"unknown option", {"convert", "a.tsn", "b.tsn", "--fast"}, 2},
-        {"output of another kind", {"convert", Q(folder.Path("plain.tsn")), Q(folder.Path("out.mid"))}, 2},
+        {"output of another kind", {"convert", Q(folder.Path("plain.tsn")), Q(folder.Path("out.txt"))}, 2},
     };
     for (const auto &c : cases) {
         const TRun run = RunTool(c.Args);

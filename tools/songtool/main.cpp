@@ -1,13 +1,17 @@
 // songtool dump FILE
 //     Prints the song of FILE (the text form or a binary form of any
-//     version) as its text form on standard output.
+//     version, or a standard MIDI file, also in a RIFF container) as its
+//     text form on standard output.
 // songtool convert IN OUT [--binary]
 //     Writes the song of IN to OUT by its extension: .tsn in the text form,
-//     or with --binary in the binary form of header type 4.
+//     or with --binary in the binary form of header type 4; .mid a standard
+//     MIDI file of format 1.
 //
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
 // 3 OUT cannot be written.
 #include "document/files/songfile.h"
+#include "document/midifiles/smfreader.h"
+#include "document/midifiles/smfwriter.h"
 #include "document/song.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
@@ -26,9 +30,31 @@ enum ExitCode { Done = 0, CannotRead = 1, WrongArguments = 2, CannotWrite = 3 };
 int Usage()
 {
     std::fputs("usage: songtool dump FILE\n"
-               "       songtool convert IN OUT [--binary]   (OUT: .tsn)\n",
+               "       songtool convert IN OUT [--binary]   (OUT: .tsn or .mid)\n",
                stderr);
     return WrongArguments;
+}
+
+bool IsMidiFile(const std::string &path)
+{
+    uint8_t format = 0;
+    int64_t length = 0;
+    uint16_t tracks = 0, division = 0;
+    return ProbeMidiFile(path, format, length, tracks, division);
+}
+
+std::unique_ptr<TTapeSong> OpenMidiFile(const std::string &path)
+{
+    auto song = std::make_unique<TTapeSong>(path);
+    TSmfReadOptions options;
+    options.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfReader reader(*song, options);
+    const TSmfReadResult result = reader.ReadFile(path);
+    for (const TSmfMessage &message : result.Messages)
+        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.Text.c_str());
+    if (!result.Ok())
+        return nullptr;
+    return song;
 }
 
 // The song of the file, or nullptr after a message.
@@ -38,6 +64,13 @@ std::unique_ptr<TTapeSong> Open(const std::string &path)
     try {
         if (OpenSongFile(path, song, false))
             return song;
+        if (IsMidiFile(path)) {
+            song = OpenMidiFile(path);
+            if (song)
+                return song;
+            std::fprintf(stderr, "songtool: %s: the MIDI file cannot be read\n", path.c_str());
+            return nullptr;
+        }
         std::fprintf(stderr, "songtool: %s: not a song file\n", path.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "songtool: %s\n", e.what());
@@ -66,15 +99,19 @@ int Dump(const std::string &path)
 
 int Convert(const std::string &in, const std::string &out, bool binary)
 {
-    if (FileTypeOfName(out) != ftSong) {
-        std::fprintf(stderr, "songtool: %s: the output must be a .tsn file\n", out.c_str());
+    const int32_t outType = FileTypeOfName(out);
+    if (outType != ftSong && !(outType == ftMidi && !binary)) {
+        std::fprintf(stderr, "songtool: %s: the output must be a .tsn or (without --binary) a .mid file\n",
+                     out.c_str());
         return WrongArguments;
     }
     std::unique_ptr<TTapeSong> song = Open(in);
     if (!song)
         return CannotRead;
     try {
-        if (binary)
+        if (outType == ftMidi)
+            TSaveSMFObject(*song).WriteFile(out, 1, false);
+        else if (binary)
             SaveSongBinary(out, *song);
         else
             SaveSongText(out, *song, 0);

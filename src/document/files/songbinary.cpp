@@ -117,6 +117,14 @@ void TakeMarkers12(TTapeSong &song)
         list.Entry(0)->Name = "Arrange";
 }
 
+// The working score from the tracks or the stored "$TS:" list; the tempo
+// map's default is the song's tempo from here on.
+void BuildWorkScore(TTapeSong &song)
+{
+    song.GlobalCtrlColl.DefaultTempo = song.MasterTempo;
+    BuildScoreData(song, true, ScoreDefaults());
+}
+
 // The common end of the three readers.
 void FinishBinarySong(TTapeSong &song, int32_t saveFormat)
 {
@@ -152,6 +160,54 @@ void ReadSongTail(ValueReader &reader, TTapeSong &song)
     song.NotenIdeal = reader.ReadByte();
     song.TuneList.ReadFrom(reader);
     song.GlobalCtrlColl.ReadFrom(reader);
+}
+
+// The record keeps a text entry's verse number as an "@" code behind its
+// text, which a text holding an "@" code of its own hides from the reader.
+bool VerseSurvives(const TStrCounter &entry)
+{
+    return entry.GetSuffixCode() == 0 || entry.GetText().find('@') == std::string::npos;
+}
+
+void CheckTexts(const TStrCounterColl &texts)
+{
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &entry = *texts.Entry(i);
+        if (!VerseSurvives(entry))
+            throw ERangeError("Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
+                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
+                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
+    }
+}
+
+// The record's reader refuses a track channel or staff kind above 15, which
+// the text form lets through: such a song would give a file that no longer opens.
+void CheckTrack(const TTrackHeader &track)
+{
+    if (track.MidiChannel > 15 || track.KeyTyp > 15)
+        throw ERangeError("Spur " + std::to_string(track.TrackNr) + ": MIDI-Kanal " +
+                          std::to_string(track.MidiChannel) + " oder Notensystem " + std::to_string(track.KeyTyp) +
+                          " außerhalb von 0..15; die Binärform kann den Song nicht speichern.");
+}
+
+// Refuses a song the binary form would not hold whole, before anything is written.
+void CheckBinaryFormHolds(const TTapeSong &song)
+{
+    for (const auto &track : song.Tracks)
+        CheckTrack(*track);
+    CheckTexts(song.KaraokeList);
+    CheckTexts(song.ChordList);
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            CheckTexts(*track->Parts->Part(i)->Lyrics);
+    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
+        const TRegisterObject *entry = song.ArrangeList.Entry(i);
+        if (!entry->Score || !entry->Score->PrintSection || !entry->Score->PrintSection->PrintTrackList)
+            continue;
+        const TPrintTrackList &list = *entry->Score->PrintSection->PrintTrackList;
+        for (int k = 0; k < list.Count(); ++k)
+            CheckTexts(*list.Track(k)->FreeTrackTextList);
+    }
 }
 
 // Inserts the entries the record carries only in the file and takes them
@@ -194,6 +250,7 @@ private:
 
 void WriteRecord(TTapeSong &song, ValueWriter &writer)
 {
+    CheckBinaryFormHolds(song);
     writer.WriteWord(rtTapeSong);
     WriteFormatString(writer, song.SongName, SongNameChars);
     WriteVersionedInt(writer, song.MasterTempo);
@@ -223,42 +280,6 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     song.GlobalCtrlColl.WriteTo(writer);
     writer.WriteByte(song.SwingType);
     writer.WriteInt32Raw(song.MasterDelta);
-}
-
-// The record keeps a text entry's verse number as an "@" code behind its
-// text, which a text holding an "@" code of its own hides from the reader.
-bool VerseSurvives(const TStrCounter &entry)
-{
-    return entry.GetSuffixCode() == 0 || entry.GetText().find('@') == std::string::npos;
-}
-
-void CheckTexts(const TStrCounterColl &texts, const std::string &fileName)
-{
-    for (int i = 0; i < texts.Count(); ++i) {
-        const TStrCounter &entry = *texts.Entry(i);
-        if (!VerseSurvives(entry))
-            throw EWriteError(fileName + ": Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
-                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
-                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
-    }
-}
-
-// Refuses a song the binary form would not hold whole, before anything is written.
-void CheckBinaryFormHolds(const TTapeSong &song, const std::string &fileName)
-{
-    CheckTexts(song.KaraokeList, fileName);
-    CheckTexts(song.ChordList, fileName);
-    for (const auto &track : song.Tracks)
-        for (int i = 0; i < track->Parts->Count(); ++i)
-            CheckTexts(*track->Parts->Part(i)->Lyrics, fileName);
-    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
-        const TRegisterObject *entry = song.ArrangeList.Entry(i);
-        if (!entry->Score || !entry->Score->PrintSection || !entry->Score->PrintSection->PrintTrackList)
-            continue;
-        const TPrintTrackList &list = *entry->Score->PrintSection->PrintTrackList;
-        for (int k = 0; k < list.Count(); ++k)
-            CheckTexts(*list.Track(k)->FreeTrackTextList, fileName);
-    }
 }
 
 void MarkWritten(TTapeSong &song)
@@ -301,6 +322,7 @@ std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader)
         }
     }
     TakeMarkers4(song->ArrangeList);
+    BuildWorkScore(*song);
     TakeSongResolution(*song, song->MetaEvents.GetTickResolution());
     song->MetaEvents.RemoveControlTexts();
     FinishBinarySong(*song, 4);
@@ -321,8 +343,9 @@ std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader)
     song->MetaEvents.ReadFrom(reader);
     ReadSongTail(reader, *song);
     TakeMarkers3(song->ArrangeList);
-    song->MetaEvents.RemoveControlTexts();
     TakeOldResolution(*song);
+    BuildWorkScore(*song);
+    song->MetaEvents.RemoveControlTexts();
     FinishBinarySong(*song, 3);
     return song;
 }
@@ -367,6 +390,7 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
     if (v >= 4)
         TakeMarkers12(*song);
     TakeOldResolution(*song);
+    BuildWorkScore(*song);
     FinishBinarySong(*song, 2);
     return song;
 }
@@ -375,7 +399,6 @@ void SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
     // The record is built in memory first: a song the binary form cannot
     // hold stops the save before the old file is touched.
-    CheckBinaryFormHolds(song, fileName);
     TMemoryStream bytes;
     try {
         ValueWriter writer(bytes, TFileFormat::Of(4));

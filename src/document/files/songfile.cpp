@@ -46,6 +46,8 @@ constexpr size_t SongTagChars = 10;
     }
 }
 
+} // namespace
+
 std::unique_ptr<TTapeSong> ReadBinarySong(TStream &stream, const std::string &path)
 {
     TFileFormat format;
@@ -90,6 +92,8 @@ std::unique_ptr<TTapeSong> ReadBinarySong(TStream &stream, const std::string &pa
     }
     return song;
 }
+
+namespace {
 
 bool StartsWithSongTag(TStream &stream)
 {

@@ -27,6 +27,11 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode);
 // The binary form of header type 4. Atomic as SaveSongText.
 void SaveSongBinary(const std::string &fileName, TTapeSong &song);
 
+// The binary branch of OpenSongFile on a stream at the file's first byte:
+// the song by header type, its note links rebuilt, old score data
+// converted. Any damage raises EReadError naming path.
+std::unique_ptr<TTapeSong> ReadBinarySong(TStream &stream, const std::string &path);
+
 // ---- The text form ----
 
 inline constexpr uint8_t SongFileKind = 4;   // the file kind of a binary song file's header

@@ -1,0 +1,93 @@
+// Feeds the song readers: the binary forms of every header type and the
+// text form. A damaged song may only raise a read error; a song that read
+// must write in the text form, and what the binary writer writes (it may
+// refuse a song it cannot hold) must read again.
+#include "document/files/songfile.h"
+#include "document/song.h"
+#include "foundation/errors.h"
+#include "foundation/stream.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> LinesOf(const uint8_t *data, size_t size)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += char(data[i]);
+        }
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::unique_ptr<TTapeSong> ReadText(const uint8_t *data, size_t size)
+{
+    auto song = std::make_unique<TTapeSong>("fuzz.tsn");
+    try {
+        ReadSongTextLines(*song, LinesOf(data, size), "fuzz.tsn");
+    } catch (const SonaviaError &) {
+        return nullptr;
+    }
+    return song;
+}
+
+std::unique_ptr<TTapeSong> ReadBinary(const uint8_t *data, size_t size)
+{
+    TMemoryStream stream(data, size);
+    try {
+        return ReadBinarySong(stream, "fuzz.tsn");
+    } catch (const EReadError &) {
+        return nullptr;
+    }
+}
+
+void WriteBack(TTapeSong &song)
+{
+    std::vector<std::string> lines;
+    WriteText(song, lines);
+    TMemoryStream bytes;
+    try {
+        ValueWriter writer(bytes, TFileFormat::Of(4));
+        TFileHeader header(SongFileKind, 4);
+        header.WriteTo(writer);
+        WriteBinary(song, writer);
+        writer.Flush();
+    } catch (const SonaviaError &) {
+        return;   // a song the binary form cannot hold
+    }
+    bytes.Seek(0);
+    try {
+        ReadBinarySong(bytes, "fuzz.tsn");
+    } catch (const EReadError &) {
+        abort();
+    }
+}
+
+} // namespace
+
+// First byte: bit 0 the text form; the rest is the file.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool text = data[0] & 1;
+    std::unique_ptr<TTapeSong> song = text ? ReadText(data + 1, size - 1) : ReadBinary(data + 1, size - 1);
+    if (song)
+        WriteBack(*song);
+    return 0;
+}
