@@ -142,9 +142,11 @@ TEST_P(OddBars, EveryTimeSignatureHasBeatsAndNeverLosesANote)
     for (const TNoteSpec &n : ParseNotes(notes)) {
         if (n.Start >= length)
             continue;
+        // A note that snaps onto the bar line and sounds on starts the next bar.
         bool found = false;
-        for (int i = 0; i < bar.Count() && !found; ++i)
-            found = bar.Item(i)->Key == n.Key && !bar.Item(i)->HasFlag(nfContinuation);
+        for (const TBuiltBar &built : bars)
+            for (int i = 0; i < built.Notes->Count() && !found; ++i)
+                found = built.Notes->Item(i)->Key == n.Key && !built.Notes->Item(i)->HasFlag(nfContinuation);
         EXPECT_TRUE(found) << "key " << int(n.Key) << " in " << std::hex << ts;
     }
 }
@@ -300,6 +302,24 @@ TEST_P(BarNotes, AShortNoteSnappedOntoTheBarEndStaysInTheBar)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->Tick, 4 * P - P / 4);
     EXPECT_EQ(note->EndTick, 4 * P - 1);
+    EXPECT_TRUE(WellFormed(bar));
+}
+
+TEST_P(BarNotes, ANoteSnappedOntoTheBarEndThatSoundsOnIsLeftToTheNextBar)
+{
+    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
+    bar.NoteOn(60, 3 * P, nullptr, 0, 0, nullptr, false);
+    bar.NoteOn(62, 4 * P - P / 16, nullptr, 0, 0, nullptr, false);
+    bar.NoteOff(4 * P - P / 16 + 1, true, true, true, 60, nullptr, false);
+    bar.CloseNote(62, 5 * P, true, false, nullptr, nfNoteStart, false);
+    bar.FillRestsTo(0, 4 * P, nullptr);
+    bar.CloseBar(nullptr, false);
+    ASSERT_EQ(bar.Count(), 3);
+    for (int i = 0; i < bar.Count(); ++i)
+        EXPECT_NE(bar.Item(i)->Key, 62);
+    EXPECT_EQ(bar.Item(2)->Key, 60);
+    EXPECT_EQ(bar.Item(2)->ValueCode, vcQuarter);
     EXPECT_TRUE(WellFormed(bar));
 }
 
