@@ -6,6 +6,11 @@
 // stem decisions (beamgroups.cpp). The note-length table by value code, the
 // bar structure record and the one rule for ties across a bar line live here
 // too. User-interface thread only.
+//
+// The items are the layout's TNoteItem: its Step is the staff position, its
+// HeadMode the head kind, HeadXShift the sideways shift of a head in a chord
+// of seconds, HeadShift the voice-collision shift, Selected the marked flag.
+// Ticks are song ticks; an item's EndTick is its last tick (0 while open).
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 
