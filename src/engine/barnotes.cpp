@@ -586,6 +586,17 @@ bool TBarNotes::FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteI
     return false;
 }
 
+bool TBarNotes::LeavesTie(uint8_t key) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TNoteItem *item = NoteItem(i);
+        if (item->Key == key && item->EndTick == BarEnd - 1 && item->HasFlag(nfTiedToNext) &&
+            !item->HasFlag(nfHidden))
+            return true;
+    }
+    return false;
+}
+
 bool TBarNotes::PrevIsTiedRest(int index) const
 {
     if (index <= 1 || index > Count())

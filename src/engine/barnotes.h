@@ -270,6 +270,9 @@ public:
     static int32_t HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
     static int32_t LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
     bool FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item) const;
+    // True when a piece of key ends on the bar's last tick with a tie to the
+    // next bar: the next bar carries the note in tied only then.
+    bool LeavesTie(uint8_t key) const;
     bool PrevIsTiedRest(int index) const;
 
     // ---- Beams and stems (beamgroups.cpp) ----

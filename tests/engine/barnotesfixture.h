@@ -136,7 +136,8 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
                                    (2 * early < sixteenth || (2 * early == sixteenth && ((start / sixteenth) % 2) == 0));
             if (snapsOnto)
                 bar.AddPiece(n.Key, start, section, 0, nullptr, nfNoteStart, 0, n.Start);
-            else if (TieCrossesBarLine(n.End - start, nextOnsetAfter(start)))
+            else if (TieCrossesBarLine(n.End - start, nextOnsetAfter(start)) &&
+                     (bars.empty() || bars.back().Notes->LeavesTie(n.Key)))
                 bar.AddPiece(n.Key, start, section, 0, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0,
                              n.Start);
         }

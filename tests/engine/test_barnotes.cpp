@@ -288,6 +288,18 @@ TEST_P(BarNotes, AnArrivingTieAlwaysHasItsLeavingTie)
     }
 }
 
+TEST_P(BarNotes, OnlyANoteThatLeavesTiedIsCarriedInTied)
+{
+    // 60 still sounds at the bar line, but 62 cut it off before.
+    auto bars = BuildBars(0x0404, ParseNotes("3+2:60 7/2+1:62"), nullptr, TOptions{.Bars = 2, .Stems = false});
+    EXPECT_FALSE(bars[0].Notes->LeavesTie(60));
+    EXPECT_TRUE(bars[0].Notes->LeavesTie(62));
+    const TBarNotes &second = *bars[1].Notes;
+    for (int i = 0; i < second.Count(); ++i)
+        if (second.Item(i)->HasFlag(nfTiedFromPrevious))
+            EXPECT_EQ(second.Item(i)->Key, 62);
+}
+
 // ---- Edge cases of building ----
 
 TEST_P(BarNotes, AShortNoteSnappedOntoTheBarEndStaysInTheBar)

@@ -312,6 +312,7 @@ const TMessyCase MessyCases[] = {
     {"a half-triplet bar", 0x0404, "0+4/3:60 4/3+4/3:62 8/3+4/3:64", {.BarWord = bwHalfTriplets}},
     {"sixteenth triplets", 0x0404, "0+1/6:60 1/6+1/6:62 1/3+1/6:64 1/2+1/2:65 1+1:67",
      {.BeatMarks = {{0, bmSixteenthTriplets | bmTripletsAtEighth1}}}},
+    {"a note cut by a later note before the bar line", 0x0404, "3+2:60 7/2+1:62", {.Bars = 2}},
     {"a chord across a beat", 0x0404, "1/2+1:60 1/2+1:64 1/2+2:67 5/2+3/2:69 5/2+3/2:72", {}},
     {"a note without length", 0x0404, "0+0:60 1+1:62 63/16+1/32:64", {}},
 };
