@@ -295,9 +295,11 @@ TEST_P(BarNotes, OnlyANoteThatLeavesTiedIsCarriedInTied)
     EXPECT_FALSE(bars[0].Notes->LeavesTie(60));
     EXPECT_TRUE(bars[0].Notes->LeavesTie(62));
     const TBarNotes &second = *bars[1].Notes;
-    for (int i = 0; i < second.Count(); ++i)
-        if (second.Item(i)->HasFlag(nfTiedFromPrevious))
+    for (int i = 0; i < second.Count(); ++i) {
+        if (second.Item(i)->HasFlag(nfTiedFromPrevious)) {
             EXPECT_EQ(second.Item(i)->Key, 62);
+        }
+    }
 }
 
 // ---- Edge cases of building ----
