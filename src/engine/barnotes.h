@@ -269,6 +269,9 @@ public:
     static TNoteItem *FindRestAt(const TBarNoteObject &list, int32_t tick, uint8_t valueCode);
     static int32_t HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
     static int32_t LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
+    // The first open item of key that starts before tick. Also true, with
+    // item nullptr, for a note-on of key still waiting at the bar end (see
+    // CloseNote): its note-off and its closing belong to this bar.
     bool FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item) const;
     // True when a piece of key ends on the bar's last tick with a tie to the
     // next bar: the next bar carries the note in tied only then.

@@ -163,9 +163,11 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
             }
         }
         // Notes sounding at the bar end are closed with their real end.
-        for (const TNoteSpec &n : notes)
-            if (n.Start < end && n.End > end)
+        for (const TNoteSpec &n : notes) {
+            TNoteItem *open = nullptr;
+            if (n.Start < end && n.End > end && bar.FindOpenItem(end, n.Key, false, open))
                 bar.CloseNote(n.Key, n.End, true, false, section, nfNoteStart, false, nextOnsetAfter(end));
+        }
         bar.FillRestsTo(0, end, section);
         bar.CloseBar(section, false);
         for (int i = 0; i < bar.Count(); ++i)

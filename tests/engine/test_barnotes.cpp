@@ -325,6 +325,9 @@ TEST_P(BarNotes, ANoteSnappedOntoTheBarEndThatSoundsOnIsLeftToTheNextBar)
     bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
     bar.NoteOn(60, 3 * P, nullptr, 0, 0, nullptr, false);
     bar.NoteOn(62, 4 * P - P / 16, nullptr, 0, 0, nullptr, false);
+    TNoteItem *open = nullptr;
+    EXPECT_TRUE(bar.FindOpenItem(4 * P, 62, false, open));
+    EXPECT_EQ(open, nullptr);
     bar.NoteOff(4 * P - P / 16 + 1, true, true, true, 60, nullptr, false);
     bar.CloseNote(62, 5 * P, true, false, nullptr, nfNoteStart, false);
     bar.FillRestsTo(0, 4 * P, nullptr);
