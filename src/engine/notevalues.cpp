@@ -9,6 +9,7 @@
 #include "song/events/midimsg.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -136,7 +137,9 @@ int32_t TBarNotes::CutPointFor(int32_t start, int32_t end, bool keepExact, const
         return GroupStartOf(GroupIndex) + GroupLengthOf(GroupIndex);
     if (SixteenthTripletsIn(BeatIndex) && !EighthTripletBeat(BeatIndex)) {
         const int32_t beatStart = BeatStartOf(BeatIndex);
-        const int32_t i = RoundToGrid(start - beatStart, 1, 6) * 6 / std::max<int32_t>(R().PPQ, 1);
+        // The nearest sixteenth-triplet step, on the exact grid of P/6 ticks.
+        const int64_t p = std::max<int32_t>(R().PPQ, 1);
+        const int32_t i = int32_t((12 * int64_t(start - beatStart) + p) / (2 * p));
         if (i <= 2)
             return beatStart + R().Eighth;
         if (i <= 5)
@@ -422,9 +425,11 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     const int32_t gap = tick - gapStart;
     if (gap <= 0 || item.EndTick < floor || item.HasFlag(nfTiedToNext))
         return;
-    if (QuarterTripletGroup(GroupIndex) && gap == R().QuarterTriplet)
+    // Tuplet lengths within a tick: the grid points are rounded to ticks.
+    if (QuarterTripletGroup(GroupIndex) && std::abs(gap - R().QuarterTriplet) <= 1)
         return;
-    if (EighthTripletBeat(BeatIndex) && gap == R().EighthTriplet && section && section->NBInBeam && section->NBInMid)
+    if (EighthTripletBeat(BeatIndex) && std::abs(gap - R().EighthTriplet) <= 1 && section && section->NBInBeam &&
+        section->NBInMid)
         return;
     if (SixteenthTripletsIn(BeatIndex)) {
         const int32_t beatStart = BeatStartOf(BeatIndex);
