@@ -583,6 +583,22 @@ bool TBarNotes::FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteI
             return true;
         }
     }
+    for (const TPendingStart &p : pending_) {
+        const uint8_t k = bySourceKey ? (p.Source ? p.Source->Data1 : p.Key) : p.Key;
+        if (p.Tick < tick && k == key)
+            return true;   // waiting at the bar end: no item yet
+    }
+    return false;
+}
+
+bool TBarNotes::LeavesTie(uint8_t key) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TNoteItem *item = NoteItem(i);
+        if (item->Key == key && item->EndTick == BarEnd - 1 && item->HasFlag(nfTiedToNext) &&
+            !item->HasFlag(nfHidden))
+            return true;
+    }
     return false;
 }
 

@@ -6,6 +6,11 @@
 // stem decisions (beamgroups.cpp). The note-length table by value code, the
 // bar structure record and the one rule for ties across a bar line live here
 // too. User-interface thread only.
+//
+// The items are the layout's TNoteItem: its Step is the staff position, its
+// HeadMode the head kind, HeadXShift the sideways shift of a head in a chord
+// of seconds, HeadShift the voice-collision shift, Selected the marked flag.
+// Ticks are song ticks; an item's EndTick is its last tick (0 while open).
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 
@@ -200,6 +205,12 @@ public:
     // Closes the open items of key (all open items when key is 255) at end.
     // nextOnset: the next note-on after the bar line, for a note that
     // overruns the bar (-1 none); see TieCrossesBarLine.
+    //
+    // A note-on whose start snaps onto the bar end waits: when CloseNote
+    // finds it sounding past the bar line it is left to the next bar (which
+    // starts it at its bar line, as a note carried in that began at most a
+    // thirty-second early); otherwise the next NoteOff, CloseNote or CloseBar
+    // writes it into the bar's last grid step, so that no note is lost.
     void CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepExact, const TPrintSectionData *section,
                    uint16_t extraFlags, bool quantize, int32_t nextOnset = -1);
     void FillRestsTo(uint8_t splitWholeBar, int32_t tick, const TPrintSectionData *section);
@@ -258,7 +269,13 @@ public:
     static TNoteItem *FindRestAt(const TBarNoteObject &list, int32_t tick, uint8_t valueCode);
     static int32_t HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
     static int32_t LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
+    // The first open item of key that starts before tick. Also true, with
+    // item nullptr, for a note-on of key still waiting at the bar end (see
+    // CloseNote): its note-off and its closing belong to this bar.
     bool FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item) const;
+    // True when a piece of key ends on the bar's last tick with a tie to the
+    // next bar: the next bar carries the note in tied only then.
+    bool LeavesTie(uint8_t key) const;
     bool PrevIsTiedRest(int index) const;
 
     // ---- Beams and stems (beamgroups.cpp) ----
@@ -323,6 +340,9 @@ private:
                    uint16_t extraFlags);
     void RecordFigure(int32_t endTick, uint8_t code);
     void CutSoundingAt(int32_t tick, const TPrintSectionData *section);
+    void WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *source, uint8_t head, int32_t part,
+                     const TPrintSectionData *section);
+    void FlushPending();
     void CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *section);
     void SplitAtFloor(int32_t floor, const TPrintSectionData *section);
     int32_t RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, const TPrintSectionData *section,
@@ -331,6 +351,16 @@ private:
     int32_t LastClosedEnd(int32_t before) const;
     bool PickupActive(const TPrintSectionData *section) const;
 
+    // Note-ons whose start snapped onto the bar end, until their end is known.
+    struct TPendingStart {
+        uint8_t Key;
+        int32_t Tick;
+        TMidiMsg *Source;
+        uint8_t Head;
+        int32_t Part;
+        const TPrintSectionData *Section;
+    };
+    std::vector<TPendingStart> pending_;
     std::vector<uint8_t> stems_;   // stem direction per item index, by AssignStems
     std::vector<uint8_t> codes_;   // drawing code per item index, by AssignStems
     mutable bool restsBreakBeams_ = false;   // set by BeamSpan for BeatFree

@@ -9,6 +9,7 @@
 #include "song/events/midimsg.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -136,7 +137,9 @@ int32_t TBarNotes::CutPointFor(int32_t start, int32_t end, bool keepExact, const
         return GroupStartOf(GroupIndex) + GroupLengthOf(GroupIndex);
     if (SixteenthTripletsIn(BeatIndex) && !EighthTripletBeat(BeatIndex)) {
         const int32_t beatStart = BeatStartOf(BeatIndex);
-        const int32_t i = RoundToGrid(start - beatStart, 1, 6) * 6 / std::max<int32_t>(R().PPQ, 1);
+        // The nearest sixteenth-triplet step, on the exact grid of P/6 ticks.
+        const int64_t p = std::max<int32_t>(R().PPQ, 1);
+        const int32_t i = int32_t((12 * int64_t(start - beatStart) + p) / (2 * p));
         if (i <= 2)
             return beatStart + R().Eighth;
         if (i <= 5)
@@ -338,6 +341,11 @@ void TBarNotes::WriteNote(TNoteItem &item, int32_t end, bool continues, bool kee
 void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepExact,
                           const TPrintSectionData *section, uint16_t extraFlags, bool quantize, int32_t nextOnset)
 {
+    if (end > BarEnd) {
+        // A late note that sounds on belongs to the next bar.
+        std::erase_if(pending_, [&](const TPendingStart &p) { return key == 255 || p.Key == key; });
+    }
+    FlushPending();
     for (int i = 0; i < Count(); ++i) {
         TNoteItem &item = *NoteItem(i);
         if (!IsOpen(item) || (key != 255 && item.Key != key))
@@ -417,9 +425,11 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     const int32_t gap = tick - gapStart;
     if (gap <= 0 || item.EndTick < floor || item.HasFlag(nfTiedToNext))
         return;
-    if (QuarterTripletGroup(GroupIndex) && gap == R().QuarterTriplet)
+    // Tuplet lengths within a tick: the grid points are rounded to ticks.
+    if (QuarterTripletGroup(GroupIndex) && std::abs(gap - R().QuarterTriplet) <= 1)
         return;
-    if (EighthTripletBeat(BeatIndex) && gap == R().EighthTriplet && section && section->NBInBeam && section->NBInMid)
+    if (EighthTripletBeat(BeatIndex) && std::abs(gap - R().EighthTriplet) <= 1 && section && section->NBInBeam &&
+        section->NBInMid)
         return;
     if (SixteenthTripletsIn(BeatIndex)) {
         const int32_t beatStart = BeatStartOf(BeatIndex);
@@ -497,13 +507,30 @@ void TBarNotes::NoteOn(uint8_t key, int32_t tick, TMidiMsg *source, uint8_t head
     if (tick >= BarEnd || tick < BarStart)
         return;
     LocateBeat(tick);
-    int32_t at = QuantizeStart(tick);
-    // A start snapped onto the bar end stays inside the bar.
-    if (at >= BarEnd)
-        at = std::max(BarStart, std::min(tick, BarEnd - std::max(Grid, 1) + 0));
-    if (at >= BarEnd)
-        at = BarEnd - 1;
-    at = std::max(at, BarStart);
+    const int32_t at = QuantizeStart(tick);
+    if (at >= BarEnd) {
+        // The start snaps onto the bar end. Whether the note belongs here is
+        // known only when it ends: a note that sounds on is written by the
+        // next bar from its start, a short one stays in this bar's last step.
+        pending_.push_back({key, tick, source, head, part, section});
+        return;
+    }
+    WriteNoteOn(key, at, tick, source, head, part, section);
+}
+
+void TBarNotes::FlushPending()
+{
+    std::vector<TPendingStart> pending;
+    pending.swap(pending_);
+    for (const TPendingStart &p : pending) {
+        const int32_t at = std::clamp(BarEnd - std::max(Grid, 1), BarStart, BarEnd - 1);
+        WriteNoteOn(p.Key, at, p.Tick, p.Source, p.Head, p.Part, p.Section);
+    }
+}
+
+void TBarNotes::WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *source, uint8_t head, int32_t part,
+                            const TPrintSectionData *section)
+{
     SetPickupStart(section);
     LocateBeat(at);
 
@@ -557,6 +584,9 @@ void TBarNotes::NoteOn(uint8_t key, int32_t tick, TMidiMsg *source, uint8_t head
 void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantizeEnd, uint8_t key,
                         const TPrintSectionData *section, bool singleNote)
 {
+    // A waiting late note that ends here stays in this bar.
+    if (!matchKey || std::any_of(pending_.begin(), pending_.end(), [&](const TPendingStart &p) { return p.Key == key; }))
+        FlushPending();
     TNoteItem *open = nullptr;
     for (int i = 0; i < Count() && !open; ++i)
         if (IsOpen(*NoteItem(i)) && (!matchKey || NoteItem(i)->Key == key))
@@ -748,6 +778,7 @@ void TBarNotes::FillRestsTo(uint8_t splitWholeBar, int32_t tick, const TPrintSec
 
 void TBarNotes::CloseBar(const TPrintSectionData *section, bool singleNote)
 {
+    FlushPending();
     if (Count() == 0 && PickupActive(section)) {
         FillPickupRests(BarEnd, true);
         return;

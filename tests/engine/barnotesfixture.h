@@ -124,12 +124,23 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
         bar.PrepareBar(section && section->SwingOn, section && section->NBInBeam, built.Struct.get(), nullptr,
                        TickerResolution.Sixteenth, options.UnitKind, ts);
         bar.SetPickupStart(section);
-        // Notes carried over the bar line, by the same decision that tied them.
-        for (const TNoteSpec &n : notes)
-            if (n.Start < start && n.End > start &&
-                TieCrossesBarLine(n.End - start, nextOnsetAfter(start)))
+        // Notes carried over the bar line: one that began at most a
+        // thirty-second early and snaps onto the bar line starts here; others
+        // arrive tied by the same decision that tied them.
+        for (const TNoteSpec &n : notes) {
+            if (n.Start >= start || n.End <= start)
+                continue;
+            const int32_t early = start - n.Start;
+            const int32_t sixteenth = TickerResolution.Sixteenth;
+            const bool snapsOnto = early <= TickerResolution.ThirtySecond &&
+                                   (2 * early < sixteenth || (2 * early == sixteenth && ((start / sixteenth) % 2) == 0));
+            if (snapsOnto)
+                bar.AddPiece(n.Key, start, section, 0, nullptr, nfNoteStart, 0, n.Start);
+            else if (TieCrossesBarLine(n.End - start, nextOnsetAfter(start)) &&
+                     (bars.empty() || bars.back().Notes->LeavesTie(n.Key)))
                 bar.AddPiece(n.Key, start, section, 0, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0,
                              n.Start);
+        }
         struct TEvent { int32_t Tick; bool On; uint8_t Key; };
         std::vector<TEvent> events;
         for (const TNoteSpec &n : notes) {
@@ -151,6 +162,7 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
                     bar.NoteOff(e.Tick, true, true, true, e.Key, section, false);
             }
         }
+        // Notes sounding at the bar end are closed with their real end.
         for (const TNoteSpec &n : notes) {
             TNoteItem *open = nullptr;
             if (n.Start < end && n.End > end && bar.FindOpenItem(end, n.Key, false, open))

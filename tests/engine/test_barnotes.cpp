@@ -142,9 +142,11 @@ TEST_P(OddBars, EveryTimeSignatureHasBeatsAndNeverLosesANote)
     for (const TNoteSpec &n : ParseNotes(notes)) {
         if (n.Start >= length)
             continue;
+        // A note that snaps onto the bar line and sounds on starts the next bar.
         bool found = false;
-        for (int i = 0; i < bar.Count() && !found; ++i)
-            found = bar.Item(i)->Key == n.Key && !bar.Item(i)->HasFlag(nfContinuation);
+        for (const TBuiltBar &built : bars)
+            for (int i = 0; i < built.Notes->Count() && !found; ++i)
+                found = built.Notes->Item(i)->Key == n.Key && !built.Notes->Item(i)->HasFlag(nfContinuation);
         EXPECT_TRUE(found) << "key " << int(n.Key) << " in " << std::hex << ts;
     }
 }
@@ -286,6 +288,20 @@ TEST_P(BarNotes, AnArrivingTieAlwaysHasItsLeavingTie)
     }
 }
 
+TEST_P(BarNotes, OnlyANoteThatLeavesTiedIsCarriedInTied)
+{
+    // 60 still sounds at the bar line, but 62 cut it off before.
+    auto bars = BuildBars(0x0404, ParseNotes("3+2:60 7/2+1:62"), nullptr, TOptions{.Bars = 2, .Stems = false});
+    EXPECT_FALSE(bars[0].Notes->LeavesTie(60));
+    EXPECT_TRUE(bars[0].Notes->LeavesTie(62));
+    const TBarNotes &second = *bars[1].Notes;
+    for (int i = 0; i < second.Count(); ++i) {
+        if (second.Item(i)->HasFlag(nfTiedFromPrevious)) {
+            EXPECT_EQ(second.Item(i)->Key, 62);
+        }
+    }
+}
+
 // ---- Edge cases of building ----
 
 TEST_P(BarNotes, AShortNoteSnappedOntoTheBarEndStaysInTheBar)
@@ -300,6 +316,27 @@ TEST_P(BarNotes, AShortNoteSnappedOntoTheBarEndStaysInTheBar)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->Tick, 4 * P - P / 4);
     EXPECT_EQ(note->EndTick, 4 * P - 1);
+    EXPECT_TRUE(WellFormed(bar));
+}
+
+TEST_P(BarNotes, ANoteSnappedOntoTheBarEndThatSoundsOnIsLeftToTheNextBar)
+{
+    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
+    bar.NoteOn(60, 3 * P, nullptr, 0, 0, nullptr, false);
+    bar.NoteOn(62, 4 * P - P / 16, nullptr, 0, 0, nullptr, false);
+    TNoteItem *open = nullptr;
+    EXPECT_TRUE(bar.FindOpenItem(4 * P, 62, false, open));
+    EXPECT_EQ(open, nullptr);
+    bar.NoteOff(4 * P - P / 16 + 1, true, true, true, 60, nullptr, false);
+    bar.CloseNote(62, 5 * P, true, false, nullptr, nfNoteStart, false);
+    bar.FillRestsTo(0, 4 * P, nullptr);
+    bar.CloseBar(nullptr, false);
+    ASSERT_EQ(bar.Count(), 3);
+    for (int i = 0; i < bar.Count(); ++i)
+        EXPECT_NE(bar.Item(i)->Key, 62);
+    EXPECT_EQ(bar.Item(2)->Key, 60);
+    EXPECT_EQ(bar.Item(2)->ValueCode, vcQuarter);
     EXPECT_TRUE(WellFormed(bar));
 }
 

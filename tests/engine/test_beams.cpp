@@ -260,6 +260,76 @@ TEST_P(Beams, GroupNotesAreCountedOncePerChord)
     EXPECT_EQ(bar.CountGroupNotes(0, 4 * P, vcQuarter, false, true), 4);   // stops at the half
 }
 
+TEST_P(Beams, GroupKindsFollowTheBeatStructure)
+{
+    struct Row {
+        const char *Name;
+        const char *Notes;
+        TOptions Options;
+        uint8_t Code;
+        uint8_t Kind;
+    };
+    const Row rows[] = {
+        {"plain eighths", "0+1/2:60 1/2+1/2:62 1+3:64", {}, dcBeamStart, bkPlain},
+        {"eighth triplets", "0+1/3:60 1/3+1/3:62 2/3+1/3:64 1+3:65", {.BeatMarks = {{0, bmEighthTriplets}}},
+         dcBeamStart, bkEighthTriplets},
+        {"a lone eighth triplet with rests", "0+1/3:60 1+3:65", {.BeatMarks = {{0, bmEighthTriplets}}}, dcTupletStart,
+         bkEighthTriplets},
+        {"sixteenth triplets", "0+1/6:60 1/6+1/6:62 1/3+1/6:64 1/2+1/2:65 1+3:67",
+         {.BeatMarks = {{0, bmSixteenthTriplets | bmTripletsAtEighth1}}}, dcBeamStart, bkSixteenthTriplets},
+        {"quarter triplets", "0+2/3:60 2/3+2/3:62 4/3+2/3:64 2+2:65", {.GroupMark = gmQuarterTriplets},
+         dcTupletStart, bkQuarterTriplets},
+        {"half triplets", "0+4/3:60 4/3+4/3:62 8/3+4/3:64", {.BarWord = bwHalfTriplets}, dcTupletStart,
+         bkHalfTriplets},
+    };
+    for (const Row &row : rows) {
+        auto bars = BuildBars(0x0404, ParseNotes(row.Notes), nullptr, row.Options);
+        TBarNotes &bar = *bars[0].Notes;
+        bar.First();
+        uint8_t kind = 0;
+        EXPECT_EQ(bar.BeamCode(kind, nullptr, false), row.Code) << row.Name;
+        EXPECT_EQ(kind, row.Kind) << row.Name;
+    }
+}
+
+TEST_P(Beams, ASingleMarkedNoteStandsAlone)
+{
+    TNotenAttribut attr;
+    attr.Single = true;
+    auto bars = BuildBars(0x0404, ParseNotes("0+1/2:60 1/2+1/2:62 1+3:64"), nullptr);
+    TBarNotes &bar = *bars[0].Notes;
+    bar.Item(0)->NoteAttr = &attr;
+    bar.First();
+    uint8_t kind = 0;
+    EXPECT_EQ(bar.BeamCode(kind, nullptr, false), dcSingle);
+    bool chgArtDir = true;
+    uint8_t articulation = 9;
+    EXPECT_FALSE(bar.ChordMarks(chgArtDir, articulation));
+    EXPECT_FALSE(chgArtDir);
+    EXPECT_EQ(articulation, 0);
+}
+
+TEST_P(Beams, AccordionHeadsShiftByTheirAttribute)
+{
+    auto bars = BuildBars(0x0404, ParseNotes("0+4:60 0+4:64"), nullptr, TOptions{.StaffType = 12});
+    TBarNotes &bar = *bars[0].Notes;
+    TNotenAttribut left, right;
+    left.LayoutValue = 1;
+    right.LayoutValue = -1;
+    bar.Item(0)->NoteAttr = &left;
+    bar.Item(1)->NoteAttr = &right;
+    bar.First();
+    bar.SecondOffsets(sdDown, 12);
+    EXPECT_EQ(bar.Item(0)->HeadXShift, -26);
+    EXPECT_EQ(bar.Item(1)->HeadXShift, -52);
+    bar.SecondOffsets(sdUp, 12);
+    EXPECT_EQ(bar.Item(0)->HeadXShift, 0);
+    EXPECT_EQ(bar.Item(1)->HeadXShift, -26);
+    bar.Item(1)->NoteAttr = nullptr;
+    bar.SecondOffsets(sdUp, 12);
+    EXPECT_EQ(bar.Item(1)->HeadXShift, 27);
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, Beams, ::testing::ValuesIn(Resolutions));
 
 TEST(StaffMiddleLines, BassTypesIncludeTheTablatureStaff)

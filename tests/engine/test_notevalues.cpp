@@ -312,6 +312,7 @@ const TMessyCase MessyCases[] = {
     {"a half-triplet bar", 0x0404, "0+4/3:60 4/3+4/3:62 8/3+4/3:64", {.BarWord = bwHalfTriplets}},
     {"sixteenth triplets", 0x0404, "0+1/6:60 1/6+1/6:62 1/3+1/6:64 1/2+1/2:65 1+1:67",
      {.BeatMarks = {{0, bmSixteenthTriplets | bmTripletsAtEighth1}}}},
+    {"a note cut by a later note before the bar line", 0x0404, "3+2:60 7/2+1:62", {.Bars = 2}},
     {"a chord across a beat", 0x0404, "1/2+1:60 1/2+1:64 1/2+2:67 5/2+3/2:69 5/2+3/2:72", {}},
     {"a note without length", 0x0404, "0+0:60 1+1:62 63/16+1/32:64", {}},
 };
@@ -364,5 +365,47 @@ TEST_P(Melody, MatchesTheGoldenDump)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, Melody, ::testing::ValuesIn(Resolutions));
+
+}  // namespace
+
+namespace {
+
+// A played line: every start and end a few ticks off the grid, as in a MIDI
+// file recorded at 480 or 960 ticks per quarter.
+std::vector<TNoteSpec> Humanized(const std::vector<TNoteSpec> &notes, int32_t spread)
+{
+    std::vector<TNoteSpec> played = notes;
+    uint32_t seed = 12345;
+    auto jitter = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 16) % uint32_t(2 * spread + 1)) - spread;
+    };
+    for (TNoteSpec &n : played) {
+        n.Start = std::max(0, n.Start + jitter());
+        n.End = std::max(n.Start + 1, n.End + jitter() - spread);   // released a little early
+    }
+    return played;
+}
+
+TEST(PlayedMidi, AFineResolutionIsWrittenLikeTheSameSongAt96)
+{
+    const char *line = "0+1/2:60 1/2+1/2:62 1+1/4:64 5/4+1/4:65 3/2+1/2:67 2+3/2:69 7/2+1/2:71 4+3:72 7+1:74 "
+                       "8+1/4:76 33/4+1/4:74 17/2+1/2:72 9+1/2:71 19/2+1/2:69 10+2:67 12+1:65 13+3/4:64 55/4+1/4:62 "
+                       "14+2:60";
+    std::string written;
+    {
+        TResolution resolution(96);
+        auto bars = BuildBars(0x0404, ParseNotes(line), nullptr, TOptions{.Bars = 4});
+        written = DumpBars(bars);
+    }
+    for (int q : {480, 960}) {
+        TResolution resolution(q);
+        // Up to a sixty-fourth off: within half of the sixteenth grid.
+        auto bars = BuildBars(0x0404, Humanized(ParseNotes(line), q / 16), nullptr, TOptions{.Bars = 4});
+        EXPECT_EQ(DumpBars(bars), written) << q;
+        for (TBuiltBar &bar : bars)
+            EXPECT_TRUE(WellFormed(*bar.Notes)) << q;
+    }
+}
 
 }  // namespace
