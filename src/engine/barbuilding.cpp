@@ -10,6 +10,8 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/notemap.h"
+#include "platform/canvas/canvas.h"
+#include "render/codedtext.h"
 #include "render/pitchsteps.h"
 #include "song/events/attributekinds.h"
 #include "song/events/collections.h"
@@ -19,6 +21,7 @@
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -164,7 +167,6 @@ bool TScoreBase::FindPatternSymbol(const TPrintTrackObject &track, int barIndex,
 
 void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
 {
-    (void)canvas;
     if (!line.Bars || !TimeSignatures || !Song)
         return;
     CurrentLine = &line;
@@ -254,6 +256,8 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
         if (SpacingMode == 0) {
             bar.ExtraWidth = 0;
             bar.ComputeEntryWidths(lastStaffType);
+            MeasureBarTexts(canvas, line);
+            bar.Texts.ClearItems();
             CurrentPartStart = 0;
             if (Symbols)
                 ApplySymbolSpacing(*Symbols, 0, s == 1, barIndex == 0);
@@ -494,7 +498,7 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
 
 void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
 {
-    TChordSlots &slots = ChordSlots(CurrentStaff);
+    TChordSlots &chord = ChordSlots(CurrentStaff);
     TSpellingContext context;
     context.StaffType = track.KeyType;
     context.NoSign = track.NoSign;
@@ -504,12 +508,12 @@ void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, 
     context.Part = ArrangementNr;
     TKeyAccidentals &working = WorkKeys(CurrentStaff);
     const auto spell = [&] {
-        if (slots.Count > 0)
-            SpellChord(std::span<TNoteItem *const>(slots.Items.data(), slots.Count),
-                       std::span<uint8_t>(slots.Flags.data(), slots.Count), working, context);
-        slots.Reset();
+        if (chord.Count > 0)
+            SpellChord(std::span<TNoteItem *const>(chord.Items.data(), chord.Count),
+                       std::span<uint8_t>(chord.Flags.data(), chord.Count), working, context);
+        chord.Reset();
     };
-    slots.Reset();
+    chord.Reset();
     int32_t lastTick = -1;
     for (int i = 0; i < bar.Count(); ++i) {
         TNoteItem *item = bar.NoteItem(i);
@@ -522,7 +526,7 @@ void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, 
             spell();
             lastTick = item->Tick;
         }
-        slots.Add(item);   // a chord spells its first forty notes
+        chord.Add(item);   // a chord spells its first forty notes
     }
     spell();
 }
@@ -551,6 +555,89 @@ void TScoreBase::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_
         }
         barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, column, item.GetVor(), item.HeadXShift,
                              flag ? 1 : 0, 0);
+    }
+}
+
+void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
+{
+    // A printer surface measures on the engine's canvas when there is one.
+    TWOX_Canvas *measure = canvas && canvas->CanvasKind() == 0 && Canvas ? Canvas : canvas ? canvas : Canvas;
+    if (!measure)
+        return;
+    TBarInfoObject &bar = *CurrentBar;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    if (!section)
+        return;
+    bool lyrics = false;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+        lyrics = lyrics || (track && track->Lyrics);
+    }
+
+    if (ViewMode != vmBandSheet)
+        for (int m = 0; m < line.StaffCount(); ++m) {
+            const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+            TTrackHeader *header = track ? Song->Track(track->TrackNr) : nullptr;
+            TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+            if (!track || !track->Strophen || !part || !part->Lyrics || part->Lyrics->Count() == 0)
+                continue;
+            CurrentStaff = m;
+            for (int32_t verse = 1; verse <= 4; ++verse) {
+                bar.Texts.ClearItems();
+                measure->SetFont(section->GetLyricFontName(verse),
+                                 int32_t(std::nearbyint(section->GetLyricFontHeight(verse) * TextFactor)),
+                                 uint32_t(Colors[3]), section->GetLyricFontStyle(verse));
+                MeasureVerses(*measure, *part->Lyrics, part->PartStart, verse, track->Brindo ? '5' : '2');
+                if (bar.Texts.Count() > 0)
+                    bar.FitTexts();
+            }
+        }
+
+    if (lyrics && KaraokeTexts && KaraokeTexts->Count() > 0) {
+        bar.Texts.ClearItems();
+        measure->SetFont(section->KFontName, int32_t(std::nearbyint(section->KHigh * TextFactor)),
+                         uint32_t(Colors[3]), section->KStyle);
+        MeasureSongTexts(*measure, *KaraokeTexts, '2');
+        if (bar.Texts.Count() > 0)
+            bar.FitTexts();
+    }
+}
+
+void TScoreBase::MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
+                               char kind)
+{
+    TBarInfoObject &bar = *CurrentBar;
+    const int32_t margin = int32_t(10 * TextFactor);
+    for (int i = 0; i < verses.Count(); ++i) {
+        const TStrCounter &text = *verses.Entry(i);
+        const int32_t tick = text.Tick + partStart;
+        if (tick >= bar.EndTick())
+            break;
+        if (tick < bar.StartTick || text.GetSuffixCode() != verse)
+            continue;
+        const std::string syllable = text.TextBeforeCode();
+        if (IsSingleBreakChar(syllable))
+            continue;
+        bar.AddTextWidth(tick, (canvas.TextWidth(syllable) + margin) / 2, kind);
+    }
+}
+
+void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind)
+{
+    TBarInfoObject &bar = *CurrentBar;
+    const int32_t unit = std::max<int32_t>(1, TickerResolution.SixtyFourth);
+    const int32_t margin = int32_t(10 * TextFactor);
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &text = *texts.Entry(i);
+        const int32_t tick = int32_t(std::nearbyint(double(text.Tick) / unit)) * unit;
+        if (tick < bar.StartTick || tick >= bar.EndTick())
+            continue;
+        const std::string syllable = text.TextBeforeCode();
+        if (IsSingleBreakChar(syllable))
+            continue;
+        const int32_t width = (canvas.TextWidth(syllable) + margin) / 2;
+        if (width > 0)
+            bar.AddTextWidth(tick, width, kind);
     }
 }
 

@@ -292,6 +292,12 @@ protected:
     void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
     void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
+    // Brindo staff) and the song's karaoke texts (kind 50).
+    void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
+                       char kind);
+    void MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind);
+    void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
     // The first note-on at or after the part tick, as ticks after it; -1 none.
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
 

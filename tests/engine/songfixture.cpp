@@ -190,6 +190,12 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
     song.TaktArtList.RecalcTicks(ppq);
 
     std::vector<TTrackLine> trackLines;
+    struct TLyricLine {
+        int TrackNr;
+        int Verse;
+        std::string_view Syllables;
+    };
+    std::vector<TLyricLine> lyricLines;
     for (std::string_view raw : Split(table, '\n')) {
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == '#')
@@ -217,6 +223,17 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
             } else {
                 song.TuneList.SetKeyAtBar(bar, tick, KeyNumber(words[1]));
             }
+            continue;
+        }
+        if (words[0] == "lyrics") {
+            const size_t colon = line.find(':');
+            const auto head = Split(line.substr(0, colon == std::string_view::npos ? 0 : colon), ' ');
+            if (colon == std::string_view::npos || head.size() < 2)
+                Fail("\"lyrics N [verse=V]: ...\" expected", line);
+            TLyricLine lyric{ToInt(head[1]), 1, line.substr(colon + 1)};
+            if (head.size() == 3 && head[2].substr(0, 6) == "verse=")
+                lyric.Verse = ToInt(head[2].substr(6));
+            lyricLines.push_back(lyric);
             continue;
         }
         if (words[0] != "track")
@@ -282,6 +299,28 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
         }
     }
 
+    for (const TLyricLine &lyric : lyricLines) {
+        TTrackHeader &track = *song.Track(lyric.TrackNr);
+        if (!track.Parts || track.Parts->Count() == 0)
+            Fail("lyrics of a track without notes", lyric.Syllables);
+        std::vector<int32_t> onsets;
+        for (const TPlacedNote &n : notes[lyric.TrackNr])
+            onsets.push_back(n.Tick);
+        std::sort(onsets.begin(), onsets.end());
+        onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+        TPart &part = *track.Parts->Part(0);
+        size_t next = 0;
+        for (std::string_view syllable : Split(Trim(lyric.Syllables), ' ')) {
+            if (syllable.empty())
+                continue;
+            if (next >= onsets.size())
+                Fail("more syllables than notes", lyric.Syllables);
+            const int32_t tick = onsets[next++];
+            if (syllable != "-")
+                part.Lyrics->AddText(tick - part.PartStart, lyric.Verse, std::string(syllable), false);
+        }
+    }
+
     fixture.Score = std::make_unique<TScoreData>(5);
     fixture.Score->UpdatePrintTracks(song.Tracks, true);
     TPrintTrackList &printTracks = *fixture.Score->PrintSection->PrintTrackList;
@@ -295,6 +334,9 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
             voices = voices || (other.TrackNr == trackNr && other.Voices);
         printTrack->Voices = voices ? 1 : 0;
         printTrack->Transpose = line->Transpose;
+        printTrack->Strophen = false;
+        for (const TLyricLine &lyric : lyricLines)
+            printTrack->Strophen = printTrack->Strophen || lyric.TrackNr == trackNr;
     }
     return fixture;
 }

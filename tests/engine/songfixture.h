@@ -6,6 +6,7 @@
 //   track 2: C4 q, E4 e, r e, C4/E4/G4 h
 //   track 3 voice=2 from=2: Bb3 q., F#3 e3, k38 s
 //   track 10 drum: k36 q, k38 q
+//   lyrics 2 verse=1: Hap py birth day - to  syllables on track 2's onsets ("-" skips one)
 //
 // Lines starting with "#" are comments. Items advance in time one after another from the start of the line's bar
 // ("from", bar 1 by default). An item is one pitch or a chord of pitches

@@ -5,6 +5,7 @@
 
 #include "document/song.h"
 #include "layout/pagelines.h"
+#include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
@@ -26,6 +27,8 @@ struct TBuiltScore {
     TSongFixture Fixture;
     std::unique_ptr<TPageLineObject> Line;
     std::unique_ptr<TScoreBase> Engine = std::make_unique<TScoreBase>();
+    // Measures every byte 10 units wide, whatever fonts are installed.
+    std::unique_ptr<TFixedMetricsRecording> Canvas = std::make_unique<TFixedMetricsRecording>();
 };
 
 struct TBuildOptions {
@@ -74,7 +77,7 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     if (options.Prepare)
         options.Prepare(score);
     engine.ResetStaffState();
-    engine.BuildBars(nullptr, 1, *built.Line, bars);
+    engine.BuildBars(built.Canvas.get(), 1, *built.Line, bars);
     return built;
 }
 
@@ -354,4 +357,55 @@ TEST(BarBuilding, SwungEighthTriplets)
     options.Swing = 1;
     ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3", "barbuilding_swing.txt",
                                   options);
+}
+
+namespace {
+
+// Each bar's space entries: tick in quarters from the bar start and width.
+std::string DumpSpacing(TBuiltScore &built)
+{
+    std::string out;
+    const TBarInfoColl &bars = *built.Line->Bars;
+    const int32_t q = TickerResolution.PPQ;
+    for (int b = 0; b < bars.Count(); ++b) {
+        const TBarInfoObject &bar = *bars.Bar(b);
+        out += "bar " + std::to_string(b + 1) + ":";
+        for (int i = 0; i < bar.Entries.Count(); ++i) {
+            const TSpaceObject &entry = *bar.Entries.Entry(i);
+            const int32_t at = entry.Tick - bar.StartTick;
+            out += " " + std::to_string(at / q) + (at % q ? "+" + std::to_string(at % q * 96 / q) + "/96" : "") +
+                   "=" + std::to_string(entry.Width);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(BarBuilding, AMelodyWithLyricsMakesRoomForItsSyllables)
+{
+    const char *table = R"(
+        time 3/4
+        track 2: D4 e., D4 s, E4 q, D4 q, G4 q, F#4 h
+        lyrics 2 verse=1: Hap py birth day to you
+        lyrics 2 verse=2: Ma ny hap-pi-ness-es - -
+    )";
+    std::string first;
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine(table, ppq);
+        const std::string dump = DumpLine(built) + DumpSpacing(built);
+        if (ppq == 96)
+            EXPECT_TRUE(MatchesGoldenText(dump, SONAVIA_TEST_DATA "/barbuilding_lyrics.txt"));
+        else
+            EXPECT_EQ(dump, first);
+        if (ppq == 96)
+            first = dump;
+    }
+    TickerResolution.SetPPQ(96);
+    // The same bars without lyrics are narrower where the long syllable stands.
+    TBuiltScore plain = BuildLine("time 3/4\ntrack 2: D4 e., D4 s, E4 q, D4 q, G4 q, F#4 h", 96);
+    TBuiltScore sung = BuildLine(table, 96);
+    EXPECT_LT(plain.Line->Bars->Bar(0)->Entries.Entry(1)->Width, sung.Line->Bars->Bar(0)->Entries.Entry(1)->Width);
 }
