@@ -338,14 +338,15 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         input.PartStart = P;
         input.BarStart = S;
         input.BarEnd = E;
-        const int32_t part = ArrangementNr;
-        input.Accept = [&, part](const TMidiMsg &msg) {
-            return VoiceMatches(msg.GetVoice(part), voice.Voice, voice.Loose) && DrumNoteMapped(track, msg.Data1);
+        const int32_t arrangement = ArrangementNr;
+        input.Accept = [&, arrangement](const TMidiMsg &msg) {
+            return VoiceMatches(msg.GetVoice(arrangement), voice.Voice, voice.Loose) &&
+                   DrumNoteMapped(track, msg.Data1);
         };
         RunBeatPass(analysis, input);
 
-        for (int i = 0; i < partNotes.Count(); ++i) {
-            const TMidiCounter &counter = *partNotes.Counter(i);
+        for (int i = 0; i < part->Notes->Count(); ++i) {
+            TMidiCounter &counter = *part->Notes->Counter(i);
             if (counter.Tick + P < S)
                 continue;
             if (counter.Tick + P >= E)
@@ -388,7 +389,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     }
 }
 
-void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                                const TVoiceList &voice, int32_t partStart)
 {
     const TNoteCounterColl &partNotes = *bar.PartNotes;
@@ -398,8 +399,7 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, c
     // Note-offs first: a note ending where another starts closes before it.
     for (int pass = 0; pass < 2; ++pass)
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
-            // The part's messages are the sources the bar items point at.
-            TMidiMsg &msg = const_cast<TMidiMsg &>(*counter.Msgs.Msg(m));
+            TMidiMsg &msg = *counter.Msgs.Msg(m);
             const bool off = IsNoteOff(msg);
             if (off != (pass == 0) || (!off && !IsNoteOn(msg)))
                 continue;
@@ -417,7 +417,7 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, c
             if (!VoiceMatches(msg.GetVoice(ArrangementNr), voice.Voice, voice.Loose))
                 continue;
             uint8_t head = 0;
-            const uint8_t key = MappedKey(const_cast<TPrintTrackObject &>(track), msg.Data1, &msg, head);
+            const uint8_t key = MappedKey(track, msg.Data1, &msg, head);
             if (key == NotShown)
                 continue;
             const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
@@ -434,15 +434,14 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
                               int32_t partStart)
 {
     TPrintTrackObject &track = *staff.PrintTrack;
-    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
     const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
     for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
-        const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
+        TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
-        const bool found = partNotes.FindNoteStartingAt(note.Start, note.Key, onMsg, offMsg, onTick, offTick) == 1;
-        TMidiMsg *on = const_cast<TMidiMsg *>(onMsg);
+        const bool found = partNotes.FindNoteStartingAt(note.Start, note.Key, on, off, onTick, offTick) == 1;
         if (found && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
             continue;
         if (!DrumNoteMapped(track, note.Key))
@@ -471,22 +470,21 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
 void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice,
                                int32_t partStart)
 {
-    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
     for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
-        const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
+        TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
-        TMidiMsg *on = partNotes.FindNoteStartingAt(note.Start, note.Key, onMsg, offMsg, onTick, offTick) == 1
-                           ? const_cast<TMidiMsg *>(onMsg)
-                           : nullptr;
+        if (partNotes.FindNoteStartingAt(note.Start, note.Key, on, off, onTick, offTick) != 1)
+            on = nullptr;
         if (on && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
             continue;
         if (!DrumNoteMapped(track, note.Key))
             continue;
         uint8_t head = 0;
-        const uint8_t key = MappedKey(const_cast<TPrintTrackObject &>(track), note.Key, on, head);
+        const uint8_t key = MappedKey(track, note.Key, on, head);
         if (key == NotShown)
             continue;
         TNoteItem *open = nullptr;

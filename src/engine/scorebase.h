@@ -284,7 +284,7 @@ protected:
     uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
     bool DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const;
     bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
-    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
     void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
                       int32_t partStart);
