@@ -61,6 +61,8 @@ double OneDuration(std::string_view text)
     const double q = TickerResolution.PPQ;
     if (!text.empty() && text.front() == '%')
         return ToInt(text.substr(1)) * q / 96;
+    if (!text.empty() && text.front() == '~')
+        return ToInt(text.substr(1));
     if (text.empty())
         Fail("duration expected", text);
     double ticks = 0;

@@ -11,7 +11,8 @@
 // Lines starting with "#" are comments. Items advance in time one after another from the start of the line's bar
 // ("from", bar 1 by default). An item is one pitch or a chord of pitches
 // joined by "/" ("r" for a rest) and a duration: w h q e s t x (whole down to
-// sixty-fourth), "." dotted, "3" triplet, "%N" N ticks at 96 per quarter;
+// sixty-fourth), "." dotted, "3" triplet, "%N" N ticks at 96 per quarter,
+// "~N" N ticks at the resolution itself (for played, unquantised timing);
 // durations add with "+" ("h+e"); "DUR:SOUND" sounds for SOUND but advances
 // by DUR. Pitches: C4 = 60, sharps "#", flats "b", "k38" a MIDI key; a
 // trailing "!" sets the note's enharmonic sign, "^" its forced accidental. Track

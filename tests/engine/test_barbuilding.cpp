@@ -409,3 +409,36 @@ TEST(BarBuilding, AMelodyWithLyricsMakesRoomForItsSyllables)
     TBuiltScore sung = BuildLine(table, 96);
     EXPECT_LT(plain.Line->Bars->Bar(0)->Entries.Entry(1)->Width, sung.Line->Bars->Bar(0)->Entries.Entry(1)->Width);
 }
+
+// A played piano passage at 480 ticks per quarter, as a MIDI file brings it:
+// starts and ends a few ticks off the grid, legato overlaps in the right
+// hand, rolled left-hand chords and a pedal-held bass overlapping them in
+// the same voice. Every note is notated on the grid, and every bar is
+// covered without a gap.
+TEST(BarBuilding, APlayedPianoPassageAt480)
+{
+    const char *table = R"(
+        key Eb
+        time 3/4
+        track 2 staff=1: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430, D5 ~242, C5 ~238:~260, Bb4 ~484:~440, Ab4 ~231, G4 ~245, F4 ~250, Eb4 ~200:~950
+        track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390, Ab2/Eb3 ~10:~1430, C4 ~8:~1420, Ab3 ~1422:~1380, Bb2 ~476, F3/Ab3/D4 ~958
+        track 2 voice=4: Eb2 ~1440:~2860, Ab1 ~1440:~1300, Bb1 ~1440
+    )";
+    TBuiltScore built = BuildLine(table, 480);
+    EXPECT_TRUE(MatchesGoldenText(DumpLine(built), SONAVIA_TEST_DATA "/barbuilding_piano480.txt"));
+    for (int v : {1, 5}) {
+        auto &bars = built.Line->Staff(0)->BarNotes(v);
+        for (size_t b = 0; b < bars.size(); ++b) {
+            const TBarNoteObject &bar = *bars[b];
+            int32_t at = bar.BarStart;
+            for (int i = 0; i < bar.Count(); ++i) {
+                const TNoteItem &item = *bar.NoteItem(i);
+                EXPECT_LE(item.Tick, at) << "voice " << v << " bar " << b + 1 << " item " << i;
+                EXPECT_EQ(item.Tick % 60, 0) << "voice " << v << " bar " << b + 1 << " item " << i;
+                at = std::max(at, item.EndTick + 1);
+            }
+            EXPECT_EQ(at, bar.BarEnd) << "voice " << v << " bar " << b + 1;
+        }
+    }
+    TickerResolution.SetPPQ(96);
+}
