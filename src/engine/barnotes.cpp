@@ -130,6 +130,29 @@ int32_t MiddleLinePosition(int32_t staffType)
     }
 }
 
+// ---- Note attributes of an item ----
+
+bool ItemChgDir(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->ChgDir; }
+bool ItemChgArtDir(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->ChgArtDir; }
+bool ItemChgTriDir(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->ChgTriDir; }
+bool ItemHasBow(const TNoteItem &item) { return item.BowAttr && !item.HasFlag(nfTiedFromPrevious); }
+bool ItemHasFreeMark(const TNoteItem &item)
+{
+    return item.MainAttr3 && (item.MainAttr3->PartNr == 0 || item.MainAttr3->DeltaX == 0);
+}
+uint8_t ItemSign(const TNoteItem &item) { return item.NoteAttr ? item.NoteAttr->Sign : 0; }
+bool ItemSingle(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->Single; }
+uint8_t ItemTab(const TNoteItem &item) { return item.NoteAttr ? item.NoteAttr->Tab : 0; }
+int ItemTabRow(const TNoteItem &item, int n)
+{
+    if (!item.NoteAttr)
+        return 1;
+    const int tab = item.NoteAttr->Tab;
+    return tab < n ? 1 : tab < 2 * n - 1 ? 2 : 3;
+}
+int32_t ItemXDelta(const TNoteItem &item) { return item.NoteAttr ? item.NoteAttr->xDelta : 0; }
+int32_t ItemAttrHeadShift(const TNoteItem &item) { return item.NoteAttr ? item.NoteAttr->LayoutValue : 0; }
+
 // ---- Bar structure ----
 
 void TBarStructObject::Reset()
@@ -190,6 +213,8 @@ void TBarNotes::PrepareBar(uint8_t swing, uint8_t beamRests, TBarStructObject *b
     EighthTriplet = TickerResolution.EighthTriplet;
     // A thirty-second minus one tick: 11 at 96 ticks per quarter.
     Tolerance = std::max(TickerResolution.ThirtySecond - 1, 0);
+    if (barInfo)
+        ScoreBarNumber = barInfo->Ordinal;
     SetTables(barInfo);
     LocateBeat(BarStart);
 }
@@ -602,7 +627,7 @@ std::string Quarters(int64_t ticks)
 
 }  // namespace
 
-std::string TBarNotes::Dump(bool withBeams)
+std::string TBarNotes::Dump(bool withBeams) const
 {
     std::string out;
     for (int i = 0; i < Count(); ++i) {

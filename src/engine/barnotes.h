@@ -6,6 +6,11 @@
 // stem decisions (beamgroups.cpp). The note-length table by value code, the
 // bar structure record and the one rule for ties across a bar line live here
 // too. User-interface thread only.
+//
+// The items are the layout's TNoteItem: its Step is the staff position, its
+// HeadMode the head kind, HeadXShift the sideways shift of a head in a chord
+// of seconds, HeadShift the voice-collision shift, Selected the marked flag.
+// Ticks are song ticks; an item's EndTick is its last tick (0 while open).
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 
@@ -87,6 +92,22 @@ int32_t RoundToGrid(int32_t offset, int32_t num, int32_t den);
 // to sixteenths) follows less than an eighth after the bar line.
 // nextOnset is that note-on's distance after the bar line, -1 when none.
 bool TieCrossesBarLine(int32_t overrun, int32_t nextOnset);
+
+// ---- Note attributes of an item ----
+// Read from the item's cached note attributes (valid after CacheAttributes);
+// 0, false or 1 (TabRow) when the attribute is missing.
+bool ItemChgDir(const TNoteItem &item);
+bool ItemChgArtDir(const TNoteItem &item);
+bool ItemChgTriDir(const TNoteItem &item);
+bool ItemHasBow(const TNoteItem &item);        // a slur attribute and no tie from before
+bool ItemHasFreeMark(const TNoteItem &item);   // a mark whose PartNr or DeltaX is 0
+uint8_t ItemSign(const TNoteItem &item);       // enharmonic change
+bool ItemSingle(const TNoteItem &item);
+uint8_t ItemTab(const TNoteItem &item);
+// 1 when Tab < n, 2 when Tab < 2n - 1, else 3.
+int ItemTabRow(const TNoteItem &item, int n);
+int32_t ItemXDelta(const TNoteItem &item);
+int32_t ItemAttrHeadShift(const TNoteItem &item);
 
 // ---- Bar structure ----
 
@@ -184,6 +205,12 @@ public:
     // Closes the open items of key (all open items when key is 255) at end.
     // nextOnset: the next note-on after the bar line, for a note that
     // overruns the bar (-1 none); see TieCrossesBarLine.
+    //
+    // A note-on whose start snaps onto the bar end waits: when CloseNote
+    // finds it sounding past the bar line it is left to the next bar (which
+    // starts it at its bar line, as a note carried in that began at most a
+    // thirty-second early); otherwise the next NoteOff, CloseNote or CloseBar
+    // writes it into the bar's last grid step, so that no note is lost.
     void CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepExact, const TPrintSectionData *section,
                    uint16_t extraFlags, bool quantize, int32_t nextOnset = -1);
     void FillRestsTo(uint8_t splitWholeBar, int32_t tick, const TPrintSectionData *section);
@@ -265,13 +292,13 @@ public:
 
     // A readable line per item: tick, length, code, flags, and after
     // AssignStems the drawing code and stem. For tests and diagnostics.
-    std::string Dump(bool withBeams = false);
+    std::string Dump(bool withBeams = false) const;
 
     // ---- State ----
     const TBarInfoObject *BarInfo = nullptr;   // not owned
     TBarStructObject *BarStruct = nullptr;     // not owned
     TNoteCounterColl *PartNotes = nullptr;     // not owned
-    int32_t ScoreBarNumber = 0;                // 1 for the first bar of the score
+    int32_t ScoreBarNumber = 0;                // the bar info's ordinal: 1 for the first bar of the score
     int32_t RestStart = 0;
     int32_t GroupStart = 0;
     uint8_t BeamRests = 0;
@@ -289,7 +316,6 @@ public:
     TBeatTables Tables;   // the bar's beats and note groups, never empty
 
 private:
-    struct TPieces;
     bool HalfTripletBar() const;
     bool QuarterTripletGroup(int group) const;
     bool EighthTripletBeat(int beat) const;
@@ -308,6 +334,9 @@ private:
                    uint16_t extraFlags);
     void RecordFigure(int32_t endTick, uint8_t code);
     void CutSoundingAt(int32_t tick, const TPrintSectionData *section);
+    void WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *source, uint8_t head, int32_t part,
+                     const TPrintSectionData *section);
+    void FlushPending();
     void CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *section);
     void SplitAtFloor(int32_t floor, const TPrintSectionData *section);
     int32_t RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, const TPrintSectionData *section,
@@ -316,6 +345,16 @@ private:
     int32_t LastClosedEnd(int32_t before) const;
     bool PickupActive(const TPrintSectionData *section) const;
 
+    // Note-ons whose start snapped onto the bar end, until their end is known.
+    struct TPendingStart {
+        uint8_t Key;
+        int32_t Tick;
+        TMidiMsg *Source;
+        uint8_t Head;
+        int32_t Part;
+        const TPrintSectionData *Section;
+    };
+    std::vector<TPendingStart> pending_;
     std::vector<uint8_t> stems_;   // stem direction per item index, by AssignStems
     std::vector<uint8_t> codes_;   // drawing code per item index, by AssignStems
     mutable bool restsBreakBeams_ = false;   // set by BeamSpan for BeatFree

@@ -15,7 +15,6 @@ const TTickerResolution &R() { return TickerResolution; }
 
 bool IsRest(const TNoteItem &item) { return item.HasFlag(nfHidden); }
 bool IsNote(const TNoteItem &item) { return item.HasFlag(nfNoteStart) && !IsRest(item) && !item.HasFlag(nfNoHitTest); }
-bool ItemSingle(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->Single; }
 int32_t EndOf(const TNoteItem &item) { return item.EndTick != 0 ? item.EndTick : item.Tick; }
 
 // The third of its beat an offset lies in: 0, 1 or 2.
@@ -232,7 +231,10 @@ int32_t TBarNotes::CountGroupNotes(int32_t from, int32_t to, uint8_t limit, bool
         const TNoteItem &item = *NoteItem(i);
         if (item.Tick < from || item.Tick == lastTick)
             continue;
-        const bool counts = IsRest(item) ? (countRests ? item.EndTick < to : item.EndTick + 2 <= to)
+        // Without counting rests, a rest must end clearly before the group
+        // end: two ticks at 96 per quarter, scaled with the resolution.
+        const int32_t margin = std::max<int32_t>(2 * R().PPQ / 96, 1);
+        const bool counts = IsRest(item) ? (countRests ? item.EndTick < to : item.EndTick + margin <= to)
                                          : EndOf(item) <= to;
         if (!counts)
             continue;

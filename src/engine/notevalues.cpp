@@ -17,7 +17,6 @@ const TTickerResolution &R() { return TickerResolution; }
 bool NEasy(const TPrintSectionData *s) { return s && s->NEasy; }
 bool NDouble(const TPrintSectionData *s) { return s && s->NDouble; }
 
-bool ItemSingle(const TNoteItem &item) { return item.NoteAttr && item.NoteAttr->Single; }
 bool IsRest(const TNoteItem &item) { return item.HasFlag(nfHidden); }
 bool IsOpen(const TNoteItem &item) { return item.EndTick == 0 && !IsRest(item) && !item.HasFlag(nfNoHitTest); }
 
@@ -74,13 +73,18 @@ int32_t TBarNotes::QuantizeEnd(int32_t barStart, int32_t noteStart, int32_t end)
 {
     LocateBeat(std::max(end - 1, BarStart));
     const int32_t d = end - barStart;
+    // The grid of the end as a fraction num/den of a quarter, for tuplets.
+    int32_t num = 0, den = 1;
     int32_t r;
     if (HalfTripletBar()) {
-        r = barStart + RoundToGrid(d, 4, 3);
+        num = 4, den = 3;
+        r = barStart + RoundToGrid(d, num, den);
     } else if (QuarterTripletGroup(GroupIndex)) {
-        r = barStart + RoundToGrid(d, 2, 3);
+        num = 2, den = 3;
+        r = barStart + RoundToGrid(d, num, den);
     } else if (EighthTripletBeat(BeatIndex)) {
-        r = barStart + RoundToGrid(d, 1, 3);
+        num = 1, den = 3;
+        r = barStart + RoundToGrid(d, num, den);
         if (r < end && BeatLength == EndUnit)
             r = BeatStartOf(BeatIndex) + BeatLengthOf(BeatIndex);
     } else {
@@ -88,7 +92,8 @@ int32_t TBarNotes::QuantizeEnd(int32_t barStart, int32_t noteStart, int32_t end)
         const int32_t eighth = std::max<int32_t>(R().Eighth, 1);
         const int k = BeatLength == R().Quarter ? ((end - beatStart) / eighth) % 2 : ((end - beatStart) / eighth) % 3;
         if (SixteenthTripletsIn(BeatIndex) && SixteenthTripletsAt(BeatIndex, k)) {
-            r = barStart + RoundToGrid(d, 1, 6);
+            num = 1, den = 6;
+            r = barStart + RoundToGrid(d, num, den);
         } else {
             const uint32_t beat = BarStruct ? BarStruct->Beat(BeatIndex) : 0;
             int32_t unit = EndUnit;
@@ -107,9 +112,16 @@ int32_t TBarNotes::QuantizeEnd(int32_t barStart, int32_t noteStart, int32_t end)
             r = int32_t(barStart + q * unit);
         }
     }
-    // An end never reaches back to its start: at least the smallest value.
-    if (r <= noteStart)
-        r = noteStart + std::max(MinLength, 1);
+    // An end never reaches back to its start: at least the smallest value,
+    // on a tuplet grid the next point of that grid.
+    if (r <= noteStart) {
+        if (num > 0) {
+            const int32_t unitTicks = int32_t(int64_t(R().PPQ) * num / den);
+            r = barStart + RoundToGrid(noteStart - barStart + std::max(unitTicks, 1), num, den);
+        }
+        if (r <= noteStart)
+            r = noteStart + std::max(MinLength, 1);
+    }
     return r;
 }
 
@@ -175,7 +187,8 @@ int32_t TBarNotes::SplitAtBeats(int32_t start, int32_t end, bool keepExact, cons
         b = groupEnd - start;
     if (keepExact && FindValueCode(length, allowDouble) != vcNone)
         return length;
-    if (Denominator() == 2 && (Numerator() == 3 || Numerator() == 4) &&
+    // Long values on a beat of a bar of halves or wholes stay whole.
+    if ((Denominator() == 1 || (Denominator() == 2 && Numerator() >= 3)) &&
         (length == R().Whole || length == R().DottedHalf || length == R().Half))
         return length;
     if (TimeSignature == 0x0404) {
@@ -325,6 +338,11 @@ void TBarNotes::WriteNote(TNoteItem &item, int32_t end, bool continues, bool kee
 void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepExact,
                           const TPrintSectionData *section, uint16_t extraFlags, bool quantize, int32_t nextOnset)
 {
+    if (end > BarEnd) {
+        // A late note that sounds on belongs to the next bar.
+        std::erase_if(pending_, [&](const TPendingStart &p) { return key == 255 || p.Key == key; });
+    }
+    FlushPending();
     for (int i = 0; i < Count(); ++i) {
         TNoteItem &item = *NoteItem(i);
         if (!IsOpen(item) || (key != 255 && item.Key != key))
@@ -339,9 +357,7 @@ void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepEx
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
         const bool exact = keepExact || ItemSingle(item);
-        const int before = Count();
         WriteNote(item, e, continues, exact, section, extraFlags);
-        i += Count() - before;   // pieces were added after the item
     }
 }
 
@@ -353,9 +369,7 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
     for (int i = 0; i < Count(); ++i) {
         TNoteItem &item = *NoteItem(i);
         if (IsOpen(item) && item.Tick < tick) {
-            const int before = Count();
             WriteNote(item, tick, false, false, section, 0);
-            i += Count() - before;
         }
     }
     // Pieces written ahead past the tick go; the notes they belong to are
@@ -373,9 +387,7 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
             DeleteItem(i--);
             continue;
         }
-        const int before = Count();
         WriteNote(item, tick, false, false, section, 0);
-        i += Count() - before;
     }
     // A tie that no longer reaches a piece is taken away.
     for (int i = 0; i < Count(); ++i) {
@@ -408,7 +420,7 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     TNoteItem &item = *NoteItem(last);
     const int32_t gapStart = item.EndTick + 1;
     const int32_t gap = tick - gapStart;
-    if (gap <= 0 || gapStart < floor || item.HasFlag(nfTiedToNext))
+    if (gap <= 0 || item.EndTick < floor || item.HasFlag(nfTiedToNext))
         return;
     if (QuarterTripletGroup(GroupIndex) && gap == R().QuarterTriplet)
         return;
@@ -490,13 +502,30 @@ void TBarNotes::NoteOn(uint8_t key, int32_t tick, TMidiMsg *source, uint8_t head
     if (tick >= BarEnd || tick < BarStart)
         return;
     LocateBeat(tick);
-    int32_t at = QuantizeStart(tick);
-    // A start snapped onto the bar end stays inside the bar.
-    if (at >= BarEnd)
-        at = std::max(BarStart, std::min(tick, BarEnd - std::max(Grid, 1) + 0));
-    if (at >= BarEnd)
-        at = BarEnd - 1;
-    at = std::max(at, BarStart);
+    const int32_t at = QuantizeStart(tick);
+    if (at >= BarEnd) {
+        // The start snaps onto the bar end. Whether the note belongs here is
+        // known only when it ends: a note that sounds on is written by the
+        // next bar from its start, a short one stays in this bar's last step.
+        pending_.push_back({key, tick, source, head, part, section});
+        return;
+    }
+    WriteNoteOn(key, at, tick, source, head, part, section);
+}
+
+void TBarNotes::FlushPending()
+{
+    std::vector<TPendingStart> pending;
+    pending.swap(pending_);
+    for (const TPendingStart &p : pending) {
+        const int32_t at = std::clamp(BarEnd - std::max(Grid, 1), BarStart, BarEnd - 1);
+        WriteNoteOn(p.Key, at, p.Tick, p.Source, p.Head, p.Part, p.Section);
+    }
+}
+
+void TBarNotes::WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *source, uint8_t head, int32_t part,
+                            const TPrintSectionData *section)
+{
     SetPickupStart(section);
     LocateBeat(at);
 
@@ -550,6 +579,9 @@ void TBarNotes::NoteOn(uint8_t key, int32_t tick, TMidiMsg *source, uint8_t head
 void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantizeEnd, uint8_t key,
                         const TPrintSectionData *section, bool singleNote)
 {
+    // A waiting late note that ends here stays in this bar.
+    if (!matchKey || std::any_of(pending_.begin(), pending_.end(), [&](const TPendingStart &p) { return p.Key == key; }))
+        FlushPending();
     TNoteItem *open = nullptr;
     for (int i = 0; i < Count() && !open; ++i)
         if (IsOpen(*NoteItem(i)) && (!matchKey || NoteItem(i)->Key == key))
@@ -568,11 +600,14 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
             continue;
         const bool exact = singleNote || ItemSingle(item);
         int32_t e = std::min(end, BarEnd);
+        // A note released before the next beat is not rounded past it.
+        const int beat = BeatIndexOf(item.Tick);
+        const int32_t nextBeat = BeatStartOf(beat) + BeatLengthOf(beat);
+        if (quantize && item.Tick != BeatStartOf(beat) && tick <= nextBeat && e > nextBeat)
+            e = nextBeat;
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
-        const int before = Count();
         WriteNote(item, e, false, exact, section, 0);
-        i += Count() - before;
     }
 }
 
@@ -651,6 +686,18 @@ int32_t TBarNotes::RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, 
         code = vcQuarter;
         return R().Quarter;
     }
+    // Triplet rests split into the next shorter triplet value with NSplit3.
+    if (section && section->NSplit3) {
+        if (code == vcHalfTriplet && BeatLength == R().Half) {
+            code = vcQuarterTriplet;
+            return NoteValueLength(code);
+        }
+        if (code == vcQuarterTriplet && BeatLength == R().Quarter && !QuarterTripletGroup(GroupIndex) &&
+            !section->SwingOn) {
+            code = vcEighthTriplet;
+            return NoteValueLength(code);
+        }
+    }
     if (code != vcNone)
         return NoteValueLength(code) <= piece + 1 ? piece : NoteValueLength(code);
     // The longest value not longer than the gap; the rest of it follows.
@@ -689,6 +736,14 @@ void TBarNotes::AddRests(uint8_t splitWholeBar, int32_t start, const TPrintSecti
             uint16_t flags = 0;
             if ((first && restInBeamAtStart) || (restsInBeam && code > vcDottedEighth))
                 flags |= nfRestInBeam;
+            // In a compound beat a short rest after a note stands inside the beam.
+            LocateBeat(pos);
+            if (CompoundBeat() && (code == vcEighth || code == vcSixteenth) && pos != BeatStartOf(BeatIndex)) {
+                const int before = InsertIndexFor(pos, 0) - 1;
+                const TNoteItem *previous = before >= 0 ? NoteItem(before) : nullptr;
+                if (previous && !previous->HasFlag(nfHidden) && !ItemSingle(*previous))
+                    flags |= nfRestInBeam;
+            }
             AddRestItem(pos, piece, code, flags);
         }
         pos += piece;
@@ -718,6 +773,7 @@ void TBarNotes::FillRestsTo(uint8_t splitWholeBar, int32_t tick, const TPrintSec
 
 void TBarNotes::CloseBar(const TPrintSectionData *section, bool singleNote)
 {
+    FlushPending();
     if (Count() == 0 && PickupActive(section)) {
         FillPickupRests(BarEnd, true);
         return;

@@ -8,7 +8,10 @@
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -67,7 +70,18 @@ struct TOptions {
     int Voice = 9;          // stem rule automatic
     bool Stems = true;
     bool WithBeams = true;
+    std::vector<std::pair<int, uint32_t>> BeatMarks = {}; // beat entries as the beat analysis leaves them
+    uint32_t GroupMark = 0;                             // given to the first group entry
+    uint32_t BarWord = 0;                               // bar word, when not 0
 };
+
+// The diatonic staff position of a key in C major (C4 = 28), as the
+// position pass would give it.
+inline uint8_t StepOf(uint8_t key)
+{
+    static constexpr int Steps[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    return uint8_t((key / 12 - 1) * 7 + Steps[key % 12]);
+}
 
 // Each bar's items after building, closing and the stem pass.
 struct TBuiltBar {
@@ -82,8 +96,7 @@ inline int32_t BarTicks(uint16_t ts)
 }
 
 inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec> &notes,
-                                        const TPrintSectionData *section, const TOptions &options = {},
-                                        const std::vector<std::pair<int, uint32_t>> &beatMarks = {})
+                                        const TPrintSectionData *section, const TOptions &options = {})
 {
     const int32_t length = BarTicks(ts);
     std::vector<TBuiltBar> bars;
@@ -99,20 +112,34 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
         TBuiltBar built;
         built.Struct = std::make_unique<TBarStructObject>();
         built.Struct->Reset();
-        for (const auto &[beat, mark] : beatMarks)
+        for (const auto &[beat, mark] : options.BeatMarks)
             built.Struct->Beat(beat) = mark;
+        if (options.GroupMark)
+            built.Struct->Group(0) = options.GroupMark;
+        if (options.BarWord)
+            built.Struct->BarWord = options.BarWord;
         built.Notes = std::make_unique<TBarNotes>(nullptr, start, end, b + 1);
         TBarNotes &bar = *built.Notes;
         bar.ScoreBarNumber = b + 1;
         bar.PrepareBar(section && section->SwingOn, section && section->NBInBeam, built.Struct.get(), nullptr,
                        TickerResolution.Sixteenth, options.UnitKind, ts);
         bar.SetPickupStart(section);
-        // Notes carried over the bar line, by the same decision that tied them.
-        for (const TNoteSpec &n : notes)
-            if (n.Start < start && n.End > start &&
-                TieCrossesBarLine(n.End - start, nextOnsetAfter(start)))
+        // Notes carried over the bar line: one that began at most a
+        // thirty-second early and snaps onto the bar line starts here; others
+        // arrive tied by the same decision that tied them.
+        for (const TNoteSpec &n : notes) {
+            if (n.Start >= start || n.End <= start)
+                continue;
+            const int32_t early = start - n.Start;
+            const int32_t sixteenth = TickerResolution.Sixteenth;
+            const bool snapsOnto = early <= TickerResolution.ThirtySecond &&
+                                   (2 * early < sixteenth || (2 * early == sixteenth && ((start / sixteenth) % 2) == 0));
+            if (snapsOnto)
+                bar.AddPiece(n.Key, start, section, 0, nullptr, nfNoteStart, 0, n.Start);
+            else if (TieCrossesBarLine(n.End - start, nextOnsetAfter(start)))
                 bar.AddPiece(n.Key, start, section, 0, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0,
                              n.Start);
+        }
         struct TEvent { int32_t Tick; bool On; uint8_t Key; };
         std::vector<TEvent> events;
         for (const TNoteSpec &n : notes) {
@@ -134,13 +161,15 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
                     bar.NoteOff(e.Tick, true, true, true, e.Key, section, false);
             }
         }
-        for (const TNoteSpec &n : notes) {
-            TNoteItem *open = nullptr;
-            if (n.Start < end && n.End > end && bar.FindOpenItem(end, n.Key, false, open))
+        // Notes sounding at the bar end are closed with their real end.
+        for (const TNoteSpec &n : notes)
+            if (n.Start < end && n.End > end)
                 bar.CloseNote(n.Key, n.End, true, false, section, nfNoteStart, false, nextOnsetAfter(end));
-        }
         bar.FillRestsTo(0, end, section);
         bar.CloseBar(section, false);
+        for (int i = 0; i < bar.Count(); ++i)
+            if (!bar.Item(i)->HasFlag(nfHidden))
+                bar.Item(i)->Step = StepOf(bar.Item(i)->Key);
         if (options.Stems)
             bar.AssignStems(0, options.StaffType, options.Voice, 4, ts, section, false, true, false);
         bars.push_back(std::move(built));
@@ -191,6 +220,57 @@ inline std::unique_ptr<TPrintSectionData> Section(const std::string &switches)
         else if (s.rfind("Auftn=", 0) == 0) section->Auftn = std::stoi(s.substr(6));
     }
     return section;
+}
+
+}  // namespace barfixture
+
+namespace barfixture {
+
+// What every built bar must be: no open item, every item a written value
+// whose length agrees with its item (tuplets within a tick of the grid's
+// rounding; a whole-bar rest covers the bar), the chords follow one another
+// without overlap and fill the bar up to gaps within the tolerance, and every
+// tie leaving an item reaches a piece of the same key or the bar line.
+inline ::testing::AssertionResult WellFormed(TBarNotes &bar, int32_t from = -1)
+{
+    int32_t expected = from < 0 ? bar.BarStart : from;
+    int32_t chordTick = -1, chordEnd = -1;
+    for (int i = 0; i < bar.Count(); ++i) {
+        const TNoteItem &item = *bar.Item(i);
+        const std::string where = "item " + std::to_string(i) + " at " + std::to_string(item.Tick - bar.BarStart);
+        if (item.EndTick == 0)
+            return ::testing::AssertionFailure() << where << " is still open";
+        if (item.ValueCode == NoValueCode)
+            return ::testing::AssertionFailure() << where << " has no written value";
+        const int32_t length = item.EndTick - item.Tick + 1;
+        const bool wholeBarRest = item.HasFlag(nfHidden) && item.ValueCode == vcWhole &&
+                                  item.Tick == bar.BarStart && item.EndTick == bar.BarEnd - 1;
+        const int32_t slack = IsTupletCode(item.ValueCode) ? 1 : 0;
+        if (!wholeBarRest && std::abs(length - NoteValueLength(item.ValueCode)) > slack)
+            return ::testing::AssertionFailure() << where << " lasts " << length << " ticks but is written as code "
+                                                 << int(item.ValueCode);
+        if (item.Tick != chordTick) {
+            if (item.Tick < expected || item.Tick - expected > bar.Tolerance)
+                return ::testing::AssertionFailure() << where << " starts away from the end of the chord before";
+            chordTick = item.Tick;
+            chordEnd = item.EndTick;
+            expected = item.EndTick + 1;
+        } else if (item.EndTick != chordEnd) {
+            return ::testing::AssertionFailure() << where << " ends apart from its chord";
+        }
+        if (item.HasFlag(nfTiedToNext) && item.EndTick + 1 != bar.BarEnd) {
+            bool found = false;
+            for (int j = i + 1; j < bar.Count() && !found; ++j)
+                found = bar.Item(j)->Key == item.Key && bar.Item(j)->Tick == item.EndTick + 1;
+            if (!found)
+                return ::testing::AssertionFailure() << where << " has a tie that reaches nothing";
+        }
+        if (item.Tick >= bar.BarEnd || item.EndTick >= bar.BarEnd)
+            return ::testing::AssertionFailure() << where << " leaves the bar";
+    }
+    if (bar.BarEnd - expected > bar.Tolerance)
+        return ::testing::AssertionFailure() << "the bar is filled only up to " << expected - bar.BarStart;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace barfixture
