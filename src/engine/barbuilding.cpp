@@ -77,6 +77,14 @@ bool OnlyRests(const TBarNoteObject &bar)
     return true;
 }
 
+bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
+{
+    for (int i = 0; i < bar.Count(); ++i)
+        if (bar.NoteItem(i)->Source == source)
+            return true;
+    return false;
+}
+
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
 
@@ -420,12 +428,13 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, T
             const uint8_t key = MappedKey(track, msg.Data1, &msg, head);
             if (key == NotShown)
                 continue;
+            bar.LocateBeat(t);
             const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
             int32_t on = 0, offTick = 0;
-            if (partNotes.FindNoteStartingAt(counter.Tick, msg.Data1, onMsg, offMsg, on, offTick) == 1 &&
-                StartsOnNextBarLine(t, offTick + partStart, bar.BarEnd))
-                continue;   // the next bar writes it from its bar line
-            bar.LocateBeat(t);
+            if (bar.QuantizeStart(t) >= bar.BarEnd &&
+                partNotes.FindNoteStartingAt(counter.Tick, msg.Data1, onMsg, offMsg, on, offTick) == 1 &&
+                offTick + partStart > bar.BarEnd)
+                continue;   // snapped onto the bar line and sounding on: the next bar writes it
             bar.NoteOn(key, t, &msg, head, ArrangementNr, section, track.SingleNote);
         }
 }
@@ -451,7 +460,11 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
         if (key == NotShown)
             continue;
         const int32_t start = note.Start + partStart, end = note.End + partStart;
-        if (StartsOnNextBarLine(start, end, S)) {
+        // A note the previous bar left out starts at this bar line.
+        const TBarNotes *previous = VoiceBar(staff, voice.List, barIndex - 1);
+        const bool leftToThisBar =
+            previous ? found && !HasItemFrom(*previous, on) : StartsOnNextBarLine(start, end, S);
+        if (leftToThisBar) {
             bar.AddPiece(key, S, section, head, on, nfNoteStart, 0, start);
             continue;
         }
@@ -461,8 +474,8 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
         }
         if (TieCrossesBarLine(end - S, nextOnset)) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
-        } else if (TBarNotes *previous = VoiceBar(staff, voice.List, barIndex - 1)) {
-            previous->ClearTieMark(start, key);
+        } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
+            before->ClearTieMark(start, key);
         }
     }
 }

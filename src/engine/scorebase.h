@@ -199,9 +199,11 @@ public:
     // the notes sounding at a bar's end carry into the next one.
     void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
 
-    // A note that starts at most a thirty-second before a bar line and sounds
-    // past it is written from the bar line: the bar it starts in leaves it out
-    // and the next bar writes it. Both sides ask this one question.
+    // A note whose start snaps onto the bar line and that sounds past it is
+    // written from the bar line: the bar it starts in leaves it out, and the
+    // next bar writes it when the previous bar holds nothing of it. At the
+    // first bar of a line, where the previous bar is on another line, the
+    // same snap is asked directly: a start at most a thirty-second early.
     static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
 
     // ---- Tick counts of the current resolution ----
