@@ -88,6 +88,26 @@ bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
 
+// The note-on of the key at exactly the tick, on any channel, and the tick of
+// its note-off (part ticks); nullptr when there is none.
+TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
+{
+    const int i = notes.LowerBound(tick);
+    if (i >= notes.Count() || notes.Counter(i)->Tick != tick)
+        return nullptr;
+    TMidiCounter &counter = *notes.Counter(i);
+    for (int m = 0; m < counter.Msgs.Count(); ++m) {
+        TMidiMsg &msg = *counter.Msgs.Msg(m);
+        if (msg.Data1 != key || !IsNoteOn(msg))
+            continue;
+        const TMidiMsg *off = nullptr;
+        if (notes.FindNextMsg(0x80, key, tick + 1, off, offTick) != 1)
+            offTick = tick;
+        return &msg;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool TScoreBase::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine)
@@ -312,10 +332,12 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
                      NoteBest, TimeSignature);
     notes.SetPickupStart(section);
 
-    const auto key = std::make_pair(CurrentStaff, voice.List);
-    std::vector<TCarriedNote> &carried = carried_[key];
-    if (scoreBar == CurrentLine->Bars->Bar(0)->Ordinal || barIndex == 0)
-        carried.clear();
+    // The notes carried from the bar built before are known when that was the
+    // song bar before this one, in the same part; else they are looked up.
+    TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+    const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
+    carry.AfterSongBar = -1;
+    std::vector<TCarriedNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
     if (FindPatternSymbol(track, barIndex, pattern)) {
@@ -327,8 +349,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
 
     if (part) {
         const TNoteCounterColl &partNotes = *part->Notes;
-        // The first bar built for the voice takes the notes sounding at its start.
-        if (barIndex == 0 || carried.empty()) {
+        if (!known) {
             carried.clear();
             std::vector<std::unique_ptr<TNoteMsg>> sounding;
             partNotes.NotesSoundingAt(S - P, sounding);
@@ -353,20 +374,29 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         };
         RunBeatPass(analysis, input);
 
-        for (int i = 0; i < part->Notes->Count(); ++i) {
+        // The notes sounding at the bar end: those carried in that go on,
+        // and those starting here that end after it.
+        std::vector<TCarriedNote> soundingOn;
+        for (const TCarriedNote &note : carried)
+            if (note.End > E - P)
+                soundingOn.push_back(note);
+        for (int i = part->Notes->LowerBound(S - P); i < part->Notes->Count(); ++i) {
             TMidiCounter &counter = *part->Notes->Counter(i);
-            if (counter.Tick + P < S)
-                continue;
             if (counter.Tick + P >= E)
                 break;
             FeedBarEvents(notes, track, counter, voice, P);
+            for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *counter.Msgs.Msg(m);
+                int32_t offTick = 0;
+                if (IsNoteOn(msg) && NoteStartingAt(*part->Notes, counter.Tick, msg.Data1, offTick) &&
+                    offTick > E - P)
+                    soundingOn.push_back({counter.Tick, offTick, msg.Data1});
+            }
         }
 
-        carried.clear();
-        std::vector<std::unique_ptr<TNoteMsg>> sounding;
-        partNotes.NotesSoundingAt(E - P, sounding);
-        for (const auto &n : sounding)
-            carried.push_back({n->StartTick, n->Length, n->Key});
+        carried = std::move(soundingOn);
+        carry.AfterSongBar = songBar;
+        carry.Part = part;
         if (!carried.empty()) {
             notes.LocateBeat(E - 1);
             CarryNotesOut(notes, track, voice, P);
@@ -400,7 +430,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
 void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                                const TVoiceList &voice, int32_t partStart)
 {
-    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t t = counter.Tick + partStart;
     const bool bySource = track.KeyType == 8 || track.KeyType == 12;
@@ -429,10 +459,8 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, T
             if (key == NotShown)
                 continue;
             bar.LocateBeat(t);
-            const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
-            int32_t on = 0, offTick = 0;
-            if (bar.QuantizeStart(t) >= bar.BarEnd &&
-                partNotes.FindNoteStartingAt(counter.Tick, msg.Data1, onMsg, offMsg, on, offTick) == 1 &&
+            int32_t offTick = 0;
+            if (bar.QuantizeStart(t) >= bar.BarEnd && NoteStartingAt(partNotes, counter.Tick, msg.Data1, offTick) &&
                 offTick + partStart > bar.BarEnd)
                 continue;   // snapped onto the bar line and sounding on: the next bar writes it
             bar.NoteOn(key, t, &msg, head, ArrangementNr, section, track.SingleNote);
@@ -447,10 +475,10 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
     const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
-        TMidiMsg *on = nullptr, *off = nullptr;
-        int32_t onTick = 0, offTick = 0;
-        const bool found = partNotes.FindNoteStartingAt(note.Start, note.Key, on, off, onTick, offTick) == 1;
+    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+        int32_t offTick = 0;
+        TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
+        const bool found = on != nullptr;
         if (found && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
             continue;
         if (!DrumNoteMapped(track, note.Key))
@@ -487,11 +515,9 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
-        TMidiMsg *on = nullptr, *off = nullptr;
-        int32_t onTick = 0, offTick = 0;
-        if (partNotes.FindNoteStartingAt(note.Start, note.Key, on, off, onTick, offTick) != 1)
-            on = nullptr;
+    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+        int32_t offTick = 0;
+        TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         if (on && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
             continue;
         if (!DrumNoteMapped(track, note.Key))

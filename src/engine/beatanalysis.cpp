@@ -344,11 +344,9 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
         return notes.FindNextMsg(0x90, -1, partTick + 1, msg, tick) == 1 ? position(tick) : TBeatAnalysis::NoNext;
     };
 
-    for (int i = 0; i < notes.Count(); ++i) {
+    for (int i = notes.LowerBound(input.BarStart - input.PartStart); i < notes.Count(); ++i) {
         const TMidiCounter &counter = *notes.Counter(i);
         const int32_t at = position(counter.Tick);
-        if (at < 0)
-            continue;
         if (at >= length)
             break;
         int32_t d = at;

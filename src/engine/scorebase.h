@@ -29,6 +29,7 @@ class TGraficCollection;
 class TNoteItem;
 class TPageLineObject;
 class TPageLineTrackObject;
+class TPart;
 class TMidiCounter;
 class TPrintTrackObject;
 class TScoreData;
@@ -309,5 +310,10 @@ protected:
 private:
     std::vector<TStaffState> staves_;
     // The notes sounding where the last bar built for a staff voice list ends.
-    std::map<std::pair<int, int>, std::vector<TCarriedNote>> carried_;
+    struct TCarriedNotes {
+        int32_t AfterSongBar = -1;     // the song bar at whose end they sound
+        const TPart *Part = nullptr;   // the part their ticks count from
+        std::vector<TCarriedNote> Notes;
+    };
+    std::map<std::pair<int, int>, TCarriedNotes> carried_;
 };
