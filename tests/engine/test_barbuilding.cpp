@@ -442,3 +442,20 @@ TEST(BarBuilding, APlayedPianoPassageAt480)
     }
     TickerResolution.SetPPQ(96);
 }
+
+TEST(BarBuilding, TiesCrossBarLinesOnEveryMidiChannel)
+{
+    // Tracks 2, 3 and 12 play on channels 0, 1 and 10.
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine("track 2: C4 w+q\ntrack 3: C4 w+q\ntrack 12: C4 w+q", ppq);
+        for (int m = 0; m < built.Line->StaffCount(); ++m) {
+            const TBarNoteObject &second = *built.Line->Staff(m)->BarNotes(1)[1];
+            ASSERT_GT(second.Count(), 0);
+            EXPECT_TRUE(second.NoteItem(0)->HasFlag(nfTiedFromPrevious)) << "staff " << m;
+            EXPECT_TRUE(second.NoteItem(0)->HasFlag(nfCarriedOver)) << "staff " << m;
+            EXPECT_NE(second.NoteItem(0)->Source, nullptr) << "staff " << m;
+        }
+    }
+    TickerResolution.SetPPQ(96);
+}
