@@ -18,6 +18,7 @@
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "song/events/midimsg.h"
+#include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
@@ -230,6 +231,7 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
             lastStaffType = track.KeyType;
             // A key change rebuilds the table even where the bar does not show it.
             const uint8_t staffKey = StaffKeyAtBar(track, songBar);
+            chordSharps_ = !Keys || KeyUsesSharps(staffKey);
             if (bar.ShowKeySignature || s == firstBar || StaffState(m).Key != staffKey) {
                 BuildKeyAccidentals(BaseKeys(m), m, staffKey);
                 StaffState(m).Key = staffKey;
@@ -634,7 +636,25 @@ void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
         bar.Texts.ClearItems();
         measure->SetFont(section->KFontName, int32_t(std::nearbyint(section->KHigh * TextFactor)),
                          uint32_t(Colors[3]), section->KStyle);
-        MeasureSongTexts(*measure, *KaraokeTexts, '2');
+        MeasureSongTexts(*measure, *KaraokeTexts, '2', nullptr);
+        if (bar.Texts.Count() > 0)
+            bar.FitTexts();
+    }
+
+    const TPrintTrackObject *chordTrack = nullptr;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+        if (track && track->Chords)
+            chordTrack = track;
+    }
+    if (chordTrack && ChordTexts && ChordTexts->Count() > 0) {
+        bar.Texts.ClearItems();
+        const int32_t size = int32_t(std::nearbyint(section->CHigh * TextFactor));
+        if (ChordMusicFont)
+            measure->SetFont(section->MFonts, size, uint32_t(Colors[4]), 0);
+        else
+            measure->SetFontDefaultCharset(section->CFontName, size, uint32_t(Colors[4]), section->CStyle);
+        MeasureSongTexts(*measure, *ChordTexts, '3', chordTrack);
         if (bar.Texts.Count() > 0)
             bar.FitTexts();
     }
@@ -659,20 +679,27 @@ void TScoreBase::MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verse
     }
 }
 
-void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind)
+void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
+                                  const TPrintTrackObject *chordTrack)
 {
     TBarInfoObject &bar = *CurrentBar;
     const int32_t unit = std::max<int32_t>(1, TickerResolution.SixtyFourth);
-    const int32_t margin = int32_t(10 * TextFactor);
+    const int32_t margin = int32_t((chordTrack ? 4 : 10) * TextFactor);
     for (int i = 0; i < texts.Count(); ++i) {
         const TStrCounter &text = *texts.Entry(i);
         const int32_t tick = int32_t(std::nearbyint(double(text.Tick) / unit)) * unit;
         if (tick < bar.StartTick || tick >= bar.EndTick())
             continue;
-        const std::string syllable = text.TextBeforeCode();
-        if (IsSingleBreakChar(syllable))
-            continue;
-        const int32_t width = (canvas.TextWidth(syllable) + margin) / 2;
+        std::string shown;
+        if (chordTrack) {
+            shown = TransposedChordText(text.Text, text.Attributes.get(), chordTrack->AbsTrans, ChordMusicFont,
+                                        chordSharps_, ChordShowH);
+        } else {
+            shown = text.TextBeforeCode();
+            if (IsSingleBreakChar(shown))
+                continue;
+        }
+        const int32_t width = (canvas.TextWidth(shown) + margin) / 2;
         if (width > 0)
             bar.AddTextWidth(tick, width, kind);
     }

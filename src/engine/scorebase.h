@@ -23,6 +23,7 @@
 #include <vector>
 
 class TMidiMsg;
+class TAttributeList;
 class TMidiCounterColl;
 class TBarInfoObject;
 class TGraficCollection;
@@ -193,6 +194,13 @@ public:
     // 255 = not playable.
     uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note);
 
+    // The display text of a chord symbol transposed by the semitones, spelt
+    // after the song's first key (sharps or flats by sharpFlag, the chord
+    // attribute's spelling choice of the arrangement) and formatted for the
+    // chord font (fontCoding); an unparsable text is returned unchanged.
+    std::string TransposedChordText(const std::string &text, const TAttributeList *attributes, int32_t semitones,
+                                    bool fontCoding, bool sharpFlag, bool showH) const;
+
     // ---- Bar building ----
     // Builds the score bars firstBar..lastBar of the line (bars without a bar
     // info on the line are skipped): every staff's voices, their stems, the
@@ -260,6 +268,10 @@ public:
     uint8_t Auft = 0;
     uint8_t Schluss = 0;
     double TextFactor = 2.0;
+    // Chord texts: in the chord music font (setting 1726) and with the note
+    // name H (setting 1727); the views copy both from the settings.
+    bool ChordMusicFont = true;
+    bool ChordShowH = true;
     int32_t FirstPaintBar = 1;
 
     std::array<int32_t, 5> Colors{};
@@ -299,7 +311,8 @@ protected:
     // Brindo staff) and the song's karaoke texts (kind 50).
     void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
                        char kind);
-    void MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind);
+    void MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
+                          const TPrintTrackObject *chordTrack);
     void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
     // The first note-on at or after the part tick, as ticks after it; -1 none.
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
@@ -316,4 +329,5 @@ private:
         std::vector<TCarriedNote> Notes;
     };
     std::map<std::pair<int, int>, TCarriedNotes> carried_;
+    bool chordSharps_ = true;   // chord texts spelt with sharps (the staff key's spelling)
 };

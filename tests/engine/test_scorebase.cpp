@@ -208,3 +208,22 @@ TEST(ScoreBase, FixedTickCountsScaleWithTheResolution)
     }
     TickerResolution.SetPPQ(96);
 }
+
+TEST(ScoreBase, ChordTextsAreTransposedForDisplay)
+{
+    struct Row {
+        const char *text;
+        int32_t semitones;
+        bool sharps;
+        const char *shown;
+    } rows[] = {
+        {"C", 2, true, "D"},     {"Am7", 3, true, "Cm7"},        {"G/B", 2, true, "A/C#"},
+        {"F", 1, true, "F#"},    {"F", 1, false, "Gb"},          {"Bb", 0, false, "Bb"},
+        {"D@x32010", -2, true, "C"},   // the grip part is not shown
+        {"C", 14, true, "D"},    {"C", -10, true, "D"},          {"no chord!", 2, true, "no chord!"},
+    };
+    TScoreBase engine;
+    for (const Row &row : rows)
+        EXPECT_EQ(engine.TransposedChordText(row.text, nullptr, row.semitones, false, row.sharps, false), row.shown)
+            << row.text << " " << row.semitones;
+}
