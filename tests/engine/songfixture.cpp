@@ -238,6 +238,19 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
             lyricLines.push_back(lyric);
             continue;
         }
+        if (words[0] == "chords:") {
+            // Chord symbols one after another from bar 1, each with a duration.
+            double tick = 0;
+            for (std::string_view item : Split(Trim(line.substr(7)), ',')) {
+                const auto parts = Split(item, ' ');
+                if (parts.size() != 2)
+                    Fail("\"SYMBOL DURATION\" expected", item);
+                if (parts[0] != "-")
+                    song.ChordList.AddText(int32_t(std::nearbyint(tick)), 0, std::string(parts[0]), false);
+                tick += ExactTicks(parts[1]);
+            }
+            continue;
+        }
         if (words[0] != "track")
             Fail("unknown line", line);
         const size_t colon = line.find(':');
@@ -337,6 +350,7 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
         printTrack->Voices = voices ? 1 : 0;
         printTrack->Transpose = line->Transpose;
         printTrack->Strophen = false;
+        printTrack->Chords = song.ChordList.Count() > 0 && trackNr == firstLine.begin()->first;
         for (const TLyricLine &lyric : lyricLines)
             printTrack->Strophen = printTrack->Strophen || lyric.TrackNr == trackNr;
     }

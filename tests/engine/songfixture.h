@@ -7,6 +7,8 @@
 //   track 3 voice=2 from=2: Bb3 q., F#3 e3, k38 s
 //   track 10 drum: k36 q, k38 q
 //   lyrics 2 verse=1: Hap py birth day - to  syllables on track 2's onsets ("-" skips one)
+//   chords: C h, G7 h, - q, F q             chord symbols from bar 1 ("-" none), shown
+//                                           on the first track's staff
 //
 // Lines starting with "#" are comments. Items advance in time one after another from the start of the line's bar
 // ("from", bar 1 by default). An item is one pitch or a chord of pitches

@@ -63,6 +63,8 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     engine.Song = &song;
     engine.TimeSignatures = &song.TaktArtList;
     engine.Keys = &song.TuneList;
+    engine.KaraokeTexts = &song.KaraokeList;
+    engine.ChordTexts = &song.ChordList;
     engine.Score = &score;
     engine.ScoreBarCount = bars;
     engine.NoteBest = options.NoteBest;
@@ -383,13 +385,14 @@ std::string DumpSpacing(TBuiltScore &built)
 
 } // namespace
 
-TEST(BarBuilding, AMelodyWithLyricsMakesRoomForItsSyllables)
+TEST(BarBuilding, AMelodyWithLyricsAndChordsMakesRoomForItsTexts)
 {
     const char *table = R"(
         time 3/4
         track 2: D4 e., D4 s, E4 q, D4 q, G4 q, F#4 h
         lyrics 2 verse=1: Hap py birth day to you
         lyrics 2 verse=2: Ma ny hap-pi-ness-es - -
+        chords: - h, D7/F# q, Gmaj7 q, C6/G q, Am7 q
     )";
     std::string first;
     for (int32_t ppq : Resolutions) {
