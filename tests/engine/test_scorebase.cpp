@@ -4,6 +4,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "song/events/midimsg.h"
 #include "song/maps/keysigmap.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +227,17 @@ TEST(ScoreBase, ChordTextsAreTransposedForDisplay)
     for (const Row &row : rows)
         EXPECT_EQ(engine.TransposedChordText(row.text, nullptr, row.semitones, false, row.sharps, false), row.shown)
             << row.text << " " << row.semitones;
+}
+
+TEST(ScoreBase, AHarmonicaStaffWithoutLayoutShowsThePitchAndLeavesTheNoteAlone)
+{
+    auto score = ScoreWithStaves(1);
+    TPrintTrackObject &track = *score->PrintSection->PrintTrackList->Track(0);
+    track.KeyType = 12;
+    TScoreBase engine;
+    engine.Score = score.get();
+    TMidiMsg note(0x90, 64, 100, 0, nullptr);
+    int marking = 0;
+    EXPECT_EQ(engine.NoteHarmonicaButton(track, 64, marking, &note), 64);
+    EXPECT_EQ(note.Attributes, nullptr);
 }
