@@ -9,6 +9,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
 #include "notation/notemap.h"
 #include "platform/canvas/canvas.h"
 #include "render/codedtext.h"
@@ -545,6 +546,8 @@ void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, 
     context.StaffKey = StaffKeyAtBar(track, songBar);
     context.FirstBarOfLine = BarPosition == bpFirst;
     context.Part = ArrangementNr;
+    context.Layout = track.HarmonicaLayout.get();
+    context.AlternateScore = track.AlternateScoreFlag() != 0;
     TKeyAccidentals &working = WorkKeys(CurrentStaff);
     const auto spell = [&] {
         if (chord.Count > 0)

@@ -462,3 +462,11 @@ TEST(BarBuilding, TiesCrossBarLinesOnEveryMidiChannel)
     }
     TickerResolution.SetPPQ(96);
 }
+
+TEST(BarBuilding, AnAccordionMelodyWithoutLayoutPlacesItsPitches)
+{
+    // Without an accordion layout every pitch is its own button, placed by
+    // its key, never with an accidental.
+    ExpectGoldenAtEveryResolution("key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h",
+                                  "barbuilding_accordion.txt");
+}
