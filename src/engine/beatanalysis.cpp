@@ -87,15 +87,10 @@ void TBeatAnalysis::ClearBeatMark()
         beat = bmUntouched;
 }
 
-void TBeatAnalysis::MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter)
+void TBeatAnalysis::MarkGroupsBefore(int32_t g)
 {
-    for (int32_t i = 0; i < g && i < 5; ++i) {
-        uint32_t &group = marks_.Groups[size_t(i)];
-        if (halfTripletsAsQuarter)
-            group = Has(group, gmHalfTripletBar) ? uint32_t(gmQuarterTriplets) : uint32_t(gmFigureRecorded);
-        else
-            group = uint32_t(gmQuarterTriplets);
-    }
+    for (int32_t i = 0; i < g && i < 5; ++i)
+        marks_.Groups[size_t(i)] = gmQuarterTriplets;
 }
 
 void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
@@ -149,7 +144,7 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
             }
             marks_.Groups[size_t(g_)] = gmFigureRecorded;
         } else if (Has(marks_.BarWord, bwHalfTriplets)) {
-            MarkGroupsBefore(g_, false);
+            MarkGroupsBefore(g_);
             marks_.Groups[size_t(g_)] = gmFigureRecorded;
             marks_.Beats[size_t(b_)] = bmEighthTriplets;
         } else {
@@ -227,7 +222,7 @@ void TBeatAnalysis::SixteenthMarks(int32_t d, int32_t counterTick)
 
     // Off the sixteenth-triplet grid: plain sixteenths or finer.
     if (Has(marks_.BarWord, bwHalfTriplets)) {
-        MarkGroupsBefore(g_, false);
+        MarkGroupsBefore(g_);
         marks_.Groups[size_t(g_)] = gmFigureRecorded;
         MarkBeatRange(bmUntouched, bmDottedFigure);
         return;

@@ -40,8 +40,6 @@ class TTapeSong;
 class TTonartListe;
 class TWOX_Canvas;
 class TWoxObject;
-class TBarNoteObject;
-struct TTickerResolution;
 
 // View modes of the engine.
 enum : uint8_t {
@@ -104,7 +102,8 @@ private:
     void SixteenthMarks(int32_t d, int32_t counterTick);
     void MarkBeatRange(uint32_t first, uint32_t other);
     void ClearBeatMark();
-    void MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter);
+    // Groups 0 to g - 1 become quarter-triplet groups.
+    void MarkGroupsBefore(int32_t g);
     int32_t GroupStart(int32_t g) const;
     int32_t GroupLength(int32_t g) const;
     int32_t BeatStart(int32_t b) const;
