@@ -103,7 +103,8 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
     const int32_t halfTriplet = 4 * q_ / 3;
 
     // Half-note triplets over the bar.
-    if (OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) && d != bar_.Length) {
+    if (OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) &&
+        d != bar_.Length) {
         if (d == GroupStart(g_))
             return;
         if (marks_.BarWord == bmUntouched && g_ > 0) {
@@ -255,7 +256,9 @@ void TBeatAnalysis::NoteOff(int32_t w, bool onFound, int32_t start, int32_t leng
 
     if (Has(marks_.BarWord, bwHalfTriplets) && onFound && (drum_ ? 4 * q_ / 3 : length) < q_) {
         const double f = QuarterTripletFraction(w);
-        const auto toQuarter = [](uint32_t g) { return Has(g, gmHalfTripletBar) ? gmQuarterTriplets : gmFigureRecorded; };
+        const auto toQuarter = [](uint32_t g) {
+            return Has(g, gmHalfTripletBar) ? gmQuarterTriplets : gmFigureRecorded;
+        };
         if (f >= 0.7 || f == 0) {
             for (int32_t i = 0; i <= g_; ++i)
                 marks_.Groups[size_t(i)] = toQuarter(marks_.Groups[size_t(i)]);

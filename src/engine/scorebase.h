@@ -78,7 +78,8 @@ bool IsCompoundMeter(int32_t numerator);
 // resolution gives the marks of 96.
 class TBeatAnalysis {
 public:
-    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing, bool drumStaff);
+    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
+                  bool drumStaff);
 
     // A note-on at position d (snapped to sixteenths unless on the
     // sixteenth-triplet grid) of a counter at counterTick from the part start;

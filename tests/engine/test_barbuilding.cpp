@@ -332,7 +332,8 @@ TEST(BarBuilding, ADrumTrackOnADrumStaff)
     TBuildOptions options;
     options.Prepare = GiveDrumMap;
     ExpectGoldenAtEveryResolution(R"(
-        track 10 drum: k36/k42 e, k42 e, k38/k42 e, k42 e, k36/k42 e, k36/k42 e, k38/k42 e, k42/k49 e, k36 h, k38 q, k38 e, k38 e
+        track 10 drum: k36/k42 e, k42 e, k38/k42 e, k42 e, k36/k42 e, k36/k42 e, k38/k42 e, k42/k49 e
+        track 10 drum from=2: k36 h, k38 q, k38 e, k38 e
     )", "barbuilding_drums.txt", options);
 }
 
@@ -357,8 +358,8 @@ TEST(BarBuilding, SwungEighthTriplets)
 {
     TBuildOptions options;
     options.Swing = 1;
-    ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3", "barbuilding_swing.txt",
-                                  options);
+    ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3",
+                                  "barbuilding_swing.txt", options);
 }
 
 namespace {

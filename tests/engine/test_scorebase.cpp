@@ -20,7 +20,8 @@ std::unique_ptr<TScoreData> ScoreWithStaves(int n)
     for (int i = 0; i < n; ++i) {
         TPrintTrackSource source;
         source.TrackNr = uint8_t(2 + i % 63);
-        score->PrintSection->PrintTrackList->Add(std::make_unique<TPrintTrackObject>(&source, 0, 90, 140, 145, 132, 79));
+        auto track = std::make_unique<TPrintTrackObject>(&source, 0, 90, 140, 145, 132, 79);
+        score->PrintSection->PrintTrackList->Add(std::move(track));
     }
     return score;
 }
