@@ -471,3 +471,27 @@ TEST(BarBuilding, AnAccordionMelodyWithoutLayoutPlacesItsPitches)
     ExpectGoldenAtEveryResolution("key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h",
                                   "barbuilding_accordion.txt");
 }
+
+TEST(BarBuilding, PatternStavesShowNoNotes)
+{
+    struct Row {
+        uint8_t showNoteSymb;
+        const char *firstBar;
+    } rows[] = {
+        {1, ""},   // the bar stays empty
+        // eight slash fillers of an eighth
+        {2, "0 +1/2 c6 fill\n1/2 +1/2 c6 fill\n1 +1/2 c6 fill\n3/2 +1/2 c6 fill\n2 +1/2 c6 fill\n"
+            "5/2 +1/2 c6 fill\n3 +1/2 c6 fill\n7/2 +1/2 c6 fill\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.showNoteSymb));
+        TBuildOptions options;
+        options.Prepare = [&row](TScoreData &score) {
+            score.PrintSection->PrintTrackList->Track(0)->ShowNoteSymb = row.showNoteSymb;
+        };
+        TBuiltScore built = BuildLine("track 2: C4 q, D4 q, E4 q, F4 q", 96, options);
+        auto *bar = dynamic_cast<TBarNotes *>(built.Line->Staff(0)->BarNotes(1)[0].get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Dump(false), row.firstBar);
+    }
+}
