@@ -9,16 +9,21 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
 #include "notation/notemap.h"
+#include "platform/canvas/canvas.h"
+#include "render/codedtext.h"
 #include "render/pitchsteps.h"
 #include "song/events/attributekinds.h"
 #include "song/events/collections.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "song/events/midimsg.h"
+#include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -74,8 +79,36 @@ bool OnlyRests(const TBarNoteObject &bar)
     return true;
 }
 
+bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
+{
+    for (int i = 0; i < bar.Count(); ++i)
+        if (bar.NoteItem(i)->Source == source)
+            return true;
+    return false;
+}
+
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
+
+// The note-on of the key at exactly the tick, on any channel, and the tick of
+// its note-off (part ticks); nullptr when there is none.
+TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
+{
+    const int i = notes.LowerBound(tick);
+    if (i >= notes.Count() || notes.Counter(i)->Tick != tick)
+        return nullptr;
+    TMidiCounter &counter = *notes.Counter(i);
+    for (int m = 0; m < counter.Msgs.Count(); ++m) {
+        TMidiMsg &msg = *counter.Msgs.Msg(m);
+        if (msg.Data1 != key || !IsNoteOn(msg))
+            continue;
+        const TMidiMsg *off = nullptr;
+        if (notes.FindNextMsg(0x80, key, tick + 1, off, offTick) != 1)
+            offTick = tick;
+        return &msg;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -164,7 +197,6 @@ bool TScoreBase::FindPatternSymbol(const TPrintTrackObject &track, int barIndex,
 
 void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
 {
-    (void)canvas;
     if (!line.Bars || !TimeSignatures || !Song)
         return;
     CurrentLine = &line;
@@ -200,6 +232,7 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
             lastStaffType = track.KeyType;
             // A key change rebuilds the table even where the bar does not show it.
             const uint8_t staffKey = StaffKeyAtBar(track, songBar);
+            chordSharps_ = !Keys || KeyUsesSharps(staffKey);
             if (bar.ShowKeySignature || s == firstBar || StaffState(m).Key != staffKey) {
                 BuildKeyAccidentals(BaseKeys(m), m, staffKey);
                 StaffState(m).Key = staffKey;
@@ -254,6 +287,8 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
         if (SpacingMode == 0) {
             bar.ExtraWidth = 0;
             bar.ComputeEntryWidths(lastStaffType);
+            MeasureBarTexts(canvas, line);
+            bar.Texts.ClearItems();
             CurrentPartStart = 0;
             if (Symbols)
                 ApplySymbolSpacing(*Symbols, 0, s == 1, barIndex == 0);
@@ -300,10 +335,12 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
                      NoteBest, TimeSignature);
     notes.SetPickupStart(section);
 
-    const auto key = std::make_pair(CurrentStaff, voice.List);
-    std::vector<TCarriedNote> &carried = carried_[key];
-    if (scoreBar == CurrentLine->Bars->Bar(0)->Ordinal || barIndex == 0)
-        carried.clear();
+    // The notes carried from the bar built before are known when that was the
+    // song bar before this one, in the same part; else they are looked up.
+    TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+    const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
+    carry.AfterSongBar = -1;
+    std::vector<TCarriedNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
     if (FindPatternSymbol(track, barIndex, pattern)) {
@@ -315,8 +352,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
 
     if (part) {
         const TNoteCounterColl &partNotes = *part->Notes;
-        // The first bar built for the voice takes the notes sounding at its start.
-        if (barIndex == 0 || carried.empty()) {
+        if (!known) {
             carried.clear();
             std::vector<std::unique_ptr<TNoteMsg>> sounding;
             partNotes.NotesSoundingAt(S - P, sounding);
@@ -334,26 +370,36 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         input.PartStart = P;
         input.BarStart = S;
         input.BarEnd = E;
-        const int32_t part = ArrangementNr;
-        input.Accept = [&, part](const TMidiMsg &msg) {
-            return VoiceMatches(msg.GetVoice(part), voice.Voice, voice.Loose) && DrumNoteMapped(track, msg.Data1);
+        const int32_t arrangement = ArrangementNr;
+        input.Accept = [&, arrangement](const TMidiMsg &msg) {
+            return VoiceMatches(msg.GetVoice(arrangement), voice.Voice, voice.Loose) &&
+                   DrumNoteMapped(track, msg.Data1);
         };
         RunBeatPass(analysis, input);
 
-        for (int i = 0; i < partNotes.Count(); ++i) {
-            const TMidiCounter &counter = *partNotes.Counter(i);
-            if (counter.Tick + P < S)
-                continue;
+        // The notes sounding at the bar end: those carried in that go on,
+        // and those starting here that end after it.
+        std::vector<TCarriedNote> soundingOn;
+        for (const TCarriedNote &note : carried)
+            if (note.End > E - P)
+                soundingOn.push_back(note);
+        for (int i = part->Notes->LowerBound(S - P); i < part->Notes->Count(); ++i) {
+            TMidiCounter &counter = *part->Notes->Counter(i);
             if (counter.Tick + P >= E)
                 break;
             FeedBarEvents(notes, track, counter, voice, P);
+            for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *counter.Msgs.Msg(m);
+                int32_t offTick = 0;
+                if (IsNoteOn(msg) && NoteStartingAt(*part->Notes, counter.Tick, msg.Data1, offTick) &&
+                    offTick > E - P)
+                    soundingOn.push_back({counter.Tick, offTick, msg.Data1});
+            }
         }
 
-        carried.clear();
-        std::vector<std::unique_ptr<TNoteMsg>> sounding;
-        partNotes.NotesSoundingAt(E - P, sounding);
-        for (const auto &n : sounding)
-            carried.push_back({n->StartTick, n->Length, n->Key});
+        carried = std::move(soundingOn);
+        carry.AfterSongBar = songBar;
+        carry.Part = part;
         if (!carried.empty()) {
             notes.LocateBeat(E - 1);
             CarryNotesOut(notes, track, voice, P);
@@ -384,18 +430,17 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     }
 }
 
-void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                                const TVoiceList &voice, int32_t partStart)
 {
-    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t t = counter.Tick + partStart;
     const bool bySource = track.KeyType == 8 || track.KeyType == 12;
     // Note-offs first: a note ending where another starts closes before it.
     for (int pass = 0; pass < 2; ++pass)
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
-            // The part's messages are the sources the bar items point at.
-            TMidiMsg &msg = const_cast<TMidiMsg &>(*counter.Msgs.Msg(m));
+            TMidiMsg &msg = *counter.Msgs.Msg(m);
             const bool off = IsNoteOff(msg);
             if (off != (pass == 0) || (!off && !IsNoteOn(msg)))
                 continue;
@@ -413,15 +458,14 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, c
             if (!VoiceMatches(msg.GetVoice(ArrangementNr), voice.Voice, voice.Loose))
                 continue;
             uint8_t head = 0;
-            const uint8_t key = MappedKey(const_cast<TPrintTrackObject &>(track), msg.Data1, &msg, head);
+            const uint8_t key = MappedKey(track, msg.Data1, &msg, head);
             if (key == NotShown)
                 continue;
-            const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
-            int32_t on = 0, offTick = 0;
-            if (partNotes.FindNoteStartingAt(counter.Tick, msg.Data1, onMsg, offMsg, on, offTick) == 1 &&
-                StartsOnNextBarLine(t, offTick + partStart, bar.BarEnd))
-                continue;   // the next bar writes it from its bar line
             bar.LocateBeat(t);
+            int32_t offTick = 0;
+            if (bar.QuantizeStart(t) >= bar.BarEnd && NoteStartingAt(partNotes, counter.Tick, msg.Data1, offTick) &&
+                offTick + partStart > bar.BarEnd)
+                continue;   // snapped onto the bar line and sounding on: the next bar writes it
             bar.NoteOn(key, t, &msg, head, ArrangementNr, section, track.SingleNote);
         }
 }
@@ -430,15 +474,14 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
                               int32_t partStart)
 {
     TPrintTrackObject &track = *staff.PrintTrack;
-    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
     const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
-        const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
-        int32_t onTick = 0, offTick = 0;
-        const bool found = partNotes.FindNoteStartingAt(note.Start, note.Key, onMsg, offMsg, onTick, offTick) == 1;
-        TMidiMsg *on = const_cast<TMidiMsg *>(onMsg);
+    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+        int32_t offTick = 0;
+        TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
+        const bool found = on != nullptr;
         if (found && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
             continue;
         if (!DrumNoteMapped(track, note.Key))
@@ -448,7 +491,11 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
         if (key == NotShown)
             continue;
         const int32_t start = note.Start + partStart, end = note.End + partStart;
-        if (StartsOnNextBarLine(start, end, S)) {
+        // A note the previous bar left out starts at this bar line.
+        const TBarNotes *previous = VoiceBar(staff, voice.List, barIndex - 1);
+        const bool leftToThisBar =
+            previous ? found && !HasItemFrom(*previous, on) : StartsOnNextBarLine(start, end, S);
+        if (leftToThisBar) {
             bar.AddPiece(key, S, section, head, on, nfNoteStart, 0, start);
             continue;
         }
@@ -458,8 +505,8 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
         }
         if (TieCrossesBarLine(end - S, nextOnset)) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
-        } else if (TBarNotes *previous = VoiceBar(staff, voice.List, barIndex - 1)) {
-            previous->ClearTieMark(start, key);
+        } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
+            before->ClearTieMark(start, key);
         }
     }
 }
@@ -467,22 +514,19 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
 void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice,
                                int32_t partStart)
 {
-    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}]) {
-        const TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
-        int32_t onTick = 0, offTick = 0;
-        TMidiMsg *on = partNotes.FindNoteStartingAt(note.Start, note.Key, onMsg, offMsg, onTick, offTick) == 1
-                           ? const_cast<TMidiMsg *>(onMsg)
-                           : nullptr;
+    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+        int32_t offTick = 0;
+        TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         if (on && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
             continue;
         if (!DrumNoteMapped(track, note.Key))
             continue;
         uint8_t head = 0;
-        const uint8_t key = MappedKey(const_cast<TPrintTrackObject &>(track), note.Key, on, head);
+        const uint8_t key = MappedKey(track, note.Key, on, head);
         if (key == NotShown)
             continue;
         TNoteItem *open = nullptr;
@@ -494,7 +538,7 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
 
 void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
 {
-    TChordSlots &slots = ChordSlots(CurrentStaff);
+    TChordSlots &chord = ChordSlots(CurrentStaff);
     TSpellingContext context;
     context.StaffType = track.KeyType;
     context.NoSign = track.NoSign;
@@ -502,14 +546,16 @@ void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, 
     context.StaffKey = StaffKeyAtBar(track, songBar);
     context.FirstBarOfLine = BarPosition == bpFirst;
     context.Part = ArrangementNr;
+    context.Layout = track.HarmonicaLayout.get();
+    context.AlternateScore = track.AlternateScoreFlag() != 0;
     TKeyAccidentals &working = WorkKeys(CurrentStaff);
     const auto spell = [&] {
-        if (slots.Count > 0)
-            SpellChord(std::span<TNoteItem *const>(slots.Items.data(), slots.Count),
-                       std::span<uint8_t>(slots.Flags.data(), slots.Count), working, context);
-        slots.Reset();
+        if (chord.Count > 0)
+            SpellChord(std::span<TNoteItem *const>(chord.Items.data(), chord.Count),
+                       std::span<uint8_t>(chord.Flags.data(), chord.Count), working, context);
+        chord.Reset();
     };
-    slots.Reset();
+    chord.Reset();
     int32_t lastTick = -1;
     for (int i = 0; i < bar.Count(); ++i) {
         TNoteItem *item = bar.NoteItem(i);
@@ -522,7 +568,7 @@ void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, 
             spell();
             lastTick = item->Tick;
         }
-        slots.Add(item);   // a chord spells its first forty notes
+        chord.Add(item);   // a chord spells its first forty notes
     }
     spell();
 }
@@ -551,6 +597,114 @@ void TScoreBase::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_
         }
         barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, column, item.GetVor(), item.HeadXShift,
                              flag ? 1 : 0, 0);
+    }
+}
+
+void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
+{
+    // A printer surface measures on the engine's canvas when there is one.
+    TWOX_Canvas *measure = canvas && canvas->CanvasKind() == 0 && Canvas ? Canvas : canvas ? canvas : Canvas;
+    if (!measure)
+        return;
+    TBarInfoObject &bar = *CurrentBar;
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    if (!section)
+        return;
+    bool lyrics = false;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+        lyrics = lyrics || (track && track->Lyrics);
+    }
+
+    if (ViewMode != vmBandSheet)
+        for (int m = 0; m < line.StaffCount(); ++m) {
+            const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+            TTrackHeader *header = track ? Song->Track(track->TrackNr) : nullptr;
+            TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+            if (!track || !track->Strophen || !part || !part->Lyrics || part->Lyrics->Count() == 0)
+                continue;
+            CurrentStaff = m;
+            for (int32_t verse = 1; verse <= 4; ++verse) {
+                bar.Texts.ClearItems();
+                measure->SetFont(section->GetLyricFontName(verse),
+                                 int32_t(std::nearbyint(section->GetLyricFontHeight(verse) * TextFactor)),
+                                 uint32_t(Colors[3]), section->GetLyricFontStyle(verse));
+                MeasureVerses(*measure, *part->Lyrics, part->PartStart, verse, track->Brindo ? '5' : '2');
+                if (bar.Texts.Count() > 0)
+                    bar.FitTexts();
+            }
+        }
+
+    if (lyrics && KaraokeTexts && KaraokeTexts->Count() > 0) {
+        bar.Texts.ClearItems();
+        measure->SetFont(section->KFontName, int32_t(std::nearbyint(section->KHigh * TextFactor)),
+                         uint32_t(Colors[3]), section->KStyle);
+        MeasureSongTexts(*measure, *KaraokeTexts, '2', nullptr);
+        if (bar.Texts.Count() > 0)
+            bar.FitTexts();
+    }
+
+    const TPrintTrackObject *chordTrack = nullptr;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+        if (track && track->Chords)
+            chordTrack = track;
+    }
+    if (chordTrack && ChordTexts && ChordTexts->Count() > 0) {
+        bar.Texts.ClearItems();
+        const int32_t size = int32_t(std::nearbyint(section->CHigh * TextFactor));
+        if (ChordMusicFont)
+            measure->SetFont(section->MFonts, size, uint32_t(Colors[4]), 0);
+        else
+            measure->SetFontDefaultCharset(section->CFontName, size, uint32_t(Colors[4]), section->CStyle);
+        MeasureSongTexts(*measure, *ChordTexts, '3', chordTrack);
+        if (bar.Texts.Count() > 0)
+            bar.FitTexts();
+    }
+}
+
+void TScoreBase::MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
+                               char kind)
+{
+    TBarInfoObject &bar = *CurrentBar;
+    const int32_t margin = int32_t(10 * TextFactor);
+    for (int i = 0; i < verses.Count(); ++i) {
+        const TStrCounter &text = *verses.Entry(i);
+        const int32_t tick = text.Tick + partStart;
+        if (tick >= bar.EndTick())
+            break;
+        if (tick < bar.StartTick || text.GetSuffixCode() != verse)
+            continue;
+        const std::string syllable = text.TextBeforeCode();
+        if (IsSingleBreakChar(syllable))
+            continue;
+        bar.AddTextWidth(tick, (canvas.TextWidth(syllable) + margin) / 2, kind);
+    }
+}
+
+void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
+                                  const TPrintTrackObject *chordTrack)
+{
+    TBarInfoObject &bar = *CurrentBar;
+    const int32_t unit = std::max<int32_t>(1, TickerResolution.SixtyFourth);
+    const int32_t margin = int32_t((chordTrack ? 4 : 10) * TextFactor);
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &text = *texts.Entry(i);
+        const int32_t tick = int32_t(std::nearbyint(double(text.Tick) / unit)) * unit;
+        if (tick < bar.StartTick || tick >= bar.EndTick())
+            continue;
+        std::string shown;
+        if (chordTrack) {
+            shown = TransposedChordText(text.Text, text.Attributes.get(), chordTrack->AbsTrans, ChordMusicFont,
+                                        chordSharps_, ChordShowH);
+        } else {
+            shown = text.TextBeforeCode();
+            if (IsSingleBreakChar(shown))
+                continue;
+        }
+        const int32_t width = (canvas.TextWidth(shown) + margin) / 2;
+        if (width > 0)
+            bar.AddTextWidth(tick, width, kind);
     }
 }
 

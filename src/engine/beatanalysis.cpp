@@ -87,15 +87,10 @@ void TBeatAnalysis::ClearBeatMark()
         beat = bmUntouched;
 }
 
-void TBeatAnalysis::MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter)
+void TBeatAnalysis::MarkGroupsBefore(int32_t g)
 {
-    for (int32_t i = 0; i < g && i < 5; ++i) {
-        uint32_t &group = marks_.Groups[size_t(i)];
-        if (halfTripletsAsQuarter)
-            group = Has(group, gmHalfTripletBar) ? uint32_t(gmQuarterTriplets) : uint32_t(gmFigureRecorded);
-        else
-            group = uint32_t(gmQuarterTriplets);
-    }
+    for (int32_t i = 0; i < g && i < 5; ++i)
+        marks_.Groups[size_t(i)] = gmQuarterTriplets;
 }
 
 void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
@@ -108,7 +103,8 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
     const int32_t halfTriplet = 4 * q_ / 3;
 
     // Half-note triplets over the bar.
-    if (OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) && d != bar_.Length) {
+    if (OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) &&
+        d != bar_.Length) {
         if (d == GroupStart(g_))
             return;
         if (marks_.BarWord == bmUntouched && g_ > 0) {
@@ -149,7 +145,7 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
             }
             marks_.Groups[size_t(g_)] = gmFigureRecorded;
         } else if (Has(marks_.BarWord, bwHalfTriplets)) {
-            MarkGroupsBefore(g_, false);
+            MarkGroupsBefore(g_);
             marks_.Groups[size_t(g_)] = gmFigureRecorded;
             marks_.Beats[size_t(b_)] = bmEighthTriplets;
         } else {
@@ -227,7 +223,7 @@ void TBeatAnalysis::SixteenthMarks(int32_t d, int32_t counterTick)
 
     // Off the sixteenth-triplet grid: plain sixteenths or finer.
     if (Has(marks_.BarWord, bwHalfTriplets)) {
-        MarkGroupsBefore(g_, false);
+        MarkGroupsBefore(g_);
         marks_.Groups[size_t(g_)] = gmFigureRecorded;
         MarkBeatRange(bmUntouched, bmDottedFigure);
         return;
@@ -260,7 +256,9 @@ void TBeatAnalysis::NoteOff(int32_t w, bool onFound, int32_t start, int32_t leng
 
     if (Has(marks_.BarWord, bwHalfTriplets) && onFound && (drum_ ? 4 * q_ / 3 : length) < q_) {
         const double f = QuarterTripletFraction(w);
-        const auto toQuarter = [](uint32_t g) { return Has(g, gmHalfTripletBar) ? gmQuarterTriplets : gmFigureRecorded; };
+        const auto toQuarter = [](uint32_t g) {
+            return Has(g, gmHalfTripletBar) ? gmQuarterTriplets : gmFigureRecorded;
+        };
         if (f >= 0.7 || f == 0) {
             for (int32_t i = 0; i <= g_; ++i)
                 marks_.Groups[size_t(i)] = toQuarter(marks_.Groups[size_t(i)]);
@@ -344,11 +342,9 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
         return notes.FindNextMsg(0x90, -1, partTick + 1, msg, tick) == 1 ? position(tick) : TBeatAnalysis::NoNext;
     };
 
-    for (int i = 0; i < notes.Count(); ++i) {
+    for (int i = notes.LowerBound(input.BarStart - input.PartStart); i < notes.Count(); ++i) {
         const TMidiCounter &counter = *notes.Counter(i);
         const int32_t at = position(counter.Tick);
-        if (at < 0)
-            continue;
         if (at >= length)
             break;
         int32_t d = at;

@@ -1,6 +1,7 @@
 #include "engine/pitchspelling.h"
 
 #include "layout/noteitem.h"
+#include "notation/harmonicalayout.h"
 #include "song/events/attributekinds.h"
 
 #include "song/events/midimsg.h"
@@ -75,6 +76,73 @@ TWritten Enharmonic(TWritten w)
     }
 }
 
+// The buttons of a chord on a push/pull accordion staff: one direction of
+// the bellows for the chord, neighbouring buttons and markings, and the
+// markers of the rows the chord uses.
+void SpellHarmonicaChord(std::span<TNoteItem *const> chord, const TSpellingContext &context)
+{
+    const int32_t limit = context.Layout ? 24 : 6;
+    std::array<bool, 5> rows{};
+    bool push = false;
+    for (size_t i = 0; i < chord.size(); ++i) {
+        TNoteItem &item = *chord[i];
+        item.CacheAttributes(context.Part);
+        const TNotenAttribut *attribute = item.NoteAttr;
+        const int row = attribute ? std::min<int>(attribute->Tab, 4) : 0;
+        rows[size_t(row)] = true;
+        if (i == 0) {
+            push = attribute && attribute->ChgPress;
+        } else if (item.Source && (!attribute || attribute->ChgPress != push)) {
+            int lookupRow = row, marking = 0;
+            bool chordPush = push;
+            const uint8_t button =
+                HarmonicaButtonForPitch(context.Layout, item.Source->Data1, lookupRow, marking, chordPush);
+            item.Key = button == 0 ? item.Source->Data1 : button;
+            item.HeadMode = uint8_t(marking);
+            if (!attribute)
+                item.Source->SetTab(context.Part, lookupRow);
+        }
+        item.Step = item.Key == 255 && item.Source ? item.Source->Data1 : item.Key;
+        item.Accidental = acNone;
+    }
+
+    for (TNoteItem *item : chord)
+        if (item->NoteAttr)
+            item->NoteAttr->LayoutValue = 0;
+    for (size_t i = 1; i < chord.size(); ++i) {
+        TNoteItem &item = *chord[i], &previous = *chord[i - 1];
+        const auto marked = [](const TNoteItem &n) { return n.HeadMode == 1 || n.HeadMode == 2; };
+        if (item.Step + 1 == previous.Step && item.ValueCode < limit && previous.ValueCode < limit &&
+            context.AlternateScore && marked(item) && marked(previous))
+            item.Accidental = previous.Accidental = 4;
+    }
+    for (TNoteItem *item : chord)
+        if (item->ValueCode < limit && item->HeadMode >= 1 && item->HeadMode <= 3 && context.AlternateScore &&
+            item->Accidental != 4)
+            item->Accidental = 1;
+
+    int used = 0, lowest = -1, second = -1;
+    for (int r = 0; r < 5; ++r)
+        if (rows[size_t(r)]) {
+            ++used;
+            if (lowest < 0)
+                lowest = r;
+            else if (second < 0)
+                second = r;
+        }
+    if (used < 2)
+        return;
+    for (TNoteItem *item : chord) {
+        if (!item->NoteAttr)
+            continue;
+        const int row = std::min<int>(item->NoteAttr->Tab, 4);
+        if (used == 2)
+            item->NoteAttr->LayoutValue = row == lowest ? 0 : 1;
+        else if (row != lowest)
+            item->NoteAttr->LayoutValue = row == second ? 1 : -1;
+    }
+}
+
 } // namespace
 
 bool IsFlatKey(int32_t key)
@@ -144,6 +212,10 @@ bool StaffTypeKeepsKeys(uint8_t staffType)
 void SpellChord(std::span<TNoteItem *const> chord, std::span<uint8_t> flags, TKeyAccidentals &working,
                 const TSpellingContext &context)
 {
+    if (context.StaffType == 12) {
+        SpellHarmonicaChord(chord, context);
+        return;
+    }
     const bool mapped = StaffTypeKeepsKeys(context.StaffType);
     const bool noAccidentals = mapped || context.NoSign;
     const int32_t staffKey = mapped ? 0 : context.StaffKey;
@@ -153,12 +225,7 @@ void SpellChord(std::span<TNoteItem *const> chord, std::span<uint8_t> flags, TKe
     for (size_t i = 0; i < chord.size(); ++i) {
         TNoteItem &item = *chord[i];
         item.CacheAttributes(context.Part);
-        if (context.StaffType == 12) {
-            // Harmonica staves place the button; their rules are the caller's.
-            item.Step = item.Key == 255 && item.Source ? item.Source->Data1 : item.Key;
-            item.Accidental = acNone;
-            continue;
-        }
+
         const int32_t key = mapped ? item.Key : std::clamp(int32_t(item.Key) + context.AbsTrans, 0, 127);
         const bool sign = item.NoteAttr && item.NoteAttr->Sign != 0;
         const TSpelledPitch spelled = SpellPitch(key, staffKey, sign);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+class THarmonicaLayout;
 class TNoteItem;
 
 // Per staff position: 0 nothing in force, 1 sharp, 2 flat, 3 natural (only
@@ -52,6 +53,10 @@ struct TSpellingContext {
     int32_t StaffKey = 0;        // the key of the bar on the staff
     bool FirstBarOfLine = false;
     int32_t Part = 0;            // arrangement number of the note attributes
+    // Harmonica staves (type 12): the staff's accordion layout and its
+    // alternate-score flag.
+    const THarmonicaLayout *Layout = nullptr;
+    bool AlternateScore = false;
 };
 
 // Staff types whose keys are mapped already and that never print an accidental.
@@ -60,7 +65,8 @@ bool StaffTypeKeepsKeys(uint8_t staffType);   // drum 8, tablature 11, harmonica
 // Spells the notes of one chord (items in chord order, higher keys first):
 // sets each item's Step and Accidental and updates the working table so that
 // an accidental holds for the rest of the bar. flags receives each note's
-// spelling class where the note records it. Harmonica staves are left to
-// the caller.
+// spelling class where the note records it. On harmonica staves the notes
+// take their buttons, push/pull of the chord's first note, neighbour and
+// marking codes and row markers instead.
 void SpellChord(std::span<TNoteItem *const> chord, std::span<uint8_t> flags, TKeyAccidentals &working,
                 const TSpellingContext &context);

@@ -4,6 +4,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/chords.h"
 #include "notation/harmonicalayout.h"
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
@@ -123,4 +124,23 @@ int32_t TScoreBase::ScaledTicks(int32_t ticksAt96)
 {
     const int64_t q = TickerResolution.PPQ ? TickerResolution.PPQ : 96;
     return int32_t(std::max<int64_t>(1, (int64_t(ticksAt96) * q + 48) / 96));
+}
+
+std::string TScoreBase::TransposedChordText(const std::string &text, const TAttributeList *attributes,
+                                            int32_t semitones, bool fontCoding, bool sharpFlag, bool showH) const
+{
+    std::string root = ChordTextNamePart(text);
+    TChordSymbolRec chord;
+    if (!ParseChordSymbol(chord, root, showH))
+        return text;
+    // The step row: semitones in 0..11, one more above 6 (rows 0..12).
+    int32_t step = ((semitones % 12) + 12) % 12;
+    if (step > 6)
+        ++step;
+    const uint8_t key = Keys ? Keys->KeyAtBar(0) : DefaultKey;
+    const TChordAttribut *attribute = attributes ? attributes->GetChord(ArrangementNr) : nullptr;
+    const bool alternative = attribute && attribute->Enharm == 1;
+    TransposeChord(chord, root, 0, step, showH, alternative ? !sharpFlag : sharpFlag, key, 0, alternative);
+    FormatChordSymbol(chord, root, fontCoding);
+    return root;
 }

@@ -23,12 +23,14 @@
 #include <vector>
 
 class TMidiMsg;
+class TAttributeList;
 class TMidiCounterColl;
 class TBarInfoObject;
 class TGraficCollection;
 class TNoteItem;
 class TPageLineObject;
 class TPageLineTrackObject;
+class TPart;
 class TMidiCounter;
 class TPrintTrackObject;
 class TScoreData;
@@ -38,8 +40,6 @@ class TTapeSong;
 class TTonartListe;
 class TWOX_Canvas;
 class TWoxObject;
-class TBarNoteObject;
-struct TTickerResolution;
 
 // View modes of the engine.
 enum : uint8_t {
@@ -78,7 +78,8 @@ bool IsCompoundMeter(int32_t numerator);
 // resolution gives the marks of 96.
 class TBeatAnalysis {
 public:
-    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing, bool drumStaff);
+    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
+                  bool drumStaff);
 
     // A note-on at position d (snapped to sixteenths unless on the
     // sixteenth-triplet grid) of a counter at counterTick from the part start;
@@ -102,7 +103,8 @@ private:
     void SixteenthMarks(int32_t d, int32_t counterTick);
     void MarkBeatRange(uint32_t first, uint32_t other);
     void ClearBeatMark();
-    void MarkGroupsBefore(int32_t g, bool halfTripletsAsQuarter);
+    // Groups 0 to g - 1 become quarter-triplet groups.
+    void MarkGroupsBefore(int32_t g);
     int32_t GroupStart(int32_t g) const;
     int32_t GroupLength(int32_t g) const;
     int32_t BeatStart(int32_t b) const;
@@ -192,6 +194,13 @@ public:
     // 255 = not playable.
     uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note);
 
+    // The display text of a chord symbol transposed by the semitones, spelt
+    // after the song's first key (sharps or flats by sharpFlag, the chord
+    // attribute's spelling choice of the arrangement) and formatted for the
+    // chord font (fontCoding); an unparsable text is returned unchanged.
+    std::string TransposedChordText(const std::string &text, const TAttributeList *attributes, int32_t semitones,
+                                    bool fontCoding, bool sharpFlag, bool showH) const;
+
     // ---- Bar building ----
     // Builds the score bars firstBar..lastBar of the line (bars without a bar
     // info on the line are skipped): every staff's voices, their stems, the
@@ -199,9 +208,11 @@ public:
     // the notes sounding at a bar's end carry into the next one.
     void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
 
-    // A note that starts at most a thirty-second before a bar line and sounds
-    // past it is written from the bar line: the bar it starts in leaves it out
-    // and the next bar writes it. Both sides ask this one question.
+    // A note whose start snaps onto the bar line and that sounds past it is
+    // written from the bar line: the bar it starts in leaves it out, and the
+    // next bar writes it when the previous bar holds nothing of it. At the
+    // first bar of a line, where the previous bar is on another line, the
+    // same snap is asked directly: a start at most a thirty-second early.
     static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
 
     // ---- Tick counts of the current resolution ----
@@ -257,6 +268,10 @@ public:
     uint8_t Auft = 0;
     uint8_t Schluss = 0;
     double TextFactor = 2.0;
+    // Chord texts: in the chord music font (setting 1726) and with the note
+    // name H (setting 1727); the views copy both from the settings.
+    bool ChordMusicFont = true;
+    bool ChordShowH = true;
     int32_t FirstPaintBar = 1;
 
     std::array<int32_t, 5> Colors{};
@@ -284,7 +299,7 @@ protected:
     uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
     bool DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const;
     bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
-    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, const TMidiCounter &counter,
+    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
     void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
                       int32_t partStart);
@@ -292,6 +307,13 @@ protected:
     void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
     void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
+    // Brindo staff) and the song's karaoke texts (kind 50).
+    void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
+                       char kind);
+    void MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
+                          const TPrintTrackObject *chordTrack);
+    void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
     // The first note-on at or after the part tick, as ticks after it; -1 none.
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
 
@@ -301,5 +323,11 @@ protected:
 private:
     std::vector<TStaffState> staves_;
     // The notes sounding where the last bar built for a staff voice list ends.
-    std::map<std::pair<int, int>, std::vector<TCarriedNote>> carried_;
+    struct TCarriedNotes {
+        int32_t AfterSongBar = -1;     // the song bar at whose end they sound
+        const TPart *Part = nullptr;   // the part their ticks count from
+        std::vector<TCarriedNote> Notes;
+    };
+    std::map<std::pair<int, int>, TCarriedNotes> carried_;
+    bool chordSharps_ = true;   // chord texts spelt with sharps (the staff key's spelling)
 };

@@ -61,6 +61,8 @@ double OneDuration(std::string_view text)
     const double q = TickerResolution.PPQ;
     if (!text.empty() && text.front() == '%')
         return ToInt(text.substr(1)) * q / 96;
+    if (!text.empty() && text.front() == '~')
+        return ToInt(text.substr(1));
     if (text.empty())
         Fail("duration expected", text);
     double ticks = 0;
@@ -190,6 +192,12 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
     song.TaktArtList.RecalcTicks(ppq);
 
     std::vector<TTrackLine> trackLines;
+    struct TLyricLine {
+        int TrackNr;
+        int Verse;
+        std::string_view Syllables;
+    };
+    std::vector<TLyricLine> lyricLines;
     for (std::string_view raw : Split(table, '\n')) {
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == '#')
@@ -216,6 +224,30 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
                 song.TuneList.SetFirstKey(KeyNumber(words[1]));
             } else {
                 song.TuneList.SetKeyAtBar(bar, tick, KeyNumber(words[1]));
+            }
+            continue;
+        }
+        if (words[0] == "lyrics") {
+            const size_t colon = line.find(':');
+            const auto head = Split(line.substr(0, colon == std::string_view::npos ? 0 : colon), ' ');
+            if (colon == std::string_view::npos || head.size() < 2)
+                Fail("\"lyrics N [verse=V]: ...\" expected", line);
+            TLyricLine lyric{ToInt(head[1]), 1, line.substr(colon + 1)};
+            if (head.size() == 3 && head[2].substr(0, 6) == "verse=")
+                lyric.Verse = ToInt(head[2].substr(6));
+            lyricLines.push_back(lyric);
+            continue;
+        }
+        if (words[0] == "chords:") {
+            // Chord symbols one after another from bar 1, each with a duration.
+            double tick = 0;
+            for (std::string_view item : Split(Trim(line.substr(7)), ',')) {
+                const auto parts = Split(item, ' ');
+                if (parts.size() != 2)
+                    Fail("\"SYMBOL DURATION\" expected", item);
+                if (parts[0] != "-")
+                    song.ChordList.AddText(int32_t(std::nearbyint(tick)), 0, std::string(parts[0]), false);
+                tick += ExactTicks(parts[1]);
             }
             continue;
         }
@@ -282,6 +314,28 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
         }
     }
 
+    for (const TLyricLine &lyric : lyricLines) {
+        TTrackHeader &track = *song.Track(lyric.TrackNr);
+        if (!track.Parts || track.Parts->Count() == 0)
+            Fail("lyrics of a track without notes", lyric.Syllables);
+        std::vector<int32_t> onsets;
+        for (const TPlacedNote &n : notes[lyric.TrackNr])
+            onsets.push_back(n.Tick);
+        std::sort(onsets.begin(), onsets.end());
+        onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+        TPart &part = *track.Parts->Part(0);
+        size_t next = 0;
+        for (std::string_view syllable : Split(Trim(lyric.Syllables), ' ')) {
+            if (syllable.empty())
+                continue;
+            if (next >= onsets.size())
+                Fail("more syllables than notes", lyric.Syllables);
+            const int32_t tick = onsets[next++];
+            if (syllable != "-")
+                part.Lyrics->AddText(tick - part.PartStart, lyric.Verse, std::string(syllable), false);
+        }
+    }
+
     fixture.Score = std::make_unique<TScoreData>(5);
     fixture.Score->UpdatePrintTracks(song.Tracks, true);
     TPrintTrackList &printTracks = *fixture.Score->PrintSection->PrintTrackList;
@@ -295,6 +349,10 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
             voices = voices || (other.TrackNr == trackNr && other.Voices);
         printTrack->Voices = voices ? 1 : 0;
         printTrack->Transpose = line->Transpose;
+        printTrack->Strophen = false;
+        printTrack->Chords = song.ChordList.Count() > 0 && trackNr == firstLine.begin()->first;
+        for (const TLyricLine &lyric : lyricLines)
+            printTrack->Strophen = printTrack->Strophen || lyric.TrackNr == trackNr;
     }
     return fixture;
 }

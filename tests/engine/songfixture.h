@@ -6,11 +6,15 @@
 //   track 2: C4 q, E4 e, r e, C4/E4/G4 h
 //   track 3 voice=2 from=2: Bb3 q., F#3 e3, k38 s
 //   track 10 drum: k36 q, k38 q
+//   lyrics 2 verse=1: Hap py birth day - to  syllables on track 2's onsets ("-" skips one)
+//   chords: C h, G7 h, - q, F q             chord symbols from bar 1 ("-" none), shown
+//                                           on the first track's staff
 //
 // Lines starting with "#" are comments. Items advance in time one after another from the start of the line's bar
 // ("from", bar 1 by default). An item is one pitch or a chord of pitches
 // joined by "/" ("r" for a rest) and a duration: w h q e s t x (whole down to
-// sixty-fourth), "." dotted, "3" triplet, "%N" N ticks at 96 per quarter;
+// sixty-fourth), "." dotted, "3" triplet, "%N" N ticks at 96 per quarter,
+// "~N" N ticks at the resolution itself (for played, unquantised timing);
 // durations add with "+" ("h+e"); "DUR:SOUND" sounds for SOUND but advances
 // by DUR. Pitches: C4 = 60, sharps "#", flats "b", "k38" a MIDI key; a
 // trailing "!" sets the note's enharmonic sign, "^" its forced accidental. Track

@@ -5,6 +5,7 @@
 
 #include "document/song.h"
 #include "layout/pagelines.h"
+#include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
@@ -26,6 +27,8 @@ struct TBuiltScore {
     TSongFixture Fixture;
     std::unique_ptr<TPageLineObject> Line;
     std::unique_ptr<TScoreBase> Engine = std::make_unique<TScoreBase>();
+    // Measures every byte 10 units wide, whatever fonts are installed.
+    std::unique_ptr<TFixedMetricsRecording> Canvas = std::make_unique<TFixedMetricsRecording>();
 };
 
 struct TBuildOptions {
@@ -60,6 +63,8 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     engine.Song = &song;
     engine.TimeSignatures = &song.TaktArtList;
     engine.Keys = &song.TuneList;
+    engine.KaraokeTexts = &song.KaraokeList;
+    engine.ChordTexts = &song.ChordList;
     engine.Score = &score;
     engine.ScoreBarCount = bars;
     engine.NoteBest = options.NoteBest;
@@ -74,7 +79,7 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     if (options.Prepare)
         options.Prepare(score);
     engine.ResetStaffState();
-    engine.BuildBars(nullptr, 1, *built.Line, bars);
+    engine.BuildBars(built.Canvas.get(), 1, *built.Line, bars);
     return built;
 }
 
@@ -327,7 +332,8 @@ TEST(BarBuilding, ADrumTrackOnADrumStaff)
     TBuildOptions options;
     options.Prepare = GiveDrumMap;
     ExpectGoldenAtEveryResolution(R"(
-        track 10 drum: k36/k42 e, k42 e, k38/k42 e, k42 e, k36/k42 e, k36/k42 e, k38/k42 e, k42/k49 e, k36 h, k38 q, k38 e, k38 e
+        track 10 drum: k36/k42 e, k42 e, k38/k42 e, k42 e, k36/k42 e, k36/k42 e, k38/k42 e, k42/k49 e
+        track 10 drum from=2: k36 h, k38 q, k38 e, k38 e
     )", "barbuilding_drums.txt", options);
 }
 
@@ -352,6 +358,140 @@ TEST(BarBuilding, SwungEighthTriplets)
 {
     TBuildOptions options;
     options.Swing = 1;
-    ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3", "barbuilding_swing.txt",
-                                  options);
+    ExpectGoldenAtEveryResolution("track 2: C4 q3, D4 e3, E4 q3, F4 e3, G4 q3, A4 e3, B4 q3, C5 e3",
+                                  "barbuilding_swing.txt", options);
+}
+
+namespace {
+
+// Each bar's space entries: tick in quarters from the bar start and width.
+std::string DumpSpacing(TBuiltScore &built)
+{
+    std::string out;
+    const TBarInfoColl &bars = *built.Line->Bars;
+    const int32_t q = TickerResolution.PPQ;
+    for (int b = 0; b < bars.Count(); ++b) {
+        const TBarInfoObject &bar = *bars.Bar(b);
+        out += "bar " + std::to_string(b + 1) + ":";
+        for (int i = 0; i < bar.Entries.Count(); ++i) {
+            const TSpaceObject &entry = *bar.Entries.Entry(i);
+            const int32_t at = entry.Tick - bar.StartTick;
+            out += " " + std::to_string(at / q) + (at % q ? "+" + std::to_string(at % q * 96 / q) + "/96" : "") +
+                   "=" + std::to_string(entry.Width);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(BarBuilding, AMelodyWithLyricsAndChordsMakesRoomForItsTexts)
+{
+    const char *table = R"(
+        time 3/4
+        track 2: D4 e., D4 s, E4 q, D4 q, G4 q, F#4 h
+        lyrics 2 verse=1: Hap py birth day to you
+        lyrics 2 verse=2: Ma ny hap-pi-ness-es - -
+        chords: - h, D7/F# q, Gmaj7 q, C6/G q, Am7 q
+    )";
+    std::string first;
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine(table, ppq);
+        const std::string dump = DumpLine(built) + DumpSpacing(built);
+        if (ppq == 96)
+            EXPECT_TRUE(MatchesGoldenText(dump, SONAVIA_TEST_DATA "/barbuilding_lyrics.txt"));
+        else
+            EXPECT_EQ(dump, first);
+        if (ppq == 96)
+            first = dump;
+    }
+    TickerResolution.SetPPQ(96);
+    // The same bars without lyrics are narrower where the long syllable stands.
+    TBuiltScore plain = BuildLine("time 3/4\ntrack 2: D4 e., D4 s, E4 q, D4 q, G4 q, F#4 h", 96);
+    TBuiltScore sung = BuildLine(table, 96);
+    EXPECT_LT(plain.Line->Bars->Bar(0)->Entries.Entry(1)->Width, sung.Line->Bars->Bar(0)->Entries.Entry(1)->Width);
+}
+
+// A played piano passage at 480 ticks per quarter, as a MIDI file brings it:
+// starts and ends a few ticks off the grid, legato overlaps in the right
+// hand, rolled left-hand chords and a pedal-held bass overlapping them in
+// the same voice. Every note is notated on the grid, and every bar is
+// covered without a gap.
+TEST(BarBuilding, APlayedPianoPassageAt480)
+{
+    const char *table = R"(
+        key Eb
+        time 3/4
+        track 2 staff=1: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430, D5 ~242, C5 ~238:~260, Bb4 ~484:~440, Ab4 ~231, G4 ~245, F4 ~250, Eb4 ~200:~950
+        track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390, Ab2/Eb3 ~10:~1430, C4 ~8:~1420, Ab3 ~1422:~1380, Bb2 ~476, F3/Ab3/D4 ~958
+        track 2 voice=4: Eb2 ~1440:~2860, Ab1 ~1440:~1300, Bb1 ~1440
+    )";
+    TBuiltScore built = BuildLine(table, 480);
+    EXPECT_TRUE(MatchesGoldenText(DumpLine(built), SONAVIA_TEST_DATA "/barbuilding_piano480.txt"));
+    for (int v : {1, 5}) {
+        auto &bars = built.Line->Staff(0)->BarNotes(v);
+        for (size_t b = 0; b < bars.size(); ++b) {
+            const TBarNoteObject &bar = *bars[b];
+            int32_t at = bar.BarStart;
+            for (int i = 0; i < bar.Count(); ++i) {
+                const TNoteItem &item = *bar.NoteItem(i);
+                EXPECT_LE(item.Tick, at) << "voice " << v << " bar " << b + 1 << " item " << i;
+                EXPECT_EQ(item.Tick % 60, 0) << "voice " << v << " bar " << b + 1 << " item " << i;
+                at = std::max(at, item.EndTick + 1);
+            }
+            EXPECT_EQ(at, bar.BarEnd) << "voice " << v << " bar " << b + 1;
+        }
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(BarBuilding, TiesCrossBarLinesOnEveryMidiChannel)
+{
+    // Tracks 2, 3 and 12 play on channels 0, 1 and 10.
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine("track 2: C4 w+q\ntrack 3: C4 w+q\ntrack 12: C4 w+q", ppq);
+        for (int m = 0; m < built.Line->StaffCount(); ++m) {
+            const TBarNoteObject &second = *built.Line->Staff(m)->BarNotes(1)[1];
+            ASSERT_GT(second.Count(), 0);
+            EXPECT_TRUE(second.NoteItem(0)->HasFlag(nfTiedFromPrevious)) << "staff " << m;
+            EXPECT_TRUE(second.NoteItem(0)->HasFlag(nfCarriedOver)) << "staff " << m;
+            EXPECT_NE(second.NoteItem(0)->Source, nullptr) << "staff " << m;
+        }
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(BarBuilding, AnAccordionMelodyWithoutLayoutPlacesItsPitches)
+{
+    // Without an accordion layout every pitch is its own button, placed by
+    // its key, never with an accidental.
+    ExpectGoldenAtEveryResolution("key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h",
+                                  "barbuilding_accordion.txt");
+}
+
+TEST(BarBuilding, PatternStavesShowNoNotes)
+{
+    struct Row {
+        uint8_t showNoteSymb;
+        const char *firstBar;
+    } rows[] = {
+        {1, ""},   // the bar stays empty
+        // eight slash fillers of an eighth
+        {2, "0 +1/2 c6 fill\n1/2 +1/2 c6 fill\n1 +1/2 c6 fill\n3/2 +1/2 c6 fill\n2 +1/2 c6 fill\n"
+            "5/2 +1/2 c6 fill\n3 +1/2 c6 fill\n7/2 +1/2 c6 fill\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.showNoteSymb));
+        TBuildOptions options;
+        options.Prepare = [&row](TScoreData &score) {
+            score.PrintSection->PrintTrackList->Track(0)->ShowNoteSymb = row.showNoteSymb;
+        };
+        TBuiltScore built = BuildLine("track 2: C4 q, D4 q, E4 q, F4 q", 96, options);
+        auto *bar = dynamic_cast<TBarNotes *>(built.Line->Staff(0)->BarNotes(1)[0].get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Dump(false), row.firstBar);
+    }
 }

@@ -139,7 +139,10 @@ TEST(BeatAnalysis, EveryBeatOfATwelveBeatBarIsResetAndIndexed)
 {
     // 12/4 has twelve beats: a rebuild resets all of them, and a note in the
     // last beat marks that beat, never one past the table.
-    const std::string marks =
-        AnalyseFirstBar("time 12/4\ntrack 2: r w, r w, r h, r q, C4 s, D4 s, E4 e", 96);
-    EXPECT_EQ(marks, "beats 0 0 0 0 0 0 0 0 0 0 0 6+9 | groups 0 0 0 15 | bar 15");
+    for (int32_t ppq : {96, 120, 480, 960}) {
+        SCOPED_TRACE(ppq);
+        EXPECT_EQ(AnalyseFirstBar("time 12/4\ntrack 2: r w, r w, r h, r q, C4 s, D4 s, E4 e", ppq),
+                  "beats 0 0 0 0 0 0 0 0 0 0 0 6+9 | groups 0 0 0 15 | bar 15");
+    }
+    TickerResolution.SetPPQ(96);
 }

@@ -4,6 +4,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "song/events/midimsg.h"
 #include "song/maps/keysigmap.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ std::unique_ptr<TScoreData> ScoreWithStaves(int n)
     for (int i = 0; i < n; ++i) {
         TPrintTrackSource source;
         source.TrackNr = uint8_t(2 + i % 63);
-        score->PrintSection->PrintTrackList->Add(std::make_unique<TPrintTrackObject>(&source, 0, 90, 140, 145, 132, 79));
+        auto track = std::make_unique<TPrintTrackObject>(&source, 0, 90, 140, 145, 132, 79);
+        score->PrintSection->PrintTrackList->Add(std::move(track));
     }
     return score;
 }
@@ -207,4 +209,36 @@ TEST(ScoreBase, FixedTickCountsScaleWithTheResolution)
         EXPECT_GE(TScoreBase::ScaledTicks(0), 1);
     }
     TickerResolution.SetPPQ(96);
+}
+
+TEST(ScoreBase, ChordTextsAreTransposedForDisplay)
+{
+    struct Row {
+        const char *text;
+        int32_t semitones;
+        bool sharps;
+        const char *shown;
+    } rows[] = {
+        {"C", 2, true, "D"},     {"Am7", 3, true, "Cm7"},        {"G/B", 2, true, "A/C#"},
+        {"F", 1, true, "F#"},    {"F", 1, false, "Gb"},          {"Bb", 0, false, "Bb"},
+        {"D@x32010", -2, true, "C"},   // the grip part is not shown
+        {"C", 14, true, "D"},    {"C", -10, true, "D"},          {"no chord!", 2, true, "no chord!"},
+    };
+    TScoreBase engine;
+    for (const Row &row : rows)
+        EXPECT_EQ(engine.TransposedChordText(row.text, nullptr, row.semitones, false, row.sharps, false), row.shown)
+            << row.text << " " << row.semitones;
+}
+
+TEST(ScoreBase, AHarmonicaStaffWithoutLayoutShowsThePitchAndLeavesTheNoteAlone)
+{
+    auto score = ScoreWithStaves(1);
+    TPrintTrackObject &track = *score->PrintSection->PrintTrackList->Track(0);
+    track.KeyType = 12;
+    TScoreBase engine;
+    engine.Score = score.get();
+    TMidiMsg note(0x90, 64, 100, 0, nullptr);
+    int marking = 0;
+    EXPECT_EQ(engine.NoteHarmonicaButton(track, 64, marking, &note), 64);
+    EXPECT_EQ(note.Attributes, nullptr);
 }

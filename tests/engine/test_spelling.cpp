@@ -1,6 +1,7 @@
 #include "engine/pitchspelling.h"
 
 #include "layout/noteitem.h"
+#include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
 #include "song/events/midimsg.h"
 
@@ -382,4 +383,84 @@ TEST(PitchSpelling, TheWrittenKeyFollowsTheStaffTransposition)
     SpellMelody(notes, working, context);
     EXPECT_EQ(notes[0].item->Step, C4);
     EXPECT_EQ(notes[1].item->Step, 67);
+}
+
+namespace {
+
+BarNote HarmonicaNote(int key, int row, bool pull, uint8_t head = 0, uint8_t valueCode = 4)
+{
+    BarNote note = MakeNote(key);
+    TAttributeList &attributes = note.source->EnsureAttributes();
+    attributes.SetTab(0, row, true);
+    attributes.SetChgPress(0, pull);
+    note.item->HeadMode = head;
+    note.item->ValueCode = valueCode;
+    return note;
+}
+
+int32_t RowMarker(const BarNote &note)
+{
+    note.item->CacheAttributes(0);
+    return note.item->NoteAttr ? note.item->NoteAttr->LayoutValue : 99;
+}
+
+} // namespace
+
+TEST(PitchSpelling, HarmonicaChordsMarkTheRowsTheyUse)
+{
+    struct Row {
+        const char *what;
+        std::vector<int> rows;
+        std::vector<int32_t> markers;
+    } rows[] = {
+        {"one row", {1, 1}, {0, 0}},
+        {"two rows", {0, 2, 0}, {0, 1, 0}},
+        {"three rows", {1, 2, 3}, {0, 1, -1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<BarNote> notes;
+        std::vector<TNoteItem *> chord;
+        for (size_t i = 0; i < row.rows.size(); ++i) {
+            notes.push_back(HarmonicaNote(70 - int(i) * 5, row.rows[i], false));
+            chord.push_back(notes.back().item.get());
+        }
+        TSpellingContext context;
+        context.StaffType = 12;
+        TKeyAccidentals working{};
+        std::vector<uint8_t> flags(chord.size());
+        SpellChord(chord, flags, working, context);
+        std::vector<int32_t> markers;
+        for (const BarNote &n : notes) {
+            markers.push_back(RowMarker(n));
+            EXPECT_EQ(n.item->Step, n.item->Key);   // the button is the position
+        }
+        EXPECT_EQ(markers, row.markers);
+    }
+}
+
+TEST(PitchSpelling, HarmonicaNeighboursAndMarkingsOnTheAlternateScore)
+{
+    for (bool alternate : {false, true}) {
+        SCOPED_TRACE(alternate);
+        std::vector<BarNote> notes;
+        notes.push_back(HarmonicaNote(61, 0, false, 1));
+        notes.push_back(HarmonicaNote(60, 0, false, 2));   // one button below: neighbours
+        notes.push_back(HarmonicaNote(50, 0, false, 3));   // marked alone
+        notes.push_back(HarmonicaNote(45, 0, false, 3, 8));   // a quarter: beyond the value limit
+        std::vector<TNoteItem *> chord;
+        for (BarNote &n : notes)
+            chord.push_back(n.item.get());
+        TSpellingContext context;
+        context.StaffType = 12;
+        context.AlternateScore = alternate;
+        TKeyAccidentals working{};
+        std::vector<uint8_t> flags(chord.size());
+        SpellChord(chord, flags, working, context);
+        std::vector<int> codes;
+        for (const BarNote &n : notes)
+            codes.push_back(n.item->Accidental);
+        const std::vector<int> expected = alternate ? std::vector<int>{4, 4, 1, 0} : std::vector<int>{0, 0, 0, 0};
+        EXPECT_EQ(codes, expected);
+    }
 }
