@@ -184,8 +184,8 @@ TEST(MusicXmlImport, BackupAndForwardMoveThePositionOfTheNextVoice)
 
 TEST(MusicXmlImport, AGraceNoteTakesNoTime)
 {
-    const TMusicXmlImport read =
-        ReadScore(TimewiseScore(Measure(1, Divisions(1) + Note("C4", 1) + Note("D4", -1, "<grace/>") + Note("E4", -1))));
+    const TMusicXmlImport read = ReadScore(
+        TimewiseScore(Measure(1, Divisions(1) + Note("C4", 1) + Note("D4", -1, "<grace/>") + Note("E4", -1))));
     EXPECT_EQ(NoteList(*read.Song), (Notes{"0-96:60", "96-192:64"}));
 }
 

@@ -260,8 +260,9 @@ bool TMusicXmlReader::ReadRoot()
         Message(TMusicXmlIssue::NotMusicXml,
                 "The file is a MusicXML score in the score-partwise form; only the score-timewise form is read.");
     else
-        Message(TMusicXmlIssue::NotMusicXml, "The XML document's root element is <" + FromQString(xml_.name().toString()) +
-                                                 ">, not a MusicXML score in the score-timewise form.");
+        Message(TMusicXmlIssue::NotMusicXml,
+                "The XML document's root element is <" + FromQString(xml_.name().toString()) +
+                    ">, not a MusicXML score in the score-timewise form.");
     return false;
 }
 
@@ -363,7 +364,6 @@ void TMusicXmlReader::ReadMeasure()
         Message(TMusicXmlIssue::BarOutOfRange, "Measure " + measureName_ + " lies beyond bar " +
                                                    std::to_string(LastBar) + ", the song's last; skipped.");
         xml_.skipCurrentElement();
-        previousBar_ = std::max(previousBar_, std::min(bar, LastBar + 1));
         ReportProgress();
         return;
     }
@@ -761,8 +761,10 @@ struct TXmlInput {
 
 bool DeclaresOtherEncoding(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xfe\xff") || bytes.startsWith("\xff\xfe") || (bytes.size() > 1 && (bytes[0] == 0 || bytes[1] == 0)))
-        return true;   // UTF-16 or UTF-32
+    // UTF-16 or UTF-32, with or without a byte order mark.
+    if (bytes.startsWith("\xfe\xff") || bytes.startsWith("\xff\xfe") ||
+        (bytes.size() > 1 && (bytes[0] == 0 || bytes[1] == 0)))
+        return true;
     if (!bytes.startsWith("<?xml"))
         return false;
     const QByteArray declaration = bytes.left(bytes.indexOf("?>")).toLower();

@@ -4,7 +4,7 @@
 // the new song), the notes of part "P2" become texts of the karaoke list
 // (their step and alteration, such as "Bb"), and the movement title and the
 // identification texts go to the main print section of the song's score.
-// Divisions, key signatures and time signatures of "P1" set the song's maps.
+// The key and time signatures of "P1" set the song's maps.
 // Other parts, voices, ties, dynamics, lyrics, repeats and layout are not
 // read.
 //
@@ -52,8 +52,9 @@ struct TMusicXmlImport {
     // The new song named "Noname.tsn": what was read, or the empty new song
     // when the file could not be read as a score. Empty only when cancelled.
     std::unique_ptr<TTapeSong> Song;
-    // The file was read as a timewise score to its end. False with a message
-    // when it was missing, not such a score, damaged or cancelled.
+    // The file was read as a timewise score to its end, with or without a
+    // title. False with a message when it was missing, not such a score,
+    // damaged or cancelled.
     bool Ok = false;
     bool Cancelled = false;
     bool TitleRead = false;   // a movement title was found
