@@ -74,6 +74,7 @@ inline TLineScore MakeLineScore(const std::string &table, const TLineOptions &op
     e.ScoreBarCount = score.FieldList->TotalBars();
     e.ViewMode = options.ViewMode;
     e.Zoom = options.Zoom;
+    e.Scale2 = options.Zoom;
     e.NoteBest = 2;
     e.SetCanvas(s.Measure.get());
     e.UpdateLineWidth();
