@@ -24,6 +24,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
+#include "platform/canvas/canvas.h"
 #include "render/keytables.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
@@ -37,6 +38,18 @@
 namespace {
 
 bool IsDrumOrHarmonica(uint8_t type) { return type == 8 || type == 12; }
+
+// Text on a printer or a PDF page is measured on the engine's screen
+// reference surface, so that a page breaks into the same lines as on screen.
+TWOX_Canvas *MeasuringCanvas(TWOX_Canvas *target, TWOX_Canvas *reference)
+{
+    if (!target)
+        return reference;
+    const uint8_t kind = target->CanvasKind();
+    if ((kind == ckPrinter || kind == ckPDF) && reference)
+        return reference;
+    return target;
+}
 
 // Score bar s (from 1) shows this song bar (from 1); -1 outside the score.
 // A score without bar ranges shows the song bars one to one.
@@ -377,6 +390,7 @@ int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endB
         return 0;
     endBar = std::clamp(endBar, startBar, ScoreBarCount);
 
+    canvas = MeasuringCanvas(canvas, Canvas);
     TLineFiller filler(*this, line, startBar, endBar, trackNumber);
     int32_t naturalEnd = 0;
     if (!byWidth) {
@@ -449,7 +463,7 @@ void TScoreBase::RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line)
     const int32_t first = line.Bars->Bar(0)->Ordinal;
     const int32_t last = line.Bars->Bar(line.Bars->Count() - 1)->Ordinal;
     TLineFiller filler(*this, line, first, last, -1);
-    filler.BuildNotes(canvas, first, last);
+    filler.BuildNotes(MeasuringCanvas(canvas, Canvas), first, last);
     line.Bars->RefitBars();
     for (int i = 0; i < line.Bars->Count(); ++i)
         line.Bars->Bar(i)->SetPageRect(line.Left, Zoom, line.Bottom, line.Top);

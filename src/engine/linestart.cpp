@@ -178,8 +178,10 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     if (v.ShowName && ViewMode == vmPageEditor && section && !v.Name.empty()) {
         const int32_t size = Trunc(section->TkNHigh * z);
         canvas.SetFontDefaultCharset(section->TkNFontName, size, noteColour, section->TkNStyle);
-        // Text on a printer is measured on the screen reference surface.
-        if (canvas.CanvasKind() == ckPrinter && Canvas && Canvas != &canvas)
+        // Text on a printer or a PDF page is measured on the screen reference
+        // surface: it takes the same font.
+        const uint8_t kind = canvas.CanvasKind();
+        if ((kind == ckPrinter || kind == ckPDF) && Canvas && Canvas != &canvas)
             Canvas->SetFontDefaultCharset(section->TkNFontName, size, noteColour, section->TkNStyle);
         canvas.SetTextAlign(taLeft | taTop);
         canvas.SetBkMode(bkTransparent);

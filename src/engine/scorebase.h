@@ -190,7 +190,8 @@ public:
     // bars; returns the number of bars on the line, at least one whenever
     // startBar is a score bar, so that a caller filling line after line always
     // advances. Line widths are layout units; x positions on the page are
-    // line left + trunc(x x zoom).
+    // line left + trunc(x x zoom). For a printer or PDF surface, text is
+    // measured on the engine's screen reference surface (SetCanvas).
     int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
                      const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth);
     // Rebuilds the notes of a filled line and re-spaces each bar within its width.

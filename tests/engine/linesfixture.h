@@ -89,15 +89,17 @@ inline std::unique_ptr<TPageLineObject> NewLine(TLineScore &s, int32_t left, int
 }
 
 // Lines filled by width from score bar 1 to the end, each from the bar after
-// the previous line; lineInfos (may be empty) go to the lines in order.
-inline void FillAllLines(TLineScore &s, int32_t left = 80, const std::vector<const TLineInfoObject *> &lineInfos = {})
+// the previous line; lineInfos (may be empty) go to the lines in order; the
+// lines are filled for the target surface (the fixed-metrics one by default).
+inline void FillAllLines(TLineScore &s, int32_t left = 80, const std::vector<const TLineInfoObject *> &lineInfos = {},
+                         TWOX_Canvas *target = nullptr)
 {
     TScoreBase &e = *s.Engine;
     int32_t bar = 1;
     for (size_t i = 0; bar <= e.ScoreBarCount; ++i) {
         const TLineInfoObject *info = i < lineInfos.size() ? lineInfos[i] : nullptr;
         auto line = NewLine(s, left, 0, info);
-        const int32_t count = e.FillLine(s.Measure.get(), bar, e.ScoreBarCount, *line, info, -1, true, false);
+        const int32_t count = e.FillLine(target ? target : s.Measure.get(), bar, e.ScoreBarCount, *line, info, -1, true, false);
         if (count <= 0)
             break;   // never loops: a line that takes no bar ends the filling
         bar += count;

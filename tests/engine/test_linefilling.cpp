@@ -1,8 +1,13 @@
 #include "linesfixture.h"
 
+#include "platform/canvas/surfaces.h"
 #include "render/keytables.h"
 #include "song/events/graficcollection.h"
 #include "support/golden.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -310,4 +315,32 @@ TEST(LineFilling, ClearingALineEmptiesItsBars)
     EXPECT_TRUE(line.Staff(0)->BarNotes(1).empty());
     TScoreBase::ClearLineBars(&line);   // a line without bars
     TScoreBase::ClearLineBars(nullptr);
+}
+
+TEST(LineFilling, TextOnAPrinterOrPdfPageIsMeasuredOnTheScreenReference)
+{
+    const char *lyrics = R"(
+        time 4/4
+        track 2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q, C5 q, B4 q, A4 q, G4 q, F4 q, E4 q, D4 q, C4 q
+        lyrics 2: Wonderfully long syllables sung slowly over every single note of these four bars of music
+    )";
+    auto positions = [&](TWOX_Canvas *target) {
+        TLineScore s = MakeLineScore(lyrics, {.LineWidth = 1200, .Prepare = {}});
+        FillAllLines(s, 80, {}, target);
+        return Positions(s);
+    };
+    // The engine's reference surface measures every byte 10 units wide.
+    const std::string reference = positions(nullptr);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&file);
+    writer.setResolution(600);
+    TPDF_Canvas pdf(&writer);
+    EXPECT_EQ(positions(&pdf), reference);
+    pdf.EndPaint();
+    // A bitmap measures with its own fonts, which differ.
+    QImage image(100, 100, QImage::Format_RGB32);
+    TBitmap_Canvas bitmap(&image);
+    EXPECT_NE(positions(&bitmap), reference);
+    bitmap.EndPaint();
 }
