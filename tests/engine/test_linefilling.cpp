@@ -344,3 +344,21 @@ TEST(LineFilling, TextOnAPrinterOrPdfPageIsMeasuredOnTheScreenReference)
     EXPECT_NE(positions(&bitmap), reference);
     bitmap.EndPaint();
 }
+
+TEST(LineFilling, TheStripShowsItsTrackAsTheTracksStaffWithoutHeaders)
+{
+    TLineScore s = MakeLineScore(Melody, {.ViewMode = vmStrip, .LineWidth = 1800, .Prepare = [](TLineScore &score) {
+                                              score.Fixture.Song->Track(2)->KeyTyp = 2;
+                                              score.Tracks().Track(0)->Voices = 1;
+                                          }});
+    auto line = NewLine(s, 80, 0);
+    ASSERT_EQ(s.Engine->FillLine(s.Measure.get(), 1, 8, *line, nullptr, 2, false, false), 8);
+    const TPrintTrackObject &track = *s.Tracks().Track(0);
+    EXPECT_EQ(track.KeyType, 2);
+    EXPECT_EQ(track.Voices, 0);
+    for (int i = 0; i < line->Bars->Count(); ++i) {
+        EXPECT_EQ(line->Bars->Bar(i)->ShowKeySignature, 0);
+        EXPECT_EQ(line->Bars->Bar(i)->HasCourtesy, 0);
+        EXPECT_EQ(line->Bars->Bar(i)->Lead, 0);   // no header in the strip
+    }
+}

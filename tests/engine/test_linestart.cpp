@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -75,9 +77,9 @@ void SavePicture(TLineScore &s, const std::string &name, int dpi, int32_t width,
     SetupMusicFonts(43, 115, dpi, s.Engine->Zoom);
     // Re-place the lines for the zoom of the picture.
     const int32_t left = int32_t(100 * scale);
-    QImage image = ImageAtDpi(int(width * scale), int(lineHeight * scale * std::max<size_t>(1, s.Lines.size())), dpi);
-    {
-        TBitmap_Canvas canvas(&image);
+    const int pixelsWide = int(width * scale);
+    const int pixelsHigh = int(lineHeight * scale * std::max<size_t>(1, s.Lines.size()));
+    auto paint = [&](TWOX_Canvas &canvas) {
         int32_t y = 0;
         for (auto &line : s.Lines) {
             line->Left = left;
@@ -87,11 +89,25 @@ void SavePicture(TLineScore &s, const std::string &name, int dpi, int32_t width,
             PaintLineWithHeaders(s, canvas, *line, y, nullptr, names);
             y += int32_t(lineHeight * scale);
         }
+    };
+    QImage image = ImageAtDpi(pixelsWide, pixelsHigh, dpi);
+    {
+        TBitmap_Canvas canvas(&image);
+        paint(canvas);
         canvas.EndPaint();
     }
     QDir().mkpath(folder);
     const QString base = folder + "/" + QString::fromStdString(name) + "_" + QString::number(dpi);
     image.save(base + ".png");
+    {
+        QPdfWriter writer(base + ".pdf");
+        writer.setResolution(dpi);
+        writer.setPageSize(QPageSize(QSizeF(pixelsWide * 72.0 / dpi, pixelsHigh * 72.0 / dpi), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        TPDF_Canvas pdf(&writer);
+        paint(pdf);
+        pdf.EndPaint();
+    }
     // Close-ups of the headers of the first line.
     if (dpi > 96 && !s.Lines.empty())
         for (int i = 0; i < s.Lines[0]->Bars->Count(); ++i) {
