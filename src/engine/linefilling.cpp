@@ -101,7 +101,8 @@ public:
     {
     }
 
-    // The bar info of score bar s, appended to the line.
+    // The bar info of score bar s, appended to the line; nullptr, and nothing
+    // appended, when no bar range shows the score bar.
     TBarInfoObject *AddBar(int32_t s);
     // Builds the notes of bars first..last of the line; only the line's first
     // bar keeps the header width of the line start.
@@ -219,6 +220,8 @@ TBarInfoObject *TLineFiller::AddBar(int32_t s)
     TScoreBase &e = e_;
     const int32_t scoreBars = e.ScoreBarCount;
     const int32_t songBar = SongBarOf(e.Score, s, scoreBars);
+    if (songBar < 1)
+        return nullptr;   // bar ranges not numbered for this score bar
     const int32_t previousSongBar = SongBarOf(e.Score, s - 1, scoreBars);
     // Courtesies look at the next bar only when it may still join the line.
     const int32_t nextSongBar = s + 1 <= endBar_ ? SongBarOf(e.Score, s + 1, scoreBars) : -1;
@@ -394,8 +397,8 @@ int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endB
     TLineFiller filler(*this, line, startBar, endBar, trackNumber);
     int32_t naturalEnd = 0;
     if (!byWidth) {
-        for (int32_t s = startBar; s <= endBar; ++s)
-            filler.AddBar(s);
+        for (int32_t s = startBar; s <= endBar && filler.AddBar(s); ++s) {
+        }
         filler.BuildNotes(canvas, startBar, endBar);
     } else {
         const int32_t fixed = lineInfo ? std::max(0, lineInfo->Locked) : 0;
@@ -415,7 +418,10 @@ int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endB
             return INT32_MAX;
         };
         for (int32_t s = startBar; s <= endBar && line.Bars->Count() < limit(); ++s) {
-            TBarInfoObject &bar = *filler.AddBar(s);
+            TBarInfoObject *added = filler.AddBar(s);
+            if (!added)
+                break;
+            TBarInfoObject &bar = *added;
             const int count = line.Bars->Count();
             filler.BuildNotes(canvas, s, s);
             if (count > 1 && fixed == 0 && !breakMark && fit == 0 && filler.HasBreakMark(bar)) {

@@ -362,3 +362,36 @@ TEST(LineFilling, TheStripShowsItsTrackAsTheTracksStaffWithoutHeaders)
         EXPECT_EQ(line->Bars->Bar(i)->Lead, 0);   // no header in the strip
     }
 }
+
+TEST(LineFilling, ScoreBarsOfSeveralRangesShowTheirSongBars)
+{
+    TLineScore s = Filled(Changes, 3000, [](TLineScore &score) {
+        TFieldCollection &ranges = *score.Score().FieldList;
+        ranges.ClearItems();
+        ranges.Add(std::make_unique<TPrintFieldObject>(0, 2));   // song bars 1 and 2
+        ranges.Add(std::make_unique<TPrintFieldObject>(4, 2));   // song bars 5 and 6
+        ranges.Renumber();
+    });
+    ASSERT_EQ(LineBars(s), "1 2 3 4");
+    std::string songBars;
+    for (int i = 0; i < s.Lines[0]->Bars->Count(); ++i)
+        songBars += std::to_string(s.Lines[0]->Bars->Bar(i)->BarNumber) + " ";
+    EXPECT_EQ(songBars, "1 2 5 6 ");
+    // After the jump, the bar before is song bar 2: time and key change.
+    EXPECT_EQ(ShownFlags(s), "1: clef key time\n"
+                             "2:\n"
+                             "3: key time\n"
+                             "4: |\n");
+}
+
+TEST(LineFilling, BarRangesThatDoNotNumberABarEndTheLineBeforeIt)
+{
+    TLineScore s = MakeLineScore(Melody, {.LineWidth = 3000, .Prepare = {}});
+    // Not renumbered since: score bars 1 to 3 have no song bar.
+    s.Score().FieldList->Range(0)->RelStartBar = 3;
+    auto line = NewLine(s, 80, 0);
+    EXPECT_EQ(s.Engine->FillLine(s.Measure.get(), 1, 8, *line, nullptr, -1, true, false), 0);
+    EXPECT_EQ(s.Engine->FillLine(s.Measure.get(), 1, 8, *line, nullptr, -1, false, false), 0);
+    EXPECT_EQ(s.Engine->FillLine(s.Measure.get(), 4, 8, *line, nullptr, -1, false, false), 5);
+    EXPECT_EQ(line->Bars->Bar(0)->BarNumber, 1);
+}
