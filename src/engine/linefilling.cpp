@@ -130,10 +130,6 @@ private:
     int32_t trackNumber_;
 };
 
-}  // namespace
-
-namespace {
-
 TLineFiller::TStaffHeader TLineFiller::StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar,
                                                    int32_t previousSongBar, int32_t nextSongBar, bool timeShown,
                                                    uint16_t signature, const TBarInfoAttribut *settings) const
