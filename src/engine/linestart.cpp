@@ -119,7 +119,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     const uint32_t noteColour = uint32_t(Colors[1]);
     const uint32_t barColour = uint32_t(Colors[2]);
     const int32_t w = Round(v.HeaderWidth * z);
-    const int32_t top = v.Y + Trunc((int64_t(track.ActiveOffsets[0]) + v.Offsets[0]) * z);
+    const int32_t top = v.StaffTop ? *v.StaffTop : v.Y + Trunc((int64_t(track.ActiveOffsets[0]) + v.Offsets[0]) * z);
     const int32_t second = v.Offsets[1];
     const int32_t ySec = track.ActiveOffsets[2];
 

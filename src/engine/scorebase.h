@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,9 @@ public:
     // takes them from a filled line.
     struct TLineStartValues {
         int32_t Y = 0;                  // top of the staff's area in pixels, before the staff's own offsets
+        // The staff's top line in pixels when the caller knows it; otherwise
+        // Y + trunc((the track's yFirst + the line's first offset) x zoom).
+        std::optional<int32_t> StaffTop;
         bool ShowClef = false;
         bool ShowTimeSignature = false;
         bool ShowName = false;

@@ -454,3 +454,18 @@ TEST_F(LineStart, LineStartValuesComeFromTheFilledLine)
     const TScoreBase::TLineStartValues last = s.Engine->LineStartValuesOf(line, 0, 5, 10, 20, 30, false, nullptr);
     EXPECT_EQ(last.BarPosition, bpLast);
 }
+
+TEST_F(LineStart, AKnownStaffTopLineStandsForTheAreaAndItsOffsets)
+{
+    THeaderCase h(MelodyInG);
+    h.Values.ShowKey = true;
+    h.Values.Y = 40;
+    h.Values.Offsets[0] = 10;
+    h.Paint();
+    const std::string fromArea = h.Canvas.Text();
+    h.Values.Y = 0;
+    h.Values.Offsets[0] = 0;
+    h.Values.StaffTop = 40 + h.Values.Track->ActiveOffsets[0] + 10;
+    h.Paint();
+    EXPECT_EQ(h.Canvas.Text(), fromArea);
+}
