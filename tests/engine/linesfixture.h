@@ -141,16 +141,16 @@ inline void PaintLineWithHeaders(TLineScore &s, TWOX_Canvas &canvas, const TPage
         if (track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15)
             staffTops.push_back(top + int32_t(track.ActiveOffsets[2] * z));
         const bool tablature = track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
+        const double staffZoom = track.SmallNote ? 0.7 * z : z;
+        int32_t bottom = top;
         for (size_t p = 0; p < staffTops.size(); ++p) {
-            const bool tabPart = tablature && p == 1;
+            const bool tabPart = (tablature && p == 1) || track.KeyType == 11;
             const int lines = tabPart ? track.TabArray[0] : 5;
-            const int32_t gap = tabPart ? 25 : 20;
+            const double gap = tabPart ? 25 * z : 20 * staffZoom;
             for (int l = 0; l < lines; ++l)
-                canvas.DrawLine(line.Left, staffTops[p] + int32_t(l * gap * z), right,
-                                staffTops[p] + int32_t(l * gap * z), 0);
+                canvas.DrawLine(line.Left, staffTops[p] + int32_t(l * gap), right, staffTops[p] + int32_t(l * gap), 0);
+            bottom = staffTops[p] + int32_t((lines - 1) * gap);
         }
-        const bool lastIsTab = tablature;
-        const int32_t bottom = staffTops.back() + int32_t((lastIsTab ? (track.TabArray[0] - 1) * 25 : 80) * z);
         for (int i = 0; i < line.Bars->Count(); ++i)
             canvas.DrawLine(line.Bars->Bar(i)->Left, top, line.Bars->Bar(i)->Left, bottom + 1, 0);
         canvas.DrawLine(right, top, right, bottom + 1, 0);

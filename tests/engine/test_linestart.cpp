@@ -49,6 +49,19 @@ const char *const DenseBar = R"(
     track 2: C5 w, C4 t, D4 t, E4 t, F4 t, G4 t, A4 t, B4 t, C5 t, D5 t, C5 t, B4 t, A4 t, G4 t, F4 t, E4 t, D4 t, C4 t, D4 t, E4 t, F4 t, G4 t, A4 t, B4 t, C5 t, D5 t, C5 t, B4 t, A4 t, G4 t, F4 t, E4 t, D4 t, C5 w
 )";
 
+// One bar on staves of every kind: bass, drums, tablature alone, notes
+// over tablature, push/pull accordion, a small treble staff.
+const char *const StaffKinds = R"(
+    time 6/8
+    key A
+    track 2 staff=2: A2 q., E3 q.
+    track 3 drum staff=8: k36 q., k38 q.
+    track 4 staff=11: A3 q., E4 q.
+    track 5 staff=9: A4 q., C#5 q.
+    track 6 staff=12: A4 q., C#5 q.
+    track 7: A5 q., E5 q.
+)";
+
 const char *const GrandStaff = R"(
     time 3/4
     key Eb
@@ -221,6 +234,22 @@ TEST_F(LineStart, AGrandStaffWithItsBraceInAGroup)
                                               }});
     FillAllLines(s, 100);
     EXPECT_TRUE(MatchesGoldenText(Record(s, "grandstaff", 1400, 700, 0, true), Golden("grandstaff")));
+}
+
+TEST_F(LineStart, EveryKindOfStaff)
+{
+    TLineScore s = MakeLineScore(StaffKinds, {.LineWidth = 600, .Prepare = [](TLineScore &score) {
+                                                  score.Tracks().Track(5)->SmallNote = true;
+                                                  for (int i = 0; i < score.Tracks().Count(); ++i) {
+                                                      TPrintTrackObject &track = *score.Tracks().Track(i);
+                                                      track.ActiveOffsets[0] = 60;
+                                                      track.ActiveOffsets[1] = 140;
+                                                      track.ActiveOffsets[2] = 130;
+                                                  }
+                                              }});
+    FillAllLines(s, 100);
+    ASSERT_EQ(LineBars(s), "1");
+    EXPECT_TRUE(MatchesGoldenText(Record(s, "stafftypes", 600, 1700), Golden("stafftypes")));
 }
 
 TEST_F(LineStart, ABarWiderThanTheLine)
