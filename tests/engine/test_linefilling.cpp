@@ -252,6 +252,10 @@ TEST(LineFilling, SignaturesCarryFromLineToLine)
                              "4: courtesy0 |\n"
                              "5: clef key\n"
                              "6: |\n");
+    // Room for the courtesy key (and time signature) at the end of the line.
+    const int32_t keyRoom = KeySignatureWidth(12) + 28;
+    EXPECT_EQ(s.Lines[0]->Bars->Bar(1)->CourtesyWidth, keyRoom + SpacingValues.TimeSignatureSpace);
+    EXPECT_EQ(s.Lines[1]->Bars->Bar(1)->CourtesyWidth, keyRoom);   // naturals for B flat major
     // One line: the changes show inside it, no courtesy before them.
     TLineScore one = Filled(Changes, 3000);
     EXPECT_EQ(ShownFlags(one), "1: clef key time\n"
