@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TAttributeList;
 class TMidiCounterColl;
 class TBarInfoObject;
 class TGraficCollection;
+class TLineInfoObject;
 class TNoteItem;
 class TPageLineObject;
 class TPageLineTrackObject;
@@ -181,6 +183,72 @@ public:
 
     // Line width and the vertical layout of the print tracks for the view mode.
     void UpdateLineWidth();
+
+    // ---- Line filling, line start and editor marks ----
+    // Fills the line with score bars from startBar: by width (bars are added
+    // while they fit, a line info's fixed count or delta and break marks
+    // decide too) or exactly startBar..endBar. Builds every bar and places the
+    // bars; returns the number of bars on the line, at least one whenever
+    // startBar is a score bar, so that a caller filling line after line always
+    // advances. Line widths are layout units; x positions on the page are
+    // line left + trunc(x x zoom). For a printer or PDF surface, text is
+    // measured on the engine's screen reference surface (SetCanvas).
+    int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
+                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth);
+    // Rebuilds the notes of a filled line and re-spaces each bar within its width.
+    void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line);
+    // Frees the line's bar infos and empties every staff's voice bar lists.
+    static void ClearLineBars(TPageLineObject *line);
+    // The one stretch rule of every line: modes 4 and 5 keep natural widths;
+    // the last line of the score is stretched in mode 3 only with the print
+    // section's Schlussl, in mode 0 only when it holds four bars or more;
+    // every other line is stretched.
+    bool LineIsStretched(bool reachesLastBar, int32_t barCount) const;
+
+    // What the header of one staff at one bar is painted from; LineStartValuesOf
+    // takes them from a filled line.
+    struct TLineStartValues {
+        int32_t Y = 0;                  // top of the staff's area in pixels, before the staff's own offsets
+        // The staff's top line in pixels when the caller knows it; otherwise
+        // Y + trunc((the track's yFirst + the line's first offset) x zoom).
+        std::optional<int32_t> StaffTop;
+        bool ShowClef = false;
+        bool ShowTimeSignature = false;
+        bool ShowName = false;
+        bool FirstBar = false;          // first bar of the line: braces are drawn
+        bool ShowKey = false;
+        uint16_t TimeSignature = 1028;
+        const TPrintTrackObject *Track = nullptr;
+        std::array<int32_t, 5> Offsets{};   // the staff's line offsets: first, second, next, text, chord
+        int32_t BarNumber = 1;          // song bar
+        int32_t HeaderWidth = 0;        // units reserved before the first note
+        int32_t PreviousBarNumber = -1; // song bar of the bar before on the line; -1 none
+        uint8_t BarPosition = bpFirst;
+        int32_t BarLineTop = 0;
+        int32_t BarLineBottom = 0;
+        bool InGroup = false;           // several staves and the track joins the one above or below
+        int32_t NameIndent = 0;         // units
+        std::string Name;
+        int32_t StartTick = 0;
+        bool PreviousGap = false;       // the bar before leaves a gap
+        bool OnlyDrumOrHarmonica = false;
+    };
+    TLineStartValues LineStartValuesOf(const TPageLineObject &line, int staffIndex, int barIndex, int32_t y,
+                                       int32_t barLineTop, int32_t barLineBottom, bool showName,
+                                       const TLineInfoObject *lineInfo) const;
+    // The header of one staff before a bar's notes: start bar line, clefs and
+    // brace, track name, key signature (or naturals cancelling the previous
+    // key) and time signature. x is the bar's left edge in pixels.
+    void PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStartValues &values);
+    // The time signature of one staff at (x, y = staff top); secondOffset is
+    // the line's second-staff offset. Common time for 4/4 and cut time for 2/2
+    // when the print section asks for symbols.
+    void PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t secondOffset,
+                            const TPrintTrackObject &track, uint8_t barPosition, uint16_t timeSignature,
+                            bool atLineStart);
+    // The flag of the arrangement's bar range: 0 start, 1 jump inside a line,
+    // 2 end, 3 jump at a line start; (x, y) is its tip or base on the staff's top line.
+    void PaintRangeMarker(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t kind);
 
     // The key of a staff at a song bar, for its key signature, its spelling
     // and its chord texts alike: the key list's key (DefaultKey without a

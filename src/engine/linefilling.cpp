@@ -1,0 +1,481 @@
+// Line filling: which score bars a page line holds, the bar info of each
+// (signatures, clefs and courtesy signatures it shows, its header width),
+// the building of their notes, and the justification of the line.
+//
+// The rules, decided once for every caller:
+// - Widths are layout units. A bar fits when its natural right end is at
+//   most the line width; the zoom only turns unit positions into pixels.
+// - Filling by width stops at the first bar that does not fit, or at the
+//   line's fixed bar count, or before a bar that carries a break mark (when
+//   it is not the line's first bar). A line info's bar-count delta moves the
+//   end from the bars that fit; a line keeps at least one bar, so a bar
+//   wider than the line stands on a line of its own and is squeezed.
+// - Stretching follows LineIsStretched; a line wider than its width is
+//   always squeezed to it, except in the strip and the line editor.
+#include "engine/scorebase.h"
+
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/lineinfos.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "layout/spacingtables.h"
+#include "platform/canvas/canvas.h"
+#include "render/keytables.h"
+#include "song/events/attributekinds.h"
+#include "song/events/graficcollection.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+
+bool IsDrumOrHarmonica(uint8_t type) { return type == 8 || type == 12; }
+
+// Text on a printer or a PDF page is measured on the engine's screen
+// reference surface, so that a page breaks into the same lines as on screen.
+TWOX_Canvas *MeasuringCanvas(TWOX_Canvas *target, TWOX_Canvas *reference)
+{
+    if (!target)
+        return reference;
+    const uint8_t kind = target->CanvasKind();
+    if ((kind == ckPrinter || kind == ckPDF) && reference)
+        return reference;
+    return target;
+}
+
+// Score bar s (from 1) shows this song bar (from 1); -1 outside the score.
+// A score without bar ranges shows the song bars one to one.
+int32_t SongBarOf(const TScoreData *score, int32_t s, int32_t scoreBars)
+{
+    if (s < 1 || s > scoreBars)
+        return -1;
+    const TFieldCollection *ranges = score ? score->FieldList.get() : nullptr;
+    if (!ranges || ranges->Count() == 0)
+        return s;
+    for (int i = 0; i < ranges->Count(); ++i) {
+        const TPrintFieldObject &r = *ranges->Range(i);
+        if (s > r.RelStartBar && int64_t(s) <= int64_t(r.RelStartBar) + r.BarNum)
+            return r.BarStart + (s - r.RelStartBar);
+    }
+    return -1;
+}
+
+// The courtesy a bar carries when it ends a line; stripped from the bars
+// that do not.
+struct TCourtesy {
+    bool Flag = false;
+    int32_t Width = 0;
+};
+
+void StripCourtesy(TBarInfoObject &bar)
+{
+    if (!bar.HasCourtesy)
+        return;
+    bar.Trail -= bar.CourtesyWidth;
+    bar.SavedTrail -= bar.CourtesyWidth;
+    bar.HasCourtesy = 0;
+}
+
+void RestoreCourtesy(TBarInfoObject &bar, const TCourtesy &courtesy)
+{
+    if (!courtesy.Flag || bar.HasCourtesy)
+        return;
+    bar.Trail += courtesy.Width;
+    bar.SavedTrail += courtesy.Width;
+    bar.HasCourtesy = 1;
+}
+
+// The working state of one FillLine call.
+class TLineFiller {
+public:
+    TLineFiller(TScoreBase &engine, TPageLineObject &line, int32_t startBar, int32_t endBar, int32_t trackNumber)
+        : e_(engine), line_(line), startBar_(startBar), endBar_(endBar), trackNumber_(trackNumber)
+    {
+    }
+
+    // The bar info of score bar s, appended to the line; nullptr, and nothing
+    // appended, when no bar range shows the score bar.
+    TBarInfoObject *AddBar(int32_t s);
+    // Builds the notes of bars first..last of the line; only the line's first
+    // bar keeps the header width of the line start.
+    void BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last);
+    bool HasBreakMark(const TBarInfoObject &bar) const;
+    std::vector<TCourtesy> Courtesies;
+
+private:
+    struct TStaffHeader {
+        int32_t Width = 0;
+        int32_t EndSpace = 0;
+        bool KeyShown = false;
+        bool ClefShown = false;
+        int32_t CourtesyKeyWidth = 0;
+        int32_t CourtesyKey = 0;
+    };
+    TStaffHeader StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar, int32_t previousSongBar,
+                             int32_t nextSongBar, bool timeShown, uint16_t signature,
+                             const TBarInfoAttribut *settings) const;
+
+    TScoreBase &e_;
+    TPageLineObject &line_;
+    int32_t startBar_;
+    int32_t endBar_;
+    int32_t trackNumber_;
+};
+
+TLineFiller::TStaffHeader TLineFiller::StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar,
+                                                   int32_t previousSongBar, int32_t nextSongBar, bool timeShown,
+                                                   uint16_t signature, const TBarInfoAttribut *settings) const
+{
+    TStaffHeader h;
+    const TSpacingValues &space = SpacingValues;
+    const uint8_t type = track.KeyType;
+    const bool firstOnLine = s == startBar_;
+    h.Width = space.BarStartSpace;
+    h.EndSpace = space.BarEndSpace;
+    if (e_.ViewMode == vmStrip) {
+        h.Width = 0;
+        h.EndSpace = -12;
+        return h;
+    }
+    const uint8_t key = e_.StaffKeyAtBar(track, songBar);
+    const bool hasPrevious = previousSongBar >= 1;
+    const uint8_t previousKey = hasPrevious ? e_.StaffKeyAtBar(track, previousSongBar) : key;
+    uint8_t shownKey = key;
+    if (key == 0 && hasPrevious && previousKey != 0 && !IsDrumOrHarmonica(type))
+        shownKey = previousKey;
+    const bool keyChange = hasPrevious && key != previousKey && !IsDrumOrHarmonica(type);
+    // Bar settings: 1 hides, 2 shows, 0 leaves the default.
+    const uint8_t clefSetting = settings ? settings->KeyChange : 0;
+    const uint8_t keySetting = settings ? settings->TuneChange : 0;
+    const uint8_t timeSetting = settings ? settings->BarChange : 0;
+    const uint8_t numerator = uint8_t(signature & 0xFF);
+
+    if (e_.ViewMode == vmLineEditor) {
+        if (type != 8 && type != 11 && type != 12) {
+            if (firstOnLine) {
+                h.Width = e_.LineStartWidth;
+                h.ClefShown = true;
+                h.KeyShown = keySetting != 1;
+            } else {
+                if (timeShown)
+                    h.Width += space.TimeSignatureSpace;
+                h.KeyShown = (keyChange && keySetting != 1) || keySetting == 2;
+                if (h.KeyShown)
+                    h.Width += KeySignatureWidth(shownKey);
+            }
+        } else if (timeShown) {
+            h.Width += (type == 12 ? 1 : 2) * space.TimeSignatureSpace;
+        }
+    } else {
+        if (type == 12) {
+            if (firstOnLine)
+                h.Width += timeShown ? space.BarStartSpace / 2 : space.BarStartSpace / 5;
+        } else if (firstOnLine) {
+            if (keySetting != 1 && type != 8 && type != 11) {
+                h.Width += KeySignatureWidth(shownKey) + (numerator >= 10 && numerator <= 12 ? 10 : 0);
+                h.KeyShown = true;
+            }
+            if (clefSetting != 1) {
+                h.Width += type == 8 ? space.BarStartSpace * 3 / 2 : space.ClefSpace;
+                h.ClefShown = true;
+            }
+        } else {
+            h.KeyShown = (keyChange && keySetting != 1) || (keySetting == 2 && type != 8 && type != 11);
+            if (h.KeyShown)
+                h.Width += KeySignatureWidth(shownKey);
+            if (clefSetting == 2) {
+                h.Width += space.ClefSpace;
+                h.ClefShown = true;
+            }
+        }
+        if (timeShown && timeSetting != 1)
+            h.Width += space.TimeSignatureSpace;
+    }
+
+    // The courtesy key at the end of the bar when the next bar changes it.
+    if (nextSongBar >= 1 && !IsDrumOrHarmonica(type)) {
+        const uint8_t nextKey = e_.StaffKeyAtBar(track, nextSongBar);
+        if (nextKey != shownKey && key == shownKey) {
+            h.CourtesyKeyWidth = KeySignatureWidth(nextKey == 0 ? shownKey : nextKey) + 28;
+            h.CourtesyKey = nextKey;
+        }
+    }
+    return h;
+}
+
+TBarInfoObject *TLineFiller::AddBar(int32_t s)
+{
+    TScoreBase &e = e_;
+    const int32_t scoreBars = e.ScoreBarCount;
+    const int32_t songBar = SongBarOf(e.Score, s, scoreBars);
+    if (songBar < 1)
+        return nullptr;   // bar ranges not numbered for this score bar
+    const int32_t previousSongBar = SongBarOf(e.Score, s - 1, scoreBars);
+    // Courtesies look at the next bar only when it may still join the line.
+    const int32_t nextSongBar = s + 1 <= endBar_ ? SongBarOf(e.Score, s + 1, scoreBars) : -1;
+
+    uint16_t signature = 1028;
+    int32_t startTick = 0, subdivision = 0;
+    e.TimeSignatures->BarInfoEx(songBar, signature, startTick, subdivision);
+    uint16_t previousSignature = 0;
+    if (previousSongBar >= 1) {
+        int32_t tick = 0;
+        e.TimeSignatures->BarInfo(previousSongBar, previousSignature, tick);
+    }
+    uint16_t nextSignature = signature;
+    if (nextSongBar >= 1) {
+        int32_t tick = 0, unused = 0;
+        e.TimeSignatures->BarInfoEx(nextSongBar, nextSignature, tick, unused);
+    }
+    // BarInfo primes a cursor: ask for this bar last.
+    e.TimeSignatures->BarInfoEx(songBar, signature, startTick, subdivision);
+    const int32_t barLength = int32_t((int64_t(TickerResolution.Whole) / std::max(1, signature >> 8)) *
+                                      std::max(1, signature & 0xFF));
+
+    const TGraficCharCounter *entry = nullptr;
+    if (e.Symbols) {
+        int32_t restart = 0;
+        entry = e.Symbols->BarEntryInRange(startTick, barLength, restart);
+    }
+    const TBarInfoAttribut *settings = entry ? entry->BarInfo : nullptr;
+    const bool firstOnLine = s == startBar_;
+    bool timeShown;
+    if (settings && settings->BarChange == 2)
+        timeShown = true;
+    else if (settings && settings->BarChange == 1)
+        timeShown = false;
+    else if (settings)
+        timeShown = s == 1 && firstOnLine;
+    else
+        timeShown = signature != previousSignature;
+    const bool courtesyAllowed = !settings || settings->BarChangeEnd == 2;
+
+    int32_t header = 0, endSpace = -100, courtesyKeyWidth = 0, courtesyKey = 0;
+    bool keyShown = false, clefShown = false;
+    for (int m = 0; m < line_.StaffCount(); ++m) {
+        TPageLineTrackObject &staff = *line_.Staff(m);
+        if (!staff.PrintTrack)
+            continue;
+        if (e.ViewMode == vmStrip && trackNumber_ > 0) {
+            const TTrackHeader *track = e.Song ? e.Song->Track(trackNumber_) : nullptr;
+            if (track)
+                staff.SetStaffType(track->KeyTyp, false);
+        }
+        const TStaffHeader h = StaffHeader(*staff.PrintTrack, s, songBar, previousSongBar, nextSongBar, timeShown,
+                                           signature, settings);
+        header = std::max(header, h.Width);
+        endSpace = std::max(endSpace, h.EndSpace);
+        keyShown = keyShown || h.KeyShown;
+        clefShown = clefShown || h.ClefShown;
+        if (courtesyAllowed && h.CourtesyKeyWidth > courtesyKeyWidth) {
+            courtesyKeyWidth = h.CourtesyKeyWidth;
+            courtesyKey = h.CourtesyKey;
+        }
+    }
+    int32_t courtesyTimeWidth = 0;
+    if (courtesyAllowed && nextSongBar >= 1 && nextSignature != signature && e.ViewMode != vmStrip)
+        courtesyTimeWidth = SpacingValues.TimeSignatureSpace;
+    const bool courtesy = courtesyKeyWidth > 0 || courtesyTimeWidth > 0;
+    const int32_t courtesyWidth = courtesy ? courtesyKeyWidth + courtesyTimeWidth : 0;
+    if (courtesy)
+        endSpace += courtesyWidth;
+
+    TBarInfoObject *bar = line_.Bars->AddBar(s, songBar, nextSongBar, previousSongBar, timeShown, signature,
+                                             keyShown, courtesy, startTick, header, endSpace,
+                                             e.ViewMode == vmBandSheet, subdivision, courtesyWidth);
+    bar->CourtesyKey = courtesyKey;
+    bar->ShowClef = clefShown;
+    if (entry) {
+        bar->BarSettings = entry->BarInfo;
+        bar->NewStartNumber = settings && settings->TakeNewStartBarNr ? 1 : 0;
+    }
+    Courtesies.push_back({courtesy, courtesyWidth});
+    return bar;
+}
+
+void TLineFiller::BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last)
+{
+    // The bar builder applies bar settings symbols of its own; the line's
+    // decisions on what each bar shows stand.
+    struct TShown {
+        uint8_t Clef, Key, Time;
+        int32_t Lead;
+    };
+    std::vector<TShown> shown;
+    for (int i = 0; i < line_.Bars->Count(); ++i) {
+        const TBarInfoObject &b = *line_.Bars->Bar(i);
+        shown.push_back({b.ShowClef, b.ShowKeySignature, b.ShowTimeSignature, b.Lead});
+    }
+    e_.BuildBars(canvas, first, line_, last);
+    for (int i = 0; i < line_.Bars->Count(); ++i) {
+        TBarInfoObject &b = *line_.Bars->Bar(i);
+        if (b.Ordinal < first || b.Ordinal > last)
+            continue;
+        b.ShowClef = shown[size_t(i)].Clef;
+        b.ShowKeySignature = shown[size_t(i)].Key;
+        b.ShowTimeSignature = shown[size_t(i)].Time;
+        // Only the line's first bar takes the line-start width.
+        if (i > 0 && e_.SpacingMode != 0 && b.Lead == e_.LineStartWidth)
+            b.Lead = b.SavedLead = shown[size_t(i)].Lead;
+    }
+}
+
+bool TLineFiller::HasBreakMark(const TBarInfoObject &bar) const
+{
+    return e_.Symbols && (e_.Symbols->HasCodeAt(bar.StartTick, 160) || e_.Symbols->HasCodeAt(bar.StartTick, 242));
+}
+
+}  // namespace
+
+namespace {
+
+// Places the filled bars, stretched or squeezed to the width or at their
+// natural widths, and takes the line's tick range and right edge.
+void LayOutLine(TScoreBase &e, TPageLineObject &line, int32_t count)
+{
+    if (count == 0)
+        return;
+    const int32_t naturalEnd = line.Bars->PlaceBars(0);
+    const int32_t first = line.Bars->Bar(0)->Ordinal;
+    const bool reachesLastBar = first + count > e.ScoreBarCount;
+    const bool squeezed = naturalEnd > e.LineWidth && e.LineWidth > 0 && e.ViewMode != vmStrip && e.ViewMode != vmLineEditor;
+    if (e.LineIsStretched(reachesLastBar, count) || squeezed) {
+        line.JustifyLine(e.LineWidth, e.Zoom);
+    } else {
+        for (int i = 0; i < count; ++i)
+            line.Bars->Bar(i)->SetPageRect(line.Left, e.Zoom, line.Bottom, line.Top);
+    }
+    const TBarInfoObject &firstBar = *line.Bars->Bar(0);
+    const TBarInfoObject &lastBar = *line.Bars->Bar(count - 1);
+    line.FirstBar = firstBar.Ordinal;
+    line.StartTick = e.TimeSignatures->BarToTick(firstBar.BarNumber);
+    line.EndTick = e.TimeSignatures->BarToTick(lastBar.BarNumber + 1) - 1;
+    line.UpdateRight();
+}
+
+}  // namespace
+
+bool TScoreBase::LineIsStretched(bool reachesLastBar, int32_t barCount) const
+{
+    if (ViewMode == vmStrip || ViewMode == vmLineEditor)
+        return false;
+    if (!reachesLastBar)
+        return true;
+    if (ViewMode == vmBandSheet)
+        return barCount >= 4;
+    return Score && Score->PrintSection && Score->PrintSection->Schlussl;
+}
+
+int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
+                             const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth)
+{
+    line.Bars = std::make_unique<TBarInfoColl>(SpacingMode == 1);
+    line.ClearNotes();
+    ResetStaffState();
+    if (Score && Score->FieldList && Score->FieldList->Count() > 0)
+        ScoreBarCount = Score->FieldList->TotalBars();
+    FilledBarCount = ScoreBarCount;
+    FirstPaintBar = 1;
+    line.FirstBar = startBar;
+    if (!TimeSignatures || startBar < 1 || startBar > ScoreBarCount)
+        return 0;
+    endBar = std::clamp(endBar, startBar, ScoreBarCount);
+
+    canvas = MeasuringCanvas(canvas, Canvas);
+    TLineFiller filler(*this, line, startBar, endBar, trackNumber);
+    int32_t naturalEnd = 0;
+    if (!byWidth) {
+        for (int32_t s = startBar; s <= endBar && filler.AddBar(s); ++s) {
+        }
+        filler.BuildNotes(canvas, startBar, endBar);
+    } else {
+        const int32_t fixed = lineInfo ? std::max(0, lineInfo->Locked) : 0;
+        const int32_t delta = lineInfo ? lineInfo->BarDif : 0;
+        int32_t fit = 0;          // bars that fit the width; 0 while all do
+        bool breakMark = false;   // the bar after `fit` starts a new line by a mark
+        // The number of bars the line ends with, as far as known.
+        auto limit = [&]() -> int32_t {
+            if (fixed > 0)
+                return fixed;
+            if (breakMark)
+                return std::max(1, fit + std::min(delta, 0));
+            if (fit > 0 && delta != 0)
+                return std::max(1, fit + delta);
+            if (fit > 0 && !ignoreWidth)
+                return fit;
+            return INT32_MAX;
+        };
+        for (int32_t s = startBar; s <= endBar && line.Bars->Count() < limit(); ++s) {
+            TBarInfoObject *added = filler.AddBar(s);
+            if (!added)
+                break;
+            TBarInfoObject &bar = *added;
+            const int count = line.Bars->Count();
+            filler.BuildNotes(canvas, s, s);
+            if (count > 1 && fixed == 0 && !breakMark && fit == 0 && filler.HasBreakMark(bar)) {
+                fit = count - 1;
+                breakMark = true;
+                continue;
+            }
+            // Bars before the last one lose their courtesy signatures.
+            if (count > 1)
+                StripCourtesy(*line.Bars->Bar(count - 2));
+            naturalEnd = line.Bars->PlaceBars(0);
+            if (fit == 0 && LineWidth > 0 && naturalEnd > LineWidth)
+                fit = std::max(count - 1, 1);
+        }
+        const int32_t keep = std::min<int32_t>(line.Bars->Count(), limit());
+        while (line.Bars->Count() > keep) {
+            const int last = line.Bars->Count() - 1;
+            line.DeleteBarNotes(last);
+            line.Bars->DeleteItem(last);
+            filler.Courtesies.pop_back();
+        }
+    }
+
+    // Only the last bar of the line keeps its courtesy signatures.
+    const int count = line.Bars->Count();
+    for (int i = 0; i < count; ++i) {
+        TBarInfoObject &bar = *line.Bars->Bar(i);
+        if (i + 1 < count)
+            StripCourtesy(bar);
+        else
+            RestoreCourtesy(bar, filler.Courtesies[size_t(i)]);
+    }
+    LayOutLine(*this, line, count);
+    return count;
+}
+
+void TScoreBase::RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line)
+{
+    if (!line.Bars || line.Bars->Count() == 0)
+        return;
+    if (Score && Score->FieldList && Score->FieldList->Count() > 0)
+        ScoreBarCount = Score->FieldList->TotalBars();
+    FirstPaintBar = 1;
+    line.Bars->ResetBars();
+    const int32_t first = line.Bars->Bar(0)->Ordinal;
+    const int32_t last = line.Bars->Bar(line.Bars->Count() - 1)->Ordinal;
+    TLineFiller filler(*this, line, first, last, -1);
+    filler.BuildNotes(MeasuringCanvas(canvas, Canvas), first, last);
+    line.Bars->RefitBars();
+    for (int i = 0; i < line.Bars->Count(); ++i)
+        line.Bars->Bar(i)->SetPageRect(line.Left, Zoom, line.Bottom, line.Top);
+    line.UpdateRight();
+}
+
+void TScoreBase::ClearLineBars(TPageLineObject *line)
+{
+    if (!line || !line->Bars)
+        return;
+    line->Bars.reset();
+    line->ClearNotes();
+}
