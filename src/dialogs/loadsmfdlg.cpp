@@ -21,6 +21,7 @@
 #include <QProgressBar>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -80,6 +81,17 @@ TC2_BitBttn *MakeButton(QWidget *parent, int left, int top, int result)
     button->SetModalResult(result);
     return button;
 }
+
+class AtScopeExit {
+public:
+    explicit AtScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~AtScopeExit() { action_(); }
+    AtScopeExit(const AtScopeExit &) = delete;
+    AtScopeExit &operator=(const AtScopeExit &) = delete;
+
+private:
+    std::function<void()> action_;
+};
 
 bool Setting(int32_t id)
 {
@@ -276,12 +288,16 @@ void TLoadSMFDlg::StartReadBtnClick()
     StoreSetting(sidSmfLoadMetaEvents, LoadMetaEvents->Checked());
     StoreSetting(sidSmfDeleteInfoLyrics, DeleteInfoLyrics->Checked());
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SetControlsEnabled(false);
-    ReadSmfFile();
-    SetControlsEnabled(true);
-    StartReadBtn->setFocus();
-    QApplication::restoreOverrideCursor();
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        SetControlsEnabled(false);
+        const AtScopeExit restore([this] {
+            SetControlsEnabled(true);
+            StartReadBtn->setFocus();
+            QApplication::restoreOverrideCursor();
+        });
+        ReadSmfFile();
+    }
 
     if (lastResult_.Cancelled) {
         QDialog::done(QDialog::Rejected);
@@ -319,14 +335,8 @@ void TLoadSMFDlg::ReadSmfFile()
         return !cancelRequested_;
     };
     reading_ = true;
-    try {
-        lastResult_ = import.ImportFile(FilePath());
-    } catch (...) {
-        reading_ = false;
-        ClearImportedSong(*smfSong_);
-        throw;
-    }
-    reading_ = false;
+    const AtScopeExit notReading([this] { reading_ = false; });
+    lastResult_ = import.ImportFile(FilePath());
     if (lastResult_.Ok())
         PercentBar->setValue(100);
 }

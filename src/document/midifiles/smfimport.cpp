@@ -119,7 +119,13 @@ TSmfReadResult TSmfImport::ImportMemory(std::span<const uint8_t> bytes)
     PrepareTracks();
     if (outline_.Format == 1)
         AddLog(TrackLogLine(1));
-    const TSmfReadResult result = ReadMemory(bytes);
+    TSmfReadResult result;
+    try {
+        result = ReadMemory(bytes);
+    } catch (...) {
+        ClearImportedSong(song_);
+        throw;
+    }
     LogMessages(result);
     if (!result.Ok())
         ClearImportedSong(song_);
@@ -168,10 +174,9 @@ void TSmfImport::FinishTrackChunk()
 void TSmfImport::FinishSong()
 {
     TSmfReader::FinishSong();
-    const bool format1 = result_.Format == 1;
-    if (format1) {
+    if (result_.Format == 1) {
         AddLog(TrackDoneLogLine(chunksDone_ + 1, "", 0), true);
-    } else {
+    } else if (result_.Format == 0) {
         for (int t = FirstTrack; t <= LastTrack; ++t)
             if (song_.Track(t)->Parts->Count() > 0)
                 AddLog(CheckTrackLogLine(t));
