@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -83,8 +84,11 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
     Reset();
     song_.FromMidiFile = true;
     Run(bytes);
-    if (!result_.Refused && !result_.Cancelled)
+    if (!result_.Refused && !result_.Cancelled) {
         FinishSong();
+        if (OnProgress && !OnProgress(1.0))
+            result_.Cancelled = true;
+    }
     return result_;
 }
 
@@ -133,11 +137,18 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
 bool TSmfReader::ReportProgress(size_t position)
 {
     nextProgressAt_ = position + progressStep_;
-    if (OnProgress && !OnProgress(int(std::min<uint64_t>(1000, uint64_t(position) * 1000 / std::max<size_t>(fileSize_, 1))))) {
+    const double fraction = std::min(1.0, double(fileBase_ + position) / double(std::max<size_t>(fileSize_, 1)));
+    if (OnProgress && !OnProgress(fraction)) {
         result_.Cancelled = true;
         return false;
     }
     return true;
+}
+
+void TSmfReader::Log(const std::string &line)
+{
+    if (OnLog)
+        OnLog(line);
 }
 
 bool TSmfReader::ReadChunk(TSmfByteReader &file)
@@ -393,6 +404,11 @@ void TSmfReader::SelectTrackForChannel(uint8_t channel)
         ++nextTrack_;
     CreatePart();
     trackChannel_[size_t(targetTrack_)] = channel;
+    if (OnLog) {
+        char line[16];
+        std::snprintf(line, sizeof line, "Track:%3d", targetTrack_);
+        Log(line);
+    }
 }
 
 void TSmfReader::CreatePart()

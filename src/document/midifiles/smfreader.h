@@ -84,17 +84,25 @@ public:
     TSmfReader(const TSmfReader &) = delete;
     TSmfReader &operator=(const TSmfReader &) = delete;
 
-    // Reads the file into the song. A missing or unreadable file gives a
-    // result with Refused and the message NotFound; nothing is thrown for
-    // what the file holds.
+    // Reads the file into the song, which must be new and empty. A missing
+    // or unreadable file gives a result with Refused and the message
+    // NotFound; nothing is thrown for what the file holds.
+    //
+    // When the result is not Ok() (Refused or Cancelled) the song holds a
+    // partial import: the caller discards it and keeps no part of it.
     TSmfReadResult ReadFile(const std::string &path);
     // The same on bytes in memory.
     TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
 
-    // Called with the per-mille of the bytes read, at most about 200 times
-    // per file; returning false stops the reading (Cancelled; the caller
-    // discards the song).
-    std::function<bool(int perMille)> OnProgress;
+    // Progress: called with the fraction of the file read (0 to 1, never
+    // falling), at most about 200 times per file and once with 1 at the end
+    // of a complete read. Returning false cancels: the reading stops at once
+    // and the result is Cancelled; the song is then half built and the
+    // caller discards it. Optional.
+    std::function<bool(double fraction)> OnProgress;
+    // The import log: one line per track given out for a channel and the
+    // lines of the style-section chunk. Optional.
+    std::function<void(const std::string &line)> OnLog;
 
     // What the reading met, for the import's finishing steps.
     uint8_t TrackChannel(int track) const { return trackChannel_[size_t(track)]; }
@@ -118,6 +126,7 @@ protected:
     virtual void FinishSong();
 
     void Message(TSmfIssue issue, std::string text);
+    void Log(const std::string &line);
 
     TTapeSong &song_;
     TSmfReadOptions options_;
