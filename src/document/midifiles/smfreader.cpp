@@ -1,6 +1,8 @@
 #include "document/midifiles/smfreader.h"
 
+#include "document/midifiles/casmreader.h"
 #include "document/song.h"
+#include "document/stylesections.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
@@ -171,7 +173,7 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     size_t size = length;
     if (length > file.Left()) {
         size = file.Left();
-        if (Is(id, "MTrk") || Is(id, "MThd")) {
+        if (Is(id, "MTrk") || Is(id, "MThd") || Is(id, "CASM")) {
             result_.Truncated = true;
             Message(TSmfIssue::ChunkBeyondFile, "Chunk \"" + id + "\" at byte " + Hex(fileBase_ + at) + " claims " +
                                                     std::to_string(length) + " bytes, but only " +
@@ -201,9 +203,14 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     return true;
 }
 
-void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t>)
+void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t> data)
 {
-    // Skipped by its length; the style-section reader overrides this.
+    song_.HasStyleSections = true;
+    if (!song_.StyleSections)
+        song_.StyleSections = std::make_unique<TCASM_CtabList>();
+    TCasmChunkReader reader(*song_.StyleSections, OnLog,
+                            [this](const std::string &text) { Message(TSmfIssue::StyleSectionSkipped, text); });
+    reader.Read(data);
 }
 
 void TSmfReader::ReadHeader(std::span<const uint8_t> data)

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a Standard MIDI File (formats 0, 1 and 2, also wrapped in a RIFF
-// "RMID" container, with the karaoke conventions and XF chord events) into a
-// new, empty song. The music goes to tracks 2 to 46, one part per track;
-// song-wide events go to the song's maps and lists.
+// "RMID" container, with the karaoke conventions, XF chord events and the
+// style-section chunk of keyboard styles) into a new, empty song. The music
+// goes to tracks 2 to 46, one part per track; song-wide events go to the
+// song's maps and lists.
 //
 // The file is outside input: every length is checked against the bytes left,
 // unknown chunks are skipped by their length, a division, tempo or
@@ -53,6 +54,7 @@ enum class TSmfIssue {
     DataWithoutStatus,   // data bytes before the first status byte, skipped
     TickOutOfRange,      // event times beyond the song's range: the track ends there
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
+    StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
 };
 
 struct TSmfMessage {
@@ -114,8 +116,8 @@ public:
     bool LimexSetup() const { return limexSetup_; }
 
 protected:
-    // The style-section chunk "CASM": its data, whole. Skipped here; a
-    // reader of the style sections overrides this.
+    // The style-section chunk "CASM": its data, whole. Its channel tables
+    // fill the song's style-section list (emptied first).
     virtual void ReadStyleSectionChunk(std::span<const uint8_t> data);
     // The last step of every track chunk: in format 1 the track is set up
     // with the channel, volume and program met.
