@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -591,17 +592,48 @@ TEST(SmfReader, ProgressIsReportedAndCancelStopsTheReading)
     const Bytes file = SmfBuilder().Header(0, 1, 96).Track(t).bytes;
     TTapeSong song("p.mid");
     TSmfReader reader(song, {});
-    int calls = 0, last = 0;
-    reader.OnProgress = [&](int perMille) {
+    int calls = 0;
+    double last = 0;
+    reader.OnProgress = [&](double fraction) {
         ++calls;
-        EXPECT_GE(perMille, last);
-        last = perMille;
-        return perMille < 500;
+        EXPECT_GE(fraction, last);
+        EXPECT_LE(fraction, 1.0);
+        last = fraction;
+        return fraction < 0.5;
     };
     const TSmfReadResult r = reader.ReadMemory(file);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_FALSE(r.Ok());
     EXPECT_GT(calls, 1);
+    EXPECT_LT(last, 0.6);   // stopped at once
+
+    // A read to the end reports the whole file last.
+    TTapeSong whole("w.mid");
+    TSmfReader complete(whole, {});
+    std::vector<double> seen;
+    complete.OnProgress = [&](double fraction) {
+        seen.push_back(fraction);
+        return true;
+    };
+    EXPECT_TRUE(complete.ReadMemory(file).Ok());
+    ASSERT_GT(seen.size(), 10u);
+    EXPECT_LE(seen.size(), 210u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+}
+
+TEST(SmfReader, TheLogNamesEachTrackGivenToAChannel)
+{
+    TrackBuilder t;
+    Note(t, 0, 4, 60);
+    Note(t, 0, 9, 36);
+    Note(t, 0, 4, 62).End();
+    TTapeSong song("l.mid");
+    TSmfReader reader(song, {});
+    std::vector<std::string> log;
+    reader.OnLog = [&](const std::string &line) { log.push_back(line); };
+    reader.ReadMemory(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
+    EXPECT_EQ(log, (std::vector<std::string>{"Track:  2", "Track:  3"}));
 }
 
 }   // namespace

@@ -1,6 +1,8 @@
 #include "document/midifiles/smfreader.h"
 
+#include "document/midifiles/casmreader.h"
 #include "document/song.h"
+#include "document/stylesections.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -83,8 +86,11 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
     Reset();
     song_.FromMidiFile = true;
     Run(bytes);
-    if (!result_.Refused && !result_.Cancelled)
+    if (!result_.Refused && !result_.Cancelled) {
         FinishSong();
+        if (OnProgress && !OnProgress(1.0))
+            result_.Cancelled = true;
+    }
     return result_;
 }
 
@@ -133,11 +139,18 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
 bool TSmfReader::ReportProgress(size_t position)
 {
     nextProgressAt_ = position + progressStep_;
-    if (OnProgress && !OnProgress(int(std::min<uint64_t>(1000, uint64_t(position) * 1000 / std::max<size_t>(fileSize_, 1))))) {
+    const double fraction = std::min(1.0, double(fileBase_ + position) / double(std::max<size_t>(fileSize_, 1)));
+    if (OnProgress && !OnProgress(fraction)) {
         result_.Cancelled = true;
         return false;
     }
     return true;
+}
+
+void TSmfReader::Log(const std::string &line)
+{
+    if (OnLog)
+        OnLog(line);
 }
 
 bool TSmfReader::ReadChunk(TSmfByteReader &file)
@@ -160,7 +173,7 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     size_t size = length;
     if (length > file.Left()) {
         size = file.Left();
-        if (Is(id, "MTrk") || Is(id, "MThd")) {
+        if (Is(id, "MTrk") || Is(id, "MThd") || Is(id, "CASM")) {
             result_.Truncated = true;
             Message(TSmfIssue::ChunkBeyondFile, "Chunk \"" + id + "\" at byte " + Hex(fileBase_ + at) + " claims " +
                                                     std::to_string(length) + " bytes, but only " +
@@ -190,9 +203,14 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     return true;
 }
 
-void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t>)
+void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t> data)
 {
-    // Skipped by its length; the style-section reader overrides this.
+    song_.HasStyleSections = true;
+    if (!song_.StyleSections)
+        song_.StyleSections = std::make_unique<TCASM_CtabList>();
+    TCasmChunkReader reader(*song_.StyleSections, OnLog,
+                            [this](const std::string &text) { Message(TSmfIssue::StyleSectionSkipped, text); });
+    reader.Read(data);
 }
 
 void TSmfReader::ReadHeader(std::span<const uint8_t> data)
@@ -393,6 +411,11 @@ void TSmfReader::SelectTrackForChannel(uint8_t channel)
         ++nextTrack_;
     CreatePart();
     trackChannel_[size_t(targetTrack_)] = channel;
+    if (OnLog) {
+        char line[16];
+        std::snprintf(line, sizeof line, "Track:%3d", targetTrack_);
+        Log(line);
+    }
 }
 
 void TSmfReader::CreatePart()

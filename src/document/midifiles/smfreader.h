@@ -1,8 +1,9 @@
 #pragma once
 // Reading a Standard MIDI File (formats 0, 1 and 2, also wrapped in a RIFF
-// "RMID" container, with the karaoke conventions and XF chord events) into a
-// new, empty song. The music goes to tracks 2 to 46, one part per track;
-// song-wide events go to the song's maps and lists.
+// "RMID" container, with the karaoke conventions, XF chord events and the
+// style-section chunk of keyboard styles) into a new, empty song. The music
+// goes to tracks 2 to 46, one part per track; song-wide events go to the
+// song's maps and lists.
 //
 // The file is outside input: every length is checked against the bytes left,
 // unknown chunks are skipped by their length, a division, tempo or
@@ -53,6 +54,7 @@ enum class TSmfIssue {
     DataWithoutStatus,   // data bytes before the first status byte, skipped
     TickOutOfRange,      // event times beyond the song's range: the track ends there
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
+    StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
 };
 
 struct TSmfMessage {
@@ -84,17 +86,25 @@ public:
     TSmfReader(const TSmfReader &) = delete;
     TSmfReader &operator=(const TSmfReader &) = delete;
 
-    // Reads the file into the song. A missing or unreadable file gives a
-    // result with Refused and the message NotFound; nothing is thrown for
-    // what the file holds.
+    // Reads the file into the song, which must be new and empty. A missing
+    // or unreadable file gives a result with Refused and the message
+    // NotFound; nothing is thrown for what the file holds.
+    //
+    // When the result is not Ok() (Refused or Cancelled) the song holds a
+    // partial import: the caller discards it and keeps no part of it.
     TSmfReadResult ReadFile(const std::string &path);
     // The same on bytes in memory.
     TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
 
-    // Called with the per-mille of the bytes read, at most about 200 times
-    // per file; returning false stops the reading (Cancelled; the caller
-    // discards the song).
-    std::function<bool(int perMille)> OnProgress;
+    // Progress: called with the fraction of the file read (0 to 1, never
+    // falling), at most about 200 times per file and once with 1 at the end
+    // of a complete read. Returning false cancels: the reading stops at once
+    // and the result is Cancelled; the song is then half built and the
+    // caller discards it. Optional.
+    std::function<bool(double fraction)> OnProgress;
+    // The import log: one line per track given out for a channel and the
+    // lines of the style-section chunk. Optional.
+    std::function<void(const std::string &line)> OnLog;
 
     // What the reading met, for the import's finishing steps.
     uint8_t TrackChannel(int track) const { return trackChannel_[size_t(track)]; }
@@ -106,8 +116,8 @@ public:
     bool LimexSetup() const { return limexSetup_; }
 
 protected:
-    // The style-section chunk "CASM": its data, whole. Skipped here; a
-    // reader of the style sections overrides this.
+    // The style-section chunk "CASM": its data, whole. Its channel tables
+    // fill the song's style-section list (emptied first).
     virtual void ReadStyleSectionChunk(std::span<const uint8_t> data);
     // The last step of every track chunk: in format 1 the track is set up
     // with the channel, volume and program met.
@@ -118,6 +128,7 @@ protected:
     virtual void FinishSong();
 
     void Message(TSmfIssue issue, std::string text);
+    void Log(const std::string &line);
 
     TTapeSong &song_;
     TSmfReadOptions options_;

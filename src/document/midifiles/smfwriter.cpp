@@ -2,6 +2,7 @@
 
 #include "document/midifiles/smfbytes.h"
 #include "document/song.h"
+#include "document/stylesections.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "notation/chords.h"
@@ -56,9 +57,14 @@ int TSaveSMFObject::TrackCount() const
     return int(tracks_.size());
 }
 
-bool TSaveSMFObject::AppendStyleSectionChunk(std::vector<uint8_t> &)
+bool TSaveSMFObject::AppendStyleSectionChunk(std::vector<uint8_t> &out)
 {
-    return false;
+    if (!song_.StyleSections)
+        return false;
+    TMemoryStream chunk;
+    WriteCasmSection(*song_.StyleSections, chunk);
+    out.insert(out.end(), chunk.Bytes().begin(), chunk.Bytes().end());
+    return true;
 }
 
 namespace {

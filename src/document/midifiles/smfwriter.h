@@ -51,8 +51,8 @@ public:
 
 protected:
     // The style-section chunk after the track chunks: appends "CASM", its
-    // length and data, and returns true; nothing here, as the song holds no
-    // style sections to write.
+    // length and the song's channel tables, and returns true; false when the
+    // song has no style-section list.
     virtual bool AppendStyleSectionChunk(std::vector<uint8_t> &out);
 
 private:
