@@ -328,9 +328,9 @@ void TLoadSMFDlg::ReadSmfFile()
     if (!smfSong_)
         return;
     TSmfImport import(*smfSong_, Options(), InstrLib.get());
-    import.OnLog = [this](const std::string &line, bool replaceLast) { AddLogLine(line, replaceLast); };
-    import.OnProgress = [this](int perMille) {
-        PercentBar->setValue(perMille / 10);
+    import.OnImportLog = [this](const std::string &line, bool replaceLast) { AddLogLine(line, replaceLast); };
+    import.OnProgress = [this](double fraction) {
+        PercentBar->setValue(int(fraction * 100));
         QCoreApplication::processEvents();
         return !cancelRequested_;
     };

@@ -26,7 +26,7 @@ struct Import {
     {
         TSmfImport import(*song, options, library);
         result = import.ImportMemory(bytes);
-        log = import.Log();
+        log = import.ImportLog();
     }
     std::string Log() const
     {
@@ -160,7 +160,7 @@ TEST(SmfImport, Format0ControllerTrackStartsBeforeItsFirstControllerAndAllEndTog
     EXPECT_EQ(ctrls.StartTaktNr, 3);
     EXPECT_EQ(notes.PartEnd, 7 * 384 - 1);
     EXPECT_EQ(ctrls.PartEnd, 7 * 384 - 1);
-    EXPECT_EQ(r.Log(), "Check Track : 2\nCheck Track : 3\n");
+    EXPECT_EQ(r.Log(), "Track:  2\nTrack:  3\nCheck Track : 2\nCheck Track : 3\n");
 }
 
 TEST_F(SmfImportWithLibrary, TracksTakeInstrumentsFromProgramsAndTheirNames)
@@ -302,7 +302,7 @@ TEST(SmfImport, CancelledImportLeavesAnEmptySong)
     auto song = std::make_unique<TTapeSong>("test.mid");
     TSmfImport import(*song, {}, nullptr);
     int calls = 0;
-    import.OnProgress = [&](int) { return ++calls < 5; };
+    import.OnProgress = [&](double) { return ++calls < 5; };
     const TSmfReadResult result = import.ImportMemory(file.bytes);
     EXPECT_TRUE(result.Cancelled);
     EXPECT_EQ(calls, 5);
@@ -331,7 +331,7 @@ TEST(SmfImport, MissingOrEmptyFilesAreRefusedWithAMessage)
         EXPECT_TRUE(result.Refused) << c.path;
         ASSERT_FALSE(result.Messages.empty()) << c.path;
         EXPECT_EQ(result.Messages.back().Issue, c.issue) << c.path;
-        EXPECT_EQ(import.Log().back(), result.Messages.back().Text) << c.path;
+        EXPECT_EQ(import.ImportLog().back(), result.Messages.back().Text) << c.path;
         EXPECT_FALSE(song.FromMidiFile) << c.path;
     }
 }

@@ -116,6 +116,7 @@ TSmfReadResult TSmfImport::ImportMemory(std::span<const uint8_t> bytes)
     chunksDone_ = 0;
     outline_ = OutlineSmfChunks(bytes);
     options_ = importOptions_.Read;
+    OnLog = [this](const std::string &line) { AddLog(line); };
     PrepareTracks();
     if (outline_.Format == 1)
         AddLog(TrackLogLine(1));
@@ -148,8 +149,8 @@ void TSmfImport::AddLog(const std::string &line, bool replaceLast)
         log_.back() = line;
     else
         log_.push_back(line);
-    if (OnLog)
-        OnLog(line, replaceLast);
+    if (OnImportLog)
+        OnImportLog(line, replaceLast);
 }
 
 void TSmfImport::LogMessages(const TSmfReadResult &result)

@@ -53,11 +53,12 @@ public:
     TSmfReadResult ImportFile(const std::string &path);
     TSmfReadResult ImportMemory(std::span<const uint8_t> bytes);
 
-    // Called for each log line; replaceLast: the line takes the place of
-    // the last one.
-    std::function<void(const std::string &line, bool replaceLast)> OnLog;
+    // The import log: the reader's lines (OnLog of the reader is taken over
+    // for them) and the import's own. replaceLast: the line takes the place
+    // of the last one.
+    std::function<void(const std::string &line, bool replaceLast)> OnImportLog;
     // The log as it stands.
-    const std::vector<std::string> &Log() const { return log_; }
+    const std::vector<std::string> &ImportLog() const { return log_; }
 
 protected:
     void FinishTrackChunk() override;
