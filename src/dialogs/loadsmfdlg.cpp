@@ -328,7 +328,7 @@ void TLoadSMFDlg::ReadSmfFile()
     if (!smfSong_)
         return;
     TSmfImport import(*smfSong_, Options(), InstrLib.get());
-    import.OnImportLog = [this](const std::string &line, bool replaceLast) { AddLogLine(line, replaceLast); };
+    import.OnImportLog = [this](size_t index, const std::string &line) { SetLogLine(index, line); };
     import.OnProgress = [this](double fraction) {
         PercentBar->setValue(int(fraction * 100));
         QCoreApplication::processEvents();
@@ -341,10 +341,12 @@ void TLoadSMFDlg::ReadSmfFile()
         PercentBar->setValue(100);
 }
 
-void TLoadSMFDlg::AddLogLine(const std::string &line, bool replaceLast)
+void TLoadSMFDlg::SetLogLine(size_t index, const std::string &line)
 {
-    if (replaceLast && WorkListBox->count() > 0)
-        delete WorkListBox->takeItem(WorkListBox->count() - 1);
+    if (index < size_t(WorkListBox->count())) {
+        WorkListBox->item(int(index))->setText(ToQString(line));
+        return;
+    }
     WorkListBox->addItem(ToQString(line));
     WorkListBox->setCurrentRow(WorkListBox->count() - 1);
 }

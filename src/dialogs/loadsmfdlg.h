@@ -87,7 +87,8 @@ public slots:
 private:
     void FormCreate();
     void ReadSmfFile();
-    void AddLogLine(const std::string &line, bool replaceLast);
+    // A new line (index: the length of the log) becomes the selection.
+    void SetLogLine(size_t index, const std::string &line);
     void ReportUnreadable();
     void SetControlsEnabled(bool enabled);
 

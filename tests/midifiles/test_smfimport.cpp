@@ -99,6 +99,26 @@ TEST(SmfImport, Format1TempoTrackStaysHiddenAndEveryChunkIsLogged)
     EXPECT_EQ(r.Log(), line(1, tempoSize) + line(2, noteSize) + line(3, noteSize) + line(4, noteSize) + line(5, 0));
 }
 
+TEST(SmfImport, StyleSectionLinesStandBetweenTheLinesOfTheTrackChunks)
+{
+    auto chunk = [](const std::string &id, const Bytes &data) { return SmfBuilder().Chunk(id, data).bytes; };
+    Bytes table(27, 0x20);
+    table[0] = 0;
+    Bytes segment = chunk("Sdec", {'M', 'a', 'i', 'n', ' ', 'A'});
+    const Bytes ctab = chunk("Ctab", table);
+    segment.insert(segment.end(), ctab.begin(), ctab.end());
+    const TrackBuilder t = NoteTrack(0, 60, 0);
+    SmfBuilder file;
+    file.Header(1, 2, 96).Track(t).Chunk("CASM", chunk("CSEG", segment)).Track(t);
+    Import r(file.bytes);
+    ASSERT_TRUE(r.result.Ok());
+    EXPECT_TRUE(r.song->HasStyleSections);
+    ASSERT_GT(r.log.size(), 3u);
+    EXPECT_EQ(r.log.front(), TrackDoneLogLine(1, "", int64_t(t.data.size())));
+    EXPECT_EQ(r.log[r.log.size() - 2], TrackDoneLogLine(2, "", int64_t(t.data.size())));
+    EXPECT_EQ(r.log.back(), TrackDoneLogLine(3, "", 0));
+}
+
 TEST(SmfImport, LogLinesAlignTheirNumbers)
 {
     EXPECT_EQ(TrackLogLine(7), "Track:  7");

@@ -114,12 +114,16 @@ TSmfReadResult TSmfImport::ImportMemory(std::span<const uint8_t> bytes)
 {
     log_.clear();
     chunksDone_ = 0;
+    trackLinePending_ = false;
     outline_ = OutlineSmfChunks(bytes);
     options_ = importOptions_.Read;
-    OnLog = [this](const std::string &line) { AddLog(line); };
+    OnLog = [this](const std::string &line) { AddReaderLog(line); };
     PrepareTracks();
-    if (outline_.Format == 1)
+    if (outline_.Format == 1) {
+        trackLine_ = log_.size();
+        trackLinePending_ = true;
         AddLog(TrackLogLine(1));
+    }
     TSmfReadResult result;
     try {
         result = ReadMemory(bytes);
@@ -143,14 +147,42 @@ void TSmfImport::PrepareTracks()
     song_.Track(1)->Setup("RECORD", 0, 0, TTrackHeader::NTC_NoneOnly, 100, 0, nullptr, true);
 }
 
-void TSmfImport::AddLog(const std::string &line, bool replaceLast)
+void TSmfImport::AddLog(const std::string &line)
 {
-    if (replaceLast && !log_.empty())
-        log_.back() = line;
+    SetLogLine(log_.size(), line);
+}
+
+// The lines of a chunk between track chunks go before the line of the track
+// chunk still to come.
+void TSmfImport::AddReaderLog(const std::string &line)
+{
+    if (!trackLinePending_ || trackLine_ + 1 != log_.size()) {
+        AddLog(line);
+        return;
+    }
+    const std::string pending = log_.back();
+    SetLogLine(trackLine_, line);
+    trackLine_ = log_.size();
+    AddLog(pending);
+}
+
+void TSmfImport::SetTrackDoneLine(const std::string &line)
+{
+    if (trackLinePending_)
+        SetLogLine(trackLine_, line);
+    else
+        AddLog(line);
+    trackLinePending_ = false;
+}
+
+void TSmfImport::SetLogLine(size_t index, const std::string &line)
+{
+    if (index < log_.size())
+        log_[index] = line;
     else
         log_.push_back(line);
     if (OnImportLog)
-        OnImportLog(line, replaceLast);
+        OnImportLog(index, line);
 }
 
 void TSmfImport::LogMessages(const TSmfReadResult &result)
@@ -168,7 +200,9 @@ void TSmfImport::FinishTrackChunk()
     const size_t index = size_t(chunksDone_ - 1);
     const int64_t size = index < outline_.TrackLengths.size() ? outline_.TrackLengths[index] : 0;
     const int trackNr = std::min(chunksDone_ + 1, int(LastTrack));
-    AddLog(TrackDoneLogLine(chunksDone_, TrackNameText(trackNr), size), true);
+    SetTrackDoneLine(TrackDoneLogLine(chunksDone_, TrackNameText(trackNr), size));
+    trackLine_ = log_.size();
+    trackLinePending_ = true;
     AddLog(TrackLogLine(chunksDone_ + 1));
 }
 
@@ -176,7 +210,7 @@ void TSmfImport::FinishSong()
 {
     TSmfReader::FinishSong();
     if (result_.Format == 1) {
-        AddLog(TrackDoneLogLine(chunksDone_ + 1, "", 0), true);
+        SetTrackDoneLine(TrackDoneLogLine(chunksDone_ + 1, "", 0));
     } else if (result_.Format == 0) {
         for (int t = FirstTrack; t <= LastTrack; ++t)
             if (song_.Track(t)->Parts->Count() > 0)

@@ -54,9 +54,10 @@ public:
     TSmfReadResult ImportMemory(std::span<const uint8_t> bytes);
 
     // The import log: the reader's lines (OnLog of the reader is taken over
-    // for them) and the import's own. replaceLast: the line takes the place
-    // of the last one.
-    std::function<void(const std::string &line, bool replaceLast)> OnImportLog;
+    // for them) and the import's own. Called with each line set: a new line
+    // when index is the length of the log, else the line of a track chunk
+    // that has been read.
+    std::function<void(size_t index, const std::string &line)> OnImportLog;
     // The log as it stands.
     const std::vector<std::string> &ImportLog() const { return log_; }
 
@@ -66,7 +67,11 @@ protected:
 
 private:
     void PrepareTracks();
-    void AddLog(const std::string &line, bool replaceLast = false);
+    void AddLog(const std::string &line);
+    void AddReaderLog(const std::string &line);
+    void SetLogLine(size_t index, const std::string &line);
+    // The line of the track chunk just read, in place of its pending line.
+    void SetTrackDoneLine(const std::string &line);
     void LogMessages(const TSmfReadResult &result);
     void AssignInstruments();
     void NameTrackAfterInstrument(int trackNr);
@@ -79,6 +84,8 @@ private:
     const TInstrLib *library_ = nullptr;
     TSmfChunkOutline outline_;
     int chunksDone_ = 0;
+    size_t trackLine_ = 0;   // the log line of the track chunk being read
+    bool trackLinePending_ = false;
     std::vector<std::string> log_;
 };
 
