@@ -416,6 +416,43 @@ TEST(SmfReader, OverlappingNotesOnOneKeyAreRepaired)
     EXPECT_TRUE(notes.InTickOrder());
 }
 
+TEST(SmfReader, OnlyNotesThatBreakTheirPairsAreMarkedForRepair)
+{
+    struct Case {
+        const char *name;
+        TrackBuilder track;
+        bool repair;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"clean pairs, one key again after its end", TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0})
+                                                                    .Ev(10, {0x90, 60, 9}).Ev(0, {0x90, 64, 9})
+                                                                    .Ev(10, {0x90, 60, 0}).Ev(0, {0x80, 64, 0}),
+                     false});
+    cases.push_back({"a second note-on before the end",
+                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}), true});
+    cases.push_back({"a note-off without a note-on", TrackBuilder().Ev(0, {0x80, 60, 0}), true});
+    cases.push_back({"a note left sounding", TrackBuilder().Ev(0, {0x90, 60, 9}), true});
+    cases.push_back({"end and new start of a key at one tick",
+                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}),
+                     true});
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTapeSong song("r.mid");
+        TSmfReader reader(song, {});
+        reader.ReadMemory(SmfBuilder().Header(0, 1, 96).Track(c.track.End(96)).bytes);
+        EXPECT_EQ(reader.NotesNeedRepair(2), c.repair);
+        EXPECT_TRUE(song.Track(2)->Parts->Part(0)->Notes->InTickOrder());
+    }
+    // A later chunk of format 0 adding notes before the last ones.
+    TrackBuilder a, b;
+    a.Ev(100, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).End();
+    b.Ev(0, {0x90, 62, 9}).Ev(10, {0x80, 62, 0}).End();
+    TTapeSong song("r.mid");
+    TSmfReader reader(song, {});
+    reader.ReadMemory(SmfBuilder().Header(0, 2, 96).Track(a).Track(b).bytes);
+    EXPECT_TRUE(reader.NotesNeedRepair(2));
+}
+
 TEST(SmfReader, ATruncatedFileImportsWhatItHoldsAndSaysSo)
 {
     TrackBuilder t;

@@ -44,6 +44,9 @@ void TSmfReader::Reset()
     trackVolume_.fill(Unset);
     bankSelectTick_.fill(-1);
     lastEventTick_.fill(-1);
+    for (KeyStates &keys : keyStates_)
+        keys.fill(KeyState{});
+    needsRepair_.fill(false);
     for (auto &name : trackName_)
         name.clear();
     nextTrack_ = FirstTrack;
@@ -250,6 +253,12 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
 
 bool TSmfReader::ConvertTick()
 {
+    if (tickFactor_ == 1.0) {
+        if (fileTick_ > MaxSongTick)
+            return false;
+        tick_ = int32_t(fileTick_);
+        return true;
+    }
     const double t = std::nearbyint(double(fileTick_) * tickFactor_);
     if (t > double(MaxSongTick))
         return false;
@@ -427,9 +436,32 @@ void TSmfReader::CreatePart()
     currentPart_ = parts.Part(0);
 }
 
+void TSmfReader::CheckNotePairs(int32_t tick, uint8_t status, uint8_t key)
+{
+    KeyState &state = keyStates_[size_t(targetTrack_)][key & 0x7F];
+    const bool on = status == 0x90;
+    if (state.Tick == tick || state.Open == on)
+        needsRepair_[size_t(targetTrack_)] = true;
+    state.Tick = tick;
+    state.Open = on;
+}
+
+bool TSmfReader::NotesNeedRepair(int track) const
+{
+    if (track < 0 || track > LastTrack)
+        return false;
+    if (needsRepair_[size_t(track)])
+        return true;
+    for (const KeyState &state : keyStates_[size_t(track)])
+        if (state.Open)
+            return true;
+    return false;
+}
+
 void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity)
 {
     TNoteCounterColl &notes = *currentPart_->Notes;
+    CheckNotePairs(tick, status, key);
     if (!notes.Empty()) {
         TMidiCounter *last = notes.Last();
         if (last->Tick == tick) {
@@ -440,6 +472,7 @@ void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velo
             return;
         }
         if (last->Tick > tick) {   // a later chunk on the same track
+            needsRepair_[size_t(targetTrack_)] = true;
             notes.AddMsg(tick, status, key, velocity, 0, nullptr);
             return;
         }
@@ -823,7 +856,8 @@ void TSmfReader::FinishSong()
         const int32_t last = smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0];
         try {
             SetPartSpan(part, std::max(last, 0));
-            part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
+            if (NotesNeedRepair(i))
+                part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
         } catch (const SonaviaError &e) {
             Message(TSmfIssue::TickOutOfRange, "Track " + std::to_string(i) + ": " + e.what());
         }

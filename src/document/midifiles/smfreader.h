@@ -114,6 +114,10 @@ public:
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
+    // False when the track's notes came in clean pairs: in tick order, every
+    // note-on ended before the next one of its key, no two events of a key
+    // at one tick, none left sounding. Repairing such notes changes nothing.
+    bool NotesNeedRepair(int track) const;
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -160,6 +164,7 @@ private:
     void SelectTrackForChannel(uint8_t channel);
     void CreatePart();
     void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity);
+    void CheckNotePairs(int32_t tick, uint8_t status, uint8_t key);
     void AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
     int GiveProgramToTracks(uint8_t program, uint8_t channel);
     void SetPartSpan(TPart &part, int32_t lastTick);
@@ -174,6 +179,15 @@ private:
     TrackTicks bankSelectTick_{};
     TrackTicks lastEventTick_{};
     std::array<std::string, LastTrack + 1> trackName_;
+    // Per track and key: the tick of its last note event and whether a note
+    // is sounding; what breaks the pairs marks the track for repair.
+    struct KeyState {
+        int32_t Tick = -1;
+        bool Open = false;
+    };
+    using KeyStates = std::array<KeyState, 128>;
+    std::array<KeyStates, LastTrack + 1> keyStates_{};
+    std::array<bool, LastTrack + 1> needsRepair_{};
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
     std::string partName_;
