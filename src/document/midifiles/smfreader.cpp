@@ -191,7 +191,7 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
         ReadHeader({file.Here(), size});
         file.Skip(size);
     } else if (Is(id, "MTrk")) {
-        ReadTrackChunk(file, start + size);
+        ReadTrackChunk(file, start + size, size < length);
     } else if (Is(id, "CASM")) {
         ReadStyleSectionChunk({file.Here(), size});
         file.Skip(size);
@@ -278,7 +278,7 @@ bool TSmfReader::LooksLikeChunkStart(const TSmfByteReader &file) const
     return true;
 }
 
-void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
+void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool chunkCut)
 {
     ++chunkNumber_;
     ++result_.TrackChunks;
@@ -300,10 +300,21 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
     bool beyondHeader = false;
     bool dataWithoutStatus = false;
     const std::string where = "track chunk " + std::to_string(chunkNumber_);
+    // An event the bytes do not hold: within a chunk that the file holds
+    // whole, the rest of the chunk is skipped and the next chunk read;
+    // otherwise the file ends there.
     auto truncated = [&](size_t at) {
+        if (!chunkCut && at < declaredEnd) {
+            Message(TSmfIssue::EventBeyondChunk, "An event of " + where + " at byte " + Hex(fileBase_ + at) +
+                                                     " reaches past the end of its chunk; the rest of the chunk "
+                                                     "is skipped.");
+            file.Seek(declaredEnd);
+            return;
+        }
         result_.Truncated = true;
         Message(TSmfIssue::Truncated, "The file ends inside an event of " + where + " at byte " +
                                           Hex(fileBase_ + at) + "; the events before it are kept.");
+        file.Seek(file.Size());
     };
 
     for (;;) {

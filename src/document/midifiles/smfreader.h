@@ -47,6 +47,7 @@ enum class TSmfIssue {
     TrackLonger,         // events run on past the length the header gives
     TrackShorter,        // the track ends before the length the header gives
     Truncated,           // the file ends inside an event
+    EventBeyondChunk,    // an event reaches past its chunk's end: the rest of the chunk skipped
     ZeroTempo,           // tempo event of 0 microseconds (or too short), ignored
     TempoOutOfRange,     // tempo outside 1..65535 beats per minute, ignored
     BadTimeSignature,    // denominator 0 or beyond sixteenths, ignored
@@ -148,7 +149,8 @@ private:
     // false ends the chunk loop.
     bool ReadChunk(TSmfByteReader &file);
     void ReadHeader(std::span<const uint8_t> data);
-    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd);
+    // chunkCut: the chunk claims more bytes than the file holds.
+    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool chunkCut);
     bool LooksLikeChunkStart(const TSmfByteReader &file) const;
     // false when the file ended inside the event.
     bool ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t first, bool statusPresent);
