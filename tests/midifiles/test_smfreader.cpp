@@ -4,6 +4,7 @@
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "midifiles/smfbuilder.h"
+#include "foundation/tickresolution.h"
 #include "notation/chords.h"
 
 #include <gtest/gtest.h>
@@ -657,6 +658,25 @@ TEST(SmfReader, ProgressIsReportedAndCancelStopsTheReading)
     EXPECT_LE(seen.size(), 210u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), 1.0);
+}
+
+TEST(SmfReader, ACancelledReadLeavesTheProgramsResolutionAsItWas)
+{
+    TrackBuilder t;
+    for (int i = 0; i < 500; ++i)
+        Note(t, 0, 0, uint8_t(40 + i % 40));
+    t.End();
+    const Bytes file = SmfBuilder().Header(0, 1, 480).Track(t).bytes;
+    TickerResolution.SetPPQ(96);
+    TTapeSong song("c.mid");
+    TSmfReader reader(song, {});
+    reader.OnProgress = [](double fraction) { return fraction < 0.3; };
+    EXPECT_TRUE(reader.ReadMemory(file).Cancelled);
+    EXPECT_EQ(TickerResolution.Quarter, 96);
+    TTapeSong whole("w.mid");
+    EXPECT_TRUE(TSmfReader(whole, {}).ReadMemory(file).Ok());
+    EXPECT_EQ(TickerResolution.Quarter, 480);
+    TickerResolution.SetPPQ(96);
 }
 
 TEST(SmfReader, TheLogNamesEachTrackGivenToAChannel)

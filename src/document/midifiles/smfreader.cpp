@@ -87,6 +87,7 @@ TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
 {
     Reset();
+    const int32_t resolutionBefore = TickerResolution.Quarter;
     song_.FromMidiFile = true;
     Run(bytes);
     if (!result_.Refused && !result_.Cancelled) {
@@ -94,6 +95,9 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
         if (OnProgress && !OnProgress(1.0))
             result_.Cancelled = true;
     }
+    // A song that is discarded leaves the program's resolution as it was.
+    if (!result_.Ok() && TickerResolution.Quarter != resolutionBefore)
+        TickerResolution.SetPPQ(resolutionBefore);
     return result_;
 }
 
