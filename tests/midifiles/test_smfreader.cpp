@@ -4,6 +4,7 @@
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "midifiles/smfbuilder.h"
+#include "foundation/tickresolution.h"
 #include "notation/chords.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,43 @@ TEST(SmfReader, OverlappingNotesOnOneKeyAreRepaired)
     EXPECT_TRUE(notes.InTickOrder());
 }
 
+TEST(SmfReader, OnlyNotesThatBreakTheirPairsAreMarkedForRepair)
+{
+    struct Case {
+        const char *name;
+        TrackBuilder track;
+        bool repair;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"clean pairs, one key again after its end", TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0})
+                                                                    .Ev(10, {0x90, 60, 9}).Ev(0, {0x90, 64, 9})
+                                                                    .Ev(10, {0x90, 60, 0}).Ev(0, {0x80, 64, 0}),
+                     false});
+    cases.push_back({"a second note-on before the end",
+                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}), true});
+    cases.push_back({"a note-off without a note-on", TrackBuilder().Ev(0, {0x80, 60, 0}), true});
+    cases.push_back({"a note left sounding", TrackBuilder().Ev(0, {0x90, 60, 9}), true});
+    cases.push_back({"end and new start of a key at one tick",
+                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}),
+                     true});
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTapeSong song("r.mid");
+        TSmfReader reader(song, {});
+        reader.ReadMemory(SmfBuilder().Header(0, 1, 96).Track(c.track.End(96)).bytes);
+        EXPECT_EQ(reader.NotesNeedRepair(2), c.repair);
+        EXPECT_TRUE(song.Track(2)->Parts->Part(0)->Notes->InTickOrder());
+    }
+    // A later chunk of format 0 adding notes before the last ones.
+    TrackBuilder a, b;
+    a.Ev(100, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).End();
+    b.Ev(0, {0x90, 62, 9}).Ev(10, {0x80, 62, 0}).End();
+    TTapeSong song("r.mid");
+    TSmfReader reader(song, {});
+    reader.ReadMemory(SmfBuilder().Header(0, 2, 96).Track(a).Track(b).bytes);
+    EXPECT_TRUE(reader.NotesNeedRepair(2));
+}
+
 TEST(SmfReader, ATruncatedFileImportsWhatItHoldsAndSaysSo)
 {
     TrackBuilder t;
@@ -620,6 +658,25 @@ TEST(SmfReader, ProgressIsReportedAndCancelStopsTheReading)
     EXPECT_LE(seen.size(), 210u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), 1.0);
+}
+
+TEST(SmfReader, ACancelledReadLeavesTheProgramsResolutionAsItWas)
+{
+    TrackBuilder t;
+    for (int i = 0; i < 500; ++i)
+        Note(t, 0, 0, uint8_t(40 + i % 40));
+    t.End();
+    const Bytes file = SmfBuilder().Header(0, 1, 480).Track(t).bytes;
+    TickerResolution.SetPPQ(96);
+    TTapeSong song("c.mid");
+    TSmfReader reader(song, {});
+    reader.OnProgress = [](double fraction) { return fraction < 0.3; };
+    EXPECT_TRUE(reader.ReadMemory(file).Cancelled);
+    EXPECT_EQ(TickerResolution.Quarter, 96);
+    TTapeSong whole("w.mid");
+    EXPECT_TRUE(TSmfReader(whole, {}).ReadMemory(file).Ok());
+    EXPECT_EQ(TickerResolution.Quarter, 480);
+    TickerResolution.SetPPQ(96);
 }
 
 TEST(SmfReader, TheLogNamesEachTrackGivenToAChannel)

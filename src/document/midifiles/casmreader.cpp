@@ -105,7 +105,7 @@ void TCasmChunkReader::Read(std::span<const uint8_t> data)
         std::string id;
         uint32_t declared = 0;
         if (!in.ReadChunkHeader(id, declared)) {
-            Problem("The style-section chunk ends inside a sub-chunk header at byte " + Size(at) + "; the " +
+            Problem("The style-section chunk ends inside a sub-chunk header at its byte " + Size(at) + "; the " +
                     Size(in.Left()) + " bytes left are skipped.");
             break;
         }
@@ -115,8 +115,8 @@ void TCasmChunkReader::Read(std::span<const uint8_t> data)
         if (!container && declared > in.Left()) {
             n = in.Left();
             Problem("Style-section sub-chunk \"" + BytesToText(reinterpret_cast<const uint8_t *>(id.data()), 4) +
-                    "\" at byte " + Size(at) + " claims " + Size(declared) + " bytes, but only " + Size(n) +
-                    " are left; it is cut there.");
+                    "\" at byte " + Size(at) + " of the style-section chunk claims " + Size(declared) +
+                    " bytes, but only " + Size(n) + " are left; it is cut there.");
         }
         const std::span<const uint8_t> body(in.Here(), container ? 0 : n);
         switch (kind) {
@@ -165,7 +165,8 @@ void TCasmChunkReader::Read(std::span<const uint8_t> data)
         case TCasmKind::Unknown:
             Log("Error NoCASMType !!");
             Problem("Style-section sub-chunk \"" + BytesToText(reinterpret_cast<const uint8_t *>(id.data()), 4) +
-                    "\" at byte " + Size(at) + " (" + Size(declared) + " bytes) is not known; skipped.");
+                    "\" at byte " + Size(at) + " of the style-section chunk (" + Size(declared) +
+                    " bytes) is not known; skipped.");
             break;
         }
         in.Skip(body.size());

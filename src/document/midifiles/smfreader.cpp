@@ -44,6 +44,9 @@ void TSmfReader::Reset()
     trackVolume_.fill(Unset);
     bankSelectTick_.fill(-1);
     lastEventTick_.fill(-1);
+    for (KeyStates &keys : keyStates_)
+        keys.fill(KeyState{});
+    needsRepair_.fill(false);
     for (auto &name : trackName_)
         name.clear();
     nextTrack_ = FirstTrack;
@@ -84,6 +87,7 @@ TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
 {
     Reset();
+    const int32_t resolutionBefore = TickerResolution.Quarter;
     song_.FromMidiFile = true;
     Run(bytes);
     if (!result_.Refused && !result_.Cancelled) {
@@ -91,6 +95,9 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
         if (OnProgress && !OnProgress(1.0))
             result_.Cancelled = true;
     }
+    // A song that is discarded leaves the program's resolution as it was.
+    if (!result_.Ok() && TickerResolution.Quarter != resolutionBefore)
+        TickerResolution.SetPPQ(resolutionBefore);
     return result_;
 }
 
@@ -188,7 +195,7 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
         ReadHeader({file.Here(), size});
         file.Skip(size);
     } else if (Is(id, "MTrk")) {
-        ReadTrackChunk(file, start + size);
+        ReadTrackChunk(file, start + size, size < length);
     } else if (Is(id, "CASM")) {
         ReadStyleSectionChunk({file.Here(), size});
         file.Skip(size);
@@ -250,6 +257,12 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
 
 bool TSmfReader::ConvertTick()
 {
+    if (tickFactor_ == 1.0) {
+        if (fileTick_ > MaxSongTick)
+            return false;
+        tick_ = int32_t(fileTick_);
+        return true;
+    }
     const double t = std::nearbyint(double(fileTick_) * tickFactor_);
     if (t > double(MaxSongTick))
         return false;
@@ -269,7 +282,7 @@ bool TSmfReader::LooksLikeChunkStart(const TSmfByteReader &file) const
     return true;
 }
 
-void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
+void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool chunkCut)
 {
     ++chunkNumber_;
     ++result_.TrackChunks;
@@ -291,10 +304,21 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
     bool beyondHeader = false;
     bool dataWithoutStatus = false;
     const std::string where = "track chunk " + std::to_string(chunkNumber_);
+    // An event the bytes do not hold: within a chunk that the file holds
+    // whole, the rest of the chunk is skipped and the next chunk read;
+    // otherwise the file ends there.
     auto truncated = [&](size_t at) {
+        if (!chunkCut && at < declaredEnd) {
+            Message(TSmfIssue::EventBeyondChunk, "An event of " + where + " at byte " + Hex(fileBase_ + at) +
+                                                     " reaches past the end of its chunk; the rest of the chunk "
+                                                     "is skipped.");
+            file.Seek(declaredEnd);
+            return;
+        }
         result_.Truncated = true;
         Message(TSmfIssue::Truncated, "The file ends inside an event of " + where + " at byte " +
                                           Hex(fileBase_ + at) + "; the events before it are kept.");
+        file.Seek(file.Size());
     };
 
     for (;;) {
@@ -427,9 +451,32 @@ void TSmfReader::CreatePart()
     currentPart_ = parts.Part(0);
 }
 
+void TSmfReader::CheckNotePairs(int32_t tick, uint8_t status, uint8_t key)
+{
+    KeyState &state = keyStates_[size_t(targetTrack_)][key & 0x7F];
+    const bool on = status == 0x90;
+    if (state.Tick == tick || state.Open == on)
+        needsRepair_[size_t(targetTrack_)] = true;
+    state.Tick = tick;
+    state.Open = on;
+}
+
+bool TSmfReader::NotesNeedRepair(int track) const
+{
+    if (track < 0 || track > LastTrack)
+        return false;
+    if (needsRepair_[size_t(track)])
+        return true;
+    for (const KeyState &state : keyStates_[size_t(track)])
+        if (state.Open)
+            return true;
+    return false;
+}
+
 void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity)
 {
     TNoteCounterColl &notes = *currentPart_->Notes;
+    CheckNotePairs(tick, status, key);
     if (!notes.Empty()) {
         TMidiCounter *last = notes.Last();
         if (last->Tick == tick) {
@@ -440,6 +487,7 @@ void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velo
             return;
         }
         if (last->Tick > tick) {   // a later chunk on the same track
+            needsRepair_[size_t(targetTrack_)] = true;
             notes.AddMsg(tick, status, key, velocity, 0, nullptr);
             return;
         }
@@ -823,7 +871,8 @@ void TSmfReader::FinishSong()
         const int32_t last = smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0];
         try {
             SetPartSpan(part, std::max(last, 0));
-            part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
+            if (NotesNeedRepair(i))
+                part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
         } catch (const SonaviaError &e) {
             Message(TSmfIssue::TickOutOfRange, "Track " + std::to_string(i) + ": " + e.what());
         }

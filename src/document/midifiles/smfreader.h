@@ -47,6 +47,7 @@ enum class TSmfIssue {
     TrackLonger,         // events run on past the length the header gives
     TrackShorter,        // the track ends before the length the header gives
     Truncated,           // the file ends inside an event
+    EventBeyondChunk,    // an event reaches past its chunk's end: the rest of the chunk skipped
     ZeroTempo,           // tempo event of 0 microseconds (or too short), ignored
     TempoOutOfRange,     // tempo outside 1..65535 beats per minute, ignored
     BadTimeSignature,    // denominator 0 or beyond sixteenths, ignored
@@ -114,6 +115,10 @@ public:
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
+    // False when the track's notes came in clean pairs: in tick order, every
+    // note-on ended before the next one of its key, no two events of a key
+    // at one tick, none left sounding. Repairing such notes changes nothing.
+    bool NotesNeedRepair(int track) const;
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -144,7 +149,8 @@ private:
     // false ends the chunk loop.
     bool ReadChunk(TSmfByteReader &file);
     void ReadHeader(std::span<const uint8_t> data);
-    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd);
+    // chunkCut: the chunk claims more bytes than the file holds.
+    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool chunkCut);
     bool LooksLikeChunkStart(const TSmfByteReader &file) const;
     // false when the file ended inside the event.
     bool ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t first, bool statusPresent);
@@ -160,6 +166,7 @@ private:
     void SelectTrackForChannel(uint8_t channel);
     void CreatePart();
     void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity);
+    void CheckNotePairs(int32_t tick, uint8_t status, uint8_t key);
     void AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
     int GiveProgramToTracks(uint8_t program, uint8_t channel);
     void SetPartSpan(TPart &part, int32_t lastTick);
@@ -174,6 +181,15 @@ private:
     TrackTicks bankSelectTick_{};
     TrackTicks lastEventTick_{};
     std::array<std::string, LastTrack + 1> trackName_;
+    // Per track and key: the tick of its last note event and whether a note
+    // is sounding; what breaks the pairs marks the track for repair.
+    struct KeyState {
+        int32_t Tick = -1;
+        bool Open = false;
+    };
+    using KeyStates = std::array<KeyState, 128>;
+    std::array<KeyStates, LastTrack + 1> keyStates_{};
+    std::array<bool, LastTrack + 1> needsRepair_{};
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
     std::string partName_;
