@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -191,6 +192,32 @@ TEST_F(LoadSmfDlgTest, ReadingFillsTheSongAndClosesWithOk)
     EXPECT_EQ(log[0].substr(0, 9), "Track:  1");
     EXPECT_EQ(log[3], "Track:  4     Size:     0");
     EXPECT_EQ(dlg.WorkListBox->currentRow(), 3);
+}
+
+TEST_F(LoadSmfDlgTest, ProgressAndLogAreShownWhileReading)
+{
+    TLoadSMFDlg dlg;
+    dlg.Prepare(Folder(), Write("ten.mid", Format1File(10, 20)), song.get());
+    dlg.show();
+    std::vector<int> percents;
+    std::vector<int> logLines;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!dlg.Reading())
+            return;
+        percents.push_back(dlg.PercentBar->value());
+        logLines.push_back(dlg.WorkListBox->count());
+        EXPECT_FALSE(dlg.StartReadBtn->isEnabled());
+        EXPECT_FALSE(dlg.LoadNotes->isEnabled());
+        EXPECT_TRUE(dlg.CancelBtn->isEnabled());
+    });
+    sampler.start(0);
+    QTest::mouseClick(dlg.StartReadBtn, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }));
+    EXPECT_GT(logLines.back(), logLines.front());   // a line for each track chunk as it is read
 }
 
 TEST_F(LoadSmfDlgTest, MissingOrUnreadableFileIsReportedAndTheDialogStaysOpen)
