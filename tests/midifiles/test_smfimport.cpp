@@ -4,6 +4,7 @@
 // song a cancelled or refused import leaves.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "foundation/tickresolution.h"
 #include "midifiles/smfbuilder.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
@@ -320,12 +321,14 @@ TEST(SmfImport, CancelledImportLeavesAnEmptySong)
         file.Track(t.End());
     }
     auto song = std::make_unique<TTapeSong>("test.mid");
+    TickerResolution.SetPPQ(480);   // the resolution of the song the program shows
     TSmfImport import(*song, {}, nullptr);
     int calls = 0;
     import.OnProgress = [&](double) { return ++calls < 5; };
     const TSmfReadResult result = import.ImportMemory(file.bytes);
     EXPECT_TRUE(result.Cancelled);
     EXPECT_EQ(calls, 5);
+    EXPECT_EQ(TickerResolution.Quarter, 480);
     TTapeSong fresh("test.mid");
     EXPECT_EQ(DumpSong(*song), DumpSong(fresh));
     EXPECT_EQ(song->Track(1)->TrackName, "RECORD");

@@ -320,6 +320,9 @@ void TSmfImport::BuildWorkScore()
 
 void ClearImportedSong(TTapeSong &song)
 {
+    // The map of a new song is built at its resolution; the program's own
+    // resolution stays as it is.
+    const int32_t programResolution = TickerResolution.Quarter;
     TickerResolution.SetPPQ(96);
     song.ppQTickerRes = 96;
     song.BeatStyle = 2;
@@ -332,6 +335,7 @@ void ClearImportedSong(TTapeSong &song)
     song.Track(1)->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
     song.TaktArtList.ClearItems();
     song.TaktArtList.Add(std::make_unique<TTaktArtFeld>(0, NoTick, 1028, 1, TTaktArtListe::LastBarBuilt, 0));
+    TickerResolution.SetPPQ(programResolution);
     song.TuneList.ClearItems();
     song.TuneList.Add(std::make_unique<TTonartObj>(1, 0, 0));
     song.GlobalCtrlColl.ClearItems();
