@@ -538,7 +538,8 @@ TEST(SmfReader, TheDivisionSetsTheResolutionAndTheTickFactor)
         uint32_t fileTick;
         int32_t songTick;
     } cases[] = {{96, 96, 25, 25}, {24, 96, 25, 100}, {120, 480, 25, 100}, {1000, 1920, 25, 48}, {480, 480, 7, 7},
-                 {0xE728, 1920, 59176, 1920}};
+                 // Time codes: a second is two quarters of 1920 ticks.
+                 {0xE728, 1920, 1000, 3840}, {0xE850, 1920, 1920, 3840}, {0xE302, 1920, 5994, 384000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.division);
         TrackBuilder t;
@@ -547,6 +548,22 @@ TEST(SmfReader, TheDivisionSetsTheResolutionAndTheTickFactor)
         EXPECT_EQ(r.song->ppQTickerRes, c.ppq);
         const TPart &part = *r.song->Track(2)->Parts->Part(0);
         EXPECT_EQ(part.Ctrls->First()->Tick + part.PartStart, c.songTick);
+    }
+}
+
+TEST(SmfReader, ATimeCodeFileIsReadAt120BeatsPerMinuteWithoutItsTempoEvents)
+{
+    TrackBuilder t;
+    t.Tempo(0, 1000000).Ev(0, {0x90, 60, 1}).Ev(1000, {0x80, 60, 0}).End();
+    Read r(SmfBuilder().Header(0, 1, 0xE728).Track(t).bytes);   // 25 frames of 40 ticks
+    EXPECT_TRUE(r.result.Ok());
+    EXPECT_TRUE(r.Has(TSmfIssue::TimeCodeDivision));
+    const std::string dump = DumpSong(*r.song);
+    EXPECT_EQ(dump.substr(dump.find("tempo")), "tempo 0=120\ntime bar1@0=4/4\nkeys bar1@0=0\n");
+    for (uint16_t division : {uint16_t(0xE700), uint16_t(0x8028), uint16_t(0xEC28)}) {
+        SCOPED_TRACE(division);
+        Read bad(SmfBuilder().Header(0, 1, division).Track(t).bytes);
+        EXPECT_TRUE(bad.result.Refused);
     }
 }
 

@@ -56,6 +56,7 @@ void TSmfReader::Reset()
     smfFormat_ = 0;
     firstTimeSig_ = true;
     limexSetup_ = false;
+    timeCode_ = false;
     tooManyReported_ = false;
     currentPart_ = nullptr;
     chunkNumber_ = 0;
@@ -242,17 +243,39 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
     result_.Division = division;
     smfFormat_ = format;
     int32_t ppq = 1920;
-    switch (division) {
-    case 96: case 192: case 384: case 480: case 768: case 960: case 1536: case 1920: ppq = division; break;
-    case 24: case 48: ppq = 96; break;
-    case 60: case 120: case 240: ppq = 480; break;
-    default: ppq = 1920; break;
+    double fileTicksPerQuarter = division;
+    if (division & 0x8000) {
+        // Time code: frames per second (negative) and ticks per frame. The
+        // song runs at 120 beats per minute, a quarter every half second.
+        const int fps = -int(int8_t(division >> 8));
+        const int perFrame = division & 0xFF;
+        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || perFrame == 0) {
+            result_.Refused = true;
+            Message(TSmfIssue::ZeroDivision, "The MIDI header gives a time code of " + std::to_string(fps) +
+                                                 " frames per second and " + std::to_string(perFrame) +
+                                                 " ticks per frame, which cannot be used: the file is not read.");
+            return;
+        }
+        timeCode_ = true;
+        fileTicksPerQuarter = (fps == 29 ? 29.97 : double(fps)) * perFrame / 2.0;
+        Message(TSmfIssue::TimeCodeDivision,
+                "The file counts time in frames (" + std::to_string(fps) + " per second, " + std::to_string(perFrame) +
+                    " ticks each): it is read at 120 beats per minute and its tempo events are ignored.");
+    } else {
+        switch (division) {
+        case 96: case 192: case 384: case 480: case 768: case 960: case 1536: case 1920: ppq = division; break;
+        case 24: case 48: ppq = 96; break;
+        case 60: case 120: case 240: ppq = 480; break;
+        default: ppq = 1920; break;
+        }
     }
-    tickFactor_ = double(ppq) / double(division);
+    tickFactor_ = double(ppq) / fileTicksPerQuarter;
     song_.ppQTickerRes = ppq;
     TickerResolution.SetPPQ(ppq);
     song_.TaktArtList.RecalcTicks(ppq);
     song_.BeatStyle = 2;
+    if (timeCode_)
+        song_.GlobalCtrlColl.AddTempo(0, 120);
 }
 
 bool TSmfReader::ConvertTick()
@@ -669,6 +692,8 @@ void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
 
 void TSmfReader::Tempo(const uint8_t *data, uint32_t length)
 {
+    if (timeCode_)
+        return;
     const uint32_t micros = length >= 3 ? uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2] : 0;
     if (micros == 0) {
         Message(TSmfIssue::ZeroTempo, "A tempo event of 0 microseconds per quarter at tick " + std::to_string(tick_) +

@@ -41,7 +41,8 @@ enum class TSmfIssue {
     NotFound,            // the file is missing or cannot be read
     NoMidiData,          // neither a header nor a track chunk
     HeaderTooShort,      // header data shorter than 6 bytes: reading refused
-    ZeroDivision,        // division 0: reading refused
+    ZeroDivision,        // division 0 (or a time code without frames): reading refused
+    TimeCodeDivision,    // time in frames: read at 120 beats per minute
     SkippedChunk,        // a chunk of another kind, skipped by its length
     ChunkBeyondFile,     // a chunk's length reaches past the end of the file
     TrackLonger,         // events run on past the length the header gives
@@ -197,6 +198,7 @@ private:
     int smfFormat_ = 0;
     bool firstTimeSig_ = true;
     bool limexSetup_ = false;
+    bool timeCode_ = false;   // the division counts frames: tempo events do not apply
     bool tooManyReported_ = false;
 
     // Per track chunk.
