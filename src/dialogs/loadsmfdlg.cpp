@@ -307,15 +307,14 @@ void TLoadSMFDlg::StartReadBtnClick()
         ReportUnreadable();
         return;
     }
-    CancelBtn->hide();
     if (lastResult_.Messages.empty()) {
+        CancelBtn->hide();
         accept();
         return;
     }
     // What the file lacked or what was skipped stays readable in the log;
     // the user takes the song with OK or drops it with Cancel.
     imported_ = true;
-    CancelBtn->show();
     StartReadBtn->SetCaption(TranslateE(12160));
 }
 

@@ -4,7 +4,9 @@
 // caller's new song with a progress bar and a log. It ends with OK when the
 // song holds the import; with Cancel (the caller frees the song) when the
 // user cancels, also during a long reading, which leaves the song empty.
-// A file that cannot be read is reported and the dialog stays open.
+// A file that cannot be read is reported and the dialog stays open; a file
+// read with problems keeps the dialog open with its log until the user takes
+// the song (OK) or drops it (Cancel).
 #include "document/midifiles/smfimport.h"
 
 #include <QDialog>
