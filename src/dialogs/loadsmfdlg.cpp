@@ -162,6 +162,8 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
     logFont.setPixelSize(12);
     WorkListBox->setFont(logFont);
 
+    // The dialog closes with OK from StartReadBtnClick, after a reading
+    // that kept the song.
     StartReadBtn = MakeButton(this, 220, 275, 0);
     StartReadBtn->SetDefault(true);
     CancelBtn = MakeButton(this, 326, 275, ModalCancel);
