@@ -4,12 +4,14 @@
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "midifiles/smfbuilder.h"
+#include "foundation/tickresolution.h"
 #include "notation/chords.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -415,6 +417,43 @@ TEST(SmfReader, OverlappingNotesOnOneKeyAreRepaired)
     EXPECT_TRUE(notes.InTickOrder());
 }
 
+TEST(SmfReader, OnlyNotesThatBreakTheirPairsAreMarkedForRepair)
+{
+    struct Case {
+        const char *name;
+        TrackBuilder track;
+        bool repair;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"clean pairs, one key again after its end", TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0})
+                                                                    .Ev(10, {0x90, 60, 9}).Ev(0, {0x90, 64, 9})
+                                                                    .Ev(10, {0x90, 60, 0}).Ev(0, {0x80, 64, 0}),
+                     false});
+    cases.push_back({"a second note-on before the end",
+                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}), true});
+    cases.push_back({"a note-off without a note-on", TrackBuilder().Ev(0, {0x80, 60, 0}), true});
+    cases.push_back({"a note left sounding", TrackBuilder().Ev(0, {0x90, 60, 9}), true});
+    cases.push_back({"end and new start of a key at one tick",
+                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}),
+                     true});
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTapeSong song("r.mid");
+        TSmfReader reader(song, {});
+        reader.ReadMemory(SmfBuilder().Header(0, 1, 96).Track(c.track.End(96)).bytes);
+        EXPECT_EQ(reader.NotesNeedRepair(2), c.repair);
+        EXPECT_TRUE(song.Track(2)->Parts->Part(0)->Notes->InTickOrder());
+    }
+    // A later chunk of format 0 adding notes before the last ones.
+    TrackBuilder a, b;
+    a.Ev(100, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).End();
+    b.Ev(0, {0x90, 62, 9}).Ev(10, {0x80, 62, 0}).End();
+    TTapeSong song("r.mid");
+    TSmfReader reader(song, {});
+    reader.ReadMemory(SmfBuilder().Header(0, 2, 96).Track(a).Track(b).bytes);
+    EXPECT_TRUE(reader.NotesNeedRepair(2));
+}
+
 TEST(SmfReader, ATruncatedFileImportsWhatItHoldsAndSaysSo)
 {
     TrackBuilder t;
@@ -499,7 +538,8 @@ TEST(SmfReader, TheDivisionSetsTheResolutionAndTheTickFactor)
         uint32_t fileTick;
         int32_t songTick;
     } cases[] = {{96, 96, 25, 25}, {24, 96, 25, 100}, {120, 480, 25, 100}, {1000, 1920, 25, 48}, {480, 480, 7, 7},
-                 {0xE728, 1920, 59176, 1920}};
+                 // Time codes: a second is two quarters of 1920 ticks.
+                 {0xE728, 1920, 1000, 3840}, {0xE850, 1920, 1920, 3840}, {0xE302, 1920, 5994, 384000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.division);
         TrackBuilder t;
@@ -508,6 +548,22 @@ TEST(SmfReader, TheDivisionSetsTheResolutionAndTheTickFactor)
         EXPECT_EQ(r.song->ppQTickerRes, c.ppq);
         const TPart &part = *r.song->Track(2)->Parts->Part(0);
         EXPECT_EQ(part.Ctrls->First()->Tick + part.PartStart, c.songTick);
+    }
+}
+
+TEST(SmfReader, ATimeCodeFileIsReadAt120BeatsPerMinuteWithoutItsTempoEvents)
+{
+    TrackBuilder t;
+    t.Tempo(0, 1000000).Ev(0, {0x90, 60, 1}).Ev(1000, {0x80, 60, 0}).End();
+    Read r(SmfBuilder().Header(0, 1, 0xE728).Track(t).bytes);   // 25 frames of 40 ticks
+    EXPECT_TRUE(r.result.Ok());
+    EXPECT_TRUE(r.Has(TSmfIssue::TimeCodeDivision));
+    const std::string dump = DumpSong(*r.song);
+    EXPECT_EQ(dump.substr(dump.find("tempo")), "tempo 0=120\ntime bar1@0=4/4\nkeys bar1@0=0\n");
+    for (uint16_t division : {uint16_t(0xE700), uint16_t(0x8028), uint16_t(0xEC28)}) {
+        SCOPED_TRACE(division);
+        Read bad(SmfBuilder().Header(0, 1, division).Track(t).bytes);
+        EXPECT_TRUE(bad.result.Refused);
     }
 }
 
@@ -591,17 +647,67 @@ TEST(SmfReader, ProgressIsReportedAndCancelStopsTheReading)
     const Bytes file = SmfBuilder().Header(0, 1, 96).Track(t).bytes;
     TTapeSong song("p.mid");
     TSmfReader reader(song, {});
-    int calls = 0, last = 0;
-    reader.OnProgress = [&](int perMille) {
+    int calls = 0;
+    double last = 0;
+    reader.OnProgress = [&](double fraction) {
         ++calls;
-        EXPECT_GE(perMille, last);
-        last = perMille;
-        return perMille < 500;
+        EXPECT_GE(fraction, last);
+        EXPECT_LE(fraction, 1.0);
+        last = fraction;
+        return fraction < 0.5;
     };
     const TSmfReadResult r = reader.ReadMemory(file);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_FALSE(r.Ok());
     EXPECT_GT(calls, 1);
+    EXPECT_LT(last, 0.6);   // stopped at once
+
+    // A read to the end reports the whole file last.
+    TTapeSong whole("w.mid");
+    TSmfReader complete(whole, {});
+    std::vector<double> seen;
+    complete.OnProgress = [&](double fraction) {
+        seen.push_back(fraction);
+        return true;
+    };
+    EXPECT_TRUE(complete.ReadMemory(file).Ok());
+    ASSERT_GT(seen.size(), 10u);
+    EXPECT_LE(seen.size(), 210u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+}
+
+TEST(SmfReader, ACancelledReadLeavesTheProgramsResolutionAsItWas)
+{
+    TrackBuilder t;
+    for (int i = 0; i < 500; ++i)
+        Note(t, 0, 0, uint8_t(40 + i % 40));
+    t.End();
+    const Bytes file = SmfBuilder().Header(0, 1, 480).Track(t).bytes;
+    TickerResolution.SetPPQ(96);
+    TTapeSong song("c.mid");
+    TSmfReader reader(song, {});
+    reader.OnProgress = [](double fraction) { return fraction < 0.3; };
+    EXPECT_TRUE(reader.ReadMemory(file).Cancelled);
+    EXPECT_EQ(TickerResolution.Quarter, 96);
+    TTapeSong whole("w.mid");
+    EXPECT_TRUE(TSmfReader(whole, {}).ReadMemory(file).Ok());
+    EXPECT_EQ(TickerResolution.Quarter, 480);
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(SmfReader, TheLogNamesEachTrackGivenToAChannel)
+{
+    TrackBuilder t;
+    Note(t, 0, 4, 60);
+    Note(t, 0, 9, 36);
+    Note(t, 0, 4, 62).End();
+    TTapeSong song("l.mid");
+    TSmfReader reader(song, {});
+    std::vector<std::string> log;
+    reader.OnLog = [&](const std::string &line) { log.push_back(line); };
+    reader.ReadMemory(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
+    EXPECT_EQ(log, (std::vector<std::string>{"Track:  2", "Track:  3"}));
 }
 
 }   // namespace

@@ -188,6 +188,45 @@ TEST(SmfWriter, AFailedWriteIsReportedAndLeavesTheOldFile)
     }
 }
 
+TEST(SmfWriter, SystemExclusiveMessagesOfTheSongAndOfItsPartsAreWrittenWhole)
+{
+    TTapeSong song("w.sng");
+    TPart &part = AddTrack(song, 2, 0, 0, 383);
+    AddNote(part, 0, 60, 96);
+    Bytes reset = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    Bytes dump(3000);   // beyond any 255-byte buffer, and bytes after an inner F7
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = uint8_t(i % 128);
+    dump[0] = 0xF0;
+    dump[1000] = 0xF7;
+    dump.back() = 0xF7;
+    song.SysExColl.AddSysex(0, TSysexMsg::CreateFromBytes(reset.data(), int32_t(reset.size())), false);
+    song.SysExColl.AddSysex(48, TSysexMsg::CreateFromBytes(dump.data(), int32_t(dump.size())), false);
+    part.Sysex->AddSysex(96, TSysexMsg::CreateFromBytes(dump.data(), int32_t(dump.size())), false);
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const Bytes file = TSaveSMFObject(song).BuildFile(format, false);
+        TTapeSong back("w.mid");
+        ASSERT_TRUE(TSmfReader(back, {}).ReadMemory(file).Ok());
+        std::vector<std::pair<int32_t, Bytes>> read;
+        for (const TSysexCounter *s : back.SysExColl)
+            read.emplace_back(s->Tick, s->Msg->Data);
+        for (int t = 2; t <= 46; ++t)
+            for (int p = 0; p < back.Track(t)->Parts->Count(); ++p) {
+                const TPart &q = *back.Track(t)->Parts->Part(p);
+                for (const TSysexCounter *s : *q.Sysex)
+                    read.emplace_back(s->Tick + q.PartStart, s->Msg->Data);
+            }
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, (std::vector<std::pair<int32_t, Bytes>>{{0, reset}, {48, dump}, {96, dump}}));
+    }
+    TSaveSMFObject without(song);
+    without.Options.WriteSysex = false;
+    TTapeSong none("n.mid");
+    TSmfReader(none, {}).ReadMemory(without.BuildFile(0, false));
+    EXPECT_TRUE(none.SysExColl.Empty());
+}
+
 // Per channel, every note and controller message at its song tick.
 std::map<int, std::string> EventsByChannel(const TTapeSong &song)
 {

@@ -1,7 +1,9 @@
 // songtool dump FILE
 //     Prints the song of FILE (the text form or a binary form of any
-//     version, or a standard MIDI file, also in a RIFF container) as its
-//     text form on standard output.
+//     version, or a standard MIDI file: .mid, .kar, also in a RIFF
+//     container .rmi, with a style-section chunk) as its text form on
+//     standard output; what the MIDI reader skipped or refused goes to
+//     standard error.
 // songtool convert IN OUT [--binary]
 //     Writes the song of IN to OUT by its extension: .tsn in the text form,
 //     or with --binary in the binary form of header type 4; .mid a standard
@@ -17,6 +19,7 @@
 #include "foundation/filetypes.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -35,12 +38,17 @@ int Usage()
     return WrongArguments;
 }
 
+// A MIDI file by its header, or by its name (.mid, .midi, .kar, .rmi), so
+// that a damaged one reaches the reader and its messages.
 bool IsMidiFile(const std::string &path)
 {
     uint8_t format = 0;
     int64_t length = 0;
     uint16_t tracks = 0, division = 0;
-    return ProbeMidiFile(path, format, length, tracks, division);
+    if (ProbeMidiFile(path, format, length, tracks, division))
+        return true;
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "rmi";
 }
 
 std::unique_ptr<TTapeSong> OpenMidiFile(const std::string &path)

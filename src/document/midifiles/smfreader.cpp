@@ -1,6 +1,8 @@
 #include "document/midifiles/smfreader.h"
 
+#include "document/midifiles/casmreader.h"
 #include "document/song.h"
+#include "document/stylesections.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -41,6 +44,9 @@ void TSmfReader::Reset()
     trackVolume_.fill(Unset);
     bankSelectTick_.fill(-1);
     lastEventTick_.fill(-1);
+    for (KeyStates &keys : keyStates_)
+        keys.fill(KeyState{});
+    needsRepair_.fill(false);
     for (auto &name : trackName_)
         name.clear();
     nextTrack_ = FirstTrack;
@@ -50,6 +56,7 @@ void TSmfReader::Reset()
     smfFormat_ = 0;
     firstTimeSig_ = true;
     limexSetup_ = false;
+    timeCode_ = false;
     tooManyReported_ = false;
     currentPart_ = nullptr;
     chunkNumber_ = 0;
@@ -81,10 +88,17 @@ TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
 {
     Reset();
+    const int32_t resolutionBefore = TickerResolution.Quarter;
     song_.FromMidiFile = true;
     Run(bytes);
-    if (!result_.Refused && !result_.Cancelled)
+    if (!result_.Refused && !result_.Cancelled) {
         FinishSong();
+        if (OnProgress && !OnProgress(1.0))
+            result_.Cancelled = true;
+    }
+    // A song that is discarded leaves the program's resolution as it was.
+    if (!result_.Ok() && TickerResolution.Quarter != resolutionBefore)
+        TickerResolution.SetPPQ(resolutionBefore);
     return result_;
 }
 
@@ -133,11 +147,18 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
 bool TSmfReader::ReportProgress(size_t position)
 {
     nextProgressAt_ = position + progressStep_;
-    if (OnProgress && !OnProgress(int(std::min<uint64_t>(1000, uint64_t(position) * 1000 / std::max<size_t>(fileSize_, 1))))) {
+    const double fraction = std::min(1.0, double(fileBase_ + position) / double(std::max<size_t>(fileSize_, 1)));
+    if (OnProgress && !OnProgress(fraction)) {
         result_.Cancelled = true;
         return false;
     }
     return true;
+}
+
+void TSmfReader::Log(const std::string &line)
+{
+    if (OnLog)
+        OnLog(line);
 }
 
 bool TSmfReader::ReadChunk(TSmfByteReader &file)
@@ -160,7 +181,7 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     size_t size = length;
     if (length > file.Left()) {
         size = file.Left();
-        if (Is(id, "MTrk") || Is(id, "MThd")) {
+        if (Is(id, "MTrk") || Is(id, "MThd") || Is(id, "CASM")) {
             result_.Truncated = true;
             Message(TSmfIssue::ChunkBeyondFile, "Chunk \"" + id + "\" at byte " + Hex(fileBase_ + at) + " claims " +
                                                     std::to_string(length) + " bytes, but only " +
@@ -175,7 +196,7 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
         ReadHeader({file.Here(), size});
         file.Skip(size);
     } else if (Is(id, "MTrk")) {
-        ReadTrackChunk(file, start + size);
+        ReadTrackChunk(file, start + size, size < length);
     } else if (Is(id, "CASM")) {
         ReadStyleSectionChunk({file.Here(), size});
         file.Skip(size);
@@ -190,9 +211,14 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     return true;
 }
 
-void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t>)
+void TSmfReader::ReadStyleSectionChunk(std::span<const uint8_t> data)
 {
-    // Skipped by its length; the style-section reader overrides this.
+    song_.HasStyleSections = true;
+    if (!song_.StyleSections)
+        song_.StyleSections = std::make_unique<TCASM_CtabList>();
+    TCasmChunkReader reader(*song_.StyleSections, OnLog,
+                            [this](const std::string &text) { Message(TSmfIssue::StyleSectionSkipped, text); });
+    reader.Read(data);
 }
 
 void TSmfReader::ReadHeader(std::span<const uint8_t> data)
@@ -217,21 +243,49 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
     result_.Division = division;
     smfFormat_ = format;
     int32_t ppq = 1920;
-    switch (division) {
-    case 96: case 192: case 384: case 480: case 768: case 960: case 1536: case 1920: ppq = division; break;
-    case 24: case 48: ppq = 96; break;
-    case 60: case 120: case 240: ppq = 480; break;
-    default: ppq = 1920; break;
+    double fileTicksPerQuarter = division;
+    if (division & 0x8000) {
+        // Time code: frames per second (negative) and ticks per frame. The
+        // song runs at 120 beats per minute, a quarter every half second.
+        const int fps = -int(int8_t(division >> 8));
+        const int perFrame = division & 0xFF;
+        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || perFrame == 0) {
+            result_.Refused = true;
+            Message(TSmfIssue::ZeroDivision, "The MIDI header gives a time code of " + std::to_string(fps) +
+                                                 " frames per second and " + std::to_string(perFrame) +
+                                                 " ticks per frame, which cannot be used: the file is not read.");
+            return;
+        }
+        timeCode_ = true;
+        fileTicksPerQuarter = (fps == 29 ? 29.97 : double(fps)) * perFrame / 2.0;
+        Message(TSmfIssue::TimeCodeDivision,
+                "The file counts time in frames (" + std::to_string(fps) + " per second, " + std::to_string(perFrame) +
+                    " ticks each): it is read at 120 beats per minute and its tempo events are ignored.");
+    } else {
+        switch (division) {
+        case 96: case 192: case 384: case 480: case 768: case 960: case 1536: case 1920: ppq = division; break;
+        case 24: case 48: ppq = 96; break;
+        case 60: case 120: case 240: ppq = 480; break;
+        default: ppq = 1920; break;
+        }
     }
-    tickFactor_ = double(ppq) / double(division);
+    tickFactor_ = double(ppq) / fileTicksPerQuarter;
     song_.ppQTickerRes = ppq;
     TickerResolution.SetPPQ(ppq);
     song_.TaktArtList.RecalcTicks(ppq);
     song_.BeatStyle = 2;
+    if (timeCode_)
+        song_.GlobalCtrlColl.AddTempo(0, 120);
 }
 
 bool TSmfReader::ConvertTick()
 {
+    if (tickFactor_ == 1.0) {
+        if (fileTick_ > MaxSongTick)
+            return false;
+        tick_ = int32_t(fileTick_);
+        return true;
+    }
     const double t = std::nearbyint(double(fileTick_) * tickFactor_);
     if (t > double(MaxSongTick))
         return false;
@@ -251,7 +305,7 @@ bool TSmfReader::LooksLikeChunkStart(const TSmfByteReader &file) const
     return true;
 }
 
-void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
+void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool chunkCut)
 {
     ++chunkNumber_;
     ++result_.TrackChunks;
@@ -273,10 +327,21 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd)
     bool beyondHeader = false;
     bool dataWithoutStatus = false;
     const std::string where = "track chunk " + std::to_string(chunkNumber_);
+    // An event the bytes do not hold: within a chunk that the file holds
+    // whole, the rest of the chunk is skipped and the next chunk read;
+    // otherwise the file ends there.
     auto truncated = [&](size_t at) {
+        if (!chunkCut && at < declaredEnd) {
+            Message(TSmfIssue::EventBeyondChunk, "An event of " + where + " at byte " + Hex(fileBase_ + at) +
+                                                     " reaches past the end of its chunk; the rest of the chunk "
+                                                     "is skipped.");
+            file.Seek(declaredEnd);
+            return;
+        }
         result_.Truncated = true;
         Message(TSmfIssue::Truncated, "The file ends inside an event of " + where + " at byte " +
                                           Hex(fileBase_ + at) + "; the events before it are kept.");
+        file.Seek(file.Size());
     };
 
     for (;;) {
@@ -393,6 +458,11 @@ void TSmfReader::SelectTrackForChannel(uint8_t channel)
         ++nextTrack_;
     CreatePart();
     trackChannel_[size_t(targetTrack_)] = channel;
+    if (OnLog) {
+        char line[16];
+        std::snprintf(line, sizeof line, "Track:%3d", targetTrack_);
+        Log(line);
+    }
 }
 
 void TSmfReader::CreatePart()
@@ -404,9 +474,32 @@ void TSmfReader::CreatePart()
     currentPart_ = parts.Part(0);
 }
 
+void TSmfReader::CheckNotePairs(int32_t tick, uint8_t status, uint8_t key)
+{
+    KeyState &state = keyStates_[size_t(targetTrack_)][key & 0x7F];
+    const bool on = status == 0x90;
+    if (state.Tick == tick || state.Open == on)
+        needsRepair_[size_t(targetTrack_)] = true;
+    state.Tick = tick;
+    state.Open = on;
+}
+
+bool TSmfReader::NotesNeedRepair(int track) const
+{
+    if (track < 0 || track > LastTrack)
+        return false;
+    if (needsRepair_[size_t(track)])
+        return true;
+    for (const KeyState &state : keyStates_[size_t(track)])
+        if (state.Open)
+            return true;
+    return false;
+}
+
 void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity)
 {
     TNoteCounterColl &notes = *currentPart_->Notes;
+    CheckNotePairs(tick, status, key);
     if (!notes.Empty()) {
         TMidiCounter *last = notes.Last();
         if (last->Tick == tick) {
@@ -417,6 +510,7 @@ void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velo
             return;
         }
         if (last->Tick > tick) {   // a later chunk on the same track
+            needsRepair_[size_t(targetTrack_)] = true;
             notes.AddMsg(tick, status, key, velocity, 0, nullptr);
             return;
         }
@@ -598,6 +692,8 @@ void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
 
 void TSmfReader::Tempo(const uint8_t *data, uint32_t length)
 {
+    if (timeCode_)
+        return;
     const uint32_t micros = length >= 3 ? uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2] : 0;
     if (micros == 0) {
         Message(TSmfIssue::ZeroTempo, "A tempo event of 0 microseconds per quarter at tick " + std::to_string(tick_) +
@@ -800,7 +896,8 @@ void TSmfReader::FinishSong()
         const int32_t last = smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0];
         try {
             SetPartSpan(part, std::max(last, 0));
-            part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
+            if (NotesNeedRepair(i))
+                part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
         } catch (const SonaviaError &e) {
             Message(TSmfIssue::TickOutOfRange, "Track " + std::to_string(i) + ": " + e.what());
         }

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a Standard MIDI File (formats 0, 1 and 2, also wrapped in a RIFF
-// "RMID" container, with the karaoke conventions and XF chord events) into a
-// new, empty song. The music goes to tracks 2 to 46, one part per track;
-// song-wide events go to the song's maps and lists.
+// "RMID" container, with the karaoke conventions, XF chord events and the
+// style-section chunk of keyboard styles) into a new, empty song. The music
+// goes to tracks 2 to 46, one part per track; song-wide events go to the
+// song's maps and lists.
 //
 // The file is outside input: every length is checked against the bytes left,
 // unknown chunks are skipped by their length, a division, tempo or
@@ -40,12 +41,14 @@ enum class TSmfIssue {
     NotFound,            // the file is missing or cannot be read
     NoMidiData,          // neither a header nor a track chunk
     HeaderTooShort,      // header data shorter than 6 bytes: reading refused
-    ZeroDivision,        // division 0: reading refused
+    ZeroDivision,        // division 0 (or a time code without frames): reading refused
+    TimeCodeDivision,    // time in frames: read at 120 beats per minute
     SkippedChunk,        // a chunk of another kind, skipped by its length
     ChunkBeyondFile,     // a chunk's length reaches past the end of the file
     TrackLonger,         // events run on past the length the header gives
     TrackShorter,        // the track ends before the length the header gives
     Truncated,           // the file ends inside an event
+    EventBeyondChunk,    // an event reaches past its chunk's end: the rest of the chunk skipped
     ZeroTempo,           // tempo event of 0 microseconds (or too short), ignored
     TempoOutOfRange,     // tempo outside 1..65535 beats per minute, ignored
     BadTimeSignature,    // denominator 0 or beyond sixteenths, ignored
@@ -53,6 +56,7 @@ enum class TSmfIssue {
     DataWithoutStatus,   // data bytes before the first status byte, skipped
     TickOutOfRange,      // event times beyond the song's range: the track ends there
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
+    StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
 };
 
 struct TSmfMessage {
@@ -84,17 +88,25 @@ public:
     TSmfReader(const TSmfReader &) = delete;
     TSmfReader &operator=(const TSmfReader &) = delete;
 
-    // Reads the file into the song. A missing or unreadable file gives a
-    // result with Refused and the message NotFound; nothing is thrown for
-    // what the file holds.
+    // Reads the file into the song, which must be new and empty. A missing
+    // or unreadable file gives a result with Refused and the message
+    // NotFound; nothing is thrown for what the file holds.
+    //
+    // When the result is not Ok() (Refused or Cancelled) the song holds a
+    // partial import: the caller discards it and keeps no part of it.
     TSmfReadResult ReadFile(const std::string &path);
     // The same on bytes in memory.
     TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
 
-    // Called with the per-mille of the bytes read, at most about 200 times
-    // per file; returning false stops the reading (Cancelled; the caller
-    // discards the song).
-    std::function<bool(int perMille)> OnProgress;
+    // Progress: called with the fraction of the file read (0 to 1, never
+    // falling), at most about 200 times per file and once with 1 at the end
+    // of a complete read. Returning false cancels: the reading stops at once
+    // and the result is Cancelled; the song is then half built and the
+    // caller discards it. Optional.
+    std::function<bool(double fraction)> OnProgress;
+    // The import log: one line per track given out for a channel and the
+    // lines of the style-section chunk. Optional.
+    std::function<void(const std::string &line)> OnLog;
 
     // What the reading met, for the import's finishing steps.
     uint8_t TrackChannel(int track) const { return trackChannel_[size_t(track)]; }
@@ -104,10 +116,14 @@ public:
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
+    // False when the track's notes came in clean pairs: in tick order, every
+    // note-on ended before the next one of its key, no two events of a key
+    // at one tick, none left sounding. Repairing such notes changes nothing.
+    bool NotesNeedRepair(int track) const;
 
 protected:
-    // The style-section chunk "CASM": its data, whole. Skipped here; a
-    // reader of the style sections overrides this.
+    // The style-section chunk "CASM": its data, whole. Its channel tables
+    // fill the song's style-section list (emptied first).
     virtual void ReadStyleSectionChunk(std::span<const uint8_t> data);
     // The last step of every track chunk: in format 1 the track is set up
     // with the channel, volume and program met.
@@ -118,6 +134,7 @@ protected:
     virtual void FinishSong();
 
     void Message(TSmfIssue issue, std::string text);
+    void Log(const std::string &line);
 
     TTapeSong &song_;
     TSmfReadOptions options_;
@@ -133,7 +150,8 @@ private:
     // false ends the chunk loop.
     bool ReadChunk(TSmfByteReader &file);
     void ReadHeader(std::span<const uint8_t> data);
-    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd);
+    // chunkCut: the chunk claims more bytes than the file holds.
+    void ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool chunkCut);
     bool LooksLikeChunkStart(const TSmfByteReader &file) const;
     // false when the file ended inside the event.
     bool ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t first, bool statusPresent);
@@ -149,6 +167,7 @@ private:
     void SelectTrackForChannel(uint8_t channel);
     void CreatePart();
     void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity);
+    void CheckNotePairs(int32_t tick, uint8_t status, uint8_t key);
     void AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
     int GiveProgramToTracks(uint8_t program, uint8_t channel);
     void SetPartSpan(TPart &part, int32_t lastTick);
@@ -163,6 +182,15 @@ private:
     TrackTicks bankSelectTick_{};
     TrackTicks lastEventTick_{};
     std::array<std::string, LastTrack + 1> trackName_;
+    // Per track and key: the tick of its last note event and whether a note
+    // is sounding; what breaks the pairs marks the track for repair.
+    struct KeyState {
+        int32_t Tick = -1;
+        bool Open = false;
+    };
+    using KeyStates = std::array<KeyState, 128>;
+    std::array<KeyStates, LastTrack + 1> keyStates_{};
+    std::array<bool, LastTrack + 1> needsRepair_{};
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
     std::string partName_;
@@ -170,6 +198,7 @@ private:
     int smfFormat_ = 0;
     bool firstTimeSig_ = true;
     bool limexSetup_ = false;
+    bool timeCode_ = false;   // the division counts frames: tempo events do not apply
     bool tooManyReported_ = false;
 
     // Per track chunk.

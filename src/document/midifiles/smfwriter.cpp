@@ -2,6 +2,7 @@
 
 #include "document/midifiles/smfbytes.h"
 #include "document/song.h"
+#include "document/stylesections.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "notation/chords.h"
@@ -43,8 +44,8 @@ struct TSaveSMFObject::TrackCursor {
 };
 
 struct TSaveSMFObject::Conductor {
-    int Karaoke = 0, Chord = 0, Meta = 0, Key = 0, TimeSig = 0, Tempo = 0;
-    bool KaraokeOn = false, ChordOn = false, MetaOn = false;
+    int Sysex = 0, Karaoke = 0, Chord = 0, Meta = 0, Key = 0, TimeSig = 0, Tempo = 0;
+    bool SysexOn = false, KaraokeOn = false, ChordOn = false, MetaOn = false;
 };
 
 TSaveSMFObject::TSaveSMFObject(const TTapeSong &song, const TInstrLib *library) : song_(song), library_(library) {}
@@ -56,9 +57,14 @@ int TSaveSMFObject::TrackCount() const
     return int(tracks_.size());
 }
 
-bool TSaveSMFObject::AppendStyleSectionChunk(std::vector<uint8_t> &)
+bool TSaveSMFObject::AppendStyleSectionChunk(std::vector<uint8_t> &out)
 {
-    return false;
+    if (!song_.StyleSections)
+        return false;
+    TMemoryStream chunk;
+    WriteCasmSection(*song_.StyleSections, chunk);
+    out.insert(out.end(), chunk.Bytes().begin(), chunk.Bytes().end());
+    return true;
 }
 
 namespace {
@@ -188,6 +194,16 @@ void TSaveSMFObject::WriteText(uint8_t type, const std::string &text)
     WriteMeta(type, reinterpret_cast<const uint8_t *>(text.data()), text.size());
 }
 
+void TSaveSMFObject::WriteSysex(const TSysexMsg &msg)
+{
+    // Every byte the message holds after its F0, whatever its length.
+    const std::vector<uint8_t> &data = msg.Data;
+    const size_t skip = !data.empty() && data[0] == 0xF0 ? 1 : 0;
+    out_->push_back(0xF0);
+    AppendVarLen(*out_, uint32_t(data.size() - skip));
+    out_->insert(out_->end(), data.begin() + std::ptrdiff_t(skip), data.end());
+}
+
 void TSaveSMFObject::WriteTempo(int32_t tempo)
 {
     if (tempo < 1)
@@ -298,7 +314,7 @@ void TSaveSMFObject::WriteTrackEvents(TrackCursor &cursor)
         const TSysexCounter &entry = *part.Sysex->Item(cursor.Index[sSysex]);
         if (entry.Msg) {
             Delta(at);
-            entry.Msg->WriteEventBytes(*out_);
+            WriteSysex(*entry.Msg);
         }
     }
     if (cursor.Tick[sMetas] == at && Options.WriteMetas) {
@@ -311,10 +327,12 @@ void TSaveSMFObject::WriteTrackEvents(TrackCursor &cursor)
 
 namespace {
 
-int32_t ConductorNext(const TTapeSong &song, int karaoke, bool karaokeOn, int chord,
+int32_t ConductorNext(const TTapeSong &song, int sysex, bool sysexOn, int karaoke, bool karaokeOn, int chord,
                       bool chordOn, int meta, bool metaOn, int key, int timeSig, int tempo)
 {
     int32_t next = NoTick;
+    if (sysexOn && sysex < song.SysExColl.Count())
+        next = std::min(next, song.SysExColl.Item(sysex)->Tick);
     if (karaokeOn && karaoke < song.KaraokeList.Count())
         next = std::min(next, song.KaraokeList.Item(karaoke)->Tick);
     if (chordOn && chord < song.ChordList.Count())
@@ -335,6 +353,16 @@ int32_t ConductorNext(const TTapeSong &song, int karaoke, bool karaokeOn, int ch
 void TSaveSMFObject::WriteConductorAt(Conductor &c, int32_t tick)
 {
     const TTapeSong &s = song_;
+    // The song's own system exclusive messages (a format 0 file's) first:
+    // a reset at a tick precedes what it resets.
+    if (c.SysexOn && c.Sysex < s.SysExColl.Count() && s.SysExColl.Item(c.Sysex)->Tick <= tick) {
+        const TSysexCounter &entry = *s.SysExColl.Item(c.Sysex);
+        if (entry.Msg) {
+            Delta(entry.Tick);
+            WriteSysex(*entry.Msg);
+        }
+        ++c.Sysex;
+    }
     if (c.KaraokeOn && c.Karaoke < s.KaraokeList.Count() && s.KaraokeList.Item(c.Karaoke)->Tick <= tick) {
         const int32_t at = s.KaraokeList.Item(c.Karaoke)->Tick;
         if (Options.KaraokeLineBreaks && karaokeChars_ > 35) {
@@ -416,6 +444,7 @@ void TSaveSMFObject::WriteChunk(std::vector<uint8_t> &out, int chunk)
     std::vector<TrackCursor *> active;
     Conductor c;
     if (conductor) {
+        c.SysexOn = Options.WriteSysex && !song_.SysExColl.Empty();
         c.KaraokeOn = Options.WriteKaraoke && !song_.KaraokeList.Empty();
         c.ChordOn = Options.WriteChords && !song_.ChordList.Empty();
         c.MetaOn = Options.WriteMetas && !song_.MetaEvents.Empty();
@@ -444,8 +473,8 @@ void TSaveSMFObject::WriteChunk(std::vector<uint8_t> &out, int chunk)
         for (TrackCursor *t : active)
             while (t->Next == tick)
                 WriteTrackEvents(*t);
-        int32_t next = conductor ? ConductorNext(song_, c.Karaoke, c.KaraokeOn, c.Chord, c.ChordOn, c.Meta,
-                                                 c.MetaOn, c.Key, c.TimeSig, c.Tempo)
+        int32_t next = conductor ? ConductorNext(song_, c.Sysex, c.SysexOn, c.Karaoke, c.KaraokeOn, c.Chord,
+                                                 c.ChordOn, c.Meta, c.MetaOn, c.Key, c.TimeSig, c.Tempo)
                                  : NoTick;
         for (TrackCursor *t : active)
             next = std::min(next, t->Next);

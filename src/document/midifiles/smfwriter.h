@@ -1,7 +1,8 @@
 #pragma once
 // Writing a song as a Standard MIDI File, format 0 (one track chunk holding
 // everything) or format 1 (a conductor chunk and one chunk per exported
-// track). The messages of parts are stored without channel; each track adds
+// track). The conductor holds the song's own data: its system exclusive
+// messages, texts, meta events and maps; every message is written whole. The messages of parts are stored without channel; each track adds
 // its own. The file is built in memory and written atomically: a failed
 // write leaves the old file and raises EWriteError.
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 class TTapeSong;
 class TInstrLib;
+class TSysexMsg;
 
 struct TSmfWriteOptions {
     bool WriteNotes = true;
@@ -51,8 +53,8 @@ public:
 
 protected:
     // The style-section chunk after the track chunks: appends "CASM", its
-    // length and data, and returns true; nothing here, as the song holds no
-    // style sections to write.
+    // length and the song's channel tables, and returns true; false when the
+    // song has no style-section list.
     virtual bool AppendStyleSectionChunk(std::vector<uint8_t> &out);
 
 private:
@@ -66,6 +68,7 @@ private:
     void WriteChannelMsg(uint8_t status, uint8_t data1, uint8_t data2, uint8_t channel);
     void WriteText(uint8_t type, const std::string &text);
     void WriteMeta(uint8_t type, const uint8_t *data, size_t length);
+    void WriteSysex(const TSysexMsg &msg);
     void WriteTempo(int32_t tempo);
     void Delta(int32_t tick);
     void PrepareCursor(TrackCursor &cursor, int32_t tick) const;

@@ -1,0 +1,350 @@
+#include "document/midifiles/smfimport.h"
+
+#include "document/song.h"
+#include "document/songscores.h"
+#include "foundation/errors.h"
+#include "foundation/stream.h"
+#include "foundation/tickresolution.h"
+#include "song/document/startglobals.h"
+#include "song/instruments/instrlib.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int DrumChannel = 9;
+
+std::string RightAligned(int64_t value, int width)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
+    return text;
+}
+
+bool Contains(const std::string &text, const char *part) { return text.find(part) != std::string::npos; }
+
+// The MIDI data inside a RIFF "RMID" wrapper, or the bytes as they stand.
+std::span<const uint8_t> MidiData(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0)
+        return bytes;
+    size_t pos = 12;
+    while (bytes.size() - pos >= 8) {
+        const uint32_t length = uint32_t(bytes[pos + 4]) | uint32_t(bytes[pos + 5]) << 8 |
+                                uint32_t(bytes[pos + 6]) << 16 | uint32_t(bytes[pos + 7]) << 24;
+        const size_t left = bytes.size() - pos - 8;
+        if (std::memcmp(bytes.data() + pos, "data", 4) == 0)
+            return bytes.subspan(pos + 8, std::min<size_t>(length, left));
+        if (length >= left)
+            break;
+        pos += 8 + length + (length & 1);
+    }
+    return bytes;
+}
+
+TSmfReadResult Refusal(TSmfIssue issue, std::string text)
+{
+    TSmfReadResult result;
+    result.Refused = true;
+    result.Messages.push_back(TSmfMessage{issue, std::move(text)});
+    return result;
+}
+
+}   // namespace
+
+TSmfChunkOutline OutlineSmfChunks(std::span<const uint8_t> bytes)
+{
+    TSmfChunkOutline outline;
+    TSmfByteReader file(MidiData(bytes));
+    std::string id;
+    uint32_t length = 0;
+    while (file.ReadChunkHeader(id, length)) {
+        if (id == "MThd" && outline.Format < 0 && length >= 2 && file.Left() >= 2)
+            outline.Format = ReadBE16(file.Here());
+        else if (id == "MTrk")
+            outline.TrackLengths.push_back(length);
+        file.Skip(length);
+    }
+    return outline;
+}
+
+std::string TrackLogLine(int chunkNumber) { return "Track:" + RightAligned(chunkNumber, 3); }
+
+std::string TrackDoneLogLine(int chunkNumber, const std::string &trackName, int64_t size)
+{
+    return TrackLogLine(chunkNumber) + "  " + trackName + "   Size:" + RightAligned(size, 6);
+}
+
+std::string CheckTrackLogLine(int trackNr) { return "Check Track :" + RightAligned(trackNr, 2); }
+
+bool IsInfoLyric(const std::string &text)
+{
+    for (const char *mark : {"@", "%-", "%+", "DO NOT DUPL", "transmission of", "ALL rights res"})
+        if (Contains(text, mark))
+            return true;
+    return false;
+}
+
+TSmfImport::TSmfImport(TTapeSong &song, const TSmfImportOptions &options, const TInstrLib *library)
+    : TSmfReader(song, options.Read), importOptions_(options), library_(library)
+{
+}
+
+TSmfReadResult TSmfImport::ImportFile(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        TFileStream in(path, TFileStream::OpenRead);
+        bytes.resize(size_t(std::max<int64_t>(in.Size(), 0)));
+        bytes.resize(in.Read(bytes.data(), bytes.size()));
+    } catch (const SonaviaError &e) {
+        log_.clear();
+        ClearImportedSong(song_);
+        const TSmfReadResult result =
+            Refusal(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
+        LogMessages(result);
+        return result;
+    }
+    return ImportMemory(bytes);
+}
+
+TSmfReadResult TSmfImport::ImportMemory(std::span<const uint8_t> bytes)
+{
+    log_.clear();
+    chunksDone_ = 0;
+    trackLinePending_ = false;
+    outline_ = OutlineSmfChunks(bytes);
+    options_ = importOptions_.Read;
+    OnLog = [this](const std::string &line) { AddReaderLog(line); };
+    PrepareTracks();
+    if (outline_.Format == 1) {
+        trackLine_ = log_.size();
+        trackLinePending_ = true;
+        AddLog(TrackLogLine(1));
+    }
+    TSmfReadResult result;
+    try {
+        result = ReadMemory(bytes);
+    } catch (...) {
+        ClearImportedSong(song_);
+        throw;
+    }
+    LogMessages(result);
+    if (!result.Ok())
+        ClearImportedSong(song_);
+    return result;
+}
+
+void TSmfImport::PrepareTracks()
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &track = *song_.Track(t);
+        if (track.Condition != TTrackHeader::NTC_NoneOnly)
+            track.Setup("", 2, 0, TTrackHeader::NTC_NoneOnly, 0, 0, nullptr, true);
+    }
+    song_.Track(1)->Setup("RECORD", 0, 0, TTrackHeader::NTC_NoneOnly, 100, 0, nullptr, true);
+}
+
+void TSmfImport::AddLog(const std::string &line)
+{
+    SetLogLine(log_.size(), line);
+}
+
+// The lines of a chunk between track chunks go before the line of the track
+// chunk still to come.
+void TSmfImport::AddReaderLog(const std::string &line)
+{
+    if (!trackLinePending_ || trackLine_ + 1 != log_.size()) {
+        AddLog(line);
+        return;
+    }
+    const std::string pending = log_.back();
+    SetLogLine(trackLine_, line);
+    trackLine_ = log_.size();
+    AddLog(pending);
+}
+
+void TSmfImport::SetTrackDoneLine(const std::string &line)
+{
+    if (trackLinePending_)
+        SetLogLine(trackLine_, line);
+    else
+        AddLog(line);
+    trackLinePending_ = false;
+}
+
+void TSmfImport::SetLogLine(size_t index, const std::string &line)
+{
+    if (index < log_.size())
+        log_[index] = line;
+    else
+        log_.push_back(line);
+    if (OnImportLog)
+        OnImportLog(index, line);
+}
+
+void TSmfImport::LogMessages(const TSmfReadResult &result)
+{
+    for (const TSmfMessage &message : result.Messages)
+        AddLog(message.Text);
+}
+
+void TSmfImport::FinishTrackChunk()
+{
+    TSmfReader::FinishTrackChunk();
+    ++chunksDone_;
+    if (!result_.HeaderRead || result_.Format != 1)
+        return;
+    const size_t index = size_t(chunksDone_ - 1);
+    const int64_t size = index < outline_.TrackLengths.size() ? outline_.TrackLengths[index] : 0;
+    const int trackNr = std::min(chunksDone_ + 1, int(LastTrack));
+    SetTrackDoneLine(TrackDoneLogLine(chunksDone_, TrackNameText(trackNr), size));
+    trackLine_ = log_.size();
+    trackLinePending_ = true;
+    AddLog(TrackLogLine(chunksDone_ + 1));
+}
+
+void TSmfImport::FinishSong()
+{
+    TSmfReader::FinishSong();
+    if (result_.Format == 1) {
+        SetTrackDoneLine(TrackDoneLogLine(chunksDone_ + 1, "", 0));
+    } else if (result_.Format == 0) {
+        for (int t = FirstTrack; t <= LastTrack; ++t)
+            if (song_.Track(t)->Parts->Count() > 0)
+                AddLog(CheckTrackLogLine(t));
+    }
+    AssignInstruments();
+    if (KaraokeFile() && song_.KaraokeList.Empty()) {
+        KaraokeFromTextEvents();
+        song_.ChordList.ClearItems();
+    }
+    if (importOptions_.DeleteInfoLyrics && !song_.KaraokeList.Empty())
+        DeleteInfoLyrics();
+    if (result_.Format == 0 && !song_.SysExColl.Empty()) {
+        song_.MoveSongSysexToPart();
+        song_.SysExColl.ClearItems();
+    }
+    LimexInstruments();
+    BuildWorkScore();
+}
+
+// Every track with a part, and every track up to the last one a channel or
+// chunk opened, gets the program met (or 0), its instrument and a name.
+void TSmfImport::AssignInstruments()
+{
+    const TOutDevice *device = library_ ? library_->CurrentOutDevice() : nullptr;
+    for (int t = FirstTrack; t <= LastTrack; ++t) {
+        TTrackHeader &track = *song_.Track(t);
+        if (t > NextTrack() && track.Parts->Count() == 0)
+            continue;
+        const uint8_t program = TrackProgram(t) == Unset ? 0 : TrackProgram(t);
+        track.SetupByte = program;
+        if (device)
+            track.AssignInstrumentFromProgram(program, *device);
+        NameTrackAfterInstrument(t);
+    }
+}
+
+void TSmfImport::NameTrackAfterInstrument(int trackNr)
+{
+    TTrackHeader &track = *song_.Track(trackNr);
+    if (!track.TrackName.empty() || track.Parts->Count() == 0)
+        return;
+    if (track.MidiChannel == DrumChannel) {
+        if (!track.InstrDef->FamilyName.empty()) {
+            track.TrackName = track.InstrDef->FamilyName;
+        } else {
+            track.InstrDef = TInstrDef::CreateDrums();
+            track.InstrDef->InstrName = track.InstrDef->FamilyName;
+        }
+        track.TrackType = 1;
+        return;
+    }
+    track.TrackName = track.InstrDef->InstrName.empty() ? track.InstrDef->FamilyName : track.InstrDef->InstrName;
+}
+
+// A karaoke file without lyric events carries its syllables as text events:
+// "/" (or "\") marks a new line, "@" and "%" texts are file information.
+void TSmfImport::KaraokeFromTextEvents()
+{
+    for (int i = 0; i < song_.ChordList.Count(); ++i) {
+        const TStrCounter &entry = *song_.ChordList.Entry(i);
+        std::string text = entry.Text;
+        if (Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+"))
+            continue;
+        size_t mark = text.find('/');
+        if (mark == std::string::npos)
+            mark = text.find('\\');
+        if (mark != std::string::npos)
+            text[mark] = ' ';
+        song_.KaraokeList.AddText(entry.Tick, 0, text, false);
+    }
+}
+
+void TSmfImport::DeleteInfoLyrics()
+{
+    TStrCounterColl &lyrics = song_.KaraokeList;
+    int i = 0;
+    while (i < lyrics.Count() && lyrics.Entry(i)->Tick == 0) {
+        if (IsInfoLyric(lyrics.Entry(i)->Text))
+            lyrics.DeleteItem(i);
+        else
+            ++i;
+    }
+}
+
+// A file made for the style setup takes its instruments from the setup device.
+void TSmfImport::LimexInstruments()
+{
+    if (!LimexSetup() || !library_)
+        return;
+    const TOutDevice *device = library_->FindStyleSetupDevice();
+    if (!device)
+        return;
+    for (int t = FirstTrack; t <= LastTrack; ++t)
+        song_.Track(t)->AssignInstrumentFromProgram(TrackProgram(t), *device);
+}
+
+void TSmfImport::BuildWorkScore()
+{
+    song_.WorkScore.reset();
+    try {
+        BuildScoreData(song_, true, TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
+    } catch (const SonaviaError &e) {
+        Message(TSmfIssue::BadEventData, std::string("The working score could not be built: ") + e.what());
+    }
+}
+
+void ClearImportedSong(TTapeSong &song)
+{
+    // The map of a new song is built at its resolution; the program's own
+    // resolution stays as it is.
+    const int32_t programResolution = TickerResolution.Quarter;
+    TickerResolution.SetPPQ(96);
+    song.ppQTickerRes = 96;
+    song.BeatStyle = 2;
+    song.FromMidiFile = false;
+    song.WorkScore.reset();
+    song.MarkedList.UnmarkAll();
+    song.SelectedParts.ClearItems();
+    for (int i = 0; i < TTapeSong::TrackCount; ++i)
+        song.Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
+    song.Track(1)->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
+    song.TaktArtList.ClearItems();
+    song.TaktArtList.Add(std::make_unique<TTaktArtFeld>(0, NoTick, 1028, 1, TTaktArtListe::LastBarBuilt, 0));
+    TickerResolution.SetPPQ(programResolution);
+    song.TuneList.ClearItems();
+    song.TuneList.Add(std::make_unique<TTonartObj>(1, 0, 0));
+    song.GlobalCtrlColl.ClearItems();
+    song.GlobalCtrlColl.DefaultTempo = song.MasterTempo;
+    song.KaraokeList.ClearItems();
+    song.ChordList.ClearItems();
+    song.DisplayChordList.ClearItems();
+    song.MetaEvents.ClearItems();
+    song.SysExColl.ClearItems();
+    song.StyleSections.reset();
+    song.HasStyleSections = false;
+}
