@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 std::unique_ptr<TTapeSongList> SongList;
 
@@ -122,7 +121,7 @@ bool TTapeSongList::AnyModified() const
 
 void TTapeSongList::BackupModified()
 {
-    std::optional<EWriteError> firstNewFailure;
+    std::string newFailures;
     for (const auto &entry : songs_) {
         TTapeSong &song = *entry;
         if (!song.Modified || song.WorkFileName.empty() || !song.BackupPending)
@@ -135,8 +134,8 @@ void TTapeSongList::BackupModified()
             SaveSongText(song.WorkFileName, song, 1);
         } catch (const std::exception &e) {
             song.BackupPending = true;
-            if (failedBackups_.insert(&song).second && !firstNewFailure)
-                firstNewFailure.emplace(e.what());
+            if (failedBackups_.insert(&song).second)
+                newFailures += (newFailures.empty() ? "" : "\n") + song.SongName + ": " + e.what();
             continue;
         }
         failedBackups_.erase(&song);
@@ -144,8 +143,8 @@ void TTapeSongList::BackupModified()
         song.Unsaved = true;
         song.BackupPending = true;
     }
-    if (firstNewFailure)
-        throw *firstNewFailure;
+    if (!newFailures.empty())
+        throw EWriteError(newFailures);
 }
 
 std::string TTapeSongList::NextWorkFileName()

@@ -44,9 +44,10 @@ public:
 
     // Writes every changed song that may be backed up to its work file in
     // the text form; the user's own file is never written. A song whose
-    // backup fails stays marked for the next backup; the first failure of a
-    // song raises EWriteError once the other songs are written, later
-    // failures of the same song are not raised again until it was written.
+    // backup fails stays marked for the next backup. Once the other songs
+    // are written, one EWriteError names every song that failed for the
+    // first time, with its error; a song that fails again is not reported
+    // again until a backup of it succeeded.
     void BackupModified();
 
     // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0.
