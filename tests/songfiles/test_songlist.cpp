@@ -97,6 +97,17 @@ TEST_F(SongList, WorkFileNamesCountFrom00To99AndWrap)
     EXPECT_EQ(other.NextWorkFileName(), "Temp01.tsn");
 }
 
+TEST_F(SongList, AfterTheWrapANameAnOpenSongHoldsIsPassedOver)
+{
+    TTapeSong &kept = List.AddSong(std::make_unique<TTapeSong>("a.tsn"));
+    for (int i = 1; i < TTapeSongList::WorkFileCount; ++i)
+        List.NextWorkFileName();
+    TTapeSong &next = List.AddSong(std::make_unique<TTapeSong>("b.tsn"));
+    EXPECT_EQ(kept.WorkFileName, Work("Temp00.tsn"));
+    EXPECT_EQ(next.WorkFileName, Work("Temp01.tsn"));
+    EXPECT_EQ(List.NextWorkFileName(), Work("Temp02.tsn"));
+}
+
 TEST_F(SongList, AddedSongsGetTheNextWorkFileEach)
 {
     TTapeSong &first = List.AddSong(std::make_unique<TTapeSong>("a.tsn"));
@@ -306,6 +317,12 @@ TEST_F(SongList, CrashRecoveryOffersTheWorkFilesOfChangedSongs)
     EXPECT_EQ(recovered->SongName, User("binary.tsn")) << "saving goes to the user's file";
     EXPECT_EQ(FileText(*recovered), expected);
     EXPECT_EQ(FileBytes(User("binary.tsn")), "the binary song as saved");
+
+    TTapeSong *twice = nullptr;
+    EXPECT_FALSE(next.OpenSong("Temp01.tsn", Folder.Path("work"), true, twice)) << "that song is open already";
+    EXPECT_FALSE(next.OpenSong("binary.tsn", Folder.Path("songs"), false, twice));
+    EXPECT_EQ(twice, nullptr);
+    EXPECT_EQ(next.Count(), 1);
 }
 
 TEST_F(SongList, UniqueNonameNameIsANameNoOpenSongHas)

@@ -77,6 +77,10 @@ bool TTapeSongList::OpenSong(const std::string &fileName, const std::string &fol
     std::unique_ptr<TTapeSong> read;
     if (!OpenSongFile(path, read, keepStoredName) || !read)
         ThrowCannotOpen(path, ErrorText(FileNotReadText, "Die Datei konnte nicht gelesen werden.", {}));
+    // A work file keeps the name of its song: two open songs of one name
+    // would save over each other.
+    if (keepStoredName && IndexOfFile(read->SongName) >= 0)
+        return false;
     InitSongViewState(read->ViewState, SettingsFile.get());
     song = &AddSong(std::move(read));
     return true;
@@ -149,10 +153,20 @@ void TTapeSongList::BackupModified()
 
 std::string TTapeSongList::NextWorkFileName()
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "Temp%02d.tsn", int(WorkFileCounter % WorkFileCount));
-    WorkFileCounter = (WorkFileCounter + 1) % WorkFileCount;
-    return JoinPath(WorkFolder, name);
+    // After the counter wrapped, a name an open song still holds is passed
+    // over: two songs backed up to one file would lose one of them.
+    std::string path;
+    for (int tries = 0; tries < WorkFileCount; ++tries) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Temp%02d.tsn", int(WorkFileCounter % WorkFileCount));
+        WorkFileCounter = (WorkFileCounter + 1) % WorkFileCount;
+        path = JoinPath(WorkFolder, name);
+        const bool held = std::any_of(songs_.begin(), songs_.end(),
+                                      [&](const auto &song) { return song->WorkFileName == path; });
+        if (!held)
+            break;
+    }
+    return path;
 }
 
 std::string TTapeSongList::UniqueNonameName() const

@@ -28,7 +28,8 @@ public:
     // initialises its view state. Returns the song.
     TTapeSong &AddSong(std::unique_ptr<TTapeSong> song);
     // Reads folder/fileName and appends the song with its view state and work
-    // file name. False and no song when a song of that name is open already.
+    // file name. False and no song when a song of that name is open already
+    // (with keepStoredName also of the name stored in the file).
     // A file that is not a song file, of an unknown version or damaged raises
     // an error naming the file and adds nothing.
     bool OpenSong(const std::string &fileName, const std::string &folder, bool keepStoredName, TTapeSong *&song);
@@ -50,7 +51,8 @@ public:
     // again until a backup of it succeeded.
     void BackupModified();
 
-    // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0.
+    // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0,
+    // passing over a name an open song holds.
     std::string NextWorkFileName();
     // "Noname" with a "1" appended until no open song has that file name.
     std::string UniqueNonameName() const;
