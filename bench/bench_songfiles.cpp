@@ -1,7 +1,8 @@
 // Saving and opening a large song (64 tracks, 500,000 MIDI events) in the
 // text form and the binary form of header type 4, through the files the
 // user's commands write and read. A song of an eighth the size is measured
-// too: the same rate per event for both means linear work.
+// too: the same rate per event for both means linear work. Rates count
+// CPU time; the wall time beside them adds the disk.
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -123,7 +124,7 @@ void OpenBinarySong(benchmark::State &state) { ReadSong(state, TForm::Binary); }
 
 void Sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(62'500)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Arg(62'500)->Arg(500'000)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
