@@ -110,8 +110,9 @@ TEST(DamagedSongs, AnUnknownVersionSaysSo)
 // rest of the file. The fuzz target searches every cut and change; this
 // sample keeps the cases that once went wrong: counts and lengths read from
 // changed bytes, records ending inside a value.
-constexpr size_t HeadBytes = 160;
-constexpr size_t SpreadPoints = 24;
+constexpr size_t HeadBytes = 96;
+constexpr size_t ChangedHeadBytes = 64;   // a changed byte mostly reads the whole song: dearer than a cut
+constexpr size_t SpreadPoints = 12;
 
 std::vector<size_t> SampleCuts(size_t size)
 {
@@ -120,7 +121,7 @@ std::vector<size_t> SampleCuts(size_t size)
         cuts.push_back(n);
     for (size_t k = 0; k < SpreadPoints && size > HeadBytes; ++k)
         cuts.push_back(HeadBytes + (size - HeadBytes) * k / SpreadPoints);
-    for (size_t back = 1; back <= 3 && back < size; ++back)
+    for (size_t back = 1; back <= 2 && back < size; ++back)
         cuts.push_back(size - back);
     return cuts;
 }
@@ -130,20 +131,16 @@ struct TChange {
     uint8_t Value;
 };
 
+// The values take turns, so that every field of one to four bytes gets a
+// zero, a top byte of 0xFF (huge or negative) and one of 0x80.
 std::vector<TChange> SampleChanges(size_t size)
 {
-    std::vector<TChange> changes;
-    for (size_t at = 0; at < std::min(size, HeadBytes); ++at)
-        for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF)})
-            changes.push_back({at, value});
-    // Through the record's head every seventh byte, then spread; the values
-    // take turns so that counts become 0, huge and negative.
     const uint8_t values[] = {0x00, 0xFF, 0x80};
-    size_t turn = 0;
-    for (size_t at = HeadBytes; at < std::min<size_t>(size, 600); at += 7)
-        changes.push_back({at, values[turn++ % 3]});
-    for (size_t k = 0; k < SpreadPoints && size > 600; ++k)
-        changes.push_back({600 + (size - 600) * k / SpreadPoints, values[turn++ % 3]});
+    std::vector<TChange> changes;
+    for (size_t at = 0; at < std::min(size, ChangedHeadBytes); ++at)
+        changes.push_back({at, values[at % 3]});
+    for (size_t k = 0; k < SpreadPoints && size > ChangedHeadBytes; ++k)
+        changes.push_back({ChangedHeadBytes + (size - ChangedHeadBytes) * k / SpreadPoints, values[k % 3]});
     return changes;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "song/events/inlinecodes.h"
 
 #include <QDir>
 
@@ -165,14 +166,19 @@ TEST_F(SongList, TheBackupWritesEveryChangedSongToItsWorkFileInTheTextFormAndOnl
 
 TEST_F(SongList, TheBackupKeepsWhatTheBinaryFormWouldDrop)
 {
-    TTapeSong &song = List.AddSong(ChangedSong(User("big.tsn"), 4));
-    for (int32_t tick = 0; tick < 70000; ++tick)
-        song.KaraokeList.AddText(tick, 0, "la", false);
+    TTapeSong &song = List.AddSong(ChangedSong(User("verse.tsn"), 4));
+    // A verse number beside a font code: the binary form cannot hold both.
+    song.Track(2)->Parts->Part(0)->Lyrics->AddText(200, 3, BuildFontCode("la", 1, true, false, false, false, 8, "Arial"),
+                                                   false);
+    EXPECT_THROW(SaveSongBinary(Folder.Path("binary.tsn"), song), EWriteError);
     List.BackupModified();
     std::unique_ptr<TTapeSong> read;
     ASSERT_TRUE(OpenSongFile(song.WorkFileName, read, true));
-    EXPECT_EQ(read->KaraokeList.Count(), song.KaraokeList.Count());
-    EXPECT_EQ(read->SongName, User("big.tsn"));
+    EXPECT_EQ(read->SongName, User("verse.tsn"));
+    const TStrCounterColl &lyrics = *read->Track(2)->Parts->Part(0)->Lyrics;
+    ASSERT_EQ(lyrics.Count(), 3);
+    EXPECT_EQ(lyrics.Entry(2)->GetSuffixCode(), 3);
+    EXPECT_EQ(FileText(*read), FileText(song));
 }
 
 TEST_F(SongList, OnlyChangedSongsWithAWorkFileAndAPendingBackupAreWritten)
