@@ -321,6 +321,7 @@ TEST_F(SongList, CrashRecoveryOffersTheWorkFilesOfChangedSongs)
     ASSERT_TRUE(next.OpenSong("Temp01.tsn", Folder.Path("work"), true, recovered));
     ASSERT_NE(recovered, nullptr);
     EXPECT_EQ(recovered->SongName, User("binary.tsn")) << "saving goes to the user's file";
+    EXPECT_TRUE(recovered->Unsaved) << "the user's file lacks what was recovered";
     EXPECT_EQ(FileText(*recovered), expected);
     EXPECT_EQ(FileBytes(User("binary.tsn")), "the binary song as saved");
 
@@ -369,6 +370,7 @@ TEST_F(SongList, OpenSongAddsTheSongWithItsViewStateAndWorkFile)
     EXPECT_EQ(song->WorkFileName, Work("Temp00.tsn"));
     EXPECT_EQ(song->ViewState.ViewKind, 1) << "the view state comes from the settings";
     EXPECT_FALSE(song->Modified);
+    EXPECT_FALSE(song->Unsaved);
     EXPECT_EQ(FileText(*song), FileText(*saved));
     EXPECT_EQ(List.IndexOfFile(User("mine.tsn")), 0);
 

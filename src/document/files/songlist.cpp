@@ -81,6 +81,9 @@ bool TTapeSongList::OpenSong(const std::string &fileName, const std::string &fol
     // would save over each other.
     if (keepStoredName && IndexOfFile(read->SongName) >= 0)
         return false;
+    // A song recovered from a work file holds more than the user's file.
+    if (read->SongName != path)
+        read->Unsaved = true;
     InitSongViewState(read->ViewState, SettingsFile.get());
     song = &AddSong(std::move(read));
     return true;

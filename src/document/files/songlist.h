@@ -29,7 +29,8 @@ public:
     TTapeSong &AddSong(std::unique_ptr<TTapeSong> song);
     // Reads folder/fileName and appends the song with its view state and work
     // file name. False and no song when a song of that name is open already
-    // (with keepStoredName also of the name stored in the file).
+    // (with keepStoredName also of the name stored in the file). A song
+    // opened under another name than its file's (a work file) is Unsaved.
     // A file that is not a song file, of an unknown version or damaged raises
     // an error naming the file and adds nothing.
     bool OpenSong(const std::string &fileName, const std::string &folder, bool keepStoredName, TTapeSong *&song);
