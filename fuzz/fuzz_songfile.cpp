@@ -2,6 +2,10 @@
 // text form. A damaged song may only raise a read error; a song that read
 // must write in the text form, and what the binary writer writes (it may
 // refuse a song it cannot hold) must read again.
+//
+// Every cut and every changed byte of a binary song is searched here, not in
+// the tests: the seeds hold a whole binary song of each header type (and a
+// few cut ones), and libFuzzer's own mutations cut, erase and change bytes.
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"

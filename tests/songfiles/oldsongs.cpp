@@ -6,6 +6,7 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
+#include "layout/barranges.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/tempomap.h"
 #include "song/maps/timesigmap.h"
@@ -63,6 +64,52 @@ void WriteThreeFourFromBarThree(ValueWriter &w)
     map.SetSignatureAt(2 * 384, MakeFieldStyle(3, 4));
     map.RecalcTicks(96);
     map.WriteTo(w);
+}
+
+// A score arrangement as files of header type 2 hold it (score layout 2,
+// string format 0), item by item.
+void WriteOldScoreArrangement(ValueWriter &w, const std::string &name)
+{
+    w.WriteWord(rtRegisterObject);
+    WriteFormatString(w, name, 51);
+    w.WriteByte(rkScore);
+    w.WriteWord(260);                              // score data tag
+    w.WriteByte(5);                                // ScoreType
+    w.WriteByte(1);                                // Portrait
+    for (int32_t half : {118, 100, 177, 90})       // TM, BM, LM, RM in half units
+        WriteVersionedInt(w, half);
+    WriteVersionedInt(w, 60);                      // xFirstS
+    for (int32_t half : {250, 100, 110})           // FirstHH, NextHH, FoodHigh
+        WriteVersionedInt(w, half);
+    WriteVersionedReal(w, 0.625);                  // NotSize, doubled by layout 2
+    w.WriteByte(2);                                // NotSpace
+    WriteVersionedInt(w, 50);                      // yToNextSys before scaling
+    w.WriteByte(1);                                // FreeLDiv
+    WriteVersionedInt(w, 6);                       // BarsPLine
+    w.WriteByte(2);                                // NumTyp
+    for (const char *text : {"Old Score", "[=90", "Tempo:", "Trad.", "arr. X", "Printed"})
+        WriteCharArray(w, text, 51);
+    WriteVersionedInt(w, 45);                      // CHigh
+    WriteVersionedInt(w, 36);                      // LHigh
+    TWoxList::WriteHeaderCount(w, 0);              // print tracks
+    TFieldCollection bars;
+    bars.AddBars(0, 12);
+    bars.WriteTo(w);
+    TWoxList::WriteHeaderCount(w, 0);              // symbols
+    w.WriteByte(0);                                // PageNumOn
+    w.WriteByte(1);                                // SwingOn
+    w.WriteByte(77);                               // skipped
+    w.WriteByte(3);                                // NoteMin
+    w.WriteByte(2);                                // NoteBest
+    for (const char *text : {"Second", "Third", "Next"})
+        WriteCharArray(w, text, 51);
+    for (uint8_t b : {2, 1, 1, 0, 1})              // TitelAllign, Auft, Schlussl, TFirstPage, TNextPage
+        w.WriteByte(b);
+    WriteVersionedInt(w, 120);                     // xNextPageS
+    WriteCharArray(w, "Liberation Serif", 101);    // MFonts
+    WriteVersionedInt(w, 100);                     // MTHigh
+    for (int i = 0; i < 100; ++i)                  // reserved
+        w.WriteByte(0xEE);
 }
 
 std::string Bytes(const TMemoryStream &stream)
@@ -174,6 +221,40 @@ std::string OldSongType3()
         w.WriteByte(0);
         w.WriteByte(1);
         w.WriteByte(7);
+        TTonartListe().WriteTo(w);
+        TGlobalCtrlColl().WriteTo(w);
+        w.Flush();
+    }
+    return Bytes(bytes);
+}
+
+std::string OldSongType2WithScore()
+{
+    TMemoryStream bytes;
+    {
+        ValueWriter w(bytes, TFileFormat::Of(2));
+        TFileHeader header(SongFileKind, 2);
+        header.VersionBlock[2] = 6;
+        header.VersionBlock[3] = 3;   // track level
+        header.VersionBlock[5] = 5;   // no old score data to convert
+        header.WriteTo(w);
+        w.WriteWord(rtTapeSong);
+        WriteFormatString(w, "Old score", 31);
+        w.WriteByte(0);               // initial key C
+        WriteVersionedInt(w, 90);
+        w.WriteWord(0);
+        w.WriteByte(1);               // BeatStyle
+        WriteThreeFourFromBarThree(w);
+        TWoxList::WriteHeaderCount(w, 2);
+        TRegisterObject("Tape", nullptr, rkTape).WriteTo(w);
+        WriteOldScoreArrangement(w, "Old arrangement");
+        WriteVersionedInt(w, 2);
+        WriteTracks(w, 2, 3);
+        TWoxList::WriteHeaderCount(w, 0);   // karaoke
+        TWoxList::WriteHeaderCount(w, 0);   // chords
+        w.WriteByte(0);
+        w.WriteByte(2);
+        w.WriteByte(1);
         TTonartListe().WriteTo(w);
         TGlobalCtrlColl().WriteTo(w);
         w.Flush();

@@ -11,3 +11,7 @@ std::string OldSongType2(uint8_t v);
 std::string OldSongType1();
 // Header type 3 with the arrangement list [kind 1 "Old", "Tape", kind 7 "Chorus"].
 std::string OldSongType3();
+// Header type 2 of record layout 6 whose arrangement list holds a "Tape"
+// marker and a score arrangement in the old score layout: 16-bit integers,
+// character arrays and the note size as a 6-byte real.
+std::string OldSongType2WithScore();

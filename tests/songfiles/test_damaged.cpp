@@ -7,6 +7,7 @@
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"
+#include "foundation/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -104,23 +105,69 @@ TEST(DamagedSongs, AnUnknownVersionSaysSo)
     EXPECT_NE(message.find("Version"), std::string::npos) << message;
 }
 
-// Every prefix of a binary song and of an old layout, and every byte of the
-// header and the head of the record replaced: only read errors, never a crash.
+// Where a cut or a changed byte meets each field of the file header and the
+// head of the record (every byte there), and points spread evenly over the
+// rest of the file. The fuzz target searches every cut and change; this
+// sample keeps the cases that once went wrong: counts and lengths read from
+// changed bytes, records ending inside a value.
+constexpr size_t HeadBytes = 96;
+constexpr size_t ChangedHeadBytes = 64;   // a changed byte mostly reads the whole song: dearer than a cut
+constexpr size_t SpreadPoints = 12;
+
+std::vector<size_t> SampleCuts(size_t size)
+{
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < std::min(size, HeadBytes); ++n)
+        cuts.push_back(n);
+    for (size_t k = 0; k < SpreadPoints && size > HeadBytes; ++k)
+        cuts.push_back(HeadBytes + (size - HeadBytes) * k / SpreadPoints);
+    for (size_t back = 1; back <= 2 && back < size; ++back)
+        cuts.push_back(size - back);
+    return cuts;
+}
+
+struct TChange {
+    size_t At;
+    uint8_t Value;
+};
+
+// The values take turns, so that every field of one to four bytes gets a
+// zero, a top byte of 0xFF (huge or negative) and one of 0x80.
+std::vector<TChange> SampleChanges(size_t size)
+{
+    const uint8_t values[] = {0x00, 0xFF, 0x80};
+    std::vector<TChange> changes;
+    for (size_t at = 0; at < std::min(size, ChangedHeadBytes); ++at)
+        changes.push_back({at, values[at % 3]});
+    for (size_t k = 0; k < SpreadPoints && size > ChangedHeadBytes; ++k)
+        changes.push_back({ChangedHeadBytes + (size - ChangedHeadBytes) * k / SpreadPoints, values[k % 3]});
+    return changes;
+}
+
+// The binary reader as OpenSongFile calls it, on bytes in memory.
+TOutcome BinaryOutcome(const std::string &bytes)
+{
+    TMemoryStream stream(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    try {
+        return ReadBinarySong(stream, "d.tsn") ? TOutcome::Song : TOutcome::OtherError;
+    } catch (const EReadError &) {
+        return TOutcome::ReadError;
+    } catch (...) {
+        return TOutcome::OtherError;
+    }
+}
+
 TEST(DamagedSongs, CutOrChangedBinaryFilesOnlyRaiseReadErrors)
 {
-    TTestFolder folder;
-    const std::string path = folder.Path("d.tsn");
-    for (const std::string &bytes : {BinaryFixture(), OldSongType2(5), OldSongType1()}) {
-        for (size_t n = 0; n < bytes.size(); n += 1 + n / 64) {
-            PutFileBytes(path, bytes.substr(0, n));
-            const TOutcome outcome = Outcome(path);
-            EXPECT_TRUE(outcome == TOutcome::ReadError || outcome == TOutcome::NotASong) << "prefix " << n;
-        }
-        for (size_t at = 0; at < std::min<size_t>(bytes.size(), 600); ++at)
-            for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF)}) {
-                PutFileBytes(path, WithByte(bytes, at, value));
-                EXPECT_NE(Outcome(path), TOutcome::OtherError) << "byte " << at << " = " << int(value);
-            }
+    const std::pair<const char *, std::string> files[] = {
+        {"header type 4", BinaryFixture()}, {"header type 2", OldSongType2(5)}, {"header type 1", OldSongType1()}};
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        for (size_t n : SampleCuts(bytes.size()))
+            EXPECT_EQ(BinaryOutcome(bytes.substr(0, n)), TOutcome::ReadError) << "prefix " << n;
+        for (const TChange &change : SampleChanges(bytes.size()))
+            EXPECT_NE(BinaryOutcome(WithByte(bytes, change.At, change.Value)), TOutcome::OtherError)
+                << "byte " << change.At << " = " << int(change.Value);
     }
 }
 

@@ -35,10 +35,11 @@ std::string Type2v2() { return OldSongType2(2); }
 std::string Type2v3() { return OldSongType2(3); }
 std::string Type2v5() { return OldSongType2(5); }
 std::string Type3() { return OldSongType3(); }
+std::string Type2v6Score() { return OldSongType2WithScore(); }
 
 const TOldCase OldCases[] = {
     {"old-type1", Type1, 2},     {"old-type2-v2", Type2v2, 2}, {"old-type2-v3", Type2v3, 2},
-    {"old-type2-v5", Type2v5, 2}, {"old-type3", Type3, 3},
+    {"old-type2-v5", Type2v5, 2}, {"old-type3", Type3, 3},   {"old-type2-v6-score", Type2v6Score, 2},
 };
 
 TEST(OldSongs, EachOldLayoutReadsIntoItsExpectedDump)

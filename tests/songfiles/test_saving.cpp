@@ -2,6 +2,7 @@
 // and leaves the old file as it was.
 #include "songfiles/fixturesong.h"
 
+#include "document/files/bandsongfiles.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"
@@ -32,6 +33,46 @@ TEST(SongSaving, AWriteThatStopsHalfwayLeavesTheOldFile)
     EXPECT_THROW(WriteFileAtomically(path, failing), EWriteError);
     EXPECT_EQ(FileBytes(path), "old contents");
     EXPECT_EQ(FilesIn(folder.Path("")), 1) << "no temporary file is left behind";
+}
+
+// The disk fills up or the writer is stopped midway: the old file stays
+// whole, no temporary file is left, and the save reports the error.
+TEST(SongSaving, EveryFormThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    auto song = BuildFixtureSong("song.tsn");
+    song->Track(3)->Setup("Many", 2, 2, 0, 100, 0, nullptr, true);
+    int index = -1;
+    TPart *part = song->Track(3)->CreatePart("Long", 0, 80 * 384 - 1, song->BeatStyle, 4, 1, index);
+    for (int32_t tick = 0; tick < 80 * 384; tick += 48) {
+        part->Notes->AddMsg(tick, 0x90, 60, 100, 0, nullptr);
+        part->Notes->AddMsg(tick + 40, 0x80, 60, 0, 0, nullptr);
+    }
+    struct {
+        const char *Form;
+        void (*Save)(const std::string &, TTapeSong &);
+    } cases[] = {
+        {"text", [](const std::string &path, TTapeSong &s) { SaveSongText(path, s, 0); }},
+        {"binary", [](const std::string &path, TTapeSong &s) { SaveSongBinary(path, s); }},
+        {"track file", [](const std::string &path, TTapeSong &s) { SaveTrackFile(path, s, 3); }},
+    };
+    // Below the file sizes (the text form's whole, the binary form's
+    // buffered write), above the old contents.
+    for (rlim_t limit : {rlim_t(1000), rlim_t(20000)}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.Form) + ", limit " + std::to_string(limit));
+            TTestFolder folder;
+            const std::string path = folder.Path("song.tsn");
+            PutFileBytes(path, "old contents");
+            {
+                TFileSizeLimit sizeLimit(limit);
+                EXPECT_THROW(c.Save(path, *song), EWriteError);
+            }
+            EXPECT_EQ(FileBytes(path), "old contents");
+            EXPECT_EQ(FilesIn(folder.Path("")), 1) << "no temporary file is left behind";
+            c.Save(path, *song);
+            EXPECT_GT(FileBytes(path).size(), size_t(limit)) << "written whole without the limit";
+        }
+    }
 }
 
 TEST(SongSaving, BothFormsReplaceTheFileWhole)

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
 namespace {
 
 std::unique_ptr<TTapeSong> Open(const std::string &path, bool keepName = false)
@@ -75,6 +79,46 @@ TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
     EXPECT_EQ(read->BeatStyle, 0);
     read->BeatStyle = song->BeatStyle;
     EXPECT_EQ(WithoutArrangements(TextDump(*read)), WithoutArrangements(expected));
+}
+
+// The dump without the lines holding the given keys.
+std::string WithoutKeys(const std::string &dump, std::initializer_list<const char *> keys)
+{
+    std::string result;
+    size_t from = 0;
+    while (from < dump.size()) {
+        size_t end = dump.find('\n', from);
+        end = end == std::string::npos ? dump.size() : end + 1;
+        const std::string_view line(dump.data() + from, end - from);
+        if (std::none_of(keys.begin(), keys.end(), [&](const char *key) { return line.find(key) != line.npos; }))
+            result.append(line);
+        from = end;
+    }
+    return result;
+}
+
+// The record keeps the score layouts whole but for two values: a print
+// track's height, which the reader works out again, and the distance of the
+// systems, stored in units of the note size and so rounded.
+TEST(SongBinary, ArrangementsComeBackWholeButForDerivedHeightsAndTheRoundedSystemDistance)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("fixture.tsn");
+    auto song = BuildFixtureSong(path);
+    SaveSongBinary(path, *song);
+    song->WorkScore.reset();
+    auto read = Open(path);
+    ASSERT_TRUE(read);
+    read->WorkScore.reset();
+    read->BeatStyle = song->BeatStyle;
+    ASSERT_EQ(read->ArrangeList.Count(), song->ArrangeList.Count());
+    for (int i = 0; i < song->ArrangeList.Count(); ++i) {
+        const int32_t written = song->ArrangeList.Entry(i)->Score->PrintSection->yToNextSys;
+        const int32_t back = read->ArrangeList.Entry(i)->Score->PrintSection->yToNextSys;
+        EXPECT_LE(std::abs(back - written), 1) << "arrangement " << i;
+    }
+    EXPECT_EQ(WithoutKeys(TextDump(*read), {"TrackH=", "yToNextSys="}),
+              WithoutKeys(TextDump(*song), {"TrackH=", "yToNextSys="}));
 }
 
 } // namespace

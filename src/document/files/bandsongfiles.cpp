@@ -1,5 +1,6 @@
 #include "document/files/bandsongfiles.h"
 
+#include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
@@ -53,15 +54,13 @@ bool MatchesMeter(TTapeSong &song, uint8_t meter)
 void SaveTrackFile(const std::string &fileName, const TTapeSong &song, int trackNr)
 {
     CheckTrackNr(trackNr);
-    TFileStream stream(fileName, TFileStream::Create);
-    {
+    WriteFileAtomically(fileName, [&](TStream &stream) {
         ValueWriter writer(stream, TFileFormat::Of(int16_t(CurrentHeaderType)));
         TFileHeader header(TrackFileKind, CurrentHeaderType);
         header.WriteTo(writer);
         song.Track(trackNr)->WriteTo(writer, true);
         writer.Flush();
-    }
-    stream.Commit();
+    });
 }
 
 bool LoadTrackFile(const std::string &fileName, TTapeSong &song, int trackNr)

@@ -145,7 +145,10 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
         } catch (const std::exception &) {
             ThrowDamaged(path, 0);
         }
-        read->SongName = path;
+        // Work files are text files: a recovered song keeps the name of
+        // the user's file stored in it.
+        if (!keepStoredName || read->SongName.empty())
+            read->SongName = path;
     }
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
@@ -157,8 +160,18 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write)
 {
     try {
+        // The file is made whole in memory first: a writer that fails stops
+        // before the file is touched.
+        TMemoryStream bytes;
+        write(bytes);
+        const std::vector<uint8_t> &data = bytes.Bytes();
         TFileStream out(path, TFileStream::Create);
-        write(out);
+        out.Write(data.data(), data.size());
+        // Size() writes out what the file still buffers. A short file (a
+        // full disk, a size limit) is reported and never renamed into place:
+        // committing alone would not notice a failure of that last write.
+        if (out.Size() != int64_t(data.size()))
+            throw EWriteError("Schreibfehler in " + path + ": die Datei wurde nicht vollständig geschrieben");
         out.Commit();
     } catch (const EWriteError &) {
         throw;

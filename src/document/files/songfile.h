@@ -18,7 +18,7 @@ class TFileHeader;
 // Reads the song file at path into a new song. False and no song for a file
 // that is not a song file; a damaged file or one of an unknown version
 // raises EReadError with a message naming the file. keepStoredName keeps the
-// SongName stored in the file instead of the path.
+// SongName stored in the file (binary or text) instead of the path.
 bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName);
 
 // The text form; mode 9 writes a template (template extension). Atomic: a
@@ -82,6 +82,7 @@ std::vector<std::string> ListWorkFileSources(const std::vector<std::string> &fil
 // ---- Atomic writing ----
 
 // Writes the file through a temporary file beside it, renamed into place
-// once write returned; any error leaves the old file and raises EWriteError
+// once write returned and every byte reached the file; any error (also a
+// short write of a full disk) leaves the old file and raises EWriteError
 // naming the file.
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write);

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 std::unique_ptr<TTapeSongList> SongList;
 
@@ -78,6 +77,13 @@ bool TTapeSongList::OpenSong(const std::string &fileName, const std::string &fol
     std::unique_ptr<TTapeSong> read;
     if (!OpenSongFile(path, read, keepStoredName) || !read)
         ThrowCannotOpen(path, ErrorText(FileNotReadText, "Die Datei konnte nicht gelesen werden.", {}));
+    // A work file keeps the name of its song: two open songs of one name
+    // would save over each other.
+    if (keepStoredName && IndexOfFile(read->SongName) >= 0)
+        return false;
+    // A song recovered from a work file holds more than the user's file.
+    if (read->SongName != path)
+        read->Unsaved = true;
     InitSongViewState(read->ViewState, SettingsFile.get());
     song = &AddSong(std::move(read));
     return true;
@@ -122,7 +128,7 @@ bool TTapeSongList::AnyModified() const
 
 void TTapeSongList::BackupModified()
 {
-    std::optional<EWriteError> firstNewFailure;
+    std::string newFailures;
     for (const auto &entry : songs_) {
         TTapeSong &song = *entry;
         if (!song.Modified || song.WorkFileName.empty() || !song.BackupPending)
@@ -135,8 +141,8 @@ void TTapeSongList::BackupModified()
             SaveSongText(song.WorkFileName, song, 1);
         } catch (const std::exception &e) {
             song.BackupPending = true;
-            if (failedBackups_.insert(&song).second && !firstNewFailure)
-                firstNewFailure.emplace(e.what());
+            if (failedBackups_.insert(&song).second)
+                newFailures += (newFailures.empty() ? "" : "\n") + song.SongName + ": " + e.what();
             continue;
         }
         failedBackups_.erase(&song);
@@ -144,16 +150,26 @@ void TTapeSongList::BackupModified()
         song.Unsaved = true;
         song.BackupPending = true;
     }
-    if (firstNewFailure)
-        throw *firstNewFailure;
+    if (!newFailures.empty())
+        throw EWriteError(newFailures);
 }
 
 std::string TTapeSongList::NextWorkFileName()
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "Temp%02d.tsn", int(WorkFileCounter % WorkFileCount));
-    WorkFileCounter = (WorkFileCounter + 1) % WorkFileCount;
-    return JoinPath(WorkFolder, name);
+    // After the counter wrapped, a name an open song still holds is passed
+    // over: two songs backed up to one file would lose one of them.
+    std::string path;
+    for (int tries = 0; tries < WorkFileCount; ++tries) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Temp%02d.tsn", int(WorkFileCounter % WorkFileCount));
+        WorkFileCounter = (WorkFileCounter + 1) % WorkFileCount;
+        path = JoinPath(WorkFolder, name);
+        const bool held = std::any_of(songs_.begin(), songs_.end(),
+                                      [&](const auto &song) { return song->WorkFileName == path; });
+        if (!held)
+            break;
+    }
+    return path;
 }
 
 std::string TTapeSongList::UniqueNonameName() const

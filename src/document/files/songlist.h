@@ -28,7 +28,9 @@ public:
     // initialises its view state. Returns the song.
     TTapeSong &AddSong(std::unique_ptr<TTapeSong> song);
     // Reads folder/fileName and appends the song with its view state and work
-    // file name. False and no song when a song of that name is open already.
+    // file name. False and no song when a song of that name is open already
+    // (with keepStoredName also of the name stored in the file). A song
+    // opened under another name than its file's (a work file) is Unsaved.
     // A file that is not a song file, of an unknown version or damaged raises
     // an error naming the file and adds nothing.
     bool OpenSong(const std::string &fileName, const std::string &folder, bool keepStoredName, TTapeSong *&song);
@@ -44,12 +46,14 @@ public:
 
     // Writes every changed song that may be backed up to its work file in
     // the text form; the user's own file is never written. A song whose
-    // backup fails stays marked for the next backup; the first failure of a
-    // song raises EWriteError once the other songs are written, later
-    // failures of the same song are not raised again until it was written.
+    // backup fails stays marked for the next backup. Once the other songs
+    // are written, one EWriteError names every song that failed for the
+    // first time, with its error; a song that fails again is not reported
+    // again until a backup of it succeeded.
     void BackupModified();
 
-    // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0.
+    // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0,
+    // passing over a name an open song holds.
     std::string NextWorkFileName();
     // "Noname" with a "1" appended until no open song has that file name.
     std::string UniqueNonameName() const;
