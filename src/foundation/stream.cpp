@@ -124,7 +124,15 @@ void TFileStream::Commit()
 {
     if (!out_)
         throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + path_);
-    // commit() fails as well after an earlier write error or cancelWriting().
+    // commit() does not look at the bytes still buffered: a failing last
+    // write (a full disk) must be caught here, before the rename. It fails
+    // as well after an earlier write error or cancelWriting().
+    if (!out_->flush()) {
+        const QString error = out_->errorString();
+        out_->cancelWriting();
+        out_->commit();
+        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, error));
+    }
     if (!out_->commit())
         throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, out_->errorString()));
 }

@@ -302,6 +302,40 @@ TEST(MetaStrCounterColl, LongAndBinaryDataSurviveEveryForm)
     EXPECT_EQ(back.Item(2)->DataLen(), 70000);
 }
 
+// A line break inside a text would end its line in the text form: lyrics,
+// karaoke texts and meta texts holding one come back whole.
+TEST(TextForms, TextsWithLineBreaksComeBackWhole)
+{
+    const std::vector<std::string> texts{"one\r\ntwo", "a\nb", "end\r\n", "\r\n"};
+    TStrCounterColl list;
+    TMetaStrCounterColl metas;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        list.AddText(int32_t(i) * 96, 0, texts[i], false);
+        int index = -1;
+        metas.InsertEntry(Meta(int32_t(i) * 96, 1, texts[i]), index);
+    }
+    std::vector<std::string> lines{" <LyricsList>"};
+    list.WriteText(lines, "  ", true);
+    lines.push_back(" </LyricsList>");
+    lines.push_back(" <MetaList>");
+    const size_t metaStart = lines.size() - 1;
+    metas.WriteText(lines, "  ");
+    lines.push_back(" </MetaList>");
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+
+    TStrCounterColl fromText;
+    int index = 0;
+    fromText.ReadText(lines, index, false, "</LyricsList>");
+    EXPECT_EQ(Texts(fromText), texts);
+    TMetaStrCounterColl metasBack;
+    index = int(metaStart);
+    metasBack.ReadText(lines, index, "</MetaList>");
+    ASSERT_EQ(metasBack.Count(), int(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(metasBack.Item(int(i))->GetDataText(), texts[i]);
+}
+
 // ---- System exclusive ----
 
 TEST(SysexCounterColl, AddSysexGoesBeforeOrAfterTheEntriesOfItsTick)

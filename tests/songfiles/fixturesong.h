@@ -1,7 +1,8 @@
 #pragma once
 // The fixture songs of the song-file tests, built in memory, and helpers
 // that write, read and dump them.
-#include <sys/resource.h>
+
+#include "support/filesizelimit.h"
 
 #include <memory>
 #include <string>
@@ -25,15 +26,3 @@ private:
 };
 std::string FileBytes(const std::string &path);
 void PutFileBytes(const std::string &path, const std::string &bytes);
-// While it lives, files written by this process may grow to `bytes` at
-// most: a longer write fails as on a full disk or in a writer killed midway.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes);
-    ~TFileSizeLimit();
-    TFileSizeLimit(const TFileSizeLimit &) = delete;
-    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
-private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = nullptr;
-};

@@ -165,6 +165,15 @@ void TStrCounter::WriteTo(ValueWriter &writer) const
         Attributes->WriteTo(writer);
 }
 
+namespace {
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
 void TStrCounter::ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag,
                            bool singleLine, bool replaceByData)
 {
@@ -177,6 +186,7 @@ void TStrCounter::ReadText(const std::vector<std::string> &lines, int &index, st
         return;
     }
     bool hasData = false;
+    bool hasWholeText = false;
     std::string data;
     int i = index + 1;
     for (; i < n; ++i) {
@@ -185,6 +195,9 @@ void TStrCounter::ReadText(const std::vector<std::string> &lines, int &index, st
             break;
         if (LineHas(line, "<StrMsg=")) {
             ParseStrMsgLine(line, *this);
+        } else if (LineHas(line, " hText=")) {
+            Text = DecodeHashBytes(KeyQuotedText(line, " hText="));
+            hasWholeText = true;
         } else if (LineHas(line, " data=")) {
             data = KeyQuotedText(line, " data=");
             hasData = true;
@@ -200,7 +213,9 @@ void TStrCounter::ReadText(const std::vector<std::string> &lines, int &index, st
         }
     }
     index = std::min(i, n - 1);
-    if (hasData) {
+    if (hasWholeText) {
+        UpdateMacro();
+    } else if (hasData) {
         std::string decoded = DecodeHashBytes(data);
         Text = replaceByData ? decoded : Text + "@" + decoded;
         // The code came back with the data: the macro is built from the whole text.
@@ -238,7 +253,13 @@ void TStrCounter::WriteText(std::vector<std::string> &lines, const std::string &
             break;
         }
     }
-    block = block || hasData;
+    // A line break would end the line: such a text goes whole, hash-coded.
+    const bool wholeText = HasLineBreak(Text) && Text != "\r";
+    if (wholeText) {
+        lineText.clear();
+        hasData = false;
+    }
+    block = block || hasData || wholeText;
     std::string tail = (SuffixCode != 0 ? std::to_string(SuffixCode) + "," : std::string()) + QuotedText(lineText) +
                        "/>";
     std::string tagLine = "<StrMsg=" + std::to_string(Tick) + "," + tail;
@@ -250,6 +271,8 @@ void TStrCounter::WriteText(std::vector<std::string> &lines, const std::string &
     lines.push_back(indent + " " + tagLine);
     if (hasData)
         lines.push_back(indent + " " + " data=" + QuotedText(dataText));
+    if (wholeText)
+        lines.push_back(indent + " " + " hText=" + QuotedText(EncodeHashBytes(Text)));
     if (Pos != 0)
         lines.push_back(indent + " Pos=" + std::to_string(Pos));
     if (xDelta != 0)
@@ -350,6 +373,8 @@ void TMetaStrCounter::ReadText(const std::vector<std::string> &lines, int &index
         if (LineHas(line, " data=")) {
             std::string data = KeyQuotedText(line, " data=");
             SetDataText(MetaType == 127 ? DecodeHashBytes(data) : data);
+        } else if (LineHas(line, " hdata=")) {
+            SetDataText(DecodeHashBytes(KeyQuotedText(line, " hdata=")));
         } else if (LineHas(line, " Tck=")) {
             Tick = KeyInt(line, " Tck=");
         } else if (LineHas(line, " type=")) {
@@ -366,7 +391,9 @@ void TMetaStrCounter::WriteText(std::vector<std::string> &lines, const std::stri
     if (MetaType != 0)
         lines.push_back(indent + " type=" + std::to_string(MetaType));
     std::string data = GetDataText();
-    if (!data.empty())
+    if (MetaType != 127 && HasLineBreak(data))
+        lines.push_back(indent + " hdata=" + QuotedText(EncodeHashBytes(data)));
+    else if (!data.empty())
         lines.push_back(indent + " data=" + QuotedText(MetaType == 127 ? EncodeHashBytes(data) : data));
     lines.push_back(indent + "</MetaMsg>");
 }
