@@ -93,7 +93,8 @@ public:
     // NotFound; nothing is thrown for what the file holds.
     //
     // When the result is not Ok() (Refused or Cancelled) the song holds a
-    // partial import: the caller discards it and keeps no part of it.
+    // partial import: the caller discards it and keeps no part of it. The
+    // program's tick resolution, which a header sets, is then as it was.
     TSmfReadResult ReadFile(const std::string &path);
     // The same on bytes in memory.
     TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
