@@ -503,6 +503,14 @@ void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velo
     if (!notes.Empty()) {
         TMidiCounter *last = notes.Last();
         if (last->Tick == tick) {
+            // Another key at the tick (a chord) is always accepted.
+            bool keyThere = false;
+            for (int j = 0; j < last->Msgs.Count() && !keyThere; ++j)
+                keyThere = last->Msgs.Msg(j)->Data1 == key;
+            if (!keyThere) {
+                last->Msgs.AddUnique(status, key, velocity, 0, nullptr);
+                return;
+            }
             if (notes.AcceptNoteAtCounter(notes.Count() - 1, tick, status, key))
                 notes.Last()->Msgs.AddUnique(status, key, velocity, 0, nullptr);
             else if (notes.Last()->Msgs.Count() == 0)
