@@ -90,11 +90,17 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
     Reset();
     const int32_t resolutionBefore = TickerResolution.Quarter;
     song_.FromMidiFile = true;
-    Run(bytes);
-    if (!result_.Refused && !result_.Cancelled) {
-        FinishSong();
-        if (OnProgress && !OnProgress(1.0))
-            result_.Cancelled = true;
+    try {
+        Run(bytes);
+        if (!result_.Refused && !result_.Cancelled) {
+            FinishSong();
+            if (OnProgress && !OnProgress(1.0))
+                result_.Cancelled = true;
+        }
+    } catch (const SonaviaError &e) {
+        // What the song cannot hold: the half-built song is discarded.
+        result_.Refused = true;
+        Message(TSmfIssue::NotReadable, std::string("The MIDI file cannot be read into a song: ") + e.what());
     }
     // A song that is discarded leaves the program's resolution as it was.
     if (!result_.Ok() && TickerResolution.Quarter != resolutionBefore)
@@ -193,7 +199,11 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     }
     const size_t start = file.Position();
     if (Is(id, "MThd")) {
-        ReadHeader({file.Here(), size});
+        if (result_.HeaderRead || result_.TrackChunks > 0)
+            Message(TSmfIssue::SkippedChunk, "A further header chunk at byte " + Hex(fileBase_ + at) +
+                                                 " is skipped: the file's format and division stand.");
+        else
+            ReadHeader({file.Here(), size});
         file.Skip(size);
     } else if (Is(id, "MTrk")) {
         ReadTrackChunk(file, start + size, size < length);

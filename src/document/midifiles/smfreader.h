@@ -40,6 +40,7 @@ struct TSmfReadOptions {
 enum class TSmfIssue {
     NotFound,            // the file is missing or cannot be read
     NoMidiData,          // neither a header nor a track chunk
+    NotReadable,         // the file's content does not fit a song: reading refused
     HeaderTooShort,      // header data shorter than 6 bytes: reading refused
     ZeroDivision,        // division 0 (or a time code without frames): reading refused
     TimeCodeDivision,    // time in frames: read at 120 beats per minute
