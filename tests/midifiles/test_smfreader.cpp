@@ -222,6 +222,20 @@ TEST(SmfReader, SystemExclusiveMessagesShortAndLongAreKeptWhole)
     EXPECT_EQ(part.Sysex->Item(0)->Msg->Size(), 70001);
 }
 
+TEST(SmfReader, MetaEventsOfAnyLengthAreKeptWhole)
+{
+    std::string text(5000, 'x');
+    text.back() = 'y';
+    TrackBuilder t;
+    t.Text(0, 0x06, text).Text(0, 0x05, text).Ev(0, {0x90, 60, 1}).End(96);
+    Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
+    ASSERT_TRUE(r.result.Ok()) << r.Messages();
+    ASSERT_EQ(r.song->MetaEvents.Count(), 1);
+    EXPECT_EQ(r.song->MetaEvents.Item(0)->Data.size(), 5000u);
+    ASSERT_EQ(r.song->KaraokeList.Count(), 1);
+    EXPECT_EQ(r.song->KaraokeList.Item(0)->Text, text);
+}
+
 TEST(SmfReader, ARiffFileReadsLikeTheBareFileWhateverFollowsTheMidiData)
 {
     TrackBuilder t;
