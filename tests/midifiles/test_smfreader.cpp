@@ -222,6 +222,20 @@ TEST(SmfReader, SystemExclusiveMessagesShortAndLongAreKeptWhole)
     EXPECT_EQ(part.Sysex->Item(0)->Msg->Size(), 70001);
 }
 
+TEST(SmfReader, MetaEventsOfAnyLengthAreKeptWhole)
+{
+    std::string text(5000, 'x');
+    text.back() = 'y';
+    TrackBuilder t;
+    t.Text(0, 0x06, text).Text(0, 0x05, text).Ev(0, {0x90, 60, 1}).End(96);
+    Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
+    ASSERT_TRUE(r.result.Ok()) << r.Messages();
+    ASSERT_EQ(r.song->MetaEvents.Count(), 1);
+    EXPECT_EQ(r.song->MetaEvents.Item(0)->Data.size(), 5000u);
+    ASSERT_EQ(r.song->KaraokeList.Count(), 1);
+    EXPECT_EQ(r.song->KaraokeList.Item(0)->Text, text);
+}
+
 TEST(SmfReader, ARiffFileReadsLikeTheBareFileWhateverFollowsTheMidiData)
 {
     TrackBuilder t;
@@ -332,6 +346,9 @@ std::vector<QuirkCase> QuirkCases()
     cases.push_back({"header length beyond the end of the file",
                      SmfBuilder().Header(1, 2, 96).Track(withEnd).Track(second, 100000).bytes, track2 + track3,
                      TSmfIssue::ChunkBeyondFile});
+    cases.push_back({"a further header chunk is skipped",
+                     SmfBuilder().Header(1, 2, 96).Track(withEnd).Header(0, 1, 1000).Track(second).bytes,
+                     track2 + track3, TSmfIssue::SkippedChunk});
     cases.push_back({"real-time status bytes are read once",
                      SmfBuilder().Header(0, 1, 96)
                          .Track(TrackBuilder().Ev(0, {0x90, 60, 100}).Ev(0, {0xF8}).Ev(0, {0xFE})
@@ -528,6 +545,21 @@ TEST(SmfReader, GiantLengthsGiveMessagesNotCrashes)
             for (int p = 0; p < r.song->Track(t)->Parts->Count(); ++p)
                 EXPECT_TRUE(r.song->Track(t)->Parts->Part(p)->Notes->InTickOrder());
     }
+}
+
+TEST(SmfReader, AHeaderAfterATrackChunkChangesNeitherTimesNorResolution)
+{
+    // A time signature far out, then a header that would rescale it beyond
+    // the song's range.
+    TrackBuilder t;
+    t.Meta(0, 0x58, {4, 2, 24, 8}).Ev(0, {0x90, 60, 1}).Ev(96, {0x80, 60, 0})
+        .Meta(0x0FFFFFFF, 0x58, {3, 2, 24, 8}).End();
+    const Bytes file = SmfBuilder().Track(t).Header(0, 1, 1000).bytes;
+    Read r(file);
+    EXPECT_TRUE(r.result.Ok()) << r.Messages();
+    EXPECT_TRUE(r.Has(TSmfIssue::SkippedChunk));
+    EXPECT_EQ(r.song->ppQTickerRes, 96);
+    EXPECT_EQ(r.song->Track(2)->Parts->Part(0)->Notes->Count(), 2);
 }
 
 TEST(SmfReader, TheDivisionSetsTheResolutionAndTheTickFactor)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <unistd.h>
@@ -225,6 +226,79 @@ TEST(SmfWriter, SystemExclusiveMessagesOfTheSongAndOfItsPartsAreWrittenWhole)
     TTapeSong none("n.mid");
     TSmfReader(none, {}).ReadMemory(without.BuildFile(0, false));
     EXPECT_TRUE(none.SysExColl.Empty());
+}
+
+// The channel messages of a written track chunk as "status.data1" (the
+// writer never uses running status).
+std::vector<std::string> ChannelMessages(const Bytes &chunk)
+{
+    std::vector<std::string> out;
+    TSmfByteReader in(chunk);
+    while (!in.AtEnd()) {
+        uint32_t value = 0;
+        bool complete = false;
+        in.ReadVarLen(value, complete);
+        uint8_t status = 0, data1 = 0, data2 = 0;
+        in.ReadByte(status);
+        if (status == 0xFF) {
+            in.ReadByte(data1);
+            in.ReadVarLen(value, complete);
+            in.Skip(value);
+        } else if (status == 0xF0) {
+            in.ReadVarLen(value, complete);
+            in.Skip(value);
+        } else {
+            in.ReadByte(data1);
+            if ((status & 0xE0) != 0xC0)
+                in.ReadByte(data2);
+            out.push_back(std::to_string(status & 0xF0) + "." + std::to_string(data1) + "." + std::to_string(data2));
+        }
+    }
+    return out;
+}
+
+TEST(SmfWriter, TheOptionsLeaveOutTheirKindOfMessage)
+{
+    TTapeSong song("o.sng");
+    song.MasterDelta = -50;
+    TPart &part = AddTrack(song, 2, 0, 0, 3839);
+    // Beyond the two bars that the start-up events look at.
+    for (auto [status, data1, data2] : std::vector<std::array<uint8_t, 3>>{
+             {0xB0, 0, 1}, {0xB0, 32, 2}, {0xC0, 5, 255}, {0xB0, 7, 90}, {0xB0, 10, 30}, {0xE0, 0, 70},
+             {0xD0, 20, 0}, {0xA0, 60, 9}})
+        part.Ctrls->AddMsg(2000, status, data1, data2, 0, nullptr);
+    AddNote(part, 2000, 60, 96);
+    // The start-up bank, program and volume (the song's master change of
+    // -50 % on 100), then the messages of the tick by falling data byte 1,
+    // the volume changed alike.
+    const std::vector<std::string> all = {"176.0.0",   "192.0.0",  "176.7.50", "160.60.9", "176.32.2",
+                                          "208.20.0",  "176.10.30", "176.7.45", "192.5.0",  "224.0.70",
+                                          "176.0.1",   "144.60.100", "128.60.0"};
+    struct Case {
+        const char *name;
+        bool TSmfWriteOptions::*option;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"notes", &TSmfWriteOptions::WriteNotes, {"144.60.100", "128.60.0"}},
+        {"programs", &TSmfWriteOptions::WriteProgram, {"192.5.0"}},
+        {"bank selects", &TSmfWriteOptions::WriteBankSelect, {"176.0.0", "176.0.1", "176.32.2"}},
+        {"pitch bends", &TSmfWriteOptions::WritePitchBend, {"224.0.70"}},
+        {"controllers", &TSmfWriteOptions::WriteControllers, {"176.0.1", "176.32.2", "176.7.45", "176.10.30"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSaveSMFObject writer(song);
+        writer.Options.WriteTrackName = false;
+        writer.Options.*c.option = false;
+        const Bytes file = writer.BuildFile(1, false);
+        size_t next = 14;
+        Chunk(file, 14, next);
+        std::vector<std::string> expected;
+        for (const std::string &m : all)
+            if (std::find(c.left.begin(), c.left.end(), m) == c.left.end())
+                expected.push_back(m);
+        EXPECT_EQ(ChannelMessages(Chunk(file, next, next)), expected);
+    }
 }
 
 // Per channel, every note and controller message at its song tick.

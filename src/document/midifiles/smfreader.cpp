@@ -90,11 +90,17 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
     Reset();
     const int32_t resolutionBefore = TickerResolution.Quarter;
     song_.FromMidiFile = true;
-    Run(bytes);
-    if (!result_.Refused && !result_.Cancelled) {
-        FinishSong();
-        if (OnProgress && !OnProgress(1.0))
-            result_.Cancelled = true;
+    try {
+        Run(bytes);
+        if (!result_.Refused && !result_.Cancelled) {
+            FinishSong();
+            if (OnProgress && !OnProgress(1.0))
+                result_.Cancelled = true;
+        }
+    } catch (const SonaviaError &e) {
+        // What the song cannot hold: the half-built song is discarded.
+        result_.Refused = true;
+        Message(TSmfIssue::NotReadable, std::string("The MIDI file cannot be read into a song: ") + e.what());
     }
     // A song that is discarded leaves the program's resolution as it was.
     if (!result_.Ok() && TickerResolution.Quarter != resolutionBefore)
@@ -193,7 +199,11 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
     }
     const size_t start = file.Position();
     if (Is(id, "MThd")) {
-        ReadHeader({file.Here(), size});
+        if (result_.HeaderRead || result_.TrackChunks > 0)
+            Message(TSmfIssue::SkippedChunk, "A further header chunk at byte " + Hex(fileBase_ + at) +
+                                                 " is skipped: the file's format and division stand.");
+        else
+            ReadHeader({file.Here(), size});
         file.Skip(size);
     } else if (Is(id, "MTrk")) {
         ReadTrackChunk(file, start + size, size < length);
@@ -503,6 +513,14 @@ void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velo
     if (!notes.Empty()) {
         TMidiCounter *last = notes.Last();
         if (last->Tick == tick) {
+            // Another key at the tick (a chord) is always accepted.
+            bool keyThere = false;
+            for (int j = 0; j < last->Msgs.Count() && !keyThere; ++j)
+                keyThere = last->Msgs.Msg(j)->Data1 == key;
+            if (!keyThere) {
+                last->Msgs.AddUnique(status, key, velocity, 0, nullptr);
+                return;
+            }
             if (notes.AcceptNoteAtCounter(notes.Count() - 1, tick, status, key))
                 notes.Last()->Msgs.AddUnique(status, key, velocity, 0, nullptr);
             else if (notes.Last()->Msgs.Count() == 0)

@@ -40,6 +40,7 @@ struct TSmfReadOptions {
 enum class TSmfIssue {
     NotFound,            // the file is missing or cannot be read
     NoMidiData,          // neither a header nor a track chunk
+    NotReadable,         // the file's content does not fit a song: reading refused
     HeaderTooShort,      // header data shorter than 6 bytes: reading refused
     ZeroDivision,        // division 0 (or a time code without frames): reading refused
     TimeCodeDivision,    // time in frames: read at 120 beats per minute
@@ -93,7 +94,8 @@ public:
     // NotFound; nothing is thrown for what the file holds.
     //
     // When the result is not Ok() (Refused or Cancelled) the song holds a
-    // partial import: the caller discards it and keeps no part of it.
+    // partial import: the caller discards it and keeps no part of it. The
+    // program's tick resolution, which a header sets, is then as it was.
     TSmfReadResult ReadFile(const std::string &path);
     // The same on bytes in memory.
     TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
