@@ -262,7 +262,10 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
                 }
                 const bool groups = section && (section->NGroup || section->NGroup_2B);
                 const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
-                notes->AssignStems(ArrangementNr, track.KeyType == 1 ? 0 : track.KeyType, rule, StemBase, TimeSignature,
+                // The lower staff of a two-staff system is a bass staff: its
+                // stems turn at the bass middle line, as its clef is painted.
+                const int32_t stemStaffType = track.KeyType != 1 ? track.KeyType : voice.List >= 5 ? 2 : 0;
+                notes->AssignStems(ArrangementNr, stemStaffType, rule, StemBase, TimeSignature,
                                    section, track.SingleNote, groups, beamsJoined);
                 if (SpacingMode == 0)
                     RecordNoteSpace(*notes, bar, track.KeyType);
@@ -503,7 +506,8 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
             bar.AddPiece(key, S, section, head, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
             continue;
         }
-        if (TieCrossesBarLine(end - S, nextOnset)) {
+        // A tie arrives only where the bar before lets one leave.
+        if (TieCrossesBarLine(end - S, nextOnset) && (!previous || previous->LeavesTie(key))) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
@@ -530,8 +534,17 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
         if (key == NotShown)
             continue;
         TNoteItem *open = nullptr;
-        if (!bar.FindOpenItem(E, key, false, open))
+        if (!bar.FindOpenItem(E, key, false, open)) {
+            // Closed at the bar end with the notes it started with, it still
+            // sounds on: the tie leaves by the same rule by which it arrives.
+            if (on && TieCrossesBarLine(note.End + partStart - E, nextOnset))
+                for (int i = 0; i < bar.Count(); ++i) {
+                    TNoteItem &piece = *bar.NoteItem(i);
+                    if (piece.Source == on && piece.Key == key && piece.EndTick == E - 1 && !piece.HasFlag(nfHidden))
+                        piece.Flags |= nfTiedToNext;
+                }
             continue;
+        }
         bar.CloseNote(key, note.End + partStart, true, track.SingleNote, section, nfNoteStart, false, nextOnset);
     }
 }
