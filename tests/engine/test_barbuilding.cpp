@@ -495,3 +495,33 @@ TEST(BarBuilding, PatternStavesShowNoNotes)
         EXPECT_EQ(bar->Dump(false), row.firstBar);
     }
 }
+
+// A chord ends as a whole: a note that started with it and sounds over the bar
+// line is closed with it. Whether a tie then leaves the bar and whether one
+// arrives in the next is one decision.
+TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
+{
+    struct Row {
+        const char *Table;
+        bool Tied;   // the low E leaves bar 1 tied
+    } rows[] = {
+        // The chord is released just before the bar line: E3 sounds on, tied.
+        {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
+        // Released on beat 4: E3 ends there, and bar 2 starts without it.
+        {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
+    };
+    for (const Row &row : rows)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(row.Table) + " at " + std::to_string(ppq));
+            TBuiltScore built = BuildLine(row.Table, ppq);
+            auto *first = dynamic_cast<TBarNotes *>(built.Line->Staff(0)->BarNotes(1)[0].get());
+            const TBarNoteObject &second = *built.Line->Staff(0)->BarNotes(1)[1];
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->LeavesTie(52), row.Tied);
+            bool arriving = false;
+            for (int i = 0; i < second.Count(); ++i)
+                arriving |= second.NoteItem(i)->Key == 52 && second.NoteItem(i)->HasFlag(nfTiedFromPrevious);
+            EXPECT_EQ(arriving, row.Tied);
+        }
+    TickerResolution.SetPPQ(96);
+}
