@@ -525,3 +525,43 @@ TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
         }
     TickerResolution.SetPPQ(96);
 }
+
+// Building bars reads the song: a note's time, pitch, length and velocity
+// stay as they were, whatever the staff (only an accordion staff may write
+// its row and bellows direction into the note's attributes).
+TEST(BarBuilding, BuildingBarsLeavesTheSongsNotesAsTheyWere)
+{
+    const char *tables[] = {
+        "key Eb\ntime 3/4\ntrack 2 staff=1 voices: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430\n"
+        "track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390",
+        "track 10 drum: k36/k42 e, k42 e, k38/k42 e, k49 e, k36 h",
+        "key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h",
+        "key C#\ntrack 2: F4! q, C4^ q, D4 q3, E4 q3, F4 q3:e, G4 %5, A4 w+q",
+    };
+    auto notesOf = [](const TTapeSong &song, int trackNr) {
+        std::vector<std::string> lines;
+        const TPart &part = *song.Track(trackNr)->Parts->Part(0);
+        std::vector<std::unique_ptr<TNoteMsg>> notes;
+        part.NotesInRange(0, song.TaktArtList.BarToTick(100), notes);
+        for (const auto &n : notes)
+            lines.push_back(std::to_string(n->StartTick) + " " + std::to_string(int(n->Key)) + " " +
+                            std::to_string(n->Length) + " " + std::to_string(int(n->Velocity)));
+        return lines;
+    };
+    for (const char *table : tables)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(table) + " at " + std::to_string(ppq));
+            const int trackNr = std::string(table).find("track 10") != std::string::npos ? 10 : 2;
+            TSongFixture untouched = BuildSongFixture(table, ppq);
+            const std::vector<std::string> before = notesOf(*untouched.Song, trackNr);
+            TBuildOptions options;
+            options.Prepare = [trackNr](TScoreData &score) {
+                if (trackNr == 10)
+                    GiveDrumMap(score);
+            };
+            TBuiltScore built = BuildLine(table, ppq, options);
+            EXPECT_FALSE(before.empty());
+            EXPECT_EQ(notesOf(*built.Fixture.Song, trackNr), before);
+        }
+    TickerResolution.SetPPQ(96);
+}
