@@ -12,6 +12,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/harmonicalayout.h"
+#include "song/events/graficcollection.h"
 
 #include <gtest/gtest.h>
 
@@ -592,4 +593,30 @@ TEST(BarBuilding, AnAccordionMelodyOnTheButtonsOfALayout)
     };
     ExpectGoldenAtEveryResolution("track 2 staff=12: C4 q, E4 q, G4 e, A4 e, F4 q, C5/E5 h, G4/B4 h",
                                   "barbuilding_accordion_layout.txt", options);
+}
+
+// The print track's own symbols stand at song ticks, as they are painted,
+// also when the track's part starts later than the song.
+TEST(BarBuilding, PrintTrackSymbolsStandAtSongTicks)
+{
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuildOptions options;
+        options.Prepare = [](TScoreData &score) {
+            // A whole-bar repeat sign on bar 3.
+            score.PrintSection->PrintTrackList->Track(0)->TrackGraficList->AddSymbol(
+                8 * TickerResolution.PPQ, 0, 0, 110, 0, 0, 0, 0, nullptr);
+        };
+        TBuiltScore built =
+            BuildLine("track 2 part=2 from=2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", ppq, options);
+        auto &bars = built.Line->Staff(0)->BarNotes(1);
+        ASSERT_EQ(bars.size(), 3u);
+        EXPECT_EQ(built.Fixture.Song->Track(2)->Parts->Part(0)->PartStart, 4 * ppq);
+        auto *second = dynamic_cast<TBarNotes *>(bars[1].get());
+        auto *third = dynamic_cast<TBarNotes *>(bars[2].get());
+        ASSERT_TRUE(second && third);
+        EXPECT_EQ(second->Dump(), "0 +1 c8 k60\n1 +1 c8 k62\n2 +1 c8 k64\n3 +1 c8 k65\n");
+        EXPECT_EQ(third->Dump(), "0 +4 c25 fill\n");
+    }
+    TickerResolution.SetPPQ(96);
 }
