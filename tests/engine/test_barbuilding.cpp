@@ -620,3 +620,19 @@ TEST(BarBuilding, PrintTrackSymbolsStandAtSongTicks)
     }
     TickerResolution.SetPPQ(96);
 }
+
+// The lower staff of a piano system is a bass staff: a chord above its middle
+// line turns its stem down, one below it up.
+TEST(BarBuilding, TheLowerStaffOfAPianoSystemTurnsStemsAtItsMiddleLine)
+{
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine("track 2 staff=1: C5 w\ntrack 2 voice=4: F3/A3/D4 h, G2/D3 h", ppq);
+        auto *lower = dynamic_cast<TBarNotes *>(built.Line->Staff(0)->BarNotes(5)[0].get());
+        ASSERT_NE(lower, nullptr);
+        ASSERT_EQ(lower->Count(), 5);
+        EXPECT_EQ(lower->StemOf(0), sdDown);   // D4 and F3 over the bass middle line D3
+        EXPECT_EQ(lower->StemOf(3), sdUp);     // G2 and D3
+    }
+    TickerResolution.SetPPQ(96);
+}
