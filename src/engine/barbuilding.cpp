@@ -343,6 +343,9 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
     carry.AfterSongBar = -1;
+    carry.TiedOutKnown = known;
+    if (!known)
+        carry.TiedOut.clear();
     std::vector<TCarriedNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
@@ -350,6 +353,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         if (track.ShowNoteSymb != 1)
             notes.AddDefaultContent(char(pattern), TimeSignature);
         carried.clear();
+        carry.TiedOut.clear();
         return;
     }
 
@@ -412,6 +416,12 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     }
 
     notes.CloseBar(section, track.SingleNote);
+    carry.TiedOut.clear();
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TNoteItem &item = *notes.NoteItem(i);
+        if (item.EndTick == E - 1 && item.HasFlag(nfTiedToNext) && !item.HasFlag(nfHidden))
+            carry.TiedOut.push_back(item.Key);
+    }
     SpellBarChords(notes, track, songBar);
 
     int32_t shortening = 0;
@@ -506,8 +516,13 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
             bar.AddPiece(key, S, section, head, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
             continue;
         }
-        // A tie arrives only where the bar before lets one leave.
-        if (TieCrossesBarLine(end - S, nextOnset) && (!previous || previous->LeavesTie(key))) {
+        // A tie arrives only where the bar before lets one leave; that bar
+        // may end the line before.
+        const TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+        const bool leftTied = previous ? previous->LeavesTie(key)
+                                       : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
+                                                                          key) != carry.TiedOut.end();
+        if (TieCrossesBarLine(end - S, nextOnset) && leftTied) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);

@@ -636,3 +636,53 @@ TEST(BarBuilding, TheLowerStaffOfAPianoSystemTurnsStemsAtItsMiddleLine)
     }
     TickerResolution.SetPPQ(96);
 }
+
+// A line break between two bars changes nothing about the tie: a note closed
+// with its chord before the bar line arrives untied on the next line, one
+// that leaves tied arrives tied.
+TEST(BarBuilding, TiesAcrossALineBreakFollowTheBarBefore)
+{
+    struct Row {
+        const char *Table;
+        bool Tied;
+    } rows[] = {
+        {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
+        {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
+    };
+    for (const Row &row : rows)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(row.Table) + " at " + std::to_string(ppq));
+            TSongFixture fixture = BuildSongFixture(row.Table, ppq);
+            TTapeSong &song = *fixture.Song;
+            TScoreData &score = *fixture.Score;
+            TScoreBase engine;
+            engine.Song = &song;
+            engine.TimeSignatures = &song.TaktArtList;
+            engine.Keys = &song.TuneList;
+            engine.Score = &score;
+            engine.ScoreBarCount = 2;
+            std::vector<std::unique_ptr<TPageLineObject>> lines;
+            for (int b = 1; b <= 2; ++b) {
+                auto infos = std::make_unique<TBarInfoColl>();
+                uint16_t style = 0;
+                int32_t start = 0;
+                song.TaktArtList.BarInfo(b, style, start);
+                infos->AddBar(b, b, b + 1, b - 1, b == 1, style, true, false, start, 0, 0, false, 0, 0);
+                lines.push_back(std::make_unique<TPageLineObject>(b, 0, std::move(infos),
+                                                                  score.PrintSection->PrintTrackList.get(), nullptr,
+                                                                  0, 0, 300, 1.0));
+            }
+            engine.ResetStaffState();
+            engine.BuildBars(nullptr, 1, *lines[0], 1);
+            engine.BuildBars(nullptr, 2, *lines[1], 2);
+            auto *first = dynamic_cast<TBarNotes *>(lines[0]->Staff(0)->BarNotes(1)[0].get());
+            const TBarNoteObject &second = *lines[1]->Staff(0)->BarNotes(1)[0];
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->LeavesTie(52), row.Tied);
+            bool arriving = false;
+            for (int i = 0; i < second.Count(); ++i)
+                arriving |= second.NoteItem(i)->Key == 52 && second.NoteItem(i)->HasFlag(nfTiedFromPrevious);
+            EXPECT_EQ(arriving, row.Tied);
+        }
+    TickerResolution.SetPPQ(96);
+}
