@@ -262,7 +262,10 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
                 }
                 const bool groups = section && (section->NGroup || section->NGroup_2B);
                 const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
-                notes->AssignStems(ArrangementNr, track.KeyType == 1 ? 0 : track.KeyType, rule, StemBase, TimeSignature,
+                // The lower staff of a two-staff system is a bass staff: its
+                // stems turn at the bass middle line, as its clef is painted.
+                const int32_t stemStaffType = track.KeyType != 1 ? track.KeyType : voice.List >= 5 ? 2 : 0;
+                notes->AssignStems(ArrangementNr, stemStaffType, rule, StemBase, TimeSignature,
                                    section, track.SingleNote, groups, beamsJoined);
                 if (SpacingMode == 0)
                     RecordNoteSpace(*notes, bar, track.KeyType);
@@ -340,6 +343,9 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
     carry.AfterSongBar = -1;
+    carry.TiedOutKnown = known;
+    if (!known)
+        carry.TiedOut.clear();
     std::vector<TCarriedNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
@@ -347,6 +353,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         if (track.ShowNoteSymb != 1)
             notes.AddDefaultContent(char(pattern), TimeSignature);
         carried.clear();
+        carry.TiedOut.clear();
         return;
     }
 
@@ -409,6 +416,12 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     }
 
     notes.CloseBar(section, track.SingleNote);
+    carry.TiedOut.clear();
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TNoteItem &item = *notes.NoteItem(i);
+        if (item.EndTick == E - 1 && item.HasFlag(nfTiedToNext) && !item.HasFlag(nfHidden))
+            carry.TiedOut.push_back(item.Key);
+    }
     SpellBarChords(notes, track, songBar);
 
     int32_t shortening = 0;
@@ -503,7 +516,13 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
             bar.AddPiece(key, S, section, head, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
             continue;
         }
-        if (TieCrossesBarLine(end - S, nextOnset)) {
+        // A tie arrives only where the bar before lets one leave; that bar
+        // may end the line before.
+        const TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+        const bool leftTied = previous ? previous->LeavesTie(key)
+                                       : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
+                                                                          key) != carry.TiedOut.end();
+        if (TieCrossesBarLine(end - S, nextOnset) && leftTied) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
@@ -530,8 +549,17 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
         if (key == NotShown)
             continue;
         TNoteItem *open = nullptr;
-        if (!bar.FindOpenItem(E, key, false, open))
+        if (!bar.FindOpenItem(E, key, false, open)) {
+            // Closed at the bar end with the notes it started with, it still
+            // sounds on: the tie leaves by the same rule by which it arrives.
+            if (on && TieCrossesBarLine(note.End + partStart - E, nextOnset))
+                for (int i = 0; i < bar.Count(); ++i) {
+                    TNoteItem &piece = *bar.NoteItem(i);
+                    if (piece.Source == on && piece.Key == key && piece.EndTick == E - 1 && !piece.HasFlag(nfHidden))
+                        piece.Flags |= nfTiedToNext;
+                }
             continue;
+        }
         bar.CloseNote(key, note.End + partStart, true, track.SingleNote, section, nfNoteStart, false, nextOnset);
     }
 }

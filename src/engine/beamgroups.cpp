@@ -142,8 +142,9 @@ uint8_t TBarNotes::BeamCode(uint8_t &groupKind, const TPrintSectionData *section
         result = dcSingle;
     } else if (!section->NEasy_4M && !section->NEasy_P4O) {
         result = dcSingle;
-        const bool shortI = code > vcDottedEighth && code != vcNone;
-        const bool shortN = next->ValueCode > vcDottedEighth && next->ValueCode != vcNone;
+        // Dotted eighths and shorter values join beams.
+        const bool shortI = code > vcQuintuplet && code != vcNone;
+        const bool shortN = next->ValueCode > vcQuintuplet && next->ValueCode != vcNone;
         if (IsNote(*next) && next->Tick < beatEnd && shortI && shortN) {
             if (IsRest(*item))
                 result = section->NBInBeam && section->NBInStart ? dcBeamStart : dcSingle;

@@ -395,6 +395,10 @@ private:
         int32_t AfterSongBar = -1;     // the song bar at whose end they sound
         const TPart *Part = nullptr;   // the part their ticks count from
         std::vector<TCarriedNote> Notes;
+        // The keys that left that bar tied, and whether they are known for
+        // the bar being built (the bar before it was the last one built).
+        std::vector<uint8_t> TiedOut;
+        bool TiedOutKnown = false;
     };
     std::map<std::pair<int, int>, TCarriedNotes> carried_;
     bool chordSharps_ = true;   // chord texts spelt with sharps (the staff key's spelling)

@@ -111,6 +111,7 @@ uint8_t KeyNumber(std::string_view name)
 struct TTrackLine {
     int TrackNr = 0;
     int StartBar = 1;
+    int PartBar = 1;   // the bar at which the track's part starts
     int Voice = 0;
     bool Drum = false;
     bool Voices = false;
@@ -141,6 +142,8 @@ TTrackLine ReadTrackHead(std::string_view head)
             line.Voice = ToInt(value);
         else if (name == "from")
             line.StartBar = ToInt(value);
+        else if (name == "part")
+            line.PartBar = ToInt(value);
         else if (name == "staff")
             line.StaffType = ToInt(value);
         else if (name == "transpose")
@@ -300,10 +303,14 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
         track.Setup("Track " + std::to_string(trackNr), line->Drum ? 1 : 2, channel, 0, 100, 0, nullptr, true);
         track.KeyTyp = uint8_t(line->StaffType >= 0 ? line->StaffType : (line->Drum ? 8 : 0));
         int index = 0;
-        TPart *part = track.CreatePart("P", 0, partEnd, song.BeatStyle, lastBar, 0, index);
+        const int32_t partStart = song.TaktArtList.BarToTick(line->PartBar);
+        TPart *part = track.CreatePart("P", partStart, partEnd, song.BeatStyle, lastBar - line->PartBar + 1,
+                                       line->PartBar - 1, index);
         for (const TPlacedNote &n : notes[trackNr]) {
+            if (n.Tick < partStart)
+                Fail("a note before the part start", line->Items);
             TMidiMsg *on = nullptr, *off = nullptr;
-            part->Notes->PlaceNote(n.Tick, n.Tick + n.Length, uint8_t(0x90 | channel), uint8_t(n.Key), 100, 0, 0, 0,
+            part->Notes->PlaceNote(n.Tick - partStart, n.Tick - partStart + n.Length, uint8_t(0x90 | channel), uint8_t(n.Key), 100, 0, 0, 0,
                                    on, off, false, nullptr, nullptr);
             if (on && n.Voice != 0)
                 on->SetVoice(0, n.Voice, true);

@@ -18,7 +18,8 @@
 // durations add with "+" ("h+e"); "DUR:SOUND" sounds for SOUND but advances
 // by DUR. Pitches: C4 = 60, sharps "#", flats "b", "k38" a MIDI key; a
 // trailing "!" sets the note's enharmonic sign, "^" its forced accidental. Track
-// options: drum, staff=T (staff type), voices (several voices shown),
+// options: drum, staff=T (staff type), voices (several voices shown), part=B
+// (the track's part starts at bar B; its note ticks count from there),
 // voice=V (the notes' voice), transpose=N. Every length scales with the
 // resolution, so one table gives the same song at 96, 120, 480 or 960 ticks.
 #include <cstdint>

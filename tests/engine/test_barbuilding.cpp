@@ -11,6 +11,8 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
+#include "song/events/graficcollection.h"
 
 #include <gtest/gtest.h>
 
@@ -424,7 +426,7 @@ TEST(BarBuilding, APlayedPianoPassageAt480)
     const char *table = R"(
         key Eb
         time 3/4
-        track 2 staff=1: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430, D5 ~242, C5 ~238:~260, Bb4 ~484:~440, Ab4 ~231, G4 ~245, F4 ~250, Eb4 ~200:~950
+        track 2 staff=1 voices: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430, D5 ~242, C5 ~238:~260, Bb4 ~484:~440, Ab4 ~231, G4 ~245, F4 ~250, Eb4 ~200:~950
         track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390, Ab2/Eb3 ~10:~1430, C4 ~8:~1420, Ab3 ~1422:~1380, Bb2 ~476, F3/Ab3/D4 ~958
         track 2 voice=4: Eb2 ~1440:~2860, Ab1 ~1440:~1300, Bb1 ~1440
     )";
@@ -494,4 +496,193 @@ TEST(BarBuilding, PatternStavesShowNoNotes)
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->Dump(false), row.firstBar);
     }
+}
+
+// A chord ends as a whole: a note that started with it and sounds over the bar
+// line is closed with it. Whether a tie then leaves the bar and whether one
+// arrives in the next is one decision.
+TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
+{
+    struct Row {
+        const char *Table;
+        bool Tied;   // the low E leaves bar 1 tied
+    } rows[] = {
+        // The chord is released just before the bar line: E3 sounds on, tied.
+        {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
+        // Released on beat 4: E3 ends there, and bar 2 starts without it.
+        {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
+    };
+    for (const Row &row : rows)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(row.Table) + " at " + std::to_string(ppq));
+            TBuiltScore built = BuildLine(row.Table, ppq);
+            auto *first = dynamic_cast<TBarNotes *>(built.Line->Staff(0)->BarNotes(1)[0].get());
+            const TBarNoteObject &second = *built.Line->Staff(0)->BarNotes(1)[1];
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->LeavesTie(52), row.Tied);
+            bool arriving = false;
+            for (int i = 0; i < second.Count(); ++i)
+                arriving |= second.NoteItem(i)->Key == 52 && second.NoteItem(i)->HasFlag(nfTiedFromPrevious);
+            EXPECT_EQ(arriving, row.Tied);
+        }
+    TickerResolution.SetPPQ(96);
+}
+
+// Building bars reads the song: a note's time, pitch, length and velocity
+// stay as they were, whatever the staff (only an accordion staff may write
+// its row and bellows direction into the note's attributes).
+TEST(BarBuilding, BuildingBarsLeavesTheSongsNotesAsTheyWere)
+{
+    const char *tables[] = {
+        "key Eb\ntime 3/4\ntrack 2 staff=1 voices: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430\n"
+        "track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390",
+        "track 10 drum: k36/k42 e, k42 e, k38/k42 e, k49 e, k36 h",
+        "key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h",
+        "key C#\ntrack 2: F4! q, C4^ q, D4 q3, E4 q3, F4 q3:e, G4 %5, A4 w+q",
+    };
+    auto notesOf = [](const TTapeSong &song, int trackNr) {
+        std::vector<std::string> lines;
+        const TPart &part = *song.Track(trackNr)->Parts->Part(0);
+        std::vector<std::unique_ptr<TNoteMsg>> notes;
+        part.NotesInRange(0, song.TaktArtList.BarToTick(100), notes);
+        for (const auto &n : notes)
+            lines.push_back(std::to_string(n->StartTick) + " " + std::to_string(int(n->Key)) + " " +
+                            std::to_string(n->Length) + " " + std::to_string(int(n->Velocity)));
+        return lines;
+    };
+    for (const char *table : tables)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(table) + " at " + std::to_string(ppq));
+            const int trackNr = std::string(table).find("track 10") != std::string::npos ? 10 : 2;
+            TSongFixture untouched = BuildSongFixture(table, ppq);
+            const std::vector<std::string> before = notesOf(*untouched.Song, trackNr);
+            TBuildOptions options;
+            options.Prepare = [trackNr](TScoreData &score) {
+                if (trackNr == 10)
+                    GiveDrumMap(score);
+            };
+            TBuiltScore built = BuildLine(table, ppq, options);
+            EXPECT_FALSE(before.empty());
+            EXPECT_EQ(notesOf(*built.Fixture.Song, trackNr), before);
+        }
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(BarBuilding, AnAccordionMelodyOnTheButtonsOfALayout)
+{
+    // The staff's layout gives each pitch a button (the staff position), a
+    // row and the bellows direction; a chord keeps one direction.
+    TBuildOptions options;
+    options.Prepare = [](TScoreData &score) {
+        // Three treble rows in G, C and F, push and pull.
+        const std::vector<std::string> lines = {
+            "  Name='G-C-F'",
+            "  nDiskantRow=3",
+            "  Druck=0,0,47,50,55,59,62,67,71,74,79,83,86,0,0,0",
+            "  Zug=0,0,50,54,57,60,64,66,69,72,76,78,81,0,0,0",
+            "  Druck=0,0,52,55,60,64,67,72,76,79,84,88,0,0,0,0",
+            "  Zug=0,0,55,59,62,65,69,71,74,77,81,83,0,0,0,0",
+            "  Druck=0,0,57,60,65,69,72,77,81,84,89,0,0,0,0,0",
+            "  Zug=0,0,60,64,67,70,74,76,79,82,86,0,0,0,0,0",
+            "</HarmonicaLayout>",
+        };
+        auto layout = std::make_unique<THarmonicaLayout>();
+        size_t index = 0;
+        layout->ReadText(lines, index, "</HarmonicaLayout>");
+        score.PrintSection->PrintTrackList->Track(0)->HarmonicaLayout = std::move(layout);
+    };
+    ExpectGoldenAtEveryResolution("track 2 staff=12: C4 q, E4 q, G4 e, A4 e, F4 q, C5/E5 h, G4/B4 h",
+                                  "barbuilding_accordion_layout.txt", options);
+}
+
+// The print track's own symbols stand at song ticks, as they are painted,
+// also when the track's part starts later than the song.
+TEST(BarBuilding, PrintTrackSymbolsStandAtSongTicks)
+{
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuildOptions options;
+        options.Prepare = [](TScoreData &score) {
+            // A whole-bar repeat sign on bar 3.
+            score.PrintSection->PrintTrackList->Track(0)->TrackGraficList->AddSymbol(
+                8 * TickerResolution.PPQ, 0, 0, 110, 0, 0, 0, 0, nullptr);
+        };
+        TBuiltScore built =
+            BuildLine("track 2 part=2 from=2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", ppq, options);
+        auto &bars = built.Line->Staff(0)->BarNotes(1);
+        ASSERT_EQ(bars.size(), 3u);
+        EXPECT_EQ(built.Fixture.Song->Track(2)->Parts->Part(0)->PartStart, 4 * ppq);
+        auto *second = dynamic_cast<TBarNotes *>(bars[1].get());
+        auto *third = dynamic_cast<TBarNotes *>(bars[2].get());
+        ASSERT_TRUE(second && third);
+        EXPECT_EQ(second->Dump(), "0 +1 c8 k60\n1 +1 c8 k62\n2 +1 c8 k64\n3 +1 c8 k65\n");
+        EXPECT_EQ(third->Dump(), "0 +4 c25 fill\n");
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+// The lower staff of a piano system is a bass staff: a chord above its middle
+// line turns its stem down, one below it up.
+TEST(BarBuilding, TheLowerStaffOfAPianoSystemTurnsStemsAtItsMiddleLine)
+{
+    for (int32_t ppq : Resolutions) {
+        SCOPED_TRACE(ppq);
+        TBuiltScore built = BuildLine("track 2 staff=1: C5 w\ntrack 2 voice=4: F3/A3/D4 h, G2/D3 h", ppq);
+        auto *lower = dynamic_cast<TBarNotes *>(built.Line->Staff(0)->BarNotes(5)[0].get());
+        ASSERT_NE(lower, nullptr);
+        ASSERT_EQ(lower->Count(), 5);
+        EXPECT_EQ(lower->StemOf(0), sdDown);   // D4 and F3 over the bass middle line D3
+        EXPECT_EQ(lower->StemOf(3), sdUp);     // G2 and D3
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+// A line break between two bars changes nothing about the tie: a note closed
+// with its chord before the bar line arrives untied on the next line, one
+// that leaves tied arrives tied.
+TEST(BarBuilding, TiesAcrossALineBreakFollowTheBarBefore)
+{
+    struct Row {
+        const char *Table;
+        bool Tied;
+    } rows[] = {
+        {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
+        {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
+    };
+    for (const Row &row : rows)
+        for (int32_t ppq : Resolutions) {
+            SCOPED_TRACE(std::string(row.Table) + " at " + std::to_string(ppq));
+            TSongFixture fixture = BuildSongFixture(row.Table, ppq);
+            TTapeSong &song = *fixture.Song;
+            TScoreData &score = *fixture.Score;
+            TScoreBase engine;
+            engine.Song = &song;
+            engine.TimeSignatures = &song.TaktArtList;
+            engine.Keys = &song.TuneList;
+            engine.Score = &score;
+            engine.ScoreBarCount = 2;
+            std::vector<std::unique_ptr<TPageLineObject>> lines;
+            for (int b = 1; b <= 2; ++b) {
+                auto infos = std::make_unique<TBarInfoColl>();
+                uint16_t style = 0;
+                int32_t start = 0;
+                song.TaktArtList.BarInfo(b, style, start);
+                infos->AddBar(b, b, b + 1, b - 1, b == 1, style, true, false, start, 0, 0, false, 0, 0);
+                lines.push_back(std::make_unique<TPageLineObject>(b, 0, std::move(infos),
+                                                                  score.PrintSection->PrintTrackList.get(), nullptr,
+                                                                  0, 0, 300, 1.0));
+            }
+            engine.ResetStaffState();
+            engine.BuildBars(nullptr, 1, *lines[0], 1);
+            engine.BuildBars(nullptr, 2, *lines[1], 2);
+            auto *first = dynamic_cast<TBarNotes *>(lines[0]->Staff(0)->BarNotes(1)[0].get());
+            const TBarNoteObject &second = *lines[1]->Staff(0)->BarNotes(1)[0];
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->LeavesTie(52), row.Tied);
+            bool arriving = false;
+            for (int i = 0; i < second.Count(); ++i)
+                arriving |= second.NoteItem(i)->Key == 52 && second.NoteItem(i)->HasFlag(nfTiedFromPrevious);
+            EXPECT_EQ(arriving, row.Tied);
+        }
+    TickerResolution.SetPPQ(96);
 }

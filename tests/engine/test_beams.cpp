@@ -146,6 +146,12 @@ const TBeamCase Cases[] = {
 1/2 +1 c8 k69 d2 s1
 3/2 +1/2 c13 k71 d2 s2
 2 +2 c4 k72 d2 s2
+)"},    {"NEasy beams a dotted eighth with its sixteenth", 0x0403, "0+3/4:62 3/4+1/4:62 1+1/4:64 5/4+3/4:65 2+1:67", "NEasy", {},
+     R"(0 +3/4 c10 k62 d3 s1
+3/4 +1/4 c19 k62 s1
+1 +1/4 c19 k64 d3 s1
+5/4 +3/4 c10 k65 s1
+2 +1 c8 k67 d2 s1
 )"},
 };
 
