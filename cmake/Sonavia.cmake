@@ -84,6 +84,28 @@ function(_sonavia_precompile target)
   endif()
 endfunction()
 
+# _sonavia_unity(target files...): compiles the target's sources in batches
+# of SONAVIA_UNITY_BATCH, one translation unit each: a batch starts the
+# compiler and loads the precompiled header once, and instantiates each
+# template once. File-local names must then differ between the sources of one
+# folder; a file listed in cmake/UnitySkip.cmake is compiled on its own. A
+# target whose files use a Qt keyword as a name is compiled file by file: a
+# batch could put Qt's keyword macros before it.
+include(${CMAKE_CURRENT_LIST_DIR}/UnitySkip.cmake)
+function(_sonavia_unity target)
+  _sonavia_qt_keyword_clash(clash ${ARGN})
+  if(NOT SONAVIA_UNITY OR clash)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SONAVIA_UNITY_BATCH})
+  foreach(file ${ARGN})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+    if(relative IN_LIST SONAVIA_UNITY_SKIP)
+      set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # sonavia_library(name [DEPS ...]): one static library per subsystem from the
 # sources of its folder.
 function(sonavia_library name)
@@ -104,6 +126,7 @@ function(sonavia_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
   _sonavia_precompile(${name} ${sources} ${headers})
+  _sonavia_unity(${name} ${sources})
 endfunction()
 
 # sonavia_test(name [SERIAL] [SHARDS n] [DEPS ...]): one test program per test
@@ -129,6 +152,7 @@ function(sonavia_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   _sonavia_precompile(${name} ${sources} ${headers} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  _sonavia_unity(${name} ${sources})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})

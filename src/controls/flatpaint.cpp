@@ -115,6 +115,12 @@ void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int w, int h, const std::
     canvas.TextOut(x + w / 2 - canvas.TextWidth(text) / 2, y + h / 2 - canvas.TextHeight(text) / 2, text);
 }
 
+void Line(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    canvas.MoveTo(x0, y0);
+    canvas.LineTo(x1, y1);
+}
+
 void DrawDotFrame(TWOX_Canvas &canvas, uint32_t colour, int left, int top, int right, int bottom)
 {
     for (int x = left; x <= right; ++x)

@@ -58,6 +58,9 @@ void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int width, int height, co
 
 // Every pixel with an even x on the rows top and bottom, and every pixel with
 // an even y on the columns left and right, in the colour ($00BBGGRR).
+// A line from (x0, y0) to (x1, y1) in the canvas's current pen.
+void Line(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
 void DrawDotFrame(TWOX_Canvas &canvas, uint32_t colour, int left, int top, int right, int bottom);
 
 // Puts the control's font (face, size in pixels or to the nearest point,

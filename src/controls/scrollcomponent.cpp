@@ -13,12 +13,6 @@
 
 namespace {
 
-void Line(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    canvas.MoveTo(x0, y0);
-    canvas.LineTo(x1, y1);
-}
-
 // The picture of the name at its logical size, from the picture of the scale.
 void DrawPicture(TWOX_Canvas &canvas, const char *name, int32_t x, int32_t y, int scale)
 {

@@ -22,12 +22,6 @@ constexpr std::array<std::array<int32_t, 2>, 61> PointerTable = {{
     {6, 10},  {7, 10},  {8, 9},   {9, 9},   {10, 9},  {11, 9},
 }};
 
-void Line(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    canvas.MoveTo(x0, y0);
-    canvas.LineTo(x1, y1);
-}
-
 // The 4 x 4 round blot with its top-left corner at (x, y), in the pen colour.
 void Dot(TWOX_Canvas &canvas, int32_t x, int32_t y)
 {

@@ -2,6 +2,7 @@
 // The style-section channel tables a song keeps from a keyboard style (one
 // entry per channel table and section), the tables that name their values,
 // and the writer of the CASM section that follows a song's standard MIDI file.
+#include "foundation/styletables.h"
 #include "foundation/woxlist.h"
 
 #include <array>
@@ -13,13 +14,6 @@
 
 class TStream;
 
-extern const std::array<const char *, 16> CasmSectionNames;   // 15: no section
-extern const std::array<const char *, 34> CasmChordTypeNames;
-extern const std::array<const char *, 12> CasmNoteNames;
-extern const std::array<const char *, 6> CtabNTTNames;
-extern const std::array<const char *, 11> Ctb2NTTNames;
-extern const std::array<const char *, 3> GuitarNTTNames;
-extern const std::array<const char *, 6> RTRNames;
 extern const std::array<const char *, 3> NTRNames;   // "Guitar" only in the Ctb2 layout
 
 inline constexpr uint8_t NoSection = 15;

@@ -1,5 +1,6 @@
 #include "notation/griplibrary.h"
 
+#include "notation/deffile.h"
 #include "foundation/errors.h"
 #include "foundation/fieldtable.h"
 #include "foundation/stream.h"
@@ -13,14 +14,6 @@ namespace {
 
 constexpr int NameArraySize = 11;
 constexpr int DefaultGripsPerCell = 4;
-
-std::string UpperText(std::string_view text)
-{
-    std::string result(text);
-    for (char &c : result)
-        c = char(std::toupper(uint8_t(c)));
-    return result;
-}
 
 using G = TGitiObject;
 // The stored grip after its record tag: the name (by the file's string

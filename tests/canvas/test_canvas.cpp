@@ -1,3 +1,4 @@
+#include "canvas/pixels.h"
 #include "foundation/colors.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/musicfaces.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Black = 0xFF000000;
 
 bool IsBlack(const QImage &image, int x, int y)
 {

@@ -1,3 +1,4 @@
+#include "canvas/pixels.h"
 #include "foundation/colors.h"
 #include "foundation/graficlib.h"
 #include "platform/canvas/recordingcanvas.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Black = 0xFF000000;
 constexpr QRgb Red = 0xFFFF0000;
 constexpr QRgb Blue = 0xFF0000FF;
 

@@ -3,6 +3,7 @@
 // system font of the build, so the recordings hold its real text sizes.
 #include "controls/bitbttn.h"
 #include "controls/checkbox.h"
+#include "controls/controlfixture.h"
 #include "controls/flatpaint.h"
 #include "controls/groupbox.h"
 #include "controls/messagepictures.h"
@@ -41,12 +42,6 @@ public:
         resize(300, 200);
     }
 };
-
-void Enter(QWidget &widget)
-{
-    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(&widget, &event);
-}
 
 // A strip of two 16 x 16 glyph cells: a red and a grey square on a magenta
 // background, the colour the button takes as transparent.

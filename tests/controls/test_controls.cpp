@@ -1,5 +1,6 @@
 #include "controls/bitbttn.h"
 #include "controls/checkbox.h"
+#include "controls/controlfixture.h"
 #include "controls/flatpaint.h"
 #include "controls/groupbox.h"
 #include "foundation/colors.h"
@@ -28,12 +29,6 @@ void PaintFace(QImage &face, int cellTop)
 {
     TBitmap_Canvas canvas(&face);
     DrawBitmapButtonFace(canvas, face.width(), face.height(), cellTop);
-}
-
-void Enter(QWidget &widget)
-{
-    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(&widget, &event);
 }
 
 }  // namespace

@@ -80,6 +80,24 @@ TEST(SongTool, StandardMidiFilesAreDumpedAndWritten)
     EXPECT_TRUE(cut == 0 || cut == 1) << "a cut file imports what it holds or is refused: " << cut;
 }
 
+TEST(SongTool, MusicXmlScoresAreDumped)
+{
+    TTestFolder folder;
+    PutFileBytes(folder.Path("score.xml"),
+                 "<?xml version=\"1.0\"?>\n<score-timewise>\n <movement-title>Tune</movement-title>\n"
+                 " <measure number=\"1\"><part id=\"P1\"><attributes><divisions>1</divisions></attributes>"
+                 "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration></note>"
+                 "</part></measure>\n</score-timewise>\n");
+    const TRun run = RunTool({"dump", Q(folder.Path("score.xml"))});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("<WOX Song>\n", 0), 0u);
+    EXPECT_NE(run.Out.find("Tune"), std::string::npos);
+    PutFileBytes(folder.Path("broken.xml"), "<?xml version=\"1.0\"?>\n<score-timewise><measure number=\"1\">");
+    const TRun broken = RunTool({"dump", Q(folder.Path("broken.xml"))});
+    EXPECT_EQ(broken.Status, 1);
+    EXPECT_FALSE(broken.Err.empty());
+}
+
 TEST(SongTool, FilesItCannotReadGiveAMessageAndStatusOne)
 {
     TTestFolder folder;

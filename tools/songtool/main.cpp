@@ -1,9 +1,9 @@
 // songtool dump FILE
 //     Prints the song of FILE (the text form or a binary form of any
 //     version, or a standard MIDI file: .mid, .kar, also in a RIFF
-//     container .rmi, with a style-section chunk) as its text form on
-//     standard output; what the MIDI reader skipped or refused goes to
-//     standard error.
+//     container .rmi, with a style-section chunk, or a timewise MusicXML
+//     score) as its text form on standard output; what the readers skipped
+//     or refused goes to standard error.
 // songtool convert IN OUT [--binary]
 //     Writes the song of IN to OUT by its extension: .tsn in the text form,
 //     or with --binary in the binary form of header type 4; .mid a standard
@@ -13,6 +13,7 @@
 // 3 OUT cannot be written.
 #include "document/files/songfile.h"
 #include "document/midifiles/smfreader.h"
+#include "document/musicxml/musicxmlimport.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
 #include "foundation/errors.h"
@@ -65,6 +66,16 @@ std::unique_ptr<TTapeSong> OpenMidiFile(const std::string &path)
     return song;
 }
 
+std::unique_ptr<TTapeSong> OpenMusicXmlFile(const std::string &path)
+{
+    TMusicXmlImport result = ImportMusicXML(path);
+    for (const TMusicXmlMessage &message : result.Messages)
+        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.Text.c_str());
+    if (!result.Ok)
+        return nullptr;
+    return std::move(result.Song);
+}
+
 // The song of the file, or nullptr after a message.
 std::unique_ptr<TTapeSong> Open(const std::string &path)
 {
@@ -72,6 +83,14 @@ std::unique_ptr<TTapeSong> Open(const std::string &path)
     try {
         if (OpenSongFile(path, song, false))
             return song;
+        std::string description;
+        if (ProbeMusicXMLFile(path, description)) {
+            song = OpenMusicXmlFile(path);
+            if (song)
+                return song;
+            std::fprintf(stderr, "songtool: %s: the MusicXML file cannot be read\n", path.c_str());
+            return nullptr;
+        }
         if (IsMidiFile(path)) {
             song = OpenMidiFile(path);
             if (song)

@@ -20,14 +20,14 @@ namespace {
 // The pictures are designed in pixels with fractions (x.5 is a pixel's
 // centre) and drawn CursorPictureScale times as large.
 
-int32_t U(double units)
+int32_t CursorUnits(double units)
 {
     return int32_t(std::lround(units * CursorPictureScale));
 }
 
-TPoint At(double x, double y)
+TPoint CursorAt(double x, double y)
 {
-    return {U(x), U(y)};
+    return {CursorUnits(x), CursorUnits(y)};
 }
 
 constexpr uint32_t Black = 0x000000;
@@ -37,12 +37,12 @@ constexpr uint32_t White = 0xFFFFFF;
 struct Origin {
     double dx = 0;
     double dy = 0;
-    TPoint At(double x, double y) const { return ::At(x + dx, y + dy); }
+    TPoint At(double x, double y) const { return ::CursorAt(x + dx, y + dy); }
 };
 
 void Pen(TWOX_Canvas &c, double width, uint32_t colour = Black)
 {
-    c.SetPen(std::max(U(width), 1), psSolid, colour);
+    c.SetPen(std::max(CursorUnits(width), 1), psSolid, colour);
 }
 
 void Line(TWOX_Canvas &c, const Origin &o, double x1, double y1, double x2, double y2)
@@ -137,7 +137,7 @@ void StampBadge(TWOX_Canvas &c, const Origin &o)
     Pen(c, 1);
     c.SetBrush(bsSolid, 0x306090);
     const TPoint a = o.At(5.5, 0.5), b = o.At(10.5, 7.5);
-    c.RoundRect(a.X, a.Y, b.X + 1, b.Y + 1, U(4), U(4));
+    c.RoundRect(a.X, a.Y, b.X + 1, b.Y + 1, CursorUnits(4), CursorUnits(4));
     c.SetBrush(bsSolid, White);
     Rect(c, o, 1.5, 7.5, 13, 4);
     c.SetBrush(bsSolid, Black);

@@ -31,7 +31,7 @@ void Free(void *slot, size_t) noexcept { ::operator delete(slot); }
 namespace {
 
 constexpr size_t Grain = 8;
-constexpr size_t Classes = 32;   // slots of 8, 16, ... 256 bytes
+constexpr size_t Classes = 32;   // freeSlots of 8, 16, ... 256 bytes
 constexpr size_t BlockSize = 64 * 1024;
 
 size_t ClassOf(size_t size) { return (size + Grain - 1) / Grain - 1; }
@@ -40,11 +40,11 @@ size_t SlotSize(size_t c) { return (c + 1) * Grain; }
 // Sorts the addresses, the highest first (the lowest is taken first), by
 // radix on their distance from the highest; without memory for the work
 // area they stay as they are.
-void OrderByAddress(void **slots, size_t count)
+void OrderByAddress(void **freeSlots, size_t count)
 {
     uintptr_t lo = UINTPTR_MAX, hi = 0;
     for (size_t i = 0; i < count; ++i) {
-        auto a = reinterpret_cast<uintptr_t>(slots[i]);
+        auto a = reinterpret_cast<uintptr_t>(freeSlots[i]);
         lo = std::min(lo, a);
         hi = std::max(hi, a);
     }
@@ -53,7 +53,7 @@ void OrderByAddress(void **slots, size_t count)
     if (!work)
         return;
     constexpr int Digit = 12;
-    void **from = slots, **to = work.get();
+    void **from = freeSlots, **to = work.get();
     for (int shift = 0; shift < bits; shift += Digit) {
         std::array<size_t, (1u << Digit) + 1> at{};
         auto key = [hi, shift](void *slot) {
@@ -67,17 +67,17 @@ void OrderByAddress(void **slots, size_t count)
             to[at[key(from[i])]++] = from[i];
         std::swap(from, to);
     }
-    if (from != slots)
-        std::copy(from, from + count, slots);
+    if (from != freeSlots)
+        std::copy(from, from + count, freeSlots);
 }
 
-// The free slots of one size: a stack of addresses, so that taking a slot
+// The free freeSlots of one size: a stack of addresses, so that taking a slot
 // reads the stack and not the slot (a slot freed long ago is far from the
-// processor). After many slots came back in no order (a list built in random
+// processor). After many freeSlots came back in no order (a list built in random
 // order was freed), the stack is put in address order again, so that a list
 // built next lies in memory in its own order.
 struct SlotStack {
-    void **slots = nullptr;
+    void **freeSlots = nullptr;
     size_t count = 0;
     size_t capacity = 0;
     size_t pushed = 0;   // since the stack was last in address order
@@ -85,28 +85,28 @@ struct SlotStack {
     void Push(void *slot) {
         if (count == capacity)
             Grow();
-        slots[count++] = slot;
+        freeSlots[count++] = slot;
         ++pushed;
     }
     void *Pop() {
         if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(1) per slot pushed
-            if (!std::is_sorted(slots, slots + count, std::greater<>()))
-                OrderByAddress(slots, count);
+            if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()))
+                OrderByAddress(freeSlots, count);
             pushed = 0;
         }
-        return slots[--count];
+        return freeSlots[--count];
     }
     void Grow() {
         size_t wanted = capacity ? capacity * 2 : 1024;
-        auto grown = static_cast<void **>(std::realloc(slots, wanted * sizeof(void *)));
+        auto grown = static_cast<void **>(std::realloc(freeSlots, wanted * sizeof(void *)));
         if (!grown)
             throw std::bad_alloc();
-        slots = grown;
+        freeSlots = grown;
         capacity = wanted;
     }
 };
 
-// What every thread shares: the blocks and the slots of ended threads.
+// What every thread shares: the blocks and the freeSlots of ended threads.
 struct Shared {
     std::mutex lock;
     std::vector<void *> blocks;   // kept for the program's life
@@ -135,10 +135,10 @@ struct Owner {
         for (size_t c = 0; c < Classes; ++c) {
             std::vector<void *> &spare = shared.spare[c];
             SlotStack &stack = local.free[c];
-            spare.insert(spare.end(), stack.slots, stack.slots + stack.count);
+            spare.insert(spare.end(), stack.freeSlots, stack.freeSlots + stack.count);
             for (char *p = local.bump[c]; p && p + SlotSize(c) <= local.bumpEnd[c]; p += SlotSize(c))
                 spare.push_back(p);
-            std::free(stack.slots);
+            std::free(stack.freeSlots);
             stack = SlotStack();
             local.bump[c] = local.bumpEnd[c] = nullptr;
         }
@@ -159,7 +159,7 @@ void *Refill(size_t c)
     Shared &shared = TheShared();
     std::lock_guard guard(shared.lock);
     std::vector<void *> &spare = shared.spare[c];
-    if (!spare.empty()) {   // the slots of an ended thread
+    if (!spare.empty()) {   // the freeSlots of an ended thread
         SlotStack &stack = local.free[c];
         for (void *slot : spare)
             stack.Push(slot);
@@ -209,7 +209,7 @@ void Free(void *slot, size_t size) noexcept
             return;   // no room to note the slot: it stays unused
         }
     }
-    stack.slots[stack.count++] = slot;
+    stack.freeSlots[stack.count++] = slot;
     ++stack.pushed;
 }
 

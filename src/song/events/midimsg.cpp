@@ -235,27 +235,27 @@ void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)
         many_ = block;
         capacity_ = capacity;
     }
-    TMidiMsg **slots = Slots();
-    std::copy_backward(slots + at, slots + size_, slots + size_ + 1);
-    slots[at] = msg.release();
+    TMidiMsg **items = Slots();
+    std::copy_backward(items + at, items + size_, items + size_ + 1);
+    items[at] = msg.release();
     ++size_;
 }
 
 std::unique_ptr<TMidiMsg> TMidiList::Extract(int index)
 {
     uint32_t at = CheckIndex(index, size_);
-    TMidiMsg **slots = Slots();
-    std::unique_ptr<TMidiMsg> msg(slots[at]);
-    std::copy(slots + at + 1, slots + size_, slots + at);
+    TMidiMsg **items = Slots();
+    std::unique_ptr<TMidiMsg> msg(items[at]);
+    std::copy(items + at + 1, items + size_, items + at);
     --size_;
     return msg;
 }
 
 void TMidiList::ClearItems()
 {
-    TMidiMsg **slots = Slots();
+    TMidiMsg **items = Slots();
     while (size_ > 0)
-        delete slots[--size_];
+        delete items[--size_];
 }
 
 std::unique_ptr<TMidiMsg> TMidiList::ListPut(int index, std::unique_ptr<TMidiMsg> msg)

@@ -1,0 +1,46 @@
+# Sources compiled on their own in unity builds: their file-local names
+# clash with those of another source of their folder.
+set(SONAVIA_UNITY_SKIP
+  src/controls/printpaper.cpp
+  src/controls/toolpictures.cpp
+  src/controls/tunegroup.cpp
+  src/document/files/songversions.cpp
+  src/engine/notevalues.cpp
+  src/foundation/recentfiles.cpp
+  src/foundation/textfuncs.cpp
+  src/layout/barwidths.cpp
+  src/layout/freedraw.cpp
+  src/layout/layoutpresets.cpp
+  src/layout/linehittests.cpp
+  src/layout/lineinfos.cpp
+  src/layout/pagelines.cpp
+  src/layout/pages.cpp
+  src/layout/printsectionforms.cpp
+  src/layout/printtrackforms.cpp
+  src/layout/scoredata.cpp
+  src/layout/scoremetatexts.cpp
+  src/layout/scorepresets.cpp
+  src/layout/standardlayout.cpp
+  src/layout/voicecollisions.cpp
+  src/notation/macrodraw.cpp
+  src/notation/macrofile.cpp
+  src/platform/resources/symbolpictures.cpp
+  src/render/graphicsymbols.cpp
+  src/render/noteheads.cpp
+  src/render/rests.cpp
+  src/render/slurs.cpp
+  src/render/textentries.cpp
+  src/song/events/graficcounter.cpp
+  src/song/events/midimsg.cpp
+  src/song/fontblock.cpp
+  src/song/instruments/instrlibfiles.cpp
+  tests/layout/test_barwidths.cpp
+  tests/layout/test_printtrack.cpp
+  tests/midifiles/test_smffixtures.cpp
+  tests/midifiles/test_smfreader.cpp
+  tests/notation/test_chordtable.cpp
+  tests/notation/test_griplibrary.cpp
+  tests/notation/test_harmonicalayout.cpp
+  tests/song/test_devices.cpp
+  tests/song/test_refusals.cpp
+)
