@@ -1,0 +1,322 @@
+// The line painter of the score engine: one laid-out line, staff by staff
+// and bar by bar, with its brackets, headers, bar elements, the notes of
+// every voice and the slurs that stay open past the line.
+#include "engine/painting.h"
+#include "engine/scorebase.h"
+
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/notemap.h"
+#include "platform/canvas/canvas.h"
+#include "render/clefkeys.h"
+#include "render/scorefonts.h"
+#include "render/scorelines.h"
+#include "song/events/slurs.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t BrindoGrey = 0x999999;
+
+// The lines of a tablature-like staff: the note map's line count, six without one.
+int32_t TablatureLines(const TPrintTrackObject &track)
+{
+    return track.MapTyp != 0 && track.nMapLine > 0 ? track.nMapLine : 6;
+}
+
+// Vertical geometry of a staff on the line, pixels.
+struct TStaffGeometry {
+    int32_t AreaTop = 0;      // upper edge of the staff's area
+    int32_t AreaBottom = 0;
+    int32_t Top = 0;          // top line
+    int32_t LowerTop = 0;     // top line of the lower staff of a grand staff
+    int32_t Bottom = 0;       // bottom line
+    int32_t BarTop = 0;       // bar lines, joined with the connected staves
+    int32_t BarBottom = 0;
+};
+
+TStaffGeometry GeometryOf(const TPageLineTrackObject &staff, int32_t yOffset, double zoom, double g)
+{
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    TStaffGeometry s;
+    s.AreaTop = yOffset + TruncUnits(staff.yOffset * zoom);
+    s.AreaBottom = yOffset + TruncUnits((int64_t(staff.yOffset) + staff.StaffHeight) * zoom);
+    s.Top = yOffset + TruncUnits((int64_t(staff.yOffset) + staff.yFirst) * zoom);
+    s.LowerTop = s.Top;
+    switch (track.KeyType) {
+    case 1:
+        s.LowerTop = s.Top + TruncUnits(staff.ySec * g);
+        s.Bottom = s.LowerTop + TruncUnits(80 * g);
+        break;
+    case 8: {
+        const int32_t lines = track.nMapLine;
+        s.Bottom = s.Top + TruncUnits((lines <= 2 ? 40 : lines == 3 || lines == 5 ? 80 : 60) * g);
+        break;
+    }
+    case 9: case 10: case 11: case 15: {
+        const int32_t strings = TablatureLines(track);
+        s.Bottom = s.Top + TruncUnits((strings - 1) * 25 * g);
+        break;
+    }
+    default:
+        s.Bottom = s.Top + TruncUnits(80 * g);
+        break;
+    }
+    s.BarTop = track.FromLast ? s.AreaTop : s.Top;
+    s.BarBottom = track.ToNext ? s.AreaBottom : s.Bottom;
+    return s;
+}
+
+// Whether a voice bar holds anything but rests.
+bool HoldsNotes(const TBarNoteObject &notes)
+{
+    for (int i = 0; i < notes.Count(); ++i)
+        if (!notes.NoteItem(i)->HasFlag(nfHidden))
+            return true;
+    return false;
+}
+
+TBarNotes *VoiceBarAt(TPageLineTrackObject &staff, int voice, int barIndex)
+{
+    auto &bars = staff.BarNotes(voice);
+    if (barIndex < 0 || size_t(barIndex) >= bars.size())
+        return nullptr;
+    return dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get());
+}
+
+}  // namespace
+
+bool TScoreBase::PaintLineHeader(TWOX_Canvas &, TPageLineTrackObject &, TBarInfoObject &, int32_t, int32_t, int32_t,
+                                 bool)
+{
+    return false;
+}
+
+void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
+                                      int32_t xOffset, int32_t staffTop, int32_t staffBottom, int32_t barTop,
+                                      int32_t barBottom, bool lastBar)
+{
+    (void)staffBottom;
+    (void)lastBar;
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
+    const uint32_t colour = uint32_t(Colors[2]);
+    const int32_t left = xOffset + TruncUnits(bar.X * Zoom);
+    const int32_t right = xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom);
+    const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * Zoom));
+    auto lines = [&](int32_t top, int32_t count, double gap) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t y = top + TruncUnits(i * gap * g);
+            canvas.DrawLineWidth(left, y, right, y, colour, width);
+        }
+    };
+    switch (track.KeyType) {
+    case 1:
+        lines(staffTop, 5, 20);
+        lines(staffTop + TruncUnits(staff.ySec * g), 5, 20);
+        break;
+    case 8:
+        lines(staffTop, std::clamp<int32_t>(track.nMapLine, 1, 5), track.nMapLine <= 2 ? 40 : 20);
+        break;
+    case 9: case 10: case 11: case 15:
+        lines(staffTop, TablatureLines(track), 25);
+        break;
+    default:
+        lines(staffTop, 5, 20);
+        break;
+    }
+    DrawBarLine(canvas, right, barTop, barBottom, colour, RoundUnits(ScoreLineWidths.Thin * Zoom));
+}
+
+void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY)
+{
+    // The slurs that start on the previous line's staff of the same print
+    // track and end after that line: they continue here from the line start.
+    const TPageLineTrackObject *before = nullptr;
+    for (int i = 0; i < previous.StaffCount(); ++i)
+        if (previous.Staff(i)->PrintTrack == staff.PrintTrack)
+            before = previous.Staff(i);
+    if (!before || !previous.Bars || previous.Bars->Count() == 0)
+        return;
+    const int32_t lineEnd = previous.Bars->Bar(previous.Bars->Count() - 1)->EndTick();
+    for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
+        for (const auto &bar : before->BarNotes(v))
+            for (int i = 0; i < bar->Count(); ++i) {
+                TNoteItem &item = *bar->NoteItem(i);
+                if (item.Source)
+                    item.CacheAttributes(ArrangementNr);
+                if (!ItemHasBow(item) || item.HasFlag(nfContinuation | nfTiedFromPrevious | nfLastPiece) ||
+                    item.BowAttr->TickDelta <= 0)
+                    continue;
+                const int64_t end = int64_t(item.SourceTick) + item.BowAttr->TickDelta;
+                if (end < lineEnd)
+                    continue;
+                auto slur = TRuntimeBogen::CreateFromBogen(*item.BowAttr);
+                slur->SetStart(paintLineId_ - 1, item.Step, sdUp, int32_t(std::min<int64_t>(end, INT32_MAX)),
+                               item.SourceTick, staffY, x);
+                slur->StartTick2 = item.Tick;
+                staff.LineSlurs.AddBogen(std::move(slur));
+            }
+}
+
+void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight,
+                           bool firstLineOfPage, bool printing, bool exporting, TPageLineObject &line,
+                           const TLineInfoObject *lineInfo, const TPageLineObject *previousLine)
+{
+    (void)firstLineOfPage;
+    (void)printing;
+    (void)exporting;
+    (void)lineInfo;
+    if (!line.Bars || line.Bars->Count() == 0)
+        return;
+    NoteOffsetX = xOffset;
+    CurrentLine = &line;
+    paintLineId_ = line.FirstBar;
+    const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    if (section)
+        ApplyScoreMetrics(*section);
+    const int32_t remembered = Colors[1];
+    const TBarInfoColl &bars = *line.Bars;
+    const int shownStaves = [&] {
+        int count = 0;
+        for (int m = 0; m < line.StaffCount(); ++m)
+            count += line.Staff(m)->Visible && line.Staff(m)->PrintTrack;
+        return count;
+    }();
+
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        TPageLineTrackObject &staff = *line.Staff(m);
+        if (!staff.Visible || !staff.PrintTrack)
+            continue;
+        TPrintTrackObject &track = *staff.PrintTrack;
+        const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
+        const int32_t colour = track.IsBrindoTrack() ? BrindoGrey : remembered;
+        Colors[0] = Colors[1] = Colors[2] = colour;
+        CurrentStaff = m;
+        const TStaffGeometry geometry = GeometryOf(staff, yOffset, Zoom, g);
+        PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
+
+        const bool openStart = section && section->StartOpen && shownStaves == 1 &&
+                               !(track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15);
+        if (!openStart)
+            DrawBarLine(canvas, xOffset - RoundUnits(2 * Zoom), geometry.BarTop - RoundUnits(Zoom),
+                        geometry.BarBottom + RoundUnits(Zoom), uint32_t(Colors[2]),
+                        RoundUnits(ScoreLineWidths.Thin * Zoom));
+
+        int lastPainted = -1;
+        for (int b = 0; b < bars.Count(); ++b) {
+            TBarInfoObject &bar = *bars.Bar(b);
+            if (TruncUnits(bar.X * Zoom) > clipRight)
+                break;
+            if (bar.Ordinal < FirstPaintBar)
+                continue;
+            CurrentBar = &bar;
+            const bool first = b == 0;
+            const bool last = b == bars.Count() - 1;
+            BarPosition = first ? bpFirst : last ? bpLast : bpMiddle;
+            if (first) {
+                staff.LineSlurs.ClearItems();
+                if (previousLine)
+                    CarrySlursIn(*previousLine, staff, xOffset + RoundUnits((bar.Lead - 50) * Zoom), geometry.Top);
+            }
+            uint16_t style = 1028;
+            int32_t barStart = 0;
+            if (TimeSignatures)
+                TimeSignatures->BarInfo(bar.BarNumber, style, barStart);
+            TimeSignature = style;
+            if ((bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature || first) && ViewMode != vmStrip)
+                PaintLineHeader(canvas, staff, bar, xOffset, geometry.Top, geometry.Bottom, first);
+            PaintBarElementsHook(canvas, staff, bar, xOffset, geometry.Top, geometry.Bottom, geometry.BarTop,
+                                 geometry.BarBottom, last);
+            if (TabList)
+                TabList->ClearItems();
+            PaintBarVoices(canvas, staff, b, geometry.Top, geometry.LowerTop, xOffset);
+            lastPainted = b;
+        }
+        if (lastPainted >= 0 && staff.LineSlurs.Count() > 0 && track.KeyType != 8 && track.KeyType != 11) {
+            const TBarInfoObject &bar = *bars.Bar(lastPainted);
+            PaintOpenSlurs(canvas, staff, xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom),
+                           bar.EndTick());
+        }
+    }
+    Colors[0] = Colors[1] = Colors[2] = remembered;
+    paintNextNotes_ = nullptr;
+    paintNextBar_ = nullptr;
+    CurrentLine = nullptr;
+}
+
+void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
+                              int32_t xOffset, int shownStaves)
+{
+    if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || shownStaves < 2 || !(track.FromLast || track.ToNext))
+        return;
+    const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    const uint32_t colour = uint32_t(Colors[1]);
+    canvas.SetFontSetting(MainMusicFont);
+    canvas.SetFontColor(colour);
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taBaseline);
+    auto z = [&](double v) { return RoundUnits(v * Zoom); };
+    int32_t barTop = top, barBottom = bottom;
+    if (section && section->EndRound && !track.FromLast) {
+        canvas.TextOut(xOffset - z(17), top - z(2), "!");
+        barTop = top - z(6);
+    }
+    if (section && section->EndRound && !track.ToNext) {
+        canvas.TextOut(xOffset - z(17), bottom + z(20), "\"");
+        barBottom = bottom + z(8);
+    }
+    canvas.SetPen(1, psSolid, colour);
+    canvas.SetBrush(bsSolid, colour);
+    canvas.Rectangle(xOffset - z(16), barTop, xOffset - z(8), barBottom);
+    canvas.SetBrushStyle(bsClear);
+}
+
+void TScoreBase::PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
+                                int32_t lowerTop, int32_t xOffset)
+{
+    TPrintTrackObject &track = *staff.PrintTrack;
+    if (track.ShowNoteSymb == 1)
+        return;
+    const TBarInfoColl &bars = *CurrentLine->Bars;
+    TBarInfoObject &bar = *bars.Bar(barIndex);
+    TBarInfoObject *next = barIndex + 1 < bars.Count() ? bars.Bar(barIndex + 1) : nullptr;
+    const TBarInfoObject *previous = barIndex > 0 ? bars.Bar(barIndex - 1) : nullptr;
+    paintNextBar_ = next;
+    paintFirstOnLine_ = barIndex == 0;
+    // A tie leaving the last bar before a jump closes at its bar line; one
+    // arriving after a jump starts at the bar's left edge.
+    paintTieBeforeJump_ = next && next->BarNumber != bar.BarNumber + 1;
+    paintTieAfterJump_ = previous && previous->BarNumber != bar.BarNumber - 1;
+    const bool grand = track.KeyType == 1;
+    const int lastVoice = grand ? 8 : 4;
+    for (int v = 1; v <= lastVoice; ++v) {
+        TBarNotes *notes = VoiceBarAt(staff, v, barIndex);
+        if (!notes || notes->Count() == 0)
+            continue;
+        const int inStaff = (v - 1) % 4;   // 0..3 on its own staff
+        int code = 9;
+        if (track.Voices) {
+            TBarNotes *partner = inStaff < 3 ? VoiceBarAt(staff, v + 1, barIndex) : nullptr;
+            const bool partnerEmpty = inStaff == 3 || !partner || !HoldsNotes(*partner);
+            if (inStaff == 0)
+                code = partnerEmpty ? 9 : 0;
+            else if (!HoldsNotes(*notes))
+                continue;   // an empty voice shows no rests of its own
+            else
+                code = inStaff;
+        }
+        if (v >= 5)
+            code += 4;
+        const bool lower = grand && v >= 5;
+        CurrentBarNotes = notes;
+        paintNextNotes_ = VoiceBarAt(staff, v, barIndex + 1);
+        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
+        PaintNotes(canvas, xOffset + TruncUnits(bar.X * Zoom), lower ? lowerTop : top, bar.StartTick, bar.EndTick(),
+                   clef, 0, 0, code, staff);
+    }
+}
