@@ -142,6 +142,17 @@ void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObj
             before = previous.Staff(i);
     if (!before || !previous.Bars || previous.Bars->Count() == 0)
         return;
+    // Painted before (or collected by the layout): the slurs pending at its end.
+    if (before->PendingSlurs.Count() > 0) {
+        for (int i = 0; i < before->PendingSlurs.Count(); ++i) {
+            auto slur = TRuntimeBogen::CreateCopy(*before->PendingSlurs.Bow(i));
+            slur->StartX = x;
+            slur->StartY = staffY;
+            slur->StartLine = paintLineId_ - 1;
+            staff.LineSlurs.AddBogen(std::move(slur));
+        }
+        return;
+    }
     const int32_t lineEnd = previous.Bars->Bar(previous.Bars->Count() - 1)->EndTick();
     for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
         for (const auto &bar : before->BarNotes(v))
@@ -175,6 +186,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
         return;
     NoteOffsetX = xOffset;
     CurrentLine = &line;
+    canvas.SetROP2(1);
     paintLineId_ = line.FirstBar;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (section)
@@ -221,7 +233,9 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             if (first) {
                 staff.LineSlurs.ClearItems();
                 if (previousLine)
-                    CarrySlursIn(*previousLine, staff, xOffset + RoundUnits((bar.Lead - 50) * Zoom), geometry.Top);
+                    CarrySlursIn(*previousLine, staff,
+                                 xOffset + TruncUnits((int64_t(bar.X) + std::max(bar.Lead - 50, 0)) * Zoom),
+                                 geometry.Top);
             }
             uint16_t style = 1028;
             int32_t barStart = 0;
@@ -237,6 +251,13 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             PaintBarVoices(canvas, staff, b, geometry.Top, geometry.LowerTop, xOffset);
             lastPainted = b;
         }
+        // What stays open past the line's end continues on the next line;
+        // at the end of the score it is closed here.
+        staff.PendingSlurs.ClearItems();
+        const int32_t lineEnd = bars.Bar(bars.Count() - 1)->EndTick();
+        for (int i = 0; i < staff.LineSlurs.Count(); ++i)
+            if (staff.LineSlurs.Bow(i)->TickEnd >= lineEnd)
+                staff.PendingSlurs.AddBogen(TRuntimeBogen::CreateCopy(*staff.LineSlurs.Bow(i)));
         if (lastPainted >= 0 && staff.LineSlurs.Count() > 0 && track.KeyType != 8 && track.KeyType != 11) {
             const TBarInfoObject &bar = *bars.Bar(lastPainted);
             PaintOpenSlurs(canvas, staff, xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom),

@@ -103,7 +103,9 @@ void TScoreBase::PaintTieFromPrevious(TNotePaint &paint, const TNoteItem &item, 
     TTieStart start;
     start.Carried = 1;
     start.Above = TieAbove(direction);
-    start.X = noteX - RoundUnits(70 * paint.Zoom) + RoundUnits(10 * paint.Zoom);
+    // 70 units before the head, but never left of the bar line.
+    const int32_t areaLeft = paint.LineX + TruncUnits(paint.Bar->X * paint.Zoom);
+    start.X = std::max(noteX - RoundUnits(70 * paint.Zoom), areaLeft) + RoundUnits(10 * paint.Zoom);
     start.Step = item.Step;
     DrawTie(*paint.Canvas, start, paint.StaffY, noteX - RoundUnits(10 * paint.Zoom),
             item.Step, direction, paint.ClefType, false, false, paint.Zoom, NoteColour(item, paint.Colour), false,

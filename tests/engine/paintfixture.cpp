@@ -36,9 +36,10 @@ std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score,
         song.TaktArtList.BarInfo(b, style, start);
         const int32_t previous = i > 0 ? songBars[i - 1] : b - 1;
         const int32_t next = i + 1 < songBars.size() ? songBars[i + 1] : b + 1;
-        // A little room before the first note and after the last.
-        infos->AddBar(ordinalFrom + int32_t(i), b, next, previous, b == 1, style, b == 1, false, start, 30, 10, false,
-                      0, 0);
+        // A little room before the first note and after the last; the
+        // first bar of a line keeps the room a tie arriving there needs.
+        infos->AddBar(ordinalFrom + int32_t(i), b, next, previous, b == 1, style, b == 1, false, start,
+                      i == 0 ? 60 : 30, 10, false, 0, 0);
     }
     uint16_t style = 0;
     int32_t tick = 0;
@@ -118,7 +119,10 @@ int32_t TPaintedScore::Paint(TWOX_Canvas &canvas, int firstLine)
 {
     TScoreBase &engine = *Engine;
     engine.ResetStaffState();
+    // Each line stands where it stands when the whole score is painted.
     int32_t y = 0;
+    for (int i = 0; i < firstLine; ++i)
+        y += LineHeight(i);
     for (size_t i = size_t(firstLine); i < Lines.size(); ++i) {
         const TPageLineObject *previous = i > 0 ? Lines[i - 1].get() : nullptr;
         engine.PaintLine(canvas, int32_t(LeftMargin * engine.Zoom), y + int32_t(LineMargin * engine.Zoom), 30000,

@@ -35,7 +35,8 @@ struct TPaintedScore {
     std::vector<std::unique_ptr<TPageLineObject>> Lines;
 
     // Paints the lines from the first one, one below the other, after
-    // resetting the staff state; returns the height painted (pixels).
+    // resetting the staff state, each line where it stands in the whole
+    // score; returns the bottom of the last line (pixels).
     int32_t Paint(TWOX_Canvas &canvas, int firstLine = 0);
     // The height of a line in pixels at the engine's zoom.
     int32_t LineHeight(int line) const;
