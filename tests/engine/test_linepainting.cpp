@@ -102,6 +102,9 @@ const std::vector<TFixtureCase> &FixtureCases()
          96, 2, nullptr},
         {"seconds", "key A\ntrack 2: C4/D4/F4 q, E4/F#4/G4 q, A4/B4/C#5/D5 h, Bb3/C4/Eb4 h, G5/A5/C6 e, F5/G5 e, r q", 96,
          2, nullptr},
+        {"beams", "track 2: C5 s, D5 s, E5 s, F5 s, C5 e, D5 s, E5 s, C5 s, D5 e, E5 s, C5 s3, D5 s3, E5 s3, F5 e, "
+                  "C4 e, E4 e, E4 e, G4 e, C4 e, G4 e, E4 e, B4 e, B4 e, G4 e, E4 e, C4 e, G5 s, r s, A5 e, r h",
+         96, 2, nullptr},
         {"two_voices", R"(
             track 2 voices voice=0: E5 q, F5 e, G5 e, A5 h, G5 e, F5 e, E5 e, D5 e, C5 w
             track 2 voice=1: C4 h, B3 e, A3 e, G3 q, C4 q, D4 q, E4 h, C4 w
