@@ -14,6 +14,9 @@
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
 #include "song/events/slurs.h"
+#include "document/song.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
@@ -90,18 +93,13 @@ TBarNotes *VoiceBarAt(TPageLineTrackObject &staff, int voice, int barIndex)
 
 }  // namespace
 
-bool TScoreBase::PaintLineHeader(TWOX_Canvas &, TPageLineTrackObject &, TBarInfoObject &, int32_t, int32_t, int32_t,
-                                 bool)
-{
-    return false;
-}
+bool TScoreBase::PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) { return false; }
 
-void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
-                                      int32_t xOffset, int32_t staffTop, int32_t staffBottom, int32_t barTop,
-                                      int32_t barBottom, bool lastBar)
+void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {
-    (void)staffBottom;
-    (void)lastBar;
+    const TPageLineTrackObject &staff = *call.Staff;
+    const TBarInfoObject &bar = *call.Bar;
+    const int32_t xOffset = call.XOffset, staffTop = call.StaffTop;
     const TPrintTrackObject &track = *staff.PrintTrack;
     const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
     const uint32_t colour = uint32_t(Colors[2]);
@@ -129,7 +127,7 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, TPageLineTrackObject 
         lines(staffTop, 5, 20);
         break;
     }
-    DrawBarLine(canvas, right, barTop, barBottom, colour, RoundUnits(ScoreLineWidths.Thin * Zoom));
+    DrawBarLine(canvas, right, call.BarTop, call.BarBottom, colour, RoundUnits(ScoreLineWidths.Thin * Zoom));
 }
 
 void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY)
@@ -178,10 +176,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
                            bool firstLineOfPage, bool printing, bool exporting, TPageLineObject &line,
                            const TLineInfoObject *lineInfo, const TPageLineObject *previousLine)
 {
-    (void)firstLineOfPage;
-    (void)printing;
-    (void)exporting;
-    (void)lineInfo;
+    (void)lineInfo;   // the staves carry the line info's offsets since the line was arranged
     if (!line.Bars || line.Bars->Count() == 0)
         return;
     NoteOffsetX = xOffset;
@@ -220,6 +215,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
                         RoundUnits(ScoreLineWidths.Thin * Zoom));
 
         int lastPainted = -1;
+        bool numberShown = false;
         for (int b = 0; b < bars.Count(); ++b) {
             TBarInfoObject &bar = *bars.Bar(b);
             if (TruncUnits(bar.X * Zoom) > clipRight)
@@ -242,10 +238,35 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             if (TimeSignatures)
                 TimeSignatures->BarInfo(bar.BarNumber, style, barStart);
             TimeSignature = style;
+            TBarPaintCall call;
+            call.Staff = &staff;
+            call.Bar = &bar;
+            call.XOffset = xOffset;
+            call.StaffTop = geometry.Top;
+            call.StaffBottom = geometry.Bottom;
+            call.BarTop = geometry.BarTop;
+            call.BarBottom = geometry.BarBottom;
+            call.Position = BarPosition;
+            call.Printing = printing;
+            call.Exporting = exporting;
+            call.Number = ViewMode == vmBandSheet || ViewMode == vmLineEditor ? bar.BarNumber : bar.Ordinal;
+            numberShown = BarNumberShown(section ? section->NumTyp : 0, b, numberShown);
+            call.NumberShown = numberShown;
+            call.PartName = PartNameAt(track, bar);
+            if (first && ViewMode != vmLineEditor && section) {
+                if (bar.Ordinal == 1) {
+                    if (section->TAllways || section->TFirstPage) {
+                        call.Title = track.TrackTitle;
+                        call.TitleIndent = section->xFirstS;
+                    }
+                } else if (section->TAllways || (firstLineOfPage && section->TNextPage)) {
+                    call.Title = track.ShortTitle;
+                    call.TitleIndent = section->xNextPageS;
+                }
+            }
             if ((bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature || first) && ViewMode != vmStrip)
-                PaintLineHeader(canvas, staff, bar, xOffset, geometry.Top, geometry.Bottom, first);
-            PaintBarElementsHook(canvas, staff, bar, xOffset, geometry.Top, geometry.Bottom, geometry.BarTop,
-                                 geometry.BarBottom, last);
+                PaintLineHeader(canvas, call);
+            PaintBarElementsHook(canvas, call);
             if (TabList)
                 TabList->ClearItems();
             PaintBarVoices(canvas, staff, b, geometry.Top, geometry.LowerTop, xOffset);
@@ -268,6 +289,27 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     paintNextNotes_ = nullptr;
     paintNextBar_ = nullptr;
     CurrentLine = nullptr;
+}
+
+bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)
+{
+    switch (numTyp) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return barIndex == 0;
+    case 3: return barIndex % 4 == 0;
+    default: return previous;   // any other value keeps the previous bar's choice
+    }
+}
+
+std::string TScoreBase::PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const
+{
+    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
+    const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+    if (!part)
+        return ViewMode == vmBandSheet ? "Part" : std::string();
+    // Named where the part starts: its first bar counts from 0, bars from 1.
+    return part->StartTaktNr + 1 == bar.BarNumber ? part->PartName : std::string();
 }
 
 void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,

@@ -249,16 +249,29 @@ public:
                                       int voiceValue, bool chgDir);
 
 protected:
-    // The line start or bar header of a staff at a bar (clef, key and time
-    // signature, track title); true when it painted one. The line-start
-    // painter connects here; without it nothing is painted.
-    virtual bool PaintLineHeader(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
-                                 int32_t xOffset, int32_t staffTop, int32_t staffBottom, bool firstBar);
+    // What the line painter decided for one staff at one bar, handed to the
+    // line-start and bar-element painters (pixels unless stated).
+    struct TBarPaintCall {
+        TPageLineTrackObject *Staff = nullptr;
+        TBarInfoObject *Bar = nullptr;
+        int32_t XOffset = 0;          // the line's origin
+        int32_t StaffTop = 0, StaffBottom = 0;
+        int32_t BarTop = 0, BarBottom = 0;   // bar lines, joined with connected staves
+        uint8_t Position = bpMiddle;  // first, last or middle bar of the line
+        int32_t Number = 0;           // score bar (song bar in view modes 0 and 5)
+        bool NumberShown = false;
+        std::string PartName;         // when a part starts in the bar
+        std::string Title;            // track title of a line's first bar; empty for none
+        int32_t TitleIndent = 0;      // units: the first-line or next-line indent
+        bool Printing = false, Exporting = false;
+    };
+    // The line start or bar header (clef, key and time signature, track
+    // title); true when it painted one. The line-start painter connects
+    // here; until then nothing is painted.
+    virtual bool PaintLineHeader(TWOX_Canvas &canvas, const TBarPaintCall &call);
     // Everything of a bar that is not a note. Until the bar-element painter
     // connects here, the staff lines of the bar and its closing bar line.
-    virtual void PaintBarElementsHook(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
-                                      int32_t xOffset, int32_t staffTop, int32_t staffBottom, int32_t barTop,
-                                      int32_t barBottom, bool lastBar);
+    virtual void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call);
     void PaintRestItem(TNotePaint &paint);
     void PaintChord(TNotePaint &paint);
     void PaintBeamGroup(TNotePaint &paint, int32_t beatUnit);
@@ -284,6 +297,12 @@ protected:
     void PaintChordMarks(TNotePaint &paint, TStemGroupRec &group, int stem);
     // The tuplet marks over the runs of triplet chords of a beamed group.
     void PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group, size_t count);
+    // Whether a bar shows its number by the print section's rule (0 none,
+    // 1 every bar, 2 a line's first, 3 every fourth from the line start).
+    static bool BarNumberShown(uint8_t numTyp, int barIndex, bool previous);
+    // The name of the staff's part when it starts in the bar ("Part" on the
+    // band sheet where no part is).
+    std::string PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const;
     void PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                       int32_t xOffset, int shownStaves);
     // The notes of every voice of a staff in the bar at barIndex of the current line.

@@ -54,6 +54,8 @@ std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score,
 std::unique_ptr<TPaintedScore> BuildPaintedScore(const std::string &table, int32_t ppq, const TPaintOptions &options)
 {
     auto painted = std::make_unique<TPaintedScore>();
+    if (options.MakeEngine)
+        painted->Engine = options.MakeEngine();
     painted->Fixture = BuildSongFixture(table, ppq);
     TTapeSong &song = *painted->Fixture.Song;
     TScoreData &score = *painted->Fixture.Score;

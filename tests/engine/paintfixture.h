@@ -27,6 +27,7 @@ struct TPaintOptions {
     // The song bars of each line, when they are not 1..n in order (a jump).
     std::vector<std::vector<int32_t>> LineBars;
     std::function<void(TScoreData &)> Prepare;   // changes to the score before building
+    std::function<std::unique_ptr<TScoreBase>()> MakeEngine;   // a view's engine; a plain one without
 };
 
 struct TPaintedScore {

@@ -35,15 +35,27 @@ std::string Recording(TPaintedScore &score)
     return canvas.Text();
 }
 
-// The operations of a recording whose line starts with the text.
-std::vector<TRecordedOperation> OperationsStarting(const TRecording_Canvas &canvas, const std::string &prefix)
-{
-    std::vector<TRecordedOperation> found;
-    for (const TRecordedOperation &op : canvas.Operations())
-        if (op.Line.rfind(prefix, 0) == 0)
-            found.push_back(op);
-    return found;
-}
+// An engine that notes what the line painter hands the header and
+// bar-element painters.
+class TCallLog : public TScoreBase {
+public:
+    std::vector<std::string> Calls;
+
+protected:
+    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &call) override
+    {
+        Calls.push_back("header bar " + std::to_string(call.Number) + (call.Title.empty() ? "" : " title " + call.Title) +
+                        " indent " + std::to_string(call.TitleIndent));
+        return false;
+    }
+    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
+    {
+        Calls.push_back("bar " + std::to_string(call.Number) + (call.NumberShown ? " numbered" : "") +
+                        (call.PartName.empty() ? "" : " part " + call.PartName) + " position " +
+                        std::to_string(call.Position));
+        TScoreBase::PaintBarElementsHook(canvas, call);
+    }
+};
 
 // A drum map: bass drum on F4, snare on C5, closed hi-hat on G5 with head 3.
 void GiveDrumMap(TScoreData &score)
@@ -143,4 +155,57 @@ TEST_F(LinePainting, FixtureLinesAsPictures)
                                                      dpi == 96 ? 1400 : 2400, dpi, dpi == 96 ? 0 : 1);
             EXPECT_FALSE(path.empty());
         }
+}
+
+TEST_F(LinePainting, HeadersAndBarElementsGetTheLinePaintersDecisions)
+{
+    struct Case {
+        uint8_t numTyp;
+        bool always, firstPage, nextPage;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // Every fourth bar from each line's start is numbered; titles on every line.
+        {3, true, false, false,
+         {"header bar 1 title Melody indent 120", "bar 1 numbered part P position 0", "bar 2 position 2", "bar 3 position 2",
+          "bar 4 position 2", "bar 5 numbered position 1", "header bar 6 title Mel. indent 60",
+          "bar 6 numbered position 0", "bar 7 position 1"}},
+        // The first bar of each line numbered; the full title on the first line only.
+        {2, false, true, false,
+         {"header bar 1 title Melody indent 120", "bar 1 numbered part P position 0", "bar 2 position 2", "bar 3 position 2",
+          "bar 4 position 2", "bar 5 position 1", "header bar 6 indent 0", "bar 6 numbered position 0",
+          "bar 7 position 1"}},
+        // No numbers; the short title only on the first line of a page
+        // (painted from the second line, below).
+        {0, false, false, true,
+         {"header bar 1 indent 0", "bar 1 part P position 0", "bar 2 position 2", "bar 3 position 2",
+          "bar 4 position 2", "bar 5 position 1", "header bar 6 indent 0", "bar 6 position 0", "bar 7 position 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.numTyp));
+        TPaintOptions options;
+        options.BarsPerLine = 5;
+        options.MakeEngine = [] { return std::make_unique<TCallLog>(); };
+        options.Prepare = [&c](TScoreData &score) {
+            TPrintSectionData &section = *score.PrintSection;
+            section.NumTyp = c.numTyp;
+            section.TAllways = c.always;
+            section.TFirstPage = c.firstPage;
+            section.TNextPage = c.nextPage;
+            section.xFirstS = 120;
+            section.xNextPageS = 60;
+            section.PrintTrackList->Track(0)->TrackTitle = "Melody";
+            section.PrintTrackList->Track(0)->ShortTitle = "Mel.";
+        };
+        auto score = BuildPaintedScore("track 2: C4 w, D4 w, E4 w, F4 w, G4 w, A4 w, B4 w", 96, options);
+        TFixedMetricsRecording canvas;
+        score->Paint(canvas);
+        TCallLog &log = static_cast<TCallLog &>(*score->Engine);
+        EXPECT_EQ(log.Calls, c.calls);
+        // A page starting with the second line.
+        log.Calls.clear();
+        TFixedMetricsRecording page;
+        score->Paint(page, 1);
+        ASSERT_FALSE(log.Calls.empty());
+        EXPECT_EQ(log.Calls.front(), c.nextPage || c.always ? "header bar 6 title Mel. indent 60" : "header bar 6 indent 0");
+    }
 }
