@@ -14,6 +14,8 @@
 #include "support/renderfixtures.h"
 
 #include <QDir>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QImage>
 
 #include <algorithm>
@@ -179,4 +181,24 @@ std::string WritePaintedPng(TPaintedScore &score, const std::string &name, int32
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QString::fromStdString(name) + ".png");
     return image.save(path) ? path.toStdString() : std::string();
+}
+
+std::string WritePaintedPdf(TPaintedScore &score, const std::string &name, int dpi)
+{
+    RegisterTestFonts();
+    const QString folder = QDir::temp().filePath("sonavia-paint");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QString::fromStdString(name) + ".pdf");
+    {
+        QPdfWriter pdf(path);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setResolution(dpi);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        TPDF_Canvas canvas(&pdf);
+        SetupMusicFonts(43, 115, dpi, score.Engine->Zoom);
+        score.Paint(canvas);
+        canvas.EndPaint();
+    }
+    return path.toStdString();
 }

@@ -59,5 +59,9 @@ void GiveSlur(TPaintedScore &score, int32_t tick, int key, int32_t tickDelta, in
 // written as a PNG file under the temporary folder (sonavia-paint/name.png);
 // returns the path written, empty when it could not be written. With lines
 // above 0 only that many lines are painted.
+// The whole score on an A4 landscape PDF page at the dpi (the engine's zoom
+// should be dpi / 96), under sonavia-paint/name.pdf; returns the path.
+std::string WritePaintedPdf(TPaintedScore &score, const std::string &name, int dpi);
+
 std::string WritePaintedPng(TPaintedScore &score, const std::string &name, int32_t widthPixels, int dpi,
                             int lines = 0);

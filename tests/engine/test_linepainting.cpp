@@ -15,6 +15,7 @@
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -140,7 +141,8 @@ TEST_F(LinePainting, FixtureLinesAgainstTheirRecordings)
 }
 
 // The same lines as pictures under the temporary folder, for looking at
-// them: the whole score at 96 dpi and the start of its first line at 600 dpi.
+// them: the whole score at 96 dpi and the start of its first line at 600
+// dpi, and the whole score as a PDF page at both resolutions.
 TEST_F(LinePainting, FixtureLinesAsPictures)
 {
     for (const TFixtureCase &c : FixtureCases())
@@ -154,6 +156,9 @@ TEST_F(LinePainting, FixtureLinesAsPictures)
             const std::string path = WritePaintedPng(*score, std::string(c.Name) + "_" + std::to_string(dpi),
                                                      dpi == 96 ? 1400 : 2400, dpi, dpi == 96 ? 0 : 1);
             EXPECT_FALSE(path.empty());
+            QFile pdf(QString::fromStdString(WritePaintedPdf(*score, std::string(c.Name) + "_" + std::to_string(dpi), dpi)));
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
         }
 }
 
