@@ -186,6 +186,7 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
     notes->First();
     paint.Position = startTick;
     const TPrintSectionData *section = paint.Section;
+    const bool pickup = (Auft || (section && section->Auft)) && CurrentBar->Ordinal == 1;
     // Each painter moves the position on; a painter that cannot ends the bar.
     while (paint.Position < endTick) {
         TNoteItem *item = notes->CurrentItem();
@@ -206,6 +207,12 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
         }
         switch (code) {
         case dcRest:
+            if (pickup) {
+                // A pickup bar shows its notes only.
+                paint.Position = item->EndTick + 1;
+                SeekTo(paint, paint.Position);
+                break;
+            }
             PaintRestItem(paint);
             break;
         case dcSingle:

@@ -241,3 +241,28 @@ TEST_F(NotePainting, TheDrawingMetricsComeFromThePrintSection)
     EXPECT_EQ(ScoreLineWidths.Beam, 3.0);
     EXPECT_EQ(ScoreLineWidths.Extra, 6.0);
 }
+
+TEST_F(NotePainting, APickupBarShowsItsNotesOnly)
+{
+    TPaintOptions options;
+    options.MakeEngine = [] {
+        auto engine = std::make_unique<TScoreBase>();
+        engine->Auft = 1;
+        return engine;
+    };
+    options.Prepare = [](TScoreData &score) {
+        score.PrintSection->Auft = true;
+        score.PrintSection->Aufte = 3;   // quarters
+        score.PrintSection->Auftn = 1;
+    };
+    auto score = Build("track 2: r h+q, G4 q, C5 q, B4 e, A4 e, G4 h", options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    // The pickup G4, then C5, B4, A4 and G4; no rest glyph anywhere.
+    int heads = 0;
+    for (const std::string &line : LinesWith(canvas, "TextOut")) {
+        EXPECT_EQ(line.find("codes=5"), std::string::npos) << line;   // rests are codes 5C..61
+        heads += line.find("codes=44") != std::string::npos || line.find("codes=45") != std::string::npos;
+    }
+    EXPECT_EQ(heads, 5);
+}
