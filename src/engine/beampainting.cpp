@@ -179,7 +179,7 @@ bool StrictlyFalling(const std::vector<int32_t> &positions)
 
 void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
 {
-    (void)beatUnit;
+    (void)beatUnit;   // the group's span comes from the bar's own beat table
     TBarNotes &notes = *paint.Notes;
     const TPrintSectionData *section = paint.Section;
     const TNoteItem &firstItem = *notes.CurrentItem();
@@ -227,16 +227,14 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
     size_t first = 0, last = chords.size() - 1;
     while (first < last && chords[first].Kind == ckRest)
         ++first;
-    bool trailingBeamRest = false;
     while (last > first && chords[last].Kind == ckRest)
         --last;
-    trailingBeamRest = last + 1 < chords.size() && chords[last + 1].Kind == ckBeamRest;
     std::vector<TGroupChord> beamed(chords.begin() + long(first), chords.begin() + long(last) + 1);
     bool started = false;
     for (size_t c = 0; c < beamed.size(); ++c)
         beamed[c].Beam = BeamShape(notes, beamed, c, started);
     if (last + 1 < chords.size() && !beamed.empty())
-        beamed.back().Beam = LastChordForm(beamed.back().Beam, trailingBeamRest);
+        beamed.back().Beam = LastChordForm(beamed.back().Beam, false);   // a plain rest left the beam
 
     int noteChords = 0;
     for (const TGroupChord &chord : beamed)
@@ -345,9 +343,8 @@ void TScoreBase::PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group
 {
     if (paint.Tablature())
         return;
-    TBarNotes &notes = *paint.Notes;
     const std::string face = paint.Section && !paint.Section->FSetFont.empty() ? paint.Section->FSetFont : "Times New Roman";
-    int32_t staffBottom = paint.StaffY + TruncUnits(80 * paint.G);
+    const int32_t staffBottom = paint.StaffY + TruncUnits(80 * paint.G);
     // Runs of tuplet chords, one mark per three units of the run's tuplet.
     size_t runStart = 0;
     int32_t filled = 0, unit = 0;
@@ -360,8 +357,6 @@ void TScoreBase::PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group
         filled = 0;
     };
     for (size_t c = 0; c < count; ++c) {
-        const TNoteItem &item = *notes.Item(0);
-        (void)item;
         const uint8_t code = group.StemCode[c + 1];
         if (!IsTripletCode(code)) {
             close(c == 0 ? 0 : c - 1);

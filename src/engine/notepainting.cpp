@@ -57,8 +57,6 @@ int32_t TNotePaint::TickX(int32_t tick) const
     return LineX + TruncUnits((units - 10) * Zoom);
 }
 
-int32_t TNotePaint::Units(double v) const { return RoundUnits(v * G); }
-
 uint32_t NoteColour(const TNoteItem &item, uint32_t colour)
 {
     if (item.Selected)
@@ -146,7 +144,7 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
                             uint8_t clefType, int32_t secondPartOffset, int32_t halfTabHeight, int voiceCode,
                             TPageLineTrackObject &staff)
 {
-    (void)x;
+    (void)x;   // heads stand at the bar info's tick positions, which hold the bar's x
     TBarNotes *notes = dynamic_cast<TBarNotes *>(CurrentBarNotes);
     if (!notes || !CurrentBar || !staff.PrintTrack || notes->Count() == 0)
         return;
@@ -372,9 +370,11 @@ TChordShape TScoreBase::ChordShapeAt(TNotePaint &paint, int first)
     uint8_t direction = notes.StemOf(first);
     for (int i = first; direction == 0 && i <= shape.Last; ++i)
         direction = notes.StemOf(i);
-    if (direction == 0)
-        direction = StemDirectionFor(shape.Highest, shape.Lowest, paint.ClefType, 0, paint.VoiceCode & 3 ? paint.VoiceCode : 9,
-                                     shape.ChgDir);
+    if (direction == 0) {
+        // Not decided by the stem pass: by the positions, or by the voice.
+        const int base = paint.VoiceCode >= 4 && paint.VoiceCode <= 7 ? 4 : 0;
+        direction = StemDirectionFor(shape.Highest, shape.Lowest, paint.ClefType, base, paint.VoiceCode, shape.ChgDir);
+    }
     shape.Direction = direction;
     return shape;
 }

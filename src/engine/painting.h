@@ -31,7 +31,7 @@ struct TNotePaint {
     int32_t EndTick = 0;
     uint8_t ClefType = 0;                // staff kind of the painters: 2 for the lower staff of a grand staff
     uint8_t StaffType = 0;               // the print track's KeyType
-    int32_t SecondOffset = 0;
+    int32_t SecondOffset = 0;            // the second part of a staff with tablature (not painted yet)
     int32_t HalfTab = 0;
     int VoiceCode = 9;
     double Zoom = 1.0;
@@ -51,7 +51,6 @@ struct TNotePaint {
     // x in pixels of a tick of the bar, less the 10 units by which heads
     // stand left of their tick.
     int32_t TickX(int32_t tick) const;
-    int32_t Units(double v) const;       // units at the staff scale, rounded
 };
 
 // One chord (or a rest) of a bar: its items, positions, head x and stem.

@@ -118,6 +118,13 @@ const std::vector<TFixtureCase> &FixtureCases()
         {"beams", "track 2: C5 s, D5 s, E5 s, F5 s, C5 e, D5 s, E5 s, C5 s, D5 e, E5 s, C5 s3, D5 s3, E5 s3, F5 e, "
                   "C4 e, E4 e, E4 e, G4 e, C4 e, G4 e, E4 e, B4 e, B4 e, G4 e, E4 e, C4 e, G5 s, r s, A5 e, r h",
          96, 2, nullptr},
+        {"bracket", "track 2: E5 h, D5 h, C5 w\ntrack 3: C4 h, G3 h, C4 w\ntrack 4 staff=2: G3 w, C3 w", 96, 2,
+         [](TScoreData &score) {
+             // The first two staves joined by a bracket with its hooks; the third alone.
+             score.PrintSection->EndRound = true;
+             score.PrintSection->PrintTrackList->Track(0)->ToNext = true;
+             score.PrintSection->PrintTrackList->Track(1)->FromLast = true;
+         }},
         {"two_voices", R"(
             track 2 voices voice=0: E5 q, F5 e, G5 e, A5 h, G5 e, F5 e, E5 e, D5 e, C5 w
             track 2 voice=1: C4 h, B3 e, A3 e, G3 q, C4 q, D4 q, E4 h, C4 w
