@@ -295,10 +295,21 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
     }
 
     TWOX_Canvas &canvas = *paint.Canvas;
-    if (noteChords >= 2 && beamed.size() >= 2) {
-        if (!paint.Tablature())
+    const bool beamedGroup = noteChords >= 2 && beamed.size() >= 2;
+    if (beamedGroup) {
+        if (paint.Tablature()) {
+            // Below the tablature, where the numbers' stems end (12 units
+            // right of the chord x, under the numbers).
+            TStemGroupRec rhythm = group;
+            rhythm.Direction = sdUp;
+            for (int s = 1; s <= 16; ++s)
+                rhythm.StemX[s] += RoundUnits(12 * paint.G);
+            DrawTabRhythmBeams(canvas, paint.StaffY, rhythm, std::clamp<int32_t>(paint.Track->TabArray[0], 1, 8), 1,
+                               paint.G, paint.Colour);
+        } else {
             DrawBeamGroup(canvas, paint.StaffY, group, paint.ClefType, paint.Zoom, paint.Colour, paint.ShortStems,
                           paint.Small, paint.Track->nMapLine);
+        }
     } else {
         // One note under the beam: each note chord gets its own stem and flag.
         for (size_t c = 0; c < chords.size(); ++c) {
@@ -319,10 +330,13 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
         if (chord.Kind == ckNote) {
             const uint8_t stem = group.StemDirection[s];
             PaintChordHeads(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem);
+            if (paint.Tablature())
+                PaintTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, true, !beamedGroup);
             notes.SetIndex(chord.Shape.First);
             PaintChordMarks(paint, group, s);
         } else if (!paint.Tablature()) {
             int32_t offset = 0;
+            notes.SetIndex(chord.Shape.First);   // the voice-rest rule reads the rest at the cursor
             const TNoteItem &rest = *notes.Item(chord.Shape.First);
             if (RestShown(paint, rest, offset))
                 DrawRestGlyph(paint, rest, offset);

@@ -20,15 +20,16 @@
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int32_t BrindoGrey = 0x999999;
 
-// The lines of a tablature-like staff: the note map's line count, six without one.
+// The lines of a tablature-like staff: its strings.
 int32_t TablatureLines(const TPrintTrackObject &track)
 {
-    return track.MapTyp != 0 && track.nMapLine > 0 ? track.nMapLine : 6;
+    return std::clamp<int32_t>(track.TabArray[0], 1, 8);
 }
 
 // Vertical geometry of a staff on the line, pixels.
@@ -121,8 +122,7 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &
         lines(staffTop, std::clamp<int32_t>(track.nMapLine, 1, 5), track.nMapLine <= 2 ? 40 : 20);
         break;
     case 9: case 10: case 11: case 15:
-        lines(staffTop, TablatureLines(track), 25);
-        break;
+        break;   // the tablature lines follow the notes, broken where numbers stand
     default:
         lines(staffTop, 5, 20);
         break;
@@ -270,6 +270,9 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             if (TabList)
                 TabList->ClearItems();
             PaintBarVoices(canvas, staff, b, geometry.Top, geometry.LowerTop, xOffset);
+            if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 11 || track.KeyType == 15)
+                PaintTabLines(canvas, track, geometry.Top, xOffset + TruncUnits(bar.X * Zoom),
+                              xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom));
             lastPainted = b;
         }
         // What stays open past the line's end continues on the next line;
@@ -289,6 +292,31 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     paintNextNotes_ = nullptr;
     paintNextBar_ = nullptr;
     CurrentLine = nullptr;
+}
+
+void TScoreBase::PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t left,
+                               int32_t right)
+{
+    const uint32_t colour = uint32_t(Colors[2]);
+    const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * Zoom));
+    const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
+    for (int32_t i = 0; i < TablatureLines(track); ++i) {
+        const int32_t y = top + RoundUnits(i * 25 * g);
+        // The ranges of the line's numbers, left to right.
+        std::vector<std::pair<int32_t, int32_t>> gaps;
+        for (int k = 0; TabList && k < TabList->Count(); ++k)
+            if (TabList->TabItem(k)->Key == i + 1)
+                gaps.emplace_back(TabList->TabItem(k)->Lower, TabList->TabItem(k)->Upper);
+        std::sort(gaps.begin(), gaps.end());
+        int32_t x = left;
+        for (const auto &[lower, upper] : gaps) {
+            if (lower > x)
+                canvas.DrawLineWidth(x, y, std::min(lower, right - 1), y, colour, width);
+            x = std::max(x, upper);
+        }
+        if (x < right - 1)
+            canvas.DrawLineWidth(x, y, right - 1, y, colour, width);
+    }
 }
 
 bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)

@@ -10,11 +10,14 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "song/instruments/tabtuning.h"
 #include "notation/notemap.h"
 #include "platform/canvas/canvas.h"
 #include "render/articulations.h"
 #include "render/noteheads.h"
 #include "render/rests.h"
+#include "render/tabnumbers.h"
+#include "render/tablist.h"
 #include "render/scorelines.h"
 #include "song/events/attributekinds.h"
 
@@ -107,6 +110,73 @@ void StemExtent(TStemGroupRec &group, int i, int32_t staffY, int32_t stemLength,
         group.StemStartY[i] = staffY + RoundUnits((y(group.TopStep[i]) + 12 - (group.TopDisplaced[i] ? 6 : 0)) * g);
         group.StemEndY[i] = std::max(staffY + RoundUnits((y(group.BottomStep[i]) + stemLength + 8) * g), middle);
     }
+}
+
+void TabStringAndFret(const std::array<uint8_t, 9> &tuning, const TNoteItem &item, int32_t transpose,
+                      int32_t &string, int32_t &fret)
+{
+    const int32_t n = std::clamp<int32_t>(tuning[0], 1, 8);
+    const int32_t key = int32_t(item.Key) + transpose;
+    const int32_t t = ItemTab(item);
+    const int32_t shift = t < n ? t : (2 * n < t ? 1 : 0);
+    for (int32_t s = 1; s <= n; ++s)
+        if (tuning[size_t(s)] <= key) {
+            string = std::min(s + shift, n);
+            fret = key - tuning[size_t(string)];
+            if (fret < 0)
+                fret = -1;
+            return;
+        }
+    string = n;
+    fret = -1;
+}
+
+void TScoreBase::PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t x, uint8_t direction, bool stem,
+                                 bool flagged)
+{
+    TBarNotes &notes = *paint.Notes;
+    const TPrintTrackObject &track = *paint.Track;
+    const TPrintSectionData *section = paint.Section;
+    const std::string face = section && !section->TABFontName.empty() ? section->TABFontName : "Arial";
+    const int32_t size = std::max(1, TruncUnits((section && section->TABHigh > 0 ? section->TABHigh : 22) * paint.G));
+    const uint8_t style = section ? section->TABStyle : 0;
+    const int32_t strings = std::clamp<int32_t>(track.TabArray[0], 1, 8);
+    // One voice's stems stand below the tablature; of several voices the
+    // stems up stand above it.
+    const bool automatic = (paint.VoiceCode >= 9 && paint.VoiceCode <= 11) || paint.VoiceCode >= 13;
+    const bool below = automatic || !IsStemUp(direction);
+    int32_t extreme = 0;
+    uint8_t valueCode = NoValueCode;
+    std::array<bool, 9> used{};
+    for (int i = first; i <= last; ++i) {
+        const TNoteItem &item = *notes.Item(i);
+        if (IsRestItem(item) || item.HasFlag(nfNoHitTest))
+            continue;
+        int32_t string = strings, fret = -1;
+        TabStringAndFret(track.TabArray, item, track.Transpose, string, fret);
+        // Chord notes come from the highest down: a string taken by a higher
+        // note passes the note on to the next lower string.
+        while (fret >= 0 && used[size_t(string)] && string < strings) {
+            ++string;
+            fret = int32_t(item.Key) + track.Transpose - track.TabArray[size_t(string)];
+        }
+        used[size_t(string)] = true;
+        valueCode = item.ValueCode;
+        // A piece tied from before repeats no number.
+        if (!item.HasFlag(nfTiedFromPrevious)) {
+            const TTabExtent extent = PaintTabFret(*paint.Canvas, x, paint.StaffY, fret, string - 1, -1,
+                                                   item.ValueCode, paint.G, item, face, size,
+                                                   NoteColour(item, paint.Colour), style);
+            if (TabList)
+                TabList->AddRange(string, x - extent.Left, x + extent.Right);
+        }
+        // The chord's stem starts at its string nearest the stem side.
+        if (extreme == 0 || (below ? string > extreme : string < extreme))
+            extreme = string;
+    }
+    if (stem && extreme > 0 && valueCode != NoValueCode)
+        PaintTabStem(*paint.Canvas, x + RoundUnits(12 * paint.G), paint.StaffY, below ? 1 : 2, extreme - 1, strings,
+                     valueCode, flagged, paint.G, paint.Colour);
 }
 
 // ---- Drawing metrics ----
@@ -422,6 +492,8 @@ void TScoreBase::PaintChord(TNotePaint &paint)
     if (!paint.Tablature() && shape.ValueCode > vcWhole && shape.ValueCode != NoValueCode)
         DrawStemAndFlag(*paint.Canvas, group, 1, paint.Small, paint.Colour, paint.Zoom, paint.G);
     PaintChordHeads(paint, shape.First, shape.Last, shape.X, shape.Direction);
+    if (paint.Tablature())
+        PaintTabNumbers(paint, shape.First, shape.Last, shape.X, shape.Direction, true, true);
     notes.SetIndex(shape.First);
     PaintChordMarks(paint, group, 1);
     paint.Position = shape.End + 1;

@@ -5,6 +5,7 @@
 // the line painter fills the part that stays for the whole bar.
 #include "render/stems.h"
 
+#include <array>
 #include <cstdint>
 
 class TBarNotes;
@@ -65,6 +66,13 @@ struct TChordShape {
     int32_t X = 0;                       // head x in pixels
     uint8_t Direction = 1;
 };
+
+// The string (1 = the first, highest) and fret of a note on a tablature of
+// the tuning (string count, then the open pitches from the first string):
+// the first string whose open pitch is not above the key, moved on by the
+// note's row (Tab); string the last and fret -1 when none fits.
+void TabStringAndFret(const std::array<uint8_t, 9> &tuning, const TNoteItem &item, int32_t transpose,
+                      int32_t &string, int32_t &fret);
 
 // The colour of a note: blue when marked, red for key 255, else the note colour.
 uint32_t NoteColour(const TNoteItem &item, uint32_t colour);

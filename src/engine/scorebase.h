@@ -295,6 +295,12 @@ protected:
     TChordShape ChordShapeAt(TNotePaint &paint, int first);
     void PaintLedgers(TNotePaint &paint, const TChordShape &shape);
     void PaintChordMarks(TNotePaint &paint, TStemGroupRec &group, int stem);
+    // Tablature: the fret numbers of the chord at first..last (their extents
+    // entered in the TTABList), its rhythm stem unless beamed, and the lines
+    // of a bar broken where numbers stand.
+    void PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t x, uint8_t direction, bool stem,
+                         bool flagged);
+    void PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t left, int32_t right);
     // The tuplet marks over the runs of triplet chords of a beamed group.
     void PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group, size_t count);
     // Whether a bar shows its number by the print section's rule (0 none,

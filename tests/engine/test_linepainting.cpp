@@ -125,6 +125,8 @@ const std::vector<TFixtureCase> &FixtureCases()
              score.PrintSection->PrintTrackList->Track(0)->ToNext = true;
              score.PrintSection->PrintTrackList->Track(1)->FromLast = true;
          }},
+        {"tablature", "track 2 staff=11: E4 q, G4 e, A4 e, C5/E5 h, B3 s, D4 s, G4 e, A4 q, E2/B2/E3 h", 96, 2,
+         nullptr},
         {"two_voices", R"(
             track 2 voices voice=0: E5 q, F5 e, G5 e, A5 h, G5 e, F5 e, E5 e, D5 e, C5 w
             track 2 voice=1: C4 h, B3 e, A3 e, G3 q, C4 q, D4 q, E4 h, C4 w
