@@ -5,6 +5,7 @@
 
 #include "document/song.h"
 #include "engine/barnotes.h"
+#include "engine/painting.h"
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -265,4 +266,49 @@ TEST_F(NotePainting, APickupBarShowsItsNotesOnly)
         heads += line.find("codes=44") != std::string::npos || line.find("codes=45") != std::string::npos;
     }
     EXPECT_EQ(heads, 5);
+}
+
+TEST_F(NotePainting, TablatureStringsAndFrets)
+{
+    // Six strings tuned E4 B3 G3 D3 A2 E2, string 1 the highest.
+    const std::array<uint8_t, 9> tuning = {6, 64, 59, 55, 50, 45, 40, 35, 31};
+    struct Case {
+        uint8_t key;
+        int32_t transpose;
+        int32_t string, fret;
+    } cases[] = {
+        {64, 0, 1, 0},    // the open first string
+        {76, 0, 1, 12},
+        {60, 0, 2, 1},    // the first string whose open pitch is not above the key
+        {41, 0, 6, 1},
+        {38, 0, 6, -1},   // below the lowest string: the last string, no fret
+        {60, 4, 1, 0},    // transposed by the print track
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        TNoteItem item(c.key, 0, 0, 95, vcQuarter, nfNoteStart, 0, 0);
+        int32_t string = 0, fret = 0;
+        TabStringAndFret(tuning, item, c.transpose, string, fret);
+        EXPECT_EQ(string, c.string);
+        EXPECT_EQ(fret, c.fret);
+    }
+}
+
+TEST_F(NotePainting, AChordOnATablatureTakesOneStringPerNote)
+{
+    TPaintOptions options;
+    auto score = Build("track 2 staff=11: C5/E5/G5 w", options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    // G5 on the first string (fret 15), E5 passed on to the second (fret
+    // 17) and C5 to the third (fret 17), each on its own line.
+    std::vector<int32_t> rows;
+    for (const std::string &line : LinesWith(canvas, "TextOut")) {
+        int32_t x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "TextOut %d,%d", &x, &y) == 2 && (rows.empty() || rows.back() != y))
+            rows.push_back(y);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1] - rows[0], 25);
+    EXPECT_EQ(rows[2] - rows[1], 25);
 }
