@@ -14,8 +14,10 @@
 #include "song/events/slurs.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
+#include "support/renderfixtures.h"
 
 #include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -149,25 +151,32 @@ TEST_F(LinePainting, FixtureLinesAgainstTheirRecordings)
     }
 }
 
-// The same lines as pictures under the temporary folder, for looking at
-// them: the whole score at 96 dpi and the start of its first line at 600
-// dpi, and the whole score as a PDF page at both resolutions.
+// The same lines as pictures under the temporary folder (sonavia-paint/),
+// for looking at them: the whole score at 96 dpi; with SONAVIA_PAINT_PICTURES
+// set in the environment also the start of its first line at 600 dpi and
+// the whole score as a PDF page at 96 and 600 dpi.
 TEST_F(LinePainting, FixtureLinesAsPictures)
 {
+    const bool all = qEnvironmentVariableIsSet("SONAVIA_PAINT_PICTURES");
     for (const TFixtureCase &c : FixtureCases())
         for (int dpi : {96, 600}) {
+            if (dpi != 96 && !all)
+                continue;
             SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(dpi));
             TPaintOptions options;
             options.BarsPerLine = c.BarsPerLine;
             options.Prepare = c.Prepare;
             options.Zoom = dpi / 96.0;
             auto score = BuildPaintedScore(c.Table, c.Ppq, options);
-            const std::string path = WritePaintedPng(*score, std::string(c.Name) + "_" + std::to_string(dpi),
-                                                     dpi == 96 ? 1400 : 2400, dpi, dpi == 96 ? 0 : 1);
-            EXPECT_FALSE(path.empty());
-            QFile pdf(QString::fromStdString(WritePaintedPdf(*score, std::string(c.Name) + "_" + std::to_string(dpi), dpi)));
-            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+            const std::string name = std::string(c.Name) + "_" + std::to_string(dpi);
+            if (all) {
+                QFile pdf(QString::fromStdString(WritePaintedPdf(*score, name, dpi)));
+                ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+            }
+            const std::string path = WritePaintedPng(*score, name, dpi == 96 ? 1400 : 2400, dpi, dpi == 96 ? 0 : 1);
+            ASSERT_FALSE(path.empty());
+            EXPECT_FALSE(InkBox(QImage(QString::fromStdString(path))).isEmpty());
         }
 }
 
