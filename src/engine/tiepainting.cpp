@@ -72,8 +72,9 @@ void TScoreBase::PaintSlur(TNotePaint &paint, TNoteItem &item, int32_t noteX, ui
         }
         const bool highlight = (ViewMode == vmPageEditor || ViewMode == vmLineEditor) && item.Selected;
         TCurveHandles handles;
+        // Highlighted with its handles, which give the editor the curve's points.
         DrawSlur(*paint.Canvas, *slur, ends, paint.ClefType, paint.Tablature(), paint.Small, paint.Zoom, paint.G,
-                 highlight ? 0xFF0000u : NoteColour(item, paint.Colour), false, handles);
+                 highlight ? 0xFF0000u : NoteColour(item, paint.Colour), highlight, handles);
         if (item.Selected) {
             TElementGeometry geometry;
             for (size_t k = 0; k < 4; ++k) {

@@ -161,6 +161,14 @@ void GiveSlur(TPaintedScore &score, int32_t tick, int key, int32_t tickDelta, in
     item->Source->EnsureAttributes().Append(std::move(bow));
 }
 
+void GiveArticulation(TPaintedScore &score, int32_t tick, int key, uint8_t code)
+{
+    TNoteItem *item = FindPaintedNote(score, tick, key);
+    if (!item)
+        throw std::invalid_argument("no note for the articulation");
+    item->Source->EnsureAttributes().SetArtik(0, code);
+}
+
 std::string WritePaintedPng(TPaintedScore &score, const std::string &name, int32_t widthPixels, int dpi, int lines)
 {
     if (lines > 0 && size_t(lines) < score.Lines.size())

@@ -55,6 +55,9 @@ TNoteItem *FindPaintedNote(TPaintedScore &score, int32_t tick, int key);
 // end note's key endKey, 0 for any).
 void GiveSlur(TPaintedScore &score, int32_t tick, int key, int32_t tickDelta, int endKey = 0);
 
+// Gives the note at the tick and key an articulation code.
+void GiveArticulation(TPaintedScore &score, int32_t tick, int key, uint8_t code);
+
 // The whole score painted onto a white picture of the width at the dpi and
 // written as a PNG file under the temporary folder (sonavia-paint/name.png);
 // returns the path written, empty when it could not be written. With lines

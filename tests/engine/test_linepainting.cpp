@@ -79,6 +79,7 @@ struct TFixtureCase {
     int32_t Ppq;
     int BarsPerLine;
     std::function<void(TScoreData &)> Prepare;
+    std::function<void(TPaintedScore &)> Decorate = nullptr;   // attributes given after building
 };
 
 // The fixtures of the bar builder, painted bars-only, and the small lines
@@ -129,6 +130,18 @@ const std::vector<TFixtureCase> &FixtureCases()
          }},
         {"tablature", "track 2 staff=11: E4 q, G4 e, A4 e, C5/E5 h, B3 s, D4 s, G4 e, A4 q, E2/B2/E3 h", 96, 2,
          nullptr},
+        {"articulations", "track 2: C4 q, D4 q, A5 q, B5 q, E4 e, F4 e, C5 e, D5 e, G4 h", 96, 2, nullptr,
+         [](TPaintedScore &score) {
+             const int32_t q = TickerResolution.Quarter;
+             GiveArticulation(score, 0, 60, 1);
+             GiveArticulation(score, q, 62, 3);
+             GiveArticulation(score, 2 * q, 81, 1);
+             GiveArticulation(score, 3 * q, 83, 5);
+             GiveArticulation(score, 4 * q, 64, 2);
+             GiveArticulation(score, 4 * q + q / 2, 65, 18);
+             GiveArticulation(score, 5 * q, 72, 2);
+             GiveArticulation(score, 6 * q, 67, 19);
+         }},
         {"two_voices", R"(
             track 2 voices voice=0: E5 q, F5 e, G5 e, A5 h, G5 e, F5 e, E5 e, D5 e, C5 w
             track 2 voice=1: C4 h, B3 e, A3 e, G3 q, C4 q, D4 q, E4 h, C4 w
@@ -147,6 +160,8 @@ TEST_F(LinePainting, FixtureLinesAgainstTheirRecordings)
         options.BarsPerLine = c.BarsPerLine;
         options.Prepare = c.Prepare;
         auto score = BuildPaintedScore(c.Table, c.Ppq, options);
+        if (c.Decorate)
+            c.Decorate(*score);
         EXPECT_TRUE(MatchesGoldenText(Recording(*score), std::string(SONAVIA_TEST_DATA "/paint_") + c.Name + ".txt"));
     }
 }
@@ -168,6 +183,8 @@ TEST_F(LinePainting, FixtureLinesAsPictures)
             options.Prepare = c.Prepare;
             options.Zoom = dpi / 96.0;
             auto score = BuildPaintedScore(c.Table, c.Ppq, options);
+            if (c.Decorate)
+                c.Decorate(*score);
             const std::string name = std::string(c.Name) + "_" + std::to_string(dpi);
             if (all) {
                 QFile pdf(QString::fromStdString(WritePaintedPdf(*score, name, dpi)));

@@ -176,3 +176,45 @@ TEST_F(TiePainting, NothingIsTiedInFromABarLeftOutByAJump)
     score->Paint(canvas);
     EXPECT_TRUE(Curves(canvas).empty());
 }
+
+namespace {
+
+// An editor's engine: the elements it would enter in its selection.
+class TSelectingEngine : public TScoreBase {
+public:
+    struct TEntry {
+        TWoxObject *Element;
+        int32_t Kind;
+        TElementGeometry Geometry;
+    };
+    std::vector<TEntry> Entries;
+    void AfterPaintElement(TWoxObject *element, int32_t, int32_t, int32_t, int32_t kind,
+                           const TElementGeometry &geometry, int32_t, int32_t) override
+    {
+        Entries.push_back({element, kind, geometry});
+    }
+};
+
+}  // namespace
+
+TEST_F(TiePainting, AMarkedSlurIsHandedToTheEditorWithItsCurve)
+{
+    TPaintOptions options;
+    options.MakeEngine = [] { return std::make_unique<TSelectingEngine>(); };
+    auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 q", 96, options);
+    GiveSlur(*score, 0, 60, 3 * Q);
+    TNoteItem *end = FindPaintedNote(*score, 3 * Q, 65);
+    ASSERT_NE(end, nullptr);
+    end->Selected = 1;
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const auto &entries = static_cast<TSelectingEngine &>(*score->Engine).Entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Element, end);
+    EXPECT_EQ(entries[0].Kind, 100);
+    // The curve's start and end points lie inside the painted curve's box.
+    const std::vector<TRect> curves = Curves(canvas);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_GE(entries[0].Geometry.Points[0], curves[0].Left - 1);
+    EXPECT_LE(entries[0].Geometry.Points[6], curves[0].Right + 1);
+}
