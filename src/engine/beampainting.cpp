@@ -269,7 +269,7 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
         group.BottomStep[s] = chord.Shape.Lowest;
         group.TopDisplaced[s] = chord.Shape.HighestDisplaced;
         group.BottomDisplaced[s] = chord.Shape.LowestDisplaced;
-        group.StemX[s] = chord.Shape.X;
+        group.StemX[s] = chord.Shape.StemX;
         group.StemDirection[s] = direction;
         group.StemCode[s] = chord.Shape.ValueCode;
         group.StemMark[s] = chord.Kind;
@@ -410,7 +410,7 @@ void TScoreBase::PaintTupletGroup(TNotePaint &paint, uint8_t groupKind)
     int drawn = 0;
     for (int32_t c = 0; c < n && notes.CurrentItem() && paint.Position < end; ++c) {
         const TChordShape shape = ChordShapeAt(paint, notes.Index());
-        group.StemX[c + 1] = shape.X;
+        group.StemX[c + 1] = shape.StemX;
         if (!shape.IsRest && direction == 0)
             direction = shape.Direction;
         if (shape.IsRest) {

@@ -437,6 +437,12 @@ TChordShape TScoreBase::ChordShapeAt(TNotePaint &paint, int first)
         shape.Highest = shape.Lowest = MiddleLinePosition(paint.ClefType);
     }
     shape.X = paint.TickX(notes.Item(first)->Tick) + RoundUnits(XDeltaShift(xDelta) * paint.Zoom);
+    // Heads moved aside for another voice's unison: the head painter moves
+    // them; the stem goes with them.
+    shape.StemX = shape.X;
+    for (int i = shape.First; i <= shape.Last; ++i)
+        if (notes.Item(i)->HeadShift == 2 && !IsRestItem(*notes.Item(i)))
+            shape.StemX = shape.X + RoundUnits(26 * paint.Zoom);
     uint8_t direction = notes.StemOf(first);
     for (int i = first; direction == 0 && i <= shape.Last; ++i)
         direction = notes.StemOf(i);
@@ -482,7 +488,7 @@ void TScoreBase::PaintChord(TNotePaint &paint)
     group.LastStem = group.FirstStem = 1;
     group.Direction = shape.Direction;
     group.StemDirection[1] = shape.Direction;
-    group.StemX[1] = shape.X;
+    group.StemX[1] = shape.StemX;
     group.StemCode[1] = shape.ValueCode;
     group.TopStep[1] = shape.Highest;
     group.BottomStep[1] = shape.Lowest;

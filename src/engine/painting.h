@@ -64,6 +64,7 @@ struct TChordShape {
     bool ChgDir = false;
     bool IsRest = false;
     int32_t X = 0;                       // head x in pixels
+    int32_t StemX = 0;                   // X, or one head width right when the voice's heads are shifted (HeadShift 2)
     uint8_t Direction = 1;
 };
 

@@ -142,6 +142,10 @@ const std::vector<TFixtureCase> &FixtureCases()
              GiveArticulation(score, 5 * q, 72, 2);
              GiveArticulation(score, 6 * q, 67, 19);
          }},
+        {"voice_rests", R"(
+            track 2 voices voice=0: C5 h, r q, E5 q, r h, G5 h
+            track 2 voice=1: A4 q, r q, F4 h, C4 w
+        )", 96, 2, nullptr},
         {"two_voices", R"(
             track 2 voices voice=0: E5 q, F5 e, G5 e, A5 h, G5 e, F5 e, E5 e, D5 e, C5 w
             track 2 voice=1: C4 h, B3 e, A3 e, G3 q, C4 q, D4 q, E4 h, C4 w
