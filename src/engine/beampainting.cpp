@@ -223,11 +223,17 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
         index = chord.Shape.Last + 1;
     }
 
-    // Which chords carry the beam: plain rests at either end stay outside.
+    // Which chords carry the beam: plain rests and notes of a quarter value
+    // (a quarter triplet among eighth triplets) at either end stay outside.
+    auto outside = [](const TGroupChord &chord) {
+        const uint8_t v = chord.Shape.ValueCode;
+        return chord.Kind == ckRest ||
+               (chord.Kind == ckNote && (v < vcDottedEighth || v == vcQuarterTriplet || v == NoValueCode));
+    };
     size_t first = 0, last = chords.size() - 1;
-    while (first < last && chords[first].Kind == ckRest)
+    while (first < last && outside(chords[first]))
         ++first;
-    while (last > first && chords[last].Kind == ckRest)
+    while (last > first && outside(chords[last]))
         --last;
     std::vector<TGroupChord> beamed(chords.begin() + long(first), chords.begin() + long(last) + 1);
     bool started = false;
@@ -310,10 +316,14 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
             DrawBeamGroup(canvas, paint.StaffY, group, paint.ClefType, paint.Zoom, paint.Colour, paint.ShortStems,
                           paint.Small, paint.Track->nMapLine);
         }
-    } else {
-        // One note under the beam: each note chord gets its own stem and flag.
+    }
+    {
+        // Note chords outside the beam (all of them when fewer than two
+        // share it) get their own stems and flags.
         for (size_t c = 0; c < chords.size(); ++c) {
             const int s = int(c) + 1;
+            if (beamedGroup && c >= first && c <= last)
+                continue;
             if (chords[c].Kind != ckNote || chords[c].Shape.ValueCode <= vcWhole || paint.Tablature())
                 continue;
             group.StemDirection[s] = chords[c].Shape.Direction;
@@ -331,7 +341,8 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
             const uint8_t stem = group.StemDirection[s];
             PaintChordHeads(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem);
             if (paint.Tablature())
-                PaintTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, true, !beamedGroup);
+                PaintTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, true,
+                                !(beamedGroup && c >= first && c <= last));
             notes.SetIndex(chord.Shape.First);
             PaintChordMarks(paint, group, s);
         } else if (!paint.Tablature()) {

@@ -268,8 +268,10 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
         }
         uint8_t groupKind = bkPlain;
         uint8_t code = notes->BeamCode(groupKind, section, track.SingleNote);
-        if (code == dcRest && section && ((section->NBInBeam && section->NBInStart) ||
-                                          groupKind == bkSixteenthTriplets || groupKind == bkEighthTriplets) &&
+        // A short rest where a beam may start opens the beam group.
+        if (code == dcRest &&
+            ((section && section->NBInBeam && section->NBInStart) || groupKind == bkSixteenthTriplets ||
+             groupKind == bkEighthTriplets) &&
             item->ValueCode > vcQuintuplet && item->ValueCode != NoValueCode && groupKind <= 11) {
             code = dcBeamStart;
         }

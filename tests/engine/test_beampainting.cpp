@@ -93,6 +93,8 @@ TEST_F(BeamPainting, SixteenthsShareASecondBeam)
         {"track 2: C5 e, D5 e, E5 e, F5 e, r h", 1, 0},            // eighths: the main beam only
         {"track 2: C5 e, r e, r h.", 0, 1},                        // one note: its own flag
         {"track 2: C5 s3, D5 s3, E5 s3, F5 e, r h.", 2, 0},        // triplet sixteenths before an eighth
+        {"track 2: C5 q3, A4 e3, r q, r h", 0, 1},                 // a quarter triplet carries no beam
+        {"track 2: C5 e3, D5 q3, r q, r h", 0, 1},                 // ... also at the group's end
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
