@@ -218,3 +218,17 @@ TEST_F(TiePainting, AMarkedSlurIsHandedToTheEditorWithItsCurve)
     EXPECT_GE(entries[0].Geometry.Points[0], curves[0].Left - 1);
     EXPECT_LE(entries[0].Geometry.Points[6], curves[0].Right + 1);
 }
+
+TEST_F(TiePainting, ATieOpenAtTheEndOfTheScoreIsClosedAtItsBarLine)
+{
+    // The score shows bar 1 only; its note is tied into bar 2.
+    TPaintOptions options;
+    options.LineBars = {{1}};
+    auto score = BuildPaintedScore("track 2: C4 w+h, r h", 96, options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const std::vector<TRect> curves = Curves(canvas);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_LE(curves[0].Right, BarLineX(*score, 0, 0) + 2);
+    EXPECT_GT(curves[0].Right, BarLineX(*score, 0, 0) - 40);
+}
