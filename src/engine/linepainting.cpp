@@ -61,11 +61,14 @@ TStaffGeometry GeometryOf(const TPageLineTrackObject &staff, int32_t yOffset, do
         s.Bottom = s.Top + TruncUnits((lines <= 2 ? 40 : lines == 3 || lines == 5 ? 80 : 60) * g);
         break;
     }
-    case 9: case 10: case 11: case 15: {
-        const int32_t strings = TablatureLines(track);
-        s.Bottom = s.Top + TruncUnits((strings - 1) * 25 * g);
+    case 11:
+        s.Bottom = s.Top + TruncUnits((TablatureLines(track) - 1) * 25 * g);
         break;
-    }
+    case 9: case 10: case 15:
+        // A note staff with its tablature below.
+        s.LowerTop = s.Top + TruncUnits(staff.ySec * g);
+        s.Bottom = s.LowerTop + TruncUnits((TablatureLines(track) - 1) * 25 * g);
+        break;
     default:
         s.Bottom = s.Top + TruncUnits(80 * g);
         break;
@@ -121,8 +124,11 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &
     case 8:
         lines(staffTop, std::clamp<int32_t>(track.nMapLine, 1, 5), track.nMapLine <= 2 ? 40 : 20);
         break;
-    case 9: case 10: case 11: case 15:
+    case 11:
         break;   // the tablature lines follow the notes, broken where numbers stand
+    case 9: case 10: case 15:
+        lines(staffTop, 5, 20);   // the note part; its tablature as above
+        break;
     default:
         lines(staffTop, 5, 20);
         break;
@@ -271,7 +277,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
                 TabList->ClearItems();
             PaintBarVoices(canvas, staff, b, geometry.Top, geometry.LowerTop, xOffset);
             if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 11 || track.KeyType == 15)
-                PaintTabLines(canvas, track, geometry.Top, xOffset + TruncUnits(bar.X * Zoom),
+                PaintTabLines(canvas, track, geometry.LowerTop, xOffset + TruncUnits(bar.X * Zoom),
                               xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom));
             lastPainted = b;
         }

@@ -128,6 +128,7 @@ const std::vector<TFixtureCase> &FixtureCases()
              score.PrintSection->PrintTrackList->Track(0)->ToNext = true;
              score.PrintSection->PrintTrackList->Track(1)->FromLast = true;
          }},
+        {"notes_and_tablature", "track 2 staff=9: E4 q, G4 e, A4 e, C5/E5 h", 96, 2, nullptr},
         {"triplet_rests", "track 2: r e3, D5 e3, E5 e3, C5 e3, r e3, A4 e3, r h, G4 e3, A4 e3, r e3, r q, r h", 96, 2,
          nullptr},
         {"tablature", "track 2 staff=11: E4 q, G4 e, A4 e, C5/E5 h, B3 s, D4 s, G4 e, A4 q, E2/B2/E3 h", 96, 2,
