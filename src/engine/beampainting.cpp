@@ -340,8 +340,8 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
         if (chord.Kind == ckNote) {
             const uint8_t stem = group.StemDirection[s];
             PaintChordHeads(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem);
-            if (paint.Tablature())
-                PaintTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, true,
+            if (paint.Tablature() || paint.MultiPart())
+                PaintTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, !paint.MultiPart(),
                                 !(beamedGroup && c >= first && c <= last));
             notes.SetIndex(chord.Shape.First);
             PaintChordMarks(paint, group, s);

@@ -413,7 +413,8 @@ void TScoreBase::PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff
         CurrentBarNotes = notes;
         paintNextNotes_ = VoiceBarAt(staff, v, barIndex + 1);
         const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
+        const bool multiPart = track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
         PaintNotes(canvas, xOffset + TruncUnits(bar.X * Zoom), lower ? lowerTop : top, bar.StartTick, bar.EndTick(),
-                   clef, 0, 0, code, staff);
+                   clef, multiPart ? lowerTop - top : 0, 0, code, staff);
     }
 }

@@ -142,9 +142,11 @@ void TScoreBase::PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t
     const uint8_t style = section ? section->TABStyle : 0;
     const int32_t strings = std::clamp<int32_t>(track.TabArray[0], 1, 8);
     // One voice's stems stand below the tablature; of several voices the
-    // stems up stand above it.
+    // stems up stand above it. (Below a note staff, whose notes show the
+    // rhythm, the callers ask for no stems.)
     const bool automatic = (paint.VoiceCode >= 9 && paint.VoiceCode <= 11) || paint.VoiceCode >= 13;
     const bool below = automatic || !IsStemUp(direction);
+    const int32_t tabY = paint.StaffY + (paint.MultiPart() ? paint.SecondOffset : 0);
     int32_t extreme = 0;
     uint8_t valueCode = NoValueCode;
     std::array<bool, 9> used{};
@@ -164,7 +166,7 @@ void TScoreBase::PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t
         valueCode = item.ValueCode;
         // A piece tied from before repeats no number.
         if (!item.HasFlag(nfTiedFromPrevious)) {
-            const TTabExtent extent = PaintTabFret(*paint.Canvas, x, paint.StaffY, fret, string - 1, -1,
+            const TTabExtent extent = PaintTabFret(*paint.Canvas, x, tabY, fret, string - 1, -1,
                                                    item.ValueCode, paint.G, item, face, size,
                                                    NoteColour(item, paint.Colour), style);
             if (TabList)
@@ -175,7 +177,7 @@ void TScoreBase::PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t
             extreme = string;
     }
     if (stem && extreme > 0 && valueCode != NoValueCode)
-        PaintTabStem(*paint.Canvas, x + RoundUnits(12 * paint.G), paint.StaffY, below ? 1 : 2, extreme - 1, strings,
+        PaintTabStem(*paint.Canvas, x + RoundUnits(12 * paint.G), tabY, below ? 1 : 2, extreme - 1, strings,
                      valueCode, flagged, paint.G, paint.Colour);
 }
 
@@ -500,8 +502,8 @@ void TScoreBase::PaintChord(TNotePaint &paint)
     if (!paint.Tablature() && shape.ValueCode > vcWhole && shape.ValueCode != NoValueCode)
         DrawStemAndFlag(*paint.Canvas, group, 1, paint.Small, paint.Colour, paint.Zoom, paint.G);
     PaintChordHeads(paint, shape.First, shape.Last, shape.X, shape.Direction);
-    if (paint.Tablature())
-        PaintTabNumbers(paint, shape.First, shape.Last, shape.X, shape.Direction, true, true);
+    if (paint.Tablature() || paint.MultiPart())
+        PaintTabNumbers(paint, shape.First, shape.Last, shape.X, shape.Direction, !paint.MultiPart(), true);
     notes.SetIndex(shape.First);
     PaintChordMarks(paint, group, 1);
     paint.Position = shape.End + 1;

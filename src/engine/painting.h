@@ -32,7 +32,7 @@ struct TNotePaint {
     int32_t EndTick = 0;
     uint8_t ClefType = 0;                // staff kind of the painters: 2 for the lower staff of a grand staff
     uint8_t StaffType = 0;               // the print track's KeyType
-    int32_t SecondOffset = 0;            // the second part of a staff with tablature (not painted yet)
+    int32_t SecondOffset = 0;            // pixels from the note staff down to its tablature
     int32_t HalfTab = 0;
     int VoiceCode = 9;
     double Zoom = 1.0;
@@ -49,6 +49,8 @@ struct TNotePaint {
     int32_t Position = 0;                // the tick painting has reached
 
     bool Tablature() const { return StaffType == 11; }
+    // A note staff with its tablature below (SecondOffset down).
+    bool MultiPart() const { return StaffType == 9 || StaffType == 10 || StaffType == 15; }
     // x in pixels of a tick of the bar, less the 10 units by which heads
     // stand left of their tick.
     int32_t TickX(int32_t tick) const;
