@@ -42,6 +42,11 @@ class TTapeSong;
 class TTonartListe;
 class TWOX_Canvas;
 class TWoxObject;
+class TLineInfoObject;
+class TPrintSectionData;
+struct TNotePaint;
+struct TChordShape;
+struct TStemGroupRec;
 
 // View modes of the engine.
 enum : uint8_t {
@@ -283,6 +288,111 @@ public:
     // same snap is asked directly: a start at most a thirty-second early.
     static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
 
+    // ---- Painting lines, notes, beams and tuplets, ties and slurs ----
+    // Paints a built line: per shown staff its bracket and opening bar line,
+    // then bar by bar the line start or bar header (PaintLineHeader), the bar
+    // elements (PaintBarElementsHook), the notes of every voice and the
+    // tablature lines; at the end the slurs still open. xOffset and yOffset
+    // place the line (pixels); bars starting beyond clipRight are left out.
+    // previousLine is the line painted before it (nil for the first line of
+    // the score): the slurs open at its end continue on this line.
+    void PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight, bool firstLineOfPage,
+                   bool printing, bool exporting, TPageLineObject &line, const TLineInfoObject *lineInfo,
+                   const TPageLineObject *previousLine = nullptr);
+    // The slurs of a staff still open at the line end, drawn to xEnd.
+    void PaintOpenSlurs(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int32_t xEnd, int32_t tickEnd);
+    // One staff part of the current bar (CurrentBarNotes, CurrentBar): its
+    // rests, chords, beam and tuplet groups with their ties and slurs.
+    void PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int32_t startTick, int32_t endTick,
+                    uint8_t clefType, int32_t secondPartOffset, int32_t halfTabHeight, int voiceCode,
+                    TPageLineTrackObject &staff);
+    // The five drawing metrics from the settings store (beam height at least
+    // 3), and from a print section before its lines are painted.
+    static void LoadScoreMetrics();
+    static void ApplyScoreMetrics(const TPrintSectionData &section);
+    // Stem direction of a chord: 1 up, 2 down; with chgDir inverted and
+    // marked (3, 4); voices other than 9..11 and 13..15 are forced up (the
+    // base voice and base + 2) or down.
+    static uint8_t PaintStemDirection(int32_t highest, int32_t lowest, int32_t staffType, int baseVoice,
+                                      int voiceValue, bool chgDir);
+
+protected:
+    // What the line painter decided for one staff at one bar, handed to the
+    // line-start and bar-element painters (pixels unless stated).
+    struct TBarPaintCall {
+        TPageLineTrackObject *Staff = nullptr;
+        TBarInfoObject *Bar = nullptr;
+        int32_t XOffset = 0;          // the line's origin
+        int32_t StaffTop = 0, StaffBottom = 0;
+        int32_t BarTop = 0, BarBottom = 0;   // bar lines, joined with connected staves
+        uint8_t Position = bpMiddle;  // first, last or middle bar of the line
+        int32_t Number = 0;           // score bar (song bar in view modes 0 and 5)
+        bool NumberShown = false;
+        std::string PartName;         // when a part starts in the bar
+        std::string Title;            // track title of a line's first bar; empty for none
+        int32_t TitleIndent = 0;      // units: the first-line or next-line indent
+        bool Printing = false, Exporting = false;
+    };
+    // The line start or bar header (clef, key and time signature, track
+    // title); true when it painted one. The line-start painter connects
+    // here; until then nothing is painted.
+    virtual bool PaintLineHeader(TWOX_Canvas &canvas, const TBarPaintCall &call);
+    // Everything of a bar that is not a note. Until the bar-element painter
+    // connects here, the staff lines of the bar and its closing bar line.
+    virtual void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call);
+    void PaintRestItem(TNotePaint &paint);
+    void PaintChord(TNotePaint &paint);
+    void PaintBeamGroup(TNotePaint &paint, int32_t beatUnit);
+    void PaintTupletGroup(TNotePaint &paint, uint8_t groupKind);
+    // The heads, ties and slurs of the chord at the cursor, its stem being
+    // drawn; the chord's items are index first..last.
+    void PaintChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction);
+    void PaintSlur(TNotePaint &paint, TNoteItem &item, int32_t noteX, uint8_t direction);
+    void PaintTieFromPrevious(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction);
+    void PaintTieToNext(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction, bool chord);
+    // x (pixels) where a tie leaving the item ends: the next piece of its
+    // key, the first item of the next bar, or the bar line.
+    int32_t TieEndX(const TNotePaint &paint, const TNoteItem &item) const;
+    // Helpers of the painters: the cursor to the first item at or after a
+    // tick; whether a rest of the voice is shown (and its offset where two
+    // voices' rests meet); a rest glyph; a chord's positions, x and stem
+    // direction; its ledger lines; its articulation.
+    void SeekTo(TNotePaint &paint, int32_t tick);
+    bool RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset);
+    void DrawRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset);
+    TChordShape ChordShapeAt(TNotePaint &paint, int first);
+    void PaintLedgers(TNotePaint &paint, const TChordShape &shape);
+    void PaintChordMarks(TNotePaint &paint, TStemGroupRec &group, int stem);
+    // Tablature: the fret numbers of the chord at first..last (their extents
+    // entered in the TTABList), its rhythm stem unless beamed, and the lines
+    // of a bar broken where numbers stand.
+    void PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t x, uint8_t direction, bool stem,
+                         bool flagged);
+    void PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t left, int32_t right);
+    // The tuplet marks over the runs of triplet chords of a beamed group.
+    void PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group, size_t count);
+    // Whether a bar shows its number by the print section's rule (0 none,
+    // 1 every bar, 2 a line's first, 3 every fourth from the line start).
+    static bool BarNumberShown(uint8_t numTyp, int barIndex, bool previous);
+    // The name of the staff's part when it starts in the bar ("Part" on the
+    // band sheet where no part is).
+    std::string PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const;
+    void PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
+                      int32_t xOffset, int shownStaves);
+    // The notes of every voice of a staff in the bar at barIndex of the current line.
+    void PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
+                        int32_t lowerTop, int32_t xOffset);
+    // The slurs open at the end of the previous line, continuing from x on the staff.
+    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY);
+    // What the line painter hands the note painters for the bar being painted.
+    TBarNotes *paintNextNotes_ = nullptr;
+    TBarInfoObject *paintNextBar_ = nullptr;
+    bool paintFirstOnLine_ = false;
+    bool paintTieBeforeJump_ = false;
+    bool paintTieAfterJump_ = false;
+    int32_t paintLineId_ = 0;
+
+public:
     // ---- Tick counts of the current resolution ----
     // The counts that are fixed for 96 ticks per quarter, scaled to the
     // resolution: the overrun tolerance (11 at 96), the fraction lead of the

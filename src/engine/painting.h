@@ -1,0 +1,90 @@
+#pragma once
+// What the note painters of the score engine share while one staff part of
+// one bar is painted: the surface, the staff and its print track, the
+// scales, the clef and where the bar lies. Built by PaintNotes for each call;
+// the line painter fills the part that stays for the whole bar.
+#include "render/stems.h"
+
+#include <array>
+#include <cstdint>
+
+class TBarNotes;
+class TBarInfoObject;
+class TNoteItem;
+class TPageLineTrackObject;
+class TPrintSectionData;
+class TPrintTrackObject;
+class TWOX_Canvas;
+
+struct TNotePaint {
+    TWOX_Canvas *Canvas = nullptr;
+    TPageLineTrackObject *Staff = nullptr;
+    TPrintTrackObject *Track = nullptr;
+    const TPrintSectionData *Section = nullptr;
+    TBarNotes *Notes = nullptr;          // the bar being painted
+    TBarNotes *NextNotes = nullptr;      // the same voice in the next bar of the line; nil at a line end
+    TBarInfoObject *Bar = nullptr;
+    TBarInfoObject *NextBar = nullptr;   // the next bar of the line; nil at a line end
+    bool Proportional = false;
+    int32_t LineX = 0;                   // pixels of the line origin; bar x positions count from it
+    int32_t StaffY = 0;                  // top line of the staff (part) in pixels
+    int32_t StartTick = 0;
+    int32_t EndTick = 0;
+    uint8_t ClefType = 0;                // staff kind of the painters: 2 for the lower staff of a grand staff
+    uint8_t StaffType = 0;               // the print track's KeyType
+    int32_t SecondOffset = 0;            // pixels from the note staff down to its tablature
+    int32_t HalfTab = 0;
+    int VoiceCode = 9;
+    double Zoom = 1.0;
+    double G = 1.0;                      // the staff scale: 0.7 x zoom on small staves
+    bool Small = false;
+    uint32_t Colour = 0;
+    bool Drawing = true;
+    int LowerPartCode = 0;               // 4 on the lower staff of a grand staff
+    bool FirstOnLine = false;            // the bar is the first of its line
+    bool TieBeforeJump = false;          // the next bar on the line does not follow in the song
+    bool TieAfterJump = false;           // this bar does not follow the bar before it on the line
+    int32_t StemLength = 70;
+    bool ShortStems = false;
+    int32_t Position = 0;                // the tick painting has reached
+
+    bool Tablature() const { return StaffType == 11; }
+    // A note staff with its tablature below (SecondOffset down).
+    bool MultiPart() const { return StaffType == 9 || StaffType == 10 || StaffType == 15; }
+    // x in pixels of a tick of the bar, less the 10 units by which heads
+    // stand left of their tick.
+    int32_t TickX(int32_t tick) const;
+};
+
+// One chord (or a rest) of a bar: its items, positions, head x and stem.
+struct TChordShape {
+    int First = 0, Last = 0;             // item indexes
+    int32_t End = 0;                     // last tick
+    uint8_t ValueCode = 99;
+    int32_t Highest = 0, Lowest = 0;     // staff positions
+    bool HighestDisplaced = false, LowestDisplaced = false, Displaced = false;
+    bool ChgDir = false;
+    bool IsRest = false;
+    int32_t X = 0;                       // head x in pixels
+    int32_t StemX = 0;                   // X, or one head width right when the voice's heads are shifted (HeadShift 2)
+    uint8_t Direction = 1;
+};
+
+// The string (1 = the first, highest) and fret of a note on a tablature of
+// the tuning (string count, then the open pitches from the first string):
+// the first string whose open pitch is not above the key, moved on by the
+// note's row (Tab); string the last and fret -1 when none fits.
+void TabStringAndFret(const std::array<uint8_t, 9> &tuning, const TNoteItem &item, int32_t transpose,
+                      int32_t &string, int32_t &fret);
+
+// The colour of a note: blue when marked, red for key 255, else the note colour.
+uint32_t NoteColour(const TNoteItem &item, uint32_t colour);
+
+// The stem direction of a chord from its highest and lowest position on a
+// staff type (see the engine's PaintStemDirection).
+uint8_t StemDirectionFor(int32_t highest, int32_t lowest, int32_t staffType, int baseVoice, int voiceValue,
+                         bool chgDir);
+
+// The stem of chord i: head end and tip in pixels, from the chord's
+// highest and lowest position at the clef of the staff.
+void StemExtent(TStemGroupRec &group, int i, int32_t staffY, int32_t stemLength, double g, uint8_t clefType);

@@ -1,0 +1,234 @@
+// Ties and slurs as the engine paints them: within a line, across lines,
+// before and after a jump in the song's bars, and at the end of the score.
+#include "paintfixture.h"
+
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "layout/pagelines.h"
+#include "render/scorefonts.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TiePainting : public ::testing::Test {
+protected:
+    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
+    void TearDown() override { TickerResolution.SetPPQ(96); }
+};
+
+// The curves (ties and slurs) of a recording, in the order painted.
+std::vector<TRect> Curves(const TRecording_Canvas &canvas)
+{
+    std::vector<TRect> boxes;
+    for (const TRecordedOperation &op : canvas.Operations())
+        if (op.Line.rfind("FillPath", 0) == 0)
+            boxes.push_back(op.Box);
+    return boxes;
+}
+
+// The curves of one painted line of the score.
+std::vector<TRect> CurvesOfLine(TPaintedScore &score, int line)
+{
+    TFixedMetricsRecording all;
+    score.Paint(all, line);
+    std::vector<TRect> boxes = Curves(all);
+    if (line + 1 < int(score.Lines.size())) {
+        TFixedMetricsRecording after;
+        score.Paint(after, line + 1);
+        boxes.resize(boxes.size() - Curves(after).size());
+    }
+    return boxes;
+}
+
+// x of a line's bar line after its bar at index, pixels.
+int32_t BarLineX(const TPaintedScore &score, int line, int bar)
+{
+    const TBarInfoObject &b = *score.Lines.at(size_t(line))->Bars->Bar(bar);
+    return 40 + b.X + b.TotalWidth;   // the fixture's left margin at zoom 1
+}
+
+const int32_t Q = 96;
+
+}  // namespace
+
+TEST_F(TiePainting, ASlurWithinALineIsDrawnOnceAndLeavesTheOpenList)
+{
+    auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 q, G4 w", 96);
+    GiveSlur(*score, 0, 60, 3 * Q);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const std::vector<TRect> curves = Curves(canvas);
+    ASSERT_EQ(curves.size(), 1u);
+    // From the first head to the fourth, never past the bar line.
+    EXPECT_LT(curves[0].Right, BarLineX(*score, 0, 0));
+    EXPECT_EQ(score->Lines[0]->Staff(0)->LineSlurs.Count(), 0);
+    EXPECT_EQ(score->Lines[0]->Staff(0)->PendingSlurs.Count(), 0);
+}
+
+TEST_F(TiePainting, ASlurAcrossALineEndContinuesOnTheNextLine)
+{
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", 96, options);
+    GiveSlur(*score, 2 * Q, 64, 3 * Q);   // E4 to A4 in the next bar, on the next line
+    EXPECT_TRUE(MatchesGoldenText([&] {
+        TFixedMetricsRecording canvas;
+        score->Paint(canvas);
+        return canvas.Text();
+    }(), SONAVIA_TEST_DATA "/paint_slur_lines.txt"));
+    const std::vector<TRect> first = CurvesOfLine(*score, 0);
+    const std::vector<TRect> second = CurvesOfLine(*score, 1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    // The first part runs to the line end, the second from the line start to A4.
+    EXPECT_GE(first[0].Right, BarLineX(*score, 0, 0) - 40);
+    EXPECT_LT(second[0].Left, 40 + score->Lines[1]->Bars->Bar(0)->X + 40);
+    EXPECT_LT(second[0].Right, BarLineX(*score, 1, 0));
+    EXPECT_FALSE(WritePaintedPng(*score, "slur_lines", 400, 96).empty());
+}
+
+TEST_F(TiePainting, PaintingFromALaterLineGivesThatLineAsTheWholeScoreDoes)
+{
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 h+q, G4 q, A4 q, B4 q, C5 q", 96, options);
+    GiveSlur(*score, 2 * Q, 64, 4 * Q);   // E4 in bar 1 to G4 in bar 2
+    TFixedMetricsRecording whole, later;
+    score->Paint(whole);
+    score->Paint(later, 1);
+    const std::string all = whole.Text(), part = later.Text();
+    ASSERT_LE(part.size(), all.size());
+    EXPECT_EQ(all.substr(all.size() - part.size()), part);
+    EXPECT_EQ(Curves(later).size(), 2u);   // the tie arriving at the line start and the slur's second part
+}
+
+TEST_F(TiePainting, ASlurOpenAtTheEndOfTheScoreIsClosedThere)
+{
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", 96, options);
+    GiveSlur(*score, 6 * Q, 71, 20 * Q);   // from B4 far past the last note
+    const std::vector<TRect> last = CurvesOfLine(*score, 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_LE(last[0].Right, BarLineX(*score, 1, 0) + 2);
+    EXPECT_EQ(score->Lines[1]->Staff(0)->LineSlurs.Count(), 0);
+}
+
+TEST_F(TiePainting, ASlurIsNeverDrawnToALaterNoteOfItsEndKey)
+{
+    // The slur's end tick holds a rest; D4 comes later in the bar. The slur
+    // is closed at the line end and not carried on.
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2: C4 q, r q, E4 q, D4 q, D4 w", 96, options);
+    GiveSlur(*score, 0, 60, Q, 62);
+    const std::vector<TRect> first = CurvesOfLine(*score, 0);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_GE(first[0].Right, BarLineX(*score, 0, 0) - 40);
+    EXPECT_TRUE(CurvesOfLine(*score, 1).empty());
+}
+
+TEST_F(TiePainting, ALineThatStartsWithAnOpenTie)
+{
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2: C4 h, E4 h+h, G4 h", 96, options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/paint_open_tie.txt"));
+    const std::vector<TRect> first = CurvesOfLine(*score, 0);
+    const std::vector<TRect> second = CurvesOfLine(*score, 1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    // The leaving tie ends at the bar line; the arriving one starts left of the head.
+    EXPECT_LE(first[0].Right, BarLineX(*score, 0, 0) + 2);
+    EXPECT_LT(second[0].Left, 40 + score->Lines[1]->Bars->Bar(0)->X + score->Lines[1]->Bars->Bar(0)->Lead);
+    EXPECT_FALSE(WritePaintedPng(*score, "open_tie", 400, 96).empty());
+}
+
+TEST_F(TiePainting, ATieBeforeAJumpClosesAtTheBarLine)
+{
+    // Song bars 1 and 3 on one line: the tie from bar 1 into bar 2 ends at
+    // bar 1's bar line instead of running to the D4 of bar 3.
+    TPaintOptions options;
+    options.LineBars = {{1, 3}};
+    auto score = BuildPaintedScore("track 2: C4 w+q, r h+q, D4 w", 96, options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const std::vector<TRect> curves = Curves(canvas);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_LE(curves[0].Right, BarLineX(*score, 0, 0) + 2);
+}
+
+TEST_F(TiePainting, NothingIsTiedInFromABarLeftOutByAJump)
+{
+    // Song bars 1 and 3 on one line, a note of bar 2 sounding into bar 3.
+    TPaintOptions options;
+    options.LineBars = {{1, 3}};
+    auto score = BuildPaintedScore("track 2: C4 w, D4 w+q, r h+q", 96, options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    EXPECT_TRUE(Curves(canvas).empty());
+}
+
+namespace {
+
+// An editor's engine: the elements it would enter in its selection.
+class TSelectingEngine : public TScoreBase {
+public:
+    struct TEntry {
+        TWoxObject *Element;
+        int32_t Kind;
+        TElementGeometry Geometry;
+    };
+    std::vector<TEntry> Entries;
+    void AfterPaintElement(TWoxObject *element, int32_t, int32_t, int32_t, int32_t kind,
+                           const TElementGeometry &geometry, int32_t, int32_t) override
+    {
+        Entries.push_back({element, kind, geometry});
+    }
+};
+
+}  // namespace
+
+TEST_F(TiePainting, AMarkedSlurIsHandedToTheEditorWithItsCurve)
+{
+    TPaintOptions options;
+    options.MakeEngine = [] { return std::make_unique<TSelectingEngine>(); };
+    auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 q", 96, options);
+    GiveSlur(*score, 0, 60, 3 * Q);
+    TNoteItem *end = FindPaintedNote(*score, 3 * Q, 65);
+    ASSERT_NE(end, nullptr);
+    end->Selected = 1;
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const auto &entries = static_cast<TSelectingEngine &>(*score->Engine).Entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Element, end);
+    EXPECT_EQ(entries[0].Kind, 100);
+    // The curve's start and end points lie inside the painted curve's box.
+    const std::vector<TRect> curves = Curves(canvas);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_GE(entries[0].Geometry.Points[0], curves[0].Left - 1);
+    EXPECT_LE(entries[0].Geometry.Points[6], curves[0].Right + 1);
+}
+
+TEST_F(TiePainting, ATieOpenAtTheEndOfTheScoreIsClosedAtItsBarLine)
+{
+    // The score shows bar 1 only; its note is tied into bar 2.
+    TPaintOptions options;
+    options.LineBars = {{1}};
+    auto score = BuildPaintedScore("track 2: C4 w+h, r h", 96, options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const std::vector<TRect> curves = Curves(canvas);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_LE(curves[0].Right, BarLineX(*score, 0, 0) + 2);
+    EXPECT_GT(curves[0].Right, BarLineX(*score, 0, 0) - 40);
+}
