@@ -17,10 +17,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
-# The Check build type: quick enough code for the sanitized tests, line
-# tables for the sanitizers' stack traces.
-set(CMAKE_C_FLAGS_CHECK "-O1 -gline-tables-only" CACHE STRING "")
-set(CMAKE_CXX_FLAGS_CHECK "-O1 -gline-tables-only" CACHE STRING "")
+# The Check build type: unoptimised, with line tables for the sanitizers'
+# stack traces. Measured on the song library under the sanitizers, -O1
+# costs 2.6 times the compile time of -O0 with unity batches, while the
+# tests run about as fast at -O0.
+set(CMAKE_C_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_EXE_LINKER_FLAGS_CHECK "" CACHE STRING "")
 set(CMAKE_SHARED_LINKER_FLAGS_CHECK "" CACHE STRING "")
 set(CMAKE_STATIC_LINKER_FLAGS_CHECK "" CACHE STRING "")

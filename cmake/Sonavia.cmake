@@ -146,11 +146,6 @@ function(sonavia_test name)
   target_compile_definitions(${name} PRIVATE
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
-  if(SONAVIA_CHECK)
-    # Test code is mostly assertions: optimising it costs twice the compile
-    # time and gains the run little; the libraries it calls stay optimised.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
   _sonavia_precompile(${name} ${sources} ${headers} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
   _sonavia_unity(${name} ${sources})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
