@@ -12,6 +12,11 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# In a unity batch gcc takes the batched sources for headers and warns about
+# test fixtures of an anonymous namespace; each source is its own file.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SONAVIA_UNITY)
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Keeps precompiled headers byte-identical between builds (for the cache).
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
@@ -37,6 +42,14 @@ if(SONAVIA_CHECK)
   # memory error does.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # lld links the sanitized programs several times faster than the default
+  # linker (tools/install-deps.sh installs it).
+  find_program(SONAVIA_LLD ld.lld)
+  if(SONAVIA_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    message(WARNING "ld.lld not found: linking with the default linker (tools/install-deps.sh installs lld)")
+  endif()
   # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
   # the fuzzers link them with libFuzzer, the tests and the program without.
   set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)

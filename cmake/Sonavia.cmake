@@ -106,6 +106,18 @@ function(_sonavia_unity target)
   endforeach()
 endfunction()
 
+# _sonavia_automoc(target files...): moc runs only for targets whose files
+# declare Qt meta-objects; for the others the autogen step is left out.
+function(_sonavia_automoc target)
+  foreach(file ${ARGN})
+    file(STRINGS ${file} lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(lines)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # sonavia_library(name [DEPS ...]): one static library per subsystem from the
 # sources of its folder.
 function(sonavia_library name)
@@ -127,6 +139,7 @@ function(sonavia_library name)
   target_compile_options(${name} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
   _sonavia_precompile(${name} ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
+  _sonavia_automoc(${name} ${sources} ${headers})
 endfunction()
 
 # sonavia_test(name [SERIAL] [SHARDS n] [DEPS ...]): one test program per test
@@ -140,14 +153,15 @@ function(sonavia_test name)
     return()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(${name} ${sources} ${headers} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  add_executable(${name} ${sources} ${headers})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+  target_link_libraries(${name} PRIVATE sonavia_testmain ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
-  _sonavia_precompile(${name} ${sources} ${headers} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  _sonavia_precompile(${name} ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
+  _sonavia_automoc(${name} ${sources} ${headers})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})

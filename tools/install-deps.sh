@@ -12,13 +12,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3
 )
-# The compiler and its runtime (sanitizers, libFuzzer): with a clang in place,
+# The compiler, its runtime (sanitizers, libFuzzer) and lld: with a clang in place,
 # the runtime of its version; otherwise the distribution's clang and runtime.
 if command -v clang >/dev/null 2>&1; then
   clang_major=$(clang -dumpversion | cut -d. -f1)
-  packages+=("libclang-rt-${clang_major}-dev")
+  packages+=("libclang-rt-${clang_major}-dev" lld)
 else
-  packages+=(clang libclang-rt-dev)
+  packages+=(clang libclang-rt-dev lld)
 fi
 for arg in "$@"; do
   case "$arg" in
