@@ -85,10 +85,14 @@ void TScorePages::FillLines(TWOX_Canvas &measure)
     e.LineWidth = std::max<int32_t>(100, int32_t(usable / noteSize_));
 
     const TPrintSectionData &section = *score.PrintSection;
-    const int32_t contentHeight = std::max<int32_t>(1, score.PHeight - score.TM - score.BM);
     const int32_t systemGap = std::max<int32_t>(0, section.yToNextSys);
+    // A first page left empty (a cover) holds no lines; the first page with
+    // lines keeps the first page's head, every later one the next pages' head.
+    if (section.FirstEmpty)
+        pages_.emplace_back();
     int32_t bar = 1;
-    int32_t y = 0;   // page units below the top margin
+    int32_t y = 0, bottom = 0;   // page units from the paper's top edge
+    bool newPage = true;
     while (bar <= e.ScoreBarCount) {
         auto line = std::make_unique<TPageLineObject>(bar, 0, nullptr, section.PrintTrackList.get(), nullptr, 0, 0,
                                                       300, zoom_);
@@ -100,12 +104,17 @@ void TScorePages::FillLines(TWOX_Canvas &measure)
         // The gap to the next system is not needed below a page's last line.
         const int32_t height = int32_t(std::lround(line->StavesHeight * noteSize_));
         const int32_t gap = int32_t(std::lround(systemGap * noteSize_));
-        // A line taller than the paper stands alone on its page.
-        if (pages_.empty() || (y > 0 && y + height > contentHeight)) {
+        // A line taller than the room stands alone on its page.
+        if (!newPage && y + height > bottom)
+            newPage = true;
+        if (newPage) {
+            const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
+            y = score.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
+            bottom = score.PHeight - score.BM - std::max<int32_t>(0, section.FoodHigh);
             pages_.emplace_back();
-            y = 0;
+            newPage = false;
         }
-        pages_.back().Tops.push_back(score.TM + y);
+        pages_.back().Tops.push_back(y);
         pages_.back().Lines.push_back(std::move(line));
         y += height + gap;
     }
