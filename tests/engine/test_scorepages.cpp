@@ -95,6 +95,25 @@ TEST(ScorePages, SmallerNotesTakeFewerPages)
     EXPECT_LT(small->Pages->PageCount(), large->Pages->PageCount()) << small->Pages->Summary();
 }
 
+TEST(ScorePages, AFirstPageLeftEmptyHoldsNoLinesAndTheNextTakesTheFirstHead)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    TSongFixture fixture = BuildSongFixture(PagesFixtureTable(4), 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 2.4;
+    section.FirstEmpty = true;
+    TFixedMetricsRecording measure;
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+    EXPECT_EQ(pages.Summary(), "page 1:\npage 2: 1-4\n");
+    // The first line stands below the first page's head on page 2.
+    const std::vector<std::string> texts = PageRecordings(pages, 1, 2);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].empty());
+    section.FirstEmpty = false;
+    TScorePages plain(*fixture.Song, *fixture.Score, 96, measure);
+    EXPECT_EQ(PageRecordings(plain, 1, 1).at(0), texts[1]);
+}
+
 TEST(ScorePages, FirstPageAgainstItsRecording)
 {
     auto f = MakePages(24, 2.4);
