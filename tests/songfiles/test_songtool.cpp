@@ -6,6 +6,8 @@
 #include "document/song.h"
 #include "foundation/filetypes.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,51 @@ TEST(SongTool, AFileThatCannotBeWrittenGivesStatusThree)
     const TRun run = RunTool({"convert", Q(folder.Path("old.tsn")), Q(folder.Path("no/out.tsn"))});
     EXPECT_EQ(run.Status, 3);
     EXPECT_FALSE(run.Err.empty());
+}
+
+TEST(SongTool, RenderWritesThePagesAsPdfPngOrSvgAndRefusesWrongRanges)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("in.tsn"));
+    SaveSongText(folder.Path("in.tsn"), *song, 0);
+    const QString in = Q(folder.Path("in.tsn"));
+
+    TRun run = RunTool({"render", in, Q(folder.Path("out.pdf"))});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(FileBytes(folder.Path("out.pdf")).substr(0, 5), "%PDF-");
+
+    run = RunTool({"render", in, Q(folder.Path("out.png")), "--dpi", "50", "--pages", "1-1"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const QImage page(Q(folder.Path("out-1.png")));
+    EXPECT_EQ(page.size(), QSize(413, 585));   // A4 at 50 dpi
+    EXPECT_FALSE(QFileInfo::exists(Q(folder.Path("out-2.png"))));
+
+    run = RunTool({"render", in, Q(folder.Path("out.svg")), "--pages", "1"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(FileBytes(folder.Path("out-1.svg")).find("<svg"), std::string::npos);
+
+    struct {
+        const char *Name;
+        QStringList Args;
+        int Status;
+    } refused[] = {
+        {"pages backwards", {"render", in, Q(folder.Path("r.png")), "--pages", "2-1"}, 2},
+        {"page 0", {"render", in, Q(folder.Path("r.png")), "--pages", "0-1"}, 2},
+        {"pages past the score", {"render", in, Q(folder.Path("r.png")), "--pages", "1-999"}, 2},
+        {"range that is no number", {"render", in, Q(folder.Path("r.png")), "--pages", "a-b"}, 2},
+        {"resolution out of range", {"render", in, Q(folder.Path("r.png")), "--dpi", "5"}, 2},
+        {"no such arrangement", {"render", in, Q(folder.Path("r.png")), "--arrangement", "99"}, 2},
+        {"output of another kind", {"render", in, Q(folder.Path("r.txt"))}, 2},
+        {"option without a value", {"render", in, Q(folder.Path("r.png")), "--dpi"}, 2},
+        {"missing input", {"render", Q(folder.Path("none.tsn")), Q(folder.Path("r.png"))}, 1},
+        {"folder that does not exist", {"render", in, Q(folder.Path("no/r.pdf"))}, 3},
+    };
+    for (const auto &c : refused) {
+        run = RunTool(c.Args);
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        EXPECT_FALSE(run.Err.empty()) << c.Name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(Q(folder.Path("r-1.png"))));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 //     Writes the song of IN to OUT by its extension: .tsn in the text form,
 //     or with --binary in the binary form of header type 4; .mid a standard
 //     MIDI file of format 1.
+// songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
+//     Lays the score of IN out on pages (render.cpp) and writes them by the
+//     extension of OUT: .pdf one document, .png or .svg one file per page.
 //
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
 // 3 OUT cannot be written.
@@ -18,8 +21,10 @@
 #include "document/song.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
+#include "songtool.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -29,12 +34,11 @@
 
 namespace {
 
-enum ExitCode { Done = 0, CannotRead = 1, WrongArguments = 2, CannotWrite = 3 };
-
 int Usage()
 {
     std::fputs("usage: songtool dump FILE\n"
-               "       songtool convert IN OUT [--binary]   (OUT: .tsn or .mid)\n",
+               "       songtool convert IN OUT [--binary]   (OUT: .tsn or .mid)\n"
+               "       songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]   (OUT: .pdf, .png or .svg)\n",
                stderr);
     return WrongArguments;
 }
@@ -74,35 +78,6 @@ std::unique_ptr<TTapeSong> OpenMusicXmlFile(const std::string &path)
     if (!result.Ok)
         return nullptr;
     return std::move(result.Song);
-}
-
-// The song of the file, or nullptr after a message.
-std::unique_ptr<TTapeSong> Open(const std::string &path)
-{
-    std::unique_ptr<TTapeSong> song;
-    try {
-        if (OpenSongFile(path, song, false))
-            return song;
-        std::string description;
-        if (ProbeMusicXMLFile(path, description)) {
-            song = OpenMusicXmlFile(path);
-            if (song)
-                return song;
-            std::fprintf(stderr, "songtool: %s: the MusicXML file cannot be read\n", path.c_str());
-            return nullptr;
-        }
-        if (IsMidiFile(path)) {
-            song = OpenMidiFile(path);
-            if (song)
-                return song;
-            std::fprintf(stderr, "songtool: %s: the MIDI file cannot be read\n", path.c_str());
-            return nullptr;
-        }
-        std::fprintf(stderr, "songtool: %s: not a song file\n", path.c_str());
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s\n", e.what());
-    }
-    return nullptr;
 }
 
 int Dump(const std::string &path)
@@ -151,10 +126,46 @@ int Convert(const std::string &in, const std::string &out, bool binary)
 
 } // namespace
 
+std::unique_ptr<TTapeSong> Open(const std::string &path)
+{
+    std::unique_ptr<TTapeSong> song;
+    try {
+        if (OpenSongFile(path, song, false))
+            return song;
+        std::string description;
+        if (ProbeMusicXMLFile(path, description)) {
+            song = OpenMusicXmlFile(path);
+            if (song)
+                return song;
+            std::fprintf(stderr, "songtool: %s: the MusicXML file cannot be read\n", path.c_str());
+            return nullptr;
+        }
+        if (IsMidiFile(path)) {
+            song = OpenMidiFile(path);
+            if (song)
+                return song;
+            std::fprintf(stderr, "songtool: %s: the MIDI file cannot be read\n", path.c_str());
+            return nullptr;
+        }
+        std::fprintf(stderr, "songtool: %s: not a song file\n", path.c_str());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "songtool: %s\n", e.what());
+    }
+    return nullptr;
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "render") {
+        // Pages are painted with fonts, which need the windowing system's
+        // font database; no screen is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return Render(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    QCoreApplication app(argc, argv);
     if (args.size() == 2 && args[0] == "dump")
         return Dump(args[1]);
     if ((args.size() == 3 || (args.size() == 4 && args[3] == "--binary")) && args[0] == "convert")

@@ -1,0 +1,171 @@
+// A fixture song's score laid out on pages and painted page by page.
+#include "songfixture.h"
+
+#include "engine/scorepages.h"
+
+#include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
+#include "layout/spacingtables.h"
+#include "platform/canvas/surfaces.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+#include "support/renderfixtures.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// A melody over a bass line, long enough for several pages at the
+// arrangement's note size.
+std::string PagesFixtureTable(int bars)
+{
+    std::string melody = "track 2: ", bass = "track 3: ";
+    for (int b = 0; b < bars; ++b) {
+        melody += std::string(b ? ", " : "") + (b % 2 ? "E5 e, D5 e, C5 q, G4 h" : "C5 q, D5 q, E5 q, F5 e, G5 e");
+        bass += std::string(b ? ", " : "") + (b % 2 ? "G2 w" : "C3 h, E3 h");
+    }
+    return "time 4/4\nkey F\n" + melody + "\n" + bass + "\n";
+}
+
+struct TPagesFixture {
+    TSongFixture Fixture;
+    TFixedMetricsRecording Measure;
+    std::unique_ptr<TScorePages> Pages;
+};
+
+std::unique_ptr<TPagesFixture> MakePages(int bars, double noteSize)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    auto f = std::make_unique<TPagesFixture>();
+    f->Fixture = BuildSongFixture(PagesFixtureTable(bars), 96);
+    f->Fixture.Score->PrintSection->NotSize = noteSize;
+    f->Pages = std::make_unique<TScorePages>(*f->Fixture.Song, *f->Fixture.Score, 96, f->Measure);
+    return f;
+}
+
+// The recordings of pages first..last, one per page.
+std::vector<std::string> PageRecordings(TScorePages &pages, int first, int last)
+{
+    std::vector<std::string> texts;
+    TFixedMetricsRecording canvas;
+    pages.PaintPages(
+        first, last, [&](int) -> TWOX_Canvas & { return canvas; },
+        [&](int) {
+            texts.push_back(canvas.Text());
+            canvas.Clear();
+        });
+    return texts;
+}
+
+}  // namespace
+
+TEST(ScorePages, EveryBarStandsOnceInOrderOnPagesThatHoldTheirLines)
+{
+    auto f = MakePages(48, 2.4);
+    ASSERT_GE(f->Pages->PageCount(), 2) << f->Pages->Summary();
+    // "page 1: 1-4 5-8" ... : the line ranges follow one another from bar 1 to 48.
+    std::istringstream summary(f->Pages->Summary());
+    std::string word;
+    int next = 1;
+    while (summary >> word) {
+        if (word == "page" || word.back() == ':')
+            continue;
+        const size_t dash = word.find('-');
+        const int from = std::stoi(word.substr(0, dash));
+        const int to = dash == std::string::npos ? from : std::stoi(word.substr(dash + 1));
+        EXPECT_EQ(from, next) << f->Pages->Summary();
+        next = to + 1;
+    }
+    EXPECT_EQ(next, 49);
+    EXPECT_EQ(f->Pages->PageWidthPixels(), 794);    // A4 at 96 dpi
+    EXPECT_EQ(f->Pages->PageHeightPixels(), 1123);
+}
+
+TEST(ScorePages, SmallerNotesTakeFewerPages)
+{
+    auto large = MakePages(48, 2.4);
+    auto small = MakePages(48, 1.0);
+    EXPECT_LT(small->Pages->PageCount(), large->Pages->PageCount()) << small->Pages->Summary();
+}
+
+TEST(ScorePages, AFirstPageLeftEmptyHoldsNoLinesAndTheNextTakesTheFirstHead)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    TSongFixture fixture = BuildSongFixture(PagesFixtureTable(4), 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 2.4;
+    section.FirstEmpty = true;
+    TFixedMetricsRecording measure;
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+    EXPECT_EQ(pages.Summary(), "page 1:\npage 2: 1-4\n");
+    // The first line stands below the first page's head on page 2.
+    const std::vector<std::string> texts = PageRecordings(pages, 1, 2);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].empty());
+    section.FirstEmpty = false;
+    TScorePages plain(*fixture.Song, *fixture.Score, 96, measure);
+    EXPECT_EQ(PageRecordings(plain, 1, 1).at(0), texts[1]);
+}
+
+TEST(ScorePages, FirstPageAgainstItsRecording)
+{
+    auto f = MakePages(24, 2.4);
+    const std::vector<std::string> texts = PageRecordings(*f->Pages, 1, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(MatchesGoldenText(f->Pages->Summary() + texts[0], SONAVIA_TEST_DATA "/pages_first.txt"));
+}
+
+TEST(ScorePages, APagePaintedAloneIsThePageOfTheWholeRun)
+{
+    auto f = MakePages(48, 2.4);
+    const int count = f->Pages->PageCount();
+    ASSERT_GE(count, 2);
+    const std::vector<std::string> all = PageRecordings(*f->Pages, 1, count);
+    const std::vector<std::string> second = PageRecordings(*f->Pages, 2, 2);
+    ASSERT_EQ(all.size(), size_t(count));
+    EXPECT_EQ(second.at(0), all.at(1));
+    EXPECT_FALSE(second.at(0).empty());
+}
+
+TEST(ScorePages, PagesOutsideTheScoreAreRefused)
+{
+    auto f = MakePages(8, 2.4);
+    const int count = f->Pages->PageCount();
+    const std::vector<std::pair<int, int>> ranges = {{0, 1}, {2, 1}, {1, count + 1}, {count + 1, count + 1}};
+    for (const auto &[first, last] : ranges)
+        EXPECT_THROW(PageRecordings(*f->Pages, first, last), std::out_of_range) << first << "-" << last;
+    TFixedMetricsRecording measure;
+    EXPECT_THROW(TScorePages(*f->Fixture.Song, *f->Fixture.Score, 0, measure), std::invalid_argument);
+}
+
+// The first page as a picture under the temporary folder, for looking at it.
+TEST(ScorePages, FirstPageAsAPicture)
+{
+    RegisterTestFonts();
+    SetSpacingStyle(ssStandard, nullptr);
+    TSongFixture fixture = BuildSongFixture(PagesFixtureTable(24), 96);
+    fixture.Score->PrintSection->NotSize = 2.4;
+    QImage reference = ImageAtDpi(8, 8, 150);
+    TBitmap_Canvas measure(&reference);
+    TScorePages pages(*fixture.Song, *fixture.Score, 150, measure);
+    QImage image = ImageAtDpi(pages.PageWidthPixels(), pages.PageHeightPixels(), 150);
+    std::unique_ptr<TBitmap_Canvas> canvas;
+    pages.PaintPages(
+        1, 1,
+        [&](int) -> TWOX_Canvas & {
+            canvas = std::make_unique<TBitmap_Canvas>(&image);
+            return *canvas;
+        },
+        [&](int) { canvas->EndPaint(); });
+    EXPECT_FALSE(InkBox(image).isEmpty());
+    const QString folder = QDir::temp().filePath("sonavia-paint");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(QDir(folder).filePath("pages_first.png")));
+}
