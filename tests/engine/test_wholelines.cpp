@@ -71,7 +71,7 @@ const std::vector<TWholeLineCase> &WholeLineCases()
             time 3/4
             key Eb
             track 2 staff=1: Eb5 q, G5 q, Bb5 q, Eb5 h., Bb4 h., Eb5 h., r q, Bb4 q, C4/Eb4/G4 q
-            track 3: Eb3 h., Bb2 h., G2 h., Eb2 h., Eb3 h.
+            track 3 staff=2: Eb3 h., Bb2 h., G2 h., Eb2 h., Eb3 h.
             track 4: G4 h., F4 h., Eb4 h., D4 h., Eb4 h.
         )",
          1400, {3, 2},
@@ -97,8 +97,14 @@ TLineScore WholeLineScore(const TWholeLineCase &c, double zoom)
     TLineScore s = MakeLineScore(c.Table, {.LineWidth = c.Width, .Zoom = zoom, .Prepare = c.Prepare});
     TScoreBase &e = *s.Engine;
     const int32_t left = int32_t(100 * zoom);
+    // The staves stacked as a page arranges them.
+    auto arrange = [&] {
+        for (auto &line : s.Lines)
+            line->ArrangeStaves(nullptr, 0, false, zoom);
+    };
     if (c.BarsPerLine.empty()) {
         FillAllLines(s, left);
+        arrange();
         return s;
     }
     int32_t bar = 1;
@@ -110,6 +116,7 @@ TLineScore WholeLineScore(const TWholeLineCase &c, double zoom)
         bar += filled;
         s.Lines.push_back(std::move(line));
     }
+    arrange();
     return s;
 }
 
@@ -144,7 +151,8 @@ int32_t PaintWholeLines(TLineScore &s, TWOX_Canvas &canvas, int firstShown)
     return y;
 }
 
-std::string WriteWholeLinePng(const TWholeLineCase &c, int dpi)
+// Writes the picture; false when it is blank or could not be written.
+bool WriteWholeLinePng(const TWholeLineCase &c, int dpi)
 {
     RegisterTestFonts();
     const double zoom = dpi / 96.0;
@@ -163,7 +171,15 @@ std::string WriteWholeLinePng(const TWholeLineCase &c, int dpi)
     const QString folder = QDir::temp().filePath("sonavia-paint");
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QString("whole_%1_%2.png").arg(c.Name).arg(dpi));
-    return image.save(path) ? path.toStdString() : std::string();
+    // Close-ups of the first line, a third of its width each.
+    if (dpi > 96 && size_t(c.FirstShown) < s.Lines.size()) {
+        const int lineHigh = int(60 * zoom) + WholeLineHeight(*s.Lines[size_t(c.FirstShown)], zoom);
+        const int third = image.width() / 3 + 1;
+        for (int t = 0; t < 3; ++t)
+            image.copy(t * third, 0, third, lineHigh)
+                .save(QDir(folder).filePath(QString("whole_%1_%2_part%3.png").arg(c.Name).arg(dpi).arg(t + 1)));
+    }
+    return !InkBox(image).isEmpty() && image.save(path);
 }
 
 class WholeLines : public ::testing::Test {
@@ -213,8 +229,6 @@ TEST_F(WholeLines, AsPictures)
             if (dpi != 96 && !all)
                 continue;
             SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(dpi));
-            const std::string path = WriteWholeLinePng(c, dpi);
-            ASSERT_FALSE(path.empty());
-            EXPECT_FALSE(InkBox(QImage(QString::fromStdString(path))).isEmpty());
+            EXPECT_TRUE(WriteWholeLinePng(c, dpi));
         }
 }
