@@ -12,6 +12,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,8 +46,8 @@ const std::vector<TWholeLineCase> &WholeLineCases()
              s.Section().TkNFontName = "Arial";
              s.Tracks().Track(0)->TrackTitle = "Flute";
          }},
-        {"laststretched", melody, 1400, {3, 2}, [](TLineScore &s) { s.Section().Schlussl = true; }, 1},
-        {"lastnatural", melody, 1400, {3, 2}, [](TLineScore &s) { s.Section().Schlussl = false; }, 1},
+        {"laststretched", melody, 1400, {4, 2}, [](TLineScore &s) { s.Section().Schlussl = true; }, 1},
+        {"lastnatural", melody, 1400, {4, 2}, [](TLineScore &s) { s.Section().Schlussl = false; }, 1},
         {"keytime", R"(
             time 4/4
             time 3/4 from 3
@@ -199,6 +200,26 @@ TEST_F(WholeLines, AgainstTheirRecordings)
         TFixedMetricsRecording canvas;
         PaintWholeLines(s, canvas, c.FirstShown);
         EXPECT_TRUE(MatchesGoldenText(canvas.Text(), std::string(SONAVIA_TEST_DATA "/whole_") + c.Name + ".txt"));
+    }
+}
+
+// The last line of the score reaches the line width only when the print
+// section asks for it.
+TEST_F(WholeLines, TheLastLineStretchedOnlyWhenAsked)
+{
+    for (const char *name : {"laststretched", "lastnatural"}) {
+        SCOPED_TRACE(name);
+        const auto &cases = WholeLineCases();
+        const auto c = std::find_if(cases.begin(), cases.end(),
+                                    [&](const TWholeLineCase &k) { return std::string(k.Name) == name; });
+        ASSERT_NE(c, cases.end());
+        TLineScore s = WholeLineScore(*c, 1.0);
+        ASSERT_EQ(LineBars(s), "1 2 3 4 | 5 6");
+        EXPECT_EQ(s.Lines[0]->Right, 100 + c->Width);
+        if (std::string(name) == "laststretched")
+            EXPECT_EQ(s.Lines[1]->Right, 100 + c->Width);
+        else
+            EXPECT_LT(s.Lines[1]->Right, 100 + c->Width - 200);
     }
 }
 
