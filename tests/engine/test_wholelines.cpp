@@ -9,6 +9,9 @@
 #include "support/renderfixtures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -152,8 +155,8 @@ int32_t PaintWholeLines(TLineScore &s, TWOX_Canvas &canvas, int firstShown)
     return y;
 }
 
-// Writes the picture; false when it is blank or could not be written.
-bool WriteWholeLinePng(const TWholeLineCase &c, int dpi)
+// Writes the picture (and with pdf the same as a PDF page); false when it is blank or could not be written.
+bool WriteWholeLinePng(const TWholeLineCase &c, int dpi, bool pdf)
 {
     RegisterTestFonts();
     const double zoom = dpi / 96.0;
@@ -168,10 +171,26 @@ bool WriteWholeLinePng(const TWholeLineCase &c, int dpi)
         PaintWholeLines(s, canvas, c.FirstShown);
         canvas.EndPaint();
     }
-    SetupMusicFonts(43, 115, 96, 1.0);
     const QString folder = QDir::temp().filePath("sonavia-paint");
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QString("whole_%1_%2.png").arg(c.Name).arg(dpi));
+    if (pdf) {
+        const QString pdfPath = QDir(folder).filePath(QString("whole_%1_%2.pdf").arg(c.Name).arg(dpi));
+        {
+            QPdfWriter writer(pdfPath);
+            writer.setResolution(dpi);
+            writer.setPageSize(
+                QPageSize(QSizeF(image.width() * 72.0 / dpi, image.height() * 72.0 / dpi), QPageSize::Point));
+            writer.setPageMargins(QMarginsF());
+            TPDF_Canvas canvas(&writer);
+            PaintWholeLines(s, canvas, c.FirstShown);
+            canvas.EndPaint();
+        }
+        QFile written(pdfPath);
+        if (!written.open(QIODevice::ReadOnly) || !written.read(4).startsWith("%PDF"))
+            return false;
+    }
+    SetupMusicFonts(43, 115, 96, 1.0);
     // Close-ups of the first line, a third of its width each.
     if (dpi > 96 && size_t(c.FirstShown) < s.Lines.size()) {
         const int lineHigh = int(60 * zoom) + WholeLineHeight(*s.Lines[size_t(c.FirstShown)], zoom);
@@ -240,8 +259,8 @@ TEST_F(WholeLines, TheHeaderWidthOnlyOnTheFirstBar)
     }
 }
 
-// The lines as pictures at 96 dpi (also at 600 dpi with
-// SONAVIA_PAINT_PICTURES set).
+// The lines as pictures at 96 dpi; with SONAVIA_PAINT_PICTURES set also at
+// 600 dpi, and as PDF pages at both.
 TEST_F(WholeLines, AsPictures)
 {
     const bool all = qEnvironmentVariableIsSet("SONAVIA_PAINT_PICTURES");
@@ -250,6 +269,6 @@ TEST_F(WholeLines, AsPictures)
             if (dpi != 96 && !all)
                 continue;
             SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(dpi));
-            EXPECT_TRUE(WriteWholeLinePng(c, dpi));
+            EXPECT_TRUE(WriteWholeLinePng(c, dpi, all));
         }
 }
