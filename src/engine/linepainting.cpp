@@ -97,7 +97,27 @@ TBarNotes *VoiceBarAt(TPageLineTrackObject &staff, int voice, int barIndex)
 
 }  // namespace
 
-bool TScoreBase::PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) { return false; }
+bool TScoreBase::PaintLineHeader(TWOX_Canvas &canvas, const TBarPaintCall &call)
+{
+    const TPageLineObject *line = CurrentLine;
+    if (!line || !line->Bars || !call.Staff || !call.Bar || !call.Staff->PrintTrack)
+        return false;
+    const int staffIndex = line->StaffIndexOf(call.Staff);
+    const int barIndex = line->Bars->IndexOf(call.Bar);
+    if (staffIndex < 0 || barIndex < 0)
+        return false;
+    const double zoom = Zoom;
+    const int32_t areaTop = call.StaffTop - TruncUnits(call.Staff->yFirst * zoom);
+    TLineStartValues v = LineStartValuesOf(*line, staffIndex, barIndex, areaTop, call.BarTop, call.BarBottom,
+                                           !call.Title.empty(), nullptr);
+    v.StaffTop = call.StaffTop;
+    v.Name = call.Title;
+    v.NameIndent = call.TitleIndent;
+    // The lower part of a two-part staff where the line painter put it.
+    v.Offsets[1] = call.Staff->ySec - call.Staff->PrintTrack->ActiveOffsets[2];
+    PaintLineStart(canvas, call.XOffset + TruncUnits(call.Bar->X * zoom), v);
+    return true;
+}
 
 void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {

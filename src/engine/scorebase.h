@@ -334,8 +334,7 @@ protected:
         bool Printing = false, Exporting = false;
     };
     // The line start or bar header (clef, key and time signature, track
-    // title); true when it painted one. The line-start painter connects
-    // here; until then nothing is painted.
+    // title) by PaintLineStart at the bar's left edge; true when it painted one.
     virtual bool PaintLineHeader(TWOX_Canvas &canvas, const TBarPaintCall &call);
     // Everything of a bar that is not a note. Until the bar-element painter
     // connects here, the staff lines of the bar and its closing bar line.

@@ -104,9 +104,14 @@ void TScoreBase::PaintTieFromPrevious(TNotePaint &paint, const TNoteItem &item, 
     TTieStart start;
     start.Carried = 1;
     start.Above = TieAbove(direction);
-    // 70 units before the head, but never left of the bar line.
-    const int32_t areaLeft = paint.LineX + TruncUnits(paint.Bar->X * paint.Zoom);
-    start.X = std::max(noteX - RoundUnits(70 * paint.Zoom), areaLeft) + RoundUnits(10 * paint.Zoom);
+    // 70 units before the head, but never left of the bar line; after a
+    // line start or bar header only the 45 units before the head are clear.
+    const TBarInfoObject &bar = *paint.Bar;
+    const bool header = (CurrentLine && CurrentLine->Bars && CurrentLine->Bars->Count() > 0 &&
+                         CurrentLine->Bars->Bar(0) == &bar) ||
+                        bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature;
+    const int32_t areaLeft = paint.LineX + TruncUnits(bar.X * paint.Zoom);
+    start.X = std::max(noteX - RoundUnits((header ? 45 : 70) * paint.Zoom), areaLeft) + RoundUnits(10 * paint.Zoom);
     start.Step = item.Step;
     DrawTie(*paint.Canvas, start, paint.StaffY, noteX - RoundUnits(10 * paint.Zoom),
             item.Step, direction, paint.ClefType, false, false, paint.Zoom, NoteColour(item, paint.Colour), false,

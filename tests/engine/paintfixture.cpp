@@ -26,6 +26,12 @@ namespace {
 constexpr int32_t LineMargin = 60;
 constexpr int32_t LeftMargin = 40;
 
+// The bars-only engine of the fixtures: no line header.
+class TBarsOnlyEngine : public TScoreBase {
+protected:
+    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
+};
+
 std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score, const std::vector<int32_t> &songBars,
                                           int32_t ordinalFrom)
 {
@@ -56,8 +62,7 @@ std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score,
 std::unique_ptr<TPaintedScore> BuildPaintedScore(const std::string &table, int32_t ppq, const TPaintOptions &options)
 {
     auto painted = std::make_unique<TPaintedScore>();
-    if (options.MakeEngine)
-        painted->Engine = options.MakeEngine();
+    painted->Engine = options.MakeEngine ? options.MakeEngine() : std::make_unique<TBarsOnlyEngine>();
     painted->Fixture = BuildSongFixture(table, ppq);
     TTapeSong &song = *painted->Fixture.Song;
     TScoreData &score = *painted->Fixture.Score;
