@@ -1,0 +1,147 @@
+// The symbols of painted bars: endings, repeat signs and the mark continued
+// on the next line, against golden recordings, and the rules of which
+// symbols are drawn where.
+#include "paintfixture.h"
+
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "render/scorefonts.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The engine with the bar-element painter behind the line painter's hook.
+class TBarSymEngine : public TScoreBase {
+protected:
+    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override { PaintBarElements(canvas, call); }
+};
+
+class BarSymbols : public ::testing::Test {
+protected:
+    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
+};
+
+struct TBarSymScore {
+    std::shared_ptr<TGraficCollection> Symbols = std::make_shared<TGraficCollection>();
+    std::unique_ptr<TPaintedScore> Painted;
+};
+
+TBarSymScore BarSymBuild(const std::vector<std::pair<int32_t, uint8_t>> &entries, bool volten, int barsPerLine = 3)
+{
+    TBarSymScore s;
+    for (const auto &[tick, code] : entries)
+        s.Symbols->AddSymbol(tick, 0, 0, code, 0, 0, 0, 0, nullptr);
+    TPaintOptions options;
+    options.BarsPerLine = barsPerLine;
+    options.Prepare = [volten](TScoreData &score) { score.PrintSection->PrintTrackList->Track(0)->Volten = volten; };
+    auto list = s.Symbols;
+    options.MakeEngine = [list] {
+        auto engine = std::make_unique<TBarSymEngine>();
+        engine->Symbols = list.get();
+        return engine;
+    };
+    s.Painted = BuildPaintedScore("track 2: C4 w, D4 w, E4 w, F4 w, G4 w, A4 w", 96, options);
+    return s;
+}
+
+std::string BarSymRecording(TPaintedScore &score)
+{
+    TFixedMetricsRecording canvas;
+    score.Paint(canvas);
+    return canvas.Text();
+}
+
+int BarSymCount(const std::string &recording, const std::string &part)
+{
+    int count = 0;
+    for (size_t at = recording.find(part); at != std::string::npos; at = recording.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+constexpr int32_t BarSymBar = 384;   // a 4/4 bar at 96 ticks per quarter
+
+TEST_F(BarSymbols, EndingsAndRepeatsAgainstTheirRecordings)
+{
+    struct TCase {
+        const char *Name;
+        std::vector<std::pair<int32_t, uint8_t>> Entries;
+        bool Volten;
+    };
+    const TCase cases[] = {
+        // Repeat bar 2 with first and second endings in bars 3 and 4.
+        {"endings", {{BarSymBar, 126}, {2 * BarSymBar, 132}, {2 * BarSymBar + 10, 127}, {3 * BarSymBar, 133},
+                     {3 * BarSymBar + 10, 136}},
+         true},
+        {"endings_off", {{BarSymBar, 126}, {2 * BarSymBar, 132}, {2 * BarSymBar + 10, 127}, {3 * BarSymBar, 133}},
+         false},
+        {"final", {{5 * BarSymBar, 131}, {4 * BarSymBar, 153}}, true},
+        {"continued", {{2 * BarSymBar, 114}}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto s = BarSymBuild(c.Entries, c.Volten);
+        EXPECT_TRUE(MatchesGoldenText(BarSymRecording(*s.Painted),
+                                      std::string(SONAVIA_TEST_DATA "/barelem_sym_") + c.Name + ".txt"));
+        WritePaintedPng(*s.Painted, std::string("barelem_sym_") + c.Name, 1100, 96);
+    }
+}
+
+TEST_F(BarSymbols, EndingsOnlyWithVoltenOtherSignsAlways)
+{
+    const std::vector<std::pair<int32_t, uint8_t>> entries = {{2 * BarSymBar, 132}, {2 * BarSymBar + 10, 127}};
+    auto on = BarSymBuild(entries, true);
+    auto off = BarSymBuild(entries, false);
+    const std::string withEndings = BarSymRecording(*on.Painted);
+    const std::string without = BarSymRecording(*off.Painted);
+    EXPECT_EQ(BarSymCount(withEndings, "\"1.\""), 1);   // "1."
+    EXPECT_EQ(BarSymCount(without, "\"1.\""), 0);
+    // The repeat sign's dots are there either way.
+    EXPECT_EQ(BarSymCount(withEndings, "codes=7E "), BarSymCount(without, "codes=7E "));
+    EXPECT_GT(BarSymCount(without, "codes=7E "), 0);
+}
+
+TEST_F(BarSymbols, ContinuedMarkOnlyOnTheFirstBarOfTheNextLine)
+{
+    // The mark in bar 3, the last of the first line.
+    auto s = BarSymBuild({{2 * BarSymBar, 114}}, true);
+    const std::string recording = BarSymRecording(*s.Painted);
+    // Each half of the two-bar sign holds one dot: the left half at the end
+    // of bar 3, the right half once, at the start of bar 4.
+    EXPECT_EQ(BarSymCount(recording, "Ellipse"), 2) << recording;
+    EXPECT_EQ(BarSymCount(recording, "Ellipse 61,474 "), 1);
+    // The mark in the first line's middle bar is not continued.
+    auto middle = BarSymBuild({{BarSymBar, 114}}, true);
+    EXPECT_EQ(BarSymCount(BarSymRecording(*middle.Painted), "Ellipse"), 1);
+}
+
+TEST_F(BarSymbols, ContinuedMarkIsSkippedWithoutAPreviousLine)
+{
+    // Painting from the second line on alone: there is no line before it
+    // painted, so nothing is drawn for the mark (never at x 0).
+    auto s = BarSymBuild({{2 * BarSymBar, 114}}, true);
+    TFixedMetricsRecording canvas;
+    s.Painted->Paint(canvas, 1);
+    EXPECT_EQ(BarSymCount(canvas.Text(), "Ellipse"), 0);
+}
+
+TEST_F(BarSymbols, SymbolsOutsideTheScoreAreNotDrawn)
+{
+    auto s = BarSymBuild({{-BarSymBar, 131}, {40 * BarSymBar, 132}, {40 * BarSymBar, 65}}, true);
+    auto plain = BarSymBuild({}, true);
+    EXPECT_EQ(BarSymRecording(*s.Painted), BarSymRecording(*plain.Painted));
+}
+
+}  // namespace
