@@ -9,6 +9,11 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "render/scorefonts.h"
+#include "document/song.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "support/fixedmetrics.h"
@@ -142,6 +147,48 @@ TEST_F(BarSymbols, SymbolsOutsideTheScoreAreNotDrawn)
     auto s = BarSymBuild({{-BarSymBar, 131}, {40 * BarSymBar, 132}, {40 * BarSymBar, 65}}, true);
     auto plain = BarSymBuild({}, true);
     EXPECT_EQ(BarSymRecording(*s.Painted), BarSymRecording(*plain.Painted));
+}
+
+TEST_F(BarSymbols, PartSymbolsStandAtTheirSongTick)
+{
+    // A part from bar 3: its symbol half a bar after the part start stands where the
+    // arrangement's symbol at that song tick stands.
+    const char *table = "track 2: C4 w, D4 w\ntrack 3 part=3 from=3: E4 w, F4 w";
+    auto paint = [&](bool inPart) {
+        auto list = std::make_shared<TGraficCollection>();
+        TPaintOptions options;
+        options.BarsPerLine = 4;
+        options.MakeEngine = [list] {
+            auto engine = std::make_unique<TBarSymEngine>();
+            engine->Symbols = list.get();
+            return engine;
+        };
+        auto score = BuildPaintedScore(table, 96, options);
+        if (inPart) {
+            TPart *part = score->Fixture.Song->Track(3)->PartAtBar(3);
+            EXPECT_NE(part, nullptr);
+            if (!part)
+                return std::string();
+            if (!part->Symbols)
+                part->Symbols = std::make_unique<TGraficCollection>();
+            TGraficCharCounter *e = part->Symbols->AddSymbol(BarSymBar / 2, 0, 0, 65, 0, 0, 0, 0, nullptr);
+            if (!e->Attributes)
+                e->Attributes = std::make_unique<TAttributeList>();
+            e->Attributes->Append(std::make_unique<TBarInfoAttribut>(0));
+            e->CacheBarInfo();
+        } else {
+            list->AddSymbol(2 * BarSymBar + BarSymBar / 2, 0, 0, 65, 0, 0, 0, 0, nullptr);
+        }
+        const std::string recording = BarSymRecording(*score);
+        const size_t at = recording.find("codes=41 ");
+        const size_t from = at == std::string::npos ? at : recording.rfind("TextOut", at);
+        return at == std::string::npos ? std::string("none") : recording.substr(from, at - from);
+    };
+    const std::string fromPart = paint(true);
+    EXPECT_NE(fromPart, "none");
+    // Both staves paint the arrangement's symbol; the part's stands on its own staff.
+    const std::string fromArrangement = paint(false);
+    EXPECT_EQ(fromPart.substr(0, fromPart.find(',')), fromArrangement.substr(0, fromArrangement.find(',')));
 }
 
 }  // namespace
