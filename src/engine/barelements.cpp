@@ -11,7 +11,10 @@
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "platform/canvas/canvas.h"
+#include "foundation/tickresolution.h"
 #include "render/clefkeys.h"
+#include "render/graphicsymbols.h"
+#include "render/scorefonts.h"
 #include "render/keytables.h"
 #include "render/scorelines.h"
 #include "song/document/part.h"
@@ -98,7 +101,6 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     const uint32_t symbolColour = uint32_t(Colors[0]);
     const uint32_t noteColour = uint32_t(Colors[1]);
     const uint32_t lineColour = uint32_t(Colors[2]);
-    (void)symbolColour;
 
     TBarElementValues v;
     v.Call = &call;
@@ -268,9 +270,24 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
         if (const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr; part && part->Symbols)
             PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
     }
+    // One beat mark (band sheet) or rhythm slash per beat of the bar.
+    const int32_t beat = (TimeSignature & 0xFF) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+    const int32_t beats = std::clamp<int32_t>(TimeSignature >> 8, 1, 32);
+    auto perBeat = [&](uint8_t code, int32_t dx, int32_t y) {
+        TGraficCharCounter mark(bar.StartTick, code == 112 ? 70 : 0, 0, code, 0, 0, 0);
+        for (int32_t i = 0; i < beats; ++i) {
+            const int32_t x = call.XOffset + TruncUnits(bar.TickToX(bar.StartTick + i * beat, SpacingMode == 1) * z);
+            PaintGraficSymbol(canvas, mark, false, SymbolMusicFont, x - dx, y, z, track.SmallNote, symbolColour);
+        }
+    };
+    if (ViewMode == vmBandSheet && !call.Exporting)
+        perBeat(112, TruncUnits(20 * z), T - RoundUnits(10 * z));
+
     if (ViewMode == vmBandSheet || ViewMode == vmPageEditor || ViewMode == vmLineEditor) {
         if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
             PaintGlobalSymbols(canvas, v, *track.TrackGraficList, track.ShowNoteSymb, false, false);
+        if (track.ShowNoteSymb == 2 && !BarHasRepeatSign(v.StartTick, v.EndTick))
+            perBeat(115, TruncUnits(15 * z), T + v.MapShift + TruncUnits(54 * s));
         if (Symbols)
             PaintGlobalSymbols(canvas, v, *Symbols, track.ShowNoteSymb, false, false);
     }

@@ -149,6 +149,37 @@ TEST_F(BarSymbols, SymbolsOutsideTheScoreAreNotDrawn)
     EXPECT_EQ(BarSymRecording(*s.Painted), BarSymRecording(*plain.Painted));
 }
 
+TEST_F(BarSymbols, RhythmSlashesPerBeatUnlessTheBarRepeats)
+{
+    TPaintOptions options;
+    options.BarsPerLine = 4;
+    options.Prepare = [](TScoreData &score) { score.PrintSection->PrintTrackList->Track(0)->ShowNoteSymb = 2; };
+    auto list = std::make_shared<TGraficCollection>();
+    list->AddSymbol(BarSymBar, 0, 0, 110, 0, 0, 0, 0, nullptr);   // bar 2 repeats the bar before
+    options.MakeEngine = [list] {
+        auto engine = std::make_unique<TBarSymEngine>();
+        engine->Symbols = list.get();
+        return engine;
+    };
+    auto score = BuildPaintedScore("track 2: C4 w, D4 w, E4 w", 96, options);
+    // Four slashes in bars 1 and 3, none in bar 2.
+    EXPECT_EQ(BarSymCount(BarSymRecording(*score), "codes=73 "), 8);
+    WritePaintedPng(*score, "barelem_sym_slashes", 900, 96);
+}
+
+TEST_F(BarSymbols, BarSettingsAndBreakMarksOnlyOnTheScreen)
+{
+    auto s = BarSymBuild({{BarSymBar, TGraficCharCounter::BarSettingsChar}, {BarSymBar, 160}}, true);
+    const std::string screen = BarSymRecording(*s.Painted);
+    EXPECT_EQ(BarSymCount(screen, "brush=solid,$C0C0C0"), 2);   // the settings square and the break mark
+    for (const auto &[printing, exporting] : {std::pair{true, false}, std::pair{false, true}}) {
+        TFixedMetricsRecording canvas;
+        s.Painted->Engine->ResetStaffState();
+        s.Painted->Engine->PaintLine(canvas, 40, 40, 30000, true, printing, exporting, *s.Painted->Lines[0], nullptr);
+        EXPECT_EQ(BarSymCount(canvas.Text(), "$C0C0C0"), 0);
+    }
+}
+
 TEST_F(BarSymbols, PartSymbolsStandAtTheirSongTick)
 {
     // A part from bar 3: its symbol half a bar after the part start stands where the
