@@ -121,39 +121,7 @@ bool TScoreBase::PaintLineHeader(TWOX_Canvas &canvas, const TBarPaintCall &call)
 
 void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {
-    const TPageLineTrackObject &staff = *call.Staff;
-    const TBarInfoObject &bar = *call.Bar;
-    const int32_t xOffset = call.XOffset, staffTop = call.StaffTop;
-    const TPrintTrackObject &track = *staff.PrintTrack;
-    const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
-    const uint32_t colour = uint32_t(Colors[2]);
-    const int32_t left = xOffset + TruncUnits(bar.X * Zoom);
-    const int32_t right = xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom);
-    const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * Zoom));
-    auto lines = [&](int32_t top, int32_t count, double gap) {
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t y = top + TruncUnits(i * gap * g);
-            canvas.DrawLineWidth(left, y, right, y, colour, width);
-        }
-    };
-    switch (track.KeyType) {
-    case 1:
-        lines(staffTop, 5, 20);
-        lines(staffTop + TruncUnits(staff.ySec * g), 5, 20);
-        break;
-    case 8:
-        lines(staffTop, std::clamp<int32_t>(track.nMapLine, 1, 5), track.nMapLine <= 2 ? 40 : 20);
-        break;
-    case 11:
-        break;   // the tablature lines follow the notes, broken where numbers stand
-    case 9: case 10: case 15:
-        lines(staffTop, 5, 20);   // the note part; its tablature as above
-        break;
-    default:
-        lines(staffTop, 5, 20);
-        break;
-    }
-    DrawBarLine(canvas, right, call.BarTop, call.BarBottom, colour, RoundUnits(ScoreLineWidths.Thin * Zoom));
+    PaintBarElements(canvas, call);
 }
 
 void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY)

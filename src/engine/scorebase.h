@@ -497,6 +497,56 @@ protected:
     TStaffState &StaffState(int staff);
     TPrintTrackObject *PrintTrackOf(int staff) const;
 
+    // ---- Bar elements and bar symbols: everything of a staff's bar that is not a note ----
+public:
+    // Bar numbers one less than the score's (an upbeat bar carries none).
+    bool BarNumberShift = false;
+
+protected:
+    // The working values shared by the bar-element and bar-symbol painters
+    // for one staff and bar (pixels unless stated).
+    struct TBarElementValues {
+        const TBarPaintCall *Call = nullptr;
+        TPrintTrackObject *Track = nullptr;
+        const TPrintSectionData *Section = nullptr;
+        int32_t X = 0, E = 0, T = 0;   // bar left, bar end, staff top
+        int32_t LineX = 0;
+        int32_t MapShift = 0;           // glyphs on a drum staff with few lines
+        int32_t SecondOffset = 0;       // from the staff down to its second part
+        int32_t CourtesyWidth = 0;      // pixels reserved for the courtesy signatures
+        int32_t Gap = 0;                // pixels after the bar before the next one
+        int32_t StartTick = 0, EndTick = 0;   // the bar's first and last tick
+        uint8_t EndSign = 0;            // the bar-line sign of the arrangement in the bar
+        uint8_t Key = 0;
+        double S = 1.0;                 // the staff scale
+    };
+    // Staff lines, bar number, closing bar line with the courtesy signatures
+    // at a line end, gap line, bar-settings marks and the symbols of the
+    // track, the part and the arrangement.
+    void PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call);
+    // Whether the arrangement holds a bar-repeat sign (110, 111, 240) in the ticks.
+    bool BarHasRepeatSign(int32_t startTick, int32_t endTick) const;
+    // The arrangement's bar-line sign (127, 130, 131) in the ticks; 0 none.
+    uint8_t BarEndSignCode(int32_t startTick, int32_t endTick) const;
+    // The number a bar shows: the score bar, or counted on from the last
+    // restart of the numbering at or before the bar.
+    int32_t ShownBarNumber(int32_t scoreBar, const TBarInfoObject &bar) const;
+    // The symbols of a list with absolute ticks in the bar (arrangement or
+    // print track): glyphs, bar-line signs, endings and editing marks.
+    void PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
+                            uint8_t showNoteSymb, bool followingBar, bool group);
+    // The part's symbols in the bar that carry bar settings; ticks count from partStart.
+    void PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
+                             uint8_t showNoteSymb, int32_t partStart);
+    // The last bar painted at a line end per print track (score bar, ticks),
+    // for the marks that continue on the next line.
+    struct TLineEndBar {
+        int32_t Ordinal = -1;
+        int32_t StartTick = 0;
+        int32_t Length = 0;
+    };
+    std::map<const TPrintTrackObject *, TLineEndBar> lineEndBars_;
+
 private:
     std::vector<TStaffState> staves_;
     // The notes sounding where the last bar built for a staff voice list ends.

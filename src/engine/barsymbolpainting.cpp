@@ -1,0 +1,212 @@
+// The symbols of one staff's bar: the glyphs of the arrangement's, the print
+// track's and the part's symbol lists, the bar-line signs, endings and
+// editing marks, and the mark continued from the end of the previous line.
+#include "engine/scorebase.h"
+
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "platform/canvas/canvas.h"
+#include "render/barsymbols.h"
+#include "render/graphicsymbols.h"
+#include "render/scorefonts.h"
+#include "render/scorelines.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "foundation/tickresolution.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t BarSymMarkedBlue = 0xFF0000;
+
+bool BarSymInRange(int64_t tick, int32_t from, int32_t to) { return tick >= from && tick <= to; }
+
+// Codes drawn when the staff shows only the symbols that go with notes.
+bool BarSymNoteSymbol(uint8_t c, bool withHeaderCodes)
+{
+    return (c >= 63 && c <= 71) || c == 85 || (withHeaderCodes && c >= 99 && c <= 108) || (c >= 139 && c <= 147);
+}
+
+bool BarSymFingering(uint8_t c) { return (c >= 163 && c <= 172) || (c >= 210 && c <= 219) || (c >= 225 && c <= 234); }
+
+}  // namespace
+
+void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
+                                    uint8_t showNoteSymb, bool followingBar, bool group)
+{
+    const TBarPaintCall &call = *v.Call;
+    TBarInfoObject &bar = *call.Bar;
+    const TPrintTrackObject &track = *v.Track;
+    const double z = Zoom;
+    const bool small = track.SmallNote;
+    const bool proportional = SpacingMode == 1;
+    const uint32_t symbolColour = uint32_t(Colors[0]);
+    const bool output = call.Printing || call.Exporting;
+    auto entryX = [&](int32_t tick) { return v.LineX + TruncUnits(bar.TickToX(tick, proportional) * z); };
+    auto glyph = [&](const TGraficCharCounter &e, int32_t x, int32_t y, const TFontSetting &font) {
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, font, x, y, z, small, symbolColour);
+    };
+
+    // First pass: the endings of the bar, and a mark that continues from the
+    // last bar of the previous line onto the first bar of this one.
+    bool endingOpen = false, endingClose = false;
+    const TLineEndBar *before = nullptr;
+    if (call.Position == bpFirst) {
+        const auto found = lineEndBars_.find(&track);
+        if (found != lineEndBars_.end() && found->second.Ordinal >= 1 && found->second.Ordinal + 1 == bar.Ordinal)
+            before = &found->second;
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        if (BarSymInRange(e.Tick, v.StartTick, v.EndTick)) {
+            endingOpen |= e.Char == 132 || e.Char == 133 || e.Char == 134;
+            endingClose |= e.Char == 136;
+        } else if (before && e.Char == 114 && e.Tick >= before->StartTick &&
+                   e.Tick < int64_t(before->StartTick) + before->Length && !(showNoteSymb != 0)) {
+            auto continued = TGraficCharCounter::CreateCopy(e);
+            continued->Char = 154;
+            glyph(*continued, v.X, v.T + v.MapShift, SymbolMusicFont);
+        }
+    }
+    endingOpen = endingOpen && endingClose;
+
+    const TPrintSectionData *section = v.Section;
+    for (int i = 0; i < list.Count(); ++i) {
+        TGraficCharCounter &e = *list.Entry(i);
+        if (!BarSymInRange(e.Tick, v.StartTick, v.EndTick))
+            continue;
+        const uint8_t c = e.Char;
+        canvas.SetTextAlign(taBaseline);
+        canvas.SetBkMode(bkTransparent);
+        const bool signCode = (c >= 126 && c <= 138) || c == 153 || c == 160 || c == 242;
+        if (!signCode) {
+            const int32_t xe = entryX(e.Tick);
+            const bool noteSymbolsOnly = showNoteSymb != 0;
+            if (c == 114 || c == 113) {
+                if (noteSymbolsOnly)
+                    continue;
+                const int32_t dx = c == 114 ? TruncUnits(bar.ContentWidth * z)
+                                            : TruncUnits((bar.ContentWidth / 2.0 - 50) * z);
+                glyph(e, xe + dx, v.T + v.MapShift, SymbolMusicFont);
+                e.Width = TruncUnits(dx / Scale2);
+            } else if (c == 112) {
+                if (noteSymbolsOnly)
+                    continue;
+                uint16_t style = TimeSignature;
+                const int32_t beat = (style & 0xFF) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+                const int32_t numerator = std::clamp<int32_t>(style >> 8, 1, 32);
+                int32_t x0 = xe, xi = xe;
+                for (int32_t b = 0; b < numerator; ++b) {
+                    const int64_t tick = int64_t(e.Tick) + int64_t(b) * beat;
+                    if (tick > v.EndTick)
+                        break;
+                    xi = b == 0 ? xe : entryX(int32_t(tick));
+                    glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, SymbolMusicFont);
+                }
+                e.Width = TruncUnits((xi - x0) / Scale2);
+            } else if (c == 110 || c == 111 || c == 240) {
+                const int32_t header = call.Position == bpFirst ? TruncUnits(bar.Lead * z) : 0;
+                const int32_t x = v.X + TruncUnits((bar.ContentWidth / 2.0 - 105) * z) + header;
+                e.Width = TruncUnits((x - v.X) / Scale2);
+                glyph(e, x, v.T + v.MapShift + RoundUnits((small ? 8 : 10) * z), SymbolMusicFont);
+                if (track.KeyType == 1)
+                    glyph(e, x, v.T + RoundUnits(call.Staff->ySec * v.S) + RoundUnits((small ? 8 : 10) * z),
+                          SymbolMusicFont);
+            } else if (noteSymbolsOnly) {
+                if (BarSymNoteSymbol(c, true))
+                    glyph(e, xe, v.T, SymbolMusicFont);
+            } else if (BarSymFingering(c)) {
+                const std::string face = section && !section->FSetFont.empty() ? section->FSetFont : "Times New Roman";
+                PaintFingeringSymbol(canvas, e, e.EditFlag != 0, face, section ? section->FSetStyle : 0,
+                                     section && section->FSetHigh > 0 ? section->FSetHigh : 30, xe, v.T, z, small,
+                                     symbolColour);
+            } else if (c >= 157 && c <= 159 && e.Data == 1) {
+                glyph(e, xe, v.T + RoundUnits(call.Staff->ySec * v.S), SymbolMusicFont);
+            } else if (c == 155 && call.Exporting) {
+                continue;
+            } else {
+                glyph(e, xe, v.T, c == 32 ? MainMusicFont : SymbolMusicFont);
+            }
+            continue;
+        }
+
+        // Bar-line signs, endings and editing marks.
+        const uint32_t colour = e.EditFlag ? BarSymMarkedBlue : symbolColour;
+        TBarSymbolPlace place;
+        place.Y = v.T + v.MapShift;
+        place.Top = call.BarTop;
+        place.Bottom = call.BarBottom;
+        place.SecondStaffDistance = v.SecondOffset;
+        place.StaffType = track.KeyType;
+        place.TabLines = track.TabArray[0];
+        place.SmallStaff = small;
+        const std::string face = section && !section->FSetFont.empty() ? section->FSetFont : "Times New Roman";
+        if (c == 127 || c == 130 || c == 131 || c == 153) {
+            if (followingBar && !group)
+                continue;
+            // The thick bar of a repeat or final sign closes the bar at its end.
+            place.X = v.E - v.CourtesyWidth - (c == 127 || c == 131 ? TruncUnits(11 * z) : 0);
+            PaintBarSymbol(canvas, place, c, colour, z, face);
+            if (c == 130 && v.Gap > 0 && StaffKeyAtBar(track, std::max(bar.NextBarNumber, 1)) == v.Key) {
+                place.X = v.E + v.Gap + TruncUnits(24 * z);
+                PaintBarSymbol(canvas, place, c, colour, z, face);
+            }
+            continue;
+        }
+        const bool ending = c >= 132 && c <= 136;
+        const bool editing = c == 126 || c == 160 || c == 242;
+        if (!((ending && track.Volten) || (editing && !output)))
+            continue;
+        const int32_t xo = c == 126 && ViewMode == vmBandSheet ? -RoundUnits(20 * z)
+                           : c == 136 && endingOpen            ? RoundUnits(8 * z)
+                                                                : 0;
+        place.EndingOffset = -TruncUnits((call.Staff->yChord + 20) * z);
+        int32_t start;
+        if (call.Position == bpFirst) {
+            // After the line-start header.
+            const int32_t header = TruncUnits((bar.Lead - 40) * z);
+            if (c == 160 || c == 242)
+                start = bar.ShowTimeSignature ? header : 0;
+            else
+                start = std::max(0, header);
+            place.X = v.X + xo + start;
+        } else {
+            place.X = v.X + xo - TruncUnits(3 * z) + (c == 136 && endingOpen ? TruncUnits(3 * z) : 0);
+        }
+        place.EndingLength = std::max(0, v.E - TruncUnits(3 * z) + xo - place.X);
+        PaintBarSymbol(canvas, place, c, colour, z, face);
+        if (ending)
+            e.Width = TruncUnits((v.E - v.X) / Scale2);
+    }
+    canvas.SetTextAlign(taLeft | taTop);
+}
+
+void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
+                                     uint8_t showNoteSymb, int32_t partStart)
+{
+    TBarInfoObject &bar = *v.Call->Bar;
+    const double z = Zoom;
+    const bool proportional = SpacingMode == 1;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        const int64_t tick = int64_t(partStart) + e.Tick;
+        if (!BarSymInRange(tick, v.StartTick, v.EndTick) || !e.HasBarInfo())
+            continue;
+        const uint8_t c = e.Char;
+        if ((c >= 128 && c <= 136) || c == 160 || c == 242)
+            continue;
+        if (showNoteSymb != 0 && !BarSymNoteSymbol(c, false))
+            continue;
+        canvas.SetTextAlign(taBaseline);
+        canvas.SetBkMode(bkTransparent);
+        // The part's ticks count from its start: x is taken at the song tick.
+        const int32_t xe = v.LineX + TruncUnits(bar.TickToX(int32_t(tick), proportional) * z);
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? MainMusicFont : SymbolMusicFont, xe, v.T, z,
+                          v.Track->SmallNote, uint32_t(Colors[0]));
+    }
+    canvas.SetTextAlign(taLeft | taTop);
+}
