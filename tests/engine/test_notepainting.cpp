@@ -148,6 +148,21 @@ TEST_F(NotePainting, StemDirections)
     }
 }
 
+namespace {
+
+// The lines drawn in the music font: heads, rests, flags and fret numbers,
+// without the bar numbers and part names of the bar elements.
+std::vector<std::string> MusicTexts(const TFixedMetricsRecording &canvas)
+{
+    std::vector<std::string> texts;
+    for (const std::string &line : LinesWith(canvas, "TextOut"))
+        if (line.find("font=\"Vanto6") != std::string::npos)
+            texts.push_back(line);
+    return texts;
+}
+
+}  // namespace
+
 TEST_F(NotePainting, MarkedNotesAreBlueAndUnknownKeysRed)
 {
     auto score = Build("track 2: C5 q, D5 q, E5 h");
@@ -156,7 +171,7 @@ TEST_F(NotePainting, MarkedNotesAreBlueAndUnknownKeysRed)
     bar.NoteItem(1)->Key = 255;
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
-    const std::vector<std::string> heads = LinesWith(canvas, "TextOut");
+    const std::vector<std::string> heads = MusicTexts(canvas);
     ASSERT_GE(heads.size(), 3u);
     EXPECT_NE(heads[0].find("$FF0000"), std::string::npos) << heads[0];
     EXPECT_NE(heads[1].find("$0000FF"), std::string::npos) << heads[1];
@@ -187,7 +202,7 @@ TEST_F(NotePainting, AStaffWithoutNoteSymbolsShowsItsBarsOnly)
     auto score = Build("track 2: C4 q, D4 q, E4 q, F4 q", options);
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
-    EXPECT_TRUE(LinesWith(canvas, "TextOut").empty());
+    EXPECT_TRUE(MusicTexts(canvas).empty());
     EXPECT_FALSE(LinesWith(canvas, "LineTo").empty());
 }
 
@@ -305,6 +320,8 @@ TEST_F(NotePainting, AChordOnATablatureTakesOneStringPerNote)
     std::vector<int32_t> rows;
     for (const std::string &line : LinesWith(canvas, "TextOut")) {
         int32_t x = 0, y = 0;
+        if (line.find("\"1\"") != std::string::npos || line.find("\"P\"") != std::string::npos)
+            continue;   // the bar number and the part name
         if (std::sscanf(line.c_str(), "TextOut %d,%d", &x, &y) == 2 && (rows.empty() || rows.back() != y))
             rows.push_back(y);
     }
