@@ -8,8 +8,10 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
+#include "render/scorefonts.h"
 #include "song/events/textcolls.h"
 #include "support/golden.h"
+#include "support/renderfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,9 @@ std::unique_ptr<TPaintedScore> BuildKaraokeScore(const std::string &table, int32
         t.Lyrics = true;
         t.Chords = true;
     };
+    // The music fonts as a view at 96 dpi sets them up.
+    RegisterTestFonts();
+    SetupMusicFonts(43, 115, 96, options.Zoom);
     auto score = BuildPaintedScore(table, ppq, options);
     TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
     for (size_t i = 0; i < syllables.size(); ++i)

@@ -31,6 +31,9 @@ TSymbolScore BuildSymbolScore(double zoom = 1.0)
     TPaintOptions options;
     options.BarsPerLine = 4;
     options.Zoom = zoom;
+    // The music fonts as a view at 96 dpi sets them up.
+    RegisterTestFonts();
+    SetupMusicFonts(43, 115, 96, options.Zoom);
     TSymbolScore s{BuildPaintedScore(SymbolBars, 96, options)};
     s.Score->Engine->CurrentLine = s.Score->Lines[0].get();
     s.Bars = s.Score->Lines[0]->Bars.get();

@@ -13,6 +13,7 @@
 #include "song/document/track.h"
 #include "song/events/textcolls.h"
 #include "support/golden.h"
+#include "support/renderfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,9 @@ std::unique_ptr<TPaintedScore> BuildVerseScore(const std::string &table, int32_t
         engine->SetCanvas(&measure);
         return engine;
     };
+    // The music fonts as a view at 96 dpi sets them up.
+    RegisterTestFonts();
+    SetupMusicFonts(43, 115, 96, options.Zoom);
     return BuildPaintedScore(table, ppq, options);
 }
 
