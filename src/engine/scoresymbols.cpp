@@ -135,6 +135,8 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
     canvas.SetFontColor(c);
     canvas.SetPenColor(c);
     canvas.SetBrushStyle(bsClear);
+    // The symbol glyphs stand on their y as the bar-symbol painters place them.
+    canvas.SetTextAlign(taBaseline | taLeft);
     const int32_t lw = std::max<int32_t>(1, SpanRound((section ? section->LineW : 1.0) * z));
     TSpanPainter p{canvas, c, z, s, lw, std::max<int32_t>(1, SpanRound(2 * z))};
 

@@ -92,6 +92,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         SetTextLineFont(canvas, face, int32_t(h * s), textColour, style);
         canvas.SetFontColor(textColour);
         canvas.SetBkMode(bkTransparent);
+        canvas.SetTextAlign(6);   // top, centred on the syllable's x
 
         int32_t a = call.StaffTop + section->LyricLinesHeight(verse, s);
         if (call.Track->KeyType == 1)
