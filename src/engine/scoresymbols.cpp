@@ -24,6 +24,42 @@ int32_t SpanRound(double v)
     return int32_t(std::nearbyint(v));
 }
 
+// Where the slide label stands from the slide's start: beside the middle of
+// the line, b units clear of it.
+void SpanLabelOffset(int32_t sx, int32_t sy, int32_t ex, int32_t y2, double s, int32_t &dx, int32_t &dy)
+{
+    const int32_t b = int32_t(10 * s);
+    const double hw = std::abs(sx - ex) / 2.0;
+    const double hh = std::abs(y2 - sy) / 2.0;
+    const bool right = sx < ex;
+    const bool up = y2 < sy;
+    if (b < hw && b < hh) {
+        const double theta = std::atan(hw / hh);
+        const double px = std::nearbyint(b * std::sin(theta));
+        const double py = std::nearbyint(b * std::cos(theta));
+        const int32_t half = b / 2;
+        double rx, ry;
+        if (right && up) {
+            rx = hw - px;
+            ry = -(hh + py + half);
+        } else if (right) {
+            rx = hw + px;
+            ry = hh - py - half;
+        } else if (up) {
+            rx = -(hw + px);
+            ry = -(hh - py);
+        } else {
+            rx = -(hw - px);
+            ry = hh + py;
+        }
+        dx = SpanRound(rx);
+        dy = SpanRound(ry);
+        return;
+    }
+    dx = right ? SpanRound(hw) : -SpanRound(hw);
+    dy = (right && !up) || (!right && up) ? 0 : y2 - sy;
+}
+
 // The state one span symbol is drawn with.
 struct TSpanPainter {
     TWOX_Canvas &C;
@@ -161,7 +197,9 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
             }
             if (entry.Char == 198) {
                 canvas.SetTextAlign(sx < ex ? 30 : 6);
-                canvas.TextOut(sx + (ex - sx) / 2, sy + (y2 - sy) / 2 - int32_t(10 * s), "SL");
+                int32_t dx = 0, dy = 0;
+                SpanLabelOffset(sx, sy, ex, y2, s, dx, dy);
+                canvas.TextOut(sx + dx, sy + dy, "SL");
             } else {
                 canvas.TextOut(sx, sy, entry.Char == 222 ? "H" : "P");
             }
