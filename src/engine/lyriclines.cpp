@@ -7,6 +7,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
 #include "platform/canvas/canvas.h"
 #include "render/codedtext.h"
 #include "render/scorefonts.h"
@@ -52,6 +53,15 @@ std::string ChordShownText(std::string text, bool &underline)
         }
     }
     return text;
+}
+
+// Of two accordion button texts at one tick, the one raised above the other:
+// digits and small letters, or with a layout that writes capitals below,
+// the others.
+bool AccordionTextRaised(char first, const THarmonicaLayout *layout)
+{
+    const bool small = (first >= '1' && first <= '9') || (first >= 'a' && first <= 'z');
+    return !layout || layout->CapitelLetterDown ? small : !small;
 }
 
 } // namespace
@@ -135,10 +145,15 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         e.yDelta = 0;
         std::string t;
         bool underline = false;
+        bool raised = false;
         if (chords) {
             t = ChordShownText(e.TextBeforeCode(), underline);
         } else if (!IsSingleBreakChar(e.Text)) {
             t = e.TextBeforeCode();
+            if (harm && !t.empty() && HasTextAtSameTick(list, i))
+                raised = AccordionTextRaised(t[0], call.Track->HarmonicaLayout.get());
+            if (harm)
+                t = ChordShownText(t, underline);
         }
         if (t.empty())
             continue;
@@ -160,9 +175,18 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             dx -= int32_t(std::nearbyint(measure.TextWidth(t) * 0.18));
             canvas.TextOut(x - int32_t(std::nearbyint(13 * z)) + dx, call.StaffTop + yo, t);
         } else {
-            SetTextLineFont(canvas, harm ? section->HarmFontName : section->LFontName,
-                            harm ? int32_t(section->HarmHigh * s) : size, textColour,
-                            harm ? section->HarmStyle : section->LStyle);
+            if (!harm) {
+                SetTextLineFont(canvas, section->LFontName, size, textColour, section->LStyle);
+            } else if (underline) {
+                SetTextLineFont(canvas, section->HarmFontName, int32_t(section->HarmHigh * s), textColour,
+                                uint8_t(section->HarmStyle | fsUnderline));
+            } else {
+                x += int32_t(fh / 3.0 * z);
+                const bool single = call.Track->KeyType == 0;
+                SetTextLineFont(canvas, single ? section->MHEFontName : section->HarmFontName,
+                                int32_t((single ? section->MHEHigh : section->HarmHigh) * s), textColour,
+                                single ? section->MHEStyle : section->HarmStyle);
+            }
             const bool hyphens = !harm;
             const uint32_t colour = marked(e) ? TextLineMarkedColour : textColour;
             canvas.SetFontColor(colour);
@@ -180,6 +204,8 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             if (continues)
                 t = LyricWithoutJoins(t);
             const int32_t th = measure.TextHeight(t);
+            if (raised)
+                e.yDelta = -int32_t(std::nearbyint((th + section->PressH * z) * call.Track->HarmChordBassDelta / 100.0));
             const int32_t hy = call.StaffTop + yo + e.yDelta + int32_t(std::nearbyint(th / 1.8));
             int32_t hl = int32_t(std::nearbyint(fh / 1.5 * z));
             const int32_t hw = int32_t(std::nearbyint(fh / 15.0 * z));

@@ -147,3 +147,19 @@ TEST(LyricLines, ABarWithoutTextsDrawsNothing)
     plain->Paint(without);
     EXPECT_EQ(withTexts.Text(), without.Text());
 }
+
+TEST(LyricLines, OfTwoButtonTextsAtOneTickTheSmallOneIsRaised)
+{
+    auto score = BuildKaraokeScore("time 4/4\ntrack 2: C4 w", 96, 1, {});
+    score->Fixture.Score->PrintSection->PrintTrackList->Track(0)->WithHarmFont = true;
+    TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+    karaoke.AddText(0, 0, "B", false);
+    karaoke.AddText(0, 0, "a", false);
+    karaoke.AddText(96, 0, "c", false);
+    TRecording_Canvas canvas;
+    score->Paint(canvas);
+    EXPECT_EQ(karaoke.Entry(0)->yDelta, 0);
+    EXPECT_LT(karaoke.Entry(1)->yDelta, 0);
+    // Alone at its tick a button text stays on the line.
+    EXPECT_EQ(karaoke.Entry(2)->yDelta, 0);
+}
