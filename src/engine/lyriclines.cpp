@@ -7,10 +7,13 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/gripdiagram.h"
 #include "notation/harmonicalayout.h"
 #include "platform/canvas/canvas.h"
 #include "render/codedtext.h"
 #include "render/scorefonts.h"
+#include "song/events/counters.h"
+#include "song/events/graficcollection.h"
 #include "song/events/textcolls.h"
 
 #include <algorithm>
@@ -159,8 +162,10 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             continue;
 
         int32_t x = call.XOffset + int32_t(bar.TickToX(e.Tick, SpacingMode == 1) * z);
-        const int32_t dx0 = e.xDelta != 0 ? int32_t(std::nearbyint(e.xDelta * z)) : 0;
-        int32_t dx = dx0;
+        int32_t dx = 0, dy = 0;
+        GetCounterAttrDelta(e, ArrangementNr, dx, dy);
+        dx = int32_t(std::nearbyint(dx * z));
+        dy = int32_t(std::nearbyint(dy * z));
         if (!harm && lastX + 2 >= x)
             x += 2;
         const int32_t size = int32_t(fh * s);
@@ -168,12 +173,31 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         if (chords) {
             t = TransposedChordText(t, e.Attributes.get(), call.Track->AbsTrans, ChordMusicFont, chordSharps_,
                                     ChordShowH);
-            const uint8_t style = uint8_t((ChordMusicFont ? 0 : section->MFontStyle) | (underline ? fsUnderline : 0));
-            SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size,
-                            marked(e) ? TextLineMarkedColour : textColour, style);
-            canvas.SetTextAlign(0);
-            dx -= int32_t(std::nearbyint(measure.TextWidth(t) * 0.18));
-            canvas.TextOut(x - int32_t(std::nearbyint(13 * z)) + dx, call.StaffTop + yo, t);
+            // Room for a segno or coda mark standing at the bar line.
+            if (e.Tick == bar.StartTick && (ViewMode == vmPageEditor || ViewMode == vmLineEditor) && Symbols &&
+                Symbols->HasCode132to134At(e.Tick))
+                dx += int32_t(std::nearbyint(26 * z));
+            const std::string grip = call.Track->GitCH ? GripCodeOfText(e.Text) : std::string();
+            const uint32_t colour = marked(e) ? TextLineMarkedColour : textColour;
+            if (!grip.empty()) {
+                SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size, colour,
+                                ChordMusicFont ? 0 : section->MFontStyle);
+                canvas.SetTextAlign(6);
+                canvas.SetBkMode(bkTransparent);
+                const int32_t k = int32_t(std::nearbyint((grip == "%" || grip == "&" ? 25 : 45) * s));
+                canvas.TextOut(x + dx + k, call.StaffTop + yo + dy, t);
+                const int32_t th = measure.TextHeight(t);
+                DrawGuitarGrip(canvas, x + dx, call.StaffTop + yo + th + int32_t(110 * s) + dy, e.Text, 0, 0,
+                               TGripArray{}, colour, s);
+            } else {
+                const uint8_t style =
+                    uint8_t((ChordMusicFont ? 0 : section->MFontStyle) | (underline ? fsUnderline : 0));
+                SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size, colour,
+                                style);
+                canvas.SetTextAlign(0);
+                dx -= int32_t(std::nearbyint(measure.TextWidth(t) * 0.18));
+                canvas.TextOut(x - int32_t(std::nearbyint(13 * z)) + dx, call.StaffTop + yo + dy, t);
+            }
         } else {
             if (!harm) {
                 SetTextLineFont(canvas, section->LFontName, size, textColour, section->LStyle);
@@ -206,14 +230,14 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             const int32_t th = measure.TextHeight(t);
             if (raised)
                 e.yDelta = -int32_t(std::nearbyint((th + section->PressH * z) * call.Track->HarmChordBassDelta / 100.0));
-            const int32_t hy = call.StaffTop + yo + e.yDelta + int32_t(std::nearbyint(th / 1.8));
+            const int32_t hy = call.StaffTop + yo + e.yDelta + dy + int32_t(std::nearbyint(th / 1.8));
             int32_t hl = int32_t(std::nearbyint(fh / 1.5 * z));
             const int32_t hw = int32_t(std::nearbyint(fh / 15.0 * z));
             const int32_t four = int32_t(std::nearbyint(4 * z));
             if (t == "-" && hyphens)
                 canvas.DrawLineWidth(x + dx - hl / 2, hy, x + dx + hl / 2, hy, colour, hw);
             else
-                canvas.TextOut(x + dx + four, call.StaffTop + yo + e.yDelta, t);
+                canvas.TextOut(x + dx + four, call.StaffTop + yo + e.yDelta + dy, t);
             if (joins) {
                 const int32_t st = x + dx + four - measure.TextWidth(t) / 2;
                 if (st - pe < 2 * hl)

@@ -9,6 +9,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
+#include "song/events/graficcollection.h"
 #include "song/events/textcolls.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -162,4 +163,26 @@ TEST(LyricLines, OfTwoButtonTextsAtOneTickTheSmallOneIsRaised)
     EXPECT_LT(karaoke.Entry(1)->yDelta, 0);
     // Alone at its tick a button text stays on the line.
     EXPECT_EQ(karaoke.Entry(2)->yDelta, 0);
+}
+
+TEST(LyricLines, AChordAtASegnoOnTheBarLineMovesRight)
+{
+    auto chordX = [](bool segno) {
+        auto score = BuildKaraokeScore("time 4/4\ntrack 2: C4 w, C4 w\nchords: C w, G w", 96, 2, {});
+        TGraficCollection symbols;
+        if (segno)
+            symbols.AddSymbol(384, 0, 0, 132, 0, 10, 0, 0, nullptr);
+        score->Engine->Symbols = &symbols;
+        TRecording_Canvas canvas;
+        score->Paint(canvas);
+        score->Engine->Symbols = nullptr;
+        for (const TRecordedOperation &op : canvas.Operations())
+            if (op.Line.rfind("TextOut", 0) == 0 && op.Line.find("Chords") != std::string::npos &&
+                op.Line.find("codes=47 ") != std::string::npos)
+                return op.Box.Left;
+        return -1;
+    };
+    const int32_t plain = chordX(false);
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(chordX(true), plain + 26);
 }
