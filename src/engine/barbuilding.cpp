@@ -652,7 +652,7 @@ void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
             if (!track || !track->Strophen || !part || !part->Lyrics || part->Lyrics->Count() == 0)
                 continue;
             CurrentStaff = m;
-            for (int32_t verse = 1; verse <= 4; ++verse) {
+            for (int32_t verse = 1; verse <= 5; ++verse) {
                 bar.Texts.ClearItems();
                 measure->SetFont(section->GetLyricFontName(verse),
                                  int32_t(std::nearbyint(section->GetLyricFontHeight(verse) * TextFactor)),

@@ -37,6 +37,8 @@ class TMidiCounter;
 class TPrintTrackObject;
 class TScoreData;
 class TStrCounterColl;
+class TStrCounter;
+class TGraficCharCounter;
 class TTaktArtListe;
 class TTapeSong;
 class TTonartListe;
@@ -154,6 +156,47 @@ struct TStaffState {
 
 class TScoreBase {
 public:
+    // ---- Span symbols, text lines under and above a staff, verse syllables ----
+    // What the bar-element painter shares with the text and verse painters
+    // for one staff in one bar (pixels unless stated).
+    struct TBarTextCall {
+        const TPrintTrackObject *Track = nullptr;
+        TBarInfoObject *Bar = nullptr;
+        int32_t XOffset = 0;        // the line's x origin
+        int32_t StaffTop = 0;
+        double Scale = 1.0;         // the staff scale: zoom, x 0.7 on small staves
+        uint8_t Position = bpMiddle;
+        int32_t Number = 0;         // song bar
+        int32_t SecondOffset = 0;   // units: the line's second-staff offset
+        // The top of the next system; rows are kept above it. 0: no limit.
+        int32_t Bottom = 0;
+        // Marked (selected) entries, drawn in $FF0000; nil: none is marked.
+        std::function<bool(const TStrCounter &)> IsMarked;
+    };
+    // A tick rounded to a whole multiple of the exact sixty-fourth (ticks per
+    // quarter / 16 as a fraction), half to even.
+    static int32_t RoundToSixtyFourth(int32_t tick);
+    // One span symbol (line, hairpin, octave line, trill, arrow, dashes,
+    // slide, bend, hammer-on, pull-off) of the line being painted; startX is
+    // the x of its tick. Writes the entry's drawn width.
+    void PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t startX, int32_t staffTop, int32_t tickOffset,
+                         TBarInfoObject &bar, TGraficCharCounter &entry, double scale);
+    // The karaoke line (kind 0) or the chord line (kind 1) of a staff in the
+    // bar; fh the font height in units, yOffset in units.
+    void PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TStrCounterColl &list, int32_t fh,
+                       int32_t yOffset, uint8_t kind);
+    // The index of the first entry of the bar by its rounded tick; -1 none.
+    int FindFirstEntryInBar(const TStrCounterColl &list, const TBarInfoObject &bar) const;
+    // The entry after or, failing that, before the one at index shares its
+    // tick and has a shown text.
+    static bool HasTextAtSameTick(const TStrCounterColl &list, int index);
+    // The font on the canvas, and on the measuring surface for a printer.
+    void SetTextLineFont(TWOX_Canvas &canvas, const std::string &name, int32_t size, uint32_t colour, uint8_t style);
+    // The verse syllables of a part in the bar, one row per verse line;
+    // partStart is the list's tick offset, offset in units.
+    void PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
+                             int32_t partStart, int32_t offset);
+
     TScoreBase();
     virtual ~TScoreBase();
     TScoreBase(const TScoreBase &) = delete;

@@ -1,0 +1,163 @@
+// The verse syllables of a part under a staff, one row per verse line, with
+// the hyphens between the syllables of a split word.
+#include "engine/scorebase.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "platform/canvas/canvas.h"
+#include "render/brindotext.h"
+#include "song/events/textcolls.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr uint32_t VerseFlagColour = 0xFF0000;
+
+bool VerseEndsSplit(const std::string &text)
+{
+    return !text.empty() && text.back() == '_';
+}
+
+std::string VerseWithoutSplit(std::string text)
+{
+    if (VerseEndsSplit(text))
+        text.pop_back();
+    return text;
+}
+
+// The last syllable of the verse line before the tick; -1 none.
+int VerseBefore(const TStrCounterColl &list, int index, int32_t verse)
+{
+    const int32_t tick = list.Entry(index)->Tick;
+    for (int i = index - 1; i >= 0; --i) {
+        const TStrCounter &e = *list.Entry(i);
+        if (e.GetSuffixCode() == verse && e.Tick < tick)
+            return i;
+    }
+    return -1;
+}
+
+// The first syllable of the verse line after the tick; -1 none.
+int VerseAfter(const TStrCounterColl &list, int index, int32_t verse)
+{
+    const int32_t tick = list.Entry(index)->Tick;
+    for (int i = index + 1; i < list.Count(); ++i) {
+        const TStrCounter &e = *list.Entry(i);
+        if (e.GetSuffixCode() == verse && e.Tick > tick)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
+                                     int32_t partStart, int32_t offset)
+{
+    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    if (!section || !call.Bar || !call.Track)
+        return;
+    TBarInfoObject &bar = *call.Bar;
+    const TBarInfoColl *bars = CurrentLine ? CurrentLine->Bars.get() : nullptr;
+    const int32_t lineFirstTick = bars && bars->Count() > 0 ? bars->Bar(0)->StartTick : bar.StartTick;
+    const double s = call.Scale;
+    const double z = Zoom;
+    TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
+    const uint32_t textColour = uint32_t(Colors[3]);
+    const uint32_t hyphenColour = uint32_t(Colors[4]);
+    auto flagged = [&](const TStrCounter &e) { return call.IsMarked && call.IsMarked(e); };
+    // Ticks of the list count from the part start; x positions too.
+    auto xOfTick = [&](int32_t partTick) {
+        return bars ? call.XOffset + int32_t(std::nearbyint(bars->TickToX(partStart + partTick) * z)) : call.XOffset;
+    };
+
+    for (int i = 0; i < list.Count(); ++i) {
+        const TStrCounter &e = *list.Entry(i);
+        const int64_t tick = int64_t(partStart) + e.Tick;
+        if (tick < bar.StartTick || tick >= bar.EndTick())
+            continue;
+        const int32_t verse = e.GetSuffixCode();
+        if (verse < 1 || verse > 5)
+            continue;
+        const std::string text = e.TextBeforeCode();
+        const int32_t h = section->GetLyricFontHeight(verse);
+        const std::string face = section->GetLyricFontName(verse);
+        const bool split = face.find("Vanto ") == std::string::npos;
+        const uint8_t style = section->GetLyricFontStyle(verse);
+
+        SetTextLineFont(canvas, face, int32_t(h * s), textColour, style);
+        canvas.SetFontColor(textColour);
+        canvas.SetBkMode(bkTransparent);
+        canvas.SetTextAlign(6);   // top, centred on the syllable's x
+
+        int32_t a = call.StaffTop + section->LyricLinesHeight(verse, s);
+        if (call.Track->KeyType == 1)
+            a += int32_t(std::nearbyint((call.Track->ySec + offset + call.SecondOffset) * s));
+        else
+            a += int32_t(std::nearbyint(offset * s));
+        if (call.Track->WithHarmFont && face == "Vanto6 Noten")
+            a += int32_t(std::nearbyint(section->HarmHigh * section->LyricLineFactor(1) * s));
+        // A row that would reach into the next system is moved up to end above it.
+        if (call.Bottom > 0) {
+            const int32_t rowHeight = canvas.TextHeight("Xg");
+            if (a + rowHeight > call.Bottom)
+                a = call.Bottom - rowHeight;
+        }
+        const bool isFlagged = flagged(e);
+        canvas.SetFontColor(isFlagged ? VerseFlagColour : textColour);
+
+        int32_t v = 0;
+        bool joins = false;
+        const int p = VerseBefore(list, i, verse);
+        if (p >= 0 && split) {
+            const TStrCounter &prev = *list.Entry(p);
+            const std::string pt = prev.TextBeforeCode();
+            if (partStart + prev.Tick >= lineFirstTick && VerseEndsSplit(pt)) {
+                v = xOfTick(prev.Tick) + measure.TextWidth(VerseWithoutSplit(pt) + " ") / 2;
+                joins = true;
+            }
+        }
+
+        const int32_t barX = bar.TickToX(int32_t(tick), SpacingMode == 1);
+        const int32_t x = call.XOffset + int32_t((barX + 4) * z);
+        if (call.Track->Brindo) {
+            PaintBrindoText(canvas, x, a, face, h, z, isFlagged ? VerseFlagColour : textColour, style, text);
+            continue;
+        }
+
+        const bool splitWord = split && VerseEndsSplit(text);
+        const std::string shown = splitWord ? VerseWithoutSplit(text) : text;
+        int32_t f = int32_t(std::nearbyint(h / 1.5 * z));
+        const int32_t yh = a + int32_t(std::nearbyint(h / 1.2 * z));
+        const int32_t hw = int32_t(std::nearbyint(h / 15.0 * z));
+        const uint32_t lineColour = isFlagged ? VerseFlagColour : hyphenColour;
+        if (shown == "-")
+            canvas.DrawLineWidth(x - f, yh, x + f, yh, lineColour, hw);
+        else
+            canvas.TextOut(x, a, shown);
+
+        if (joins) {
+            const int32_t b = x - measure.TextWidth(shown) / 2;
+            if (b - v < 2 * f)
+                f = int32_t(std::nearbyint((b - v) / 2.0));
+            if (v < b) {
+                const int32_t start = v + (b - v) / 2 - int32_t(std::nearbyint(f / 2.0));
+                canvas.DrawLineWidth(start, yh, start + f, yh, lineColour, hw);
+            }
+        }
+
+        if (splitWord && call.Position == bpLast) {
+            const int n = VerseAfter(list, i, verse);
+            if (n >= 0 && int64_t(partStart) + list.Entry(n)->Tick > bar.EndTick()) {
+                const int32_t start = x + measure.TextWidth(shown + " ") / 2;
+                const int32_t length = int32_t(std::nearbyint(h / 1.5 * z));
+                canvas.DrawLineWidth(start, yh, start + length, yh,
+                                     flagged(*list.Entry(n)) ? VerseFlagColour : hyphenColour, hw);
+            }
+        }
+    }
+}

@@ -1,0 +1,188 @@
+#include "paintfixture.h"
+
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "render/scorefonts.h"
+#include "song/events/graficcollection.h"
+#include "song/events/textcolls.h"
+#include "support/golden.h"
+#include "support/renderfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An engine whose bar elements are the karaoke and chord lines of each
+// staff, as the bar-element painter calls them.
+class TTextLineEngine : public TScoreBase {
+protected:
+    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
+    {
+        TScoreBase::PaintBarElementsHook(canvas, call);
+        const TPrintTrackObject *track = call.Staff->PrintTrack;
+        const TPrintSectionData &section = *Score->PrintSection;
+        TBarTextCall text;
+        text.Track = track;
+        text.Bar = call.Bar;
+        text.XOffset = call.XOffset;
+        text.StaffTop = call.StaffTop;
+        text.Scale = Zoom;
+        text.Position = call.Position;
+        text.Number = call.Number;
+        text.IsMarked = [](const TStrCounter &e) { return e.GetText() == "sel"; };
+        if (track->Lyrics && KaraokeTexts)
+            PaintTextLine(canvas, text, *KaraokeTexts, section.LHigh, track->ActiveOffsets[3], 0);
+        if (track->Chords && ChordTexts)
+            PaintTextLine(canvas, text, *ChordTexts, section.CHigh,
+                          -track->ActiveOffsets[4] - section.CHigh / 2, 1);
+    }
+};
+
+// Karaoke syllables at quarters from the first bar.
+std::unique_ptr<TPaintedScore> BuildKaraokeScore(const std::string &table, int32_t ppq, int barsPerLine,
+                                                 const std::vector<std::string> &syllables)
+{
+    TPaintOptions options;
+    options.BarsPerLine = barsPerLine;
+    options.MakeEngine = [] { return std::make_unique<TTextLineEngine>(); };
+    options.Prepare = [](TScoreData &data) {
+        TPrintTrackObject &t = *data.PrintSection->PrintTrackList->Track(0);
+        t.Lyrics = true;
+        t.Chords = true;
+    };
+    // The music fonts as a view at 96 dpi sets them up.
+    RegisterTestFonts();
+    SetupMusicFonts(43, 115, 96, options.Zoom);
+    auto score = BuildPaintedScore(table, ppq, options);
+    TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+    for (size_t i = 0; i < syllables.size(); ++i)
+        if (!syllables[i].empty())
+            karaoke.AddText(int32_t(i) * ppq, 0, syllables[i], false);
+    return score;
+}
+
+const char *const KaraokeSong = R"(
+    time 4/4
+    track 2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, G4 h, E4 q, D4 q, C4 h
+    chords: [C h, G7 h, Am w, F h, C h
+)";
+
+const std::vector<std::string> KaraokeSyllables = {"Hap_", "py", "-", "birth_", "day_", "\n", "to", "sel_",
+                                                   "you", "", "end"};
+
+} // namespace
+
+TEST(LyricLines, SixtyFourthsAreRoundedExactly)
+{
+    struct Case {
+        int32_t ppq, tick, expected;
+    };
+    // At 120 ticks per quarter the sixty-fourth is 7.5 ticks.
+    const Case cases[] = {
+        {96, 0, 0},       {96, 5, 6},       {96, 383, 384},   {120, 1919, 1920}, {120, 1920, 1920},
+        {120, 1916, 1912}, {120, 4, 8},     {120, 11, 8},     {480, 1919, 1920}, {7, 100, 100},
+    };
+    for (const Case &c : cases) {
+        TickerResolution.SetPPQ(c.ppq);
+        EXPECT_EQ(TScoreBase::RoundToSixtyFourth(c.tick), c.expected) << c.ppq << " " << c.tick;
+    }
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(LyricLines, ASyllableOnTheBarLineAt120BelongsToTheNewBar)
+{
+    auto score = BuildKaraokeScore(KaraokeSong, 120, 4, {});
+    TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+    const TBarInfoColl &bars = *score->Lines[0]->Bars;
+    // A truncated sixty-fourth of 7 ticks would round one tick early to 7 ticks early.
+    ASSERT_EQ(bars.Bar(1)->StartTick % 15, 0);
+    karaoke.AddText(bars.Bar(1)->StartTick - 1, 0, "late", false);
+    EXPECT_EQ(score->Engine->FindFirstEntryInBar(karaoke, *bars.Bar(0)), -1);
+    EXPECT_EQ(score->Engine->FindFirstEntryInBar(karaoke, *bars.Bar(1)), 0);
+    TickerResolution.SetPPQ(96);
+}
+
+TEST(LyricLines, TextsAtTheSameTick)
+{
+    TStrCounterColl list;
+    list.AddText(0, 0, "a", false);
+    list.AddText(0, 0, "b", false);
+    list.AddText(96, 0, "c", false);
+    list.AddText(96, 0, "\n", false);
+    list.AddText(192, 0, "d", false);
+    const bool expected[] = {true, true, false, true, false};
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(TScoreBase::HasTextAtSameTick(list, i), expected[i]) << i;
+}
+
+TEST(LyricLines, KaraokeAndChordLinesOverTwoLines)
+{
+    auto score = BuildKaraokeScore(KaraokeSong, 96, 2, KaraokeSyllables);
+    TRecording_Canvas canvas;
+    score->Paint(canvas);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/lyrics_karaoke.txt"));
+    const std::string text = canvas.Text();
+    EXPECT_EQ(text.find("_"), std::string::npos);
+    EXPECT_EQ(text.find("\"[C"), std::string::npos);
+    WritePaintedPng(*score, "lyrics_karaoke", 1400, 96);
+}
+
+TEST(LyricLines, ABarWithoutTextsDrawsNothing)
+{
+    auto score = BuildKaraokeScore("time 4/4\ntrack 2: C4 w", 96, 1, {});
+    TRecording_Canvas withTexts;
+    score->Paint(withTexts);
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto plain = BuildPaintedScore("time 4/4\ntrack 2: C4 w", 96, options);
+    TRecording_Canvas without;
+    plain->Paint(without);
+    EXPECT_EQ(withTexts.Text(), without.Text());
+}
+
+TEST(LyricLines, OfTwoButtonTextsAtOneTickTheSmallOneIsRaised)
+{
+    auto score = BuildKaraokeScore("time 4/4\ntrack 2: C4 w", 96, 1, {});
+    score->Fixture.Score->PrintSection->PrintTrackList->Track(0)->WithHarmFont = true;
+    TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+    karaoke.AddText(0, 0, "B", false);
+    karaoke.AddText(0, 0, "a", false);
+    karaoke.AddText(96, 0, "c", false);
+    TRecording_Canvas canvas;
+    score->Paint(canvas);
+    EXPECT_EQ(karaoke.Entry(0)->yDelta, 0);
+    EXPECT_LT(karaoke.Entry(1)->yDelta, 0);
+    // Alone at its tick a button text stays on the line.
+    EXPECT_EQ(karaoke.Entry(2)->yDelta, 0);
+}
+
+TEST(LyricLines, AChordAtASegnoOnTheBarLineMovesRight)
+{
+    auto chordX = [](bool segno) {
+        auto score = BuildKaraokeScore("time 4/4\ntrack 2: C4 w, C4 w\nchords: C w, G w", 96, 2, {});
+        TGraficCollection symbols;
+        if (segno)
+            symbols.AddSymbol(384, 0, 0, 132, 0, 10, 0, 0, nullptr);
+        score->Engine->Symbols = &symbols;
+        TRecording_Canvas canvas;
+        score->Paint(canvas);
+        score->Engine->Symbols = nullptr;
+        for (const TRecordedOperation &op : canvas.Operations())
+            if (op.Line.rfind("TextOut", 0) == 0 && op.Line.find("Chords") != std::string::npos &&
+                op.Line.find("codes=47 ") != std::string::npos)
+                return op.Box.Left;
+        return -1;
+    };
+    const int32_t plain = chordX(false);
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(chordX(true), plain + 26);
+}
