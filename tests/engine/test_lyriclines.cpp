@@ -25,6 +25,8 @@ namespace {
 // staff, as the bar-element painter calls them.
 class TTextLineEngine : public TScoreBase {
 protected:
+    // Bars only, as the painting fixtures: no line header.
+    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
     void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
     {
         TScoreBase::PaintBarElementsHook(canvas, call);

@@ -25,6 +25,8 @@ namespace {
 // the bar-element painter calls them.
 class TVerseEngine : public TScoreBase {
 public:
+    // Bars only, as the painting fixtures: no line header.
+    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
     int32_t Bottom = 0;
 
 protected:
