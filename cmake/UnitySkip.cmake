@@ -1,6 +1,10 @@
 # Sources compiled on their own in unity builds: their file-local names
 # clash with those of another source of their folder.
 set(SONAVIA_UNITY_SKIP
+  bench/bench_barspacing.cpp
+  bench/bench_paintlines.cpp
+  bench/bench_smf.cpp
+  bench/bench_songfiles.cpp
   src/controls/printpaper.cpp
   src/controls/toolpictures.cpp
   src/controls/tunegroup.cpp
@@ -34,6 +38,7 @@ set(SONAVIA_UNITY_SKIP
   src/song/events/midimsg.cpp
   src/song/fontblock.cpp
   src/song/instruments/instrlibfiles.cpp
+  tests/engine/test_notevalues.cpp
   tests/layout/test_barwidths.cpp
   tests/layout/test_printtrack.cpp
   tests/midifiles/test_smffixtures.cpp

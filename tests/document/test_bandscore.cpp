@@ -134,7 +134,7 @@ TEST(BandScore, BuildBandScoreNeedsScoreAndBandSong)
 
 TEST(BandScore, ChordSlotsAtTheBarsOfTheSong)
 {
-    TTapeSong song("slots");
+    TTapeSong song("chordslots");
     song.TaktArtList.SetSignatureAt(0, MakeFieldStyle(3, 4));
     song.BandScore = std::make_unique<TScoreData>(rkScore);
     song.BandSong = std::make_unique<TBandSong>(1);

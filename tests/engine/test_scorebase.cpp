@@ -108,10 +108,10 @@ TEST(ScoreBase, StaffStateCoversEveryStaffShown)
     EXPECT_EQ(engine.StaffStateCount(), 64);
     for (int staff = 0; staff < 64; ++staff) {
         engine.WorkKeys(staff).fill(3);
-        TChordSlots &slots = engine.ChordSlots(staff);
-        slots.Count = 7;
-        slots.Slots.fill(4);
-        slots.Flags.fill(2);
+        TChordSlots &chordSlots = engine.ChordSlots(staff);
+        chordSlots.Count = 7;
+        chordSlots.Slots.fill(4);
+        chordSlots.Flags.fill(2);
     }
     engine.ResetStaffState();
     for (int staff = 0; staff < 64; ++staff) {
@@ -119,11 +119,11 @@ TEST(ScoreBase, StaffStateCoversEveryStaffShown)
         TKeyAccidentals expected;
         FillKeyAccidentals(expected, staff % 16);
         EXPECT_EQ(engine.WorkKeys(staff), expected);
-        const TChordSlots &slots = engine.ChordSlots(staff);
-        EXPECT_EQ(slots.Count, 0);
-        for (uint8_t slot : slots.Slots)
+        const TChordSlots &chordSlots = engine.ChordSlots(staff);
+        EXPECT_EQ(chordSlots.Count, 0);
+        for (uint8_t slot : chordSlots.Slots)
             EXPECT_EQ(slot, 255);
-        EXPECT_EQ(slots.Flags, (std::array<uint8_t, 40>{}));
+        EXPECT_EQ(chordSlots.Flags, (std::array<uint8_t, 40>{}));
     }
 }
 
@@ -138,15 +138,15 @@ TEST(ScoreBase, ResetWithoutPrintTracksOnlyEmptiesTheChordRecord)
 
 TEST(ScoreBase, AChordRecordHoldsFortyNotes)
 {
-    TChordSlots slots;
+    TChordSlots chordSlots;
     std::array<TNoteItem *, 41> items{};
     for (size_t i = 0; i < items.size(); ++i)
         items[i] = reinterpret_cast<TNoteItem *>(i + 1);
     for (size_t i = 0; i < 40; ++i)
-        EXPECT_TRUE(slots.Add(items[i]));
-    EXPECT_FALSE(slots.Add(items[40]));
-    EXPECT_EQ(slots.Count, 40);
-    EXPECT_EQ(slots.Items[39], items[39]);
+        EXPECT_TRUE(chordSlots.Add(items[i]));
+    EXPECT_FALSE(chordSlots.Add(items[40]));
+    EXPECT_EQ(chordSlots.Count, 40);
+    EXPECT_EQ(chordSlots.Items[39], items[39]);
 }
 
 TEST(ScoreBase, LineWidthFollowsTheViewMode)
