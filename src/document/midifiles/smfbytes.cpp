@@ -69,3 +69,23 @@ void AppendBE32(std::vector<uint8_t> &out, uint32_t value)
     out.push_back(uint8_t(value >> 8));
     out.push_back(uint8_t(value));
 }
+
+bool FindRiffMidiData(std::span<const uint8_t> bytes, size_t &offset, uint32_t &length)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0)
+        return false;
+    size_t pos = 12;
+    while (bytes.size() - pos >= 8) {
+        length = uint32_t(bytes[pos + 4]) | uint32_t(bytes[pos + 5]) << 8 | uint32_t(bytes[pos + 6]) << 16 |
+                 uint32_t(bytes[pos + 7]) << 24;
+        const size_t left = bytes.size() - pos - 8;
+        if (std::memcmp(bytes.data() + pos, "data", 4) == 0) {
+            offset = pos + 8;
+            return true;
+        }
+        if (length >= left)
+            break;
+        pos += 8 + length + (length & 1);
+    }
+    return false;
+}

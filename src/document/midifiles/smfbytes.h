@@ -52,6 +52,11 @@ inline std::string BytesToText(const uint8_t *bytes, size_t n)
 
 // The variable-length quantity: 7-bit groups, most significant first, bit 7
 // set on all but the last; at most 4 bytes, so only the low 28 bits count.
+// Where the MIDI data of a RIFF "RMID" file lies: the "data" chunk, whatever
+// sub-chunks come before or after it (each padded to an even length). False
+// for bytes without that wrapper or without a data chunk. `length` is the
+// chunk's stored length, which may reach past the end of the bytes.
+bool FindRiffMidiData(std::span<const uint8_t> bytes, size_t &offset, uint32_t &length);
 void AppendVarLen(std::vector<uint8_t> &out, uint32_t value);
 void AppendBE16(std::vector<uint8_t> &out, uint32_t value);
 void AppendBE32(std::vector<uint8_t> &out, uint32_t value);

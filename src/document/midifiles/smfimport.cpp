@@ -28,20 +28,11 @@ bool Contains(const std::string &text, const char *part) { return text.find(part
 // The MIDI data inside a RIFF "RMID" wrapper, or the bytes as they stand.
 std::span<const uint8_t> MidiData(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0)
+    size_t offset = 0;
+    uint32_t length = 0;
+    if (!FindRiffMidiData(bytes, offset, length))
         return bytes;
-    size_t pos = 12;
-    while (bytes.size() - pos >= 8) {
-        const uint32_t length = uint32_t(bytes[pos + 4]) | uint32_t(bytes[pos + 5]) << 8 |
-                                uint32_t(bytes[pos + 6]) << 16 | uint32_t(bytes[pos + 7]) << 24;
-        const size_t left = bytes.size() - pos - 8;
-        if (std::memcmp(bytes.data() + pos, "data", 4) == 0)
-            return bytes.subspan(pos + 8, std::min<size_t>(length, left));
-        if (length >= left)
-            break;
-        pos += 8 + length + (length & 1);
-    }
-    return bytes;
+    return bytes.subspan(offset, std::min<size_t>(length, bytes.size() - offset));
 }
 
 TSmfReadResult Refusal(TSmfIssue issue, std::string text)

@@ -111,28 +111,16 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
 std::span<const uint8_t> TSmfReader::SkipRiffHeader(std::span<const uint8_t> bytes)
 {
     fileBase_ = 0;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0)
+    size_t offset = 0;
+    uint32_t length = 0;
+    if (!FindRiffMidiData(bytes, offset, length))
         return bytes;
-    // The sub-chunks of the RIFF form, each padded to an even length; the
-    // MIDI data is the "data" chunk, whatever comes before or after it.
-    size_t pos = 12;
-    while (bytes.size() - pos >= 8) {
-        const uint32_t length = uint32_t(bytes[pos + 4]) | uint32_t(bytes[pos + 5]) << 8 |
-                                uint32_t(bytes[pos + 6]) << 16 | uint32_t(bytes[pos + 7]) << 24;
-        const size_t left = bytes.size() - pos - 8;
-        if (std::memcmp(bytes.data() + pos, "data", 4) == 0) {
-            fileBase_ = pos + 8;
-            if (length > left) {
-                Message(TSmfIssue::ChunkBeyondFile, "The RIFF data chunk reaches past the end of the file.");
-                return bytes.subspan(pos + 8);
-            }
-            return bytes.subspan(pos + 8, length);
-        }
-        if (length >= left)
-            break;
-        pos += 8 + length + (length & 1);
+    fileBase_ = offset;
+    if (length > bytes.size() - offset) {
+        Message(TSmfIssue::ChunkBeyondFile, "The RIFF data chunk reaches past the end of the file.");
+        return bytes.subspan(offset);
     }
-    return bytes;
+    return bytes.subspan(offset, length);
 }
 
 void TSmfReader::Run(std::span<const uint8_t> bytes)
