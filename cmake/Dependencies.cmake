@@ -22,7 +22,8 @@ if(NOT Qt6_FOUND)
   message(FATAL_ERROR "Qt 6 (Core Gui Widgets PrintSupport Svg Test) not found; install the Debian "
                       "packages qt6-base-dev and qt6-svg-dev or run tools/install-deps.sh.")
 endif()
-set(CMAKE_AUTOMOC ON)
+# moc runs only for the libraries that declare meta-objects (sonavia_library).
+set(CMAKE_AUTOMOC OFF)
 find_package(Threads REQUIRED)
 find_package(JPEG QUIET)
 if(NOT JPEG_FOUND)

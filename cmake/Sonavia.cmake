@@ -107,15 +107,15 @@ function(_sonavia_unity target)
 endfunction()
 
 # _sonavia_automoc(target files...): moc runs only for targets whose files
-# declare Qt meta-objects; for the others the autogen step is left out.
+# declare Qt meta-objects; the others have no autogen step.
 function(_sonavia_automoc target)
   foreach(file ${ARGN})
     file(STRINGS ${file} lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
     if(lines)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
       return()
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # sonavia_library(name [DEPS ...]): one static library per subsystem from the
