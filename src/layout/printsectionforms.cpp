@@ -16,7 +16,6 @@ namespace {
 
 using S = TPrintSectionData;
 
-constexpr TFieldRule Tagged = {.Binary = fbTagged};
 constexpr TFieldRule NoText = {};   // a row whose text form is written out beside the table
 constexpr uint8_t G(int textPosition) { return uint8_t(textPosition); }
 

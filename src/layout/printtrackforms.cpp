@@ -17,8 +17,6 @@ namespace {
 using P = TPrintTrackObject;
 
 // The record in binary order; TextGroup gives the order of the text block.
-constexpr TFieldRule Int = {.Binary = fbFileInt};
-constexpr TFieldRule TextOnly = {.Binary = fbNone};
 constexpr TField<P> TrackFields[] = {
     {" TrackNr=", &P::TrackNr, {.Range = frThrow, .Min = 1, .Max = 64, .Always = true, .TextGroup = 0}},
     {" SecTrackNr=", &P::SecTrackNr, {.Range = frThrow, .Min = 0, .Max = 64, .TextGroup = 26}},

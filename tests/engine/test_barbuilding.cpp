@@ -534,8 +534,8 @@ TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
 TEST(BarBuilding, BuildingBarsLeavesTheSongsNotesAsTheyWere)
 {
     const char *tables[] = {
-        "key Eb\ntime 3/4\ntrack 2 staff=1 voices: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430\n"
-        "track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390",
+        ("key Eb\ntime 3/4\ntrack 2 staff=1 voices: r ~7, Bb4 ~233:~262, G4 ~246:~250, Eb5 ~474:~430\n"
+         "track 2 voice=4: Eb3 ~12:~1420, G3 ~14:~1400, Bb3 ~1414:~1390"),
         "track 10 drum: k36/k42 e, k42 e, k38/k42 e, k49 e, k36 h",
         "key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h",
         "key C#\ntrack 2: F4! q, C4^ q, D4 q3, E4 q3, F4 q3:e, G4 %5, A4 w+q",
