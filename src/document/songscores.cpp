@@ -89,15 +89,7 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
                                  int32_t yChord, int32_t yText, int32_t ySec, int32_t yNext, bool brindoSong,
                                  const TSongScoreDefaults &defaults)
 {
-    TPrintTrackSource source;
-    source.TrackNr = track.TrackNr;
-    source.LyricsOn = track.LyricsOn;
-    source.ChordsOn = track.ChordsOn;
-    source.GitiChordsOn = track.GitiChordsOn;
-    source.Name = track.TrackName;
-    source.Tuning = track.Tabs;
-    source.TabIdx = track.TabIdx;
-    source.Voices = track.Voices;
+    const TPrintTrackSource source = PrintTrackSourceOf(track);
     auto created = std::make_unique<TPrintTrackObject>(&source, keyType, yFirst, yNext, ySec, yText, yChord);
     TPrintTrackObject &printTrack = *created;
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;

@@ -16,6 +16,7 @@
 
 class THarmonicaLayout;
 class TNotenMap;
+class TTrackHeader;
 
 // What a new print track takes from its song track.
 struct TPrintTrackSource {
@@ -28,6 +29,9 @@ struct TPrintTrackSource {
     int32_t TabIdx = -1;
     uint8_t Voices = 0;
 };
+
+// The values a new print track takes from the song track.
+TPrintTrackSource PrintTrackSourceOf(const TTrackHeader &track);
 
 // The offsets in force, in the order yFirst, yNext, ySec, yText, yChord.
 using TTrackOffsets = std::array<int32_t, 5>;

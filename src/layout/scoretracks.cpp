@@ -6,9 +6,7 @@
 
 #include <algorithm>
 
-namespace {
-
-std::unique_ptr<TPrintTrackObject> PrintTrackFor(const TTrackHeader &track)
+TPrintTrackSource PrintTrackSourceOf(const TTrackHeader &track)
 {
     TPrintTrackSource source;
     source.TrackNr = track.TrackNr;
@@ -19,6 +17,14 @@ std::unique_ptr<TPrintTrackObject> PrintTrackFor(const TTrackHeader &track)
     source.Tuning = track.Tabs;
     source.TabIdx = track.TabIdx;
     source.Voices = track.Voices;
+    return source;
+}
+
+namespace {
+
+std::unique_ptr<TPrintTrackObject> PrintTrackFor(const TTrackHeader &track)
+{
+    const TPrintTrackSource source = PrintTrackSourceOf(track);
     auto printTrack = std::make_unique<TPrintTrackObject>(&source, track.KeyTyp, track.yFirst, track.yNext,
                                                           track.ySec, track.yText, track.yChord);
     printTrack->TrackTitle = track.TrackName;
