@@ -23,11 +23,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr uint32_t MarkedBlue = 0xFF0000;
 constexpr uint32_t UnknownRed = 0x0000FF;
+// A note of an accordion chord played in the other bellows direction.
+constexpr uint32_t OtherBellowsGreen = 0x008000;
 
 bool IsRestItem(const TNoteItem &item) { return item.HasFlag(nfHidden); }
 
@@ -313,6 +316,9 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
             SeekTo(paint, paint.Position);
         }
     }
+    // One bellows bar a staff: the first voice list draws it.
+    if (track.KeyType == 12 && (voiceCode == 9 || voiceCode == 0))
+        PaintBarBellows(paint);
 }
 
 void TScoreBase::SeekTo(TNotePaint &paint, int32_t tick)
@@ -527,11 +533,24 @@ void TScoreBase::PaintChordHeads(TNotePaint &paint, int first, int last, int32_t
     for (int i = first; i <= last; ++i)
         displaced = displaced || notes.Item(i)->HeadXShift != 0;
     const bool chord = last > first;
+    // On accordion staves the chord's first note sets its bellows direction;
+    // notes written in the other direction stand out in green.
+    const bool accordion = paint.StaffType == 12;
+    std::optional<bool> chordPushed;
     for (int i = first; i <= last; ++i) {
         TNoteItem &item = *notes.Item(i);
         if (IsRestItem(item) || item.HasFlag(nfNoHitTest))
             continue;
-        const uint32_t colour = NoteColour(item, paint.Colour);
+        uint32_t colour = NoteColour(item, paint.Colour);
+        if (accordion) {
+            if (item.Source)
+                item.CacheAttributes(ArrangementNr);
+            const bool pushed = item.NoteAttr && item.NoteAttr->ChgPress;
+            if (!chordPushed)
+                chordPushed = pushed;
+            else if (pushed != *chordPushed && colour == paint.Colour)
+                colour = OtherBellowsGreen;
+        }
         if (item.HasFlag(nfNoteStart | nfTiedFromPrevious) && !paint.Tablature()) {
             PaintSlur(paint, item, headX, direction);
             TNoteHeadContext context;

@@ -434,6 +434,47 @@ protected:
     bool paintTieAfterJump_ = false;
     int32_t paintLineId_ = 0;
 
+    // ---- Bellows bars of push/pull accordion staves (staff type 12) ----
+public:
+    // At a line's first bar: the staff takes the bellows state with which
+    // the same staff of the previous line ends (released without one); the
+    // line painter calls it where it carries the open slurs in.
+    void CarryBellowsIn(const TPageLineObject *previous, TPageLineTrackObject &staff);
+    // Whether a line's staff ends pushed: its carried-in state run through
+    // the chords and bellows texts of its first voice.
+    bool BellowsAtLineEnd(const TPageLineTrackObject &staff) const;
+    // The bellows bars of a bar that shows a repeat or beat-mark symbol
+    // instead of notes, from the staff's bellows texts alone; lineX is the
+    // line's origin and staffTop the staff's top line (pixels).
+    void PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar, int32_t lineX,
+                               int32_t staffTop);
+
+protected:
+    // The bellows state while a staff's bars are painted.
+    struct TBellowsRun {
+        const TPageLineTrackObject *Staff = nullptr;
+        const TPageLineObject *Line = nullptr;
+        bool Pushed = false;
+        int32_t StartX = 0;      // pixels where the open bar starts
+        int32_t BarStartX = 0;   // where a bar open from before starts in the current bar
+        const TBarInfoObject *CoveredBar = nullptr;   // painted by the symbol painter
+    };
+    // A change point: a pushed chord or text opens the bar (18 units before
+    // it, or at the range start), a released one closes it 23 units before it.
+    void PaintBellowsBar(TNotePaint &paint, int32_t x, bool pushed, bool atStart);
+    // The change points of the chords and, over rests, of the bellows texts
+    // from fromTick to before toTick.
+    void PaintBellowsRange(TNotePaint &paint, int32_t fromTick, int32_t toTick);
+    // The whole bar of the voice being painted: state in, change points, the
+    // open bar to the bar's end.
+    void PaintBarBellows(TNotePaint &paint);
+    void BeginBellowsBar(TNotePaint &paint);
+    void EndBellowsBar(TNotePaint &paint);
+    void DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2);
+    // The staff's bellows texts: the karaoke line it shows; nil for none.
+    const TStrCounterColl *BellowsTexts(const TPrintTrackObject &track) const;
+    TBellowsRun bellows_;
+
 public:
     // ---- Tick counts of the current resolution ----
     // The counts that are fixed for 96 ticks per quarter, scaled to the

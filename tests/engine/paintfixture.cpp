@@ -6,11 +6,14 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
 #include "platform/canvas/surfaces.h"
 #include "render/scorefonts.h"
 #include "song/events/attributes.h"
 #include "song/events/midimsg.h"
 #include "song/events/slurs.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "support/renderfixtures.h"
 
 #include <QDir>
@@ -73,6 +76,8 @@ std::unique_ptr<TPaintedScore> BuildPaintedScore(const std::string &table, int32
     }
     if (options.Prepare)
         options.Prepare(score);
+    if (options.PrepareSong)
+        options.PrepareSong(painted->Fixture);
 
     std::vector<std::vector<int32_t>> lineBars = options.LineBars;
     if (lineBars.empty()) {
@@ -214,4 +219,59 @@ std::string WritePaintedPdf(TPaintedScore &score, const std::string &name, int d
         canvas.EndPaint();
     }
     return path.toStdString();
+}
+
+void GiveAccordionLayout(TScoreData &score, int trackIndex)
+{
+    const std::vector<std::string> lines = {
+        "  Name='G-C-F'",
+        "  nDiskantRow=3",
+        "  Druck=0,0,47,50,55,59,62,67,71,74,79,83,86,0,0,0",
+        "  Zug=0,0,50,54,57,60,64,66,69,72,76,78,81,0,0,0",
+        "  Druck=0,0,52,55,60,64,67,72,76,79,84,88,0,0,0,0",
+        "  Zug=0,0,55,59,62,65,69,71,74,77,81,83,0,0,0,0",
+        "  Druck=0,0,57,60,65,69,72,77,81,84,89,0,0,0,0,0",
+        "  Zug=0,0,60,64,67,70,74,76,79,82,86,0,0,0,0,0",
+        "</HarmonicaLayout>",
+    };
+    auto layout = std::make_unique<THarmonicaLayout>();
+    size_t index = 0;
+    layout->ReadText(lines, index, "</HarmonicaLayout>");
+    TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(trackIndex);
+    track.KeyType = 12;
+    track.HarmonicaLayout = std::move(layout);
+    track.Lyrics = true;
+    track.WithHarmFont = true;
+}
+
+void PushNotes(TTapeSong &song, int trackNr, const std::vector<std::pair<int32_t, int>> &tickKeys)
+{
+    TPartList &parts = *song.Track(trackNr)->Parts;
+    for (const auto &[tick, key] : tickKeys) {
+        bool found = false;
+        for (int p = 0; p < parts.Count(); ++p) {
+            TPart &part = *parts.Part(p);
+            for (int i = 0; part.Notes && i < part.Notes->Count(); ++i) {
+                TMidiCounter &counter = *part.Notes->Counter(i);
+                if (counter.Tick + part.PartStart != tick)
+                    continue;
+                for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                    TMidiMsg &msg = *counter.Msgs.Msg(m);
+                    if (msg.EffectiveStatus() == 0x90 && msg.Data2 > 0 && msg.Data1 == key) {
+                        msg.SetChgPress(0, true);
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (!found)
+            throw std::invalid_argument("no note to push at tick " + std::to_string(tick));
+    }
+}
+
+void PrepareAccordionFixture(TSongFixture &fixture)
+{
+    GiveAccordionLayout(*fixture.Score);
+    const int32_t q = TickerResolution.Quarter;
+    PushNotes(*fixture.Song, 2, {{0, 60}, {2 * q, 67}, {4 * q, 72}});
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TPageLineObject;
@@ -28,6 +29,8 @@ struct TPaintOptions {
     std::vector<std::vector<int32_t>> LineBars;
     std::function<void(TScoreData &)> Prepare;   // changes to the score before building
     std::function<std::unique_ptr<TScoreBase>()> MakeEngine;   // a view's engine; a plain one without
+    // Changes to the song and the score before building (note attributes, texts).
+    std::function<void(TSongFixture &)> PrepareSong;
 };
 
 struct TPaintedScore {
@@ -68,3 +71,15 @@ std::string WritePaintedPdf(TPaintedScore &score, const std::string &name, int d
 
 std::string WritePaintedPng(TPaintedScore &score, const std::string &name, int32_t widthPixels, int dpi,
                             int lines = 0);
+
+// ---- Push/pull accordion staves ----
+// A three-row accordion layout in G, C and F (push and pull) for the print
+// track at the index, which becomes an accordion staff showing the karaoke
+// line (the bellows texts).
+void GiveAccordionLayout(TScoreData &score, int trackIndex = 0);
+// Marks the notes of the track starting at the song ticks with the keys as
+// played with the bellows pushed (ChgPress of arrangement 0).
+void PushNotes(TTapeSong &song, int trackNr, const std::vector<std::pair<int32_t, int>> &tickKeys);
+// The "accordion" line fixture: the layout, C4, G4 and C5 pushed (C5 under
+// a pulled E5 in one chord).
+void PrepareAccordionFixture(TSongFixture &fixture);

@@ -1,0 +1,277 @@
+// The bellows bars of push/pull accordion staves: a filled bar under the
+// staff spans the notes played with the bellows flag (push), from the chord
+// that sets it to the chord that releases it. Over rests the staff's bellows
+// texts (the karaoke line's button texts with their push flag) keep or
+// change the state. The state runs from bar to bar and, through the line
+// staff's working byte, from line to line.
+#include "engine/painting.h"
+#include "engine/scorebase.h"
+
+#include "foundation/tickresolution.h"
+#include "layout/pagelines.h"
+#include "layout/printtrack.h"
+#include "platform/canvas/canvas.h"
+#include "render/scorelines.h"
+#include "song/events/attributekinds.h"
+#include "song/events/textcolls.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t AccordionStaffType = 12;
+
+// The line staff's working byte on accordion staves: the bellows state the
+// staff starts its line with, and whether it was carried in.
+constexpr uint8_t BellowsInPushed = 0x01;
+constexpr uint8_t BellowsInCarried = 0x02;
+
+bool BellowsRestItem(const TNoteItem &item) { return item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest); }
+
+// A text that only breaks the karaoke line carries no bellows state.
+bool BellowsTextCounts(const TStrCounter &entry)
+{
+    const std::string &t = entry.Text;
+    return !t.empty() && !(t.size() == 1 && (t[0] == '\t' || t[0] == '\n' || t[0] == '\r'));
+}
+
+// One change point of the bellows state inside a bar: a chord (its first
+// note's flag) or a bellows text over a rest.
+struct TBellowsEvent {
+    int32_t Tick = 0;
+    bool Pushed = false;
+    const TNoteItem *Chord = nullptr;   // the chord's first note; nil for a text
+};
+
+// The change points of the voice's items that start in [from, to), in time
+// order. Over a rest the texts from its tick to its last tick count, each
+// one an eighth past the one before.
+template <class F>
+void ForEachBellowsEvent(TBarNotes &notes, int32_t from, int32_t to, const TStrCounterColl *texts, int32_t part,
+                         F &&onEvent)
+{
+    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
+    int i = 0;
+    while (i < notes.Count()) {
+        TNoteItem &item = *notes.Item(i);
+        const int32_t tick = item.Tick;
+        int last = i;
+        while (last + 1 < notes.Count() && notes.Item(last + 1)->Tick == tick)
+            ++last;
+        if (tick >= to)
+            break;
+        if (tick >= from) {
+            int first = -1;
+            for (int k = i; k <= last && first < 0; ++k)
+                if (!BellowsRestItem(*notes.Item(k)))
+                    first = k;
+            if (first >= 0) {
+                TNoteItem &note = *notes.Item(first);
+                if (note.Source)
+                    note.CacheAttributes(part);
+                onEvent(TBellowsEvent{tick, note.NoteAttr && note.NoteAttr->ChgPress, &note});
+            } else if (texts) {
+                int32_t end = tick;
+                for (int k = i; k <= last; ++k)
+                    end = std::max(end, notes.Item(k)->EndTick);
+                int32_t at = tick;
+                while (at <= end) {
+                    const TStrCounter *entry = nullptr;
+                    int index = -1;
+                    if (texts->FindFirstAtOrAfter(at, entry, index) != 1 || !entry || entry->Tick > end)
+                        break;
+                    // Break characters pass on to the next entry.
+                    while (entry && entry->Tick <= end && !BellowsTextCounts(*entry))
+                        entry = ++index < texts->Count() ? texts->Entry(index) : nullptr;
+                    if (!entry || entry->Tick > end)
+                        break;
+                    onEvent(TBellowsEvent{entry->Tick, entry->PressChg, nullptr});
+                    at = entry->Tick + eighth;
+                }
+            }
+        }
+        i = last + 1;
+    }
+}
+
+// The sideways shift of a chord by its first non-zero xDelta, in units (as
+// the chord painter places its heads).
+int32_t BellowsXDeltaShift(const TBarNotes &notes, const TNoteItem &first)
+{
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TNoteItem &item = *notes.Item(i);
+        if (item.Tick != first.Tick || BellowsRestItem(item))
+            continue;
+        const int32_t d = ItemXDelta(item);
+        if (d >= 1 && d <= 3)
+            return 10 * d;
+        if (d > 3)
+            return -(10 * d - 30);
+    }
+    return 0;
+}
+
+}  // namespace
+
+const TStrCounterColl *TScoreBase::BellowsTexts(const TPrintTrackObject &track) const
+{
+    // The staff's bellows list is the karaoke line it shows: its button texts.
+    return track.Lyrics && KaraokeTexts && KaraokeTexts->Count() > 0 ? KaraokeTexts : nullptr;
+}
+
+void TScoreBase::DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2)
+{
+    if (x2 <= x1)
+        return;
+    const TPageLineTrackObject &staff = *paint.Staff;
+    const int32_t top = paint.StaffY + RoundUnits((int64_t(staff.yText) + paint.Track->yDruckBDelta) * paint.G);
+    const int32_t height = std::max(1, RoundUnits(ScoreLineWidths.Extra * paint.G));
+    TWOX_Canvas &canvas = *paint.Canvas;
+    canvas.SetPen(1, psSolid, paint.Colour);
+    canvas.SetBrush(bsSolid, paint.Colour);
+    canvas.Rectangle(x1, top, x2, top + height);
+    canvas.SetBrushStyle(bsClear);
+}
+
+void TScoreBase::PaintBellowsBar(TNotePaint &paint, int32_t x, bool pushed, bool atStart)
+{
+    if (pushed) {
+        if (!bellows_.Pushed) {
+            bellows_.Pushed = true;
+            bellows_.StartX = atStart ? bellows_.BarStartX : x - RoundUnits(18 * paint.Zoom);
+        }
+        return;
+    }
+    if (!bellows_.Pushed)
+        return;
+    bellows_.Pushed = false;
+    // Released by the first thing at the start of the range: nothing was played pushed here.
+    if (!atStart)
+        DrawBellowsBar(paint, bellows_.StartX, x - RoundUnits(23 * paint.Zoom));
+}
+
+void TScoreBase::PaintBellowsRange(TNotePaint &paint, int32_t fromTick, int32_t toTick)
+{
+    const TStrCounterColl *texts = BellowsTexts(*paint.Track);
+    ForEachBellowsEvent(*paint.Notes, fromTick, toTick, texts, ArrangementNr, [&](const TBellowsEvent &e) {
+        int32_t x = paint.TickX(e.Tick);
+        if (e.Chord)
+            x += RoundUnits(BellowsXDeltaShift(*paint.Notes, *e.Chord) * paint.Zoom);
+        PaintBellowsBar(paint, x, e.Pushed, e.Tick <= paint.StartTick);
+    });
+}
+
+void TScoreBase::BeginBellowsBar(TNotePaint &paint)
+{
+    TPageLineTrackObject &staff = *paint.Staff;
+    if (paint.FirstOnLine || bellows_.Staff != &staff || bellows_.Line != CurrentLine) {
+        bellows_.Staff = &staff;
+        bellows_.Line = CurrentLine;
+        bellows_.Pushed = paint.FirstOnLine && (staff.EngineFlag & BellowsInPushed) != 0;
+    }
+    const TBarInfoObject &bar = *paint.Bar;
+    // On a line's first bar the bar starts a little before the first note,
+    // after the line header; on other bars at the bar line.
+    bellows_.BarStartX = paint.FirstOnLine ? paint.TickX(paint.StartTick) - RoundUnits(30 * paint.Zoom)
+                                           : paint.LineX + TruncUnits(bar.X * paint.Zoom);
+    if (bellows_.Pushed)
+        bellows_.StartX = bellows_.BarStartX;
+}
+
+void TScoreBase::EndBellowsBar(TNotePaint &paint)
+{
+    if (!bellows_.Pushed)
+        return;
+    const TBarInfoObject &bar = *paint.Bar;
+    const int32_t right = paint.LineX + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * paint.Zoom);
+    // Within a line the bar reaches over the bar line into the next bar's
+    // start; at the line's end it stops at the closing bar line.
+    DrawBellowsBar(paint, bellows_.StartX, paint.NextBar ? right + RoundUnits(10 * paint.Zoom) : right);
+}
+
+void TScoreBase::PaintBarBellows(TNotePaint &paint)
+{
+    if (paint.StaffType != AccordionStaffType || !paint.Staff || !paint.Bar)
+        return;
+    if (bellows_.CoveredBar == paint.Bar && bellows_.Staff == paint.Staff && bellows_.Line == CurrentLine)
+        return;   // drawn with the bar's repeat or beat-mark symbol
+    BeginBellowsBar(paint);
+    PaintBellowsRange(paint, paint.StartTick, paint.EndTick);
+    EndBellowsBar(paint);
+}
+
+void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
+                                       int32_t lineX, int32_t staffTop)
+{
+    if (!staff.PrintTrack || staff.PrintTrack->KeyType != AccordionStaffType || !CurrentLine || !CurrentLine->Bars)
+        return;
+    TPrintTrackObject &track = *staff.PrintTrack;
+    const int barIndex = CurrentLine->Bars->IndexOf(&bar);
+    if (barIndex < 0)
+        return;
+    // Over the whole bar: no notes, only the staff's bellows texts.
+    TBarNotes empty(nullptr, bar.StartTick, bar.EndTick(), bar.Ordinal);
+    TNotePaint paint;
+    paint.Canvas = &canvas;
+    paint.Staff = &staff;
+    paint.Track = &track;
+    paint.Notes = &empty;
+    paint.Bar = &bar;
+    paint.NextBar = barIndex + 1 < CurrentLine->Bars->Count() ? CurrentLine->Bars->Bar(barIndex + 1) : nullptr;
+    paint.Proportional = SpacingMode == 1;
+    paint.LineX = lineX;
+    paint.StaffY = staffTop;
+    paint.StartTick = bar.StartTick;
+    paint.EndTick = bar.EndTick();
+    paint.StaffType = track.KeyType;
+    paint.Zoom = Zoom;
+    paint.Small = track.SmallNote;
+    paint.G = paint.Small ? 0.7 * Zoom : Zoom;
+    paint.Colour = uint32_t(Colors[1]);
+    paint.FirstOnLine = barIndex == 0;
+    BeginBellowsBar(paint);
+    const TStrCounterColl *texts = BellowsTexts(track);
+    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
+    for (int32_t at = bar.StartTick; texts && at < bar.EndTick();) {
+        const TStrCounter *entry = nullptr;
+        int index = -1;
+        if (texts->FindFirstAtOrAfter(at, entry, index) != 1 || !entry || entry->Tick >= bar.EndTick())
+            break;
+        if (BellowsTextCounts(*entry))
+            PaintBellowsBar(paint, paint.TickX(entry->Tick), entry->PressChg, entry->Tick <= bar.StartTick);
+        at = entry->Tick + (BellowsTextCounts(*entry) ? eighth : 1);
+    }
+    EndBellowsBar(paint);
+    bellows_.CoveredBar = &bar;
+}
+
+bool TScoreBase::BellowsAtLineEnd(const TPageLineTrackObject &staff) const
+{
+    bool pushed = (staff.EngineFlag & BellowsInCarried) != 0 && (staff.EngineFlag & BellowsInPushed) != 0;
+    if (!staff.PrintTrack)
+        return pushed;
+    const TStrCounterColl *texts = BellowsTexts(*staff.PrintTrack);
+    // The walk of the painter over the first voice, without drawing.
+    for (const auto &object : staff.BarNotes(1)) {
+        auto *notes = dynamic_cast<TBarNotes *>(object.get());
+        if (!notes)
+            continue;
+        ForEachBellowsEvent(*notes, notes->BarStart, notes->BarEnd, texts, ArrangementNr,
+                            [&](const TBellowsEvent &e) { pushed = e.Pushed; });
+    }
+    return pushed;
+}
+
+void TScoreBase::CarryBellowsIn(const TPageLineObject *previous, TPageLineTrackObject &staff)
+{
+    if (!staff.PrintTrack || staff.PrintTrack->KeyType != AccordionStaffType)
+        return;
+    const TPageLineTrackObject *before = nullptr;
+    for (int i = 0; previous && i < previous->StaffCount(); ++i)
+        if (previous->Staff(i)->PrintTrack == staff.PrintTrack)
+            before = previous->Staff(i);
+    // Worked out from the previous line's notes, so that painting from any
+    // line on gives what painting the whole score gives.
+    const bool pushed = before && BellowsAtLineEnd(*before);
+    staff.EngineFlag = uint8_t(BellowsInCarried | (pushed ? BellowsInPushed : 0));
+}
