@@ -43,6 +43,28 @@ struct TBellowsEvent {
     const TNoteItem *Chord = nullptr;   // the chord's first note; nil for a text
 };
 
+// The bellows texts from tick to last (both included), each one an eighth
+// past the one before.
+template <class F>
+void ForEachBellowsText(const TStrCounterColl &texts, int32_t tick, int32_t last, F &&onEvent)
+{
+    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
+    int32_t at = tick;
+    while (at <= last) {
+        const TStrCounter *entry = nullptr;
+        int index = -1;
+        if (texts.FindFirstAtOrAfter(at, entry, index) != 1)
+            return;
+        // Break characters pass on to the next entry.
+        while (entry && entry->Tick <= last && !BellowsTextCounts(*entry))
+            entry = ++index < texts.Count() ? texts.Entry(index) : nullptr;
+        if (!entry || entry->Tick > last)
+            return;
+        onEvent(TBellowsEvent{entry->Tick, entry->PressChg, nullptr});
+        at = entry->Tick + eighth;
+    }
+}
+
 // The change points of the voice's items that start in [from, to), in time
 // order. Over a rest the texts from its tick to its last tick count, each
 // one an eighth past the one before.
@@ -50,7 +72,6 @@ template <class F>
 void ForEachBellowsEvent(TBarNotes &notes, int32_t from, int32_t to, const TStrCounterColl *texts, int32_t part,
                          F &&onEvent)
 {
-    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
     int i = 0;
     while (i < notes.Count()) {
         TNoteItem &item = *notes.Item(i);
@@ -74,20 +95,7 @@ void ForEachBellowsEvent(TBarNotes &notes, int32_t from, int32_t to, const TStrC
                 int32_t end = tick;
                 for (int k = i; k <= last; ++k)
                     end = std::max(end, notes.Item(k)->EndTick);
-                int32_t at = tick;
-                while (at <= end) {
-                    const TStrCounter *entry = nullptr;
-                    int index = -1;
-                    if (texts->FindFirstAtOrAfter(at, entry, index) != 1 || !entry || entry->Tick > end)
-                        break;
-                    // Break characters pass on to the next entry.
-                    while (entry && entry->Tick <= end && !BellowsTextCounts(*entry))
-                        entry = ++index < texts->Count() ? texts->Entry(index) : nullptr;
-                    if (!entry || entry->Tick > end)
-                        break;
-                    onEvent(TBellowsEvent{entry->Tick, entry->PressChg, nullptr});
-                    at = entry->Tick + eighth;
-                }
+                ForEachBellowsText(*texts, tick, end, onEvent);
             }
         }
         i = last + 1;
@@ -210,12 +218,10 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
     if (barIndex < 0)
         return;
     // Over the whole bar: no notes, only the staff's bellows texts.
-    TBarNotes empty(nullptr, bar.StartTick, bar.EndTick(), bar.Ordinal);
     TNotePaint paint;
     paint.Canvas = &canvas;
     paint.Staff = &staff;
     paint.Track = &track;
-    paint.Notes = &empty;
     paint.Bar = &bar;
     paint.NextBar = barIndex + 1 < CurrentLine->Bars->Count() ? CurrentLine->Bars->Bar(barIndex + 1) : nullptr;
     paint.Proportional = SpacingMode == 1;
@@ -230,17 +236,10 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
     paint.Colour = uint32_t(Colors[1]);
     paint.FirstOnLine = barIndex == 0;
     BeginBellowsBar(paint);
-    const TStrCounterColl *texts = BellowsTexts(track);
-    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
-    for (int32_t at = bar.StartTick; texts && at < bar.EndTick();) {
-        const TStrCounter *entry = nullptr;
-        int index = -1;
-        if (texts->FindFirstAtOrAfter(at, entry, index) != 1 || !entry || entry->Tick >= bar.EndTick())
-            break;
-        if (BellowsTextCounts(*entry))
-            PaintBellowsBar(paint, paint.TickX(entry->Tick), entry->PressChg, entry->Tick <= bar.StartTick);
-        at = entry->Tick + (BellowsTextCounts(*entry) ? eighth : 1);
-    }
+    if (const TStrCounterColl *texts = BellowsTexts(track))
+        ForEachBellowsText(*texts, bar.StartTick, bar.EndTick() - 1, [&](const TBellowsEvent &e) {
+            PaintBellowsBar(paint, paint.TickX(e.Tick), e.Pushed, e.Tick <= bar.StartTick);
+        });
     EndBellowsBar(paint);
     bellows_.CoveredBar = &bar;
 }

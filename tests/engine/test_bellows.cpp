@@ -136,7 +136,7 @@ const std::vector<TBellowsCase> &BellowsCases()
 }
 
 // The heads of a recording painted in the colour.
-int HeadsIn(const TRecording_Canvas &canvas, const std::string &colour)
+int BellowsHeadsIn(const TRecording_Canvas &canvas, const std::string &colour)
 {
     int count = 0;
     for (const TRecordedOperation &op : canvas.Operations())
@@ -206,7 +206,7 @@ TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
         auto score = BuildBellowsScore(spec);
         TFixedMetricsRecording canvas;
         score->Paint(canvas);
-        EXPECT_EQ(HeadsIn(canvas, "$008000"), c.green);
+        EXPECT_EQ(BellowsHeadsIn(canvas, "$008000"), c.green);
     }
 }
 
@@ -224,8 +224,8 @@ TEST_F(Bellows, AMarkedNoteStaysBlueInAMixedChord)
     c5->Selected = true;
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
-    EXPECT_EQ(HeadsIn(canvas, "$008000"), 0);
-    EXPECT_EQ(HeadsIn(canvas, "$FF0000"), 1);
+    EXPECT_EQ(BellowsHeadsIn(canvas, "$008000"), 0);
+    EXPECT_EQ(BellowsHeadsIn(canvas, "$FF0000"), 1);
 }
 
 TEST_F(Bellows, TheAccordionLineAgainstItsRecording)
@@ -237,7 +237,7 @@ TEST_F(Bellows, TheAccordionLineAgainstItsRecording)
     auto score = BuildPaintedScore("key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h", 96, options);
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
-    EXPECT_EQ(HeadsIn(canvas, "$008000"), 1);
+    EXPECT_EQ(BellowsHeadsIn(canvas, "$008000"), 1);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/bellows_accordion_line.txt"));
 }
 
