@@ -21,7 +21,9 @@
 
 namespace {
 
-// A tie's side: below the heads for stems up, above for stems down.
+// A tie's side: below the heads for stems up, above for stems down. A note
+// whose mark attribute is on for the part (ItemHasFreeMark) has its ties
+// flipped to the other side.
 uint8_t TieAbove(uint8_t direction) { return IsStemUp(direction) ? 0 : 1; }
 
 // Whether the open slur ends on the item: the note covers the slur's end
@@ -115,7 +117,7 @@ void TScoreBase::PaintTieFromPrevious(TNotePaint &paint, const TNoteItem &item, 
     start.Step = item.Step;
     DrawTie(*paint.Canvas, start, paint.StaffY, noteX - RoundUnits(10 * paint.Zoom),
             item.Step, direction, paint.ClefType, false, false, paint.Zoom, NoteColour(item, paint.Colour), false,
-            false, item.HeadShift == 2 ? 1 : 0, paint.Small);
+            ItemHasFreeMark(item), item.HeadShift == 2 ? 1 : 0, paint.Small);
 }
 
 int32_t TScoreBase::TieEndX(const TNotePaint &paint, const TNoteItem &item) const
@@ -150,7 +152,8 @@ void TScoreBase::PaintTieToNext(TNotePaint &paint, const TNoteItem &item, int32_
     start.X = o + RoundUnits(10 * paint.Zoom);
     start.Step = item.Step;
     DrawTie(*paint.Canvas, start, paint.StaffY, t, item.Step, direction, paint.ClefType, false, false,
-            paint.Zoom, NoteColour(item, paint.Colour), false, false, item.HeadShift == 2 ? 1 : 0, paint.Small);
+            paint.Zoom, NoteColour(item, paint.Colour), false, ItemHasFreeMark(item), item.HeadShift == 2 ? 1 : 0,
+            paint.Small);
 }
 
 void TScoreBase::PaintOpenSlurs(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int32_t xEnd, int32_t tickEnd)

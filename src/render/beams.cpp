@@ -251,9 +251,18 @@ void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &r, uint8_t k, 
     const int32_t by = y + TruncUnits(h * g);
 
     const int32_t stemWidth = TruncUnits(ScoreLineWidths.Stem * z);
-    for (int i = f; i <= n; ++i) {
+    auto riseAt = [&](int i) {
         const int32_t dx = r.AnchorFirst ? r.StemX[i] - r.StemX[f] : r.AnchorLast ? r.StemX[n] - r.StemX[i] : 0;
-        const int32_t rise = (slanted && s != 0 ? RoundUnits(dx / s) : 0) + TruncUnits(o);
+        return (slanted && s != 0 ? RoundUnits(dx / s) : 0) + TruncUnits(o);
+    };
+    // The outer stems fix the beam's edge; every stem between them ends on
+    // that edge at its own x, rounded as the polygon's edge is.
+    const int32_t riseFirst = riseAt(f), riseLast = riseAt(n);
+    const int32_t spanX = r.StemX[n] - r.StemX[f];
+    for (int i = f; i <= n; ++i) {
+        int32_t rise = i == f ? riseFirst : riseLast;
+        if (i != f && i != n && spanX != 0)
+            rise = riseFirst + RoundUnits(double(riseLast - riseFirst) * (r.StemX[i] - r.StemX[f]) / spanX);
         if (up) {
             r.StemStartY[i] = y + TruncUnits((rb - 10 * r.BottomStep[i] + 8) * g);
             r.StemEndY[i] = by + rise;

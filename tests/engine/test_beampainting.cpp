@@ -8,6 +8,7 @@
 #include "render/scorefonts.h"
 #include "support/fixedmetrics.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -119,4 +120,98 @@ TEST_F(BeamPainting, TripletsGetOneMarkPerGroup)
         SCOPED_TRACE(c.table);
         EXPECT_EQ(PaintOf(c.table).Triplets, c.marks);
     }
+}
+
+namespace {
+
+// A beam band as recorded: its edge from the first to the last stem and its
+// thickness (negative when it hangs above the edge, for stems down).
+struct TBeamBand {
+    int32_t X1, Y1, X2, Y2, Thickness;
+    // y of the edge at x, as the polygon's edge runs.
+    double EdgeAt(int32_t x) const { return X2 == X1 ? Y1 : Y1 + double(Y2 - Y1) * (x - X1) / (X2 - X1); }
+};
+
+struct TStemLine {
+    int32_t X, Y1, Y2;
+};
+
+// Where each stem of a beamed group ends against the outermost band over it:
+// the distance in pixels from the band's outer edge into the band (0 at the
+// edge; the band's thickness at its inner edge); stems without a band are left out.
+std::vector<double> StemDepthsInBeams(const std::string &table, double zoom)
+{
+    TPaintOptions options;
+    options.Zoom = zoom;
+    options.BarsPerLine = 2;
+    auto score = BuildPaintedScore(table, 96, options);
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    std::vector<TBeamBand> bands;
+    std::vector<TStemLine> stems;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        int32_t x1, y1, x2, y2, x3, y3, x4, y4;
+        if (std::sscanf(op.Line.c_str(), "Polygon %d,%d %d,%d %d,%d %d,%d", &x1, &y1, &x2, &y2, &x3, &y3, &x4, &y4) ==
+            8)
+            bands.push_back({x1, y1, x2, y2, y4 - y1});
+        else if (std::sscanf(op.Line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) == 4 && x1 == x2 &&
+                 std::abs(y2 - y1) > 10 * zoom)
+            stems.push_back({x1, y1, y2});
+    }
+    std::vector<double> depths;
+    for (const TStemLine &stem : stems) {
+        const TBeamBand *outer = nullptr;
+        double outerEdge = 0;
+        const bool up = stem.Y2 < stem.Y1;
+        for (const TBeamBand &band : bands) {
+            if (stem.X < std::min(band.X1, band.X2) - 1 || stem.X > std::max(band.X1, band.X2) + 1 ||
+                (band.Thickness > 0) != up)
+                continue;
+            const double edge = band.EdgeAt(stem.X);
+            // The band must lie at the stem's far end, not somewhere else on the line.
+            if (std::abs(edge - stem.Y2) > 40 * zoom)
+                continue;
+            if (!outer || (up ? edge < outerEdge : edge > outerEdge)) {
+                outer = &band;
+                outerEdge = edge;
+            }
+        }
+        if (outer)
+            depths.push_back(up ? stem.Y2 - outerEdge : outerEdge - stem.Y2);
+    }
+    return depths;
+}
+
+}  // namespace
+
+TEST_F(BeamPainting, EveryStemOfABeamedGroupReachesIntoItsOuterBeam)
+{
+    const char *tables[] = {
+        "track 2: C5 s, D5 s, E5 s, F5 s, C5 e, D5 s, E5 s, C5 s, D5 e, E5 s, C5 s3, D5 s3, E5 s3, F5 e",
+        "track 2: C4 e, E4 e, G4 e, B4 e, B4 e, G4 e, E4 e, C4 e",
+        "track 2: C4 s, D4 s, F4 s, A4 s, E5 e, C5 e, A5 s, F5 s, D5 s, B4 s, G4 e, F4 e",
+        "track 2: G5 e, A5 e, B5 e, D6 e, D6 e, B5 e, A5 e, G5 e",
+        "track 2: C4 e, E4 e, E4 e, G4 e, C4 e, G4 e, E4 e, B4 e, B4 e, G4 e, E4 e, C4 e, G5 s, r s, A5 e, r h",
+        "track 2: C4 e3, D4 e3, E4 e3, F4 s, G4 s, A4 e, B4 s3, C5 s3, D5 s3, E5 e, F5 q, "
+        "E5 e, D5 e, C5 e3, B4 e3, A4 e3, G4 s, F4 s, E4 e, D4 s, C4 e., r h",
+        "track 2: A3 s, C4 s, E4 s, G4 s, B4 s, D5 s, F5 s, A5 s, A5 s, E5 s, B4 s, F4 s, C4 s, G3 s, D3 s, A2 s",
+    };
+    for (size_t t = 0; t < std::size(tables); ++t)
+        for (double zoom : {1.0, 600 / 96.0}) {
+            const char *table = tables[t];
+            SCOPED_TRACE(std::string(table) + " at zoom " + std::to_string(zoom));
+            const std::vector<double> depths = StemDepthsInBeams(table, zoom);
+            if (zoom > 1 && qEnvironmentVariableIsSet("SONAVIA_PAINT_PICTURES")) {
+                TPaintOptions options;
+                options.Zoom = zoom;
+                options.BarsPerLine = 2;
+                auto score = BuildPaintedScore(table, 96, options);
+                EXPECT_FALSE(WritePaintedPng(*score, "beam_stems_" + std::to_string(t), 6000, 600).empty());
+            }
+            ASSERT_FALSE(depths.empty());
+            // Every stem, the middle ones of a slanted beam too, runs the same
+            // 2 units into the beam: its end lies on the beam's edge line.
+            for (double depth : depths)
+                EXPECT_NEAR(depth, int32_t(2 * zoom), 0.5);
+        }
 }

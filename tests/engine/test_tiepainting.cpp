@@ -6,6 +6,7 @@
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "render/scorefonts.h"
+#include "song/events/attributes.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 
@@ -231,4 +232,56 @@ TEST_F(TiePainting, ATieOpenAtTheEndOfTheScoreIsClosedAtItsBarLine)
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_LE(curves[0].Right, BarLineX(*score, 0, 0) + 2);
     EXPECT_GT(curves[0].Right, BarLineX(*score, 0, 0) - 40);
+}
+
+TEST_F(TiePainting, ANoteMarkFlipsItsTiesToTheOtherSide)
+{
+    // E4 (stems up, ties below) tied over the bar line: within one line,
+    // and leaving one line and arriving on the next.
+    for (int barsPerLine : {2, 1}) {
+        SCOPED_TRACE(barsPerLine);
+        TPaintOptions options;
+        options.BarsPerLine = barsPerLine;
+        auto plain = BuildPaintedScore("track 2: C4 h, E4 h+h, G4 h", 96, options);
+        auto marked = BuildPaintedScore("track 2: C4 h, E4 h+h, G4 h", 96, options);
+        FindPaintedNote(*marked, 2 * Q, 64)->Source->EnsureAttributes().Append(std::make_unique<TMainAttribut>(akMark, 0));
+        TFixedMetricsRecording plainCanvas, markedCanvas;
+        plain->Paint(plainCanvas);
+        marked->Paint(markedCanvas);
+        const std::vector<TRect> below = Curves(plainCanvas), above = Curves(markedCanvas);
+        ASSERT_EQ(below.size(), size_t(3 - barsPerLine));
+        ASSERT_EQ(above.size(), below.size());
+        for (size_t i = 0; i < below.size(); ++i) {
+            // Same span, bulging up from the top of the heads instead of down from their foot.
+            EXPECT_EQ(above[i].Left, below[i].Left);
+            EXPECT_EQ(above[i].Right, below[i].Right);
+            EXPECT_LT(above[i].Bottom, below[i].Top + 4);
+        }
+        if (barsPerLine == 1) {
+            EXPECT_TRUE(MatchesGoldenText(markedCanvas.Text(), SONAVIA_TEST_DATA "/paint_tie_flipped.txt"));
+            EXPECT_FALSE(WritePaintedPng(*marked, "tie_flipped", 400, 96).empty());
+        }
+    }
+}
+
+TEST_F(TiePainting, ANoteMarkSwitchedOffForThePartLeavesItsTiesInPlace)
+{
+    // The general mark with the part's own copy switched off (DeltaX 1).
+    auto plain = BuildPaintedScore("track 2: C4 h, E4 h+h, G4 h", 96);
+    auto marked = BuildPaintedScore("track 2: C4 h, E4 h+h, G4 h", 96);
+    marked->Engine->ArrangementNr = 2;
+    plain->Engine->ArrangementNr = 2;
+    TAttributeList &list = FindPaintedNote(*marked, 2 * Q, 64)->Source->EnsureAttributes();
+    list.Append(std::make_unique<TMainAttribut>(akMark, 0));
+    auto off = std::make_unique<TMainAttribut>(akMark, 2);
+    off->DeltaX = 1;
+    list.Append(std::move(off));
+    TFixedMetricsRecording plainCanvas, markedCanvas, generalCanvas;
+    plain->Paint(plainCanvas);
+    marked->Paint(markedCanvas);
+    EXPECT_EQ(markedCanvas.Text(), plainCanvas.Text());
+    // The general mark alone is on for the part.
+    list.DeleteItem(list.Count() - 1);
+    marked->Paint(generalCanvas);
+    EXPECT_NE(generalCanvas.Text(), plainCanvas.Text());
 }
