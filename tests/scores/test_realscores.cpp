@@ -125,7 +125,7 @@ TEST_F(RealScores, EverySystemStaysOnThePaperAndEveryPlayedBarShowsNotes)
             for (int i = 0; i < r->Pages->LineCount(p); ++i) {
                 const TScorePages::TLineBox box = r->Pages->LineBox(p, i);
                 EXPECT_GE(box.Left, 0) << "page " << p << " line " << i;
-                EXPECT_LE(box.Right, score.PWith - score.RM / 2) << "page " << p << " line " << i;
+                EXPECT_LE(box.Right, score.PWith - score.RM) << "page " << p << " line " << i;
                 EXPECT_GE(box.Top, score.TM) << "page " << p << " line " << i;
                 EXPECT_LE(box.Bottom, score.PHeight - score.BM) << "page " << p << " line " << i;
                 const TPageLineObject &line = r->Pages->Line(p, i);
