@@ -131,8 +131,8 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
         if (lowest > 38)
             yNext = 120;
     } else {
-        track.SplitKey = 54;
-        track.KeyTyp = 1;
+        // The notes below the split go to the lower staff: they take its voice.
+        track.SetSplit(0, 54, 1);
         if (highest < 84)
             yFirst = 80;
         if (lowest > 38)

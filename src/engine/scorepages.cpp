@@ -4,6 +4,8 @@
 
 #include "document/song.h"
 #include "layout/barranges.h"
+#include "layout/lineinfos.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -31,7 +33,6 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
         throw std::invalid_argument("the arrangement has no print section");
     const double noteSize = score.PrintSection->NotSize;
     noteSize_ = noteSize > 0 ? noteSize : 1.0;
-    zoom_ = noteSize_ * dpi / PageUnitsPerInch;
     FillLines(measure);
 }
 
@@ -52,10 +53,38 @@ int32_t TScorePages::PageHeightPixels() const
     return Pixels(score_.PHeight);
 }
 
+void TScorePages::PrepareEngine(TWOX_Canvas &measure)
+{
+    TScoreBase &e = *engine_;
+    zoom_ = noteSize_ * dpi_ / PageUnitsPerInch;
+    e.Song = &song_;
+    e.TimeSignatures = &song_.TaktArtList;
+    e.Keys = &song_.TuneList;
+    e.KaraokeTexts = &song_.KaraokeList;
+    e.ChordTexts = &song_.ChordList;
+    e.Symbols = score_.GlobalGraficList.get();
+    e.Score = &score_;
+    e.ScoreBarCount = score_.FieldList->TotalBars();
+    e.ViewMode = vmPageEditor;
+    e.Zoom = zoom_;
+    e.Scale2 = zoom_;
+    // The display options the page layout takes from the print section.
+    const TPrintSectionData &section = *score_.PrintSection;
+    e.SwingOn = section.SwingOn;
+    e.NoteMin = section.NoteMin;
+    e.NoteBest = section.NoteBest;
+    e.Auft = section.Auft;
+    e.Schluss = section.Schluss;
+    e.SetCanvas(&measure);
+    e.UpdateLineWidth();
+    // The usable paper width in score units.
+    const int32_t usable = score_.PWith - score_.LM - score_.RM;
+    e.LineWidth = std::max<int32_t>(100, int32_t(usable / noteSize_));
+}
+
 void TScorePages::FillLines(TWOX_Canvas &measure)
 {
     UpdateNoteLengthTable();
-    TScoreBase &e = *engine_;
     TScoreData &score = score_;
     if (!score.FieldList)
         score.FieldList = std::make_unique<TFieldCollection>();
@@ -66,60 +95,170 @@ void TScorePages::FillLines(TWOX_Canvas &measure)
     }
     score.FieldList->Renumber();
 
-    e.Song = &song_;
-    e.TimeSignatures = &song_.TaktArtList;
-    e.Keys = &song_.TuneList;
-    e.KaraokeTexts = &song_.KaraokeList;
-    e.ChordTexts = &song_.ChordList;
-    e.Symbols = score.GlobalGraficList.get();
-    e.Score = &score;
-    e.ScoreBarCount = score.FieldList->TotalBars();
-    e.ViewMode = vmPageEditor;
-    e.Zoom = zoom_;
-    e.Scale2 = zoom_;
-    e.NoteBest = 2;
-    e.SetCanvas(&measure);
-    e.UpdateLineWidth();
-    // The usable paper width in score units.
-    const int32_t usable = score.PWith - score.LM - score.RM;
-    e.LineWidth = std::max<int32_t>(100, int32_t(usable / noteSize_));
+    // A system taller than the room on a page is laid out again with the
+    // notes made smaller by as much as it is too tall; more bars then fit on
+    // a line, so the heights are measured anew each time.
+    constexpr double SmallestNoteSize = 0.25;
+    constexpr int Attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        PrepareEngine(measure);
+        FillPages(measure);
+        int32_t tallest = 0;
+        for (const TPage &page : pages_)
+            for (const auto &line : page.Lines)
+                tallest = std::max(tallest, LineHeight(*line));
+        const int32_t room = std::min(PageRoom(true), PageRoom(false));
+        if (tallest <= room || room <= 0 || attempt == Attempts || noteSize_ <= SmallestNoteSize)
+            break;
+        noteSize_ = std::max(SmallestNoteSize, noteSize_ * room / tallest * 0.98);
+    }
+}
 
-    const TPrintSectionData &section = *score.PrintSection;
+// The stacked staff heights: a line arranged with a line info keeps its
+// StavesHeight from before.
+int32_t TScorePages::LineHeight(const TPageLineObject &line) const
+{
+    int64_t height = 0;
+    for (int s = 0; s < line.StaffCount(); ++s)
+        height += line.Staff(s)->StaffHeight;
+    return int32_t(std::lround(double(height) * noteSize_));
+}
+
+int32_t TScorePages::PageRoom(bool firstHead) const
+{
+    const TPrintSectionData &section = *score_.PrintSection;
+    const int32_t top = score_.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
+    const int32_t bottom = score_.PHeight - score_.BM - std::max<int32_t>(0, section.FoodHigh);
+    return bottom - top;
+}
+
+std::unique_ptr<TPageLineObject> TScorePages::NewLine(int32_t bar, const TLineInfoObject *info) const
+{
+    return std::make_unique<TPageLineObject>(bar, 0, nullptr, score_.PrintSection->PrintTrackList.get(), info, 0, 0,
+                                             300, zoom_);
+}
+
+namespace {
+
+bool PagesStaffHasNotes(const TPageLineTrackObject &staff)
+{
+    for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice)
+        for (const auto &bar : staff.BarNotes(voice))
+            for (int i = 0; bar && i < bar->Count(); ++i)
+                if (bar->NoteItem(i)->HasFlag(nfNoteStart))
+                    return true;
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObject &line) const
+{
+    const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
+    auto info = std::make_unique<TLineInfoObject>();
+    int hidden = 0;
+    for (int t = 0; t < tracks.Count(); ++t) {
+        TPrintTrackObject *track = tracks.Track(t);
+        auto single = std::make_unique<TSingleLineInfoObject>(track->TrackNr);
+        single->SetStaffHeight(track->TrackH);
+        bool notes = false;
+        for (int s = 0; s < line.StaffCount() && !notes; ++s)
+            if (line.Staff(s)->PrintTrack == track)
+                notes = PagesStaffHasNotes(*line.Staff(s));
+        single->Visible = notes;
+        hidden += notes ? 0 : 1;
+        info->Singles->Add(std::move(single));
+    }
+    if (hidden == 0 || hidden == tracks.Count())
+        return nullptr;
+    return info;
+}
+
+void TScorePages::FillPages(TWOX_Canvas &measure)
+{
+    TScoreBase &e = *engine_;
+    pages_.clear();
+    ownInfos_.clear();
+    const TPrintSectionData &section = *score_.PrintSection;
     const int32_t systemGap = std::max<int32_t>(0, section.yToNextSys);
+    const TLineInfoList *stored = score_.LineList.get();
+    // Bars go on a line by width, or a fixed number per line.
+    const bool byWidth = section.FreeLDiv;
+    const int32_t barsPerLine = std::max<int32_t>(1, section.BarsPLine);
     // A first page left empty (a cover) holds no lines; the first page with
     // lines keeps the first page's head, every later one the next pages' head.
     if (section.FirstEmpty)
         pages_.emplace_back();
     int32_t bar = 1;
+    int lineNumber = 0;
     int32_t y = 0, bottom = 0;   // page units from the paper's top edge
     bool newPage = true;
     while (bar <= e.ScoreBarCount) {
-        auto line = std::make_unique<TPageLineObject>(bar, 0, nullptr, section.PrintTrackList.get(), nullptr, 0, 0,
-                                                      300, zoom_);
-        const int32_t count = e.FillLine(&measure, bar, e.ScoreBarCount, *line, nullptr, -1, true, false);
+        const TLineInfoObject *info = stored && lineNumber < stored->Count() ? stored->Line(lineNumber) : nullptr;
+        const int32_t last = byWidth ? e.ScoreBarCount : std::min(e.ScoreBarCount, bar + barsPerLine - 1);
+        auto line = NewLine(bar, info);
+        const int32_t count = e.FillLine(&measure, bar, last, *line, info, -1, byWidth, false);
         if (count <= 0)
             break;   // a line that takes no bar ends the filling
+        if (!info) {
+            if (auto hiding = HideEmptyStaves(*line)) {
+                info = hiding.get();
+                ownInfos_.push_back(std::move(hiding));
+                line = NewLine(bar, info);
+                e.FillLine(&measure, bar, bar + count - 1, *line, info, -1, false, false);
+            }
+        }
         bar += count;
-        line->ArrangeStaves(nullptr, 0, false, zoom_);
+        ++lineNumber;
+        line->ArrangeStaves(info, 0, false, zoom_);
         // The gap to the next system is not needed below a page's last line.
-        const int32_t height = int32_t(std::lround(line->StavesHeight * noteSize_));
+        const int32_t height = LineHeight(*line);
         const int32_t gap = int32_t(std::lround(systemGap * noteSize_));
         // A line taller than the room stands alone on its page.
         if (!newPage && y + height > bottom)
             newPage = true;
         if (newPage) {
             const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
-            y = score.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
-            bottom = score.PHeight - score.BM - std::max<int32_t>(0, section.FoodHigh);
+            y = score_.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
+            bottom = score_.PHeight - score_.BM - std::max<int32_t>(0, section.FoodHigh);
             pages_.emplace_back();
             newPage = false;
         }
         pages_.back().Tops.push_back(y);
+        pages_.back().Infos.push_back(info);
         pages_.back().Lines.push_back(std::move(line));
         y += height + gap;
     }
     if (pages_.empty())
         pages_.emplace_back();   // an empty score still gives its paper
+}
+
+int TScorePages::LineCount(int page) const
+{
+    return int(pages_.at(size_t(page - 1)).Lines.size());
+}
+
+const TPageLineObject &TScorePages::Line(int page, int line) const
+{
+    return *pages_.at(size_t(page - 1)).Lines.at(size_t(line));
+}
+
+TScorePages::TLineBox TScorePages::LineBox(int page, int line) const
+{
+    const TPage &p = pages_.at(size_t(page - 1));
+    const TPageLineObject &l = *p.Lines.at(size_t(line));
+    TLineBox box;
+    box.Left = score_.LM;
+    box.Top = p.Tops[size_t(line)];
+    box.Bottom = box.Top + LineHeight(l);
+    // The line's right end: its last bar's end in score units.
+    int32_t right = 0;
+    if (l.Bars && l.Bars->Count() > 0) {
+        const TBarInfoObject &last = *l.Bars->Bar(l.Bars->Count() - 1);
+        right = last.X + last.TotalWidth;
+    }
+    box.Right = box.Left + int32_t(std::lround(right * noteSize_));
+    return box;
 }
 
 std::string TScorePages::Summary() const
@@ -144,8 +283,8 @@ void TScorePages::PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageL
     const int32_t left = Pixels(score_.LM);
     const int32_t right = PageWidthPixels();
     for (size_t i = 0; i < page.Lines.size(); ++i) {
-        engine_->PaintLine(canvas, left, Pixels(page.Tops[i]), right, i == 0, true, true, *page.Lines[i], nullptr,
-                           previous);
+        engine_->PaintLine(canvas, left, Pixels(page.Tops[i]), right, i == 0, true, true, *page.Lines[i],
+                           page.Infos[i], previous);
         previous = page.Lines[i].get();
     }
 }

@@ -7,13 +7,20 @@
 // Paper and margins are page units (600 per inch); the section's note size
 // is page units per score unit, so the engine's zoom at d pixels per inch
 // is note size x d / 600.
+//
+// A line the arrangement keeps a line info for takes it (hidden staves,
+// offsets, bar count); any other line hides the staves without a note on
+// it, unless every staff is empty. A system taller than the page's room
+// is laid out again with smaller notes until it fits.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TLineInfoObject;
 class TPageLineObject;
+class TPrintTrackObject;
 class TScoreBase;
 class TScoreData;
 class TTapeSong;
@@ -35,6 +42,18 @@ public:
     int32_t PageWidthPixels() const;
     int32_t PageHeightPixels() const;
     double Zoom() const { return zoom_; }
+    // Page units per score unit: the section's note size, or less where a
+    // system would not fit on the paper at it.
+    double NoteSize() const { return noteSize_; }
+    // The system lines of a page (1-based), top to bottom.
+    int LineCount(int page) const;
+    const TPageLineObject &Line(int page, int line) const;
+    // The paper rectangle a line's staves take, in page units (left, top,
+    // right, bottom).
+    struct TLineBox {
+        int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    TLineBox LineBox(int page, int line) const;
     // One line per page: "page 1: 1-4 5-8", the score bars of each line.
     std::string Summary() const;
 
@@ -49,8 +68,15 @@ private:
     struct TPage {
         std::vector<std::unique_ptr<TPageLineObject>> Lines;
         std::vector<int32_t> Tops;   // page units from the paper's top edge
+        std::vector<const TLineInfoObject *> Infos;   // nullptr: every staff shown
     };
+    void PrepareEngine(TWOX_Canvas &measure);
     void FillLines(TWOX_Canvas &measure);
+    void FillPages(TWOX_Canvas &measure);
+    std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
+    std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
+    int32_t LineHeight(const TPageLineObject &line) const;   // page units
+    int32_t PageRoom(bool firstHead) const;                  // page units
     void PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous);
     int32_t Pixels(int32_t pageUnits) const;
 
@@ -61,4 +87,5 @@ private:
     double zoom_ = 1.0;       // pixels per score unit
     std::unique_ptr<TScoreBase> engine_;
     std::vector<TPage> pages_;
+    std::vector<std::unique_ptr<TLineInfoObject>> ownInfos_;   // the infos of lines that hide empty staves
 };

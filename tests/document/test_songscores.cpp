@@ -167,6 +167,22 @@ TEST(SongScores, StaffFromNoteRange)
     EXPECT_EQ(yFirst, 85);
 }
 
+// A part that needs both staves is split at key 54: its notes below the
+// split take the lower staff's voice, so the lower staff shows them.
+TEST(SongScores, AStaffSplitByTheNoteRangeGivesTheLowNotesTheLowerStaffsVoice)
+{
+    TTapeSong song("Split");
+    TTrackHeader &track = ShownTrack(song, 2, "Piano", 0, 0, 1, 38, 84);
+    int32_t yNext = 140, yFirst = 85;
+    ASSERT_TRUE(StaffFromNoteRange(track, *track.Parts->Part(0), yNext, yFirst));
+    EXPECT_EQ(track.KeyTyp, 1);
+    EXPECT_EQ(track.SplitKey, 54);
+    const TMidiCounterColl &notes = *track.Parts->Part(0)->Notes;
+    ASSERT_EQ(notes.Count(), 2);
+    EXPECT_EQ(notes.Counter(0)->Msgs.Msg(0)->GetVoice(0), 4);   // key 38
+    EXPECT_EQ(notes.Counter(1)->Msgs.Msg(0)->GetVoice(0), 0);   // key 84
+}
+
 TEST(SongScores, TransposeChordsInRangeMode)
 {
     TTapeSong song("Chords");

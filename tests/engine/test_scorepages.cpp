@@ -4,6 +4,8 @@
 #include "engine/scorepages.h"
 
 #include "document/song.h"
+#include "layout/lineinfos.h"
+#include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
@@ -143,6 +145,65 @@ TEST(ScorePages, PagesOutsideTheScoreAreRefused)
         EXPECT_THROW(PageRecordings(*f->Pages, first, last), std::out_of_range) << first << "-" << last;
     TFixedMetricsRecording measure;
     EXPECT_THROW(TScorePages(*f->Fixture.Song, *f->Fixture.Score, 0, measure), std::invalid_argument);
+}
+
+TEST(ScorePages, WithoutFreeDivisionEveryLineTakesTheBarsPerLine)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    TSongFixture fixture = BuildSongFixture(PagesFixtureTable(11), 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 1.0;
+    section.FreeLDiv = false;
+    section.BarsPLine = 3;
+    TFixedMetricsRecording measure;
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+    EXPECT_EQ(pages.Summary(), "page 1: 1-3 4-6 7-9 10-11\n");
+}
+
+// The bass rests from bar 5 on: its staff leaves the lines that hold no
+// note of it, unless the arrangement keeps a line info for the line.
+TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLine)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    const std::string table = "time 4/4\n"
+                              "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n"
+                              "track 3: C3 w, D3 w, E3 w, F3 w\n";
+    TSongFixture fixture = BuildSongFixture(table, 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 2.4;
+    section.FreeLDiv = false;
+    section.BarsPLine = 4;
+    TFixedMetricsRecording measure;
+    {
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
+        EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
+        EXPECT_EQ(pages.Line(1, 1).StaffCount(), 1);
+        EXPECT_EQ(pages.Line(1, 2).StaffCount(), 1);
+        // The line without the bass is lower by the bass staff's height.
+        EXPECT_LT(pages.LineBox(1, 1).Bottom - pages.LineBox(1, 1).Top,
+                  pages.LineBox(1, 0).Bottom - pages.LineBox(1, 0).Top);
+        const std::vector<std::string> texts = PageRecordings(pages, 1, 1);
+        EXPECT_FALSE(texts.at(0).empty());
+    }
+    // A stored line info decides for its line: the second line shows both
+    // staves, the first hides the melody.
+    TLineInfoList &stored = *fixture.Score->LineList;
+    for (int line = 0; line < 2; ++line) {
+        auto info = std::make_unique<TLineInfoObject>();
+        for (int32_t track : {2, 3}) {
+            auto single = std::make_unique<TSingleLineInfoObject>(track);
+            single->Visible = !(line == 0 && track == 2);
+            info->Singles->Add(std::move(single));
+        }
+        stored.Add(std::move(info));
+    }
+    TScorePages kept(*fixture.Song, *fixture.Score, 96, measure);
+    ASSERT_EQ(kept.LineCount(1), 3) << kept.Summary();
+    EXPECT_EQ(kept.Line(1, 0).StaffCount(), 1);
+    EXPECT_EQ(kept.Line(1, 0).Staff(0)->PrintTrack->TrackNr, 3);
+    EXPECT_EQ(kept.Line(1, 1).StaffCount(), 2);
+    EXPECT_EQ(kept.Line(1, 2).StaffCount(), 1);
 }
 
 // The first page as a picture under the temporary folder, for looking at it.

@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Writes the two performance-like MIDI files of tests/scores/data that we
+compose ourselves: a chamber piece for seven players and a pop song with
+drums on channel 10 and a karaoke text track.
+
+Both are played, not quantised: onsets drift by a few ticks, chords are
+struck a little spread, legato notes overlap the next one, the tempo moves
+in many small steps. A fixed seed keeps the output the same on every run.
+
+    python3 tests/scores/make_performances.py tests/scores/data
+"""
+import random
+import struct
+import sys
+from pathlib import Path
+
+
+def var_len(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, (value & 0x7F) | 0x80)
+        value >>= 7
+    return bytes(out)
+
+
+class Track:
+    def __init__(self, name=None):
+        self.events = []   # (tick, order, bytes)
+        self.notes = []    # (start, end, channel, pitch, velocity)
+        if name:
+            self.meta(0, 0x03, name.encode('latin-1'))
+
+    def add(self, tick, data, order=1):
+        self.events.append((max(0, int(tick)), order, bytes(data)))
+
+    def meta(self, tick, kind, data):
+        self.add(tick, bytes([0xFF, kind]) + var_len(len(data)) + data, order=0)
+
+    def text(self, tick, value):
+        self.meta(tick, 0x01, value.encode('latin-1'))
+
+    def tempo(self, tick, bpm):
+        micro = int(round(60_000_000 / bpm))
+        self.meta(tick, 0x51, micro.to_bytes(3, 'big'))
+
+    def program(self, tick, channel, number):
+        self.add(tick, [0xC0 | channel, number], order=0)
+
+    def note(self, tick, length, channel, pitch, velocity):
+        tick = max(0, int(tick))
+        self.notes.append((tick, tick + max(1, int(length)), channel, pitch, velocity))
+
+    def add_notes(self):
+        # A key is let go before it is struck again: legato overlaps only
+        # between different keys, as a player's hands and instruments allow.
+        by_key = {}
+        for start, end, channel, pitch, velocity in sorted(self.notes):
+            by_key.setdefault((channel, pitch), []).append([start, end, velocity])
+        for (channel, pitch), notes in by_key.items():
+            for i, (start, end, velocity) in enumerate(notes):
+                if i + 1 < len(notes):
+                    end = min(end, notes[i + 1][0])
+                self.add(start, [0x90 | channel, pitch, velocity], order=2)
+                # Offs sort before ons at the same tick.
+                self.add(max(start + 1, end), [0x80 | channel, pitch, 0], order=1)
+        self.notes = []
+
+    def chunk(self):
+        self.add_notes()
+        body = b''
+        last = 0
+        for tick, _, data in sorted(self.events, key=lambda e: (e[0], e[1])):
+            body += var_len(tick - last) + data
+            last = tick
+        body += var_len(0) + b'\xFF\x2F\x00'
+        return b'MTrk' + struct.pack('>I', len(body)) + body
+
+
+def write_smf(path, ppq, tracks):
+    data = b'MThd' + struct.pack('>IHHH', 6, 1, len(tracks), ppq)
+    for track in tracks:
+        data += track.chunk()
+    Path(path).write_bytes(data)
+
+
+# --- chamber piece -----------------------------------------------------------
+
+# A D minor chorale in 3/4 that turns to F major at bar 17: one chord per bar
+# as (bass, tenor, alto, soprano) MIDI pitches.
+CHAMBER_CHORDS = [
+    (50, 57, 62, 65), (43, 58, 62, 67), (45, 57, 61, 64), (50, 57, 62, 65),
+    (46, 58, 62, 65), (43, 55, 62, 67), (45, 57, 64, 61 + 12), (38, 57, 62, 66),
+    (43, 58, 62, 67), (48, 55, 64, 67), (41, 57, 60, 65), (46, 58, 62, 65),
+    (40, 55, 61, 64), (45, 57, 61, 64), (50, 57, 62, 65), (45, 57, 61, 64),
+    (41, 57, 60, 65), (46, 58, 62, 70), (48, 55, 64, 72), (41, 57, 60, 69),
+    (38, 57, 62, 65), (46, 58, 62, 67), (48, 58, 64, 67), (41, 57, 60, 65),
+    (43, 58, 62, 70), (36, 55, 64, 72), (45, 57, 61, 69), (50, 57, 62, 69),
+    (46, 58, 65, 70), (48, 55, 64, 72), (48, 58, 64, 67), (41, 57, 60, 65),
+]
+
+
+MINOR = {2, 4, 5, 7, 9, 10, 1}   # D minor with its leading note
+MAJOR = {5, 7, 9, 10, 0, 2, 4}   # F major
+
+
+def scale_step(pitch, direction, scale):
+    pitch += direction
+    while pitch % 12 not in scale:
+        pitch += direction
+    return pitch
+
+
+def chamber(path):
+    rnd = random.Random(27)
+    ppq = 480
+    bar = 3 * ppq
+    conductor = Track('Sonata da camera')
+    conductor.meta(0, 0x58, bytes([3, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([0xFF, 1]))      # D minor
+    conductor.meta(16 * bar, 0x59, bytes([0xFF, 0]))   # F major
+    # The player breathes: the tempo moves a little on every beat.
+    bpm = 84.0
+    for beat in range(len(CHAMBER_CHORDS) * 3):
+        bpm = min(92.0, max(76.0, bpm + rnd.uniform(-1.2, 1.2)))
+        if beat % 24 == 23:
+            bpm -= 6   # a ritardando into each phrase end
+        conductor.tempo(beat * ppq, round(bpm, 2))
+
+    def jitter(spread=12):
+        return rnd.randint(-spread, spread)
+
+    players = [
+        # name, channel, program, voice (0 bass .. 3 soprano), octave shift, bars played
+        ('Flute', 0, 73, 3, 12, set(range(8, 32))),
+        ('Clarinet in A', 1, 71, 2, 0, set(range(0, 32))),
+        ('Horn in F', 2, 60, 1, 0, set(range(0, 12)) | set(range(20, 32))),
+        ('Violin', 3, 40, 3, 0, set(range(0, 32))),
+        ('Viola', 4, 41, 1, 0, set(range(0, 32))),
+        ('Violoncello', 5, 42, 0, 0, set(range(0, 32))),
+        ('Contrabass', 6, 43, 0, -12, set(range(0, 8)) | set(range(24, 32))),
+    ]
+    tracks = [conductor]
+    for name, channel, program, voice, shift, bars in players:
+        track = Track(name)
+        track.program(0, channel, program)
+        for index, chord in enumerate(CHAMBER_CHORDS):
+            if index not in bars:
+                continue
+            start = index * bar
+            pitch = chord[voice] + shift
+            nxt = CHAMBER_CHORDS[(index + 1) % len(CHAMBER_CHORDS)][voice] + shift
+            if voice == 3 and name == 'Violin':
+                # The melody: a quarter, two eighths stepping along the scale, a quarter.
+                scale = MINOR if index < 16 else MAJOR
+                step = 1 if nxt >= pitch else -1
+                first = scale_step(pitch, step, scale)
+                second = scale_step(first, step, scale)
+                notes = [(0, ppq, pitch), (ppq, ppq // 2, first), (ppq + ppq // 2, ppq // 2, second),
+                         (2 * ppq, ppq, scale_step(nxt, -step, scale) if index % 4 != 3 else pitch)]
+            elif voice == 3:
+                notes = [(0, 2 * ppq, pitch), (2 * ppq, ppq, pitch)]
+            elif voice == 0 and index % 2 == 1:
+                notes = [(0, ppq, pitch), (ppq, ppq, pitch + 7 if pitch + 7 < 60 else pitch - 5), (2 * ppq, ppq, pitch)]
+            else:
+                notes = [(0, bar, pitch)]
+            for offset, length, key in notes:
+                # Strings hold into the next note; winds breathe a little.
+                legato = 1.06 if channel >= 3 else 0.92
+                track.note(start + offset + jitter(), length * legato + jitter(6), channel, key,
+                           max(30, min(110, 72 + jitter(14))))
+        tracks.append(track)
+    write_smf(path, ppq, tracks)
+
+
+# --- pop song ----------------------------------------------------------------
+
+# G major, 4/4: four bars intro, eight verse, eight chorus, four outro.
+POP_CHORDS = ['G', 'D', 'Em', 'C'] * 3 + ['C', 'D', 'B7', 'Em', 'C', 'D', 'G', 'G'] + ['C', 'D', 'G', 'G']
+CHORD_TONES = {
+    'G': (43, 55, 59, 62), 'D': (50, 54, 57, 62), 'Em': (40, 55, 59, 64), 'C': (48, 55, 60, 64),
+    'B7': (47, 51, 57, 63),
+}
+# The verse (bars 5-12) and the chorus (bars 13-20): (beat in the bar, beats, pitch, syllable).
+VERSE = [
+    [(0, 1, 67, 'Walk'), (1, 1, 69, 'ing'), (2, 1.5, 71, 'down'), (3.5, 0.5, 69, 'the')],
+    [(0, 2, 66, 'road'), (2, 1, 69, 'a'), (3, 1, 71, 'lone')],
+    [(0, 1.5, 71, 'wait'), (1.5, 0.5, 72, 'ing'), (2, 1, 71, 'for'), (3, 1, 67, 'the')],
+    [(0, 3, 64, 'light'), (3, 1, 0, '')],
+    [(0, 1, 67, 'Coun'), (1, 1, 69, 'ting'), (2, 1.5, 71, 'all'), (3.5, 0.5, 69, 'the')],
+    [(0, 2, 66, 'stars'), (2, 1, 69, 'a'), (3, 1, 71, 'bove')],
+    [(0, 1.5, 71, 'hold'), (1.5, 0.5, 72, 'ing'), (2, 1, 74, 'on'), (3, 1, 71, 'to')],
+    [(0, 4, 64, 'night')],
+]
+CHORUS = [
+    [(0, 1, 72, 'Sing'), (1, 1, 72, 'it'), (2, 2, 76, 'loud')],
+    [(0, 1, 74, 'sing'), (1, 1, 72, 'it'), (2, 2, 69, 'clear')],
+    [(0, 1, 75, 'ev'), (1, 1, 75, 'ery'), (2, 1, 71, 'one'), (3, 1, 71, 'is')],
+    [(0, 4, 71, 'here')],
+    [(0, 1, 72, 'Sing'), (1, 1, 72, 'it'), (2, 2, 76, 'loud')],
+    [(0, 1, 74, 'sing'), (1, 1, 72, 'it'), (2, 2, 74, 'long')],
+    [(0, 1, 71, 'this'), (1, 1, 69, 'is'), (2, 1, 67, 'our'), (3, 1, 69, 'own')],
+    [(0, 4, 67, 'song')],
+]
+
+
+def pop_song(path):
+    rnd = random.Random(10)
+    ppq = 120
+    bar = 4 * ppq
+    conductor = Track('Night Road')
+    conductor.meta(0, 0x58, bytes([4, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([1, 0]))   # G major
+    # A drummer's clock: a tempo event on every eighth, a tenth of a beat per minute apart.
+    bpm = 104.0
+    for eighth in range(len(POP_CHORDS) * 8):
+        bpm = min(106.0, max(102.0, bpm + rnd.choice([-0.1, 0.0, 0.1])))
+        conductor.tempo(eighth * ppq // 2, round(bpm, 1))
+
+    words = Track('Words')
+    words.text(0, '@KMIDI KARAOKE FILE')
+    words.text(0, '@V0100')
+    words.text(0, '@TNight Road')
+    words.text(0, '@TSonavia test song')
+
+    def jitter(spread=6):
+        return rnd.randint(-spread, spread)
+
+    melody = Track('Melody')
+    melody.program(0, 0, 65)
+    first_of_line = True
+    for section, first_bar in ((VERSE, 4), (CHORUS, 12)):
+        for index, notes in enumerate(section):
+            start = (first_bar + index) * bar
+            for beat, beats, pitch, syllable in notes:
+                if not pitch:
+                    continue
+                tick = start + int(beat * ppq) + jitter()
+                melody.note(tick, beats * ppq * 0.95 + jitter(4), 0, pitch, 90 + jitter(10))
+                # A syllable sits on the note's written tick; "/" opens a line, "\" a verse.
+                mark = ''
+                if first_of_line:
+                    mark = '\\' if index == 0 else '/'
+                    first_of_line = False
+                space = '' if syllable in ('ing', 'ting', 'ery') else ' '
+                words.text(start + int(beat * ppq), mark + (space if not mark else '') + syllable)
+            if index % 2 == 1:
+                first_of_line = True
+
+    piano = Track('Piano')
+    piano.program(0, 1, 0)
+    bass = Track('Bass')
+    bass.program(0, 2, 33)
+    drums = Track('Drums')
+    for index, name in enumerate(POP_CHORDS):
+        start = index * bar
+        tones = CHORD_TONES[name]
+        # Piano: the chord on beats 1 and 3, spread by a few ticks, same length.
+        for beat in (0, 2):
+            length = 2 * ppq * 0.9
+            for k, pitch in enumerate(tones[1:]):
+                piano.note(start + beat * ppq + k * 3 + jitter(3), length, 1, pitch + 12, 70 + jitter(8))
+        # Bass: root and fifth in quarters, held into the next note.
+        root = tones[0] - 12 if tones[0] >= 48 else tones[0]
+        for beat, pitch in enumerate((root, root, root + 7, root + 12 if index % 2 else root + 7)):
+            bass.note(start + beat * ppq + jitter(), ppq * 1.08, 2, pitch, 95 + jitter(8))
+        # Drums: kick on 1 and 3, snare on 2 and 4, closed hi-hat eighths, a crash on each section's start.
+        for eighth in range(8):
+            tick = start + eighth * ppq // 2
+            drums.note(tick + jitter(3), ppq // 4, 9, 42, 60 + jitter(10))
+            if eighth in (0, 4) or (eighth == 5 and index % 4 == 3):
+                drums.note(tick + jitter(3), ppq // 4, 9, 36, 100 + jitter(8))
+            if eighth in (2, 6):
+                drums.note(tick + jitter(3), ppq // 4, 9, 38, 96 + jitter(8))
+        if index in (0, 4, 12, 20):
+            drums.note(start, ppq, 9, 49, 110)
+    last = len(POP_CHORDS) * bar
+    piano.note(last, 2 * ppq, 1, 67, 80)
+    bass.note(last, 2 * ppq, 2, 31, 90)
+    drums.note(last, ppq, 9, 49, 110)
+    drums.note(last, ppq // 4, 9, 36, 110)
+    write_smf(path, ppq, [conductor, words, melody, piano, bass, drums])
+
+
+if __name__ == '__main__':
+    out = Path(sys.argv[1] if len(sys.argv) > 1 else 'tests/scores/data')
+    out.mkdir(parents=True, exist_ok=True)
+    chamber(out / 'chamber_septet.mid')
+    pop_song(out / 'popsong.kar')

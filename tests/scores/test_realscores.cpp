@@ -1,0 +1,191 @@
+// Real MIDI files of several kinds laid out on pages: every system on the
+// paper, every bar that holds notes in the file shows notes, drums on
+// channel 10 show note heads, and page 1 of the pop song against its
+// recording.
+#include "document/midifiles/smfreader.h"
+#include "document/song.h"
+#include "engine/scorepages.h"
+#include "foundation/filetypes.h"
+#include "layout/barspacing.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "layout/spacingtables.h"
+#include "notation/midimapini.h"
+#include "song/document/part.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct TRealScore {
+    std::unique_ptr<TTapeSong> Song;
+    TScoreData *Score = nullptr;
+    TFixedMetricsRecording Measure;
+    std::unique_ptr<TScorePages> Pages;
+};
+
+std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
+{
+    const std::string path = std::string(SONAVIA_TEST_DATA) + "/" + name;
+    auto r = std::make_unique<TRealScore>();
+    r->Song = std::make_unique<TTapeSong>(path);
+    TSmfReadOptions options;
+    options.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfReader reader(*r->Song, options);
+    const TSmfReadResult result = reader.ReadFile(path);
+    EXPECT_TRUE(result.Ok()) << name;
+    SetSpacingStyle(ssStandard, nullptr);
+    r->Score = r->Song->GetScoreData(0);
+    if (!r->Score)
+        return r;
+    r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
+    return r;
+}
+
+bool RealStaffHasNotesInBar(const TPageLineTrackObject &staff, int barIndex)
+{
+    for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice) {
+        const auto &bars = staff.BarNotes(voice);
+        if (barIndex >= int(bars.size()) || !bars[size_t(barIndex)])
+            continue;
+        const TBarNoteObject &bar = *bars[size_t(barIndex)];
+        for (int i = 0; i < bar.Count(); ++i)
+            if (bar.NoteItem(i)->HasFlag(nfNoteStart))
+                return true;
+    }
+    return false;
+}
+
+// A note-on of the track in [from, to) (song ticks).
+bool RealTrackPlaysIn(const TTapeSong &song, int32_t trackNr, int32_t from, int32_t to)
+{
+    const TTrackHeader &track = *const_cast<TTapeSong &>(song).Track(trackNr);
+    std::array<bool, 128> keys{};
+    for (int p = 0; p < track.Parts->Count(); ++p)
+        if (track.Parts->Part(p)->NoteStats(2, keys, from, to) > 0)
+            return true;
+    return false;
+}
+
+class RealScores : public ::testing::Test {
+protected:
+    // Drum staves take their map from the program's note-map library, here
+    // its default content written to a folder of the test's own.
+    static void SetUpTestSuite()
+    {
+        folder_ = std::make_unique<QTemporaryDir>();
+        LoadMidiMapIni(folder_->filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    }
+    static void TearDownTestSuite()
+    {
+        NoteMapLibrary.reset();
+        folder_.reset();
+    }
+    static inline std::unique_ptr<QTemporaryDir> folder_;
+};
+
+struct TRealFileCase {
+    const char *File;
+    int MinimumPages;
+    bool Drums;
+};
+
+constexpr TRealFileCase RealFileCases[] = {
+    {"bach_846.mid", 2, false},                 // piano, performed
+    {"clair_de_lune.mid", 4, false},            // piano, five flats, 9/8
+    {"chamber_septet.mid", 1, false},           // seven players
+    {"popsong.kar", 1, true},                   // drums on channel 10, karaoke words
+    {"concerto_for_orchestra_1.mid", 10, true},    // 36 tracks, percussion on channel 10
+};
+
+}  // namespace
+
+TEST_F(RealScores, EverySystemStaysOnThePaperAndEveryPlayedBarShowsNotes)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        const TScoreData &score = *r->Score;
+        EXPECT_GE(r->Pages->PageCount(), c.MinimumPages) << r->Pages->Summary();
+        const int32_t sixteenth = r->Song->ppQTickerRes / 4;
+        bool drumHeads = false;
+        for (int p = 1; p <= r->Pages->PageCount(); ++p) {
+            for (int i = 0; i < r->Pages->LineCount(p); ++i) {
+                const TScorePages::TLineBox box = r->Pages->LineBox(p, i);
+                EXPECT_GE(box.Left, 0) << "page " << p << " line " << i;
+                EXPECT_LE(box.Right, score.PWith - score.RM) << "page " << p << " line " << i;
+                EXPECT_GE(box.Top, score.TM) << "page " << p << " line " << i;
+                EXPECT_LE(box.Bottom, score.PHeight - score.BM) << "page " << p << " line " << i;
+                const TPageLineObject &line = r->Pages->Line(p, i);
+                ASSERT_TRUE(line.Bars);
+                for (int b = 0; b < line.Bars->Count(); ++b) {
+                    const TBarInfoObject &bar = *line.Bars->Bar(b);
+                    bool played = false, shown = false;
+                    for (int s = 0; s < line.StaffCount(); ++s) {
+                        const TPageLineTrackObject &staff = *line.Staff(s);
+                        // An onset a little before the bar line may belong to the next bar.
+                        played = played || RealTrackPlaysIn(*r->Song, staff.PrintTrack->TrackNr,
+                                                             bar.StartTick + sixteenth,
+                                                             bar.StartTick + bar.Length - sixteenth);
+                        const bool notes = RealStaffHasNotesInBar(staff, b);
+                        shown = shown || notes;
+                        drumHeads = drumHeads || (notes && staff.PrintTrack->KeyType == 8);
+                    }
+                    EXPECT_TRUE(shown || !played) << "page " << p << " line " << i << " bar " << bar.Ordinal;
+                }
+            }
+        }
+        EXPECT_EQ(drumHeads, c.Drums);
+    }
+}
+
+TEST_F(RealScores, ASystemTallerThanThePageTakesSmallerNotesUntilItFits)
+{
+    auto r = LayOutFile("chamber_septet.mid");
+    ASSERT_TRUE(r->Pages);
+    // Seven staves at six times the usual size are far taller than A4.
+    r->Score->PrintSection->NotSize = 6.0;
+    TScorePages pages(*r->Song, *r->Score, 96, r->Measure);
+    EXPECT_LT(pages.NoteSize(), 6.0);
+    for (int p = 1; p <= pages.PageCount(); ++p)
+        for (int i = 0; i < pages.LineCount(p); ++i)
+            EXPECT_LE(pages.LineBox(p, i).Bottom, r->Score->PHeight - r->Score->BM) << "page " << p << " line " << i;
+}
+
+TEST_F(RealScores, StavesWithoutNotesOnASystemAreHidden)
+{
+    // The bach file's tracks of pedal and tempo events have no notes at all.
+    auto r = LayOutFile("bach_846.mid");
+    ASSERT_TRUE(r->Pages);
+    const TPageLineObject &first = r->Pages->Line(1, 0);
+    EXPECT_LT(first.StaffCount(), r->Score->PrintSection->PrintTrackList->Count());
+    for (int s = 0; s < first.StaffCount(); ++s) {
+        bool notes = false;
+        for (int b = 0; b < first.Bars->Count(); ++b)
+            notes = notes || RealStaffHasNotesInBar(*first.Staff(s), b);
+        EXPECT_TRUE(notes) << "staff " << s;
+    }
+}
+
+TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
+{
+    auto r = LayOutFile("popsong.kar");
+    ASSERT_TRUE(r->Pages);
+    TFixedMetricsRecording canvas;
+    std::string text;
+    r->Pages->PaintPages(
+        1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
+    EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text, SONAVIA_TEST_DATA "/popsong_page1.txt"));
+}
