@@ -187,7 +187,7 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
         EXPECT_FALSE(texts.at(0).empty());
     }
     // A stored line info decides for its line: the second line shows both
-    // staves, the first hides the melody.
+    // staves, the first hides the melody and starts an inch further right.
     TLineInfoList &stored = *fixture.Score->LineList;
     for (int line = 0; line < 2; ++line) {
         auto info = std::make_unique<TLineInfoObject>();
@@ -196,6 +196,8 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
             single->Visible = !(line == 0 && track == 2);
             info->Singles->Add(std::move(single));
         }
+        if (line == 0)
+            info->xLeft = 600;
         stored.Add(std::move(info));
     }
     TScorePages kept(*fixture.Song, *fixture.Score, 96, measure);
@@ -204,6 +206,11 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
     EXPECT_EQ(kept.Line(1, 0).Staff(0)->PrintTrack->TrackNr, 3);
     EXPECT_EQ(kept.Line(1, 1).StaffCount(), 2);
     EXPECT_EQ(kept.Line(1, 2).StaffCount(), 1);
+    const TScoreData &score = *fixture.Score;
+    EXPECT_EQ(kept.LineBox(1, 0).Left, score.LM + 600);
+    EXPECT_EQ(kept.LineBox(1, 1).Left, score.LM);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_LE(kept.LineBox(1, line).Right, score.PWith - score.RM) << line;
 }
 
 // The first page as a picture under the temporary folder, for looking at it.
