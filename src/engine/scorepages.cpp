@@ -140,12 +140,18 @@ std::unique_ptr<TPageLineObject> TScorePages::NewLine(int32_t bar, const TLineIn
 
 namespace {
 
+// A note or a piece of one tied in from before; not a rest or a filler.
+bool PagesItemIsNote(const TNoteItem &item)
+{
+    return !item.HasFlag(nfHidden) && !item.HasFlag(nfNoHitTest) && item.Key != 0;
+}
+
 bool PagesStaffHasNotes(const TPageLineTrackObject &staff)
 {
     for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice)
         for (const auto &bar : staff.BarNotes(voice))
             for (int i = 0; bar && i < bar->Count(); ++i)
-                if (bar->NoteItem(i)->HasFlag(nfNoteStart))
+                if (PagesItemIsNote(*bar->NoteItem(i)))
                     return true;
     return false;
 }

@@ -213,6 +213,25 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
         EXPECT_LE(kept.LineBox(1, line).Right, score.PWith - score.RM) << line;
 }
 
+TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    const std::string table = "time 4/4\n"
+                              "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n"
+                              "track 3 from=4: C3 w+w\n";
+    TSongFixture fixture = BuildSongFixture(table, 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 2.4;
+    section.FreeLDiv = false;
+    section.BarsPLine = 4;
+    TFixedMetricsRecording measure;
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+    ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
+    EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
+    EXPECT_EQ(pages.Line(1, 1).StaffCount(), 2);
+    EXPECT_EQ(pages.Line(1, 2).StaffCount(), 1);
+}
+
 // The first page as a picture under the temporary folder, for looking at it.
 TEST(ScorePages, FirstPageAsAPicture)
 {

@@ -61,7 +61,7 @@ bool RealStaffHasNotesInBar(const TPageLineTrackObject &staff, int barIndex)
             continue;
         const TBarNoteObject &bar = *bars[size_t(barIndex)];
         for (int i = 0; i < bar.Count(); ++i)
-            if (bar.NoteItem(i)->HasFlag(nfNoteStart))
+            if (const TNoteItem &item = *bar.NoteItem(i); !item.HasFlag(nfHidden) && item.Key != 0)
                 return true;
     }
     return false;
