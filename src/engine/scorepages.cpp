@@ -140,12 +140,18 @@ std::unique_ptr<TPageLineObject> TScorePages::NewLine(int32_t bar, const TLineIn
 
 namespace {
 
+// A note or a piece of one tied in from before; not a rest or a filler.
+bool PagesItemIsNote(const TNoteItem &item)
+{
+    return !item.HasFlag(nfHidden) && !item.HasFlag(nfNoHitTest) && item.Key != 0;
+}
+
 bool PagesStaffHasNotes(const TPageLineTrackObject &staff)
 {
     for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice)
         for (const auto &bar : staff.BarNotes(voice))
             for (int i = 0; bar && i < bar->Count(); ++i)
-                if (bar->NoteItem(i)->HasFlag(nfNoteStart))
+                if (PagesItemIsNote(*bar->NoteItem(i)))
                     return true;
     return false;
 }
@@ -182,6 +188,7 @@ void TScorePages::FillPages(TWOX_Canvas &measure)
     const TPrintSectionData &section = *score_.PrintSection;
     const int32_t systemGap = std::max<int32_t>(0, section.yToNextSys);
     const TLineInfoList *stored = score_.LineList.get();
+    const int32_t usable = score_.PWith - score_.LM - score_.RM;
     // Bars go on a line by width, or a fixed number per line.
     const bool byWidth = section.FreeLDiv;
     const int32_t barsPerLine = std::max<int32_t>(1, section.BarsPLine);
@@ -196,6 +203,9 @@ void TScorePages::FillPages(TWOX_Canvas &measure)
     while (bar <= e.ScoreBarCount) {
         const TLineInfoObject *info = stored && lineNumber < stored->Count() ? stored->Line(lineNumber) : nullptr;
         const int32_t last = byWidth ? e.ScoreBarCount : std::min(e.ScoreBarCount, bar + barsPerLine - 1);
+        // A stored line may start further right and end further right than the margins.
+        const int32_t shift = info ? info->xLeft : 0, extension = info ? info->xRight : 0;
+        e.LineWidth = std::max<int32_t>(100, int32_t((usable - shift + extension) / noteSize_));
         auto line = NewLine(bar, info);
         const int32_t count = e.FillLine(&measure, bar, last, *line, info, -1, byWidth, false);
         if (count <= 0)
@@ -225,6 +235,7 @@ void TScorePages::FillPages(TWOX_Canvas &measure)
             newPage = false;
         }
         pages_.back().Tops.push_back(y);
+        pages_.back().Lefts.push_back(score_.LM + shift);
         pages_.back().Infos.push_back(info);
         pages_.back().Lines.push_back(std::move(line));
         y += height + gap;
@@ -248,7 +259,7 @@ TScorePages::TLineBox TScorePages::LineBox(int page, int line) const
     const TPage &p = pages_.at(size_t(page - 1));
     const TPageLineObject &l = *p.Lines.at(size_t(line));
     TLineBox box;
-    box.Left = score_.LM;
+    box.Left = p.Lefts[size_t(line)];
     box.Top = p.Tops[size_t(line)];
     box.Bottom = box.Top + LineHeight(l);
     // The line's right end: its last bar's end in score units.
@@ -280,10 +291,9 @@ std::string TScorePages::Summary() const
 
 void TScorePages::PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous)
 {
-    const int32_t left = Pixels(score_.LM);
     const int32_t right = PageWidthPixels();
     for (size_t i = 0; i < page.Lines.size(); ++i) {
-        engine_->PaintLine(canvas, left, Pixels(page.Tops[i]), right, i == 0, true, true, *page.Lines[i],
+        engine_->PaintLine(canvas, Pixels(page.Lefts[i]), Pixels(page.Tops[i]), right, i == 0, true, true, *page.Lines[i],
                            page.Infos[i], previous);
         previous = page.Lines[i].get();
     }

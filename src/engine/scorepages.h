@@ -67,7 +67,8 @@ public:
 private:
     struct TPage {
         std::vector<std::unique_ptr<TPageLineObject>> Lines;
-        std::vector<int32_t> Tops;   // page units from the paper's top edge
+        std::vector<int32_t> Tops;    // page units from the paper's top edge
+        std::vector<int32_t> Lefts;   // page units from the paper's left edge
         std::vector<const TLineInfoObject *> Infos;   // nullptr: every staff shown
     };
     void PrepareEngine(TWOX_Canvas &measure);

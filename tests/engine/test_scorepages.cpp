@@ -187,7 +187,7 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
         EXPECT_FALSE(texts.at(0).empty());
     }
     // A stored line info decides for its line: the second line shows both
-    // staves, the first hides the melody.
+    // staves, the first hides the melody and starts an inch further right.
     TLineInfoList &stored = *fixture.Score->LineList;
     for (int line = 0; line < 2; ++line) {
         auto info = std::make_unique<TLineInfoObject>();
@@ -196,6 +196,8 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
             single->Visible = !(line == 0 && track == 2);
             info->Singles->Add(std::move(single));
         }
+        if (line == 0)
+            info->xLeft = 600;
         stored.Add(std::move(info));
     }
     TScorePages kept(*fixture.Song, *fixture.Score, 96, measure);
@@ -204,6 +206,30 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
     EXPECT_EQ(kept.Line(1, 0).Staff(0)->PrintTrack->TrackNr, 3);
     EXPECT_EQ(kept.Line(1, 1).StaffCount(), 2);
     EXPECT_EQ(kept.Line(1, 2).StaffCount(), 1);
+    const TScoreData &score = *fixture.Score;
+    EXPECT_EQ(kept.LineBox(1, 0).Left, score.LM + 600);
+    EXPECT_EQ(kept.LineBox(1, 1).Left, score.LM);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_LE(kept.LineBox(1, line).Right, score.PWith - score.RM) << line;
+}
+
+TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    const std::string table = "time 4/4\n"
+                              "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n"
+                              "track 3 from=4: C3 w+w\n";
+    TSongFixture fixture = BuildSongFixture(table, 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 2.4;
+    section.FreeLDiv = false;
+    section.BarsPLine = 4;
+    TFixedMetricsRecording measure;
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+    ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
+    EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
+    EXPECT_EQ(pages.Line(1, 1).StaffCount(), 2);
+    EXPECT_EQ(pages.Line(1, 2).StaffCount(), 1);
 }
 
 // The first page as a picture under the temporary folder, for looking at it.

@@ -61,7 +61,7 @@ bool RealStaffHasNotesInBar(const TPageLineTrackObject &staff, int barIndex)
             continue;
         const TBarNoteObject &bar = *bars[size_t(barIndex)];
         for (int i = 0; i < bar.Count(); ++i)
-            if (bar.NoteItem(i)->HasFlag(nfNoteStart))
+            if (const TNoteItem &item = *bar.NoteItem(i); !item.HasFlag(nfHidden) && item.Key != 0)
                 return true;
     }
     return false;
@@ -130,20 +130,24 @@ TEST_F(RealScores, EverySystemStaysOnThePaperAndEveryPlayedBarShowsNotes)
                 EXPECT_LE(box.Bottom, score.PHeight - score.BM) << "page " << p << " line " << i;
                 const TPageLineObject &line = r->Pages->Line(p, i);
                 ASSERT_TRUE(line.Bars);
+                // Every print track that plays in a bar shows notes there, on
+                // a staff of the line: no note lost, no playing staff hidden.
+                const TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
                 for (int b = 0; b < line.Bars->Count(); ++b) {
                     const TBarInfoObject &bar = *line.Bars->Bar(b);
-                    bool played = false, shown = false;
-                    for (int s = 0; s < line.StaffCount(); ++s) {
-                        const TPageLineTrackObject &staff = *line.Staff(s);
+                    for (int t = 0; t < tracks.Count(); ++t) {
+                        const TPrintTrackObject *track = tracks.Track(t);
                         // An onset a little before the bar line may belong to the next bar.
-                        played = played || RealTrackPlaysIn(*r->Song, staff.PrintTrack->TrackNr,
-                                                             bar.StartTick + sixteenth,
+                        const bool played = RealTrackPlaysIn(*r->Song, track->TrackNr, bar.StartTick + sixteenth,
                                                              bar.StartTick + bar.Length - sixteenth);
-                        const bool notes = RealStaffHasNotesInBar(staff, b);
-                        shown = shown || notes;
-                        drumHeads = drumHeads || (notes && staff.PrintTrack->KeyType == 8);
+                        bool shown = false;
+                        for (int s = 0; s < line.StaffCount(); ++s)
+                            if (line.Staff(s)->PrintTrack == track && RealStaffHasNotesInBar(*line.Staff(s), b))
+                                shown = true;
+                        EXPECT_TRUE(shown || !played)
+                            << "page " << p << " line " << i << " bar " << bar.Ordinal << " track " << track->TrackNr;
+                        drumHeads = drumHeads || (shown && track->KeyType == 8);
                     }
-                    EXPECT_TRUE(shown || !played) << "page " << p << " line " << i << " bar " << bar.Ordinal;
                 }
             }
         }
