@@ -64,6 +64,10 @@ void TScorePages::PrepareEngine(TWOX_Canvas &measure)
     e.ChordTexts = &song_.ChordList;
     e.Symbols = score_.GlobalGraficList.get();
     e.Score = &score_;
+    // Note attributes of an arrangement are stored under its place in the list.
+    for (int i = 0; i < song_.ArrangeList.Count(); ++i)
+        if (song_.ArrangeList.Entry(i)->Score.get() == &score_)
+            e.ArrangementNr = i;
     e.ScoreBarCount = score_.FieldList->TotalBars();
     e.ViewMode = vmPageEditor;
     e.Zoom = zoom_;
