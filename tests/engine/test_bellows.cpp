@@ -265,3 +265,4 @@ TEST_F(Bellows, CasesAsPictures)
                          .empty());
     }
 }
+
