@@ -215,7 +215,8 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
         return;
     TPrintTrackObject &track = *staff.PrintTrack;
     const int barIndex = CurrentLine->Bars->IndexOf(&bar);
-    if (barIndex < 0)
+    // Once a bar, whichever symbol list asks.
+    if (barIndex < 0 || (bellows_.CoveredBar == &bar && bellows_.Staff == &staff && bellows_.Line == CurrentLine))
         return;
     // Over the whole bar: no notes, only the staff's bellows texts.
     TNotePaint paint;
