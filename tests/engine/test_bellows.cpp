@@ -203,6 +203,18 @@ TEST_F(Bellows, PaintingFromTheSecondLineGivesTheSecondLineOfTheWholeScore)
     }
 }
 
+TEST_F(Bellows, PaintingAScoreAgainGivesTheSameBars)
+{
+    for (const TBellowsCase &c : BellowsCases()) {
+        SCOPED_TRACE(c.Name);
+        auto score = BuildBellowsScore(c);
+        TFixedMetricsRecording first, second;
+        score->Paint(first);
+        score->Paint(second);
+        EXPECT_EQ(BellowsBarsOf(first), BellowsBarsOf(second));
+    }
+}
+
 TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
 {
     struct Case {
