@@ -233,8 +233,8 @@ TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
-        TBellowsCase spec{"green", c.table, 4, c.pushed, {}, {}};
-        auto score = BuildBellowsScore(spec);
+        TBellowsCase one{"green", c.table, 4, c.pushed, {}, {}};
+        auto score = BuildBellowsScore(one);
         TFixedMetricsRecording canvas;
         score->Paint(canvas);
         EXPECT_EQ(BellowsHeadsIn(canvas, "$008000"), c.green);
@@ -243,8 +243,8 @@ TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
 
 TEST_F(Bellows, AMarkedNoteStaysBlueInAMixedChord)
 {
-    TBellowsCase spec{"marked", "track 2: C5/E5 h, r h", 4, {{0, 72}}, {}, {}};
-    auto score = BuildBellowsScore(spec);
+    TBellowsCase one{"marked", "track 2: C5/E5 h, r h", 4, {{0, 72}}, {}, {}};
+    auto score = BuildBellowsScore(one);
     TNoteItem *c5 = nullptr;
     for (auto &line : score->Lines)
         for (auto &bar : line->Staff(0)->BarNotes(1))
