@@ -178,6 +178,8 @@ void TScoreBase::BeginBellowsBar(TNotePaint &paint)
         bellows_.Pushed = paint.FirstOnLine && (staff.EngineFlag & BellowsInPushed) != 0;
     }
     const TBarInfoObject &bar = *paint.Bar;
+    if (bellows_.CoveredBar != &bar)
+        bellows_.CoveredBar = nullptr;
     // On a line's first bar the bar starts a little before the first note,
     // after the line header; on other bars at the bar line.
     bellows_.BarStartX = paint.FirstOnLine ? paint.TickX(paint.StartTick) - RoundUnits(30 * paint.Zoom)
@@ -201,8 +203,10 @@ void TScoreBase::PaintBarBellows(TNotePaint &paint)
 {
     if (paint.StaffType != AccordionStaffType || !paint.Staff || !paint.Bar)
         return;
-    if (bellows_.CoveredBar == paint.Bar && bellows_.Staff == paint.Staff && bellows_.Line == CurrentLine)
-        return;   // drawn with the bar's repeat or beat-mark symbol
+    if (bellows_.CoveredBar == paint.Bar && bellows_.Staff == paint.Staff && bellows_.Line == CurrentLine) {
+        bellows_.CoveredBar = nullptr;   // drawn with the bar's repeat or beat-mark symbol
+        return;
+    }
     BeginBellowsBar(paint);
     PaintBellowsRange(paint, paint.StartTick, paint.EndTick);
     EndBellowsBar(paint);
@@ -215,7 +219,8 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
         return;
     TPrintTrackObject &track = *staff.PrintTrack;
     const int barIndex = CurrentLine->Bars->IndexOf(&bar);
-    if (barIndex < 0)
+    // Once a bar, whichever symbol list asks.
+    if (barIndex < 0 || (bellows_.CoveredBar == &bar && bellows_.Staff == &staff && bellows_.Line == CurrentLine))
         return;
     // Over the whole bar: no notes, only the staff's bellows texts.
     TNotePaint paint;

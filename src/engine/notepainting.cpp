@@ -255,7 +255,7 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
     paint.Drawing = !(voiceCode == 2 || voiceCode == 3 || voiceCode == 6 || voiceCode == 7);
     paint.LowerPartCode = track.KeyType == 1 && clefType == 2 ? 4 : 0;
 
-    canvas.SetROP2(1);
+    canvas.SetROP2(r2CopyPen);   // each note in its own colour
     notes->First();
     paint.Position = startTick;
     const TPrintSectionData *section = paint.Section;

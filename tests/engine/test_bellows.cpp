@@ -13,6 +13,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "render/scorefonts.h"
+#include "render/scorelines.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -30,8 +31,19 @@ namespace {
 
 class Bellows : public ::testing::Test {
 protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
+    void SetUp() override
+    {
+        SetupMusicFonts(43, 115, 96, 1.0);
+        saved_ = ScoreLineWidths;
+    }
+    void TearDown() override
+    {
+        TickerResolution.SetPPQ(96);
+        ScoreLineWidths = saved_;
+    }
+
+private:
+    TScoreLineWidths saved_;
 };
 
 // Bars only, as the fixtures paint them. At a line's first bar every staff
@@ -76,6 +88,8 @@ struct TBellowsCase {
     std::vector<std::pair<int32_t, int>> Pushed;   // (eighths, key) of the notes played pushed
     std::vector<TBellowsText> Texts;
     std::vector<int32_t> SymbolBars;
+    int32_t PushBarDelta = 0;   // the print track's yDruckBDelta
+    double PressH = 0;          // the print section's bar height; 0 keeps the default
 };
 
 std::unique_ptr<TPaintedScore> BuildBellowsScore(const TBellowsCase &c, double zoom = 1.0)
@@ -86,6 +100,9 @@ std::unique_ptr<TPaintedScore> BuildBellowsScore(const TBellowsCase &c, double z
     options.MakeEngine = [] { return std::make_unique<TBellowsEngine>(); };
     options.PrepareSong = [&c](TSongFixture &fixture) {
         GiveAccordionLayout(*fixture.Score);
+        fixture.Score->PrintSection->PrintTrackList->Track(0)->yDruckBDelta = c.PushBarDelta;
+        if (c.PressH > 0)
+            fixture.Score->PrintSection->PressH = c.PressH;
         const int32_t eighth = TickerResolution.Eighth;
         std::vector<std::pair<int32_t, int>> pushed;
         for (const auto &[eighths, key] : c.Pushed)
@@ -131,6 +148,8 @@ const std::vector<TBellowsCase> &BellowsCases()
         // Pushed at the end of the first line: the second line starts with
         // the bar open over its rest.
         {"line_carry", "track 2: F4 h, G4 h, r q, A4 q, G4 h", 1, {{4, 67}, {12, 67}}, {}, {}},
+        // The print track's offset moves the bar up; the section's height makes it 12 units high.
+        {"offset_and_height", "track 2: C4 h, F4 h", 4, {{0, 60}}, {}, {}, -30, 12},
     };
     return cases;
 }
@@ -184,6 +203,18 @@ TEST_F(Bellows, PaintingFromTheSecondLineGivesTheSecondLineOfTheWholeScore)
     }
 }
 
+TEST_F(Bellows, PaintingAScoreAgainGivesTheSameBars)
+{
+    for (const TBellowsCase &c : BellowsCases()) {
+        SCOPED_TRACE(c.Name);
+        auto score = BuildBellowsScore(c);
+        TFixedMetricsRecording first, second;
+        score->Paint(first);
+        score->Paint(second);
+        EXPECT_EQ(BellowsBarsOf(first), BellowsBarsOf(second));
+    }
+}
+
 TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
 {
     struct Case {
@@ -202,8 +233,8 @@ TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
-        TBellowsCase spec{"green", c.table, 4, c.pushed, {}, {}};
-        auto score = BuildBellowsScore(spec);
+        TBellowsCase one{"green", c.table, 4, c.pushed, {}, {}};
+        auto score = BuildBellowsScore(one);
         TFixedMetricsRecording canvas;
         score->Paint(canvas);
         EXPECT_EQ(BellowsHeadsIn(canvas, "$008000"), c.green);
@@ -212,8 +243,8 @@ TEST_F(Bellows, NotesOfTheOtherDirectionInAChordAreGreen)
 
 TEST_F(Bellows, AMarkedNoteStaysBlueInAMixedChord)
 {
-    TBellowsCase spec{"marked", "track 2: C5/E5 h, r h", 4, {{0, 72}}, {}, {}};
-    auto score = BuildBellowsScore(spec);
+    TBellowsCase one{"marked", "track 2: C5/E5 h, r h", 4, {{0, 72}}, {}, {}};
+    auto score = BuildBellowsScore(one);
     TNoteItem *c5 = nullptr;
     for (auto &line : score->Lines)
         for (auto &bar : line->Staff(0)->BarNotes(1))
@@ -265,3 +296,4 @@ TEST_F(Bellows, CasesAsPictures)
                          .empty());
     }
 }
+

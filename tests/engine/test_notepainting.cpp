@@ -16,6 +16,8 @@
 #include "render/scorelines.h"
 #include "support/fixedmetrics.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -176,6 +178,26 @@ TEST_F(NotePainting, MarkedNotesAreBlueAndUnknownKeysRed)
     EXPECT_NE(heads[0].find("$FF0000"), std::string::npos) << heads[0];
     EXPECT_NE(heads[1].find("$0000FF"), std::string::npos) << heads[1];
     EXPECT_NE(heads[2].find("$000000"), std::string::npos) << heads[2];
+}
+
+TEST_F(NotePainting, MarkedAndUnknownNotesKeepTheirColoursOnABitmap)
+{
+    auto score = Build("track 2: C5 q, D5 q, E5 h");
+    TBarNoteObject &bar = *score->Lines[0]->Staff(0)->BarNotes(1)[0];
+    bar.NoteItem(0)->Selected = 1;
+    bar.NoteItem(1)->Key = 255;
+    const std::string path = WritePaintedPng(*score, "notes_marked_colours", 500, 96);
+    ASSERT_FALSE(path.empty());
+    const QImage image(QString::fromStdString(path));
+    int blue = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 80 && c.green() < 80;
+            red += c.red() > 150 && c.blue() < 80 && c.green() < 80;
+        }
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(red, 20);
 }
 
 TEST_F(NotePainting, AWholeBarRestStandsInTheMiddleOfItsBar)
