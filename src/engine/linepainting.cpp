@@ -175,7 +175,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
         return;
     NoteOffsetX = xOffset;
     CurrentLine = &line;
-    canvas.SetROP2(1);
+    canvas.SetROP2(r2CopyPen);
     paintLineId_ = line.FirstBar;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (section)
@@ -226,6 +226,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
                     CarrySlursIn(*previousLine, staff,
                                  xOffset + TruncUnits((int64_t(bar.X) + std::max(bar.Lead - 50, 0)) * Zoom),
                                  geometry.Top);
+                CarryBellowsIn(previousLine, staff);
             }
             uint16_t style = 1028;
             int32_t barStart = 0;

@@ -102,7 +102,7 @@ void SpellHarmonicaChord(std::span<TNoteItem *const> chord, const TSpellingConte
             if (!attribute)
                 item.Source->SetTab(context.Part, lookupRow);
         }
-        item.Step = item.Key == 255 && item.Source ? item.Source->Data1 : item.Key;
+        item.Step = uint8_t(SpellPitch(item.Key == 255 && item.Source ? item.Source->Data1 : item.Key, 0, false).Position);
         item.Accidental = acNone;
     }
 
@@ -112,7 +112,7 @@ void SpellHarmonicaChord(std::span<TNoteItem *const> chord, const TSpellingConte
     for (size_t i = 1; i < chord.size(); ++i) {
         TNoteItem &item = *chord[i], &previous = *chord[i - 1];
         const auto marked = [](const TNoteItem &n) { return n.HeadMode == 1 || n.HeadMode == 2; };
-        if (item.Step + 1 == previous.Step && item.ValueCode < limit && previous.ValueCode < limit &&
+        if (item.Key + 1 == previous.Key && item.ValueCode < limit && previous.ValueCode < limit &&
             context.AlternateScore && marked(item) && marked(previous))
             item.Accidental = previous.Accidental = 4;
     }

@@ -433,7 +433,7 @@ TEST(PitchSpelling, HarmonicaChordsMarkTheRowsTheyUse)
         std::vector<int32_t> markers;
         for (const BarNote &n : notes) {
             markers.push_back(RowMarker(n));
-            EXPECT_EQ(n.item->Step, n.item->Key);   // the button is the position
+            EXPECT_EQ(n.item->Step, SpellPitch(n.item->Key, 0, false).Position);   // the button stands where its pitch would
         }
         EXPECT_EQ(markers, row.markers);
     }
