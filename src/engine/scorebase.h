@@ -424,8 +424,6 @@ protected:
     // The notes of every voice of a staff in the bar at barIndex of the current line.
     void PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
                         int32_t lowerTop, int32_t xOffset);
-    // The slurs open at the end of the previous line, continuing from x on the staff.
-    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY);
     // What the line painter hands the note painters for the bar being painted.
     TBarNotes *paintNextNotes_ = nullptr;
     TBarInfoObject *paintNextBar_ = nullptr;
@@ -433,6 +431,17 @@ protected:
     bool paintTieBeforeJump_ = false;
     bool paintTieAfterJump_ = false;
     int32_t paintLineId_ = 0;
+
+    // ---- Slurs carried into a line ----
+    // The slurs of the staff's notes that start before the line (on the line
+    // before it when a jump lies between them) and end at or after its start,
+    // continuing from x on the staff at top (lowerTop for the lower staff of
+    // a grand staff).
+    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
+                      int32_t lowerTop);
+    // The top line of the staff whose open slurs are closed at the line end;
+    // a grand staff's slurs starting elsewhere belong to its lower staff.
+    int32_t paintUpperTop_ = 0;
 
 public:
     // ---- Tick counts of the current resolution ----

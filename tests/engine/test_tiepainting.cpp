@@ -285,3 +285,50 @@ TEST_F(TiePainting, ANoteMarkSwitchedOffForThePartLeavesItsTiesInPlace)
     marked->Paint(generalCanvas);
     EXPECT_NE(generalCanvas.Text(), plainCanvas.Text());
 }
+
+TEST_F(TiePainting, ASlurOverSeveralLinesIsPaintedAlikeFromAnyLine)
+{
+    // One bar per line; the slur runs from bar 1 to bar 4.
+    struct Case {
+        const char *name;
+        const char *table;
+        int32_t tick;
+        int key;
+    } cases[] = {
+        {"stems up", "track 2: C4 q, D4 q, E4 q, F4 q, G4 w, A4 w, B4 h, G4 h", 2 * Q, 64},
+        {"stems down", "track 2: C5 q, D5 q, E5 q, F5 q, G5 w, F5 w, E5 h, D5 h", 2 * Q, 76},
+        {"lower staff", "track 2 staff=1 voices voice=0: C5 w, D5 w, E5 w, F5 w\ntrack 2 voice=4: C3 q, D3 q, E3 h, "
+                        "F3 w, G3 w, A3 h, B3 h",
+         2 * Q, 52},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPaintOptions options;
+        options.BarsPerLine = 1;
+        auto whole = BuildPaintedScore(c.table, 96, options);
+        ASSERT_EQ(whole->Lines.size(), 4u);
+        GiveSlur(*whole, c.tick, c.key, 12 * Q + Q);   // to the second half of bar 4
+        // Every line shows its part of the slur: from its start note, through
+        // the two middle lines, to its end note.
+        for (int line = 0; line < 4; ++line)
+            EXPECT_EQ(CurvesOfLine(*whole, line).size(), 1u) << "line " << line;
+        TFixedMetricsRecording all;
+        whole->Paint(all);
+        const std::string allText = all.Text();
+        for (int from = 1; from < 4; ++from) {
+            SCOPED_TRACE(from);
+            // A fresh score painted from a later line, as a later page is.
+            auto later = BuildPaintedScore(c.table, 96, options);
+            GiveSlur(*later, c.tick, c.key, 12 * Q + Q);
+            TFixedMetricsRecording part;
+            later->Paint(part, from);
+            const std::string partText = part.Text();
+            ASSERT_LE(partText.size(), allText.size());
+            EXPECT_EQ(allText.substr(allText.size() - partText.size()), partText);
+            EXPECT_FALSE(Curves(part).empty());
+        }
+        if (std::string(c.name) == "lower staff") {
+            EXPECT_FALSE(WritePaintedPng(*whole, "slur_four_lines", 500, 96).empty());
+        }
+    }
+}
