@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -331,4 +333,55 @@ TEST_F(TiePainting, ASlurOverSeveralLinesIsPaintedAlikeFromAnyLine)
             EXPECT_FALSE(WritePaintedPng(*whole, "slur_four_lines", 500, 96).empty());
         }
     }
+}
+
+namespace {
+
+// The y of the staff lines drawn across the start of a painted line (those
+// starting at the fixture's left margin), top to bottom.
+std::vector<int32_t> StaffLineYs(TPaintedScore &score, int line)
+{
+    TFixedMetricsRecording canvas;
+    score.Paint(canvas, line);
+    int32_t top = 0;
+    for (int i = 0; i < line; ++i)
+        top += score.LineHeight(i);
+    const int32_t bottom = top + score.LineHeight(line);
+    std::vector<int32_t> ys;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        int32_t x1, y1, x2, y2;
+        if (std::sscanf(op.Line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) == 4 && x1 == 41 && y1 == y2 &&
+            y1 >= top && y1 < bottom)
+            ys.push_back(y1);
+    }
+    std::sort(ys.begin(), ys.end());
+    return ys;
+}
+
+}  // namespace
+
+TEST_F(TiePainting, ASlurOfTheLowerStaffStaysOnItAcrossLines)
+{
+    // A slur without an end key from E3 of the lower staff to B3 three lines
+    // later; the upper staff's whole notes sound at its end tick too.
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2 staff=1 voices voice=0: C5 w, D5 w, E5 w, F5 w\n"
+                                   "track 2 voice=4: C3 q, D3 q, E3 h, F3 w, G3 w, A3 h, B3 h",
+                                   96, options);
+    GiveSlur(*score, 2 * Q, 52, 13 * Q);
+    for (int line = 0; line < 4; ++line) {
+        SCOPED_TRACE(line);
+        const std::vector<int32_t> lines = StaffLineYs(*score, line);
+        ASSERT_EQ(lines.size(), 10u);   // two staves
+        const std::vector<TRect> curves = CurvesOfLine(*score, line);
+        ASSERT_EQ(curves.size(), 1u);
+        // Between the two staves or on the lower one, never up on the upper staff.
+        EXPECT_GT(curves[0].Top, lines[4]);
+        EXPECT_LT(curves[0].Bottom, lines[9] + 20);
+    }
+    // It ends at B3, the second half of the last bar, not at the upper whole note.
+    TBarInfoObject &last = *score->Lines[3]->Bars->Bar(0);
+    const int32_t a3 = last.TickToX(last.StartTick, false), b3 = last.TickToX(last.StartTick + 2 * Q, false);
+    EXPECT_GT(CurvesOfLine(*score, 3)[0].Right, 40 + (a3 + b3) / 2);
 }
