@@ -130,6 +130,42 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &
     PaintBarElements(canvas, call);
 }
 
+void TScoreBase::ScanOpenSlurs(TOpenSlurScan &scan, const TPrintTrackObject &track, int32_t tick)
+{
+    if (scan.Frontier > tick) {
+        scan.Open.clear();
+        scan.Frontier = INT32_MIN;
+    }
+    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
+    if (header && header->Parts)
+        for (int p = 0; p < header->Parts->Count(); ++p) {
+            const TPart &part = *header->Parts->Part(p);
+            if (!part.Notes)
+                continue;
+            const int64_t from = int64_t(scan.Frontier) - part.PartStart;
+            int c = from <= 0 ? 0 : part.Notes->LowerBound(int32_t(std::min<int64_t>(from, INT32_MAX)));
+            for (; c < part.Notes->Count(); ++c) {
+                const TMidiCounter &counter = *part.Notes->Counter(c);
+                const int32_t start = part.PartStart + counter.Tick;
+                if (start >= tick)
+                    break;
+                for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                    const TMidiMsg &note = *counter.Msgs.Msg(m);
+                    if (note.EffectiveStatus() != 0x90 || !note.Attributes)
+                        continue;
+                    const auto *bow =
+                        dynamic_cast<const TBogenAttribut *>(note.Attributes->GetAttribut(ArrangementNr, true, akBogen));
+                    if (!bow || bow->TickDelta <= 0 || !DrumNoteMapped(track, note.Data1))
+                        continue;
+                    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + bow->TickDelta, INT32_MAX));
+                    scan.Open.push_back({start, end, bow, &note});
+                }
+            }
+        }
+    std::erase_if(scan.Open, [tick](const TSlurStart &slur) { return slur.End < tick; });
+    scan.Frontier = tick;
+}
+
 void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
                               int32_t lowerTop)
 {
@@ -137,16 +173,19 @@ void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObj
     // page) carries in what a run from the score's start carries.
     const TPageLineObject &line = *CurrentLine;
     TPrintTrackObject &track = *staff.PrintTrack;
-    TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
-    if (!header || !header->Parts || !previous.Bars || previous.Bars->Count() == 0)
+    if (!previous.Bars || previous.Bars->Count() == 0)
         return;
     const TBarInfoObject &first = *line.Bars->Bar(0);
     const int32_t lineStart = first.StartTick;
+    auto scan = std::find_if(slurScans_.begin(), slurScans_.end(),
+                             [&](const TOpenSlurScan &s) { return s.Track == &track; });
+    if (scan == slurScans_.end())
+        scan = slurScans_.insert(slurScans_.end(), TOpenSlurScan{&track, INT32_MIN, {}});
+    ScanOpenSlurs(*scan, track, lineStart);
+
     // After a jump only the slurs starting on the line before go on.
     const bool jump = previous.Bars->Bar(previous.Bars->Count() - 1)->BarNumber + 1 != first.BarNumber;
     auto shownBefore = [&](int32_t tick) {
-        if (tick >= lineStart)
-            return false;
         if (!jump)
             return true;
         for (int b = 0; b < previous.Bars->Count(); ++b)
@@ -164,63 +203,45 @@ void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObj
     std::sort(drawnHere.begin(), drawnHere.end());
 
     struct TCarried {
-        int32_t Start, End;
+        const TSlurStart *Slur;
         int List;
-        uint8_t Key;
-        const TBogenAttribut *Bow;
-        const TMidiMsg *Note;
     };
     std::vector<TCarried> carried;
     const std::vector<TVoiceList> lists = VoiceListsOf(track);
-    for (int p = 0; p < header->Parts->Count(); ++p) {
-        const TPart &part = *header->Parts->Part(p);
-        if (!part.Notes)
+    for (const TSlurStart &slur : scan->Open) {
+        if (!shownBefore(slur.Start) || std::binary_search(drawnHere.begin(), drawnHere.end(), slur.Note))
             continue;
-        for (int c = 0; c < part.Notes->Count(); ++c) {
-            const TMidiCounter &counter = *part.Notes->Counter(c);
-            const int32_t start = part.PartStart + counter.Tick;
-            if (start >= lineStart)
-                break;
-            for (int m = 0; m < counter.Msgs.Count(); ++m) {
-                const TMidiMsg &note = *counter.Msgs.Msg(m);
-                if (note.EffectiveStatus() != 0x90 || !note.Attributes || !shownBefore(start))
-                    continue;
-                const auto *bow =
-                    dynamic_cast<const TBogenAttribut *>(note.Attributes->GetAttribut(ArrangementNr, true, akBogen));
-                if (!bow || bow->TickDelta <= 0 || int64_t(start) + bow->TickDelta < lineStart ||
-                    !DrumNoteMapped(track, note.Data1) ||
-                    std::binary_search(drawnHere.begin(), drawnHere.end(), &note))
-                    continue;
-                // One slur per voice list that shows the note, as each drawn piece opens its own.
-                for (const TVoiceList &list : lists)
-                    if (VoiceMatches(note.GetVoice(ArrangementNr), list.Voice, list.Loose))
-                        carried.push_back({start, int32_t(std::min<int64_t>(int64_t(start) + bow->TickDelta, INT32_MAX)),
-                                           list.List, note.Data1, bow, &note});
-            }
-        }
+        // One slur per voice list that shows the note, as each drawn piece opens its own.
+        for (const TVoiceList &list : lists)
+            if (VoiceMatches(slur.Note->GetVoice(ArrangementNr), list.Voice, list.Loose))
+                carried.push_back({&slur, list.List});
     }
     // In the order a run from the start opens them.
     std::stable_sort(carried.begin(), carried.end(), [](const TCarried &a, const TCarried &b) {
-        return a.Start != b.Start ? a.Start < b.Start : a.List != b.List ? a.List < b.List : a.Key > b.Key;
+        if (a.Slur->Start != b.Slur->Start)
+            return a.Slur->Start < b.Slur->Start;
+        return a.List != b.List ? a.List < b.List : a.Slur->Note->Data1 > b.Slur->Note->Data1;
     });
 
     const bool grand = track.KeyType == 1;
     const bool mapped = track.KeyType == 8 || track.KeyType == 11 || track.KeyType == 12;
     const int32_t songBar = TimeSignatures ? TimeSignatures->BarAtTick(lineStart) : first.BarNumber;
-    for (const TCarried &slur : carried) {
-        const bool lower = grand && slur.List >= 5;
+    for (const TCarried &carry : carried) {
+        const TSlurStart &slur = *carry.Slur;
+        const bool lower = grand && carry.List >= 5;
         const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
         // Its start note lies on an earlier line: where the slur runs through
         // a whole line, it keeps the height and side that note has alone.
-        const int32_t written = mapped ? slur.Key : std::clamp(int32_t(slur.Key) + track.AbsTrans, 0, 127);
+        const uint8_t key = slur.Note->Data1;
+        const int32_t written = mapped ? key : std::clamp(int32_t(key) + track.AbsTrans, 0, 127);
         const TNotenAttribut *look = slur.Note->Attributes->GetNotenAttribut(ArrangementNr);
         const int32_t step =
             mapped ? written : SpellPitch(written, StaffKeyAtBar(track, songBar), look && look->Sign != 0).Position;
         // The first voice of a staff turns its stems by position (alone on
         // its staff, as it mostly is); the others keep their fixed side.
-        const int inStaff = (slur.List - 1) % 4;
+        const int inStaff = (carry.List - 1) % 4;
         const int voiceCode = (track.Voices && inStaff != 0 ? inStaff : 9) + (lower ? 4 : 0);
-        const uint8_t direction = PaintStemDirection(step, step, clef, slur.List >= 5 ? 4 : 0, voiceCode,
+        const uint8_t direction = PaintStemDirection(step, step, clef, carry.List >= 5 ? 4 : 0, voiceCode,
                                                      look && look->ChgDir);
         auto open = TRuntimeBogen::CreateFromBogen(*slur.Bow);
         open->SetStart(paintLineId_ - 1, step, direction, slur.End, slur.Start, lower ? lowerTop : top, x);
@@ -240,6 +261,14 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     CurrentLine = &line;
     canvas.SetROP2(1);
     paintLineId_ = line.FirstBar;
+    // The scan for open slurs goes on from the line painted just before;
+    // any other start (a new run, a page) scans the song afresh.
+    if (!previousLine || previousLine != slurScanLine_ || Song != slurScanSong_ ||
+        ArrangementNr != slurScanArrangement_ || firstLineOfPage)
+        slurScans_.clear();
+    slurScanLine_ = &line;
+    slurScanSong_ = Song;
+    slurScanArrangement_ = ArrangementNr;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (section)
         ApplyScoreMetrics(*section);

@@ -6,7 +6,13 @@
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "render/scorefonts.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/midimsg.h"
+#include "song/events/slurs.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 
@@ -14,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -384,4 +391,57 @@ TEST_F(TiePainting, ASlurOfTheLowerStaffStaysOnItAcrossLines)
     TBarInfoObject &last = *score->Lines[3]->Bars->Bar(0);
     const int32_t a3 = last.TickToX(last.StartTick, false), b3 = last.TickToX(last.StartTick + 2 * Q, false);
     EXPECT_GT(CurvesOfLine(*score, 3)[0].Right, 40 + (a3 + b3) / 2);
+}
+
+namespace {
+
+// Gives the song's note at the tick and key of track 2 a slur, whether a
+// line shows it or not.
+void GiveSongNoteSlur(TPaintedScore &score, int32_t tick, int key, int32_t delta)
+{
+    TPart &part = *score.Fixture.Song->Track(2)->Parts->Part(0);
+    for (int c = 0; c < part.Notes->Count(); ++c) {
+        TMidiCounter &counter = *part.Notes->Counter(c);
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            TMidiMsg &note = *counter.Msgs.Msg(m);
+            if (part.PartStart + counter.Tick == tick && note.Data1 == key && note.EffectiveStatus() == 0x90) {
+                auto bow = std::make_unique<TBogenAttribut>(akBogen, 0);
+                bow->TickDelta = delta;
+                note.EnsureAttributes().Append(std::move(bow));
+                return;
+            }
+        }
+    }
+    throw std::invalid_argument("no song note for the slur");
+}
+
+}  // namespace
+
+TEST_F(TiePainting, ASlurGoesOnFromTheLineBeforeOnlyWhereItsStartWasShown)
+{
+    // C4 E4 E4 F4 | G4 (played two ticks early) A4 B4 C5 | D5, one bar to a
+    // line; after a jump the second line holds song bar 3.
+    struct Case {
+        const char *name;
+        std::vector<std::vector<int32_t>> lines;
+        int32_t tick;   // of the slur's start note as played
+        int key;
+        int32_t delta;
+        size_t curvesOnSecondLine;
+    } cases[] = {
+        {"from the line before a jump", {{1}, {3}}, 3 * Q, 65, 5 * Q, 1},
+        {"from a bar left out by a jump", {{1}, {3}}, 5 * Q, 69, 3 * Q, 0},
+        {"through a whole line", {{1}, {2}, {3}}, 3 * Q, 65, 5 * Q, 1},
+        // Written at the bar line and opened there, not carried in once more.
+        {"from a note written at the line start", {{1}, {2}, {3}}, 4 * Q - 2, 67, 4 * Q + 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPaintOptions options;
+        options.LineBars = c.lines;
+        auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 %94, G4 %2:%98, r q, A4 q, B4 q, C5 q, D5 w", 96,
+                                       options);
+        GiveSongNoteSlur(*score, c.tick, c.key, c.delta);
+        EXPECT_EQ(CurvesOfLine(*score, 1).size(), c.curvesOnSecondLine);
+    }
 }
