@@ -13,6 +13,12 @@
 #include "render/clefkeys.h"
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
+#include "engine/pitchspelling.h"
+#include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/midimsg.h"
+#include "song/document/part.h"
 #include "song/events/slurs.h"
 #include "document/song.h"
 #include "song/document/part.h"
@@ -124,46 +130,124 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &
     PaintBarElements(canvas, call);
 }
 
-void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY)
+void TScoreBase::ScanOpenSlurs(TOpenSlurScan &scan, const TPrintTrackObject &track, int32_t tick)
 {
-    // The slurs that start on the previous line's staff of the same print
-    // track and end after that line: they continue here from the line start.
-    const TPageLineTrackObject *before = nullptr;
-    for (int i = 0; i < previous.StaffCount(); ++i)
-        if (previous.Staff(i)->PrintTrack == staff.PrintTrack)
-            before = previous.Staff(i);
-    if (!before || !previous.Bars || previous.Bars->Count() == 0)
-        return;
-    // Painted before (or collected by the layout): the slurs pending at its end.
-    if (before->PendingSlurs.Count() > 0) {
-        for (int i = 0; i < before->PendingSlurs.Count(); ++i) {
-            auto slur = TRuntimeBogen::CreateCopy(*before->PendingSlurs.Bow(i));
-            slur->StartX = x;
-            slur->StartY = staffY;
-            slur->StartLine = paintLineId_ - 1;
-            staff.LineSlurs.AddBogen(std::move(slur));
-        }
-        return;
+    if (scan.Frontier > tick) {
+        scan.Open.clear();
+        scan.Frontier = INT32_MIN;
     }
-    const int32_t lineEnd = previous.Bars->Bar(previous.Bars->Count() - 1)->EndTick();
-    for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
-        for (const auto &bar : before->BarNotes(v))
-            for (int i = 0; i < bar->Count(); ++i) {
-                TNoteItem &item = *bar->NoteItem(i);
-                if (item.Source)
-                    item.CacheAttributes(ArrangementNr);
-                if (!ItemHasBow(item) || item.HasFlag(nfContinuation | nfTiedFromPrevious | nfLastPiece) ||
-                    item.BowAttr->TickDelta <= 0)
-                    continue;
-                const int64_t end = int64_t(item.SourceTick) + item.BowAttr->TickDelta;
-                if (end < lineEnd)
-                    continue;
-                auto slur = TRuntimeBogen::CreateFromBogen(*item.BowAttr);
-                slur->SetStart(paintLineId_ - 1, item.Step, sdUp, int32_t(std::min<int64_t>(end, INT32_MAX)),
-                               item.SourceTick, staffY, x);
-                slur->StartTick2 = item.Tick;
-                staff.LineSlurs.AddBogen(std::move(slur));
+    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
+    if (header && header->Parts)
+        for (int p = 0; p < header->Parts->Count(); ++p) {
+            const TPart &part = *header->Parts->Part(p);
+            if (!part.Notes)
+                continue;
+            const int64_t from = int64_t(scan.Frontier) - part.PartStart;
+            int c = from <= 0 ? 0 : part.Notes->LowerBound(int32_t(std::min<int64_t>(from, INT32_MAX)));
+            for (; c < part.Notes->Count(); ++c) {
+                const TMidiCounter &counter = *part.Notes->Counter(c);
+                const int32_t start = part.PartStart + counter.Tick;
+                if (start >= tick)
+                    break;
+                for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                    const TMidiMsg &note = *counter.Msgs.Msg(m);
+                    if (note.EffectiveStatus() != 0x90 || !note.Attributes)
+                        continue;
+                    const auto *bow =
+                        dynamic_cast<const TBogenAttribut *>(note.Attributes->GetAttribut(ArrangementNr, true, akBogen));
+                    if (!bow || bow->TickDelta <= 0 || !DrumNoteMapped(track, note.Data1))
+                        continue;
+                    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + bow->TickDelta, INT32_MAX));
+                    scan.Open.push_back({start, end, bow, &note});
+                }
             }
+        }
+    std::erase_if(scan.Open, [tick](const TSlurStart &slur) { return slur.End < tick; });
+    scan.Frontier = tick;
+}
+
+void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
+                              int32_t lowerTop)
+{
+    // Found from the notes alone, so that painting from any line (a later
+    // page) carries in what a run from the score's start carries.
+    const TPageLineObject &line = *CurrentLine;
+    TPrintTrackObject &track = *staff.PrintTrack;
+    if (!previous.Bars || previous.Bars->Count() == 0)
+        return;
+    const TBarInfoObject &first = *line.Bars->Bar(0);
+    const int32_t lineStart = first.StartTick;
+    auto scan = std::find_if(slurScans_.begin(), slurScans_.end(),
+                             [&](const TOpenSlurScan &s) { return s.Track == &track; });
+    if (scan == slurScans_.end())
+        scan = slurScans_.insert(slurScans_.end(), TOpenSlurScan{&track, INT32_MIN, {}});
+    ScanOpenSlurs(*scan, track, lineStart);
+
+    // After a jump only the slurs starting on the line before go on.
+    const bool jump = previous.Bars->Bar(previous.Bars->Count() - 1)->BarNumber + 1 != first.BarNumber;
+    auto shownBefore = [&](int32_t tick) {
+        if (!jump)
+            return true;
+        for (int b = 0; b < previous.Bars->Count(); ++b)
+            if (tick >= previous.Bars->Bar(b)->StartTick && tick < previous.Bars->Bar(b)->EndTick())
+                return true;
+        return false;
+    };
+    // Notes drawn on this line open their slurs here themselves.
+    std::vector<const TMidiMsg *> drawnHere;
+    for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
+        for (const auto &bar : staff.BarNotes(v))
+            for (int i = 0; i < bar->Count(); ++i)
+                if (bar->NoteItem(i)->Source)
+                    drawnHere.push_back(bar->NoteItem(i)->Source);
+    std::sort(drawnHere.begin(), drawnHere.end());
+
+    struct TCarried {
+        const TSlurStart *Slur;
+        int List;
+    };
+    std::vector<TCarried> carried;
+    const std::vector<TVoiceList> lists = VoiceListsOf(track);
+    for (const TSlurStart &slur : scan->Open) {
+        if (!shownBefore(slur.Start) || std::binary_search(drawnHere.begin(), drawnHere.end(), slur.Note))
+            continue;
+        // One slur per voice list that shows the note, as each drawn piece opens its own.
+        for (const TVoiceList &list : lists)
+            if (VoiceMatches(slur.Note->GetVoice(ArrangementNr), list.Voice, list.Loose))
+                carried.push_back({&slur, list.List});
+    }
+    // In the order a run from the start opens them.
+    std::stable_sort(carried.begin(), carried.end(), [](const TCarried &a, const TCarried &b) {
+        if (a.Slur->Start != b.Slur->Start)
+            return a.Slur->Start < b.Slur->Start;
+        return a.List != b.List ? a.List < b.List : a.Slur->Note->Data1 > b.Slur->Note->Data1;
+    });
+
+    const bool grand = track.KeyType == 1;
+    const bool mapped = track.KeyType == 8 || track.KeyType == 11 || track.KeyType == 12;
+    const int32_t songBar = TimeSignatures ? TimeSignatures->BarAtTick(lineStart) : first.BarNumber;
+    for (const TCarried &carry : carried) {
+        const TSlurStart &slur = *carry.Slur;
+        const bool lower = grand && carry.List >= 5;
+        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
+        // Its start note lies on an earlier line: where the slur runs through
+        // a whole line, it keeps the height and side that note has alone.
+        const uint8_t key = slur.Note->Data1;
+        const int32_t written = mapped ? key : std::clamp(int32_t(key) + track.AbsTrans, 0, 127);
+        const TNotenAttribut *look = slur.Note->Attributes->GetNotenAttribut(ArrangementNr);
+        const int32_t step =
+            mapped ? written : SpellPitch(written, StaffKeyAtBar(track, songBar), look && look->Sign != 0).Position;
+        // The first voice of a staff turns its stems by position (alone on
+        // its staff, as it mostly is); the others keep their fixed side.
+        const int inStaff = (carry.List - 1) % 4;
+        const int voiceCode = (track.Voices && inStaff != 0 ? inStaff : 9) + (lower ? 4 : 0);
+        const uint8_t direction = PaintStemDirection(step, step, clef, carry.List >= 5 ? 4 : 0, voiceCode,
+                                                     look && look->ChgDir);
+        auto open = TRuntimeBogen::CreateFromBogen(*slur.Bow);
+        open->SetStart(paintLineId_ - 1, step, direction, slur.End, slur.Start, lower ? lowerTop : top, x);
+        open->StartTick2 = slur.Start;
+        staff.LineSlurs.AddBogen(std::move(open));
+    }
 }
 
 void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight,
@@ -177,6 +261,14 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     CurrentLine = &line;
     canvas.SetROP2(r2CopyPen);
     paintLineId_ = line.FirstBar;
+    // The scan for open slurs goes on from the line painted just before;
+    // any other start (a new run, a reset) scans the song afresh.
+    if (!previousLine || previousLine != slurScanLine_ || Song != slurScanSong_ ||
+        ArrangementNr != slurScanArrangement_)
+        slurScans_.clear();
+    slurScanLine_ = &line;
+    slurScanSong_ = Song;
+    slurScanArrangement_ = ArrangementNr;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (section)
         ApplyScoreMetrics(*section);
@@ -225,7 +317,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
                 if (previousLine)
                     CarrySlursIn(*previousLine, staff,
                                  xOffset + TruncUnits((int64_t(bar.X) + std::max(bar.Lead - 50, 0)) * Zoom),
-                                 geometry.Top);
+                                 geometry.Top, geometry.LowerTop);
                 CarryBellowsIn(previousLine, staff);
             }
             uint16_t style = 1028;
@@ -279,6 +371,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
                 staff.PendingSlurs.AddBogen(TRuntimeBogen::CreateCopy(*staff.LineSlurs.Bow(i)));
         if (lastPainted >= 0 && staff.LineSlurs.Count() > 0 && track.KeyType != 8 && track.KeyType != 11) {
             const TBarInfoObject &bar = *bars.Bar(lastPainted);
+            paintUpperTop_ = geometry.Top;
             PaintOpenSlurs(canvas, staff, xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom),
                            bar.EndTick());
         }

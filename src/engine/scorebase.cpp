@@ -77,6 +77,7 @@ void TScoreBase::ResetStaffState()
         staff.WorkKeys = staff.BaseKeys;
         staff.Chord.Reset();
     }
+    slurScans_.clear();
 }
 
 void TScoreBase::UpdateLineWidth()

@@ -337,8 +337,9 @@ public:
     // elements (PaintBarElementsHook), the notes of every voice and the
     // tablature lines; at the end the slurs still open. xOffset and yOffset
     // place the line (pixels); bars starting beyond clipRight are left out.
-    // previousLine is the line painted before it (nil for the first line of
-    // the score): the slurs open at its end continue on this line.
+    // previousLine is the line before it in the score (nil for the first
+    // line): the slurs open at its end continue on this line, found from the
+    // notes whether that line was painted or not.
     void PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight, bool firstLineOfPage,
                    bool printing, bool exporting, TPageLineObject &line, const TLineInfoObject *lineInfo,
                    const TPageLineObject *previousLine = nullptr);
@@ -424,8 +425,6 @@ protected:
     // The notes of every voice of a staff in the bar at barIndex of the current line.
     void PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
                         int32_t lowerTop, int32_t xOffset);
-    // The slurs open at the end of the previous line, continuing from x on the staff.
-    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t staffY);
     // What the line painter hands the note painters for the bar being painted.
     TBarNotes *paintNextNotes_ = nullptr;
     TBarInfoObject *paintNextBar_ = nullptr;
@@ -474,6 +473,35 @@ protected:
     // The staff's bellows texts: the karaoke line it shows; nil for none.
     const TStrCounterColl *BellowsTexts(const TPrintTrackObject &track) const;
     TBellowsRun bellows_;
+    // ---- Slurs carried into a line ----
+    // The slurs of the staff's notes that start before the line (on the line
+    // before it when a jump lies between them) and end at or after its start,
+    // continuing from x on the staff at top (lowerTop for the lower staff of
+    // a grand staff).
+    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
+                      int32_t lowerTop);
+    // The slur-starting notes of a print track that start before Frontier
+    // and end at or after it (song ticks); kept from line to line while the
+    // lines are painted in order.
+    struct TSlurStart {
+        int32_t Start, End;
+        const TBogenAttribut *Bow;
+        const TMidiMsg *Note;
+    };
+    struct TOpenSlurScan {
+        const TPrintTrackObject *Track;
+        int32_t Frontier;
+        std::vector<TSlurStart> Open;
+    };
+    // Moves the scan's frontier on to tick (afresh when tick lies before it).
+    void ScanOpenSlurs(TOpenSlurScan &scan, const TPrintTrackObject &track, int32_t tick);
+    std::vector<TOpenSlurScan> slurScans_;
+    const TPageLineObject *slurScanLine_ = nullptr;
+    const TTapeSong *slurScanSong_ = nullptr;
+    int32_t slurScanArrangement_ = 0;
+    // The top line of the staff whose open slurs are closed at the line end;
+    // a grand staff's slurs starting elsewhere belong to its lower staff.
+    int32_t paintUpperTop_ = 0;
 
 public:
     // ---- Tick counts of the current resolution ----

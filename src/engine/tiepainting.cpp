@@ -28,15 +28,42 @@ uint8_t TieAbove(uint8_t direction) { return IsStemUp(direction) ? 0 : 1; }
 
 // Whether the open slur ends on the item: the note covers the slur's end
 // tick (its played start counts too) and, when the slur names its end key,
-// has that key. A later note of the key is never taken.
-bool EndsOn(const TRuntimeBogen &slur, const TNoteItem &item)
+// has that key. A later note of the key is never taken. A slur that does not
+// name its end key ends on a note of the staff it started on (the two staves
+// of a grand staff share one open list).
+bool EndsOn(const TRuntimeBogen &slur, const TNoteItem &item, int32_t staffY)
 {
     if (slur.StartTick == item.SourceTick && slur.StartTick2 == item.Tick)
         return false;
     const bool covers = (slur.TickEnd >= item.Tick && slur.TickEnd <= item.EndTick) || slur.TickEnd == item.SourceTick;
     if (!covers)
         return false;
-    return slur.EndAbsKey <= 0 || slur.EndAbsKey > 127 || slur.EndAbsKey == item.Key;
+    if (slur.EndAbsKey <= 0 || slur.EndAbsKey > 127)
+        return slur.StartY == staffY;
+    return slur.EndAbsKey == item.Key;
+}
+
+// The step at which a slur carried through a whole line runs: its start
+// step, or beyond the highest (lowest) head of the line's notes on its staff
+// when it lies above (below) them.
+int32_t PassingSlurStep(const TPageLineTrackObject &staff, const TRuntimeBogen &slur, bool lower)
+{
+    // The side DrawSlur takes for the slur's start direction and placement.
+    const bool stemSide = slur.BowChg == 2 || slur.BowChg == 3;
+    const bool above = IsStemUp(slur.StartFlag) ? stemSide : !stemSide;
+    const bool grand = staff.PrintTrack && staff.PrintTrack->KeyType == 1;
+    int32_t step = slur.VoiceGroup;
+    for (int v = 1; v <= TPageLineTrackObject::Voices; ++v) {
+        if (grand && (v >= 5) != lower)
+            continue;
+        for (const auto &bar : staff.BarNotes(v))
+            for (int i = 0; i < bar->Count(); ++i) {
+                const TNoteItem &item = *bar->NoteItem(i);
+                if (!item.HasFlag(nfHidden))
+                    step = above ? std::max<int32_t>(step, item.Step) : std::min<int32_t>(step, item.Step);
+            }
+    }
+    return step;
 }
 
 }  // namespace
@@ -48,7 +75,7 @@ void TScoreBase::PaintSlur(TNotePaint &paint, TNoteItem &item, int32_t noteX, ui
     // does not end its own.
     std::unique_ptr<TRuntimeBogen> slur;
     for (int i = 0; i < staff.LineSlurs.Count(); ++i)
-        if (EndsOn(*staff.LineSlurs.Bow(i), item)) {
+        if (EndsOn(*staff.LineSlurs.Bow(i), item, paint.StaffY)) {
             // Out of the open list before it is drawn and freed.
             std::unique_ptr<TWoxObject> taken = staff.LineSlurs.Extract(i);
             slur.reset(static_cast<TRuntimeBogen *>(taken.release()));
@@ -163,18 +190,24 @@ void TScoreBase::PaintOpenSlurs(TWOX_Canvas &canvas, TPageLineTrackObject &staff
         return;
     const TPrintTrackObject &track = *staff.PrintTrack;
     const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
-    const uint8_t kind = track.KeyType == 1 ? 0 : track.KeyType;
     while (staff.LineSlurs.Count() > 0) {
         std::unique_ptr<TWoxObject> taken = staff.LineSlurs.Extract(0);
         std::unique_ptr<TRuntimeBogen> slur(static_cast<TRuntimeBogen *>(taken.release()));
+        // A slur of the lower staff of a grand staff keeps that staff's bass steps.
+        const bool lower = track.KeyType == 1 && slur->StartY != paintUpperTop_;
+        const uint8_t kind = track.KeyType == 1 ? (lower ? 2 : 0) : track.KeyType;
+        // A slur running through the whole line clears the heads of the line's
+        // notes on its staff.
+        const int32_t step =
+            slur->StartLine != paintLineId_ ? PassingSlurStep(staff, *slur, lower) : slur->VoiceGroup;
         TSlurEnds ends;
         ends.StartX = slur->StartX;
         ends.StartStaffY = slur->StartY;
-        ends.StartStep = slur->VoiceGroup;
+        ends.StartStep = step;
         ends.StartDirection = slur->StartFlag;
         ends.EndX = xEnd - RoundUnits(24 * Zoom);
         ends.EndStaffY = slur->StartY;
-        ends.EndStep = slur->VoiceGroup;
+        ends.EndStep = step;
         ends.EndDirection = slur->StartFlag;
         TCurveHandles handles;
         DrawSlur(canvas, *slur, ends, kind, kind == 11, track.SmallNote, Zoom, g, uint32_t(Colors[1]), false,

@@ -80,6 +80,7 @@ struct TFixtureCase {
     int BarsPerLine;
     std::function<void(TScoreData &)> Prepare;
     std::function<void(TPaintedScore &)> Decorate = nullptr;   // attributes given after building
+    std::function<void(TSongFixture &)> PrepareSong = nullptr;
 };
 
 // The fixtures of the bar builder, painted bars-only, and the small lines
@@ -112,7 +113,8 @@ const std::vector<TFixtureCase> &FixtureCases()
             lyrics 2 verse=2: Ma ny hap-pi-ness-es - -
             chords: - h, D7/F# q, Gmaj7 q, C6/G q, Am7 q
         )", 96, 4, nullptr},
-        {"accordion", "key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h", 96, 4, nullptr},
+        {"accordion", "key F\ntrack 2 staff=12: C4 q, Eb4 q, G4 h, C5/E5 h, Bb4 h", 96, 4, nullptr, nullptr,
+         PrepareAccordionFixture},
         {"tuplet_beam", "track 2: C4 e3, D4 e3, E4 e3, F4 s, G4 s, A4 e, B4 s3, C5 s3, D5 s3, E5 e, F5 q, "
                         "E5 e, D5 e, C5 e3, B4 e3, A4 e3, G4 s, F4 s, E4 e, D4 s, C4 e., r h",
          96, 2, nullptr},
@@ -166,6 +168,7 @@ TEST_F(LinePainting, FixtureLinesAgainstTheirRecordings)
         TPaintOptions options;
         options.BarsPerLine = c.BarsPerLine;
         options.Prepare = c.Prepare;
+        options.PrepareSong = c.PrepareSong;
         auto score = BuildPaintedScore(c.Table, c.Ppq, options);
         if (c.Decorate)
             c.Decorate(*score);
@@ -188,6 +191,7 @@ TEST_F(LinePainting, FixtureLinesAsPictures)
             TPaintOptions options;
             options.BarsPerLine = c.BarsPerLine;
             options.Prepare = c.Prepare;
+            options.PrepareSong = c.PrepareSong;
             options.Zoom = dpi / 96.0;
             auto score = BuildPaintedScore(c.Table, c.Ppq, options);
             if (c.Decorate)

@@ -6,12 +6,21 @@
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "render/scorefonts.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/midimsg.h"
+#include "song/events/slurs.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -284,4 +293,155 @@ TEST_F(TiePainting, ANoteMarkSwitchedOffForThePartLeavesItsTiesInPlace)
     list.DeleteItem(list.Count() - 1);
     marked->Paint(generalCanvas);
     EXPECT_NE(generalCanvas.Text(), plainCanvas.Text());
+}
+
+TEST_F(TiePainting, ASlurOverSeveralLinesIsPaintedAlikeFromAnyLine)
+{
+    // One bar per line; the slur runs from bar 1 to bar 4.
+    struct Case {
+        const char *name;
+        const char *table;
+        int32_t tick;
+        int key;
+    } cases[] = {
+        {"stems up", "track 2: C4 q, D4 q, E4 q, F4 q, G4 w, A4 w, B4 h, G4 h", 2 * Q, 64},
+        {"stems down", "track 2: C5 q, D5 q, E5 q, F5 q, G5 w, F5 w, E5 h, D5 h", 2 * Q, 76},
+        {"lower staff", "track 2 staff=1 voices voice=0: C5 w, D5 w, E5 w, F5 w\ntrack 2 voice=4: C3 q, D3 q, E3 h, "
+                        "F3 w, G3 w, A3 h, B3 h",
+         2 * Q, 52},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPaintOptions options;
+        options.BarsPerLine = 1;
+        auto whole = BuildPaintedScore(c.table, 96, options);
+        ASSERT_EQ(whole->Lines.size(), 4u);
+        GiveSlur(*whole, c.tick, c.key, 12 * Q + Q);   // to the second half of bar 4
+        // Every line shows its part of the slur: from its start note, through
+        // the two middle lines, to its end note.
+        for (int line = 0; line < 4; ++line)
+            EXPECT_EQ(CurvesOfLine(*whole, line).size(), 1u) << "line " << line;
+        TFixedMetricsRecording all;
+        whole->Paint(all);
+        const std::string allText = all.Text();
+        for (int from = 1; from < 4; ++from) {
+            SCOPED_TRACE(from);
+            // A fresh score painted from a later line, as a later page is.
+            auto later = BuildPaintedScore(c.table, 96, options);
+            GiveSlur(*later, c.tick, c.key, 12 * Q + Q);
+            TFixedMetricsRecording part;
+            later->Paint(part, from);
+            const std::string partText = part.Text();
+            ASSERT_LE(partText.size(), allText.size());
+            EXPECT_EQ(allText.substr(allText.size() - partText.size()), partText);
+            EXPECT_FALSE(Curves(part).empty());
+        }
+        if (std::string(c.name) == "lower staff") {
+            EXPECT_FALSE(WritePaintedPng(*whole, "slur_four_lines", 500, 96).empty());
+        }
+    }
+}
+
+namespace {
+
+// The y of the staff lines drawn across the start of a painted line (those
+// starting at the fixture's left margin), top to bottom.
+std::vector<int32_t> StaffLineYs(TPaintedScore &score, int line)
+{
+    TFixedMetricsRecording canvas;
+    score.Paint(canvas, line);
+    int32_t top = 0;
+    for (int i = 0; i < line; ++i)
+        top += score.LineHeight(i);
+    const int32_t bottom = top + score.LineHeight(line);
+    std::vector<int32_t> ys;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        int32_t x1, y1, x2, y2;
+        if (std::sscanf(op.Line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) == 4 && x1 == 41 && y1 == y2 &&
+            y1 >= top && y1 < bottom)
+            ys.push_back(y1);
+    }
+    std::sort(ys.begin(), ys.end());
+    return ys;
+}
+
+}  // namespace
+
+TEST_F(TiePainting, ASlurOfTheLowerStaffStaysOnItAcrossLines)
+{
+    // A slur without an end key from E3 of the lower staff to B3 three lines
+    // later; the upper staff's whole notes sound at its end tick too.
+    TPaintOptions options;
+    options.BarsPerLine = 1;
+    auto score = BuildPaintedScore("track 2 staff=1 voices voice=0: C5 w, D5 w, E5 w, F5 w\n"
+                                   "track 2 voice=4: C3 q, D3 q, E3 h, F3 w, G3 w, A3 h, B3 h",
+                                   96, options);
+    GiveSlur(*score, 2 * Q, 52, 13 * Q);
+    for (int line = 0; line < 4; ++line) {
+        SCOPED_TRACE(line);
+        const std::vector<int32_t> lines = StaffLineYs(*score, line);
+        ASSERT_EQ(lines.size(), 10u);   // two staves
+        const std::vector<TRect> curves = CurvesOfLine(*score, line);
+        ASSERT_EQ(curves.size(), 1u);
+        // Between the two staves or on the lower one, never up on the upper staff.
+        EXPECT_GT(curves[0].Top, lines[4]);
+        EXPECT_LT(curves[0].Bottom, lines[9] + 20);
+    }
+    // It ends at B3, the second half of the last bar, not at the upper whole note.
+    TBarInfoObject &last = *score->Lines[3]->Bars->Bar(0);
+    const int32_t a3 = last.TickToX(last.StartTick, false), b3 = last.TickToX(last.StartTick + 2 * Q, false);
+    EXPECT_GT(CurvesOfLine(*score, 3)[0].Right, 40 + (a3 + b3) / 2);
+}
+
+namespace {
+
+// Gives the song's note at the tick and key of track 2 a slur, whether a
+// line shows it or not.
+void GiveSongNoteSlur(TPaintedScore &score, int32_t tick, int key, int32_t delta)
+{
+    TPart &part = *score.Fixture.Song->Track(2)->Parts->Part(0);
+    for (int c = 0; c < part.Notes->Count(); ++c) {
+        TMidiCounter &counter = *part.Notes->Counter(c);
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            TMidiMsg &note = *counter.Msgs.Msg(m);
+            if (part.PartStart + counter.Tick == tick && note.Data1 == key && note.EffectiveStatus() == 0x90) {
+                auto bow = std::make_unique<TBogenAttribut>(akBogen, 0);
+                bow->TickDelta = delta;
+                note.EnsureAttributes().Append(std::move(bow));
+                return;
+            }
+        }
+    }
+    throw std::invalid_argument("no song note for the slur");
+}
+
+}  // namespace
+
+TEST_F(TiePainting, ASlurGoesOnFromTheLineBeforeOnlyWhereItsStartWasShown)
+{
+    // C4 E4 E4 F4 | G4 (played two ticks early) A4 B4 C5 | D5, one bar to a
+    // line; after a jump the second line holds song bar 3.
+    struct Case {
+        const char *name;
+        std::vector<std::vector<int32_t>> lines;
+        int32_t tick;   // of the slur's start note as played
+        int key;
+        int32_t delta;
+        size_t curvesOnSecondLine;
+    } cases[] = {
+        {"from the line before a jump", {{1}, {3}}, 3 * Q, 65, 5 * Q, 1},
+        {"from a bar left out by a jump", {{1}, {3}}, 5 * Q, 69, 3 * Q, 0},
+        {"through a whole line", {{1}, {2}, {3}}, 3 * Q, 65, 5 * Q, 1},
+        // Written at the bar line and opened there, not carried in once more.
+        {"from a note written at the line start", {{1}, {2}, {3}}, 4 * Q - 2, 67, 4 * Q + 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPaintOptions options;
+        options.LineBars = c.lines;
+        auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 %94, G4 %2:%98, r q, A4 q, B4 q, C5 q, D5 w", 96,
+                                       options);
+        GiveSongNoteSlur(*score, c.tick, c.key, c.delta);
+        EXPECT_EQ(CurvesOfLine(*score, 1).size(), c.curvesOnSecondLine);
+    }
 }
