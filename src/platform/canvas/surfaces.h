@@ -65,12 +65,19 @@ private:
     TDevicePainter painter_;
 };
 
-// Kind 3: the current page of a PDF document. New pages by the writer's newPage.
+// Kind 3: the current page of a PDF document. New pages by the writer's
+// newPage, or by NewPage when the surface writes glyph runs.
 class TPDF_Canvas : public TDevice_Canvas {
 public:
     explicit TPDF_Canvas(QPdfWriter *document);
     ~TPDF_Canvas() override;
-    void EndPaint() { painter_.End(); }
+    void EndPaint();
+    // Music glyphs of one face and colour written as one text object while
+    // the drawing between them inks in that colour only, which shortens
+    // the document several times. The owner then starts each new page with
+    // NewPage, which writes the glyphs kept for the page before.
+    void WriteGlyphRuns(bool on) { SetGlyphRuns(on); }
+    void NewPage();
     uint8_t CanvasKind() override { return ckPDF; }
 
 protected:
