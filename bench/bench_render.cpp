@@ -434,7 +434,7 @@ void RenderScoreToPdf(benchmark::State &state)
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setResolution(RenderDpi);
             TPDF_Canvas canvas(&pdf);
-            canvas.WriteGlyphRuns(true);
+            canvas.WriteInRuns(true);
             pages.PaintPages(
                 1, pages.PageCount(),
                 [&](int page) -> TWOX_Canvas & {

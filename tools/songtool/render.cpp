@@ -175,7 +175,7 @@ int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
         pdf.setResolution(a.Dpi);
         pdf.setCreator("Sonavia songtool");
         TPDF_Canvas canvas(&pdf);
-        canvas.WriteGlyphRuns(true);
+        canvas.WriteInRuns(true);
         pages.PaintPages(
             first, last,
             [&](int page) -> TWOX_Canvas & {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -145,8 +146,11 @@ void SetRenderHint(QPainter &painter, QPainter::RenderHint hint, bool on)
 // change, and a vector target writes no new drawing state.
 //
 // Music glyphs on vector targets are drawn as glyph runs of the face at the
-// device's resolution, their indexes and offsets kept per text; a run of
-// several texts waits while the drawing between them inks in its colour.
+// device's resolution, their indexes and offsets kept per text. Where runs
+// are kept, glyphs and filled boxes of one colour wait while the drawing
+// between them inks in that colour only (which then looks the same in any
+// order), and are written together: the glyphs as one text object, the
+// boxes joined where they continue each other along a row.
 struct TDevice_Canvas::TPaintCache {
     struct TGlyphText {
         QList<quint32> Glyphs;
@@ -168,6 +172,9 @@ struct TDevice_Canvas::TPaintCache {
     QColor RunColour;
     QList<quint32> RunGlyphs;
     QList<QPointF> RunPositions;
+    std::vector<QRect> RunBoxes;
+
+    bool RunEmpty() const { return RunGlyphs.isEmpty() && RunBoxes.empty(); }
 
     // The face of the font on the device; nullptr where no single font file
     // serves it.
@@ -250,16 +257,16 @@ TDevice_Canvas::TPaintCache &TDevice_Canvas::Cache()
     return *cache_;
 }
 
-void TDevice_Canvas::SetGlyphRuns(bool on)
+void TDevice_Canvas::SetRuns(bool on)
 {
     if (!on)
-        FlushGlyphRun();
+        FlushRun();
     Cache().KeepRuns = on;
 }
 
-void TDevice_Canvas::FlushGlyphRun()
+void TDevice_Canvas::FlushRun()
 {
-    if (!cache_ || cache_->RunGlyphs.isEmpty())
+    if (!cache_ || cache_->RunEmpty())
         return;
     QPainter *painter = Painter();
     if (painter && painter->isActive())
@@ -267,9 +274,71 @@ void TDevice_Canvas::FlushGlyphRun()
     cache_->RunGlyphs.clear();
     cache_->RunPositions.clear();
     cache_->RunFace = nullptr;
+    cache_->RunBoxes.clear();
 }
 
 void TDevice_Canvas::DrawRun(QPainter &painter)
+{
+    DrawRunBoxes(painter);
+    DrawRunGlyphs(painter);
+}
+
+namespace {
+
+// Whether a narrow box of the list (sorted by left edge) covers the gap.
+bool GapCovered(const std::vector<QRect> &byLeft, const QRect &gap)
+{
+    constexpr int Narrow = 8;
+    if (gap.width() > Narrow)
+        return false;
+    auto at = std::upper_bound(byLeft.begin(), byLeft.end(), gap.left(),
+                               [](int left, const QRect &box) { return left < box.left(); });
+    while (at != byLeft.begin()) {
+        --at;
+        if (at->left() < gap.left() - Narrow)
+            return false;
+        if (at->contains(gap))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Boxes of one row and height that continue each other, or are parted only
+// by a gap another box fills (a staff line broken at a bar line), become one.
+void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
+{
+    TPaintCache &cache = Cache();
+    std::vector<QRect> &boxes = cache.RunBoxes;
+    if (boxes.empty())
+        return;
+    std::vector<QRect> byLeft = boxes;
+    std::stable_sort(byLeft.begin(), byLeft.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    std::stable_sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) {
+        return std::tuple(a.top(), a.height(), a.left()) < std::tuple(b.top(), b.height(), b.left());
+    });
+    std::vector<QRect> joined;
+    joined.reserve(boxes.size());
+    for (const QRect &box : boxes) {
+        if (!joined.empty()) {
+            QRect &last = joined.back();
+            if (last.top() == box.top() && last.height() == box.height() &&
+                (box.left() <= last.right() + 1 ||
+                 GapCovered(byLeft, QRect(QPoint(last.right() + 1, box.top()), QPoint(box.left() - 1, box.bottom()))))) {
+                last.setRight(std::max(last.right(), box.right()));
+                continue;
+            }
+        }
+        joined.push_back(box);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cache.BrushOf(Qt::SolidPattern, cache.RunColour));
+    painter.drawRects(joined.data(), int(joined.size()));
+    boxes.clear();
+}
+
+void TDevice_Canvas::DrawRunGlyphs(QPainter &painter)
 {
     TPaintCache &cache = Cache();
     if (cache.RunGlyphs.isEmpty())
@@ -289,7 +358,7 @@ void TDevice_Canvas::DrawRun(QPainter &painter)
 
 void TDevice_Canvas::KeepRunUnder(QPainter &painter, const std::optional<QColor> &ink)
 {
-    if (!cache_ || cache_->RunGlyphs.isEmpty())
+    if (!cache_ || cache_->RunEmpty())
         return;
     if (!ink || *ink != cache_->RunColour)
         DrawRun(painter);
@@ -305,15 +374,17 @@ bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, c
     TPaintCache &cache = Cache();
     TPaintCache::TGlyphFace *face = cache.FaceOf(font, painter.device());
     if (cache.FlushNeeded) {
-        DrawRun(painter);
+        DrawRunGlyphs(painter);
         cache.FlushNeeded = false;
         face = cache.FaceOf(font, painter.device());
     }
     const TPaintCache::TGlyphText *glyphs = face ? cache.TextOf(*face, text) : nullptr;
     if (!glyphs)
         return false;
-    if (cache.RunFace != face || cache.RunColour != colour)
+    if (!cache.RunEmpty() && cache.RunColour != colour)
         DrawRun(painter);
+    else if (cache.RunFace && cache.RunFace != face)
+        DrawRunGlyphs(painter);
     cache.RunFace = face;
     cache.RunColour = colour;
     cache.RunGlyphs.append(glyphs->Glyphs);
@@ -348,6 +419,14 @@ void TDevice_Canvas::FillBox(QPainter &painter, const QRect &box, const QColor &
     const QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->isExtended()) {
         painter.fillRect(box, colour);
+        return;
+    }
+    TPaintCache &cache = Cache();
+    if (cache.KeepRuns && engine->type() == QPaintEngine::Pdf) {
+        if (!cache.RunEmpty() && cache.RunColour != colour)
+            DrawRun(painter);
+        cache.RunColour = colour;
+        cache.RunBoxes.push_back(box);
         return;
     }
     painter.setPen(Qt::NoPen);
@@ -397,7 +476,7 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
     const TTextPlace place = PlaceText(x, y, text, font, painter.device());
     const QColor colour = ColorFromWin(GetFontColor());
     const bool filled = BkMode() == bkOpaque && place.Width > 0;
-    KeepRunUnder(painter, music && !filled ? std::optional<QColor>(colour) : std::nullopt);
+    KeepRunUnder(painter, filled ? std::nullopt : std::optional<QColor>(colour));
     if (filled)
         FillBox(painter, QRect(place.Left, place.Baseline - place.Ascent, place.Width, place.Ascent + place.Descent),
                 ColorFromWin(BkColor()));
@@ -405,7 +484,6 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
         painter.fillPath(TextOutline(font, painter.device(), place.Left, place.Baseline, text), colour);
     } else if (music && DrawMusicGlyphs(painter, QPointF(place.Left, place.Baseline), text, font, colour)) {
     } else {
-        KeepRunUnder(painter, std::nullopt);
         if (!(painter.font() == font))
             painter.setFont(font);
         // Text is filled with the pen's colour; on targets that keep the pen

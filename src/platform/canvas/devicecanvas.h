@@ -60,11 +60,11 @@ protected:
     // True where text in a music face is drawn as outlines, so that the
     // target shows it without the music fonts installed.
     virtual bool OutlineMusicText() { return false; }
-    // Music glyphs of one face and colour kept as a run and written together
-    // (see TPDF_Canvas::WriteGlyphRuns); off by default.
-    void SetGlyphRuns(bool on);
+    // Music glyphs and filled boxes of one colour kept as a run and written
+    // together (see TPDF_Canvas::WriteInRuns); off by default.
+    void SetRuns(bool on);
     // Writes the kept run, if any; before the page changes or painting ends.
-    void FlushGlyphRun();
+    void FlushRun();
 
 private:
     struct TPaintCache;
@@ -88,6 +88,8 @@ private:
     bool DrawMusicGlyphs(QPainter &painter, const QPointF &origin, const QString &text, const QFont &font,
                          const QColor &colour);
     void DrawRun(QPainter &painter);
+    void DrawRunBoxes(QPainter &painter);
+    void DrawRunGlyphs(QPainter &painter);
     // Wide pens get square ends and mitred joins for rectangles, round ones elsewhere.
     void ApplyPenAndBrush(QPainter &painter, bool wideSquare);
     // Prepared with pen and brush for a shape in the box; nullptr for an empty box.

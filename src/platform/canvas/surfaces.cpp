@@ -61,18 +61,18 @@ TPDF_Canvas::TPDF_Canvas(QPdfWriter *document) : document_(document) {}
 
 TPDF_Canvas::~TPDF_Canvas()
 {
-    FlushGlyphRun();
+    FlushRun();
 }
 
 void TPDF_Canvas::EndPaint()
 {
-    FlushGlyphRun();
+    FlushRun();
     painter_.End();
 }
 
 void TPDF_Canvas::NewPage()
 {
-    FlushGlyphRun();
+    FlushRun();
     if (document_)
         document_->newPage();
 }
