@@ -434,11 +434,12 @@ void RenderScoreToPdf(benchmark::State &state)
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setResolution(RenderDpi);
             TPDF_Canvas canvas(&pdf);
+            canvas.WriteInRuns(true);
             pages.PaintPages(
                 1, pages.PageCount(),
                 [&](int page) -> TWOX_Canvas & {
                     if (page > 1)
-                        pdf.newPage();
+                        canvas.NewPage();
                     return canvas;
                 },
                 [](int) {});

@@ -175,11 +175,12 @@ int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
         pdf.setResolution(a.Dpi);
         pdf.setCreator("Sonavia songtool");
         TPDF_Canvas canvas(&pdf);
+        canvas.WriteInRuns(true);
         pages.PaintPages(
             first, last,
             [&](int page) -> TWOX_Canvas & {
                 if (page > first)
-                    pdf.newPage();
+                    canvas.NewPage();
                 return canvas;
             },
             [](int) {});

@@ -8,7 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 #include <utility>
+
+// Measuring a text shapes it; music glyphs and the short texts of a score
+// repeat, so the widths are kept per font and device.
+struct TWOX_Canvas::TMetricsCache {
+    QFont Font;
+    const QPaintDevice *Device = nullptr;
+    int DeviceDpiX = 0, DeviceDpiY = 0;
+    std::optional<QFontMetrics> Metrics;
+    std::unordered_map<QString, int32_t> Widths;
+};
 
 const char *const GroupKindNames[7] = {"Body", "Page", "Header", "System", "Line", "Bar", "Fooder"};
 
@@ -223,20 +235,47 @@ QString TWOX_Canvas::TextFor(std::string_view face, std::string_view text) const
     return IsMusicFace(face) ? MusicFontText(text) : ToQString(text);
 }
 
+TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPaintDevice *device)
+{
+    if (!metrics_)
+        metrics_ = std::make_unique<TMetricsCache>();
+    TMetricsCache &cache = *metrics_;
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    if (!cache.Metrics || cache.Device != device || cache.DeviceDpiX != dpiX || cache.DeviceDpiY != dpiY ||
+        !(cache.Font == font) || cache.Font.pixelSize() != font.pixelSize() ||
+        cache.Font.pointSizeF() != font.pointSizeF()) {
+        cache.Font = font;
+        cache.Device = device;
+        cache.DeviceDpiX = dpiX;
+        cache.DeviceDpiY = dpiY;
+        cache.Metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
+        cache.Widths.clear();
+    }
+    return cache;
+}
+
+int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, const QString &text)
+{
+    constexpr size_t KeptWidths = 4096;
+    if (const auto found = metrics.Widths.find(text); found != metrics.Widths.end())
+        return found->second;
+    const int32_t width = metrics.Metrics->horizontalAdvance(text);
+    if (metrics.Widths.size() >= KeptWidths)
+        metrics.Widths.clear();
+    metrics.Widths.emplace(text, width);
+    return width;
+}
+
 int32_t TWOX_Canvas::TextWidth(std::string_view text)
 {
     const QFont font = CurrentFont();
-    QPaintDevice *device = Device();
-    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
-    return metrics.horizontalAdvance(TextFor(fontFace_, text));
+    return AdvanceOf(MetricsOf(font, Device()), TextFor(fontFace_, text));
 }
 
 int32_t TWOX_Canvas::TextHeight(std::string_view)
 {
     const QFont font = CurrentFont();
-    QPaintDevice *device = Device();
-    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
-    return metrics.height();
+    return MetricsOf(font, Device()).Metrics->height();
 }
 
 TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
@@ -245,13 +284,13 @@ TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
 }
 
 TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font,
-                                               const QPaintDevice *device) const
+                                               const QPaintDevice *device)
 {
-    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    TMetricsCache &metrics = MetricsOf(font, device);
     TTextPlace place;
-    place.Width = metrics.horizontalAdvance(text);
-    place.Ascent = metrics.ascent();
-    place.Descent = metrics.descent();
+    place.Width = AdvanceOf(metrics, text);
+    place.Ascent = metrics.Metrics->ascent();
+    place.Descent = metrics.Metrics->descent();
     switch (textAlign_ & taCenter) {
     case taRight: place.Left = x - place.Width; break;
     case taCenter: place.Left = x - place.Width / 2; break;

@@ -23,6 +23,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -268,14 +269,18 @@ protected:
     // The text point of TextOut: (x, y), or the current position with taUpdateCP.
     TPoint TextAnchor(int32_t x, int32_t y) const;
     // The text placed at (x, y) by the text alignment, measured on the device.
-    TTextPlace PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font,
-                         const QPaintDevice *device) const;
+    TTextPlace PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font, const QPaintDevice *device);
     // With taUpdateCP, moves the current position past a text of the width
     // drawn at x (left- or right-aligned texts only).
     void AdvanceTextPosition(int32_t x, int32_t width);
     void SetPenPos(TPoint position) { penPos_ = position; }
 
 private:
+    struct TMetricsCache;
+    // The metrics of the font on the device, kept while both stay the same.
+    TMetricsCache &MetricsOf(const QFont &font, const QPaintDevice *device);
+    int32_t AdvanceOf(TMetricsCache &metrics, const QString &text);
+
     void FrameLines(int32_t x, int32_t y, int32_t width, int32_t height);
     void DrawAccidentalRow(int32_t x, int32_t y, int32_t count, double scale, uint8_t glyph,
                            std::span<const int32_t, 7> offsets);
@@ -298,6 +303,7 @@ private:
     int32_t rop_ = r2CopyPen;
     QFont font_;
     bool fontValid_ = false;
+    std::unique_ptr<TMetricsCache> metrics_;
 };
 
 // The region names of BeginGroup, by kind 0..6.

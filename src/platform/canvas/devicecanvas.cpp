@@ -4,16 +4,21 @@
 #include "platform/canvas/canvasgeometry.h"
 #include "platform/canvas/musicfaces.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -60,35 +65,47 @@ Qt::PenStyle QtPenStyle(int32_t style, int32_t width)
     }
 }
 
-QBrush QtBrush(int32_t style, uint32_t colour)
+Qt::BrushStyle QtBrushStyle(int32_t style)
 {
-    const QColor c = ColorFromWin(colour);
     switch (style) {
-    case bsSolid: return QBrush(c, Qt::SolidPattern);
-    case bsHorizontal: return QBrush(c, Qt::HorPattern);
-    case bsVertical: return QBrush(c, Qt::VerPattern);
-    case bsFDiagonal: return QBrush(c, Qt::FDiagPattern);
-    case bsBDiagonal: return QBrush(c, Qt::BDiagPattern);
-    case bsCross: return QBrush(c, Qt::CrossPattern);
-    case bsDiagCross: return QBrush(c, Qt::DiagCrossPattern);
-    default: return QBrush(Qt::NoBrush);
+    case bsSolid: return Qt::SolidPattern;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
     }
 }
 
 // Pixel centres lie on whole coordinates here, half-way in Qt: antialiased
-// shapes are drawn half a pixel on.
+// shapes are drawn half a pixel on. Others are drawn as they are, without
+// saving the painter, which a vector target would write out as new state.
 template <class Draw> void DrawOnPixelCentres(QPainter &painter, Draw draw)
 {
+    if (!painter.testRenderHint(QPainter::Antialiasing)) {
+        draw();
+        return;
+    }
     painter.save();
-    if (painter.testRenderHint(QPainter::Antialiasing))
-        painter.translate(0.5, 0.5);
+    painter.translate(0.5, 0.5);
     draw();
     painter.restore();
 }
 
-// A one-pixel line filled as runs of neighbouring pixels in one row or
-// column, each pixel once.
-void FillThinLine(QPainter &painter, const QColor &colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+// A one-pixel line along a row or a column: its pixels from the start
+// towards the end, the end left out.
+QRect ThinLineRun(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (y0 == y1)
+        return x0 < x1 ? QRect(x0, y0, x1 - x0, 1) : QRect(x1 + 1, y0, x0 - x1, 1);
+    return y0 < y1 ? QRect(x0, y0, 1, y1 - y0) : QRect(x0, y1 + 1, 1, y0 - y1);
+}
+
+// A slanted one-pixel line as runs of neighbouring pixels in one row or
+// column, each pixel once; fill(run) paints a run.
+template <class Fill> void StepThinLineRuns(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fill fill)
 {
     QRect run;
     StepThinLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
@@ -100,15 +117,322 @@ void FillThinLine(QPainter &painter, const QColor &colour, int32_t x0, int32_t y
                 run |= QRect(x, y, 1, 1);
                 return;
             }
-            painter.fillRect(run, colour);
+            fill(run);
         }
         run = QRect(x, y, 1, 1);
     });
     if (!run.isNull())
-        painter.fillRect(run, colour);
+        fill(run);
+}
+
+// Targets that keep the drawing as shapes rather than pixels.
+bool IsVectorEngine(const QPaintEngine *engine)
+{
+    return engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::SVG);
+}
+
+void SetRenderHint(QPainter &painter, QPainter::RenderHint hint, bool on)
+{
+    if (painter.testRenderHint(hint) != on)
+        painter.setRenderHint(hint, on);
 }
 
 }  // namespace
+
+// ---- Pens and brushes -----------------------------------------------------------------
+
+// Pens and brushes are kept between operations and handed to the painter as
+// the same objects while they stay the same: the painter then sees no
+// change, and a vector target writes no new drawing state.
+//
+// Music glyphs on vector targets are drawn as glyph runs of the face at the
+// device's resolution, their indexes and offsets kept per text. Where runs
+// are kept, glyphs and filled boxes of one colour wait while the drawing
+// between them inks in that colour only (which then looks the same in any
+// order), and are written together: the glyphs as one text object, the
+// boxes joined where they continue each other along a row.
+struct TDevice_Canvas::TPaintCache {
+    struct TGlyphText {
+        QList<quint32> Glyphs;
+        QList<QPointF> Offsets;   // from the text's baseline start
+    };
+    struct TGlyphFace {
+        QFont Font;
+        int Dpi = 0;
+        QRawFont Raw;
+        std::unordered_map<QString, TGlyphText> Texts;
+    };
+
+    QPen Pen;
+    QPen TextPen;
+    QBrush Brush;
+    std::vector<std::unique_ptr<TGlyphFace>> Faces;
+    bool KeepRuns = false;
+    const TGlyphFace *RunFace = nullptr;
+    QColor RunColour;
+    QList<quint32> RunGlyphs;
+    QList<QPointF> RunPositions;
+    std::vector<QRect> RunBoxes;
+
+    bool RunEmpty() const { return RunGlyphs.isEmpty() && RunBoxes.empty(); }
+
+    // The face of the font on the device; nullptr where no single font file
+    // serves it.
+    TGlyphFace *FaceOf(const QFont &font, const QPaintDevice *device)
+    {
+        const int dpi = device ? device->logicalDpiY() : 0;
+        for (const auto &face : Faces)
+            if (face->Dpi == dpi && face->Font == font && face->Font.pixelSize() == font.pixelSize() &&
+                face->Font.pointSizeF() == font.pointSizeF())
+                return face->Raw.isValid() ? face.get() : nullptr;
+        constexpr size_t KeptFaces = 32;
+        if (Faces.size() >= KeptFaces) {
+            FlushNeeded = !RunGlyphs.isEmpty();
+            if (FlushNeeded)
+                return nullptr;
+            Faces.clear();
+        }
+        auto face = std::make_unique<TGlyphFace>();
+        face->Font = font;
+        face->Dpi = dpi;
+        face->Raw = QRawFont::fromFont(device ? QFont(font, device) : font);
+        Faces.push_back(std::move(face));
+        return Faces.back()->Raw.isValid() ? Faces.back().get() : nullptr;
+    }
+    // The glyphs of the text, or nullptr when the face lacks one of them.
+    const TGlyphText *TextOf(TGlyphFace &face, const QString &text)
+    {
+        if (const auto found = face.Texts.find(text); found != face.Texts.end())
+            return found->second.Glyphs.isEmpty() ? nullptr : &found->second;
+        constexpr size_t KeptTexts = 4096;
+        if (face.Texts.size() >= KeptTexts && RunGlyphs.isEmpty())
+            face.Texts.clear();
+        TGlyphText &glyphs = face.Texts[text];
+        const QList<quint32> indexes = face.Raw.glyphIndexesForString(text);
+        if (indexes.size() != text.size() || indexes.contains(0u))
+            return nullptr;
+        const QList<QPointF> advances = face.Raw.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+        QPointF at;
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            glyphs.Offsets.append(at);
+            at += advances.value(i);
+        }
+        glyphs.Glyphs = indexes;
+        return &glyphs;
+    }
+    bool FlushNeeded = false;
+
+    const QPen &PenOf(const QColor &colour, int32_t width, Qt::PenStyle style, Qt::PenCapStyle cap,
+                      Qt::PenJoinStyle join, bool cosmetic)
+    {
+        if (Pen.color() != colour || Pen.width() != width || Pen.style() != style || Pen.capStyle() != cap ||
+            Pen.joinStyle() != join || Pen.isCosmetic() != cosmetic) {
+            Pen = QPen(colour, width, style, cap, join);
+            Pen.setCosmetic(cosmetic);
+        }
+        return Pen;
+    }
+    const QPen &TextPenOf(const QColor &colour)
+    {
+        if (TextPen.color() != colour)
+            TextPen = QPen(colour);
+        return TextPen;
+    }
+    const QBrush &BrushOf(Qt::BrushStyle style, const QColor &colour)
+    {
+        if (Brush.style() != style || (style != Qt::NoBrush && Brush.color() != colour))
+            Brush = style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(colour, style);
+        return Brush;
+    }
+};
+
+TDevice_Canvas::TDevice_Canvas() = default;
+
+TDevice_Canvas::~TDevice_Canvas() = default;
+
+TDevice_Canvas::TPaintCache &TDevice_Canvas::Cache()
+{
+    if (!cache_)
+        cache_ = std::make_unique<TPaintCache>();
+    return *cache_;
+}
+
+void TDevice_Canvas::SetRuns(bool on)
+{
+    if (!on)
+        FlushRun();
+    Cache().KeepRuns = on;
+}
+
+void TDevice_Canvas::FlushRun()
+{
+    if (!cache_ || cache_->RunEmpty())
+        return;
+    QPainter *painter = Painter();
+    if (painter && painter->isActive())
+        DrawRun(*painter);
+    cache_->RunGlyphs.clear();
+    cache_->RunPositions.clear();
+    cache_->RunFace = nullptr;
+    cache_->RunBoxes.clear();
+}
+
+void TDevice_Canvas::DrawRun(QPainter &painter)
+{
+    DrawRunBoxes(painter);
+    DrawRunGlyphs(painter);
+}
+
+namespace {
+
+// Whether a narrow box of the list (sorted by left edge) covers the gap.
+bool GapCovered(const std::vector<QRect> &byLeft, const QRect &gap)
+{
+    constexpr int Narrow = 8;
+    if (gap.width() > Narrow)
+        return false;
+    auto at = std::upper_bound(byLeft.begin(), byLeft.end(), gap.left(),
+                               [](int left, const QRect &box) { return left < box.left(); });
+    while (at != byLeft.begin()) {
+        --at;
+        if (at->left() < gap.left() - Narrow)
+            return false;
+        if (at->contains(gap))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Boxes of one row and height that continue each other, or are parted only
+// by a gap another box fills (a staff line broken at a bar line), become one.
+void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
+{
+    TPaintCache &cache = Cache();
+    std::vector<QRect> &boxes = cache.RunBoxes;
+    if (boxes.empty())
+        return;
+    std::vector<QRect> byLeft = boxes;
+    std::stable_sort(byLeft.begin(), byLeft.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    std::stable_sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) {
+        return std::tuple(a.top(), a.height(), a.left()) < std::tuple(b.top(), b.height(), b.left());
+    });
+    std::vector<QRect> joined;
+    joined.reserve(boxes.size());
+    for (const QRect &box : boxes) {
+        if (!joined.empty()) {
+            QRect &last = joined.back();
+            if (last.top() == box.top() && last.height() == box.height() &&
+                (box.left() <= last.right() + 1 ||
+                 GapCovered(byLeft, QRect(QPoint(last.right() + 1, box.top()), QPoint(box.left() - 1, box.bottom()))))) {
+                last.setRight(std::max(last.right(), box.right()));
+                continue;
+            }
+        }
+        joined.push_back(box);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cache.BrushOf(Qt::SolidPattern, cache.RunColour));
+    painter.drawRects(joined.data(), int(joined.size()));
+    boxes.clear();
+}
+
+void TDevice_Canvas::DrawRunGlyphs(QPainter &painter)
+{
+    TPaintCache &cache = Cache();
+    if (cache.RunGlyphs.isEmpty())
+        return;
+    const QPen &pen = painter.pen();
+    if (!(pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color() == cache.RunColour))
+        painter.setPen(cache.TextPenOf(cache.RunColour));
+    QGlyphRun run;
+    run.setRawFont(cache.RunFace->Raw);
+    run.setGlyphIndexes(cache.RunGlyphs);
+    run.setPositions(cache.RunPositions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    cache.RunGlyphs.clear();
+    cache.RunPositions.clear();
+    cache.RunFace = nullptr;
+}
+
+void TDevice_Canvas::KeepRunUnder(QPainter &painter, const std::optional<QColor> &ink)
+{
+    if (!cache_ || cache_->RunEmpty())
+        return;
+    if (!ink || *ink != cache_->RunColour)
+        DrawRun(painter);
+}
+
+bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, const QString &text,
+                                     const QFont &font, const QColor &colour)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    // PDF has no raster operations: every one draws as a copy, runs too.
+    if (!engine || engine->type() != QPaintEngine::Pdf || !painter.transform().isIdentity())
+        return false;
+    TPaintCache &cache = Cache();
+    TPaintCache::TGlyphFace *face = cache.FaceOf(font, painter.device());
+    if (cache.FlushNeeded) {
+        DrawRunGlyphs(painter);
+        cache.FlushNeeded = false;
+        face = cache.FaceOf(font, painter.device());
+    }
+    const TPaintCache::TGlyphText *glyphs = face ? cache.TextOf(*face, text) : nullptr;
+    if (!glyphs)
+        return false;
+    if (!cache.RunEmpty() && cache.RunColour != colour)
+        DrawRun(painter);
+    else if (cache.RunFace && cache.RunFace != face)
+        DrawRunGlyphs(painter);
+    cache.RunFace = face;
+    cache.RunColour = colour;
+    cache.RunGlyphs.append(glyphs->Glyphs);
+    for (const QPointF &offset : glyphs->Offsets)
+        cache.RunPositions.append(origin + offset);
+    if (!cache.KeepRuns)
+        DrawRun(painter);
+    return true;
+}
+
+std::optional<QColor> TDevice_Canvas::LineInk()
+{
+    return ColorFromWin(PenColor());
+}
+
+std::optional<QColor> TDevice_Canvas::ShapeInk()
+{
+    const QColor pen = ColorFromWin(PenColor()), brush = ColorFromWin(BrushColor());
+    if (BrushStyle() == bsClear)
+        return pen;
+    if (BrushStyle() == bsSolid && (PenStyle() == psClear || pen == brush))
+        return brush;
+    return std::nullopt;
+}
+
+// Raster painters fill without touching their state; the others fill with
+// the brush and pen, which are then set once for a run of fills.
+void TDevice_Canvas::FillBox(QPainter &painter, const QRect &box, const QColor &colour)
+{
+    if (box.isEmpty())
+        return;
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->isExtended()) {
+        painter.fillRect(box, colour);
+        return;
+    }
+    TPaintCache &cache = Cache();
+    if (cache.KeepRuns && engine->type() == QPaintEngine::Pdf) {
+        if (!cache.RunEmpty() && cache.RunColour != colour)
+            DrawRun(painter);
+        cache.RunColour = colour;
+        cache.RunBoxes.push_back(box);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Cache().BrushOf(Qt::SolidPattern, colour));
+    painter.drawRect(box);
+}
 
 // ---- Painter on demand ----------------------------------------------------------------
 
@@ -150,15 +474,26 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
                               bool music)
 {
     const TTextPlace place = PlaceText(x, y, text, font, painter.device());
-    if (BkMode() == bkOpaque && place.Width > 0)
-        painter.fillRect(QRect(place.Left, place.Baseline - place.Ascent, place.Width, place.Ascent + place.Descent),
-                         ColorFromWin(BkColor()));
     const QColor colour = ColorFromWin(GetFontColor());
+    const bool filled = BkMode() == bkOpaque && place.Width > 0;
+    KeepRunUnder(painter, filled ? std::nullopt : std::optional<QColor>(colour));
+    if (filled)
+        FillBox(painter, QRect(place.Left, place.Baseline - place.Ascent, place.Width, place.Ascent + place.Descent),
+                ColorFromWin(BkColor()));
     if (music && OutlineMusicText()) {
         painter.fillPath(TextOutline(font, painter.device(), place.Left, place.Baseline, text), colour);
+    } else if (music && DrawMusicGlyphs(painter, QPointF(place.Left, place.Baseline), text, font, colour)) {
     } else {
-        painter.setFont(font);
-        painter.setPen(QPen(colour));
+        if (!(painter.font() == font))
+            painter.setFont(font);
+        // Text is filled with the pen's colour; on targets that keep the pen
+        // as drawing state, a solid pen of that colour serves as it is.
+        const QPen &pen = painter.pen();
+        const QPaintEngine *engine = painter.paintEngine();
+        const bool penServes = engine && !engine->isExtended() && pen.style() == Qt::SolidLine &&
+                               pen.brush().style() == Qt::SolidPattern && pen.color() == colour;
+        if (!penServes)
+            painter.setPen(Cache().TextPenOf(colour));
         painter.drawText(QPoint(place.Left, place.Baseline), text);
     }
     AdvanceTextPosition(x, place.Width);
@@ -167,7 +502,7 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
 void TDevice_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
 {
     const TPoint at = TextAnchor(x, y);
-    QPainter *painter = Prepared(false);
+    QPainter *painter = Prepared(false, ColorFromWin(GetFontColor()));
     if (!painter)
         return;
     DrawText(*painter, at.X, at.Y, TextFor(FontName(), text), CurrentFont(), IsMusicFace(FontName()));
@@ -193,11 +528,12 @@ void TDevice_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view face,
 
 // ---- Lines and shapes ---------------------------------------------------------------------
 
-QPainter *TDevice_Canvas::Prepared(bool curved)
+QPainter *TDevice_Canvas::Prepared(bool curved, const std::optional<QColor> &ink)
 {
     QPainter *painter = Painter();
     if (!painter || !painter->isActive())
         return nullptr;
+    KeepRunUnder(*painter, ink);
     const QPaintEngine *engine = painter->paintEngine();
     const bool raster = engine && engine->hasFeature(QPaintEngine::RasterOpModes);
     if (raster)
@@ -206,56 +542,65 @@ QPainter *TDevice_Canvas::Prepared(bool curved)
         return nullptr;
     else
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setRenderHint(QPainter::Antialiasing, curved && ROP2() == r2CopyPen);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    SetRenderHint(*painter, QPainter::Antialiasing, curved && ROP2() == r2CopyPen);
+    SetRenderHint(*painter, QPainter::SmoothPixmapTransform, true);
     return painter;
 }
 
 void TDevice_Canvas::ApplyPenAndBrush(QPainter &painter, bool wideSquare)
 {
     const int32_t width = std::max(PenWidth(), 1);
-    QPen pen(ColorFromWin(PenColor()), width, QtPenStyle(PenStyle(), width));
-    if (width > 1) {
-        pen.setCapStyle(wideSquare ? Qt::SquareCap : Qt::RoundCap);
-        pen.setJoinStyle(wideSquare ? Qt::MiterJoin : Qt::RoundJoin);
-    } else {
-        pen.setCosmetic(true);
-        pen.setCapStyle(Qt::FlatCap);
-    }
-    painter.setPen(pen);
-    painter.setBrush(QtBrush(BrushStyle(), BrushColor()));
+    const bool wide = width > 1;
+    TPaintCache &cache = Cache();
+    painter.setPen(cache.PenOf(ColorFromWin(PenColor()), width, QtPenStyle(PenStyle(), width),
+                               wide ? (wideSquare ? Qt::SquareCap : Qt::RoundCap) : Qt::FlatCap,
+                               wide ? (wideSquare ? Qt::MiterJoin : Qt::RoundJoin) : Qt::BevelJoin, !wide));
+    painter.setBrush(cache.BrushOf(QtBrushStyle(BrushStyle()), ColorFromWin(BrushColor())));
 }
 
-// One-pixel solid lines are stepped pixel by pixel, so that exactly the
-// pixels from the start towards the end are covered, whichever the
-// direction. Styled and wider lines are Qt's; wider ones have round ends.
 QPainter *TDevice_Canvas::PreparedShape(const QRect &box, bool curved, bool wideSquare)
 {
     if (box.isEmpty())
         return nullptr;
-    QPainter *painter = Prepared(curved);
+    QPainter *painter = Prepared(curved, ShapeInk());
     if (painter)
         ApplyPenAndBrush(*painter, wideSquare);
     return painter;
 }
 
+// One-pixel solid lines cover exactly the pixels from the start towards the
+// end, whichever the direction: a row or a column as one box, a slanted line
+// as runs of pixels, or on vector targets as one stroke through them.
+// Styled and wider lines are Qt's; wider ones have round ends.
 void TDevice_Canvas::RasterLine(QPainter &painter, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     const QPen pen = painter.pen();
     if (pen.style() == Qt::NoPen || (x1 == x2 && y1 == y2 && pen.width() <= 1))
         return;
-    if (pen.width() <= 1 && pen.style() == Qt::SolidLine) {
-        FillThinLine(painter, pen.color(), x1, y1, x2, y2);
+    if (pen.width() > 1 || pen.style() != Qt::SolidLine) {
+        painter.drawLine(x1, y1, x2, y2);
         return;
     }
-    painter.drawLine(x1, y1, x2, y2);
+    const QColor colour = pen.color();
+    if (x1 == x2 || y1 == y2) {
+        FillBox(painter, ThinLineRun(x1, y1, x2, y2), colour);
+        return;
+    }
+    if (IsVectorEngine(painter.paintEngine())) {
+        TPoint last{x1, y1};
+        StepThinLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { last = {x, y}; });
+        painter.setPen(Cache().PenOf(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin, false));
+        painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(last.X + 0.5, last.Y + 0.5));
+        return;
+    }
+    StepThinLineRuns(x1, y1, x2, y2, [&](const QRect &run) { FillBox(painter, run, colour); });
 }
 
 void TDevice_Canvas::LineTo(int32_t x, int32_t y)
 {
     const TPoint from = PenPos();
     SetPenPos({x, y});
-    QPainter *painter = Prepared(false);
+    QPainter *painter = Prepared(false, LineInk());
     if (!painter)
         return;
     ApplyPenAndBrush(*painter, false);
@@ -275,19 +620,27 @@ void TDevice_Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         painter->drawRect(box.adjusted(0, 0, -1, -1));
         return;
     }
-    if (brush.style() != Qt::NoBrush)
-        painter->fillRect(outlined ? box.adjusted(1, 1, -1, -1) : box, brush);
+    // Outline and filling of one colour: each pixel once in one box.
+    if (outlined && brush.style() == Qt::SolidPattern && brush.color() == pen.color()) {
+        FillBox(*painter, box, brush.color());
+        return;
+    }
+    const QRect inside = outlined ? box.adjusted(1, 1, -1, -1) : box;
+    if (brush.style() == Qt::SolidPattern)
+        FillBox(*painter, inside, brush.color());
+    else if (brush.style() != Qt::NoBrush)
+        painter->fillRect(inside, brush);
     if (!outlined)
         return;
     // Each edge pixel once, so that an inverting outline inverts every pixel once.
     const QColor colour = pen.color();
-    painter->fillRect(QRect(box.left(), box.top(), box.width(), 1), colour);
+    FillBox(*painter, QRect(box.left(), box.top(), box.width(), 1), colour);
     if (box.height() > 1)
-        painter->fillRect(QRect(box.left(), box.bottom(), box.width(), 1), colour);
+        FillBox(*painter, QRect(box.left(), box.bottom(), box.width(), 1), colour);
     if (box.height() > 2) {
-        painter->fillRect(QRect(box.left(), box.top() + 1, 1, box.height() - 2), colour);
+        FillBox(*painter, QRect(box.left(), box.top() + 1, 1, box.height() - 2), colour);
         if (box.width() > 1)
-            painter->fillRect(QRect(box.right(), box.top() + 1, 1, box.height() - 2), colour);
+            FillBox(*painter, QRect(box.right(), box.top() + 1, 1, box.height() - 2), colour);
     }
 }
 
@@ -313,7 +666,7 @@ void TDevice_Canvas::Polygon(std::span<const TPoint> points)
 {
     if (points.empty())
         return;
-    QPainter *painter = Prepared(true);
+    QPainter *painter = Prepared(true, ShapeInk());
     if (!painter)
         return;
     ApplyPenAndBrush(*painter, false);
@@ -329,7 +682,7 @@ void TDevice_Canvas::FillPath(std::span<const TPoint> points, int32_t count)
     const int32_t segments = BezierSegments(points, count);
     if (segments == 0)
         return;
-    QPainter *painter = Prepared(true);
+    QPainter *painter = Prepared(true, ShapeInk());
     if (!painter)
         return;
     ApplyPenAndBrush(*painter, false);
@@ -374,19 +727,23 @@ void TDevice_Canvas::FillRect(const TRect &rect)
 {
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top || BrushStyle() == bsClear)
         return;
-    QPainter *painter = Prepared(false);
+    QPainter *painter = Prepared(false, BrushStyle() == bsSolid ? std::optional<QColor>(ColorFromWin(BrushColor()))
+                                                                : std::nullopt);
     if (!painter)
         return;
-    painter->fillRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
-                      QtBrush(BrushStyle(), BrushColor()));
+    const QRect box(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+    if (BrushStyle() == bsSolid)
+        FillBox(*painter, box, ColorFromWin(BrushColor()));
+    else
+        painter->fillRect(box, Cache().BrushOf(QtBrushStyle(BrushStyle()), ColorFromWin(BrushColor())));
 }
 
 void TDevice_Canvas::SetPixel(int32_t x, int32_t y, uint32_t colour)
 {
-    QPainter *painter = Prepared(false);
+    QPainter *painter = Prepared(false, ColorFromWin(colour));
     if (!painter)
         return;
-    painter->fillRect(QRect(x, y, 1, 1), ColorFromWin(colour));
+    FillBox(*painter, QRect(x, y, 1, 1), ColorFromWin(colour));
 }
 
 void TDevice_Canvas::FillPattern(const TRect &rect, const QImage &tile)

@@ -5,8 +5,12 @@
 // and which kind.
 #include "platform/canvas/canvas.h"
 
-#include <memory>
+#include <QColor>
 
+#include <memory>
+#include <optional>
+
+class QPointF;
 class QRect;
 
 class QPainter;
@@ -29,6 +33,8 @@ private:
 
 class TDevice_Canvas : public TWOX_Canvas {
 public:
+    TDevice_Canvas();
+    ~TDevice_Canvas() override;
     void TextOut(int32_t x, int32_t y, std::string_view text) override;
     void TextOutRotated(int32_t x, int32_t y, std::string_view face, std::string_view text, int32_t pixelHeight,
                         int32_t angle) override;
@@ -54,11 +60,36 @@ protected:
     // True where text in a music face is drawn as outlines, so that the
     // target shows it without the music fonts installed.
     virtual bool OutlineMusicText() { return false; }
+    // Music glyphs and filled boxes of one colour kept as a run and written
+    // together (see TPDF_Canvas::WriteInRuns); off by default.
+    void SetRuns(bool on);
+    // Writes the kept run, if any; before the page changes or painting ends.
+    void FlushRun();
 
 private:
+    struct TPaintCache;
+    TPaintCache &Cache();
+    // The rectangle filled with the colour, the pen left clear on targets
+    // that keep pen and brush as drawing state.
+    void FillBox(QPainter &painter, const QRect &box, const QColor &colour);
     // The painter prepared for an operation: composition mode by the raster
     // operation, antialiasing for curved shapes where the operation copies.
-    QPainter *Prepared(bool curved);
+    // ink is the one colour the operation paints with, where it has one: a
+    // kept glyph run of that colour may then stay kept over it.
+    QPainter *Prepared(bool curved, const std::optional<QColor> &ink = std::nullopt);
+    // The one colour of the pen (lines) or of pen and brush (shapes).
+    std::optional<QColor> LineInk();
+    std::optional<QColor> ShapeInk();
+    // Writes the kept glyph run unless the coming drawing paints only in its colour.
+    void KeepRunUnder(QPainter &painter, const std::optional<QColor> &ink);
+    // Music glyphs as glyph runs on vector targets: no text shaping, and
+    // several glyphs to one text object. False where the text takes the
+    // general way.
+    bool DrawMusicGlyphs(QPainter &painter, const QPointF &origin, const QString &text, const QFont &font,
+                         const QColor &colour);
+    void DrawRun(QPainter &painter);
+    void DrawRunBoxes(QPainter &painter);
+    void DrawRunGlyphs(QPainter &painter);
     // Wide pens get square ends and mitred joins for rectangles, round ones elsewhere.
     void ApplyPenAndBrush(QPainter &painter, bool wideSquare);
     // Prepared with pen and brush for a shape in the box; nullptr for an empty box.
@@ -67,4 +98,6 @@ private:
     // Draws with (x, y) placed by the text alignment; an opaque background
     // fills the text cell first.
     void DrawText(QPainter &painter, int32_t x, int32_t y, const QString &text, const QFont &font, bool music);
+
+    std::unique_ptr<TPaintCache> cache_;
 };

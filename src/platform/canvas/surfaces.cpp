@@ -59,7 +59,23 @@ QPaintDevice *TPrinter_Canvas::Device()
 
 TPDF_Canvas::TPDF_Canvas(QPdfWriter *document) : document_(document) {}
 
-TPDF_Canvas::~TPDF_Canvas() = default;
+TPDF_Canvas::~TPDF_Canvas()
+{
+    FlushRun();
+}
+
+void TPDF_Canvas::EndPaint()
+{
+    FlushRun();
+    painter_.End();
+}
+
+void TPDF_Canvas::NewPage()
+{
+    FlushRun();
+    if (document_)
+        document_->newPage();
+}
 
 QPainter *TPDF_Canvas::Painter()
 {

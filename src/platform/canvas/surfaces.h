@@ -65,12 +65,21 @@ private:
     TDevicePainter painter_;
 };
 
-// Kind 3: the current page of a PDF document. New pages by the writer's newPage.
+// Kind 3: the current page of a PDF document. New pages by the writer's
+// newPage, or by NewPage when the surface writes in runs.
 class TPDF_Canvas : public TDevice_Canvas {
 public:
     explicit TPDF_Canvas(QPdfWriter *document);
     ~TPDF_Canvas() override;
-    void EndPaint() { painter_.End(); }
+    void EndPaint();
+    // Music glyphs and filled boxes of one colour kept while the drawing
+    // between them inks in that colour only, then written together: the
+    // glyphs as one text object, boxes that continue each other along a row
+    // as one. The page looks the same and its content is several times
+    // shorter. The owner then starts each new page with NewPage, which
+    // writes what was kept for the page before.
+    void WriteInRuns(bool on) { SetRuns(on); }
+    void NewPage();
     uint8_t CanvasKind() override { return ckPDF; }
 
 protected:
