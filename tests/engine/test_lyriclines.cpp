@@ -21,32 +21,14 @@
 
 namespace {
 
-// An engine whose bar elements are the karaoke and chord lines of each
-// staff, as the bar-element painter calls them.
+// The engine with the texts of a view that has selected the text "sel";
+// bars only, as the painting fixtures: no line header.
 class TTextLineEngine : public TScoreBase {
+public:
+    TTextLineEngine() { MarkedText = [](const TStrCounter &e) { return e.Text == "sel_"; }; }
+
 protected:
-    // Bars only, as the painting fixtures: no line header.
     bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
-    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
-    {
-        TScoreBase::PaintBarElementsHook(canvas, call);
-        const TPrintTrackObject *track = call.Staff->PrintTrack;
-        const TPrintSectionData &section = *Score->PrintSection;
-        TBarTextCall text;
-        text.Track = track;
-        text.Bar = call.Bar;
-        text.XOffset = call.XOffset;
-        text.StaffTop = call.StaffTop;
-        text.Scale = Zoom;
-        text.Position = call.Position;
-        text.Number = call.Number;
-        text.IsMarked = [](const TStrCounter &e) { return e.GetText() == "sel"; };
-        if (track->Lyrics && KaraokeTexts)
-            PaintTextLine(canvas, text, *KaraokeTexts, section.LHigh, track->ActiveOffsets[3], 0);
-        if (track->Chords && ChordTexts)
-            PaintTextLine(canvas, text, *ChordTexts, section.CHigh,
-                          -track->ActiveOffsets[4] - section.CHigh / 2, 1);
-    }
 };
 
 // Karaoke syllables at quarters from the first bar.
