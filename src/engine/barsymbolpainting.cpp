@@ -172,10 +172,11 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             continue;
         }
         const bool ending = c >= 132 && c <= 136;
-        const bool editing = c == 126 || c == 160 || c == 242;
+        const bool breakMark = c == 160 || c == 242;
         if (ViewMode == vmBandSheet)
             PaintBandSheetMark(canvas, v, c);
-        if (!((ending && track.Volten) || (editing && !output)))
+        // The start repeat is music and printed; break marks are editing marks.
+        if (!((ending && track.Volten) || c == 126 || (breakMark && !output)))
             continue;
         const int32_t xo = c == 126 && ViewMode == vmBandSheet ? -RoundUnits(20 * z)
                            : c == 136 && endingOpen            ? RoundUnits(8 * z)
