@@ -252,3 +252,28 @@ TEST(BarElementLines, StartRepeatsArePrintedBreakMarksAreNot)
     EXPECT_GT(ElemLineCount(screen, "$C0C0C0"), 0);
     EXPECT_EQ(ElemLineCount(printed, "$C0C0C0"), 0);
 }
+
+TEST(BarElementLines, BandSheetLabelsAndWords)
+{
+    linesfixture::TLineOptions options;
+    options.ViewMode = vmBandSheet;
+    options.Prepare = [](linesfixture::TLineScore &s) {
+        s.Score().GlobalGraficList = std::make_unique<TGraficCollection>();
+        TGraficCollection &list = *s.Score().GlobalGraficList;
+        list.AddSymbol(0, 0, 0, 128, 0, 0, 0, 0, nullptr);                    // "Intro"
+        list.AddSymbol(2 * ElemLineBar, 0, 0, 129, 0, 0, 0, 0, nullptr);      // "Part"
+        list.AddSymbol(2 * ElemLineBar, 0, 0, 106, 0, 0, 0, 0, nullptr);      // "al Coda"
+        list.AddSymbol(4 * ElemLineBar - 1, 0, 0, 131, 0, 0, 0, 0, nullptr);  // "Fine"
+    };
+    RegisterTestFonts();
+    SetupMusicFonts(43, 115, 96, 1.0);
+    linesfixture::TLineScore s =
+        linesfixture::MakeLineScore("time 4/4\ntrack 2: C4 w, D4 w, E4 w, F4 w\nchords: C w, G w, F w, C w", options);
+    linesfixture::FillAllLines(s);
+    const std::string recording = ElemLineRecording(s);
+    for (const char *word : {"\"Intro\"", "\"Part\"", "\"al Coda\"", "\"Fine\""})
+        EXPECT_EQ(ElemLineCount(recording, word), 1) << word << "\n" << recording;
+    // Two framed labels (four sides each), two underlined words with their lines down.
+    EXPECT_EQ(ElemLineCount(recording, "pen=1,solid"), 2 * 4 + 2 * 2) << recording;
+    ElemLinePng(s, "barelem_line_bandsheet");
+}
