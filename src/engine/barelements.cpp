@@ -45,15 +45,29 @@ const TBarInfoObject *BarElemNextOnLine(const TPageLineObject *line, const TBarI
 
 }  // namespace
 
+int TScoreBase::FirstSymbolAtOrAfter(const TGraficCollection &list, int64_t tick)
+{
+    // The lists are sorted by tick.
+    int low = 0, high = list.Count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (list.Entry(mid)->Tick < tick)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 bool TScoreBase::BarHasRepeatSign(int32_t startTick, int32_t endTick) const
 {
     if (!Symbols)
         return false;
-    for (int i = 0; i < Symbols->Count(); ++i) {
+    for (int i = FirstSymbolAtOrAfter(*Symbols, startTick); i < Symbols->Count(); ++i) {
         const TGraficCharCounter &e = *Symbols->Entry(i);
         if (e.Tick > endTick)
             break;
-        if (BarElemTickIn(e.Tick, startTick, endTick) && (e.Char == 110 || e.Char == 111 || e.Char == 240))
+        if (e.Char == 110 || e.Char == 111 || e.Char == 240)
             return true;
     }
     return false;
@@ -63,9 +77,11 @@ uint8_t TScoreBase::BarEndSignCode(int32_t startTick, int32_t endTick) const
 {
     if (!Symbols)
         return 0;
-    for (int i = 0; i < Symbols->Count(); ++i) {
+    for (int i = FirstSymbolAtOrAfter(*Symbols, startTick); i < Symbols->Count(); ++i) {
         const TGraficCharCounter &e = *Symbols->Entry(i);
-        if (BarElemTickIn(e.Tick, startTick, endTick) && (e.Char == 127 || e.Char == 130 || e.Char == 131))
+        if (e.Tick > endTick)
+            break;
+        if (e.Char == 127 || e.Char == 130 || e.Char == 131)
             return e.Char;
     }
     return 0;
@@ -105,7 +121,7 @@ TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) co
             return 0;
         const int32_t from = TimeSignatures->BarToTick(songBar);
         const int32_t to = TimeSignatures->BarToTick(songBar + 1) - 1;
-        for (int i = 0; i < Symbols->Count(); ++i) {
+        for (int i = FirstSymbolAtOrAfter(*Symbols, from); i < Symbols->Count(); ++i) {
             const TGraficCharCounter &e = *Symbols->Entry(i);
             if (e.Tick > to)
                 break;
@@ -256,9 +272,11 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
 
     // Bar-settings marks (editing marks).
     if (Symbols && !output) {
-        for (int i = 0; i < Symbols->Count(); ++i) {
+        for (int i = FirstSymbolAtOrAfter(*Symbols, v.StartTick); i < Symbols->Count(); ++i) {
             const TGraficCharCounter &e = *Symbols->Entry(i);
-            if (e.Char != TGraficCharCounter::BarSettingsChar || !BarElemTickIn(e.Tick, v.StartTick, v.EndTick))
+            if (e.Tick > v.EndTick)
+                break;
+            if (e.Char != TGraficCharCounter::BarSettingsChar)
                 continue;
             canvas.SetPenColor(0x808080);
             canvas.SetBrushColor(0xC0C0C0);

@@ -60,13 +60,19 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
         if (found != lineEndBars_.end() && found->second.Ordinal >= 1 && found->second.Ordinal + 1 == bar.Ordinal)
             before = &found->second;
     }
-    for (int i = 0; i < list.Count(); ++i) {
+    const int first = FirstSymbolAtOrAfter(list, v.StartTick);
+    for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         const TGraficCharCounter &e = *list.Entry(i);
-        if (BarSymInRange(e.Tick, v.StartTick, v.EndTick)) {
-            endingOpen |= e.Char == 132 || e.Char == 133 || e.Char == 134;
-            endingClose |= e.Char == 136;
-        } else if (before && e.Char == 114 && e.Tick >= before->StartTick &&
-                   e.Tick < int64_t(before->StartTick) + before->Length && !(showNoteSymb != 0)) {
+        endingOpen |= e.Char == 132 || e.Char == 133 || e.Char == 134;
+        endingClose |= e.Char == 136;
+    }
+    if (before && showNoteSymb == 0) {
+        const int64_t end = int64_t(before->StartTick) + before->Length;
+        for (int i = FirstSymbolAtOrAfter(list, before->StartTick); i < list.Count() && list.Entry(i)->Tick < end;
+             ++i) {
+            const TGraficCharCounter &e = *list.Entry(i);
+            if (e.Char != 114 || BarSymInRange(e.Tick, v.StartTick, v.EndTick))
+                continue;
             auto continued = TGraficCharCounter::CreateCopy(e);
             continued->Char = 154;
             glyph(*continued, v.X, v.T + v.MapShift, SymbolMusicFont);
@@ -75,10 +81,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     endingOpen = endingOpen && endingClose;
 
     const TPrintSectionData *section = v.Section;
-    for (int i = 0; i < list.Count(); ++i) {
+    for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         TGraficCharCounter &e = *list.Entry(i);
-        if (!BarSymInRange(e.Tick, v.StartTick, v.EndTick))
-            continue;
         const uint8_t c = e.Char;
         canvas.SetTextAlign(taBaseline);
         canvas.SetBkMode(bkTransparent);
@@ -208,10 +212,12 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
     TBarInfoObject &bar = *v.Call->Bar;
     const double z = Zoom;
     const bool proportional = SpacingMode == 1;
-    for (int i = 0; i < list.Count(); ++i) {
+    for (int i = FirstSymbolAtOrAfter(list, int64_t(v.StartTick) - partStart); i < list.Count(); ++i) {
         const TGraficCharCounter &e = *list.Entry(i);
         const int64_t tick = int64_t(partStart) + e.Tick;
-        if (!BarSymInRange(tick, v.StartTick, v.EndTick) || !e.HasBarInfo())
+        if (tick > v.EndTick)
+            break;
+        if (!e.HasBarInfo())
             continue;
         const uint8_t c = e.Char;
         if ((c >= 128 && c <= 136) || c == 160 || c == 242)

@@ -585,6 +585,8 @@ protected:
     // at a line end, gap line, bar-settings marks and the symbols of the
     // track, the part and the arrangement.
     void PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call);
+    // The index of the first entry of a tick-sorted symbol list at or after the tick.
+    static int FirstSymbolAtOrAfter(const TGraficCollection &list, int64_t tick);
     // Whether the arrangement holds a bar-repeat sign (110, 111, 240) in the ticks.
     bool BarHasRepeatSign(int32_t startTick, int32_t endTick) const;
     // The arrangement's bar-line sign (127, 130, 131) in the ticks; 0 none.
