@@ -170,3 +170,32 @@ TEST(LyricLines, AChordAtASegnoOnTheBarLineMovesRight)
     ASSERT_GT(plain, 0);
     EXPECT_EQ(chordX(true), plain + 26);
 }
+
+TEST(LyricLines, AKaraokeLineThatWouldReachTheNextSystemMovesAboveIt)
+{
+    auto score = BuildKaraokeScore(KaraokeSong, 96, 2, KaraokeSyllables);
+    TScoreData &data = *score->Fixture.Score;
+    data.PrintSection->yToNextSys = 0;
+    // The karaoke line far below the staff, under the line's own area.
+    TPageLineTrackObject &staff = *score->Lines[0]->Staff(0);
+    staff.yText = staff.StaffHeight;
+    score->Lines.resize(1);
+    TRecording_Canvas canvas;
+    score->Paint(canvas);
+    TRecording_Canvas measure;
+    measure.SetFont(data.PrintSection->LFontName, data.PrintSection->LHigh, 0, data.PrintSection->LStyle);
+    const int32_t cell = measure.TextHeight("Xg");
+    // The fixture paints the first line's area from 60 units down; the next system starts below it.
+    const int32_t next = 60 + staff.yOffset + staff.StaffHeight;
+    int count = 0;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        // The karaoke texts are written centred from their top.
+        if (op.Line.rfind("TextOut", 0) != 0 || op.Line.find("align=center+top") == std::string::npos)
+            continue;
+        const int32_t y = std::stoi(op.Line.substr(op.Line.find(',') + 1));
+        ++count;
+        EXPECT_LE(y + cell, next) << op.Line;
+    }
+    // Every syllable of the first line is still written ("-" is a dash, the line feed nothing).
+    EXPECT_EQ(count, 6);
+}
