@@ -461,24 +461,25 @@ void TScoreBase::PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list
     }
 }
 
-void TScoreBase::PaintRangeMarkers(TWOX_Canvas &canvas, const TBarElementValues &v)
+void TScoreBase::PaintRangeMarkers(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {
-    const TBarPaintCall &call = *v.Call;
     const TBarInfoObject &bar = *call.Bar;
-    const TPrintSectionData *section = v.Section;
+    const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const bool firstTrack = section && section->PrintTrackList && section->PrintTrackList->Count() > 0 &&
-                            section->PrintTrackList->Track(0) == v.Track;
+                            section->PrintTrackList->Track(0) == call.Staff->PrintTrack;
     if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || call.Printing || call.Exporting || !firstTrack ||
         !Score->FieldList)
         return;
     const TFieldCollection &fields = *Score->FieldList;
+    const int32_t X = call.XOffset + TruncUnits(bar.X * Zoom);
     if (fields.IsJumpBar(bar.Ordinal)) {
         if (bar.Ordinal == 1)
-            PaintRangeMarker(canvas, call.XOffset, v.T, 0);
+            PaintRangeMarker(canvas, call.XOffset, call.StaffTop, 0);
         else
-            PaintRangeMarker(canvas, v.X, v.T, call.Position == bpFirst ? 3 : 1);
+            PaintRangeMarker(canvas, X, call.StaffTop, call.Position == bpFirst ? 3 : 1);
     }
     if (bar.Ordinal == fields.EndScoreBar())
-        PaintRangeMarker(canvas, v.E, v.T, 2);
+        PaintRangeMarker(canvas, call.XOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom), call.StaffTop,
+                         2);
     canvas.SetBkMode(bkTransparent);
 }

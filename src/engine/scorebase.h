@@ -600,7 +600,7 @@ protected:
                             uint8_t showNoteSymb, bool followingBar, bool group);
     // The flags of the arrangement's bar range (start, jumps, end) on the
     // first print track's staff, in the editors' screen views.
-    void PaintRangeMarkers(TWOX_Canvas &canvas, const TBarElementValues &v);
+    void PaintRangeMarkers(TWOX_Canvas &canvas, const TBarPaintCall &call);
     // The closing bar line, or the courtesy signatures at a line end, and the
     // line after a gap.
     void PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t barLineWidth);

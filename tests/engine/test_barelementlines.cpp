@@ -277,3 +277,40 @@ TEST(BarElementLines, BandSheetLabelsAndWords)
     EXPECT_EQ(ElemLineCount(recording, "pen=1,solid"), 2 * 4 + 2 * 2) << recording;
     ElemLinePng(s, "barelem_line_bandsheet");
 }
+
+namespace {
+
+// The bar elements with the range markers of the editors' screen views.
+class TElemLineMarkerEngine : public TScoreBase {
+protected:
+    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
+    {
+        PaintRangeMarkers(canvas, call);
+        TScoreBase::PaintBarElementsHook(canvas, call);
+    }
+};
+
+} // namespace
+
+TEST(BarElementLines, RangeMarkersOnTheFirstStaffOfTheScreen)
+{
+    // Song bars 2 to 3 and 5 to 6: a start at bar 1, a jump at score bar 3 and the end at score bar 4.
+    linesfixture::TLineOptions options;
+    options.Prepare = [](linesfixture::TLineScore &s) {
+        s.Engine = std::make_unique<TElemLineMarkerEngine>();
+        s.Score().FieldList->SetSingleRange(1, 2);
+        s.Score().FieldList->AddBars(4, 6);
+        s.Score().FieldList->Renumber();
+    };
+    RegisterTestFonts();
+    SetupMusicFonts(43, 115, 96, 1.0);
+    linesfixture::TLineScore s = linesfixture::MakeLineScore(
+        "time 4/4\ntrack 2: C4 w, D4 w, E4 w, F4 w, G4 w, A4 w, B4 w\ntrack 3: C3 w, C3 w, C3 w, C3 w, C3 w, C3 w", options);
+    linesfixture::FillAllLines(s);
+    ASSERT_EQ(s.Engine->ScoreBarCount, 4);
+    const std::string screen = ElemLineRecording(s);
+    // Three flags with their grey fill, all on the first staff.
+    EXPECT_EQ(ElemLineCount(screen, "Polygon"), 3) << screen;
+    EXPECT_EQ(ElemLineCount(screen, "brush=solid,$C0C0C0"), 3);
+    EXPECT_EQ(ElemLineCount(ElemLineRecording(s, true), "$C0C0C0"), 0);
+}
