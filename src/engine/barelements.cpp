@@ -292,8 +292,9 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     if (part && part->Symbols)
         PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
     // One beat mark (band sheet) or rhythm slash per beat of the bar.
-    const int32_t beat = (TimeSignature & 0xFF) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
-    const int32_t beats = std::clamp<int32_t>(TimeSignature >> 8, 1, 32);
+    // The time signature's low byte is the numerator, its high byte the denominator.
+    const int32_t beat = (TimeSignature >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+    const int32_t beats = std::clamp<int32_t>(TimeSignature & 0xFF, 1, 32);
     auto perBeat = [&](uint8_t code, int32_t dx, int32_t y) {
         TGraficCharCounter mark(bar.StartTick, code == 112 ? 70 : 0, 0, code, 0, 0, 0);
         for (int32_t i = 0; i < beats; ++i) {

@@ -96,13 +96,15 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 const int32_t dx = c == 114 ? TruncUnits(bar.ContentWidth * z)
                                             : TruncUnits((bar.ContentWidth / 2.0 - 50) * z);
                 glyph(e, xe + dx, v.T + v.MapShift, SymbolMusicFont);
+                if (c == 113 && (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15))
+                    glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
                 e.Width = TruncUnits(dx / Scale2);
             } else if (c == 112) {
                 if (noteSymbolsOnly)
                     continue;
                 uint16_t style = TimeSignature;
-                const int32_t beat = (style & 0xFF) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
-                const int32_t numerator = std::clamp<int32_t>(style >> 8, 1, 32);
+                const int32_t beat = (style >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+                const int32_t numerator = std::clamp<int32_t>(style & 0xFF, 1, 32);
                 int32_t x0 = xe, xi = xe;
                 for (int32_t b = 0; b < numerator; ++b) {
                     const int64_t tick = int64_t(e.Tick) + int64_t(b) * beat;
@@ -110,6 +112,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                         break;
                     xi = b == 0 ? xe : entryX(int32_t(tick));
                     glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, SymbolMusicFont);
+                    if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15)
+                        glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
                 }
                 e.Width = TruncUnits((xi - x0) / Scale2);
             } else if (c == 110 || c == 111 || c == 240) {
