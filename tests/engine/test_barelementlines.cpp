@@ -16,6 +16,7 @@
 #include "render/scorefonts.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "song/events/inlinecodes.h"
 #include "song/events/textcolls.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
@@ -313,4 +314,24 @@ TEST(BarElementLines, RangeMarkersOnTheFirstStaffOfTheScreen)
     EXPECT_EQ(ElemLineCount(screen, "Polygon"), 3) << screen;
     EXPECT_EQ(ElemLineCount(screen, "brush=solid,$C0C0C0"), 3);
     EXPECT_EQ(ElemLineCount(ElemLineRecording(s, true), "$C0C0C0"), 0);
+}
+
+TEST(BarElementLines, FreeTextsOfTheTrackStandAtTheirTick)
+{
+    // "Fine" half a bar into bar 3, moved 20 units right and standing 30 units below the staff top.
+    linesfixture::TLineScore s = ElemLineBuild(ElemLineTune, 1100, {}, {}, [](TScoreData &score) {
+        TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+        auto entry = std::make_unique<TStrCounter>(2 * ElemLineBar + ElemLineBar / 2);
+        entry->Text = BuildFontCode("Fine", 0, false, true, false, false, 8, "Arial");
+        entry->xDelta = 20;
+        entry->Pos = 30;
+        track.FreeTrackTextList->AddInOrder(std::move(entry));
+    });
+    const std::string recording = ElemLineRecording(s);
+    ASSERT_EQ(ElemLineCount(recording, "\"Fine\""), 1) << recording;
+    TBarInfoObject &bar = *s.Lines[0]->Bars->Bar(2);
+    const int32_t x = s.Lines[0]->Left + bar.TickToX(2 * ElemLineBar + ElemLineBar / 2, false) + 20;
+    const int32_t y = linesfixture::StaffTopLine(*s.Engine, *s.Tracks().Track(0), 60) + 30;
+    EXPECT_EQ(ElemLineCount(recording, "TextOut " + std::to_string(x) + "," + std::to_string(y) + " \"Fine\""), 1)
+        << recording;
 }
