@@ -4,6 +4,7 @@
 #include "engine/scorebase.h"
 
 #include "document/song.h"
+#include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -17,11 +18,13 @@
 #include "render/scorefonts.h"
 #include "render/keytables.h"
 #include "render/scorelines.h"
+#include "render/textentries.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "song/events/textcolls.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
@@ -42,15 +45,29 @@ const TBarInfoObject *BarElemNextOnLine(const TPageLineObject *line, const TBarI
 
 }  // namespace
 
+int TScoreBase::FirstSymbolAtOrAfter(const TGraficCollection &list, int64_t tick)
+{
+    // The lists are sorted by tick.
+    int low = 0, high = list.Count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (list.Entry(mid)->Tick < tick)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 bool TScoreBase::BarHasRepeatSign(int32_t startTick, int32_t endTick) const
 {
     if (!Symbols)
         return false;
-    for (int i = 0; i < Symbols->Count(); ++i) {
+    for (int i = FirstSymbolAtOrAfter(*Symbols, startTick); i < Symbols->Count(); ++i) {
         const TGraficCharCounter &e = *Symbols->Entry(i);
         if (e.Tick > endTick)
             break;
-        if (BarElemTickIn(e.Tick, startTick, endTick) && (e.Char == 110 || e.Char == 111 || e.Char == 240))
+        if (e.Char == 110 || e.Char == 111 || e.Char == 240)
             return true;
     }
     return false;
@@ -60,9 +77,11 @@ uint8_t TScoreBase::BarEndSignCode(int32_t startTick, int32_t endTick) const
 {
     if (!Symbols)
         return 0;
-    for (int i = 0; i < Symbols->Count(); ++i) {
+    for (int i = FirstSymbolAtOrAfter(*Symbols, startTick); i < Symbols->Count(); ++i) {
         const TGraficCharCounter &e = *Symbols->Entry(i);
-        if (BarElemTickIn(e.Tick, startTick, endTick) && (e.Char == 127 || e.Char == 130 || e.Char == 131))
+        if (e.Tick > endTick)
+            break;
+        if (e.Char == 127 || e.Char == 130 || e.Char == 131)
             return e.Char;
     }
     return 0;
@@ -88,6 +107,43 @@ int32_t TScoreBase::ShownBarNumber(int32_t scoreBar, const TBarInfoObject &bar) 
     if (bar.BarNumber < from)
         return scoreBar;
     return restart->NewStartBarNr() + (bar.BarNumber - from);
+}
+
+
+TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) const
+{
+    TRepeatGroup group;
+    if (!Symbols || !TimeSignatures)
+        return group;
+    // The bar-repeat sign of a song bar: 110 and 240 open a group, 111 continues one.
+    auto signOf = [&](int32_t songBar) -> uint8_t {
+        if (songBar < 1)
+            return 0;
+        const int32_t from = TimeSignatures->BarToTick(songBar);
+        const int32_t to = TimeSignatures->BarToTick(songBar + 1) - 1;
+        for (int i = FirstSymbolAtOrAfter(*Symbols, from); i < Symbols->Count(); ++i) {
+            const TGraficCharCounter &e = *Symbols->Entry(i);
+            if (e.Tick > to)
+                break;
+            if (BarElemTickIn(e.Tick, from, to) && (e.Char == 110 || e.Char == 111 || e.Char == 240))
+                return e.Char;
+        }
+        return 0;
+    };
+    if (signOf(bar.BarNumber) == 0)
+        return group;
+    // Runs are short; the walk is bounded all the same.
+    constexpr int32_t Longest = 999;
+    int32_t head = bar.BarNumber;
+    while (signOf(head) == 111 && head > 1 && signOf(head - 1) != 0 && bar.BarNumber - head < Longest)
+        --head;
+    int32_t tail = bar.BarNumber;
+    while (signOf(tail + 1) == 111 && tail - bar.BarNumber < Longest)
+        ++tail;
+    group.Index = bar.BarNumber - head + 1;
+    group.Length = tail - head + 1;
+    group.Flag = group.Length > 1;
+    return group;
 }
 
 void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call)
@@ -123,6 +179,10 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                                                                   : 0;
     v.Key = StaffKeyAtBar(track, bar.BarNumber);
     v.EndSign = BarEndSignCode(v.StartTick, v.EndTick);
+    v.Group = RepeatGroupOf(bar);
+    // A bar merged into the head of its repeat group stands on the head's
+    // geometry; one laid out on its own is painted as any other bar.
+    v.FollowingBar = v.Group.Index >= 2 && bar.MergeKind >= 2;
 
     const int32_t T = v.T, X = v.X, E = v.E;
     const bool last = call.Position == bpLast;
@@ -135,25 +195,18 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     canvas.SetFontColor(noteColour);
     canvas.SetTextAlign(taLeft | taTop);
 
-    // The index of the staff among the shown staves of the line.
+    // The index of the staff among the shown staves of the line, and whether
+    // its print track is the first of the arrangement.
     int staffIndex = 0;
     if (CurrentLine)
         for (int i = 0; i < CurrentLine->StaffCount() && CurrentLine->Staff(i) != &staff; ++i)
             staffIndex += CurrentLine->Staff(i)->Visible && CurrentLine->Staff(i)->PrintTrack;
 
-    // Bar number.
-    if ((call.NumberShown || bar.ShowBarNumber) && !track.FromLast && Score) {
-        const int32_t n = ShownBarNumber(call.Number, bar);
-        if ((!BarNumberShift || n > 1) && staffIndex == 0) {
-            const std::string face = section && !section->TNrFontName.empty() ? section->TNrFontName : "Times New Roman";
-            const int32_t high = section && section->TNrHigh > 0 ? section->TNrHigh : 30;
-            canvas.SetFontDefaultCharset(face, TruncUnits(high * z), noteColour, section ? section->TNrStyle : 0);
-            canvas.SetBkMode(bkTransparent);
-            canvas.SetTextAlign(taCenter | taBaseline);
-            canvas.TextOut(X, T - TruncUnits(20 * z), std::to_string(BarNumberShift ? n - 1 : n));
-            canvas.SetTextAlign(taLeft | taTop);
-        }
-    }
+    // The part name, or the song's marker text in the bar.
+    std::string partText = call.PartName;
+    if (track.GlobSymb && track.FromMeta && Song)
+        partText = Song->MetaEvents.MarkerTextIn(bar.StartTick, bar.StartTick + bar.Length);
+    const bool showPart = track.GlobSymb && ViewMode != vmBandSheet && ViewMode != vmStrip && !partText.empty();
 
     // Staff lines.
     auto lines = [&](int32_t top, int count, double gap, int32_t right) {
@@ -162,40 +215,135 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
             canvas.DrawLineWidth(X, y, right, y, lineColour, staffLineWidth);
         }
     };
-    switch (track.KeyType) {
-    case 8:
-        switch (track.nMapLine) {
-        case 0: break;
-        case 1: lines(T + RoundUnits(20 * s), 1, 0, E - v.Gap - 1); break;
-        case 2: case 3: lines(T, track.nMapLine, 40, E - 1); break;
-        default: lines(T, std::min<int32_t>(track.nMapLine, 5), 20, E - 1); break;
-        }
-        break;
-    case 11: break;   // the tablature lines follow the notes, broken where numbers stand
-    default: lines(T, 5, 20, E - 1); break;
-    }
-
     // The second part of a grand staff or of a staff with tablature.
-    if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15) {
+    if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15)
         v.SecondOffset = TruncUnits(staff.ySec * z);
-    } else if (track.KeyType == 1) {
+    else if (track.KeyType == 1)
         v.SecondOffset = TruncUnits((staff.ySec + 80) * s);
-        lines(T + RoundUnits(staff.ySec * s), 5, 20, E - 1);
+
+    if (!v.FollowingBar) {
+        // Bar number.
+        if ((call.NumberShown || bar.ShowBarNumber) && !track.FromLast && Score) {
+            const int32_t n = ShownBarNumber(call.Number, bar);
+            if ((!BarNumberShift || n > 1) && staffIndex == 0) {
+                const std::string face =
+                    section && !section->TNrFontName.empty() ? section->TNrFontName : "Times New Roman";
+                const int32_t high = section && section->TNrHigh > 0 ? section->TNrHigh : 30;
+                canvas.SetFontDefaultCharset(face, TruncUnits(high * z), noteColour, section ? section->TNrStyle : 0);
+                canvas.SetBkMode(bkTransparent);
+                canvas.SetTextAlign(taCenter | taBaseline);
+                canvas.TextOut(X, T - TruncUnits(20 * z), std::to_string(BarNumberShift ? n - 1 : n));
+                canvas.SetTextAlign(taLeft | taTop);
+            }
+        }
+
+        switch (track.KeyType) {
+        case 8:
+            switch (track.nMapLine) {
+            case 0: break;
+            case 1: lines(T + RoundUnits(20 * s), 1, 0, E - v.Gap - 1); break;
+            case 2: case 3: lines(T, track.nMapLine, 40, E - 1); break;
+            default: lines(T, std::min<int32_t>(track.nMapLine, 5), 20, E - 1); break;
+            }
+            break;
+        case 11: break;   // the tablature lines follow the notes, broken where numbers stand
+        default: lines(T, 5, 20, E - 1); break;
+        }
+        if (track.KeyType == 1)
+            lines(T + RoundUnits(staff.ySec * s), 5, 20, E - 1);
+
+        // The karaoke line under the staff and the chord line above it.
+        if (!BarHasRepeatSign(v.StartTick, v.EndTick) && section)
+            PaintBarTextLines(canvas, v);
+
+        // Part name above the chord line.
+        if (showPart && section) {
+            const std::string face = !section->PNFontName.empty() ? section->PNFontName : "Arial";
+            const int32_t high = section->PNHigh > 0 ? section->PNHigh : 30;
+            canvas.SetFontDefaultCharset(face, TruncUnits(high * z), uint32_t(Colors[3]), section->PNStyle);
+            canvas.SetBkMode(bkTransparent);
+            canvas.SetTextAlign(taLeft | taTop);
+            const int32_t yp = T - TruncUnits(staff.yChord * z) - RoundUnits(section->TkNHigh * s * 1.25);
+            canvas.TextOut(X, yp, partText);
+        }
+
+        PaintBarEnd(canvas, v, barLineWidth);
     }
 
-    // Part name above the chord line.
-    const bool showPart = track.GlobSymb && ViewMode != vmBandSheet && ViewMode != vmStrip && !call.PartName.empty();
-    if (showPart && section) {
-        const std::string face = !section->PNFontName.empty() ? section->PNFontName : "Arial";
-        const int32_t high = section->PNHigh > 0 ? section->PNHigh : 30;
-        canvas.SetFontDefaultCharset(face, TruncUnits(high * z), uint32_t(Colors[3]), section->PNStyle);
-        canvas.SetBkMode(bkTransparent);
-        canvas.SetTextAlign(taLeft | taTop);
-        const int32_t yp = T - TruncUnits(staff.yChord * z) - RoundUnits(section->TkNHigh * s * 1.25);
-        canvas.TextOut(X, yp, call.PartName);
+    // Bar-settings marks (editing marks).
+    if (Symbols && !output) {
+        for (int i = FirstSymbolAtOrAfter(*Symbols, v.StartTick); i < Symbols->Count(); ++i) {
+            const TGraficCharCounter &e = *Symbols->Entry(i);
+            if (e.Tick > v.EndTick)
+                break;
+            if (e.Char != TGraficCharCounter::BarSettingsChar)
+                continue;
+            canvas.SetPenColor(0x808080);
+            canvas.SetBrushColor(0xC0C0C0);
+            canvas.Rectangle(X, T, X + RoundUnits(20 * z), T + RoundUnits(20 * z));
+            canvas.SetBrushColor(0);
+        }
+    }
+    canvas.SetTextAlign(taBaseline);
+
+    // The part's symbols that carry bar settings.
+    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
+    TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+    if (part && part->Symbols)
+        PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
+    // One beat mark (band sheet) or rhythm slash per beat of the bar.
+    // The time signature's low byte is the numerator, its high byte the denominator.
+    const int32_t beat = (TimeSignature >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+    const int32_t beats = std::clamp<int32_t>(TimeSignature & 0xFF, 1, 32);
+    auto perBeat = [&](uint8_t code, int32_t dx, int32_t y) {
+        TGraficCharCounter mark(bar.StartTick, code == 112 ? 70 : 0, 0, code, 0, 0, 0);
+        for (int32_t i = 0; i < beats; ++i) {
+            const int32_t x = call.XOffset + TruncUnits(bar.TickToX(bar.StartTick + i * beat, SpacingMode == 1) * z);
+            PaintGraficSymbol(canvas, mark, false, SymbolMusicFont, x - dx, y, z, track.SmallNote, symbolColour);
+        }
+    };
+    if (ViewMode == vmBandSheet && !call.Exporting)
+        perBeat(112, TruncUnits(20 * z), T - RoundUnits(10 * z));
+
+    // The verses of the part under the staff.
+    if (ViewMode != vmBandSheet && ViewMode != vmStrip && part && part->Lyrics && track.Strophen &&
+        !BarHasRepeatSign(v.StartTick, v.EndTick) && section) {
+        if (!track.Brindo)
+            canvas.SetTextAlign(6);
+        TBarTextCall text = BarTextCallOf(v);
+        PaintVerseSyllables(canvas, text, *part->Lyrics, part->PartStart, staff.yText);
     }
 
-    // Bar end: the courtesy signatures at a line's end, otherwise the closing bar line.
+    if (ViewMode == vmBandSheet || ViewMode == vmPageEditor || ViewMode == vmLineEditor) {
+        if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
+            PaintGlobalSymbols(canvas, v, *track.TrackGraficList, track.ShowNoteSymb, false, false);
+        if (track.FreeTrackTextList && track.FreeTrackTextList->Count() > 0)
+            PaintFreeTexts(canvas, *track.FreeTrackTextList, track.SmallNote, T, call.XOffset, 0, v.StartTick,
+                           v.EndTick, bar);
+        if (track.ShowNoteSymb == 2 && !BarHasRepeatSign(v.StartTick, v.EndTick))
+            perBeat(115, TruncUnits(15 * z), T + v.MapShift + TruncUnits(54 * s));
+        if (Symbols)
+            PaintGlobalSymbols(canvas, v, *Symbols, track.ShowNoteSymb, v.FollowingBar, v.Group.Flag);
+    }
+
+    if (last)
+        lineEndBars_[&track] = TLineEndBar{bar.Ordinal, bar.StartTick, bar.Length};
+}
+
+void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t barLineWidth)
+{
+    const TBarPaintCall &call = *v.Call;
+    TPageLineTrackObject &staff = *call.Staff;
+    TBarInfoObject &bar = *call.Bar;
+    TPrintTrackObject &track = *v.Track;
+    const TPrintSectionData *section = v.Section;
+    const double z = Zoom;
+    const int32_t T = v.T, E = v.E;
+    const bool last = call.Position == bpLast;
+    const uint32_t noteColour = uint32_t(Colors[1]);
+    const uint32_t lineColour = uint32_t(Colors[2]);
+
+    // The courtesy signatures at a line's end, otherwise the closing bar line.
     const bool hasNext = bar.NextBarNumber >= 0;
     if (hasNext && ViewMode != vmBandSheet && ViewMode != vmStrip && last) {
         int32_t M = E;
@@ -236,10 +384,11 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                 barLine(E - d);
             }
             if (t == 1) {
-                PaintKeySignature(canvas, M, T, k2, 0, s, noteColour, track.SmallNote);
-                PaintKeySignature(canvas, M, T + TruncUnits(staff.ySec * s), k2, 2, s, noteColour, track.SmallNote);
+                PaintKeySignature(canvas, M, T, k2, 0, v.S, noteColour, track.SmallNote);
+                PaintKeySignature(canvas, M, T + TruncUnits(staff.ySec * v.S), k2, 2, v.S, noteColour,
+                                  track.SmallNote);
             } else if (t != 8 && t != 11 && t != 12) {
-                PaintKeySignature(canvas, M, T, k2, t, s, noteColour, track.SmallNote);
+                PaintKeySignature(canvas, M, T, k2, t, v.S, noteColour, track.SmallNote);
             }
         }
     } else if (!(last && bar.BarEndOpen)) {
@@ -248,50 +397,90 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     // The next bar's start after a gap.
     if (v.Gap > 0 && !last)
         DrawBarLine(canvas, E + v.Gap - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
+}
 
-    // Bar-settings marks (editing marks).
-    if (Symbols && !output) {
-        for (int i = 0; i < Symbols->Count(); ++i) {
-            const TGraficCharCounter &e = *Symbols->Entry(i);
-            if (e.Char != TGraficCharCounter::BarSettingsChar || !BarElemTickIn(e.Tick, v.StartTick, v.EndTick))
-                continue;
-            canvas.SetPenColor(0x808080);
-            canvas.SetBrushColor(0xC0C0C0);
-            canvas.Rectangle(X, T, X + RoundUnits(20 * z), T + RoundUnits(20 * z));
-            canvas.SetBrushColor(0);
+TScoreBase::TBarTextCall TScoreBase::BarTextCallOf(const TBarElementValues &v) const
+{
+    const TBarPaintCall &call = *v.Call;
+    const TPageLineTrackObject &staff = *call.Staff;
+    TBarTextCall text;
+    text.Track = v.Track;
+    text.Bar = call.Bar;
+    text.XOffset = call.XOffset;
+    text.StaffTop = v.T;
+    text.Scale = v.S;
+    text.Position = call.Position;
+    text.Number = call.Bar->BarNumber;
+    text.IsMarked = MarkedText;
+    // The verse painter adds the print track's second-staff distance; the
+    // staff's own one includes the line's offset.
+    text.SecondOffset = staff.ySec - v.Track->ySec;
+    // The next system starts below the last staff of the line and the
+    // distance between systems.
+    if (CurrentLine && CurrentLine->StaffCount() > 0) {
+        int64_t height = 0;
+        for (int i = 0; i < CurrentLine->StaffCount(); ++i) {
+            const TPageLineTrackObject &m = *CurrentLine->Staff(i);
+            if (m.Visible && m.PrintTrack)
+                height = std::max<int64_t>(height, int64_t(m.yOffset) + m.StaffHeight);
         }
+        const int32_t gap = v.Section ? std::max<int32_t>(0, v.Section->yToNextSys) : 0;
+        const int32_t lineTop = v.T - TruncUnits((int64_t(staff.yOffset) + staff.yFirst) * Zoom);
+        text.Bottom = lineTop + TruncUnits((height + gap) * Zoom);
     }
-    canvas.SetTextAlign(taBaseline);
+    return text;
+}
 
-    // The part's symbols that carry bar settings, then the print track's own
-    // symbols and the arrangement's.
-    if (Song) {
-        const TTrackHeader *header = Song->Track(track.TrackNr);
-        if (const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr; part && part->Symbols)
-            PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
+void TScoreBase::PaintBarTextLines(TWOX_Canvas &canvas, const TBarElementValues &v)
+{
+    const TPageLineTrackObject &staff = *v.Call->Staff;
+    const TPrintTrackObject &track = *v.Track;
+    const TPrintSectionData &section = *v.Section;
+    const TBarTextCall text = BarTextCallOf(v);
+    if (KaraokeTexts && track.Lyrics) {
+        const int32_t offset = staff.yText + (track.KeyType == 1 ? staff.ySec : 0);
+        PaintTextLine(canvas, text, *KaraokeTexts, section.LHigh, offset, 0);
     }
-    // One beat mark (band sheet) or rhythm slash per beat of the bar.
-    const int32_t beat = (TimeSignature & 0xFF) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
-    const int32_t beats = std::clamp<int32_t>(TimeSignature >> 8, 1, 32);
-    auto perBeat = [&](uint8_t code, int32_t dx, int32_t y) {
-        TGraficCharCounter mark(bar.StartTick, code == 112 ? 70 : 0, 0, code, 0, 0, 0);
-        for (int32_t i = 0; i < beats; ++i) {
-            const int32_t x = call.XOffset + TruncUnits(bar.TickToX(bar.StartTick + i * beat, SpacingMode == 1) * z);
-            PaintGraficSymbol(canvas, mark, false, SymbolMusicFont, x - dx, y, z, track.SmallNote, symbolColour);
-        }
-    };
-    if (ViewMode == vmBandSheet && !call.Exporting)
-        perBeat(112, TruncUnits(20 * z), T - RoundUnits(10 * z));
+    if (ChordTexts && track.Chords)
+        PaintTextLine(canvas, text, *ChordTexts, section.CHigh, -staff.yChord - section.CHigh / 2, 1);
+}
 
-    if (ViewMode == vmBandSheet || ViewMode == vmPageEditor || ViewMode == vmLineEditor) {
-        if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
-            PaintGlobalSymbols(canvas, v, *track.TrackGraficList, track.ShowNoteSymb, false, false);
-        if (track.ShowNoteSymb == 2 && !BarHasRepeatSign(v.StartTick, v.EndTick))
-            perBeat(115, TruncUnits(15 * z), T + v.MapShift + TruncUnits(54 * s));
-        if (Symbols)
-            PaintGlobalSymbols(canvas, v, *Symbols, track.ShowNoteSymb, false, false);
+void TScoreBase::PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list, bool small, int32_t y, int32_t lineX,
+                                int32_t offset, int32_t fromTick, int32_t toTick, TBarInfoObject &bar)
+{
+    const double z = Zoom;
+    const double f = small ? 0.7 * z : z;
+    canvas.SetBrushStyle(bsSolid);
+    canvas.SetBkMode(bkTransparent);
+    for (int i = 0; i < list.Count(); ++i) {
+        const TStrCounter &e = *list.Entry(i);
+        const int64_t tick = int64_t(offset) + e.Tick;
+        if (tick < fromTick || tick > toTick)
+            continue;
+        const int32_t x = lineX + TruncUnits((int64_t(bar.TickToX(int32_t(tick), SpacingMode == 1)) + e.xDelta) * z);
+        PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(Colors[3]));
     }
+}
 
-    if (last)
-        lineEndBars_[&track] = TLineEndBar{bar.Ordinal, bar.StartTick, bar.Length};
+void TScoreBase::PaintRangeMarkers(TWOX_Canvas &canvas, const TBarPaintCall &call)
+{
+    const TBarInfoObject &bar = *call.Bar;
+    const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    const bool firstTrack = section && section->PrintTrackList && section->PrintTrackList->Count() > 0 &&
+                            section->PrintTrackList->Track(0) == call.Staff->PrintTrack;
+    if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || call.Printing || call.Exporting || !firstTrack ||
+        !Score->FieldList)
+        return;
+    const TFieldCollection &fields = *Score->FieldList;
+    const int32_t X = call.XOffset + TruncUnits(bar.X * Zoom);
+    if (fields.IsJumpBar(bar.Ordinal)) {
+        if (bar.Ordinal == 1)
+            PaintRangeMarker(canvas, call.XOffset, call.StaffTop, 0);
+        else
+            PaintRangeMarker(canvas, X, call.StaffTop, call.Position == bpFirst ? 3 : 1);
+    }
+    if (bar.Ordinal == fields.EndScoreBar())
+        PaintRangeMarker(canvas, call.XOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom), call.StaffTop,
+                         2);
+    canvas.SetBkMode(bkTransparent);
 }

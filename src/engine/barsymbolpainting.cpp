@@ -60,13 +60,19 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
         if (found != lineEndBars_.end() && found->second.Ordinal >= 1 && found->second.Ordinal + 1 == bar.Ordinal)
             before = &found->second;
     }
-    for (int i = 0; i < list.Count(); ++i) {
+    const int first = FirstSymbolAtOrAfter(list, v.StartTick);
+    for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         const TGraficCharCounter &e = *list.Entry(i);
-        if (BarSymInRange(e.Tick, v.StartTick, v.EndTick)) {
-            endingOpen |= e.Char == 132 || e.Char == 133 || e.Char == 134;
-            endingClose |= e.Char == 136;
-        } else if (before && e.Char == 114 && e.Tick >= before->StartTick &&
-                   e.Tick < int64_t(before->StartTick) + before->Length && !(showNoteSymb != 0)) {
+        endingOpen |= e.Char == 132 || e.Char == 133 || e.Char == 134;
+        endingClose |= e.Char == 136;
+    }
+    if (before && showNoteSymb == 0) {
+        const int64_t end = int64_t(before->StartTick) + before->Length;
+        for (int i = FirstSymbolAtOrAfter(list, before->StartTick); i < list.Count() && list.Entry(i)->Tick < end;
+             ++i) {
+            const TGraficCharCounter &e = *list.Entry(i);
+            if (e.Char != 114 || BarSymInRange(e.Tick, v.StartTick, v.EndTick))
+                continue;
             auto continued = TGraficCharCounter::CreateCopy(e);
             continued->Char = 154;
             glyph(*continued, v.X, v.T + v.MapShift, SymbolMusicFont);
@@ -75,10 +81,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     endingOpen = endingOpen && endingClose;
 
     const TPrintSectionData *section = v.Section;
-    for (int i = 0; i < list.Count(); ++i) {
+    for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         TGraficCharCounter &e = *list.Entry(i);
-        if (!BarSymInRange(e.Tick, v.StartTick, v.EndTick))
-            continue;
         const uint8_t c = e.Char;
         canvas.SetTextAlign(taBaseline);
         canvas.SetBkMode(bkTransparent);
@@ -92,13 +96,15 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 const int32_t dx = c == 114 ? TruncUnits(bar.ContentWidth * z)
                                             : TruncUnits((bar.ContentWidth / 2.0 - 50) * z);
                 glyph(e, xe + dx, v.T + v.MapShift, SymbolMusicFont);
+                if (c == 113 && (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15))
+                    glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
                 e.Width = TruncUnits(dx / Scale2);
             } else if (c == 112) {
                 if (noteSymbolsOnly)
                     continue;
                 uint16_t style = TimeSignature;
-                const int32_t beat = (style & 0xFF) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
-                const int32_t numerator = std::clamp<int32_t>(style >> 8, 1, 32);
+                const int32_t beat = (style >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+                const int32_t numerator = std::clamp<int32_t>(style & 0xFF, 1, 32);
                 int32_t x0 = xe, xi = xe;
                 for (int32_t b = 0; b < numerator; ++b) {
                     const int64_t tick = int64_t(e.Tick) + int64_t(b) * beat;
@@ -106,16 +112,30 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                         break;
                     xi = b == 0 ? xe : entryX(int32_t(tick));
                     glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, SymbolMusicFont);
+                    if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15)
+                        glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
                 }
                 e.Width = TruncUnits((xi - x0) / Scale2);
             } else if (c == 110 || c == 111 || c == 240) {
-                const int32_t header = call.Position == bpFirst ? TruncUnits(bar.Lead * z) : 0;
+                // A bar merged into the head of its group shows the head's sign.
+                if (followingBar)
+                    continue;
+                const int32_t header = TruncUnits(bar.Lead * z);
                 const int32_t x = v.X + TruncUnits((bar.ContentWidth / 2.0 - 105) * z) + header;
                 e.Width = TruncUnits((x - v.X) / Scale2);
-                glyph(e, x, v.T + v.MapShift + RoundUnits((small ? 8 : 10) * z), SymbolMusicFont);
-                if (track.KeyType == 1)
-                    glyph(e, x, v.T + RoundUnits(call.Staff->ySec * v.S) + RoundUnits((small ? 8 : 10) * z),
-                          SymbolMusicFont);
+                const int32_t drop = RoundUnits((small ? 8 : 10) * z);
+                const int32_t second = BarSymSecondPart(v, *call.Staff);
+                glyph(e, x, v.T + v.MapShift + drop, SymbolMusicFont);
+                if (second != 0)
+                    glyph(e, x, v.T + second + drop, SymbolMusicFont);
+                if (group && v.Group.Index >= 1)
+                    PaintRepeatGroupIndex(canvas, v, second);
+            } else if (c == 156 || (c >= 186 && c <= 209) || c == 161 || c == 162) {
+                if (noteSymbolsOnly && c != 161 && c != 162)
+                    continue;
+                PaintSpanSymbol(canvas, v.LineX, xe, v.T, 0, bar, e, v.S);
+            } else if (ViewMode == vmBandSheet) {
+                PaintBandSheetSymbol(canvas, v, e, xe);
             } else if (noteSymbolsOnly) {
                 if (BarSymNoteSymbol(c, true))
                     glyph(e, xe, v.T, SymbolMusicFont);
@@ -151,6 +171,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             // The thick bar of a repeat or final sign closes the bar at its end.
             place.X = v.E - v.CourtesyWidth - (c == 127 || c == 131 ? TruncUnits(11 * z) : 0);
             PaintBarSymbol(canvas, place, c, colour, z, face);
+            if (c == 131 && ViewMode == vmBandSheet)
+                PaintBandSheetWord(canvas, v, "Fine");
             if (c == 130 && v.Gap > 0 && StaffKeyAtBar(track, std::max(bar.NextBarNumber, 1)) == v.Key) {
                 place.X = v.E + v.Gap + TruncUnits(24 * z);
                 PaintBarSymbol(canvas, place, c, colour, z, face);
@@ -158,8 +180,11 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             continue;
         }
         const bool ending = c >= 132 && c <= 136;
-        const bool editing = c == 126 || c == 160 || c == 242;
-        if (!((ending && track.Volten) || (editing && !output)))
+        const bool breakMark = c == 160 || c == 242;
+        if (ViewMode == vmBandSheet)
+            PaintBandSheetMark(canvas, v, c);
+        // The start repeat is music and printed; break marks are editing marks.
+        if (!((ending && track.Volten) || c == 126 || (breakMark && !output)))
             continue;
         const int32_t xo = c == 126 && ViewMode == vmBandSheet ? -RoundUnits(20 * z)
                            : c == 136 && endingOpen            ? RoundUnits(8 * z)
@@ -191,22 +216,138 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
     TBarInfoObject &bar = *v.Call->Bar;
     const double z = Zoom;
     const bool proportional = SpacingMode == 1;
-    for (int i = 0; i < list.Count(); ++i) {
+    for (int i = FirstSymbolAtOrAfter(list, int64_t(v.StartTick) - partStart); i < list.Count(); ++i) {
         const TGraficCharCounter &e = *list.Entry(i);
         const int64_t tick = int64_t(partStart) + e.Tick;
-        if (!BarSymInRange(tick, v.StartTick, v.EndTick) || !e.HasBarInfo())
+        if (tick > v.EndTick)
+            break;
+        if (!e.HasBarInfo())
             continue;
         const uint8_t c = e.Char;
         if ((c >= 128 && c <= 136) || c == 160 || c == 242)
-            continue;
-        if (showNoteSymb != 0 && !BarSymNoteSymbol(c, false))
             continue;
         canvas.SetTextAlign(taBaseline);
         canvas.SetBkMode(bkTransparent);
         // The part's ticks count from its start: x is taken at the song tick.
         const int32_t xe = v.LineX + TruncUnits(bar.TickToX(int32_t(tick), proportional) * z);
+        if (c == 161 || c == 162 || (c >= 186 && c <= 209 && showNoteSymb == 0)) {
+            PaintSpanSymbol(canvas, v.LineX, xe, v.T, partStart, bar, *list.Entry(i), v.S);
+            continue;
+        }
+        if (showNoteSymb != 0 && !BarSymNoteSymbol(c, false))
+            continue;
         PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? MainMusicFont : SymbolMusicFont, xe, v.T, z,
                           v.Track->SmallNote, uint32_t(Colors[0]));
     }
     canvas.SetTextAlign(taLeft | taTop);
+}
+
+int32_t TScoreBase::BarSymSecondPart(const TBarElementValues &v, const TPageLineTrackObject &staff) const
+{
+    const TPrintTrackObject &track = *v.Track;
+    if (track.KeyType == 1)
+        return RoundUnits(staff.ySec * v.S);
+    if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15) {
+        // The middle of the tablature below the notes.
+        const int32_t strings = std::max<int32_t>(track.TabArray[0], 1);
+        return TruncUnits((staff.ySec + ((strings - 1) / 2) * 25 - 25) * Zoom);
+    }
+    return 0;
+}
+
+void TScoreBase::PaintRepeatGroupIndex(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t second)
+{
+    const TBarInfoObject &bar = *v.Call->Bar;
+    const TPrintSectionData *section = v.Section;
+    const double z = Zoom;
+    const int32_t index = v.Group.Index;
+    const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Arial";
+    canvas.SetFontDefaultCharset(face, TruncUnits(40 * v.S), uint32_t(Colors[1]), fsBold);
+    canvas.SetTextAlign(taCenter | taBottom);
+    int32_t x = v.X + TruncUnits((bar.ContentWidth / 2.0 + bar.Lead - (index > 9 ? 18 : 20)) * z);
+    if (v.Track->SmallNote)
+        x -= TruncUnits(24 * v.S);
+    const int32_t y = v.T - TruncUnits(5 * v.S);
+    canvas.TextOut(x, y, std::to_string(index));
+    if (second != 0)
+        canvas.TextOut(x, y + second, std::to_string(index));
+    canvas.SetTextAlign(taLeft | taTop);
+}
+
+void TScoreBase::PaintBandSheetSymbol(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCharCounter &e,
+                                      int32_t xe)
+{
+    const TBarPaintCall &call = *v.Call;
+    const TBarInfoObject &bar = *call.Bar;
+    const double z = Zoom;
+    const int32_t systemY = BarSymSystemY(v);
+    const uint32_t colour = e.EditFlag ? BarSymMarkedBlue : uint32_t(Colors[0]);
+    if (e.Char == 101) {
+        canvas.SetTextAlign(taCenter | taBaseline);
+        const int32_t x = call.Position == bpFirst ? v.X + TruncUnits((bar.Lead - 20) * z) : v.X;
+        canvas.SetFontSetting(SymbolMusicFont);
+        canvas.SetFontColor(colour);
+        canvas.TextOut(x, systemY + TruncUnits(40 * z), "e");
+    } else if (e.Char == 106) {
+        PaintBandSheetWord(canvas, v, "al Coda");
+    } else {
+        canvas.SetTextAlign(taRight | taBaseline);
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, SymbolMusicFont, xe, systemY, z, v.Track->SmallNote,
+                          uint32_t(Colors[0]));
+    }
+    canvas.SetTextAlign(taBaseline);
+}
+
+int32_t TScoreBase::BarSymSystemY(const TBarElementValues &v) const
+{
+    return v.T - TruncUnits(v.Call->Staff->yFirst * Zoom);
+}
+
+void TScoreBase::PaintBandSheetWord(TWOX_Canvas &canvas, const TBarElementValues &v, const std::string &word)
+{
+    const double z = Zoom;
+    const int32_t systemY = BarSymSystemY(v);
+    const int32_t chord = v.Call->Staff->yChord;
+    canvas.SetFontDefaultCharset("Times New Roman", TruncUnits(38 * z), 0, fsItalic);
+    canvas.SetTextAlign(taRight | taBaseline);
+    canvas.SetBkMode(bkTransparent);
+    const int32_t right = v.E - v.CourtesyWidth;
+    canvas.TextOut(right, systemY + TruncUnits((chord + 18) * z), word);
+    const int32_t left = right - canvas.TextWidth(word);
+    const int32_t under = systemY + TruncUnits((chord + 22) * z);
+    const int32_t down = systemY + TruncUnits((chord + 60) * z);
+    canvas.SetPen(1, psSolid, 0);
+    canvas.MoveTo(left, under);
+    canvas.LineTo(right, under);
+    canvas.LineTo(right, down);
+}
+
+void TScoreBase::PaintBandSheetLabel(TWOX_Canvas &canvas, const TBarElementValues &v, const std::string &label)
+{
+    const TPrintSectionData *section = v.Section;
+    const double z = Zoom;
+    const int32_t systemY = BarSymSystemY(v);
+    const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Arial";
+    canvas.SetFontDefaultCharset(face, TruncUnits(40 * z), uint32_t(Colors[1]), section ? section->MFontStyle : 0);
+    const int32_t width = canvas.TextWidth(label);
+    if (width <= 0)
+        return;
+    canvas.SetTextAlign(taCenter | taBaseline);
+    canvas.SetBkMode(bkTransparent);
+    canvas.DrawRectFrame(v.X - TruncUnits(8 * z) - width / 2, systemY + TruncUnits(5 * z), 1,
+                         width + TruncUnits(13 * z), TruncUnits(54 * z), uint32_t(Colors[1]));
+    canvas.TextOut(v.X, systemY + TruncUnits(50 * z), label);
+    canvas.SetTextAlign(taBaseline);
+}
+
+void TScoreBase::PaintBandSheetMark(TWOX_Canvas &canvas, const TBarElementValues &v, uint8_t code)
+{
+    if (code == 128 || code == 129) {
+        PaintBandSheetLabel(canvas, v, code == 128 ? "Intro" : "Part");
+    } else if (code == 134 || code == 135) {
+        const int32_t y = BarSymSystemY(v) + TruncUnits(60 * Zoom);
+        canvas.SetPen(1, psSolid, uint32_t(Colors[1]));
+        canvas.MoveTo(v.X, y);
+        canvas.LineTo(v.E - v.CourtesyWidth, y);
+    }
 }

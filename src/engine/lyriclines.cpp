@@ -133,9 +133,10 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
     canvas.SetBrushStyle(bsClear);
     canvas.SetBkMode(bkTransparent);
     int32_t yo = int32_t(yOffset * s);
-    // A line that would reach into the next system moves up to end above it.
-    if (call.Bottom > 0) {
-        const int32_t h = int32_t(fh * s);
+    // A karaoke line that would reach into the next system moves up to end above it.
+    if (call.Bottom > 0 && !chords) {
+        SetTextLineFont(canvas, section->LFontName, int32_t(fh * s), textColour, section->LStyle);
+        const int32_t h = measure.TextHeight("Xg");
         if (call.StaffTop + yo + h > call.Bottom)
             yo = call.Bottom - h - call.StaffTop;
     }

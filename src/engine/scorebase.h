@@ -196,6 +196,10 @@ public:
     // partStart is the list's tick offset, offset in units.
     void PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
                              int32_t partStart, int32_t offset);
+    // The top of the rows of verse lines 1..5 (index 0 unused), kept above
+    // the next system: moved up together, or squeezed under the staff.
+    std::array<int32_t, 6> VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
+                                        int32_t offset);
 
     TScoreBase();
     virtual ~TScoreBase();
@@ -613,8 +617,20 @@ protected:
 public:
     // Bar numbers one less than the score's (an upbeat bar carries none).
     bool BarNumberShift = false;
+    // The karaoke, chord and verse texts an editor has selected (drawn in
+    // $FF0000); nil: none.
+    std::function<bool(const TStrCounter &)> MarkedText;
 
 protected:
+    // A run of bars that repeat the bar before (bar-repeat signs 110 or 240,
+    // continued by 111): the bar's place in it (0 none, 1 the first), the
+    // number of bars in it, and whether the places are numbered.
+    struct TRepeatGroup {
+        int32_t Index = 0;
+        int32_t Length = 0;
+        bool Flag = false;
+    };
+    TRepeatGroup RepeatGroupOf(const TBarInfoObject &bar) const;
     // The working values shared by the bar-element and bar-symbol painters
     // for one staff and bar (pixels unless stated).
     struct TBarElementValues {
@@ -631,11 +647,15 @@ protected:
         uint8_t EndSign = 0;            // the bar-line sign of the arrangement in the bar
         uint8_t Key = 0;
         double S = 1.0;                 // the staff scale
+        TRepeatGroup Group;
+        bool FollowingBar = false;      // merged into the head of its repeat group
     };
     // Staff lines, bar number, closing bar line with the courtesy signatures
     // at a line end, gap line, bar-settings marks and the symbols of the
     // track, the part and the arrangement.
     void PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call);
+    // The index of the first entry of a tick-sorted symbol list at or after the tick.
+    static int FirstSymbolAtOrAfter(const TGraficCollection &list, int64_t tick);
     // Whether the arrangement holds a bar-repeat sign (110, 111, 240) in the ticks.
     bool BarHasRepeatSign(int32_t startTick, int32_t endTick) const;
     // The arrangement's bar-line sign (127, 130, 131) in the ticks; 0 none.
@@ -647,6 +667,30 @@ protected:
     // print track): glyphs, bar-line signs, endings and editing marks.
     void PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
                             uint8_t showNoteSymb, bool followingBar, bool group);
+    // The flags of the arrangement's bar range (start, jumps, end) on the
+    // first print track's staff, in the editors' screen views.
+    void PaintRangeMarkers(TWOX_Canvas &canvas, const TBarPaintCall &call);
+    // The closing bar line, or the courtesy signatures at a line end, and the
+    // line after a gap.
+    void PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t barLineWidth);
+    // What the text and verse painters share of the bar.
+    TBarTextCall BarTextCallOf(const TBarElementValues &v) const;
+    // The karaoke line and the chord line of the staff in the bar.
+    void PaintBarTextLines(TWOX_Canvas &canvas, const TBarElementValues &v);
+    // The free texts of a list whose ticks (plus offset) lie in fromTick..toTick.
+    void PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list, bool small, int32_t y, int32_t lineX,
+                        int32_t offset, int32_t fromTick, int32_t toTick, TBarInfoObject &bar);
+    // Symbol helpers: the offset of a staff's second part for its signs; the
+    // numbered place of a bar in its repeat group; the band chord sheet's
+    // glyphs, words ("al Coda", "Fine"), boxed labels and section lines; the
+    // y of the system a staff belongs to.
+    int32_t BarSymSecondPart(const TBarElementValues &v, const TPageLineTrackObject &staff) const;
+    void PaintRepeatGroupIndex(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t second);
+    void PaintBandSheetSymbol(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCharCounter &e, int32_t xe);
+    void PaintBandSheetWord(TWOX_Canvas &canvas, const TBarElementValues &v, const std::string &word);
+    void PaintBandSheetLabel(TWOX_Canvas &canvas, const TBarElementValues &v, const std::string &label);
+    void PaintBandSheetMark(TWOX_Canvas &canvas, const TBarElementValues &v, uint8_t code);
+    int32_t BarSymSystemY(const TBarElementValues &v) const;
     // The part's symbols in the bar that carry bar settings; ticks count from partStart.
     void PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
                              uint8_t showNoteSymb, int32_t partStart);

@@ -10,6 +10,8 @@
 #include "render/brindotext.h"
 #include "song/events/textcolls.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -75,6 +77,11 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         return bars ? call.XOffset + int32_t(std::nearbyint(bars->TickToX(partStart + partTick) * z)) : call.XOffset;
     };
 
+    // The top of each verse row; rows that would reach the next system move
+    // up together, and where the room under the staff is too small they are
+    // squeezed into it.
+    const std::array<int32_t, 6> rows = VerseRowTops(canvas, call, list, offset);
+
     for (int i = 0; i < list.Count(); ++i) {
         const TStrCounter &e = *list.Entry(i);
         const int64_t tick = int64_t(partStart) + e.Tick;
@@ -94,19 +101,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         canvas.SetBkMode(bkTransparent);
         canvas.SetTextAlign(6);   // top, centred on the syllable's x
 
-        int32_t a = call.StaffTop + section->LyricLinesHeight(verse, s);
-        if (call.Track->KeyType == 1)
-            a += int32_t(std::nearbyint((call.Track->ySec + offset + call.SecondOffset) * s));
-        else
-            a += int32_t(std::nearbyint(offset * s));
-        if (call.Track->WithHarmFont && face == "Vanto6 Noten")
-            a += int32_t(std::nearbyint(section->HarmHigh * section->LyricLineFactor(1) * s));
-        // A row that would reach into the next system is moved up to end above it.
-        if (call.Bottom > 0) {
-            const int32_t rowHeight = canvas.TextHeight("Xg");
-            if (a + rowHeight > call.Bottom)
-                a = call.Bottom - rowHeight;
-        }
+        const int32_t a = rows[size_t(verse)];
         const bool isFlagged = flagged(e);
         canvas.SetFontColor(isFlagged ? VerseFlagColour : textColour);
 
@@ -160,4 +155,54 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
             }
         }
     }
+}
+
+std::array<int32_t, 6> TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call,
+                                                const TStrCounterColl &list, int32_t offset)
+{
+    std::array<int32_t, 6> top{};
+    const TPrintSectionData &section = *Score->PrintSection;
+    const TPrintTrackObject &track = *call.Track;
+    const double s = call.Scale;
+    const int32_t below = track.KeyType == 1 ? track.ySec + call.SecondOffset : 0;
+    for (int32_t verse = 1; verse <= 5; ++verse) {
+        int32_t a = call.StaffTop + section.LyricLinesHeight(verse, s) +
+                    int32_t(std::nearbyint((below + offset) * s));
+        if (track.WithHarmFont && section.GetLyricFontName(verse) == "Vanto6 Noten")
+            a += int32_t(std::nearbyint(section.HarmHigh * section.LyricLineFactor(1) * s));
+        top[size_t(verse)] = a;
+    }
+    if (call.Bottom <= 0)
+        return top;
+    int32_t first = 6, last = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const int32_t verse = list.Entry(i)->GetSuffixCode();
+        if (verse >= 1 && verse <= 5) {
+            first = std::min(first, verse);
+            last = std::max(last, verse);
+        }
+    }
+    if (last == 0)
+        return top;
+    SetTextLineFont(canvas, section.GetLyricFontName(last), int32_t(section.GetLyricFontHeight(last) * s), 0,
+                    section.GetLyricFontStyle(last));
+    TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
+    const int32_t end = call.Bottom - measure.TextHeight("Xg");   // the lowest top of the last row
+    const int32_t over = top[size_t(last)] - end;
+    if (over <= 0)
+        return top;
+    // Up to a staff space under the bottom line: moved as they stand.
+    const int32_t highest = call.StaffTop + int32_t(std::nearbyint((below + 100) * s));
+    if (top[size_t(first)] - over >= highest) {
+        for (int32_t verse = 1; verse <= 5; ++verse)
+            top[size_t(verse)] -= over;
+        return top;
+    }
+    const int32_t start = std::min(std::min(highest, top[size_t(first)]), end);
+    const int32_t base = top[size_t(first)];
+    const int32_t spread = top[size_t(last)] - base;
+    const double k = spread > 0 ? double(end - start) / spread : 0.0;
+    for (int32_t verse = 1; verse <= 5; ++verse)
+        top[size_t(verse)] = start + int32_t(std::floor((top[size_t(verse)] - base) * k));
+    return top;
 }

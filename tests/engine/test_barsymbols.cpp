@@ -223,3 +223,38 @@ TEST_F(BarSymbols, PartSymbolsStandAtTheirSongTick)
 }
 
 }  // namespace
+
+TEST_F(BarSymbols, OneSlashAndOneBeatMarkPerBeatOfTheTimeSignature)
+{
+    struct TCase {
+        const char *Table;
+        int Beats;
+    };
+    // A beat is an eighth under a denominator of 8, otherwise a quarter.
+    const TCase cases[] = {
+        {"time 3/4\ntrack 2: C4 h.", 3},
+        {"time 6/8\ntrack 2: C4 h.", 6},
+        {"time 2/2\ntrack 2: C4 w", 2},
+        {"time 5/4\ntrack 2: C4 w+q", 5},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Table);
+        TPaintOptions options;
+        options.BarsPerLine = 1;
+        options.Prepare = [](TScoreData &score) { score.PrintSection->PrintTrackList->Track(0)->ShowNoteSymb = 2; };
+        auto slashes = BuildPaintedScore(c.Table, 96, options);
+        EXPECT_EQ(BarSymCount(BarSymRecording(*slashes), "codes=73 "), c.Beats);
+
+        auto list = std::make_shared<TGraficCollection>();
+        list->AddSymbol(0, 0, 0, 112, 0, 0, 0, 0, nullptr);
+        TPaintOptions marked;
+        marked.BarsPerLine = 1;
+        marked.MakeEngine = [list] {
+            auto engine = std::make_unique<TBarSymEngine>();
+            engine->Symbols = list.get();
+            return engine;
+        };
+        auto beats = BuildPaintedScore(c.Table, 96, marked);
+        EXPECT_EQ(BarSymCount(BarSymRecording(*beats), "codes=70 "), c.Beats);
+    }
+}

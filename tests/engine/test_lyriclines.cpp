@@ -21,32 +21,14 @@
 
 namespace {
 
-// An engine whose bar elements are the karaoke and chord lines of each
-// staff, as the bar-element painter calls them.
+// The engine with the texts of a view that has selected the text "sel";
+// bars only, as the painting fixtures: no line header.
 class TTextLineEngine : public TScoreBase {
+public:
+    TTextLineEngine() { MarkedText = [](const TStrCounter &e) { return e.Text == "sel_"; }; }
+
 protected:
-    // Bars only, as the painting fixtures: no line header.
     bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
-    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
-    {
-        TScoreBase::PaintBarElementsHook(canvas, call);
-        const TPrintTrackObject *track = call.Staff->PrintTrack;
-        const TPrintSectionData &section = *Score->PrintSection;
-        TBarTextCall text;
-        text.Track = track;
-        text.Bar = call.Bar;
-        text.XOffset = call.XOffset;
-        text.StaffTop = call.StaffTop;
-        text.Scale = Zoom;
-        text.Position = call.Position;
-        text.Number = call.Number;
-        text.IsMarked = [](const TStrCounter &e) { return e.GetText() == "sel"; };
-        if (track->Lyrics && KaraokeTexts)
-            PaintTextLine(canvas, text, *KaraokeTexts, section.LHigh, track->ActiveOffsets[3], 0);
-        if (track->Chords && ChordTexts)
-            PaintTextLine(canvas, text, *ChordTexts, section.CHigh,
-                          -track->ActiveOffsets[4] - section.CHigh / 2, 1);
-    }
 };
 
 // Karaoke syllables at quarters from the first bar.
@@ -187,4 +169,33 @@ TEST(LyricLines, AChordAtASegnoOnTheBarLineMovesRight)
     const int32_t plain = chordX(false);
     ASSERT_GT(plain, 0);
     EXPECT_EQ(chordX(true), plain + 26);
+}
+
+TEST(LyricLines, AKaraokeLineThatWouldReachTheNextSystemMovesAboveIt)
+{
+    auto score = BuildKaraokeScore(KaraokeSong, 96, 2, KaraokeSyllables);
+    TScoreData &data = *score->Fixture.Score;
+    data.PrintSection->yToNextSys = 0;
+    // The karaoke line far below the staff, under the line's own area.
+    TPageLineTrackObject &staff = *score->Lines[0]->Staff(0);
+    staff.yText = staff.StaffHeight;
+    score->Lines.resize(1);
+    TRecording_Canvas canvas;
+    score->Paint(canvas);
+    TRecording_Canvas measure;
+    measure.SetFont(data.PrintSection->LFontName, data.PrintSection->LHigh, 0, data.PrintSection->LStyle);
+    const int32_t cell = measure.TextHeight("Xg");
+    // The fixture paints the first line's area from 60 units down; the next system starts below it.
+    const int32_t next = 60 + staff.yOffset + staff.StaffHeight;
+    int count = 0;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        // The karaoke texts are written centred from their top.
+        if (op.Line.rfind("TextOut", 0) != 0 || op.Line.find("align=center+top") == std::string::npos)
+            continue;
+        const int32_t y = std::stoi(op.Line.substr(op.Line.find(',') + 1));
+        ++count;
+        EXPECT_LE(y + cell, next) << op.Line;
+    }
+    // Every syllable of the first line is still written ("-" is a dash, the line feed nothing).
+    EXPECT_EQ(count, 6);
 }

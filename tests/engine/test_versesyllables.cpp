@@ -17,40 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
 
-// An engine whose bar elements are the verse syllables of each staff, as
-// the bar-element painter calls them.
+// The engine with the verses of a view that has selected the syllable
+// "blue"; bars only, as the painting fixtures: no line header.
 class TVerseEngine : public TScoreBase {
 public:
-    // Bars only, as the painting fixtures: no line header.
-    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
-    int32_t Bottom = 0;
+    TVerseEngine() { MarkedText = [](const TStrCounter &e) { return e.GetText() == "blue"; }; }
 
 protected:
-    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
-    {
-        TScoreBase::PaintBarElementsHook(canvas, call);
-        const TPrintTrackObject *track = call.Staff->PrintTrack;
-        TTrackHeader *header = track ? Song->Track(track->TrackNr) : nullptr;
-        TPart *part = header ? header->PartAtBar(call.Bar->BarNumber) : nullptr;
-        if (!track || !track->Strophen || !part || !part->Lyrics)
-            return;
-        TBarTextCall text;
-        text.Track = track;
-        text.Bar = call.Bar;
-        text.XOffset = call.XOffset;
-        text.StaffTop = call.StaffTop;
-        text.Scale = Zoom;
-        text.Position = call.Position;
-        text.Number = call.Number;
-        text.Bottom = Bottom;
-        text.IsMarked = [](const TStrCounter &e) { return e.GetText() == "blue"; };
-        PaintVerseSyllables(canvas, text, *part->Lyrics, part->PartStart,
-                            track->ActiveOffsets[3] /* text distance */);
-    }
+    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &) override { return false; }
 };
 
 std::unique_ptr<TPaintedScore> BuildVerseScore(const std::string &table, int32_t ppq, int barsPerLine,
@@ -84,7 +63,10 @@ const char *const VerseSong = R"(
 
 TEST(VerseSyllables, SplitWordsHyphensAndFiveVersesOverTwoLines)
 {
-    auto score = BuildVerseScore(VerseSong, 96, 2);
+    // The staff leaves room below it for the five rows.
+    auto score = BuildVerseScore(VerseSong, 96, 2, [](TScoreData &data) {
+        data.PrintSection->PrintTrackList->Track(0)->ActiveOffsets[1] = 400;
+    });
     TRecording_Canvas canvas;
     score->Paint(canvas);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/lyrics_verses.txt"));
@@ -137,27 +119,37 @@ TEST(VerseSyllables, SyllablesOfAPartStandUnderTheirNotes)
     EXPECT_GT(partStart, 0);
 }
 
-TEST(VerseSyllables, ARowThatWouldReachTheNextSystemMovesAboveIt)
+TEST(VerseSyllables, RowsThatWouldReachTheNextSystemAreSqueezedAboveIt)
 {
-    auto score = BuildVerseScore(VerseSong, 96, 4);
-    TRecording_Canvas free;
-    score->Paint(free);
-    int32_t lowest = 0;
-    for (const TRecordedOperation &op : free.Operations())
-        if (op.Line.find("\"five\"") != std::string::npos)
-            lowest = std::max(lowest, op.Box.Bottom);
-    ASSERT_GT(lowest, 0);
-    static_cast<TVerseEngine &>(*score->Engine).Bottom = lowest - 20;
-    TRecording_Canvas limited;
-    score->Paint(limited);
+    // Five verse rows with the next system 60 units below the staff's area.
+    auto score = BuildVerseScore(VerseSong, 96, 4, [](TScoreData &data) { data.PrintSection->yToNextSys = 60; });
+    TRecording_Canvas canvas;
+    score->Paint(canvas);
+    const TPageLineTrackObject &staff = *score->Lines[0]->Staff(0);
+    // The fixture paints the first line's area from 60 units down.
+    const int32_t next = 60 + staff.yOffset + staff.StaffHeight + 60;
+    TRecording_Canvas measure;
+    measure.SetFont("Times New Roman", 30, 0, 0);
+    const int32_t cell = measure.TextHeight("Xg");
     int count = 0;
-    for (const TRecordedOperation &op : limited.Operations())
-        if (op.Line.find("\"five\"") != std::string::npos) {
-            ++count;
-            EXPECT_LE(op.Box.Bottom, lowest - 20 + 2) << op.Line;
-        }
-    // No syllable is lost.
+    int32_t first = INT32_MAX, fifth = 0;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        if (op.Line.rfind("TextOut", 0) != 0 || op.Box.Top > next)
+            continue;
+        const bool five = op.Line.find("\"five\"") != std::string::npos;
+        count += five;
+        if (op.Line.find("\"Hal\"") != std::string::npos)
+            first = std::min(first, op.Box.Top);
+        if (five)
+            fifth = std::max(fifth, op.Box.Top);
+        // The text's cell, from the y it is written at, ends above the next system.
+        const int32_t y = std::stoi(op.Line.substr(op.Line.find(',') + 1));
+        EXPECT_LE(y + cell, next) << op.Line;
+    }
+    // No syllable is lost, and the fifth row stays below the first.
     EXPECT_EQ(count, 10);
+    EXPECT_LT(first, fifth);
+    WritePaintedPng(*score, "verses_next_system", 1400, 96);
 }
 
 TEST(VerseSyllables, AVerseInAProgramFontKeepsItsJoinsAndDrawsNoHyphens)
