@@ -197,9 +197,14 @@ public:
     void PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
                              int32_t partStart, int32_t offset);
     // The top of the rows of verse lines 1..5 (index 0 unused), kept above
-    // the next system: moved up together, or squeezed under the staff.
-    std::array<int32_t, 6> VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
-                                        int32_t offset);
+    // the next system: moved up together, or squeezed under the staff with
+    // a font of Size times its height.
+    struct TVerseRows {
+        std::array<int32_t, 6> Top{};
+        double Size = 1.0;
+    };
+    TVerseRows VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
+                            int32_t offset);
 
     TScoreBase();
     virtual ~TScoreBase();

@@ -80,7 +80,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
     // The top of each verse row; rows that would reach the next system move
     // up together, and where the room under the staff is too small they are
     // squeezed into it.
-    const std::array<int32_t, 6> rows = VerseRowTops(canvas, call, list, offset);
+    const TVerseRows rows = VerseRowTops(canvas, call, list, offset);
 
     for (int i = 0; i < list.Count(); ++i) {
         const TStrCounter &e = *list.Entry(i);
@@ -91,7 +91,8 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         if (verse < 1 || verse > 5)
             continue;
         const std::string text = e.TextBeforeCode();
-        const int32_t h = section->GetLyricFontHeight(verse);
+        // Squeezed rows take a smaller font.
+        const double h = section->GetLyricFontHeight(verse) * rows.Size;
         const std::string face = section->GetLyricFontName(verse);
         const bool split = face.find("Vanto ") == std::string::npos;
         const uint8_t style = section->GetLyricFontStyle(verse);
@@ -101,7 +102,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         canvas.SetBkMode(bkTransparent);
         canvas.SetTextAlign(6);   // top, centred on the syllable's x
 
-        const int32_t a = rows[size_t(verse)];
+        const int32_t a = rows.Top[size_t(verse)];
         const bool isFlagged = flagged(e);
         canvas.SetFontColor(isFlagged ? VerseFlagColour : textColour);
 
@@ -120,7 +121,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         const int32_t barX = bar.TickToX(int32_t(tick), SpacingMode == 1);
         const int32_t x = call.XOffset + int32_t((barX + 4) * z);
         if (call.Track->Brindo) {
-            PaintBrindoText(canvas, x, a, face, h, z, isFlagged ? VerseFlagColour : textColour, style, text);
+            PaintBrindoText(canvas, x, a, face, int32_t(h), z, isFlagged ? VerseFlagColour : textColour, style, text);
             continue;
         }
 
@@ -157,10 +158,11 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
     }
 }
 
-std::array<int32_t, 6> TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call,
-                                                const TStrCounterColl &list, int32_t offset)
+TScoreBase::TVerseRows TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call,
+                                              const TStrCounterColl &list, int32_t offset)
 {
-    std::array<int32_t, 6> top{};
+    TVerseRows rows;
+    std::array<int32_t, 6> &top = rows.Top;
     const TPrintSectionData &section = *Score->PrintSection;
     const TPrintTrackObject &track = *call.Track;
     const double s = call.Scale;
@@ -173,30 +175,42 @@ std::array<int32_t, 6> TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarT
         top[size_t(verse)] = a;
     }
     if (call.Bottom <= 0)
-        return top;
+        return rows;
+    std::array<bool, 6> used{};
     int32_t first = 6, last = 0;
     for (int i = 0; i < list.Count(); ++i) {
         const int32_t verse = list.Entry(i)->GetSuffixCode();
         if (verse >= 1 && verse <= 5) {
+            used[size_t(verse)] = true;
             first = std::min(first, verse);
             last = std::max(last, verse);
         }
     }
     if (last == 0)
-        return top;
+        return rows;
     SetTextLineFont(canvas, section.GetLyricFontName(last), int32_t(section.GetLyricFontHeight(last) * s), 0,
                     section.GetLyricFontStyle(last));
     TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
     const int32_t end = call.Bottom - measure.TextHeight("Xg");   // the lowest top of the last row
+    if (top[size_t(last)] <= end)
+        return rows;
+    // First the rows of the verse lines the part has no text for give up their room.
+    const std::array<int32_t, 6> natural = top;
+    for (int32_t verse = first + 1, previous = first; verse <= 5; ++verse) {
+        if (!used[size_t(verse)])
+            continue;
+        top[size_t(verse)] = top[size_t(previous)] + (natural[size_t(verse)] - natural[size_t(verse - 1)]);
+        previous = verse;
+    }
     const int32_t over = top[size_t(last)] - end;
     if (over <= 0)
-        return top;
+        return rows;
     // Up to a staff space under the bottom line: moved as they stand.
     const int32_t highest = call.StaffTop + int32_t(std::nearbyint((below + 100) * s));
     if (top[size_t(first)] - over >= highest) {
         for (int32_t verse = 1; verse <= 5; ++verse)
             top[size_t(verse)] -= over;
-        return top;
+        return rows;
     }
     const int32_t start = std::min(std::min(highest, top[size_t(first)]), end);
     const int32_t base = top[size_t(first)];
@@ -204,5 +218,8 @@ std::array<int32_t, 6> TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarT
     const double k = spread > 0 ? double(end - start) / spread : 0.0;
     for (int32_t verse = 1; verse <= 5; ++verse)
         top[size_t(verse)] = start + int32_t(std::floor((top[size_t(verse)] - base) * k));
-    return top;
+    // Closer rows take a font as much smaller, down to half its size.
+    if (spread > 0)
+        rows.Size = std::clamp(k, 0.5, 1.0);
+    return rows;
 }

@@ -132,23 +132,28 @@ TEST(VerseSyllables, RowsThatWouldReachTheNextSystemAreSqueezedAboveIt)
     measure.SetFont("Times New Roman", 30, 0, 0);
     const int32_t cell = measure.TextHeight("Xg");
     int count = 0;
-    int32_t first = INT32_MAX, fifth = 0;
+    int32_t first = INT32_MAX, second = INT32_MAX, fifth = 0;
     for (const TRecordedOperation &op : canvas.Operations()) {
         if (op.Line.rfind("TextOut", 0) != 0 || op.Box.Top > next)
             continue;
+        const int32_t y = std::stoi(op.Line.substr(op.Line.find(',') + 1));
         const bool five = op.Line.find("\"five\"") != std::string::npos;
         count += five;
         if (op.Line.find("\"Hal\"") != std::string::npos)
-            first = std::min(first, op.Box.Top);
+            first = std::min(first, y);
+        if (op.Line.find("\"oh\"") != std::string::npos)
+            second = std::min(second, y);
         if (five)
-            fifth = std::max(fifth, op.Box.Top);
+            fifth = std::max(fifth, y);
         // The text's cell, from the y it is written at, ends above the next system.
-        const int32_t y = std::stoi(op.Line.substr(op.Line.find(',') + 1));
         EXPECT_LE(y + cell, next) << op.Line;
     }
-    // No syllable is lost, and the fifth row stays below the first.
+    // No syllable is lost, and the rows keep their order, the used ones a
+    // smaller font apart (the third and fourth verse lines are empty).
     EXPECT_EQ(count, 10);
-    EXPECT_LT(first, fifth);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, fifth);
+    EXPECT_GE(fifth - second, cell / 2);
     WritePaintedPng(*score, "verses_next_system", 1400, 96);
 }
 
