@@ -194,6 +194,7 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
 
     canvas.SetFontColor(noteColour);
     canvas.SetTextAlign(taLeft | taTop);
+    PaintRangeMarkers(canvas, call);
 
     // The index of the staff among the shown staves of the line, and whether
     // its print track is the first of the arrangement.

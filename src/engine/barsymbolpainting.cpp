@@ -76,6 +76,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             auto continued = TGraficCharCounter::CreateCopy(e);
             continued->Char = 154;
             glyph(*continued, v.X, v.T + v.MapShift, SymbolMusicFont);
+            if (track.KeyType == 12)
+                PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
         }
     }
     endingOpen = endingOpen && endingClose;
@@ -99,6 +101,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 if (c == 113 && (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15))
                     glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
                 e.Width = TruncUnits(dx / Scale2);
+                if (track.KeyType == 12)
+                    PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
             } else if (c == 112) {
                 if (noteSymbolsOnly)
                     continue;
@@ -116,6 +120,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                         glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
                 }
                 e.Width = TruncUnits((xi - x0) / Scale2);
+                if (track.KeyType == 12)
+                    PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
             } else if (c == 110 || c == 111 || c == 240) {
                 // A bar merged into the head of its group shows the head's sign.
                 if (followingBar)

@@ -279,26 +279,12 @@ TEST(BarElementLines, BandSheetLabelsAndWords)
     ElemLinePng(s, "barelem_line_bandsheet");
 }
 
-namespace {
-
-// The bar elements with the range markers of the editors' screen views.
-class TElemLineMarkerEngine : public TScoreBase {
-protected:
-    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
-    {
-        PaintRangeMarkers(canvas, call);
-        TScoreBase::PaintBarElementsHook(canvas, call);
-    }
-};
-
-} // namespace
 
 TEST(BarElementLines, RangeMarkersOnTheFirstStaffOfTheScreen)
 {
     // Song bars 2 to 3 and 5 to 6: a start at bar 1, a jump at score bar 3 and the end at score bar 4.
     linesfixture::TLineOptions options;
     options.Prepare = [](linesfixture::TLineScore &s) {
-        s.Engine = std::make_unique<TElemLineMarkerEngine>();
         s.Score().FieldList->SetSingleRange(1, 2);
         s.Score().FieldList->AddBars(4, 6);
         s.Score().FieldList->Renumber();

@@ -171,7 +171,8 @@ TEST_F(BarSymbols, BarSettingsAndBreakMarksOnlyOnTheScreen)
 {
     auto s = BarSymBuild({{BarSymBar, TGraficCharCounter::BarSettingsChar}, {BarSymBar, 160}}, true);
     const std::string screen = BarSymRecording(*s.Painted);
-    EXPECT_EQ(BarSymCount(screen, "brush=solid,$C0C0C0"), 2);   // the settings square and the break mark
+    // The settings square, the break mark and the end marker of the bar range.
+    EXPECT_EQ(BarSymCount(screen, "brush=solid,$C0C0C0"), 3);
     for (const auto &[printing, exporting] : {std::pair{true, false}, std::pair{false, true}}) {
         TFixedMetricsRecording canvas;
         s.Painted->Engine->ResetStaffState();

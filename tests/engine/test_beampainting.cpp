@@ -42,7 +42,9 @@ TPainted PaintOf(const std::string &table)
     for (const TRecordedOperation &op : canvas.Operations()) {
         TBeam b{};
         int32_t x3, y3, x4, y4;
-        if (std::sscanf(op.Line.c_str(), "Polygon %d,%d %d,%d %d,%d %d,%d", &b.X1, &b.Y1, &b.X2, &b.Y2, &x3, &y3, &x4,
+        // The range markers are blue polygons; beams are not.
+        if (op.Line.find("$0000FF") == std::string::npos &&
+            std::sscanf(op.Line.c_str(), "Polygon %d,%d %d,%d %d,%d %d,%d", &b.X1, &b.Y1, &b.X2, &b.Y2, &x3, &y3, &x4,
                         &y4) == 8)
             painted.Beams.push_back(b);
         const auto codes = op.Line.find("codes=");
@@ -151,7 +153,8 @@ std::vector<double> StemDepthsInBeams(const std::string &table, double zoom)
     std::vector<TStemLine> stems;
     for (const TRecordedOperation &op : canvas.Operations()) {
         int32_t x1, y1, x2, y2, x3, y3, x4, y4;
-        if (std::sscanf(op.Line.c_str(), "Polygon %d,%d %d,%d %d,%d %d,%d", &x1, &y1, &x2, &y2, &x3, &y3, &x4, &y4) ==
+        if (op.Line.find("$0000FF") == std::string::npos &&
+            std::sscanf(op.Line.c_str(), "Polygon %d,%d %d,%d %d,%d %d,%d", &x1, &y1, &x2, &y2, &x3, &y3, &x4, &y4) ==
             8)
             bands.push_back({x1, y1, x2, y2, y4 - y1});
         else if (std::sscanf(op.Line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) == 4 && x1 == x2 &&
