@@ -2,7 +2,7 @@
 // paper, every bar that holds notes in the file shows notes, drums on
 // channel 10 show note heads, and page 1 of the pop song against its
 // recording.
-#include "document/midifiles/smfreader.h"
+#include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
 #include "foundation/filetypes.h"
@@ -40,10 +40,10 @@ std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/" + name;
     auto r = std::make_unique<TRealScore>();
     r->Song = std::make_unique<TTapeSong>(path);
-    TSmfReadOptions options;
-    options.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
-    TSmfReader reader(*r->Song, options);
-    const TSmfReadResult result = reader.ReadFile(path);
+    TSmfImportOptions options;
+    options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfImport reader(*r->Song, options, nullptr);
+    const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
     SetSpacingStyle(ssStandard, nullptr);
     r->Score = r->Song->GetScoreData(0);

@@ -15,7 +15,7 @@
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
 // 3 OUT cannot be written.
 #include "document/files/songfile.h"
-#include "document/midifiles/smfreader.h"
+#include "document/midifiles/smfimport.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
@@ -58,11 +58,13 @@ bool IsMidiFile(const std::string &path)
 
 std::unique_ptr<TTapeSong> OpenMidiFile(const std::string &path)
 {
+    // Read as the program imports it: karaoke texts of a karaoke file's text
+    // events, information lyrics dropped, the working score built.
     auto song = std::make_unique<TTapeSong>(path);
-    TSmfReadOptions options;
-    options.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
-    TSmfReader reader(*song, options);
-    const TSmfReadResult result = reader.ReadFile(path);
+    TSmfImportOptions options;
+    options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfImport reader(*song, options, nullptr);
+    const TSmfReadResult result = reader.ImportFile(path);
     for (const TSmfMessage &message : result.Messages)
         std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.Text.c_str());
     if (!result.Ok())
