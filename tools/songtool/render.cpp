@@ -14,6 +14,7 @@
 #include "engine/scorepages.h"
 #include "foundation/globals.h"
 #include "layout/scoredata.h"
+#include "notation/midimapini.h"
 #include "platform/canvas/surfaces.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +161,16 @@ void RegisterFonts()
                      folder.c_str());
 }
 
+// Drum staves take their note map from the program's note-map library. The
+// tool loads the library's default content, as the program's first start
+// writes it, from a folder of its own.
+void LoadNoteMaps()
+{
+    QTemporaryDir folder;
+    if (folder.isValid())
+        LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+}
+
 int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
 {
     const QString path = QString::fromStdString(a.Out);
@@ -253,6 +265,7 @@ int Render(const std::vector<std::string> &args)
     TRenderArguments a;
     if (!ReadArguments(args, a))
         return WrongArguments;
+    LoadNoteMaps();
     std::unique_ptr<TTapeSong> song = Open(a.In);
     if (!song)
         return CannotRead;
