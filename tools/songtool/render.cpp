@@ -25,6 +25,10 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -159,6 +163,17 @@ void RegisterFonts()
                      folder.c_str());
 }
 
+// Laying out and painting a page allocate and free many small objects; the
+// heap keeps what was freed for the next page instead of returning it to the
+// system and faulting it in again every page.
+void KeepFreedHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
 {
     const QString path = QString::fromStdString(a.Out);
@@ -253,6 +268,7 @@ int Render(const std::vector<std::string> &args)
     TRenderArguments a;
     if (!ReadArguments(args, a))
         return WrongArguments;
+    KeepFreedHeap();
     std::unique_ptr<TTapeSong> song = Open(a.In);
     if (!song)
         return CannotRead;
