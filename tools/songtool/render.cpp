@@ -169,6 +169,7 @@ void RegisterFonts()
 void KeepFreedHeap()
 {
 #ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
 #endif

@@ -326,19 +326,26 @@ void TDevice_Canvas::StrokeLine(QPainter &painter, const QPen &pen, const QLineF
 
 namespace {
 
-// Whether a narrow box of the list (sorted by left edge) covers the gap.
-bool GapCovered(const std::vector<QRect> &byLeft, const QRect &gap)
+constexpr int NarrowBox = 8;
+
+// Whether a narrow box covers the gap; narrow holds the boxes at most
+// NarrowBox wide, sorted by left edge and top. Of the boxes at one left edge
+// only the last one starting above the gap is asked, which is the one that
+// covers it when the boxes of a column do not overlap; a miss only leaves two
+// boxes apart.
+bool GapCovered(const std::vector<QRect> &narrow, const QRect &gap)
 {
-    constexpr int Narrow = 8;
-    if (gap.width() > Narrow)
+    if (gap.width() > NarrowBox)
         return false;
-    auto at = std::upper_bound(byLeft.begin(), byLeft.end(), gap.left(),
-                               [](int left, const QRect &box) { return left < box.left(); });
-    while (at != byLeft.begin()) {
-        --at;
-        if (at->left() < gap.left() - Narrow)
-            return false;
-        if (at->contains(gap))
+    const auto byLeftTop = [](const QRect &a, const QRect &b) {
+        return std::pair(a.left(), a.top()) < std::pair(b.left(), b.top());
+    };
+    for (int left = gap.left() - NarrowBox; left <= gap.left(); ++left) {
+        auto after = std::upper_bound(narrow.begin(), narrow.end(), QRect(left, gap.top(), 1, 1), byLeftTop);
+        if (after == narrow.begin())
+            continue;
+        const QRect &box = *std::prev(after);
+        if (box.left() == left && box.contains(gap))
             return true;
     }
     return false;
@@ -354,8 +361,14 @@ void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
     std::vector<QRect> &boxes = cache.RunBoxes;
     if (boxes.empty())
         return;
-    std::vector<QRect> byLeft = boxes;
-    std::stable_sort(byLeft.begin(), byLeft.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    std::vector<QRect> narrow;
+    for (const QRect &box : boxes)
+        if (box.width() <= NarrowBox)
+            narrow.push_back(box);
+    std::sort(narrow.begin(), narrow.end(), [](const QRect &a, const QRect &b) {
+        return std::tuple(a.left(), a.top(), a.bottom(), a.right()) <
+               std::tuple(b.left(), b.top(), b.bottom(), b.right());
+    });
     std::stable_sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) {
         return std::tuple(a.top(), a.height(), a.left()) < std::tuple(b.top(), b.height(), b.left());
     });
@@ -366,7 +379,7 @@ void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
             QRect &last = joined.back();
             if (last.top() == box.top() && last.height() == box.height() &&
                 (box.left() <= last.right() + 1 ||
-                 GapCovered(byLeft, QRect(QPoint(last.right() + 1, box.top()), QPoint(box.left() - 1, box.bottom()))))) {
+                 GapCovered(narrow, QRect(QPoint(last.right() + 1, box.top()), QPoint(box.left() - 1, box.bottom()))))) {
                 last.setRight(std::max(last.right(), box.right()));
                 continue;
             }
