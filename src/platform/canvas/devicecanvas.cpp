@@ -541,6 +541,7 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
         painter.fillPath(TextOutline(font, painter.device(), place.Left, place.Baseline, text), colour);
     } else if (music && DrawMusicGlyphs(painter, QPointF(place.Left, place.Baseline), text, font, colour)) {
     } else {
+        KeepRunUnder(painter, colour);   // a kept background box goes first
         if (!(painter.font() == font))
             painter.setFont(font);
         // Text is filled with the pen's colour; on targets that keep the pen
