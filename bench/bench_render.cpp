@@ -3,10 +3,10 @@
 // drums on channel 10, piano, harp and strings; melodies, chords, bass lines,
 // arpeggios and drum patterns, program changes and a few dozen tempo
 // events), built by a fixed recipe, read, laid out on pages and written to a
-// PDF file. The argument is the length in bars; 200 bars give a file of
-// about 230 KB and about 100 pages. The figures: milliseconds per page
-// (constant for linear work), the parts of the time and the peak resident
-// memory of the process.
+// PDF file. The argument is the length in bars: 120, 600 and 1,200 bars
+// give files of 32, 122 and 234 KB and 10, 47 and 94 pages. The figures:
+// milliseconds per page (constant for linear work), the parts of the time
+// and the peak resident memory of the process.
 //
 // SONAVIA_BENCH_RENDER_INPUT=DIR also writes the generated files to DIR
 // (render-<bars>.mid), for profiling songtool on them.
@@ -308,9 +308,9 @@ std::vector<uint8_t> RenderConductor(int bars)
         t.Meta(tick, 0x51, std::string{char(micro >> 16), char(micro >> 8 & 0xFF), char(micro & 0xFF)});
     };
     tempo(0, 112);
-    // A change every 8 bars, and a ritardando over the last two bars.
-    for (int bar = 8; bar < bars - 2; bar += 8)
-        tempo(bar * RenderBar, 100 + (bar / 8 % 5) * 6);
+    // A change every 32 bars, and a ritardando over the last two bars.
+    for (int bar = 32; bar < bars - 2; bar += 32)
+        tempo(bar * RenderBar, 100 + (bar / 32 % 5) * 6);
     for (int step = 0; step < 16; ++step)
         tempo((bars - 2) * RenderBar + step * RenderPpq / 2, 110 - step * 4);
     return t.Chunk();

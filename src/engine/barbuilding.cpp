@@ -323,11 +323,14 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         structs.push_back(std::make_unique<TBarStructObject>());
     if (!dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
         structs[size_t(barIndex)] = std::make_unique<TBarStructObject>();
-    while (bars.size() <= size_t(barIndex))
+    while (bars.size() < size_t(barIndex))
         bars.push_back(std::make_unique<TBarNotes>(nullptr, S, E, songBar));
     auto fresh = std::make_unique<TBarNotes>(part ? part->Notes.get() : nullptr, S, E, songBar);
     TBarNotes &notes = *fresh;
-    bars[size_t(barIndex)] = std::move(fresh);
+    if (bars.size() == size_t(barIndex))
+        bars.push_back(std::move(fresh));
+    else
+        bars[size_t(barIndex)] = std::move(fresh);
     auto &barStruct = static_cast<TBarStructObject &>(*structs[size_t(barIndex)]);
     CurrentBarStruct = &barStruct;
     CurrentBarNotes = &notes;

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFileInfo>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
@@ -20,6 +22,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -524,5 +527,94 @@ TEST(DrawingSurface, PenWidthNonZeroKeepsOtherWidths)
     for (const auto &[in, out] : cases) {
         canvas.SetPenWidthNonZero(in);
         EXPECT_EQ(canvas.PenWidth(), out);
+    }
+}
+
+namespace {
+
+// Two pages of score drawing: staves broken at bar lines, note heads,
+// stems, a tie, a red glyph, an opaque text box over a staff and a dashed
+// line. Pages start with NewPage when the surface writes in runs.
+void DrawTwoScorePages(const QString &path, bool inRuns)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(2, 1), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(600);
+    TPDF_Canvas canvas(&writer);
+    canvas.WriteInRuns(inRuns);
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0) {
+            if (inRuns)
+                canvas.NewPage();
+            else
+                writer.newPage();
+        }
+        for (int bar = 0; bar < 3; ++bar) {
+            const int32_t left = 40 + bar * 380;
+            for (int line = 0; line < 5; ++line)
+                canvas.DrawLine(left + 1, 200 + 16 * line, left + 380, 200 + 16 * line, clBlack);
+            canvas.SetPen(1, psSolid, clBlack);
+            canvas.SetBrush(bsSolid, clBlack);
+            canvas.Rectangle(left + 379, 199, left + 381, 265);
+            canvas.SetFont("Vanto6", 43, bar == 1 && page == 1 ? clRed : clBlack, 0);
+            canvas.SetBrushStyle(bsClear);
+            canvas.SetTextAlign(taBaseline);
+            canvas.TextOut(left + 60, 232, "=");
+            canvas.TextOut(left + 160, 224, "==");
+            canvas.DrawLineWidth(left + 80, 232, left + 80, 170, clBlack, 2);
+            canvas.DrawLine(left + 100, 300, left + 300, 330, clBlack);
+        }
+        const TPoint tie[] = {{100, 280}, {140, 300}, {220, 300}, {260, 280}, {220, 292}, {140, 292}, {100, 280}};
+        canvas.SetBrush(bsSolid, clBlack);
+        canvas.FillPath(tie, 7);
+        canvas.SetFont("Arial", 10, clBlack, 0);
+        canvas.SetBrush(bsSolid, clWhite);
+        canvas.SetTextAlign(taTop);
+        canvas.TextOut(500, 205, "Solo");
+        canvas.SetPen(1, psDash, clBlue);
+        canvas.MoveTo(40, 400);
+        canvas.LineTo(1000, 400);
+    }
+    canvas.EndPaint();
+}
+
+std::vector<QImage> PdfPagePixels(const QString &path, const QString &stem)
+{
+    QProcess pdftoppm;
+    pdftoppm.start("pdftoppm", {"-r", "600", "-aa", "no", "-aaVector", "no", "-png", path, stem});
+    if (!pdftoppm.waitForFinished(20000) || pdftoppm.exitCode() != 0)
+        return {};
+    const QFileInfo info(stem);
+    std::vector<QImage> pages;
+    for (const QString &name : QDir(info.path()).entryList({info.fileName() + "*.png"}, QDir::Files, QDir::Name))
+        pages.push_back(QImage(info.dir().filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+}  // namespace
+
+TEST(DrawingSurface, PdfWrittenInRunsShowsThePixelsOfThePdfDrawnStepByStep)
+{
+    ASSERT_TRUE(RegisterTestFonts());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DrawTwoScorePages(dir.filePath("steps.pdf"), false);
+    DrawTwoScorePages(dir.filePath("runs.pdf"), true);
+    EXPECT_LT(QFileInfo(dir.filePath("runs.pdf")).size(), QFileInfo(dir.filePath("steps.pdf")).size());
+    const std::vector<QImage> steps = PdfPagePixels(dir.filePath("steps.pdf"), dir.filePath("steps"));
+    const std::vector<QImage> runs = PdfPagePixels(dir.filePath("runs.pdf"), dir.filePath("runs"));
+    ASSERT_EQ(steps.size(), 2u);
+    ASSERT_EQ(runs.size(), 2u);
+    for (size_t page = 0; page < 2; ++page) {
+        EXPECT_FALSE(InkBox(steps[page]).isEmpty());
+        QRect differ;
+        for (int y = 0; y < std::min(runs[page].height(), steps[page].height()); ++y)
+            for (int x = 0; x < std::min(runs[page].width(), steps[page].width()); ++x)
+                if (runs[page].pixel(x, y) != steps[page].pixel(x, y))
+                    differ |= QRect(x, y, 1, 1);
+        EXPECT_TRUE(runs[page] == steps[page]) << "page " << page + 1 << ": pixels differ in (" << differ.left()
+                                               << ", " << differ.top() << ")-(" << differ.right() << ", "
+                                               << differ.bottom() << ")";
     }
 }

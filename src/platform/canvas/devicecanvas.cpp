@@ -147,10 +147,11 @@ void SetRenderHint(QPainter &painter, QPainter::RenderHint hint, bool on)
 //
 // Music glyphs on vector targets are drawn as glyph runs of the face at the
 // device's resolution, their indexes and offsets kept per text. Where runs
-// are kept, glyphs and filled boxes of one colour wait while the drawing
-// between them inks in that colour only (which then looks the same in any
-// order), and are written together: the glyphs as one text object, the
-// boxes joined where they continue each other along a row.
+// are kept, glyphs, filled boxes and solid lines of one colour wait while
+// the drawing between them inks in that colour only (which then looks the
+// same in any order), and are written together: the glyphs as one text
+// object, the lines of a pen with one pen setting, the boxes joined where
+// they continue each other along a row.
 struct TDevice_Canvas::TPaintCache {
     struct TGlyphText {
         QList<quint32> Glyphs;
@@ -173,8 +174,13 @@ struct TDevice_Canvas::TPaintCache {
     QList<quint32> RunGlyphs;
     QList<QPointF> RunPositions;
     std::vector<QRect> RunBoxes;
+    struct TLineGroup {
+        QPen Pen;
+        std::vector<QLineF> Lines;
+    };
+    std::vector<TLineGroup> RunLines;   // lines by pen
 
-    bool RunEmpty() const { return RunGlyphs.isEmpty() && RunBoxes.empty(); }
+    bool RunEmpty() const { return RunGlyphs.isEmpty() && RunBoxes.empty() && RunLines.empty(); }
 
     // The face of the font on the device; nullptr where no single font file
     // serves it.
@@ -275,29 +281,71 @@ void TDevice_Canvas::FlushRun()
     cache_->RunPositions.clear();
     cache_->RunFace = nullptr;
     cache_->RunBoxes.clear();
+    cache_->RunLines.clear();
 }
 
 void TDevice_Canvas::DrawRun(QPainter &painter)
 {
     DrawRunBoxes(painter);
+    DrawRunLines(painter);
     DrawRunGlyphs(painter);
+}
+
+void TDevice_Canvas::DrawRunLines(QPainter &painter)
+{
+    TPaintCache &cache = Cache();
+    for (const TPaintCache::TLineGroup &group : cache.RunLines) {
+        painter.setPen(group.Pen);
+        for (const QLineF &line : group.Lines)
+            painter.drawLine(line);
+    }
+    cache.RunLines.clear();
+}
+
+// Solid lines join the kept run, a group of lines per pen.
+void TDevice_Canvas::StrokeLine(QPainter &painter, const QPen &pen, const QLineF &line)
+{
+    TPaintCache &cache = Cache();
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!cache.KeepRuns || !engine || engine->type() != QPaintEngine::Pdf || pen.style() != Qt::SolidLine ||
+        pen.brush().style() != Qt::SolidPattern) {
+        painter.setPen(pen);
+        painter.drawLine(line);
+        return;
+    }
+    if (!cache.RunEmpty() && cache.RunColour != pen.color())
+        DrawRun(painter);
+    cache.RunColour = pen.color();
+    for (TPaintCache::TLineGroup &group : cache.RunLines)
+        if (group.Pen == pen) {
+            group.Lines.push_back(line);
+            return;
+        }
+    cache.RunLines.push_back({pen, {line}});
 }
 
 namespace {
 
-// Whether a narrow box of the list (sorted by left edge) covers the gap.
-bool GapCovered(const std::vector<QRect> &byLeft, const QRect &gap)
+constexpr int NarrowBox = 8;
+
+// Whether a narrow box covers the gap; narrow holds the boxes at most
+// NarrowBox wide, sorted by left edge and top. Of the boxes at one left edge
+// only the last one starting above the gap is asked, which is the one that
+// covers it when the boxes of a column do not overlap; a miss only leaves two
+// boxes apart.
+bool GapCovered(const std::vector<QRect> &narrow, const QRect &gap)
 {
-    constexpr int Narrow = 8;
-    if (gap.width() > Narrow)
+    if (gap.width() > NarrowBox)
         return false;
-    auto at = std::upper_bound(byLeft.begin(), byLeft.end(), gap.left(),
-                               [](int left, const QRect &box) { return left < box.left(); });
-    while (at != byLeft.begin()) {
-        --at;
-        if (at->left() < gap.left() - Narrow)
-            return false;
-        if (at->contains(gap))
+    const auto byLeftTop = [](const QRect &a, const QRect &b) {
+        return std::pair(a.left(), a.top()) < std::pair(b.left(), b.top());
+    };
+    for (int left = gap.left() - NarrowBox; left <= gap.left(); ++left) {
+        auto after = std::upper_bound(narrow.begin(), narrow.end(), QRect(left, gap.top(), 1, 1), byLeftTop);
+        if (after == narrow.begin())
+            continue;
+        const QRect &box = *std::prev(after);
+        if (box.left() == left && box.contains(gap))
             return true;
     }
     return false;
@@ -313,8 +361,14 @@ void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
     std::vector<QRect> &boxes = cache.RunBoxes;
     if (boxes.empty())
         return;
-    std::vector<QRect> byLeft = boxes;
-    std::stable_sort(byLeft.begin(), byLeft.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    std::vector<QRect> narrow;
+    for (const QRect &box : boxes)
+        if (box.width() <= NarrowBox)
+            narrow.push_back(box);
+    std::sort(narrow.begin(), narrow.end(), [](const QRect &a, const QRect &b) {
+        return std::tuple(a.left(), a.top(), a.bottom(), a.right()) <
+               std::tuple(b.left(), b.top(), b.bottom(), b.right());
+    });
     std::stable_sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) {
         return std::tuple(a.top(), a.height(), a.left()) < std::tuple(b.top(), b.height(), b.left());
     });
@@ -325,16 +379,19 @@ void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
             QRect &last = joined.back();
             if (last.top() == box.top() && last.height() == box.height() &&
                 (box.left() <= last.right() + 1 ||
-                 GapCovered(byLeft, QRect(QPoint(last.right() + 1, box.top()), QPoint(box.left() - 1, box.bottom()))))) {
+                 GapCovered(narrow, QRect(QPoint(last.right() + 1, box.top()), QPoint(box.left() - 1, box.bottom()))))) {
                 last.setRight(std::max(last.right(), box.right()));
                 continue;
             }
         }
         joined.push_back(box);
     }
+    // One fill per box: viewers widen a thin box to a whole screen pixel
+    // only when it is filled on its own.
     painter.setPen(Qt::NoPen);
     painter.setBrush(cache.BrushOf(Qt::SolidPattern, cache.RunColour));
-    painter.drawRects(joined.data(), int(joined.size()));
+    for (const QRect &box : joined)
+        painter.drawRect(box);
     boxes.clear();
 }
 
@@ -484,6 +541,7 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
         painter.fillPath(TextOutline(font, painter.device(), place.Left, place.Baseline, text), colour);
     } else if (music && DrawMusicGlyphs(painter, QPointF(place.Left, place.Baseline), text, font, colour)) {
     } else {
+        KeepRunUnder(painter, colour);   // a kept background box goes first
         if (!(painter.font() == font))
             painter.setFont(font);
         // Text is filled with the pen's colour; on targets that keep the pen
@@ -578,7 +636,7 @@ void TDevice_Canvas::RasterLine(QPainter &painter, int32_t x1, int32_t y1, int32
     if (pen.style() == Qt::NoPen || (x1 == x2 && y1 == y2 && pen.width() <= 1))
         return;
     if (pen.width() > 1 || pen.style() != Qt::SolidLine) {
-        painter.drawLine(x1, y1, x2, y2);
+        StrokeLine(painter, pen, QLineF(x1, y1, x2, y2));
         return;
     }
     const QColor colour = pen.color();
@@ -589,8 +647,8 @@ void TDevice_Canvas::RasterLine(QPainter &painter, int32_t x1, int32_t y1, int32
     if (IsVectorEngine(painter.paintEngine())) {
         TPoint last{x1, y1};
         StepThinLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { last = {x, y}; });
-        painter.setPen(Cache().PenOf(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin, false));
-        painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(last.X + 0.5, last.Y + 0.5));
+        StrokeLine(painter, Cache().PenOf(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin, false),
+                   QLineF(x1 + 0.5, y1 + 0.5, last.X + 0.5, last.Y + 0.5));
         return;
     }
     StepThinLineRuns(x1, y1, x2, y2, [&](const QRect &run) { FillBox(painter, run, colour); });

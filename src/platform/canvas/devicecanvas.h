@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QLineF;
+class QPen;
 class QPointF;
 class QRect;
 
@@ -60,8 +62,8 @@ protected:
     // True where text in a music face is drawn as outlines, so that the
     // target shows it without the music fonts installed.
     virtual bool OutlineMusicText() { return false; }
-    // Music glyphs and filled boxes of one colour kept as a run and written
-    // together (see TPDF_Canvas::WriteInRuns); off by default.
+    // Music glyphs, filled boxes and solid lines of one colour kept as a run
+    // and written together (see TPDF_Canvas::WriteInRuns); off by default.
     void SetRuns(bool on);
     // Writes the kept run, if any; before the page changes or painting ends.
     void FlushRun();
@@ -89,6 +91,8 @@ private:
                          const QColor &colour);
     void DrawRun(QPainter &painter);
     void DrawRunBoxes(QPainter &painter);
+    void DrawRunLines(QPainter &painter);
+    void StrokeLine(QPainter &painter, const QPen &pen, const QLineF &line);
     void DrawRunGlyphs(QPainter &painter);
     // Wide pens get square ends and mitred joins for rectangles, round ones elsewhere.
     void ApplyPenAndBrush(QPainter &painter, bool wideSquare);
