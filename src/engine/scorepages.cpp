@@ -104,15 +104,14 @@ void TScorePages::FillLines(TWOX_Canvas &measure)
     // a line, so the heights are measured anew each time.
     constexpr double SmallestNoteSize = 0.25;
     constexpr int Attempts = 4;
+    // The filling stops at the first system that is too tall, so a score that
+    // needs smaller notes is not laid out whole at each size.
+    const int32_t room = std::min(PageRoom(true), PageRoom(false));
     for (int attempt = 1;; ++attempt) {
         PrepareEngine(measure);
-        FillPages(measure);
-        int32_t tallest = 0;
-        for (const TPage &page : pages_)
-            for (const auto &line : page.Lines)
-                tallest = std::max(tallest, LineHeight(*line));
-        const int32_t room = std::min(PageRoom(true), PageRoom(false));
-        if (tallest <= room || room <= 0 || attempt == Attempts || noteSize_ <= SmallestNoteSize)
+        const bool last = room <= 0 || attempt == Attempts || noteSize_ <= SmallestNoteSize;
+        const int32_t tallest = FillPages(measure, last ? 0 : room);
+        if (tallest <= 0 || last)
             break;
         noteSize_ = std::max(SmallestNoteSize, noteSize_ * room / tallest * 0.98);
     }
@@ -184,7 +183,7 @@ std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObj
     return info;
 }
 
-void TScorePages::FillPages(TWOX_Canvas &measure)
+int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
 {
     TScoreBase &e = *engine_;
     pages_.clear();
@@ -227,6 +226,8 @@ void TScorePages::FillPages(TWOX_Canvas &measure)
         line->ArrangeStaves(info, 0, false, zoom_);
         // The gap to the next system is not needed below a page's last line.
         const int32_t height = LineHeight(*line);
+        if (room > 0 && height > room)
+            return height;
         const int32_t gap = int32_t(std::lround(systemGap * noteSize_));
         // A line taller than the room stands alone on its page.
         if (!newPage && y + height > bottom)
@@ -246,6 +247,7 @@ void TScorePages::FillPages(TWOX_Canvas &measure)
     }
     if (pages_.empty())
         pages_.emplace_back();   // an empty score still gives its paper
+    return 0;
 }
 
 int TScorePages::LineCount(int page) const

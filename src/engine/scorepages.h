@@ -73,7 +73,9 @@ private:
     };
     void PrepareEngine(TWOX_Canvas &measure);
     void FillLines(TWOX_Canvas &measure);
-    void FillPages(TWOX_Canvas &measure);
+    // Fills the pages; stops at the first system taller than room and
+    // returns its height (0 when every system fits).
+    int32_t FillPages(TWOX_Canvas &measure, int32_t room);
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units
