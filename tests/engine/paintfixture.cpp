@@ -221,25 +221,23 @@ std::string WritePaintedPdf(TPaintedScore &score, const std::string &name, int d
     return path.toStdString();
 }
 
+void TPaintFontsTest::SetUp()
+{
+    SetupMusicFonts(43, 115, 96, 1.0);
+    saved_ = ScoreLineWidths;
+}
+
+void TPaintFontsTest::TearDown()
+{
+    TickerResolution.SetPPQ(96);
+    ScoreLineWidths = saved_;
+}
+
 void GiveAccordionLayout(TScoreData &score, int trackIndex)
 {
-    const std::vector<std::string> lines = {
-        "  Name='G-C-F'",
-        "  nDiskantRow=3",
-        "  Druck=0,0,47,50,55,59,62,67,71,74,79,83,86,0,0,0",
-        "  Zug=0,0,50,54,57,60,64,66,69,72,76,78,81,0,0,0",
-        "  Druck=0,0,52,55,60,64,67,72,76,79,84,88,0,0,0,0",
-        "  Zug=0,0,55,59,62,65,69,71,74,77,81,83,0,0,0,0",
-        "  Druck=0,0,57,60,65,69,72,77,81,84,89,0,0,0,0,0",
-        "  Zug=0,0,60,64,67,70,74,76,79,82,86,0,0,0,0,0",
-        "</HarmonicaLayout>",
-    };
-    auto layout = std::make_unique<THarmonicaLayout>();
-    size_t index = 0;
-    layout->ReadText(lines, index, "</HarmonicaLayout>");
     TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(trackIndex);
     track.KeyType = 12;
-    track.HarmonicaLayout = std::move(layout);
+    track.HarmonicaLayout = GcfHarmonicaLayout();
     track.Lyrics = true;
     track.WithHarmFont = true;
 }

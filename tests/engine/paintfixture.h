@@ -8,6 +8,9 @@
 #include "document/song.h"
 
 #include "engine/scorebase.h"
+#include "render/scorelines.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -19,6 +22,17 @@ class TPageLineObject;
 class TScoreData;
 class TWOX_Canvas;
 class TNoteItem;
+
+// Painting tests: the music fonts at 96 dpi; the resolution and the line
+// widths restored afterwards.
+class TPaintFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    TScoreLineWidths saved_;
+};
 
 struct TPaintOptions {
     int BarsPerLine = 4;

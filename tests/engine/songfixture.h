@@ -26,6 +26,7 @@
 #include <memory>
 #include <string_view>
 
+class THarmonicaLayout;
 class TScoreData;
 class TTapeSong;
 
@@ -43,3 +44,5 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq);
 int32_t FixtureTicks(std::string_view duration);
 // The MIDI key of a pitch text ("C4" 60, "F#3", "Bb2", "k38").
 int FixtureKey(std::string_view pitch);
+// A push/pull accordion layout of three treble rows in G, C and F.
+std::unique_ptr<THarmonicaLayout> GcfHarmonicaLayout();

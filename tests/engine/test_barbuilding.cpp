@@ -574,22 +574,7 @@ TEST(BarBuilding, AnAccordionMelodyOnTheButtonsOfALayout)
     // row and the bellows direction; a chord keeps one direction.
     TBuildOptions options;
     options.Prepare = [](TScoreData &score) {
-        // Three treble rows in G, C and F, push and pull.
-        const std::vector<std::string> lines = {
-            "  Name='G-C-F'",
-            "  nDiskantRow=3",
-            "  Druck=0,0,47,50,55,59,62,67,71,74,79,83,86,0,0,0",
-            "  Zug=0,0,50,54,57,60,64,66,69,72,76,78,81,0,0,0",
-            "  Druck=0,0,52,55,60,64,67,72,76,79,84,88,0,0,0,0",
-            "  Zug=0,0,55,59,62,65,69,71,74,77,81,83,0,0,0,0",
-            "  Druck=0,0,57,60,65,69,72,77,81,84,89,0,0,0,0,0",
-            "  Zug=0,0,60,64,67,70,74,76,79,82,86,0,0,0,0,0",
-            "</HarmonicaLayout>",
-        };
-        auto layout = std::make_unique<THarmonicaLayout>();
-        size_t index = 0;
-        layout->ReadText(lines, index, "</HarmonicaLayout>");
-        score.PrintSection->PrintTrackList->Track(0)->HarmonicaLayout = std::move(layout);
+        score.PrintSection->PrintTrackList->Track(0)->HarmonicaLayout = GcfHarmonicaLayout();
     };
     ExpectGoldenAtEveryResolution("track 2 staff=12: C4 q, E4 q, G4 e, A4 e, F4 q, C5/E5 h, G4/B4 h",
                                   "barbuilding_accordion_layout.txt", options);

@@ -29,22 +29,7 @@
 
 namespace {
 
-class Bellows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetupMusicFonts(43, 115, 96, 1.0);
-        saved_ = ScoreLineWidths;
-    }
-    void TearDown() override
-    {
-        TickerResolution.SetPPQ(96);
-        ScoreLineWidths = saved_;
-    }
-
-private:
-    TScoreLineWidths saved_;
-};
+class Bellows : public TPaintFontsTest {};
 
 // Bars only, as the fixtures paint them. At a line's first bar every staff
 // takes the bellows state of the previous line, where the line painter

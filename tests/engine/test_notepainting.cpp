@@ -28,22 +28,7 @@
 
 namespace {
 
-class NotePainting : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetupMusicFonts(43, 115, 96, 1.0);
-        saved_ = ScoreLineWidths;
-    }
-    void TearDown() override
-    {
-        TickerResolution.SetPPQ(96);
-        ScoreLineWidths = saved_;
-    }
-
-private:
-    TScoreLineWidths saved_;
-};
+class NotePainting : public TPaintFontsTest {};
 
 struct TSegment {
     int32_t X1, Y1, X2, Y2;
