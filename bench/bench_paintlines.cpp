@@ -3,6 +3,7 @@
 // slurs, and chords in quarters and halves), four bars to a line, 250 to
 // 1,000 lines. The time per line is the figure; it must not grow with the
 // number of lines.
+#include "benchapp.h"
 #include "document/song.h"
 #include "engine/scorebase.h"
 #include "foundation/tickresolution.h"
@@ -95,17 +96,6 @@ TBenchSong MakeSong(int32_t bars)
     return made;
 }
 
-// Text is measured with the platform's fonts: the offscreen platform serves.
-void EnsureApplication()
-{
-    if (QGuiApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sonavia_bench";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 // The lines of the song, built by the engine and justified.
 std::vector<std::unique_ptr<TPageLineObject>> BuildLines(TScoreBase &engine, const TBenchSong &made, int32_t lines)
@@ -147,7 +137,7 @@ void PaintLines(TScoreBase &engine, TRecording_Canvas &canvas, std::vector<std::
 
 void BuildAndPaintLines(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     const int32_t lines = int32_t(state.range(0));
     TBenchSong made = MakeSong(lines * BarsPerLine);
     SetupMusicFonts(43, 115, 96, 0.5);
@@ -166,7 +156,7 @@ void BuildAndPaintLines(benchmark::State &state)
 // Painting alone: the lines built once, painted again and again.
 void PaintBuiltLines(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     const int32_t lines = int32_t(state.range(0));
     TBenchSong made = MakeSong(lines * BarsPerLine);
     SetupMusicFonts(43, 115, 96, 0.5);

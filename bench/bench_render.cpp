@@ -4,12 +4,13 @@
 // arpeggios and drum patterns, program changes and a few dozen tempo
 // events), built by a fixed recipe, read, laid out on pages and written to a
 // PDF file. The argument is the length in bars: 120, 600 and 1,200 bars
-// give files of 32, 122 and 234 KB and 10, 47 and 94 pages. The figures:
+// give files of 32, 122 and 234 KB and 6, 28 and 63 pages. The figures:
 // milliseconds per page (constant for linear work), the parts of the time
 // and the peak resident memory of the process.
 //
 // SONAVIA_BENCH_RENDER_INPUT=DIR also writes the generated files to DIR
 // (render-<bars>.mid), for profiling songtool on them.
+#include "benchapp.h"
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
@@ -361,16 +362,6 @@ std::vector<uint8_t> RenderMidiFile(int bars)
     return file;
 }
 
-void EnsureRenderApplication()
-{
-    if (QGuiApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sonavia_bench";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 double RenderPeakMegabytes()
 {
@@ -387,7 +378,7 @@ double RenderMilliseconds(std::chrono::steady_clock::time_point from)
 // Read, lay out and write the PDF, with the steps as songtool render takes them.
 void RenderScoreToPdf(benchmark::State &state)
 {
-    EnsureRenderApplication();
+    EnsureBenchApplication();
     static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
     if (!fonts) {
         state.SkipWithError("no music fonts");

@@ -66,6 +66,21 @@ std::vector<std::string> PageRecordings(TScorePages &pages, int first, int last)
     return texts;
 }
 
+// A melody of twelve bars over the given bass line, four bars to a line.
+TSongFixture MelodyOverBass(const std::string &bass)
+{
+    SetSpacingStyle(ssStandard, nullptr);
+    const std::string table = "time 4/4\n"
+                              "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n" +
+                              bass + "\n";
+    TSongFixture fixture = BuildSongFixture(table, 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 2.4;
+    section.FreeLDiv = false;
+    section.BarsPLine = 4;
+    return fixture;
+}
+
 }  // namespace
 
 TEST(ScorePages, EveryBarStandsOnceInOrderOnPagesThatHoldTheirLines)
@@ -164,15 +179,7 @@ TEST(ScorePages, WithoutFreeDivisionEveryLineTakesTheBarsPerLine)
 // note of it, unless the arrangement keeps a line info for the line.
 TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLine)
 {
-    SetSpacingStyle(ssStandard, nullptr);
-    const std::string table = "time 4/4\n"
-                              "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n"
-                              "track 3: C3 w, D3 w, E3 w, F3 w\n";
-    TSongFixture fixture = BuildSongFixture(table, 96);
-    TPrintSectionData &section = *fixture.Score->PrintSection;
-    section.NotSize = 2.4;
-    section.FreeLDiv = false;
-    section.BarsPLine = 4;
+    TSongFixture fixture = MelodyOverBass("track 3: C3 w, D3 w, E3 w, F3 w");
     TFixedMetricsRecording measure;
     {
         TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
@@ -215,15 +222,7 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
 
 TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)
 {
-    SetSpacingStyle(ssStandard, nullptr);
-    const std::string table = "time 4/4\n"
-                              "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n"
-                              "track 3 from=4: C3 w+w\n";
-    TSongFixture fixture = BuildSongFixture(table, 96);
-    TPrintSectionData &section = *fixture.Score->PrintSection;
-    section.NotSize = 2.4;
-    section.FreeLDiv = false;
-    section.BarsPLine = 4;
+    TSongFixture fixture = MelodyOverBass("track 3 from=4: C3 w+w");
     TFixedMetricsRecording measure;
     TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
     ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
