@@ -9,6 +9,7 @@
 #include "song/events/attributes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -382,4 +383,16 @@ std::unique_ptr<THarmonicaLayout> GcfHarmonicaLayout()
     size_t index = 0;
     layout->ReadText(lines, index, "</HarmonicaLayout>");
     return layout;
+}
+
+void GiveDrumMap(TScoreData &score)
+{
+    std::array<uint8_t, 256> table;
+    table.fill(254);
+    const std::pair<int, std::pair<uint8_t, uint8_t>> rows[] = {{36, {65, 0}}, {38, {72, 0}}, {42, {79, 3}}};
+    for (const auto &[key, entry] : rows) {
+        table[size_t(2 * key)] = entry.first;
+        table[size_t(2 * key + 1)] = entry.second;
+    }
+    score.PrintSection->PrintTrackList->Track(0)->SetLegacyNoteMap(table, 5, true);
 }

@@ -44,5 +44,8 @@ TSongFixture BuildSongFixture(std::string_view table, int32_t ppq);
 int32_t FixtureTicks(std::string_view duration);
 // The MIDI key of a pitch text ("C4" 60, "F#3", "Bb2", "k38").
 int FixtureKey(std::string_view pitch);
+// Gives the score's first print track a drum map: bass drum on F4, snare on
+// C5, closed hi-hat on G5 with head 3; every other key unmapped.
+void GiveDrumMap(TScoreData &score);
 // A push/pull accordion layout of three treble rows in G, C and F.
 std::unique_ptr<THarmonicaLayout> GcfHarmonicaLayout();

@@ -310,23 +310,6 @@ TEST(BarBuilding, EveryOneOfSixtyThreeStavesKeepsItsAccidentals)
     TickerResolution.SetPPQ(96);
 }
 
-namespace {
-
-// A drum map: bass drum on F4, snare on C5, closed hi-hat on G5 with head 3;
-// every other key unmapped.
-void GiveDrumMap(TScoreData &score)
-{
-    std::array<uint8_t, 256> table;
-    table.fill(254);
-    const std::pair<int, std::pair<uint8_t, uint8_t>> rows[] = {{36, {65, 0}}, {38, {72, 0}}, {42, {79, 3}}};
-    for (const auto &[key, entry] : rows) {
-        table[size_t(2 * key)] = entry.first;
-        table[size_t(2 * key + 1)] = entry.second;
-    }
-    score.PrintSection->PrintTrackList->Track(0)->SetLegacyNoteMap(table, 5, true);
-}
-
-} // namespace
 
 TEST(BarBuilding, ADrumTrackOnADrumStaff)
 {
@@ -498,21 +481,28 @@ TEST(BarBuilding, PatternStavesShowNoNotes)
     }
 }
 
+namespace {
+
+// A chord over a held low E, released before bar 2 at two points.
+struct TChordReleaseRow {
+    const char *Table;
+    bool Tied;   // the low E leaves bar 1 tied
+};
+const TChordReleaseRow ChordReleaseRows[] = {
+    // Released just before the bar line: E3 sounds on, tied.
+    {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
+    // Released on beat 4: E3 ends there, and bar 2 starts without it.
+    {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
+};
+
+} // namespace
+
 // A chord ends as a whole: a note that started with it and sounds over the bar
 // line is closed with it. Whether a tie then leaves the bar and whether one
 // arrives in the next is one decision.
 TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
 {
-    struct Row {
-        const char *Table;
-        bool Tied;   // the low E leaves bar 1 tied
-    } rows[] = {
-        // The chord is released just before the bar line: E3 sounds on, tied.
-        {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
-        // Released on beat 4: E3 ends there, and bar 2 starts without it.
-        {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
-    };
-    for (const Row &row : rows)
+    for (const TChordReleaseRow &row : ChordReleaseRows)
         for (int32_t ppq : Resolutions) {
             SCOPED_TRACE(std::string(row.Table) + " at " + std::to_string(ppq));
             TBuiltScore built = BuildLine(row.Table, ppq);
@@ -627,14 +617,7 @@ TEST(BarBuilding, TheLowerStaffOfAPianoSystemTurnsStemsAtItsMiddleLine)
 // that leaves tied arrives tied.
 TEST(BarBuilding, TiesAcrossALineBreakFollowTheBarBefore)
 {
-    struct Row {
-        const char *Table;
-        bool Tied;
-    } rows[] = {
-        {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
-        {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
-    };
-    for (const Row &row : rows)
+    for (const TChordReleaseRow &row : ChordReleaseRows)
         for (int32_t ppq : Resolutions) {
             SCOPED_TRACE(std::string(row.Table) + " at " + std::to_string(ppq));
             TSongFixture fixture = BuildSongFixture(row.Table, ppq);
