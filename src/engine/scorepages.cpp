@@ -127,12 +127,20 @@ int32_t TScorePages::LineHeight(const TPageLineObject &line) const
     return int32_t(std::lround(double(height) * noteSize_));
 }
 
-int32_t TScorePages::PageRoom(bool firstHead) const
+int32_t TScorePages::PageTop(bool firstHead) const
 {
     const TPrintSectionData &section = *score_.PrintSection;
-    const int32_t top = score_.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
-    const int32_t bottom = score_.PHeight - score_.BM - std::max<int32_t>(0, section.FoodHigh);
-    return bottom - top;
+    return score_.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
+}
+
+int32_t TScorePages::PageBottom() const
+{
+    return score_.PHeight - score_.BM - std::max<int32_t>(0, score_.PrintSection->FoodHigh);
+}
+
+int32_t TScorePages::PageRoom(bool firstHead) const
+{
+    return PageBottom() - PageTop(firstHead);
 }
 
 std::unique_ptr<TPageLineObject> TScorePages::NewLine(int32_t bar, const TLineInfoObject *info) const
@@ -234,8 +242,8 @@ int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
             newPage = true;
         if (newPage) {
             const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
-            y = score_.TM + std::max<int32_t>(0, firstHead ? section.FirstHH : section.NextHH);
-            bottom = score_.PHeight - score_.BM - std::max<int32_t>(0, section.FoodHigh);
+            y = PageTop(firstHead);
+            bottom = PageBottom();
             pages_.emplace_back();
             newPage = false;
         }

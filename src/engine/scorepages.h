@@ -79,6 +79,10 @@ private:
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units
+    // Page units from the paper's top edge: where a page's first line may
+    // start (below the first or the next pages' head) and where the lines end.
+    int32_t PageTop(bool firstHead) const;
+    int32_t PageBottom() const;
     int32_t PageRoom(bool firstHead) const;                  // page units
     void PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous);
     int32_t Pixels(int32_t pageUnits) const;

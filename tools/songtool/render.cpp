@@ -29,8 +29,6 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 #include <cstdint>
@@ -180,27 +178,13 @@ void LoadNoteMaps()
 
 // Laying out and painting a page allocate and free many small objects; the
 // heap keeps what was freed for the next page instead of returning it to the
-// system and faulting it in again every page. It grows in large steps on
-// which the system may use large pages, which take far fewer faults.
+// system and faulting it in again every page.
 void KeepFreedHeap()
 {
 #ifdef __GLIBC__
-    constexpr size_t Piece = size_t(24) << 20, Pieces = 5;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
-    // The heap grown once by the pieces, large pages asked for on it, and
-    // the pieces given back to the heap.
-    void *pieces[Pieces] = {};
-    for (void *&piece : pieces)
-        piece = std::malloc(Piece);
-    const char *end = static_cast<const char *>(sbrk(0));
-    constexpr uintptr_t Large = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(pieces[0]) + Large - 1) & ~(Large - 1);
-    if (pieces[0] && end != reinterpret_cast<const char *>(-1) && reinterpret_cast<uintptr_t>(end) > from)
-        madvise(reinterpret_cast<void *>(from), reinterpret_cast<uintptr_t>(end) - from, MADV_HUGEPAGE);
-    for (void *piece : pieces)
-        std::free(piece);
 #endif
 }
 

@@ -75,9 +75,10 @@ public:
     // Music glyphs, filled boxes and solid lines of one colour kept while
     // the drawing between them inks in that colour only, then written
     // together: the glyphs as one text object, the lines of a pen under one
-    // pen setting, boxes that continue each other along a row as one. The page looks the same and its content is several times
-    // shorter. The owner then starts each new page with NewPage, which
-    // writes what was kept for the page before.
+    // pen setting, boxes that continue each other along a row as one. The
+    // page looks the same and its content is several times shorter. The
+    // owner then starts each new page with NewPage, which writes what was
+    // kept for the page before.
     void WriteInRuns(bool on) { SetRuns(on); }
     void NewPage();
     uint8_t CanvasKind() override { return ckPDF; }
