@@ -64,11 +64,11 @@ TBarNotes *VoiceBar(TPageLineTrackObject &staff, int list, int barIndex)
 
 // Whole-note ticks / denominator x numerator, as the time map lays bars out;
 // the beat-unit length of the map's bar query knows only x/2, x/4 and x/8.
-int32_t BarTicks(uint16_t style)
+int32_t BarTicks(uint16_t style, int32_t whole)
 {
     const int32_t n = (style & 0xFF) ? (style & 0xFF) : 4;
     const int32_t d = (style >> 8) ? (style >> 8) : 4;
-    return int32_t(int64_t(TickerResolution.Whole) / d * n);
+    return int32_t(int64_t(whole) / d * n);
 }
 
 bool OnlyRests(const TBarNoteObject &bar)
@@ -112,9 +112,9 @@ TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int
 
 } // namespace
 
-bool TScoreBase::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine)
+bool TScoreBase::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const
 {
-    return start < barLine && barLine - start <= TickerResolution.ThirtySecond && end > barLine;
+    return start < barLine && barLine - start <= Ticks().ThirtySecond && end > barLine;
 }
 
 int32_t TScoreBase::NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick)
@@ -310,7 +310,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t songBar = barInfo.BarNumber;
     const int32_t S = barInfo.StartTick;
-    const int32_t E = S + BarTicks(TimeSignature);
+    const int32_t E = S + BarTicks(TimeSignature, Ticks().Whole);
 
     TTrackHeader *header = Song->Track(track.TrackNr);
     TPart *part = header ? header->PartAtBar(songBar) : nullptr;
@@ -324,8 +324,8 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     if (!dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
         structs[size_t(barIndex)] = std::make_unique<TBarStructObject>();
     while (bars.size() < size_t(barIndex))
-        bars.push_back(std::make_unique<TBarNotes>(nullptr, S, E, songBar));
-    auto fresh = std::make_unique<TBarNotes>(part ? part->Notes.get() : nullptr, S, E, songBar);
+        bars.push_back(std::make_unique<TBarNotes>(RenderContext().Values, nullptr, S, E, songBar));
+    auto fresh = std::make_unique<TBarNotes>(RenderContext().Values, part ? part->Notes.get() : nullptr, S, E, songBar);
     TBarNotes &notes = *fresh;
     if (bars.size() == size_t(barIndex))
         bars.push_back(std::move(fresh));
@@ -337,7 +337,7 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
 
     barStruct.Reset();
     notes.ScoreBarNumber = scoreBar;
-    notes.PrepareBar(SwingOn, section && section->NBInBeam, &barStruct, &barInfo, TickerResolution.Sixteenth,
+    notes.PrepareBar(SwingOn, section && section->NBInBeam, &barStruct, &barInfo, Ticks().Sixteenth,
                      NoteBest, TimeSignature);
     notes.SetPickupStart(section);
 
@@ -374,7 +374,8 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
             CarryNotesIn(notes, staff, barIndex, voice, P);
         }
 
-        TBeatAnalysis analysis(barStruct, barInfo, TimeSignature, SwingOn != 0, track.KeyType == 8);
+        TBeatAnalysis analysis(RenderContext().Values, barStruct, barInfo, TimeSignature, SwingOn != 0,
+                               track.KeyType == 8);
         TBeatPassInput input;
         input.Notes = &partNotes;
         input.PartStart = P;
@@ -431,10 +432,10 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     if (Schluss && section && scoreBar == ScoreBarCount) {
         int32_t unit;
         switch (section->Schlusse) {
-        case 0: unit = TickerResolution.Sixteenth; break;
-        case 1: unit = TickerResolution.EighthTriplet; break;
-        case 2: unit = TickerResolution.Eighth; break;
-        default: unit = TickerResolution.Quarter; break;
+        case 0: unit = Ticks().Sixteenth; break;
+        case 1: unit = Ticks().EighthTriplet; break;
+        case 2: unit = Ticks().Eighth; break;
+        default: unit = Ticks().Quarter; break;
         }
         shortening = section->Schlussn * unit;
         if (shortening > E - S || shortening < 0)
@@ -525,7 +526,7 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
         const bool leftTied = previous ? previous->LeavesTie(key)
                                        : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
                                                                           key) != carry.TiedOut.end();
-        if (TieCrossesBarLine(end - S, nextOnset) && leftTied) {
+        if (RenderContext().Values.TieCrossesBarLine(end - S, nextOnset) && leftTied) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
@@ -555,7 +556,7 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
         if (!bar.FindOpenItem(E, key, false, open)) {
             // Closed at the bar end with the notes it started with, it still
             // sounds on: the tie leaves by the same rule by which it arrives.
-            if (on && TieCrossesBarLine(note.End + partStart - E, nextOnset))
+            if (on && RenderContext().Values.TieCrossesBarLine(note.End + partStart - E, nextOnset))
                 for (int i = 0; i < bar.Count(); ++i) {
                     TNoteItem &piece = *bar.NoteItem(i);
                     if (piece.Source == on && piece.Key == key && piece.EndTick == E - 1 && !piece.HasFlag(nfHidden))
@@ -717,7 +718,7 @@ void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &te
                                   const TPrintTrackObject *chordTrack)
 {
     TBarInfoObject &bar = *CurrentBar;
-    const int32_t unit = std::max<int32_t>(1, TickerResolution.SixtyFourth);
+    const int32_t unit = std::max<int32_t>(1, Ticks().SixtyFourth);
     const int32_t margin = int32_t((chordTrack ? 4 : 10) * TextFactor);
     for (int i = 0; i < texts.Count(); ++i) {
         const TStrCounter &text = *texts.Entry(i);

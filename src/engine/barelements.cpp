@@ -148,6 +148,7 @@ TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) co
 
 void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {
+    TPaintScope scope(*this, canvas);
     TPageLineTrackObject &staff = *call.Staff;
     TBarInfoObject &bar = *call.Bar;
     TPrintTrackObject &track = *staff.PrintTrack;
@@ -188,9 +189,9 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     const bool last = call.Position == bpLast;
     const bool output = call.Printing || call.Exporting;
     const int32_t staffLineWidth = std::max(1, RoundUnits((section && section->LineW > 0 ? section->LineW
-                                                                                         : ScoreLineWidths.Ledger) * z));
+                                                                                         : PaintStyle().LineWidths.Ledger) * z));
     const int32_t barLineWidth =
-        RoundUnits((section && section->BarLW > 0 ? section->BarLW : ScoreLineWidths.Thin) * z);
+        RoundUnits((section && section->BarLW > 0 ? section->BarLW : PaintStyle().LineWidths.Thin) * z);
 
     canvas.SetFontColor(noteColour);
     canvas.SetTextAlign(taLeft | taTop);
@@ -294,13 +295,13 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
         PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
     // One beat mark (band sheet) or rhythm slash per beat of the bar.
     // The time signature's low byte is the numerator, its high byte the denominator.
-    const int32_t beat = (TimeSignature >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+    const int32_t beat = (TimeSignature >> 8) == 8 ? Ticks().Quarter / 2 : Ticks().Quarter;
     const int32_t beats = std::clamp<int32_t>(TimeSignature & 0xFF, 1, 32);
     auto perBeat = [&](uint8_t code, int32_t dx, int32_t y) {
         TGraficCharCounter mark(bar.StartTick, code == 112 ? 70 : 0, 0, code, 0, 0, 0);
         for (int32_t i = 0; i < beats; ++i) {
             const int32_t x = call.XOffset + TruncUnits(bar.TickToX(bar.StartTick + i * beat, SpacingMode == 1) * z);
-            PaintGraficSymbol(canvas, mark, false, SymbolMusicFont, x - dx, y, z, track.SmallNote, symbolColour);
+            PaintGraficSymbol(canvas, mark, false, PaintStyle().Fonts.Symbols, x - dx, y, z, track.SmallNote, symbolColour);
         }
     };
     if (ViewMode == vmBandSheet && !call.Exporting)
@@ -369,7 +370,7 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
         } else {
             if (k2 == k)
                 barLine(E - TruncUnits((bar.CourtesyWidth + 16) * z));
-            M -= TruncUnits((SpacingValues.TimeSignatureSpace + 15) * z);
+            M -= TruncUnits((RenderContext().Layout.Values.TimeSignatureSpace + 15) * z);
             PaintTimeSignature(canvas, M + TruncUnits((t == 12 ? 65 : 20) * z), T, staff.ySec, track, call.Position,
                                nextStyle, false);
         }

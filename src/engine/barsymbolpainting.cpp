@@ -75,7 +75,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 continue;
             auto continued = TGraficCharCounter::CreateCopy(e);
             continued->Char = 154;
-            glyph(*continued, v.X, v.T + v.MapShift, SymbolMusicFont);
+            glyph(*continued, v.X, v.T + v.MapShift, PaintStyle().Fonts.Symbols);
             if (track.KeyType == 12)
                 PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
         }
@@ -97,9 +97,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                     continue;
                 const int32_t dx = c == 114 ? TruncUnits(bar.ContentWidth * z)
                                             : TruncUnits((bar.ContentWidth / 2.0 - 50) * z);
-                glyph(e, xe + dx, v.T + v.MapShift, SymbolMusicFont);
+                glyph(e, xe + dx, v.T + v.MapShift, PaintStyle().Fonts.Symbols);
                 if (c == 113 && (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15))
-                    glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
+                    glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), PaintStyle().Fonts.Symbols);
                 e.Width = TruncUnits(dx / Scale2);
                 if (track.KeyType == 12)
                     PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
@@ -107,7 +107,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 if (noteSymbolsOnly)
                     continue;
                 uint16_t style = TimeSignature;
-                const int32_t beat = (style >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+                const int32_t beat = (style >> 8) == 8 ? Ticks().Quarter / 2 : Ticks().Quarter;
                 const int32_t numerator = std::clamp<int32_t>(style & 0xFF, 1, 32);
                 int32_t x0 = xe, xi = xe;
                 for (int32_t b = 0; b < numerator; ++b) {
@@ -115,9 +115,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                     if (tick > v.EndTick)
                         break;
                     xi = b == 0 ? xe : entryX(int32_t(tick));
-                    glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, SymbolMusicFont);
+                    glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, PaintStyle().Fonts.Symbols);
                     if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15)
-                        glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
+                        glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), PaintStyle().Fonts.Symbols);
                 }
                 e.Width = TruncUnits((xi - x0) / Scale2);
                 if (track.KeyType == 12)
@@ -131,9 +131,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 e.Width = TruncUnits((x - v.X) / Scale2);
                 const int32_t drop = RoundUnits((small ? 8 : 10) * z);
                 const int32_t second = BarSymSecondPart(v, *call.Staff);
-                glyph(e, x, v.T + v.MapShift + drop, SymbolMusicFont);
+                glyph(e, x, v.T + v.MapShift + drop, PaintStyle().Fonts.Symbols);
                 if (second != 0)
-                    glyph(e, x, v.T + second + drop, SymbolMusicFont);
+                    glyph(e, x, v.T + second + drop, PaintStyle().Fonts.Symbols);
                 if (group && v.Group.Index >= 1)
                     PaintRepeatGroupIndex(canvas, v, second);
             } else if (c == 156 || (c >= 186 && c <= 209) || c == 161 || c == 162) {
@@ -144,18 +144,18 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 PaintBandSheetSymbol(canvas, v, e, xe);
             } else if (noteSymbolsOnly) {
                 if (BarSymNoteSymbol(c, true))
-                    glyph(e, xe, v.T, SymbolMusicFont);
+                    glyph(e, xe, v.T, PaintStyle().Fonts.Symbols);
             } else if (BarSymFingering(c)) {
                 const std::string face = section && !section->FSetFont.empty() ? section->FSetFont : "Times New Roman";
                 PaintFingeringSymbol(canvas, e, e.EditFlag != 0, face, section ? section->FSetStyle : 0,
                                      section && section->FSetHigh > 0 ? section->FSetHigh : 30, xe, v.T, z, small,
                                      symbolColour);
             } else if (c >= 157 && c <= 159 && e.Data == 1) {
-                glyph(e, xe, v.T + RoundUnits(call.Staff->ySec * v.S), SymbolMusicFont);
+                glyph(e, xe, v.T + RoundUnits(call.Staff->ySec * v.S), PaintStyle().Fonts.Symbols);
             } else if (c == 155 && call.Exporting) {
                 continue;
             } else {
-                glyph(e, xe, v.T, c == 32 ? MainMusicFont : SymbolMusicFont);
+                glyph(e, xe, v.T, c == 32 ? PaintStyle().Fonts.Main : PaintStyle().Fonts.Symbols);
             }
             continue;
         }
@@ -242,7 +242,7 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
         }
         if (showNoteSymb != 0 && !BarSymNoteSymbol(c, false))
             continue;
-        PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? MainMusicFont : SymbolMusicFont, xe, v.T, z,
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? PaintStyle().Fonts.Main : PaintStyle().Fonts.Symbols, xe, v.T, z,
                           v.Track->SmallNote, uint32_t(Colors[0]));
     }
     canvas.SetTextAlign(taLeft | taTop);
@@ -291,14 +291,14 @@ void TScoreBase::PaintBandSheetSymbol(TWOX_Canvas &canvas, const TBarElementValu
     if (e.Char == 101) {
         canvas.SetTextAlign(taCenter | taBaseline);
         const int32_t x = call.Position == bpFirst ? v.X + TruncUnits((bar.Lead - 20) * z) : v.X;
-        canvas.SetFontSetting(SymbolMusicFont);
+        canvas.SetFontSetting(PaintStyle().Fonts.Symbols);
         canvas.SetFontColor(colour);
         canvas.TextOut(x, systemY + TruncUnits(40 * z), "e");
     } else if (e.Char == 106) {
         PaintBandSheetWord(canvas, v, "al Coda");
     } else {
         canvas.SetTextAlign(taRight | taBaseline);
-        PaintGraficSymbol(canvas, e, e.EditFlag != 0, SymbolMusicFont, xe, systemY, z, v.Track->SmallNote,
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, PaintStyle().Fonts.Symbols, xe, systemY, z, v.Track->SmallNote,
                           uint32_t(Colors[0]));
     }
     canvas.SetTextAlign(taBaseline);

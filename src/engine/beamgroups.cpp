@@ -11,8 +11,6 @@
 
 namespace {
 
-const TTickerResolution &R() { return TickerResolution; }
-
 bool IsRest(const TNoteItem &item) { return item.HasFlag(nfHidden); }
 bool IsNote(const TNoteItem &item) { return item.HasFlag(nfNoteStart) && !IsRest(item) && !item.HasFlag(nfNoHitTest); }
 int32_t EndOf(const TNoteItem &item) { return item.EndTick != 0 ? item.EndTick : item.Tick; }

@@ -67,7 +67,7 @@ struct TGroupChord {
 bool OnEighthGrid(TBarNotes &notes, int32_t tick)
 {
     notes.LocateBeat(tick);
-    const int32_t eighth = TickerResolution.Eighth;
+    const int32_t eighth = notes.Values.Ticks.Eighth;
     return eighth > 0 && (tick - notes.BeatStartOf(notes.BeatIndexOf(tick))) % eighth == 0;
 }
 
@@ -93,9 +93,9 @@ uint8_t BeamShape(TBarNotes &notes, std::vector<TGroupChord> &chords, size_t c, 
     const uint8_t twoBefore = c >= 2 ? chords[c - 2].Beam : 0;
     int32_t tick = chords[c].Tick;
     if (v == vcDottedThirtySecond || v == vcThirtySecond)
-        tick += TickerResolution.ThirtySecond;
+        tick += notes.Values.Ticks.ThirtySecond;
     else if (v == vcSixteenthTriplet)
-        tick += NoteValueLength(vcSixteenthTriplet);
+        tick += notes.Values.NoteValueLength(vcSixteenthTriplet);
     const bool grid = OnEighthGrid(notes, tick);
     switch (v) {
     case vcDottedEighth: case vcEighth:
@@ -387,12 +387,12 @@ void TScoreBase::PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group
             close(c == 0 ? 0 : c - 1);
             continue;
         }
-        const int32_t length = NoteValueLength(code);
+        const int32_t length = RenderContext().Values.NoteValueLength(code);
         if (!inRun) {
             inRun = true;
             runStart = c;
             filled = 0;
-            unit = 3 * NoteValueLength(code == vcSixteenthTriplet ? vcSixteenthTriplet : vcEighthTriplet);
+            unit = 3 * RenderContext().Values.NoteValueLength(code == vcSixteenthTriplet ? vcSixteenthTriplet : vcEighthTriplet);
         }
         filled += length;
         if (filled + 1 >= unit)
@@ -408,10 +408,10 @@ void TScoreBase::PaintTupletGroup(TNotePaint &paint, uint8_t groupKind)
     int32_t span;
     uint8_t limit;
     switch (groupKind) {
-    case bkEighthTriplets: span = TickerResolution.Quarter; limit = 8; break;
-    case bkQuarterTriplets: span = TickerResolution.Half; limit = 6; break;
-    case bkHalfTriplets: span = TickerResolution.Whole; limit = 6; break;
-    default: span = TickerResolution.Eighth; limit = 8; break;
+    case bkEighthTriplets: span = Ticks().Quarter; limit = 8; break;
+    case bkQuarterTriplets: span = Ticks().Half; limit = 6; break;
+    case bkHalfTriplets: span = Ticks().Whole; limit = 6; break;
+    default: span = Ticks().Eighth; limit = 8; break;
     }
     const int32_t start = notes.CurrentItem()->Tick;
     const int32_t end = std::min(start + span, notes.BarEnd);

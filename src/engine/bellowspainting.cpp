@@ -46,9 +46,9 @@ struct TBellowsEvent {
 // The bellows texts from tick to last (both included), each one an eighth
 // past the one before.
 template <class F>
-void ForEachBellowsText(const TStrCounterColl &texts, int32_t tick, int32_t last, F &&onEvent)
+void ForEachBellowsText(const TStrCounterColl &texts, int32_t tick, int32_t last, int32_t eighthTicks, F &&onEvent)
 {
-    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
+    const int32_t eighth = std::max<int32_t>(1, eighthTicks);
     int32_t at = tick;
     while (at <= last) {
         const TStrCounter *entry = nullptr;
@@ -95,7 +95,7 @@ void ForEachBellowsEvent(TBarNotes &notes, int32_t from, int32_t to, const TStrC
                 int32_t end = tick;
                 for (int k = i; k <= last; ++k)
                     end = std::max(end, notes.Item(k)->EndTick);
-                ForEachBellowsText(*texts, tick, end, onEvent);
+                ForEachBellowsText(*texts, tick, end, notes.Values.Ticks.Eighth, onEvent);
             }
         }
         i = last + 1;
@@ -133,7 +133,7 @@ void TScoreBase::DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2)
         return;
     const TPageLineTrackObject &staff = *paint.Staff;
     const int32_t top = paint.StaffY + RoundUnits((int64_t(staff.yText) + paint.Track->yDruckBDelta) * paint.G);
-    const int32_t height = std::max(1, RoundUnits(ScoreLineWidths.Extra * paint.G));
+    const int32_t height = std::max(1, RoundUnits(PaintStyle().LineWidths.Extra * paint.G));
     TWOX_Canvas &canvas = *paint.Canvas;
     canvas.SetPen(1, psSolid, paint.Colour);
     canvas.SetBrush(bsSolid, paint.Colour);
@@ -215,6 +215,7 @@ void TScoreBase::PaintBarBellows(TNotePaint &paint)
 void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
                                        int32_t lineX, int32_t staffTop)
 {
+    TPaintScope scope(*this, canvas);
     if (!staff.PrintTrack || staff.PrintTrack->KeyType != AccordionStaffType || !CurrentLine || !CurrentLine->Bars)
         return;
     TPrintTrackObject &track = *staff.PrintTrack;
@@ -242,7 +243,7 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
     paint.FirstOnLine = barIndex == 0;
     BeginBellowsBar(paint);
     if (const TStrCounterColl *texts = BellowsTexts(track))
-        ForEachBellowsText(*texts, bar.StartTick, bar.EndTick() - 1, [&](const TBellowsEvent &e) {
+        ForEachBellowsText(*texts, bar.StartTick, bar.EndTick() - 1, Ticks().Eighth, [&](const TBellowsEvent &e) {
             PaintBellowsBar(paint, paint.TickX(e.Tick), e.Pushed, e.Tick <= bar.StartTick);
         });
     EndBellowsBar(paint);

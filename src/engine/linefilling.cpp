@@ -135,7 +135,7 @@ TLineFiller::TStaffHeader TLineFiller::StaffHeader(const TPrintTrackObject &trac
                                                    uint16_t signature, const TBarInfoAttribut *settings) const
 {
     TStaffHeader h;
-    const TSpacingValues &space = SpacingValues;
+    const TSpacingValues &space = e_.RenderContext().Layout.Values;
     const uint8_t type = track.KeyType;
     const bool firstOnLine = s == startBar_;
     h.Width = space.BarStartSpace;
@@ -237,7 +237,7 @@ TBarInfoObject *TLineFiller::AddBar(int32_t s)
     }
     // BarInfo primes a cursor: ask for this bar last.
     e.TimeSignatures->BarInfoEx(songBar, signature, startTick, subdivision);
-    const int32_t barLength = int32_t((int64_t(TickerResolution.Whole) / std::max(1, signature >> 8)) *
+    const int32_t barLength = int32_t((int64_t(e.Ticks().Whole) / std::max(1, signature >> 8)) *
                                       std::max(1, signature & 0xFF));
 
     const TGraficCharCounter *entry = nullptr;
@@ -282,7 +282,7 @@ TBarInfoObject *TLineFiller::AddBar(int32_t s)
     }
     int32_t courtesyTimeWidth = 0;
     if (courtesyAllowed && nextSongBar >= 1 && nextSignature != signature && e.ViewMode != vmStrip)
-        courtesyTimeWidth = SpacingValues.TimeSignatureSpace;
+        courtesyTimeWidth = e.RenderContext().Layout.Values.TimeSignatureSpace;
     const bool courtesy = courtesyKeyWidth > 0 || courtesyTimeWidth > 0;
     const int32_t courtesyWidth = courtesy ? courtesyKeyWidth + courtesyTimeWidth : 0;
     if (courtesy)
@@ -377,7 +377,7 @@ bool TScoreBase::LineIsStretched(bool reachesLastBar, int32_t barCount) const
 int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
                              const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth)
 {
-    line.Bars = std::make_unique<TBarInfoColl>(SpacingMode == 1);
+    line.Bars = NewBarInfos();
     line.ClearNotes();
     ResetStaffState();
     if (Score && Score->FieldList && Score->FieldList->Count() > 0)

@@ -257,6 +257,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     (void)lineInfo;   // the staves carry the line info's offsets since the line was arranged
     if (!line.Bars || line.Bars->Count() == 0)
         return;
+    TPaintScope scope(*this, canvas);
     NoteOffsetX = xOffset;
     CurrentLine = &line;
     canvas.SetROP2(r2CopyPen);
@@ -270,8 +271,6 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     slurScanSong_ = Song;
     slurScanArrangement_ = ArrangementNr;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
-    if (section)
-        ApplyScoreMetrics(*section);
     const int32_t remembered = Colors[1];
     const TBarInfoColl &bars = *line.Bars;
     const int shownStaves = [&] {
@@ -298,7 +297,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
         if (!openStart)
             DrawBarLine(canvas, xOffset - RoundUnits(2 * Zoom), geometry.BarTop - RoundUnits(Zoom),
                         geometry.BarBottom + RoundUnits(Zoom), uint32_t(Colors[2]),
-                        RoundUnits(ScoreLineWidths.Thin * Zoom));
+                        RoundUnits(PaintStyle().LineWidths.Thin * Zoom));
 
         int lastPainted = -1;
         bool numberShown = false;
@@ -386,7 +385,7 @@ void TScoreBase::PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &tra
                                int32_t right)
 {
     const uint32_t colour = uint32_t(Colors[2]);
-    const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * Zoom));
+    const int32_t width = std::max(1, RoundUnits(PaintStyle().LineWidths.Ledger * Zoom));
     const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
     for (int32_t i = 0; i < TablatureLines(track); ++i) {
         const int32_t y = top + RoundUnits(i * 25 * g);
@@ -435,7 +434,7 @@ void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &trac
         return;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const uint32_t colour = uint32_t(Colors[1]);
-    canvas.SetFontSetting(MainMusicFont);
+    canvas.SetFontSetting(PaintStyle().Fonts.Main);
     canvas.SetFontColor(colour);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taBaseline);

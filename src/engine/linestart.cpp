@@ -110,6 +110,7 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
 
 void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStartValues &v)
 {
+    TPaintScope scope(*this, canvas);
     if (!v.Track)
         return;
     const TPrintTrackObject &track = *v.Track;
@@ -214,8 +215,8 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     if (t == 8 || t == 11 || t == 12)
         k = 0;
 
-    const int32_t clefSpace = SpacingValues.ClefSpace;
-    const int32_t timeSpace = SpacingValues.TimeSignatureSpace;
+    const int32_t clefSpace = RenderContext().Layout.Values.ClefSpace;
+    const int32_t timeSpace = RenderContext().Layout.Values.TimeSignatureSpace;
     const int32_t keyWidth = KeySignatureWidth(k);
     const bool first = v.BarPosition == bpFirst;
     const int32_t e = first ? x + Trunc((clefSpace - 6) * z) : x + w - Trunc((v.ShowClef ? 22 : 7) * z);
@@ -254,6 +255,7 @@ void TScoreBase::PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, i
                                     const TPrintTrackObject &track, uint8_t barPosition, uint16_t timeSignature,
                                     bool atLineStart)
 {
+    TPaintScope scope(*this, canvas);
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? z * 0.7 : z;

@@ -69,11 +69,11 @@ bool AccordionTextRaised(char first, const THarmonicaLayout *layout)
 
 } // namespace
 
-int32_t TScoreBase::RoundToSixtyFourth(int32_t tick)
+int32_t TScoreBase::RoundToSixtyFourth(int32_t tick) const
 {
     // The exact sixty-fourth is PPQ / 16 ticks; truncating it to whole ticks
     // drifts off the bar lines at resolutions not divisible by 16.
-    const int64_t q = std::max<int64_t>(1, TickerResolution.PPQ);
+    const int64_t q = std::max<int64_t>(1, Ticks().PPQ);
     const double units = std::nearbyint(double(tick) * 16 / double(q));
     return int32_t(std::nearbyint(units * double(q) / 16));
 }
@@ -112,6 +112,7 @@ void TScoreBase::SetTextLineFont(TWOX_Canvas &canvas, const std::string &name, i
 void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TStrCounterColl &list, int32_t fh,
                                int32_t yOffset, uint8_t kind)
 {
+    TPaintScope scope(*this, canvas);
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (!section || !call.Bar || !call.Track)
         return;
@@ -181,7 +182,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             const std::string grip = call.Track->GitCH ? GripCodeOfText(e.Text) : std::string();
             const uint32_t colour = marked(e) ? TextLineMarkedColour : textColour;
             if (!grip.empty()) {
-                SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size, colour,
+                SetTextLineFont(canvas, ChordMusicFont ? PaintStyle().Fonts.Chords.Name : section->MFonts, size, colour,
                                 ChordMusicFont ? 0 : section->MFontStyle);
                 canvas.SetTextAlign(6);
                 canvas.SetBkMode(bkTransparent);
@@ -193,7 +194,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             } else {
                 const uint8_t style =
                     uint8_t((ChordMusicFont ? 0 : section->MFontStyle) | (underline ? fsUnderline : 0));
-                SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size, colour,
+                SetTextLineFont(canvas, ChordMusicFont ? PaintStyle().Fonts.Chords.Name : section->MFonts, size, colour,
                                 style);
                 canvas.SetTextAlign(0);
                 dx -= int32_t(std::nearbyint(measure.TextWidth(t) * 0.18));

@@ -3,8 +3,6 @@
 #include "engine/painting.h"
 #include "engine/scorebase.h"
 
-#include "foundation/configfile.h"
-#include "foundation/globals.h"
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -184,41 +182,13 @@ void TScoreBase::PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t
                      valueCode, flagged, paint.G, paint.Colour);
 }
 
-// ---- Drawing metrics ----
-
-void TScoreBase::LoadScoreMetrics()
-{
-    if (!SettingsFile)
-        return;
-    TConfigFile &store = *SettingsFile;
-    ScoreLineWidths.Ledger = store.GetReal(4008, 1.5);
-    ScoreLineWidths.Thin = store.GetReal(4009, 3);
-    ScoreLineWidths.Stem = store.GetReal(4010, 2);
-    ScoreLineWidths.Beam = std::max(3.0, store.GetReal(4011, 10));
-    ScoreLineWidths.Extra = store.GetReal(4012, 7);
-}
-
-void TScoreBase::ApplyScoreMetrics(const TPrintSectionData &section)
-{
-    // A section read from an old file may hold no widths: keep the current ones then.
-    if (section.LineW > 0)
-        ScoreLineWidths.Ledger = section.LineW;
-    if (section.BarLW > 0)
-        ScoreLineWidths.Thin = section.BarLW;
-    if (section.NeckLW > 0)
-        ScoreLineWidths.Stem = section.NeckLW;
-    if (section.BeamH > 0)
-        ScoreLineWidths.Beam = std::max(3.0, section.BeamH);
-    if (section.PressH > 0)
-        ScoreLineWidths.Extra = section.PressH;
-}
-
 // ---- The walk over a bar ----
 
 void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int32_t startTick, int32_t endTick,
                             uint8_t clefType, int32_t secondPartOffset, int32_t halfTabHeight, int voiceCode,
                             TPageLineTrackObject &staff)
 {
+    TPaintScope scope(*this, canvas);
     (void)x;   // heads stand at the bar info's tick positions, which hold the bar's x
     TBarNotes *notes = dynamic_cast<TBarNotes *>(CurrentBarNotes);
     if (!notes || !CurrentBar || !staff.PrintTrack || notes->Count() == 0)
@@ -298,8 +268,8 @@ void TScoreBase::PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int3
             int32_t unit = 0;
             if (groupKind == bkSixteenthTriplets || groupKind == bkEighthTriplets)
                 unit = d == 8 && (n == 3 || n == 5 || n == 6 || n == 7 || n == 9 || n == 12)
-                           ? TickerResolution.DottedQuarter
-                           : TickerResolution.Quarter;
+                           ? Ticks().DottedQuarter
+                           : Ticks().Quarter;
             PaintBeamGroup(paint, unit);
             break;
         }
@@ -354,7 +324,7 @@ bool TScoreBase::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &of
     if (barIndex < 0 || size_t(barIndex) >= otherBars.size())
         return v == paint.LowerPartCode;
     const bool merge = staff.RestOffset(v, v == own ? other : own, paint.G, paint.ClefType, offset, rest.Tick,
-                                        paint.Notes);
+                                        paint.Notes, Ticks().DottedQuarter);
     if (v == paint.LowerPartCode)
         return true;
     if (v == paint.LowerPartCode + 1)

@@ -1,6 +1,7 @@
 #include "engine/scorebase.h"
 
-#include "foundation/tickresolution.h"
+#include "document/song.h"
+#include "platform/canvas/canvas.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -121,9 +122,24 @@ uint8_t TScoreBase::NoteHarmonicaButton(const TPrintTrackObject &track, int pitc
     return button;
 }
 
-int32_t TScoreBase::ScaledTicks(int32_t ticksAt96)
+const TRenderContext &TScoreBase::RenderContext() const
 {
-    const int64_t q = TickerResolution.PPQ ? TickerResolution.PPQ : 96;
+    if (Context)
+        return *Context;
+    const int32_t q = Song && Song->ppQTickerRes > 0 ? Song->ppQTickerRes : 96;
+    if (!madeContext_ || madeContext_->Ticks().PPQ != q)
+        madeContext_ = std::make_shared<TRenderContext>(q);
+    return *madeContext_;
+}
+
+std::unique_ptr<TBarInfoColl> TScoreBase::NewBarInfos() const
+{
+    return std::make_unique<TBarInfoColl>(SpacingMode == 1, RenderContext().Layout);
+}
+
+int32_t TScoreBase::ScaledTicks(int32_t ticksAt96) const
+{
+    const int64_t q = std::max<int64_t>(1, Ticks().PPQ);
     return int32_t(std::max<int64_t>(1, (int64_t(ticksAt96) * q + 48) / 96));
 }
 
@@ -144,4 +160,18 @@ std::string TScoreBase::TransposedChordText(const std::string &text, const TAttr
     TransposeChord(chord, root, 0, step, showH, alternative ? !sharpFlag : sharpFlag, key, 0, alternative);
     FormatChordSymbol(chord, root, fontCoding);
     return root;
+}
+
+TScoreBase::TPaintScope::TPaintScope(TScoreBase &engine, TWOX_Canvas &canvas) : engine_(engine)
+{
+    if (engine_.paintDepth_++ > 0)
+        return;
+    const TPrintSectionData *section = engine_.Score ? engine_.Score->PrintSection.get() : nullptr;
+    engine_.paintStyle_ = engine_.RenderContext().Style(canvas.PixelsPerInch(), engine_.Zoom, section);
+    installed_.emplace(engine_.paintStyle_);
+}
+
+TScoreBase::TPaintScope::~TPaintScope()
+{
+    --engine_.paintDepth_;
 }

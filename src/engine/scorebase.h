@@ -11,6 +11,7 @@
 // ties carry from line to line). User-interface thread only.
 #include "engine/barnotes.h"
 #include "engine/pitchspelling.h"
+#include "engine/rendercontext.h"
 #include "render/tablist.h"
 
 #include <array>
@@ -87,8 +88,9 @@ bool IsCompoundMeter(int32_t numerator);
 // resolution gives the marks of 96.
 class TBeatAnalysis {
 public:
-    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
-                  bool drumStaff);
+    TBeatAnalysis(const TNoteValues &values, TBarStructObject &marks, const TBarInfoObject &bar,
+                  uint16_t timeSignature, bool swing, bool drumStaff);
+    const TNoteValues &Values() const { return values_; }
 
     // A note-on at position d (snapped to sixteenths unless on the
     // sixteenth-triplet grid) of a counter at counterTick from the part start;
@@ -120,6 +122,7 @@ private:
     // The fraction of (position + the lead) over a quarter triplet.
     double QuarterTripletFraction(int32_t position) const;
 
+    const TNoteValues &values_;
     TBarStructObject &marks_;
     const TBarInfoObject &bar_;
     int32_t numerator_;
@@ -175,7 +178,7 @@ public:
     };
     // A tick rounded to a whole multiple of the exact sixty-fourth (ticks per
     // quarter / 16 as a fraction), half to even.
-    static int32_t RoundToSixtyFourth(int32_t tick);
+    int32_t RoundToSixtyFourth(int32_t tick) const;
     // One span symbol (line, hairpin, octave line, trill, arrow, dashes,
     // slide, bend, hammer-on, pull-off) of the line being painted; startX is
     // the x of its tick. Writes the entry's drawn width.
@@ -338,7 +341,7 @@ public:
     // next bar writes it when the previous bar holds nothing of it. At the
     // first bar of a line, where the previous bar is on another line, the
     // same snap is asked directly: a start at most a thirty-second early.
-    static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
+    bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
 
     // ---- Painting lines, notes, beams and tuplets, ties and slurs ----
     // Paints a built line: per shown staff its bracket and opening bar line,
@@ -359,10 +362,6 @@ public:
     void PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int32_t startTick, int32_t endTick,
                     uint8_t clefType, int32_t secondPartOffset, int32_t halfTabHeight, int voiceCode,
                     TPageLineTrackObject &staff);
-    // The five drawing metrics from the settings store (beam height at least
-    // 3), and from a print section before its lines are painted.
-    static void LoadScoreMetrics();
-    static void ApplyScoreMetrics(const TPrintSectionData &section);
     // Stem direction of a chord: 1 up, 2 down; with chgDir inverted and
     // marked (3, 4); voices other than 9..11 and 13..15 are forced up (the
     // base voice and base + 2) or down.
@@ -370,6 +369,25 @@ public:
                                       int voiceValue, bool chgDir);
 
 protected:
+    // The style of the painting under way, made from the render context for
+    // the surface's resolution, the zoom and the print section when the
+    // outermost painter starts, and installed on the painting thread (for
+    // the glyph painters) until it ends.
+    class TPaintScope {
+    public:
+        TPaintScope(TScoreBase &engine, TWOX_Canvas &canvas);
+        ~TPaintScope();
+        TPaintScope(const TPaintScope &) = delete;
+        TPaintScope &operator=(const TPaintScope &) = delete;
+
+    private:
+        TScoreBase &engine_;
+        std::optional<TScoreStyleScope> installed_;
+    };
+    const TScoreStyle &PaintStyle() const { return paintStyle_; }
+    TScoreStyle paintStyle_;
+    int paintDepth_ = 0;
+
     // What the line painter decided for one staff at one bar, handed to the
     // line-start and bar-element painters (pixels unless stated).
     struct TBarPaintCall {
@@ -513,11 +531,20 @@ protected:
     int32_t paintUpperTop_ = 0;
 
 public:
-    // ---- Tick counts of the current resolution ----
+    // ---- The render context ----
+    // The score's render context; without one from the view the engine
+    // makes one for the song's own resolution with the default settings (a
+    // view that changes the song's resolution lays its lines out anew).
+    std::shared_ptr<TRenderContext> Context;
+    const TRenderContext &RenderContext() const;
+    const TTickerResolution &Ticks() const { return RenderContext().Ticks(); }
     // The counts that are fixed for 96 ticks per quarter, scaled to the
-    // resolution: the overrun tolerance (11 at 96), the fraction lead of the
-    // triplet tests (6 at 96).
-    static int32_t ScaledTicks(int32_t ticksAt96);
+    // song's resolution: the overrun tolerance (11 at 96), the fraction lead
+    // of the triplet tests (6 at 96).
+    int32_t ScaledTicks(int32_t ticksAt96) const;
+    // An empty bar list for a line, in the engine's spacing mode, its bars
+    // reading the render context's metrics.
+    std::unique_ptr<TBarInfoColl> NewBarInfos() const;
 
     // ---- Document references (set by the view before any layout) ----
     TTapeSong *Song = nullptr;
@@ -709,6 +736,7 @@ protected:
     std::map<const TPrintTrackObject *, TLineEndBar> lineEndBars_;
 
 private:
+    mutable std::shared_ptr<TRenderContext> madeContext_;
     std::vector<TStaffState> staves_;
     // The notes sounding where the last bar built for a staff voice list ends.
     struct TCarriedNotes {

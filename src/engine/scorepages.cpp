@@ -24,8 +24,11 @@ constexpr double PageUnitsPerInch = 600.0;
 
 }  // namespace
 
-TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure)
-    : song_(song), score_(score), dpi_(dpi), engine_(std::make_unique<TScoreBase>())
+TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
+                         std::shared_ptr<TRenderContext> context)
+    : song_(song), score_(score), dpi_(dpi),
+      context_(context ? std::move(context) : std::make_shared<TRenderContext>(song.ppQTickerRes)),
+      engine_(std::make_unique<TScoreBase>())
 {
     if (dpi < 10 || dpi > 2400)
         throw std::invalid_argument("the resolution must be 10 to 2400 dots per inch, not " + std::to_string(dpi));
@@ -57,6 +60,7 @@ void TScorePages::PrepareEngine(TWOX_Canvas &measure)
 {
     TScoreBase &e = *engine_;
     zoom_ = noteSize_ * dpi_ / PageUnitsPerInch;
+    e.Context = context_;
     e.Song = &song_;
     e.TimeSignatures = &song_.TaktArtList;
     e.Keys = &song_.TuneList;
@@ -88,7 +92,6 @@ void TScorePages::PrepareEngine(TWOX_Canvas &measure)
 
 void TScorePages::FillLines(TWOX_Canvas &measure)
 {
-    UpdateNoteLengthTable();
     TScoreData &score = score_;
     if (!score.FieldList)
         score.FieldList = std::make_unique<TFieldCollection>();
@@ -319,8 +322,6 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
     if (first < 1 || last > PageCount() || first > last)
         throw std::out_of_range("pages " + std::to_string(first) + "-" + std::to_string(last) +
                                 " are not pages of the score (1-" + std::to_string(PageCount()) + ")");
-    SetupMusicFonts(43, 115, dpi_, zoom_);
-    TScoreBase::ApplyScoreMetrics(*score_.PrintSection);
     engine_->ResetStaffState();
     const TPageLineObject *previous = nullptr;
     TRecording_Canvas nowhere(dpi_);

@@ -21,6 +21,7 @@
 class TLineInfoObject;
 class TPageLineObject;
 class TPrintTrackObject;
+class TRenderContext;
 class TScoreBase;
 class TScoreData;
 class TTapeSong;
@@ -30,9 +31,11 @@ class TScorePages {
 public:
     // Lays the score of the song out for surfaces of dpi pixels per inch;
     // text is measured on measure (the screen reference surface). The song
-    // and the score stay referenced. Throws std::invalid_argument for a dpi
-    // outside 10..2400.
-    TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure);
+    // and the score stay referenced. The render context of the score: made
+    // for the song's own resolution with the default settings when none is
+    // given. Throws std::invalid_argument for a dpi outside 10..2400.
+    TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
+                std::shared_ptr<TRenderContext> context = nullptr);
     ~TScorePages();
     TScorePages(const TScorePages &) = delete;
     TScorePages &operator=(const TScorePages &) = delete;
@@ -90,6 +93,7 @@ private:
     TTapeSong &song_;
     TScoreData &score_;
     int dpi_;
+    std::shared_ptr<TRenderContext> context_;
     double noteSize_ = 1.0;   // page units per score unit
     double zoom_ = 1.0;       // pixels per score unit
     std::unique_ptr<TScoreBase> engine_;

@@ -185,6 +185,7 @@ void TScoreBase::PaintTieToNext(TNotePaint &paint, const TNoteItem &item, int32_
 
 void TScoreBase::PaintOpenSlurs(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int32_t xEnd, int32_t tickEnd)
 {
+    TPaintScope scope(*this, canvas);
     (void)tickEnd;
     if (!staff.PrintTrack)
         return;

@@ -60,6 +60,7 @@ int VerseAfter(const TStrCounterColl &list, int index, int32_t verse)
 void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
                                      int32_t partStart, int32_t offset)
 {
+    TPaintScope scope(*this, canvas);
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (!section || !call.Bar || !call.Track)
         return;
@@ -161,6 +162,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
 TScoreBase::TVerseRows TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call,
                                               const TStrCounterColl &list, int32_t offset)
 {
+    TPaintScope scope(*this, canvas);
     TVerseRows rows;
     std::array<int32_t, 6> &top = rows.Top;
     const TPrintSectionData &section = *Score->PrintSection;

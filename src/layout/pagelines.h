@@ -81,9 +81,10 @@ public:
     // ---- Voice collisions ----
     TNoteItem *FindUnisonPartner(int32_t part, int barIndex, int32_t step, int32_t tick, int voice);
     void ResolveUnisons(int32_t part, int barIndex, int voice);
-    // Voices 0-based; offset in pixels, negative moves the rest up.
+    // Voices 0-based; offset in pixels, negative moves the rest up. The
+    // other voice's notes count up to reach (a dotted quarter) after the tick.
     bool RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
-                    TBarNoteObject *restBarNotes);
+                    TBarNoteObject *restBarNotes, int32_t reach);
 
     // The staff's area top y in pixels of a line at lineTop.
     int32_t AreaTop(int32_t lineTop, double zoom) const;
@@ -186,5 +187,5 @@ void FindBarInLines(const TPageLineList &lines, int32_t barNumber, int staffInde
 
 // ---- The bar notes lookups the collision operations use ----
 TNoteItem *HiddenItemAt(const TBarNoteObject &notes, int32_t tick, uint8_t valueCode);
-int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length);
-int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length);
+int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length, int32_t reach);
+int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length, int32_t reach);

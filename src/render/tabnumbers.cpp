@@ -2,6 +2,7 @@
 
 #include "layout/noteitem.h"
 #include "layout/spacingtables.h"
+#include "render/scorestyle.h"
 #include "platform/canvas/canvas.h"
 #include "render/scorelines.h"
 #include "render/scorefonts.h"
@@ -116,7 +117,7 @@ TTabExtent PaintTabFret(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t fret
 
     const bool twoDigits = fret >= 10;
     if (IsGraceSign(V)) {
-        const int32_t T = SpacingWidthTable[28];
+        const int32_t T = PaintSpacingWidths[28];
         if (graceFret < 0) {
             p.Symbol(x - RoundUnits((T + (twoDigits ? 12 : 6)) * Z));
             extent.Left = RoundUnits((T + (twoDigits ? 6 : 2)) * Z);

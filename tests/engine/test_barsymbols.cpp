@@ -33,10 +33,7 @@ protected:
     void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override { PaintBarElements(canvas, call); }
 };
 
-class BarSymbols : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-};
+class BarSymbols : public ::testing::Test {};
 
 struct TBarSymScore {
     std::shared_ptr<TGraficCollection> Symbols = std::make_shared<TGraficCollection>();

@@ -29,7 +29,7 @@
 
 namespace {
 
-class Bellows : public TPaintFontsTest {};
+class Bellows : public ::testing::Test {};
 
 // Bars only, as the fixtures paint them. At a line's first bar every staff
 // takes the bellows state of the previous line, where the line painter
@@ -88,13 +88,14 @@ std::unique_ptr<TPaintedScore> BuildBellowsScore(const TBellowsCase &c, double z
         fixture.Score->PrintSection->PrintTrackList->Track(0)->yDruckBDelta = c.PushBarDelta;
         if (c.PressH > 0)
             fixture.Score->PrintSection->PressH = c.PressH;
-        const int32_t eighth = TickerResolution.Eighth;
+        const TTickerResolution ticks(fixture.Song->ppQTickerRes);
+        const int32_t eighth = ticks.Eighth;
         std::vector<std::pair<int32_t, int>> pushed;
         for (const auto &[eighths, key] : c.Pushed)
             pushed.emplace_back(eighths * eighth, key);
         PushNotes(*fixture.Song, 2, pushed);
         for (const TBellowsText &t : c.Texts)
-            fixture.Song->KaraokeList.AddText(t.Sixteenths * TickerResolution.Sixteenth, 0, t.Text, t.Pushed);
+            fixture.Song->KaraokeList.AddText(t.Sixteenths * ticks.Sixteenth, 0, t.Text, t.Pushed);
     };
     auto score = BuildPaintedScore(c.Table, 96, options);
     auto &engine = static_cast<TBellowsEngine &>(*score->Engine);

@@ -26,11 +26,7 @@
 
 namespace {
 
-class TiePainting : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
-};
+class TiePainting : public ::testing::Test {};
 
 // The curves (ties and slurs) of a recording, in the order painted.
 std::vector<TRect> Curves(const TRecording_Canvas &canvas)

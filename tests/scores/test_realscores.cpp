@@ -45,7 +45,6 @@ std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
     TSmfImport reader(*r->Song, options, nullptr);
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
-    SetSpacingStyle(ssStandard, nullptr);
     r->Score = r->Song->GetScoreData(0);
     if (!r->Score)
         return r;
