@@ -1,7 +1,7 @@
 // The beat pass of a bar: where notes start and end against the bar's beats
 // and note groups decides which groups and beats are written as triplets and
 // which beats carry a figure. The note builder snaps and splits by the marks.
-#include "engine/scorebase.h"
+#include "engine/barbuilder.h"
 
 #include "foundation/tickresolution.h"
 #include "layout/barspacing.h"

@@ -121,12 +121,6 @@ int32_t BellowsXDeltaShift(const TBarNotes &notes, const TNoteItem &first)
 
 }  // namespace
 
-const TStrCounterColl *TScoreBase::BellowsTexts(const TPrintTrackObject &track) const
-{
-    // The staff's bellows list is the karaoke line it shows: its button texts.
-    return track.Lyrics && KaraokeTexts && KaraokeTexts->Count() > 0 ? KaraokeTexts : nullptr;
-}
-
 void TScoreBase::DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2)
 {
     if (x2 <= x1)

@@ -417,16 +417,6 @@ bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)
     }
 }
 
-std::string TScoreBase::PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const
-{
-    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
-    const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
-    if (!part)
-        return ViewMode == vmBandSheet ? "Part" : std::string();
-    // Named where the part starts: its first bar counts from 0, bars from 1.
-    return part->StartTaktNr + 1 == bar.BarNumber ? part->PartName : std::string();
-}
-
 void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                               int32_t xOffset, int shownStaves)
 {

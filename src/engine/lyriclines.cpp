@@ -173,8 +173,8 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         const int32_t size = int32_t(fh * s);
 
         if (chords) {
-            t = TransposedChordText(t, e.Attributes.get(), call.Track->AbsTrans, ChordMusicFont, chordSharps_,
-                                    ChordShowH);
+            t = TransposedChordText(t, e.Attributes.get(), call.Track->AbsTrans, ChordMusicFont,
+                                    ChordSharpsAt(*call.Track, bar.BarNumber), ChordShowH);
             // Room for a segno or coda mark standing at the bar line.
             if (e.Tick == bar.StartTick && (ViewMode == vmPageEditor || ViewMode == vmLineEditor) && Symbols &&
                 Symbols->HasCode132to134At(e.Tick))
