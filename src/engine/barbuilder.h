@@ -6,6 +6,7 @@
 // chord records of the staves, and the notes that sound across the last bar
 // it built.
 #include "engine/barnotes.h"
+#include "engine/linedrawing.h"
 #include "engine/pitchspelling.h"
 #include "engine/scoresetup.h"
 
@@ -166,13 +167,13 @@ public:
     // same snap is asked directly: a start at most a thirty-second early.
     bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
 
+    // The notes sounding where the last bar built for each staff voice list
+    // ends: kept with a line's start state, so that building the line again
+    // carries in what building the score in order carries.
+    const TCarriedVoices &Carried() const { return carried_; }
+    void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
+
 private:
-    // A note sounding across a bar line, ticks from its part start.
-    struct TCarriedNote {
-        int32_t Start;
-        int32_t End;
-        uint8_t Key;
-    };
     void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
     // The notation key of a sounding key on the staff (254 leaves the note
     // out) and its head.
@@ -210,15 +211,7 @@ private:
     int32_t CurrentPartStart = 0;
 
     std::vector<TStaffState> staves_;
-    // The notes sounding where the last bar built for a staff voice list ends.
-    struct TCarriedNotes {
-        int32_t AfterSongBar = -1;     // the song bar at whose end they sound
-        const TPart *Part = nullptr;   // the part their ticks count from
-        std::vector<TCarriedNote> Notes;
-        // The keys that left that bar tied, and whether they are known for
-        // the bar being built (the bar before it was the last one built).
-        std::vector<uint8_t> TiedOut;
-        bool TiedOutKnown = false;
-    };
-    std::map<std::pair<int, int>, TCarriedNotes> carried_;
+    // The notes sounding where the last bar built for a staff voice list
+    // ends, by staff index and voice list.
+    TCarriedVoices carried_;
 };

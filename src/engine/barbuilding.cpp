@@ -375,13 +375,13 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
 
     // The notes carried from the bar built before are known when that was the
     // song bar before this one, in the same part; else they are looked up.
-    TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+    TCarriedVoice &carry = carried_[{CurrentStaff, voice.List}];
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
     carry.AfterSongBar = -1;
     carry.TiedOutKnown = known;
     if (!known)
         carry.TiedOut.clear();
-    std::vector<TCarriedNote> &carried = carry.Notes;
+    std::vector<TCarriedVoice::TNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
     if (FindPatternSymbol(track, barIndex, pattern)) {
@@ -422,8 +422,8 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
 
         // The notes sounding at the bar end: those carried in that go on,
         // and those starting here that end after it.
-        std::vector<TCarriedNote> soundingOn;
-        for (const TCarriedNote &note : carried)
+        std::vector<TCarriedVoice::TNote> soundingOn;
+        for (const TCarriedVoice::TNote &note : carried)
             if (note.End > E - P)
                 soundingOn.push_back(note);
         for (int i = part->Notes->LowerBound(S - P); i < part->Notes->Count(); ++i) {
@@ -527,7 +527,7 @@ void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
     const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+    for (const TCarriedVoice::TNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         const bool found = on != nullptr;
@@ -554,7 +554,7 @@ void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
         }
         // A tie arrives only where the bar before lets one leave; that bar
         // may end the line before.
-        const TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+        const TCarriedVoice &carry = carried_[{CurrentStaff, voice.List}];
         const bool leftTied = previous ? previous->LeavesTie(key)
                                        : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
                                                                           key) != carry.TiedOut.end();
@@ -573,7 +573,7 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+    for (const TCarriedVoice::TNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         if (on && !VoiceMatches(on->GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))

@@ -155,9 +155,9 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? 0.7 * z : z;
-    const uint32_t symbolColour = uint32_t(Colors[0]);
-    const uint32_t noteColour = uint32_t(Colors[1]);
-    const uint32_t lineColour = uint32_t(Colors[2]);
+    const uint32_t symbolColour = uint32_t(paintColors_[0]);
+    const uint32_t noteColour = uint32_t(paintColors_[1]);
+    const uint32_t lineColour = uint32_t(paintColors_[2]);
 
     TBarElementValues v;
     v.Call = &call;
@@ -186,7 +186,6 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     v.FollowingBar = v.Group.Index >= 2 && bar.MergeKind >= 2;
 
     const int32_t T = v.T, X = v.X, E = v.E;
-    const bool last = call.Position == bpLast;
     const bool output = call.Printing || call.Exporting;
     const int32_t staffLineWidth = std::max(1, RoundUnits((section && section->LineW > 0 ? section->LineW
                                                                                          : PaintStyle().LineWidths.Ledger) * z));
@@ -262,7 +261,7 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
         if (showPart && section) {
             const std::string face = !section->PNFontName.empty() ? section->PNFontName : "Arial";
             const int32_t high = section->PNHigh > 0 ? section->PNHigh : 30;
-            canvas.SetFontDefaultCharset(face, TruncUnits(high * z), uint32_t(Colors[3]), section->PNStyle);
+            canvas.SetFontDefaultCharset(face, TruncUnits(high * z), uint32_t(paintColors_[3]), section->PNStyle);
             canvas.SetBkMode(bkTransparent);
             canvas.SetTextAlign(taLeft | taTop);
             const int32_t yp = T - TruncUnits(staff.yChord * z) - RoundUnits(section->TkNHigh * s * 1.25);
@@ -328,8 +327,6 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
             PaintGlobalSymbols(canvas, v, *Symbols, track.ShowNoteSymb, v.FollowingBar, v.Group.Flag);
     }
 
-    if (last)
-        lineEndBars_[&track] = TLineEndBar{bar.Ordinal, bar.StartTick, bar.Length};
 }
 
 void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t barLineWidth)
@@ -342,8 +339,8 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
     const double z = Zoom;
     const int32_t T = v.T, E = v.E;
     const bool last = call.Position == bpLast;
-    const uint32_t noteColour = uint32_t(Colors[1]);
-    const uint32_t lineColour = uint32_t(Colors[2]);
+    const uint32_t noteColour = uint32_t(paintColors_[1]);
+    const uint32_t lineColour = uint32_t(paintColors_[2]);
 
     // The courtesy signatures at a line's end, otherwise the closing bar line.
     const bool hasNext = bar.NextBarNumber >= 0;
@@ -460,7 +457,7 @@ void TScoreBase::PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list
         if (tick < fromTick || tick > toTick)
             continue;
         const int32_t x = lineX + TruncUnits((int64_t(bar.TickToX(int32_t(tick), SpacingMode == 1)) + e.xDelta) * z);
-        PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(Colors[3]));
+        PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(paintColors_[3]));
     }
 }
 

@@ -44,7 +44,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     const double z = Zoom;
     const bool small = track.SmallNote;
     const bool proportional = SpacingMode == 1;
-    const uint32_t symbolColour = uint32_t(Colors[0]);
+    const uint32_t symbolColour = uint32_t(paintColors_[0]);
     const bool output = call.Printing || call.Exporting;
     auto entryX = [&](int32_t tick) { return v.LineX + TruncUnits(bar.TickToX(tick, proportional) * z); };
     auto glyph = [&](const TGraficCharCounter &e, int32_t x, int32_t y, const TFontSetting &font) {
@@ -54,11 +54,12 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     // First pass: the endings of the bar, and a mark that continues from the
     // last bar of the previous line onto the first bar of this one.
     bool endingOpen = false, endingClose = false;
-    const TLineEndBar *before = nullptr;
-    if (call.Position == bpFirst) {
-        const auto found = lineEndBars_.find(&track);
-        if (found != lineEndBars_.end() && found->second.Ordinal >= 1 && found->second.Ordinal + 1 == bar.Ordinal)
-            before = &found->second;
+    const TPreviousLineBar *before = nullptr;
+    const TLineState *state = CurrentLine ? FindLineState(*CurrentLine) : nullptr;
+    if (call.Position == bpFirst && state && state->HasStart) {
+        const TTrackStart *start = state->Start.Of(&track);
+        if (start && start->PreviousBar.Ordinal >= 1 && start->PreviousBar.Ordinal + 1 == bar.Ordinal)
+            before = &start->PreviousBar;
     }
     const int first = FirstSymbolAtOrAfter(list, v.StartTick);
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
@@ -77,7 +78,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             continued->Char = 154;
             glyph(*continued, v.X, v.T + v.MapShift, PaintStyle().Fonts.Symbols);
             if (track.KeyType == 12)
-                PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
+                PaintBellowsForSymbol(canvas, *call.Staff, bar);
         }
     }
     endingOpen = endingOpen && endingClose;
@@ -102,7 +103,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                     glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), PaintStyle().Fonts.Symbols);
                 e.Width = TruncUnits(dx / Scale2);
                 if (track.KeyType == 12)
-                    PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
+                    PaintBellowsForSymbol(canvas, *call.Staff, bar);
             } else if (c == 112) {
                 if (noteSymbolsOnly)
                     continue;
@@ -121,7 +122,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 }
                 e.Width = TruncUnits((xi - x0) / Scale2);
                 if (track.KeyType == 12)
-                    PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
+                    PaintBellowsForSymbol(canvas, *call.Staff, bar);
             } else if (c == 110 || c == 111 || c == 240) {
                 // A bar merged into the head of its group shows the head's sign.
                 if (followingBar)
@@ -243,7 +244,7 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
         if (showNoteSymb != 0 && !BarSymNoteSymbol(c, false))
             continue;
         PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? PaintStyle().Fonts.Main : PaintStyle().Fonts.Symbols, xe, v.T, z,
-                          v.Track->SmallNote, uint32_t(Colors[0]));
+                          v.Track->SmallNote, uint32_t(paintColors_[0]));
     }
     canvas.SetTextAlign(taLeft | taTop);
 }
@@ -268,7 +269,7 @@ void TScoreBase::PaintRepeatGroupIndex(TWOX_Canvas &canvas, const TBarElementVal
     const double z = Zoom;
     const int32_t index = v.Group.Index;
     const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Arial";
-    canvas.SetFontDefaultCharset(face, TruncUnits(40 * v.S), uint32_t(Colors[1]), fsBold);
+    canvas.SetFontDefaultCharset(face, TruncUnits(40 * v.S), uint32_t(paintColors_[1]), fsBold);
     canvas.SetTextAlign(taCenter | taBottom);
     int32_t x = v.X + TruncUnits((bar.ContentWidth / 2.0 + bar.Lead - (index > 9 ? 18 : 20)) * z);
     if (v.Track->SmallNote)
@@ -287,7 +288,7 @@ void TScoreBase::PaintBandSheetSymbol(TWOX_Canvas &canvas, const TBarElementValu
     const TBarInfoObject &bar = *call.Bar;
     const double z = Zoom;
     const int32_t systemY = BarSymSystemY(v);
-    const uint32_t colour = e.EditFlag ? BarSymMarkedBlue : uint32_t(Colors[0]);
+    const uint32_t colour = e.EditFlag ? BarSymMarkedBlue : uint32_t(paintColors_[0]);
     if (e.Char == 101) {
         canvas.SetTextAlign(taCenter | taBaseline);
         const int32_t x = call.Position == bpFirst ? v.X + TruncUnits((bar.Lead - 20) * z) : v.X;
@@ -299,7 +300,7 @@ void TScoreBase::PaintBandSheetSymbol(TWOX_Canvas &canvas, const TBarElementValu
     } else {
         canvas.SetTextAlign(taRight | taBaseline);
         PaintGraficSymbol(canvas, e, e.EditFlag != 0, PaintStyle().Fonts.Symbols, xe, systemY, z, v.Track->SmallNote,
-                          uint32_t(Colors[0]));
+                          uint32_t(paintColors_[0]));
     }
     canvas.SetTextAlign(taBaseline);
 }
@@ -334,14 +335,14 @@ void TScoreBase::PaintBandSheetLabel(TWOX_Canvas &canvas, const TBarElementValue
     const double z = Zoom;
     const int32_t systemY = BarSymSystemY(v);
     const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Arial";
-    canvas.SetFontDefaultCharset(face, TruncUnits(40 * z), uint32_t(Colors[1]), section ? section->MFontStyle : 0);
+    canvas.SetFontDefaultCharset(face, TruncUnits(40 * z), uint32_t(paintColors_[1]), section ? section->MFontStyle : 0);
     const int32_t width = canvas.TextWidth(label);
     if (width <= 0)
         return;
     canvas.SetTextAlign(taCenter | taBaseline);
     canvas.SetBkMode(bkTransparent);
     canvas.DrawRectFrame(v.X - TruncUnits(8 * z) - width / 2, systemY + TruncUnits(5 * z), 1,
-                         width + TruncUnits(13 * z), TruncUnits(54 * z), uint32_t(Colors[1]));
+                         width + TruncUnits(13 * z), TruncUnits(54 * z), uint32_t(paintColors_[1]));
     canvas.TextOut(v.X, systemY + TruncUnits(50 * z), label);
     canvas.SetTextAlign(taBaseline);
 }
@@ -352,7 +353,7 @@ void TScoreBase::PaintBandSheetMark(TWOX_Canvas &canvas, const TBarElementValues
         PaintBandSheetLabel(canvas, v, code == 128 ? "Intro" : "Part");
     } else if (code == 134 || code == 135) {
         const int32_t y = BarSymSystemY(v) + TruncUnits(60 * Zoom);
-        canvas.SetPen(1, psSolid, uint32_t(Colors[1]));
+        canvas.SetPen(1, psSolid, uint32_t(paintColors_[1]));
         canvas.MoveTo(v.X, y);
         canvas.LineTo(v.E - v.CourtesyWidth, y);
     }

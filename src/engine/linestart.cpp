@@ -29,31 +29,6 @@ bool IsTablatureType(uint8_t type) { return type == 9 || type == 10 || type == 1
 
 int32_t StringCount(const TPrintTrackObject &track) { return track.TabArray[0]; }
 
-// The staff type the header is drawn for: a staff-type change exactly at the
-// bar, unless a later clef symbol overrides it; the clefs of a two-part staff.
-struct THeaderClefs {
-    uint8_t Type = 0;
-    uint8_t Upper = 0;
-    uint8_t Lower = 2;
-};
-
-THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick)
-{
-    THeaderClefs clefs;
-    const uint8_t staffType = track.KeyType;
-    int32_t clefTick = 0, changeTick = 0, unused = 0;
-    bool onLower = false;
-    const uint8_t clef = track.ClefAtTick(false, staffType == 1, false, tick, staffType, clefTick, onLower);
-    clefs.Type = track.ClefAtTick(false, false, true, tick, staffType, changeTick, onLower);
-    if (clefs.Type == 1) {
-        clefs.Upper = track.ClefAtTick(false, false, false, tick, 0, unused, onLower);
-        clefs.Lower = track.ClefAtTick(false, true, false, tick, 2, unused, onLower);
-    } else if (clefTick > changeTick) {
-        clefs.Type = clef;
-    }
-    return clefs;
-}
-
 }  // namespace
 
 TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject &line, int staffIndex, int barIndex,
@@ -117,8 +92,8 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? z * 0.7 : z;
-    const uint32_t noteColour = uint32_t(Colors[1]);
-    const uint32_t barColour = uint32_t(Colors[2]);
+    const uint32_t noteColour = uint32_t(paintColors_[1]);
+    const uint32_t barColour = uint32_t(paintColors_[2]);
     const int32_t w = Round(v.HeaderWidth * z);
     const int32_t top = v.StaffTop ? *v.StaffTop : v.Y + Trunc((int64_t(track.ActiveOffsets[0]) + v.Offsets[0]) * z);
     const int32_t second = v.Offsets[1];
@@ -259,7 +234,7 @@ void TScoreBase::PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, i
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? z * 0.7 : z;
-    const uint32_t colour = uint32_t(Colors[1]);
+    const uint32_t colour = uint32_t(paintColors_[1]);
     const uint8_t n = uint8_t(timeSignature & 0xFF);
     const uint8_t d = uint8_t(timeSignature >> 8);
     // Common time for 4/4, cut time for 2/2; every other signature as numbers.

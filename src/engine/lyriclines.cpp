@@ -126,7 +126,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
     const double z = Zoom;
     const bool chords = kind == 1;
     const bool harm = call.Track->WithHarmFont;
-    const uint32_t textColour = uint32_t(Colors[3]);
+    const uint32_t textColour = uint32_t(paintColors_[3]);
     TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
     auto marked = [&](const TStrCounter &e) { return call.IsMarked && call.IsMarked(e); };
 

@@ -4,7 +4,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/canvas.h"
 
-TScoreBase::TScoreBase() : Builder(*this), Filler(*this, Builder), TabList(std::make_unique<TTABList>()) {}
+TScoreBase::TScoreBase() : Builder(*this), Filler(*this, Builder), NoteLayout(*this), LineStarts(*this) {}
 
 TScoreBase::~TScoreBase() = default;
 
@@ -16,7 +16,7 @@ void TScoreBase::AfterPaintElement(TWoxObject *, int32_t, int32_t, int32_t, int3
 void TScoreBase::ResetStaffState()
 {
     Builder.ResetStaffState();
-    slurScans_.clear();
+    LineStarts.Restart();
 }
 
 TScoreBase::TPaintScope::TPaintScope(TScoreBase &engine, TWOX_Canvas &canvas) : engine_(engine)
@@ -25,6 +25,7 @@ TScoreBase::TPaintScope::TPaintScope(TScoreBase &engine, TWOX_Canvas &canvas) : 
         return;
     const TPrintSectionData *section = engine_.Score ? engine_.Score->PrintSection.get() : nullptr;
     engine_.paintStyle_ = engine_.RenderContext().Style(canvas.PixelsPerInch(), engine_.Zoom, section);
+    engine_.paintColors_ = engine_.Colors;
     installed_.emplace(engine_.paintStyle_);
 }
 

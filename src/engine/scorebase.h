@@ -9,9 +9,11 @@
 // A view sets the references and geometry, calls UpdateLineWidth, fills each
 // line, and paints the lines it shows. User-interface thread only.
 #include "engine/barbuilder.h"
+#include "engine/linedrawing.h"
 #include "engine/linefiller.h"
+#include "engine/linestarts.h"
+#include "engine/notelayout.h"
 #include "engine/scoresetup.h"
-#include "render/tablist.h"
 
 #include <array>
 #include <climits>
@@ -201,30 +203,35 @@ public:
     // 2 end, 3 jump at a line start; (x, y) is its tip or base on the staff's top line.
     void PaintRangeMarker(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t kind);
 
-    // ---- Painting lines, notes, beams and tuplets, ties and slurs ----
-    // Paints a built line: per shown staff its bracket and opening bar line,
-    // then bar by bar the line start or bar header (PaintLineHeader), the bar
-    // elements (PaintBarElementsHook), the notes of every voice and the
-    // tablature lines; at the end the slurs still open. xOffset and yOffset
-    // place the line (pixels); bars starting beyond clipRight are left out.
-    // previousLine is the line before it in the score (nil for the first
-    // line): the slurs open at its end continue on this line, found from the
-    // notes whether that line was painted or not.
+    // ---- Laying a placed line out and painting it ----
+    // The start state of the line after previousLine (nil for the first
+    // line of the score), kept with the line; previousLine's own start state
+    // is read when it has one.
+    const TLineStart &StartLine(TPageLineObject &line, const TPageLineObject *previousLine);
+    // The line's drawing for its origin (xOffset, yOffset) in pixels, bars
+    // starting beyond clipRight left out, kept with the line: the note
+    // layout over its start state, made when the line has none for that place.
+    const TLineDrawing &LayOutLine(TPageLineObject &line, int32_t xOffset, int32_t yOffset, int32_t clipRight);
+    // Paints a laid-out line at the place of its drawing: per shown staff its
+    // bracket and opening bar line, then bar by bar the line start or bar
+    // header (PaintLineHeader), the bar elements (PaintBarElementsHook), the
+    // drawn notes and the tablature lines; at the end the slurs still open.
+    void PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bool firstLineOfPage, bool printing,
+                          bool exporting);
+    // All three: the line after previousLine (nil for the first line of the
+    // score) started, laid out at (xOffset, yOffset) and painted.
     void PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight, bool firstLineOfPage,
                    bool printing, bool exporting, TPageLineObject &line, const TLineInfoObject *lineInfo,
                    const TPageLineObject *previousLine = nullptr);
-    // The slurs of a staff still open at the line end, drawn to xEnd.
-    void PaintOpenSlurs(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int32_t xEnd, int32_t tickEnd);
-    // One staff part of the current bar (CurrentBarNotes, CurrentBar): its
-    // rests, chords, beam and tuplet groups with their ties and slurs.
-    void PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int32_t startTick, int32_t endTick,
-                    uint8_t clefType, int32_t secondPartOffset, int32_t halfTabHeight, int voiceCode,
-                    TPageLineTrackObject &staff);
-    // Stem direction of a chord: 1 up, 2 down; with chgDir inverted and
-    // marked (3, 4); voices other than 9..11 and 13..15 are forced up (the
-    // base voice and base + 2) or down.
-    static uint8_t PaintStemDirection(int32_t highest, int32_t lowest, int32_t staffType, int baseVoice,
-                                      int voiceValue, bool chgDir);
+    // How many lines were laid out (note layout) and painted since the engine
+    // was made.
+    struct TLineCounts {
+        int64_t LaidOut = 0;
+        int64_t Painted = 0;
+    };
+    TLineCounts Counts;
+    TNoteLayout NoteLayout;
+    TLineStarts LineStarts;
 
 protected:
     // The style of the painting under way, made from the render context for
@@ -268,120 +275,21 @@ protected:
     // Everything of a bar that is not a note. Until the bar-element painter
     // connects here, the staff lines of the bar and its closing bar line.
     virtual void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call);
-    void PaintRestItem(TNotePaint &paint);
-    void PaintChord(TNotePaint &paint);
-    void PaintBeamGroup(TNotePaint &paint, int32_t beatUnit);
-    void PaintTupletGroup(TNotePaint &paint, uint8_t groupKind);
-    // The heads, ties and slurs of the chord at the cursor, its stem being
-    // drawn; the chord's items are index first..last.
-    void PaintChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction);
-    void PaintSlur(TNotePaint &paint, TNoteItem &item, int32_t noteX, uint8_t direction);
-    void PaintTieFromPrevious(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction);
-    void PaintTieToNext(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction, bool chord);
-    // x (pixels) where a tie leaving the item ends: the next piece of its
-    // key, the first item of the next bar, or the bar line.
-    int32_t TieEndX(const TNotePaint &paint, const TNoteItem &item) const;
-    // Helpers of the painters: the cursor to the first item at or after a
-    // tick; whether a rest of the voice is shown (and its offset where two
-    // voices' rests meet); a rest glyph; a chord's positions, x and stem
-    // direction; its ledger lines; its articulation.
-    void SeekTo(TNotePaint &paint, int32_t tick);
-    bool RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset);
-    void DrawRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset);
-    TChordShape ChordShapeAt(TNotePaint &paint, int first);
-    void PaintLedgers(TNotePaint &paint, const TChordShape &shape);
-    void PaintChordMarks(TNotePaint &paint, TStemGroupRec &group, int stem);
-    // Tablature: the fret numbers of the chord at first..last (their extents
-    // entered in the TTABList), its rhythm stem unless beamed, and the lines
-    // of a bar broken where numbers stand.
-    void PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t x, uint8_t direction, bool stem,
-                         bool flagged);
-    void PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t left, int32_t right);
-    // The tuplet marks over the runs of triplet chords of a beamed group.
-    void PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group, size_t count);
     // Whether a bar shows its number by the print section's rule (0 none,
     // 1 every bar, 2 a line's first, 3 every fourth from the line start).
     static bool BarNumberShown(uint8_t numTyp, int barIndex, bool previous);
     void PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                       int32_t xOffset, int shownStaves);
-    // The notes of every voice of a staff in the bar at barIndex of the current line.
-    void PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
-                        int32_t lowerTop, int32_t xOffset);
-    // What the line painter hands the note painters for the bar being painted.
-    TBarNotes *paintNextNotes_ = nullptr;
-    TBarInfoObject *paintNextBar_ = nullptr;
-    bool paintFirstOnLine_ = false;
-    bool paintTieBeforeJump_ = false;
-    bool paintTieAfterJump_ = false;
-    int32_t paintLineId_ = 0;
-
-    // ---- Bellows bars of push/pull accordion staves (staff type 12) ----
-public:
-    // At a line's first bar: the staff takes the bellows state with which
-    // the same staff of the previous line ends (released without one); the
-    // line painter calls it where it carries the open slurs in.
-    void CarryBellowsIn(const TPageLineObject *previous, TPageLineTrackObject &staff);
-    // Whether a line's staff ends pushed: its carried-in state run through
-    // the chords and bellows texts of its first voice.
-    bool BellowsAtLineEnd(const TPageLineTrackObject &staff) const;
-    // The bellows bars of a bar that shows a repeat or beat-mark symbol
-    // instead of notes, from the staff's bellows texts alone; lineX is the
-    // line's origin and staffTop the staff's top line (pixels).
-    void PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar, int32_t lineX,
-                               int32_t staffTop);
-
-protected:
-    // The bellows state while a staff's bars are painted.
-    struct TBellowsRun {
-        const TPageLineTrackObject *Staff = nullptr;
-        const TPageLineObject *Line = nullptr;
-        bool Pushed = false;
-        int32_t StartX = 0;      // pixels where the open bar starts
-        int32_t BarStartX = 0;   // where a bar open from before starts in the current bar
-        const TBarInfoObject *CoveredBar = nullptr;   // painted by the symbol painter
-    };
-    // A change point: a pushed chord or text opens the bar (18 units before
-    // it, or at the range start), a released one closes it 23 units before it.
-    void PaintBellowsBar(TNotePaint &paint, int32_t x, bool pushed, bool atStart);
-    // The change points of the chords and, over rests, of the bellows texts
-    // from fromTick to before toTick.
-    void PaintBellowsRange(TNotePaint &paint, int32_t fromTick, int32_t toTick);
-    // The whole bar of the voice being painted: state in, change points, the
-    // open bar to the bar's end.
-    void PaintBarBellows(TNotePaint &paint);
-    void BeginBellowsBar(TNotePaint &paint);
-    void EndBellowsBar(TNotePaint &paint);
-    void DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2);
-    TBellowsRun bellows_;
-    // ---- Slurs carried into a line ----
-    // The slurs of the staff's notes that start before the line (on the line
-    // before it when a jump lies between them) and end at or after its start,
-    // continuing from x on the staff at top (lowerTop for the lower staff of
-    // a grand staff).
-    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
-                      int32_t lowerTop);
-    // The slur-starting notes of a print track that start before Frontier
-    // and end at or after it (song ticks); kept from line to line while the
-    // lines are painted in order.
-    struct TSlurStart {
-        int32_t Start, End;
-        const TBogenAttribut *Bow;
-        const TMidiMsg *Note;
-    };
-    struct TOpenSlurScan {
-        const TPrintTrackObject *Track;
-        int32_t Frontier;
-        std::vector<TSlurStart> Open;
-    };
-    // Moves the scan's frontier on to tick (afresh when tick lies before it).
-    void ScanOpenSlurs(TOpenSlurScan &scan, const TPrintTrackObject &track, int32_t tick);
-    std::vector<TOpenSlurScan> slurScans_;
-    const TPageLineObject *slurScanLine_ = nullptr;
-    const TTapeSong *slurScanSong_ = nullptr;
-    int32_t slurScanArrangement_ = 0;
-    // The top line of the staff whose open slurs are closed at the line end;
-    // a grand staff's slurs starting elsewhere belong to its lower staff.
-    int32_t paintUpperTop_ = 0;
+    // The bellows bars drawn with a repeat or beat-mark symbol in the bar
+    // instead of notes: the layout's, once a bar, whichever symbol asks.
+    void PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar);
+    const TBarInfoObject *symbolBellowsBar_ = nullptr;
+    // The colours of the staff being painted: the view's, grey for a Brindo staff.
+    std::array<int32_t, 5> paintColors_{};
+    // The line before the last one started (the slur scans follow on from it).
+    const TPageLineObject *startedLine_ = nullptr;
+    const TTapeSong *startedSong_ = nullptr;
+    int32_t startedArrangement_ = 0;
 
 public:
     // ---- Paint cursor ----
@@ -392,8 +300,6 @@ public:
     uint8_t BarPosition = bpMiddle;
     uint16_t TimeSignature = 1028;
     int32_t NoteOffsetX = 0;
-
-    std::unique_ptr<TTABList> TabList;
 
     // ---- Bar elements and bar symbols: everything of a staff's bar that is not a note ----
 protected:
@@ -469,12 +375,4 @@ protected:
     // The part's symbols in the bar that carry bar settings; ticks count from partStart.
     void PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
                              uint8_t showNoteSymb, int32_t partStart);
-    // The last bar painted at a line end per print track (score bar, ticks),
-    // for the marks that continue on the next line.
-    struct TLineEndBar {
-        int32_t Ordinal = -1;
-        int32_t StartTick = 0;
-        int32_t Length = 0;
-    };
-    std::map<const TPrintTrackObject *, TLineEndBar> lineEndBars_;
 };

@@ -11,7 +11,6 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
-#include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
 
 #include <algorithm>
@@ -212,6 +211,7 @@ int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
         pages_.emplace_back();
     int32_t bar = 1;
     int lineNumber = 0;
+    const TPageLineObject *previous = nullptr;
     int32_t y = 0, bottom = 0;   // page units from the paper's top edge
     bool newPage = true;
     while (bar <= e.ScoreBarCount) {
@@ -221,6 +221,9 @@ int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
         const int32_t shift = info ? info->xLeft : 0, extension = info ? info->xRight : 0;
         e.LineWidth = std::max<int32_t>(100, int32_t((usable - shift + extension) / noteSize_));
         auto line = NewLine(bar, info);
+        // What the bar builder carries into the line's first bar, kept with
+        // the line's start state.
+        const TCarriedVoices carried = e.Builder.Carried();
         const int32_t count = e.FillLine(&measure, bar, last, *line, info, -1, byWidth, false);
         if (count <= 0)
             break;   // a line that takes no bar ends the filling
@@ -235,6 +238,9 @@ int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
         bar += count;
         ++lineNumber;
         line->ArrangeStaves(info, 0, false, zoom_);
+        LineStateOf(*line).Start.Carried = carried;
+        e.StartLine(*line, previous);
+        previous = line.get();
         // The gap to the next system is not needed below a page's last line.
         const int32_t height = LineHeight(*line);
         if (room > 0 && height > room)
@@ -306,13 +312,13 @@ std::string TScorePages::Summary() const
     return text;
 }
 
-void TScorePages::PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous)
+void TScorePages::PaintPage(TWOX_Canvas &canvas, const TPage &page)
 {
     const int32_t right = PageWidthPixels();
     for (size_t i = 0; i < page.Lines.size(); ++i) {
-        engine_->PaintLine(canvas, Pixels(page.Lefts[i]), Pixels(page.Tops[i]), right, i == 0, true, true, *page.Lines[i],
-                           page.Infos[i], previous);
-        previous = page.Lines[i].get();
+        TPageLineObject &line = *page.Lines[i];
+        engine_->LayOutLine(line, Pixels(page.Lefts[i]), Pixels(page.Tops[i]), right);
+        engine_->PaintLaidOutLine(canvas, line, i == 0, true, true);
     }
 }
 
@@ -322,15 +328,8 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
     if (first < 1 || last > PageCount() || first > last)
         throw std::out_of_range("pages " + std::to_string(first) + "-" + std::to_string(last) +
                                 " are not pages of the score (1-" + std::to_string(PageCount()) + ")");
-    engine_->ResetStaffState();
-    const TPageLineObject *previous = nullptr;
-    TRecording_Canvas nowhere(dpi_);
-    for (int p = 1; p < first; ++p) {
-        PaintPage(nowhere, pages_[size_t(p - 1)], previous);
-        nowhere.Clear();
-    }
     for (int p = first; p <= last; ++p) {
-        PaintPage(begin(p), pages_[size_t(p - 1)], previous);
+        PaintPage(begin(p), pages_[size_t(p - 1)]);
         end(p);
     }
 }

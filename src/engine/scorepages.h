@@ -61,9 +61,9 @@ public:
     std::string Summary() const;
 
     // Paints pages first..last (1-based, in range) in order, each on the
-    // surface begin gives for it, then calls end. Keys, accidentals and open
-    // slurs carry from line to line, so the pages before first are painted
-    // too, on a surface that keeps nothing.
+    // surface begin gives for it, then calls end. Each line keeps what it
+    // takes over from the lines before it, so a page paints alone: only its
+    // own lines are laid out and painted.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
 
@@ -87,7 +87,7 @@ private:
     int32_t PageTop(bool firstHead) const;
     int32_t PageBottom() const;
     int32_t PageRoom(bool firstHead) const;                  // page units
-    void PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous);
+    void PaintPage(TWOX_Canvas &canvas, const TPage &page);
     int32_t Pixels(int32_t pageUnits) const;
 
     TTapeSong &song_;

@@ -20,6 +20,23 @@ constexpr uint8_t NotShown = 254;
 
 }  // namespace
 
+THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick)
+{
+    THeaderClefs clefs;
+    const uint8_t staffType = track.KeyType;
+    int32_t clefTick = 0, changeTick = 0, unused = 0;
+    bool onLower = false;
+    const uint8_t clef = track.ClefAtTick(false, staffType == 1, false, tick, staffType, clefTick, onLower);
+    clefs.Type = track.ClefAtTick(false, false, true, tick, staffType, changeTick, onLower);
+    if (clefs.Type == 1) {
+        clefs.Upper = track.ClefAtTick(false, false, false, tick, 0, unused, onLower);
+        clefs.Lower = track.ClefAtTick(false, true, false, tick, 2, unused, onLower);
+    } else if (clefTick > changeTick) {
+        clefs.Type = clef;
+    }
+    return clefs;
+}
+
 const TRenderContext &TScoreSetup::RenderContext() const
 {
     if (Context)

@@ -45,6 +45,16 @@ struct TVoiceList {
     bool Loose;
 };
 
+// The staff type a header at a tick is drawn for: a staff-type change
+// exactly at the tick, unless a later clef symbol overrides it; the clefs of
+// a two-part staff.
+struct THeaderClefs {
+    uint8_t Type = 0;
+    uint8_t Upper = 0;
+    uint8_t Lower = 2;
+};
+THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick);
+
 struct TScoreSetup {
     TScoreSetup() = default;
     TScoreSetup(const TScoreSetup &) = delete;

@@ -162,7 +162,7 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = scale;
-    const uint32_t c = entry.EditFlag ? SpanMarkedColour : uint32_t(Colors[1]);
+    const uint32_t c = entry.EditFlag ? SpanMarkedColour : uint32_t(paintColors_[1]);
     const int32_t firstTick = bars->Bar(0)->StartTick;
     const int32_t lastTick = std::max(firstTick, bars->Bar(bars->Count() - 1)->EndTick() - 1);
     auto clampTickToLine = [&](int64_t tick) { return int32_t(std::clamp<int64_t>(tick, firstTick, lastTick)); };

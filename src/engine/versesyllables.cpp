@@ -70,8 +70,8 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
     const double s = call.Scale;
     const double z = Zoom;
     TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
-    const uint32_t textColour = uint32_t(Colors[3]);
-    const uint32_t hyphenColour = uint32_t(Colors[4]);
+    const uint32_t textColour = uint32_t(paintColors_[3]);
+    const uint32_t hyphenColour = uint32_t(paintColors_[4]);
     auto flagged = [&](const TStrCounter &e) { return call.IsMarked && call.IsMarked(e); };
     // Ticks of the list count from the part start; x positions too.
     auto xOfTick = [&](int32_t partTick) {

@@ -167,6 +167,9 @@ public:
     uint8_t HasOpenSlurs = 0;
     int32_t StavesHeight = 0;
     const TPrintTrackList *PrintTracks = nullptr;   // not owned
+    // What the score engine keeps with the line (its start state and how its
+    // notes are drawn); emptied whenever the line is filled or built anew.
+    std::unique_ptr<TWoxObject> EngineState;
 
 private:
     int PrintTrackIndex(const TPrintTrackObject *track) const;

@@ -184,7 +184,6 @@ std::string WritePaintedPng(TPaintedScore &score, const std::string &name, int32
     if (lines > 0 && size_t(lines) < score.Lines.size())
         score.Lines.resize(size_t(lines));
     RegisterTestFonts();
-    const double zoom = score.Engine->Zoom;
     int32_t height = 0;
     for (size_t i = 0; i < score.Lines.size(); ++i)
         height += score.LineHeight(int(i));

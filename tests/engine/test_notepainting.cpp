@@ -131,7 +131,7 @@ TEST_F(NotePainting, StemDirections)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.highest) + "/" + std::to_string(c.lowest) + " type " +
                      std::to_string(c.staffType) + " voice " + std::to_string(c.voice));
-        EXPECT_EQ(TScoreBase::PaintStemDirection(c.highest, c.lowest, c.staffType, 0, c.voice, c.chgDir),
+        EXPECT_EQ(TNoteLayout::StemDirection(c.highest, c.lowest, c.staffType, 0, c.voice, c.chgDir),
                   c.expected);
     }
 }

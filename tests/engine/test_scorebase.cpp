@@ -48,7 +48,6 @@ TEST(ScoreBase, StartsWithTheDisplayOptionsOfAView)
     EXPECT_DOUBLE_EQ(engine.TextFactor, 2.0);
     EXPECT_EQ(engine.Canvas, nullptr);
     EXPECT_EQ(engine.ScoreData(), nullptr);
-    ASSERT_NE(engine.TabList, nullptr);
     EXPECT_EQ(engine.Colors, (std::array<int32_t, 5>{}));
 }
 
