@@ -333,3 +333,20 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
         end(p);
     }
 }
+
+void TScorePages::ForgetDrawings()
+{
+    for (TPage &page : pages_)
+        for (auto &line : page.Lines)
+            LineStateOf(*line).HasDrawing = false;
+}
+
+int64_t TScorePages::LinesLaidOut() const
+{
+    return engine_->Counts.LaidOut;
+}
+
+int64_t TScorePages::LinesPainted() const
+{
+    return engine_->Counts.Painted;
+}

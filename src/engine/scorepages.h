@@ -66,6 +66,12 @@ public:
     // own lines are laid out and painted.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
+    // The drawings of every line are made anew when the line is next painted
+    // (after a change to how notes are shown, a selection or a colour).
+    void ForgetDrawings();
+    // How many lines were laid out (their drawings made) and painted.
+    int64_t LinesLaidOut() const;
+    int64_t LinesPainted() const;
 
 private:
     struct TPage {

@@ -192,3 +192,46 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
         1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
     EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text, SONAVIA_TEST_DATA "/popsong_page1.txt"));
 }
+
+// Every page painted alone, from the last to the first, is the page of a run
+// over the whole score; painting it lays out and paints its own lines only.
+class RealScorePages : public RealScores, public ::testing::WithParamInterface<TRealFileCase> {};
+
+TEST_P(RealScorePages, EveryPagePaintedAloneInReverseIsThePageOfTheWholeRun)
+{
+    {
+        const TRealFileCase &c = GetParam();
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        TScorePages &pages = *r->Pages;
+        const int count = pages.PageCount();
+        std::vector<std::string> whole;
+        TFixedMetricsRecording canvas;
+        pages.PaintPages(
+            1, count, [&](int) -> TWOX_Canvas & { return canvas; },
+            [&](int) {
+                whole.push_back(canvas.Text());
+                canvas.Clear();
+            });
+        pages.ForgetDrawings();
+        for (int p = count; p >= 1; --p) {
+            const int64_t laidOut = pages.LinesLaidOut(), painted = pages.LinesPainted();
+            std::string alone;
+            pages.PaintPages(
+                p, p, [&](int) -> TWOX_Canvas & { return canvas; },
+                [&](int) {
+                    alone = canvas.Text();
+                    canvas.Clear();
+                });
+            EXPECT_EQ(alone, whole[size_t(p - 1)]) << "page " << p;
+            EXPECT_EQ(pages.LinesLaidOut() - laidOut, pages.LineCount(p)) << "page " << p;
+            EXPECT_EQ(pages.LinesPainted() - painted, pages.LineCount(p)) << "page " << p;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFileCases),
+                         [](const ::testing::TestParamInfo<TRealFileCase> &info) {
+                             std::string name = info.param.File;
+                             return name.substr(0, name.find('.'));
+                         });
