@@ -7,6 +7,7 @@
 // it built.
 #include "engine/barnotes.h"
 #include "engine/linedrawing.h"
+#include "engine/partnotes.h"
 #include "engine/pitchspelling.h"
 #include "engine/scoresetup.h"
 
@@ -173,6 +174,22 @@ public:
     const TCarriedVoices &Carried() const { return carried_; }
     void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
 
+    // While a pass lasts, each part's notes are paired once and the bars
+    // ask that index instead of searching the part again for every bar. The
+    // parts must not change during the pass; outside one the parts are
+    // searched directly.
+    class TPass {
+    public:
+        explicit TPass(TBarBuilder &builder);
+        TPass(const TPass &) = delete;
+        TPass &operator=(const TPass &) = delete;
+        ~TPass();
+
+    private:
+        TBarBuilder &builder_;
+        bool outer_;
+    };
+
 private:
     void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
     // The notation key of a sounding key on the staff (254 leaves the note
@@ -198,6 +215,10 @@ private:
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
 
     TStaffState &StaffState(int staff);
+    // The part's searches, through its index while a pass lasts.
+    void NotesSoundingAt(TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out);
+    TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick);
+    const TPartNoteIndex *IndexOf(TMidiCounterColl &notes);
 
     TScoreSetup &setup_;
 
@@ -214,4 +235,6 @@ private:
     // The notes sounding where the last bar built for a staff voice list
     // ends, by staff index and voice list.
     TCarriedVoices carried_;
+    bool inPass_ = false;
+    std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
 };

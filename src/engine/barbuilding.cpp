@@ -91,26 +91,6 @@ bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
 
-// The note-on of the key at exactly the tick, on any channel, and the tick of
-// its note-off (part ticks); nullptr when there is none.
-TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
-{
-    const int i = notes.LowerBound(tick);
-    if (i >= notes.Count() || notes.Counter(i)->Tick != tick)
-        return nullptr;
-    TMidiCounter &counter = *notes.Counter(i);
-    for (int m = 0; m < counter.Msgs.Count(); ++m) {
-        TMidiMsg &msg = *counter.Msgs.Msg(m);
-        if (msg.Data1 != key || !IsNoteOn(msg))
-            continue;
-        const TMidiMsg *off = nullptr;
-        if (notes.FindNextMsg(0x80, key, tick + 1, off, offTick) != 1)
-            offTick = tick;
-        return &msg;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void TChordSlots::Reset()
@@ -133,6 +113,45 @@ bool TChordSlots::Add(TNoteItem *item)
 }
 
 TBarBuilder::TBarBuilder(TScoreSetup &setup) : setup_(setup), staves_(1) {}
+
+TBarBuilder::TPass::TPass(TBarBuilder &builder) : builder_(builder), outer_(!builder.inPass_)
+{
+    builder_.inPass_ = true;
+}
+
+TBarBuilder::TPass::~TPass()
+{
+    if (!outer_)
+        return;
+    builder_.inPass_ = false;
+    builder_.indexes_.clear();
+}
+
+const TPartNoteIndex *TBarBuilder::IndexOf(TMidiCounterColl &notes)
+{
+    if (!inPass_)
+        return nullptr;
+    auto &index = indexes_[&notes];
+    if (!index)
+        index = std::make_unique<TPartNoteIndex>(notes);
+    return index.get();
+}
+
+void TBarBuilder::NotesSoundingAt(TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
+{
+    if (const TPartNoteIndex *index = IndexOf(notes))
+    if (const TPartNoteIndex *index = IndexOf(notes))
+        index->NotesSoundingAt(tick, out);
+    else
+        NotesSoundingIn(notes, tick, out);
+}
+
+TMidiMsg *TBarBuilder::NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
+{
+    if (const TPartNoteIndex *index = IndexOf(notes))
+        return index->NoteStartingAt(tick, key, offTick);
+    return NoteStartingIn(notes, tick, key, offTick);
+}
 
 TStaffState &TBarBuilder::StaffState(int staff)
 {
@@ -396,10 +415,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
         const TNoteCounterColl &partNotes = *part->Notes;
         if (!known) {
             carried.clear();
-            std::vector<std::unique_ptr<TNoteMsg>> sounding;
-            partNotes.NotesSoundingAt(S - P, sounding);
-            for (const auto &n : sounding)
-                carried.push_back({n->StartTick, n->Length, n->Key});
+            NotesSoundingAt(*part->Notes, S - P, carried);
         }
         if (!carried.empty()) {
             notes.LocateBeat(S);

@@ -196,6 +196,7 @@ std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObj
 int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
 {
     TScoreBase &e = *engine_;
+    const TBarBuilder::TPass pass(e.Builder);
     pages_.clear();
     ownInfos_.clear();
     const TPrintSectionData &section = *score_.PrintSection;

@@ -15,6 +15,7 @@
 #include "layout/printtrack.h"
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
+#include "song/events/collections.h"
 #include "song/events/midimsg.h"
 #include "song/events/slurs.h"
 #include "song/maps/timesigmap.h"

@@ -4,6 +4,7 @@
 // recording.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "engine/partnotes.h"
 #include "engine/scorepages.h"
 #include "foundation/filetypes.h"
 #include "layout/barspacing.h"
@@ -35,7 +36,7 @@ struct TRealScore {
     std::unique_ptr<TScorePages> Pages;
 };
 
-std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
+std::unique_ptr<TRealScore> LayOutFile(const std::string &name, bool layOut = true)
 {
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/" + name;
     auto r = std::make_unique<TRealScore>();
@@ -46,7 +47,7 @@ std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
     r->Score = r->Song->GetScoreData(0);
-    if (!r->Score)
+    if (!r->Score || !layOut)
         return r;
     r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
     return r;
@@ -226,6 +227,43 @@ TEST_P(RealScorePages, EveryPagePaintedAloneInReverseIsThePageOfTheWholeRun)
             EXPECT_EQ(alone, whole[size_t(p - 1)]) << "page " << p;
             EXPECT_EQ(pages.LinesLaidOut() - laidOut, pages.LineCount(p)) << "page " << p;
             EXPECT_EQ(pages.LinesPainted() - painted, pages.LineCount(p)) << "page " << p;
+        }
+    }
+}
+
+// The part note index of every part of the file answers as the part's own
+// searches, at each tick of a spread of its counters and a tick either side.
+TEST_P(RealScorePages, EveryPartNoteIndexAnswersAsThePartSearches)
+{
+    auto r = LayOutFile(GetParam().File, false);
+    for (int t = 0; t < TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *track = r->Song->Track(t);
+        if (!track || !track->Parts)
+            continue;
+        for (int p = 0; p < track->Parts->Count(); ++p) {
+            TNoteCounterColl &notes = *track->Parts->Part(p)->Notes;
+            const TPartNoteIndex index(notes);
+            ASSERT_TRUE(index.Indexed());
+            const int step = std::max(1, notes.Count() / 40);
+            std::vector<TCarriedVoice::TNote> expected, got;
+            for (int c = 0; c < notes.Count(); c += step)
+                for (int32_t tick = notes.Counter(c)->Tick - 1; tick <= notes.Counter(c)->Tick + 1; ++tick) {
+                    NotesSoundingIn(notes, tick, expected);
+                    index.NotesSoundingAt(tick, got);
+                    ASSERT_EQ(got.size(), expected.size()) << "track " << t << " tick " << tick;
+                    for (size_t i = 0; i < got.size(); ++i) {
+                        ASSERT_EQ(got[i].Start, expected[i].Start) << "track " << t << " tick " << tick;
+                        ASSERT_EQ(got[i].End, expected[i].End) << "track " << t << " tick " << tick;
+                        ASSERT_EQ(got[i].Key, expected[i].Key) << "track " << t << " tick " << tick;
+                    }
+                    const TMidiCounter &counter = *notes.Counter(c);
+                    for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                        const uint8_t key = counter.Msgs.Msg(m)->Data1;
+                        int32_t expectedOff = 0, gotOff = 0;
+                        ASSERT_EQ(index.NoteStartingAt(tick, key, gotOff), NoteStartingIn(notes, tick, key, expectedOff));
+                        ASSERT_EQ(gotOff, expectedOff) << "track " << t << " tick " << tick;
+                    }
+                }
         }
     }
 }
