@@ -161,7 +161,7 @@ enum TBarMark : uint32_t {
 // The per-bar beat and triplet structure of a staff voice list: written by
 // the beat analysis, read and written by the note builder. The page line
 // holds it (TPageLineTrackObject::BarStructs).
-class TBarStructObject : public TWoxObject {
+class TBarStructObject : public TWoxObject, public TLayoutStored {
 public:
     static constexpr int BeatEntries = 12;
     static constexpr int GroupEntries = 5;

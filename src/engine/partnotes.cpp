@@ -4,8 +4,14 @@
 #include "song/events/midimsg.h"
 
 #include <algorithm>
-#include <bitset>
 #include <memory>
+
+namespace {
+
+// A note whose note-off comes more events after its note-on is kept apart.
+constexpr int32_t LongNoteEvents = 512;
+
+} // namespace
 
 void NotesSoundingIn(const TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
 {
@@ -38,6 +44,7 @@ TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
 {
     for (int c = 0; c < notes.Count(); ++c) {
         TMidiCounter &counter = *notes.Counter(c);
+        counterStart_.push_back(int32_t(events_.size()));
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
             TMidiMsg &msg = *counter.Msgs.Msg(m);
             const uint8_t status = msg.EffectiveStatus();
@@ -48,47 +55,29 @@ TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
             }
             const int32_t event = int32_t(events_.size());
             events_.push_back(TEvent{c, m, msg.Data1, status == 0x90, &msg});
-            auto &byKey = byKey_[msg.Data1];
-            if (byKey.empty())
-                keys_.push_back(msg.Data1);
-            byKey.push_back(event);
             (status == 0x90 ? onsByKey_ : offsByKey_)[msg.Data1].push_back(event);
         }
     }
-    for (uint8_t key : keys_) {
-        const std::vector<int32_t> &list = byKey_[key];
-        for (size_t p = 0; p < list.size(); ++p) {
-            const TEvent &e = events_[size_t(list[p])];
-            if (e.On) {
-                // Searching back, counters go down and messages up: the event
-                // met before a note-on is the one before it in its counter,
-                // else the last one of the next counter holding the key.
-                int32_t met = -1;
-                if (p > 0 && events_[size_t(list[p - 1])].Counter == e.Counter) {
-                    met = list[p - 1];
-                } else {
-                    size_t next = p + 1;
-                    while (next < list.size() && events_[size_t(list[next])].Counter == e.Counter)
-                        ++next;
-                    size_t last = next;
-                    while (last + 1 < list.size() &&
-                           events_[size_t(list[last + 1])].Counter == events_[size_t(list[next])].Counter)
-                        ++last;
-                    if (next < list.size())
-                        met = list[last];
-                }
-                if (met >= 0 && events_[size_t(met)].On)
-                    onAfterOn_.push_back(TOdd{events_[size_t(met)].Counter, list[p]});
-            } else if (p > 0 && !events_[size_t(list[p - 1])].On) {
-                // Searching forward, the event met before a note-off is the
-                // one before it in time.
-                offAfterOff_.push_back(TOdd{events_[size_t(list[p - 1])].Counter, list[p]});
-            }
-        }
+    counterStart_.push_back(int32_t(events_.size()));
+    // Each note-on with its key's first note-off in a later counter.
+    for (int32_t e = 0; e < int32_t(events_.size()); ++e) {
+        const TEvent &on = events_[size_t(e)];
+        if (!on.On)
+            continue;
+        const std::vector<int32_t> &offs = offsByKey_[on.Key];
+        const size_t off = FirstAtOrAfter(offs, on.Counter + 1);
+        if (off >= offs.size())
+            continue;
+        const TNote note{e, offs[off]};
+        if (note.Off - note.On > LongNoteEvents)
+            long_.push_back(note);
+        else
+            short_.push_back(note);
     }
-    auto byBefore = [](const TOdd &a, const TOdd &b) { return a.Before < b.Before; };
-    std::stable_sort(onAfterOn_.begin(), onAfterOn_.end(), byBefore);
-    std::stable_sort(offAfterOff_.begin(), offAfterOff_.end(), byBefore);
+    latestOff_.resize(short_.size());
+    int32_t latest = -1;
+    for (size_t i = 0; i < short_.size(); ++i)
+        latestOff_[i] = latest = std::max(latest, short_[i].Off);
 }
 
 int32_t TPartNoteIndex::TickOf(int32_t counter) const { return notes_.Counter(counter)->Tick; }
@@ -110,99 +99,35 @@ void TPartNoteIndex::NotesSoundingAt(int32_t tick, std::vector<TCarriedVoice::TN
     const int32_t index = notes_.LowerBound(tick);
     if (index >= notes_.Count())
         return;
-    const bool exact = TickOf(index) == tick;
-    // The part's search runs from the tick towards the nearer end first.
-    if (index > notes_.Count() / 2)
-        SoundingForward(index, exact, out);
-    else
-        SoundingBackward(index, exact, out);
-}
-
-// Back from the counter: a note-on sounds unless the event of its key met
-// before it is a note-off; the counter's own note-ons are passed over, and its
-// note-offs count only when it stands at the tick. Each note ends at its key's
-// first note-off from the counter on.
-void TPartNoteIndex::SoundingBackward(int32_t index, bool exact, std::vector<TCarriedVoice::TNote> &out) const
-{
-    std::vector<int32_t> sounding;
-    for (uint8_t key : keys_) {
-        const std::vector<int32_t> &list = byKey_[key];
-        const size_t at = FirstAtOrAfter(list, index);
-        if (at == 0)
-            continue;
-        // The first event of the last counter before, met when nothing
-        // before it in that counter was.
-        size_t first = at - 1;
-        const int32_t counter = events_[size_t(list[first])].Counter;
-        while (first > 0 && events_[size_t(list[first - 1])].Counter == counter)
-            --first;
-        if (!events_[size_t(list[first])].On)
-            continue;
-        bool endedAtTick = false;
-        for (size_t i = at; exact && i < list.size() && events_[size_t(list[i])].Counter == index; ++i)
-            endedAtTick = endedAtTick || !events_[size_t(list[i])].On;
-        if (!endedAtTick)
-            sounding.push_back(list[first]);
-    }
-    for (const TOdd &odd : onAfterOn_) {
-        if (odd.Before >= index)
+    // Started before the tick, ended after it: a note-off at the counter
+    // ends after the tick only when the counter stands after it.
+    const int32_t startsBefore = counterStart_[size_t(index)];
+    const int32_t endsAfter = TickOf(index) == tick ? counterStart_[size_t(index) + 1] : startsBefore;
+    std::vector<TNote> sounding;
+    auto before = std::partition_point(short_.begin(), short_.end(),
+                                       [&](const TNote &n) { return n.On < startsBefore; });
+    for (size_t i = size_t(before - short_.begin()); i-- > 0 && latestOff_[i] >= endsAfter;)
+        if (short_[i].Off >= endsAfter)
+            sounding.push_back(short_[i]);
+    for (const TNote &note : long_) {
+        if (note.On >= startsBefore)
             break;
-        sounding.push_back(odd.Event);
+        if (note.Off >= endsAfter)
+            sounding.push_back(note);
     }
-    std::sort(sounding.begin(), sounding.end(), [this](int32_t a, int32_t b) {
-        const TEvent &x = events_[size_t(a)], &y = events_[size_t(b)];
+    // The part's own search lists them by their note-offs when it starts
+    // from the tick forward (past the middle of the part), else by their
+    // note-ons from the tick backward (counters down, messages up).
+    const bool forward = index > notes_.Count() / 2;
+    std::sort(sounding.begin(), sounding.end(), [&](const TNote &a, const TNote &b) {
+        if (forward && a.Off != b.Off)
+            return a.Off < b.Off;
+        const TEvent &x = events_[size_t(a.On)], &y = events_[size_t(b.On)];
         return x.Counter != y.Counter ? x.Counter > y.Counter : x.Message < y.Message;
     });
-    for (int32_t e : sounding) {
-        const TEvent &on = events_[size_t(e)];
-        const std::vector<int32_t> &offs = offsByKey_[on.Key];
-        const size_t end = FirstAtOrAfter(offs, index);
-        out.push_back({TickOf(on.Counter), end < offs.size() ? TickOf(events_[size_t(offs[end])].Counter) : 0, on.Key});
-    }
-}
-
-// Forward from the counter: a note-off sounds back to the tick unless the
-// event of its key met before it is a note-on; the counter's note-offs are
-// passed over when it stands at the tick. Each note starts at its key's last
-// note-on before the counter (the first of that counter's).
-void TPartNoteIndex::SoundingForward(int32_t index, bool exact, std::vector<TCarriedVoice::TNote> &out) const
-{
-    std::vector<int32_t> sounding;
-    std::bitset<256> on;
-    auto from = std::partition_point(events_.begin(), events_.end(),
-                                     [index](const TEvent &e) { return e.Counter < index; });
-    for (auto e = from; e != events_.end() && e->Counter == index; ++e) {
-        if (e->On)
-            on.set(e->Key);
-        else if (exact)
-            continue;
-        else if (on.test(e->Key))
-            on.reset(e->Key);
-        else
-            sounding.push_back(int32_t(e - events_.begin()));
-    }
-    for (uint8_t key : keys_) {
-        const std::vector<int32_t> &list = byKey_[key];
-        const size_t after = FirstAtOrAfter(list, index + 1);
-        if (after < list.size() && !events_[size_t(list[after])].On && !on.test(key))
-            sounding.push_back(list[after]);
-    }
-    auto odd = std::upper_bound(offAfterOff_.begin(), offAfterOff_.end(), index,
-                                [](int32_t counter, const TOdd &o) { return counter < o.Before; });
-    for (; odd != offAfterOff_.end(); ++odd)
-        sounding.push_back(odd->Event);
-    std::sort(sounding.begin(), sounding.end());
-    for (int32_t e : sounding) {
-        const TEvent &off = events_[size_t(e)];
-        const std::vector<int32_t> &ons = onsByKey_[off.Key];
-        size_t start = FirstAtOrAfter(ons, index);
-        int32_t startTick = 0;
-        if (start > 0) {
-            const int32_t counter = events_[size_t(ons[start - 1])].Counter;
-            startTick = TickOf(counter);
-        }
-        out.push_back({startTick, TickOf(off.Counter), off.Key});
-    }
+    for (const TNote &note : sounding)
+        out.push_back({TickOf(events_[size_t(note.On)].Counter), TickOf(events_[size_t(note.Off)].Counter),
+                       events_[size_t(note.On)].Key});
 }
 
 TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &offTick) const
@@ -217,7 +142,7 @@ TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &off
     if (at >= ons.size() || events_[size_t(ons[at])].Counter != index)
         return nullptr;
     const std::vector<int32_t> &offs = offsByKey_[key];
-    const size_t off = FirstAtOrAfter(offs, notes_.LowerBound(tick + 1));
+    const size_t off = FirstAtOrAfter(offs, index + 1);
     offTick = off < offs.size() ? TickOf(events_[size_t(offs[off])].Counter) : tick;
     return events_[size_t(ons[at])].Msg;
 }

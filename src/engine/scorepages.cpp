@@ -91,6 +91,7 @@ void TScorePages::PrepareEngine(TWOX_Canvas &measure)
 
 void TScorePages::FillLines(TWOX_Canvas &measure)
 {
+    const TLayoutStore::TUse pooled(store_.get());
     TScoreData &score = score_;
     if (!score.FieldList)
         score.FieldList = std::make_unique<TFieldCollection>();

@@ -12,6 +12,8 @@
 // offsets, bar count); any other line hides the staves without a note on
 // it, unless every staff is empty. A system taller than the page's room
 // is laid out again with smaller notes until it fits.
+#include "layout/layoutstore.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +102,8 @@ private:
     TScoreData &score_;
     int dpi_;
     std::shared_ptr<TRenderContext> context_;
+    // The bar notes, note items and bar structures of the layout; outlives them.
+    std::unique_ptr<TLayoutStore> store_ = std::make_unique<TLayoutStore>();
     double noteSize_ = 1.0;   // page units per score unit
     double zoom_ = 1.0;       // pixels per score unit
     std::unique_ptr<TScoreBase> engine_;

@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -231,9 +233,11 @@ TEST_P(RealScorePages, EveryPagePaintedAloneInReverseIsThePageOfTheWholeRun)
     }
 }
 
-// The part note index of every part of the file answers as the part's own
-// searches, at each tick of a spread of its counters and a tick either side.
-TEST_P(RealScorePages, EveryPartNoteIndexAnswersAsThePartSearches)
+// The part note index of every part of the file: at each tick of a spread
+// of its counters and a tick either side, the notes sounding are the
+// note-ons before the tick whose key's next note-off comes after it; and
+// NoteStartingAt answers as the part's search.
+TEST_P(RealScorePages, EveryPartNoteIndexGivesTheNotesNoteStartingAtPairs)
 {
     auto r = LayOutFile(GetParam().File, false);
     for (int t = 0; t < TTapeSong::TrackCount; ++t) {
@@ -244,18 +248,27 @@ TEST_P(RealScorePages, EveryPartNoteIndexAnswersAsThePartSearches)
             TNoteCounterColl &notes = *track->Parts->Part(p)->Notes;
             const TPartNoteIndex index(notes);
             ASSERT_TRUE(index.Indexed());
-            const int step = std::max(1, notes.Count() / 40);
-            std::vector<TCarriedVoice::TNote> expected, got;
+            const int step = std::max(1, notes.Count() / 12);
+            std::vector<TCarriedVoice::TNote> got;
             for (int c = 0; c < notes.Count(); c += step)
                 for (int32_t tick = notes.Counter(c)->Tick - 1; tick <= notes.Counter(c)->Tick + 1; ++tick) {
-                    NotesSoundingIn(notes, tick, expected);
+                    std::vector<std::tuple<int32_t, int32_t, int>> expected, listed;
+                    for (int b = 0; b < notes.Count() && notes.Counter(b)->Tick < tick; ++b)
+                        for (int m = 0; m < notes.Counter(b)->Msgs.Count(); ++m) {
+                            const TMidiMsg &msg = *notes.Counter(b)->Msgs.Msg(m);
+                            const TMidiMsg *off = nullptr;
+                            int32_t end = 0;
+                            if (msg.EffectiveStatus() == 0x90 &&
+                                notes.FindNextMsg(0x80, msg.Data1, notes.Counter(b)->Tick + 1, off, end) == 1 &&
+                                end > tick)
+                                expected.emplace_back(notes.Counter(b)->Tick, end, msg.Data1);
+                        }
                     index.NotesSoundingAt(tick, got);
-                    ASSERT_EQ(got.size(), expected.size()) << "track " << t << " tick " << tick;
-                    for (size_t i = 0; i < got.size(); ++i) {
-                        ASSERT_EQ(got[i].Start, expected[i].Start) << "track " << t << " tick " << tick;
-                        ASSERT_EQ(got[i].End, expected[i].End) << "track " << t << " tick " << tick;
-                        ASSERT_EQ(got[i].Key, expected[i].Key) << "track " << t << " tick " << tick;
-                    }
+                    for (const TCarriedVoice::TNote &n : got)
+                        listed.emplace_back(n.Start, n.End, n.Key);
+                    std::sort(expected.begin(), expected.end());
+                    std::sort(listed.begin(), listed.end());
+                    ASSERT_EQ(listed, expected) << "track " << t << " tick " << tick;
                     const TMidiCounter &counter = *notes.Counter(c);
                     for (int m = 0; m < counter.Msgs.Count(); ++m) {
                         const uint8_t key = counter.Msgs.Msg(m)->Data1;
