@@ -16,13 +16,17 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 TBarRangeScan::TBarRangeScan() : MinTick(NoTick) {}
 
-void TBarRangeScan::Widen(int32_t from, int32_t to)
+void TBarRangeScan::Widen(int64_t from, int64_t to)
 {
-    MinTick = std::min(MinTick, from);
-    MaxTick = std::max(MaxTick, to);
+    const auto clamp = [](int64_t tick) {
+        return int32_t(std::clamp<int64_t>(tick, INT32_MIN, INT32_MAX));
+    };
+    MinTick = std::min(MinTick, clamp(from));
+    MaxTick = std::max(MaxTick, clamp(to));
 }
 
 namespace undokinds {
@@ -253,7 +257,7 @@ void PartRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
         if ((sub >= 1 && sub <= 5) || sub == 10 || sub == 11 || sub == 13 || sub == 14)
             scan.Result = 1;
         if (sub == 13 || sub == 14)
-            scan.Widen(infos->First, AddTicks(infos->First, infos->Second));
+            scan.Widen(infos->First, int64_t(infos->First) + infos->Second);
     }
 }
 
@@ -261,8 +265,8 @@ void WidenByNotes(const TUndoNotenObject &record, int32_t partStart, TBarRangeSc
 {
     for (int i = 0; i < record.Items.Count(); ++i)
         if (auto *note = dynamic_cast<const TNoteMsg *>(record.Items.Item(i))) {
-            const int32_t from = AddTicks(partStart, note->StartTick);
-            scan.Widen(from, AddTicks(from, note->Length));
+            const int64_t from = int64_t(partStart) + note->StartTick;
+            scan.Widen(from, from + note->Length);
         }
 }
 
@@ -292,7 +296,7 @@ void TextRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &s
         if (auto *change = dynamic_cast<const TChangeStrCounter *>(texts.Items.Item(i)))
             entry = change->Entry.get();
         if (entry) {
-            const int32_t tick = AddTicks(part->PartStart, entry->Tick);
+            const int64_t tick = int64_t(part->PartStart) + entry->Tick;
             scan.Widen(tick, tick);
         }
     }
@@ -321,12 +325,12 @@ void ScoreRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan
             auto *symbol = dynamic_cast<const TGraficCharCounter *>(item);
             if (nested->Track == -1) {
                 if (symbol && IsArrangementRangeSymbol(symbol->Char))
-                    scan.Widen(symbol->Tick, AddTicks(symbol->Tick, 1));
+                    scan.Widen(symbol->Tick, int64_t(symbol->Tick) + 1);
             } else if (staffTexts) {
                 if (auto *entry = dynamic_cast<const TCounter *>(item))
-                    scan.Widen(entry->Tick, AddTicks(entry->Tick, 1));
+                    scan.Widen(entry->Tick, int64_t(entry->Tick) + 1);
             } else if (symbol) {
-                scan.Widen(symbol->Tick, AddTicks(symbol->Tick, 1));
+                scan.Widen(symbol->Tick, int64_t(symbol->Tick) + 1);
             }
         }
     }

@@ -59,7 +59,8 @@ struct TBarRangeScan {
     int32_t MaxTick = 1;
     int Result = 0;   // 1 once some item asks for everything
     TBarRangeScan();
-    void Widen(int32_t from, int32_t to);
+    // Ticks outside 32 bits count as the nearest 32-bit tick.
+    void Widen(int64_t from, int64_t to);
 };
 
 enum class TUndoDispatch : uint8_t {

@@ -1,4 +1,4 @@
-#include "song/document/markedlist.h"
+#include "document/markedlist.h"
 
 #include "song/events/graficcounter.h"
 
