@@ -54,15 +54,24 @@ E *EntryAt(List &list, int index)
         return list.Item(index);
 }
 
-// The index of the first entry of the tick that the test accepts, -1 when none.
+// The index of the entry at the slot (its place among the entries of the
+// tick) when the test accepts it, else of the first of the tick that the
+// test accepts; -1 when none.
 template <class E, class List, class Test>
-int FindAtTick(List &list, int32_t tick, Test &&test)
+int FindAtTick(List &list, int32_t tick, Test &&test, int slot = -1)
 {
     const TTickSpan span = SpanOf(list, tick);
+    if (slot >= 0 && span.First + slot < span.End && test(*EntryAt<E>(list, span.First + slot)))
+        return span.First + slot;
     for (int i = span.First; i < span.End; ++i)
         if (test(*EntryAt<E>(list, i)))
             return i;
     return -1;
+}
+
+int SlotOf(const TUndoPlace *place)
+{
+    return place ? place->Slot : -1;
 }
 
 // Takes the entry at the index out, keeping it and its place among the
@@ -78,13 +87,17 @@ void TakeEntry(List &list, int index, TUndoPlace *place)
     place->Entry.reset(static_cast<TCounter *>(entry.release()));
 }
 
-// Puts the entry at the slot among the entries of its tick (after them for -1).
+// Puts the entry at the slot among the entries of its tick (after them for
+// -1); the slot where it stands, kept in the place.
 template <class List, class E>
-void PutEntry(List &list, std::unique_ptr<E> entry, int slot)
+int PutEntry(List &list, std::unique_ptr<E> entry, int slot, TUndoPlace *place = nullptr)
 {
     const TTickSpan span = SpanOf(list, entry->Tick);
     const int at = slot < 0 ? span.End : std::min(span.First + slot, span.End);
     list.Insert(at, std::move(entry));
+    if (place)
+        place->Slot = at - span.First;
+    return at - span.First;
 }
 
 // Takes out the entry at the index, or marks the place when there is none.
@@ -116,9 +129,10 @@ bool SameText(const TStrCounter &a, const TStrCounter &b)
            a.SuffixCode == b.SuffixCode;
 }
 
-int FindText(TStrCounterColl &texts, const TStrCounter &entry)
+int FindText(TStrCounterColl &texts, const TStrCounter &entry, int slot = -1)
 {
-    return FindAtTick<TStrCounter>(texts, entry.Tick, [&](const TStrCounter &e) { return SameText(e, entry); });
+    return FindAtTick<TStrCounter>(
+        texts, entry.Tick, [&](const TStrCounter &e) { return SameText(e, entry); }, slot);
 }
 
 bool SameSymbolPlace(const TGraficCharCounter &a, const TGraficCharCounter &b)
@@ -133,31 +147,31 @@ bool SameSymbol(const TGraficCharCounter &a, const TGraficCharCounter &b)
 }
 
 // The symbol equal to the payload, else the first of its glyph and position.
-int FindSymbol(TGraficCollection &symbols, const TGraficCharCounter &symbol, bool withValues)
+int FindSymbol(TGraficCollection &symbols, const TGraficCharCounter &symbol, bool withValues, int slot = -1)
 {
     const int exact = FindAtTick<TGraficCharCounter>(symbols, symbol.Tick, [&](const TGraficCharCounter &s) {
         return withValues ? SameSymbol(s, symbol) : SameSymbolPlace(s, symbol) && s.xDelta == symbol.xDelta &&
                                                          s.Data == symbol.Data;
-    });
+    }, slot);
     if (exact >= 0)
         return exact;
     return FindAtTick<TGraficCharCounter>(
         symbols, symbol.Tick, [&](const TGraficCharCounter &s) { return SameSymbolPlace(s, symbol); });
 }
 
-int FindMeta(TMetaStrCounterColl &metas, const TMetaStrCounter &entry)
+int FindMeta(TMetaStrCounterColl &metas, const TMetaStrCounter &entry, int slot = -1)
 {
     return FindAtTick<TMetaStrCounter>(metas, entry.Tick, [&](const TMetaStrCounter &e) {
         return e.MetaType == entry.MetaType && e.Data == entry.Data;
-    });
+    }, slot);
 }
 
-int FindSysex(TSysexCounterColl &list, const TSysexCounter &entry)
+int FindSysex(TSysexCounterColl &list, const TSysexCounter &entry, int slot = -1)
 {
     const auto same = [&](const TSysexCounter &e) {
         return e.Msg && entry.Msg && e.Msg->Data == entry.Msg->Data && e.Msg->Length == entry.Msg->Length;
     };
-    const int exact = FindAtTick<TSysexCounter>(list, entry.Tick, same);
+    const int exact = FindAtTick<TSysexCounter>(list, entry.Tick, same, slot);
     if (exact >= 0)
         return exact;
     return FindAtTick<TSysexCounter>(list, entry.Tick, [&](const TSysexCounter &e) {
@@ -175,7 +189,7 @@ void ApplyTextPayload(TTapeSong &song, TPart &part, TUndoNotenObject &record, in
     TWoxObject *item = record.Items.Item(index);
     if (record.SubKind == 3) {
         if (auto *change = dynamic_cast<TChangeStrCounter *>(item); change && change->Entry && change->Other)
-            ChangeTextRecord(song, *part.Lyrics, *change);
+            ChangeTextRecord(song, *part.Lyrics, *change, &record.PlaceOf(index));
         return;
     }
     auto *entry = dynamic_cast<TStrCounter *>(item);
@@ -206,7 +220,7 @@ void ApplySymbolPayload(TTapeSong &song, TPart &part, TUndoNotenObject &record, 
              : DeleteSymbolRecord(song, *part.Symbols, *symbol, place);
         break;
     case 8:
-        SwapSymbolRecord(song, *part.Symbols, *symbol);
+        SwapSymbolRecord(song, *part.Symbols, *symbol, place);
         break;
     default:
         break;
@@ -232,7 +246,8 @@ void ApplyMetaPair(TTapeSong &song, TPart &part, TUndoNotenObject &record, int i
     auto *after = dynamic_cast<TMetaStrCounter *>(record.Items.Item(index));
     if (!before || !after)
         return;
-    undo ? ChangeMetaRecord(song, part, *after, *before) : ChangeMetaRecord(song, part, *before, *after);
+    TUndoPlace *place = &record.PlaceOf(index);
+    undo ? ChangeMetaRecord(song, part, *after, *before, place) : ChangeMetaRecord(song, part, *before, *after, place);
 }
 
 void ApplySysexPayload(TTapeSong &song, TPart *part, TUndoNotenObject &record, int index, bool undo)
@@ -249,7 +264,7 @@ void ApplySysexPayload(TTapeSong &song, TPart *part, TUndoNotenObject &record, i
         undo ? InsertSysexRecord(song, part, *payload, place) : DeleteSysexRecord(song, part, *payload, place);
         break;
     case 3:
-        SwapSysexRecord(song, part, *payload);
+        SwapSysexRecord(song, part, *payload, place);
         break;
     default:
         break;
@@ -322,21 +337,30 @@ void InsertTextRecord(TTapeSong &song, TStrCounterColl &texts, const TStrCounter
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(texts, HeldOrCopy(place, entry, slot), slot);
+    PutEntry(texts, HeldOrCopy(place, entry, slot), slot, place);
     MarkSongModified(song);
 }
 
 void DeleteTextRecord(TTapeSong &song, TStrCounterColl &texts, const TStrCounter &entry, TUndoPlace *place)
 {
-    if (!SkipOnce(place) && TakeFound(texts, FindText(texts, entry), place))
+    if (!SkipOnce(place) && TakeFound(texts, FindText(texts, entry, SlotOf(place)), place))
         MarkSongModified(song);
 }
 
-bool ChangeTextRecord(TTapeSong &song, TStrCounterColl &texts, TChangeStrCounter &change)
+// The slot of the entry at the index among the entries of its tick, kept in the place.
+template <class List>
+void KeepSlot(List &list, int index, TUndoPlace *place)
 {
-    const int index = FindText(texts, *change.Other);
+    if (place)
+        place->Slot = index - SpanOf(list, EntryAt<TCounter>(list, index)->Tick).First;
+}
+
+bool ChangeTextRecord(TTapeSong &song, TStrCounterColl &texts, TChangeStrCounter &change, TUndoPlace *place)
+{
+    const int index = FindText(texts, *change.Other, SlotOf(place));
     if (index < 0 || change.Entry->Tick != change.Other->Tick)
         return false;
+    KeepSlot(texts, index, place);
     auto now = std::move(change.Entry);
     change.Entry = texts.ListPut(index, TStrCounter::CreateCopy(*now));
     change.Other = std::move(now);
@@ -350,22 +374,23 @@ void InsertSymbolRecord(TTapeSong &song, TGraficCollection &symbols, const TGraf
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(symbols, HeldOrCopy(place, symbol, slot), slot);
+    PutEntry(symbols, HeldOrCopy(place, symbol, slot), slot, place);
     MarkSongModified(song);
 }
 
 void DeleteSymbolRecord(TTapeSong &song, TGraficCollection &symbols, const TGraficCharCounter &symbol,
                         TUndoPlace *place)
 {
-    if (!SkipOnce(place) && TakeFound(symbols, FindSymbol(symbols, symbol, true), place))
+    if (!SkipOnce(place) && TakeFound(symbols, FindSymbol(symbols, symbol, true, SlotOf(place)), place))
         MarkSongModified(song);
 }
 
-bool SwapSymbolRecord(TTapeSong &song, TGraficCollection &symbols, TGraficCharCounter &symbol)
+bool SwapSymbolRecord(TTapeSong &song, TGraficCollection &symbols, TGraficCharCounter &symbol, TUndoPlace *place)
 {
-    const int index = FindSymbol(symbols, symbol, false);
+    const int index = FindSymbol(symbols, symbol, false, SlotOf(place));
     if (index < 0)
         return false;
+    KeepSlot(symbols, index, place);
     TGraficCharCounter &stored = *symbols.Entry(index);
     std::swap(stored.LengthT, symbol.LengthT);
     std::swap(stored.Val2, symbol.Val2);
@@ -416,10 +441,11 @@ int32_t ShiftStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex,
     return shift;
 }
 
-bool SwapStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, TChangeStrCounter &change)
+bool SwapStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, TChangeStrCounter &change,
+                   TUndoPlace *place)
 {
     TStrCounterColl *texts = StaffTexts(song, arrangement, staffIndex);
-    return texts && change.Entry && change.Other && ChangeTextRecord(song, *texts, change);
+    return texts && change.Entry && change.Other && ChangeTextRecord(song, *texts, change, place);
 }
 
 void InsertMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place)
@@ -427,21 +453,23 @@ void InsertMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(*part.Metas, HeldOrCopy(place, entry, slot), slot);
+    PutEntry(*part.Metas, HeldOrCopy(place, entry, slot), slot, place);
     MarkSongModified(song);
 }
 
 void DeleteMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place)
 {
-    if (!SkipOnce(place) && TakeFound(*part.Metas, FindMeta(*part.Metas, entry), place))
+    if (!SkipOnce(place) && TakeFound(*part.Metas, FindMeta(*part.Metas, entry, SlotOf(place)), place))
         MarkSongModified(song);
 }
 
-bool ChangeMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &current, const TMetaStrCounter &restore)
+bool ChangeMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &current, const TMetaStrCounter &restore,
+                      TUndoPlace *place)
 {
-    const int index = FindMeta(*part.Metas, current);
+    const int index = FindMeta(*part.Metas, current, SlotOf(place));
     if (index < 0)
         return false;
+    KeepSlot(*part.Metas, index, place);
     TMetaStrCounter &entry = *part.Metas->Item(index);
     entry.Data = restore.Data;
     entry.MetaType = restore.MetaType;
@@ -454,23 +482,36 @@ void InsertSysexRecord(TTapeSong &song, TPart *part, const TUndoSysexMsg &payloa
     if (SkipOnce(place))
         return;
     int slot = 0;   // a new message goes before those of its tick
-    PutEntry(SysexList(song, part), HeldOrCopy(place, *payload.Entry, slot), slot);
+    PutEntry(SysexList(song, part), HeldOrCopy(place, *payload.Entry, slot), slot, place);
     MarkSongModified(song);
 }
 
 void DeleteSysexRecord(TTapeSong &song, TPart *part, const TUndoSysexMsg &payload, TUndoPlace *place)
 {
     TSysexCounterColl &list = SysexList(song, part);
-    if (!SkipOnce(place) && TakeFound(list, FindSysex(list, *payload.Entry), place))
+    if (!SkipOnce(place) && TakeFound(list, FindSysex(list, *payload.Entry, SlotOf(place)), place))
         MarkSongModified(song);
 }
 
-bool SwapSysexRecord(TTapeSong &song, TPart *part, TUndoSysexMsg &payload)
+bool SwapSysexRecord(TTapeSong &song, TPart *part, TUndoSysexMsg &payload, TUndoPlace *place)
 {
     TSysexCounterColl &list = SysexList(song, part);
     if (payload.Index < 0 || payload.Index >= list.Count() || !payload.Entry)
         return false;
-    payload.Entry = list.ListPut(payload.Index, std::move(payload.Entry));
+    const int32_t oldTick = list.Entry(payload.Index)->Tick;
+    const int oldSlot = payload.Index - SpanOf(list, oldTick).First;
+    auto old = list.Extract(payload.Index);
+    // At the old one's place; another tick keeps the list in tick order.
+    int slot = payload.Entry->Tick == oldTick ? oldSlot : -1;
+    if (place && place->Slot >= 0)
+        slot = place->Slot;
+    const int32_t tick = payload.Entry->Tick;
+    PutEntry(list, std::move(payload.Entry), slot);
+    const TTickSpan span = SpanOf(list, tick);
+    payload.Index = slot < 0 ? span.End - 1 : std::min(span.First + slot, span.End - 1);
+    payload.Entry = std::move(old);
+    if (place)
+        place->Slot = oldSlot;
     MarkSongModified(song);
     return true;
 }

@@ -38,8 +38,11 @@ void InsertTextRecord(TTapeSong &song, TStrCounterColl &texts, const TStrCounter
 void DeleteTextRecord(TTapeSong &song, TStrCounterColl &texts, const TStrCounter &entry,
                       TUndoPlace *place = nullptr);
 // The entry equal to the change's Other takes every field of its Entry; the
-// two then change roles. False when the entry is not found.
-bool ChangeTextRecord(TTapeSong &song, TStrCounterColl &texts, TChangeStrCounter &change);
+// two then change roles. False when the entry is not found. (The changes
+// and swaps below keep in the place where the entry stands, so that the next
+// application finds the same one among equal entries.)
+bool ChangeTextRecord(TTapeSong &song, TStrCounterColl &texts, TChangeStrCounter &change,
+                      TUndoPlace *place = nullptr);
 
 // ---- Symbols ----
 void InsertSymbolRecord(TTapeSong &song, TGraficCollection &symbols, const TGraficCharCounter &symbol,
@@ -50,7 +53,8 @@ void DeleteSymbolRecord(TTapeSong &song, TGraficCollection &symbols, const TGraf
                         TUndoPlace *place = nullptr);
 // Exchanges length and second value, and the bar settings, with the symbol
 // at the payload's tick with its glyph code and vertical position.
-bool SwapSymbolRecord(TTapeSong &song, TGraficCollection &symbols, TGraficCharCounter &symbol);
+bool SwapSymbolRecord(TTapeSong &song, TGraficCollection &symbols, TGraficCharCounter &symbol,
+                      TUndoPlace *place = nullptr);
 
 // ---- Free texts of a staff: the print track at the staff index of the
 // arrangement's score (nothing outside its print tracks) ----
@@ -65,21 +69,26 @@ void DeleteStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, c
 int32_t ShiftStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, int32_t offset,
                        TStrCounter &entry);
 // ChangeTextRecord on the staff's texts: the text found by all its fields.
-bool SwapStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, TChangeStrCounter &change);
+bool SwapStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, TChangeStrCounter &change,
+                   TUndoPlace *place = nullptr);
 
 // ---- Meta events of a part ----
 void InsertMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place = nullptr);
 void DeleteMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place = nullptr);
 // The entry equal to current takes restore's data and meta type.
-bool ChangeMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &current, const TMetaStrCounter &restore);
+bool ChangeMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &current, const TMetaStrCounter &restore,
+                      TUndoPlace *place = nullptr);
 
 // ---- System exclusive messages (part null: the song's own list) ----
 // A copy of the payload's message goes in; a new one before the messages of its tick.
 void InsertSysexRecord(TTapeSong &song, TPart *part, const TUndoSysexMsg &payload, TUndoPlace *place = nullptr);
 // Takes out the first message at the payload's tick with the payload's bytes.
 void DeleteSysexRecord(TTapeSong &song, TPart *part, const TUndoSysexMsg &payload, TUndoPlace *place = nullptr);
-// The list entry at the payload's index and the payload's entry change places.
-bool SwapSysexRecord(TTapeSong &song, TPart *part, TUndoSysexMsg &payload);
+// The list entry at the payload's index and the payload's entry change
+// places; an entry of another tick goes where its tick puts it, and the
+// payload's index follows it, so the list stays in tick order and the same
+// call reverses the swap.
+bool SwapSysexRecord(TTapeSong &song, TPart *part, TUndoSysexMsg &payload, TUndoPlace *place = nullptr);
 
 // ---- Recording while changing, as the edit operations do: a copy of the
 // payload added to the record and applied with its place ----

@@ -34,8 +34,9 @@ std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, int32_t tick, int inde
     return msg;
 }
 
-// Puts the message at the slot among the messages of the tick (after them for -1).
-TMidiMsg *PutMsg(TMidiCounterColl &list, int32_t tick, std::unique_ptr<TMidiMsg> msg, int slot)
+// Puts the message at the slot among the messages of the tick (after them
+// for -1); the index where it stands.
+int PutMsg(TMidiCounterColl &list, int32_t tick, std::unique_ptr<TMidiMsg> msg, int slot)
 {
     TMidiCounter *counter = CounterAt(list, tick);
     if (!counter) {
@@ -45,9 +46,13 @@ TMidiMsg *PutMsg(TMidiCounterColl &list, int32_t tick, std::unique_ptr<TMidiMsg>
     }
     TMidiList &msgs = counter->Msgs;
     const int at = slot < 0 || slot > msgs.Count() ? msgs.Count() : slot;
-    TMidiMsg *stored = msg.get();
     msgs.Insert(at, std::move(msg));
-    return stored;
+    return at;
+}
+
+TMidiMsg &MsgAt(TMidiCounterColl &list, int32_t tick, int index)
+{
+    return *CounterAt(list, tick)->Msgs.Msg(index);
 }
 
 // The index of the first message at the tick that the test accepts; -1 when none.
@@ -63,12 +68,23 @@ int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -
     return -1;
 }
 
-// The note-on of the key at the tick: of the velocity and flags, else of
-// the velocity, else any (velocity -1: any at once).
-int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags = -1)
+// The message at the slot when it stands there and the test accepts it (the
+// place knows where the entry stands), else the first the test accepts.
+template <class Test>
+int LocateMsg(TMidiCounterColl &list, int32_t tick, int slot, Test &&test)
+{
+    TMidiCounter *counter = CounterAt(list, tick);
+    if (counter && slot >= 0 && slot < counter->Msgs.Count() && test(*counter->Msgs.Msg(slot)))
+        return slot;
+    return FindMsgIndex(list, tick, test);
+}
+
+// The note-on of the key at the tick: at the slot, else of the velocity and
+// flags, else of the velocity, else any.
+int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags, int slot)
 {
     const auto on = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x90 && m.Data1 == key; };
-    const int exact = FindMsgIndex(notes, tick, [&](const TMidiMsg &m) {
+    const int exact = LocateMsg(notes, tick, slot, [&](const TMidiMsg &m) {
         return on(m) && m.Data2 == velocity && m.Flags == flags;
     });
     if (exact >= 0)
@@ -77,13 +93,15 @@ int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity,
     return same >= 0 ? same : FindMsgIndex(notes, tick, on);
 }
 
-// The note-off of the key at the tick, of the off velocity first.
-int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int skip, int offVelocity = -1)
+// The note-off of the key at the tick: at the slot, else of the off velocity, else any.
+int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int offVelocity, int slot)
 {
     const auto off = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == key; };
-    const int same = FindMsgIndex(
-        notes, tick, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; }, skip);
-    return same >= 0 ? same : FindMsgIndex(notes, tick, off, skip);
+    const int atSlot = LocateMsg(notes, tick, slot, off);
+    if (atSlot == slot && atSlot >= 0)
+        return atSlot;
+    const int same = FindMsgIndex(notes, tick, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; });
+    return same >= 0 ? same : atSlot;
 }
 
 // The tick of the first note-off of the key after the start, NoTick when none.
@@ -95,10 +113,11 @@ int32_t PairedOffTick(TMidiCounterColl &notes, int32_t start, uint8_t key)
     return off ? offTick : NoTick;
 }
 
-// The same message (status, both data bytes), else one of the status and controller.
-int FindCtrlIndex(TMidiCounterColl &ctrls, const TCtrlMsg &event, int controller)
+// The same message (status, both data bytes), at the slot first, else one
+// of the status and controller.
+int FindCtrlIndex(TMidiCounterColl &ctrls, const TCtrlMsg &event, int controller, int slot)
 {
-    const int exact = FindMsgIndex(ctrls, event.Tick, [&](const TMidiMsg &m) {
+    const int exact = LocateMsg(ctrls, event.Tick, slot, [&](const TMidiMsg &m) {
         return m.Status == event.Status && m.Data1 == event.Data1 && m.Data2 == event.Data2;
     });
     if (exact >= 0)
@@ -170,7 +189,7 @@ void ApplyCtrlPayload(TTapeSong &song, TPart &part, TUndoNotenObject &record, in
              : DeleteCtrlRecord(song, part, *event, controller, &place);
         break;
     case TCtrlMsg::ckChanged:
-        SwapCtrlValue(song, part, *event);
+        SwapCtrlValue(song, part, *event, &place);
         break;
     default:
         break;
@@ -232,17 +251,23 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     const bool held = place && place->On;
     const int32_t end = AddTicks(note.StartTick, held && place->SongLength >= 0 ? place->SongLength : note.Length);
     MarkSongModified(song);
+    std::unique_ptr<TMidiMsg> on, off;
     if (held) {
-        // Put back in the reverse order of taking out: the note-off first.
-        if (place->Off)
-            PutMsg(notes, end, std::move(place->Off), place->OffSlot);
-        PutMsg(notes, note.StartTick, std::move(place->On), place->Slot);
-        place->SongLength = -1;
-        return;
+        on = std::move(place->On);
+        off = std::move(place->Off);
+    } else {
+        on = std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags, note.Attributes.get());
+        off = std::make_unique<TMidiMsg>(0x80, note.Key, note.OffVelocity, 0, nullptr);
     }
-    PutMsg(notes, note.StartTick, std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags,
-                                                             note.Attributes.get()), -1);
-    PutMsg(notes, end, std::make_unique<TMidiMsg>(0x80, note.Key, note.OffVelocity, 0, nullptr), -1);
+    // The reverse of taking out: the note-off first, then the note-on, so
+    // that each slot is the one the next take-out finds.
+    const int offSlot = off ? PutMsg(notes, end, std::move(off), held ? place->OffSlot : -1) : -1;
+    const int onSlot = PutMsg(notes, note.StartTick, std::move(on), held ? place->Slot : -1);
+    if (place) {
+        place->Slot = onSlot;
+        place->OffSlot = offSlot;
+        place->SongLength = offSlot >= 0 ? end - note.StartTick : -1;
+    }
 }
 
 void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place)
@@ -251,24 +276,21 @@ void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
         return;
     MarkSongModified(song);
     TMidiCounterColl &notes = *part.Notes;
-    const int on = FindNoteOn(notes, note.StartTick, note.Key, note.Velocity, note.Flags);
+    const int on = FindNoteOn(notes, note.StartTick, note.Key, note.Velocity, note.Flags, place ? place->Slot : -1);
     if (on < 0) {
         MarkSkipped(place);
         return;
     }
-    int32_t offTick = AddTicks(note.StartTick, note.Length);
-    int off = FindNoteOff(notes, offTick, note.Key, offTick == note.StartTick ? on : -1, note.OffVelocity);
-    if (off < 0) {
+    const int32_t length = place && place->SongLength >= 0 ? place->SongLength : note.Length;
+    int32_t offTick = AddTicks(note.StartTick, length);
+    const auto isOff = [&](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == note.Key; };
+    if (FindMsgIndex(notes, offTick, isOff, offTick == note.StartTick ? on : -1) < 0)
         offTick = PairedOffTick(notes, note.StartTick, note.Key);
-        off = offTick == NoTick ? -1 : FindNoteOff(notes, offTick, note.Key, -1);
-    }
     auto onMsg = TakeMsg(notes, note.StartTick, on);
-    std::unique_ptr<TMidiMsg> offMsg;
-    if (off >= 0) {
-        if (offTick == note.StartTick && off > on)
-            --off;
-        offMsg = TakeMsg(notes, offTick, off);
-    }
+    const int off = offTick == NoTick ? -1
+                                      : FindNoteOff(notes, offTick, note.Key, note.OffVelocity,
+                                                    place && offTick - note.StartTick == length ? place->OffSlot : -1);
+    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, offTick, off) : nullptr;
     if (!place)
         return;
     place->Slot = on;
@@ -282,31 +304,36 @@ void SwapNoteRecord(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace *pl
 {
     MarkSongModified(song);
     TMidiCounterColl &notes = *part.Notes;
-    const int onIndex = FindNoteOn(notes, note.StartTick, note.Key, -1);
+    const int onIndex = FindNoteOn(notes, note.StartTick, note.Key, -1, -1, -1);
     if (onIndex < 0)
         return;
-    int32_t offTick = place && place->SongLength >= 0 ? AddTicks(note.StartTick, place->SongLength)
-                                                      : PairedOffTick(notes, note.StartTick, note.Key);
-    const int offIndex = offTick == NoTick ? -1 : FindNoteOff(notes, offTick, note.Key, -1);
+    // A changed note's place: SongLength and OffSlot where its note-off
+    // stands, Slot where it stood before the length changed.
+    const bool known = place && place->SongLength >= 0;
+    const int32_t offTick = known ? AddTicks(note.StartTick, place->SongLength)
+                                  : PairedOffTick(notes, note.StartTick, note.Key);
+    const int offIndex = offTick == NoTick ? -1 : FindNoteOff(notes, offTick, note.Key, -1, known ? place->OffSlot : -1);
     const int32_t newEnd = offIndex >= 0 ? AddTicks(note.StartTick, note.Length) : 0;
 
-    TMidiMsg &on = *CounterAt(notes, note.StartTick)->Msgs.Msg(onIndex);
+    TMidiMsg &on = MsgAt(notes, note.StartTick, onIndex);
     std::swap(on.Data2, note.Velocity);
     std::swap(on.Flags, note.Flags);
     std::swap(on.Attributes, note.Attributes);
     if (offIndex < 0)
         return;
-    std::swap(CounterAt(notes, offTick)->Msgs.Msg(offIndex)->Data2, note.OffVelocity);
-    const int32_t oldLength = offTick - note.StartTick;
+    std::swap(MsgAt(notes, offTick, offIndex).Data2, note.OffVelocity);
+    int standing = offIndex;
     if (newEnd != offTick) {
         auto off = TakeMsg(notes, offTick, offIndex);
-        PutMsg(notes, newEnd, std::move(off), place ? place->OffSlot : -1);
+        standing = PutMsg(notes, newEnd, std::move(off), place ? place->Slot : -1);
         if (place)
-            place->OffSlot = offIndex;
+            place->Slot = offIndex;
     }
-    if (place)
+    if (place) {
+        place->OffSlot = standing;
         place->SongLength = note.Length;
-    note.Length = oldLength;
+    }
+    note.Length = offTick - note.StartTick;
 }
 
 void SwapNoteBowRecord(TTapeSong &song, TPart &part, TUndoBogenAttribut &bow)
@@ -335,10 +362,13 @@ TMidiMsg *InsertCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, 
         return nullptr;
     }
     MarkSongModified(song);
-    if (place && place->On)
-        return PutMsg(ctrls, event.Tick, std::move(place->On), place->Slot);
-    return PutMsg(ctrls, event.Tick, std::make_unique<TMidiMsg>(event.Status, event.Data1, event.Data2, 0, nullptr),
-                  -1);
+    const bool held = place && place->On;
+    auto msg = held ? std::move(place->On) : std::make_unique<TMidiMsg>(event.Status, event.Data1, event.Data2, 0,
+                                                                         nullptr);
+    const int slot = PutMsg(ctrls, event.Tick, std::move(msg), held ? place->Slot : -1);
+    if (place)
+        place->Slot = slot;
+    return &MsgAt(ctrls, event.Tick, slot);
 }
 
 void DeleteCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, int controller, TUndoPlace *place)
@@ -346,7 +376,7 @@ void DeleteCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, int c
     if (SkipOnce(place))
         return;
     TMidiCounterColl &ctrls = *part.Ctrls;
-    const int index = FindCtrlIndex(ctrls, event, controller);
+    const int index = FindCtrlIndex(ctrls, event, controller, place ? place->Slot : -1);
     if (index < 0) {
         MarkSkipped(place);
         return;
@@ -359,12 +389,12 @@ void DeleteCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, int c
     }
 }
 
-bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event)
+bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event, TUndoPlace *place)
 {
     TMidiCounterColl &ctrls = *part.Ctrls;
     const bool known = event.PrevData1 != 255;
     const int controller = ControllerOf(event);
-    const int index = FindMsgIndex(ctrls, event.Tick, [&](const TMidiMsg &m) {
+    const int index = LocateMsg(ctrls, event.Tick, place ? place->Slot : -1, [&](const TMidiMsg &m) {
         if (m.Status != event.Status)
             return false;
         if (known)
@@ -374,11 +404,13 @@ bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event)
     if (index < 0)
         return false;
     MarkSongModified(song);
-    TMidiMsg &msg = *CounterAt(ctrls, event.Tick)->Msgs.Msg(index);
+    TMidiMsg &msg = MsgAt(ctrls, event.Tick, index);
     std::swap(msg.Data1, event.Data1);
     std::swap(msg.Data2, event.Data2);
     event.PrevData1 = msg.Data1;
     event.PrevData2 = msg.Data2;
+    if (place)
+        place->Slot = index;
     return true;
 }
 

@@ -68,8 +68,9 @@ void DeleteCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, int c
 // the first message of the status and controller at the tick is taken). The
 // message takes the payload's values; the payload keeps the values replaced
 // as its data and the values put in as its previous data, so the same call
-// reverses it. False when no message is found.
-bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event);
+// reverses it. False when no message is found. The place keeps where the
+// message stands, for the next application.
+bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event, TUndoPlace *place = nullptr);
 // The controller sent on the track's device at the tick and written into
 // the last such controller at or before it (the track's own routine).
 bool SendCtrlValue(TTapeSong &song, TTrackHeader &track, const TInstrLib &library, const TCtrlMsg &event,

@@ -101,23 +101,25 @@ TRecordPtr SplitNotes(TTapeSong &song)
 {
     TTarget t = BusiestPart(song);
     const auto existing = JoinedNotes(*t.Part);
-    const TNoteMsg &across = *existing[existing.size() / 2];
-    const int32_t tick = across.StartTick + across.Length / 2;
-    std::vector<std::unique_ptr<TNoteMsg>> sounding;
-    t.Part->Notes->NotesSoundingAt(tick, sounding);
+    const TNoteMsg &middle = *existing[existing.size() / 2];
+    const int32_t tick = middle.StartTick + middle.Length / 2;
     auto container = PartRecord(ukNotes, 0, t.Track, t.PartIndex);
     auto deleted = PartRecord(ukNotes, 2, t.Track, t.PartIndex);
     auto pieces = PartRecord(ukNotes, 1, t.Track, t.PartIndex);
+    std::vector<const TNoteMsg *> across;
     for (const auto &note : existing)
-        if (note->StartTick < tick && note->StartTick + note->Length > tick) {
-            DeleteNoteInto(song, *deleted, *t.Part, *note);
-            InsertNoteInto(song, *pieces, *t.Part,
-                           TNoteMsg(note->Key, note->Velocity, note->OffVelocity, note->StartTick,
-                                    tick - note->StartTick - 1, note->Flags, note->Attributes.get(), 0));
-            InsertNoteInto(song, *pieces, *t.Part,
-                           TNoteMsg(note->Key, note->Velocity, note->OffVelocity, tick,
-                                    note->StartTick + note->Length - tick, note->Flags, nullptr, 0));
-        }
+        if (note->StartTick < tick && note->StartTick + note->Length > tick)
+            across.push_back(note.get());
+    for (const TNoteMsg *note : across)
+        DeleteNoteInto(song, *deleted, *t.Part, *note);
+    for (const TNoteMsg *note : across) {
+        InsertNoteInto(song, *pieces, *t.Part,
+                       TNoteMsg(note->Key, note->Velocity, note->OffVelocity, note->StartTick,
+                                tick - note->StartTick - 1, note->Flags, note->Attributes.get(), 0));
+        InsertNoteInto(song, *pieces, *t.Part,
+                       TNoteMsg(note->Key, note->Velocity, note->OffVelocity, tick,
+                                note->StartTick + note->Length - tick, note->Flags, nullptr, 0));
+    }
     container->Items.Add(std::move(deleted));
     container->Items.Add(std::move(pieces));
     return Compound(std::move(container));
