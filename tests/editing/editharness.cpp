@@ -7,6 +7,7 @@
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/document/undostore.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +141,17 @@ std::unique_ptr<TUndoBasisObject> Compound(std::unique_ptr<TUndoBasisObject> ite
     std::vector<std::unique_ptr<TUndoBasisObject>> items;
     items.push_back(std::move(item));
     return Compound(std::move(items));
+}
+
+std::unique_ptr<TTapeSong> SongWithPart()
+{
+    auto song = std::make_unique<TTapeSong>("small");
+    auto part = std::make_unique<TPart>("Part", 0, 1919, 0, 2, 4, 1);
+    for (int i = 0; i < 4; ++i) {
+        part->Notes->AddMsg(i * 96, 0x90, uint8_t(60 + i), 80, 0, nullptr);
+        part->Notes->AddMsg(i * 96 + 90, 0x80, uint8_t(60 + i), 0, 0, nullptr);
+    }
+    part->Ctrls->AddMsg(0, 0xB0, 7, 100, 0, nullptr);
+    song->Track(2)->Parts->Add(std::move(part));
+    return song;
 }

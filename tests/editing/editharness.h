@@ -81,6 +81,10 @@ std::unique_ptr<TUndoNotenObject> PartRecord(uint8_t kind, uint8_t subKind, int3
 std::unique_ptr<TUndoBasisObject> Compound(std::vector<std::unique_ptr<TUndoBasisObject>> items);
 std::unique_ptr<TUndoBasisObject> Compound(std::unique_ptr<TUndoBasisObject> item);
 
+// A new song with one part (ticks 0 to 1919) on track 2: four notes, keys 60
+// to 63 at 0, 96, 192 and 288, each 90 long, and volume 100 at tick 0.
+std::unique_ptr<TTapeSong> SongWithPart();
+
 // The parts of the song holding notes (track, part index), in track order.
 std::vector<std::pair<int32_t, int32_t>> PartsWithNotes(TTapeSong &song);
 

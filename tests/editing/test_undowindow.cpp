@@ -24,20 +24,6 @@ namespace {
 
 using K = TRefreshKind;
 
-// A song with one part of four notes on track 2.
-std::unique_ptr<TTapeSong> SmallSong()
-{
-    auto song = std::make_unique<TTapeSong>("small");
-    auto part = std::make_unique<TPart>("Part", 0, 1919, 0, 2, 4, 1);
-    for (int i = 0; i < 4; ++i) {
-        part->Notes->AddMsg(i * 96, 0x90, uint8_t(60 + i), 80, 0, nullptr);
-        part->Notes->AddMsg(i * 96 + 90, 0x80, uint8_t(60 + i), 0, 0, nullptr);
-    }
-    part->Ctrls->AddMsg(0, 0xB0, 7, 100, 0, nullptr);
-    song->Track(2)->Parts->Add(std::move(part));
-    return song;
-}
-
 std::unique_ptr<TUndoTaktObject> Position(int32_t tick)
 {
     auto record = std::make_unique<TUndoTaktObject>(13307, ukPosition, 0);
@@ -106,7 +92,7 @@ TEST(UndoWindow, RefreshStepsFollowTheWindowsOrder)
 
 TEST(UndoWindow, UndoWalksTheItemsBackwardsAndRedoForwardsLeavingTheirOrder)
 {
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     auto nested = CompoundOf(Items(Position(21), Position(22)));
     nested->Kind = ukCompound;
@@ -167,7 +153,7 @@ TEST(UndoWindow, EdgeCasesOfUndoAndRedo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto song = SmallSong();
+        auto song = SongWithPart();
         TRecordingUndoWindow window(song.get());
         window.ScoreView = c.scoreView;
         window.TapeView = !c.scoreView;
@@ -184,7 +170,7 @@ TEST(UndoWindow, EdgeCasesOfUndoAndRedo)
 
 TEST(UndoWindow, ThePlayPositionIsTheSameForUndoAndRedo)
 {
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     PushUndo(window, CompoundOf(Items(Position(480))));
     UndoRedo(window, true);
@@ -194,7 +180,7 @@ TEST(UndoWindow, ThePlayPositionIsTheSameForUndoAndRedo)
 
 TEST(UndoWindow, SelectionsAreHiddenBeforeTheRecordRuns)
 {
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     TMarkedList editorMarks;
     editorMarks.InsertMarked(std::make_unique<TMarkedObjBase>(mkFreeObject, 0));
@@ -211,7 +197,7 @@ TEST(UndoWindow, SelectionsAreHiddenBeforeTheRecordRuns)
 
 TEST(UndoWindow, NothingHappensWhilePlaying)
 {
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     PushUndo(window, CompoundOf(Items(Position(96))));
     UndoRedo(window, true);
@@ -232,7 +218,7 @@ TEST(UndoWindow, CaptionsShowThePrefixAndTheNewestRecordsText)
     LanguageFile->SetString(1101, "Undo");
     LanguageFile->SetString(1102, "Redo");
     LanguageFile->SetString(13312, "Insert notes");
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     UndoRedo(window, true);
     EXPECT_EQ(window.Captions, (TUndoCaptions{false, "Undo", false, "Redo"}));
@@ -245,8 +231,8 @@ TEST(UndoWindow, CaptionsShowThePrefixAndTheNewestRecordsText)
 
 TEST(UndoWindow, ARecordGoesToTheStoreOfTheSongItNames)
 {
-    auto song = SmallSong();
-    auto other = SmallSong();
+    auto song = SongWithPart();
+    auto other = SongWithPart();
     TRecordingUndoWindow window(song.get());
     auto record = CompoundOf(Items(Position(1)));
     record->Song = other.get();
@@ -257,8 +243,8 @@ TEST(UndoWindow, ARecordGoesToTheStoreOfTheSongItNames)
 
 TEST(UndoWindow, TheStyleMakersSongGivesTheRecordsWhileTheCaptionsStayTheWindows)
 {
-    auto song = SmallSong();
-    auto styleSong = SmallSong();
+    auto song = SongWithPart();
+    auto styleSong = SongWithPart();
     TRecordingUndoWindow window(song.get());
     PushUndo(window, CompoundOf(Items(Position(1))));
     window.StyleMakerSong = styleSong.get();
@@ -272,7 +258,7 @@ TEST(UndoWindow, TheStyleMakersSongGivesTheRecordsWhileTheCaptionsStayTheWindows
 
 TEST(UndoWindow, ARecordFailingMidwayLeavesSongAndRecordAsTheyWere)
 {
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     TPart &part = *song->GetPart(2, 0);
     auto notes = PartRecord(ukNotes, 2, 2, 0);
@@ -302,7 +288,7 @@ TEST(UndoWindow, ARecordFailingMidwayLeavesSongAndRecordAsTheyWere)
 
 TEST(UndoWindow, AChangedResolutionClearsTheStore)
 {
-    auto song = SmallSong();
+    auto song = SongWithPart();
     TRecordingUndoWindow window(song.get());
     PushUndo(window, CompoundOf(Items(Position(1))));
     int lost = 0;
@@ -321,7 +307,7 @@ TEST(UndoStoreDepth, ASongKeepsTheDepthOfTheSettings)
         std::unique_ptr<TUndoDepthSetting> setting;
         if (c.setting != INT32_MIN)
             setting = std::make_unique<TUndoDepthSetting>(c.setting);
-        auto song = SmallSong();
+        auto song = SongWithPart();
         TRecordingUndoWindow window(song.get());
         for (int i = 0; i < 12; ++i)
             PushUndo(window, CompoundOf(Items(Position(i))));
