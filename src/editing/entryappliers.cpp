@@ -284,18 +284,16 @@ using namespace entryappliers;
 TApplied ApplyTextUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto &texts = static_cast<TUndoNotenObject &>(record);
-    if (TPart *part = EntryRecordPart(song, record))
-        ApplyAllOrNothing(texts.Items.Count(), undo,
-                          [&](int index, bool dir) { ApplyTextPayload(song, *part, texts, index, dir); });
+    ApplyPartPayloads(song, texts, undo,
+                      [&](TPart &part, int index, bool dir) { ApplyTextPayload(song, part, texts, index, dir); });
     return {PartDataRefresh};
 }
 
 TApplied ApplySymbolUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto &symbols = static_cast<TUndoNotenObject &>(record);
-    if (TPart *part = EntryRecordPart(song, record))
-        ApplyAllOrNothing(symbols.Items.Count(), undo,
-                          [&](int index, bool dir) { ApplySymbolPayload(song, *part, symbols, index, dir); });
+    ApplyPartPayloads(song, symbols, undo,
+                      [&](TPart &part, int index, bool dir) { ApplySymbolPayload(song, part, symbols, index, dir); });
     return {PartDataRefresh};
 }
 

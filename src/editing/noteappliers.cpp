@@ -232,9 +232,8 @@ TApplied ApplyNotesUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 TApplied ApplyCtrlUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto &ctrls = static_cast<TUndoNotenObject &>(record);
-    if (TPart *part = PartOf(song, ctrls))
-        ApplyAllOrNothing(ctrls.Items.Count(), undo,
-                          [&](int index, bool dir) { ApplyCtrlPayload(song, *part, ctrls, index, dir); });
+    ApplyPartPayloads(song, ctrls, undo,
+                      [&](TPart &part, int index, bool dir) { ApplyCtrlPayload(song, part, ctrls, index, dir); });
     return {PartDataRefresh};
 }
 

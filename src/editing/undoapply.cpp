@@ -84,6 +84,13 @@ TUndoOutcome ApplyUndoRecord(TUndoBasisObject &record, TTapeSong &target, TTapeS
     return run.Outcome;
 }
 
+void ApplyPartPayloads(TTapeSong &song, TUndoNotenObject &record, bool undo,
+                       const std::function<void(TPart &part, int index, bool undo)> &apply)
+{
+    if (TPart *part = song.GetPart(record.Track, record.PartIndex))
+        ApplyAllOrNothing(record.Items.Count(), undo, [&](int index, bool dir) { apply(*part, index, dir); });
+}
+
 TUndoBarRange GetUndoBarRange(TTapeSong &song, const TUndoBasisObject &record)
 {
     TBarRangeScan scan;

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 
+class TPart;
 class TTapeSong;
 class TUndoBasisObject;
+class TUndoNotenObject;
 class TUndoTaktObject;
 
 // GetUndoBarRange: 0 no range, 1 refresh everything, 2 the bars From to To.
@@ -56,3 +58,8 @@ void ApplyAllOrNothing(int count, bool undo, Apply &&apply)
         throw;
     }
 }
+
+// The payloads of a record addressing a part (track, part index), all or
+// nothing in the direction's order; nothing when the part does not exist.
+void ApplyPartPayloads(TTapeSong &song, TUndoNotenObject &record, bool undo,
+                       const std::function<void(TPart &part, int index, bool undo)> &apply);
