@@ -14,7 +14,7 @@
 
 namespace markedlist {
 
-int32_t Round(double v)
+int32_t MarkRound(double v)
 {
     return int32_t(std::nearbyint(v));
 }
@@ -22,11 +22,11 @@ int32_t Round(double v)
 // A frame of left, top, width and height drawn at the zoom and offsets.
 void OutlineSized(TWOX_Canvas &canvas, const TRect &frame, int32_t xOffset, double zoom, int32_t yOffset)
 {
-    canvas.FrameRectXor(xOffset + Round(frame.Left * zoom), yOffset + Round(frame.Top * zoom),
-                        Round(frame.Right * zoom), Round(frame.Bottom * zoom), MarkOutlineColour);
+    canvas.FrameRectXor(xOffset + MarkRound(frame.Left * zoom), yOffset + MarkRound(frame.Top * zoom),
+                        MarkRound(frame.Right * zoom), MarkRound(frame.Bottom * zoom), MarkOutlineColour);
 }
 
-TRect Edges(const TRect &sized)
+TRect SizedToEdges(const TRect &sized)
 {
     return {sized.Left, sized.Top, sized.Left + sized.Right, sized.Top + sized.Bottom};
 }
@@ -122,12 +122,12 @@ void TMarkedStringObj::CalcFrame(TWOX_Canvas &canvas, bool measure, double zoom)
     }
     const std::string text = entry->TextBeforeCode();
     // Measured in pixels at the zoom; the frame is in layout units.
-    const int32_t width = Round(canvas.TextWidth(text) / zoom);
-    const int32_t height = Round(canvas.TextHeight(text.empty() ? "X" : text) / zoom);
+    const int32_t width = MarkRound(canvas.TextWidth(text) / zoom);
+    const int32_t height = MarkRound(canvas.TextHeight(text.empty() ? "X" : text) / zoom);
     TRect r{0, 0, width, height};
     if (Kind == mkChordText) {
         r.Left = Hit.GripChord ? 0 : -13;
-        r.Left -= Round(width * 0.18);
+        r.Left -= MarkRound(width * 0.18);
     }
     if (Kind == mkChordText || Kind == mkLyric || Kind == mkKaraoke) {
         r.Left += entry->xDelta;
@@ -140,8 +140,8 @@ void TMarkedStringObj::CalcFrame(TWOX_Canvas &canvas, bool measure, double zoom)
             if (d > 0)
                 r.Bottom += d;
         } else {
-            r.Top -= Round(height * 0.1);
-            r.Bottom -= Round(height * 0.3);
+            r.Top -= MarkRound(height * 0.1);
+            r.Bottom -= MarkRound(height * 0.3);
         }
     }
     if (Kind == mkMacroText) {
@@ -189,9 +189,9 @@ void TMarkedSymbolObj::DrawMark(TWOX_Canvas &canvas, int32_t xOffset, double zoo
 void TMarkedSymbolObj::DrawDragged(TWOX_Canvas &canvas, int32_t xOffset, double zoom, double xScale,
                                    double yScale, int32_t anchorX, int32_t anchorY, int32_t yOffset) const
 {
-    const TRect edges = Edges(Frame);
-    const auto scaleX = [&](int32_t x) { return anchorX + Round((x - anchorX) * xScale); };
-    const auto scaleY = [&](int32_t y) { return anchorY + Round((y - anchorY) * yScale); };
+    const TRect edges = SizedToEdges(Frame);
+    const auto scaleX = [&](int32_t x) { return anchorX + MarkRound((x - anchorX) * xScale); };
+    const auto scaleY = [&](int32_t y) { return anchorY + MarkRound((y - anchorY) * yScale); };
     const int32_t left = scaleX(edges.Left), right = scaleX(edges.Right);
     const int32_t top = scaleY(edges.Top), bottom = scaleY(edges.Bottom);
     OutlineSized(canvas, {std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)},
@@ -202,7 +202,7 @@ bool TMarkedSymbolObj::GetFrameRect(TRect &rect) const
 {
     if (!Symbol())
         return false;
-    rect = Edges(Frame);
+    rect = SizedToEdges(Frame);
     return true;
 }
 
@@ -355,7 +355,7 @@ int TMarkedList::ToggleText(TWOX_Canvas &canvas, const TScoreHitRec &hit, uint8_
     canvas.SetFontName(fontName);
     canvas.SetFontStyle(fontStyle);
     const int32_t ppi = std::max(canvas.PixelsPerInch(), 1);
-    canvas.SetFontSize(Round(Round(fontSize * zoom) * 96.0 / ppi));
+    canvas.SetFontSize(MarkRound(MarkRound(fontSize * zoom) * 96.0 / ppi));
     item->CalcFrame(canvas, true, zoom);
     return InsertMarked(std::move(item));
 }
@@ -566,7 +566,7 @@ bool TMarkedList::IsTextMarked(const TStrCounter &entry) const
 
 namespace markedlist {
 
-std::vector<const TMarkedNotenObj *> Notes(const TMarkedList &list)
+std::vector<const TMarkedNotenObj *> MarkedNotes(const TMarkedList &list)
 {
     std::vector<const TMarkedNotenObj *> notes;
     for (int i = 0; i < list.Count(); ++i)
@@ -580,7 +580,7 @@ std::vector<const TMarkedNotenObj *> Notes(const TMarkedList &list)
 int TMarkedList::CountMarkedTracks() const
 {
     std::set<int32_t> tracks;
-    for (const auto *note : Notes(*this))
+    for (const auto *note : MarkedNotes(*this))
         if (note->Track() >= 1 && note->Track() <= 64)
             tracks.insert(note->Track());
     return int(tracks.size());
@@ -589,7 +589,7 @@ int TMarkedList::CountMarkedTracks() const
 int32_t TMarkedList::NextMarkedTrack(int32_t after) const
 {
     int32_t next = 65;
-    for (const auto *note : Notes(*this))
+    for (const auto *note : MarkedNotes(*this))
         if (note->Track() > after && note->Track() < next)
             next = note->Track();
     return next == 65 ? -1 : next;
@@ -598,7 +598,7 @@ int32_t TMarkedList::NextMarkedTrack(int32_t after) const
 int TMarkedList::CountMarkedParts(int32_t track) const
 {
     std::set<int32_t> parts;
-    for (const auto *note : Notes(*this))
+    for (const auto *note : MarkedNotes(*this))
         if (note->Track() == track && note->PartIndex() >= 0)
             parts.insert(note->PartIndex());
     return int(parts.size());
@@ -608,7 +608,7 @@ int32_t TMarkedList::NextMarkedPart(int32_t track, int32_t after) const
 {
     bool found = false;
     int32_t next = 0;
-    for (const auto *note : Notes(*this))
+    for (const auto *note : MarkedNotes(*this))
         if (note->Track() == track && note->PartIndex() > after && (!found || note->PartIndex() < next)) {
             next = note->PartIndex();
             found = true;
@@ -867,7 +867,7 @@ void TMarkedList::UpdateSymbolFrame()
     const uint16_t state = SymbolFrameState(*symbol);
     if (state == 0)
         return;
-    FrameRect = Edges(item->Frame);
+    FrameRect = SizedToEdges(item->Frame);
     GroupA = item->Group >= 0 ? 4 * item->Group + 4 : 0;
     GroupB = item->Group >= 0 ? 4 : 0;
     FramePresent = true;
@@ -884,8 +884,8 @@ void TMarkedList::RezoomSymbols(double zoom)
 
 void TMarkedList::PlaceScreenFrame(int32_t xOffset, double zoom, int32_t yOffset)
 {
-    ScreenFrame = {xOffset + Round(FrameRect.Left * zoom), yOffset + Round(FrameRect.Top * zoom),
-                   xOffset + Round(FrameRect.Right * zoom), yOffset + Round(FrameRect.Bottom * zoom)};
+    ScreenFrame = {xOffset + MarkRound(FrameRect.Left * zoom), yOffset + MarkRound(FrameRect.Top * zoom),
+                   xOffset + MarkRound(FrameRect.Right * zoom), yOffset + MarkRound(FrameRect.Bottom * zoom)};
 }
 
 void TMarkedList::DrawFrame(TWOX_Canvas &canvas) const
@@ -1005,7 +1005,7 @@ void TMarkedList::DrawDragFeedback(TWOX_Canvas &canvas, int32_t xOffset, int han
 {
     if (zoom <= 0)
         return;
-    const TResize r = CalcResize(Round(dx / zoom), Round(dy / zoom), handle);
+    const TResize r = CalcResize(MarkRound(dx / zoom), MarkRound(dy / zoom), handle);
     for (int i = 0; i < Count(); ++i)
         Marked(i)->DrawDragged(canvas, xOffset, zoom, r.XScale, r.YScale, r.AnchorX, r.AnchorY, yOffset);
 }
