@@ -50,33 +50,6 @@ QColor Mix(QColor a, QColor b, double t)
 
 uint32_t Win(QColor c) { return WinFromColor(c); }
 
-// ---- Button face ----
-
-// One 26 x 25 face cell: a dark outer ring, a light inner ring, corner pixels
-// softened, and a flat inside in the face colour.
-void PaintCell(QImage &image, int top, QColor face, QColor outer, QColor inner)
-{
-    constexpr int W = 26, H = 25;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool edge = x == 0 || y == 0 || x == W - 1 || y == H - 1;
-            const bool ring = x == 1 || y == 1 || x == W - 2 || y == H - 2;
-            QColor c = edge ? outer : ring ? inner : face;
-            if ((x == 0 || x == W - 1) && (y == 0 || y == H - 1))
-                c = Mix(outer, face, 0.5);
-            image.setPixelColor(x, top + y, c);
-        }
-}
-
-QImage GreenButton()
-{
-    QImage image = Blank(26, 75, Face);
-    PaintCell(image, 0, QColor(0xEC, 0xEB, 0xE8), QColor(0x94, 0x9D, 0xA0), QColor(0xFB, 0xFB, 0xFA));
-    PaintCell(image, 25, QColor(0xDA, 0xF0, 0xD2), QColor(0x5E, 0x9A, 0x56), QColor(0xF2, 0xFB, 0xEF));
-    PaintCell(image, 50, QColor(0xC8, 0xC8, 0xC4), QColor(0x70, 0x76, 0x78), QColor(0xB4, 0xB4, 0xB0));
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 // ---- Test piano ----
 
 bool IsBlackKey(int note)
@@ -384,8 +357,6 @@ QImage StartStrip(TStartIcon which, int scale)
 QImage Make(std::string_view name, int scale)
 {
     auto pixels = [scale](QImage image) { return scale == 2 ? Doubled(image) : image; };
-    if (name == "GREENBTTN")
-        return pixels(GreenButton());
     if (name == "TESTPIANO")
         return pixels(TestPiano());
     if (name == "Scroller_HLED")

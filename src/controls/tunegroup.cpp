@@ -26,7 +26,7 @@ int PixelsOf(int points)
 
 TTuneGroup::TTuneGroup(QWidget *parent) : QWidget(parent)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
