@@ -104,11 +104,12 @@ void LedWindow(QImage &image, int x, int y, int w, int h)
     Fill(image, x + w - 1, y, 1, h, Qt::white);
 }
 
+// The LED window on a transparent ground: the track's colour shows around it.
 QImage SliderStart(int w, int h, int windowW, int windowY, int windowH)
 {
-    QImage image = Blank(w, h, Face);
+    QImage image = Blank(w, h, Qt::transparent);
     LedWindow(image, 0, windowY, windowW, windowH);
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 // A slider knob of w x h with rounded corners (transparent), a light face
@@ -175,11 +176,8 @@ QImage RotaryKnob(int style, int variant, int scale)
         {QColor(0x00, 0x00, 0x00), QColor(0x22, 0x22, 0x22), QColor(0x34, 0x34, 0x34)},
     };
     const TKnobStyle &s = Styles[std::clamp(style, 1, 3) - 1];
-    const QColor halo = variant == 4 ? QColor(0xD8, 0x40, 0x30) : variant == 3 ? QColor(0x5E, 0x9A, 0x56) : Face;
+    const QColor halo = variant == 4 ? QColor(0xD8, 0x40, 0x30) : QColor(0x5E, 0x9A, 0x56);
     return Drawn(QSize(36, 40), scale, [&](TWOX_Canvas &canvas, int k) {
-        canvas.SetPen(1, psClear, 0);
-        canvas.SetBrush(bsSolid, Win(Face));
-        canvas.Rectangle(0, 0, 36 * k + 1, 40 * k + 1);
         // The scale: a mark at the lowest and the highest value, one at the top.
         canvas.SetBrush(bsSolid, Win(Shadow));
         for (double degrees : {225.0, 135.0, 0.0}) {
@@ -190,7 +188,7 @@ QImage RotaryKnob(int style, int variant, int scale)
             Disc(canvas, k, 17, 21, 15.2, Win(halo), 0, 0);
         Disc(canvas, k, 17, 21, 14, Win(s.Body), Win(s.Rim), Supersampling);
         Disc(canvas, k, 17, 21, 12.2, Win(s.Cap), Win(Mix(s.Cap, Qt::white, 0.25)), Supersampling / 2);
-    }).convertToFormat(QImage::Format_RGB32);
+    });
 }
 
 // ---- Skin pieces ----

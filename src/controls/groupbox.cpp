@@ -1,9 +1,12 @@
 #include "controls/groupbox.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
+
+#include <QFontMetrics>
 
 void PaintCutFrame(TWOX_Canvas &canvas, const TRect &box, int cut, uint32_t fill, uint32_t border, uint32_t outside)
 {
@@ -36,6 +39,13 @@ void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour,
 }
 
 namespace {
+
+// A border the forms give in black, which a dark form would swallow, is
+// lightened until it can be seen.
+uint32_t VisibleBorder(uint32_t border, uint32_t fill)
+{
+    return ReadableOn(border, fill, 2.0);
+}
 
 // The colour around a control: its parent's background.
 uint32_t OutsideColour(const QWidget *control)
@@ -77,15 +87,21 @@ void TC2_WOXGroupBox::paintEvent(QPaintEvent *)
 void TC2_WOXGroupBox::Paint(TWOX_Canvas &canvas)
 {
     const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
-    PaintFlatFrame(canvas, width(), height(), 6, colour, borderColor_, OutsideColour(this));
+    PaintFlatFrame(canvas, width(), height(), 6, colour, VisibleBorder(borderColor_, colour), OutsideColour(this));
     if (title().isEmpty())
         return;
-    // The caption on the background colour, which breaks the frame.
-    SetControlFont(canvas, ControlFont(font()), ReadableOn(WinFromColor(palette().color(QPalette::WindowText)), colour));
+    // The caption on the background colour, which breaks the frame; too
+    // long for the box it ends with an ellipsis, and is whole in the tool tip.
+    const QFont shownFont = ControlFont(font());
+    const QString shown = ElidedText(QFontMetrics(shownFont), title() + QLatin1Char(' '), width() - 12);
+    const QString tip = shown == title() + QLatin1Char(' ') ? QString() : title();
+    if (toolTip() != tip)
+        setToolTip(tip);
+    SetControlFont(canvas, shownFont, ReadableOn(WinFromColor(palette().color(QPalette::WindowText)), colour));
     canvas.SetBrush(bsSolid, colour);
     canvas.SetBkMode(bkOpaque);
     canvas.SetTextAlign(taLeft | taTop);
-    canvas.TextOut(6, 0, FromQString(title() + QLatin1Char(' ')));
+    canvas.TextOut(6, 0, FromQString(shown));
 }
 
 TC2_WOXPanel::TC2_WOXPanel(QWidget *parent) : QGroupBox(parent) {}
@@ -106,6 +122,6 @@ void TC2_WOXPanel::paintEvent(QPaintEvent *)
 
 void TC2_WOXPanel::Paint(TWOX_Canvas &canvas)
 {
-    PaintFlatFrame(canvas, width(), height(), 0, WinFromColor(palette().color(backgroundRole())), borderColor_,
-                   OutsideColour(this));
+    const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
+    PaintFlatFrame(canvas, width(), height(), 0, colour, VisibleBorder(borderColor_, colour), OutsideColour(this));
 }

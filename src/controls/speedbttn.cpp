@@ -8,6 +8,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -252,18 +253,27 @@ void TC2_SpeedBttn::Paint(TWOX_Canvas &canvas, int scale)
 
     const uint32_t face = ButtonFaceColour(colours, cellTop);
     SetControlFont(canvas, ControlFont(font()), ReadableOn(isEnabled() ? colours.FaceText : colours.GrayText, face));
-    const std::string shown = ShownCaption(caption_).Whole();
-    const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);
-    const int th = shown.empty() ? 0 : canvas.TextHeight(shown);
     const QImage glyph = GlyphCellImage(glyph_.At(scale > 1 ? scale : std::max(1.0, devicePixelRatioF())),
                                         numGlyphs_, GlyphCell(), !isEnabled());
     const QSize glyphSize = glyph.isNull() ? QSize() : (QSizeF(glyph.size()) / glyph.devicePixelRatio()).toSize();
+    // A caption too long for the face ends with an ellipsis; the whole one is the tool tip.
+    const bool beside = layout_ == blGlyphLeft || layout_ == blGlyphRight;
+    const QString plain = ToQString(ShownCaption(caption_).Whole());
+    const QString elided = ElidedText(QFontMetrics(ControlFont(font())), plain,
+                                      w - 6 - (beside && !glyph.isNull() ? glyphSize.width() + spacing_ + 2 : 0));
+    const QString tip = elided == plain ? QString() : plain;
+    if (toolTip() != tip)
+        setToolTip(tip);
+    const QString caption = elided == plain ? caption_ : QString(elided).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const std::string shown = ShownCaption(caption).Whole();
+    const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);
+    const int th = shown.empty() ? 0 : canvas.TextHeight(shown);
     const TGlyphPlacement at =
         PlaceGlyphAndCaption(layout_, w, h, tw, th, glyphSize.width(), glyphSize.height(), margin_, spacing_ + 2);
     if (!glyph.isNull())
         canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + glyphSize.width(), at.gy + glyphSize.height()}, glyph);
     if (!shown.empty())
-        DrawAcceleratedCaption(canvas, at.tx, at.ty, caption_);
+        DrawAcceleratedCaption(canvas, at.tx, at.ty, caption);
     const int inset = 1 + FocusMarkWidth;
     if (hasFocus())
         DrawFocusMark(canvas, TRect{inset - 1, inset - 1, w - inset + 1, h - inset + 1}, colours.Highlight);

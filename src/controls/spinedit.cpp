@@ -175,8 +175,12 @@ void TC2_SpinEdit::changeEvent(QEvent *event)
 void TC2_SpinEdit::resizeEvent(QResizeEvent *event)
 {
     TC2_BasicControl::resizeEvent(event);
+    // The field as high as a line of its font needs, centred; at the design
+    // height of 21 pixels it starts at 2 and is 18 high.
     const int h = height();
-    edit_->setGeometry(Alignment() == TAlignment::taRightJustify ? 3 : 19, (h - 15) / 2 - 1, width() - 21, h - 3);
+    const int fieldHeight = std::min(h - 3, std::max(18, edit_->fontMetrics().height() + 4));
+    edit_->setGeometry(Alignment() == TAlignment::taRightJustify ? 3 : 19, (h - fieldHeight) / 2, width() - 21,
+                       fieldHeight);
 }
 
 void TC2_SpinEdit::UpdateHot(QPoint p)
@@ -386,8 +390,11 @@ void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
     const uint32_t arrow = hot ? HotColor() : ReadableOn(isEnabled() ? colours.FaceText : DisabledColor(), face, 3.0);
     canvas.SetPen(1, psSolid, arrow);
     canvas.SetBrush(bsSolid, arrow);
-    const TPoint up[] = {{bx + 8, 4}, {bx + 11, 7}, {bx + 5, 7}};
-    const TPoint down[] = {{bx + 5, 14}, {bx + 11, 14}, {bx + 8, 17}};
+    // Each arrow in the middle of its half (rows 4 and 14 at the design height).
+    const int half = (h - 2) / 2;
+    const int upTip = 1 + half / 2 - 1, downBase = half + 2 + half / 2 - 1;
+    const TPoint up[] = {{bx + 8, upTip}, {bx + 11, upTip + 3}, {bx + 5, upTip + 3}};
+    const TPoint down[] = {{bx + 5, downBase}, {bx + 11, downBase}, {bx + 8, downBase + 3}};
     canvas.Polygon(up);
     canvas.Polygon(down);
     if (edit_->hasFocus())

@@ -32,6 +32,25 @@ QImage AtScale(const QImage &single, const QImage &doubled, int scale)
     return single.scaled(single.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// The black strokes of icons drawn for light faces in the text colour of a
+// dark face; coloured parts stay.
+QImage Inked(const QImage &icons, uint32_t ink)
+{
+    QImage inked = icons.convertToFormat(QImage::Format_ARGB32);
+    const QColor colour = ColorFromWin(ink);
+    for (int y = 0; y < inked.height(); ++y)
+        for (int x = 0; x < inked.width(); ++x) {
+            const QColor pixel = inked.pixelColor(x, y);
+            if (pixel.alpha() == 0 || pixel.hsvSaturation() > 60 || pixel.value() > 120)
+                continue;
+            QColor shown = colour;
+            shown.setAlpha(pixel.alpha());
+            inked.setPixelColor(x, y, shown);
+        }
+    inked.setDevicePixelRatio(icons.devicePixelRatio());
+    return inked;
+}
+
 }  // namespace
 
 // ---- TC2_ToolBttnBase ----
@@ -189,7 +208,8 @@ QImage TC2_ToolBttnBase::Cell(int n, int frame, int scale) const
     const QImage state = bttnFromResource_ ? ButtonFaceCells(colours, scale) : AtScale(bttnBitmap_, {}, scale);
     const int stateTop = -frame * cellH_ * scale;
     canvas.StretchDraw(TRect{0, stateTop, state.width(), stateTop + state.height()}, state);
-    const QImage icons = AtScale(bitmap_, bitmap2_, scale);
+    const QImage icons = colours.Dark ? Inked(AtScale(bitmap_, bitmap2_, scale), colours.FaceText)
+                                      : AtScale(bitmap_, bitmap2_, scale);
     const int left = -(n - 1) * cellW_ * scale, top = -iconTop_ * scale;
     canvas.StretchDraw(TRect{left, top, left + icons.width(), top + icons.height()}, icons);
     canvas.EndPaint();

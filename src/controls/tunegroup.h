@@ -52,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The colour of staff, glyphs and texts on the parent's colour.
+    uint32_t Ink() const;
     void UseMusicFont(TWOX_Canvas &canvas);
 
     uint8_t key_ = 0;

@@ -906,7 +906,7 @@ QImage TGallery::Sheet()
         canvas.TextOut(8, row.Cells.front().Control->y(), row.Title.substr(0, row.Title.find(" (")));
         const auto open = row.Title.find(" (");
         if (open != std::string::npos)
-            canvas.TextOut(8, row.Cells.front().Control->y() + 14, row.Title.substr(open + 1));
+            canvas.TextOut(8, row.Cells.front().Control->y() + QFontMetrics(font()).height(), row.Title.substr(open + 1));
     }
     canvas.EndPaint();
     return sheet;
