@@ -31,14 +31,17 @@ uint32_t RoleColour(const QPalette &palette, QPalette::ColorGroup group, QPalett
     return WinFromColor(palette.color(group, role));
 }
 
-// Readable on every one of the backgrounds.
-uint32_t ReadableOnAll(uint32_t text, std::initializer_list<uint32_t> backgrounds)
+// Readable on every one of the backgrounds, to the contrast.
+uint32_t ReadableOnAll(uint32_t text, std::initializer_list<uint32_t> backgrounds, double contrast)
 {
     for (int pass = 0; pass < 3; ++pass)
         for (uint32_t background : backgrounds)
-            text = ReadableOn(text, background);
+            text = ReadableOn(text, background, contrast);
     return text;
 }
+
+// Disabled text is drawn thin and pale: it aims higher.
+constexpr double DisabledTextGoal = 5.5;
 
 }  // namespace
 
@@ -86,7 +89,7 @@ TControlColors ControlColors(const QPalette &palette)
     uint32_t gray = RoleColour(palette, QPalette::Disabled, QPalette::WindowText);
     if (gray == RoleColour(palette, A, QPalette::WindowText))
         gray = MixColor(c.WindowText, c.Window, 0.5);
-    c.GrayText = ReadableOnAll(gray, {c.Window, c.Face, c.Base});
+    c.GrayText = ReadableOnAll(gray, {c.Window, c.Face, c.Base}, DisabledTextGoal);
     c.Shadow = RoleColour(palette, A, QPalette::Dark);
     c.Light = RoleColour(palette, A, QPalette::Light);
     c.Frame = MixColor(c.Window, c.WindowText, 0.65);

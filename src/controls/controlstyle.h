@@ -36,12 +36,15 @@ uint32_t ResolvedColor(uint32_t colour, const TControlColors &colours);
 // Contrast of two colours as the accessibility guidelines define it (1 to 21).
 double ContrastRatio(uint32_t a, uint32_t b);
 constexpr double MinimumTextContrast = 4.5;
+// The contrast the controls choose their text colours for: antialiased
+// small text shows a little less than its colour has.
+constexpr double TextContrastGoal = 5.0;
 // The colour a + (b - a) x t, channel by channel.
 uint32_t MixColor(uint32_t a, uint32_t b, double t);
 // The text colour when it reaches the minimum contrast on the background;
 // otherwise moved towards black or white, whichever reads better, just far
 // enough.
-uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum = MinimumTextContrast);
+uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum = TextContrastGoal);
 
 // The focus mark of every control: a frame FocusMarkWidth pixels wide just
 // inside the box, in the palette's highlight colour.

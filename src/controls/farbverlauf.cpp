@@ -134,9 +134,17 @@ void TWOXFarbverlauf::Paint(TWOX_Canvas &canvas)
         // White as the bar is drawn, unless the bar is too light for it.
         WriteCaption(canvas, (H - fontSize) / 2 - 2, ReadableOn(0xFFFFFF, bar), active_);
     } else {
-        const uint32_t start = ResolvedColor(OwnColors ? color_ : active_ ? clActiveCaption : clInactiveCaption, colours);
-        const uint32_t end = ResolvedColor(
+        uint32_t start = ResolvedColor(OwnColors ? color_ : active_ ? clActiveCaption : clInactiveCaption, colours);
+        uint32_t end = ResolvedColor(
             OwnColors ? color2_ : active_ ? clGradientActiveCaption : clGradientInactiveCaption, colours);
+        uint32_t text = ResolvedColor(active_ ? clCaptionText : clInactiveCaptionText, colours);
+        if (OwnColors) {
+            text = ReadableOnBoth(text, start, end);
+        } else {
+            // The desktop's caption text stays; the gradient keeps to colours it reads on.
+            start = ReadableOn(start, text);
+            end = ReadableOn(end, text);
+        }
         // Runs of equal columns as one fill.
         int from = 0;
         uint32_t run = GradientColumn(start, end, 0, W);
@@ -149,8 +157,7 @@ void TWOXFarbverlauf::Paint(TWOX_Canvas &canvas)
             from = i;
             run = colour;
         }
-        const uint32_t text = ResolvedColor(active_ ? clCaptionText : clInactiveCaptionText, colours);
-        WriteCaption(canvas, (H - fontSize) / 2 - 3, ReadableOnBoth(text, start, end), true);
+        WriteCaption(canvas, (H - fontSize) / 2 - 3, text, true);
     }
     if (roundet_)
         CutCorners(canvas);

@@ -366,6 +366,9 @@ void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
         editColours.setColor(QPalette::Base, ColorFromWin(brush));
         editColours.setColor(QPalette::Text, ColorFromWin(text));
         editColours.setColor(QPalette::Disabled, QPalette::Text, ColorFromWin(text));
+        // Selected digits in the selection colours that read.
+        editColours.setColor(QPalette::Highlight, ColorFromWin(colours.Highlight));
+        editColours.setColor(QPalette::HighlightedText, ColorFromWin(colours.HighlightedText));
         edit_->setPalette(editColours);
     }
     canvas.SetPen(1, psSolid, pen);
