@@ -46,7 +46,8 @@ void TFontComboBox::CreateWnd()
     clear();
     for (const QString &family : families) {
         addItem(family);
-        setItemData(count() - 1, QSize(0, ItemHeight), Qt::SizeHintRole);
+        // Rows of the design height, higher where the desktop's font needs it.
+        setItemData(count() - 1, QSize(0, std::max(ItemHeight, fontMetrics().height() + 2)), Qt::SizeHintRole);
     }
     setCurrentIndex(count() > 0 ? 0 : -1);
 }

@@ -103,8 +103,8 @@ TEST(Accessibility, AFormsTreeNamesEveryControlKindWithItsRoleAndValue)
     slider->SetValue(100);
     auto *led = new TLEDNumComponent(&form);
     led->SetLedValue(7);
-    auto *meter = new TLEDComponent(&form);
-    auto *piano = new TTestPiano(&form);
+    new TLEDComponent(&form);
+    new TTestPiano(&form);
     auto *tabs = new TC2_WOXTabControl(&form);
     tabs->SetTabs({"Seite 1", "Seite 2"});
     tabs->SetActivTab(2);
