@@ -170,10 +170,11 @@ void TC2_SpeedBttn::Paint(TWOX_Canvas &canvas, int scale)
     const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);
     const int th = shown.empty() ? 0 : canvas.TextHeight(shown);
     const QImage glyph = GlyphCellImage(glyph_, numGlyphs_, GlyphCell(), !isEnabled());
-    const TGlyphPlacement at =
-        PlaceGlyphAndCaption(layout_, w, h, tw, th, glyph.width(), glyph.height(), margin_, spacing_ + 2);
+    // A glyph drawn for a higher pixel ratio keeps its size in the layout.
+    const int gw = int(glyph.deviceIndependentSize().width()), gh = int(glyph.deviceIndependentSize().height());
+    const TGlyphPlacement at = PlaceGlyphAndCaption(layout_, w, h, tw, th, gw, gh, margin_, spacing_ + 2);
     if (!glyph.isNull())
-        canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + glyph.width(), at.gy + glyph.height()}, glyph);
+        canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + gw, at.gy + gh}, glyph);
     if (!shown.empty())
         DrawAcceleratedCaption(canvas, at.tx, at.ty, caption_);
 }
