@@ -325,6 +325,8 @@ void TVanto::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         RefreshLanguage();
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && MainPanel())
+        ApplyPanelColours();
 }
 
 bool TVanto::eventFilter(QObject *watched, QEvent *event)

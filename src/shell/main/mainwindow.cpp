@@ -101,9 +101,6 @@ void TVanto::FormCreate()
     mainPanel_ = new QWidget(central);
     mainPanel_->setObjectName(QStringLiteral("MainPanel"));
     mainPanel_->setAutoFillBackground(true);
-    QPalette panelPalette = mainPanel_->palette();
-    panelPalette.setColor(QPalette::Window, PanelQColor());
-    mainPanel_->setPalette(panelPalette);
     mainPanel_->setFocusPolicy(Qt::StrongFocus);
     client_ = new QWidget(central);
     client_->setObjectName(QStringLiteral("ClientArea"));
@@ -114,6 +111,7 @@ void TVanto::FormCreate()
     setCentralWidget(central);
 
     RestorePlacement();
+    ApplyPanelColours();
     BuildMenus();
     BuildToolbar();
     ConnectCommands();
@@ -145,6 +143,10 @@ void TVanto::BuildToolbar()
         auto *button = new TC2_SpeedBttn(mainPanel_);
         button->setObjectName(QString::fromLatin1(def.name));
         button->SetLayout(blGlyphTop);
+        // Captions of up to ten letters fit the 58-pixel buttons.
+        QFont small = button->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        button->setFont(small);
         button->SetFlat(true);
         buttons_[def.name] = button;
         const std::string name = def.name;
@@ -167,6 +169,8 @@ void TVanto::BuildToolbar()
     tempoPanel_->setFrameShape(QFrame::Panel);
     tempoPanel_->setFrameShadow(QFrame::Sunken);
     tempoPanel_->resize(56, 26);
+    tempoPanel_->setAutoFillBackground(true);
+    tempoPanel_->setBackgroundRole(QPalette::Button);
     QFont tempoFont = tempoPanel_->font();
     tempoFont.setBold(true);
     tempoFont.setPointSize(13);
@@ -179,6 +183,22 @@ void TVanto::BuildToolbar()
     labels_.at("BarPosLabel")->setText(QStringLiteral("1:1:000"));
     labels_.at("TimePosLabel")->setText(QStringLiteral("00:00:000"));
     UpdateToolbarPictures();
+}
+
+void TVanto::ApplyPanelColours()
+{
+    // The toolbar panel has the program's panel colour on a light desktop; on
+    // a dark one it takes the desktop's window colour, so that its labels,
+    // which follow the desktop's text colour, stay readable.
+    const QPalette desktop = QApplication::palette();
+    QPalette palette = desktop;
+    if (desktop.color(QPalette::Window).lightness() >= 128) {
+        palette.setColor(QPalette::Window, PanelQColor());
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    }
+    mainPanel_->setPalette(palette);
+    if (mainState_ >= 0)
+        SetMainState(mainState_);
 }
 
 void TVanto::UpdateToolbarPictures()
@@ -380,7 +400,11 @@ void TVanto::SetMainState(int state)
         textColour(true);
         Enable("ShowTapeBttn", tapeVisible);
         Enable("ShowScoreButton", printVisible);
+        // The export items too, so that a state never depends on the one before.
         for (const char *name : fileItems)
+            Enable(name, false);
+        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
+                                 "Export_Fvp_Player"})
             Enable(name, false);
         EnableSongMenus(false);
     } else {

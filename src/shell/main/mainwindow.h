@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "shell/main/songwindow.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +96,7 @@ private:
     void RestorePlacement();
     void StorePlacement();
     void UpdateToolbarPictures();
+    void ApplyPanelColours();
     void FirstSizing();
     void AfterFirstPaint();
     bool FormCloseQuery();

@@ -48,7 +48,7 @@ void OpenSettingsWithLocaleLanguage()
         return;
     }
     if (!SettingsFile->FindItem(sidLanguageLetter, TConfigString::ItemKind)) {
-        const bool german = QLocale::system().language() == QLocale::German;
+        const bool german = QLocale().language() == QLocale::German;
         SettingsFile->SetString(sidLanguageLetter, german ? "d" : "e");
     }
 }
