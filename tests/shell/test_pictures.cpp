@@ -104,7 +104,10 @@ TEST_F(ShellTest, TheMainWindowAsANewUserSeesIt)
                 const QString name = QString("mainwindow-%1-%2-%3").arg(letter == 'd' ? "de" : "en",
                                                                         captions ? "captions" : "plain",
                                                                         isDark ? "dark" : "light");
+                // The whole window to look at only when asked for: it takes its time.
                 for (const int ratio : {1, 2}) {
+                    if (qEnvironmentVariableIsEmpty("SONAVIA_LOOK_DIR"))
+                        break;
                     QPixmap picture(window_->size() * ratio);
                     picture.setDevicePixelRatio(ratio);
                     picture.fill(Qt::transparent);

@@ -51,7 +51,9 @@ std::unique_ptr<QProcess> StartProgram(const QStringList &arguments, const QStri
 
 bool EndsAlone(QProcess &process)
 {
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(20000);
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
@@ -80,6 +82,8 @@ protected:
         const int before = received;
         const auto files = Snapshot(Home());
         auto process = StartProgram(arguments, folder);
+        // The event loop runs meanwhile: this program answers the hand-over.
+        QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 20000);
         ASSERT_TRUE(EndsAlone(*process)) << process->readAllStandardError().toStdString();
         QTRY_COMPARE_WITH_TIMEOUT(received, before + 1, 10000);
         EXPECT_EQ(Snapshot(Home()), files);

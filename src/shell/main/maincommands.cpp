@@ -433,9 +433,8 @@ bool TVanto::FormCloseQuery()
 
 void TVanto::FormClose()
 {
-    if (session_.PortsOpen())
-        MidiClosePorts();
-    if (TInstrLib *library = session_.Library(); library && library->HasFlaggedSysex(1) && session_.PortsOpen()) {
+    session_.CloseMidiPorts();
+    if (TInstrLib *library = session_.Library(); library && library->HasFlaggedSysex(1) && MidiEngine()) {
         TPortSet out, second;
         library->BuildPortSets(out, second);
         const TInDevice *in = library->CurrentInDevice();

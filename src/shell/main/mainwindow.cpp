@@ -88,6 +88,7 @@ TVanto::~TVanto()
 
 void TVanto::FormCreate()
 {
+    session_.PrepareDisplay();
     QFont font = this->font();
     SetLanguageCharset(font, SettingsFile.get());
     setFont(font);

@@ -69,8 +69,6 @@ TProgramSession::TProgramSession(TOptions options) : options_(std::move(options)
     OpenSettingsWithLocaleLanguage();
     LoadSettingsAndHistory();
     current = this;
-    RegisterProgramFonts(ProgramFolder);
-    RegisterCursors();
     // The text font of the score texts and the defaults stored for later reads.
     SettingsFile->GetString(sidTitleFont, "Times New Roman");
     GetStringSetting(*SettingsFile, sidGripLibraryFile);
@@ -83,8 +81,18 @@ TProgramSession::TProgramSession(TOptions options) : options_(std::move(options)
     SongList->WorkFolder = work;
 }
 
+void TProgramSession::PrepareDisplay()
+{
+    if (displayPrepared_)
+        return;
+    displayPrepared_ = true;
+    RegisterProgramFonts(ProgramFolder);
+    RegisterCursors();
+}
+
 TProgramSession::~TProgramSession()
 {
+    CloseMidiPorts();
     SongList.reset();
     InstrLib.reset();
     if (engineStarted_)
@@ -117,10 +125,30 @@ void TProgramSession::StartEngine()
 
 void TProgramSession::OpenMidiPorts()
 {
-    if (!engineStarted_ || !InstrLib)
+    if (!engineStarted_ || !InstrLib || portsOpen_)
         return;
-    PushMidiPortSetup(false, -1);
+    // The library is read here, on the GUI thread; opening the ports (the
+    // synthesizer loads its soundfont, the audio output starts) runs beside it.
+    TPortSet outPorts, secondPorts;
+    InstrLib->BuildPortSets(outPorts, secondPorts);
+    const TInDevice *in = InstrLib->CurrentInDevice();
+    const int32_t inPort = in ? in->DevPort : -1;
     portsOpen_ = true;
+    portOpener_ = std::thread([outPorts, secondPorts, inPort] { MidiOpenPorts(outPorts, secondPorts, inPort); });
+}
+
+void TProgramSession::WaitForPorts()
+{
+    if (portOpener_.joinable())
+        portOpener_.join();
+}
+
+void TProgramSession::CloseMidiPorts()
+{
+    WaitForPorts();
+    if (portsOpen_)
+        MidiClosePorts();
+    portsOpen_ = false;
 }
 
 void TProgramSession::LoadLibrary()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class TInstrLib;
 class TTapeSong;
@@ -34,11 +35,18 @@ public:
 
     static TProgramSession *Current();
 
+    // The program's fonts and cursors, once, before the first window.
+    void PrepareDisplay();
+
     // ---- MIDI ----
     // The engine with its port table (quick: nothing is opened).
     void StartEngine();
-    // Opens the ports of the library (the synthesizer and audio output: slow).
+    // Opens the ports of the library on a thread of its own (the synthesizer
+    // and the audio output take their time); the GUI goes on meanwhile.
     void OpenMidiPorts();
+    // Waits until the ports are open (before sending or closing them).
+    void WaitForPorts();
+    void CloseMidiPorts();
     bool PortsOpen() const { return portsOpen_; }
 
     // ---- Instrument library ----
@@ -78,8 +86,10 @@ public:
 
 private:
     TOptions options_;
+    bool displayPrepared_ = false;
     bool engineStarted_ = false;
     bool portsOpen_ = false;
+    std::thread portOpener_;
     bool firstStart_ = false;
     std::string libraryNotice_;
 };
