@@ -112,14 +112,11 @@ void SetUpFolders()
     ProgramFolder = FromQString(program) + "/";
     ProgramFileName = FromQString(QFileInfo(ExecutablePath()).fileName());
 
+    // The documents folder's tree is made by the first save (EnsureDataFolders).
     const QString data = ToQString(SpecialFolderPath(5)) + QStringLiteral("/sonavia");
-    EnsureFolder(data);
     DataFolderNoSeparator = FromQString(data);
     DataFolder = DataFolderNoSeparator + "/";
-    for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
-        TryFolder(data + QLatin1Char('/') + QLatin1String(name), false);
     UserStylesFolder = DataFolder + "Styles/User";
-    TryFolder(ToQString(UserStylesFolder), true);
 
     const QString appData = ToQString(SpecialFolderPath(28)) + QStringLiteral("/sonavia");
     EnsureFolder(appData);
@@ -181,6 +178,17 @@ template <class F> void EndStep(std::exception_ptr &firstError, F step)
 }  // namespace
 
 // ---- Start and end ----
+
+void EnsureDataFolders()
+{
+    if (DataFolderNoSeparator.empty() || QFileInfo(ToQString(UserStylesFolder)).isDir())
+        return;
+    const QString data = ToQString(DataFolderNoSeparator);
+    EnsureFolder(data);
+    for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
+        TryFolder(data + QLatin1Char('/') + QLatin1String(name), false);
+    TryFolder(ToQString(UserStylesFolder), true);
+}
 
 void InitializeGlobals()
 {

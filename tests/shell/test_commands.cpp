@@ -258,6 +258,7 @@ TEST_F(ShellTest, TheNameDialogRefusesAnEmptyNameAndKnowsEnterAndEscape)
         std::function<void(TRenameDlg &)> act;
         int result;   // -1: still open
         int beeps;
+        uint8_t mode = 1;
     };
     const Case cases[] = {
         {"OK on an empty edit", "", [](TRenameDlg &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); }, -1, 1},
@@ -266,10 +267,14 @@ TEST_F(ShellTest, TheNameDialogRefusesAnEmptyNameAndKnowsEnterAndEscape)
         {"OK", "Score 1", [](TRenameDlg &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); }, QDialog::Accepted, 0},
         {"Esc", "Score 1", [](TRenameDlg &d) { QTest::keyClick(d.Edit, Qt::Key_Escape); }, QDialog::Rejected, 0},
         {"Esc on an empty edit", "", [](TRenameDlg &d) { QTest::keyClick(d.Edit, Qt::Key_Escape); }, QDialog::Rejected, 0},
+        {"blanks only", "   ", [](TRenameDlg &d) { QTest::keyClick(d.Edit, Qt::Key_Return); }, -1, 1},
+        {"a file name with a slash", "a/b", [](TRenameDlg &d) { QTest::keyClick(d.Edit, Qt::Key_Return); }, -1, 1, 7},
+        {"a score name with a slash", "a/b", [](TRenameDlg &d) { QTest::keyClick(d.Edit, Qt::Key_Return); },
+         QDialog::Accepted, 0, 1},
     };
     for (const Case &c : cases) {
         TRenameDlg dialog;
-        dialog.Setup(1, "");
+        dialog.Setup(c.mode, "");
         dialog.SetText(c.text);
         int result = -1;
         QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });

@@ -104,9 +104,17 @@ void TRenameDlg::keyPressEvent(QKeyEvent *event)
     }
 }
 
+bool TRenameDlg::Acceptable(const QString &name) const
+{
+    // A name of blanks only is no name; a file or folder name holds no "/".
+    if (name.trimmed().isEmpty())
+        return false;
+    return !(mode_ >= 5 && mode_ <= 7 && name.contains(QLatin1Char('/')));
+}
+
 void TRenameDlg::done(int result)
 {
-    if (result == QDialog::Accepted && Edit->text().isEmpty()) {
+    if (result == QDialog::Accepted && !Acceptable(Edit->text())) {
         ++beeps_;
         QApplication::beep();
         return;

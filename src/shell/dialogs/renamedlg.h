@@ -2,7 +2,8 @@
 // The name dialog: one line of text for a new name of a file, a folder, a
 // score arrangement, a layout preset or a tablature set. The mode chooses the
 // caption; the prompt above the edit is the caller's or text 9555 + ":".
-// OK with an empty edit beeps and keeps the dialog open.
+// OK with an empty edit (or blanks only, or a file or folder name with "/")
+// beeps and keeps the dialog open.
 #include <QDialog>
 #include <QPointer>
 
@@ -27,6 +28,9 @@ public:
     std::string Text() const;
     void SetText(const std::string &text);
     int Beeps() const { return beeps_; }
+    // Whether OK may close with the name: not empty or blanks only, and in the
+    // file and folder modes (5 to 7) without "/".
+    bool Acceptable(const QString &name) const;
 
     TC2_WOXPanel *Panel;
     QLabel *Label1;

@@ -282,6 +282,7 @@ void TVanto::FirstSizing()
     if (firstSizingDone_)
         return;
     firstSizingDone_ = true;
+    update();
     if (!FirstShowFlag)
         return;
     if (argument_.isEmpty() || !OpenFile(FromQString(argument_)))
@@ -305,7 +306,8 @@ bool TVanto::event(QEvent *event)
     const bool result = QMainWindow::event(event);
     if (event->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] { FirstSizing(); });
-    if (event->type() == QEvent::UpdateRequest && !readyQueued_ && isVisible()) {
+    // Ready once the window has painted what the first sizing put in place.
+    if (event->type() == QEvent::UpdateRequest && !readyQueued_ && firstSizingDone_ && isVisible()) {
         readyQueued_ = true;
         QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
     }
@@ -333,6 +335,10 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
+        return false;
+    // A key travels up from the focus widget; it is passed on once.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && widget != this &&
+        widget != QApplication::focusWidget())
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:

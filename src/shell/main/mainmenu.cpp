@@ -116,6 +116,7 @@ constexpr TItemDef Items[] = {
     {"NotationsMenu", "NeuePartiturMenu", 1154, nullptr, Dots, "", Plain},
     {"NotationsMenu", "StimmenSplitMenu", 1151, nullptr, Dots, "", Plain},
     {"NotationsMenu", "Layoutkopieren", 1155, nullptr, Dots, "", Plain},
+    // Captioned "delete": it will run the arrangement delete once that exists.
     {"NotationsMenu", "LayoutDelete", 1156, nullptr, Dots, "", Plain},
 
     {nullptr, "AnsichtMenu", 1160, nullptr, None, "", Plain},

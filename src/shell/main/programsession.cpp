@@ -185,8 +185,14 @@ void TProgramSession::LoadLibrary()
             libraryNotice_ = error.what();
         }
     }
-    if (!library)
+    if (!library) {
         library = defaultLibrary();
+        // Never saved over the file that could not be read.
+        for (int n = 1; library->LibName == stored || (!libraryNotice_.empty() &&
+                                                       QFileInfo::exists(ToQString(library->LibName)));
+             ++n)
+            library->LibName = DataFolder + "FirstLibrary" + std::to_string(n) + ".lbr";
+    }
     InstrLib = std::move(library);
     ApplyInstrLib(*InstrLib);
 }
