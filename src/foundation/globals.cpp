@@ -211,17 +211,24 @@ void InitializeGlobals()
     SetUIColors(false);
 }
 
-void LoadSettingsAndHistory()
+bool OpenSettingsFile()
 {
     try {
         OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
+        return true;
     } catch (const SonaviaError &error) {
         // The store starts from its defaults; the file that could not be read
         // is reported and kept as it is (the store is never saved over it).
         qWarning("Settings file %s: %s", CodePageToUtf8(AppDataFolder + "Vanto7.cfd").c_str(), error.what());
         if (!SettingsFile)
             SettingsFile = std::make_unique<TConfigFile>(AppDataFolder + "Vanto7.cfd", SettingsFileVersion);
+        return false;
     }
+}
+
+void LoadSettingsAndHistory()
+{
+    OpenSettingsFile();
     try {
         LoadLanguage();
     } catch (const SonaviaError &error) {

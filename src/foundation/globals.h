@@ -71,6 +71,10 @@ void InitializeGlobals();
 // missing; every save into it calls this first. Throws EDataFolderError when
 // the data folder cannot be created.
 void EnsureDataFolders();
+// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998) once; a
+// damaged one gives an empty store (never saved over the file), reported on
+// stderr, and false.
+bool OpenSettingsFile();
 // Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998), loads the
 // language and reads the file history. A damaged settings file keeps what could
 // be read and is reported on stderr.

@@ -81,6 +81,9 @@ TEST_F(ShellTest, TheMainWindowAsANewUserSeesIt)
     window_->resize(1250, 760);
     window_->show();
     QTRY_VERIFY(window_->Ready());
+    // Start and close stand at the right edge of the shown window.
+    EXPECT_EQ(window_->Button("CloseBttn")->geometry().right(), window_->MainPanel()->width() - 2);
+    EXPECT_GT(window_->Button("StartBttn")->x(), window_->findChild<QWidget *>("LibraryBttn")->x());
     const QPalette light = QApplication::palette();
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(45, 45, 48));

@@ -333,6 +333,8 @@ void TVanto::changeEvent(QEvent *event)
 
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == mainPanel_ && event->type() == QEvent::Resize)
+        PlaceRightButtons();
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
         return false;

@@ -103,6 +103,7 @@ void TVanto::FormCreate()
     mainPanel_->setObjectName(QStringLiteral("MainPanel"));
     mainPanel_->setAutoFillBackground(true);
     mainPanel_->setFocusPolicy(Qt::StrongFocus);
+    mainPanel_->installEventFilter(this);
     client_ = new QWidget(central);
     client_->setObjectName(QStringLiteral("ClientArea"));
     auto *clientLayout = new QVBoxLayout(client_);
@@ -266,10 +267,15 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
     labels_.at("TimePosLabel")->move(valueX, top2);
     for (const char *name : {"BarPosLabel", "TimePosLabel"})
         labels_.at(name)->adjustSize();
-    // The start and close buttons keep to the right edge.
-    const int width = mainPanel_->width() > 0 ? mainPanel_->width() : this->width();
-    place("CloseBttn", width - a - 1);
-    place("StartBttn", width - a - 1 - a - 1);
+    PlaceRightButtons();
+}
+
+void TVanto::PlaceRightButtons()
+{
+    // The start and close buttons keep to the right edge of the panel.
+    const int a = buttonWidth_, width = mainPanel_->width();
+    buttons_.at("CloseBttn")->move(width - a - 1, 1);
+    buttons_.at("StartBttn")->move(width - a - 1 - a - 1, 1);
 }
 
 void TVanto::TranslateToolbar()

@@ -97,6 +97,7 @@ private:
     void StorePlacement();
     void UpdateToolbarPictures();
     void ApplyPanelColours();
+    void PlaceRightButtons();
     void FirstSizing();
     void AfterFirstPaint();
     bool FormCloseQuery();

@@ -39,14 +39,7 @@ constexpr const char *FirstLibraryName = "FirstLibrary.lbr";
 // language stays until the user picks another one.
 void OpenSettingsWithLocaleLanguage()
 {
-    try {
-        OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
-    } catch (const SonaviaError &error) {
-        qWarning("Settings file %s: %s", CodePageToUtf8(AppDataFolder + "Vanto7.cfd").c_str(), error.what());
-        if (!SettingsFile)
-            SettingsFile = std::make_unique<TConfigFile>(AppDataFolder + "Vanto7.cfd", SettingsFileVersion);
-        return;
-    }
+    OpenSettingsFile();
     if (!SettingsFile->FindItem(sidLanguageLetter, TConfigString::ItemKind)) {
         const bool german = QLocale().language() == QLocale::German;
         SettingsFile->SetString(sidLanguageLetter, german ? "d" : "e");

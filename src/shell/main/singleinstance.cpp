@@ -88,6 +88,13 @@ QString TSingleInstance::SocketPath() const
 bool TSingleInstance::Claim()
 {
     QDir().mkpath(folder_);
+    // A folder someone else owns could hold a socket of theirs: then this
+    // program runs on its own, without taking hand-overs.
+    if (QFileInfo(folder_).ownerId() != getuid()) {
+        qWarning("sonavia: %s belongs to another user; files of later starts cannot be handed over",
+                 qPrintable(folder_));
+        return true;
+    }
     QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The lock is held only while deciding: the socket itself tells later
     // starts that a program runs.
