@@ -182,7 +182,10 @@ TEST_F(ShellTest, TheWindowNeverGetsSmallerThan900x500AndKeepsItsPlaceAcrossStar
 TEST_F(ShellTest, WithoutCaptionsTheToolbarIs42HighAndStartAndCloseStayAtTheRight)
 {
     Start();
+    window_->show();
+    window_->setWindowState(Qt::WindowNoState);
     window_->resize(1250, 760);
+    QTRY_COMPARE(window_->MainPanel()->width(), 1250);
     for (const auto &[size, captions] : {std::pair{QSize(58, 52), true}, std::pair{QSize(42, 42), false}}) {
         window_->ArrangeToolbar(size.width(), size.height(), captions);
         EXPECT_EQ(window_->MainPanel()->height(), size.height() + 2);
@@ -192,4 +195,8 @@ TEST_F(ShellTest, WithoutCaptionsTheToolbarIs42HighAndStartAndCloseStayAtTheRigh
         EXPECT_EQ(window_->Button("StartBttn")->x(), window_->Button("CloseBttn")->x() - size.width() - 1);
         EXPECT_EQ(window_->Button("PlayBttn")->Caption().empty(), !captions);
     }
+    // In the narrowest window the two never cover the position display.
+    window_->resize(900, 500);
+    QTRY_COMPARE(window_->MainPanel()->width(), 900);
+    EXPECT_GT(window_->Button("StartBttn")->x(), window_->findChild<QLabel *>("TimePosLabel")->geometry().right());
 }

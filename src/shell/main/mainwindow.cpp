@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <set>
 
 std::string WebSitePage();
@@ -180,6 +181,7 @@ void TVanto::BuildToolbar()
     for (const char *name : {"TaktLabel", "TimeLabel", "BarPosLabel", "TimePosLabel"}) {
         auto *label = new QLabel(mainPanel_);
         label->setObjectName(QString::fromLatin1(name));
+        label->setFont(buttons_.at("NewBttn")->font());
         labels_[name] = label;
     }
     labels_.at("BarPosLabel")->setText(QStringLiteral("1:1:000"));
@@ -272,10 +274,14 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
 
 void TVanto::PlaceRightButtons()
 {
-    // The start and close buttons keep to the right edge of the panel.
-    const int a = buttonWidth_, width = mainPanel_->width();
-    buttons_.at("CloseBttn")->move(width - a - 1, 1);
-    buttons_.at("StartBttn")->move(width - a - 1 - a - 1, 1);
+    // The start and close buttons keep to the right edge of the panel, but
+    // never cover the position display of a narrow window.
+    const int a = buttonWidth_;
+    const int labelsEnd = std::max(labels_.at("BarPosLabel")->geometry().right(),
+                                   labels_.at("TimePosLabel")->geometry().right());
+    const int startX = std::max(mainPanel_->width() - a - 1 - a - 1, labelsEnd + 6);
+    buttons_.at("StartBttn")->move(startX, 1);
+    buttons_.at("CloseBttn")->move(startX + a + 1, 1);
 }
 
 void TVanto::TranslateToolbar()
