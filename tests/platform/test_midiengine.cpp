@@ -82,7 +82,7 @@ TEST(MidiEngine, StartsWithoutAlsaWithSynthFirstAndMemoryPortLast)
 {
     TMidiEngine engine(MemoryOnly());
     ASSERT_EQ(engine.OutPortCount(), 2);
-    EXPECT_EQ(engine.InPortCount(), 0);
+    ASSERT_EQ(engine.InPortCount(), 1);
 
     TMidiPortCaps caps;
     ASSERT_TRUE(engine.OutPortCaps(0, caps));
@@ -98,7 +98,10 @@ TEST(MidiEngine, StartsWithoutAlsaWithSynthFirstAndMemoryPortLast)
 
     EXPECT_FALSE(engine.OutPortCaps(2, caps));
     EXPECT_FALSE(engine.OutPortCaps(-1, caps));
-    EXPECT_FALSE(engine.InPortCaps(0, caps));
+    ASSERT_TRUE(engine.InPortCaps(0, caps));
+    EXPECT_EQ(caps.Name, "Sonavia Memory Input");
+    EXPECT_EQ(engine.MemoryInPortNumber(), 0);
+    EXPECT_FALSE(engine.InPortCaps(1, caps));
     EXPECT_FALSE(engine.IsOutPortOpen(0));
 }
 

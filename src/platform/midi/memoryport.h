@@ -1,7 +1,8 @@
 #pragma once
-// An output port that keeps every message sent to it with the time it was
-// sent by its clock and the thread that sent it, so that tests can check what
-// the engine sent, when and from where.
+// The memory ports: an output port that keeps every message sent to it with
+// the time it was sent by its clock and the thread that sent it, so that tests
+// can check what the engine sent, when and from where; and an input port
+// through which tests hand the engine timed messages as if played.
 #include "platform/midi/midiclock.h"
 #include "platform/midi/midiport.h"
 #include <chrono>
@@ -36,4 +37,26 @@ private:
     mutable std::mutex Lock;
     mutable std::condition_variable Arrived;
     std::vector<TMidiLogEntry> Log;
+};
+
+class TMemoryMidiInPort : public TMidiInPort {
+public:
+    static constexpr const char *PortName = "Sonavia Memory Input";
+
+    explicit TMemoryMidiInPort(const TMidiClock &clock = SteadyMidiClock()) : Clock(clock) {}
+
+    bool Open(TMidiInReceiver &receiver) override;
+    void Close() override;
+
+    // Delivers the message as arriving at the time (now without one); the
+    // engine takes it when its clock reaches that time. Messages are taken in
+    // the order injected, so times must not go back. False when the port is
+    // closed. One thread at a time.
+    bool Inject(std::span<const uint8_t> message);
+    bool Inject(TMidiClock::TTimePoint time, std::span<const uint8_t> message);
+
+private:
+    const TMidiClock &Clock;
+    std::mutex Lock;
+    TMidiInReceiver *Receiver = nullptr;
 };
