@@ -1,3 +1,4 @@
+#include "enginefixture.h"
 #include "platform/midi/alsaports.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
@@ -11,7 +12,6 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -24,14 +24,6 @@ TMidiEngineOptions MemoryOnly()
     options.MemoryPort = true;
     options.SynthAudio = false;
     return options;
-}
-
-TMidiPortSet PortSet(std::initializer_list<int32_t> ports)
-{
-    TMidiPortSet set{};
-    for (int32_t port : ports)
-        MidiPortSetInclude(set, port);
-    return set;
 }
 
 std::vector<Bytes> LoggedBytes(const TMemoryMidiPort &port)

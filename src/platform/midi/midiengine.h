@@ -133,6 +133,7 @@ public:
     void SetLoopStart(TPlaySnapshotPtr snapshot, int32_t tick);
     void UpdateSnapshot(TPlaySnapshotPtr snapshot);
     int32_t Position() const { return Seq->Position(); }
+    std::optional<TMidiClock::TTimePoint> NextDue() const { return Seq->NextDue(); }
     bool Playing() const { return Seq->Playing(); }
     void SetMetronome(bool on) { Seq->SetMetronome(on); }
     bool MetronomeIsOn() const { return Seq->MetronomeIsOn(); }

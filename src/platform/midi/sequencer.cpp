@@ -206,6 +206,14 @@ int32_t TSequencer::Position() const
     }
 }
 
+std::optional<TTimePoint> TSequencer::NextDue() const
+{
+    const int64_t due = PublishedNextDue.load();
+    if (due == INT64_MAX)
+        return std::nullopt;
+    return TTimePoint(TTimePoint::duration(due));
+}
+
 TRecordedTake TSequencer::FinishedTake() const
 {
     std::lock_guard guard(TakeLock);
@@ -246,6 +254,7 @@ void TSequencer::Run()
         if (kept && (!next || *next > now + KeptRetry))
             next = now + KeptRetry;
         commands.clear();
+        PublishedNextDue.store(next ? next->time_since_epoch().count() : INT64_MAX);
 
         guard.lock();
         IdleAt = seen;
@@ -510,7 +519,10 @@ void TSequencer::Replace(TPlaySnapshotPtr snapshot, TTimePoint time)
     Snap = std::move(snapshot);
     TakeRange(Snap->Range, false);
     if (Mode == TMode::Playing) {
-        Cursor = FirstEventAtOrAfter(*Snap, std::max(Done + 1, CountInEnd));
+        // Events of the new snapshot before the current tick are past: they
+        // were not there when their time came.
+        const int64_t now = int64_t(std::ceil(TickAt(time) - 1e-9));
+        Cursor = FirstEventAtOrAfter(*Snap, std::max({Done + 1, CountInEnd, now}));
         EndNotesWithoutNoteOff();
         NextTempo = size_t(std::upper_bound(Snap->Tempos.begin(), Snap->Tempos.end(), Done,
                                             [](int64_t t, const TTempoPoint &p) { return t < p.Tick; }) -

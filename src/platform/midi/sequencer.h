@@ -76,6 +76,10 @@ public:
     bool Playing() const;
     bool MetronomeIsOn() const { return MetronomeWanted.load(); }
     TTimeCodeMode TimeCodeState() const { return TimeCodeWanted.load(); }
+    // When the thread has something to do next by the clock (as of its last
+    // turn); none when it waits for commands or input only. A driver of a
+    // clock that does not run moves it from due time to due time.
+    std::optional<TMidiClock::TTimePoint> NextDue() const;
 
     // The take of the last recording, from ecTakeFinished until Discard.
     TRecordedTake FinishedTake() const;
@@ -183,6 +187,7 @@ private:
     std::atomic<int64_t> PublishedCeil{0};
     std::atomic<int32_t> PublishedPosition{0};
     std::atomic<int32_t> PublishedTempo{120};
+    std::atomic<int64_t> PublishedNextDue{INT64_MAX};
 
     // The engine's thread only.
     int ClockWatch = 0;
