@@ -136,7 +136,7 @@ TMetronomeSound MetronomeSound(const TMetronome &metronome, const TInstrLib &lib
     TInstrResolution record;
     if (library.ResolveInstrDef(metronome.Instr, record) == irDrums && record.Device && record.Instrument) {
         sound.Port = record.Device->DevPort;
-        sound.Key = record.Instrument->PatchNr & 0x7F;
+        sound.Key = record.Instrument->KeyNr & 0x7F;
     } else if (const TOutDevice *current = library.CurrentOutDevice()) {
         sound.Port = current->DevPort;
     }
