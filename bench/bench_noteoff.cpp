@@ -3,6 +3,7 @@
 // two seconds; the error of a note-off is the time it reached the port less
 // the time of its note-on and its duration. Reported in microseconds: the
 // median and the 99th percentile of the error, and the largest one.
+#include "benchapp.h"
 #include "platform/midi/midiengine.h"
 
 #include <benchmark/benchmark.h>
@@ -18,14 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
-}
 
 // state.range(0): notes per second.
 void NoteOffError(benchmark::State &state)

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 void EnsureBenchApplication()
 {
     if (QGuiApplication::instance())
@@ -11,4 +13,12 @@ void EnsureBenchApplication()
     static char name[] = "sonavia_bench";
     static char *argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size() - 1) + 0.5))];
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -542,21 +544,26 @@ TEST(TimeCode, FramesAndLabelsConvertBothWays)
 TEST(EngineNotifications, AFullRingKeepsTheNewestValueOfEachKindAndWakesOnce)
 {
     TNotificationRing ring(4);
-    int wakes = 0;
-    ring.SetWake([&] { ++wakes; });
+    uint64_t wakes = 0;
+    auto countWakes = [&] {
+        uint64_t count = 0;
+        if (read(ring.WakeDescriptor(), &count, sizeof count) == sizeof count)
+            wakes += count;
+        return wakes;
+    };
     ring.Post({ecTempoChanged, 0, 100});
     for (int value = 1; value <= 9; ++value)
         ring.Post({ecControllerPlayed, 1, value | 7 << 16});
     ring.Post({ecControllerPlayed, 1, 5 | 10 << 16});
     ring.Post({ecControllerPlayed, 2, 6 | 7 << 16});
     ring.Post({ecTakeFinished, 0, 0});
-    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(countWakes(), 1u);
     std::vector<std::pair<uint16_t, int32_t>> taken;
     TEngineNotification n;
     while (ring.Take(n))
         taken.push_back({n.Code, n.Value});
     EXPECT_FALSE(ring.Flush());   // everything kept fits again
-    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(countWakes(), 2u);
     while (ring.Take(n))
         taken.push_back({n.Code, n.Value});
     const std::vector<std::pair<uint16_t, int32_t>> expected = {

@@ -1,25 +1,29 @@
 #include "platform/midi/enginenotify.h"
 
 #include <algorithm>
+#include <system_error>
 
-void TRingWakeUp::Set(std::function<void()> wake)
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+TRingWakeUp::TRingWakeUp() : Fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
-    auto shared = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
-    std::lock_guard guard(Lock);
-    Wake = std::move(shared);
+    if (Fd < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+TRingWakeUp::~TRingWakeUp()
+{
+    close(Fd);
 }
 
 void TRingWakeUp::Signal()
 {
     if (Pending.exchange(true))
         return;
-    std::shared_ptr<const std::function<void()>> wake;
-    {
-        std::lock_guard guard(Lock);
-        wake = Wake;
-    }
-    if (wake)
-        (*wake)();
+    const uint64_t one = 1;
+    // A full counter (nobody reads) refuses the write; a wake-up is waiting then anyway.
+    [[maybe_unused]] const ssize_t written = write(Fd, &one, sizeof one);
 }
 
 TNotificationRing::TNotificationRing(size_t capacity) : Ring(capacity)

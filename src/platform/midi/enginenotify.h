@@ -3,14 +3,13 @@
 // notifications (a code with a track and a value) and the key events of step
 // input and remote keys. Each travels through a single-producer ring; the
 // receiver gets one wake-up when a ring turns non-empty and then takes
-// entries until none is left. Nothing here blocks the engine.
+// entries until none is left. Nothing here blocks the engine: no lock is
+// taken, and a wake-up is a write to the ring's own event descriptor, which
+// the receiver watches (midiapi.h).
 #include "platform/midi/spscring.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 // The notification codes the engine posts.
@@ -32,19 +31,24 @@ struct TEngineNotification {
 };
 
 // The one wake-up of a ring: the producer signals after each push, and the
-// wake-up function runs only when none is outstanding; the consumer rearms
-// when it finds the ring empty, so no push is left without a wake-up.
+// ring's event descriptor (an eventfd, readable while wake-ups wait) is
+// written only when no wake-up is outstanding; the consumer rearms when it
+// finds the ring empty, so no push is left without a wake-up.
 class TRingWakeUp {
 public:
-    // Any thread. wake runs on the producer's thread and must not block.
-    void Set(std::function<void()> wake);
+    TRingWakeUp();
+    ~TRingWakeUp();
+    TRingWakeUp(const TRingWakeUp &) = delete;
+    TRingWakeUp &operator=(const TRingWakeUp &) = delete;
+
+    // Lives as long as the ring; the receiver reads it to clear it.
+    int Descriptor() const { return Fd; }
     void Signal();
     void Rearm() { Pending.store(false); }
 
 private:
+    int Fd = -1;
     std::atomic<bool> Pending{false};
-    std::mutex Lock;
-    std::shared_ptr<const std::function<void()>> Wake;
 };
 
 // Notifications. When the ring is full, the newest value of each code, track
@@ -55,7 +59,7 @@ class TNotificationRing {
 public:
     explicit TNotificationRing(size_t capacity = 256);
 
-    void SetWake(std::function<void()> wake) { WakeUp.Set(std::move(wake)); }
+    int WakeDescriptor() const { return WakeUp.Descriptor(); }
 
     // Producer.
     void Post(const TEngineNotification &notification);
@@ -80,7 +84,7 @@ class TStepKeyRing {
 public:
     explicit TStepKeyRing(size_t capacity = 256) : Ring(capacity) {}
 
-    void SetWake(std::function<void()> wake) { WakeUp.Set(std::move(wake)); }
+    int WakeDescriptor() const { return WakeUp.Descriptor(); }
     bool Post(uint32_t packed);
     bool Take(uint32_t &packed);
 

@@ -5,6 +5,7 @@
 // through which tests hand the engine timed messages as if played.
 #include "platform/midi/midiclock.h"
 #include "platform/midi/midiport.h"
+#include "platform/midi/pimutex.h"
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,7 +22,9 @@ class TMemoryMidiPort : public TMidiOutPort {
 public:
     static constexpr const char *PortName = "Sonavia Memory Port";
 
-    explicit TMemoryMidiPort(const TMidiClock &clock = SteadyMidiClock()) : Clock(clock) {}
+    // The log has room for many messages at once, so that sending seldom
+    // waits for it to grow.
+    explicit TMemoryMidiPort(const TMidiClock &clock = SteadyMidiClock()) : Clock(clock) { Log.reserve(1 << 16); }
 
     bool Open() override;
     void Close() override;
@@ -34,8 +37,8 @@ public:
 
 private:
     const TMidiClock &Clock;
-    mutable std::mutex Lock;
-    mutable std::condition_variable Arrived;
+    mutable TPiMutex Lock;   // the sequencer's thread sends
+    mutable std::condition_variable_any Arrived;
     std::vector<TMidiLogEntry> Log;
 };
 

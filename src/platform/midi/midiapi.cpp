@@ -4,32 +4,64 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
+
+#include <unistd.h>
 
 namespace {
 
 std::unique_ptr<TMidiEngine> ProgramEngine;
 
-// A wake-up that posts the window's event; nothing once the window is gone.
-std::function<void()> PostingTo(QObject *window, int message)
+// Watches a ring's event descriptor on the window's thread and hands the
+// window its event when wake-ups wait. A child of the window: it goes with it.
+class TWakeWatcher : public QObject {
+public:
+    TWakeWatcher(int descriptor, int message, QObject *window)
+        : QObject(window), Descriptor(descriptor), Message(message),
+          Notifier(descriptor, QSocketNotifier::Read, this)
+    {
+        QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] { Deliver(); });
+    }
+
+private:
+    void Deliver()
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(Descriptor, &count, sizeof count);
+        TMidiNotifyEvent event(Message);
+        QCoreApplication::sendEvent(parent(), &event);
+    }
+
+    int Descriptor;
+    int Message;
+    QSocketNotifier Notifier;
+};
+
+QPointer<TWakeWatcher> NotifyWatcher, StepWatcher;
+
+void Watch(QPointer<TWakeWatcher> &watcher, int descriptor, QObject *window, int message)
 {
-    if (!window)
-        return {};
-    return [target = QPointer<QObject>(window), message] {
-        if (QObject *receiver = target.data())
-            QCoreApplication::postEvent(receiver, new TMidiNotifyEvent(message));
-    };
+    delete watcher.data();
+    watcher = window ? new TWakeWatcher(descriptor, message, window) : nullptr;
+}
+
+void EndWatching()
+{
+    delete NotifyWatcher.data();
+    delete StepWatcher.data();
 }
 
 } // namespace
 
 void StartMidiEngine(const TMidiEngineOptions &options)
 {
-    ProgramEngine.reset();
+    StopMidiEngine();
     ProgramEngine = std::make_unique<TMidiEngine>(options);
 }
 
 void StopMidiEngine()
 {
+    EndWatching();
     ProgramEngine.reset();
 }
 
@@ -155,13 +187,13 @@ void MidiSetStepMode(uint8_t mode)
 void MidiSetNotifyWindow(QObject *window, int message)
 {
     if (ProgramEngine)
-        ProgramEngine->Notifications().SetWake(PostingTo(window, message));
+        Watch(NotifyWatcher, ProgramEngine->Notifications().WakeDescriptor(), window, message);
 }
 
 void MidiSetStepNotifyWindow(QObject *window, int message)
 {
     if (ProgramEngine)
-        ProgramEngine->StepKeys().SetWake(PostingTo(window, message));
+        Watch(StepWatcher, ProgramEngine->StepKeys().WakeDescriptor(), window, message);
 }
 
 bool MidiTakeNotification(TEngineNotification &notification)

@@ -55,10 +55,11 @@ void MidiSetBaseFilter(const TMidiStatusSet &set);
 void MidiSetStepMode(uint8_t mode);
 
 // ---- Notifications ----
-// The engine posts one TMidiNotifyEvent with the message number to the
-// window when notifications (MidiSetNotifyWindow) or step keys
-// (MidiSetStepNotifyWindow) start waiting; the window then takes them until
-// none is left. nullptr stops the posting; do so before the window goes.
+// The window gets one TMidiNotifyEvent with the message number, on its own
+// thread, when notifications (MidiSetNotifyWindow) or step keys
+// (MidiSetStepNotifyWindow) start waiting; its handler then takes them until
+// none is left (the next event comes only after that). nullptr, another
+// window or the window's end stops the delivery.
 class TMidiNotifyEvent : public QEvent {
 public:
     explicit TMidiNotifyEvent(int message) : QEvent(EventType(message)), Message(message) {}

@@ -14,6 +14,7 @@
 #include "platform/midi/midiclock.h"
 #include "platform/midi/midiinput.h"
 #include "platform/midi/midiport.h"
+#include "platform/midi/pimutex.h"
 #include "platform/midi/sequencer.h"
 #include "platform/midi/soundingnotes.h"
 #include "platform/midi/synthport.h"
@@ -153,7 +154,7 @@ private:
     struct TOutSlot {
         std::unique_ptr<TMidiOutPort> Device;
         TMidiPortCaps Caps;
-        mutable std::mutex Lock;
+        mutable TPiMutex Lock;   // the sequencer's thread sends too
         bool Open = false;
         TSoundingNotes Notes;
         std::bitset<16> Used;
@@ -199,7 +200,7 @@ private:
     mutable std::mutex FailureLock;
     std::vector<std::string> Failures;
 
-    mutable std::mutex SettingsLock;
+    mutable TPiMutex SettingsLock;
     TInputSettings Input;
     std::atomic<int32_t> TicksPerQuarter{96};
 

@@ -20,6 +20,9 @@ constexpr int64_t Endless = std::numeric_limits<int64_t>::max() / 4;
 constexpr auto TimeCodeDropOut = 150ms;
 // While notifications wait for room in their ring the thread looks again this often.
 constexpr auto KeptRetry = 10ms;
+// The thread wakes this much before a due time and spins the rest: waking
+// from a wait is late by tens to hundreds of microseconds, spinning is not.
+constexpr auto SpinAhead = 300us;
 
 enum : uint8_t { ccBankMsb = 0, ccDataEntry = 6, ccBankLsb = 32, ccDataEntryLsb = 38, ccSustain = 64,
                  ccAllNotesOff = 123 };
@@ -41,6 +44,13 @@ bool IsChased(int controller)
 {
     return controller != ccBankMsb && controller != ccBankLsb && controller != ccDataEntry &&
            controller != ccDataEntryLsb && (controller < 96 || controller > 101);
+}
+
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -75,26 +85,32 @@ TSequencer::~TSequencer()
 {
     if (!Clock.Runs())
         Clock.Unwatch(ClockWatch);
-    {
-        std::lock_guard guard(Lock);
-        Stopping = true;
-    }
-    Wake.notify_all();
+    Stopping.store(true);
+    WakeSignal.Release();
     Worker.join();
 }
 
 // ---- The program's side ----
 
+void TSequencer::WakeThread()
+{
+    WakeCount.fetch_add(1);
+    WakeSignal.Release();
+}
+
 void TSequencer::Post(TKind kind, TPlaySnapshotPtr snapshot, int32_t value)
 {
     std::vector<TPlaySnapshotPtr> retired;
     {
-        std::lock_guard guard(Lock);
-        Commands.push_back(TCommand{kind, Clock.Now(), std::move(snapshot), value});
-        ++WakeCount;
-        retired.swap(Retired);
+        std::lock_guard guard(PostLock);
+        TCommand command{kind, Clock.Now(), std::move(snapshot), value};
+        while (!CommandRing.Push(std::move(command)))
+            std::this_thread::yield();
+        TPlaySnapshotPtr old;
+        while (RetiredRing.Pop(old))
+            retired.push_back(std::move(old));
     }
-    Wake.notify_all();
+    WakeThread();
     // Snapshots the thread let go of are freed here, not on the thread.
 }
 
@@ -162,19 +178,15 @@ void TSequencer::SettingsChanged()
 
 void TSequencer::InputArrived()
 {
-    {
-        std::lock_guard guard(Lock);
-        ++WakeCount;
-    }
-    Wake.notify_all();
+    WakeThread();
 }
 
 void TSequencer::CatchUp()
 {
-    std::unique_lock guard(Lock);
-    const uint64_t target = ++WakeCount;
-    Wake.notify_all();
-    Idle.wait(guard, [&] { return Stopping || IdleAt >= target; });
+    const uint64_t target = WakeCount.fetch_add(1) + 1;
+    WakeSignal.Release();
+    std::unique_lock guard(IdleLock);
+    Idle.wait(guard, [&] { return Stopping.load() || IdleAt.load() >= target; });
 }
 
 bool TSequencer::Playing() const
@@ -231,42 +243,42 @@ void TSequencer::DiscardTake()
 
 void TSequencer::Run()
 {
-    std::unique_lock guard(Lock);
-    while (!Stopping) {
-        const uint64_t seen = WakeCount;
-        std::vector<TCommand> commands;
-        commands.swap(Commands);
-        for (TPlaySnapshotPtr &snapshot : RetiredHere)
-            Retired.push_back(std::move(snapshot));
-        RetiredHere.clear();
-        guard.unlock();
+    while (!Stopping.load()) {
+        WakeSignal.Drain();
+        const uint64_t seen = WakeCount.load();
+        while (!RetiredHere.empty() && RetiredRing.Push(std::move(RetiredHere.back())))
+            RetiredHere.pop_back();
 
         const TTimePoint now = Clock.Now();
-        for (TCommand &command : commands) {
+        TCommand command;
+        while (CommandRing.Pop(command)) {
             AdvanceTo(std::min(command.Time, now));
             Apply(command);
-            if (command.Snapshot)
-                Retire(std::move(command.Snapshot));
+            Retire(std::move(command.Snapshot));
         }
         AdvanceTo(now);
         const bool kept = NotifyRing.Flush();
         std::optional<TTimePoint> next = NextWake();
         if (kept && (!next || *next > now + KeptRetry))
             next = now + KeptRetry;
-        commands.clear();
         PublishedNextDue.store(next ? next->time_since_epoch().count() : INT64_MAX);
 
-        guard.lock();
-        IdleAt = seen;
-        Idle.notify_all();
-        if (Stopping || WakeCount != seen)
+        IdleAt.store(seen);
+        if (!Clock.Runs()) {
+            std::lock_guard guard(IdleLock);
+            Idle.notify_all();
+        }
+        if (WakeCount.load() != seen)
             continue;
-        auto woken = [&] { return Stopping || WakeCount != seen; };
-        if (next && Clock.Runs())
-            Wake.wait_until(guard, *next, woken);
-        else
-            Wake.wait(guard, woken);
+        if (next && Clock.Runs()) {
+            if (!WakeSignal.WaitUntil(*next - SpinAhead))
+                while (Clock.Now() < *next && WakeCount.load(std::memory_order_relaxed) == seen)
+                    SpinPause();
+        } else {
+            WakeSignal.Wait();
+        }
     }
+    std::lock_guard guard(IdleLock);
     Idle.notify_all();
 }
 

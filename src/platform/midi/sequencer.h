@@ -8,7 +8,8 @@
 // notification and step-key rings, the snapshot's activity ring and a few
 // values it publishes (position, tempo). Nothing the program calls waits for
 // the thread, except that a clock that does not run lets its mover wait until
-// the thread has dealt with the new time.
+// the thread has dealt with the new time; and the thread never waits for a
+// lock a thread of lower priority may hold without lending it its priority.
 //
 // Every note the thread starts it also ends: Stop, the song's end, loop jumps
 // and locates end the notes it knows sounding, then send sustain off and All
@@ -18,10 +19,12 @@
 #include "platform/midi/enginesettings.h"
 #include "platform/midi/midiclock.h"
 #include "platform/midi/midiinput.h"
+#include "platform/midi/pimutex.h"
 #include "platform/midi/playsnapshot.h"
 #include "platform/midi/recordedtake.h"
 #include "platform/midi/soundingnotes.h"
 #include "platform/midi/timecode.h"
+#include "platform/midi/wakesignal.h"
 
 #include <atomic>
 #include <bitset>
@@ -106,6 +109,7 @@ private:
     };
 
     void Post(TKind kind, TPlaySnapshotPtr snapshot = nullptr, int32_t value = 0);
+    void WakeThread();
     void Run();
     void CatchUp();
 
@@ -163,18 +167,19 @@ private:
     TStepKeyRing StepRing;
 
     // Between the program's threads and the engine's.
-    mutable std::mutex Lock;
-    std::condition_variable Wake;
+    TPiMutex PostLock;                          // among the threads that post commands
+    TSpscRing<TCommand> CommandRing{1024};
+    TSpscRing<TPlaySnapshotPtr> RetiredRing{256};   // freed by the thread that posts next
+    std::atomic<uint64_t> WakeCount{0};
+    TWakeSignal WakeSignal;
+    std::atomic<bool> Stopping{false};
+    std::atomic<uint64_t> IdleAt{0};
+    std::mutex IdleLock;   // only with a clock that does not run
     std::condition_variable Idle;
-    uint64_t WakeCount = 0;
-    uint64_t IdleAt = 0;
-    bool Stopping = false;
-    std::vector<TCommand> Commands;
-    std::vector<TPlaySnapshotPtr> Retired;   // freed by the program's thread
     std::atomic<uint32_t> SettingsVersion{1};
     std::atomic<bool> MetronomeWanted{false};
     std::atomic<TTimeCodeMode> TimeCodeWanted{TTimeCodeMode::Off};
-    mutable std::mutex TakeLock;
+    mutable TPiMutex TakeLock;
     TRecordedTake Finished;
 
     // Published by the engine's thread (a sequence lock over the fields).
