@@ -161,9 +161,8 @@ void MidiResetDevices(const TInstrLib &library)
     if (!engine)
         return;
     std::vector<int32_t> done;
-    for (int i = 0; i < library.OutDeviceCount(); ++i) {
-        const TOutDevice *device = library.GetOutDevice(i);
-        if (!device || std::find(done.begin(), done.end(), device->DevPort) != done.end())
+    for (const TOutDevice *device : library.SysexDevices()) {
+        if (std::find(done.begin(), done.end(), device->DevPort) != done.end())
             continue;
         done.push_back(device->DevPort);
         const std::bitset<16> reset = engine->ResetChannels(device->DevPort);

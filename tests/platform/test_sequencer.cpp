@@ -3,11 +3,15 @@
 #include "enginefixture.h"
 
 #include "platform/midi/alsaports.h"
+#include "platform/midi/midiapi.h"
 #include "platform/midi/timecode.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include <unistd.h>
 
@@ -600,4 +604,81 @@ TEST(SequencerPorts, WithoutASequencerTheEngineStartsAndPlaysOnTheSynthesizer)
     for (float s : left)
         sum += double(s) * s;
     EXPECT_GT(std::sqrt(sum / double(frames)), 1e-3);
+}
+
+namespace {
+
+// A window that takes what waits each time the engine's event arrives.
+class EngineWindow : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == TMidiNotifyEvent::EventType(99)) {
+            ++Events;
+            TEngineNotification n;
+            while (MidiTakeNotification(n))
+                Codes.push_back(n.Code);
+            return true;
+        }
+        if (e->type() == TMidiNotifyEvent::EventType(1111)) {
+            ++Events;
+            uint32_t key = 0;
+            while (MidiTakeStepKey(key))
+                Keys.push_back(key);
+            return true;
+        }
+        return QObject::event(e);
+    }
+    // Runs the event loop until the events came, or a while.
+    void AwaitEvents(int count)
+    {
+        for (int i = 0; i < 2000 && Events < count; ++i) {
+            QCoreApplication::processEvents();
+            if (Events < count)
+                std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    int Events = 0;
+    std::vector<uint16_t> Codes;
+    std::vector<uint32_t> Keys;
+};
+
+} // namespace
+
+TEST(MidiApi, TheWindowGetsOneEventForEachBatchOfNotificationsAndKeys)
+{
+    TManualMidiClock clock;
+    TMidiEngineOptions options;
+    options.UseAlsa = false;
+    options.MemoryPort = true;
+    options.SynthAudio = false;
+    options.Clock = &clock;
+    StartMidiEngine(options);
+    EngineWindow window;
+    MidiSetNotifyWindow(&window, 99);
+    MidiSetStepNotifyWindow(&window, 1111);
+    TMidiEngine &engine = *MidiEngine();
+    ASSERT_TRUE(MidiOpenPorts(PortSet({engine.MemoryPortNumber()}), {}, engine.MemoryInPortNumber()));
+
+    SnapshotMaker song(engine.MemoryPortNumber(), 1000);
+    song.Tempo(100, 100).Tempo(200, 90).Tempo(300, 80);
+    SeqPreparePlay(song.Done());
+    SeqStartPlay();
+    clock.Advance(2s);
+    window.AwaitEvents(1);
+    EXPECT_EQ(window.Events, 1);
+    EXPECT_EQ(window.Codes, (std::vector<uint16_t>{ecTempoChanged, ecTempoChanged, ecTempoChanged, ecSongEnd}));
+    EXPECT_EQ(SeqGetTempo(), 80);
+
+    MidiSetStepMode(1);
+    ASSERT_TRUE(engine.MemoryInPort()->Inject(Bytes{0x90, 64, 70}));
+    clock.Advance(0ms);
+    window.AwaitEvents(3);
+    EXPECT_EQ(window.Keys, (std::vector<uint32_t>{0x464090}));
+    EXPECT_EQ(window.Codes.back(), ecInputActivity);
+
+    MidiSetNotifyWindow(nullptr, 99);
+    MidiSetStepNotifyWindow(nullptr, 1111);
+    StopMidiEngine();
 }
