@@ -28,15 +28,9 @@ void NoteOffError(benchmark::State &state)
     const auto runTime = std::chrono::seconds(2);
     std::vector<double> errors;
     for (auto _ : state) {
-        TMidiEngineOptions options;
-        options.UseAlsa = false;
-        options.MemoryPort = true;
-        options.SynthAudio = false;
-        TMidiEngine engine(options);
+        const std::unique_ptr<TMidiEngine> memoryEngine = MemoryPortEngine();
+        TMidiEngine &engine = *memoryEngine;
         const int32_t port = engine.MemoryPortNumber();
-        TMidiPortSet ports{};
-        MidiPortSetInclude(ports, port);
-        engine.OpenPorts(ports, {}, -1);
 
         std::mt19937 random(7);
         std::uniform_int_distribution<int> duration(5, 250);

@@ -70,15 +70,9 @@ void PlaybackTimingError(benchmark::State &state)
 {
     std::vector<double> errors;
     for (auto _ : state) {
-        TMidiEngineOptions options;
-        options.UseAlsa = false;
-        options.MemoryPort = true;
-        options.SynthAudio = false;
-        TMidiEngine engine(options);
+        const std::unique_ptr<TMidiEngine> memoryEngine = MemoryPortEngine();
+        TMidiEngine &engine = *memoryEngine;
         const int32_t port = engine.MemoryPortNumber();
-        TMidiPortSet ports{};
-        MidiPortSetInclude(ports, port);
-        engine.OpenPorts(ports, {}, -1);
         auto library = LibraryOnPort(port);
         // 16 tracks, a note every 3 ticks each: about 2,200 note messages a second.
         auto song = MakeSong(16, 620, 3, true);
