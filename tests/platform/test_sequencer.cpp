@@ -441,6 +441,43 @@ TEST_F(EngineOnClock, InputGoesThruToStepKeysAndActivityAsTheFiltersLetIt)
     EXPECT_FALSE(Engine.StepKeys().Take(key));
 }
 
+TEST_F(EngineOnClock, ANoteThePlayerHoldsThruOutlivesEditsAndTheStop)
+{
+    Engine.SetThruTarget({Port, 5, -1, -1, -1});
+    Engine.SetThruActive(true);
+    SnapshotMaker song(Port, 4000);
+    song.Track(1, 0).Note(0, 1000, 1, 0, 60);
+    Play(song.Done());
+    Run(100);
+    ASSERT_TRUE(Input.Inject(Bytes{0x90, 72, 100}));
+    Settle();
+    Engine.UpdateSnapshot(song.Done());
+    Settle();
+    Engine.Stop();
+    Settle();
+    ASSERT_TRUE(Input.Inject(Bytes{0x80, 72, 0}));
+    Settle();
+    std::vector<Bytes> channelFive;
+    for (const Bytes &message : TakenBytes())
+        if ((message[0] & 0x0F) == 5)
+            channelFive.push_back(message);
+    EXPECT_EQ(channelFive, (std::vector<Bytes>{{0x95, 72, 100}, {0x85, 72, 0}}));
+}
+
+TEST_F(EngineOnClock, ALocateBeforeTheStartMovesWhereItStarts)
+{
+    SnapshotMaker song(Port, 4000);
+    song.Track(1, 0).Message(100, 1, 0xC0, 7, 0).Note(500, 100, 1, 0, 60).Note(2000, 100, 1, 0, 62);
+    Engine.PreparePlay(song.Done());
+    Engine.Locate(1900, nullptr);
+    Settle();
+    EXPECT_EQ(Engine.Position(), 1900);
+    Engine.StartPlay();
+    Settle();
+    Run(300);
+    EXPECT_EQ(Taken(), (std::vector<Sent>{{0, {0xC0, 7}}, {100, {0x90, 62, 100}}, {200, {0x80, 62, 0}}}));
+}
+
 TEST_F(EngineOnClock, TimeCodeIsSentAsQuarterFramesFromThePosition)
 {
     Engine.SetMtcSetup({1, 0, Port, 0});   // 25 frames per second: a quarter frame every 10 ms

@@ -303,7 +303,7 @@ void TSequencer::Apply(TCommand &command)
     const TTimePoint time = command.Time;
     switch (command.Kind) {
     case TKind::Prepare:
-        Prepare(command.Snapshot, command.Value != 0, time);
+        Prepare(command.Snapshot, command.Value != 0);
         break;
     case TKind::Start:
         Start(time);
@@ -330,7 +330,7 @@ void TSequencer::Apply(TCommand &command)
         if (command.Snapshot)
             Replace(command.Snapshot, time);
         LoopStart = command.Value;
-        LoopsLeft = LoopEnd > LoopStart ? LoopsLeft : 0;
+        LoopsLeft = LoopCount > 0 && LoopEnd > LoopStart ? LoopCount : 0;
         Publish();
         break;
     case TKind::Update:
@@ -435,11 +435,10 @@ void TSequencer::TakeRange(const TPlayRange &range, bool resetLoops)
         LoopsLeft = LoopCount;
 }
 
-void TSequencer::Prepare(TPlaySnapshotPtr snapshot, bool record, TTimePoint time)
+void TSequencer::Prepare(TPlaySnapshotPtr snapshot, bool record)
 {
     if (Mode == TMode::Playing)
         Silence();
-    (void)time;
     Mode = TMode::Idle;
     Retire(std::move(Snap));
     Snap = std::move(snapshot);
@@ -516,7 +515,6 @@ void TSequencer::JumpTo(int64_t tick, TTimePoint time)
     Reanchor(double(tick), time, SnapshotTempoAt(*Snap, tick));
     Chase(tick);
     NextClick = FirstBeatAtOrAfter(tick);
-    ClickOffTick = -1;
     if (TimeCodeSending)
         RestartTimeCode(time, double(tick));
     Publish();
@@ -728,6 +726,7 @@ void TSequencer::Chase(int64_t tick)
 
 void TSequencer::Silence()
 {
+    ClickOff();
     for (int32_t port = 0; port < MaxPorts; ++port) {
         TSoundingNotes &notes = Sounding[port];
         for (uint8_t channel = 0; channel < 16; ++channel) {
@@ -750,7 +749,6 @@ void TSequencer::Silence()
         }
         UsedChannels[port].reset();
     }
-    ClickOffTick = -1;
 }
 
 void TSequencer::EndNotesWithoutNoteOff()
@@ -848,7 +846,7 @@ void TSequencer::Click(int64_t tick)
     ClickPort = sound.Port;
     ClickChannel = sound.Channel & 0x0F;
     ClickKey = sound.Key & 0x7F;
-    if (!SendShort(ClickPort, uint8_t(0x90 | ClickChannel), ClickKey, velocity))
+    if (!SendShort(ClickPort, uint8_t(0x90 | ClickChannel), ClickKey, velocity, false))
         return;
     const int32_t beat = SnapshotTimeSigAt(*Snap, tick).BeatTicks;
     ClickOffTick = tick + std::max(1, beat / 4);
@@ -856,8 +854,8 @@ void TSequencer::Click(int64_t tick)
 
 void TSequencer::ClickOff()
 {
-    if (ClickOffTick >= 0 && Sounding[ClickPort].Sounds(ClickChannel, ClickKey))
-        SendShort(ClickPort, uint8_t(0x80 | ClickChannel), ClickKey, 0);
+    if (ClickOffTick >= 0)
+        SendShort(ClickPort, uint8_t(0x80 | ClickChannel), ClickKey, 0, false);
     ClickOffTick = -1;
 }
 
@@ -955,7 +953,7 @@ void TSequencer::ProcessInput(const TMidiInputEvent &event)
         const TMidiThruTarget &thru = settings.Thru;
         if (settings.ThruOn && thru.Port >= 0 && thru.Channel < 16 && MidiStatusSetHas(settings.ThruSet, status))
             SendShort(thru.Port, uint8_t((status & 0xF0) | thru.Channel), bytes.size() > 1 ? bytes[1] : 0,
-                      bytes.size() > 2 ? bytes[2] : 0);
+                      bytes.size() > 2 ? bytes[2] : 0, false);
         if (settings.StepMode != 0 && IsNote(status))
             StepRing.Post(uint32_t(status) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16);
     }
@@ -991,25 +989,25 @@ void TSequencer::FinishTake()
 
 // ---- Sending ----
 
-bool TSequencer::Send(int32_t port, std::span<const uint8_t> message)
+bool TSequencer::Send(int32_t port, std::span<const uint8_t> message, bool played)
 {
     if (port < 0 || port >= MaxPorts || message.empty())
         return false;
     if (!SendOut(port, message))
         return false;
     const uint8_t status = message[0];
-    if (status >= 0x80 && status < 0xF0) {
+    if (played && status >= 0x80 && status < 0xF0) {
         UsedChannels[port].set(status & 0x0F);
         Sounding[port].Follow(message);
     }
     return true;
 }
 
-bool TSequencer::SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2)
+bool TSequencer::SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2, bool played)
 {
     const uint8_t message[3] = {status, uint8_t(data1 & 0x7F), uint8_t(data2 & 0x7F)};
     const int length = ShortMessageLength(status);
     if (length <= 0)
         return false;
-    return Send(port, std::span<const uint8_t>(message, size_t(length)));
+    return Send(port, std::span<const uint8_t>(message, size_t(length)), played);
 }

@@ -119,7 +119,7 @@ private:
     std::optional<TMidiClock::TTimePoint> NextWake();
     TMidiInputQueue *EarliestInput();
 
-    void Prepare(TPlaySnapshotPtr snapshot, bool record, TMidiClock::TTimePoint time);
+    void Prepare(TPlaySnapshotPtr snapshot, bool record);
     void Start(TMidiClock::TTimePoint time);
     void StopPlaying(TEngineCode code, TMidiClock::TTimePoint time);
     void JumpTo(int64_t tick, TMidiClock::TTimePoint time);
@@ -156,8 +156,10 @@ private:
     void FinishTake();
     const TInputSettings &Settings();
 
-    bool Send(int32_t port, std::span<const uint8_t> message);
-    bool SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2);
+    // played: a message of the song, whose notes and channels the thread
+    // follows to end them; thru and the click are not.
+    bool Send(int32_t port, std::span<const uint8_t> message, bool played = true);
+    bool SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2, bool played = true);
 
     TMidiClock &Clock;
     TSender SendOut;
