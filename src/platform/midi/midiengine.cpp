@@ -308,15 +308,6 @@ bool TMidiEngine::NoteSounds(int32_t port, uint8_t channel, uint8_t key) const
     return slot->Notes.Sounds(channel, key);
 }
 
-std::bitset<16> TMidiEngine::UsedChannels(int32_t port) const
-{
-    const TOutSlot *slot = OutSlot(port);
-    if (!slot)
-        return {};
-    std::lock_guard guard(slot->Lock);
-    return slot->Used;
-}
-
 std::bitset<16> TMidiEngine::ResetChannels(int32_t port)
 {
     TOutSlot *slot = OutSlot(port);

@@ -99,8 +99,6 @@ public:
     void ChannelNotesOff(int32_t port, uint8_t channel);
     // Whether the engine knows the key sounding on the channel of the port.
     bool NoteSounds(int32_t port, uint8_t channel, uint8_t key) const;
-    // The channels of the port that got channel messages since the last reset.
-    std::bitset<16> UsedChannels(int32_t port) const;
     // On each channel of the port used since the last reset: every note known
     // sounding ends, then sustain off and All Notes Off. Returns those channels.
     std::bitset<16> ResetChannels(int32_t port);
