@@ -13,7 +13,7 @@ packages=(
   librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm libjpeg-dev
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils python3
+  poppler-utils python3 xvfb
 )
 # The compiler, its runtime (sanitizers, libFuzzer) and lld: with a clang in place,
 # the runtime of its version; otherwise the distribution's clang and runtime.
