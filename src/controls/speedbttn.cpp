@@ -259,8 +259,10 @@ void TC2_SpeedBttn::Paint(TWOX_Canvas &canvas, int scale)
     // A caption too long for the face ends with an ellipsis; the whole one is the tool tip.
     const bool beside = layout_ == blGlyphLeft || layout_ == blGlyphRight;
     const QString plain = ToQString(ShownCaption(caption_).Whole());
+    // Room for the focus mark only where the button takes focus (toolbars do not).
+    const int sideRoom = (focusPolicy() & Qt::TabFocus) ? 2 * (1 + FocusMarkWidth) : 2;
     const QString elided = ElidedText(QFontMetrics(ControlFont(font())), plain,
-                                      w - 6 - (beside && !glyph.isNull() ? glyphSize.width() + spacing_ + 2 : 0));
+                                      w - sideRoom - (beside && !glyph.isNull() ? glyphSize.width() + spacing_ + 2 : 0));
     const QString tip = elided == plain ? QString() : plain;
     if (toolTip() != tip)
         setToolTip(tip);
