@@ -2,6 +2,10 @@
 // song, a bare decoder of the same bytes for comparison, and writing the
 // song back. Events per second are reported as items_per_second; the sizes
 // run from 125,000 to 1,000,000 events to show the linear growth.
+// ColdReadMidiFile reads the file of 1,000,000 events from disk in a fresh
+// process each time, as the first import after the program starts.
+#include "freshprocess.h"
+
 #include "document/midifiles/smfbytes.h"
 #include "document/midifiles/smfreader.h"
 #include "document/midifiles/smfwriter.h"
@@ -10,7 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -175,5 +183,35 @@ void WriteSongAsMidiFile(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 BENCHMARK(WriteSongAsMidiFile)->Apply(Sizes);
+
+constexpr int64_t ColdEvents = 1'000'000;
+
+// The file lies in the temporary folder under the parent's process id.
+std::string ColdFilePath(pid_t parent) { return "/tmp/sonavia_bench_cold_" + std::to_string(parent) + ".mid"; }
+
+const bool coldRegistered = [] {
+    RegisterFreshProcessBenchmark(
+        "ColdReadMidiFile/1000000",
+        [] {
+            const std::string path = ColdFilePath(getppid());
+            auto song = std::make_unique<TTapeSong>("cold.mid");
+            const auto start = std::chrono::steady_clock::now();
+            TSmfReader reader(*song, {});
+            const bool ok = reader.ReadFile(path).Ok();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            return ok ? took.count() : -1.0;
+        },
+        ColdEvents,
+        [] {
+            const std::vector<uint8_t> file = GenerateFile(ColdEvents);
+            std::ofstream out(ColdFilePath(getpid()), std::ios::binary);
+            out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+        });
+    return true;
+}();
+
+struct ColdFileRemover {
+    ~ColdFileRemover() { std::remove(ColdFilePath(getpid()).c_str()); }
+} coldFileRemover;
 
 }   // namespace
