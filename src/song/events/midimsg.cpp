@@ -308,7 +308,7 @@ TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uin
         const TMidiMsg *m = Msg(i);
         if (m->Status == status && m->Data1 == data1 && m->Data2 == data2)
             return nullptr;
-        if (m->Data1 > data1)
+        if (m->Data1 >= data1)
             ++position;
     }
     auto msg = std::make_unique<TMidiMsg>(status, data1, data2, flags, attributes);
