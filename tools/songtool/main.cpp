@@ -126,9 +126,7 @@ int Convert(const std::string &in, const std::string &out, bool binary)
     return Done;
 }
 
-} // namespace
-
-std::unique_ptr<TTapeSong> Open(const std::string &path)
+std::unique_ptr<TTapeSong> OpenAnyKind(const std::string &path)
 {
     std::unique_ptr<TTapeSong> song;
     try {
@@ -154,6 +152,18 @@ std::unique_ptr<TTapeSong> Open(const std::string &path)
         std::fprintf(stderr, "songtool: %s\n", e.what());
     }
     return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<TTapeSong> Open(const std::string &path)
+{
+    // The song opened is the one worked on: its resolution becomes the
+    // program's, as when the program shows a song.
+    std::unique_ptr<TTapeSong> song = OpenAnyKind(path);
+    if (song)
+        song->MakeResolutionCurrent();
+    return song;
 }
 
 int main(int argc, char **argv)
