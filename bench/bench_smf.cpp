@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -183,6 +184,37 @@ void WriteSongAsMidiFile(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 BENCHMARK(WriteSongAsMidiFile)->Apply(Sizes);
+
+// The orchestral score of the score tests (36 tracks, 231 KB), warm.
+void ReadOrchestralFile(benchmark::State &state)
+{
+    std::ifstream in(SONAVIA_BENCH_DATA_DIR "/../tests/scores/data/concerto_for_orchestra_1.mid", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int64_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto song = std::make_unique<TTapeSong>("concerto.mid");
+        state.ResumeTiming();
+        TSmfReader reader(*song, {});
+        if (!reader.ReadMemory(file).Ok())
+            state.SkipWithError("the orchestral file did not read");
+        state.PauseTiming();
+        events = 0;
+        for (int t = 2; t <= TTapeSong::TrackCount; ++t)
+            for (int p = 0; p < song->Track(t)->Parts->Count(); ++p) {
+                const TPart &part = *song->Track(t)->Parts->Part(p);
+                for (const TMidiCounter *c : *part.Notes)
+                    events += c->Msgs.Count();
+                for (const TMidiCounter *c : *part.Ctrls)
+                    events += c->Msgs.Count();
+            }
+        song.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * events);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+BENCHMARK(ReadOrchestralFile)->Unit(benchmark::kMillisecond);
 
 constexpr int64_t ColdEvents = 1'000'000;
 

@@ -28,6 +28,66 @@ std::string Hex(size_t offset)
     return text;
 }
 
+// The channel events of the track chunks, and how many of them begin a new
+// tick: what the song's event collections will hold, counted by a quick
+// pass over the bytes that stops where they are damaged.
+struct EventCount {
+    size_t Events = 0;
+    size_t Ticks = 0;
+};
+
+EventCount CountEvents(std::span<const uint8_t> bytes)
+{
+    EventCount count;
+    TSmfByteReader file(bytes);
+    std::string id;
+    uint32_t length = 0;
+    while (file.ReadChunkHeader(id, length)) {
+        const size_t end = std::min(file.Size(), file.Position() + size_t(length));
+        if (!Is(id, "MTrk")) {
+            file.Seek(end);
+            continue;
+        }
+        uint8_t running = 0;
+        ++count.Ticks;
+        while (file.Position() < end) {
+            uint32_t delta = 0;
+            bool complete = false;
+            file.ReadVarLen(delta, complete);
+            uint8_t b = 0;
+            if (!complete || !file.ReadByte(b))
+                break;
+            if (b == 0xFF) {
+                uint8_t type = 0;
+                file.ReadByte(type);
+                file.ReadVarLen(length, complete);
+                file.Skip(length);
+                continue;
+            }
+            if (b >= 0xF0) {
+                if (b == 0xF0 || b == 0xF7) {
+                    file.ReadVarLen(length, complete);
+                    file.Skip(length);
+                }
+                running = 0;
+                continue;
+            }
+            if (b & 0x80) {
+                running = b;
+                file.Skip(1);
+            } else if (!running) {
+                break;
+            }
+            if ((running & 0xE0) != 0xC0)
+                file.Skip(1);
+            ++count.Events;
+            count.Ticks += delta > 0;
+        }
+        file.Seek(end);
+    }
+    return count;
+}
+
 }   // namespace
 
 TSmfReader::TSmfReader(TTapeSong &song, const TSmfReadOptions &options) : song_(song), options_(options)
@@ -44,8 +104,8 @@ void TSmfReader::Reset()
     trackVolume_.fill(Unset);
     bankSelectTick_.fill(-1);
     lastEventTick_.fill(-1);
-    for (auto &raw : rawNotes_)
-        raw.clear();
+    for (auto &notes : trackNotes_)
+        notes.reset();
     for (auto &name : trackName_)
         name.clear();
     nextTrack_ = FirstTrack;
@@ -125,6 +185,14 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
     const std::span<const uint8_t> midi = SkipRiffHeader(bytes);
     progressStep_ = std::max<size_t>(midi.size() / 200, 1);
     nextProgressAt_ = progressStep_;
+    // The messages and the counters of the song come in one piece of fresh
+    // memory rather than page by page. An event takes two bytes at least:
+    // when the pool has room for that many, nothing is counted.
+    const size_t most = midi.size() / 2;
+    if (EventPool::Available(sizeof(TMidiMsg)) < most || EventPool::Available(sizeof(TMidiCounter)) < most) {
+        const EventCount count = CountEvents(midi);
+        EventPool::Reserve({{sizeof(TMidiMsg), count.Events}, {sizeof(TMidiCounter), count.Ticks}});
+    }
     TSmfByteReader file(midi);
     while (!result_.Refused && !result_.Cancelled && ReadChunk(file)) {
     }
@@ -523,10 +591,7 @@ void TSmfReader::CreatePart()
     currentPart_ = parts.Part(0);
 }
 
-void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity, uint8_t channel)
-{
-    rawNotes_[size_t(targetTrack_)].push_back(RawNote{tick, status, uint8_t(key & 0x7F), velocity, channel});
-}
+// ---- Notes ----
 
 namespace {
 
@@ -557,54 +622,26 @@ std::string Count(int n, const char *one, const char *many) { return std::to_str
 
 }   // namespace
 
-int32_t TSmfReader::BuildNotes(int track, TPart &part, int32_t partEnd)
-{
-    std::vector<RawNote> &raw = rawNotes_[size_t(track)];
-    if (raw.empty())
-        return -1;
-    // Chunks that share a track (format 2, or beyond the last track) start
-    // anew at tick 0: their events are put in tick order, the file's order
-    // kept within a tick.
-    const auto byTick = [](const RawNote &a, const RawNote &b) { return a.Tick < b.Tick; };
-    if (!std::is_sorted(raw.begin(), raw.end(), byTick))
-        std::stable_sort(raw.begin(), raw.end(), byTick);
+// The notes of one track, built as the note events come in tick order (the
+// rules are at FinishSong in the header).
+class TSmfReader::TrackNotes {
+public:
+    explicit TrackNotes(TNoteCounterColl &notes) : out_(notes) { sounding_.fill(0); }
 
-    // Per channel and key the notes sounding by the file's rule; per key the
-    // note the song holds open (its start, channel and a close due one tick
-    // after a note that ended where it began).
-    std::vector<uint16_t> sounding(16 * 128, 0);
-    struct OpenNote {
-        int32_t Start = -1;
-        int32_t CloseAt = -1;
-        int32_t Covered = -1;   // the last end of a note the open one took over
-        uint8_t Channel = 0;
-        uint8_t CloseVelocity = 0;
-    };
-    std::array<OpenNote, 128> open{};
-    std::vector<uint8_t> closing;
-    int cut = 0, joined = 0, lengthened = 0, stray = 0, unended = 0;
-    NoteAppender out(*part.Notes);
-    int32_t lastTick = -1, lastOff = -1;
-    const auto closeDue = [&] {
-        for (uint8_t key : closing) {
-            OpenNote &k = open[key];
-            out.Add(k.CloseAt, 0x80, key, k.CloseVelocity);
-            lastOff = std::max(lastOff, k.CloseAt);
-            k = OpenNote{};
+    int32_t LastTick() const { return lastTick_; }
+
+    void Add(const RawNote &n)
+    {
+        if (n.Tick > lastTick_) {
+            CloseDue();
+            lastTick_ = n.Tick;
         }
-        closing.clear();
-    };
-    for (const RawNote &n : raw) {
-        if (n.Tick > lastTick) {
-            closeDue();
-            lastTick = n.Tick;
-        }
-        uint16_t &count = sounding[size_t(n.Channel & 15) * 128 + n.Key];
-        OpenNote &k = open[n.Key];
+        uint16_t &count = sounding_[size_t(n.Channel & 15) * 128 + n.Key];
+        OpenNote &k = open_[n.Key];
         if (n.Status == 0x90) {
             ++count;
             if (k.CloseAt >= 0) {   // a note that ended where it began: one note with this one
-                std::erase(closing, n.Key);
+                std::erase(closing_, n.Key);
                 k.CloseAt = -1;
                 k.Channel = n.Channel;
                 ++joined;
@@ -613,75 +650,156 @@ int32_t TSmfReader::BuildNotes(int track, TPart &part, int32_t partEnd)
                 ++joined;
             } else {
                 if (k.Start >= 0) {
-                    out.Add(n.Tick, 0x80, n.Key, 0);
+                    out_.Add(n.Tick, 0x80, n.Key, 0);
                     ++cut;
                 }
-                out.Add(n.Tick, 0x90, n.Key, n.Velocity);
+                out_.Add(n.Tick, 0x90, n.Key, n.Velocity);
                 k.Start = n.Tick;
                 k.Channel = n.Channel;
                 k.Covered = -1;
             }
-            continue;
+            return;
         }
         if (count == 0) {
             ++stray;
-            continue;
+            return;
         }
         --count;
         // The oldest note of the key and channel ends: the song's open note
         // only when it is that channel's last one sounding.
         if (k.Start < 0 || k.CloseAt >= 0)
-            continue;
+            return;
         if (k.Channel != n.Channel || count > 0) {
             k.Covered = n.Tick;
-            continue;
+            return;
         }
         if (k.Start == n.Tick) {
             k.CloseAt = n.Tick + 1;
             k.CloseVelocity = n.Velocity;
-            closing.push_back(n.Key);
+            closing_.push_back(n.Key);
             ++lengthened;
-            continue;
+            return;
         }
-        out.Add(n.Tick, 0x80, n.Key, n.Velocity);
+        out_.Add(n.Tick, 0x80, n.Key, n.Velocity);
         lastOff = std::max(lastOff, n.Tick);
         k = OpenNote{};
     }
-    closeDue();
-    const int32_t natural = song_.ppQTickerRes - 6;
-    for (int key = 0; key < 128; ++key) {
-        const OpenNote &k = open[size_t(key)];
-        if (k.Start < 0)
-            continue;
-        int32_t end = int64_t(k.Start) + song_.ppQTickerRes <= partEnd ? k.Start + natural : partEnd;
-        end = std::max(end, k.Covered);
-        if (end <= k.Start)
-            end = k.Start + 1;
-        out.Add(end, 0x80, uint8_t(key), 0);
-        lastOff = std::max(lastOff, end);
-        ++unended;
-    }
-    raw.clear();
-    raw.shrink_to_fit();
 
-    std::vector<std::string> said;
-    if (cut)
-        said.push_back(Count(cut, "note struck again while it sounded ends", "notes struck again while they sounded end") +
-                       " at the new note-on");
-    if (joined)
-        said.push_back(Count(joined, "pair of note-ons", "pairs of note-ons") + " of one key at one tick made one note");
-    if (lengthened)
-        said.push_back(Count(lengthened, "note", "notes") + " ending where it began got one tick of length");
-    if (stray)
-        said.push_back(Count(stray, "note-off", "note-offs") + " without a sounding note left out");
-    if (unended)
-        said.push_back(Count(unended, "note", "notes") + " still sounding at the end ended");
-    if (!said.empty()) {
-        std::string text = "Track " + std::to_string(track) + ": ";
+    // Ends the notes still sounding: a quarter less 6 ticks after their
+    // start, at the part's end when that comes sooner, and not before the
+    // end of a note they took over.
+    void Finish(int32_t partEnd, int32_t quarter)
+    {
+        CloseDue();
+        for (int key = 0; key < 128; ++key) {
+            const OpenNote &k = open_[size_t(key)];
+            if (k.Start < 0)
+                continue;
+            int32_t end = int64_t(k.Start) + quarter <= partEnd ? k.Start + quarter - 6 : partEnd;
+            end = std::max(end, k.Covered);
+            if (end <= k.Start)
+                end = k.Start + 1;
+            out_.Add(end, 0x80, uint8_t(key), 0);
+            lastOff = std::max(lastOff, end);
+            ++unended;
+        }
+    }
+
+    std::string Report() const
+    {
+        std::vector<std::string> said;
+        if (cut)
+            said.push_back(Count(cut, "note struck again while it sounded ends",
+                                 "notes struck again while they sounded end") + " at the new note-on");
+        if (joined)
+            said.push_back(Count(joined, "pair of note-ons", "pairs of note-ons") + " of one key at one tick made one note");
+        if (lengthened)
+            said.push_back(Count(lengthened, "note", "notes") + " ending where it began got one tick of length");
+        if (stray)
+            said.push_back(Count(stray, "note-off", "note-offs") + " without a sounding note left out");
+        if (unended)
+            said.push_back(Count(unended, "note", "notes") + " still sounding at the end ended");
+        std::string text;
         for (size_t i = 0; i < said.size(); ++i)
             text += (i ? "; " : "") + said[i];
-        Message(TSmfIssue::NotesAdjusted, text + ".");
+        return text;
     }
+
+    int32_t lastOff = -1;
+    int cut = 0, joined = 0, lengthened = 0, stray = 0, unended = 0;
+    // Events of a later chunk before the last one built (format 2, or a
+    // track shared beyond the last track number): kept, and the track's
+    // notes built again in tick order at the end.
+    std::vector<RawNote> late;
+
+private:
+    struct OpenNote {
+        int32_t Start = -1;
+        int32_t CloseAt = -1;
+        int32_t Covered = -1;   // the last end of a note the open one took over
+        uint8_t Channel = 0;
+        uint8_t CloseVelocity = 0;
+    };
+
+    void CloseDue()
+    {
+        for (uint8_t key : closing_) {
+            OpenNote &k = open_[key];
+            out_.Add(k.CloseAt, 0x80, key, k.CloseVelocity);
+            lastOff = std::max(lastOff, k.CloseAt);
+            k = OpenNote{};
+        }
+        closing_.clear();
+    }
+
+    NoteAppender out_;
+    // Per channel and key the notes sounding by the file's rule; per key the
+    // note the song holds open.
+    std::array<uint16_t, 16 * 128> sounding_;
+    std::array<OpenNote, 128> open_{};
+    std::vector<uint8_t> closing_;
+    int32_t lastTick_ = -1;
+};
+
+void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity, uint8_t channel)
+{
+    std::unique_ptr<TrackNotes> &notes = trackNotes_[size_t(targetTrack_)];
+    if (!notes)
+        notes = std::make_unique<TrackNotes>(*currentPart_->Notes);
+    const RawNote n{tick, status, uint8_t(key & 0x7F), velocity, channel};
+    if (notes->late.empty() && tick >= notes->LastTick())
+        notes->Add(n);
+    else
+        notes->late.push_back(n);
+}
+
+int32_t TSmfReader::BuildNotes(int track, TPart &part, int32_t partEnd)
+{
+    std::unique_ptr<TrackNotes> &notes = trackNotes_[size_t(track)];
+    if (!notes)
+        return -1;
+    if (!notes->late.empty()) {
+        // The notes built so far and the later events, in tick order (the
+        // earlier chunk first within a tick), are built again.
+        std::vector<RawNote> all;
+        const uint8_t channel = trackChannel_[size_t(track)] == Unset ? 0 : trackChannel_[size_t(track)];
+        for (const TMidiCounter *c : *part.Notes)
+            for (int j = 0; j < c->Msgs.Count(); ++j) {
+                const TMidiMsg &m = *c->Msgs.Msg(j);
+                all.push_back({c->Tick, m.Status, m.Data1, m.Data2, channel});
+            }
+        all.insert(all.end(), notes->late.begin(), notes->late.end());
+        std::stable_sort(all.begin(), all.end(), [](const RawNote &a, const RawNote &b) { return a.Tick < b.Tick; });
+        part.Notes->ClearItems();
+        notes = std::make_unique<TrackNotes>(*part.Notes);
+        for (const RawNote &n : all)
+            notes->Add(n);
+    }
+    notes->Finish(partEnd, song_.ppQTickerRes);
+    if (const std::string said = notes->Report(); !said.empty())
+        Message(TSmfIssue::NotesAdjusted, "Track " + std::to_string(track) + ": " + said + ".");
+    const int32_t lastOff = notes->lastOff;
+    notes.reset();
     return lastOff;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -209,8 +210,7 @@ private:
     TrackTicks bankSelectTick_{};
     TrackTicks lastEventTick_{};
     std::array<std::string, LastTrack + 1> trackName_;
-    // The note events of each track as the file has them, paired into
-    // notes after the last chunk.
+    // The note events of each track, paired into notes as they come.
     struct RawNote {
         int32_t Tick;
         uint8_t Status;   // 0x90 or 0x80 (a note-on of velocity 0 too)
@@ -218,7 +218,8 @@ private:
         uint8_t Velocity;
         uint8_t Channel;
     };
-    std::array<std::vector<RawNote>, LastTrack + 1> rawNotes_;
+    class TrackNotes;
+    std::array<std::unique_ptr<TrackNotes>, LastTrack + 1> trackNotes_;
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
     std::string partName_;
