@@ -1,6 +1,9 @@
 #include "benchapp.h"
+#include "platform/midi/midiengine.h"
 
 #include <QGuiApplication>
+
+#include <algorithm>
 
 void EnsureBenchApplication()
 {
@@ -11,4 +14,25 @@ void EnsureBenchApplication()
     static char name[] = "sonavia_bench";
     static char *argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size() - 1) + 0.5))];
+}
+
+std::unique_ptr<TMidiEngine> MemoryPortEngine()
+{
+    TMidiEngineOptions options;
+    options.UseAlsa = false;
+    options.MemoryPort = true;
+    options.SynthAudio = false;
+    auto engine = std::make_unique<TMidiEngine>(options);
+    TMidiPortSet ports{};
+    MidiPortSetInclude(ports, engine->MemoryPortNumber());
+    engine->OpenPorts(ports, {}, -1);
+    return engine;
 }

@@ -17,7 +17,7 @@ _sonavia_require_pkg(RTMIDI rtmidi librtmidi-dev)
 _sonavia_require_pkg(ALSA alsa libasound2-dev)
 _sonavia_require_pkg(FLUIDSYNTH fluidsynth libfluidsynth-dev)
 
-find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Svg Test)
+find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Svg Test Network)
 if(NOT Qt6_FOUND)
   message(FATAL_ERROR "Qt 6 (Core Gui Widgets PrintSupport Svg Test) not found; install the Debian "
                       "packages qt6-base-dev and qt6-svg-dev or run tools/install-deps.sh.")

@@ -47,5 +47,6 @@ set(SONAVIA_UNITY_SKIP
   tests/notation/test_griplibrary.cpp
   tests/notation/test_harmonicalayout.cpp
   tests/song/test_devices.cpp
+  tests/song/test_recordforms.cpp
   tests/song/test_refusals.cpp
 )

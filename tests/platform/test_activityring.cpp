@@ -1,5 +1,5 @@
 // The activity ring between the playing engine and the level meters.
-#include "song/document/activityring.h"
+#include "platform/midi/activityring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "song/document/activityring.h"
+#include "platform/midi/activityring.h"
 
-void TActivityList::Clear()
+void TActivityRing::Clear()
 {
     slots_.fill(TActivity{});
     read_.store(0, std::memory_order_relaxed);
     write_.store(0, std::memory_order_release);
 }
 
-bool TActivityList::Put(uint16_t track, int32_t value)
+bool TActivityRing::Put(uint16_t track, int32_t value)
 {
     if (track == 0 && value == 0)
         return false;
@@ -20,7 +20,7 @@ bool TActivityList::Put(uint16_t track, int32_t value)
     return true;
 }
 
-bool TActivityList::TakeNext(TActivity &slot)
+bool TActivityRing::TakeNext(TActivity &slot)
 {
     const uint32_t read = read_.load(std::memory_order_relaxed);
     if (read == write_.load(std::memory_order_acquire))
