@@ -88,7 +88,9 @@ int Convert(const std::string &in, const std::string &out, bool binary)
     return Done;
 }
 
-std::unique_ptr<TTapeSong> OpenAnyKind(const std::string &path)
+} // namespace
+
+std::unique_ptr<TTapeSong> Open(const std::string &path)
 {
     TOpenedFile opened = OpenAnyFile(path);
     for (const std::string &message : opened.Messages)
@@ -96,18 +98,6 @@ std::unique_ptr<TTapeSong> OpenAnyKind(const std::string &path)
     if (!opened.Song)
         std::fprintf(stderr, "songtool: %s\n", opened.Error.c_str());
     return std::move(opened.Song);
-}
-
-} // namespace
-
-std::unique_ptr<TTapeSong> Open(const std::string &path)
-{
-    // The song opened is the one worked on: its resolution becomes the
-    // program's, as when the program shows a song.
-    std::unique_ptr<TTapeSong> song = OpenAnyKind(path);
-    if (song)
-        song->MakeResolutionCurrent();
-    return song;
 }
 
 int main(int argc, char **argv)
