@@ -88,11 +88,9 @@ TSmfReadResult TSmfImport::ImportFile(const std::string &path)
     const size_t slash = path.find_last_of('/');
     song_.SongName = slash == std::string::npos ? path : path.substr(slash + 1);
     song_.DisplayTitle = song_.SongName;
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<TSmfFileBytes> file;
     try {
-        TFileStream in(path, TFileStream::OpenRead);
-        bytes.resize(size_t(std::max<int64_t>(in.Size(), 0)));
-        bytes.resize(in.Read(bytes.data(), bytes.size()));
+        file = std::make_unique<TSmfFileBytes>(path);
     } catch (const SonaviaError &e) {
         log_.clear();
         ClearImportedSong(song_);
@@ -101,7 +99,7 @@ TSmfReadResult TSmfImport::ImportFile(const std::string &path)
         LogMessages(result);
         return result;
     }
-    return ImportMemory(bytes);
+    return ImportMemory(file->Bytes());
 }
 
 TSmfReadResult TSmfImport::ImportMemory(std::span<const uint8_t> bytes)

@@ -129,19 +129,16 @@ void TSmfReader::Message(TSmfIssue issue, std::string text)
 
 TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 {
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<TSmfFileBytes> file;
     try {
-        TFileStream in(path, TFileStream::OpenRead);
-        const int64_t size = in.Size();
-        bytes.resize(size_t(std::max<int64_t>(size, 0)));
-        bytes.resize(in.Read(bytes.data(), bytes.size()));
+        file = std::make_unique<TSmfFileBytes>(path);
     } catch (const SonaviaError &e) {
         Reset();
         result_.Refused = true;
         Message(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
         return result_;
     }
-    return ReadMemory(bytes);
+    return ReadMemory(file->Bytes());
 }
 
 TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
