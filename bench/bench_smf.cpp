@@ -188,7 +188,7 @@ BENCHMARK(WriteSongAsMidiFile)->Apply(Sizes);
 // The orchestral score of the score tests (36 tracks, 231 KB), warm.
 void ReadOrchestralFile(benchmark::State &state)
 {
-    std::ifstream in(SONAVIA_BENCH_DATA_DIR "/../tests/scores/data/concerto_for_orchestra_1.mid", std::ios::binary);
+    std::ifstream in(SONAVIA_BENCH_SCORES_DIR "/concerto_for_orchestra_1.mid", std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int64_t events = 0;
     for (auto _ : state) {
