@@ -174,10 +174,14 @@ public:
     const TCarriedVoices &Carried() const { return carried_; }
     void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
 
-    // While a pass lasts, each part's notes are paired once and the bars
-    // ask that index instead of searching the part again for every bar. The
-    // parts must not change during the pass; outside one the parts are
+    // While the part indexes are used, each part's notes are indexed once
+    // and the bars ask that index instead of searching the part again for
+    // every bar. The parts must not change while they are used, or their
+    // indexes must be forgotten after the change; otherwise the parts are
     // searched directly.
+    void UsePartIndexes(bool use);
+    void ForgetPartIndexes() { indexes_.clear(); }
+    // Uses the part indexes for its lifetime (unless already used).
     class TPass {
     public:
         explicit TPass(TBarBuilder &builder);

@@ -114,17 +114,22 @@ bool TChordSlots::Add(TNoteItem *item)
 
 TBarBuilder::TBarBuilder(TScoreSetup &setup) : setup_(setup), staves_(1) {}
 
+void TBarBuilder::UsePartIndexes(bool use)
+{
+    inPass_ = use;
+    if (!use)
+        indexes_.clear();
+}
+
 TBarBuilder::TPass::TPass(TBarBuilder &builder) : builder_(builder), outer_(!builder.inPass_)
 {
-    builder_.inPass_ = true;
+    builder_.UsePartIndexes(true);
 }
 
 TBarBuilder::TPass::~TPass()
 {
-    if (!outer_)
-        return;
-    builder_.inPass_ = false;
-    builder_.indexes_.clear();
+    if (outer_)
+        builder_.UsePartIndexes(false);
 }
 
 const TPartNoteIndex *TBarBuilder::IndexOf(TMidiCounterColl &notes)
