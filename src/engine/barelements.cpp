@@ -358,7 +358,10 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
         if ((t == 8 || t == 11 || t == 12) && section && section->PrintTrackList &&
             !section->PrintTrackList->HasNoteStaff())
             k = k2 = 0;
-        auto barLine = [&](int32_t x) { DrawBarLine(canvas, x, call.BarTop, call.BarBottom, lineColour, barLineWidth); };
+        auto barLine = [&](int32_t x) {
+            const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
+            DrawBarLine(canvas, x, call.BarTop, call.BarBottom, lineColour, barLineWidth);
+        };
         if (thisStyle == nextStyle || !bar.HasCourtesy) {
             // The closing line stays where no courtesy key follows it.
             if ((k2 == k || !bar.HasCourtesy) && !bar.BarEndOpen)
@@ -368,6 +371,7 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
             if (k2 == k)
                 barLine(E - TruncUnits((bar.CourtesyWidth + 16) * z));
             M -= TruncUnits((RenderContext().Layout.Values.TimeSignatureSpace + 15) * z);
+            const TPaintingItem item(canvas, PaintedAt(pkTimeSignature, &track));
             PaintTimeSignature(canvas, M + TruncUnits((t == 12 ? 65 : 20) * z), T, staff.ySec, track, call.Position,
                                nextStyle, false);
         }
@@ -382,6 +386,7 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
             } else if (v.EndSign == 130) {
                 barLine(E - d);
             }
+            const TPaintingItem item(canvas, PaintedAt(pkKeySignature, &track));
             if (t == 1) {
                 PaintKeySignature(canvas, M, T, k2, 0, v.S, noteColour, track.SmallNote);
                 PaintKeySignature(canvas, M, T + TruncUnits(staff.ySec * v.S), k2, 2, v.S, noteColour,
@@ -391,11 +396,14 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
             }
         }
     } else if (!(last && bar.BarEndOpen)) {
+        const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
         DrawBarLine(canvas, E - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
     }
     // The next bar's start after a gap.
-    if (v.Gap > 0 && !last)
+    if (v.Gap > 0 && !last) {
+        const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
         DrawBarLine(canvas, E + v.Gap - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
+    }
 }
 
 TScoreBase::TBarTextCall TScoreBase::BarTextCallOf(const TBarElementValues &v) const
@@ -457,6 +465,7 @@ void TScoreBase::PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list
         if (tick < fromTick || tick > toTick)
             continue;
         const int32_t x = lineX + TruncUnits((int64_t(bar.TickToX(int32_t(tick), SpacingMode == 1)) + e.xDelta) * z);
+        const TPaintingItem item(canvas, PaintedAt(pkPageObject, &e, int32_t(tick)));
         PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(paintColors_[3]));
     }
 }

@@ -86,6 +86,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     const TPrintSectionData *section = v.Section;
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         TGraficCharCounter &e = *list.Entry(i);
+        const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
         const uint8_t c = e.Char;
         canvas.SetTextAlign(taBaseline);
         canvas.SetBkMode(bkTransparent);
@@ -225,6 +226,7 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
     const bool proportional = SpacingMode == 1;
     for (int i = FirstSymbolAtOrAfter(list, int64_t(v.StartTick) - partStart); i < list.Count(); ++i) {
         const TGraficCharCounter &e = *list.Entry(i);
+        const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, int32_t(int64_t(partStart) + e.Tick)));
         const int64_t tick = int64_t(partStart) + e.Tick;
         if (tick > v.EndTick)
             break;

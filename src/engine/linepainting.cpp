@@ -143,10 +143,19 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
 
         const bool openStart = section && section->StartOpen && shownStaves == 1 &&
                                !(track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15);
-        if (!openStart)
+        if (!openStart) {
+            // The line's opening bar line, before its first bar.
+            TPaintedItem opening = PaintedAt(pkBarLine, nullptr);
+            if (bars.Count() > 0) {
+                opening.Object = bars.Bar(0);
+                opening.Bar = bars.Bar(0)->Ordinal;
+                opening.Tick = bars.Bar(0)->StartTick;
+            }
+            const TPaintingItem item(canvas, opening);
             DrawBarLine(canvas, xOffset - RoundUnits(2 * Zoom), geometry.BarTop - RoundUnits(Zoom),
                         geometry.BarBottom + RoundUnits(Zoom), uint32_t(paintColors_[2]),
                         RoundUnits(PaintStyle().LineWidths.Thin * Zoom));
+        }
 
         bool numberShown = false;
         for (int b = 0; b < bars.Count(); ++b) {
@@ -195,15 +204,27 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
                 PaintLineHeader(canvas, call);
             PaintBarElementsHook(canvas, call);
             if (size_t(b) < staffDrawing.Bars.size()) {
-                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].Notes, selected);
-                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].TabLines);
+                const TPaintedItem where = PaintedAt(pkNone, nullptr);
+                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].Notes, selected, where);
+                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].TabLines, {}, where);
             }
         }
         // The slurs still open at the line's end.
-        PaintNoteDrawings(canvas, drawing, staffDrawing.LineEnd);
+        PaintNoteDrawings(canvas, drawing, staffDrawing.LineEnd, {}, PaintedAt(pkNone, nullptr));
     }
     CurrentLine = nullptr;
     CurrentBar = nullptr;
+}
+
+TPaintedItem TScoreBase::PaintedAt(uint8_t kind, const void *object, int32_t tick) const
+{
+    TPaintedItem item;
+    item.Kind = kind;
+    item.Object = object;
+    item.Staff = CurrentStaff;
+    item.Bar = CurrentBar ? CurrentBar->Ordinal : 0;
+    item.Tick = tick >= 0 ? tick : CurrentBar ? CurrentBar->StartTick : -1;
+    return item;
 }
 
 void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar)
@@ -219,7 +240,8 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
         return;
     // Once a bar, whichever symbol list asks.
     symbolBellowsBar_ = &bar;
-    PaintNoteDrawings(canvas, drawing, drawing.Staves[size_t(staffIndex)].Bars[size_t(barIndex)].SymbolBellows);
+    PaintNoteDrawings(canvas, drawing, drawing.Staves[size_t(staffIndex)].Bars[size_t(barIndex)].SymbolBellows, {},
+                      PaintedAt(pkNone, nullptr));
 }
 
 bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)

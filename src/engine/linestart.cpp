@@ -108,6 +108,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     const bool noteStaves = section && section->PrintTrackList && section->PrintTrackList->HasNoteStaff();
     if (v.PreviousGap || (v.ShowKey && !v.FirstBar && noteStaves)) {
         const int32_t width = section ? Round(section->BarLW * z) : 1;
+        const TPaintingItem item(canvas, PaintedAt(pkBarLine, CurrentBar));
         DrawBarLine(canvas, x + Trunc(8 * z), v.BarLineTop, v.BarLineBottom, barColour, width);
         d = Trunc(8 * z);
     }
@@ -115,6 +116,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     if (v.ShowClef) {
         auto clef = [&](uint8_t type, int32_t cx, int32_t cy, bool first, int32_t bracePart, int32_t half,
                         int32_t height) {
+            const TPaintingItem item(canvas, PaintedAt(pkClef, &track));
             PaintClef(canvas, cx, cy, true, type, first && bracePart != 0, bracePart, half, v.InGroup, height, s,
                       noteColour, track.SmallNote);
         };
@@ -201,6 +203,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
             kx = e - Trunc((keyWidth + 19 + (v.ShowTimeSignature ? timeSpace : 0)) * z);
         else
             kx = v.ShowClef ? e : x + Trunc(15 * z);
+        const TPaintingItem item(canvas, PaintedAt(pkKeySignature, &track));
         if (t == 1) {
             PaintKeySignature(canvas, kx, top, k, 0, s, noteColour, track.SmallNote);
             PaintKeySignature(canvas, kx, top + Trunc((ySec + second) * s), k, 2, s, noteColour, track.SmallNote);
@@ -222,6 +225,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
         }
         if (!(first && v.OnlyDrumOrHarmonica))
             tx += Trunc(22 * z);
+        const TPaintingItem item(canvas, PaintedAt(pkTimeSignature, &track));
         PaintTimeSignature(canvas, tx, top, second, track, v.BarPosition, v.TimeSignature, true);
     }
 }

@@ -147,6 +147,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         TStrCounter &e = *list.Entry(i);
         if (RoundToSixtyFourth(e.Tick) >= bar.EndTick())
             break;
+        const TPaintingItem item(canvas, PaintedAt(chords ? pkChordSymbol : pkText, &e, e.Tick));
         e.yDelta = 0;
         std::string t;
         bool underline = false;

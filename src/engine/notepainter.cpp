@@ -1,5 +1,7 @@
 #include "engine/notepainter.h"
 
+#include "layout/noteitem.h"
+
 #include "platform/canvas/canvas.h"
 #include "render/articulations.h"
 #include "render/beams.h"
@@ -100,9 +102,51 @@ private:
 
 }  // namespace
 
-void PaintNoteDrawings(TWOX_Canvas &canvas, const TLineDrawing &drawing, TRange range, const TSlurSelection &selected)
+namespace {
+
+// The kind of layout item a drawing draws, and the item.
+struct TItemOfDrawing {
+    TPaintedItem Where;
+    TPaintedItem Of(uint8_t kind, const TDrawnItem &drawn) const
+    {
+        TPaintedItem item = Where;
+        item.Kind = kind;
+        item.Object = drawn.Item ? static_cast<const void *>(drawn.Item) : static_cast<const void *>(drawn.Note);
+        if (drawn.Item) {
+            item.Tick = drawn.Item->Tick;
+            item.Key = drawn.Item->Key;
+        }
+        return item;
+    }
+    TPaintedItem operator()(const TRestDrawing &d) const { return Of(pkRest, d.Drawn); }
+    TPaintedItem operator()(const TLedgerDrawing &d) const { return Of(pkNote, d.Drawn); }
+    TPaintedItem operator()(const TStemDrawing &d) const { return Of(pkNote, d.Drawn); }
+    TPaintedItem operator()(const THeadDrawing &d) const { return Of(pkNote, d.Drawn); }
+    TPaintedItem operator()(const TTabFretDrawing &d) const { return Of(pkNote, d.Drawn); }
+    TPaintedItem operator()(const TTabStemDrawing &d) const { return Of(pkNote, d.Drawn); }
+    TPaintedItem operator()(const TArticulationDrawing &d) const { return Of(pkNote, d.Drawn); }
+    TPaintedItem operator()(const TTieDrawing &d) const { return Of(pkTie, d.Drawn); }
+    TPaintedItem operator()(const TSlurDrawing &d) const { return Of(pkSlur, d.Drawn); }
+    TPaintedItem operator()(const TBeamDrawing &d) const { return Of(pkBeam, d.Drawn); }
+    TPaintedItem operator()(const TTabBeamDrawing &d) const { return Of(pkBeam, d.Drawn); }
+    TPaintedItem operator()(const TTupletDrawing &d) const { return Of(pkBeam, d.Drawn); }
+    template <class T> TPaintedItem operator()(const T &) const
+    {
+        TPaintedItem item = Where;
+        item.Kind = pkNone;
+        return item;
+    }
+};
+
+}  // namespace
+
+void PaintNoteDrawings(TWOX_Canvas &canvas, const TLineDrawing &drawing, TRange range, const TSlurSelection &selected,
+                       const TPaintedItem &where)
 {
     TNoteDrawer drawer(canvas, drawing, selected);
-    for (uint32_t i = range.First; i < range.First + range.Count && i < drawing.Drawings.size(); ++i)
+    const TItemOfDrawing items{where};
+    for (uint32_t i = range.First; i < range.First + range.Count && i < drawing.Drawings.size(); ++i) {
+        const TPaintingItem item(canvas, std::visit(items, drawing.Drawings[i]));
         std::visit(drawer, drawing.Drawings[i]);
+    }
 }

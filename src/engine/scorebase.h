@@ -280,6 +280,9 @@ protected:
     static bool BarNumberShown(uint8_t numTyp, int barIndex, bool previous);
     void PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                       int32_t xOffset, int shownStaves);
+    // A layout item of the kind at the paint cursor (its staff and bar), for
+    // the surfaces that keep what they draw; tick -1: the bar's start.
+    TPaintedItem PaintedAt(uint8_t kind, const void *object, int32_t tick = -1) const;
     // The bellows bars drawn with a repeat or beat-mark symbol in the bar
     // instead of notes: the layout's, once a bar, whichever symbol asks.
     void PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar);

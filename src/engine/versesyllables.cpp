@@ -91,6 +91,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         const int32_t verse = e.GetSuffixCode();
         if (verse < 1 || verse > 5)
             continue;
+        const TPaintingItem item(canvas, PaintedAt(pkLyricSyllable, &e, int32_t(tick)));
         const std::string text = e.TextBeforeCode();
         // Squeezed rows take a smaller font.
         const double h = section->GetLyricFontHeight(verse) * rows.Size;
