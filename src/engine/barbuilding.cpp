@@ -121,6 +121,13 @@ void TBarBuilder::UsePartIndexes(bool use)
         indexes_.clear();
 }
 
+void TBarBuilder::ForgetPartIndexIfChanged(const TMidiCounterColl *notes, int32_t from, int32_t to)
+{
+    const auto it = indexes_.find(notes);
+    if (it != indexes_.end() && !it->second->Reads(from, to))
+        indexes_.erase(it);
+}
+
 TBarBuilder::TPass::TPass(TBarBuilder &builder) : builder_(builder), outer_(!builder.inPass_)
 {
     builder_.UsePartIndexes(true);
@@ -144,7 +151,6 @@ const TPartNoteIndex *TBarBuilder::IndexOf(TMidiCounterColl &notes)
 
 void TBarBuilder::NotesSoundingAt(TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
 {
-    if (const TPartNoteIndex *index = IndexOf(notes))
     if (const TPartNoteIndex *index = IndexOf(notes))
         index->NotesSoundingAt(tick, out);
     else

@@ -45,6 +45,7 @@ TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
     for (int c = 0; c < notes.Count(); ++c) {
         TMidiCounter &counter = *notes.Counter(c);
         counterStart_.push_back(int32_t(events_.size()));
+        counterTicks_.push_back(counter.Tick);
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
             TMidiMsg &msg = *counter.Msgs.Msg(m);
             const uint8_t status = msg.EffectiveStatus();
@@ -59,28 +60,56 @@ TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
         }
     }
     counterStart_.push_back(int32_t(events_.size()));
-    // Each note-on with its key's first note-off in a later counter.
-    for (int32_t e = 0; e < int32_t(events_.size()); ++e) {
-        const TEvent &on = events_[size_t(e)];
-        if (!on.On)
+    // Each note-on with its key's first note-off in a later counter: the
+    // note-offs of a key are walked once along its note-ons.
+    std::vector<TNote> notesOf;
+    for (const auto &ons : onsByKey_) {
+        if (ons.empty())
             continue;
-        const std::vector<int32_t> &offs = offsByKey_[on.Key];
-        const size_t off = FirstAtOrAfter(offs, on.Counter + 1);
-        if (off >= offs.size())
-            continue;
-        const TNote note{e, offs[off]};
-        if (note.Off - note.On > LongNoteEvents)
-            long_.push_back(note);
-        else
-            short_.push_back(note);
+        const std::vector<int32_t> &offs = offsByKey_[events_[size_t(ons.front())].Key];
+        size_t off = 0;
+        for (const int32_t on : ons) {
+            const int32_t counter = events_[size_t(on)].Counter;
+            while (off < offs.size() && events_[size_t(offs[off])].Counter <= counter)
+                ++off;
+            if (off < offs.size())
+                notesOf.push_back(TNote{on, offs[off]});
+        }
     }
+    // By their note-ons, in time order.
+    std::sort(notesOf.begin(), notesOf.end(), [](const TNote &a, const TNote &b) { return a.On < b.On; });
+    for (const TNote &note : notesOf)
+        (note.Off - note.On > LongNoteEvents ? long_ : short_).push_back(note);
     latestOff_.resize(short_.size());
     int32_t latest = -1;
     for (size_t i = 0; i < short_.size(); ++i)
         latestOff_[i] = latest = std::max(latest, short_[i].Off);
 }
 
-int32_t TPartNoteIndex::TickOf(int32_t counter) const { return notes_.Counter(counter)->Tick; }
+int32_t TPartNoteIndex::TickOf(int32_t counter) const { return counterTicks_[size_t(counter)]; }
+
+bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
+{
+    if (!indexed_)
+        return true;   // the part's own searches read it as it is
+    if (notes_.Count() != int(counterTicks_.size()))
+        return false;
+    const auto first = std::lower_bound(counterTicks_.begin(), counterTicks_.end(), from) - counterTicks_.begin();
+    const auto end = std::lower_bound(counterTicks_.begin(), counterTicks_.end(), to) - counterTicks_.begin();
+    for (auto c = first; c < end; ++c) {
+        const TMidiCounter &counter = *notes_.Counter(int(c));
+        const int32_t begin = counterStart_[size_t(c)], next = counterStart_[size_t(c) + 1];
+        if (counter.Tick != counterTicks_[size_t(c)] || counter.Msgs.Count() != next - begin)
+            return false;
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            const TMidiMsg &msg = *counter.Msgs.Msg(m);
+            const TEvent &e = events_[size_t(begin + m)];
+            if (e.Msg != &msg || e.Key != msg.Data1 || e.On != (msg.EffectiveStatus() == 0x90))
+                return false;
+        }
+    }
+    return true;
+}
 
 size_t TPartNoteIndex::FirstAtOrAfter(const std::vector<int32_t> &events, int32_t counter) const
 {

@@ -35,6 +35,10 @@ public:
 
     // False when the part is asked through its own searches.
     bool Indexed() const { return indexed_; }
+    // Whether the index still reads the part as it is, where the part may
+    // have changed only from tick from to before tick to (part ticks): the
+    // same counters, and in the range the same note messages.
+    bool Reads(int32_t from, int32_t to) const;
 
 private:
     struct TEvent {
@@ -57,6 +61,7 @@ private:
     bool indexed_ = true;
     std::vector<TEvent> events_;                      // in time order
     std::vector<int32_t> counterStart_;               // the first event of each counter
+    std::vector<int32_t> counterTicks_;               // the tick of each counter
     std::array<std::vector<int32_t>, 256> onsByKey_;  // note-ons of each key, in time order
     std::array<std::vector<int32_t>, 256> offsByKey_; // note-offs of each key, in time order
     // The notes by their note-ons; a note spanning many events is kept

@@ -136,9 +136,9 @@ bool TScorePages::FillNext()
     if (nextBar_ <= e.ScoreBarCount)
         line = FillLineAt(nextBar_, int(lines_.size()), lines_.empty() ? nullptr : lines_.back().Line.get());
     if (line.BarCount <= 0) {
-        // The bars are all placed, or a line that takes no bar ends the filling.
+        // The bars are all placed, or a line that takes no bar ends the
+        // filling. The part indexes stay for laying out changes.
         complete_ = true;
-        engine_->Builder.UsePartIndexes(false);
         if (pages_.empty())
             pages_.emplace_back();   // an empty score still gives its paper
         return false;
@@ -248,6 +248,35 @@ void TScorePages::Paginate()
         pages_.emplace_back();
 }
 
+bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const
+{
+    // The line's first bar takes over what the bar before it left for a
+    // staff's voice list only when that is the song bar before and the same
+    // part; anything else it looks up afresh.
+    if (!line.Bars || line.Bars->Count() == 0)
+        return true;
+    const int32_t songBar = line.Bars->Bar(0)->BarNumber;
+    auto taken = [&](const TCarriedVoices &carried, const std::pair<int, int> &key) -> const TCarriedVoice * {
+        const auto it = carried.find(key);
+        if (it == carried.end() || key.first < 0 || key.first >= line.StaffCount())
+            return nullptr;
+        const TPrintTrackObject *track = line.Staff(key.first)->PrintTrack;
+        const TTrackHeader *header = track ? song_.Track(track->TrackNr) : nullptr;
+        const TPart *part = header ? header->PartAtBar(songBar) : nullptr;
+        const TCarriedVoice &carry = it->second;
+        return carry.AfterSongBar == songBar - 1 && carry.Part == part ? &carry : nullptr;
+    };
+    auto same = [&](const TCarriedVoices &from, const TCarriedVoices &other) {
+        for (const auto &[key, carry] : from) {
+            const TCarriedVoice *x = taken(from, key), *y = taken(other, key);
+            if (bool(x) != bool(y) || (x && (x->Notes != y->Notes || x->TiedOut != y->TiedOut)))
+                return false;
+        }
+        return true;
+    };
+    return same(a, b) && same(b, a);
+}
+
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
 {
     refilled_ = 0;
@@ -263,9 +292,23 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     const TCarriedVoices carriedAtEnd = e.Builder.Carried();
-    // The parts are indexed afresh: they read the song as it is now.
+    e.ScoreBarCount = score_.FieldList->TotalBars();
+    // The parts changed in the changed bars are indexed afresh, as they are now.
+    int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
+    for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, e.ScoreBarCount); ++s) {
+        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
+        fromTick = std::min(fromTick, song_.TaktArtList.BarToTick(songBar));
+        toTick = std::max(toTick, song_.TaktArtList.BarToTick(songBar + 1));
+    }
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
+            for (int p = 0; p < track->Parts->Count(); ++p) {
+                const TPart &part = *track->Parts->Part(p);
+                if (part.PartStart < toTick && part.PartEnd >= fromTick)
+                    e.Builder.ForgetPartIndexIfChanged(part.Notes.get(), fromTick - part.PartStart,
+                                                       toTick - part.PartStart);
+            }
     e.Builder.UsePartIndexes(true);
-    e.Builder.ForgetPartIndexes();
     e.Builder.SetCarried(LineStateOf(*lines_[k].Line).Start.Carried);
     const bool numbered = score_.LineList && score_.LineList->Count() > 0;
     std::vector<TLine> fresh;
@@ -298,7 +341,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
         if (lines_[m].FirstBar != bar)
             continue;
         const TLineState &kept = LineStateOf(*lines_[m].Line);
-        if (!(e.Builder.Carried() == kept.Start.Carried))
+        if (!SameCarryInto(*lines_[m].Line, e.Builder.Carried(), kept.Start.Carried))
             continue;
         TPageLineObject &last = *fresh.back().Line;
         TLineStart start = e.LineStarts.StartOf(*lines_[m].Line, &last, &LineStateOf(last).Start, e.NoteLayout);
@@ -323,9 +366,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
     if (complete_ && nextBar_ <= e.ScoreBarCount)
         complete_ = false;   // the score grew
     Paginate();
-    if (complete_)
-        e.Builder.UsePartIndexes(false);
-    else if (keptTail)
+    if (!complete_ && keptTail)
         e.Builder.SetCarried(carriedAtEnd);   // the filling goes on after the kept lines
     // A line now taller than the page's room: laid out again, smaller.
     const int32_t room = std::min(PageRoom(true), PageRoom(false));

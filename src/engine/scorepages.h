@@ -12,6 +12,7 @@
 // offsets, bar count); any other line hides the staves without a note on
 // it, unless every staff is empty. A system taller than the page's room
 // is laid out again with smaller notes until it fits.
+#include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
 
 #include <cstdint>
@@ -129,6 +130,9 @@ private:
     // previous (nil: the first); the bar builder's carry is the line's first
     // bar's.
     TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous);
+    // Whether the two carries of the bar builder give the line's first bar
+    // the same notes and ties.
+    bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
     // Stacks the line on the pages.
     void Place(int index);
     void Paginate();

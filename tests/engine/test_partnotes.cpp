@@ -111,3 +111,22 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartNoteIndexOdd, ::testing::ValuesIn(OddCases),
                          [](const auto &info) { return info.param.Name; });
 
 } // namespace
+
+namespace {
+
+TEST(PartNoteIndex, ReadsThePartUntilItsNotesChange)
+{
+    TNoteCounterColl notes;
+    Fill(notes, CleanCases[0].Events);
+    const TPartNoteIndex index(notes);
+    EXPECT_TRUE(index.Reads(0, 400));
+    notes.AddMsg(96, 0x90, 72, 80, 0, nullptr);   // a message more at a tick that has some
+    EXPECT_FALSE(index.Reads(90, 100));
+    TNoteCounterColl moved;
+    Fill(moved, CleanCases[0].Events);
+    const TPartNoteIndex other(moved);
+    moved.AddMsg(250, 0x90, 72, 80, 0, nullptr);   // a new tick
+    EXPECT_FALSE(other.Reads(240, 260));
+}
+
+} // namespace
