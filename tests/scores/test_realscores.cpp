@@ -2,6 +2,7 @@
 // paper, every bar that holds notes in the file shows notes, drums on
 // channel 10 show note heads, and page 1 of the pop song against its
 // recording.
+#include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/partnotes.h"
@@ -278,6 +279,32 @@ TEST_P(RealScorePages, EveryPartNoteIndexGivesTheNotesNoteStartingAtPairs)
                     }
                 }
         }
+    }
+}
+
+// Laying the song out and painting every page writes the layout's choices
+// into the song (accordion rows, bellows changes, a text's raise) once:
+// doing it again leaves the saved song as it was (the files but the
+// orchestral one, for time).
+TEST_F(RealScores, LayingOutAndPaintingTwiceLeavesTheSavedSongAsItWas)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        if (std::string(c.File).starts_with("concerto"))
+            continue;
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages) << c.File;
+        auto paintAll = [&] {
+            TFixedMetricsRecording canvas;
+            r->Pages->PaintPages(1, r->Pages->PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+                                 [&](int) { canvas.Clear(); });
+        };
+        paintAll();
+        std::vector<std::string> once, twice;
+        WriteText(*r->Song, once);
+        r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
+        paintAll();
+        WriteText(*r->Song, twice);
+        EXPECT_EQ(once, twice) << c.File;
     }
 }
 
