@@ -284,10 +284,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         CurrentBar = &bar;
         const int32_t songBar = bar.BarNumber;
-        uint16_t style = 1028;
-        int32_t start = 0;
-        setup_.TimeSignatures->BarInfo(songBar, style, start);
-        TimeSignature = style;
+        TimeSignature = bar.Signature;
         bar.Entries.ClearItems();
         BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
         if (barIndex == 0)

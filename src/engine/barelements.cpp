@@ -130,7 +130,15 @@ TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) co
         }
         return 0;
     };
-    if (signOf(bar.BarNumber) == 0)
+    // Most bars show none: their own range is known without the time map.
+    bool own = bar.Length <= 0;
+    for (int i = FirstSymbolAtOrAfter(*Symbols, bar.StartTick); i < Symbols->Count() && !own; ++i) {
+        const TGraficCharCounter &e = *Symbols->Entry(i);
+        if (e.Tick > bar.StartTick + bar.Length - 1)
+            break;
+        own = e.Char == 110 || e.Char == 111 || e.Char == 240;
+    }
+    if (!own || signOf(bar.BarNumber) == 0)
         return group;
     // Runs are short; the walk is bounded all the same.
     constexpr int32_t Longest = 999;

@@ -169,11 +169,7 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
             const bool first = b == 0;
             const bool last = b == bars.Count() - 1;
             BarPosition = first ? bpFirst : last ? bpLast : bpMiddle;
-            uint16_t style = 1028;
-            int32_t barStart = 0;
-            if (TimeSignatures)
-                TimeSignatures->BarInfo(bar.BarNumber, style, barStart);
-            TimeSignature = style;
+            TimeSignature = bar.Signature;
             TBarPaintCall call;
             call.Staff = &staff;
             call.Bar = &bar;

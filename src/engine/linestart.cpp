@@ -48,10 +48,8 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     v.ShowName = showName;
     v.FirstBar = barIndex == 0;
     v.ShowKey = bar.ShowKeySignature != 0;
-    if (TimeSignatures) {
-        int32_t start = 0;
-        TimeSignatures->BarInfo(bar.BarNumber, v.TimeSignature, start);
-    }
+    if (TimeSignatures)
+        v.TimeSignature = bar.Signature;
     v.Track = track;
     if (lineInfo && line.PrintTracks && track) {
         // Line infos hold one entry per print track.

@@ -271,11 +271,7 @@ void TNoteLayout::LayOutStaff(TPageLineTrackObject &staff, int staffIndex, int32
                          xOffset + TruncUnits((int64_t(bar.X) + std::max(bar.Lead - 50, 0)) * zoom), geometry.Top,
                          geometry.LowerTop);
         }
-        uint16_t style = 1028;
-        int32_t barStart = 0;
-        if (setup_.TimeSignatures)
-            setup_.TimeSignatures->BarInfo(bar.BarNumber, style, barStart);
-        timeSignature_ = style;
+        timeSignature_ = setup_.TimeSignatures ? bar.Signature : uint16_t(1028);
         TBarDrawing &barOut = out.Bars[size_t(b)];
         // A bar showing a repeat or beat-mark symbol: its bellows bar is drawn
         // with the symbol, before the notes.

@@ -270,6 +270,7 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
     const int32_t d = (timeSignature >> 8) ? (timeSignature >> 8) : 4;
     const int32_t barTicks = Fit32(int64_t(n) * (Metrics->Ticks.Whole / d));
 
+    Signature = timeSignature;
     HasCourtesy = courtesy;
     CourtesyWidth = courtesyWidth;
     LeadExtra = 0;

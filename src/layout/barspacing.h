@@ -145,6 +145,7 @@ public:
     uint8_t GroupCount = 0;
     uint8_t MergeKind = 0;
     uint8_t ShowClef = 0;
+    uint16_t Signature = 1028;   // numerator + 256 x denominator, as set up
     uint8_t ShowTimeSignature = 0;
     uint8_t ShowKeySignature = 0;
     uint8_t HasCourtesy = 0;
