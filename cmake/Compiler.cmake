@@ -1,15 +1,21 @@
 # Compiler set-up: the compiler cache, warnings, and the flags of the check
 # build (sanitizers and fuzzing instrumentation).
 
+# Every compile and link step records its processor time in .steptimes of the
+# build folder (cmake/steptime.sh); tools/slowest-compiles.sh sums them.
+set(_steptime ${CMAKE_CURRENT_LIST_DIR}/steptime.sh ${CMAKE_BINARY_DIR}/.steptimes)
 find_program(CCACHE_PROGRAM ccache)
+set(launcher ${_steptime} compile)
 if(CCACHE_PROGRAM)
   # Precompiled headers and their users are cacheable only with these.
-  set(launcher ${CMAKE_COMMAND} -E env
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-      ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  list(APPEND launcher ${CMAKE_COMMAND} -E env
+       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+       ${CCACHE_PROGRAM})
 endif()
+set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+set(CMAKE_C_LINKER_LAUNCHER ${_steptime} link)
+set(CMAKE_CXX_LINKER_LAUNCHER ${_steptime} link)
 
 add_compile_options(-Wall -Wextra)
 # In a unity batch gcc takes the batched sources for headers and warns about
