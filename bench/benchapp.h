@@ -1,4 +1,5 @@
 #pragma once
-// The application object the benchmarks that measure or paint text need:
-// the offscreen platform serves, no screen is needed.
+// The application object the benchmarks that measure or paint text need is
+// created by main (benchapp.cpp) on the offscreen platform, so that it ends
+// before Qt's own globals do.
 void EnsureBenchApplication();

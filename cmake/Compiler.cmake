@@ -18,6 +18,9 @@ set(CMAKE_C_LINKER_LAUNCHER ${_steptime} link)
 set(CMAKE_CXX_LINKER_LAUNCHER ${_steptime} link)
 
 add_compile_options(-Wall -Wextra)
+# Threads everywhere: the precompiled headers are shared between targets, and
+# a header compiled without -pthread cannot serve one that has it.
+add_compile_options(-pthread)
 # In a unity batch gcc takes the batched sources for headers and warns about
 # test fixtures of an anonymous namespace; each source is its own file.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SONAVIA_UNITY)

@@ -15,7 +15,7 @@ constexpr std::array<std::array<int, 2>, TTuneGroup::TimeSignatureCount> TimeSig
     {2, 2}, {3, 2}, {4, 2}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}, {10, 4},
     {11, 4}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8},
 }};
-constexpr uint32_t Black = 0x000000;
+constexpr uint32_t TuneBlack = 0x000000;
 
 int PixelsOf(int points)
 {
@@ -117,7 +117,7 @@ void TTuneGroup::UseMusicFont(TWOX_Canvas &canvas)
 {
     QFont font(QStringLiteral("Vanto6"));
     font.setPixelSize(PixelsOf(14));
-    SetControlFont(canvas, font, Black);
+    SetControlFont(canvas, font, TuneBlack);
 }
 
 void TTuneGroup::Paint(TWOX_Canvas &canvas)
@@ -131,7 +131,7 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
         e = 90;
         QFont font = ControlFont(this->font());
         font.setBold(true);
-        SetControlFont(canvas, font, Black);
+        SetControlFont(canvas, font, TuneBlack);
         canvas.TextOut(1, 32, KeyName(key_));
     }
     if (showTime_)
@@ -140,7 +140,7 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
 
     const int lines = clef == 9 || clef == 10 ? 5 : lineCount_;
     int upper = -11, lower = 25;
-    auto line = [&](int y) { canvas.DrawLine(20, y, e, y, Black); };
+    auto line = [&](int y) { canvas.DrawLine(20, y, e, y, TuneBlack); };
     switch (lines) {
     case 1: line(34), upper = -5, lower = 7; break;
     case 2: line(28), line(40), upper = -5, lower = 7; break;
@@ -255,23 +255,23 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
         if (accidental)
             canvas.TextOut(g + 15, y + 6, "G");
         if (stemDown_)
-            canvas.DrawLine(g + 24, y + 33, g + 24, y + 53, Black);
+            canvas.DrawLine(g + 24, y + 33, g + 24, y + 53, TuneBlack);
         else
-            canvas.DrawLine(g + 32, y + 13, g + 32, y + 35, Black);
+            canvas.DrawLine(g + 32, y + 13, g + 32, y + 35, TuneBlack);
         const int from = accidental ? g + 12 : g + 22, to = g + 36;
         if (y >= lower)
             for (int i = 0; i < (y - lower) / 6 + 1; ++i)
-                canvas.DrawLine(from, lower + 33 + 6 * i, to, lower + 33 + 6 * i, Black);
+                canvas.DrawLine(from, lower + 33 + 6 * i, to, lower + 33 + 6 * i, TuneBlack);
         if (y <= upper)
             for (int i = 0; i < (upper - y) / 6 + 1; ++i)
-                canvas.DrawLine(from, upper + 33 - 6 * i, to, upper + 33 - 6 * i, Black);
+                canvas.DrawLine(from, upper + 33 - 6 * i, to, upper + 33 - 6 * i, TuneBlack);
     }
 
     if (!subdivision_.empty()) {
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(PixelsOf(12));
         font.setBold(true);
-        SetControlFont(canvas, font, Black);
+        SetControlFont(canvas, font, TuneBlack);
         canvas.TextOut(g + 28, 31 - s, subdivision_);
     }
 }
