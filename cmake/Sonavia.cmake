@@ -217,8 +217,17 @@ function(_sonavia_automoc target)
   endforeach()
 endfunction()
 
-# sonavia_library(name [DEPS ...]): one static library per subsystem from the
-# sources of its folder.
+# sonavia_library(name [DEPS ...]): one library per subsystem from the
+# sources of its folder: static in the plain build; shared in the check build,
+# where a changed library is linked once instead of into every test program,
+# tool and fuzzer that uses it (they are not linked again when only a shared
+# library they use changed).
+if(SONAVIA_CHECK)
+  set(SONAVIA_LIBRARY_TYPE SHARED)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+else()
+  set(SONAVIA_LIBRARY_TYPE STATIC)
+endif()
 function(sonavia_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -232,7 +241,7 @@ function(sonavia_library name)
     return()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources} ${headers})
+  add_library(${name} ${SONAVIA_LIBRARY_TYPE} ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
