@@ -40,7 +40,7 @@ phase "Build (sanitizers, fuzzing instrumentation)"
 CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -Wno-dev -DSONAVIA_CHECK=ON >/dev/null
 if ! cmake --build build-check -j "$jobs" 2>&1 | tee build-check/build.log; then
   # The sources of a folder compile together in batches (cmake/Sonavia.cmake).
-  batches=$(grep -oE "[^ ]*/Unity/unity_[0-9]+_cxx\.cxx" build-check/build.log | sort -u || true)
+  batches=$(grep -E "^FAILED: .*/Unity/unity_[0-9]+_cxx\.cxx\.o" build-check/build.log | sed 's/^FAILED: //' || true)
   if [ -n "$batches" ] && grep -qE "error: .*(redefinition|ambiguous|conflicting|differ only)" build-check/build.log; then
     echo
     echo "A unity batch failed: $(echo $batches)"
