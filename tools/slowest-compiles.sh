@@ -10,14 +10,21 @@ dir=${1:-build-check}
 count=${2:-15}
 log=$dir/.ninja_log
 [ -f "$log" ] || { echo "no ninja log in $dir" >&2; exit 1; }
+# Only the outputs the build still has count: the logs keep those of earlier
+# configurations (other batch sizes) too.
+current=$(mktemp)
+trap 'rm -f "$current"' EXIT
+ninja -C "$dir" -t targets all 2>/dev/null | sed 's/: [a-z_A-Z]*$//' >"$current" || true
 # Lines: start end mtime output hash (ms). A rebuilt output appears again
 # further down; the last entry of each output wins.
 awk -v count="$count" '
+  FNR == NR { keep[$0] = 1; n_keep++; next }
   /^#/ { next }
+  n_keep && !($4 in keep) { next }
   { dur[$4] = $2 - $1 }
   END {
     for (o in dur) printf "%8.1f s  %s\n", dur[o] / 1000, o | "sort -rn | head -n " count
-  }' "$log"
+  }' "$current" "$log"
 
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
 [ -n "$source_dir" ] || source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +38,8 @@ if [ ! -f "$times" ]; then
 fi
 # Lines: cpu-ms kind output.
 awk -v lines="$lines" '
+  FNR == NR { keep[$0] = 1; n_keep++; next }
+  n_keep && !($3 in keep) { next }
   { cpu[$2 " " $3] = $1 }
   END {
     for (k in cpu) { split(k, p, " "); sum[p[1]] += cpu[k]; n[p[1]]++ }
@@ -38,4 +47,4 @@ awk -v lines="$lines" '
     printf "%8.1f s  link processor time, %d steps\n", sum["link"] / 1000, n["link"]
     printf "%8d    lines of C++ (.cpp and .h)\n", lines
     printf "%8d ms compile processor time per 1,000 lines\n", sum["compile"] / lines * 1000
-  }' "$times"
+  }' "$current" "$times"
