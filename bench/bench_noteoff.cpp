@@ -3,6 +3,7 @@
 // two seconds; the error of a note-off is the time it reached the port less
 // the time of its note-on and its duration. Reported in microseconds: the
 // median and the 99th percentile of the error, and the largest one.
+#include "benchapp.h"
 #include "platform/midi/midiengine.h"
 
 #include <benchmark/benchmark.h>
@@ -19,14 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
-}
-
 // state.range(0): notes per second.
 void NoteOffError(benchmark::State &state)
 {
@@ -35,15 +28,9 @@ void NoteOffError(benchmark::State &state)
     const auto runTime = std::chrono::seconds(2);
     std::vector<double> errors;
     for (auto _ : state) {
-        TMidiEngineOptions options;
-        options.UseAlsa = false;
-        options.MemoryPort = true;
-        options.SynthAudio = false;
-        TMidiEngine engine(options);
+        const std::unique_ptr<TMidiEngine> memoryEngine = MemoryPortEngine();
+        TMidiEngine &engine = *memoryEngine;
         const int32_t port = engine.MemoryPortNumber();
-        TMidiPortSet ports{};
-        MidiPortSetInclude(ports, port);
-        engine.OpenPorts(ports, {}, -1);
 
         std::mt19937 random(7);
         std::uniform_int_distribution<int> duration(5, 250);

@@ -1,9 +1,11 @@
 #include "benchapp.h"
+#include "platform/midi/midiengine.h"
 
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,27 @@ void EnsureBenchApplication()
         std::fputs("sonavia_bench: no application object (main creates it)\n", stderr);
         std::abort();
     }
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size() - 1) + 0.5))];
+}
+
+std::unique_ptr<TMidiEngine> MemoryPortEngine()
+{
+    TMidiEngineOptions options;
+    options.UseAlsa = false;
+    options.MemoryPort = true;
+    options.SynthAudio = false;
+    auto engine = std::make_unique<TMidiEngine>(options);
+    TMidiPortSet ports{};
+    MidiPortSetInclude(ports, engine->MemoryPortNumber());
+    engine->OpenPorts(ports, {}, -1);
+    return engine;
 }
 
 int main(int argc, char **argv)

@@ -25,7 +25,7 @@ if(_fluidsynth_options)
   set_target_properties(PkgConfig::FLUIDSYNTH PROPERTIES INTERFACE_COMPILE_OPTIONS "${_fluidsynth_options}")
 endif()
 
-find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Svg Test)
+find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Svg Test Network)
 if(NOT Qt6_FOUND)
   message(FATAL_ERROR "Qt 6 (Core Gui Widgets PrintSupport Svg Test) not found; install the Debian "
                       "packages qt6-base-dev and qt6-svg-dev or run tools/install-deps.sh.")

@@ -7,10 +7,13 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins
+  # Qt's Wayland platform plugin: GNOME and KDE sessions show the program
+  # natively, without XWayland.
+  qt6-wayland
   librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm libjpeg-dev
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils python3
+  poppler-utils python3 xvfb
 )
 # The compiler, its runtime (sanitizers, libFuzzer) and lld: with a clang in place,
 # the runtime of its version; otherwise the distribution's clang and runtime.

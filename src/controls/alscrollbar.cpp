@@ -1,5 +1,8 @@
 #include "controls/alscrollbar.h"
 
+#include "controls/controlstyle.h"
+#include "foundation/colors.h"
+
 #include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
 #include "platform/canvas/surfaces.h"
@@ -25,9 +28,9 @@ int RoundEven(double value)
 
 }  // namespace
 
-TALScrollBar::TALScrollBar(QWidget *parent) : QWidget(parent), BtnFaceColor(ctlBtnFace)
+TALScrollBar::TALScrollBar(QWidget *parent) : QWidget(parent), BtnFaceColor(clBtnFace)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     timer_.setInterval(40);
@@ -233,15 +236,24 @@ void TALScrollBar::PaintArea(TWOX_Canvas &canvas, TALScrollbarArea area)
         OnPaint(paintOn, area);
     if (!paintOn)
         return;
+    const TControlColors colours = ControlColors(this);
     TRect r = areas_[size_t(area)];
-    if (area == saTrackUp && !isEnabled())
-        r.Top -= scrollerWidth_;
+    if (!isEnabled() && (area == saTrackDown || area == saTrackUp || area == saScroller)) {
+        // A disabled bar shows no thumb: one track runs between the buttons.
+        if (area != saTrackDown)
+            return;
+        const TRect &first = areas_[saBtnArrowDown], &last = areas_[saBtnArrowUp];
+        if (kind_ == sbVertical)
+            r = TRect{r.Left, first.Bottom, r.Right, last.Top};
+        else
+            r = TRect{first.Right, r.Top, last.Left, r.Bottom};
+    }
     const int w = std::max(1, r.Right - r.Left), h = std::max(1, r.Bottom - r.Top);
-    const bool hot = area == hotArea_;
+    const bool hot = area == hotArea_ && isEnabled();
     const int scale = PictureScaleFor(devicePixelRatioF());
-    // A disabled bar shows no thumb: its place is drawn as track.
-    const TALScrollbarArea look = area == saScroller && !isEnabled() ? saTrackUp : area;
-    switch (look) {
+    const uint32_t face = ResolvedColor(BtnFaceColor, colours);
+    const uint32_t arrowColour = isEnabled() ? ArrowColor : ReadableOn(colours.GrayText, face, 3.0);
+    switch (area) {
     case saTrackDown:
     case saTrackUp:
         canvas.SetBrush(bsSolid, BarColor);
@@ -256,19 +268,19 @@ void TALScrollBar::PaintArea(TWOX_Canvas &canvas, TALScrollbarArea area)
         break;
     case saBtnArrowDown:
     case saBtnArrowUp: {
-        DrawFlatButton(canvas, r.Left, r.Top, w, h, "", hot, hot, false, true, scale);
+        DrawFlatButton(canvas, r.Left, r.Top, w, h, "", hot, hot, false, isEnabled(), colours, scale);
         std::array<TPoint, 3> arrow = arrows_[area == saBtnArrowDown ? 0 : 1];
         for (TPoint &point : arrow)
             point = TPoint{point.X + r.Left, point.Y + r.Top};
-        canvas.SetPen(1, psSolid, ArrowColor);
-        canvas.SetBrush(bsSolid, ArrowColor);
+        canvas.SetPen(1, psSolid, arrowColour);
+        canvas.SetBrush(bsSolid, arrowColour);
         canvas.Polygon(arrow);
         break;
     }
     case saScroller: {
-        canvas.SetBrush(bsSolid, BtnFaceColor);
+        canvas.SetBrush(bsSolid, face);
         canvas.SetPen(1, psSolid, BorderHighLightColor);
-        DrawFlatButton(canvas, r.Left, r.Top, w, h, "", hot, hot, false, true, scale);
+        DrawFlatButton(canvas, r.Left, r.Top, w, h, "", hot, hot, false, true, colours, scale);
         const int length = kind_ == sbVertical ? h : w;
         if (length > 7) {
             const int first = (length - 7) / 2;
@@ -281,7 +293,7 @@ void TALScrollBar::PaintArea(TWOX_Canvas &canvas, TALScrollbarArea area)
             }
         }
         if (hasFocus())
-            DrawDotFrame(canvas, ArrowColor, r.Left + 2, r.Top + 2, r.Left + w - 3, r.Top + h - 3);
+            DrawFocusMark(canvas, TRect{0, 0, width(), height()}, colours.Highlight);
         break;
     }
     case saNone:

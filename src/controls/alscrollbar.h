@@ -2,6 +2,7 @@
 // Owner-drawn scroll bar in five areas: two arrow buttons, two track parts
 // and the thumb. Holding a button or the track repeats its step; the thumb
 // is dragged.
+#include "controls/accessiblecontrol.h"
 #include "platform/canvas/canvas.h"
 
 #include <QTimer>
@@ -16,7 +17,7 @@ class TWOX_Canvas;
 enum TALScrollbarArea { saBtnArrowDown, saBtnArrowUp, saTrackDown, saTrackUp, saScroller, saNone };
 enum TScrollBarKind { sbHorizontal, sbVertical };
 
-class TALScrollBar : public QWidget {
+class TALScrollBar : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TALScrollBar(QWidget *parent = nullptr);
@@ -77,6 +78,14 @@ public:
     std::function<void(bool &paintOn, TALScrollbarArea area)> OnPaint;
 
     void Paint(TWOX_Canvas &canvas);
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::ScrollBar; }
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override { return QString::number(position_); }
+    bool HasNumber() const override { return true; }
+    TNumber Number() const override { return {double(position_), double(min_), double(max_), double(smallChange_)}; }
+    void SetNumber(double value) override { SetPosition(int(value)); }
+
     void PaintArea(TWOX_Canvas &canvas, TALScrollbarArea area);
 
 signals:

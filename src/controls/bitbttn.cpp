@@ -7,6 +7,8 @@
 #include "platform/canvas/surfaces.h"
 
 #include <QDialog>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -77,10 +79,44 @@ TGlyphPlacement PlaceGlyphAndCaption(TButtonLayout layout, int w, int h, int tw,
     return p;
 }
 
+void TGlyphStrip::SetPicture(const QImage &picture)
+{
+    picture_ = picture;
+    svg_.clear();
+    rendered_ = QImage();
+}
+
+bool TGlyphStrip::SetSvg(const QByteArray &svg, QSize size)
+{
+    picture_ = QImage();
+    rendered_ = QImage();
+    svg_.clear();
+    if (!QSvgRenderer(svg).isValid() || size.isEmpty())
+        return false;
+    svg_ = svg;
+    svgSize_ = size;
+    return true;
+}
+
+QImage TGlyphStrip::At(double ratio) const
+{
+    if (svg_.isEmpty())
+        return picture_;
+    if (rendered_.isNull() || rendered_.devicePixelRatio() != ratio) {
+        QSvgRenderer renderer(svg_);
+        rendered_ = QImage((QSizeF(svgSize_) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        rendered_.fill(Qt::transparent);
+        QPainter painter(&rendered_);
+        renderer.render(&painter);
+        painter.end();
+        rendered_.setDevicePixelRatio(ratio);
+    }
+    return rendered_;
+}
+
 TC2_BitBttn::TC2_BitBttn(QWidget *parent) : QPushButton(parent)
 {
     setAttribute(Qt::WA_Hover);
-    setPalette(ControlPalette());
     connect(this, &QAbstractButton::clicked, this, &TC2_BitBttn::HandleClicked);
 }
 
@@ -96,8 +132,15 @@ std::string TC2_BitBttn::Caption() const
 
 void TC2_BitBttn::SetGlyph(const QImage &glyph)
 {
-    glyph_ = glyph;
+    glyph_.SetPicture(glyph);
     update();
+}
+
+bool TC2_BitBttn::SetGlyphSvg(const QByteArray &svg, QSize size)
+{
+    const bool ok = glyph_.SetSvg(svg, size);
+    update();
+    return ok;
 }
 
 void TC2_BitBttn::SetNumGlyphs(int count)
@@ -129,6 +172,9 @@ int TC2_BitBttn::GlyphCell() const
 void TC2_BitBttn::HandleClicked()
 {
     emit OnClick();
+    // A press by key ends here as a mouse release ends after the click.
+    if (!inRelease_)
+        emit OnChange();
     if (modalResult_ == 0)
         return;
     if (auto *dialog = qobject_cast<QDialog *>(window()))
@@ -151,9 +197,12 @@ void TC2_BitBttn::leaveEvent(QEvent *event)
 
 void TC2_BitBttn::mouseReleaseEvent(QMouseEvent *event)
 {
+    inRelease_ = true;
     QPushButton::mouseReleaseEvent(event);
+    inRelease_ = false;
     emit OnChange();
 }
+
 
 void TC2_BitBttn::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -173,9 +222,9 @@ void TC2_BitBttn::changeEvent(QEvent *event)
         update();
 }
 
-QImage TC2_BitBttn::GlyphImage() const
+QImage TC2_BitBttn::GlyphImage(double ratio) const
 {
-    return GlyphCellImage(glyph_, numGlyphs_, GlyphCell(), !isEnabled());
+    return GlyphCellImage(glyph_.At(ratio), numGlyphs_, GlyphCell(), !isEnabled());
 }
 
 QImage GlyphCellImage(const QImage &glyph, int numGlyphs, int index, bool disabled)
@@ -187,6 +236,7 @@ QImage GlyphCellImage(const QImage &glyph, int numGlyphs, int index, bool disabl
     if (gw <= 0 || gh <= 0)
         return {};
     QImage cell = glyph.copy(index * gw, 0, gw, gh).convertToFormat(QImage::Format_ARGB32);
+    cell.setDevicePixelRatio(glyph.devicePixelRatio());
     if (!glyph.hasAlphaChannel()) {
         const QRgb transparent = cell.pixel(0, gh - 1);
         for (int y = 0; y < gh; ++y)
@@ -207,8 +257,21 @@ void TC2_BitBttn::paintEvent(QPaintEvent *)
 
 void TC2_BitBttn::DrawFocusOutline(TWOX_Canvas &canvas)
 {
+    const int inset = 1 + FocusMarkWidth;
     if (hasFocus())
-        canvas.DrawRectFrame(4, 4, 1, width() - 8, height() - 8, clGray);
+        DrawFocusMark(canvas, TRect{inset, inset, width() - inset, height() - inset}, ControlColors(this).Highlight);
+}
+
+QString TC2_BitBttn::ShownText(const QFontMetrics &metrics, int glyphWidth)
+{
+    const QString plain = ToQString(ShownCaption(text()).Whole());
+    const bool beside = layout_ == blGlyphLeft || layout_ == blGlyphRight;
+    const int room = width() - 2 * (2 + FocusMarkWidth) - (beside && glyphWidth > 0 ? glyphWidth + 2 : 0);
+    const QString shown = ElidedText(metrics, plain, room);
+    const QString tip = shown == plain ? QString() : plain;
+    if (toolTip() != tip)
+        setToolTip(tip);
+    return shown == plain ? text() : QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void TC2_BitBttn::Paint(TWOX_Canvas &canvas, int scale)
@@ -217,22 +280,28 @@ void TC2_BitBttn::Paint(TWOX_Canvas &canvas, int scale)
     const int h = height();
     if (w <= 5 || h <= 5)
         return;
-    DrawBitmapButtonFace(canvas, w, h, FaceCell(), scale);
+    const TControlColors colours = ControlColors(this);
+    DrawBitmapButtonFace(canvas, w, h, FaceCell(), colours, scale);
 
-    SetControlFont(canvas, ControlFont(font()), isEnabled() ? ctlBtnText : ctlGrayText);
-    const std::string shown = ShownCaption(text()).Whole();
+    const uint32_t face = ButtonFaceColour(colours, FaceCell());
+    const QFont shownFont = ControlFont(font());
+    SetControlFont(canvas, shownFont, ReadableOn(isEnabled() ? colours.FaceText : colours.GrayText, face));
+    const QImage glyph = GlyphImage(scale > 1 ? scale : std::max(1.0, devicePixelRatioF()));
+    const QSize glyphSize = glyph.isNull() ? QSize() : (QSizeF(glyph.size()) / glyph.devicePixelRatio()).toSize();
+    const QFontMetrics metrics(shownFont);
+    const QString caption = ShownText(metrics, glyphSize.width());
+    const std::string shown = ShownCaption(caption).Whole();
     const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);
     const int th = shown.empty() ? 0 : canvas.TextHeight(shown);
-    const QImage glyph = GlyphImage();
     const TGlyphPlacement at =
-        PlaceGlyphAndCaption(layout_, w, h, tw, th, glyph.width(), glyph.height(), margin_, 2);
+        PlaceGlyphAndCaption(layout_, w, h, tw, th, glyphSize.width(), glyphSize.height(), margin_, 2);
 
     if (!glyph.isNull())
-        canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + glyph.width(), at.gy + glyph.height()}, glyph);
+        canvas.StretchDraw(TRect{at.gx, at.gy, at.gx + glyphSize.width(), at.gy + glyphSize.height()}, glyph);
     DrawFocusOutline(canvas);
     if (shown.empty())
         return;
-    DrawAcceleratedCaption(canvas, at.tx, at.ty, text());
+    DrawAcceleratedCaption(canvas, at.tx, at.ty, caption);
 }
 
 TC2_BitBttn *FindCancelButton(const QWidget *form)

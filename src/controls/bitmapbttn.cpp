@@ -1,10 +1,14 @@
 #include "controls/bitmapbttn.h"
 
+#include "controls/controlstyle.h"
+
 #include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAccessibleActionInterface>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 // ---- TC2_BttnComponent ----
@@ -12,7 +16,6 @@
 TC2_BttnComponent::TC2_BttnComponent(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
-    setPalette(ControlPalette());
     resize(20, 22);
 }
 
@@ -99,6 +102,8 @@ void TC2_BttnComponent::leaveEvent(QEvent *event)
 
 TC2_BitmapBttn::TC2_BitmapBttn(QWidget *parent) : TC2_BttnComponent(parent)
 {
+    RegisterAccessibleControls();
+    setFocusPolicy(Qt::StrongFocus);
     resize(21, 22);
 }
 
@@ -160,6 +165,7 @@ void TC2_BitmapBttn::DrawState(TWOX_Canvas &canvas, TBitBtnKind state, int scale
         if (strip.isNull() || (i + 1) * w * s > strip.width() || h * s > strip.height())
             return;
         canvas.StretchDraw(TRect{0, 0, w, h}, strip.copy(i * w * s, 0, w * s, h * s));
+        DrawFocus(canvas);
         return;
     }
     if (bitmap_.isNull())
@@ -169,6 +175,14 @@ void TC2_BitmapBttn::DrawState(TWOX_Canvas &canvas, TBitBtnKind state, int scale
     if (c <= 0 || (i + 1) * c > bitmap_.width())
         return;
     canvas.StretchDraw(TRect{0, 0, w, h}, bitmap_.copy(i * c, 0, c, bitmap_.height()));
+    DrawFocus(canvas);
+}
+
+void TC2_BitmapBttn::DrawFocus(TWOX_Canvas &canvas)
+{
+    const int inset = 1 + FocusMarkWidth;
+    if (hasFocus())
+        DrawFocusMark(canvas, TRect{inset, inset, width() - inset, height() - inset}, ControlColors(this).Highlight);
 }
 
 void TC2_BitmapBttn::enterEvent(QEnterEvent *event)
@@ -207,17 +221,83 @@ void TC2_BitmapBttn::mouseReleaseEvent(QMouseEvent *event)
         emit OnClick();
     if (event->button() == Qt::LeftButton)
         clickArmed_ = false;
-    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
-        if (inside) {
-            if (ownChecked_)
-                state_ = state_ == bkUpBtn ? bkCheckedBtn : state_ == bkCheckedBtn ? bkUpBtn : state_;
-            else
-                state_ = bkUpBtn;
-            Show(bkOverBtn);
-        } else {
-            Show(state_);
-        }
-        emit ReleaseMessage(notifyId_);
-    }
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        Release(inside, true);
     held_ = false;
+}
+
+void TC2_BitmapBttn::AddAccessibleState(QAccessible::State &state) const
+{
+    state.checkable = ownChecked_;
+    state.checked = state_ == bkCheckedBtn;
+}
+
+QStringList TC2_BitmapBttn::AccessibleActions() const
+{
+    return {QAccessibleActionInterface::pressAction()};
+}
+
+void TC2_BitmapBttn::DoAccessibleAction(const QString &name)
+{
+    if (name != QAccessibleActionInterface::pressAction())
+        return;
+    emit OnClick();
+    Release(true, underMouse());
+}
+
+void TC2_BitmapBttn::Release(bool inside, bool pointerOver)
+{
+    if (inside) {
+        if (ownChecked_)
+            state_ = state_ == bkUpBtn ? bkCheckedBtn : state_ == bkCheckedBtn ? bkUpBtn : state_;
+        if (ownChecked_)
+            NotifyAccessibleState(this);
+        else
+            state_ = bkUpBtn;
+        Show(pointerOver ? bkOverBtn : state_);
+    } else {
+        Show(state_);
+    }
+    emit ReleaseMessage(notifyId_);
+}
+
+void TC2_BitmapBttn::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!press || event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier) || !isEnabled()) {
+        TC2_BttnComponent::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) {
+        keyHeld_ = true;
+        Show(bkPressedBtn);
+    }
+}
+
+void TC2_BitmapBttn::keyReleaseEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!press || event->isAutoRepeat() || !keyHeld_) {
+        TC2_BttnComponent::keyReleaseEvent(event);
+        return;
+    }
+    // As a left click on the button: OnClick, then the release.
+    keyHeld_ = false;
+    emit OnClick();
+    Release(true, underMouse());
+}
+
+void TC2_BitmapBttn::focusInEvent(QFocusEvent *event)
+{
+    TC2_BttnComponent::focusInEvent(event);
+    update();
+}
+
+void TC2_BitmapBttn::focusOutEvent(QFocusEvent *event)
+{
+    TC2_BttnComponent::focusOutEvent(event);
+    keyHeld_ = false;
+    update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Buttons drawn entirely from pictures, one picture cell per button state:
 // the start form's large New, Load, Last file and Layout buttons.
+#include "controls/accessiblecontrol.h"
 #include <QImage>
 #include <QWidget>
 
@@ -71,7 +72,8 @@ private:
 // A state button from the picture resource BitName (cells of the control's
 // size) or, without a name, from a four-cell strip Bitmap scaled to the
 // control. With CheckedKind a click toggles it between normal and checked.
-class TC2_BitmapBttn : public TC2_BttnComponent {
+// A tab stop: the space bar or Enter press it as a left click does.
+class TC2_BitmapBttn : public TC2_BttnComponent, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TC2_BitmapBttn(QWidget *parent = nullptr);
@@ -96,6 +98,13 @@ public:
     static int CellOf(TBitBtnKind state, bool fromName);
     void DrawState(TWOX_Canvas &canvas, TBitBtnKind state, int pictureScale = 1) override;
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Button; }
+    // The pictures hold no text: the form names the button.
+    QString AccessibleName() const override { return {}; }
+    void AddAccessibleState(QAccessible::State &state) const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+
 signals:
     void OnClick();
     void OnChange();
@@ -110,8 +119,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The end of a press, inside or outside: the state, its picture (the
+    // hover picture while the pointer is over it), message 2010.
+    void Release(bool inside, bool pointerOver);
+    void DrawFocus(TWOX_Canvas &canvas);
+    bool keyHeld_ = false;
     std::string bitName_;
     QImage bitmap_;
     bool ownChecked_ = false;

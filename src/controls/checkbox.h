@@ -1,8 +1,9 @@
 #pragma once
-// Flat check box: a 13-pixel box with a tick or a cross, and a caption.
-#include "controls/basiccontrol.h"
+// Flat check box: a 13-pixel box with a tick or a cross, and a caption. The
+// space bar toggles it as a click does.
+#include "controls/indicator.h"
 
-class TC2_CheckBox : public TC2_BasicControl {
+class TC2_CheckBox : public TC2_IndicatorControl {
     Q_OBJECT
 public:
     explicit TC2_CheckBox(QWidget *parent = nullptr);
@@ -15,18 +16,23 @@ public:
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
 
-    QSize sizeHint() const override;
-
     // Paints the control on the surface; paintEvent paints it on the widget.
     void Paint(TWOX_Canvas &canvas);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::CheckBox; }
+    void AddAccessibleState(QAccessible::State &state) const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void MouseUp(QMouseEvent *event) override;
+    void KeyUp() override;
 
 private:
-    void DrawMark(TWOX_Canvas &canvas, int x, int y, uint32_t pen);
+    // The end of a press: the tick toggled when it ended on the box, OnChange.
+    void FinishPress(bool toggle);
+    void DrawMark(TWOX_Canvas &canvas, int x, int y, uint32_t colour);
     bool checked_ = false;
     bool cross_ = false;
     bool transparent_ = true;

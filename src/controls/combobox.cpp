@@ -6,6 +6,7 @@
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAccessibleActionInterface>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,7 +14,6 @@
 
 TC2_ComboBox::TC2_ComboBox(QWidget *parent) : TC2_BasicControl(parent), menu_(new QMenu(this))
 {
-    menu_->setPalette(ControlPalette());
     resize(120, 21);
 }
 
@@ -27,8 +27,28 @@ void TC2_ComboBox::SetItems(const std::vector<std::string> &items)
 
 void TC2_ComboBox::SetItemIndex(int32_t index)
 {
+    const bool changed = index != itemIndex_;
     itemIndex_ = index;
+    if (changed)
+        NotifyAccessibleValue(this);
     update();
+}
+
+QString TC2_ComboBox::AccessibleValue() const
+{
+    const std::string &shown = itemIndex_ >= 0 && itemIndex_ < int32_t(items_.size()) ? items_[size_t(itemIndex_)] : Caption();
+    return ToQString(shown);
+}
+
+QStringList TC2_ComboBox::AccessibleActions() const
+{
+    return {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()};
+}
+
+void TC2_ComboBox::DoAccessibleAction(const QString &name)
+{
+    if (name == QAccessibleActionInterface::showMenuAction() || name == QAccessibleActionInterface::pressAction())
+        OpenMenu();
 }
 
 void TC2_ComboBox::SetFlatButton(bool flat)
@@ -75,10 +95,18 @@ void TC2_ComboBox::mousePressEvent(QMouseEvent *event)
     TC2_BasicControl::mousePressEvent(event);
     mouseOver_ = false;
     update();
+    OpenMenu();
+}
+
+void TC2_ComboBox::OpenMenu()
+{
     // An empty list leaves no stale entries behind, and opens nothing.
     RebuildMenu();
-    if (!items_.empty())
-        menu_->popup(mapToGlobal(QPoint(0, height())));
+    if (items_.empty())
+        return;
+    if (itemIndex_ >= 0 && itemIndex_ < int32_t(menu_->actions().size()))
+        menu_->setActiveAction(menu_->actions()[itemIndex_]);
+    menu_->popup(mapToGlobal(QPoint(0, height())));
 }
 
 void TC2_ComboBox::MouseUp(QMouseEvent *)
@@ -90,13 +118,40 @@ void TC2_ComboBox::MouseUp(QMouseEvent *)
     emit OnChange();
 }
 
-void TC2_ComboBox::keyReleaseEvent(QKeyEvent *event)
+void TC2_ComboBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
-        TC2_BasicControl::keyReleaseEvent(event);
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (!isEnabled()) {
+        TC2_BasicControl::keyPressEvent(event);
         return;
     }
-    update();
+    const bool open = (modifiers == Qt::NoModifier && (key == Qt::Key_Space || key == Qt::Key_F4)) ||
+                      (modifiers == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up));
+    if (open) {
+        OpenMenu();
+        return;
+    }
+    const int32_t count = int32_t(items_.size());
+    int32_t next = -1;
+    if (modifiers == Qt::NoModifier && count > 0) {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Left: next = std::max(0, itemIndex_ - 1); break;
+        case Qt::Key_Down:
+        case Qt::Key_Right: next = itemIndex_ < 0 ? 0 : std::min(count - 1, itemIndex_ + 1); break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = count - 1; break;
+        default: break;
+        }
+    }
+    if (next < 0) {
+        TC2_BasicControl::keyPressEvent(event);
+        return;
+    }
+    // A key that does not move the choice changes nothing and tells nobody.
+    if (next != itemIndex_)
+        PickItem(next);
 }
 
 void TC2_ComboBox::wheelEvent(QWheelEvent *event)
@@ -119,12 +174,13 @@ void TC2_ComboBox::paintEvent(QPaintEvent *)
 void TC2_ComboBox::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int w = width(), h = height();
+    const TControlColors colours = Colours();
     const uint32_t parent = WinFromColor(TC2_BasicControl::ParentColor());
-    uint32_t brush = parent, text = disabledColor_, pen = disabledColor_;
+    uint32_t brush = parent, text = DisabledColor(), pen = DisabledColor();
     if (isEnabled()) {
-        brush = parentColor_ ? parent : clWhite;
-        text = textColor_;
-        pen = mouseOver_ ? hotColor_ : frameColor_;
+        brush = parentColor_ ? parent : colours.Base;
+        text = TextColor();
+        pen = mouseOver_ ? HotColor() : FrameColor();
     }
     canvas.SetPen(1, psSolid, pen);
     canvas.SetBrush(bsSolid, brush);
@@ -132,26 +188,26 @@ void TC2_ComboBox::Paint(TWOX_Canvas &canvas, int scale)
 
     const bool right = Alignment() == TAlignment::taRightJustify;
     const int bx = right ? w - 18 : 1;
+    uint32_t face = parent;
     if (flatButton_) {
         canvas.SetPen(1, psSolid, parent);
         canvas.SetBrush(bsSolid, parent);
         canvas.FillRect(right ? TRect{bx, 2, bx + 16, h - 2} : TRect{bx + 1, 2, bx + 17, h - 2});
     } else {
-        DrawFlatButton(canvas, bx, 1, 17, h - 2, "", mouseOver_, false, false, isEnabled(), scale);
+        DrawFlatButton(canvas, bx, 1, 17, h - 2, "", mouseOver_, false, false, isEnabled(), colours, scale);
+        face = ButtonFaceColour(colours, mouseOver_ ? 25 : 0);
     }
-    const uint32_t arrow = mouseOver_ ? hotColor_ : isEnabled() ? clBlack : disabledColor_;
+    const uint32_t arrow = mouseOver_ ? HotColor() : ReadableOn(isEnabled() ? colours.FaceText : DisabledColor(), face);
     const int m = h / 2;
+    const TPoint triangle[] = {{bx + 5, m - 1}, {bx + 11, m - 1}, {bx + 8, m + 2}};
     canvas.SetPen(1, psSolid, arrow);
-    canvas.MoveTo(bx + 5, m - 1);
-    canvas.LineTo(bx + 12, m - 1);
-    canvas.MoveTo(bx + 6, m);
-    canvas.LineTo(bx + 11, m);
-    canvas.MoveTo(bx + 7, m + 1);
-    canvas.LineTo(bx + 10, m + 1);
-    canvas.SetPixel(bx + 8, m + 2, arrow);
+    canvas.SetBrush(bsSolid, arrow);
+    canvas.Polygon(triangle);
 
     if (itemIndex_ >= 0 && itemIndex_ < int32_t(items_.size()))
         SetCaption(items_[size_t(itemIndex_)]);
-    UseFont(canvas, text);
-    DrawCaptionText(canvas, FitText(canvas, Caption(), w - 22), right ? 4 : 20, h / 2 + 5, text);
+    const int x = right ? 4 : 20;
+    DrawCaption(canvas, x, CaptionBaseline(h / 2 + 5) , ReadableOn(text, brush), w - 22 - FocusMarkWidth, false);
+    if (hasFocus())
+        DrawFocusMark(canvas, TRect{0, 0, w, h}, colours.Highlight);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A one-line selector of the flat set whose list opens as a pop-up menu
-// below it. The wheel steps through the list.
+// below it. The wheel and the arrow keys step through the list, Home and End
+// pick its ends, and the space bar, F4 or Alt+Down open it.
 #include "controls/basiccontrol.h"
 
 #include <string>
@@ -30,18 +31,28 @@ public:
     void PickItem(int32_t position);
 
     void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::ComboBox; }
+    // The caption is the shown entry: its value. The name comes from the form.
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
     QSize sizeHint() const override { return QSize(120, 21); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool PressedByKeys() const override { return false; }
     void wheelEvent(QWheelEvent *event) override;
     void MouseUp(QMouseEvent *event) override;
 
 private:
     // Cleared, then one entry per item; the entry at ItemIndex checked.
     void RebuildMenu();
+    // The menu below the control, its current entry active.
+    void OpenMenu();
 
     std::vector<std::string> items_;
     int32_t itemIndex_ = -1;

@@ -50,33 +50,6 @@ QColor Mix(QColor a, QColor b, double t)
 
 uint32_t Win(QColor c) { return WinFromColor(c); }
 
-// ---- Button face ----
-
-// One 26 x 25 face cell: a dark outer ring, a light inner ring, corner pixels
-// softened, and a flat inside in the face colour.
-void PaintCell(QImage &image, int top, QColor face, QColor outer, QColor inner)
-{
-    constexpr int W = 26, H = 25;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool edge = x == 0 || y == 0 || x == W - 1 || y == H - 1;
-            const bool ring = x == 1 || y == 1 || x == W - 2 || y == H - 2;
-            QColor c = edge ? outer : ring ? inner : face;
-            if ((x == 0 || x == W - 1) && (y == 0 || y == H - 1))
-                c = Mix(outer, face, 0.5);
-            image.setPixelColor(x, top + y, c);
-        }
-}
-
-QImage GreenButton()
-{
-    QImage image = Blank(26, 75, Face);
-    PaintCell(image, 0, QColor(0xEC, 0xEB, 0xE8), QColor(0x94, 0x9D, 0xA0), QColor(0xFB, 0xFB, 0xFA));
-    PaintCell(image, 25, QColor(0xDA, 0xF0, 0xD2), QColor(0x5E, 0x9A, 0x56), QColor(0xF2, 0xFB, 0xEF));
-    PaintCell(image, 50, QColor(0xC8, 0xC8, 0xC4), QColor(0x70, 0x76, 0x78), QColor(0xB4, 0xB4, 0xB0));
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 // ---- Test piano ----
 
 bool IsBlackKey(int note)
@@ -131,11 +104,12 @@ void LedWindow(QImage &image, int x, int y, int w, int h)
     Fill(image, x + w - 1, y, 1, h, Qt::white);
 }
 
+// The LED window on a transparent ground: the track's colour shows around it.
 QImage SliderStart(int w, int h, int windowW, int windowY, int windowH)
 {
-    QImage image = Blank(w, h, Face);
+    QImage image = Blank(w, h, Qt::transparent);
     LedWindow(image, 0, windowY, windowW, windowH);
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 // A slider knob of w x h with rounded corners (transparent), a light face
@@ -202,11 +176,8 @@ QImage RotaryKnob(int style, int variant, int scale)
         {QColor(0x00, 0x00, 0x00), QColor(0x22, 0x22, 0x22), QColor(0x34, 0x34, 0x34)},
     };
     const TKnobStyle &s = Styles[std::clamp(style, 1, 3) - 1];
-    const QColor halo = variant == 4 ? QColor(0xD8, 0x40, 0x30) : variant == 3 ? QColor(0x5E, 0x9A, 0x56) : Face;
+    const QColor halo = variant == 4 ? QColor(0xD8, 0x40, 0x30) : QColor(0x5E, 0x9A, 0x56);
     return Drawn(QSize(36, 40), scale, [&](TWOX_Canvas &canvas, int k) {
-        canvas.SetPen(1, psClear, 0);
-        canvas.SetBrush(bsSolid, Win(Face));
-        canvas.Rectangle(0, 0, 36 * k + 1, 40 * k + 1);
         // The scale: a mark at the lowest and the highest value, one at the top.
         canvas.SetBrush(bsSolid, Win(Shadow));
         for (double degrees : {225.0, 135.0, 0.0}) {
@@ -217,7 +188,7 @@ QImage RotaryKnob(int style, int variant, int scale)
             Disc(canvas, k, 17, 21, 15.2, Win(halo), 0, 0);
         Disc(canvas, k, 17, 21, 14, Win(s.Body), Win(s.Rim), Supersampling);
         Disc(canvas, k, 17, 21, 12.2, Win(s.Cap), Win(Mix(s.Cap, Qt::white, 0.25)), Supersampling / 2);
-    }).convertToFormat(QImage::Format_RGB32);
+    });
 }
 
 // ---- Skin pieces ----
@@ -384,8 +355,6 @@ QImage StartStrip(TStartIcon which, int scale)
 QImage Make(std::string_view name, int scale)
 {
     auto pixels = [scale](QImage image) { return scale == 2 ? Doubled(image) : image; };
-    if (name == "GREENBTTN")
-        return pixels(GreenButton());
     if (name == "TESTPIANO")
         return pixels(TestPiano());
     if (name == "Scroller_HLED")

@@ -2,9 +2,9 @@
 // The controls' pictures, looked up by their resource names and drawn by us
 // in one flat style. Each picture exists at scale 1 (its size in pixels) and
 // at scale 2 (twice as large, for a device pixel ratio of 2), so that it is
-// shown without being stretched.
+// shown without being stretched. The button faces follow the palette
+// (ButtonFaceCells, flatpaint.h).
 //
-//   "GREENBTTN"                 26 x 75   three button faces: normal, lit, down
 //   "TESTPIANO"                 161 x 29  keyboard; silver (0xC0C0C0) is transparent
 //   "Scroller_HLED"             24 x 19   start piece of a slider with a 3-digit LED
 //   "Scroller_H5LED"            38 x 19   start piece of a slider with a 5-digit LED

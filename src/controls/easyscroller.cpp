@@ -23,7 +23,8 @@ bool PlatformMovesPointer()
 
 TC2_EasyScroller::TC2_EasyScroller(QWidget *parent) : TC2_BasicControl(parent), movesPointer_(PlatformMovesPointer())
 {
-    setPalette(ControlPalette());
+    // It lives only while a zoom button is held: the mouse alone works it.
+    setFocusPolicy(Qt::NoFocus);
     resize(80, 16);
 }
 

@@ -39,6 +39,9 @@ public:
 
     void Paint(TWOX_Canvas &canvas);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Slider; }
+    QString AccessibleValue() const override { return QString::number(ScrollValue()); }
+
 signals:
     // Message 2102: the thumb moved while dragging (its offset rounded).
     void ThumbMessage(int32_t offset);
@@ -51,6 +54,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void MouseUp(QMouseEvent *event) override;
+    bool PressedByKeys() const override { return false; }
 
 private:
     void SetRange(double min, double max, double value);

@@ -1,6 +1,8 @@
 #include "controls/farbverlauf.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
@@ -11,21 +13,25 @@
 
 namespace {
 
-// The program's value of a colour, system colours looked up first.
-uint32_t Rgb(uint32_t colour)
+// Readable at both ends of a gradient (and so on every column between).
+uint32_t ReadableOnBoth(uint32_t text, uint32_t start, uint32_t end)
 {
-    return IsSystemColor(colour) ? WinFromColor(ColorFromWin(colour)) : colour;
+    for (int pass = 0; pass < 3; ++pass)
+        text = ReadableOn(ReadableOn(text, start), end);
+    return text;
 }
 
 }  // namespace
 
-TWOXFarbverlauf::TWOXFarbverlauf(QWidget *parent) : QWidget(parent), color_(ctlBtnFace)
+TWOXFarbverlauf::TWOXFarbverlauf(QWidget *parent) : QWidget(parent), color_(clBtnFace)
 {
-    setPalette(ControlPalette());
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    RegisterAccessibleControls();
     resize(100, 100);
+}
+
+QString TWOXFarbverlauf::AccessibleName() const
+{
+    return ToQString(caption_);
 }
 
 void TWOXFarbverlauf::Changed()
@@ -97,19 +103,21 @@ void TWOXFarbverlauf::CutCorners(TWOX_Canvas &canvas)
 {
     const int W = width(), H = height();
     QWidget *parent = parentWidget();
-    canvas.SetPen(1, psSolid, WinFromColor(parent ? parent->palette().color(parent->backgroundRole())
-                                                   : palette().color(backgroundRole())));
-    const int strokes[5][6] = {{2, 0, 0, 0, 0, 3},
-                               {0, H - 3, 0, H - 1, 3, H - 1},
-                               {W - 1, 0, W - 1, H, W - 1, H},
-                               {W - 4, 0, W - 2, 0, W - 2, 3},
-                               {W - 4, H - 1, W - 2, H - 1, W - 2, H - 4}};
-    for (const auto &s : strokes) {
-        canvas.MoveTo(s[0], s[1]);
-        canvas.LineTo(s[2], s[3]);
-        if (s[4] != s[2] || s[5] != s[3])
-            canvas.LineTo(s[4], s[5]);
-    }
+    const uint32_t background = WinFromColor(parent ? parent->palette().color(parent->backgroundRole())
+                                                    : palette().color(backgroundRole()));
+    canvas.SetPen(1, psClear, background);
+    canvas.SetBrush(bsSolid, background);
+    // The rightmost column, then the corners cut off as triangles of three
+    // pixels, which stay sharp at any scale. Polygons run through the
+    // pixels' centres: a point at -1 lies on the outer edge of the first pixel.
+    canvas.FillRect(TRect{W - 1, 0, W, H});
+    const int r = W - 1;
+    const TPoint corners[4][3] = {{{-1, -1}, {3, -1}, {-1, 3}},
+                                  {{-1, H}, {-1, H - 4}, {3, H}},
+                                  {{r, -1}, {r - 4, -1}, {r, 3}},
+                                  {{r, H}, {r - 4, H}, {r, H - 4}}};
+    for (const auto &corner : corners)
+        canvas.Polygon(corner);
 }
 
 void TWOXFarbverlauf::Paint(TWOX_Canvas &canvas)
@@ -117,16 +125,26 @@ void TWOXFarbverlauf::Paint(TWOX_Canvas &canvas)
     const int W = width(), H = height();
     // The font size in points of the placement rule, 8.
     const int fontSize = 8;
+    const TControlColors colours = ControlColors(this);
     if (grafic_) {
+        const uint32_t bar = ResolvedColor(active_ ? color_ : color2_, colours);
         canvas.SetPen(1, psClear, 0);
-        canvas.SetBrush(bsSolid, active_ ? color_ : color2_);
+        canvas.SetBrush(bsSolid, bar);
         canvas.FillRect(TRect{0, 0, W, H});
-        WriteCaption(canvas, (H - fontSize) / 2 - 2, 0xFFFFFF, active_);
+        // White as the bar is drawn, unless the bar is too light for it.
+        WriteCaption(canvas, (H - fontSize) / 2 - 2, ReadableOn(0xFFFFFF, bar), active_);
     } else {
-        const uint32_t start =
-            OwnColors ? Rgb(color_) : active_ ? ctlActiveCaption : ctlInactiveCaption;
-        const uint32_t end =
-            OwnColors ? Rgb(color2_) : active_ ? ctlGradientActiveCaption : ctlGradientInactiveCaption;
+        uint32_t start = ResolvedColor(OwnColors ? color_ : active_ ? clActiveCaption : clInactiveCaption, colours);
+        uint32_t end = ResolvedColor(
+            OwnColors ? color2_ : active_ ? clGradientActiveCaption : clGradientInactiveCaption, colours);
+        uint32_t text = ResolvedColor(active_ ? clCaptionText : clInactiveCaptionText, colours);
+        if (OwnColors) {
+            text = ReadableOnBoth(text, start, end);
+        } else {
+            // The desktop's caption text stays; the gradient keeps to colours it reads on.
+            start = ReadableOn(start, text);
+            end = ReadableOn(end, text);
+        }
         // Runs of equal columns as one fill.
         int from = 0;
         uint32_t run = GradientColumn(start, end, 0, W);
@@ -139,7 +157,7 @@ void TWOXFarbverlauf::Paint(TWOX_Canvas &canvas)
             from = i;
             run = colour;
         }
-        WriteCaption(canvas, (H - fontSize) / 2 - 3, active_ ? ctlCaptionText : ctlInactiveCaptionText, true);
+        WriteCaption(canvas, (H - fontSize) / 2 - 3, text, true);
     }
     if (roundet_)
         CutCorners(canvas);

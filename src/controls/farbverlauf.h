@@ -2,6 +2,7 @@
 // Gradient caption bar: in flat mode (Grafic) a bar of one colour, dark when
 // its panel is active and lighter when not; otherwise a horizontal colour
 // gradient, from the caption colours or from Color to Color2.
+#include "controls/accessiblecontrol.h"
 #include <QWidget>
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 
 class TWOX_Canvas;
 
-class TWOXFarbverlauf : public QWidget {
+class TWOXFarbverlauf : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
+    QAccessible::Role AccessibleRole() const override { return QAccessible::TitleBar; }
+    QString AccessibleName() const override;
+
     explicit TWOXFarbverlauf(QWidget *parent = nullptr);
 
     // Colours $00BBGGRR; system colours are converted before the gradient

@@ -10,7 +10,10 @@
 #include <QPalette>
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -28,19 +31,79 @@ int SourcePixel(int t, int size, int cell, int stretch, int border)
     return border + (stretch * (t - border) * 2 + stretch) / (2 * (size - 2 * border));
 }
 
-}  // namespace
+struct TFaceCell {
+    uint32_t Face, Outer, Inner;
+};
 
-const QImage &GreenButtonBitmap(int scale)
+// The colours of the three cells: normal, lit, down.
+std::array<TFaceCell, 3> FaceCellColours(const TControlColors &c)
 {
-    return ControlPicture("GREENBTTN", scale);
+    // The inner ring lifts the face: a touch on dark faces, much on light ones.
+    const uint32_t lighter = clWhite;
+    const double lift = c.Dark ? 0.10 : 0.70;
+    const uint32_t normal = c.Face;
+    const uint32_t lit = MixColor(c.Face, c.Highlight, 0.22);
+    const uint32_t down = MixColor(c.Face, c.FaceText, 0.16);
+    return {{{normal, MixColor(c.Face, c.FaceText, 0.45), MixColor(normal, lighter, lift)},
+             {lit, c.Highlight, MixColor(lit, lighter, lift)},
+             {down, MixColor(c.Face, c.FaceText, 0.55), MixColor(down, c.FaceText, 0.08)}}};
 }
 
-QImage BitmapButtonFace(int w, int h, int cellTop, int scale)
+// One 26 x 25 face cell: a dark outer ring, a light inner ring, corner pixels
+// softened, and a flat inside in the face colour.
+void PaintFaceCell(QImage &image, int top, const TFaceCell &cell)
+{
+    constexpr int W = 26, H = 25;
+    const QColor face = ColorFromWin(cell.Face), outer = ColorFromWin(cell.Outer), inner = ColorFromWin(cell.Inner);
+    const QColor corner = ColorFromWin(MixColor(cell.Outer, cell.Face, 0.5));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool edge = x == 0 || y == 0 || x == W - 1 || y == H - 1;
+            const bool ring = x == 1 || y == 1 || x == W - 2 || y == H - 2;
+            QColor c = edge ? outer : ring ? inner : face;
+            if ((x == 0 || x == W - 1) && (y == 0 || y == H - 1))
+                c = corner;
+            image.setPixelColor(x, top + y, c);
+        }
+}
+
+}  // namespace
+
+const QImage &ButtonFaceCells(const TControlColors &colours, int scale)
+{
+    const int s = scale <= 1 ? 1 : 2;
+    const std::array<TFaceCell, 3> cells = FaceCellColours(colours);
+    using TKey = std::array<uint32_t, 10>;
+    static std::map<TKey, QImage> made;
+    TKey key{uint32_t(s)};
+    for (size_t i = 0; i < 3; ++i) {
+        key[1 + 3 * i] = cells[i].Face;
+        key[2 + 3 * i] = cells[i].Outer;
+        key[3 + 3 * i] = cells[i].Inner;
+    }
+    auto it = made.find(key);
+    if (it == made.end()) {
+        QImage image(26, 75, QImage::Format_RGB32);
+        for (int i = 0; i < 3; ++i)
+            PaintFaceCell(image, 25 * i, cells[size_t(i)]);
+        if (s == 2)
+            image = image.scaled(52, 150, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        it = made.emplace(key, image).first;
+    }
+    return it->second;
+}
+
+uint32_t ButtonFaceColour(const TControlColors &colours, int cellTop)
+{
+    return FaceCellColours(colours)[size_t(std::clamp(cellTop / 25, 0, 2))].Face;
+}
+
+QImage BitmapButtonFace(int w, int h, int cellTop, const TControlColors &colours, int scale)
 {
     if (w <= 5 || h <= 5)
         return {};
     const int s = scale <= 1 ? 1 : 2;
-    const QImage &cells = GreenButtonBitmap(s);
+    const QImage &cells = ButtonFaceCells(colours, s);
     const int cellW = 26 * s, cellH = 25 * s, border = 2 * s;
     const int fw = w * s, fh = h * s;
     QImage face(fw, fh, QImage::Format_RGB32);
@@ -57,29 +120,32 @@ QImage BitmapButtonFace(int w, int h, int cellTop, int scale)
     return face;
 }
 
-void DrawBitmapButtonFace(TWOX_Canvas &canvas, int w, int h, int cellTop, int scale)
+void DrawBitmapButtonFace(TWOX_Canvas &canvas, int w, int h, int cellTop, const TControlColors &colours, int scale)
 {
-    DrawBitmapButtonFaceAt(canvas, 0, 0, w, h, cellTop, scale);
+    DrawBitmapButtonFaceAt(canvas, 0, 0, w, h, cellTop, colours, scale);
 }
 
-void DrawBitmapButtonFaceAt(TWOX_Canvas &canvas, int x, int y, int w, int h, int cellTop, int scale)
+void DrawBitmapButtonFaceAt(TWOX_Canvas &canvas, int x, int y, int w, int h, int cellTop,
+                            const TControlColors &colours, int scale)
 {
-    const QImage face = BitmapButtonFace(w, h, cellTop, scale);
+    const QImage face = BitmapButtonFace(w, h, cellTop, colours, scale);
     if (!face.isNull())
         canvas.StretchDraw(TRect{x, y, x + w, y + h}, face);
 }
 
 void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int w, int h, const std::string &caption, bool lit,
-                    bool pressed, bool down, bool enabled, int scale)
+                    bool pressed, bool down, bool enabled, const TControlColors &colours, int scale)
 {
+    uint32_t face = ButtonFaceColour(colours, down ? 50 : lit ? 25 : 0);
     if (w > 9 && h > 9) {
-        DrawBitmapButtonFaceAt(canvas, x, y, w, h, down ? 50 : lit ? 25 : 0, scale);
+        DrawBitmapButtonFaceAt(canvas, x, y, w, h, down ? 50 : lit ? 25 : 0, colours, scale);
     } else {
-        uint32_t brush = 0xD8DEE0, pen = 0x949DA0;
+        uint32_t brush = colours.Face, pen = MixColor(colours.Face, colours.FaceText, 0.35);
         if (pressed)
-            brush = 0xC6C4E3, pen = 0xA8A5D5;
+            brush = MixColor(colours.Face, colours.Highlight, 0.45), pen = colours.Highlight;
         else if (lit)
-            brush = 0xA8A5D5, pen = 0x000080;
+            brush = MixColor(colours.Face, colours.Highlight, 0.25), pen = colours.Highlight;
+        face = brush;
         canvas.SetBrush(bsSolid, brush);
         canvas.SetPen(1, psSolid, pen);
         canvas.FillRect(TRect{x + 1, y + 1, x + w - 1, y + h - 1});
@@ -102,14 +168,14 @@ void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int w, int h, const std::
         text.erase(amp, 1);
     if (text == "-") {
         const int x0 = x + w / 2 - 4;
-        canvas.SetPen(1, psSolid, clBlack);
+        canvas.SetPen(1, psSolid, ReadableOn(colours.FaceText, face));
         canvas.MoveTo(x0, y + h / 2 - 1);
         canvas.LineTo(x0 + 9, y + h / 2 - 1);
         canvas.MoveTo(x0, y + h / 2);
         canvas.LineTo(x0 + 9, y + h / 2);
         return;
     }
-    canvas.SetFontColor(enabled ? ctlBtnText : ctlGrayText);
+    canvas.SetFontColor(ReadableOn(enabled ? colours.FaceText : colours.GrayText, face));
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     canvas.TextOut(x + w / 2 - canvas.TextWidth(text) / 2, y + h / 2 - canvas.TextHeight(text) / 2, text);
@@ -133,28 +199,6 @@ void DrawDotFrame(TWOX_Canvas &canvas, uint32_t colour, int left, int top, int r
             canvas.SetPixel(left, y, colour);
             canvas.SetPixel(right, y, colour);
         }
-}
-
-QPalette ControlPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, ColorFromWin(ctlBtnFace));
-    palette.setColor(QPalette::Button, ColorFromWin(ctlBtnFace));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(QPalette::Disabled, role, ColorFromWin(ctlGrayText));
-    palette.setColor(QPalette::Light, Qt::white);
-    palette.setColor(QPalette::Mid, ColorFromWin(ctlBtnShadow));
-    palette.setColor(QPalette::Dark, ColorFromWin(ctlBtnShadow));
-    palette.setColor(QPalette::Shadow, ColorFromWin(ctlBtnShadow));
-    palette.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xCC));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
-    palette.setColor(QPalette::ToolTipText, Qt::black);
-    return palette;
 }
 
 QFont ControlFont(const QFont &font)
@@ -214,12 +258,12 @@ TShownCaption ShownCaption(const QString &caption)
     return {FromQString(before), FromQString(accelerator), FromQString(after)};
 }
 
-void DrawAcceleratedCaption(TWOX_Canvas &canvas, int x, int y, const QString &text)
+void DrawAcceleratedCaption(TWOX_Canvas &canvas, int x, int y, const QString &text, bool baseline)
 {
     const TShownCaption caption = ShownCaption(text);
     // Piece by piece from the current position.
     canvas.SetBkMode(bkTransparent);
-    canvas.SetTextAlign(taLeft | taTop | taUpdateCP);
+    canvas.SetTextAlign(taLeft | (baseline ? taBaseline : taTop) | taUpdateCP);
     canvas.MoveTo(x, y);
     const uint8_t style = canvas.GetFontStyle();
     if (!caption.Before.empty())

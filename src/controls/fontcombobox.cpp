@@ -33,10 +33,6 @@ void DrawT(TWOX_Canvas &canvas, int a, int b, uint32_t colour)
 
 TFontComboBox::TFontComboBox(QWidget *parent) : QComboBox(parent)
 {
-    setPalette(ControlPalette());
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
     setMaxVisibleItems(8);
     setView(new TFontListView(this));
     CreateWnd();
@@ -50,7 +46,8 @@ void TFontComboBox::CreateWnd()
     clear();
     for (const QString &family : families) {
         addItem(family);
-        setItemData(count() - 1, QSize(0, ItemHeight), Qt::SizeHintRole);
+        // Rows of the design height, higher where the desktop's font needs it.
+        setItemData(count() - 1, QSize(0, std::max(ItemHeight, fontMetrics().height() + 2)), Qt::SizeHintRole);
     }
     setCurrentIndex(count() > 0 ? 0 : -1);
 }
@@ -92,19 +89,27 @@ void TFontComboBox::DrawItem(TWOX_Canvas &canvas, int index, const TRect &r, uin
 void TFontComboBox::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int W = width(), H = height(), button = 17;
+    const TControlColors colours = ControlColors(this);
     const bool focused = hasFocus() && !view()->isVisible();
-    canvas.SetPen(1, psSolid, ctlBtnShadow);
-    canvas.SetBrush(bsSolid, isEnabled() ? 0xFFFFFF : ctlBtnFace);
+    const uint32_t field = isEnabled() ? colours.Base : colours.Face;
+    canvas.SetPen(1, psSolid, colours.Frame);
+    canvas.SetBrush(bsSolid, field);
     canvas.Rectangle(0, 0, W, H);
-    const TRect field{3, 2, W - button - 2, H - 2};
-    DrawItem(canvas, currentIndex(), field, focused ? ctlActiveCaption : (isEnabled() ? 0xFFFFFF : ctlBtnFace),
-             isEnabled() ? ctlBtnText : ctlGrayText);
-    DrawFlatButton(canvas, W - button - 1, 1, button, H - 2, "", underMouse(), false, false, isEnabled(), scale);
+    // The name on the selection colour while the box has the focus.
+    const uint32_t back = focused ? colours.Highlight : field;
+    const uint32_t text = focused ? colours.HighlightedText : isEnabled() ? colours.Text : colours.GrayText;
+    DrawItem(canvas, currentIndex(), TRect{3, 2, W - button - 2, H - 2}, back, ReadableOn(text, back));
+    DrawFlatButton(canvas, W - button - 1, 1, button, H - 2, "", underMouse(), false, false, isEnabled(), colours,
+                   scale);
+    const uint32_t arrowColour =
+        ReadableOn(isEnabled() ? colours.FaceText : colours.GrayText, ButtonFaceColour(colours, underMouse() ? 25 : 0));
     const int cx = W - button / 2 - 2, cy = H / 2 - 1;
     const TPoint arrow[3] = {{cx - 3, cy - 1}, {cx + 4, cy - 1}, {cx, cy + 3}};
-    canvas.SetPen(1, psSolid, isEnabled() ? ctlBtnText : ctlGrayText);
-    canvas.SetBrush(bsSolid, isEnabled() ? ctlBtnText : ctlGrayText);
+    canvas.SetPen(1, psSolid, arrowColour);
+    canvas.SetBrush(bsSolid, arrowColour);
     canvas.Polygon(arrow);
+    if (hasFocus())
+        DrawFocusMark(canvas, TRect{0, 0, W, H}, colours.Highlight);
 }
 
 void TFontComboBox::paintEvent(QPaintEvent *)
@@ -121,7 +126,8 @@ TFontListView::TFontListView(TFontComboBox *box) : QListView(box), box_(box)
 void TFontListView::paintEvent(QPaintEvent *event)
 {
     TVcl_Canvas canvas(viewport());
-    canvas.SetBrush(bsSolid, 0xFFFFFF);
+    const TControlColors colours = ControlColors(this);
+    canvas.SetBrush(bsSolid, colours.Base);
     const QRect area = event->rect();
     canvas.FillRect(TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     for (int row = 0; row < box_->count(); ++row) {
@@ -129,7 +135,8 @@ void TFontListView::paintEvent(QPaintEvent *event)
         if (!r.intersects(area))
             continue;
         const bool current = currentIndex().row() == row;
-        box_->DrawItem(canvas, row, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1},
-                       current ? ctlActiveCaption : 0xFFFFFF, ctlBtnText);
+        const uint32_t back = current ? colours.Highlight : colours.Base;
+        box_->DrawItem(canvas, row, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, back,
+                       current ? colours.HighlightedText : colours.Text);
     }
 }

@@ -1,28 +1,62 @@
 #include "controls/groupbox.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
-void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border)
+#include <QFontMetrics>
+
+void PaintCutFrame(TWOX_Canvas &canvas, const TRect &box, int cut, uint32_t fill, uint32_t border, uint32_t outside)
 {
-    canvas.SetBrush(bsSolid, colour);
-    canvas.FillRect(TRect{1, 1, w - 2, h - 2});
-    canvas.SetPen(1, psSolid, border);
-    canvas.RoundRect(0, top, w, h, 6, 6);
-    const int strokes[4][4] = {
-        {0, top + 3, 3, top}, {w - 4, top, w - 1, top + 3}, {w - 4, h, w - 1, h - 4}, {0, h - 4, 3, h - 1}};
-    for (const auto &stroke : strokes) {
-        canvas.MoveTo(stroke[0], stroke[1]);
-        canvas.LineTo(stroke[2], stroke[3]);
+    const int l = box.Left, t = box.Top, r = box.Right, b = box.Bottom;
+    if (r - l < 2 || b - t < 2)
+        return;
+    canvas.SetBrush(bsSolid, border);
+    canvas.FillRect(box);
+    canvas.SetBrush(bsSolid, fill);
+    canvas.FillRect(TRect{l + 1, t + 1, r - 1, b - 1});
+    // Polygons lie on the pixels' centres, so a corner at (l - 1, t - 1) is the
+    // box's outer corner; the triangle to the line x + y = c runs along the
+    // pixels' edges. The border fills the corner to c = cut + 1, the outside
+    // colour to c = cut, which leaves a diagonal one pixel wide.
+    canvas.SetPen(1, psClear, 0);
+    for (const auto &[colour, c] : {std::pair{border, cut + 1}, std::pair{outside, cut}}) {
+        canvas.SetBrush(bsSolid, colour);
+        const TPoint corners[4][3] = {{{l - 1, t - 1}, {l + c, t - 1}, {l - 1, t + c}},
+                                      {{r, t - 1}, {r - c - 1, t - 1}, {r, t + c}},
+                                      {{l - 1, b}, {l + c, b}, {l - 1, b - c - 1}},
+                                      {{r, b}, {r - c - 1, b}, {r, b - c - 1}}};
+        for (const auto &corner : corners)
+            canvas.Polygon(corner);
     }
 }
 
-TC2_WOXGroupBox::TC2_WOXGroupBox(QWidget *parent) : QGroupBox(parent)
+void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border, uint32_t outside)
 {
-    setPalette(ControlPalette());
+    PaintCutFrame(canvas, TRect{0, top, w, h}, 3, colour, border, outside);
 }
+
+namespace {
+
+// A border the forms give in black, which a dark form would swallow, is
+// lightened until it can be seen.
+uint32_t VisibleBorder(uint32_t border, uint32_t fill)
+{
+    return ReadableOn(border, fill, 2.0);
+}
+
+// The colour around a control: its parent's background.
+uint32_t OutsideColour(const QWidget *control)
+{
+    const QWidget *owner = control->parentWidget() ? control->parentWidget() : control;
+    return WinFromColor(owner->palette().color(owner->backgroundRole()));
+}
+
+}  // namespace
+
+TC2_WOXGroupBox::TC2_WOXGroupBox(QWidget *parent) : QGroupBox(parent) {}
 
 void TC2_WOXGroupBox::SetCaption(const std::string &caption)
 {
@@ -53,21 +87,24 @@ void TC2_WOXGroupBox::paintEvent(QPaintEvent *)
 void TC2_WOXGroupBox::Paint(TWOX_Canvas &canvas)
 {
     const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
-    PaintFlatFrame(canvas, width(), height(), 6, colour, borderColor_);
+    PaintFlatFrame(canvas, width(), height(), 6, colour, VisibleBorder(borderColor_, colour), OutsideColour(this));
     if (title().isEmpty())
         return;
-    // The caption on the background colour, which breaks the frame.
-    SetControlFont(canvas, ControlFont(font()), WinFromColor(palette().color(QPalette::WindowText)));
+    // The caption on the background colour, which breaks the frame; too
+    // long for the box it ends with an ellipsis, and is whole in the tool tip.
+    const QFont shownFont = ControlFont(font());
+    const QString shown = ElidedText(QFontMetrics(shownFont), title() + QLatin1Char(' '), width() - 12);
+    const QString tip = shown == title() + QLatin1Char(' ') ? QString() : title();
+    if (toolTip() != tip)
+        setToolTip(tip);
+    SetControlFont(canvas, shownFont, ReadableOn(WinFromColor(palette().color(QPalette::WindowText)), colour));
     canvas.SetBrush(bsSolid, colour);
     canvas.SetBkMode(bkOpaque);
     canvas.SetTextAlign(taLeft | taTop);
-    canvas.TextOut(6, 0, FromQString(title() + QLatin1Char(' ')));
+    canvas.TextOut(6, 0, FromQString(shown));
 }
 
-TC2_WOXPanel::TC2_WOXPanel(QWidget *parent) : QGroupBox(parent)
-{
-    setPalette(ControlPalette());
-}
+TC2_WOXPanel::TC2_WOXPanel(QWidget *parent) : QGroupBox(parent) {}
 
 void TC2_WOXPanel::SetBorderColor(uint32_t colour)
 {
@@ -85,5 +122,6 @@ void TC2_WOXPanel::paintEvent(QPaintEvent *)
 
 void TC2_WOXPanel::Paint(TWOX_Canvas &canvas)
 {
-    PaintFlatFrame(canvas, width(), height(), 0, WinFromColor(palette().color(backgroundRole())), borderColor_);
+    const uint32_t colour = WinFromColor(palette().color(backgroundRole()));
+    PaintFlatFrame(canvas, width(), height(), 0, colour, VisibleBorder(borderColor_, colour), OutsideColour(this));
 }

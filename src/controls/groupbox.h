@@ -7,11 +7,17 @@
 #include <string>
 
 class TWOX_Canvas;
+struct TRect;
 
-// The fill inside (1, 1)-(w - 2, h - 2), then a rounded rectangle from
-// (0, top) to (w, h) with a 6 x 6 corner ellipse, its corners cut by short
-// diagonal strokes in the border colour ($00BBGGRR).
-void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border);
+// A frame one pixel wide around the box in the border colour, filled with
+// the fill colour, its corners cut along 45 degrees by cut pixels (outside
+// the cut the outside colour); colours $00BBGGRR. Straight edges are boxes
+// and the cuts filled triangles, so the frame is as sharp at any scale.
+void PaintCutFrame(TWOX_Canvas &canvas, const TRect &box, int cut, uint32_t fill, uint32_t border, uint32_t outside);
+// The frame of group boxes, panels and their kin from (0, top) to (w, h)
+// with corners cut by 3 pixels, the look of a rounded rectangle whose corners
+// short strokes cut.
+void PaintFlatFrame(TWOX_Canvas &canvas, int w, int h, int top, uint32_t colour, uint32_t border, uint32_t outside);
 
 class TC2_WOXGroupBox : public QGroupBox {
     Q_OBJECT

@@ -1,9 +1,13 @@
 #include "controls/ledcontrols.h"
 
+#include "controls/controlstyle.h"
+
 #include "controls/flatpaint.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAccessibleActionInterface>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -95,8 +99,8 @@ void DrawLedNumber(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t number, TN
 
 TLEDNumComponent::TLEDNumComponent(QWidget *parent) : QWidget(parent)
 {
-    setPalette(ControlPalette());
-    setFocusPolicy(Qt::ClickFocus);
+    RegisterAccessibleControls();
+    setFocusPolicy(Qt::StrongFocus);
     resize(100, 100);
     timer_.setInterval(60);
     connect(&timer_, &QTimer::timeout, this, &TLEDNumComponent::TimerTick);
@@ -115,7 +119,10 @@ void TLEDNumComponent::SetTabStop(bool tabStop)
 
 void TLEDNumComponent::SetLedValue(int32_t value)
 {
+    const bool changed = value != value_;
     value_ = value;
+    if (changed)
+        NotifyAccessibleValue(this);
     update();
 }
 
@@ -191,29 +198,69 @@ void TLEDNumComponent::Paint(TWOX_Canvas &canvas)
     canvas.MoveTo(1, h - 2);
     canvas.LineTo(w - 2, h - 2);
     canvas.LineTo(w - 2, 1);
-    canvas.SetPenColor(ctlBtnShadow);
+    const TControlColors colours = ControlColors(this);
+    canvas.SetPenColor(colours.Shadow);
     canvas.MoveTo(1, h - 3);
     canvas.LineTo(1, 1);
     canvas.LineTo(w - 1, 1);
     const bool focused = hasFocus();
     DrawLedNumber(canvas, 3, 5, value_, nb_zero, 3, clBlack, focused ? clYellow : clAqua);
-    if (!focused)
+    if (focused)
+        DrawFocusMark(canvas, TRect{0, 0, w, h}, colours.Highlight);
+}
+
+QStringList TLEDNumComponent::AccessibleActions() const
+{
+    return {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
+}
+
+void TLEDNumComponent::DoAccessibleAction(const QString &name)
+{
+    const int step = name == QAccessibleActionInterface::increaseAction()   ? 1
+                     : name == QAccessibleActionInterface::decreaseAction() ? -1
+                                                                            : 0;
+    if (step != 0)
+        SetNumber(value_ + step);
+}
+
+void TLEDNumComponent::SetNumber(double value)
+{
+    const int32_t v = std::clamp(int32_t(std::nearbyint(value)), minValue_, maxValue_);
+    if (v == value_)
         return;
-    for (int x = 3; x <= w - 5; x += 2) {
-        canvas.SetPixel(x, 2, clWhite);
-        canvas.SetPixel(x, h - 4, clWhite);
+    const Qt::MouseButton button = v > value_ ? Qt::RightButton : Qt::LeftButton;
+    SetLedValue(v);
+    emit OnMouseUp(button);
+}
+
+void TLEDNumComponent::keyPressEvent(QKeyEvent *event)
+{
+    int32_t target = INT32_MIN;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right: target = value_ + 1; break;
+    case Qt::Key_Down:
+    case Qt::Key_Left: target = value_ - 1; break;
+    case Qt::Key_PageUp: target = value_ + 10; break;
+    case Qt::Key_PageDown: target = value_ - 10; break;
+    case Qt::Key_Home: target = minValue_; break;
+    case Qt::Key_End: target = maxValue_; break;
+    default: break;
     }
-    for (int y = 3; y <= h - 5; y += 2) {
-        canvas.SetPixel(2, y, clWhite);
-        canvas.SetPixel(w - 4, y, clWhite);
+    if (target == INT32_MIN || (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) || !isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
     }
+    // As the button that counts that way (right up, left down): the number,
+    // then its release is told.
+    SetNumber(std::clamp(target, minValue_, maxValue_));
 }
 
 // ---- TLEDComponent ----
 
 TLEDComponent::TLEDComponent(QWidget *parent) : QWidget(parent)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
     resize(100, 100);
 }
 
@@ -279,11 +326,12 @@ void TLEDComponent::Paint(TWOX_Canvas &canvas)
     canvas.SetBrush(bsSolid, clBlack);
     canvas.SetPen(1, psSolid, clBlack);
     canvas.Rectangle(0, 0, w, h);
-    canvas.SetPenColor(ctlBtnShadow);
+    const TControlColors colours = ControlColors(this);
+    canvas.SetPenColor(colours.Shadow);
     canvas.MoveTo(0, h - 1);
     canvas.LineTo(0, 0);
     canvas.LineTo(w - 1, 0);
-    canvas.SetPenColor(ctlBtnHighlight);
+    canvas.SetPenColor(colours.Light);
     canvas.LineTo(w - 1, h - 1);
     canvas.LineTo(-1, h - 1);
     // A level may stand above a bar that has since become shorter.

@@ -1,6 +1,7 @@
 #pragma once
 // Hardware-look controls: the seven-segment number painter, the LED number
 // field that counts with the mouse buttons, and the LED level meter.
+#include "controls/accessiblecontrol.h"
 #include <QTimer>
 #include <QWidget>
 
@@ -27,7 +28,10 @@ std::string LedNumberText(int32_t number, TNumberBase base, int32_t digits);
 // A black number field: the left button counts down, the right button up,
 // and a held button repeats every 60 ms with a growing step (1, 3, 5, ...).
 // The wheel counts by one. The number itself is not clipped by its setter.
-class TLEDNumComponent : public QWidget {
+// A tab stop: the arrow keys count by one, Page Up and Page Down by ten,
+// Home and End go to the bounds, each telling OnMouseUp as the button that
+// counts that way does.
+class TLEDNumComponent : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TLEDNumComponent(QWidget *parent = nullptr);
@@ -52,6 +56,15 @@ public:
 
     void Paint(TWOX_Canvas &canvas);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::SpinBox; }
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override { return QString::number(value_); }
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+    bool HasNumber() const override { return true; }
+    TNumber Number() const override { return {double(value_), double(minValue_), double(maxValue_), 1}; }
+    void SetNumber(double value) override;
+
 signals:
     // Every button release, before the repeat timer stops.
     void OnMouseUp(Qt::MouseButton button);
@@ -61,6 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -76,7 +90,7 @@ private:
 // A bar of LED segments lit up to a level; a dialog lights it with ShowLevel
 // when activity arrives and lets it fall with DecayLevel from a timer. The
 // level is kept, so a repaint shows it as it was.
-class TLEDComponent : public QWidget {
+class TLEDComponent : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TLEDComponent(QWidget *parent = nullptr);
@@ -99,6 +113,10 @@ public:
     int32_t WarningSegment() const;
 
     void Paint(TWOX_Canvas &canvas);
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::ProgressBar; }
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override { return QString::number(level_); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

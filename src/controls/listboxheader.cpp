@@ -1,17 +1,27 @@
 #include "controls/listboxheader.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "platform/canvas/surfaces.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 TC2_ListBoxHeader::TC2_ListBoxHeader(QWidget *parent) : QWidget(parent)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(250, 16);
+}
+
+QString TC2_ListBoxHeader::AccessibleValue() const
+{
+    return SortColumn >= 1 && SortColumn <= 5 ? ToQString(Captions[size_t(SortColumn - 1)]) : QString();
 }
 
 void TC2_ListBoxHeader::LayoutColumns()
@@ -58,7 +68,7 @@ void TC2_ListBoxHeader::Highlight(TWOX_Canvas &canvas, int column, bool on)
 {
     if (column < 1 || column > 5)
         return;
-    const uint32_t colour = on ? HotColor : 0xFFFFFF;
+    const uint32_t colour = on ? ResolvedColor(HotColor, ControlColors(this)) : 0xFFFFFF;
     canvas.SetBrush(bsSolid, colour);
     canvas.SetPen(1, psSolid, colour);
     canvas.Rectangle(ColumnLeft(column), 14, ColumnRight(column), 15);
@@ -109,6 +119,11 @@ void TC2_ListBoxHeader::Paint(TWOX_Canvas &canvas)
         canvas.TextOut(CaptionPos[i], 1, Captions[i]);
     // The hot column keeps its underline over a repaint.
     Highlight(canvas, HotColumn, true);
+    // The focus mark: the keyboard's column underlined two pixels high.
+    if (hasFocus() && keyColumn_ >= 1 && keyColumn_ <= 5) {
+        canvas.SetBrush(bsSolid, ControlColors(this).Highlight);
+        canvas.FillRect(TRect{ColumnLeft(keyColumn_), H - 2, ColumnRight(keyColumn_), H});
+    }
 }
 
 void TC2_ListBoxHeader::paintEvent(QPaintEvent *)
@@ -198,5 +213,46 @@ void TC2_ListBoxHeader::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     HotColumn = -1;
+    update();
+}
+
+void TC2_ListBoxHeader::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    keyColumn_ = SortColumn >= 1 && SortColumn <= 5 ? SortColumn : 1;
+    update();
+}
+
+void TC2_ListBoxHeader::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TC2_ListBoxHeader::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Left: keyColumn_ = std::max(1, keyColumn_ - 1); break;
+    case Qt::Key_Right: keyColumn_ = std::min(5, keyColumn_ + 1); break;
+    case Qt::Key_Home: keyColumn_ = 1; break;
+    case Qt::Key_End: keyColumn_ = 5; break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat())
+            return;
+        // As a click on the column: it becomes the sort column, its
+        // direction turns, and the release is told.
+        SortColumn = keyColumn_;
+        SortFlag = !SortFlag;
+        emit OnMouseUp();
+        break;
+    default: QWidget::keyPressEvent(event); return;
+    }
     update();
 }

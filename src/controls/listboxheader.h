@@ -2,7 +2,12 @@
 // Header strip with five column captions above a plain list box: the user
 // drags the four column borders and clicks a column to make it the sort
 // column, flipping the sort direction. The header sorts nothing; the owning
-// dialog reads the public fields in its OnMouseUp handler.
+// dialog reads the public fields in its OnMouseUp handler. A tab stop: Left,
+// Right, Home and End move the focus mark (an underline) over the columns,
+// and the space bar or Enter sort by its column as a click does.
+#include "controls/accessiblecontrol.h"
+#include "foundation/colors.h"
+
 #include <QWidget>
 
 #include <array>
@@ -11,7 +16,7 @@
 
 class TWOX_Canvas;
 
-class TC2_ListBoxHeader : public QWidget {
+class TC2_ListBoxHeader : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TC2_ListBoxHeader(QWidget *parent = nullptr);
@@ -26,7 +31,7 @@ public:
     uint32_t LineColor = 0x000000;
     uint32_t CornerColor = 0xC0C0C0;
     uint32_t ArrowColor = 0x0000FF;
-    uint32_t HotColor = 0x0000FF;
+    uint32_t HotColor = clHighlight;   // the underline of the column under the pointer
     uint32_t SpareColor = 0xFFFFFF;
     int LastDragX = 0;
 
@@ -41,6 +46,11 @@ public:
 
     void Paint(TWOX_Canvas &canvas);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::ColumnHeader; }
+    QString AccessibleName() const override { return {}; }
+    // The sort column's caption.
+    QString AccessibleValue() const override;
+
 signals:
     void OnMouseUp();
     void OnMouseMove();
@@ -51,8 +61,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    int keyColumn_ = 1;   // the column the keyboard stands on
     void DragBorderTo(int x);
     void Highlight(TWOX_Canvas &canvas, int column, bool on);
 };

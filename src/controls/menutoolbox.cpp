@@ -1,8 +1,14 @@
 #include "controls/menutoolbox.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "controls/groupbox.h"
+#include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAccessibleActionInterface>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -16,11 +22,11 @@ constexpr uint32_t White = 0xFFFFFF;
 
 // Seven one-pixel strokes: vertical ones from x = a leftwards for an up or
 // down arrow, horizontal ones from y = b downwards for a left or right one.
-void DrawArrow(TWOX_Canvas &canvas, int a, int b, char direction)
+void DrawArrow(TWOX_Canvas &canvas, int a, int b, char direction, uint32_t colour)
 {
     static const int Out[7] = {2, 4, 6, 8, 6, 4, 2};
     static const int In[7] = {6, 4, 2, 0, 2, 4, 6};
-    canvas.SetPen(1, psSolid, White);
+    canvas.SetPen(1, psSolid, colour);
     for (int i = 0; i < 7; ++i) {
         switch (direction) {
         case 'd': canvas.MoveTo(a - i, b), canvas.LineTo(a - i, b + Out[i]); break;
@@ -47,9 +53,10 @@ void Polyline(TWOX_Canvas &canvas, uint32_t colour, std::initializer_list<std::p
 
 }  // namespace
 
-TWOXMenuToolBox::TWOXMenuToolBox(QWidget *parent) : QWidget(parent), Color(ctlBtnFace)
+TWOXMenuToolBox::TWOXMenuToolBox(QWidget *parent) : QWidget(parent), Color(clBtnFace)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
+    setFocusPolicy(Qt::NoFocus);
     resize(100, 100);
     OpendSize = height();
 }
@@ -57,6 +64,63 @@ TWOXMenuToolBox::TWOXMenuToolBox(QWidget *parent) : QWidget(parent), Color(ctlBt
 void TWOXMenuToolBox::SetPanelType(TPanelType type)
 {
     panelType_ = type;
+    // A header with its arrow opens and closes from the keyboard too.
+    setFocusPolicy(HasHeader() ? Qt::StrongFocus : Qt::NoFocus);
+    update();
+}
+
+QString TWOXMenuToolBox::AccessibleName() const
+{
+    return ToQString(caption_);
+}
+
+void TWOXMenuToolBox::AddAccessibleState(QAccessible::State &state) const
+{
+    state.expandable = HasHeader();
+    state.expanded = open_;
+    state.collapsed = !open_;
+}
+
+QStringList TWOXMenuToolBox::AccessibleActions() const
+{
+    return HasHeader() ? QStringList{QAccessibleActionInterface::toggleAction()} : QStringList{};
+}
+
+void TWOXMenuToolBox::DoAccessibleAction(const QString &name)
+{
+    if (HasHeader() && name == QAccessibleActionInterface::toggleAction())
+        Toggle();
+}
+
+void TWOXMenuToolBox::Toggle()
+{
+    if (open_)
+        CloseTool();
+    else
+        OpenTool();
+    emit OnItemMoved();
+}
+
+void TWOXMenuToolBox::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!HasHeader() || !press || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    Toggle();
+}
+
+void TWOXMenuToolBox::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TWOXMenuToolBox::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -73,6 +137,7 @@ void TWOXMenuToolBox::OpenTool()
     else
         resize(OpendSize, height());
     open_ = true;
+    NotifyAccessibleState(this);
     update();
 }
 
@@ -83,6 +148,7 @@ void TWOXMenuToolBox::CloseTool()
     else
         resize(ClosedSize, height());
     open_ = false;
+    NotifyAccessibleState(this);
     update();
 }
 
@@ -98,18 +164,15 @@ bool TWOXMenuToolBox::OnArrow(QPoint p) const
 void TWOXMenuToolBox::Paint(TWOX_Canvas &canvas)
 {
     const int W = width(), H = height();
-    canvas.SetBrush(bsSolid, Color);
-    canvas.SetPen(1, psSolid, BorderColor);
-    canvas.RoundRect(0, 0, W, H, 6, 6);
-    for (auto [x1, y1, x2, y2] : {std::array{0, 3, 3, 0}, std::array{W - 4, 0, W - 1, 3},
-                                  std::array{W - 4, H, W - 1, H - 4}, std::array{0, H - 4, 3, H - 1}}) {
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
-    }
+    const TControlColors colours = ControlColors(this);
+    const QWidget *owner = parentWidget() ? parentWidget() : this;
+    PaintFlatFrame(canvas, W, H, 0, ResolvedColor(Color, colours), BorderColor,
+                   WinFromColor(owner->palette().color(owner->backgroundRole())));
+    const uint32_t headerText = ReadableOn(White, HeaderColor);
     auto captionFont = [&] {
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(int(std::lround(8 * 96.0 / 72)));
-        SetControlFont(canvas, font, White);
+        SetControlFont(canvas, font, headerText);
         canvas.SetBkMode(bkTransparent);
         canvas.SetTextAlign(taLeft | taTop);
     };
@@ -127,7 +190,9 @@ void TWOXMenuToolBox::Paint(TWOX_Canvas &canvas)
         Polyline(canvas, HeaderColor, {{5, 3}, {W - 5, 3}});
         captionFont();
         canvas.TextOut(7, 3, caption_);
-        DrawArrow(canvas, W - 8, 6, open_ ? 'u' : 'd');
+        DrawArrow(canvas, W - 8, 6, open_ ? 'u' : 'd', headerText);
+        if (hasFocus())
+            DrawFocusMark(canvas, TRect{1, 1, W - 1, 18}, colours.Highlight);
         break;
     case ptLeftMoveLine:
         Polyline(canvas, BorderColor, {{5, 4}, {5, H - 5}, {3, H - 5}});
@@ -143,10 +208,12 @@ void TWOXMenuToolBox::Paint(TWOX_Canvas &canvas)
         // Written upwards from (3, Height - 6), the top of the text towards
         // the left edge: its baseline stands one ascent further right.
         const int pixels = int(std::lround(8 * 96.0 / 72));
-        canvas.SetFontColor(White);
+        canvas.SetFontColor(headerText);
         canvas.SetBkMode(bkTransparent);
         canvas.TextOutRotated(3 + pixels - 1, H - 6, "Arial", caption_, pixels, 90);
-        DrawArrow(canvas, 6, 8, open_ ? 'l' : 'r');
+        DrawArrow(canvas, 6, 8, open_ ? 'l' : 'r', headerText);
+        if (hasFocus())
+            DrawFocusMark(canvas, TRect{1, 1, 18, H - 1}, colours.Highlight);
         break;
     }
     }
@@ -195,13 +262,10 @@ void TWOXMenuToolBox::mouseReleaseEvent(QMouseEvent *event)
         return;
     mouseDown_ = false;
     if (onArrow_) {
-        if (open_)
-            CloseTool();
-        else
-            OpenTool();
-    } else {
-        DragTo(event->position().toPoint());
+        Toggle();
+        return;
     }
+    DragTo(event->position().toPoint());
     emit OnItemMoved();
 }
 

@@ -3,6 +3,7 @@
 // header and opens again with the small arrow in its header, and it is
 // dragged to another place inside its parent. StackToolBoxes arranges the
 // boxes of a panel in one column.
+#include "controls/accessiblecontrol.h"
 #include <QWidget>
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class TWOX_Canvas;
 
 enum TPanelType { ptTopMoveLine, ptTopMoveHeader, ptLeftMoveLine, ptLeftMoveHeader };
 
-class TWOXMenuToolBox : public QWidget {
+class TWOXMenuToolBox : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TWOXMenuToolBox(QWidget *parent = nullptr);
@@ -40,6 +41,12 @@ public:
 
     void Paint(TWOX_Canvas &canvas);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Grouping; }
+    QString AccessibleName() const override;
+    void AddAccessibleState(QAccessible::State &state) const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+
 signals:
     // After a drag or a toggle.
     void OnItemMoved();
@@ -51,8 +58,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    bool HasHeader() const { return panelType_ == ptTopMoveHeader || panelType_ == ptLeftMoveHeader; }
+    // Opens a closed box and closes an open one, then OnItemMoved.
+    void Toggle();
     bool TopType() const { return panelType_ == ptTopMoveLine || panelType_ == ptTopMoveHeader; }
     void DragTo(QPoint p);
 

@@ -1,6 +1,8 @@
 #include "controls/messagedlg.h"
 
 #include "controls/bitbttn.h"
+#include "controls/controlpictures.h"
+#include "controls/controlstyle.h"
 #include "controls/messagepictures.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -20,13 +22,17 @@ namespace {
 constexpr int DesignWidth = 356;
 constexpr int DesignHeight = 94;
 constexpr int TextLeft = 61;
+// Paths shorter than this stay in their sentence.
+constexpr int LongPath = 24;
+constexpr QChar BreakChance(0x200B);
 
 QLabel *MakePicture(QWidget *parent, int left, int top, const QImage &image)
 {
     auto *label = new QLabel(parent);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setPixmap(QPixmap::fromImage(image));
-    label->setGeometry(left, top, image.width(), image.height());
+    const QSize size = (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
+    label->setGeometry(left, top, size.width(), size.height());
     label->hide();
     return label;
 }
@@ -35,12 +41,7 @@ QLabel *MakeTextLine(QWidget *parent, int top)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(12);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    label->setWordWrap(true);
     label->move(TextLeft, top);
     return label;
 }
@@ -54,15 +55,19 @@ TC2_BitBttn *MakeButton(QWidget *parent, int left, int result, bool cancel)
     return button;
 }
 
-// Shows the line and returns its width in pixels.
-int SetLine(QLabel *label, const std::string &line, int top)
+// Shows the line, wrapped at the readable width, and returns the width it takes.
+int SetLine(QLabel *label, const std::string &line, int top, double scale)
 {
-    const QString text = ToQString(line);
-    const int width = QFontMetrics(label->font()).horizontalAdvance(text);
+    const QString text = BreakableMessage(ToQString(line));
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString &part : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(QString(part).remove(BreakChance)));
+    const int width = std::min(widest, MessageLineWidth(scale)) + 4;
     label->setText(text);
-    label->setGeometry(TextLeft, top, width + 4, QFontMetrics(label->font()).height() + 2);
+    label->setGeometry(ScaledPixels(TextLeft, scale), top, width, label->heightForWidth(width));
     label->show();
-    return width;
+    return width - 4;
 }
 
 std::string ButtonText(int32_t id)
@@ -72,9 +77,32 @@ std::string ButtonText(int32_t id)
 
 }  // namespace
 
-int MessageBoxWidth(int firstLineWidth, int secondLineWidth)
+int MessageBoxWidth(int firstLineWidth, int secondLineWidth, double scale)
 {
-    return std::max(std::max(firstLineWidth, secondLineWidth) + 91, 380);
+    return std::max(std::max(firstLineWidth, secondLineWidth) + ScaledPixels(91, scale), ScaledPixels(380, scale));
+}
+
+int MessageLineWidth(double scale)
+{
+    return ScaledPixels(480, scale);
+}
+
+QString BreakableMessage(const QString &text)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    QString shown;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QString word = words[i];
+        const bool path = word.contains(QLatin1Char('/')) && word.size() > LongPath;
+        if (path)
+            word.replace(QLatin1Char('/'), QString(QLatin1Char('/')) + BreakChance);
+        if (i > 0)
+            shown += path || (i > 0 && words[i - 1].contains(QLatin1Char('/')) && words[i - 1].size() > LongPath)
+                         ? QLatin1Char('\n')
+                         : QLatin1Char(' ');
+        shown += word;
+    }
+    return shown;
 }
 
 int MessageBoxTopAt(int y, int height)
@@ -86,18 +114,17 @@ TWOXMessageDlg::TWOXMessageDlg(QWidget *owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
     setFixedSize(DesignWidth, DesignHeight);
 
-    Info = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Information));
+    const int scale = PictureScaleFor(devicePixelRatioF());
+    Info = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Information, scale));
     Text1 = MakeTextLine(this, 14);
     Text2 = MakeTextLine(this, 33);
-    Frage = MakePicture(this, 17, 13, MessagePicture(TMessagePicture::Question));
-    Ausrufe = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Exclamation));
-    BandBMP = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Band));
-    TapeBmp = MakePicture(this, 20, 20, MessagePicture(TMessagePicture::Tape));
+    Frage = MakePicture(this, 17, 13, MessagePicture(TMessagePicture::Question, scale));
+    Ausrufe = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Exclamation, scale));
+    BandBMP = MakePicture(this, 20, 12, MessagePicture(TMessagePicture::Band, scale));
+    TapeBmp = MakePicture(this, 20, 20, MessagePicture(TMessagePicture::Tape, scale));
+    ErrorBmp = MakePicture(this, 18, 14, MessagePicture(TMessagePicture::Error, scale));
     OKBtn = MakeButton(this, 60, 1, false);
     OKBtn->SetDefault(true);
     NoBtn = MakeButton(this, 160, 7, true);
@@ -110,9 +137,6 @@ void TWOXMessageDlg::FormCreate()
 {
     PrepareById(0, 0, 0);
     setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, ColorFromWin(PanelColor));
-    setPalette(colours);
 }
 
 void TWOXMessageDlg::PrepareById(int32_t captionId, int32_t textId, uint8_t kind)
@@ -124,66 +148,75 @@ void TWOXMessageDlg::PrepareById(int32_t captionId, int32_t textId, uint8_t kind
 void TWOXMessageDlg::Prepare(const std::string &caption, const std::string &text, uint8_t kind)
 {
     setWindowTitle(ToQString(caption));
+    QFont formFont = font();
+    SetLanguageCharset(formFont, SettingsFile.get());
+    setFont(formFont);
+    const double k = FontScale(formFont);
 
+    // The lines at their design places; wrapped lines push what follows down.
     int firstWidth = 0;
     int secondWidth = 0;
+    int textBottom = 0;
     const size_t hash = text.find('#');
     if (hash == std::string::npos) {
-        firstWidth = SetLine(Text1, text, 19);
+        firstWidth = SetLine(Text1, text, ScaledPixels(19, k), k);
         Text2->hide();
+        textBottom = Text1->geometry().bottom() + 1;
     } else {
-        firstWidth = SetLine(Text1, text.substr(0, hash), 17);
-        secondWidth = SetLine(Text2, text.substr(hash + 1), 33);
+        firstWidth = SetLine(Text1, text.substr(0, hash), ScaledPixels(17, k), k);
+        const int top = std::max(ScaledPixels(33, k), Text1->geometry().bottom() + 1 + ScaledPixels(2, k));
+        secondWidth = SetLine(Text2, text.substr(hash + 1), top, k);
+        textBottom = Text2->geometry().bottom() + 1;
     }
-    const int w = MessageBoxWidth(firstWidth, secondWidth);
-    setFixedSize(w, height());
+    const int w = MessageBoxWidth(firstWidth, secondWidth, k);
+    const int buttonTop = std::max(ScaledPixels(62, k), textBottom + ScaledPixels(10, k));
+    const int buttonW = ScaledPixels(80, k), buttonH = ScaledPixels(25, k);
+    setFixedSize(w, buttonTop + buttonH + ScaledPixels(DesignHeight - 62 - 25, k));
 
     NoBtn->show();
     CancelBtn->show();
-    for (QLabel *picture : {Info, Frage, Ausrufe, BandBMP, TapeBmp})
+    for (QLabel *picture : {Info, Frage, Ausrufe, BandBMP, TapeBmp, ErrorBmp})
         picture->hide();
 
-    const int pair = (w - 200) / 2;
+    auto place = [&](TC2_BitBttn *button, int left) { button->setGeometry(left, buttonTop, buttonW, buttonH); };
+    const int pair = (w - ScaledPixels(200, k)) / 2;
     switch (kind) {
     case 0:
+    case MessageKindError:
         OKBtn->SetCaption(ButtonText(12160));
-        OKBtn->move((w - 80) / 2, OKBtn->y());
+        place(OKBtn, (w - buttonW) / 2);
         NoBtn->hide();
         CancelBtn->hide();
-        Info->show();
+        (kind == 0 ? Info : ErrorBmp)->show();
         break;
     case 1:
         OKBtn->SetCaption(ButtonText(12160));
-        OKBtn->move(pair, OKBtn->y());
+        place(OKBtn, pair);
         CancelBtn->SetCaption(ButtonText(12162));
-        CancelBtn->move(pair + 140, CancelBtn->y());
+        place(CancelBtn, pair + ScaledPixels(140, k));
         NoBtn->hide();
         Ausrufe->show();
         break;
     case 3: {
-        const int left = (w - 200) / 3;
+        const int left = (w - ScaledPixels(200, k)) / 3;
         OKBtn->SetCaption(ButtonText(12163));
-        OKBtn->move(left, OKBtn->y());
+        place(OKBtn, left);
         NoBtn->SetCaption(ButtonText(12161));
-        NoBtn->move(left + 105, NoBtn->y());
+        place(NoBtn, left + ScaledPixels(105, k));
         CancelBtn->SetCaption(ButtonText(12162));
-        CancelBtn->move(left + 210, CancelBtn->y());
+        place(CancelBtn, left + ScaledPixels(210, k));
         Frage->show();
         break;
     }
     default:   // 4, 127, 255 and anything else: Yes/No
         OKBtn->SetCaption(ButtonText(12163));
-        OKBtn->move(pair, OKBtn->y());
+        place(OKBtn, pair);
         NoBtn->SetCaption(ButtonText(12161));
-        NoBtn->move(pair + 140, NoBtn->y());
+        place(NoBtn, pair + ScaledPixels(140, k));
         CancelBtn->hide();
         (kind == 127 ? BandBMP : kind == 255 ? TapeBmp : Frage)->show();
         break;
     }
-
-    QFont formFont = font();
-    SetLanguageCharset(formFont, SettingsFile.get());
-    setFont(formFont);
 }
 
 void TWOXMessageDlg::reject()

@@ -4,8 +4,14 @@
 // result is the number of the button pressed.
 //
 // Kinds: 0 OK (information), 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No (question),
-// 127 Yes/No (accompaniment), 255 Yes/No (sequencer).
+// 127 Yes/No (accompaniment), 255 Yes/No (sequencer), MessageKindError OK
+// with the error symbol.
 // Results: 1 OK or Yes, 7 No, 3 Cancel button, 2 closed without a button.
+//
+// The box follows the desktop: its colours and font come from the palette
+// and the application font, and it grows with the font. A line wider than a
+// readable width wraps; a long path stands on a line of its own and breaks
+// after its slashes.
 #include <QDialog>
 #include <QPointer>
 
@@ -14,6 +20,9 @@
 
 class QLabel;
 class TC2_BitBttn;
+
+// An error that reached the program: OK, the error symbol.
+constexpr uint8_t MessageKindError = 16;
 
 class TWOXMessageDlg : public QDialog {
     Q_OBJECT
@@ -33,6 +42,7 @@ public:
     QLabel *Ausrufe;
     QLabel *BandBMP;
     QLabel *TapeBmp;
+    QLabel *ErrorBmp;
     TC2_BitBttn *OKBtn;
     TC2_BitBttn *NoBtn;
     TC2_BitBttn *CancelBtn;
@@ -57,7 +67,13 @@ int ShowMessageBoxAt(QWidget *owner, const std::string &caption, const std::stri
                      int y);
 int ShowMessageBoxById(QWidget *owner, int32_t captionId, int32_t textId, uint8_t kind);
 
-// Width of a box whose text lines are that wide: the wider line + 91, at least 380.
-int MessageBoxWidth(int firstLineWidth, int secondLineWidth);
+// Width of a box whose text lines are that wide: the wider line + 91, at least
+// 380; both grow by the font's scale (FontScale).
+int MessageBoxWidth(int firstLineWidth, int secondLineWidth, double scale = 1.0);
+// The widest a line of text becomes before it wraps, for the font's scale.
+int MessageLineWidth(double scale);
+// The text as the box shows a line of it: a path of more than a few
+// characters on a line of its own, with break chances after its slashes.
+QString BreakableMessage(const QString &text);
 // Top of a box of that height placed at y: above y when y exceeds twice the height.
 int MessageBoxTopAt(int y, int height);

@@ -100,6 +100,20 @@ void Tape(TWOX_Canvas &canvas)
     canvas.Polygon(slot);
 }
 
+// A red disc with a white cross.
+void Error(TWOX_Canvas &canvas)
+{
+    canvas.SetPen(6, psSolid, RgbColor(0x8A, 0x16, 0x10));
+    canvas.SetBrush(bsSolid, RgbColor(0xD0, 0x2A, 0x1E));
+    canvas.Ellipse(3, 3, 125, 125);
+    canvas.SetPen(1, psClear, 0);
+    canvas.SetBrush(bsSolid, clWhite);
+    const std::array<TPoint, 4> down = {{{38, 46}, {46, 38}, {90, 82}, {82, 90}}};
+    const std::array<TPoint, 4> up = {{{38, 82}, {82, 38}, {90, 46}, {46, 90}}};
+    canvas.Polygon(down);
+    canvas.Polygon(up);
+}
+
 }  // namespace
 
 QSize MessagePictureSize(TMessagePicture picture)
@@ -110,6 +124,7 @@ QSize MessagePictureSize(TMessagePicture picture)
     case TMessagePicture::Exclamation: return {21, 53};
     case TMessagePicture::Band: return {29, 31};
     case TMessagePicture::Tape: return {37, 26};
+    case TMessagePicture::Error: return {32, 32};
     }
     return {};
 }
@@ -122,11 +137,16 @@ void DrawMessagePicture(TWOX_Canvas &canvas, TMessagePicture picture)
     case TMessagePicture::Exclamation: Exclamation(canvas); break;
     case TMessagePicture::Band: Band(canvas); break;
     case TMessagePicture::Tape: Tape(canvas); break;
+    case TMessagePicture::Error: Error(canvas); break;
     }
 }
 
-QImage MessagePicture(TMessagePicture picture)
+QImage MessagePicture(TMessagePicture picture, int scale)
 {
-    return SupersampledPicture(MessagePictureSize(picture), PictureScale,
-                               [picture](TWOX_Canvas &canvas) { DrawMessagePicture(canvas, picture); });
+    // At scale 2 the same drawing is reduced half as much.
+    const int s = scale <= 1 ? 1 : 2;
+    QImage image = SupersampledPicture(MessagePictureSize(picture) * s, PictureScale / s,
+                                       [picture](TWOX_Canvas &canvas) { DrawMessagePicture(canvas, picture); });
+    image.setDevicePixelRatio(s);
+    return image;
 }

@@ -13,6 +13,7 @@ enum class TMessagePicture {
     Exclamation,   // 21 x 53
     Band,          // 29 x 31: the accompaniment
     Tape,          // 37 x 26: the sequencer
+    Error,         // 32 x 32: an error
 };
 
 constexpr int PictureScale = 4;
@@ -20,5 +21,5 @@ constexpr int PictureScale = 4;
 QSize MessagePictureSize(TMessagePicture picture);
 // Draws the picture at PictureScale times its size, its top-left corner at (0, 0).
 void DrawMessagePicture(TWOX_Canvas &canvas, TMessagePicture picture);
-// The picture at its size.
-QImage MessagePicture(TMessagePicture picture);
+// The picture at its size, or at scale 2 twice as large (device pixel ratio 2).
+QImage MessagePicture(TMessagePicture picture, int scale = 1);

@@ -1,5 +1,7 @@
 #include "controls/printpaper.h"
 
+#include "controls/controlstyle.h"
+#include "foundation/colors.h"
 #include "controls/flatpaint.h"
 #include "controls/groupbox.h"
 #include "platform/canvas/surfaces.h"
@@ -22,9 +24,9 @@ int Round(double value)
 
 }  // namespace
 
-TPrintPaper::TPrintPaper(QWidget *parent) : QWidget(parent), Color(ctlBtnFace)
+TPrintPaper::TPrintPaper(QWidget *parent) : QWidget(parent), Color(clBtnFace)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
     resize(150, 150);
 }
 
@@ -342,7 +344,9 @@ void TPrintPaper::StaffListView(TWOX_Canvas &canvas)
 
 void TPrintPaper::Paint(TWOX_Canvas &canvas)
 {
-    PaintFlatFrame(canvas, width(), height(), 0, Color, BorderColor);
+    const QWidget *owner = parentWidget() ? parentWidget() : this;
+    PaintFlatFrame(canvas, width(), height(), 0, ResolvedColor(Color, ControlColors(this)), BorderColor,
+                   WinFromColor(owner->palette().color(owner->backgroundRole())));
     if (StaffListShown()) {
         StaffListView(canvas);
         return;

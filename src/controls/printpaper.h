@@ -4,6 +4,7 @@
 // list of staves with their clefs; help lines marked on a page or a staff.
 // Page lengths are page units, divided by a whole scale (page units per
 // pixel) computed from the control's size.
+#include "controls/accessiblecontrol.h"
 #include <QWidget>
 
 #include <cstdint>
@@ -26,9 +27,12 @@ struct TPaperMark {
     uint32_t Colour = 0;
 };
 
-class TPrintPaper : public QWidget {
+class TPrintPaper : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Graphic; }
+    QString AccessibleName() const override { return {}; }
+
     explicit TPrintPaper(QWidget *parent = nullptr);
 
     static constexpr int MaxMarks = 500;

@@ -7,9 +7,23 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <array>
+#include <algorithm>
 
-TC2_RadioBttn::TC2_RadioBttn(QWidget *parent) : TC2_BasicControl(parent) {}
+TC2_RadioBttn::TC2_RadioBttn(QWidget *parent) : TC2_IndicatorControl(parent) {}
+
+std::vector<TC2_RadioBttn *> TC2_RadioBttn::Group() const
+{
+    std::vector<TC2_RadioBttn *> group;
+    if (!parentWidget())
+        return group;
+    for (TC2_RadioBttn *other : parentWidget()->findChildren<TC2_RadioBttn *>(Qt::FindDirectChildrenOnly))
+        if (other->groupIndex_ == groupIndex_ && (other == this || !other->isHidden()))
+            group.push_back(other);
+    std::stable_sort(group.begin(), group.end(), [](const TC2_RadioBttn *a, const TC2_RadioBttn *b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    return group;
+}
 
 void TC2_RadioBttn::SetChecked(bool checked)
 {
@@ -18,8 +32,53 @@ void TC2_RadioBttn::SetChecked(bool checked)
             if (other != this && other->groupIndex_ == groupIndex_ && other->checked_)
                 other->SetChecked(false);
     }
+    const bool changed = checked != checked_;
     checked_ = checked;
+    UpdateGroupTabStops();
+    if (changed)
+        NotifyAccessibleState(this);
     update();
+}
+
+void TC2_RadioBttn::AddAccessibleState(QAccessible::State &state) const
+{
+    state.checkable = true;
+    state.checked = checked_;
+}
+
+void TC2_RadioBttn::SetGroupIndex(int32_t index)
+{
+    groupIndex_ = index;
+    UpdateGroupTabStops();
+}
+
+void TC2_RadioBttn::SetTabStop(bool tabStop)
+{
+    TC2_IndicatorControl::SetTabStop(tabStop);
+    UpdateGroupTabStops();
+}
+
+void TC2_RadioBttn::UpdateGroupTabStops()
+{
+    if (!parentWidget())
+        return;
+    std::vector<TC2_RadioBttn *> members;
+    bool anyChecked = false;
+    for (TC2_RadioBttn *other : parentWidget()->findChildren<TC2_RadioBttn *>(Qt::FindDirectChildrenOnly))
+        if (other->groupIndex_ == groupIndex_) {
+            members.push_back(other);
+            anyChecked = anyChecked || other->checked_;
+        }
+    for (TC2_RadioBttn *member : members) {
+        const bool reached = member->TabStop() && (member->checked_ || !anyChecked);
+        member->setFocusPolicy(reached ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void TC2_RadioBttn::showEvent(QShowEvent *event)
+{
+    TC2_IndicatorControl::showEvent(event);
+    UpdateGroupTabStops();
 }
 
 void TC2_RadioBttn::SetTransparent(bool transparent)
@@ -31,11 +90,6 @@ void TC2_RadioBttn::SetTransparent(bool transparent)
     update();
 }
 
-QSize TC2_RadioBttn::sizeHint() const
-{
-    return QSize(18 + QFontMetrics(font()).horizontalAdvance(ToQString(Caption())) + 4, 17);
-}
-
 void TC2_RadioBttn::paintEvent(QPaintEvent *)
 {
     TVcl_Canvas canvas(this);
@@ -44,61 +98,19 @@ void TC2_RadioBttn::paintEvent(QPaintEvent *)
 
 void TC2_RadioBttn::Paint(TWOX_Canvas &canvas)
 {
-    const int w = width(), h = height();
-    const uint32_t parentColour = WinFromColor(ParentColor());
-    canvas.SetBrush(bsSolid, parentColour);
-    canvas.FillRect(TRect{16, 0, w, h});
-
-    uint32_t brush = parentColour, pen = frameColor_, text = textColor_;
-    if (isEnabled()) {
-        brush = clWhite;
-        if (mouseOver_) {
-            pen = hotColor_;
-            if (pressed_)
-                brush = parentColour;
-        }
-    } else {
-        pressed_ = false;
-        text = pen = disabledColor_;
-    }
-    const bool right = Alignment() == TAlignment::taRightJustify;
-    const int x = right ? w - 13 : 0, y = 2;
-    auto line = [&](int x0, int y0, int x1, int y1) {
-        canvas.MoveTo(x + x0, y + y0);
-        canvas.LineTo(x + x1, y + y1);
-    };
-    static constexpr std::array<std::array<int, 2>, 16> RingCorners = {
-        {{0, 3}, {1, 4}, {3, 0}, {4, 1}, {9, 0}, {8, 1}, {12, 3}, {11, 4},
-         {12, 9}, {11, 8}, {9, 12}, {8, 11}, {3, 12}, {4, 11}, {0, 9}, {1, 8}}};
-    static constexpr std::array<std::array<int, 2>, 8> DotCorners = {
-        {{4, 3}, {3, 4}, {8, 3}, {9, 4}, {4, 9}, {3, 8}, {8, 9}, {9, 8}}};
-
-    canvas.SetPen(1, psSolid, pen);
-    canvas.SetBrush(bsSolid, brush);
-    canvas.Ellipse(x, y, x + 13, y + 13);
-    line(0, 3, 3, 0);
-    line(0, 4, 4, 0);
-    line(4, 0, 8, 0);
-    line(9, 0, 12, 3);
-    line(8, 0, 12, 4);
-    line(12, 4, 12, 8);
-    line(12, 9, 9, 12);
-    line(12, 8, 8, 12);
-    line(8, 12, 4, 12);
-    line(3, 12, 0, 9);
-    line(4, 12, 0, 8);
-    line(0, 8, 0, 4);
-    for (const auto &[dx, dy] : RingCorners)
-        canvas.SetPixel(x + dx, y + dy, clSilver);
+    const TIndicatorLook look = Look(canvas);
+    const int x = look.X, y = look.Y;
+    // Filled discs, not an outline: a ring one pixel wide at any scale.
+    canvas.SetPen(1, psClear, look.Pen);
+    canvas.SetBrush(bsSolid, look.Pen);
+    canvas.Ellipse(x, y, x + IndicatorSize, y + IndicatorSize);
+    canvas.SetBrush(bsSolid, look.Brush);
+    canvas.Ellipse(x + 1, y + 1, x + IndicatorSize - 1, y + IndicatorSize - 1);
     if (checked_) {
-        canvas.SetBrush(bsSolid, pen);
-        canvas.Rectangle(x + 3, y + 5, x + 10, y + 8);
-        canvas.Rectangle(x + 4, y + 4, x + 9, y + 9);
-        canvas.Rectangle(x + 5, y + 3, x + 8, y + 10);
-        for (const auto &[dx, dy] : DotCorners)
-            canvas.SetPixel(x + dx, y + dy, clSilver);
+        canvas.SetBrush(bsSolid, look.Pen);
+        canvas.Ellipse(x + 3, y + 3, x + 10, y + 10);
     }
-    DrawCaption(canvas, right ? 2 : 18, 13, text);
+    DrawCaption(canvas, look.CaptionX, look.Baseline, look.Text, look.CaptionRoom);
 }
 
 void TC2_RadioBttn::CheckByUser()
@@ -111,22 +123,52 @@ void TC2_RadioBttn::CheckByUser()
         emit OnChange();
 }
 
-void TC2_RadioBttn::MouseUp(QMouseEvent *event)
+void TC2_RadioBttn::FinishPress(bool check)
 {
     if (!pressed_)
         return;
     pressed_ = false;
-    const QPoint p = event->position().toPoint();
-    if (p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() <= height())
+    if (check)
         CheckByUser();
     update();
 }
 
-void TC2_RadioBttn::keyReleaseEvent(QKeyEvent *event)
+void TC2_RadioBttn::MouseUp(QMouseEvent *event)
 {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
-        TC2_BasicControl::keyReleaseEvent(event);
+    const QPoint p = event->position().toPoint();
+    FinishPress(p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() <= height());
+}
+
+void TC2_RadioBttn::KeyUp()
+{
+    FinishPress(true);
+}
+
+void TC2_RadioBttn::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool back = key == Qt::Key_Up || key == Qt::Key_Left;
+    const bool forth = key == Qt::Key_Down || key == Qt::Key_Right;
+    if ((!back && !forth) || (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))) {
+        TC2_IndicatorControl::keyPressEvent(event);
         return;
     }
-    CheckByUser();
+    // The next enabled button of the group, round at the ends; it is
+    // pressed as a click would press it.
+    const std::vector<TC2_RadioBttn *> group = Group();
+    const auto self = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || self == group.end())
+        return;
+    const int count = int(group.size());
+    int at = int(self - group.begin());
+    for (int i = 1; i < count; ++i) {
+        TC2_RadioBttn *next = group[size_t(((at + (forth ? i : -i)) % count + count) % count)];
+        if (!next->isEnabled())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        next->pressed_ = true;
+        emit next->OnClick();
+        next->KeyUp();
+        return;
+    }
 }

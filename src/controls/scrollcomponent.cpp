@@ -1,10 +1,14 @@
 #include "controls/scrollcomponent.h"
 
+#include "controls/controlstyle.h"
+
 #include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAccessibleActionInterface>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -23,9 +27,10 @@ void DrawPicture(TWOX_Canvas &canvas, const char *name, int32_t x, int32_t y, in
 
 }  // namespace
 
-TScrollComponent::TScrollComponent(QWidget *parent) : QWidget(parent), colour_(ctlBtnFace)
+TScrollComponent::TScrollComponent(QWidget *parent) : QWidget(parent), colour_(clBtnFace)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
+    setFocusPolicy(Qt::StrongFocus);
     resize(40, 40);
     connect(&timer_, &QTimer::timeout, this, &TScrollComponent::TimerTick);
 }
@@ -102,7 +107,10 @@ void TScrollComponent::SetNumBase(TNumberBase base)
 
 void TScrollComponent::SetValue(int32_t value)
 {
+    const bool changed = value != value_;
     value_ = value;
+    if (changed)
+        NotifyAccessibleValue(this);
     update();
 }
 
@@ -160,11 +168,13 @@ bool TScrollComponent::OnLed(int32_t x, int32_t y) const
 
 uint32_t TScrollComponent::Background() const
 {
-    return btnColor_ ? ctlBtnFace : colour_;
+    const TControlColors colours = ControlColors(this);
+    return btnColor_ ? colours.Face : ResolvedColor(colour_, colours);
 }
 
 void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t ticks)
 {
+    const TControlColors colours = ControlColors(this);
     canvas.SetBrush(bsSolid, Background());
     if (kind_ == gkHorizontalRound) {
         const int32_t w = width(), h = height();
@@ -183,7 +193,7 @@ void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t ticks)
         }
         canvas.SetPen(1, psSolid, clBlack);
         Line(canvas, a + 4, 9, w - 4, 9);
-        canvas.SetPenColor(ctlBtnShadow);
+        canvas.SetPenColor(colours.Shadow);
         canvas.MoveTo(a, h);
         canvas.LineTo(a, 0);
         canvas.LineTo(w, 0);
@@ -191,7 +201,7 @@ void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t ticks)
         for (int32_t d = 0; d <= ticks && a + 8 * d + 8 < w; ++d)
             Line(canvas, a + 8 * d + 7, 16, a + 8 * d + 7, 18);
         Line(canvas, a + 4, 8, w - 4, 8);
-        canvas.SetPenColor(ctlBtnHighlight);
+        canvas.SetPenColor(colours.Light);
         canvas.MoveTo(w - 1, 1);
         canvas.LineTo(w - 1, h - 1);
         canvas.LineTo(1, h - 1);
@@ -209,14 +219,14 @@ void TScrollComponent::DrawTrack(TWOX_Canvas &canvas, int scale, int32_t ticks)
     }
     canvas.SetPen(1, psSolid, clBlack);
     Line(canvas, 11, a + 4, 11, h - 4);
-    canvas.SetPenColor(ctlBtnShadow);
+    canvas.SetPenColor(colours.Shadow);
     canvas.MoveTo(0, h);
     canvas.LineTo(0, a);
     canvas.LineTo(w, a);
     for (int32_t d = 0; d <= ticks && a + 8 * d + 8 < h; ++d)
         Line(canvas, 1, a + 8 * d + 7, 3, a + 8 * d + 7);
     Line(canvas, 10, a + 4, 10, h - 4);
-    canvas.SetPenColor(ctlBtnHighlight);
+    canvas.SetPenColor(colours.Light);
     canvas.MoveTo(w - 1, a);
     canvas.LineTo(w - 1, h - 1);
     canvas.LineTo(1, h - 1);
@@ -260,6 +270,80 @@ void TScrollComponent::Paint(TWOX_Canvas &canvas, int scale)
     if (ledVisible_)
         DrawLedNumber(canvas, 1, kind_ == gkVerticalBar ? 3 : 5, value_ == nilValue_ ? 0 : value_, numBase_,
                       ledDigits_, clBlack, clAqua);
+    if (hasFocus())
+        DrawFocusMark(canvas, TRect{0, 0, kind_ == gkVerticalBar ? std::min(width(), 23) : width(),
+                                    kind_ == gkHorizontalBar ? std::min(height(), 19) : height()},
+                      ControlColors(this).Highlight);
+}
+
+int32_t TScrollComponent::KeyTarget(int key) const
+{
+    const int32_t page = std::max(1, (maxValue_ - minValue_ + 7) / 8);
+    // The vertical slider has its maximum at the top: Up raises it too.
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Up: return value_ + 1;
+    case Qt::Key_Left:
+    case Qt::Key_Down: return value_ - 1;
+    case Qt::Key_PageUp: return value_ + page;
+    case Qt::Key_PageDown: return value_ - page;
+    case Qt::Key_Home: return minValue_;
+    case Qt::Key_End: return maxValue_;
+    default: return INT32_MIN;
+    }
+}
+
+void TScrollComponent::keyPressEvent(QKeyEvent *event)
+{
+    const int32_t target = KeyTarget(event->key());
+    if (target == INT32_MIN || (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) || !isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    SetNumber(target);
+}
+
+void TScrollComponent::SetNumber(double value)
+{
+    const int32_t v = std::clamp(int32_t(std::clamp(std::nearbyint(value), -2e9, 2e9)), minValue_, maxValue_);
+    if (v == value_)
+        return;
+    // As a click on the track and its release: the knob moves, then the
+    // release is told and the value sent.
+    SetValue(v);
+    emit OnMouseUp(Qt::LeftButton);
+    emit ValueMessage(notifyId_, value_);
+}
+
+QString TScrollComponent::AccessibleValue() const
+{
+    return ledVisible_ ? QString::fromStdString(LedNumberText(value_ == nilValue_ ? 0 : value_, numBase_, ledDigits_))
+                       : QString::number(value_);
+}
+
+QStringList TScrollComponent::AccessibleActions() const
+{
+    return {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
+}
+
+void TScrollComponent::DoAccessibleAction(const QString &name)
+{
+    if (name == QAccessibleActionInterface::increaseAction())
+        SetNumber(value_ + 1);
+    else if (name == QAccessibleActionInterface::decreaseAction())
+        SetNumber(value_ - 1);
+}
+
+void TScrollComponent::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TScrollComponent::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TScrollComponent::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,10 @@
 // bar. A click on the LED window counts by one and repeats while the button
 // is held; a click elsewhere moves the knob to the pointer, and a drag
 // follows it. Every release of the left or right button sends the value.
+// The arrow keys move it by one, Page Up and Page Down by an eighth of the
+// range, Home and End to its ends; each key that moves it tells OnMouseUp
+// and sends the value as a click does.
+#include "controls/accessiblecontrol.h"
 #include "controls/ledcontrols.h"
 
 #include <QImage>
@@ -14,7 +18,7 @@
 
 enum TScrollKind { gkHorizontalBar, gkVerticalBar, gkHorizontalRound };
 
-class TScrollComponent : public QWidget {
+class TScrollComponent : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TScrollComponent(QWidget *parent = nullptr);
@@ -74,6 +78,16 @@ public:
 
     void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Slider; }
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+    bool HasNumber() const override { return true; }
+    TNumber Number() const override { return {double(value_), double(minValue_), double(maxValue_), 1}; }
+    // A value set by the user: moved as a key moves it, the release told and the value sent.
+    void SetNumber(double value) override;
+
 signals:
     // Each repeat step of an LED click that changed the value.
     void LEDValueChanged();
@@ -90,8 +104,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The value a key asks for (INT32_MIN for another key), not yet clipped.
+    int32_t KeyTarget(int key) const;
     bool FiveDigits() const { return ledDigits_ >= 5; }
     bool OnLed(int32_t x, int32_t y) const;
     uint32_t Background() const;

@@ -9,7 +9,6 @@
 
 TWOXScrollListBox::TWOXScrollListBox(QWidget *parent) : QListWidget(parent)
 {
-    setPalette(ControlPalette());
     setSelectionMode(QAbstractItemView::SingleSelection);
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(HoldDelay);

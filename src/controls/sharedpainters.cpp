@@ -48,7 +48,9 @@ QImage Transparent(const QImage &glyph)
 {
     if (glyph.hasAlphaChannel())
         return glyph;
-    return WithTransparentColour(glyph, WinFromColor(glyph.pixelColor(0, glyph.height() - 1)));
+    QImage transparent = WithTransparentColour(glyph, WinFromColor(glyph.pixelColor(0, glyph.height() - 1)));
+    transparent.setDevicePixelRatio(glyph.devicePixelRatio());
+    return transparent;
 }
 
 }  // namespace
@@ -84,10 +86,13 @@ void DrawSkinButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t w, int32_
     Stretch(face, piece("RIGHTUP"), W - c, 0, c, e);
     Stretch(face, piece("RIGHTDOWN"), W - c, H - e, c, e);
     canvas.StretchDraw(TRect{x, y, x + w, y + h}, face);
-    if (glyph.isNull() || glyph.width() > w || glyph.height() > h)
+    // A glyph drawn at twice its size (device pixel ratio 2) counts by its
+    // size on the screen.
+    const QSize size = glyph.isNull() ? QSize() : (QSizeF(glyph.size()) / glyph.devicePixelRatio()).toSize();
+    if (glyph.isNull() || size.width() > w || size.height() > h)
         return;
-    const int gx = x + w / 2 - glyph.width() / 2, gy = y + h / 2 - glyph.height() / 2;
-    canvas.StretchDraw(TRect{gx, gy, gx + glyph.width(), gy + glyph.height()}, Transparent(glyph));
+    const int gx = x + w / 2 - size.width() / 2, gy = y + h / 2 - size.height() / 2;
+    canvas.StretchDraw(TRect{gx, gy, gx + size.width(), gy + size.height()}, Transparent(glyph));
 }
 
 int32_t RotaryPointerIndex(int32_t value)
@@ -120,11 +125,14 @@ void DrawRotaryButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t style, 
     DrawLedNumber(canvas, x + 10, y + 41, value, nb_zero, 3, clBlack, dotColour);
 }
 
-void DrawLockButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t w, int32_t h, bool hot, bool open, int scale)
+void DrawLockButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t w, int32_t h, bool hot, bool open,
+                    const TControlColors &colours, int scale)
 {
     const int32_t l = x + w / 2 - 4, t = y + h / 2 - 1;
-    DrawFlatButton(canvas, x, y, w, h, "", hot, !open, false, true, scale);
-    canvas.SetPen(1, psSolid, clBlack);
+    DrawFlatButton(canvas, x, y, w, h, "", hot, !open, false, true, colours, scale);
+    // Black on the face, or light where the face is dark.
+    const uint32_t ink = ReadableOn(clBlack, ButtonFaceColour(colours, hot ? 25 : 0), 3.0);
+    canvas.SetPen(1, psSolid, ink);
     canvas.SetBrush(bsSolid, clGray);
     canvas.Rectangle(l, t, l + 8, t + 7);
     canvas.MoveTo(l + 3, t + 2);
@@ -135,7 +143,7 @@ void DrawLockButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t w, int32_
         canvas.Rectangle(l, t - 4, l + 2, t);
         canvas.Rectangle(l + 1, t - 5, l + 5, t - 4);
         Line(canvas, l + 3, t - 4, l + 5, t - 4);
-        canvas.SetPenColor(clBlack);
+        canvas.SetPenColor(ink);
         const std::array<std::array<int32_t, 2>, 6> shackle = {
             {{l + 1, t}, {l, t - 1}, {l, t - 2}, {l + 2, t - 5}, {l + 4, t - 5}, {l + 6, t - 3}}};
         canvas.MoveTo(shackle[0][0], shackle[0][1]);
@@ -146,7 +154,7 @@ void DrawLockButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t w, int32_
     canvas.Rectangle(l + 1, t - 3, l + 3, t);
     canvas.Rectangle(l + 5, t - 3, l + 7, t);
     canvas.Rectangle(l + 2, t - 4, l + 6, t - 2);
-    canvas.SetPenColor(clBlack);
+    canvas.SetPenColor(ink);
     const std::array<std::array<int32_t, 2>, 6> shackle = {
         {{l + 1, t}, {l + 1, t - 2}, {l + 3, t - 4}, {l + 4, t - 4}, {l + 6, t - 2}, {l + 6, t}}};
     canvas.MoveTo(shackle[0][0], shackle[0][1]);

@@ -9,6 +9,7 @@
 #include <string>
 
 class TWOX_Canvas;
+struct TControlColors;
 struct TRect;
 
 // An owner-drawn list item: the rectangle filled with the canvas's brush, or
@@ -20,7 +21,8 @@ void DrawListItemText(TWOX_Canvas &canvas, uint32_t state, const TRect &rect, co
 // A face of nine skin pieces ("SBTTN_4_" strong, else "SBTTN_3_" active, else
 // "SBTTN_1_"), nothing for faces of 5 pixels or less; a glyph that fits is
 // drawn centred, its bottom-left pixel's colour transparent unless it has
-// an alpha channel.
+// an alpha channel. A glyph with a device pixel ratio of 2 (drawn at twice
+// its size) is shown at half its pixel size, sharp on such a screen.
 void DrawSkinButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t width, int32_t height, const QImage &glyph,
                     bool strong, bool active, int pictureScale = 1);
 
@@ -34,6 +36,6 @@ int32_t RotaryPointerIndex(int32_t value);
 void DrawRotaryButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t style, int32_t value, bool noMarker,
                       bool strong, bool highlighted, uint32_t dotColour, int pictureScale = 1);
 
-// A flat button with a padlock, open or closed.
+// A flat button with a padlock, open or closed, on a face in the palette's colours.
 void DrawLockButton(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t width, int32_t height, bool hot, bool open,
-                    int pictureScale = 1);
+                    const TControlColors &colours, int pictureScale = 1);

@@ -2,21 +2,28 @@
 // Speed button of the tool bars and toggle groups: glyph and caption on the
 // bitmap button face. Buttons of the same parent and GroupIndex (not 0) form
 // a group in which one is down; AllowAllUp lets the down one be raised again.
+// Tool bar buttons are not reached by Tab (the keyboard reaches their
+// commands through the menus) unless a form makes them tab stops; a focused
+// one is pressed by the space bar, and any by its caption's accelerator, as
+// by a click.
+#include "controls/accessiblecontrol.h"
 #include "controls/bitbttn.h"
 
 #include <QWidget>
 
 #include <string>
 
-class TC2_SpeedBttn : public QWidget {
+class TC2_SpeedBttn : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TC2_SpeedBttn(QWidget *parent = nullptr);
 
     void SetCaption(const std::string &caption);   // code-page text
     std::string Caption() const;
-    const QImage &Glyph() const { return glyph_; }
+    const QImage &Glyph() const { return glyph_.Picture(); }
     void SetGlyph(const QImage &glyph);
+    // The strip as an SVG drawing of the size in screen pixels.
+    bool SetGlyphSvg(const QByteArray &svg, QSize size);
     int NumGlyphs() const { return numGlyphs_; }
     void SetNumGlyphs(int count);
     TButtonLayout Layout() const { return layout_; }
@@ -33,6 +40,7 @@ public:
     // Only buttons of a group go down; the others of the group come up.
     // Raising the down button is refused unless AllowAllUp.
     void SetDown(bool down);
+    void SetTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus); }
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
     // Stored only.
@@ -46,6 +54,12 @@ public:
 
     void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Button; }
+    QString AccessibleName() const override { return CaptionForReaders(caption_); }
+    void AddAccessibleState(QAccessible::State &state) const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+
 signals:
     void OnClick();
 
@@ -56,13 +70,18 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     bool ShownDown() const { return down_ || (held_ && pressInside_); }
+    // The end of a press on the button: its group state, then OnClick.
+    void Press();
 
     QString caption_;
-    QImage glyph_;
+    TGlyphStrip glyph_;
     int numGlyphs_ = 1;
     TButtonLayout layout_ = blGlyphLeft;
     int margin_ = -1;
@@ -75,4 +94,6 @@ private:
     bool mouseOver_ = false;
     bool held_ = false;
     bool pressInside_ = false;
+    bool keyHeld_ = false;
+    int accelerator_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "foundation/textfuncs.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAccessibleActionInterface>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,8 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr uint32_t IdleFrame = 0x646464;
 
 bool PassesKey(int key)
 {
@@ -43,15 +42,12 @@ bool PassesKey(int key)
 
 TC2_SpinEdit::TC2_SpinEdit(QWidget *parent) : TC2_BasicControl(parent), edit_(new QLineEdit(this))
 {
-    setPalette(ControlPalette());
     setMouseTracking(true);
     edit_->setFrame(false);
     edit_->setFont(ControlFont(font()));
-    edit_->setPalette(ControlPalette());
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
-    SetColors(0x000000, 0x000080, 0x808080, clWhite);
     resize(60, 21);
     WriteText(value_);
     connect(&timer_, &QTimer::timeout, this, &TC2_SpinEdit::TimerTick);
@@ -81,8 +77,38 @@ void TC2_SpinEdit::SetValue(double value)
         value = maxValue_;
     if (!(value >= minValue_))
         value = minValue_;
+    const double old = value_;
     value_ = floatValue_ ? value : std::nearbyint(value);
     WriteText(value_);
+    if (value_ != old)
+        NotifyAccessibleValue(this);
+}
+
+QString TC2_SpinEdit::AccessibleValue() const
+{
+    return edit_->text();
+}
+
+QStringList TC2_SpinEdit::AccessibleActions() const
+{
+    return {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
+}
+
+void TC2_SpinEdit::DoAccessibleAction(const QString &name)
+{
+    const int direction = name == QAccessibleActionInterface::increaseAction()   ? 1
+                          : name == QAccessibleActionInterface::decreaseAction() ? -1
+                                                                                 : 0;
+    if (direction == 0)
+        return;
+    StepBy(direction);
+    emit OnChange();
+}
+
+void TC2_SpinEdit::SetNumber(double value)
+{
+    SetValue(value);
+    emit OnChange();
 }
 
 void TC2_SpinEdit::SetMaxValue(double value)
@@ -117,6 +143,11 @@ void TC2_SpinEdit::SetFlatButton(bool flat)
     update();
 }
 
+uint32_t TC2_SpinEdit::FillColor() const
+{
+    return OwnColors() ? FrameColor() : Colours().Base;
+}
+
 int TC2_SpinEdit::ButtonX() const
 {
     return Alignment() == TAlignment::taRightJustify ? width() - 18 : 1;
@@ -144,8 +175,12 @@ void TC2_SpinEdit::changeEvent(QEvent *event)
 void TC2_SpinEdit::resizeEvent(QResizeEvent *event)
 {
     TC2_BasicControl::resizeEvent(event);
+    // The field as high as a line of its font needs, centred; at the design
+    // height of 21 pixels it starts at 2 and is 18 high.
     const int h = height();
-    edit_->setGeometry(Alignment() == TAlignment::taRightJustify ? 3 : 19, (h - 15) / 2 - 1, width() - 21, h - 3);
+    const int fieldHeight = std::min(h - 3, std::max(18, edit_->fontMetrics().height() + 4));
+    edit_->setGeometry(Alignment() == TAlignment::taRightJustify ? 3 : 19, (h - fieldHeight) / 2, width() - 21,
+                       fieldHeight);
 }
 
 void TC2_SpinEdit::UpdateHot(QPoint p)
@@ -250,8 +285,14 @@ bool TC2_SpinEdit::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            StepBy(key->key() == Qt::Key_Up ? 1 : -1);
+        // The arrow keys step as the buttons do, Page Up and Page Down ten
+        // steps; the key's release tells OnChange, as a button's release does.
+        const int steps = key->key() == Qt::Key_Up ? 1 : key->key() == Qt::Key_Down ? -1
+                          : key->key() == Qt::Key_PageUp ? 10 : key->key() == Qt::Key_PageDown ? -10 : 0;
+        if (steps != 0) {
+            if (isEnabled())
+                for (int i = 0; i < std::abs(steps); ++i)
+                    StepBy(steps > 0 ? 1 : -1);
             return true;
         }
         if (key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period) {
@@ -310,17 +351,25 @@ void TC2_SpinEdit::paintEvent(QPaintEvent *)
 void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int w = width(), h = height();
+    const TControlColors colours = Colours();
     const uint32_t parent = WinFromColor(ParentColor());
     const bool hot = mouseOver_;
-    uint32_t brush = parent, pen = disabledColor_;
+    uint32_t brush = parent, pen = DisabledColor();
     if (isEnabled()) {
-        brush = frameColor_;
-        pen = hot || edit_->hasFocus() ? hotColor_ : IdleFrame;
+        brush = FillColor();
+        pen = hot ? HotColor() : colours.Frame;
     }
-    if (edit_->palette().color(QPalette::Base) != ColorFromWin(brush)) {
-        QPalette colours = edit_->palette();
-        colours.setColor(QPalette::Base, ColorFromWin(brush));
-        edit_->setPalette(colours);
+    const uint32_t text = ReadableOn(isEnabled() ? colours.Text : DisabledColor(), brush);
+    QPalette editColours = edit_->palette();
+    if (editColours.color(QPalette::Base) != ColorFromWin(brush) ||
+        editColours.color(QPalette::Text) != ColorFromWin(text)) {
+        editColours.setColor(QPalette::Base, ColorFromWin(brush));
+        editColours.setColor(QPalette::Text, ColorFromWin(text));
+        editColours.setColor(QPalette::Disabled, QPalette::Text, ColorFromWin(text));
+        // Selected digits in the selection colours that read.
+        editColours.setColor(QPalette::Highlight, ColorFromWin(colours.Highlight));
+        editColours.setColor(QPalette::HighlightedText, ColorFromWin(colours.HighlightedText));
+        edit_->setPalette(editColours);
     }
     canvas.SetPen(1, psSolid, pen);
     canvas.SetBrush(bsSolid, brush);
@@ -328,6 +377,7 @@ void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
 
     const int bx = ButtonX();
     const bool right = Alignment() == TAlignment::taRightJustify;
+    uint32_t face = parent;
     if (flatButton_) {
         canvas.SetPen(1, psSolid, parent);
         canvas.SetBrush(bsSolid, parent);
@@ -335,19 +385,21 @@ void TC2_SpinEdit::Paint(TWOX_Canvas &canvas, int scale)
     } else {
         const int half = (h - 2) / 2;
         const bool down = hasFocus() && !edit_->hasFocus();
-        DrawFlatButton(canvas, bx, 1, 17, half, "", upHot_, upHot_ && repeating_, down, true, scale);
-        DrawFlatButton(canvas, bx, half + 2, 17, half, "", downHot_, downHot_ && repeating_, down, true, scale);
+        DrawFlatButton(canvas, bx, 1, 17, half, "", upHot_, upHot_ && repeating_, down, true, colours, scale);
+        DrawFlatButton(canvas, bx, half + 2, 17, half, "", downHot_, downHot_ && repeating_, down, true, colours,
+                       scale);
+        face = colours.Face;
     }
-    const uint32_t arrow = hot ? hotColor_ : isEnabled() ? clBlack : IdleFrame;
+    const uint32_t arrow = hot ? HotColor() : ReadableOn(isEnabled() ? colours.FaceText : DisabledColor(), face, 3.0);
     canvas.SetPen(1, psSolid, arrow);
-    canvas.SetPixel(bx + 8, 4, arrow);
-    canvas.MoveTo(bx + 7, 5);
-    canvas.LineTo(bx + 10, 5);
-    canvas.MoveTo(bx + 6, 6);
-    canvas.LineTo(bx + 11, 6);
-    canvas.MoveTo(bx + 6, 14);
-    canvas.LineTo(bx + 11, 14);
-    canvas.MoveTo(bx + 7, 15);
-    canvas.LineTo(bx + 10, 15);
-    canvas.SetPixel(bx + 8, 16, arrow);
+    canvas.SetBrush(bsSolid, arrow);
+    // Each arrow in the middle of its half (rows 4 and 14 at the design height).
+    const int half = (h - 2) / 2;
+    const int upTip = 1 + half / 2 - 1, downBase = half + 2 + half / 2 - 1;
+    const TPoint up[] = {{bx + 8, upTip}, {bx + 11, upTip + 3}, {bx + 5, upTip + 3}};
+    const TPoint down[] = {{bx + 5, downBase}, {bx + 11, downBase}, {bx + 8, downBase + 3}};
+    canvas.Polygon(up);
+    canvas.Polygon(down);
+    if (edit_->hasFocus())
+        DrawFocusMark(canvas, TRect{0, 0, w, h}, colours.Highlight);
 }

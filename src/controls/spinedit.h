@@ -2,7 +2,8 @@
 // A number field with up and down buttons in the flat look: integer or real
 // values with bounds and an increment. A held button repeats at a rate that
 // depends on the range. Typed text is clipped to the bounds when the field
-// is left or Enter is pressed, not while typing.
+// is left or Enter is pressed, not while typing. The arrow keys step as the
+// buttons do, Page Up and Page Down by ten steps.
 #include "controls/basiccontrol.h"
 #include "foundation/generalfuncs.h"
 
@@ -34,6 +35,9 @@ public:
     void SetFlatButton(bool flat);
 
     QLineEdit *Edit() const { return edit_; }
+    // The field's colour: the frame slot when a form set the colours, else
+    // the palette's field colour.
+    uint32_t FillColor() const;
     bool UpHot() const { return upHot_; }
     bool DownHot() const { return downHot_; }
     bool Repeating() const { return repeating_; }
@@ -44,6 +48,16 @@ public:
     void TimerTick();
 
     void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::SpinBox; }
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override;
+    QStringList AccessibleActions() const override;
+    void DoAccessibleAction(const QString &name) override;
+    bool HasNumber() const override { return true; }
+    TNumber Number() const override { return {value_, minValue_, maxValue_, increment_}; }
+    // A value set by a screen reader: clipped and written, then OnChange.
+    void SetNumber(double value) override;
     QSize sizeHint() const override { return QSize(60, 21); }
 
 protected:
@@ -56,6 +70,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void MouseUp(QMouseEvent *event) override;
+    bool PressedByKeys() const override { return false; }
 
 private:
     int ButtonX() const;

@@ -1,9 +1,13 @@
 #include "controls/tabcontrol.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/generalfuncs.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -19,10 +23,10 @@ uint32_t Lighter(uint32_t colour, int amount)
 
 }  // namespace
 
-TC2_WOXTabControl::TC2_WOXTabControl(QWidget *parent) : QWidget(parent), overColor_(ctlActiveCaption)
+TC2_WOXTabControl::TC2_WOXTabControl(QWidget *parent) : QWidget(parent), overColor_(clActiveCaption)
 {
+    RegisterAccessibleControls();
     setObjectName(QStringLiteral("WOXTabControl"));
-    setPalette(ControlPalette());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(289, 193);
@@ -133,10 +137,22 @@ int TC2_WOXTabControl::TabAt(int x, int y) const
     return d / tabWidth_ + 1;
 }
 
+QString TC2_WOXTabControl::AccessibleValue() const
+{
+    return activTab_ >= 1 && activTab_ <= TabCount() ? ToQString(tabs_[size_t(activTab_ - 1)]) : QString();
+}
+
+uint32_t TC2_WOXTabControl::FaceOf(int tab) const
+{
+    if (mouseInside_ && tab == hovered_)
+        return ResolvedColor(overColor_, ControlColors(this));
+    return tab == activTab_ ? activTabColor_ : tabColor_;
+}
+
 void TC2_WOXTabControl::UseColours(TWOX_Canvas &canvas, int tab) const
 {
     if (mouseInside_ && tab == hovered_) {
-        canvas.SetBrush(bsSolid, overColor_);
+        canvas.SetBrush(bsSolid, FaceOf(tab));
         canvas.SetPen(1, psSolid, overBorderColor_);
     } else if (tab == activTab_) {
         canvas.SetBrush(bsSolid, activTabColor_);
@@ -167,14 +183,25 @@ void TC2_WOXTabControl::Caption(TWOX_Canvas &canvas, int tab, int left, int heig
 {
     QFont font = ControlFont(this->font());
     font.setBold(tab == activTab_);
-    SetControlFont(canvas, font, 0x000000);
+    // Black as the tabs are drawn, unless the face (the desktop's highlight
+    // under the mouse) needs another colour to be read.
+    SetControlFont(canvas, font, ReadableOn(clBlack, FaceOf(tab)));
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
-    const int y = height / 2 - canvas.TextHeight("Tg") / 2;
-    const std::string &text = tabs_[size_t(tab - 1)];
-    canvas.TextOut(left + 10, y, text);
-    if (tab == activTab_ && hasFocus() && !text.empty())
-        DrawDotFrame(canvas, 0x000000, left + 8, y, left + 11 + canvas.TextWidth(text), y + canvas.TextHeight("Tg"));
+    const QFontMetrics metrics(font);
+    const int y = height / 2 - metrics.height() / 2;
+    const QString whole = ToQString(tabs_[size_t(tab - 1)]);
+    const QString shown = ElidedText(metrics, whole, tabWidth_ - 10 - 4);
+    elided_[size_t(tab - 1)] = shown != whole;
+    canvas.TextOut(left + 10, y, FromQString(shown));
+    if (tab == activTab_ && hasFocus() && !whole.isEmpty()) {
+        const int gap = 1 + FocusMarkWidth;
+        DrawFocusMark(canvas,
+                      TRect{left + 10 - gap, std::max(0, y - gap),
+                            std::min(left + tabWidth_ - 1, left + 10 + metrics.horizontalAdvance(shown) + gap),
+                            std::min(height, y + metrics.height() + gap)},
+                      ControlColors(this).Highlight);
+    }
 }
 
 void TC2_WOXTabControl::PaintTopTab(TWOX_Canvas &canvas, int i)
@@ -357,6 +384,9 @@ void TC2_WOXTabControl::mouseMoveEvent(QMouseEvent *event)
     const int tab = TabAt(p.x(), p.y());
     if (tab != hovered_) {
         hovered_ = tab;
+        // A shortened caption shows whole as the tool tip.
+        const bool shortened = tab >= 1 && tab <= TabCount() && size_t(tab - 1) < elided_.size() && elided_[size_t(tab - 1)];
+        setToolTip(shortened ? ToQString(tabs_[size_t(tab - 1)]) : QString());
         update();
     }
 }

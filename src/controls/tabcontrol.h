@@ -1,6 +1,7 @@
 #pragma once
 // Flat, owner-drawn row of tabs without pages of their own: the form reacts
 // to OnTabChanged and shows what belongs to the chosen tab.
+#include "controls/accessiblecontrol.h"
 #include <QImage>
 #include <QWidget>
 
@@ -12,7 +13,7 @@ class TWOX_Canvas;
 
 enum TWOXTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
-class TC2_WOXTabControl : public QWidget {
+class TC2_WOXTabControl : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TC2_WOXTabControl(QWidget *parent = nullptr);
@@ -75,6 +76,11 @@ public:
 
     void Paint(TWOX_Canvas &canvas);
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PageTabList; }
+    QString AccessibleName() const override { return {}; }
+    // The active tab's caption.
+    QString AccessibleValue() const override;
+
 signals:
     void OnTabChanged();
     void OnChange();
@@ -95,6 +101,7 @@ protected:
 private:
     void Set(uint32_t &field, uint32_t colour);
     void Choose(int tab);
+    uint32_t FaceOf(int tab) const;
     void UseColours(TWOX_Canvas &canvas, int tab) const;
     void GradientFace(TWOX_Canvas &canvas, int left, int top, int right, int bottom) const;
     void Caption(TWOX_Canvas &canvas, int tab, int left, int height);
@@ -121,4 +128,5 @@ private:
     int tabHeight_;
     bool mouseInside_ = false;
     int hovered_ = -1;
+    std::vector<bool> elided_ = std::vector<bool>(MaxTabs);
 };

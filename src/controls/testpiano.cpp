@@ -11,7 +11,7 @@
 
 TTestPiano::TTestPiano(QWidget *parent) : QWidget(parent)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
     resize(161, 29);
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // A small keyboard picture; the dialogs play the note under the mouse, which
 // KeyAtX gives them.
+#include "controls/accessiblecontrol.h"
 #include <QWidget>
 
 #include <cstdint>
 
 class TWOX_Canvas;
 
-class TTestPiano : public QWidget {
+class TTestPiano : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Graphic; }
+    QString AccessibleName() const override { return {}; }
+
     explicit TTestPiano(QWidget *parent = nullptr);
 
     // The MIDI note under the horizontal client position: x div (width div

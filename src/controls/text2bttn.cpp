@@ -2,6 +2,8 @@
 
 #include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
+#include "controls/groupbox.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
@@ -24,39 +26,45 @@ void TC2_Text2Bttn::paintEvent(QPaintEvent *)
 void TC2_Text2Bttn::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int w = width(), h = height();
+    const TControlColors colours = Colours();
+    const int inset = 1 + FocusMarkWidth;
     if (!flatButton_) {
-        UseFont(canvas, ctlBtnText);
-        DrawFlatButton(canvas, 0, 0, w, h, Caption(), mouseOver_, false, false, isEnabled(), scale);
+        DrawFlatButton(canvas, 0, 0, w, h, "", mouseOver_, false, false, isEnabled(), colours, scale);
+        const uint32_t face = ButtonFaceColour(colours, mouseOver_ ? 25 : 0);
+        const uint32_t text = ReadableOn(isEnabled() ? colours.FaceText : DisabledColor(), face);
+        UseFont(canvas, text);
+        const QFontMetrics metrics(ControlFont(font()));
+        const int room = w - 2 * (inset + 1);
+        const int tw = std::min(room, metrics.horizontalAdvance(ToQString(ShownCaption(ToQString(Caption())).Whole())));
+        DrawCaption(canvas, (w - tw) / 2, (h - metrics.height()) / 2 + metrics.ascent(), text, room, false);
         if (hasFocus())
-            DrawDotFrame(canvas, textColor_, 3, 3, w - 4, h - 4);
+            DrawFocusMark(canvas, TRect{inset, inset, w - inset, h - inset}, colours.Highlight);
         return;
     }
     const uint32_t parent = WinFromColor(ParentColor());
-    canvas.SetBrush(bsSolid, parent);
-    canvas.SetPen(1, psSolid, parent);
-    canvas.Rectangle(0, 0, w, h);
-    uint32_t text = textColor_, pen = mouseOver_ ? hotColor_ : frameColor_;
+    uint32_t text = TextColor(), pen = mouseOver_ ? HotColor() : FrameColor();
     if (!isEnabled()) {
         pressed_ = mouseOver_ = false;
-        text = pen = disabledColor_;
+        text = pen = DisabledColor();
     }
-    canvas.SetPenColor(pen);
-    canvas.MoveTo(2, 0);
-    for (auto [x, y] : {std::pair{w - 3, 0}, {w - 1, 2}, {w - 1, h - 3}, {w - 3, h - 1}, {2, h - 1}, {0, h - 3},
-                        {0, 2}, {2, 0}})
-        canvas.LineTo(x, y);
+    const uint32_t inside = mouseOver_ && pressed_ ? MixColor(parent, colours.Highlight, 0.35) : parent;
+    // The outline with its corners cut by two pixels; under the mouse a
+    // second frame inside it.
+    PaintCutFrame(canvas, TRect{0, 0, w, h}, 2, inside, pen, parent);
     if (mouseOver_) {
-        canvas.SetBrush(bsSolid, pressed_ ? clSilver : parent);
+        canvas.SetPen(1, psSolid, pen);
+        canvas.SetBrush(bsClear, inside);
         canvas.Rectangle(1, 1, w - 1, h - 1);
     }
-    UseFont(canvas, text);
-    const std::string shown = FitText(canvas, Caption(), w - 6);
-    // Placed by the width of the text shown, so that a shortened caption stays on the face.
-    const int tw = canvas.TextWidth(shown), th = canvas.TextHeight(Caption());
+    text = ReadableOn(text, inside);
+    const QFontMetrics metrics(ControlFont(font()));
+    const int room = w - 2 * inset - 2;
+    const int tw = std::min(room, metrics.horizontalAdvance(ToQString(ShownCaption(ToQString(Caption())).Whole())));
+    const int th = metrics.height();
     const int x = Alignment() == TAlignment::taLeftJustify    ? 4
                   : Alignment() == TAlignment::taRightJustify ? w - tw - 4
                                                               : (w - tw) / 2;
-    DrawCaptionText(canvas, shown, x, h - (h - th) / 2 - 2, text);
+    DrawCaption(canvas, x, h - (h - th) / 2 - metrics.descent(), text, room);
 }
 
 void TC2_Text2Bttn::MouseUp(QMouseEvent *)
@@ -68,13 +76,25 @@ void TC2_Text2Bttn::MouseUp(QMouseEvent *)
     emit OnChange();
 }
 
-void TC2_Text2Bttn::keyReleaseEvent(QKeyEvent *event)
+void TC2_Text2Bttn::KeyUp()
 {
-    // A focused button is pressed by the space bar, as a click.
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !isEnabled()) {
-        TC2_BasicControl::keyReleaseEvent(event);
+    if (pressed_) {
+        pressed_ = false;
+        update();
+    }
+    emit OnChange();
+}
+
+void TC2_Text2Bttn::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier) || !isEnabled()) {
+        TC2_BasicControl::keyPressEvent(event);
         return;
     }
+    if (event->isAutoRepeat())
+        return;
+    pressed_ = true;
     emit OnClick();
-    emit OnChange();
+    KeyUp();
 }

@@ -1,6 +1,7 @@
 #include "controls/toolbttn.h"
 
 #include "controls/controlpictures.h"
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
@@ -31,13 +32,33 @@ QImage AtScale(const QImage &single, const QImage &doubled, int scale)
     return single.scaled(single.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// The black strokes of icons drawn for light faces in the text colour of a
+// dark face; coloured parts stay.
+QImage Inked(const QImage &icons, uint32_t ink)
+{
+    QImage inked = icons.convertToFormat(QImage::Format_ARGB32);
+    const QColor colour = ColorFromWin(ink);
+    for (int y = 0; y < inked.height(); ++y)
+        for (int x = 0; x < inked.width(); ++x) {
+            const QColor pixel = inked.pixelColor(x, y);
+            if (pixel.alpha() == 0 || pixel.hsvSaturation() > 60 || pixel.value() > 120)
+                continue;
+            QColor shown = colour;
+            shown.setAlpha(pixel.alpha());
+            inked.setPixelColor(x, y, shown);
+        }
+    inked.setDevicePixelRatio(icons.devicePixelRatio());
+    return inked;
+}
+
 }  // namespace
 
 // ---- TC2_ToolBttnBase ----
 
-TC2_ToolBttnBase::TC2_ToolBttnBase(QWidget *parent) : QWidget(parent), color_(ctlBtnFace)
+TC2_ToolBttnBase::TC2_ToolBttnBase(QWidget *parent) : QWidget(parent), color_(clBtnFace)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     bttnBitmap_ = QImage(24, 72, QImage::Format_RGB32);
@@ -127,7 +148,7 @@ void TC2_ToolBttnBase::Loaded()
         if (!bitmap2_.isNull())
             bitmap2_ = WithTransparentColour(bitmap2_, transparentColor_);
     }
-    bttnBitmap_ = ControlPicture("GREENBTTN");
+    bttnBitmap_ = ButtonFaceCells(ControlColors(this));
     bttnFromResource_ = true;
     if (kind_ == bkCheckBttn && !allowAllUp_)
         checked_ = 1;
@@ -180,13 +201,15 @@ void TC2_ToolBttnBase::ShowHintOf(int n)
 
 QImage TC2_ToolBttnBase::Cell(int n, int frame, int scale) const
 {
+    const TControlColors colours = ControlColors(this);
     QImage cell(cellW_ * scale, cellH_ * scale, QImage::Format_ARGB32);
-    cell.fill(ColorFromWin(color_));
+    cell.fill(ColorFromWin(ResolvedColor(color_, colours)));
     TBitmap_Canvas canvas(&cell);
-    const QImage state = bttnFromResource_ ? ControlPicture("GREENBTTN", scale) : AtScale(bttnBitmap_, {}, scale);
+    const QImage state = bttnFromResource_ ? ButtonFaceCells(colours, scale) : AtScale(bttnBitmap_, {}, scale);
     const int stateTop = -frame * cellH_ * scale;
     canvas.StretchDraw(TRect{0, stateTop, state.width(), stateTop + state.height()}, state);
-    const QImage icons = AtScale(bitmap_, bitmap2_, scale);
+    const QImage icons = colours.Dark ? Inked(AtScale(bitmap_, bitmap2_, scale), colours.FaceText)
+                                      : AtScale(bitmap_, bitmap2_, scale);
     const int left = -(n - 1) * cellW_ * scale, top = -iconTop_ * scale;
     canvas.StretchDraw(TRect{left, top, left + icons.width(), top + icons.height()}, icons);
     canvas.EndPaint();
@@ -198,6 +221,49 @@ void TC2_ToolBttnBase::PaintButton(TWOX_Canvas &canvas, int n, int frame, int x,
     if (!Drawable() || n < 1)
         return;
     canvas.StretchDraw(TRect{x, y, x + cellW_, y + cellH_}, Cell(n, frame, scale));
+    if (n == KeyButton() && hasFocus())
+        DrawFocusMark(canvas, TRect{x + 2, y + 2, x + cellW_ - 2, y + cellH_ - 2}, ControlColors(this).Highlight);
+}
+
+QString TC2_ToolBttnBase::AccessibleValue() const
+{
+    if (checked_ < 1)
+        return {};
+    if (checked_ - 1 < int(hintList_.size()) && !hintList_[size_t(checked_ - 1)].empty())
+        return QString::fromStdString(hintList_[size_t(checked_ - 1)]);
+    return QString::number(checked_);
+}
+
+int TC2_ToolBttnBase::KeyButton() const
+{
+    return keyButton_ >= 1 && keyButton_ <= nBttn_ ? keyButton_ : checked_ >= 1 && checked_ <= nBttn_ ? checked_ : 1;
+}
+
+int TC2_ToolBttnBase::KeyTarget(int key) const
+{
+    const int n = KeyButton();
+    switch (key) {
+    case Qt::Key_Left: return std::max(1, n - 1);
+    case Qt::Key_Right: return std::min(nBttn_, n + 1);
+    case Qt::Key_Up: return n - nColl_ >= 1 ? n - nColl_ : n;
+    case Qt::Key_Down: return n + nColl_ <= nBttn_ ? n + nColl_ : n;
+    case Qt::Key_Home: return 1;
+    case Qt::Key_End: return nBttn_;
+    default: return -1;
+    }
+}
+
+void TC2_ToolBttnBase::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    keyButton_ = -1;
+    update();
+}
+
+void TC2_ToolBttnBase::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TC2_ToolBttnBase::paintEvent(QPaintEvent *)
@@ -245,6 +311,7 @@ void TC2_MultiToolBttn::SetActualToolNr(int tool)
 
 void TC2_MultiToolBttn::SetCheckedBttn(int n)
 {
+    keyButton_ = -1;
     if (ToolBttnKind() == bkCheckBttn && checked_ != -1)
         SetFace(checked_, 0);
     checked_ = n;
@@ -295,6 +362,34 @@ void TC2_MultiToolBttn::Track(QPoint p, bool release)
     }
 }
 
+void TC2_MultiToolBttn::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier) || !isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (event->isAutoRepeat())
+            return;
+        // As a click on the button under the keyboard's cursor: chosen, then told.
+        const int n = KeyButton();
+        if (checked_ != -1 && checked_ != n)
+            SetFace(checked_, 0);
+        checked_ = n;
+        SetFace(n, ToolBttnKind() == bkCheckBttn ? 2 : 0);
+        emit OnBttnChecked(checked_);
+        return;
+    }
+    const int target = KeyTarget(key);
+    if (target == -1) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    keyButton_ = target;
+    update();
+}
+
 void TC2_MultiToolBttn::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
@@ -339,7 +434,6 @@ class TToolGridPopup : public QWidget {
 public:
     explicit TToolGridPopup(TC2_SingleToolBttn *owner) : QWidget(owner, Qt::Popup), owner_(owner)
     {
-        setPalette(ControlPalette());
         setMouseTracking(true);
     }
 
@@ -419,6 +513,7 @@ void TC2_SingleToolBttn::Refresh()
 
 void TC2_SingleToolBttn::SetCheckedBttn(int n)
 {
+    keyButton_ = -1;
     checked_ = n;
     if (expanded_) {
         ResetFaces();
@@ -521,6 +616,23 @@ void TC2_SingleToolBttn::Track(QPoint p)
     SetFace(n, 2);
     if (inPopup_)
         popup_->update();
+}
+
+void TC2_SingleToolBttn::keyPressEvent(QKeyEvent *event)
+{
+    const int target = expanded_ || event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier) || !isEnabled()
+                           ? -1
+                           : KeyTarget(event->key());
+    if (target == -1) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    keyButton_ = -1;
+    if (target == checked_)
+        return;
+    // As a release over another button of the unfolded grid: chosen, then told.
+    SetCheckedBttn(target);
+    emit OnClick();
 }
 
 void TC2_SingleToolBttn::mouseMoveEvent(QMouseEvent *event)

@@ -2,7 +2,10 @@
 // Tool-button strips: a grid of small bitmap buttons of which one is the
 // checked one. TC2_MultiToolBttn always shows its grid; TC2_SingleToolBttn
 // shows the chosen button and unfolds into the grid while a mouse button is
-// held on it.
+// held on it. Both are tab stops: in the grid the arrow keys move the
+// keyboard's cursor and the space bar or Enter choose its button; the
+// single strip's arrow keys choose the previous or next button at once.
+#include "controls/accessiblecontrol.h"
 #include <QImage>
 #include <QWidget>
 
@@ -16,7 +19,7 @@ enum TToolBttnKind { bkPushBttn, bkCheckBttn };
 
 // What both strips share: the properties, the cell layout, the faces of the
 // buttons as last drawn and the hit test.
-class TC2_ToolBttnBase : public QWidget {
+class TC2_ToolBttnBase : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
     explicit TC2_ToolBttnBase(QWidget *parent = nullptr);
@@ -65,6 +68,11 @@ public:
 
     virtual void Paint(TWOX_Canvas &canvas, int scale = 1) = 0;
 
+    // A choice among the buttons: its value the chosen button's hint (or number).
+    QAccessible::Role AccessibleRole() const override { return QAccessible::ButtonMenu; }
+    QString AccessibleName() const override { return {}; }
+    QString AccessibleValue() const override;
+
 signals:
     void OnBttnChecked(int bttnNum);
     void OnClick();
@@ -84,6 +92,13 @@ protected:
     void SetFace(int n, int frame);
     void ResetFaces();
     void ShowHintOf(int n);
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // The button the keyboard stands on (the checked one until an arrow
+    // key moves it), and where a key moves it (-1 for another key).
+    int KeyButton() const;
+    int KeyTarget(int key) const;
+    int keyButton_ = -1;
 
     int checked_ = -1;
     int hovered_ = -1;
@@ -136,6 +151,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Track(QPoint p, bool release);
@@ -181,6 +197,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TToolGridPopup;

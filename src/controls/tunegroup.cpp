@@ -1,6 +1,8 @@
 #include "controls/tunegroup.h"
 
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
 #include <array>
@@ -15,7 +17,6 @@ constexpr std::array<std::array<int, 2>, TTuneGroup::TimeSignatureCount> TimeSig
     {2, 2}, {3, 2}, {4, 2}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}, {10, 4},
     {11, 4}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8},
 }};
-constexpr uint32_t TuneBlack = 0x000000;
 
 int PixelsOf(int points)
 {
@@ -26,7 +27,7 @@ int PixelsOf(int points)
 
 TTuneGroup::TTuneGroup(QWidget *parent) : QWidget(parent)
 {
-    setPalette(ControlPalette());
+    RegisterAccessibleControls();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
@@ -117,11 +118,20 @@ void TTuneGroup::UseMusicFont(TWOX_Canvas &canvas)
 {
     QFont font(QStringLiteral("Vanto6"));
     font.setPixelSize(PixelsOf(14));
-    SetControlFont(canvas, font, TuneBlack);
+    SetControlFont(canvas, font, Ink());
+}
+
+uint32_t TTuneGroup::Ink() const
+{
+    // Black as the staff is printed, or light on a dark form, which the
+    // control shows through.
+    const QWidget *owner = parentWidget() ? parentWidget() : this;
+    return ReadableOn(0x000000, WinFromColor(owner->palette().color(owner->backgroundRole())));
 }
 
 void TTuneGroup::Paint(TWOX_Canvas &canvas)
 {
+    const uint32_t ink = Ink();
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     const int clef = clef_ & 0x7F;
@@ -131,7 +141,7 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
         e = 90;
         QFont font = ControlFont(this->font());
         font.setBold(true);
-        SetControlFont(canvas, font, TuneBlack);
+        SetControlFont(canvas, font, ink);
         canvas.TextOut(1, 32, KeyName(key_));
     }
     if (showTime_)
@@ -140,7 +150,7 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
 
     const int lines = clef == 9 || clef == 10 ? 5 : lineCount_;
     int upper = -11, lower = 25;
-    auto line = [&](int y) { canvas.DrawLine(20, y, e, y, TuneBlack); };
+    auto line = [&](int y) { canvas.DrawLine(20, y, e, y, ink); };
     switch (lines) {
     case 1: line(34), upper = -5, lower = 7; break;
     case 2: line(28), line(40), upper = -5, lower = 7; break;
@@ -255,23 +265,23 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
         if (accidental)
             canvas.TextOut(g + 15, y + 6, "G");
         if (stemDown_)
-            canvas.DrawLine(g + 24, y + 33, g + 24, y + 53, TuneBlack);
+            canvas.DrawLine(g + 24, y + 33, g + 24, y + 53, ink);
         else
-            canvas.DrawLine(g + 32, y + 13, g + 32, y + 35, TuneBlack);
+            canvas.DrawLine(g + 32, y + 13, g + 32, y + 35, ink);
         const int from = accidental ? g + 12 : g + 22, to = g + 36;
         if (y >= lower)
             for (int i = 0; i < (y - lower) / 6 + 1; ++i)
-                canvas.DrawLine(from, lower + 33 + 6 * i, to, lower + 33 + 6 * i, TuneBlack);
+                canvas.DrawLine(from, lower + 33 + 6 * i, to, lower + 33 + 6 * i, ink);
         if (y <= upper)
             for (int i = 0; i < (upper - y) / 6 + 1; ++i)
-                canvas.DrawLine(from, upper + 33 - 6 * i, to, upper + 33 - 6 * i, TuneBlack);
+                canvas.DrawLine(from, upper + 33 - 6 * i, to, upper + 33 - 6 * i, ink);
     }
 
     if (!subdivision_.empty()) {
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(PixelsOf(12));
         font.setBold(true);
-        SetControlFont(canvas, font, TuneBlack);
+        SetControlFont(canvas, font, ink);
         canvas.TextOut(g + 28, 31 - s, subdivision_);
     }
 }

@@ -2,6 +2,7 @@
 // Small staff display in the music font "Vanto6": a clef, the key signature
 // and the key's name, a time signature or alla-breve sign, one note and a
 // bar-subdivision text, as a picture of a dialog's current setting.
+#include "controls/accessiblecontrol.h"
 #include <QWidget>
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 
 class TWOX_Canvas;
 
-class TTuneGroup : public QWidget {
+class TTuneGroup : public QWidget, public TAccessibleControl {
     Q_OBJECT
 public:
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Graphic; }
+    QString AccessibleName() const override { return {}; }
+
     explicit TTuneGroup(QWidget *parent = nullptr);
 
     static constexpr int KeyCount = 16;
@@ -48,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The colour of staff, glyphs and texts on the parent's colour.
+    uint32_t Ink() const;
     void UseMusicFont(TWOX_Canvas &canvas);
 
     uint8_t key_ = 0;

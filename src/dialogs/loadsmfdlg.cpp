@@ -2,6 +2,7 @@
 
 #include "controls/bitbttn.h"
 #include "controls/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "controls/groupbox.h"
 #include "controls/messagedlg.h"
@@ -15,17 +16,18 @@
 #include "song/instruments/instrlib.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 
 #include <cstdio>
+#include <iterator>
 #include <functional>
 
 namespace {
 
-constexpr uint32_t FormColor = 14212832;      // $D8DEE0
 constexpr uint32_t GroupBorderColor = 9739680;   // $949DA0
 constexpr int FormWidth = 540;
 constexpr int FormHeight = 500;
@@ -117,9 +119,6 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(ControlFont(formFont));
     setFixedSize(FormWidth, FormHeight);
 
     GroupBox1 = MakeGroupBox(this, QRect(8, 6, 524, 100));
@@ -158,8 +157,9 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
     WorkListBox->setWordWrap(true);   // the reader's messages are long
     WorkListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     WorkListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont logFont(QStringLiteral("Courier New"));
-    logFont.setPixelSize(12);
+    // The log in the desktop's fixed-width face, as large as the form's text.
+    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    logFont.setPointSizeF(font().pointSizeF());
     WorkListBox->setFont(logFont);
 
     // The dialog closes with OK from StartReadBtnClick, after a reading
@@ -173,6 +173,16 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
     connect(StartReadBtn, &TC2_BitBttn::OnClick, this, &TLoadSMFDlg::StartReadBtnClick);
     connect(HelpBtn, &TC2_BitBttn::OnClick, this, &TLoadSMFDlg::HelpBtnClick);
     FormCreate();
+    // Laid out for the 8-point form font: the form grows with the desktop's.
+    ScaleForm(this, FontScale(font()));
+    // Tab runs through the options, the log and the buttons in the order of
+    // the form; the first option has the focus.
+    QWidget *const order[] = {LoadNotes,      LoadLyrics, LoadChords, LoadPrgChange,    LoadPitchWheel,
+                              LoadCtrl,       LoadSysex,  LoadMetaEvents, LyricTabs, DeleteInfoLyrics,
+                              WorkListBox,    StartReadBtn, CancelBtn, HelpBtn};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    LoadNotes->setFocus();
 }
 
 TLoadSMFDlg::~TLoadSMFDlg() = default;
@@ -191,15 +201,8 @@ void TLoadSMFDlg::FormCreate()
     DeleteInfoLyrics->SetChecked(Setting(sidSmfDeleteInfoLyrics));
     TranslateTexts();
 
+    // The form and its panels in the desktop's colours.
     setAutoFillBackground(true);
-    QPalette colours = ControlPalette();
-    colours.setColor(QPalette::Window, ColorFromWin(FormColor));
-    setPalette(colours);
-    for (QLabel *panel : {NameOut, FormatOut, NTrackOut, SizeOut, ppQOut}) {
-        QPalette panelColours = panel->palette();
-        panelColours.setColor(QPalette::WindowText, Qt::black);
-        panel->setPalette(panelColours);
-    }
 }
 
 void TLoadSMFDlg::TranslateTexts()

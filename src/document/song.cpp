@@ -27,7 +27,9 @@ TTapeSong::TTapeSong(std::string name)
 
 TTapeSong::~TTapeSong()
 {
-    // The marked objects live in the tracks and scores freed below.
+    // The marked objects live in the tracks and scores freed below; marked
+    // layout items may be gone already.
+    MarkedList.ReleaseNoteLinks();
     MarkedList.UnmarkAll();
     BandStruct = TBandStructCollection();
     TaktArtList.ClearItems();
@@ -330,6 +332,10 @@ void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
     if (newPPQ < 1 || newPPQ > 65535)
         throw ERangeError("Auflösung außerhalb von 1..65535: " + std::to_string(newPPQ));
     const double factor = double(newPPQ) / ppQTickerRes;
+    // Records hold ticks of the old resolution; selections point at events that move.
+    UndoStore.Clear();
+    MarkedList.ReleaseNoteLinks();
+    MarkedList.UnmarkAll();
     TickerResolution.SetPPQ(newPPQ);
     UpdateNoteLengthTable();
     ppQTickerRes = newPPQ;
@@ -484,150 +490,4 @@ void TTapeSong::ShiftPartAttrs(int32_t delta)
         track->Parts->ShiftPartAttrs(delta);
     KaraokeList.ShiftPartAttrs(delta);
     ChordList.ShiftPartAttrs(delta);
-}
-
-// ---- The play snapshot ----
-
-namespace {
-
-constexpr uint8_t SilencedTrack = NTC_Hide | NTC_SoloHide | NTC_BandHide | NTC_DeleteTrack;
-constexpr uint8_t DefaultVolumeController = 7;
-
-bool Sounds(const TTrackHeader &track)
-{
-    return track.Condition != NTC_None && (track.Condition & SilencedTrack) == 0;
-}
-
-// Where the events of one list go: the song tick of its tick 0, the last
-// tick taken (a part's length), the track (none for the song's own lists)
-// and the port.
-struct TEventSource {
-    int32_t Offset = 0;
-    int64_t LastTick = std::numeric_limits<int64_t>::max();
-    const TTrackHeader *Track = nullptr;
-    int32_t Port = -1;
-    uint8_t VolumeController = DefaultVolumeController;
-
-    bool Takes(int32_t tick) const { return tick >= 0 && tick <= LastTick; }
-    TPlayEvent Event(int32_t tick, TPlayEventKind kind) const
-    {
-        TPlayEvent event;
-        event.Tick = Offset + tick;
-        event.TrackNr = Track ? Track->TrackNr : 0;
-        event.Port = Port;
-        event.Kind = kind;
-        return event;
-    }
-};
-
-// A key moved by the track's transposition; a key that would leave 1..127
-// stays, as when the notes themselves are transposed.
-uint8_t TransposedKey(uint8_t key, int32_t semitones)
-{
-    const int64_t moved = int64_t(key) + semitones;
-    return moved >= 1 && moved <= 127 ? uint8_t(moved) : key;
-}
-
-// The channel messages of one collection, with the track's channel,
-// transposition and volume percentages.
-void AddChannelMessages(const TMidiCounterColl &coll, const TEventSource &source, std::vector<TPlayEvent> &events)
-{
-    const TTrackHeader &track = *source.Track;
-    for (const TMidiCounter *c : coll) {
-        if (!source.Takes(c->Tick))
-            continue;
-        for (int i = 0; i < c->Msgs.Count(); ++i) {
-            const TMidiMsg *m = c->Msgs.Msg(i);
-            if (m->Status < 0x80 || m->Status >= 0xF0)
-                continue;
-            const uint8_t kind = m->Status & 0xF0;
-            TPlayEvent event = source.Event(c->Tick, TPlayEventKind::Channel);
-            event.Status = uint8_t(kind | (track.MidiChannel & 0x0F));
-            event.Data1 = m->Data1;
-            event.Data2 = m->Data2;
-            if (kind == 0x80 || kind == 0x90 || kind == 0xA0)
-                event.Data1 = TransposedKey(m->Data1, track.Transpose);
-            else if (kind == 0xB0 && m->Data1 == source.VolumeController)
-                event.Data2 = track.VolumeToSend(m->Data2);
-            events.push_back(std::move(event));
-        }
-    }
-}
-
-// Complete messages only (F0 up to the first F7).
-void AddSysex(const TSysexCounterColl &coll, const TEventSource &source, std::vector<TPlayEvent> &events)
-{
-    for (const TSysexCounter *c : coll) {
-        if (!source.Takes(c->Tick) || !c->Msg)
-            continue;
-        const std::vector<uint8_t> &data = c->Msg->Data;
-        const auto length = size_t(c->Msg->MessageLength());
-        if (length < 2 || length > data.size() || data[0] != 0xF0 || data[length - 1] != 0xF7)
-            continue;
-        TPlayEvent event = source.Event(c->Tick, TPlayEventKind::Sysex);
-        event.Status = 0xF0;
-        event.Bytes.assign(data.begin(), data.begin() + std::ptrdiff_t(length));
-        events.push_back(std::move(event));
-    }
-}
-
-void AddMetas(const TMetaStrCounterColl &coll, const TEventSource &source, std::vector<TPlayEvent> &events)
-{
-    for (const TMetaStrCounter *c : coll) {
-        if (!source.Takes(c->Tick))
-            continue;
-        TPlayEvent event = source.Event(c->Tick, TPlayEventKind::Meta);
-        event.Status = 0xFF;
-        event.Data1 = c->MetaType;
-        event.Bytes = c->Data;
-        events.push_back(std::move(event));
-    }
-}
-
-} // namespace
-
-TPlaySnapshotPtr TTapeSong::BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library) const
-{
-    auto snapshot = std::make_shared<TPlaySnapshot>();
-    snapshot->Range = range;
-    snapshot->TicksPerQuarter = ppQTickerRes;
-    snapshot->DefaultTempo = GlobalCtrlColl.DefaultTempo > 0 ? GlobalCtrlColl.DefaultTempo : MasterTempo;
-    int32_t tick = 0, tempo = 0;
-    while (GlobalCtrlColl.FindNextTempo(tick, tempo, tick) == 1) {
-        snapshot->Tempos.push_back(TTempoPoint{tick, tempo});
-        if (tick == std::numeric_limits<int32_t>::max())
-            break;
-        ++tick;
-    }
-    std::vector<TPlayEvent> &events = snapshot->Events;
-    TEventSource songLists;
-    const TOutDevice *current = library ? library->CurrentOutDevice() : nullptr;
-    songLists.Port = current ? current->DevPort : -1;
-    AddMetas(MetaEvents, songLists, events);
-    AddSysex(SysExColl, songLists, events);
-    for (const auto &track : Tracks) {
-        if (!Sounds(*track))
-            continue;
-        const TOutDevice *device = library ? track->Device(*library) : nullptr;
-        TEventSource source;
-        source.Track = track.get();
-        source.Port = device ? device->DevPort : -1;
-        if (library)
-            source.VolumeController = track->CtrlNumberByName(*library, "Volume", DefaultVolumeController);
-        for (int i = 0; i < track->Parts->Count(); ++i) {
-            const TPart &part = *track->Parts->Part(i);
-            if (part.Condition == HidePart)
-                continue;
-            source.Offset = part.PartStart;
-            source.LastTick = int64_t(part.PartEnd) - part.PartStart;
-            AddMetas(*part.Metas, source, events);
-            AddSysex(*part.Sysex, source, events);
-            AddChannelMessages(*part.Ctrls, source, events);
-            AddChannelMessages(*part.Notes, source, events);
-        }
-    }
-    std::stable_sort(events.begin(), events.end(), [](const TPlayEvent &a, const TPlayEvent &b) {
-        return a.Tick != b.Tick ? a.Tick < b.Tick : a.Kind < b.Kind;
-    });
-    return snapshot;
 }

@@ -3,12 +3,12 @@
 // data, the score arrangements and working scores, the undo store, the
 // selection, and the play snapshot the engine plays from. GUI thread only.
 #include "document/arrangement.h"
+#include "document/markedlist.h"
 #include "document/stylesections.h"
 #include "layout/scoredata.h"
-#include "song/document/activityring.h"
+#include "platform/midi/activityring.h"
+#include "platform/midi/playsnapshot.h"
 #include "song/document/banddata.h"
-#include "song/document/playsnapshot.h"
-#include "song/document/markedlist.h"
 #include "song/document/songviewstate.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -23,6 +23,7 @@
 #include <vector>
 
 class TInstrLib;
+class TMetronome;
 class TPartClip;
 class TTapeClip;
 
@@ -167,8 +168,11 @@ public:
     // The events of the used, sounding tracks (not hidden, not silenced by a
     // solo or the band) in tick order, with each track's channel, transposition
     // and volume percentages, the song's own meta events and system exclusive
-    // messages, and the tempo map.
-    TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library) const;
+    // messages; the tempo and time-signature maps, the ticks of the karaoke
+    // texts and display chords, what each track's header selects, the click
+    // of the metronome and the song's activity ring (songplaysnapshot.cpp).
+    TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library,
+                                       const TMetronome *metronome = nullptr) const;
 
     // Whether the parts that reach into [start, start + length] begin and end
     // (at the tick after PartEnd) on bar lines of the time signature

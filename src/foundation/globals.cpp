@@ -112,14 +112,11 @@ void SetUpFolders()
     ProgramFolder = FromQString(program) + "/";
     ProgramFileName = FromQString(QFileInfo(ExecutablePath()).fileName());
 
+    // The documents folder's tree is made by the first save (EnsureDataFolders).
     const QString data = ToQString(SpecialFolderPath(5)) + QStringLiteral("/sonavia");
-    EnsureFolder(data);
     DataFolderNoSeparator = FromQString(data);
     DataFolder = DataFolderNoSeparator + "/";
-    for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
-        TryFolder(data + QLatin1Char('/') + QLatin1String(name), false);
     UserStylesFolder = DataFolder + "Styles/User";
-    TryFolder(ToQString(UserStylesFolder), true);
 
     const QString appData = ToQString(SpecialFolderPath(28)) + QStringLiteral("/sonavia");
     EnsureFolder(appData);
@@ -182,6 +179,17 @@ template <class F> void EndStep(std::exception_ptr &firstError, F step)
 
 // ---- Start and end ----
 
+void EnsureDataFolders()
+{
+    if (DataFolderNoSeparator.empty() || QFileInfo(ToQString(UserStylesFolder)).isDir())
+        return;
+    const QString data = ToQString(DataFolderNoSeparator);
+    EnsureFolder(data);
+    for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
+        TryFolder(data + QLatin1Char('/') + QLatin1String(name), false);
+    TryFolder(ToQString(UserStylesFolder), true);
+}
+
 void InitializeGlobals()
 {
     if (initCount++ > 0)
@@ -203,17 +211,24 @@ void InitializeGlobals()
     SetUIColors(false);
 }
 
-void LoadSettingsAndHistory()
+bool OpenSettingsFile()
 {
     try {
         OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
+        return true;
     } catch (const SonaviaError &error) {
         // The store starts from its defaults; the file that could not be read
         // is reported and kept as it is (the store is never saved over it).
         qWarning("Settings file %s: %s", CodePageToUtf8(AppDataFolder + "Vanto7.cfd").c_str(), error.what());
         if (!SettingsFile)
             SettingsFile = std::make_unique<TConfigFile>(AppDataFolder + "Vanto7.cfd", SettingsFileVersion);
+        return false;
     }
+}
+
+void LoadSettingsAndHistory()
+{
+    OpenSettingsFile();
     try {
         LoadLanguage();
     } catch (const SonaviaError &error) {

@@ -61,11 +61,20 @@ extern int32_t TrackRowHeightMax;          // 40
 
 // ---- Start and end ----
 
-// The foundation's start: folders (created when missing), empty stores,
-// recent-file list, picture strips, music fonts, zoom limits and colours.
-// Runs once until FinalizeGlobals; throws EDataFolderError when the data or the
-// configuration folder cannot be created.
+// The foundation's start: folders (the configuration folder created when
+// missing), empty stores, recent-file list, picture strips, music fonts, zoom
+// limits and colours. Runs once until FinalizeGlobals; throws EDataFolderError
+// when the configuration folder cannot be created.
 void InitializeGlobals();
+// Makes the data folder under the documents folder with its sub-folders
+// ("Songs", "Songs_Midi", "Songs_Band", "Layout", "Styles/User") when it is
+// missing; every save into it calls this first. Throws EDataFolderError when
+// the data folder cannot be created.
+void EnsureDataFolders();
+// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998) once; a
+// damaged one gives an empty store (never saved over the file), reported on
+// stderr, and false.
+bool OpenSettingsFile();
 // Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998), loads the
 // language and reads the file history. A damaged settings file keeps what could
 // be read and is reported on stderr.

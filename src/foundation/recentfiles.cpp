@@ -131,6 +131,9 @@ void TFileList::LoadHistory()
 
 void TFileList::SaveHistory() const
 {
+    // An empty history is no reason to make the data folder.
+    if (Count() == 0 && !QFileInfo::exists(ToQString(DataFolder + std::string(FileHistoryName))))
+        return;
     std::string text;
     for (int i = 0; i < Count(); ++i) {
         const TFileItem &item = *Entry(i);

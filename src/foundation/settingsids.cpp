@@ -28,16 +28,27 @@ constexpr SettingDef Real(SettingId id, double v, const char *note = "")
     return SettingDef{id, SettingType::Real, 0, v, "", {}, note};
 }
 
+constexpr SettingDef Window(SettingId id, std::array<int32_t, 5> v, const char *note = "")
+{
+    return SettingDef{id, SettingType::Window, 0, 0, "", v, note};
+}
+
 constexpr const char *SpacingNote = "run-time default: the width of the current spacing style (standard shown)";
 constexpr const char *SpacingValueNote = "run-time default: the value of the current spacing style (standard shown)";
 
 // The settings other than the score font blocks.
 constexpr SettingDef Rows[] = {
-    Str(sidLanguageLetter, "d"),
+    Window(sidMainWindowPlacement, {0, 0, 1250, 760, 1}),
+    Str(sidLanguageLetter, "d", "the first start stores the letter of the desktop's language instead"),
+    Bool(sidToolbarCaptions, true),
     Real(sidNotePixelsPerQuarter, 24),
     Real(sidGridPixelsPerQuarter, 24),
     Real(sidWideNotePixelsPerQuarter, 48),
     Real(sidWideGridPixelsPerQuarter, 48),
+    Bool(sidShowMargins, true),
+    Int(sidAutosaveInterval, 2),
+    Str(sidAutosaveFolder, "", "run-time default: AppDataFolder"),
+    Str(sidGripLibraryFile, "", "run-time default: DataFolder + \"GitLib.glb\""),
     Str(sidMacroLibraryFile, ""),
     Int(sidLeftBorder, 354, "as the page set-up options page; the page-setup loader had 236"),
     Int(sidRightBorder, 236),
@@ -168,6 +179,7 @@ constexpr SettingDef Rows[] = {
     Bool(sidDoubleDotted, false),
     Bool(sidSwing, true, "as the notation options page; the score defaults had false"),
     Int(sidTabGuitarType, 0, "written only; nothing reads it"),
+    Str(sidInstrLibFile, "....", "\"....\" marks the first start"),
     Int(sidMtcFrameType, 3),
     Str(sidMtcOutPort, "", "empty as the time-code options; the set-up's Apply default (current device) never takes effect"),
     Str(sidMtcInPort, "", "empty as the time-code options; the set-up's Apply default (current device) never takes effect"),

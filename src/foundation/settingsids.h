@@ -10,7 +10,9 @@ class TConfigFile;
 class TConfigWindow;
 
 enum SettingId : int32_t {
+    sidMainWindowPlacement = 1001,   // the main window's place, size and maximised state
     sidLanguageLetter = 1007,    // one letter: the language of texts, charset, help
+    sidToolbarCaptions = 1115,   // toolbar buttons with captions (58 x 52) or without (42 x 42)
 
     // Horizontal zoom of the note editors and the drum view, in pixels per quarter.
     sidNotePixelsPerQuarter = 1256,
@@ -18,6 +20,10 @@ enum SettingId : int32_t {
     sidWideNotePixelsPerQuarter = 1285,
     sidWideGridPixelsPerQuarter = 1287,
 
+    sidShowMargins = 1309,        // page margins shown in the score view
+    sidAutosaveInterval = 1360,   // minutes between autosaves
+    sidAutosaveFolder = 1361,     // folder of the autosave copies; empty: AppDataFolder
+    sidGripLibraryFile = 1443,    // the guitar grip library; empty: DataFolder + "GitLib.glb"
     sidMacroLibraryFile = 1446,   // file of the graphic macro library; empty: DataFolder + "Macros.ini"
 
     // Page setup, in units of 1/600 inch.
@@ -152,6 +158,8 @@ enum SettingId : int32_t {
     sidSwing = 4082,
 
     sidTabGuitarType = 4127,   // tuning-set dialog: the guitar type chosen (combo index)
+
+    sidInstrLibFile = 7000,      // path of the instrument library; "...." before the first start
 
     // MIDI time code.
     sidMtcFrameType = 7017,      // 0 24, 1 25, 2 30 non-drop, 3 30 drop-frame frames per second

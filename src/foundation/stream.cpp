@@ -1,5 +1,7 @@
 #include "foundation/stream.h"
 
+#include "foundation/globals.h"
+
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 
@@ -68,6 +70,9 @@ TFileStream::TFileStream(const std::string &path, Mode mode) : path_(path)
         if (!in_->open(QIODevice::ReadOnly))
             ThrowCannotOpen(path, in_->errorString().toStdString());
     } else {
+        // The folders under the documents folder are made by the first save into them.
+        if (!DataFolder.empty() && path.compare(0, DataFolder.size(), DataFolder) == 0)
+            EnsureDataFolders();
         out_ = std::make_unique<QSaveFile>(name);
         if (!out_->open(QIODevice::WriteOnly))
             throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, out_->errorString()));

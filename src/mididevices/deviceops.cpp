@@ -20,7 +20,7 @@ constexpr uint8_t NoteOff = 0x80;
 constexpr uint8_t SystemReset = 0xFF;
 enum : uint8_t {
     ccDataEntryMsb = 6, ccDataEntryLsb = 38, ccNrpnLsb = 98, ccNrpnMsb = 99, ccRpnLsb = 100, ccRpnMsb = 101,
-    ccAllSoundOff = 120, ccBankSelectMsb = 0, ccBankSelectLsb = 32,
+    ccAllSoundOff = 120, ccBankSelectMsb = 0, ccBankSelectLsb = 32, ccResetControllers = 121, ccVolume = 7,
 };
 
 void SendControl(const TOutDevice &device, uint8_t channel, uint8_t number, uint8_t value)
@@ -41,42 +41,76 @@ std::pair<uint8_t, uint8_t> PairNumbers(const TController &ctrl)
     return {ctrl.MsbController(), ctrl.LsbController()};
 }
 
-void SendBankSelect(const TOutDevice &device, uint8_t channel, uint16_t bank)
+void AddControl(TPatchMessages &messages, uint8_t channel, uint8_t number, uint8_t value)
+{
+    messages.push_back({uint8_t(ControlChange | channel), uint8_t(number & 0x7F), uint8_t(value & 0x7F)});
+}
+
+void AddBankSelect(TPatchMessages &messages, const TOutDevice &device, uint8_t channel, uint16_t bank)
 {
     const TController *ctrl = device.FindControllerByName("Bank Select");
     if (ctrl && ctrl->CtrlType == TController::ctMsb) {
-        SendControl(device, channel, ctrl->CtrlNr, HighSeven(bank));   // one message: the bank MSB
+        AddControl(messages, channel, ctrl->CtrlNr, HighSeven(bank));   // one message: the bank MSB
         return;
     }
     const auto [msb, lsb] = ctrl ? PairNumbers(*ctrl) : std::pair<uint8_t, uint8_t>{ccBankSelectMsb, ccBankSelectLsb};
-    SendControl(device, channel, msb, HighSeven(bank));
-    SendControl(device, channel, lsb, LowSeven(bank));
+    AddControl(messages, channel, msb, HighSeven(bank));
+    AddControl(messages, channel, lsb, LowSeven(bank));
+}
+
+// What the device's stop option sends beyond the engine's own notes off.
+void SendStopOption(const TOutDevice &device, uint8_t channel)
+{
+    switch (device.StopOption()) {
+    case TOutDevice::soNoteOffs:
+        for (int key = 0; key < 128; ++key)
+            MidiSendShort(device.DevPort, uint8_t(NoteOff | channel), uint8_t(key), 0);
+        break;
+    case TOutDevice::soSystemReset:
+        MidiSendShort(device.DevPort, SystemReset, 0, 0);
+        break;
+    case TOutDevice::soInitialise:
+        SendControl(device, channel, ccAllSoundOff, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
 
-void MidiSelectPatch(const TInstrResolution &record, uint8_t channel)
+TPatchMessages PatchSelectMessages(const TInstrResolution &record, uint8_t channel)
 {
+    TPatchMessages messages;
     const TOutDevice *device = record.Device;
     const TInstrFamily *family = record.Family;
     if (!device || !family || channel > 15)
-        return;
+        return messages;
     int32_t bank = 0, program = 0;
     if (family->FamType == ftDrums) {
         if (!family->GetInstrument(0))
-            return;   // an empty kit has no program
+            return messages;   // an empty kit has no program
         bank = family->GetDrumBank();
         program = family->GetDrumProgram();
     } else if (family->FamType == ftMelodic && record.Instrument) {
         bank = record.Instrument->BankNr;
         program = record.Instrument->PatchNr;
     } else {
-        return;
+        return messages;
     }
     if (device->OptionIs(TOutDevice::ofSendBank))
-        SendBankSelect(*device, channel, uint16_t(bank));
+        AddBankSelect(messages, *device, channel, uint16_t(bank));
     if (device->OptionIs(TOutDevice::ofSendProgram))
-        MidiSendShort(device->DevPort, uint8_t(ProgramChange | channel), uint8_t(program & 0x7F), 0);
+        messages.push_back({uint8_t(ProgramChange | channel), uint8_t(program & 0x7F), 0});
+    return messages;
+}
+
+void MidiSelectPatch(const TInstrResolution &record, uint8_t channel)
+{
+    if (!record.Device)
+        return;
+    for (const auto &message : PatchSelectMessages(record, channel))
+        MidiSendShort(record.Device->DevPort, message[0], message[1], message[2]);
 }
 
 void MidiSendDeviceController(const TOutDevice &device, uint8_t channel, const TController &ctrl, int32_t value)
@@ -118,20 +152,35 @@ void MidiChannelNotesOff(const TOutDevice &device, uint8_t channel)
     if (channel > 15)
         return;
     MidiChannelNotesOff(device.DevPort, channel);   // the engine's own: known notes, then All Notes Off
-    switch (device.StopOption()) {
-    case TOutDevice::soNoteOffs:
-        for (int key = 0; key < 128; ++key)
-            MidiSendShort(device.DevPort, uint8_t(NoteOff | channel), uint8_t(key), 0);
-        break;
-    case TOutDevice::soSystemReset:
-        MidiSendShort(device.DevPort, SystemReset, 0, 0);
-        break;
-    case TOutDevice::soInitialise:
-        SendControl(device, channel, ccAllSoundOff, 0);
-        break;
-    default:
-        break;
+    SendStopOption(device, channel);
+}
+
+void MidiResetDevices(const TInstrLib &library)
+{
+    TMidiEngine *engine = MidiEngine();
+    if (!engine)
+        return;
+    std::vector<int32_t> done;
+    for (const TOutDevice *device : library.SysexDevices()) {
+        if (std::find(done.begin(), done.end(), device->DevPort) != done.end())
+            continue;
+        done.push_back(device->DevPort);
+        const std::bitset<16> reset = engine->ResetChannels(device->DevPort);
+        for (uint8_t channel = 0; channel < 16; ++channel)
+            if (reset.test(channel))
+                SendStopOption(*device, channel);
     }
+}
+
+void MidiInitChannel(const TOutDevice &device, uint8_t channel, uint8_t volume)
+{
+    if (channel > 15)
+        return;
+    SendControl(device, channel, ccResetControllers, 0);
+    if (const TController *ctrl = device.FindControllerByName("Volume"))
+        MidiSendDeviceController(device, channel, *ctrl, volume);
+    else
+        SendControl(device, channel, ccVolume, volume);
 }
 
 void MidiSetThruInstrument(const TInstrLib &library, const TThruInstr &thru)

@@ -3,7 +3,9 @@
 // patch selection and controllers as a device definition prescribes them,
 // ending a channel's notes by the device's stop option, system exclusive
 // definitions, and the thru instrument.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class TController;
 class TInstrFamily;
@@ -14,6 +16,12 @@ class TSysex;
 class TThruInstr;
 struct TInstrResolution;
 
+// The messages that select the record's instrument on the channel: bank
+// select by the device's "Bank Select" controller when the device sends bank
+// selects, then the program change when it sends program changes (a drum
+// family: its own program and bank). Empty when nothing is selected.
+using TPatchMessages = std::vector<std::array<uint8_t, 3>>;
+TPatchMessages PatchSelectMessages(const TInstrResolution &record, uint8_t channel);
 // Selects the record's instrument on the channel of its device's port: bank
 // select by the device's "Bank Select" controller when the device sends bank
 // selects, then the program change when it sends program changes. A drum
@@ -25,6 +33,13 @@ void MidiSelectPatch(const TInstrResolution &record, uint8_t channel);
 void MidiSendDeviceController(const TOutDevice &device, uint8_t channel, const TController &ctrl, int32_t value);
 // Ends every note on the channel of the device's port by its stop option.
 void MidiChannelNotesOff(const TOutDevice &device, uint8_t channel);
+// After a stop: on every channel of the library's devices used since the last
+// reset, the notes known sounding end, then sustain off, All Notes Off and
+// what the device's stop option adds.
+void MidiResetDevices(const TInstrLib &library);
+// Sets a channel up for the device: all controllers reset, then the volume
+// by the device's "Volume" controller (controller 7 without one).
+void MidiInitChannel(const TOutDevice &device, uint8_t channel, uint8_t volume);
 // Thru goes to the thru instrument's device, channel and instrument as they
 // are now; the instrument is selected on that channel.
 void MidiSetThruInstrument(const TInstrLib &library, const TThruInstr &thru);

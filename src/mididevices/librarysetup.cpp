@@ -4,6 +4,7 @@
 #include "mididevices/porttable.h"
 #include "platform/midi/midiapi.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
 #include "song/instruments/midisetup.h"
 
 namespace {
@@ -38,12 +39,12 @@ void PushMidiInFilters(const TInstrLib &library)
     }
 }
 
-void PushMidiPortSetup(bool closeFirst, int32_t extraPort)
+std::vector<std::string> PushMidiPortSetup(bool closeFirst, int32_t extraPort)
 {
     if (closeFirst)
         MidiClosePorts();
     if (!InstrLib)
-        return;
+        return {};
     TPortSet outPorts, secondPorts;
     InstrLib->BuildPortSets(outPorts, secondPorts);
     if (extraPort != -1)
@@ -54,6 +55,17 @@ void PushMidiPortSetup(bool closeFirst, int32_t extraPort)
         MidiSetThruInstrument(*InstrLib, *ThruInstrument);
         MidiSetThruActive(ThruInstrument->Active);
     }
+    return MidiPortFailures();
+}
+
+void ReplaceInstrLib(const std::string &folder, const std::string &fileName)
+{
+    std::unique_ptr<TInstrLib> library = LoadInstrLib(folder, fileName, EnginePorts());
+    ApplyInstrLib(*library);
+    InstrLib = std::move(library);
+    PushThruInstrument(*InstrLib);
+    if (MidiSyncSetup)
+        ApplyMidiSync(*MidiSyncSetup);
 }
 
 void ApplyMidiSync(TMIDISync &sync)

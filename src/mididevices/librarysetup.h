@@ -7,6 +7,8 @@
 //   ApplyInstrLib(*library);
 //   InstrLib = std::move(library);
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TInstrLib;
 class TMIDISync;
@@ -20,7 +22,12 @@ void SelectCurrentOutDevice(TInstrLib &library, const TOutDevice *device);
 // The record and thru filters of the library's current MIDI-in device.
 void PushMidiInFilters(const TInstrLib &library);
 // Ports, thru instrument and thru switch of InstrLib to the engine; extraPort
-// (-1: none) is opened as well.
-void PushMidiPortSetup(bool closeFirst, int32_t extraPort);
+// (-1: none) is opened as well. Returns the names of the ports that could not
+// be opened (the others are open and play).
+std::vector<std::string> PushMidiPortSetup(bool closeFirst, int32_t extraPort);
+// Loads the library file and, only when that succeeds, makes it the
+// program's library: applied, thru handed over, time code set up again. A
+// file that cannot be read throws and leaves the library in use as it was.
+void ReplaceInstrLib(const std::string &folder, const std::string &fileName);
 // Reads the time-code settings again, finds the ports and hands them over.
 void ApplyMidiSync(TMIDISync &sync);

@@ -28,5 +28,5 @@ void TSonaviaApplication::SetErrorShower(ErrorShower shower)
 
 void ShowErrorMessage(const std::string &text)
 {
-    ShowMessageBox(QApplication::activeWindow(), Translate(1000, "Sonavia"), Utf8ToCodePage(text), 0);
+    ShowMessageBox(QApplication::activeWindow(), Translate(1000, "Sonavia"), Utf8ToCodePage(text), MessageKindError);
 }

@@ -24,5 +24,5 @@ private:
     ErrorShower ShowError;
 };
 
-// The default shower: the program's message box with the program's title.
+// The default shower: the program's message box with the error symbol and the program's title.
 void ShowErrorMessage(const std::string &text);

@@ -3,6 +3,7 @@
 // palette the recordings assume, pointer entry, and recordings of a
 // control's states, each after a line naming it.
 #include "controls/flatpaint.h"
+#include "desktoppalettes.h"
 #include "platform/canvas/recordingcanvas.h"
 
 #include <QApplication>
@@ -18,14 +19,20 @@
 
 namespace controltest {
 
+// The colours of the light desktop palette, the one the tests run in.
+inline TControlColors LightColours()
+{
+    return ControlColors(LightDesktopPalette());
+}
+
 class ShownForm : public QWidget {
 public:
-    ShownForm()
+    explicit ShownForm(const QPalette &palette = LightDesktopPalette())
     {
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(11);
         setFont(font);
-        setPalette(ControlPalette());
+        setPalette(palette);
         resize(400, 300);
         // The pointer away from the form, so that no control starts under it.
         QCursor::setPos(QPoint(3000, 3000));

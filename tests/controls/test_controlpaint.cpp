@@ -26,7 +26,7 @@ constexpr TMessagePicture Pictures[] = {TMessagePicture::Information, TMessagePi
                                         TMessagePicture::Tape};
 const char *const PictureNames[] = {"information", "question", "exclamation", "band", "tape"};
 
-// A form with the font and palette the recordings assume.
+// A form with the font and the light desktop palette the recordings assume.
 class Form : public QWidget {
 public:
     Form()
@@ -34,11 +34,7 @@ public:
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(11);
         setFont(font);
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-        colours.setColor(QPalette::WindowText, Qt::black);
-        colours.setColor(QPalette::ButtonText, Qt::black);
-        setPalette(colours);
+        setPalette(LightDesktopPalette());
         resize(300, 200);
     }
 };
@@ -147,8 +143,11 @@ TEST(BitBttnPaint, AFocusedButtonIsFramed)
     TRecording_Canvas canvas;
     button.Paint(canvas);
     const std::string text = canvas.Text();
-    EXPECT_NE(text.find("LineTo 4,4 -> 71,4 pen=1,solid,$808080\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("LineTo 4,21 -> 4,4 pen=1,solid,$808080\n"), std::string::npos) << text;
+    // The focus mark: two pixels wide, three inside the face, in the highlight.
+    char highlight[16];
+    std::snprintf(highlight, sizeof highlight, "$%06X", unsigned(ControlColors(&button).Highlight));
+    for (const char *band : {"FillRect 3,3 72,5", "FillRect 3,20 72,22", "FillRect 3,5 5,20", "FillRect 70,5 72,20"})
+        EXPECT_NE(text.find(std::string(band) + " brush=solid," + highlight), std::string::npos) << band << "\n" << text;
 }
 
 TEST(CheckBoxPaint, StatesMatchTheGoldenRecording)
@@ -207,10 +206,10 @@ TEST(FlatPainting, FacesAndDotFramesMatchTheGoldenRecording)
     TRecording_Canvas canvas;
     for (int cellTop : {0, 25, 50}) {
         canvas.Note("button face of cell " + std::to_string(cellTop) + ", 80 x 25");
-        DrawBitmapButtonFace(canvas, 80, 25, cellTop);
+        DrawBitmapButtonFace(canvas, 80, 25, cellTop, controltest::LightColours());
     }
     canvas.Note("a face of 5 pixels is not painted");
-    DrawBitmapButtonFace(canvas, 5, 25, 0);
+    DrawBitmapButtonFace(canvas, 5, 25, 0, controltest::LightColours());
     canvas.Note("dotted frame from (3, 2) to (8, 7)");
     DrawDotFrame(canvas, clBlack, 3, 2, 8, 7);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/flat_painting.txt"));

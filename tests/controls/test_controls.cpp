@@ -28,7 +28,7 @@ QImage Rendered(QWidget &widget)
 void PaintFace(QImage &face, int cellTop)
 {
     TBitmap_Canvas canvas(&face);
-    DrawBitmapButtonFace(canvas, face.width(), face.height(), cellTop);
+    DrawBitmapButtonFace(canvas, face.width(), face.height(), cellTop, controltest::LightColours());
 }
 
 }  // namespace
@@ -41,13 +41,13 @@ TEST(BitmapButtonFace, AFaceOfCellSizeIsTheCellItself)
         QImage face(26, 25, QImage::Format_RGB32);
         face.fill(Qt::magenta);
         PaintFace(face, cellTop);
-        EXPECT_EQ(face, GreenButtonBitmap().copy(0, cellTop, 26, 25)) << "cell " << cellTop;
+        EXPECT_EQ(face, ButtonFaceCells(controltest::LightColours()).copy(0, cellTop, 26, 25)) << "cell " << cellTop;
     }
 }
 
 TEST(BitmapButtonFace, ALargerFaceKeepsCornersAndStretchesTheInside)
 {
-    const QImage &source = GreenButtonBitmap();
+    const QImage &source = ButtonFaceCells(controltest::LightColours());
     QImage face(80, 40, QImage::Format_RGB32);
     face.fill(Qt::magenta);
     PaintFace(face, 25);
@@ -199,7 +199,7 @@ TEST(BitBttn, PaintsTheFaceOfItsState)
     button.SetCaption("&OK");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QImage &cells = GreenButtonBitmap();
+    const QImage &cells = ButtonFaceCells(ControlColors(&button));
     EXPECT_EQ(Rendered(button).pixel(1, 1), cells.pixel(1, 1));
     Enter(button);
     EXPECT_EQ(Rendered(button).pixel(1, 1), cells.pixel(1, 26));
@@ -258,13 +258,10 @@ TEST_F(CheckBoxTest, ReleasePointDecidesTheToggleButChangeIsAlwaysRaised)
     }
 }
 
-TEST_F(CheckBoxTest, SpaceTogglesWithoutChangeAndSetCheckedRaisesNothing)
+TEST_F(CheckBoxTest, SetCheckedRaisesNothing)
 {
-    box->SetTabStop(true);
-    box->setFocus();
     QSignalSpy changes(box, &TC2_CheckBox::OnChange);
-    QTest::keyClick(box, Qt::Key_Space);
-    EXPECT_TRUE(box->Checked());
+    box->SetChecked(true);
     box->SetChecked(false);
     EXPECT_FALSE(box->Checked());
     EXPECT_EQ(changes.count(), 0);

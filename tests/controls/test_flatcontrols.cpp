@@ -234,16 +234,14 @@ TEST_F(ComboTest, StatesMatchTheGoldenRecording)
     EXPECT_TRUE(MatchesGoldenText(recorded, SONAVIA_TEST_DATA "/combo_boxes.txt"));
 }
 
-TEST(FlatControls, TabMovesTheFocusThroughTheControlsWithATabStop)
+TEST(FlatControls, TabPassesControlsWhoseTabStopIsOff)
 {
     ShownForm form;
     TC2_CheckBox box(&form);
-    TC2_RadioBttn skipped(&form);   // no tab stop
+    TC2_RadioBttn skipped(&form);
     TC2_ComboBox combo(&form);
     TC2_Text2Bttn button(&form);
-    box.SetTabStop(true);
-    combo.SetTabStop(true);
-    button.SetTabStop(true);
+    skipped.SetTabStop(false);
     for (QWidget *control : std::initializer_list<QWidget *>{&box, &skipped, &combo, &button})
         control->show();
     box.setFocus();

@@ -6,6 +6,7 @@
 #include "foundation/globals.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +84,29 @@ public:
     ~LanguageTexts() { LanguageFile.reset(); }
 };
 
+// The application font set for a test: the boxes take it.
+class ApplicationFont {
+public:
+    explicit ApplicationFont(int pixels, double points = 0) : saved_(QApplication::font())
+    {
+        QFont font(QStringLiteral("Liberation Sans"));
+        if (points > 0)
+            font.setPointSizeF(points);
+        else
+            font.setPixelSize(pixels);
+        QApplication::setFont(font);
+    }
+    ~ApplicationFont() { QApplication::setFont(saved_); }
+
+private:
+    QFont saved_;
+};
+
+// The form font the box is laid out for: 13 pixels a line.
+struct DesignFont : ApplicationFont {
+    DesignFont() : ApplicationFont(11) {}
+};
+
 }  // namespace
 
 TEST(MessageBox, ReturnsTheResultOfEachKeyAndButton)
@@ -123,8 +147,10 @@ TEST(MessageBox, ButtonsAndPictureFollowTheKind)
         {4, 90, 230, -1, "Ja", &TWOXMessageDlg::Frage},
         {127, 90, 230, -1, "Ja", &TWOXMessageDlg::BandBMP},
         {255, 90, 230, -1, "Ja", &TWOXMessageDlg::TapeBmp},
+        {MessageKindError, 150, -1, -1, "OK", &TWOXMessageDlg::ErrorBmp},
     };
     LanguageTexts texts;
+    DesignFont font;
     TWOXMessageDlg box;
     for (const Case &c : cases) {
         box.Prepare("Titel", "Kurz", c.kind);
@@ -141,13 +167,14 @@ TEST(MessageBox, ButtonsAndPictureFollowTheKind)
         if (Shown(box.CancelBtn)) {
             EXPECT_EQ(box.CancelBtn->Caption(), "Abbrechen");
         }
-        for (QLabel *picture : {box.Info, box.Frage, box.Ausrufe, box.BandBMP, box.TapeBmp})
+        for (QLabel *picture : {box.Info, box.Frage, box.Ausrufe, box.BandBMP, box.TapeBmp, box.ErrorBmp})
             EXPECT_EQ(Shown(picture), picture == box.*c.picture) << int(c.kind);
     }
 }
 
 TEST(MessageBox, HashStartsTheSecondLineAndLaterHashesStayInIt)
 {
+    DesignFont font;
     TWOXMessageDlg box;
     box.Prepare("Titel", "eins#zwei#drei", 0);
     EXPECT_EQ(box.Text1->text(), QStringLiteral("eins"));
@@ -170,8 +197,9 @@ TEST(MessageBox, WidthFollowsTheWiderLine)
     EXPECT_EQ(MessageBoxWidth(400, 0), 491);
     EXPECT_EQ(MessageBoxWidth(0, 400), 491);
 
+    DesignFont font;
     TWOXMessageDlg box;
-    const std::string line(80, 'W');
+    const std::string line(35, 'W');
     box.Prepare("Titel", "kurz#" + line, 3);
     const int measured = QFontMetrics(box.Text2->font()).horizontalAdvance(ToQString(line));
     ASSERT_GT(measured, 300);
@@ -188,6 +216,7 @@ TEST(MessageBox, TopAtPositionGoesAboveWhenThereIsRoom)
     EXPECT_EQ(MessageBoxTopAt(240, 120), 240);
     EXPECT_EQ(MessageBoxTopAt(241, 120), 121);
 
+    DesignFont font;
     QPoint shownAt;
     const int result = Drive([] { return ShowMessageBoxAt(nullptr, "Titel", "Text", 0, 100, 500); },
                              [&](TWOXMessageDlg &box) {
@@ -217,13 +246,13 @@ TEST(MessageBox, TextsComeFromTheLanguageFileById)
     EXPECT_EQ(yes, "Ja");
 }
 
-TEST(MessageBox, MissingTextsShowTheDefaultAndANewBoxIsEmptyInPanelColour)
+TEST(MessageBox, MissingTextsShowTheDefaultAndANewBoxIsEmptyInTheDesktopsColours)
 {
     TWOXMessageDlg box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral(".E."));
     EXPECT_EQ(box.Text1->text(), QStringLiteral(".E."));
     EXPECT_TRUE(Shown(box.Info));
-    EXPECT_EQ(box.palette().color(QPalette::Window), QColor(224, 222, 216));
+    EXPECT_EQ(box.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
 }
 
 TEST(MessageBox, TheGlobalReferenceLivesOnlyAsLongAsTheBox)
@@ -239,9 +268,10 @@ TEST(MessageBox, TheGlobalReferenceLivesOnlyAsLongAsTheBox)
     EXPECT_TRUE(WOXMessageDlg.isNull());
 }
 
-TEST(MessageBox, RendersAsAPanelColouredDialogWithButtonFaces)
+TEST(MessageBox, RendersInTheDesktopsColoursWithButtonFaces)
 {
     LanguageTexts texts;
+    DesignFont font;
     TWOXMessageDlg box;
     box.Prepare("Frage", Utf8ToCodePage("Soll der Song gespeichert werden?#Die Änderungen gehen sonst verloren."), 3);
     box.show();
@@ -250,9 +280,47 @@ TEST(MessageBox, RendersAsAPanelColouredDialogWithButtonFaces)
     if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
         image.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + QStringLiteral("/messagebox.png"));
     EXPECT_EQ(image.size(), box.size());
-    EXPECT_EQ(image.pixelColor(3, 3), QColor(224, 222, 216));
-    const QImage &cells = GreenButtonBitmap();
+    const QColor window = box.palette().color(QPalette::Window);
+    EXPECT_EQ(image.pixelColor(3, 3), window);
+    const QImage &cells = ButtonFaceCells(ControlColors(box.OKBtn));
     EXPECT_EQ(image.pixel(box.NoBtn->x() + 1, box.NoBtn->y() + 1), cells.pixel(1, 1));
     // The question symbol is drawn.
-    EXPECT_NE(image.pixelColor(box.Frage->x() + 16, box.Frage->y() + 8), QColor(224, 222, 216));
+    EXPECT_NE(image.pixelColor(box.Frage->x() + 16, box.Frage->y() + 8), window);
+}
+
+TEST(MessageBox, AnErrorWrapsAtAReadableWidthAndPutsALongPathOnItsOwnLine)
+{
+    DesignFont font;
+    TWOXMessageDlg box;
+    const std::string path = "/home/musiker/Dokumente/sonavia/Einstellungen/Layouts/Bigband-mit-Blaesern.cfd";
+    const std::string text = "Die Einstellungen konnten nicht gespeichert werden, weil das Ziel nicht beschrieben "
+                             "werden darf: " + path + " (Zugriff verweigert)";
+    box.Prepare("Sonavia", text, MessageKindError);
+    EXPECT_TRUE(Shown(box.ErrorBmp));
+    EXPECT_FALSE(Shown(box.Info));
+    // The lines wrap: the box stays narrower than a readable line and grows in height.
+    EXPECT_LE(box.width(), MessageLineWidth(1.0) + 91 + 4);
+    EXPECT_GT(box.height(), 94);
+    const QStringList lines = box.Text1->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << box.Text1->text().toStdString();
+    EXPECT_EQ(QString(lines[1]).remove(QChar(0x200B)), ToQString(path));
+    // Every line of text lies inside the box, above the button.
+    EXPECT_LE(box.Text1->geometry().right(), box.width());
+    EXPECT_LT(box.Text1->geometry().bottom(), box.OKBtn->y());
+    EXPECT_EQ(box.OKBtn->x(), (box.width() - box.OKBtn->width()) / 2);
+}
+
+TEST(MessageBox, GrowsWithTheDesktopFont)
+{
+    int small = 0, large = 0;
+    for (auto [points, size] : {std::pair{8.0, &small}, {14.0, &large}}) {
+        ApplicationFont font(0, points);
+        TWOXMessageDlg box;
+        box.Prepare("Titel", "Eine Frage#mit zwei Zeilen", 4);
+        *size = box.height();
+        EXPECT_GE(box.OKBtn->height(), QFontMetrics(box.font()).height() + 6) << points;
+        EXPECT_LT(box.Text2->geometry().bottom(), box.OKBtn->y()) << points;
+    }
+    EXPECT_EQ(small, 94);
+    EXPECT_GT(large, small * 3 / 2);
 }

@@ -37,7 +37,7 @@ TEST(FlatButton, FacesCaptionsAndTheMinusBarMatchTheGoldenRecording)
     int y = 0;
     for (const Face &f : faces) {
         canvas.Note(f.name);
-        DrawFlatButton(canvas, 3, y, f.w, f.h, f.caption, f.lit, f.pressed, f.down, f.enabled);
+        DrawFlatButton(canvas, 3, y, f.w, f.h, f.caption, f.lit, f.pressed, f.down, f.enabled, controltest::LightColours());
         y += f.h + 2;
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/flat_buttons.txt"));
@@ -46,7 +46,7 @@ TEST(FlatButton, FacesCaptionsAndTheMinusBarMatchTheGoldenRecording)
 TEST(FlatButton, ASmallFaceLeavesItsCornerPixels)
 {
     TRecording_Canvas canvas;
-    DrawFlatButton(canvas, 0, 0, 17, 9, "", false, false, false, true);
+    DrawFlatButton(canvas, 0, 0, 17, 9, "", false, false, false, true, controltest::LightColours());
     for (auto [x, y] : {std::pair{0, 0}, {16, 0}, {0, 8}, {16, 8}})
         EXPECT_EQ(canvas.FindOperationAt(x, y), -1) << x << "," << y;
     EXPECT_NE(canvas.FindOperationAt(1, 0), -1);
@@ -143,7 +143,7 @@ TEST(LockButton, OpenClosedAndHotMatchTheGoldenRecording)
     TRecording_Canvas canvas;
     for (auto [name, hot, open] : {std::tuple{"open", false, true}, {"closed", false, false}, {"hot", true, false}}) {
         canvas.Note(name);
-        DrawLockButton(canvas, 0, 0, 25, 20, hot, open);
+        DrawLockButton(canvas, 0, 0, 25, 20, hot, open, controltest::LightColours());
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/lock_buttons.txt"));
 }
@@ -168,7 +168,7 @@ TEST(ControlPictures, EveryNamedPictureHasItsSizeAtBothScales)
         int w, h;
     };
     const Case cases[] = {
-        {"GREENBTTN", 26, 75},      {"TESTPIANO", 161, 29},     {"Scroller_HLED", 24, 19},
+        {"TESTPIANO", 161, 29},     {"Scroller_HLED", 24, 19},
         {"Scroller_H5LED", 38, 19}, {"Scroller_VLED", 23, 16},  {"Knopf_h", 11, 17},
         {"Knopf_v", 17, 11},        {"Knopf_r", 11, 11},        {"DREHBTTN1_1", 36, 40},
         {"DREHBTTN2_3", 36, 40},    {"DREHBTTN3_4", 36, 40},    {"SBTTN_1_LEFTUP", 4, 10},
@@ -182,6 +182,8 @@ TEST(ControlPictures, EveryNamedPictureHasItsSizeAtBothScales)
     }
     for (const char *unknown : {"DREHBTTN4_1", "DREHBTTN1_2", "SBTTN_2_MIDMID", "SBTTN_1_CENTRE", "Knopf_x"})
         EXPECT_TRUE(ControlPicture(unknown).isNull()) << unknown;
+    EXPECT_EQ(ButtonFaceCells(controltest::LightColours(), 1).size(), QSize(26, 75));
+    EXPECT_EQ(ButtonFaceCells(controltest::LightColours(), 2).size(), QSize(52, 150));
 }
 
 TEST(ControlPictures, TheTestPianoIsSilverAroundItsKeys)
@@ -197,7 +199,7 @@ TEST(ControlPictures, TheTestPianoIsSilverAroundItsKeys)
 TEST(ControlPictures, PicturesMatchTheGoldenImage)
 {
     // Every picture at scale 1 on one transparent sheet.
-    const char *names[] = {"GREENBTTN",   "TESTPIANO",   "Scroller_HLED", "Scroller_H5LED", "Scroller_VLED",
+    const char *names[] = {"TESTPIANO",   "Scroller_HLED", "Scroller_H5LED", "Scroller_VLED",
                            "Knopf_h",     "Knopf_v",     "Knopf_r",       "DREHBTTN1_1",    "DREHBTTN2_3",
                            "DREHBTTN3_4", "START_NEW",   "START_LOAD",    "START_LAST",     "START_LAYOUT"};
     QImage sheet(540, 340, QImage::Format_ARGB32);
@@ -223,8 +225,8 @@ TEST(ControlPictures, PicturesMatchTheGoldenImage)
 TEST(DoubleRatio, AFaceAtScaleTwoIsTheFaceOfScaleOneDoubledAndDrawnPixelForPixel)
 {
     for (int cellTop : {0, 25, 50}) {
-        const QImage single = BitmapButtonFace(40, 20, cellTop, 1);
-        const QImage doubled = BitmapButtonFace(40, 20, cellTop, 2);
+        const QImage single = BitmapButtonFace(40, 20, cellTop, controltest::LightColours(), 1);
+        const QImage doubled = BitmapButtonFace(40, 20, cellTop, controltest::LightColours(), 2);
         EXPECT_EQ(doubled, single.scaled(80, 40, Qt::IgnoreAspectRatio, Qt::FastTransformation)) << cellTop;
     }
     // On a device of ratio 2 the face lands on its pixels unchanged.
@@ -233,10 +235,10 @@ TEST(DoubleRatio, AFaceAtScaleTwoIsTheFaceOfScaleOneDoubledAndDrawnPixelForPixel
     device.fill(Qt::magenta);
     {
         TBitmap_Canvas canvas(&device);
-        DrawBitmapButtonFace(canvas, 40, 20, 25, 2);
+        DrawBitmapButtonFace(canvas, 40, 20, 25, controltest::LightColours(), 2);
     }
     device.setDevicePixelRatio(1);
-    EXPECT_EQ(device, BitmapButtonFace(40, 20, 25, 2));
+    EXPECT_EQ(device, BitmapButtonFace(40, 20, 25, controltest::LightColours(), 2));
 }
 
 TEST(DoubleRatio, PicturesAtScaleTwoKeepTheirHotSpotsAndTransparentColour)

@@ -14,8 +14,10 @@
 #include "foundation/translate.h"
 #include "midifiles/smfbuilder.h"
 #include "platform/canvas/recordingcanvas.h"
+#include "desktoppalettes.h"
 #include "support/golden.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -32,11 +34,18 @@ namespace {
 
 const std::string BuiltProgramFolder = std::string(SONAVIA_PROGRAM_DIR) + "/";
 
-// The English texts and a settings store of its own for each test.
+// The English texts, a settings store of its own for each test, and the
+// light desktop palette with an 11-point font.
 class LoadSmfDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedFont_ = QApplication::font();
+        savedPalette_ = QApplication::palette();
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(11);
+        QApplication::setFont(font);
+        QApplication::setPalette(LightDesktopPalette());
         savedSettings_ = std::move(SettingsFile);
         savedLanguage_ = std::move(LanguageFile);
         SettingsFile = std::make_unique<TConfigFile>(dir.path().toStdString() + "/settings.cfd", SettingsFileVersion);
@@ -45,6 +54,8 @@ protected:
     }
     void TearDown() override
     {
+        QApplication::setFont(savedFont_);
+        QApplication::setPalette(savedPalette_);
         SettingsFile = std::move(savedSettings_);
         LanguageFile = std::move(savedLanguage_);
     }
@@ -75,6 +86,8 @@ protected:
     std::unique_ptr<TTapeSong> song = std::make_unique<TTapeSong>("song.mid");
 
 private:
+    QFont savedFont_;
+    QPalette savedPalette_;
     std::unique_ptr<TConfigFile> savedSettings_;
     std::unique_ptr<TConfigFile> savedLanguage_;
 };
@@ -286,6 +299,82 @@ TEST_F(LoadSmfDlgTest, CancelDuringTheReadingLeavesAnEmptySong)
     }
 }
 
+TEST_F(LoadSmfDlgTest, TheKeyboardAloneSetsEveryOptionAndStartsTheImport)
+{
+    TLoadSMFDlg dlg;
+    dlg.Prepare(Folder(), Write("keys.mid", Format1File(2, 2)), song.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    // Tab runs through the ten options in the order of the form; the space
+    // bar turns each off as a click would, and tells the same events.
+    TC2_CheckBox *const options[] = {dlg.LoadNotes,  dlg.LoadLyrics,     dlg.LoadChords, dlg.LoadPrgChange,
+                                     dlg.LoadPitchWheel, dlg.LoadCtrl,   dlg.LoadSysex,  dlg.LoadMetaEvents,
+                                     dlg.LyricTabs,  dlg.DeleteInfoLyrics};
+    std::vector<std::string> events;
+    for (TC2_CheckBox *box : options) {
+        QObject::connect(box, &TC2_CheckBox::OnClick, [&events, box] { events.push_back(box->Caption() + " click"); });
+        QObject::connect(box, &TC2_CheckBox::OnChange, [&events, box] { events.push_back(box->Caption() + " change"); });
+    }
+    for (TC2_CheckBox *box : options) {
+        ASSERT_EQ(QApplication::focusWidget(), box) << box->Caption();
+        ASSERT_TRUE(box->Checked()) << box->Caption();
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_FALSE(box->Checked()) << box->Caption();
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    EXPECT_EQ(events.size(), 20u);
+    EXPECT_EQ(events.front(), "&Notes click");
+    EXPECT_EQ(events[1], "&Notes change");
+    EXPECT_EQ(QApplication::focusWidget(), dlg.WorkListBox);
+    // Shift+Tab goes back; the accelerators reach any option from anywhere.
+    QTest::keyClick(dlg.WorkListBox, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.DeleteInfoLyrics);
+    QTest::keyClick(dlg.DeleteInfoLyrics, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(dlg.LoadNotes->Checked());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.LoadNotes);
+    QTest::keyClick(dlg.LoadNotes, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(dlg.LoadChords->Checked());
+    // Back to the log, then the buttons: Import, Cancel, Help.
+    dlg.WorkListBox->setFocus();
+    QTest::keyClick(dlg.WorkListBox, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.StartReadBtn);
+    QTest::keyClick(dlg.StartReadBtn, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.CancelBtn);
+    QTest::keyClick(dlg.CancelBtn, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.HelpBtn);
+    // The import's accelerator starts the reading; the dialog ends with OK.
+    QTest::keyClick(dlg.HelpBtn, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(dlg.result(), int(QDialog::Accepted));
+    struct Stored {
+        int32_t id;
+        bool value;
+    } stored[] = {{1812, true},  {1813, false}, {1814, true},  {1815, false}, {1816, false},
+                  {1817, false}, {1818, false}, {1819, false}, {1820, false}, {1821, false}};
+    for (const Stored &s : stored)
+        EXPECT_EQ(SettingsFile->GetBoolean(s.id, !s.value), s.value) << s.id;
+    EXPECT_EQ(song->Track(2)->Parts->Count(), 1);
+    EXPECT_FALSE(song->Track(2)->Parts->Part(0)->Notes->Empty());   // the notes were read
+    EXPECT_TRUE(song->KaraokeList.Empty());                         // the lyrics were not
+}
+
+TEST_F(LoadSmfDlgTest, TheFormGrowsWithTheDesktopFont)
+{
+    QFont large(QStringLiteral("Liberation Sans"));
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    TLoadSMFDlg dlg;
+    dlg.Prepare(Folder(), Write("big.mid", Format1File(1, 1)), song.get());
+    EXPECT_GT(dlg.width(), 540 * 3 / 2);
+    // Each option's caption fits its box, and the boxes stay inside their group.
+    for (TC2_CheckBox *box : {dlg.LoadSysex, dlg.DeleteInfoLyrics, dlg.LyricTabs}) {
+        const QFontMetrics metrics(box->font());
+        EXPECT_GE(box->height(), metrics.height() + 6) << box->Caption();
+        EXPECT_GE(box->width(), 18 + metrics.horizontalAdvance(ToQString(box->Caption()).remove(QLatin1Char('&'))))
+            << box->Caption();
+        EXPECT_LE(box->geometry().right(), box->parentWidget()->width()) << box->Caption();
+    }
+}
+
 TEST_F(LoadSmfDlgTest, ControlsMatchTheGoldenRecording)
 {
     TLoadSMFDlg dlg;
@@ -325,6 +414,9 @@ TEST_F(LoadSmfDlgTest, ControlsMatchTheGoldenRecording)
         button->Paint(canvas);
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/load_smf_dialog.txt"));
+    // To look at: SONAVIA_SAVE_GRABS=folder writes the dialog as it shows.
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        dlg.grab().save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + QStringLiteral("/load_smf_dialog.png"));
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 #include "song/events/attributes.h"
 #include "song/events/slurs.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/midisetup.h"
 #include "song/partkinds.h"
 
 #include "song/instrtestutil.h"   // after the song headers: Qt's "slots" macro
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -593,6 +596,55 @@ TEST(PlaySnapshot, TheTrackConditionsReachSysexAndMetaEvents)
             tracks.push_back(e.TrackNr);
         EXPECT_EQ(tracks, c.tracks) << c.what;
     }
+}
+
+TEST(PlaySnapshot, CarriesTheMapsTextTicksTrackSetUpClickAndActivityRing)
+{
+    InstrStateGuard guard;
+    TTapeSong song("s");
+    AddPart(song, 2, 0, 383);
+    song.Track(2)->InstrDef = TInstrDef::CreatePiano();
+    song.Track(2)->HdrVolume = 90;
+    song.TaktArtList.SetSignatureAt(768, MakeFieldStyle(6, 8));
+    song.GlobalCtrlColl.AddTempo(0, 120);
+    song.GlobalCtrlColl.AddTempo(384, 60);
+    song.KaraokeList.AddText(0, 0, "Hal", false);
+    song.KaraokeList.AddText(200, 0, "lo", false);
+    song.DisplayChordList.AddText(96, 0, "C", false);
+    auto library = CreateGMInstrLib("", "t.lbr");
+    auto metronome = TMetronome::CreateDefault();
+    const TPlaySnapshotPtr snapshot = song.BuildPlaySnapshot(TPlayRange{}, library.get(), metronome.get());
+
+    ASSERT_GE(snapshot->TimeSigs.size(), 2u);
+    const TTimeSigPoint &common = snapshot->TimeSigs[0], &six = snapshot->TimeSigs[1];
+    EXPECT_EQ(std::tuple(common.Tick, common.Numerator, common.Denominator, common.BarTicks, common.BeatTicks),
+              std::tuple(0, 4, 4, 384, 96));
+    EXPECT_EQ(std::tuple(six.Tick, six.Numerator, six.Denominator, six.BarTicks, six.BeatTicks),
+              std::tuple(768, 6, 8, 288, 48));
+    ASSERT_EQ(snapshot->Tempos.size(), 2u);
+    EXPECT_DOUBLE_EQ(snapshot->Tempos[1].Ms, 2000.0);   // a bar of 4/4 at 120
+    EXPECT_DOUBLE_EQ(SnapshotTickToMs(*snapshot, 480), 3000.0);
+    EXPECT_EQ(snapshot->KaraokeTicks, (std::vector<int32_t>{0, 200}));
+    EXPECT_EQ(snapshot->DisplayChordTicks, (std::vector<int32_t>{96}));
+    EXPECT_EQ(snapshot->Activity, song.ActivityRing.Shared());
+
+    const TOutDevice *device = library->CurrentOutDevice();
+    ASSERT_NE(device, nullptr);
+    auto found = std::find_if(snapshot->Tracks.begin(), snapshot->Tracks.end(),
+                              [](const TPlayTrack &t) { return t.TrackNr == 2; });
+    ASSERT_NE(found, snapshot->Tracks.end());
+    const TPlayTrack &track = *found;
+    EXPECT_EQ(track.Channel, 1);
+    EXPECT_EQ(track.Port, device->DevPort);
+    ASSERT_FALSE(track.Setup.empty());
+    EXPECT_NE(std::find(track.Setup.begin(), track.Setup.end(), std::array<uint8_t, 3>{0xC1, 0, 0}),
+              track.Setup.end());
+    EXPECT_EQ(track.Setup.back(), (std::array<uint8_t, 3>{0xB1, 7, 90}));
+
+    EXPECT_EQ(snapshot->Metronome.Port, device->DevPort);
+    EXPECT_EQ(snapshot->Metronome.Channel, 9);
+    EXPECT_EQ(snapshot->Metronome.Key, 37);   // the side stick
+    EXPECT_EQ(snapshot->Metronome.CountInBars, metronome->CountInBars);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/stream.h"
 #include "foundation/graficlib.h"
 #include "foundation/recentfiles.h"
 #include "support/renderfixtures.h"
@@ -66,12 +67,21 @@ protected:
 
 }  // namespace
 
-TEST_F(StartupTest, FirstStartCreatesTheDataFolderTree)
+TEST_F(StartupTest, TheDataFolderTreeIsMadeByTheFirstSaveNotAtStart)
 {
     FoundationStartup();
-    for (const char *folder : {"Documents/sonavia", "Documents/sonavia/Songs", "Documents/sonavia/Songs_Midi",
-                               "Documents/sonavia/Songs_Band", "Documents/sonavia/Layout",
-                               "Documents/sonavia/Styles/User", ".local/share/sonavia"})
+    const char *const tree[] = {"Documents/sonavia", "Documents/sonavia/Songs", "Documents/sonavia/Songs_Midi",
+                                "Documents/sonavia/Songs_Band", "Documents/sonavia/Layout",
+                                "Documents/sonavia/Styles/User"};
+    EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia")).isDir());
+    for (const char *folder : tree)
+        EXPECT_FALSE(QFileInfo(Path(folder)).exists()) << folder;
+    {
+        TFileStream file(DataFolder + "first.txt", TFileStream::Create);
+        file.Write("x", 1);
+        file.Commit();
+    }
+    for (const char *folder : tree)
         EXPECT_TRUE(QFileInfo(Path(folder)).isDir()) << folder;
     EXPECT_EQ(DataFolder, PathText("Documents/sonavia/"));
     EXPECT_EQ(DataFolderNoSeparator, PathText("Documents/sonavia"));
@@ -116,7 +126,14 @@ TEST_F(StartupTest, ADamagedSettingsFileDoesNotStopTheStart)
 
 TEST_F(StartupTest, AFolderThatCannotBeCreatedRaisesTheStartError)
 {
-    for (const char *blocked : {"Documents/sonavia", ".local/share/sonavia"}) {
+    // The documents folder is made by the first save: blocked, that save fails.
+    QDir().mkpath(Path("Documents"));
+    PutFile(Path("Documents/sonavia"));
+    InitializeGlobals();
+    EXPECT_THROW(TFileStream(DataFolder + "first.txt", TFileStream::Create), EDataFolderError);
+    FinalizeGlobals();
+    QFile::remove(Path("Documents/sonavia"));
+    for (const char *blocked : {".local/share/sonavia"}) {
         QDir(Path(blocked)).removeRecursively();
         QDir().mkpath(QFileInfo(Path(blocked)).path());
         PutFile(Path(blocked));

@@ -167,3 +167,28 @@ TEST_F(DeviceSending, ChannelNotesOffByTheStopOption)
         EXPECT_EQ(sent.back(), c.last) << c.option;
     }
 }
+
+TEST_F(DeviceSending, ResettingDevicesEndsNotesAndPedalOnTheChannelsUsedOnly)
+{
+    TInstrLib library("t.lbr", 5);
+    std::unique_ptr<TDevice> copy = TOutDevice::CreateCopy(*device);
+    library.AddDevice(copy);
+    const int32_t port = device->DevPort;
+    MidiSendShort(port, 0xB3, 64, 127);
+    MidiSendShort(port, 0x93, 60, 100);
+    MidiSendShort(port, 0x90, 62, 100);
+    MidiSendShort(port, 0x90, 62, 0);   // ended already
+    Take();
+    MidiResetDevices(library);
+    EXPECT_EQ(Take(), (std::vector<Bytes>{{0xB0, 64, 0}, {0xB0, 123, 0}, {0x83, 60, 0}, {0xB3, 64, 0}, {0xB3, 123, 0}}));
+    MidiResetDevices(library);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(DeviceSending, InitialisingAChannelResetsItsControllersAndSetsTheVolume)
+{
+    MidiInitChannel(*device, 4, 90);
+    EXPECT_EQ(Take(), (std::vector<Bytes>{{0xB4, 121, 0}, {0xB4, 7, 90}}));
+    MidiInitChannel(*device, 16, 90);
+    EXPECT_TRUE(Take().empty());
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace {
 
 using Messages = std::vector<std::vector<uint8_t>>;
@@ -183,6 +185,41 @@ TEST_F(LibrarySetup, PortSetupOpensThePortsAndHandsOverThru)
     SelectCurrentOutDevice(*InstrLib, InstrLib->FindOutDevice("Second"));
     EXPECT_EQ(ThruInstrument->Instr.DeviceName, "Second");
     EXPECT_EQ(MidiEngine()->ThruTarget().Port, 0);
+}
+
+TEST_F(LibrarySetup, PortSetupNamesThePortsThatFailedAndOpensTheOthers)
+{
+    StartMidiEngine(EngineWithoutAlsa(true));
+    InstrLib = CreateGMInstrLib("", "gm.lbr");
+    InstrLib->FindOutDevice("General Midi")->DevPort = 7;   // no such port
+    std::unique_ptr<TDevice> memory = TOutDevice::CreateCopy(*InstrLib->FindOutDevice("General Midi"));
+    memory->DevName = "Memory";
+    memory->DevPort = MidiEngine()->MemoryPortNumber();
+    InstrLib->AddDevice(memory);
+    EXPECT_EQ(PushMidiPortSetup(true, -1), (std::vector<std::string>{"MIDI Out 7"}));
+    EXPECT_TRUE(MidiEngine()->IsOutPortOpen(MidiEngine()->MemoryPortNumber()));
+    InstrLib->FindOutDevice("General Midi")->DevPort = MidiEngine()->MemoryPortNumber();
+    EXPECT_TRUE(PushMidiPortSetup(true, -1).empty());
+}
+
+TEST_F(LibrarySetup, ALibraryIsReplacedOnlyByOneThatLoads)
+{
+    StartMidiEngine(EngineWithoutAlsa(true));
+    auto saved = CreateGMInstrLib("", "gm.lbr");
+    saved->FindOutDevice("General Midi")->DevName = "Saved";
+    SaveInstrLib(Path("saved.lbr"), 5, *saved);
+    {
+        QFile damaged(QString::fromStdString(Path("damaged.lbr")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a library at all");
+    }
+    InstrLib = CreateGMInstrLib("", "gm.lbr");
+    const TInstrLib *before = InstrLib.get();
+    EXPECT_ANY_THROW(ReplaceInstrLib("", Path("damaged.lbr")));
+    EXPECT_EQ(InstrLib.get(), before);
+    ReplaceInstrLib("", Path("saved.lbr"));
+    ASSERT_NE(InstrLib.get(), before);
+    EXPECT_NE(InstrLib->FindOutDevice("Saved"), nullptr);
 }
 
 TEST_F(LibrarySetup, TimeCodeSetupGoesToTheEngine)

@@ -1,3 +1,4 @@
+#include "enginefixture.h"
 #include "platform/midi/alsaports.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
@@ -11,7 +12,6 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -24,14 +24,6 @@ TMidiEngineOptions MemoryOnly()
     options.MemoryPort = true;
     options.SynthAudio = false;
     return options;
-}
-
-TMidiPortSet PortSet(std::initializer_list<int32_t> ports)
-{
-    TMidiPortSet set{};
-    for (int32_t port : ports)
-        MidiPortSetInclude(set, port);
-    return set;
 }
 
 std::vector<Bytes> LoggedBytes(const TMemoryMidiPort &port)
@@ -82,7 +74,7 @@ TEST(MidiEngine, StartsWithoutAlsaWithSynthFirstAndMemoryPortLast)
 {
     TMidiEngine engine(MemoryOnly());
     ASSERT_EQ(engine.OutPortCount(), 2);
-    EXPECT_EQ(engine.InPortCount(), 0);
+    ASSERT_EQ(engine.InPortCount(), 1);
 
     TMidiPortCaps caps;
     ASSERT_TRUE(engine.OutPortCaps(0, caps));
@@ -98,7 +90,10 @@ TEST(MidiEngine, StartsWithoutAlsaWithSynthFirstAndMemoryPortLast)
 
     EXPECT_FALSE(engine.OutPortCaps(2, caps));
     EXPECT_FALSE(engine.OutPortCaps(-1, caps));
-    EXPECT_FALSE(engine.InPortCaps(0, caps));
+    ASSERT_TRUE(engine.InPortCaps(0, caps));
+    EXPECT_EQ(caps.Name, "Sonavia Memory Input");
+    EXPECT_EQ(engine.MemoryInPortNumber(), 0);
+    EXPECT_FALSE(engine.InPortCaps(1, caps));
     EXPECT_FALSE(engine.IsOutPortOpen(0));
 }
 

@@ -96,7 +96,7 @@ RecordForms AttributeForms(std::string name, std::function<std::unique_ptr<TMain
 
 // ---- instrument catalogue records with CreateFromReader / CreateFromText ----
 
-template <class T> Lines RecordTextOf(const T &record)
+template <class T> Lines TextOf(const T &record)
 {
     Lines lines;
     record.WriteText(lines, " ");
@@ -118,11 +118,11 @@ RecordForms CatalogueForms(std::string name, std::function<std::unique_ptr<T>()>
     };
     return WithOldLayout({std::move(name),
                           [make] { return Bytes(*make()); },
-                          [make] { return RecordTextOf(*make()); },
-                          [fromBytes](const Data &bytes) { return RecordTextOf(*fromBytes(bytes)); },
+                          [make] { return TextOf(*make()); },
+                          [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
                           [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
                           [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
-                          [fromText](const Lines &lines) { return RecordTextOf(*fromText(lines)); }},
+                          [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }},
                          make, fromBytes);
 }
 
@@ -181,11 +181,11 @@ template <class T> RecordForms KeyRunForms(std::string name, std::function<std::
     };
     return WithOldLayout({std::move(name),
                           [make] { return Bytes(*make()); },
-                          [make] { return RecordTextOf(*make()); },
-                          [fromBytes](const Data &bytes) { return RecordTextOf(*fromBytes(bytes)); },
+                          [make] { return TextOf(*make()); },
+                          [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
                           [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
                           [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
-                          [fromText](const Lines &lines) { return RecordTextOf(*fromText(lines)); }},
+                          [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }},
                          make, fromBytes);
 }
 
@@ -328,7 +328,7 @@ std::vector<RecordForms> AllRecordForms()
     };
 }
 
-std::string RecordHex(const Data &bytes)
+std::string HexLines(const Data &bytes)
 {
     std::string text;
     char buffer[4];
@@ -345,9 +345,9 @@ TEST(RecordForms, FilledRecordsKeepTheirBinaryAndTextForms)
 {
     std::string dump;
     for (const RecordForms &forms : AllRecordForms()) {
-        dump += forms.Name + "\n  binary:\n" + RecordHex(forms.Binary()) + "\n";
+        dump += forms.Name + "\n  binary:\n" + HexLines(forms.Binary()) + "\n";
         if (forms.OldBinary)
-            dump += "  binary, old layout:\n" + RecordHex(forms.OldBinary()) + "\n";
+            dump += "  binary, old layout:\n" + HexLines(forms.OldBinary()) + "\n";
         if (forms.Text) {
             dump += "  text:\n";
             for (const std::string &line : forms.Text())

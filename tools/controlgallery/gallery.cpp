@@ -32,7 +32,11 @@
 #include "platform/canvas/supersampled.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -69,14 +73,16 @@ void Unfocus(QWidget *w)
 }
 
 // A glyph strip of cells 16 x 16 on magenta (transparent): a note in the
-// colour of each cell.
+// colour of each cell; drawn at twice the size for a device pixel ratio from
+// 1.5 on.
 QImage NoteGlyph(std::initializer_list<uint32_t> colours)
 {
-    QImage strip(16 * int(colours.size()), 16, QImage::Format_RGB32);
+    const int s = PictureScaleFor(qApp->devicePixelRatio());
+    QImage strip(16 * s * int(colours.size()), 16 * s, QImage::Format_RGB32);
     strip.fill(Qt::magenta);
     int cell = 0;
     for (uint32_t colour : colours) {
-        const QImage note = SupersampledPicture(QSize(16, 16), 4, [colour](TWOX_Canvas &canvas) {
+        const QImage note = SupersampledPicture(QSize(16, 16) * s, 4 / s, [colour](TWOX_Canvas &canvas) {
             canvas.SetPen(1, psClear, 0);
             canvas.SetBrush(bsSolid, colour);
             canvas.Ellipse(8, 36, 36, 58);
@@ -85,13 +91,23 @@ QImage NoteGlyph(std::initializer_list<uint32_t> colours)
             canvas.LineTo(33, 8);
             canvas.LineTo(52, 20);
         });
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16 * s; ++y)
+            for (int x = 0; x < 16 * s; ++x)
                 if (qAlpha(note.pixel(x, y)) > 110)
-                    strip.setPixel(cell * 16 + x, y, note.pixel(x, y) | 0xFF000000u);
+                    strip.setPixel(cell * 16 * s + x, y, note.pixel(x, y) | 0xFF000000u);
         ++cell;
     }
+    strip.setDevicePixelRatio(s);
     return strip;
+}
+
+// The same note as an SVG drawing 16 x 16.
+QByteArray NoteSvg()
+{
+    return QByteArrayLiteral(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<ellipse cx='5.5' cy='11.7' rx='3.4' ry='2.6' fill='#2a3a8a' transform='rotate(-20 5.5 11.7)'/>"
+        "<path d='M8.4 11.5 V2.2 L13 5' stroke='#2a3a8a' stroke-width='1.5' fill='none'/></svg>");
 }
 
 // A widget painting one of the free painters.
@@ -107,7 +123,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         TVcl_Canvas canvas(this);
-        canvas.SetBrush(bsSolid, ctlBtnFace);
+        canvas.SetBrush(bsSolid, ControlColors(this).Window);
         canvas.FillRect(TRect{0, 0, width(), height()});
         paint_(canvas, PictureScaleFor(devicePixelRatioF()));
     }
@@ -126,32 +142,31 @@ Control *Make(QWidget *parent, int w, int h)
 
 }  // namespace
 
-TGallery::TGallery()
+TGallery::TGallery(bool longCaptions) : long_(longCaptions)
 {
-    setPalette(ControlPalette());
     setAutoFillBackground(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(ControlFont(font));
     Build();
+    GrowWithFont();
+    const double k = FontScale(font());
+    const int titleWidth = ScaledPixels(TitleWidth, k), labelHeight = ScaledPixels(LabelHeight, k);
     // Places every cell: titles on the left, state names under the controls.
     int y = 8;
     for (TGalleryRow &row : rows_) {
         auto *title = new QLabel(QString::fromStdString(row.Title), this);
-        title->setGeometry(8, y, TitleWidth - 12, 32);
+        title->setGeometry(8, y, titleWidth - 12, 2 * labelHeight);
         title->setWordWrap(true);
-        int x = TitleWidth, height = 0;
+        int x = titleWidth, height = 0;
         for (TGalleryCell &cell : row.Cells) {
             const QFontMetrics metrics(this->font());
             const int labelWidth = metrics.horizontalAdvance(QString::fromStdString(cell.State));
             cell.Control->move(x, y);
             const QSize room = Room(cell);
             auto *label = new QLabel(QString::fromStdString(cell.State), this);
-            label->setGeometry(x, y + room.height() + 2, labelWidth + 4, LabelHeight);
+            label->setGeometry(x, y + room.height() + 2, labelWidth + 4, labelHeight);
             x += std::max(room.width(), labelWidth) + 18;
             height = std::max(height, room.height());
         }
-        y += height + LabelHeight + 14;
+        y += height + labelHeight + 14;
         setMinimumWidth(std::max(minimumWidth(), x + 8));
     }
     resize(minimumWidth(), y);
@@ -171,7 +186,7 @@ void TGallery::Build()
         TGalleryRow row{"Push button (TC2_TextBttn)", {}};
         auto add = [&](const char *state, std::function<void(TC2_TextBttn *)> prepare, bool transient = false) {
             auto *b = Make<TC2_TextBttn>(this, 75, 25);
-            b->SetCaption("&Hilfe");
+            b->SetCaption(Text("&Hilfe", "Einstellungen &speichern"));
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
                                  transient ? std::function<void()>([b] { Unfocus(b); }) : nullptr});
         };
@@ -186,7 +201,7 @@ void TGallery::Build()
         TGalleryRow row{"Glyph button (TC2_BitBttn)", {}};
         auto add = [&](const char *state, std::function<void(TC2_BitBttn *)> prepare, bool transient = false) {
             auto *b = Make<TC2_BitBttn>(this, 90, 25);
-            b->SetCaption("&Notiz");
+            b->SetCaption(Text("&Notiz", "&Notiz zum Takt hinzuf\xfcgen"));
             b->SetGlyph(glyph2);
             b->SetNumGlyphs(2);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
@@ -200,6 +215,10 @@ void TGallery::Build()
         add("glyph on top", [](TC2_BitBttn *b) {
             b->resize(60, 44);
             b->SetLayout(blGlyphTop);
+        });
+        add("SVG glyph", [](TC2_BitBttn *b) {
+            b->SetNumGlyphs(1);
+            b->SetGlyphSvg(NoteSvg(), QSize(16, 16));
         });
         rows_.push_back(row);
     }
@@ -223,14 +242,14 @@ void TGallery::Build()
             b->SetNumGlyphs(1);
             b->setEnabled(false);
         });
-        add("caption", [](TC2_SpeedBttn *b) { b->SetCaption("Solo"); }, 64);
+        add("caption", [this](TC2_SpeedBttn *b) { b->SetCaption(Text("Solo", "Solo-Spur")); }, 64);
         rows_.push_back(row);
     }
     {
         TGalleryRow row{"Text button (TC2_Text2Bttn)", {}};
         auto add = [&](const char *state, std::function<void(TC2_Text2Bttn *)> prepare, bool transient = false) {
             auto *b = Make<TC2_Text2Bttn>(this, 80, 23);
-            b->SetCaption("Suchen");
+            b->SetCaption(Text("Suchen", "Alle Spuren &stummschalten"));
             b->SetAlignment(TAlignment::taCenter);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
                                  transient ? std::function<void()>([b] { Unfocus(b); }) : nullptr});
@@ -263,7 +282,7 @@ void TGallery::Build()
         TGalleryRow row{"Check box (TC2_CheckBox)", {}};
         auto add = [&](const char *state, std::function<void(TC2_CheckBox *)> prepare, bool transient = false) {
             auto *b = Make<TC2_CheckBox>(this, 84, 17);
-            b->SetCaption("Metronom");
+            b->SetCaption(Text("&Metronom", "&Metronom beim Einz\xe4hlen"));
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
                                  transient ? std::function<void()>([b] { Unfocus(b); }) : nullptr});
         };
@@ -294,7 +313,7 @@ void TGallery::Build()
         int group = 1;
         auto add = [&](const char *state, std::function<void(TC2_RadioBttn *)> prepare, bool transient = false) {
             auto *b = Make<TC2_RadioBttn>(this, 70, 17);
-            b->SetCaption("Takt");
+            b->SetCaption(Text("&Takt", "Ganzen &Takt markieren"));
             b->SetGroupIndex(group++);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
                                  transient ? std::function<void()>([b] { Unfocus(b); }) : nullptr});
@@ -320,7 +339,7 @@ void TGallery::Build()
         TGalleryRow row{"Combo box (TC2_ComboBox)", {}};
         auto add = [&](const char *state, std::function<void(TC2_ComboBox *)> prepare, bool transient = false) {
             auto *b = Make<TC2_ComboBox>(this, 110, 21);
-            b->SetItems({"Klavier", "Gitarre", "Harmonika"});
+            b->SetItems({"Klavier", "Gitarre", Text("Harmonika", "Steirische Harmonika in G-C-F")});
             b->SetItemIndex(2);
             b->SetAlignment(TAlignment::taRightJustify);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
@@ -477,9 +496,10 @@ void TGallery::Build()
         sample("active", QSize(24, 18), [glyph](TWOX_Canvas &c, int s) { DrawSkinButton(c, 0, 0, 24, 18, glyph, false, true, s); });
         sample("strong", QSize(24, 18), [glyph](TWOX_Canvas &c, int s) { DrawSkinButton(c, 0, 0, 24, 18, glyph, true, false, s); });
         sample("wide", QSize(60, 24), [](TWOX_Canvas &c, int s) { DrawSkinButton(c, 0, 0, 60, 24, QImage(), false, false, s); });
-        sample("lock open", QSize(25, 20), [](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, false, true, s); });
-        sample("closed", QSize(25, 20), [](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, false, false, s); });
-        sample("hot", QSize(25, 20), [](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, true, false, s); });
+        const TControlColors colours = ControlColors(this);
+        sample("lock open", QSize(25, 20), [colours](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, false, true, colours, s); });
+        sample("closed", QSize(25, 20), [colours](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, false, false, colours, s); });
+        sample("hot", QSize(25, 20), [colours](TWOX_Canvas &c, int s) { DrawLockButton(c, 0, 0, 25, 20, true, false, colours, s); });
         sample("list items", QSize(120, 32), [](TWOX_Canvas &c, int) {
             c.SetFontName("Liberation Sans");
             c.SetFontHeight(11);
@@ -488,11 +508,11 @@ void TGallery::Build()
             DrawListItemText(c, 0, TRect{0, 0, 120, 16}, "Klavier", 0xC3CCD0);
             DrawListItemText(c, 1, TRect{0, 16, 120, 32}, "Gitarre (selected)", 0xC3CCD0);
         });
-        sample("small faces", QSize(40, 20), [](TWOX_Canvas &c, int s) {
-            DrawFlatButton(c, 0, 0, 17, 9, "", false, false, false, true, s);
-            DrawFlatButton(c, 0, 10, 17, 9, "", true, false, false, true, s);
-            DrawFlatButton(c, 20, 0, 17, 9, "", true, true, false, true, s);
-            DrawFlatButton(c, 20, 10, 17, 9, "-", false, false, false, true, s);
+        sample("small faces", QSize(40, 20), [colours](TWOX_Canvas &c, int s) {
+            DrawFlatButton(c, 0, 0, 17, 9, "", false, false, false, true, colours, s);
+            DrawFlatButton(c, 0, 10, 17, 9, "", true, false, false, true, colours, s);
+            DrawFlatButton(c, 20, 0, 17, 9, "", true, true, false, true, colours, s);
+            DrawFlatButton(c, 20, 10, 17, 9, "-", false, false, false, true, colours, s);
         });
         rows_.push_back(row);
     }
@@ -516,7 +536,7 @@ void TGallery::Build()
     {
         TGalleryRow row{"Group box and panel", {}};
         auto *group = Make<TC2_WOXGroupBox>(this, 150, 60);
-        group->SetCaption("Tempo");
+        group->SetCaption(Text("Tempo", "Tempo und Taktart des Liedes"));
         row.Cells.push_back({"group box", group, nullptr, nullptr});
         auto *empty = Make<TC2_WOXGroupBox>(this, 100, 60);
         row.Cells.push_back({"without caption", empty, nullptr, nullptr});
@@ -550,11 +570,11 @@ void Move(QWidget *w, QPoint p, Qt::MouseButtons buttons = Qt::NoButton)
     QApplication::sendEvent(w, &event);
 }
 
-std::vector<std::string> PageTabs(int count)
+std::vector<std::string> PageTabs(int count, bool longCaptions)
 {
     std::vector<std::string> tabs;
     for (int i = 1; i <= count; ++i)
-        tabs.push_back("Seite " + std::to_string(i));
+        tabs.push_back("Seite " + std::to_string(i) + (longCaptions ? " der Partitur" : ""));
     return tabs;
 }
 
@@ -608,7 +628,7 @@ void TGallery::BuildLargerControls()
         auto add = [&](const char *state, std::function<void(TC2_WOXTabControl *)> prepare,
                        std::function<void(TC2_WOXTabControl *)> finish = nullptr, QSize size = {250, 21}) {
             auto *b = Make<TC2_WOXTabControl>(this, size.width(), size.height());
-            b->SetTabs(PageTabs(3));
+            b->SetTabs(PageTabs(3, long_));
             b->SetTabWidth(-1);
             b->SetTabHeight(-1);
             b->SetActivTab(2);
@@ -651,7 +671,9 @@ void TGallery::BuildLargerControls()
         auto add = [&](const char *state, std::function<void(TALScrollBar *)> prepare,
                        std::function<void(TALScrollBar *)> finish = nullptr, QSize size = {150, 18}) {
             auto *b = Make<TALScrollBar>(this, size.width(), size.height());
-            b->SetColors(0xE6E2DE, 0x505050, ctlBtnFace, 0xA0A0A0, 0xFFFFFF);
+            const TControlColors colours = ControlColors(b);
+            b->SetColors(MixColor(colours.Window, colours.WindowText, 0.08), colours.FaceText, clBtnFace,
+                         colours.Shadow, colours.Light);
             b->SetPosition(30);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); },
                                  finish ? std::function<void()>([b, finish] { finish(b); }) : nullptr});
@@ -705,7 +727,7 @@ void TGallery::BuildLargerControls()
         TGalleryRow row{"Caption bar (TWOXFarbverlauf)", {}};
         auto add = [&](const char *state, std::function<void(TWOXFarbverlauf *)> prepare) {
             auto *b = Make<TWOXFarbverlauf>(this, 130, 16);
-            b->SetCaption("Sequenzer");
+            b->SetCaption(Text("Sequenzer", "Sequenzer mit allen Spuren"));
             b->SetColor(6247578);
             b->SetColor2(9739680);
             row.Cells.push_back({state, b, [b, prepare] { prepare(b); }, nullptr});
@@ -746,7 +768,8 @@ void TGallery::BuildLargerControls()
         auto *rows = new PainterSample(this, QSize(150, 52), [fonts](TWOX_Canvas &canvas, int) {
             for (int i = 0; i < 3; ++i)
                 fonts->DrawItem(canvas, i, TRect{1, 1 + 16 * i, 149, 17 + 16 * i},
-                                i == 1 ? ctlActiveCaption : 0xFFFFFF, 0x000000);
+                                i == 1 ? ControlColors(fonts).Highlight : ControlColors(fonts).Base,
+                                i == 1 ? ControlColors(fonts).HighlightedText : ControlColors(fonts).Text);
         });
         row.Cells.push_back({"list rows", rows, nullptr, nullptr});
         rows_.push_back(row);
@@ -779,7 +802,7 @@ void TGallery::BuildLargerControls()
             b->OpendSize = type == ptLeftMoveHeader ? size.width() : size.height();
             b->BorderColor = 10331048;
             b->HeaderColor = 6247578;
-            b->SetCaption("Noten");
+            b->SetCaption(Text("Noten", "Notenwerte"));
             if (!open)
                 b->CloseTool();
             row.Cells.push_back({state, b, nullptr, nullptr});
@@ -825,6 +848,24 @@ void TGallery::BuildLargerControls()
     }
 }
 
+void TGallery::GrowWithFont()
+{
+    const double k = FontScale(font());
+    if (k <= 1.0)
+        return;
+    for (TGalleryRow &row : rows_)
+        for (TGalleryCell &cell : row.Cells) {
+            QWidget *w = cell.Control;
+            const bool text = dynamic_cast<TC2_BasicControl *>(w) || dynamic_cast<QAbstractButton *>(w) ||
+                              dynamic_cast<QGroupBox *>(w) || dynamic_cast<TC2_WOXTabControl *>(w) ||
+                              dynamic_cast<TWOXFarbverlauf *>(w) || dynamic_cast<QComboBox *>(w) ||
+                              dynamic_cast<QListWidget *>(w) || dynamic_cast<TC2_ListBoxHeader *>(w) ||
+                              (dynamic_cast<TC2_SpeedBttn *>(w) && w->width() > 40);
+            if (text && !dynamic_cast<TC2_EasyScroller *>(w))
+                w->resize(ScaledPixels(w->width(), k), ScaledPixels(w->height(), k));
+        }
+}
+
 QSize TGallery::Room(const TGalleryCell &cell) const
 {
     const auto it = grownRoom_.find(cell.Control);
@@ -838,10 +879,10 @@ QImage TGallery::Sheet()
     const qreal ratio = devicePixelRatioF();
     QImage sheet(size() * ratio, QImage::Format_RGB32);
     sheet.setDevicePixelRatio(ratio);
-    sheet.fill(ColorFromWin(ctlBtnFace));
+    const TControlColors colours = ControlColors(this);
+    sheet.fill(ColorFromWin(colours.Window));
     TBitmap_Canvas canvas(&sheet);
-    canvas.SetFontName("Liberation Sans");
-    canvas.SetFontHeight(11);
+    SetControlFont(canvas, ControlFont(font()), colours.WindowText);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     for (TGalleryRow &row : rows_) {
@@ -858,14 +899,14 @@ QImage TGallery::Sheet()
                 cell.Finish();
             canvas.StretchDraw(TRect{at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()}, image);
             const QSize room = Room(cell);
-            canvas.SetFontColor(0x505050);
+            canvas.SetFontColor(MixColor(colours.WindowText, colours.Window, 0.3));
             canvas.TextOut(at.x(), at.y() + room.height() + 2, cell.State);
         }
-        canvas.SetFontColor(clBlack);
+        canvas.SetFontColor(colours.WindowText);
         canvas.TextOut(8, row.Cells.front().Control->y(), row.Title.substr(0, row.Title.find(" (")));
         const auto open = row.Title.find(" (");
         if (open != std::string::npos)
-            canvas.TextOut(8, row.Cells.front().Control->y() + 14, row.Title.substr(open + 1));
+            canvas.TextOut(8, row.Cells.front().Control->y() + QFontMetrics(font()).height(), row.Title.substr(open + 1));
     }
     canvas.EndPaint();
     return sheet;

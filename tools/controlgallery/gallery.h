@@ -23,12 +23,16 @@ struct TGalleryRow {
 
 class TGallery : public QWidget {
 public:
-    TGallery();
+    // Long captions: German ones, too long for the controls' design sizes.
+    explicit TGallery(bool longCaptions = false);
     // Every cell put into its state and grabbed, with the row titles and
     // state names, on one sheet at the device pixel ratio of the screen.
     QImage Sheet();
 
 private:
+    std::string Text(const char *shortText, const char *longText) const { return long_ ? longText : shortText; }
+    // Controls that show text grow with the font, as forms do.
+    void GrowWithFont();
     void Build();
     void BuildLargerControls();
     // The room of a cell whose control grows in its state (an unfolded
@@ -36,4 +40,5 @@ private:
     QSize Room(const TGalleryCell &cell) const;
     std::vector<TGalleryRow> rows_;
     std::map<const QWidget *, QSize> grownRoom_;
+    bool long_ = false;
 };

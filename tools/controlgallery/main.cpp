@@ -1,5 +1,6 @@
 // The control gallery: a window with every control of the library in every
 // state, or the same as a PNG written offscreen.
+#include "desktoppalettes.h"
 #include "gallery.h"
 
 #include "foundation/globals.h"
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,11 +17,20 @@ int main(int argc, char **argv)
 {
     std::string png;
     std::string ratio = "1";
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--png") == 0)
+    bool dark = false, longCaptions = false;
+    double points = 0;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (std::strcmp(argv[i], "--png") == 0 && more)
             png = argv[++i];
-        else if (std::strcmp(argv[i], "--ratio") == 0)
+        else if (std::strcmp(argv[i], "--ratio") == 0 && more)
             ratio = argv[++i];
+        else if (std::strcmp(argv[i], "--points") == 0 && more)
+            points = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--dark") == 0)
+            dark = true;
+        else if (std::strcmp(argv[i], "--long") == 0)
+            longCaptions = true;
     }
     if (!png.empty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,7 +38,16 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     RegisterProgramFonts(CONTROLGALLERY_DATA_DIR "/");
-    TGallery gallery;
+    // Offscreen there is no desktop to ask: the palettes and font size of
+    // the options stand in for it. In a window the desktop's own apply.
+    if (!png.empty() || dark)
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+    if (!png.empty() || points > 0) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSizeF(points > 0 ? points : 11);
+        QApplication::setFont(font);
+    }
+    TGallery gallery(longCaptions);
     if (png.empty()) {
         QScrollArea area;
         area.setWidget(&gallery);

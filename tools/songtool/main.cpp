@@ -14,9 +14,8 @@
 //
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
 // 3 OUT cannot be written.
+#include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
-#include "document/midifiles/smfimport.h"
-#include "document/musicxml/musicxmlimport.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
 #include "foundation/errors.h"
@@ -25,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -41,45 +39,6 @@ int Usage()
                "       songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]   (OUT: .pdf, .png or .svg)\n",
                stderr);
     return WrongArguments;
-}
-
-// A MIDI file by its header, or by its name (.mid, .midi, .kar, .rmi), so
-// that a damaged one reaches the reader and its messages.
-bool IsMidiFile(const std::string &path)
-{
-    uint8_t format = 0;
-    int64_t length = 0;
-    uint16_t tracks = 0, division = 0;
-    if (ProbeMidiFile(path, format, length, tracks, division))
-        return true;
-    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    return suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "rmi";
-}
-
-std::unique_ptr<TTapeSong> OpenMidiFile(const std::string &path)
-{
-    // Read as the program imports it: karaoke texts of a karaoke file's text
-    // events, information lyrics dropped, the working score built.
-    auto song = std::make_unique<TTapeSong>(path);
-    TSmfImportOptions options;
-    options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
-    TSmfImport reader(*song, options, nullptr);
-    const TSmfReadResult result = reader.ImportFile(path);
-    for (const TSmfMessage &message : result.Messages)
-        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.Text.c_str());
-    if (!result.Ok())
-        return nullptr;
-    return song;
-}
-
-std::unique_ptr<TTapeSong> OpenMusicXmlFile(const std::string &path)
-{
-    TMusicXmlImport result = ImportMusicXML(path);
-    for (const TMusicXmlMessage &message : result.Messages)
-        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.Text.c_str());
-    if (!result.Ok)
-        return nullptr;
-    return std::move(result.Song);
 }
 
 int Dump(const std::string &path)
@@ -130,30 +89,12 @@ int Convert(const std::string &in, const std::string &out, bool binary)
 
 std::unique_ptr<TTapeSong> Open(const std::string &path)
 {
-    std::unique_ptr<TTapeSong> song;
-    try {
-        if (OpenSongFile(path, song, false))
-            return song;
-        std::string description;
-        if (ProbeMusicXMLFile(path, description)) {
-            song = OpenMusicXmlFile(path);
-            if (song)
-                return song;
-            std::fprintf(stderr, "songtool: %s: the MusicXML file cannot be read\n", path.c_str());
-            return nullptr;
-        }
-        if (IsMidiFile(path)) {
-            song = OpenMidiFile(path);
-            if (song)
-                return song;
-            std::fprintf(stderr, "songtool: %s: the MIDI file cannot be read\n", path.c_str());
-            return nullptr;
-        }
-        std::fprintf(stderr, "songtool: %s: not a song file\n", path.c_str());
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s\n", e.what());
-    }
-    return nullptr;
+    TOpenedFile opened = OpenAnyFile(path);
+    for (const std::string &message : opened.Messages)
+        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.c_str());
+    if (!opened.Song)
+        std::fprintf(stderr, "songtool: %s\n", opened.Error.c_str());
+    return std::move(opened.Song);
 }
 
 int main(int argc, char **argv)

@@ -168,7 +168,7 @@ void TAlsaMidiOutPort::Send(std::span<const uint8_t> message)
         Midi->sendMessage(message.data(), message.size());
 }
 
-TAlsaMidiInPort::TAlsaMidiInPort(TAlsaPortInfo info) : Info(std::move(info))
+TAlsaMidiInPort::TAlsaMidiInPort(TAlsaPortInfo info, const TMidiClock &clock) : Info(std::move(info)), Clock(clock)
 {
 }
 
@@ -177,19 +177,28 @@ TAlsaMidiInPort::~TAlsaMidiInPort()
     Close();
 }
 
-bool TAlsaMidiInPort::Open()
+bool TAlsaMidiInPort::Open(TMidiInReceiver &receiver)
 {
-    if (!Midi)
-        Midi = OpenRtMidiPort<RtMidiIn>(Info, "In", [](RtMidiIn &midi) {
-            // Thru and recording take the input from here; until then it is
-            // dropped as it arrives instead of piling up in RtMidi's queue.
-            midi.setCallback([](double, std::vector<unsigned char> *, void *) {});
-            midi.ignoreTypes(false, true, true);
-        });
+    if (Midi)
+        return true;
+    Receiver = &receiver;
+    Midi = OpenRtMidiPort<RtMidiIn>(Info, "In", [this](RtMidiIn &midi) {
+        midi.setCallback(
+            [](double, std::vector<unsigned char> *message, void *data) {
+                auto *port = static_cast<TAlsaMidiInPort *>(data);
+                if (message && !message->empty())
+                    port->Receiver->Received(port->Clock.Now(), *message);
+            },
+            this);
+        // System exclusive and time code are kept (the base filter decides);
+        // active sensing is not.
+        midi.ignoreTypes(false, false, true);
+    });
     return Midi != nullptr;
 }
 
 void TAlsaMidiInPort::Close()
 {
+    // Closing the RtMidi port ends its callbacks before the receiver goes.
     Midi.reset();
 }

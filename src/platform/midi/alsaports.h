@@ -44,15 +44,18 @@ private:
     std::unique_ptr<RtMidiOut> Midi;
 };
 
+// Each message is stamped with the clock's time when RtMidi hands it over.
 class TAlsaMidiInPort : public TMidiInPort {
 public:
-    explicit TAlsaMidiInPort(TAlsaPortInfo info);
+    TAlsaMidiInPort(TAlsaPortInfo info, const TMidiClock &clock);
     ~TAlsaMidiInPort() override;
 
-    bool Open() override;
+    bool Open(TMidiInReceiver &receiver) override;
     void Close() override;
 
 private:
     TAlsaPortInfo Info;
+    const TMidiClock &Clock;
+    TMidiInReceiver *Receiver = nullptr;
     std::unique_ptr<RtMidiIn> Midi;
 };

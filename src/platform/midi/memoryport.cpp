@@ -36,3 +36,30 @@ bool TMemoryMidiPort::WaitForEntries(size_t count, std::chrono::milliseconds tim
     std::unique_lock guard(Lock);
     return Arrived.wait_for(guard, timeout, [&] { return Log.size() >= count; });
 }
+
+bool TMemoryMidiInPort::Open(TMidiInReceiver &receiver)
+{
+    std::lock_guard guard(Lock);
+    Receiver = &receiver;
+    return true;
+}
+
+void TMemoryMidiInPort::Close()
+{
+    std::lock_guard guard(Lock);
+    Receiver = nullptr;
+}
+
+bool TMemoryMidiInPort::Inject(std::span<const uint8_t> message)
+{
+    return Inject(Clock.Now(), message);
+}
+
+bool TMemoryMidiInPort::Inject(TMidiClock::TTimePoint time, std::span<const uint8_t> message)
+{
+    std::lock_guard guard(Lock);
+    if (!Receiver)
+        return false;
+    Receiver->Received(time, message);
+    return true;
+}

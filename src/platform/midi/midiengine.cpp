@@ -14,8 +14,7 @@ TMidiEngineOptions DefaultMidiEngineOptions()
 }
 
 TMidiEngine::TMidiEngine(const TMidiEngineOptions &options)
-    : ThruSet(AllChannelStatuses()), RecordSet(AllChannelStatuses()),
-      Clock(options.Clock ? *options.Clock : SteadyMidiClock())
+    : Clock(options.Clock ? *options.Clock : SteadyMidiClock())
 {
     auto addOut = [this](std::unique_ptr<TMidiOutPort> device, TMidiPortCaps caps) {
         auto slot = std::make_unique<TOutSlot>();
@@ -34,10 +33,8 @@ TMidiEngine::TMidiEngine(const TMidiEngineOptions &options)
             addOut(std::make_unique<TAlsaMidiOutPort>(std::move(info)), std::move(caps));
         }
         for (TAlsaPortInfo &info : EnumerateAlsaPorts(false)) {
-            TInSlot slot;
-            slot.Caps = info.Caps;
-            slot.Device = std::make_unique<TAlsaMidiInPort>(std::move(info));
-            InPorts.push_back(std::move(slot));
+            TMidiPortCaps caps = info.Caps;
+            AddInPort(std::make_unique<TAlsaMidiInPort>(std::move(info), Clock), std::move(caps));
         }
     }
 
@@ -45,17 +42,41 @@ TMidiEngine::TMidiEngine(const TMidiEngineOptions &options)
         auto memory = std::make_unique<TMemoryMidiPort>(Clock);
         Memory = memory.get();
         addOut(std::move(memory), {TMemoryMidiPort::PortName, TMidiPortKind::Software, false, MidiTechMidiPort});
+        auto memoryIn = std::make_unique<TMemoryMidiInPort>(Clock);
+        MemoryIn = memoryIn.get();
+        AddInPort(std::move(memoryIn), {TMemoryMidiInPort::PortName, TMidiPortKind::Software, false,
+                                        MidiTechMidiPort});
     }
 
     Scheduler = std::make_unique<TNoteOffScheduler>(
         [this](const TPendingNoteOff &noteOff) { SendNoteOff(noteOff); }, Clock);
+    std::vector<TMidiInputQueue *> queues;
+    for (TInSlot &slot : InPorts)
+        queues.push_back(slot.Queue.get());
+    Seq = std::make_unique<TSequencer>(
+        Clock, [this](int32_t port, std::span<const uint8_t> message) { return SendOn(port, message); },
+        [this] { return GetSetting(Input); }, std::move(queues));
 }
 
 TMidiEngine::~TMidiEngine()
 {
+    // The sequencer's and the scheduler's threads send to the ports: they end before the ports close.
+    Seq.reset();
     ClosePorts();
-    // The scheduler's thread sends to the ports: it ends before they go.
     Scheduler.reset();
+}
+
+void TMidiEngine::AddInPort(std::unique_ptr<TMidiInPort> device, TMidiPortCaps caps)
+{
+    TInSlot slot;
+    slot.Device = std::move(device);
+    slot.Caps = std::move(caps);
+    // The sequencer is made after the ports; input arriving before it is only queued.
+    slot.Queue = std::make_unique<TMidiInputQueue>([this] {
+        if (Seq)
+            Seq->InputArrived();
+    });
+    InPorts.push_back(std::move(slot));
 }
 
 int32_t TMidiEngine::OutPortCount() const
@@ -90,6 +111,11 @@ int32_t TMidiEngine::MemoryPortNumber() const
     return Memory ? OutPortCount() - 1 : -1;
 }
 
+int32_t TMidiEngine::MemoryInPortNumber() const
+{
+    return MemoryIn ? InPortCount() - 1 : -1;
+}
+
 TMidiEngine::TOutSlot *TMidiEngine::OutSlot(int32_t port) const
 {
     if (port < 0 || port >= OutPortCount())
@@ -99,32 +125,51 @@ TMidiEngine::TOutSlot *TMidiEngine::OutSlot(int32_t port) const
 
 bool TMidiEngine::OpenPorts(const TMidiPortSet &outPorts, const TMidiPortSet &inPorts, int32_t inPort)
 {
-    bool all = true;
+    std::vector<std::string> failed;
     for (int32_t port = 0; port < 256; ++port) {
         if (!MidiPortSetHas(outPorts, port) && !MidiPortSetHas(inPorts, port))
             continue;
         TOutSlot *slot = OutSlot(port);
         if (!slot) {
-            all = false;
+            failed.push_back("MIDI Out " + std::to_string(port));
             continue;
         }
         std::lock_guard guard(slot->Lock);
         if (!slot->Open)
             slot->Open = slot->Device->Open();
-        all = all && slot->Open;
+        if (!slot->Open)
+            failed.push_back(slot->Caps.Name);
     }
-    if (inPort >= 0) {
-        std::lock_guard guard(InLock);
-        if (inPort < InPortCount()) {
-            TInSlot &slot = InPorts[inPort];
-            if (!slot.Open)
-                slot.Open = slot.Device->Open();
-            all = all && slot.Open;
-        } else {
-            all = false;
-        }
+    if (inPort >= 0 && !OpenInput(inPort)) {
+        TMidiPortCaps caps;
+        failed.push_back(InPortCaps(inPort, caps) ? caps.Name : "MIDI In " + std::to_string(inPort));
     }
+    const bool all = failed.empty();
+    std::lock_guard guard(FailureLock);
+    Failures = std::move(failed);
     return all;
+}
+
+std::vector<std::string> TMidiEngine::OpenFailures() const
+{
+    std::lock_guard guard(FailureLock);
+    return Failures;
+}
+
+bool TMidiEngine::OpenInput(int32_t inPort)
+{
+    std::lock_guard guard(InLock);
+    if (inPort < 0 || inPort >= InPortCount())
+        return false;
+    TInSlot &slot = InPorts[inPort];
+    if (!slot.Open)
+        slot.Open = slot.Device->Open(*slot.Queue);
+    return slot.Open;
+}
+
+bool TMidiEngine::SelectInput(int32_t inPort)
+{
+    return OpenInput(inPort);
 }
 
 void TMidiEngine::ClosePorts()
@@ -139,6 +184,7 @@ void TMidiEngine::ClosePorts()
             EndSoundingNotes(*slot, channel);
         slot->Device->Close();
         slot->Open = false;
+        slot->Used.reset();
     }
     std::lock_guard guard(InLock);
     for (TInSlot &slot : InPorts) {
@@ -167,6 +213,8 @@ void TMidiEngine::SendLocked(TOutSlot &slot, std::span<const uint8_t> message)
 {
     slot.Device->Send(message);
     slot.Notes.Follow(message);
+    if (message[0] >= 0x80 && message[0] < 0xF0)
+        slot.Used.set(message[0] & 0x0F);
 }
 
 bool TMidiEngine::SendOn(int32_t port, std::span<const uint8_t> message)
@@ -260,63 +308,184 @@ bool TMidiEngine::NoteSounds(int32_t port, uint8_t channel, uint8_t key) const
     return slot->Notes.Sounds(channel, key);
 }
 
+std::bitset<16> TMidiEngine::ResetChannels(int32_t port)
+{
+    TOutSlot *slot = OutSlot(port);
+    if (!slot)
+        return {};
+    std::lock_guard guard(slot->Lock);
+    const std::bitset<16> used = slot->Used;
+    if (!slot->Open)
+        return {};
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        if (!used.test(channel))
+            continue;
+        Scheduler->Cancel(port, channel);
+        EndSoundingNotes(*slot, channel);
+        const uint8_t sustainOff[] = {static_cast<uint8_t>(0xB0 | channel), 64, 0};
+        const uint8_t allNotesOff[] = {static_cast<uint8_t>(0xB0 | channel), 123, 0};
+        SendLocked(*slot, sustainOff);
+        SendLocked(*slot, allNotesOff);
+    }
+    slot->Used.reset();
+    return used;
+}
+
 void TMidiEngine::SetThruTarget(const TMidiThruTarget &target)
 {
-    PutSetting(Thru, target);
+    PutSetting(Input.Thru, target);
 }
 
 TMidiThruTarget TMidiEngine::ThruTarget() const
 {
-    return GetSetting(Thru);
+    return GetSetting(Input.Thru);
 }
 
 void TMidiEngine::SetThruActive(bool active)
 {
-    PutSetting(ThruOn, active);
+    PutSetting(Input.ThruOn, active);
 }
 
 bool TMidiEngine::ThruActive() const
 {
-    return GetSetting(ThruOn);
+    return GetSetting(Input.ThruOn);
 }
 
 void TMidiEngine::SetThruFilter(const TMidiStatusSet &set)
 {
-    PutSetting(ThruSet, set);
+    PutSetting(Input.ThruSet, set);
 }
 
 TMidiStatusSet TMidiEngine::ThruFilter() const
 {
-    return GetSetting(ThruSet);
+    return GetSetting(Input.ThruSet);
 }
 
 void TMidiEngine::SetRecordFilter(const TMidiStatusSet &set)
 {
-    PutSetting(RecordSet, set);
+    PutSetting(Input.RecordSet, set);
 }
 
 TMidiStatusSet TMidiEngine::RecordFilter() const
 {
-    return GetSetting(RecordSet);
+    return GetSetting(Input.RecordSet);
+}
+
+void TMidiEngine::SetBaseFilter(const TMidiStatusSet &set)
+{
+    PutSetting(Input.BaseSet, set);
+}
+
+TMidiStatusSet TMidiEngine::BaseFilter() const
+{
+    return GetSetting(Input.BaseSet);
+}
+
+void TMidiEngine::SetStepMode(uint8_t mode)
+{
+    PutSetting(Input.StepMode, mode);
+}
+
+uint8_t TMidiEngine::StepMode() const
+{
+    return GetSetting(Input.StepMode);
 }
 
 void TMidiEngine::SetMtcSetup(const TMtcSetup &setup)
 {
-    PutSetting(Mtc, setup);
+    PutSetting(Input.Mtc, setup);
 }
 
 TMtcSetup TMidiEngine::MtcSettings() const
 {
-    return GetSetting(Mtc);
+    return GetSetting(Input.Mtc);
+}
+
+void TMidiEngine::SetTickResolution(int32_t ticksPerQuarter)
+{
+    if (ticksPerQuarter > 0)
+        TicksPerQuarter = ticksPerQuarter;
+}
+
+int32_t TMidiEngine::TickResolution() const
+{
+    return TicksPerQuarter;
 }
 
 void TMidiEngine::SetTempo(int32_t bpm)
 {
-    if (bpm >= 1)
-        CurrentTempo = bpm;
+    Seq->SetTempo(bpm);
 }
 
 int32_t TMidiEngine::Tempo() const
 {
-    return CurrentTempo;
+    return Seq->Tempo();
+}
+
+// ---- The sequencer ----
+
+void TMidiEngine::Remember(const TPlaySnapshotPtr &snapshot)
+{
+    if (snapshot)
+        Handed = snapshot;
+}
+
+void TMidiEngine::PreparePlay(TPlaySnapshotPtr snapshot)
+{
+    Remember(snapshot);
+    Seq->PreparePlay(std::move(snapshot), false);
+}
+
+TRecordPrepareError TMidiEngine::PrepareRecord(TPlaySnapshotPtr snapshot)
+{
+    if (!snapshot)
+        return rpNoSnapshot;
+    if (snapshot->Range.RecordEnd < snapshot->Range.RecordStart)
+        return rpEmptyRange;
+    bool input = false;
+    {
+        std::lock_guard guard(InLock);
+        for (const TInSlot &slot : InPorts)
+            input = input || slot.Open;
+    }
+    if (!input)
+        return rpNoInput;
+    Remember(snapshot);
+    Seq->PreparePlay(std::move(snapshot), true);
+    return rpReady;
+}
+
+void TMidiEngine::Locate(int32_t tick, TPlaySnapshotPtr snapshot)
+{
+    Remember(snapshot);
+    Seq->Locate(tick, std::move(snapshot));
+}
+
+void TMidiEngine::SetLoopStart(TPlaySnapshotPtr snapshot, int32_t tick)
+{
+    Remember(snapshot);
+    Seq->SetLoopStart(std::move(snapshot), tick);
+}
+
+void TMidiEngine::UpdateSnapshot(TPlaySnapshotPtr snapshot)
+{
+    Remember(snapshot);
+    Seq->Update(std::move(snapshot));
+}
+
+int32_t TMidiEngine::CurrentTextIndex(const std::vector<int32_t> &ticks) const
+{
+    if (!Seq->Playing())
+        return -1;
+    return LastTickIndexAtOrBefore(ticks, Seq->Position());
+}
+
+int32_t TMidiEngine::CurrentKaraokeIndex() const
+{
+    return Handed ? CurrentTextIndex(Handed->KaraokeTicks) : -1;
+}
+
+int32_t TMidiEngine::CurrentDisplayChordIndex() const
+{
+    return Handed ? CurrentTextIndex(Handed->DisplayChordTicks) : -1;
 }

@@ -1,19 +1,25 @@
 #pragma once
 // The MIDI engine: the output and input ports, sending at once, notes that
-// end by themselves, and the thru, filter, time-code and tempo settings the
-// program hands over. Every operation may be called from any thread; the
-// engine's own scheduler thread sends only from the engine's own queues.
+// end by themselves, the sequencer that plays, records and routes input
+// (sequencer.h), and the thru, filter, time-code and tempo settings the
+// program hands over. Sending may be called from any thread; the transport
+// commands from one thread at a time (the program's GUI thread).
 //
 // Output ports are numbered 0..n-1: 0 the built-in General MIDI synthesizer,
 // then the ALSA sequencer's output ports, then the memory port when enabled.
-// Input ports are the ALSA sequencer's input ports. The table is taken when
-// the engine starts.
+// Input ports are the ALSA sequencer's input ports, then the memory input
+// port when enabled. The table is taken when the engine starts.
+#include "platform/midi/enginesettings.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiclock.h"
+#include "platform/midi/midiinput.h"
 #include "platform/midi/midiport.h"
+#include "platform/midi/pimutex.h"
+#include "platform/midi/sequencer.h"
 #include "platform/midi/soundingnotes.h"
 #include "platform/midi/synthport.h"
 #include <atomic>
+#include <bitset>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -25,7 +31,7 @@ struct TPendingNoteOff;
 
 struct TMidiEngineOptions {
     bool UseAlsa = true;          // list the ALSA sequencer's ports when there is a sequencer
-    bool MemoryPort = false;      // add the memory port as the last output port
+    bool MemoryPort = false;      // add the memory ports as the last output and input ports
     bool SynthAudio = true;       // play the synthesizer through the audio output
     std::string SoundFontPath = TSynthMidiPort::DefaultSoundFont;
     // The clock of note durations and of the memory port's log; null: the
@@ -37,27 +43,12 @@ struct TMidiEngineOptions {
 // variable SONAVIA_MEMORY_PORT is "1".
 TMidiEngineOptions DefaultMidiEngineOptions();
 
-// Where MIDI thru goes: a port, a channel (16 or above: none) and the
-// instrument to select there (-1: not set).
-struct TMidiThruTarget {
-    int32_t Port = -1;
-    uint8_t Channel = 16;
-    int32_t Program = -1;
-    int32_t BankMsb = -1;
-    int32_t BankLsb = -1;
-
-    bool operator==(const TMidiThruTarget &) const = default;
-};
-
-// Time-code set-up: frame rate (0 24, 1 25, 2 30 non-drop, 3 30 drop-frame
-// frames per second), input and output port, and a further value.
-struct TMtcSetup {
-    uint8_t SyncMode = 3;
-    int32_t InPort = 0;
-    int32_t OutPort = 0;
-    uint32_t Value = 0;
-
-    bool operator==(const TMtcSetup &) const = default;
+// What SeqPrepareRecord answers: 0 ready, else why recording cannot start.
+enum TRecordPrepareError : uint16_t {
+    rpReady = 0,
+    rpNoSnapshot = 1,   // nothing to play along with
+    rpNoInput = 2,      // no MIDI input port is open
+    rpEmptyRange = 3,   // the record range ends before it starts
 };
 
 class TMidiEngine {
@@ -74,14 +65,21 @@ public:
     int32_t InPortCount() const;
     bool InPortCaps(int32_t port, TMidiPortCaps &caps) const;
     int32_t SynthPortNumber() const { return 0; }
-    int32_t MemoryPortNumber() const;   // -1 without a memory port
+    int32_t MemoryPortNumber() const;     // -1 without a memory port
+    int32_t MemoryInPortNumber() const;   // -1 without a memory port
     TSynthMidiPort &SynthPort() { return *Synth; }
     TMemoryMidiPort *MemoryPort() { return Memory; }
+    TMemoryMidiInPort *MemoryInPort() { return MemoryIn; }
+    TMidiClock &EngineClock() { return Clock; }
 
     // Opens the output ports of both sets and the input port (-1: none) in
     // addition to those open already. False when a port named could not be
-    // opened or does not exist; the others are open all the same.
+    // opened or does not exist; the others are open all the same, and
+    // OpenFailures names those that failed.
     bool OpenPorts(const TMidiPortSet &outPorts, const TMidiPortSet &inPorts, int32_t inPort);
+    std::vector<std::string> OpenFailures() const;
+    // Opens the input port and listens on it (the others stay as they are).
+    bool SelectInput(int32_t inPort);
     // Ends every note still sounding on the open output ports and closes all ports.
     void ClosePorts();
     bool IsOutPortOpen(int32_t port) const;
@@ -101,6 +99,9 @@ public:
     void ChannelNotesOff(int32_t port, uint8_t channel);
     // Whether the engine knows the key sounding on the channel of the port.
     bool NoteSounds(int32_t port, uint8_t channel, uint8_t key) const;
+    // On each channel of the port used since the last reset: every note known
+    // sounding ends, then sustain off and All Notes Off. Returns those channels.
+    std::bitset<16> ResetChannels(int32_t port);
 
     void SetThruTarget(const TMidiThruTarget &target);
     TMidiThruTarget ThruTarget() const;
@@ -110,24 +111,57 @@ public:
     TMidiStatusSet ThruFilter() const;
     void SetRecordFilter(const TMidiStatusSet &set);
     TMidiStatusSet RecordFilter() const;
+    void SetBaseFilter(const TMidiStatusSet &set);
+    TMidiStatusSet BaseFilter() const;
+    void SetStepMode(uint8_t mode);
+    uint8_t StepMode() const;
     void SetMtcSetup(const TMtcSetup &setup);
     TMtcSetup MtcSettings() const;
+    void SetTickResolution(int32_t ticksPerQuarter);
+    int32_t TickResolution() const;
     // Beats per minute; values below 1 are ignored.
     void SetTempo(int32_t bpm);
     int32_t Tempo() const;
+
+    // ---- The sequencer (sequencer.h); the program's GUI thread ----
+    void PreparePlay(TPlaySnapshotPtr snapshot);
+    TRecordPrepareError PrepareRecord(TPlaySnapshotPtr snapshot);
+    void StartPlay() { Seq->StartPlay(); }
+    void Stop() { Seq->Stop(); }
+    void Locate(int32_t tick, TPlaySnapshotPtr snapshot);
+    void SetLoopStart(TPlaySnapshotPtr snapshot, int32_t tick);
+    void UpdateSnapshot(TPlaySnapshotPtr snapshot);
+    int32_t Position() const { return Seq->Position(); }
+    std::optional<TMidiClock::TTimePoint> NextDue() const { return Seq->NextDue(); }
+    bool Playing() const { return Seq->Playing(); }
+    void SetMetronome(bool on) { Seq->SetMetronome(on); }
+    bool MetronomeIsOn() const { return Seq->MetronomeIsOn(); }
+    void RecordOff() { Seq->RecordOff(); }
+    TRecordedTake FinishedTake() const { return Seq->FinishedTake(); }
+    void DiscardTake() { Seq->DiscardTake(); }
+    void SetTimeCode(TTimeCodeMode mode) { Seq->SetTimeCode(mode); }
+    TTimeCodeMode TimeCodeState() const { return Seq->TimeCodeState(); }
+    // The entry of the snapshot's karaoke (display chord) list at the
+    // position while playing; -1 when none or not playing.
+    int32_t CurrentKaraokeIndex() const;
+    int32_t CurrentDisplayChordIndex() const;
+    TNotificationRing &Notifications() { return Seq->Notifications(); }
+    TStepKeyRing &StepKeys() { return Seq->StepKeys(); }
 
 private:
     struct TOutSlot {
         std::unique_ptr<TMidiOutPort> Device;
         TMidiPortCaps Caps;
-        mutable std::mutex Lock;
+        mutable TPiMutex Lock;   // the sequencer's thread sends too
         bool Open = false;
         TSoundingNotes Notes;
+        std::bitset<16> Used;
     };
     struct TInSlot {
         std::unique_ptr<TMidiInPort> Device;
         TMidiPortCaps Caps;
         bool Open = false;
+        std::unique_ptr<TMidiInputQueue> Queue;
     };
 
     TOutSlot *OutSlot(int32_t port) const;
@@ -135,31 +169,42 @@ private:
     bool SendOn(int32_t port, std::span<const uint8_t> message);
     void SendNoteOff(const TPendingNoteOff &noteOff);
     static void EndSoundingNotes(TOutSlot &slot, uint8_t channel);
-    // The settings below are read and written under SettingsLock.
+    bool OpenInput(int32_t inPort);
+    void AddInPort(std::unique_ptr<TMidiInPort> device, TMidiPortCaps caps);
+    int32_t CurrentTextIndex(const std::vector<int32_t> &ticks) const;
+    // The input settings are read and written under SettingsLock; the
+    // sequencer hears of each change.
     template <class T> T GetSetting(const T &field) const {
         std::lock_guard guard(SettingsLock);
         return field;
     }
     template <class T> void PutSetting(T &field, const T &value) {
-        std::lock_guard guard(SettingsLock);
-        field = value;
+        {
+            std::lock_guard guard(SettingsLock);
+            field = value;
+        }
+        if (Seq)
+            Seq->SettingsChanged();
     }
+    void Remember(const TPlaySnapshotPtr &snapshot);
 
+    TMidiClock &Clock;
     std::vector<std::unique_ptr<TOutSlot>> OutPorts;
     std::vector<TInSlot> InPorts;
     mutable std::mutex InLock;
     TSynthMidiPort *Synth = nullptr;
     TMemoryMidiPort *Memory = nullptr;
+    TMemoryMidiInPort *MemoryIn = nullptr;
+    mutable std::mutex FailureLock;
+    std::vector<std::string> Failures;
 
-    mutable std::mutex SettingsLock;
-    TMidiThruTarget Thru;
-    bool ThruOn = false;
-    TMidiStatusSet ThruSet;
-    TMidiStatusSet RecordSet;
-    TMtcSetup Mtc;
-    std::atomic<int32_t> CurrentTempo{DefaultTempo};
+    mutable TPiMutex SettingsLock;
+    TInputSettings Input;
+    std::atomic<int32_t> TicksPerQuarter{96};
 
-    TMidiClock &Clock;
+    // The snapshot the program handed over last (GUI thread).
+    TPlaySnapshotPtr Handed;
 
     std::unique_ptr<TNoteOffScheduler> Scheduler;
+    std::unique_ptr<TSequencer> Seq;
 };

@@ -2,6 +2,8 @@
 // MIDI ports as the engine sees them: what a port is called and what kind it
 // is, the port and status sets the callers hand over, and the two port
 // interfaces the engine drives.
+#include "platform/midi/midiclock.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -45,10 +47,19 @@ public:
     virtual void Send(std::span<const uint8_t> message) = 0;
 };
 
-// A port the engine listens on.
+// Where an input port delivers what arrives: one call per complete message
+// (a short message, or a system exclusive message from F0 to F7) with the
+// time it arrived, always from the same thread while the port is open.
+class TMidiInReceiver {
+public:
+    virtual ~TMidiInReceiver() = default;
+    virtual void Received(TMidiClock::TTimePoint time, std::span<const uint8_t> message) = 0;
+};
+
+// A port the engine listens on; between Open and Close it delivers to the receiver.
 class TMidiInPort {
 public:
     virtual ~TMidiInPort() = default;
-    virtual bool Open() = 0;
+    virtual bool Open(TMidiInReceiver &receiver) = 0;
     virtual void Close() = 0;
 };

@@ -1,24 +1,12 @@
 #include "platform/midi/noteoffscheduler.h"
+#include "platform/midi/threadpriority.h"
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
 #include <utility>
-
-namespace {
-// Note-offs are timing-critical: ask for real-time scheduling where the
-// system allows it, and stay a normal thread where it does not.
-void RaiseToRealTimePriority(std::thread &thread)
-{
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-    pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
-}
-} // namespace
 
 TNoteOffScheduler::TNoteOffScheduler(TSender send, TMidiClock &clock) : Send(std::move(send)), Clock(clock)
 {
     Worker = std::thread([this] { Run(); });
-    RaiseToRealTimePriority(Worker);
+    RaiseToRealTimePriority(Worker, 10);
     if (!Clock.Runs())
         ClockWatch = Clock.Watch([this] { CatchUp(); });
 }

@@ -543,11 +543,15 @@ bool HasSymbolBitmap(std::string_view name)
     return ParseName(name).has_value();
 }
 
-QImage LoadSymbolBitmap(std::string_view name)
+QImage LoadSymbolBitmap(std::string_view name, int scale)
 {
+    // At scale 2 the same drawing is reduced half as much.
+    const int s = scale <= 1 ? 1 : 2;
     const PictureName picture = Parsed(name);
-    return SupersampledPicture(PictureSize(picture.kind), SymbolPictureScale,
-                               [&picture](TWOX_Canvas &canvas) { DrawPicture(canvas, picture); });
+    QImage image = SupersampledPicture(PictureSize(picture.kind) * s, SymbolPictureScale / s,
+                                       [&picture](TWOX_Canvas &canvas) { DrawPicture(canvas, picture); });
+    image.setDevicePixelRatio(s);
+    return image;
 }
 
 void DrawSymbolPicture(TWOX_Canvas &canvas, std::string_view name)

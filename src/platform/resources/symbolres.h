@@ -40,8 +40,9 @@ std::string CtrlSymbName(int32_t number);
 std::string LoadModuleString(int32_t id);
 
 // A picture by resource name; throws EResNotFound for a name the library
-// does not hold. Backgrounds are transparent.
-QImage LoadSymbolBitmap(std::string_view name);
+// does not hold. Backgrounds are transparent. At scale 2 it is drawn twice as
+// large, with a device pixel ratio of 2, for such screens.
+QImage LoadSymbolBitmap(std::string_view name, int scale = 1);
 bool HasSymbolBitmap(std::string_view name);
 // The picture drawn at SymbolPictureScale times its size, its top-left
 // corner at (0, 0); LoadSymbolBitmap reduces it smoothly. Throws

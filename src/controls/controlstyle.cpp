@@ -1,0 +1,186 @@
+#include "controls/controlstyle.h"
+
+#include "foundation/colors.h"
+#include "foundation/generalfuncs.h"
+#include "platform/canvas/canvas.h"
+
+#include <QFontMetrics>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double ChannelLuminance(uint8_t channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(uint32_t colour)
+{
+    return 0.2126 * ChannelLuminance(RedOf(colour)) + 0.7152 * ChannelLuminance(GreenOf(colour)) +
+           0.0722 * ChannelLuminance(BlueOf(colour));
+}
+
+uint32_t RoleColour(const QPalette &palette, QPalette::ColorGroup group, QPalette::ColorRole role)
+{
+    return WinFromColor(palette.color(group, role));
+}
+
+// Readable on every one of the backgrounds, to the contrast.
+uint32_t ReadableOnAll(uint32_t text, std::initializer_list<uint32_t> backgrounds, double contrast)
+{
+    for (int pass = 0; pass < 3; ++pass)
+        for (uint32_t background : backgrounds)
+            text = ReadableOn(text, background, contrast);
+    return text;
+}
+
+// Disabled text is drawn thin and pale: it aims higher.
+constexpr double DisabledTextGoal = 5.5;
+
+}  // namespace
+
+double ContrastRatio(uint32_t a, uint32_t b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+uint32_t MixColor(uint32_t a, uint32_t b, double t)
+{
+    auto mix = [t](uint8_t x, uint8_t y) { return uint8_t(std::clamp(std::lround(x + (y - x) * t), 0L, 255L)); };
+    return RgbColor(mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)), mix(BlueOf(a), BlueOf(b)));
+}
+
+uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum)
+{
+    if (ContrastRatio(text, background) >= minimum)
+        return text;
+    const uint32_t extreme = ContrastRatio(clBlack, background) >= ContrastRatio(clWhite, background) ? clBlack : clWhite;
+    for (int step = 1; step <= 20; ++step) {
+        const uint32_t moved = MixColor(text, extreme, step / 20.0);
+        if (ContrastRatio(moved, background) >= minimum)
+            return moved;
+    }
+    return extreme;
+}
+
+TControlColors ControlColors(const QPalette &palette)
+{
+    const auto A = QPalette::Active;
+    TControlColors c;
+    c.Window = RoleColour(palette, A, QPalette::Window);
+    c.Face = RoleColour(palette, A, QPalette::Button);
+    c.Base = RoleColour(palette, A, QPalette::Base);
+    c.WindowText = ReadableOn(RoleColour(palette, A, QPalette::WindowText), c.Window);
+    c.FaceText = ReadableOn(RoleColour(palette, A, QPalette::ButtonText), c.Face);
+    c.Text = ReadableOn(RoleColour(palette, A, QPalette::Text), c.Base);
+    // The selection keeps its text colour; a highlight too light (or too
+    // dark) for it is moved until the pair reads.
+    c.HighlightedText = RoleColour(palette, A, QPalette::HighlightedText);
+    c.Highlight = ReadableOn(RoleColour(palette, A, QPalette::Highlight), c.HighlightedText);
+    c.Dark = Luminance(c.Window) < Luminance(c.WindowText);
+    // Disabled text that looks like enabled text starts halfway to the window.
+    uint32_t gray = RoleColour(palette, QPalette::Disabled, QPalette::WindowText);
+    if (gray == RoleColour(palette, A, QPalette::WindowText))
+        gray = MixColor(c.WindowText, c.Window, 0.5);
+    c.GrayText = ReadableOnAll(gray, {c.Window, c.Face, c.Base}, DisabledTextGoal);
+    c.Shadow = RoleColour(palette, A, QPalette::Dark);
+    c.Light = RoleColour(palette, A, QPalette::Light);
+    c.Frame = MixColor(c.Window, c.WindowText, 0.65);
+    return c;
+}
+
+TControlColors ControlColors(const QWidget *widget)
+{
+    return ControlColors(widget->palette());
+}
+
+uint32_t ResolvedColor(uint32_t colour, const TControlColors &c)
+{
+    if (!IsSystemColor(colour))
+        return colour;
+    switch (colour) {
+    case clBtnFace:
+    case clScrollBar:
+    case clMenu:
+    case clMenuBar: return c.Face;
+    case clBtnText:
+    case clMenuText: return c.FaceText;
+    case clBtnShadow: return c.Shadow;
+    case clBtnHighlight:
+    case cl3DLight: return c.Light;
+    case clWindow: return c.Base;
+    case clWindowText: return c.Text;
+    case clHighlight:
+    case clActiveCaption:
+    case clMenuHighlight:
+    case clHotLight: return c.Highlight;
+    case clHighlightText:
+    case clCaptionText: return c.HighlightedText;
+    case clGradientActiveCaption: return MixColor(c.Highlight, c.Window, 0.45);
+    case clInactiveCaption: return MixColor(c.Window, c.WindowText, 0.22);
+    case clGradientInactiveCaption: return MixColor(c.Window, c.WindowText, 0.1);
+    case clInactiveCaptionText: return c.WindowText;
+    case clGrayText: return c.GrayText;
+    case clBackground:
+    case clActiveBorder:
+    case clInactiveBorder: return c.Window;
+    case clWindowFrame:
+    case cl3DDkShadow: return MixColor(c.Shadow, c.WindowText, 0.5);
+    default: return WinFromColor(ColorFromWin(colour));
+    }
+}
+
+void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour)
+{
+    const int w = FocusMarkWidth;
+    if (box.Right - box.Left < 2 * w || box.Bottom - box.Top < 2 * w)
+        return;
+    canvas.SetBrush(bsSolid, colour);
+    canvas.FillRect(TRect{box.Left, box.Top, box.Right, box.Top + w});
+    canvas.FillRect(TRect{box.Left, box.Bottom - w, box.Right, box.Bottom});
+    canvas.FillRect(TRect{box.Left, box.Top + w, box.Left + w, box.Bottom - w});
+    canvas.FillRect(TRect{box.Right - w, box.Top + w, box.Right, box.Bottom - w});
+}
+
+QString ElidedText(const QFontMetrics &metrics, const QString &text, int room)
+{
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, std::max(room, 0));
+}
+
+double FontScale(const QFont &font)
+{
+    return std::max(1.0, QFontMetrics(font).height() / 13.0);
+}
+
+int ScaledPixels(int designPixels, double scale)
+{
+    return int(std::lround(designPixels * scale));
+}
+
+void ScaleForm(QWidget *form, double scale)
+{
+    if (scale <= 1.0)
+        return;
+    for (QWidget *child : form->findChildren<QWidget *>()) {
+        if (child->isWindow())
+            continue;
+        const QRect g = child->geometry();
+        child->setGeometry(ScaledPixels(g.x(), scale), ScaledPixels(g.y(), scale), ScaledPixels(g.width(), scale),
+                           ScaledPixels(g.height(), scale));
+    }
+    const QSize minimum = form->minimumSize(), maximum = form->maximumSize();
+    const QSize size(ScaledPixels(form->width(), scale), ScaledPixels(form->height(), scale));
+    if (minimum == maximum)   // a fixed-size dialog
+        form->setFixedSize(size);
+    else
+        form->resize(size);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// How the controls meet the desktop: their colours come from the palette,
+// text stays readable on what it is written on, one focus mark for all, and
+// forms grow with the font.
+#include <cstdint>
+
+class QFont;
+class QFontMetrics;
+class QPalette;
+class QString;
+class QWidget;
+class TWOX_Canvas;
+struct TRect;
+
+// The palette's colours as the controls draw with them ($00BBGGRR).
+struct TControlColors {
+    uint32_t Window = 0, WindowText = 0;             // forms and what is written on them
+    uint32_t Face = 0, FaceText = 0;                 // button faces
+    uint32_t Base = 0, Text = 0;                     // fields and lists
+    uint32_t Highlight = 0, HighlightedText = 0;     // selection, hover and focus; the highlight
+                                                     // darkened (or lightened) where its text needs it
+    uint32_t GrayText = 0;                           // disabled text, readable on Window, Face and Base
+    uint32_t Shadow = 0, Light = 0;                  // sunken and raised edges
+    uint32_t Frame = 0;                              // outlines of boxes, circles and fields
+    bool Dark = false;                               // light text on dark forms
+};
+
+TControlColors ControlColors(const QPalette &palette);
+// The colours of the widget's palette (the desktop's unless a form set its own).
+TControlColors ControlColors(const QWidget *widget);
+
+// A colour value as drawn: a system colour code ($800000nn) becomes the
+// matching colour of the palette; plain values pass unchanged.
+uint32_t ResolvedColor(uint32_t colour, const TControlColors &colours);
+
+// Contrast of two colours as the accessibility guidelines define it (1 to 21).
+double ContrastRatio(uint32_t a, uint32_t b);
+constexpr double MinimumTextContrast = 4.5;
+// The contrast the controls choose their text colours for: antialiased
+// small text shows a little less than its colour has.
+constexpr double TextContrastGoal = 5.0;
+// The colour a + (b - a) x t, channel by channel.
+uint32_t MixColor(uint32_t a, uint32_t b, double t);
+// The text colour when it reaches the minimum contrast on the background;
+// otherwise moved towards black or white, whichever reads better, just far
+// enough.
+uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum = TextContrastGoal);
+
+// The focus mark of every control: a frame FocusMarkWidth pixels wide just
+// inside the box, in the palette's highlight colour.
+constexpr int FocusMarkWidth = 2;
+void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour);
+
+// Text too wide for the room, shortened at its end with an ellipsis.
+QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);
+
+// The factor by which a form laid out for 13-pixel text (the 8-point form
+// font at 96 dpi) grows for the font; never below 1.
+double FontScale(const QFont &font);
+int ScaledPixels(int designPixels, double scale);
+// Moves and sizes every descendant of the form, and the form, by the factor.
+void ScaleForm(QWidget *form, double scale);

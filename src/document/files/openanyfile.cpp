@@ -1,0 +1,95 @@
+#include "document/files/openanyfile.h"
+
+#include "document/files/songfile.h"
+#include "document/midifiles/smfimport.h"
+#include "document/musicxml/musicxmlimport.h"
+#include "document/song.h"
+#include "foundation/filetypes.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <exception>
+
+namespace {
+
+// A MIDI file by its header, or by its name, so that a damaged one reaches
+// the reader and its messages.
+bool IsMidiFile(const std::string &path)
+{
+    uint8_t format = 0;
+    int64_t length = 0;
+    uint16_t tracks = 0, division = 0;
+    if (ProbeMidiFile(path, format, length, tracks, division))
+        return true;
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "rmi";
+}
+
+void OpenMidi(const std::string &path, TOpenedFile &opened)
+{
+    // As the program imports it: karaoke texts of a karaoke file's text
+    // events, information lyrics dropped, the working score built.
+    auto song = std::make_unique<TTapeSong>(path);
+    TSmfImportOptions options;
+    options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfImport reader(*song, options, nullptr);
+    const TSmfReadResult result = reader.ImportFile(path);
+    for (const TSmfMessage &message : result.Messages)
+        opened.Messages.push_back(message.Text);
+    if (result.Ok())
+        opened.Song = std::move(song);
+    else
+        opened.Error = path + ": the MIDI file cannot be read";
+}
+
+void OpenMusicXml(const std::string &path, TOpenedFile &opened)
+{
+    TMusicXmlImport result = ImportMusicXML(path);
+    for (const TMusicXmlMessage &message : result.Messages)
+        opened.Messages.push_back(message.Text);
+    if (result.Ok)
+        opened.Song = std::move(result.Song);
+    else
+        opened.Error = path + ": the MusicXML file cannot be read";
+}
+
+} // namespace
+
+TOpenedFile OpenAnyFile(const std::string &path)
+{
+    TOpenedFile opened;
+    try {
+        const QFileInfo info(QString::fromStdString(path));
+        if (!info.exists()) {
+            opened.Error = path + ": no such file";
+            return opened;
+        }
+        if (info.isDir()) {
+            opened.Error = path + ": is a folder";
+            return opened;
+        }
+        if (OpenSongFile(path, opened.Song, false)) {
+            opened.Kind = FileTypeOfName(path) == ftTemplate ? TOpenedKind::Template : TOpenedKind::Song;
+            return opened;
+        }
+        std::string description;
+        if (ProbeMusicXMLFile(path, description)) {
+            opened.Kind = TOpenedKind::MusicXml;
+            OpenMusicXml(path, opened);
+        } else if (IsMidiFile(path)) {
+            opened.Kind = TOpenedKind::Midi;
+            OpenMidi(path, opened);
+        } else {
+            opened.Error = path + ": not a song, MIDI or MusicXML file";
+        }
+    } catch (const std::exception &e) {
+        opened.Song.reset();
+        opened.Error = e.what();
+    }
+    if (opened.Song && (opened.Kind == TOpenedKind::Midi || opened.Kind == TOpenedKind::MusicXml)) {
+        opened.Song->Untitled = true;
+        opened.Song->Unsaved = true;
+    }
+    return opened;
+}

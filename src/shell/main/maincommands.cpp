@@ -1,0 +1,465 @@
+// The main window's commands, opening and saving songs, the first sizing and
+// the shutdown with its questions.
+#include "shell/main/mainwindow.h"
+
+#include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/filedialogs.h"
+#include "foundation/filetypes.h"
+#include "foundation/globals.h"
+#include "foundation/recentfiles.h"
+#include "foundation/settingsids.h"
+#include "foundation/textfuncs.h"
+#include "foundation/translate.h"
+#include "mididevices/deviceops.h"
+#include "platform/midi/midiapi.h"
+#include "shell/main/programsession.h"
+#include "shell/main/songwindow.h"
+#include "song/instruments/instrlib.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <exception>
+
+std::string WebSitePage();
+
+namespace {
+
+const QColor FormColour(224, 222, 216);
+
+// The error text of an exception as the message box shows it.
+std::string ErrorTextOf(const std::exception &error)
+{
+    return Utf8ToCodePage(error.what());
+}
+
+} // namespace
+
+void TVanto::ConnectCommands()
+{
+    for (const auto &[name, action] : actions_) {
+        if (menus_.count(name))
+            continue;
+        const std::string command = name;
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    }
+    MakeSongWindow = [](TTapeSong &song, QWidget *parent) { return new TSongWindow(song, parent); };
+    session_.AskSongFileName = [this](TTapeSong &song, int mode) { return AskSongFileName(song, mode); };
+}
+
+void TVanto::RunCommand(const std::string &name)
+{
+    TSongWindow *song = songWindow_;
+    if (name.starts_with("File") && name.size() == 5) {
+        const int index = name[4] - '1';
+        const std::string file = FileHistory ? FileHistory->FileNameAt(index) : std::string();
+        if (!file.empty())
+            OpenFile(file);
+        return;
+    }
+    if (name == "ShowStartDlg" || name == "ProgrammInfo" || name == "StartBttn") {
+        ShowStartForm();
+    } else if (name == "LadenMenu" || name == "LoadBttn") {
+        std::string file;
+        int32_t filter = 1;
+        const std::string songs = DataFolder + "Songs";
+        if (ShowFileDialog(this, "tsn",
+                           "Songs, MIDI, MusicXML|*.tsn;*.tsnv;*.mid;*.midi;*.kar;*.rmi;*.xml;*.musicxml|*.*|*.*",
+                           QFileInfo(ToQString(songs)).isDir() ? songs : DataFolder, OpenDialogTitle, file, filter,
+                           true, false, false, true))
+            OpenFile(file);
+    } else if (name == "SaveMenu" || name == "SaveBttn") {
+        if (song)
+            SaveSong(song->Song());
+    } else if (name == "SaveAsMenu") {
+        if (song)
+            SaveSongAs(song->Song(), song->Song().SaveFormat == 5 ? 1 : 2);
+    } else if (name == "SaveAsTemplateMenu") {
+        if (song)
+            SaveSongAs(song->Song(), 9);
+    } else if (name == "ExportMIDIMenu") {
+        // The export writes a MIDI file; the window keeps the song's title.
+        if (song)
+            SaveSongAs(song->Song(), 3);
+    } else if (name == "Programmverlassen") {
+        close();
+    } else if (name == "CloseBttn") {
+        if (startForm_)
+            close();
+    } else if (name == "UndoMenu" || name == "dummyRck" || name == "UndoBttn") {
+        if (song)
+            song->UndoRedo(true);
+    } else if (name == "RedoMenu" || name == "dummywWiederrufen1" || name == "RedoBttn") {
+        if (song)
+            song->UndoRedo(false);
+    } else if (name == "Harmoniser" || name == "VentilZuggenerator" || name == "HarmonikaBassgenarator" ||
+               name == "HarmonikaBegleitGenerator" || name == "HarmonikaZugDruckGenerator" ||
+               name == "GlobalesFadeOut" || name == "StretchMenu" || name == "StimmenSplitMenu") {
+        if (song)
+            ShowMessageBoxById(this, 12150, 12217, 0);
+    } else if (name == "Export_Fvp_Player") {
+        ShowMessageBoxById(this, 12150, 12217, 0);
+    } else if (name == "SequenzerMenu" || name == "ShowTapeBttn") {
+        if (song) {
+            song->SwitchView(2);
+            Enable("ZoomOutBttn", false);
+            Enable("ZoomInBttn", false);
+        }
+    } else if (name == "NotationsblattMenu" || name == "ShowScoreButton") {
+        if (song) {
+            song->SwitchView(3);
+            Enable("ZoomOutBttn", true);
+            Enable("ZoomInBttn", true);
+        }
+    } else if (name == "ViewMenuMainBttn") {
+        // Its check mark toggles by itself.
+    } else if (name == "ViewMenuToolTop" || name == "ViewMenuToolLeft") {
+        if (song)
+            song->ShowToolPanel(name == "ViewMenuToolTop", actions_.at(name)->isChecked());
+    } else if (name == "ViewMainMenuShowMargin") {
+        SettingsFile->SetBoolean(sidShowMargins, actions_.at(name)->isChecked());
+        if (song)
+            song->RefreshScore();
+    } else if (name == "Zoom1") {
+        if (song)
+            song->ZoomInMenu();
+    } else if (name == "Zoom2") {
+        if (song)
+            song->ZoomOutMenu();
+    } else if (name == "ZoomInBttn" || name == "ZoomOutBttn") {
+        Zoom(name == "ZoomInBttn");
+    } else if (name == "HilfeInhaltMenu") {
+        const QString help = ToQString(ApplicationHelpFile).toUpper();
+        if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))
+            ShowHelpPage("?a");
+    } else if (name == "WebSiteMenu") {
+        if (!WebSitePage().empty())
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(WebSitePage())));
+    }
+}
+
+// ---- Songs ----
+
+bool TVanto::OpenFile(const std::string &path)
+{
+    std::string error;
+    TTapeSong *song = session_.OpenFile(path, error);
+    UpdateRecentFilesMenu();
+    if (!song) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12982) + "#" + Utf8ToCodePage(error), 0);
+        return false;
+    }
+    ShowSong(*song);
+    return true;
+}
+
+void TVanto::SetClient(QWidget *client)
+{
+    client_->layout()->addWidget(client);
+    client->show();
+}
+
+void TVanto::ShowSong(TTapeSong &song)
+{
+    if (songWindow_ && &songWindow_->Song() == &song)
+        return;
+    if (songWindow_) {
+        songWindow_->StoreViewState(true);
+        delete songWindow_;
+    }
+    delete startForm_;
+    FirstShowFlag = false;
+    session_.Songs().SetCurrent(&song);
+    TSongWindow *window = MakeSongWindow(song, client_);
+    songWindow_ = window;
+    SetClient(window);
+    setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + window->GetTitle()));
+    buttons_.at("CloseBttn")->setToolTip(ToQString(TranslateE(1004)).remove(QLatin1Char('&')));
+    SetMainState(1);
+}
+
+void TVanto::ShowStartForm()
+{
+    if (startForm_)
+        return;
+    if (songWindow_) {
+        session_.Songs().SetCurrent(&songWindow_->Song());
+        songWindow_->StoreViewState(true);
+        delete songWindow_;
+    }
+    // The start form's own content comes later; its place shows the form colour.
+    auto *form = new QWidget(client_);
+    form->setObjectName(QStringLiteral("AuswahlForm"));
+    form->setAutoFillBackground(true);
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::Window, FormColour);
+    form->setPalette(palette);
+    startForm_ = form;
+    SetClient(form);
+    FirstShowFlag = false;
+    SetMainState(0);
+    EnableSongMenus(false);
+    setWindowTitle(ToQString(Translate(1000, "Sonavia")));
+    buttons_.at("CloseBttn")->setToolTip(actions_.at("Programmverlassen")->text().remove(QLatin1Char('&')));
+}
+
+std::string TVanto::AskSongFileName(TTapeSong &song, int mode)
+{
+    std::string file = FromQString(QFileInfo(ToQString(song.SongName)).completeBaseName()) + SaveModeExtension(mode);
+    int32_t filter = 1;
+    const std::string filterText = mode == 3 ? "MIDI|*.mid" : mode == 9 ? "Template|*.tsnv" : "Song|*.tsn";
+    if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song), SaveDialogTitle,
+                        file, filter, false, true, false, false))
+        return {};
+    return file;
+}
+
+bool TVanto::SaveSongReporting(TTapeSong &song, const std::function<bool()> &save)
+{
+    try {
+        const bool saved = save();
+        UpdateRecentFilesMenu();
+        if (saved && songWindow_ && &songWindow_->Song() == &song) {
+            setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + songWindow_->GetTitle()));
+            SetMainState(mainState_);
+        }
+        return saved;
+    } catch (const std::exception &error) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
+        return false;
+    }
+}
+
+bool TVanto::SaveSong(TTapeSong &song)
+{
+    return SaveSongReporting(song, [&] { return session_.SaveSong(song); });
+}
+
+bool TVanto::SaveSongAs(TTapeSong &song, int mode)
+{
+    return SaveSongReporting(song, [&] { return session_.SaveSongAs(song, mode); });
+}
+
+bool TVanto::SaveCurrentSong()
+{
+    return songWindow_ ? SaveSong(songWindow_->Song()) : false;
+}
+
+void TVanto::OpenFromInstance(const QString &path)
+{
+    // A start without a file changes nothing here.
+    if (path.isEmpty())
+        return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    FirstShowFlag = false;
+    // A layout file is no song: the window only comes to the front.
+    if (FileTypeOfName(FromQString(path)) == ftLayout)
+        return;
+    OpenFile(FromQString(path));
+}
+
+// ---- First show ----
+
+void TVanto::FirstSizing()
+{
+    if (firstSizingDone_)
+        return;
+    firstSizingDone_ = true;
+    update();
+    if (!FirstShowFlag)
+        return;
+    if (argument_.isEmpty() || !OpenFile(FromQString(argument_)))
+        ShowStartForm();
+}
+
+void TVanto::AfterFirstPaint()
+{
+    // The slow part of the start: the synthesizer and the audio output.
+    session_.OpenMidiPorts();
+    if (!session_.LibraryNotice().empty())
+        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(session_.LibraryNotice()),
+                       0);
+    ready_ = true;
+    if (OnReady)
+        OnReady();
+}
+
+bool TVanto::event(QEvent *event)
+{
+    const bool result = QMainWindow::event(event);
+    if (event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] { FirstSizing(); });
+    // Ready once the window has painted what the first sizing put in place.
+    if (event->type() == QEvent::UpdateRequest && !readyQueued_ && firstSizingDone_ && isVisible()) {
+        readyQueued_ = true;
+        QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
+    }
+    if (event->type() == QEvent::ScreenChangeInternal)
+        UpdateToolbarPictures();
+    return result;
+}
+
+void TVanto::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ArrangeToolbar(buttonWidth_, buttonHeight_, toolbarCaptions_);
+}
+
+void TVanto::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        RefreshLanguage();
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && MainPanel())
+        ApplyPanelColours();
+}
+
+bool TVanto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mainPanel_ && event->type() == QEvent::Resize)
+        PlaceRightButtons();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // A key travels up from the focus widget; it is passed on once.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && widget != this &&
+        widget != QApplication::focusWidget())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
+            return false;
+        if (songWindow_ && widget != songWindow_) {
+            if (event->type() == QEvent::KeyPress)
+                songWindow_->KeyDown(*key);
+            else
+                songWindow_->FormKeyUp(*key);
+        }
+        return false;
+    }
+    case QEvent::Wheel:
+        if (songWindow_) {
+            songWindow_->MouseWheel(*static_cast<QWheelEvent *>(event));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- Shutdown ----
+
+bool TVanto::AskSaveSong(TTapeSong &song, bool &cancelled)
+{
+    cancelled = false;
+    if (!song.Modified && !song.Unsaved)
+        return true;
+    const std::string name = "<" + FromQString(QFileInfo(ToQString(song.SongName)).fileName()) + ">";
+    const int answer = ShowMessageBox(this, TranslateE(12152), ReplaceXxx(TranslateE(12183), name), 3);
+    if (answer == 1)
+        return SaveSong(song);
+    if (answer == 3 || answer == 2) {
+        cancelled = true;
+        return false;
+    }
+    return true;
+}
+
+bool TVanto::FormCloseQuery()
+{
+    TInstrLib *library = session_.Library();
+    if (library && library->Modified) {
+        const int answer = ShowMessageBoxById(this, 12152, 12175, 3);
+        if (answer == 2 || answer == 3)
+            return false;
+        if (answer == 1) {
+            try {
+                session_.SaveLibrary();
+            } catch (const std::exception &error) {
+                ShowMessageBox(this, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
+                return false;
+            }
+        } else {
+            library->Modified = false;
+        }
+    }
+    if (songWindow_) {
+        songWindow_->StoreViewState(true);
+        if (SettingsFile)
+            SaveSongViewState(songWindow_->Song().ViewState, *SettingsFile);
+    }
+    // Every question first; nothing is deleted or cleared until the close is certain.
+    TTapeSongList &songs = session_.Songs();
+    std::vector<TTapeSong *> declined;
+    for (int i = songs.Count() - 1; i >= 0; --i) {
+        TTapeSong &song = *songs.Song(i);
+        bool cancelled = false;
+        if (!AskSaveSong(song, cancelled))
+            return false;
+        if (song.Modified || song.Unsaved)
+            declined.push_back(&song);
+        if (song.BandModified) {
+            const int answer = ShowMessageBoxById(this, 12152, 12184, 3);
+            if (answer == 2 || answer == 3)
+                return false;
+            if (answer == 1) {
+                if (!SaveSong(song) || song.BandModified)
+                    return false;
+            } else {
+                declined.push_back(&song);
+            }
+        }
+    }
+    for (TTapeSong *song : declined) {
+        song->Modified = false;
+        song->BandModified = false;
+    }
+    for (int i = songs.Count() - 1; i >= 0; --i)
+        songs.DeleteWorkFile(*songs.Song(i));
+    return true;
+}
+
+void TVanto::FormClose()
+{
+    session_.CloseMidiPorts();
+    if (TInstrLib *library = session_.Library(); library && library->HasFlaggedSysex(1) && MidiEngine()) {
+        TPortSet out, second;
+        library->BuildPortSets(out, second);
+        const TInDevice *in = library->CurrentInDevice();
+        MidiOpenPorts(out, second, in ? in->DevPort : -1);
+        SendFlaggedSysex(*library, 1);
+        MidiClosePorts();
+    }
+    session_.EndLibrary();
+    StorePlacement();
+}
+
+void TVanto::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}

@@ -1,0 +1,305 @@
+// The main menu: its items by published name with their text ids and
+// shortcuts, built once and translated on every language change.
+#include "shell/main/mainwindow.h"
+
+#include "foundation/codepage.h"
+#include "foundation/globals.h"
+#include "foundation/recentfiles.h"
+#include "foundation/translate.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <set>
+
+namespace {
+
+enum TSuffix : uint8_t { None, Dots };
+enum TFlags : uint8_t { Plain = 0, Hidden = 1, Checkable = 2, Checked = 4, SubMenu = 8 };
+
+struct TItemDef {
+    const char *menu;   // the menu the item belongs to; nullptr for the menu bar
+    const char *name;   // "-" for a separator
+    int32_t textId;     // 0: no text (recent files); -1: a cached undo/redo text
+    const char *def;    // default text; nullptr: ".E."
+    TSuffix suffix;
+    const char *keys;
+    uint8_t flags;
+};
+
+// The maker's web page; the Help item is hidden while it is empty.
+constexpr const char *WebSiteAddress = "";
+
+constexpr TItemDef Items[] = {
+    {nullptr, "DateiMenu", 1002, "Datei", None, "", Plain},
+    {"DateiMenu", "neuerSong", 1003, "neuer Song", Dots, "", Plain},
+    {"DateiMenu", "Songschliessen", 1004, "Song schliessen", None, "", Plain},
+    {"DateiMenu", "ShowStartDlg", 1088, nullptr, Dots, "", Plain},
+    {"DateiMenu", "-", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "LadenMenu", 1005, "laden", Dots, "F3", Plain},
+    {"DateiMenu", "SaveMenu", 1006, "speichern", None, "F2", Plain},
+    {"DateiMenu", "SaveAsMenu", 1007, "speichern als", Dots, "", Plain},
+    {"DateiMenu", "SaveAsTemplateMenu", 1093, "speichern als Vorlage", Dots, "", Plain},
+    {"DateiMenu", "InsertSong", 1008, nullptr, Dots, "", Hidden},
+    {"DateiMenu", "-", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "Exportals", 1009, "Export als", Dots, "", SubMenu},
+    {"Exportals", "ExportMIDIMenu", 1010, "Export als MIDI-Datei", Dots, "", Plain},
+    {"Exportals", "ExportalsTactomo", 1012, "Export für Tactomo", Dots, "", Plain},
+    {"Exportals", "ExportAsYamahaSTY", 1011, "Export als Yamaha-STY", Dots, "", Plain},
+    {"Exportals", "ExportPDF", 1013, "drucken als PDF-Datei", Dots, "", Plain},
+    {"Exportals", "Export_Fvp_Player", 1014, "drucken als Fvp-Datei", Dots, "", Plain},
+    {"DateiMenu", "-", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "MenuDrucken", 1015, "drucken", Dots, "", Plain},
+    {"DateiMenu", "DruckerEinstellung", 1016, "Drucker Einstellung", Dots, "", Plain},
+    {"DateiMenu", "-", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "File1", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "File2", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "File3", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "File4", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "File5", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "-", 0, nullptr, None, "", Plain},
+    {"DateiMenu", "Programmverlassen", 1017, "Programm verlassen", None, "Alt+X", Plain},
+
+    {nullptr, "FavoritenMenu", 1018, "Favoriten", None, "", Plain},
+    {"FavoritenMenu", "zudenFavoritenhinzufgen", 1019, "zu den Favoriten hinzufügen", Dots, "", Plain},
+    {"FavoritenMenu", "Favoritenverwalten", 1020, "Favoriten verwalten", Dots, "", Plain},
+    {"FavoritenMenu", "-", 0, nullptr, None, "", Plain},
+
+    {nullptr, "BearbeitenMenu", 5500, nullptr, None, "", Plain},
+    {"BearbeitenMenu", "UndoMenu", -1, nullptr, None, "Ctrl+Z", Plain},
+    {"BearbeitenMenu", "RedoMenu", -1, nullptr, None, "Ctrl+Y", Plain},
+    {"BearbeitenMenu", "dummyRck", -1, nullptr, None, "Alt+Backspace", Hidden},
+    {"BearbeitenMenu", "dummywWiederrufen1", -1, nullptr, None, "Shift+Alt+Backspace", Hidden},
+    {"BearbeitenMenu", "-", 0, nullptr, None, "", Plain},
+    {"BearbeitenMenu", "CopyMenu", 1104, nullptr, Dots, "Ctrl+C", Plain},
+    {"BearbeitenMenu", "DeleteCopyMenu", 1105, nullptr, Dots, "Ctrl+X", Plain},
+    {"BearbeitenMenu", "InsertMenu", 1106, nullptr, Dots, "Ctrl+V", Plain},
+    {"BearbeitenMenu", "DeleteBarsMenu", 1107, nullptr, Dots, "Shift+Del", Plain},
+    {"BearbeitenMenu", "-", 0, nullptr, None, "", Plain},
+    {"BearbeitenMenu", "InsertEmptyBarsMenu", 1108, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "ChangeBarStyleMenu", 1109, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "InsertBeatsMenu", 1110, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "DeleteBeatsMenu", 1111, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "-", 0, nullptr, None, "", Plain},
+    {"BearbeitenMenu", "Tonart", 1114, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "TonartInsert", 1115, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "TonartDelete", 1116, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "GlobalesTranspose", 1117, nullptr, Dots, "", Plain},
+
+    {nullptr, "ToolsMenu", 1130, nullptr, None, "", Plain},
+    {"ToolsMenu", "Songanalyser", 1131, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Guitarchords", 1132, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Harmoniser", 1133, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "VentilZuggenerator", 1134, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "HarmonikaBassgenarator", 1135, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "HarmonikaBegleitGenerator", 1136, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "HarmonikaZugDruckGenerator", 1144, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "GlobalesFadeOut", 1137, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
+    {"ToolsMenu", "CASMEditor", 1140, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "CASMPlayer", 1141, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "ScanforBrindoChords", 1138, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
+    {"ToolsMenu", "MIDIAnalyserMenu", 1142, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "Change_ppQ_Menu", 1143, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "StretchMenu", 12984, nullptr, Dots, "", Hidden},
+
+    {nullptr, "NotationsMenu", 1145, nullptr, None, "", Plain},
+    {"NotationsMenu", "Einstellungen", 1153, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "KeyTransponieren", 1146, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Spureinstellungen", 1148, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Notendarstellung", 1147, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "TitelTexte", 1150, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Seiteneinstellungen", 1149, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "-", 0, nullptr, None, "", Plain},
+    {"NotationsMenu", "NeuePartiturMenu", 1154, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "StimmenSplitMenu", 1151, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Layoutkopieren", 1155, nullptr, Dots, "", Plain},
+    // Captioned "delete": it will run the arrangement delete once that exists.
+    {"NotationsMenu", "LayoutDelete", 1156, nullptr, Dots, "", Plain},
+
+    {nullptr, "AnsichtMenu", 1160, nullptr, None, "", Plain},
+    {"AnsichtMenu", "SequenzerMenu", 1161, nullptr, None, "", Plain},
+    {"AnsichtMenu", "NotationsblattMenu", 1162, nullptr, None, "", Plain},
+    {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
+    {"AnsichtMenu", "ViewMenuMainBttn", 1163, nullptr, None, "", Hidden | Checkable},
+    {"AnsichtMenu", "ViewMenuToolTop", 1164, nullptr, None, "", Checkable | Checked},
+    {"AnsichtMenu", "ViewMenuToolLeft", 1165, nullptr, None, "", Checkable | Checked},
+    {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
+    {"AnsichtMenu", "ViewMainMenuShowMargin", 1210, nullptr, None, "", Checkable},
+    {"AnsichtMenu", "ViewMainMenuShowHelpLine", 1211, nullptr, None, "", SubMenu},
+    {"ViewMainMenuShowHelpLine", "HelpLineSubNone", 1212, nullptr, None, "", Plain},
+    {"ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", 1213, nullptr, Dots, "", Plain},
+    {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
+    {"AnsichtMenu", "Zoom1", 1166, nullptr, None, "", Plain},
+    {"AnsichtMenu", "Zoom2", 1167, nullptr, None, "", Plain},
+
+    {nullptr, "MIDISetupMenu", 1168, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "MIDIIn", 12980, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MIDIOut", 12981, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "MIDIThru", 1169, nullptr, None, "", Checkable},
+    {"MIDISetupMenu", "MIDIThruInstument", 1182, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "StepRecording", 1170, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "SetupMTC", 1178, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MTCReceive", 1179, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "MTCSend", 1180, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "MTCStop", 1181, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Metronom", 1171, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MetaEvents", 1175, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "RecordingEinstellungen", 1176, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Volumenaktualisieren", 1172, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Ctrlaktualisieren", 1173, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Tempoaktualisieren", 1174, nullptr, None, "", Plain},
+
+    {nullptr, "ExtrasMenu", 1021, nullptr, None, "", Plain},
+    {"ExtrasMenu", "DateiVerknpfung", 1027, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "StyleVerwaltung", 1028, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "NotenMap", 1029, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "HarmonikaMap", 1030, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "GuitarTABLib", 1033, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "-", 0, nullptr, None, "", Plain},
+    {"ExtrasMenu", "FreierText", 1031, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "GrafikRechteck", 1032, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "NoteSpacesMenu", 1034, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "SaveLibMenu", 12985, nullptr, Dots, "", Hidden},
+    {"ExtrasMenu", "RestoreLibMenu", 12986, nullptr, Dots, "", Hidden},
+    {"ExtrasMenu", "-", 0, nullptr, None, "", Plain},
+    {"ExtrasMenu", "Optionen", 1035, nullptr, Dots, "Alt+A", Plain},
+
+    {nullptr, "HilfeMenu", 1038, nullptr, None, "", Plain},
+    {"HilfeMenu", "HilfeInhaltMenu", 1039, nullptr, None, "F1", Plain},
+    {"HilfeMenu", "-", 0, nullptr, None, "", Plain},
+    {"HilfeMenu", "WebSiteMenu", 1001, nullptr, None, "", Plain},
+    {"HilfeMenu", "-", 0, nullptr, None, "", Plain},
+    {"HilfeMenu", "ProgrammInfo", 1042, nullptr, None, "", Plain},
+};
+
+// Commands whose work exists; the others stay disabled until it does.
+const std::set<std::string, std::less<>> &BuiltCommands()
+{
+    static const std::set<std::string, std::less<>> built{
+        // Menus and submenus themselves.
+        "DateiMenu", "FavoritenMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu",
+        "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals",
+        // File
+        "ShowStartDlg", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
+        "Export_Fvp_Player", "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
+        // Edit: undo and redo go to the song window.
+        "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
+        // Tools and notation the program does not offer (a message says so).
+        "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
+        "HarmonikaZugDruckGenerator", "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu",
+        // View
+        "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
+        "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
+        // Extras, Help
+        "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
+        // Toolbar
+        "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
+        "ZoomInBttn", "StartBttn", "CloseBttn",
+    };
+    return built;
+}
+
+} // namespace
+
+bool TVanto::CommandBuilt(const std::string &name)
+{
+    return BuiltCommands().count(name) > 0;
+}
+
+void TVanto::BuildMenus()
+{
+    for (const TItemDef &item : Items) {
+        const std::string name = item.name;
+        if (!item.menu || (item.flags & SubMenu)) {
+            QWidget *parent = item.menu ? static_cast<QWidget *>(menus_.at(item.menu)) : menuBar();
+            auto *menu = new QMenu(parent);
+            menu->setObjectName(QString::fromLatin1(item.name));
+            menu->menuAction()->setObjectName(QString::fromLatin1(item.name));
+            if (item.menu)
+                menus_.at(item.menu)->addMenu(menu);
+            else
+                menuBar()->addMenu(menu);
+            menus_[name] = menu;
+            actions_[name] = menu->menuAction();
+            continue;
+        }
+        QMenu *menu = menus_.at(item.menu);
+        if (name == "-") {
+            menu->addSeparator();
+            continue;
+        }
+        auto *action = new QAction(menu);
+        action->setObjectName(QString::fromLatin1(item.name));
+        if (*item.keys)
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
+        action->setCheckable(item.flags & Checkable);
+        action->setChecked(item.flags & Checked);
+        // Hidden items are in no menu but keep their shortcuts: they act
+        // through the window.
+        if (item.flags & Hidden) {
+            action->setProperty("hiddenItem", true);
+            addAction(action);
+        } else {
+            menu->addAction(action);
+        }
+        actions_[name] = action;
+    }
+    actions_.at("WebSiteMenu")->setVisible(*WebSiteAddress != '\0');
+}
+
+void TVanto::TranslateMenus()
+{
+    QFont font = this->font();
+    SetLanguageCharset(font, SettingsFile.get());
+    setFont(font);
+    const std::string undo = TranslateE(1101), redo = TranslateE(1102);
+    for (const TItemDef &item : Items) {
+        if (std::string(item.name) == "-" || item.textId == 0)
+            continue;
+        std::string text;
+        if (item.textId == -1) {
+            const std::string name = item.name;
+            text = name == "UndoMenu" || name == "dummyRck" ? undo : redo;
+        } else {
+            text = item.def ? Translate(item.textId, item.def) : TranslateE(item.textId);
+        }
+        if (item.suffix == Dots)
+            text += "...";
+        actions_.at(item.name)->setText(ToQString(text));
+    }
+    TranslateToolbar();
+    for (const int id : {12152, 12178, 12179, 1050, 1051, 1052, 1092})
+        cachedTexts_[std::to_string(id)] = TranslateE(id);
+}
+
+void TVanto::UpdateRecentFilesMenu()
+{
+    for (int i = 0; i < 5; ++i) {
+        QAction *action = actions_.at("File" + std::to_string(i + 1));
+        const std::string name = FileHistory && i < FileHistory->Count() ? FileHistory->FileNameAt(i) : std::string();
+        action->setText(ToQString(std::to_string(i + 1) + " " + name));
+        action->setVisible(!name.empty());
+    }
+}
+
+std::vector<std::string> TVanto::CommandNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &[name, action] : actions_)
+        names.push_back(name);
+    for (const auto &[name, button] : buttons_)
+        names.push_back(name);
+    return names;
+}
+
+std::string WebSitePage()
+{
+    return WebSiteAddress;
+}

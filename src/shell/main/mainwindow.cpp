@@ -1,0 +1,496 @@
+#include "shell/main/mainwindow.h"
+
+#include "controls/controlpictures.h"
+#include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/colors.h"
+#include "foundation/configfile.h"
+#include "foundation/filedialogs.h"
+#include "foundation/globals.h"
+#include "foundation/recentfiles.h"
+#include "foundation/settingsids.h"
+#include "foundation/textfuncs.h"
+#include "foundation/translate.h"
+#include "mididevices/deviceops.h"
+#include "platform/midi/midiapi.h"
+#include "shell/main/placement.h"
+#include "shell/main/programsession.h"
+#include "shell/main/songwindow.h"
+#include "shell/main/toolbarpictures.h"
+#include "song/document/hotkeys.h"
+#include "song/instruments/instrlib.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <set>
+
+std::string WebSitePage();
+
+namespace {
+
+QColor PanelQColor()
+{
+    return QColor(int(PanelColor & 0xFF), int((PanelColor >> 8) & 0xFF), int((PanelColor >> 16) & 0xFF));
+}
+
+// Toolbar buttons from left to right, with their caption and hint ids; hint
+// suffix 1 "...", 2 the play hot key, 3 the back-to-start hot key.
+struct TButtonDef {
+    const char *name;
+    int32_t captionId;
+    const char *captionDef;
+    int32_t hintId;
+    int hintSuffix;
+};
+constexpr TButtonDef Buttons[] = {
+    {"NewBttn", 1072, nullptr, 1053, 1},         {"LoadBttn", 1070, nullptr, 1054, 1},
+    {"SaveBttn", 1071, nullptr, 1055, 0},        {"ShowTapeBttn", 1081, nullptr, 1056, 0},
+    {"ShowScoreButton", 1082, nullptr, 1057, 0}, {"ShowPrintBttn", 1083, nullptr, 1058, 1},
+    {"UndoBttn", 1086, nullptr, 1059, 0},        {"RedoBttn", 1085, nullptr, 1060, 0},
+    {"RecordBttn", 1073, nullptr, 1061, 0},      {"StopBttn", 1074, nullptr, 1062, 0},
+    {"PlayBttn", 1075, nullptr, 1063, 2},        {"BackToStartBttn", 1094, nullptr, 1064, 3},
+    {"TempoBttn", 1079, nullptr, 1065, 1},       {"ZoomOutBttn", 1078, nullptr, 1066, 0},
+    {"ZoomInBttn", 1077, nullptr, 1067, 0},      {"LibraryBttn", 1080, nullptr, 1069, 1},
+    {"StartBttn", 1089, ".Start.", 1088, 1},     {"CloseBttn", 1084, "Close", 0, 0},
+};
+
+} // namespace
+
+TVanto::TVanto(TProgramSession &session, const QString &argument, QWidget *parent)
+    : QMainWindow(parent), session_(session), argument_(argument)
+{
+    setObjectName(QStringLiteral("TVanto"));
+    FormCreate();
+}
+
+TVanto::~TVanto()
+{
+    qApp->removeEventFilter(this);
+}
+
+// ---- Creation ----
+
+void TVanto::FormCreate()
+{
+    session_.PrepareDisplay();
+    QFont font = this->font();
+    SetLanguageCharset(font, SettingsFile.get());
+    setFont(font);
+    setWindowIcon(QIcon(ToQString(ProgramFolder + "sonavia.svg")));
+    setMinimumSize(MainMinWidth, MainMinHeight);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mainPanel_ = new QWidget(central);
+    mainPanel_->setObjectName(QStringLiteral("MainPanel"));
+    mainPanel_->setAutoFillBackground(true);
+    mainPanel_->setFocusPolicy(Qt::StrongFocus);
+    mainPanel_->installEventFilter(this);
+    client_ = new QWidget(central);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    auto *clientLayout = new QVBoxLayout(client_);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mainPanel_);
+    layout->addWidget(client_, 1);
+    setCentralWidget(central);
+
+    RestorePlacement();
+    ApplyPanelColours();
+    BuildMenus();
+    BuildToolbar();
+    ConnectCommands();
+    UpdateRecentFilesMenu();
+    TranslateMenus();
+    SetApplicationHelpFile();
+
+    // The engine's port table and the library; the ports themselves (the
+    // synthesizer and the audio output) open after the first paint.
+    session_.StartEngine();
+    session_.LoadLibrary();
+
+    FirstShowFlag = true;
+    toolbarCaptions_ = GetBooleanSetting(*SettingsFile, sidToolbarCaptions);
+    if (toolbarCaptions_)
+        ArrangeToolbar(58, 52, true);
+    else
+        ArrangeToolbar(42, 42, false);
+    actions_.at("ViewMainMenuShowMargin")->setChecked(GetBooleanSetting(*SettingsFile, sidShowMargins));
+    SetMainState(0);
+    EnableSongMenus(false);
+    setWindowTitle(ToQString(Translate(1000, "Sonavia")));
+    qApp->installEventFilter(this);
+}
+
+void TVanto::BuildToolbar()
+{
+    for (const TButtonDef &def : Buttons) {
+        auto *button = new TC2_SpeedBttn(mainPanel_);
+        button->setObjectName(QString::fromLatin1(def.name));
+        button->SetLayout(blGlyphTop);
+        // Captions of up to ten letters fit the 58-pixel buttons.
+        QFont small = button->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        button->setFont(small);
+        button->SetFlat(true);
+        buttons_[def.name] = button;
+        const std::string name = def.name;
+        connect(button, &TC2_SpeedBttn::OnClick, this, [this, name] { RunCommand(name); });
+    }
+    for (const char *name : {"ShowTapeBttn", "ShowScoreButton"}) {
+        buttons_.at(name)->SetGroupIndex(1);
+        buttons_.at(name)->SetAllowAllUp(true);
+    }
+    for (int i = 1; i <= 7; ++i) {
+        auto *separator = new QFrame(mainPanel_);
+        separator->setObjectName(QStringLiteral("HeaderPanel%1").arg(i));
+        separator->setFrameShape(QFrame::VLine);
+        separator->setFrameShadow(QFrame::Sunken);
+        separators_.push_back(separator);
+    }
+    tempoPanel_ = new QLabel(QStringLiteral("120"), mainPanel_);
+    tempoPanel_->setObjectName(QStringLiteral("TempoPanel"));
+    tempoPanel_->setAlignment(Qt::AlignCenter);
+    tempoPanel_->setFrameShape(QFrame::Panel);
+    tempoPanel_->setFrameShadow(QFrame::Sunken);
+    tempoPanel_->resize(56, 26);
+    tempoPanel_->setAutoFillBackground(true);
+    tempoPanel_->setBackgroundRole(QPalette::Button);
+    QFont tempoFont = tempoPanel_->font();
+    tempoFont.setBold(true);
+    tempoFont.setPointSize(13);
+    tempoPanel_->setFont(tempoFont);
+    for (const char *name : {"TaktLabel", "TimeLabel", "BarPosLabel", "TimePosLabel"}) {
+        auto *label = new QLabel(mainPanel_);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(buttons_.at("NewBttn")->font());
+        labels_[name] = label;
+    }
+    labels_.at("BarPosLabel")->setText(QStringLiteral("1:1:000"));
+    labels_.at("TimePosLabel")->setText(QStringLiteral("00:00:000"));
+    UpdateToolbarPictures();
+}
+
+void TVanto::ApplyPanelColours()
+{
+    // The toolbar panel has the program's panel colour on a light desktop; on
+    // a dark one it takes the desktop's window colour, so that its labels,
+    // which follow the desktop's text colour, stay readable.
+    const QPalette desktop = QApplication::palette();
+    QPalette palette = desktop;
+    if (desktop.color(QPalette::Window).lightness() >= 128) {
+        palette.setColor(QPalette::Window, PanelQColor());
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    }
+    mainPanel_->setPalette(palette);
+    if (mainState_ >= 0)
+        SetMainState(mainState_);
+}
+
+void TVanto::UpdateToolbarPictures()
+{
+    const int scale = PictureScaleFor(devicePixelRatioF());
+    if (scale == pictureScale_)
+        return;
+    pictureScale_ = scale;
+    for (const auto &[name, button] : buttons_)
+        button->SetGlyph(ToolbarPicture(name, scale));
+}
+
+void TVanto::ArrangeToolbar(int a, int b, bool captions)
+{
+    buttonWidth_ = a;
+    buttonHeight_ = b;
+    toolbarCaptions_ = captions;
+    for (const TButtonDef &def : Buttons) {
+        TC2_SpeedBttn *button = buttons_.at(def.name);
+        button->SetCaption(captions ? (def.captionDef ? Translate(def.captionId, def.captionDef)
+                                                      : TranslateE(def.captionId))
+                                    : std::string());
+        button->resize(a, b);
+    }
+    mainPanel_->setFixedHeight(b + 2);
+    auto place = [&](const char *name, int x) { buttons_.at(name)->move(x, 1); };
+    auto separator = [&](int index, int x) { separators_[size_t(index - 1)]->setGeometry(x, 2, 2, b - 2); };
+    place("NewBttn", 1);
+    place("LoadBttn", a + 1);
+    place("SaveBttn", 2 * a + 1);
+    separator(1, 3 * a + 4);
+    place("ShowTapeBttn", 3 * a + 8);
+    place("ShowScoreButton", 4 * a + 8);
+    separator(2, 5 * a + 11);
+    place("ShowPrintBttn", 5 * a + 15);
+    place("UndoBttn", 6 * a + 15);
+    place("RedoBttn", 7 * a + 18);
+    separator(3, 8 * a + 21);
+    place("RecordBttn", 8 * a + 25);
+    place("StopBttn", 9 * a + 25);
+    place("PlayBttn", 10 * a + 25);
+    place("BackToStartBttn", 11 * a + 25);
+    separator(4, 12 * a + 28);
+    place("TempoBttn", 12 * a + 32);
+    tempoPanel_->move(13 * a + 32, b > 49 ? 14 : 10);
+    const int s5 = tempoPanel_->geometry().right() + 1 + 3;
+    separator(5, s5);
+    place("ZoomOutBttn", s5 + 4);
+    place("ZoomInBttn", s5 + 4 + a);
+    const int s6 = s5 + 4 + a + a + 3;
+    separator(6, s6);
+    place("LibraryBttn", s6 + 4);
+    const int s7 = s6 + 4 + a + 3;
+    separator(7, s7);
+    QLabel *takt = labels_.at("TaktLabel");
+    QLabel *time = labels_.at("TimeLabel");
+    const int top1 = b > 49 ? 9 : 6, top2 = b > 49 ? 28 : 22;
+    for (QLabel *label : {takt, time})
+        label->adjustSize();
+    takt->move(s7 + 4, top1);
+    time->move(s7 + 4, top2);
+    const int valueX = s7 + 4 + std::max(time->width(), takt->width()) + 4;
+    labels_.at("BarPosLabel")->move(valueX, top1);
+    labels_.at("TimePosLabel")->move(valueX, top2);
+    for (const char *name : {"BarPosLabel", "TimePosLabel"})
+        labels_.at(name)->adjustSize();
+    PlaceRightButtons();
+}
+
+void TVanto::PlaceRightButtons()
+{
+    // The start and close buttons keep to the right edge of the panel, but
+    // never cover the position display of a narrow window.
+    const int a = buttonWidth_;
+    const int labelsEnd = std::max(labels_.at("BarPosLabel")->geometry().right(),
+                                   labels_.at("TimePosLabel")->geometry().right());
+    const int startX = std::max(mainPanel_->width() - a - 1 - a - 1, labelsEnd + 6);
+    buttons_.at("StartBttn")->move(startX, 1);
+    buttons_.at("CloseBttn")->move(startX + a + 1, 1);
+}
+
+void TVanto::TranslateToolbar()
+{
+    auto withKey = [](int index) {
+        std::string caption, key;
+        if (HotKeys)
+            HotKeys->GetEntry(index, caption, key);
+        return " (Hotkey=" + key + ")";
+    };
+    for (const TButtonDef &def : Buttons) {
+        if (def.hintId == 0)
+            continue;
+        std::string hint = TranslateE(def.hintId);
+        if (def.hintSuffix == 1)
+            hint += "...";
+        else if (def.hintSuffix == 2)
+            hint += withKey(0);
+        else if (def.hintSuffix == 3)
+            hint += withKey(33);
+        buttons_.at(def.name)->setToolTip(ToQString(hint));
+    }
+    if (startForm_ || !songWindow_)
+        buttons_.at("CloseBttn")->setToolTip(actions_.at("Programmverlassen")->text().remove(QLatin1Char('&')));
+    else
+        buttons_.at("CloseBttn")->setToolTip(ToQString(TranslateE(1004)).remove(QLatin1Char('&')));
+    labels_.at("TaktLabel")->setText(ToQString(TranslateE(1090) + ":"));
+    labels_.at("TimeLabel")->setText(ToQString(TranslateE(1091) + ":"));
+}
+
+void TVanto::RestorePlacement()
+{
+    TConfigWindow *stored = GetWindowSetting(*SettingsFile, sidMainWindowPlacement);
+    QList<QRect> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens.push_back(screen->geometry());
+    const TMainPlacement placement = ChooseMainPlacement(
+        QRect(stored->Left, stored->Top, stored->Width, stored->Height), stored->Maximized, screens);
+    setGeometry(placement.Normal);
+    if (placement.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TVanto::StorePlacement()
+{
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    SettingsFile->SetWindow(sidMainWindowPlacement, normal.x(), normal.y(), normal.width(), normal.height(),
+                            windowState() != Qt::WindowNoState);
+}
+
+// ---- Translation and states ----
+
+void TVanto::RefreshLanguage()
+{
+    TranslateMenus();
+    ArrangeToolbar(buttonWidth_, buttonHeight_, toolbarCaptions_);
+    if (songWindow_)
+        songWindow_->TranslateCaptions();
+}
+
+void TVanto::Enable(const std::string &name, bool enabled)
+{
+    const bool on = enabled && CommandBuilt(name);
+    if (const auto it = buttons_.find(name); it != buttons_.end())
+        it->second->setEnabled(on);
+    else if (const auto action = actions_.find(name); action != actions_.end())
+        action->second->setEnabled(on);
+}
+
+void TVanto::EnableSongMenus(bool enabled)
+{
+    for (const char *name : {"BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu"})
+        Enable(name, enabled);
+}
+
+void TVanto::SetMainState(int state)
+{
+    if (state < 0 || state > 4)
+        return;
+    mainState_ = state;
+    TSongWindow *song = songWindow_;
+    const bool songsOpen = session_.Songs().Count() > 0;
+    const bool tapeVisible = buttons_.at("ShowTapeBttn")->isVisibleTo(mainPanel_);
+    const bool printVisible = buttons_.at("ShowPrintBttn")->isVisibleTo(mainPanel_);
+    auto textColour = [&](bool enabled) {
+        QPalette palette = tempoPanel_->palette();
+        palette.setColor(QPalette::WindowText, enabled ? QApplication::palette().color(QPalette::ButtonText)
+                                                       : QColor(128, 128, 128));
+        tempoPanel_->setPalette(palette);
+        tempoPanel_->setEnabled(enabled);
+    };
+    const char *const fileItems[] = {"Songschliessen", "SaveMenu", "SaveAsMenu", "MenuDrucken", "FavoritenMenu",
+                                     "ExtrasMenu", "DateiMenu", "HilfeMenu", "MIDISetupMenu"};
+    if (state == 1) {
+        Enable("StopBttn", false);
+        for (const char *name : {"PlayBttn", "BackToStartBttn", "RecordBttn", "NewBttn", "LoadBttn", "SaveBttn",
+                                 "LibraryBttn", "TempoBttn"})
+            Enable(name, true);
+        Enable("StartBttn", songsOpen);
+        textColour(true);
+        Enable("ShowTapeBttn", tapeVisible);
+        Enable("ShowScoreButton", printVisible);
+        if (song) {
+            Enable("ZoomOutBttn", song->HasScoreView());
+            Enable("ZoomInBttn", song->HasScoreView());
+            Enable("SaveBttn", song->Song().Modified || song->Song().Unsaved);
+            Enable("ShowPrintBttn", song->CanPrint());
+            Enable("UndoBttn", true);
+            Enable("RedoBttn", true);
+            song->UpdateUndoCaptions();
+        } else {
+            Enable("ShowPrintBttn", false);
+        }
+        for (const char *name : fileItems)
+            Enable(name, true);
+        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo"})
+            Enable(name, true);
+        Enable("ExportAsYamahaSTY", song && song->Song().HasStyleSections);
+        const bool pages = song && song->Song().ViewState.ViewKind == 3 && song->IsPageEditor();
+        Enable("ExportPDF", pages);
+        Enable("Export_Fvp_Player", pages);
+        EnableSongMenus(song != nullptr);
+    } else if (state == 2 || state == 3) {
+        for (const char *name : {"StartBttn", "NewBttn", "LoadBttn", "SaveBttn", "UndoBttn", "RedoBttn",
+                                 "LibraryBttn", "PlayBttn", "BackToStartBttn", "RecordBttn", "ShowPrintBttn"})
+            Enable(name, false);
+        Enable("StopBttn", true);
+        Enable("TempoBttn", true);
+        textColour(true);
+        Enable("ShowTapeBttn", tapeVisible);
+        Enable("ShowScoreButton", printVisible);
+        // The export items too, so that a state never depends on the one before.
+        for (const char *name : fileItems)
+            Enable(name, false);
+        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
+                                 "Export_Fvp_Player"})
+            Enable(name, false);
+        EnableSongMenus(false);
+    } else {
+        Enable("StartBttn", songsOpen);
+        Enable("NewBttn", true);
+        Enable("LoadBttn", true);
+        Enable("SaveBttn", state == 4);
+        for (const char *name : {"ZoomOutBttn", "ZoomInBttn", "UndoBttn", "RedoBttn", "StopBttn", "PlayBttn",
+                                 "BackToStartBttn", "RecordBttn", "TempoBttn", "ShowTapeBttn", "ShowScoreButton",
+                                 "ShowPrintBttn"})
+            Enable(name, false);
+        textColour(false);
+        Enable("LibraryBttn", true);
+        for (const char *name : {"DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu"})
+            Enable(name, true);
+        for (const char *name : {"Songschliessen", "SaveMenu", "SaveAsMenu", "MenuDrucken", "Exportals",
+                                 "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
+                                 "Export_Fvp_Player"})
+            Enable(name, false);
+        EnableSongMenus(false);
+    }
+    // The close button closes the program from the start form; closing a song
+    // comes with the song window's commands.
+    Enable("CloseBttn", startForm_ != nullptr && state != 2 && state != 3);
+    // Every other item follows whether its work exists.
+    static const std::set<std::string> stateItems{
+        "Songschliessen", "SaveMenu",     "SaveAsMenu",       "MenuDrucken",      "FavoritenMenu",
+        "ExtrasMenu",     "DateiMenu",    "HilfeMenu",        "MIDISetupMenu",    "Exportals",
+        "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",   "Export_Fvp_Player",
+        "BearbeitenMenu", "ToolsMenu",    "NotationsMenu",    "AnsichtMenu"};
+    for (const auto &[name, action] : actions_)
+        if (!stateItems.count(name))
+            action->setEnabled(CommandBuilt(name));
+}
+
+void TVanto::SetViewButtons(int kind, bool printable)
+{
+    if (kind == 1)
+        Enable("ShowPrintBttn", true);
+    if (kind == 2 && buttons_.at("ShowTapeBttn")->isVisibleTo(mainPanel_))
+        buttons_.at("ShowTapeBttn")->SetDown(true);
+    if (kind == 3 && buttons_.at("ShowPrintBttn")->isVisibleTo(mainPanel_)) {
+        Enable("ShowScoreButton", true);
+        buttons_.at("ShowScoreButton")->SetDown(true);
+    }
+    Enable("ShowPrintBttn", printable);
+}
+
+void TVanto::Zoom(bool in)
+{
+    if (songWindow_)
+        in ? songWindow_->ZoomIn() : songWindow_->ZoomOut();
+}
+
+void TVanto::FocusMainPanel()
+{
+    mainPanel_->setFocus();
+}
+
+QAction *TVanto::Action(const std::string &name) const
+{
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu *TVanto::Menu(const std::string &name) const
+{
+    const auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+TC2_SpeedBttn *TVanto::Button(const std::string &name) const
+{
+    const auto it = buttons_.find(name);
+    return it == buttons_.end() ? nullptr : it->second;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The program session: everything one run of the program owns. It starts the
+// foundation (folders, settings, language, recent files, hot keys), the MIDI
+// engine and the instrument library, and holds the open songs; windows reach
+// them through it. One session at a time; tests build one per test.
+#include "platform/midi/midiengine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class TInstrLib;
+class TTapeSong;
+class TTapeSongList;
+
+struct TSessionOptions {
+    bool StartEngine = true;   // false: no engine, no ports
+    TMidiEngineOptions Engine = DefaultMidiEngineOptions();
+};
+
+class TProgramSession {
+public:
+    using TOptions = TSessionOptions;
+
+    // The foundation's start, the language of a first start from the locale
+    // (German for a German locale, English otherwise), the song list and the
+    // hot keys. Throws EDataFolderError when the folders cannot be made.
+    explicit TProgramSession(TOptions options = {});
+    // Frees songs, library and engine; writes the settings and the recent
+    // files unless WriteNothingAtEnd.
+    ~TProgramSession();
+    TProgramSession(const TProgramSession &) = delete;
+    TProgramSession &operator=(const TProgramSession &) = delete;
+
+    static TProgramSession *Current();
+
+    // The program's fonts and cursors, once, before the first window.
+    void PrepareDisplay();
+
+    // ---- MIDI ----
+    // The engine with its port table (quick: nothing is opened).
+    void StartEngine();
+    // Opens the ports of the library on a thread of its own (the synthesizer
+    // and the audio output take their time); the GUI goes on meanwhile.
+    void OpenMidiPorts();
+    // Waits until the ports are open (before sending or closing them).
+    void WaitForPorts();
+    void CloseMidiPorts();
+    bool PortsOpen() const { return portsOpen_; }
+
+    // ---- Instrument library ----
+    // The library of setting 7000: on a first start ("....") the default
+    // library with the built-in synthesizer as the current output, saved and
+    // its path stored; a missing file builds the default library; an
+    // unreadable one leaves the file as it is, starts with the default
+    // library and gives a notice for the user.
+    void LoadLibrary();
+    TInstrLib *Library() const;
+    bool FirstStartRan() const { return firstStart_; }
+    const std::string &LibraryNotice() const { return libraryNotice_; }
+    // Saves the library in its text form (the one rule of every library save).
+    void SaveLibrary();
+    // Stores the library's path in setting 7000 and frees it (program end).
+    void EndLibrary();
+
+    // ---- Songs ----
+    TTapeSongList &Songs() const;
+    // Opens any song, MIDI or MusicXML file (OpenAnyFile) and adds it to the
+    // song list, or switches to it when it is open already. Null and the
+    // reason in error (UTF-8) when nothing was opened.
+    TTapeSong *OpenFile(const std::string &path, std::string &error);
+    // A save of the song where it was read from, or under a new name for an
+    // untitled or imported song (chosen by AskSongFileName; empty: cancelled).
+    // True on success or cancel-free save; throws the write error.
+    bool SaveSong(TTapeSong &song);
+    // Mode 1 text form, 2 binary form, 3 standard MIDI file, 9 template:
+    // asks for the file name and writes. An export (3) never changes where
+    // Save writes. False when the user cancelled.
+    bool SaveSongAs(TTapeSong &song, int mode);
+    // Asks the user for a file name; replaced by tests.
+    std::function<std::string(TTapeSong &song, int mode)> AskSongFileName;
+
+    // The second instance ends without writing settings or recent files.
+    bool WriteNothingAtEnd = false;
+
+private:
+    TOptions options_;
+    bool displayPrepared_ = false;
+    bool engineStarted_ = false;
+    bool portsOpen_ = false;
+    std::thread portOpener_;
+    bool firstStart_ = false;
+    std::string libraryNotice_;
+};
+
+// The folder a save dialog opens in for a song: the song's own folder, else
+// the songs folder under the documents folder (made when missing).
+std::string SongSaveFolder(const TTapeSong &song);
+// The file-name extension of a save mode: ".tsn", ".mid" or ".tsnv".
+std::string SaveModeExtension(int mode);

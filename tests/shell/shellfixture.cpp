@@ -1,0 +1,129 @@
+#include "shellfixture.h"
+
+#include "controls/bitbttn.h"
+#include "controls/messagedlg.h"
+#include "document/files/openanyfile.h"
+#include "document/files/songfile.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+TScopedHome::TScopedHome(const QString &home)
+{
+    const std::map<std::string, QString> values{
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_CACHE_HOME", home + "/.cache"},
+        {"XDG_RUNTIME_DIR", home + "/run"},
+        {"XDG_DOCUMENTS_DIR", home + "/Documents"},
+    };
+    for (const auto &[name, value] : values) {
+        saved_[name] = qgetenv(name.c_str());
+        qputenv(name.c_str(), value.toUtf8());
+    }
+    QDir().mkpath(home + "/run");
+    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TScopedHome::~TScopedHome()
+{
+    for (const auto &[name, value] : saved_) {
+        if (value.isNull())
+            qunsetenv(name.c_str());
+        else
+            qputenv(name.c_str(), value);
+    }
+}
+
+void ShellTest::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    home_ = std::make_unique<TScopedHome>(dir_.path());
+}
+
+void ShellTest::TearDown()
+{
+    End();
+    home_.reset();
+}
+
+void ShellTest::Start(bool window)
+{
+    TSessionOptions options;
+    options.Engine.UseAlsa = false;
+    options.Engine.SynthAudio = false;
+    session_ = std::make_unique<TProgramSession>(options);
+    if (window)
+        window_ = std::make_unique<TVanto>(*session_);
+}
+
+void ShellTest::End()
+{
+    window_.reset();
+    session_.reset();
+}
+
+bool ShellTest::CloseWindow()
+{
+    return window_->close();
+}
+
+QString ShellTest::Home(const QString &relative) const
+{
+    return relative.isEmpty() ? dir_.path() : dir_.path() + "/" + relative;
+}
+
+std::string ScoresData(const std::string &name)
+{
+    return std::string(SONAVIA_SCORES_DATA) + "/" + name;
+}
+
+std::string ReadFileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string ShellTest::MakeSongFile(const std::string &midiName, const std::string &songName)
+{
+    TOpenedFile opened = OpenAnyFile(ScoresData(midiName));
+    EXPECT_TRUE(opened.Song) << opened.Error;
+    const std::string path = FromQString(Home("Songs/")) + songName;
+    QDir().mkpath(Home("Songs"));
+    SaveSongText(path, *opened.Song, 0);
+    return path;
+}
+
+TBoxAnswers::TBoxAnswers(std::vector<int> answers) : answers_(std::move(answers)), timer_(new QTimer)
+{
+    QObject::connect(timer_, &QTimer::timeout, [this] {
+        TWOXMessageDlg *box = WOXMessageDlg;
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        shown_.push_back(FromQString(box->Text1->text() +
+                                     (box->Text2->text().isEmpty() ? QString() : "#" + box->Text2->text())));
+        const int answer = shown_.size() <= answers_.size() ? answers_[shown_.size() - 1] : 2;
+        if (answer == 2)
+            box->reject();
+        else
+            box->done(answer);
+    });
+    timer_->start(5);
+}
+
+TBoxAnswers::~TBoxAnswers()
+{
+    delete timer_;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What the shell's tests share: a program session in a home folder of its own
+// (HOME and the XDG folders point into a temporary folder), the main window on
+// it, message boxes answered as a table says, and songs made from the real
+// MIDI files of tests/scores/data.
+#include "shell/main/mainwindow.h"
+#include "shell/main/programsession.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Points HOME and the XDG folders into a folder and restores them afterwards.
+class TScopedHome {
+public:
+    explicit TScopedHome(const QString &home);
+    ~TScopedHome();
+
+private:
+    std::map<std::string, QByteArray> saved_;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The session (engine without ALSA or audio) and, with window, the main window.
+    void Start(bool window = true);
+    void End();
+    // Closes the window as the user would; true when it closed.
+    bool CloseWindow();
+
+    QString Home(const QString &relative = QString()) const;
+    // A song file (text form) made from a real MIDI file; returns its path.
+    std::string MakeSongFile(const std::string &midiName, const std::string &songName);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TScopedHome> home_;
+    std::unique_ptr<TProgramSession> session_;
+    std::unique_ptr<TVanto> window_;
+};
+
+// Answers the program's message boxes in order with the given results (1 the
+// OK or Yes button, 7 No, 3 Cancel, 2 closing the box) and records the texts
+// shown; a box beyond the list is answered with 2 and recorded too.
+class TBoxAnswers {
+public:
+    explicit TBoxAnswers(std::vector<int> answers);
+    ~TBoxAnswers();
+    const std::vector<std::string> &Shown() const { return shown_; }
+
+private:
+    std::vector<int> answers_;
+    std::vector<std::string> shown_;
+    class QTimer *timer_;
+};
+
+std::string ScoresData(const std::string &name);
+std::string ReadFileBytes(const std::string &path);

@@ -1,0 +1,202 @@
+// The main window: every button and menu item in each main state, the texts
+// in German and English, the language switch, the placement and the toolbar.
+#include "shellfixture.h"
+
+#include "controls/speedbttn.h"
+#include "document/files/songlist.h"
+#include "foundation/codepage.h"
+#include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
+#include "shell/main/placement.h"
+#include "shell/main/songwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+void SetLanguage(char letter)
+{
+    SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
+    LoadLanguage();
+}
+
+} // namespace
+
+// Which commands act in each main state: the rule of the state, and only for
+// commands whose work exists (the rest stays off in every state).
+TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
+{
+    Start();
+    std::string error;
+    TTapeSong *song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
+    ASSERT_TRUE(song) << error;
+    window_->ShowSong(*song);
+    song->Modified = true;
+
+    // Commands on in the state, among those that exist; every other one is off.
+    const std::map<int, std::set<std::string>> on{
+        {0, {"LoadBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "StartBttn"}},
+        {1, {"LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "StartBttn",
+             "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
+             "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu"}},
+        {2, {"ShowTapeBttn", "ShowScoreButton"}},
+        {3, {"ShowTapeBttn", "ShowScoreButton"}},
+        {4, {"LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu",
+             "StartBttn"}},
+    };
+    // Items inside the menus act whenever their work exists; the menu decides.
+    const std::set<std::string> menuItems{
+        "ShowStartDlg", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
+        "Programmverlassen", "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1", "Harmoniser",
+        "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator",
+        "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu", "SequenzerMenu", "NotationsblattMenu",
+        "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
+        "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo"};
+    for (const auto &[state, enabled] : on) {
+        window_->SetMainState(state);
+        for (const std::string &name : window_->CommandNames()) {
+            // An item not shown (no recent file, no web page) is neither.
+            if (window_->Action(name) && !window_->Action(name)->isVisible())
+                continue;
+            const bool isOn = window_->Button(name) ? window_->Button(name)->isEnabled()
+                                                    : window_->Action(name)->isEnabled();
+            const bool expected = enabled.count(name) || menuItems.count(name);
+            EXPECT_EQ(isOn, expected) << "state " << state << ": " << name;
+        }
+    }
+    // A state outside 0..4 changes nothing.
+    window_->SetMainState(1);
+    window_->SetMainState(7);
+    EXPECT_EQ(window_->MainState(), 1);
+    EXPECT_TRUE(window_->Button("SaveBttn")->isEnabled());
+    // The save button follows the song's changes.
+    song->Modified = song->Unsaved = false;
+    window_->SetMainState(1);
+    EXPECT_FALSE(window_->Button("SaveBttn")->isEnabled());
+    // The tempo panel's text is grey without a song.
+    window_->SetMainState(0);
+    EXPECT_EQ(window_->TempoPanel()->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+}
+
+TEST_F(ShellTest, NoMenuCaptionOrHintIsEmptyInGermanOrEnglishAndTheLanguageSwitches)
+{
+    Start();
+    std::map<char, std::string> fileMenu;
+    for (const char letter : {'d', 'e'}) {
+        SetLanguage(letter);
+        window_->RefreshLanguage();
+        for (const std::string &name : window_->CommandNames()) {
+            if (name.rfind("File", 0) == 0 && name.size() == 5)
+                continue;   // the recent files show file names
+            if (TC2_SpeedBttn *button = window_->Button(name)) {
+                for (const QString &text : {ToQString(button->Caption()), button->toolTip()})
+                    EXPECT_TRUE(!text.isEmpty() && !text.contains(".E.") && !text.contains("E..")) << letter << " " << name;
+            } else {
+                const QString text = window_->Action(name)->text();
+                EXPECT_TRUE(!text.isEmpty() && !text.contains(".E.")) << letter << " " << name;
+            }
+        }
+        for (const char *label : {"TaktLabel", "TimeLabel"})
+            EXPECT_FALSE(window_->findChild<QLabel *>(label)->text().startsWith(".E.")) << label;
+        fileMenu[letter] = window_->Action("DateiMenu")->text().toStdString();
+    }
+    EXPECT_EQ(fileMenu['d'], "Datei");
+    EXPECT_EQ(fileMenu['e'], "File");
+    // The play hint names its hot key; the items with dots end with them.
+    EXPECT_TRUE(window_->Button("PlayBttn")->toolTip().contains("(Hotkey="));
+    EXPECT_TRUE(window_->Action("LadenMenu")->text().endsWith("..."));
+    EXPECT_FALSE(window_->Action("SaveMenu")->text().endsWith("..."));
+}
+
+TEST_F(ShellTest, MenuItemsCarryTheirShortcutsHiddenOnesToo)
+{
+    Start();
+    const std::map<std::string, QKeySequence> keys{
+        {"LadenMenu", QKeySequence(Qt::Key_F3)},
+        {"SaveMenu", QKeySequence(Qt::Key_F2)},
+        {"Programmverlassen", QKeySequence(Qt::ALT | Qt::Key_X)},
+        {"UndoMenu", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"RedoMenu", QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {"dummyRck", QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {"dummywWiederrufen1", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace)},
+        {"DeleteBarsMenu", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {"Optionen", QKeySequence(Qt::ALT | Qt::Key_A)},
+        {"HilfeInhaltMenu", QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto &[name, key] : keys)
+        EXPECT_EQ(window_->Action(name)->shortcut(), key) << name;
+    // Hidden items are in no menu; the web page item hides without an address.
+    EXPECT_TRUE(window_->Action("dummyRck")->associatedObjects().contains(window_.get()));
+    EXPECT_FALSE(window_->Menu("BearbeitenMenu")->actions().contains(window_->Action("dummyRck")));
+    EXPECT_FALSE(window_->Action("WebSiteMenu")->isVisible());
+}
+
+TEST(MainPlacement, RestoredWithinAScreenOtherwiseMaximisedAt1250x760)
+{
+    const QList<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        const char *what;
+        QRect stored;
+        bool maximised;
+        QList<QRect> screens;
+        QRect normal;
+        bool expectMaximised;
+    };
+    const Case cases[] = {
+        {"on the first screen", QRect(100, 80, 1000, 700), false, two, QRect(100, 80, 1000, 700), false},
+        {"on the second screen", QRect(2000, 50, 1100, 800), false, two, QRect(2000, 50, 1100, 800), false},
+        {"on a removed screen", QRect(2000, 50, 1100, 800), false, {two[0]}, QRect(0, 0, 1250, 760), true},
+        {"across two screens", QRect(1500, 50, 1000, 700), false, two, QRect(0, 0, 1250, 760), true},
+        {"maximised", QRect(100, 80, 1000, 700), true, two, QRect(0, 0, 1250, 760), true},
+        {"below the least size", QRect(100, 80, 600, 400), false, two, QRect(0, 0, 1250, 760), true},
+    };
+    for (const Case &c : cases) {
+        const TMainPlacement placement = ChooseMainPlacement(c.stored, c.maximised, c.screens);
+        EXPECT_EQ(placement.Normal, c.normal) << c.what;
+        EXPECT_EQ(placement.Maximized, c.expectMaximised) << c.what;
+    }
+}
+
+TEST_F(ShellTest, TheWindowNeverGetsSmallerThan900x500AndKeepsItsPlaceAcrossStarts)
+{
+    Start();
+    window_->show();
+    window_->setWindowState(Qt::WindowNoState);
+    window_->setGeometry(40, 30, 600, 300);
+    EXPECT_GE(window_->width(), 900);
+    EXPECT_GE(window_->height(), 500);
+    window_->setGeometry(10, 20, 1000, 600);
+    ASSERT_TRUE(CloseWindow());
+    TConfigWindow *stored = GetWindowSetting(*SettingsFile, sidMainWindowPlacement);
+    EXPECT_EQ(QRect(stored->Left, stored->Top, stored->Width, stored->Height).size(), QSize(1000, 600));
+}
+
+TEST_F(ShellTest, WithoutCaptionsTheToolbarIs42HighAndStartAndCloseStayAtTheRight)
+{
+    Start();
+    window_->show();
+    window_->setWindowState(Qt::WindowNoState);
+    window_->resize(1250, 760);
+    QTRY_COMPARE(window_->MainPanel()->width(), 1250);
+    for (const auto &[size, captions] : {std::pair{QSize(58, 52), true}, std::pair{QSize(42, 42), false}}) {
+        window_->ArrangeToolbar(size.width(), size.height(), captions);
+        EXPECT_EQ(window_->MainPanel()->height(), size.height() + 2);
+        EXPECT_EQ(window_->Button("NewBttn")->size(), size);
+        EXPECT_EQ(window_->Button("UndoBttn")->x(), 6 * size.width() + 15);
+        EXPECT_EQ(window_->Button("CloseBttn")->geometry().right(), window_->MainPanel()->width() - 2);
+        EXPECT_EQ(window_->Button("StartBttn")->x(), window_->Button("CloseBttn")->x() - size.width() - 1);
+        EXPECT_EQ(window_->Button("PlayBttn")->Caption().empty(), !captions);
+    }
+    // In the narrowest window the two never cover the position display.
+    window_->resize(900, 500);
+    QTRY_COMPARE(window_->MainPanel()->width(), 900);
+    EXPECT_GT(window_->Button("StartBttn")->x(), window_->findChild<QLabel *>("TimePosLabel")->geometry().right());
+}
