@@ -62,6 +62,10 @@ if(SONAVIA_CHECK)
   # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
   # the fuzzers link them with libFuzzer, the tests and the program without.
   set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)
+  # The libraries are shared in this build (cmake/Sonavia.cmake) and always
+  # loaded at start: thread-local data is reached as in a program, not
+  # through a call per access.
+  list(APPEND SONAVIA_LIBRARY_FLAGS -ftls-model=initial-exec)
   # libFuzzer needs the sanitizer runtime of this clang.
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")

@@ -246,6 +246,10 @@ function(sonavia_library name)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${SONAVIA_LIBRARY_TYPE} ${sources} ${headers})
   if(SONAVIA_LIBRARY_TYPE STREQUAL "SHARED")
+    # Calls inside a library go straight to its own functions, not through
+    # the symbol table (the programs are position-independent, so function
+    # addresses still agree).
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
     install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/sonavia)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
