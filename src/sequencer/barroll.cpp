@@ -370,6 +370,7 @@ void TBarRoll::DrawSongMarks(TWOX_Canvas &canvas, const TInk &ink, const TRect &
         const int32_t textRight = x + 3 + canvas.TextWidth(text);
         if (textRight <= 0 || std::max(textRight, x + 4) <= area.Left)
             continue;
+        canvas.SetBkMode(bkTransparent);   // a brush set for the marks sets an opaque text ground
         canvas.TextOut(x + 3, 26, text);
         canvas.SetPen(1, psSolid, ink.Text);
         canvas.MoveTo(x, 28);

@@ -124,6 +124,7 @@ public:
     // The picture, then the overlay items inverted.
     void PaintAll(TWOX_Canvas &canvas);
     const std::vector<TOverlayItem> &Overlay() const { return overlay_; }
+    bool HasOverlay(TOverlayKind kind) const;
     // Paintings of the picture so far, whole or in part (tests and benchmarks).
     int PictureRenders() const { return renders_; }
     // Paints what is due now instead of at the next paint event (benchmarks).
@@ -211,7 +212,6 @@ protected:
     // Sets, moves or clears (no rectangles) the item of a kind.
     void SetOverlay(TOverlayKind kind, std::vector<TRect> rects, bool frame = false, int32_t penStyle = psSolid);
     void ClearOverlay(TOverlayKind kind);
-    bool HasOverlay(TOverlayKind kind) const;
     // The cursor of the registry (TCursorId, 0 the arrow).
     void SetWindowCursor(int id);
 
