@@ -27,7 +27,9 @@ TTapeSong::TTapeSong(std::string name)
 
 TTapeSong::~TTapeSong()
 {
-    // The marked objects live in the tracks and scores freed below.
+    // The marked objects live in the tracks and scores freed below; marked
+    // layout items may be gone already.
+    MarkedList.ReleaseNoteLinks();
     MarkedList.UnmarkAll();
     BandStruct = TBandStructCollection();
     TaktArtList.ClearItems();
@@ -330,6 +332,10 @@ void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
     if (newPPQ < 1 || newPPQ > 65535)
         throw ERangeError("Auflösung außerhalb von 1..65535: " + std::to_string(newPPQ));
     const double factor = double(newPPQ) / ppQTickerRes;
+    // Records hold ticks of the old resolution; selections point at events that move.
+    UndoStore.Clear();
+    MarkedList.ReleaseNoteLinks();
+    MarkedList.UnmarkAll();
     TickerResolution.SetPPQ(newPPQ);
     UpdateNoteLengthTable();
     ppQTickerRes = newPPQ;

@@ -3,12 +3,12 @@
 // data, the score arrangements and working scores, the undo store, the
 // selection, and the play snapshot the engine plays from. GUI thread only.
 #include "document/arrangement.h"
+#include "document/markedlist.h"
 #include "document/stylesections.h"
 #include "layout/scoredata.h"
 #include "platform/midi/activityring.h"
-#include "song/document/banddata.h"
 #include "platform/midi/playsnapshot.h"
-#include "song/document/markedlist.h"
+#include "song/document/banddata.h"
 #include "song/document/songviewstate.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
