@@ -51,6 +51,7 @@ constexpr SettingDef Rows[] = {
     Int(sidNoteEditorHeight, 320),
     Bool(sidPartsTransparent, true),
     Int(sidNoteStartGrid, 3, "the coding of the note editor's tool column, which writes it; the tape view's grid query had 2 in a coding shifted by one"),
+    Int(sidControlView, 144),
     Real(sidArrangementPixelsPerQuarter, 4),
     Int(sidTrackRowHeight, 19),
     Int(sidScorePanelHeight, 320),

@@ -27,6 +27,7 @@ enum SettingId : int32_t {
     sidNoteEditorHeight = 1205,       // height of the note editor panel (at least 320)
     sidPartsTransparent = 1211,       // parts drawn with their contents
     sidNoteStartGrid = 1235,          // note editor's note-start grid: 1 off, 2 quarter, 3 eighth, 4 eighth triplet ...
+    sidControlView = 1236,            // the note editor's controller view (144 velocity ...), written when it closes
     sidArrangementPixelsPerQuarter = 1283,   // horizontal zoom of the part view
     sidTrackRowHeight = 1284,         // track row height (19..40)
     sidScorePanelHeight = 1652,       // height of the score panel in the tape view (at least 320)

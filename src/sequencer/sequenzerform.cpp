@@ -283,10 +283,8 @@ void TSequenzerForm::SetSong(TTapeSong *song)
     if (!song)
         return;
     TSongViewState &state = song->ViewState;
-    OpenEventBtn->setVisible(!EventListOpen(state));
-    CloseEventBtn->setVisible(EventListOpen(state));
-    OpenSplitBtn->setVisible(!SplitOpen(state));
-    CloseSplitBtn->setVisible(SplitOpen(state));
+    ShowEventListButtons(EventListOpen(state));
+    ShowSplitButtons(SplitOpen(state));
     BarRuler->SetSong(song);
     TrackColumn->SetSong(song);
     PartView->SetSong(song);
@@ -379,6 +377,18 @@ void TSequenzerForm::SetViewButton(uint8_t kind)
     }
 }
 
+void TSequenzerForm::ShowSplitButtons(bool open)
+{
+    OpenSplitBtn->setVisible(!open);
+    CloseSplitBtn->setVisible(open);
+}
+
+void TSequenzerForm::ShowEventListButtons(bool open)
+{
+    OpenEventBtn->setVisible(!open);
+    CloseEventBtn->setVisible(open);
+}
+
 void TSequenzerForm::ShowCtrlBttnClick()
 {
     if (tape_)
@@ -406,42 +416,35 @@ void TSequenzerForm::ShowBandBttnClick()
 
 void TSequenzerForm::OpenSplitBtnClick()
 {
-    OpenSplitBtn->hide();
-    CloseSplitBtn->show();
+    ShowSplitButtons(true);
     if (tape_)
         tape_->OpenSplitView(true);
 }
 
 void TSequenzerForm::CloseSplitBtnClick()
 {
-    CloseSplitBtn->hide();
-    OpenSplitBtn->show();
+    ShowSplitButtons(false);
     if (tape_)
         tape_->CloseSplitView(true);
 }
 
 void TSequenzerForm::OpenEventBtnClick()
 {
-    OpenEventBtn->hide();
-    CloseEventBtn->show();
+    ShowEventListButtons(true);
     if (tape_)
         tape_->ShowEventList(true, true);
 }
 
 void TSequenzerForm::CloseEventBtnClick()
 {
-    CloseEventBtn->hide();
-    OpenEventBtn->show();
+    ShowEventListButtons(false);
     if (tape_)
         tape_->HideEventList(true);
 }
 
 void TSequenzerForm::OpenPartInEditor(int track, TPart *part)
 {
-    if (OpenSplitBtn->isVisible()) {
-        OpenSplitBtn->hide();
-        CloseSplitBtn->show();
-    }
+    ShowSplitButtons(true);
     if (tape_)
         tape_->OpenPartInEditor(track, part);
 }

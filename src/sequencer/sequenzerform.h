@@ -58,6 +58,9 @@ public:
     void EnableMasterDelta();
     void DisableMasterDelta();
     void SetViewButton(uint8_t kind);
+    // The open or the close button of the split panel and of the event list.
+    void ShowSplitButtons(bool open);
+    void ShowEventListButtons(bool open);
     void RefreshRulerAndVolume();
     void RefreshParts();
     void UpdatePartSelection();

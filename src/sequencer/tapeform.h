@@ -13,7 +13,7 @@ class TUndoBasisObject;
 
 // The panel numbers of the tape view, also passed as the caller kind of a
 // change (a refresh skips the panel that made it).
-enum TTapePanel : uint8_t {
+enum TPanelNumber : uint8_t {
     tpNone = 0,
     tpArrangement = 3,
     tpEventList = 5,

@@ -1,6 +1,7 @@
 #include "sequencer/tapeundo.h"
 
 #include "document/song.h"
+#include "editing/noteappliers.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
 
@@ -32,20 +33,6 @@ void InsertTempo(TTapeSong &song, int32_t tick, int32_t tempo)
 void RemoveTempo(TTapeSong &song, int32_t tick)
 {
     song.GlobalCtrlColl.DeleteTempoAt(tick);
-}
-
-void SwapTempo(TTapeSong &song, TGlobalObj &entry)
-{
-    TMidiMsg *msg = nullptr;
-    if (song.GlobalCtrlColl.FindMsgAtTick(entry.Tick, TGlobalCtrlColl::TempoStatus, 0, 0, msg) == 1 && msg) {
-        const int32_t current = msg->Flags;
-        msg->Flags = uint16_t(entry.Value);
-        entry.Value = current;
-    } else {
-        const int32_t current = song.GlobalCtrlColl.DefaultTempo;
-        song.GlobalCtrlColl.DefaultTempo = entry.Value;
-        entry.Value = current;
-    }
 }
 
 // ---- The song's meta events ----
@@ -101,7 +88,7 @@ bool ApplyGlobal(TTapeSong &song, TUndoBasisObject &record, bool undo)
         break;
     }
     case gsTempoChange:
-        Walk(values.Count(), undo, [&](int i) { SwapTempo(song, *values.ItemAs<TGlobalObj>(i)); });
+        Walk(values.Count(), undo, [&](int i) { SwapTempoValue(song, *values.ItemAs<TGlobalObj>(i)); });
         break;
     case gsMetaInsert:
     case gsMetaDelete: {
@@ -201,26 +188,6 @@ bool ApplyPart(TTapeSong &song, TUndoBasisObject &record, bool undo)
     return true;
 }
 
-// ---- Controller values ----
-
-bool ApplyCtrl(TTapeSong &song, TUndoBasisObject &record, bool undo)
-{
-    auto *notes = dynamic_cast<TUndoNotenObject *>(&record);
-    if (!notes || record.SubKind != 1)
-        return false;
-    TPart *part = song.GetPart(notes->Track, notes->PartIndex);
-    if (!part)
-        return false;
-    Walk(notes->Items.Count(), undo, [&](int i) {
-        TCtrlMsg &event = *notes->Items.ItemAs<TCtrlMsg>(i);
-        if (TMidiMsg *msg = FindCtrlMessage(*part, event.Tick, event.Status, event.PrevData1, event.PrevData2)) {
-            msg->Data2 = event.Data2;
-            std::swap(event.Data2, event.PrevData2);
-        }
-    });
-    return true;
-}
-
 bool Runs(const TUndoBasisObject &record)
 {
     switch (record.Kind) {
@@ -274,7 +241,7 @@ bool ApplyOne(TTapeSong &song, TUndoBasisObject &record, bool undo)
     case ukGlobal: ApplyGlobal(song, record, undo); break;
     case ukTrack: ApplyTrack(song, record, undo); break;
     case ukPart: ApplyPart(song, record, undo); break;
-    case ukCtrl: ApplyCtrl(song, record, undo); break;
+    case ukCtrl: ApplyCtrlUndo(song, record, undo); break;
     default: break;
     }
     if (!undo)
@@ -295,6 +262,21 @@ bool RunsAll(const TUndoBasisObject &record)
 }
 
 }  // namespace
+
+void SwapTempoValue(TTapeSong &song, TGlobalObj &entry)
+{
+    TMidiMsg *msg = nullptr;
+    int32_t at = 0;
+    if (song.GlobalCtrlColl.FindPrev(TGlobalCtrlColl::TempoStatus, 0, 0, entry.Tick, msg, at) == 1 && msg) {
+        const int32_t current = msg->Flags;
+        msg->Flags = uint16_t(std::clamp(entry.Value, 1, 65535));
+        entry.Value = current;
+    } else {
+        const int32_t current = song.GlobalCtrlColl.DefaultTempo;
+        song.GlobalCtrlColl.DefaultTempo = entry.Value;
+        entry.Value = current;
+    }
+}
 
 TMidiMsg *FindCtrlMessage(TPart &part, int32_t tick, uint8_t status, uint8_t data1, uint8_t data2)
 {

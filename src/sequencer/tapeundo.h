@@ -4,9 +4,9 @@
 // redo from the first to the last), the master volume change, tempo entries
 // inserted, removed and changed, the song's meta events inserted, deleted
 // and changed, a track header's settings, a whole track swapped with a track
-// file's, parts created and lengthened for a recording, and controller values.
-// Undo and redo swap values between song and record, so one record serves
-// both directions.
+// file's and parts created and lengthened for a recording; controller
+// values (Kind 5) go to the song's own applier. Undo and redo swap values
+// between song and record, so one record serves both directions.
 #include "song/document/undostore.h"
 
 #include <cstdint>
@@ -50,6 +50,10 @@ public:
     int32_t TrackNr = 0;
     std::unique_ptr<TTrackHeader> Other;
 };
+
+// The tempo in force at the entry's tick takes the entry's value, which
+// keeps the tempo replaced (the default tempo without an entry).
+void SwapTempoValue(TTapeSong &song, TGlobalObj &entry);
 
 // The controller message of the status and data bytes at the part-relative tick.
 TMidiMsg *FindCtrlMessage(TPart &part, int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
