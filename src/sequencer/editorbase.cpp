@@ -42,6 +42,9 @@ QRect ToQRect(const TRect &r)
 
 int TWheelSteps::Add(int angleDelta)
 {
+    // A turn the other way starts afresh.
+    if ((rest_ > 0 && angleDelta < 0) || (rest_ < 0 && angleDelta > 0))
+        rest_ = 0;
     rest_ += angleDelta;
     const int steps = rest_ / 120;
     rest_ -= steps * 120;

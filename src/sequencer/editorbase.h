@@ -65,7 +65,7 @@ struct TOverlayItem {
 enum : int { HoldTimerId = 300, DragScrollTimerId = 400 };
 
 // Wheel angle deltas summed to whole steps of 120, so that a touchpad's small
-// deltas scroll as a wheel's notches do.
+// deltas scroll as a wheel's notches do; a turn the other way starts afresh.
 class TWheelSteps {
 public:
     // The whole steps the delta completes: positive away from the user.

@@ -180,7 +180,6 @@ void TSequenzerForm::HorzZoomBttnMouseDown(QPoint globalPoint)
     connect(zoomPopup_, &TC2_EasyScroller::EndMessage, this, &TSequenzerForm::ZoomPopupClosed);
     zoomPopup_->show();
     zoomPopup_->raise();
-    HorzZoomBttn->setDown(false);
     zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
 }
 
@@ -200,7 +199,6 @@ void TSequenzerForm::VertZoomBtnMouseDown(QPoint globalPoint)
     connect(zoomPopup_, &TC2_EasyScroller::EndMessage, this, &TSequenzerForm::ZoomPopupClosed);
     zoomPopup_->show();
     zoomPopup_->raise();
-    VertZoomBtn->setDown(false);
     zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
 }
 

@@ -151,8 +151,9 @@ void TSequenzerForm::CreateControls()
 
     HorzZoomBttn = MakeBitButton(this, "HorzZoomBttn");
     VertZoomBtn = MakeBitButton(this, "VertZoomBtn");
-    connect(HorzZoomBttn, &QPushButton::pressed, this, [this] { HorzZoomBttnMouseDown(QCursor::pos()); });
-    connect(VertZoomBtn, &QPushButton::pressed, this, [this] { VertZoomBtnMouseDown(QCursor::pos()); });
+    // The press goes to the popup slider, which takes the held pointer.
+    HorzZoomBttn->installEventFilter(this);
+    VertZoomBtn->installEventFilter(this);
 
     MetaMarkerMenu = new QMenu(this);
     MetaMarkerMenu->setObjectName(QStringLiteral("MetaMarkerMenu"));
@@ -184,6 +185,22 @@ void TSequenzerForm::UpdateGlyphs()
     HorzZoomBttn->SetGlyph(SequencerGlyph("HorzZoom", ink, scale));
     VertZoomBtn->SetGlyph(SequencerGlyph("VertZoom", ink, scale));
     SetMasterDeltaBtn->SetGlyph(SequencerGlyph("MasterDelta", ink, scale));
+}
+
+bool TSequenzerForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && (watched == HorzZoomBttn || watched == VertZoomBtn)) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton) {
+            const QPoint at = press->globalPosition().toPoint();
+            if (watched == HorzZoomBttn)
+                HorzZoomBttnMouseDown(at);
+            else
+                VertZoomBtnMouseDown(at);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSequenzerForm::changeEvent(QEvent *event)

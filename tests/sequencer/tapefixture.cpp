@@ -9,7 +9,12 @@
 #include "sequencer/tapeundo.h"
 #include "song/instruments/instrlibfiles.h"
 
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
+
+#include "controls/messagedlg.h"
+#include "foundation/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,29 @@ void UnregisterPanels()
 {
     for (uint8_t number : PanelNumbers)
         RegisterTapePanel(number, nullptr);
+}
+
+TBoxAnswers::TBoxAnswers(std::vector<int> answers) : answers_(std::move(answers)), timer_(new QTimer)
+{
+    QObject::connect(timer_, &QTimer::timeout, [this] {
+        TWOXMessageDlg *box = WOXMessageDlg;
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        shown_.push_back(FromQString(box->Text1->text() +
+                                     (box->Text2->text().isEmpty() ? QString() : "#" + box->Text2->text())));
+        const int answer = shown_.size() <= answers_.size() ? answers_[shown_.size() - 1] : 2;
+        if (answer == 2)
+            box->reject();
+        else
+            box->done(answer);
+    });
+    timer_->start(5);
+}
+
+TBoxAnswers::~TBoxAnswers()
+{
+    delete timer_;
 }
 
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name)

@@ -48,6 +48,20 @@ std::vector<std::string> &PanelLog();
 void RegisterLoggingPanels(std::vector<uint8_t> without = {});
 void UnregisterPanels();
 
+// Answers the program's message boxes in order (1 OK or Yes, 7 No, 2
+// closed) and keeps their texts; a box beyond the list is closed.
+class TBoxAnswers {
+public:
+    explicit TBoxAnswers(std::vector<int> answers);
+    ~TBoxAnswers();
+    const std::vector<std::string> &Shown() const { return shown_; }
+
+private:
+    std::vector<int> answers_;
+    std::vector<std::string> shown_;
+    class QTimer *timer_;
+};
+
 // The song of a real file of tests/scores/data, read by the program's import,
 // the program's resolution set to it as a song window does.
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name);

@@ -386,6 +386,7 @@ TEST_F(EditorBaseTest, WheelDeltasAddUpToWholeSteps)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(steps.Add(15), 0);
     EXPECT_EQ(steps.Add(15), 1);
-    EXPECT_EQ(steps.Add(-240), -2);
+    EXPECT_EQ(steps.Add(60), 0);
+    EXPECT_EQ(steps.Add(-240), -2);   // the other way: the 60 are dropped
     EXPECT_EQ(steps.Add(360), 3);
 }
