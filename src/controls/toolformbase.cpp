@@ -70,12 +70,13 @@ void TToolFormBaseDlg::Paint(TWOX_Canvas &canvas)
     if (CloseBoxShown()) {
         const int x = w - 18;
         const int y = 5;
-        canvas.FrameRectColor(x, y, CloseBoxSize, CloseBoxSize, White);
+        const int last = CloseBoxSize - 1;   // the square's last pixel from its corner
+        canvas.FrameRectColor(x, y, last, last, White);
         canvas.SetPen(1, psSolid, White);
         canvas.MoveTo(x + 2, y + 2);
-        canvas.LineTo(x + CloseBoxSize - 1, y + CloseBoxSize - 1);
-        canvas.MoveTo(x + CloseBoxSize - 2, y + 2);
-        canvas.LineTo(x + 1, y + CloseBoxSize - 1);
+        canvas.LineTo(x + last, y + last);
+        canvas.MoveTo(x + last - 2, y + 2);
+        canvas.LineTo(x, y + last);
     }
     SetControlFont(canvas, ControlFont(font()), White);
     canvas.SetBkMode(bkTransparent);

@@ -11,6 +11,7 @@
 #include "controls/textbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/filedialogs.h"
 #include "foundation/globals.h"
@@ -172,7 +173,11 @@ void TSequenzerForm::CreateControls()
 
 void TSequenzerForm::UpdateGlyphs()
 {
-    const uint32_t ink = ControlColors(this).FaceText;
+    const TControlColors colours = ControlColors(this);
+    for (TALScrollBar *bar : {HorzScrollbar, VertScrollbar})
+        bar->SetColors(MixColor(colours.Window, colours.WindowText, 0.08), colours.FaceText, clBtnFace,
+                       colours.Shadow, colours.Light);
+    const uint32_t ink = colours.FaceText;
     const int scale = devicePixelRatioF() > 1.0 ? 2 : 1;
     ShowCtrlBttn->SetGlyph(SequencerGlyph("Ctrl", ink, scale));
     ShowGridBttn->SetGlyph(SequencerGlyph("Grid", ink, scale));
