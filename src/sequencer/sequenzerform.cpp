@@ -23,6 +23,7 @@
 #include "sequencer/sequencerpictures.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
+#include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
 
 #include <QAction>
@@ -425,6 +426,11 @@ void TSequenzerForm::ShowGridBttnClick()
 
 void TSequenzerForm::ShowScoreBttnClick()
 {
+    // The score panel is offered once it is built, as a stored split kind opens it.
+    if (TapePanelFactory(tpScore) && tape_) {
+        tape_->ShowSplitView(skScore);
+        return;
+    }
     if (Song)
         SetViewButton(SplitKind(Song->ViewState));
     ShowMessageBoxById(this, 12150, 12217, 0);

@@ -6,6 +6,7 @@
 
 #include "document/song.h"
 #include "controls/bitbttn.h"
+#include "controls/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
 #include "sequencer/partroll.h"
@@ -16,6 +17,8 @@
 #include "sequencer/tapeviewstate.h"
 #include "song/document/songviewstate.h"
 #include "song/partkinds.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,20 @@ TEST_F(TapeViewTest, APanelThatIsNotBuiltIsNotOffered)
     EXPECT_EQ(view.LowerPanel(), nullptr);
     EXPECT_EQ(view.EventList(), nullptr);
     EXPECT_TRUE(view.Arrangement().OpenSplitBtn->isVisibleTo(&view.Arrangement()));
+    // The score button says so; the button of the split kind shown stays down.
+    SplitKind(song_->ViewState) = skBand;
+    {
+        TBoxAnswers answers({1});
+        QTest::mouseClick(view.Arrangement().ShowScoreBttn, Qt::LeftButton);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+    }
+    EXPECT_TRUE(view.Arrangement().ShowBandBttn->Down());
+    EXPECT_EQ(view.LowerPanel(), nullptr);
+    // Built, the score panel opens as the other kinds do.
+    RegisterLoggingPanels();
+    QTest::mouseClick(view.Arrangement().ShowScoreBttn, Qt::LeftButton);
+    ASSERT_NE(view.LowerPanel(), nullptr);
+    EXPECT_EQ(view.LowerPanel()->Number(), tpScore);
 }
 
 TEST_F(TapeViewTest, TheActivePanel)
