@@ -38,6 +38,23 @@ QRect ToQRect(const TRect &r)
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
+// Qt's raster engine hands a drawing of many lines to its thread pool; for a
+// column a few pixels wide, such as the play cursor, waking the threads costs
+// far more than the pixels. Such narrow areas are drawn in bands of lines.
+constexpr int NarrowColumns = 8;
+constexpr int BandLines = 64;
+
+template <class Draw>
+void InBands(const TRect &r, Draw &&draw)
+{
+    if (r.Right - r.Left > NarrowColumns) {
+        draw(r);
+        return;
+    }
+    for (int32_t top = r.Top; top < r.Bottom; top += BandLines)
+        draw(TRect{r.Left, top, r.Right, std::min(r.Bottom, top + BandLines)});
+}
+
 }  // namespace
 
 int TWheelSteps::Add(int angleDelta)
@@ -604,14 +621,18 @@ void TFirstWindow::paintEvent(QPaintEvent *event)
         const int bottom = std::min(picture_.height(), int(std::ceil((shown.bottom() + 1) * ratio)));
         if (right <= left || bottom <= top)
             continue;
-        // A view of the cached pixels, not a copy.
-        QImage part(picture_.constScanLine(top) + left * 4, right - left, bottom - top, picture_.bytesPerLine(),
-                    picture_.format());
-        part.setDevicePixelRatio(ratio);
         canvas.SetROP2(r2CopyPen);
-        canvas.StretchDraw({shown.left(), shown.top(), shown.left() + int(std::lround((right - left) / ratio)),
-                            shown.top() + int(std::lround((bottom - top) / ratio))},
-                           part);
+        const TRect area{shown.left(), shown.top(), shown.left() + int(std::lround((right - left) / ratio)),
+                         shown.top() + int(std::lround((bottom - top) / ratio))};
+        InBands(area, [&](const TRect &band) {
+            // A view of the cached pixels, not a copy.
+            const int bandTop = int(std::floor(band.Top * ratio));
+            const int bandBottom = std::min(bottom, int(std::ceil(band.Bottom * ratio)));
+            QImage part(picture_.constScanLine(bandTop) + left * 4, right - left, bandBottom - bandTop,
+                        picture_.bytesPerLine(), picture_.format());
+            part.setDevicePixelRatio(ratio);
+            canvas.StretchDraw(band, part);
+        });
     }
     DrawOverlay(canvas);
     canvas.EndPaint();
@@ -635,7 +656,7 @@ void TFirstWindow::DrawOverlay(TWOX_Canvas &canvas) const
             } else {
                 canvas.SetROP2(r2Not);
                 canvas.SetBrush(bsSolid, 0);
-                canvas.FillRect(r);
+                InBands(r, [&canvas](const TRect &band) { canvas.FillRect(band); });
             }
         }
     }
