@@ -494,16 +494,17 @@ void TFirstWindow::ScrollPicture(int32_t dx, int32_t dy)
 {
     const int32_t w = width();
     const int32_t h = height();
-    // Rounding is kept only by shifts of an even number of pixels.
+    // Rounding is kept only by shifts of an even number of pixels, and a
+    // picture at a fractional pixel ratio has no whole device pixels to shift.
+    const double ratio = picture_.devicePixelRatio();
     const bool shiftable = pictureValid_ && dx % 2 == 0 && dy % 2 == 0 && std::abs(dx) < w && std::abs(dy) < h &&
-                           (dx == 0 || dy == 0);
+                           (dx == 0 || dy == 0) && ratio == std::floor(ratio);
     if (!shiftable) {
         InvalidatePicture();
         return;
     }
     if (dx == 0 && dy == 0)
         return;
-    const double ratio = picture_.devicePixelRatio();
     const int sx = int(std::lround(dx * ratio));
     const int sy = int(std::lround(dy * ratio));
     const int bytes = 4;

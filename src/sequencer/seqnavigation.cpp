@@ -163,18 +163,18 @@ void TSequenzerForm::SetRowHeight(int32_t rowHeight)
     LayoutForm();
 }
 
-void TSequenzerForm::HorzZoomBttnMouseDown(QPoint globalPoint)
+void TSequenzerForm::OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint)
 {
-    if (zoomPopup_)
-        return;
-    const double q = TicksPerQuarter();
     zoomPopup_ = new TC2_EasyScroller(this);
-    zoomPopupHorizontal_ = true;
-    zoomPopup_->SetHorizStyle(true);
-    zoomPopup_->move(HorzZoomBttn->x() - 63, HorzZoomBttn->y() - 16);
-    zoomPopup_->SetRangeFloat(q / 50, q, PartView->TicksPerPixel);
+    zoomPopupHorizontal_ = horizontal;
+    zoomPopup_->SetHorizStyle(horizontal);
+    zoomPopup_->move(at);
+    if (horizontal)
+        zoomPopup_->SetRangeFloat(TicksPerQuarter() / 50.0, TicksPerQuarter(), PartView->TicksPerPixel);
+    else
+        zoomPopup_->SetRangeInt(MinRowHeight, MaxRowHeight, rowHeight_);
     zoomPopup_->SetColors(0xD2D7DA, 0x6A6D6E, 0xFFFFFF, 0x6A6D6E);
-    const QPoint inButton = HorzZoomBttn->mapFromGlobal(globalPoint);
+    const QPoint inButton = button.mapFromGlobal(globalPoint);
     zoomPopup_->SetMouseStart(inButton.x(), inButton.y());
     connect(zoomPopup_, &TC2_EasyScroller::ThumbMessage, this, &TSequenzerForm::ZoomPopupValue);
     connect(zoomPopup_, &TC2_EasyScroller::EndMessage, this, &TSequenzerForm::ZoomPopupClosed);
@@ -183,23 +183,16 @@ void TSequenzerForm::HorzZoomBttnMouseDown(QPoint globalPoint)
     zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
 }
 
+void TSequenzerForm::HorzZoomBttnMouseDown(QPoint globalPoint)
+{
+    if (!zoomPopup_)
+        OpenZoomPopup(true, *HorzZoomBttn, QPoint(HorzZoomBttn->x() - 63, HorzZoomBttn->y() - 16), globalPoint);
+}
+
 void TSequenzerForm::VertZoomBtnMouseDown(QPoint globalPoint)
 {
-    if (zoomPopup_)
-        return;
-    zoomPopup_ = new TC2_EasyScroller(this);
-    zoomPopupHorizontal_ = false;
-    zoomPopup_->SetHorizStyle(false);
-    zoomPopup_->move(VertZoomBtn->x(), VertZoomBtn->y() - 80);
-    zoomPopup_->SetRangeInt(MinRowHeight, MaxRowHeight, rowHeight_);
-    zoomPopup_->SetColors(0xD2D7DA, 0x6A6D6E, 0xFFFFFF, 0x6A6D6E);
-    const QPoint inButton = VertZoomBtn->mapFromGlobal(globalPoint);
-    zoomPopup_->SetMouseStart(inButton.x(), inButton.y());
-    connect(zoomPopup_, &TC2_EasyScroller::ThumbMessage, this, &TSequenzerForm::ZoomPopupValue);
-    connect(zoomPopup_, &TC2_EasyScroller::EndMessage, this, &TSequenzerForm::ZoomPopupClosed);
-    zoomPopup_->show();
-    zoomPopup_->raise();
-    zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
+    if (!zoomPopup_)
+        OpenZoomPopup(false, *VertZoomBtn, QPoint(VertZoomBtn->x(), VertZoomBtn->y() - 80), globalPoint);
 }
 
 void TSequenzerForm::ZoomPopupValue()

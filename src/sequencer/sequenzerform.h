@@ -200,6 +200,8 @@ private:
     void UpdateGlyphs();
     int32_t TicksPerQuarter() const;
     void WriteZoomSetting();
+    // The popup slider at a place of the form, taking the press of the button.
+    void OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint);
     void HorzScrollbarScroll(int code, int &position);
     // The marker nearest the play position; null when none.
     const TMetaStrCounter *NearestMarker() const;

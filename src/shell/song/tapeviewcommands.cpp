@@ -479,7 +479,8 @@ bool TTapeView::FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart 
     if (!part)
         return false;
     track = target.Track;
-    song.Modified = true;
+    if (target.Kind != TRecordTarget::CurrentPart)
+        song.Modified = true;
     return true;
 }
 

@@ -185,9 +185,7 @@ void TTapeView::RefreshTrack(int track)
 
 void TTapeView::RefreshTrackVolume(int track)
 {
-    if (globalCtrl_)
-        globalCtrl_->RepaintMixerStrip(track, false);
-    arrangement_->RepaintTrack(track);
+    RefreshTrack(track);
 }
 
 void TTapeView::RefreshMixerAtPosition()
