@@ -55,6 +55,7 @@ std::unique_ptr<TTapeSong> OrchestralSong(int32_t depth)
     SettingsFile = std::move(saved);
     if (!ok)
         throw std::runtime_error("cannot import " + path);
+    song->MakeResolutionCurrent();
     return song;
 }
 
