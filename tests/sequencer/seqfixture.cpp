@@ -42,6 +42,7 @@ std::unique_ptr<TTapeSong> PlainSong(int32_t ticksPerQuarter, uint16_t fieldStyl
     auto song = std::make_unique<TTapeSong>("test");
     TickerResolution.SetPPQ(ticksPerQuarter);
     song->ppQTickerRes = ticksPerQuarter;
+    song->TaktArtList.RecalcTicks(ticksPerQuarter);
     song->TaktArtList.ResetFrom(0, StyleNumerator(fieldStyle), StyleDenominator(fieldStyle));
     return song;
 }
