@@ -1,7 +1,7 @@
 #include "benchapp.h"
 #include "platform/midi/midiengine.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 
 void EnsureBenchApplication()
 {
-    if (!QGuiApplication::instance()) {
+    if (!QCoreApplication::instance()) {
         std::fputs("sonavia_bench: no application object (main creates it)\n", stderr);
         std::abort();
     }
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);   // widgets paint too
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
