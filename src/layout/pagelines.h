@@ -19,6 +19,7 @@
 #include <vector>
 
 class TBarNoteObject;
+class THelpLineLayout;
 class TLineInfoObject;
 class TMidiMsg;
 class TNoteCounterColl;
@@ -150,8 +151,9 @@ public:
                              TPageLineTrackObject *&staff, TBarInfoObject *&bar, bool previous) const;
     TPageLineTrackObject *HitTestStaffArea(int32_t y, double zoom, uint8_t &handle) const;
     TBarInfoObject *HitTestBarLines(double x, double zoom, uint8_t &handle) const;
+    // The staff help lines of a help-line layout (nil: none).
     void PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom, double staffScale,
-                        int layoutIndex) const;
+                        const THelpLineLayout *layout) const;
     void PaintStaffGuides(TWOX_Canvas &canvas, int32_t x1, int32_t x2, int32_t y0, double zoom,
                           double staffScale) const;
     void PaintMarginGuides(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double zoom, double staffScale) const;

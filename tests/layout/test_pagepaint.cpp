@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string Data = SONAVIA_TEST_DATA;
+const std::string PageData = SONAVIA_TEST_DATA;
 constexpr double PageZoom = 0.12;   // an A4 page of 4960 x 7016 units at 595 x 842 pixels
 
 // C major: the low E string silent, C on the A string at the third fret,
@@ -30,31 +30,22 @@ std::string CMajorGrip()
     return std::string("#\x01") + std::string(std::begin(entries), std::end(entries));
 }
 
-// The help-line library with one layout: page lines across and down, and a
-// staff line the page leaves to its systems.
-class HelpLinesInstalled {
-public:
-    HelpLinesInstalled()
-    {
-        saved_ = std::move(HelpLineLibrary);
-        HelpLineLibrary = std::make_unique<THelpLineLibrary>();
-        auto layout = std::make_unique<THelpLineLayout>("Raster");
-        const int32_t lines[][4] = {{0, 1, 600, 0xC0C0C0}, {0, 0, 1200, 0xFFC080}, {1, 0, 300, 0x0000FF}};
-        for (const auto &values : lines) {
-            auto line = std::make_unique<THelpLine>();
-            line->LineType = values[0];
-            line->Alignment = values[1];
-            line->Pos = values[2];
-            line->Color = values[3];
-            layout->Add(std::move(line));
-        }
-        HelpLineLibrary->Add(std::move(layout));
+// A help-line layout: page lines across and down, and a staff line the page
+// leaves to its systems.
+std::unique_ptr<THelpLineLayout> RasterHelpLines()
+{
+    auto layout = std::make_unique<THelpLineLayout>("Raster");
+    const int32_t lines[][4] = {{0, 1, 600, 0xC0C0C0}, {0, 0, 1200, 0xFFC080}, {1, 0, 300, 0x0000FF}};
+    for (const auto &values : lines) {
+        auto line = std::make_unique<THelpLine>();
+        line->LineType = values[0];
+        line->Alignment = values[1];
+        line->Pos = values[2];
+        line->Color = values[3];
+        layout->Add(std::move(line));
     }
-    ~HelpLinesInstalled() { HelpLineLibrary = std::move(saved_); }
-
-private:
-    std::unique_ptr<THelpLineLibrary> saved_;
-};
+    return layout;
+}
 
 // An A4 page with margins and five free drawing objects.
 std::unique_ptr<TPageObject> DrawnPage(TWOX_Canvas &measure)
@@ -71,7 +62,7 @@ std::unique_ptr<TPageObject> DrawnPage(TWOX_Canvas &measure)
     auto box = std::make_unique<TFreeDrawPaintBoxObject>(600, 1500, 1800, 600, "");
     box->SetStyle(0xFFE0C0, 0x4080FF, true, 0x800000, 150);
     list.Add(std::move(box));
-    list.Add(std::make_unique<TFreeDrawPictureObject>(2700, 1500, 1800, 1800, Data + "/picture.jpg"));
+    list.Add(std::make_unique<TFreeDrawPictureObject>(2700, 1500, 1800, 1800, PageData + "/picture.jpg"));
     list.Add(std::make_unique<TFreeDrawLineObject>(600, 3500, 3000, 0, ""));
     auto guitar = std::make_unique<TFreeDrawGuitarObject>(3000, 2900, 0, 0, "C\\" + CMajorGrip());
     guitar->s = 20;
@@ -80,10 +71,10 @@ std::unique_ptr<TPageObject> DrawnPage(TWOX_Canvas &measure)
     return page;
 }
 
-void PaintPage(TWOX_Canvas &canvas, const TPageObject &page, double zoom)
+void PaintPage(TWOX_Canvas &canvas, const TPageObject &page, double zoom, const THelpLineLayout &helpLines)
 {
     page.PaintPaper(canvas, 0, 0, zoom, true, false);
-    page.PaintHelpLines(canvas, 0, 0, 0, zoom, 1.0, 0);
+    page.PaintHelpLines(canvas, 0, 0, 0, zoom, 1.0, &helpLines);
     page.FreeDrawings->Paint(canvas, 0, 0, "", zoom);
 }
 
@@ -100,35 +91,35 @@ std::vector<std::string> LinesOf(const TRecording_Canvas &canvas, std::string_vi
 
 TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenRecording)
 {
-    HelpLinesInstalled helpLines;
+    const auto helpLines = RasterHelpLines();
     TFixedMetricsRecording canvas(10, 20);
     auto page = DrawnPage(canvas);
     canvas.Clear();
-    PaintPage(canvas, *page, PageZoom);
+    PaintPage(canvas, *page, PageZoom, *helpLines);
     canvas.Note("selection frame of the text box, then of the line (which has none)");
     page->FreeDrawings->Object(0)->DrawSelection(canvas, 0, 0, PageZoom);
     page->FreeDrawings->Object(3)->DrawSelection(canvas, 0, 0, PageZoom);
-    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), Data + "/page_freedraw.txt"));
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), PageData + "/page_freedraw.txt"));
 }
 
 TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenImage)
 {
     ASSERT_TRUE(RegisterTestFonts());
-    HelpLinesInstalled helpLines;
+    const auto helpLines = RasterHelpLines();
     QImage image = ImageAtDpi(596, 843, 96);
     {
         TBitmap_Canvas canvas(&image);
         auto page = DrawnPage(canvas);
-        PaintPage(canvas, *page, PageZoom);
+        PaintPage(canvas, *page, PageZoom, *helpLines);
         canvas.EndPaint();
     }
-    EXPECT_TRUE(MatchesGoldenImage(image, Data + "/page_freedraw.png"));
+    EXPECT_TRUE(MatchesGoldenImage(image, PageData + "/page_freedraw.png"));
 }
 
 TEST(PagePainting, APageWithFreeDrawingsPrintsIntoAPdfPage)
 {
     ASSERT_TRUE(RegisterTestFonts());
-    HelpLinesInstalled helpLines;
+    const auto helpLines = RasterHelpLines();
     const QString path = QDir::temp().filePath("sonavia-page-freedraw.pdf");
     {
         QPdfWriter pdf(path);
@@ -137,7 +128,7 @@ TEST(PagePainting, APageWithFreeDrawingsPrintsIntoAPdfPage)
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         TPDF_Canvas canvas(&pdf);
         auto page = DrawnPage(canvas);
-        PaintPage(canvas, *page, 300.0 / 600.0);
+        PaintPage(canvas, *page, 300.0 / 600.0, *helpLines);
         canvas.EndPaint();
     }
     QFile file(path);
@@ -229,15 +220,15 @@ TEST(FreeDrawPainting, AGripDiagramAtSizeFifteenTakesANinetyPointChordName)
 TEST(FreeDrawPainting, AMissingPictureDrawsNothingAndAnOldMetafileAFramedPlaceholder)
 {
     TRecording_Canvas canvas;
-    TFreeDrawPictureObject missing(0, 0, 100, 100, Data + "/missing.jpg");
+    TFreeDrawPictureObject missing(0, 0, 100, 100, PageData + "/missing.jpg");
     missing.Paint(canvas, 0, 0, "", 1.0);
     EXPECT_TRUE(canvas.Operations().empty());
-    TFreeDrawPictureObject metafile(10, 10, 0, 0, Data + "/oldpicture.wmf");
+    TFreeDrawPictureObject metafile(10, 10, 0, 0, PageData + "/oldpicture.wmf");
     metafile.Paint(canvas, 0, 0, "", 0.5);
     const std::vector<TRecordedOperation> &ops = canvas.Operations();
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[0].Line.rfind("Rectangle 5,5 245,125", 0), 0u) << ops[0].Line;
-    TFreeDrawPictureObject svg(0, 0, 0, 0, Data + "/picture.svg");
+    TFreeDrawPictureObject svg(0, 0, 0, 0, PageData + "/picture.svg");
     canvas.Clear();
     svg.Paint(canvas, 0, 0, "", 1.0);
     ASSERT_EQ(canvas.Operations().size(), 1u);
