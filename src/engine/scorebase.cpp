@@ -8,9 +8,11 @@ TScoreBase::TScoreBase() : Builder(*this), Filler(*this, Builder), NoteLayout(*t
 
 TScoreBase::~TScoreBase() = default;
 
-void TScoreBase::AfterPaintElement(TWoxObject *, int32_t, int32_t, int32_t, int32_t, const TElementGeometry &,
-                                   int32_t, int32_t)
+void TScoreBase::AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
+                                   const TElementGeometry &geometry, int32_t c, int32_t d)
 {
+    if (observer_)
+        observer_->AfterPaintElement(element, value, a, b, kind, geometry, c, d);
 }
 
 void TScoreBase::ResetStaffState()

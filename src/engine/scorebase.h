@@ -13,6 +13,7 @@
 #include "engine/linefiller.h"
 #include "engine/linestarts.h"
 #include "engine/notelayout.h"
+#include "engine/scoreobserver.h"
 #include "engine/scoresetup.h"
 
 #include <array>
@@ -110,14 +111,12 @@ public:
     TScoreBase &operator=(const TScoreBase &) = delete;
 
     virtual std::string WindowKindName() const { return "NotionsWindow"; }
-    // Called after a selectable element was painted; kind 100 for slurs and
-    // ties, points x and y in canvas pixels. The editors enter the element in
-    // their selection list.
-    struct TElementGeometry {
-        std::array<int32_t, 8> Points{};
-    };
-    virtual void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
-                                   const TElementGeometry &geometry, int32_t c, int32_t d);
+    // The editor that observes what is painted (nil: none); it outlives the
+    // engine or is set back to nil first.
+    void SetObserver(TScoreObserver *observer) { observer_ = observer; }
+    // Called after a selectable element was painted: handed to the observer.
+    void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
+                           const TElementGeometry &geometry, int32_t c, int32_t d);
 
     // ---- The parts ----
     TBarBuilder Builder;
@@ -249,6 +248,7 @@ protected:
         TScoreBase &engine_;
         std::optional<TScoreStyleScope> installed_;
     };
+    TScoreObserver *observer_ = nullptr;
     const TScoreStyle &PaintStyle() const { return paintStyle_; }
     TScoreStyle paintStyle_;
     int paintDepth_ = 0;

@@ -11,6 +11,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
 
 #include <algorithm>
@@ -531,6 +532,40 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
         PaintPage(begin(p), p);
         end(p);
     }
+}
+
+std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const TPage &p = pages_[size_t(page - 1)];
+    // Texts, slurs and signs reach beyond a line's staves: a margin of half an inch.
+    const int32_t margin = dpi_ / 2;
+    TRecording_Canvas canvas(dpi_);
+    // Nothing is painted for the observer: its selection stays as it is.
+    struct TObserverBack {
+        TScoreBase &Engine;
+        TScoreObserver *Observer;
+        ~TObserverBack() { Engine.SetObserver(Observer); }
+    } back{*engine_, observer_};
+    engine_->SetObserver(nullptr);
+    for (size_t i = 0; i < p.Tops.size(); ++i) {
+        const TLineBox box = LineBox(page, int(i));
+        if (y < Pixels(box.Top) - margin || y > Pixels(box.Bottom) + margin)
+            continue;
+        TLine &entry = lines_[size_t(p.FirstLine) + i];
+        engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
+        engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
+    }
+    return canvas.ItemsAt(x, y);
+}
+
+void TScorePages::SetObserver(TScoreObserver *observer)
+{
+    observer_ = observer;
+    engine_->SetObserver(observer);
 }
 
 void TScorePages::ForgetDrawings()

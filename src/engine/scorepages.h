@@ -14,6 +14,7 @@
 // is laid out again with smaller notes until it fits.
 #include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
+#include "platform/canvas/canvas.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@ class TPageLineObject;
 class TPrintTrackObject;
 class TRenderContext;
 class TScoreBase;
+class TScoreObserver;
 class TScoreData;
 class TTapeSong;
 class TWOX_Canvas;
@@ -96,6 +98,15 @@ public:
     // Throws std::out_of_range for pages the score does not have.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
+    // The layout items drawn at a pixel of a page (pixels at the dpi from the
+    // paper's top left), last drawn first: the editors' hit test. Only the
+    // lines of the page whose boxes hold the pixel's height are painted again,
+    // on a recording surface. Throws std::out_of_range for a page the score
+    // does not have.
+    std::vector<TPaintedItem> ItemsAt(int page, int32_t x, int32_t y);
+    // The editor observing what is painted (nil: none).
+    void SetObserver(TScoreObserver *observer);
+
     // The drawings of every line are made anew when the line is next painted
     // (after a change to how notes are shown, a selection or a colour).
     void ForgetDrawings();
@@ -159,6 +170,7 @@ private:
     double zoom_ = 1.0;       // pixels per score unit
     int attempt_ = 1;
     std::unique_ptr<TScoreBase> engine_;
+    TScoreObserver *observer_ = nullptr;
     std::vector<TLine> lines_;
     std::vector<TPage> pages_;
     // The filling: the next line's first bar, the stacking of the last page.

@@ -1,6 +1,6 @@
 // What is drawn knows what it is: every operation on the recording surface
 // keeps the layout item it draws, so a test asks where a given note was
-// drawn, and what was drawn at a pixel.
+// drawn, and what was drawn at a pixel; the editors' hit test finds it there.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
@@ -68,6 +68,15 @@ TEST(PaintedItems, ANoteIsDrawnWhereItsLineAndBarStandAndIsFoundThere)
             EXPECT_EQ(item.Key, note->Key);
         }
     EXPECT_TRUE(found);
+
+    // The editors' hit test asks the pages, which paint only that line again.
+    const int64_t painted = pages.LinesPainted();
+    bool hit = false;
+    for (const TPaintedItem &item : pages.ItemsAt(1, (where.Left + where.Right) / 2, (where.Top + where.Bottom) / 2))
+        hit = hit || (item.Object == note && item.Kind == pkNote);
+    EXPECT_TRUE(hit);
+    EXPECT_LE(pages.LinesPainted() - painted, 2);
+    EXPECT_TRUE(pages.ItemsAt(1, 2, 2).empty());
 
     // The page's operations draw the kinds of the page.
     std::set<int> kinds;
