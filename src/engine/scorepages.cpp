@@ -96,6 +96,9 @@ void TScorePages::PrepareEngine()
     e.NoteBest = section.NoteBest;
     e.Auft = section.Auft;
     e.Schluss = section.Schluss;
+    // The chord texts as the context's settings ask.
+    e.ChordMusicFont = context_->Settings.ChordMusicFont;
+    e.ChordShowH = context_->Settings.ChordShowH;
     e.SetCanvas(&measure_);
     e.UpdateLineWidth();
     // The usable paper width in score units.
