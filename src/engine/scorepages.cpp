@@ -281,6 +281,23 @@ bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoice
     return same(a, b) && same(b, a);
 }
 
+void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
+{
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    const int32_t total = score_.FieldList->TotalBars();
+    for (int32_t s = 1; s <= total; ++s) {
+        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
+        if (songBar >= firstSongBar && songBar <= lastSongBar) {
+            first = std::min(first, s);
+            last = std::max(last, s);
+        }
+    }
+    if (first <= last)
+        Relayout(first, last);
+    else
+        refilled_ = 0;
+}
+
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
 {
     refilled_ = 0;

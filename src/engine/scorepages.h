@@ -88,6 +88,10 @@ public:
     // pages would be the same. A change to the bars of a line beyond the
     // lines laid out so far needs nothing.
     void Relayout(int32_t firstBar, int32_t lastBar);
+    // The same after a change to song bars first..last, the range the song
+    // document reports for an edit and its undo: every score bar that shows
+    // one of them (a repeated range shows a song bar more than once).
+    void RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar);
     // How many lines the last Relayout filled again.
     int LinesRefilled() const { return refilled_; }
 

@@ -2,6 +2,7 @@
 // out again only the lines that hold the changed bars (and after them only
 // until a line comes out as it was) gives the pages a whole layout of the
 // edited song gives; a change local to a few bars refills a few lines.
+// The song bars an edit reports are the score bars laid out again.
 // First page first: the first page is laid out alone, the rest when asked
 // for, with the pages of a whole layout.
 #include "document/midifiles/smfimport.h"
@@ -187,6 +188,25 @@ TEST_P(Relayout, LayingOutWhatChangedGivesTheWholeLayoutsPages)
     EXPECT_EQ(after, Pictures(*whole->Pages));
     if (GetParam().MostLinesRefilled > 0)
         EXPECT_LE(edited->Pages->LinesRefilled(), GetParam().MostLinesRefilled) << "of " << linesBefore;
+}
+
+TEST(SongBarsRelayout, TheSongBarsTheDocumentReportsAreTheScoreBarsLaidOutAgain)
+{
+    auto edited = LayOut("bach_846.mid");
+    auto whole = LayOut("bach_846.mid");
+    const TEdit &added = Edits.front();
+    const TPlace place = PlaceOf(*edited->Pages);
+    added.Apply(*edited, place);
+    added.Apply(*whole, PlaceOf(*whole->Pages));
+    edited->Pages->RelayoutSongBars(place.Middle->BarNumber, place.Middle->BarNumber);
+    EXPECT_GE(edited->Pages->LinesRefilled(), 1);
+    EXPECT_LE(edited->Pages->LinesRefilled(), added.MostLinesRefilled);
+    whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
+    EXPECT_EQ(Pictures(*edited->Pages), Pictures(*whole->Pages));
+
+    // Song bars past the end of the score: nothing to lay out.
+    edited->Pages->RelayoutSongBars(100000, 100001);
+    EXPECT_EQ(edited->Pages->LinesRefilled(), 0);
 }
 
 TEST(FirstPageFirst, TheFirstPageIsLaidOutAloneAndTheRestWhenAskedFor)
