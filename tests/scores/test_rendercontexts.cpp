@@ -1,10 +1,14 @@
 // Render contexts apart: two songs at 96 and at 960 ticks a quarter, laid
 // out and painted interleaved on two threads while the program's resolution
-// is another, give the pages each gives alone.
+// is another, give the pages each gives alone; the settings a context was
+// made with reach the pages.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 #include "foundation/tickresolution.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "support/fixedmetrics.h"
 
@@ -96,6 +100,29 @@ TEST(RenderContexts, TwoSongsLaidOutInterleavedOnTwoThreadsGiveThePagesEachGives
         for (size_t p = 0; p < alone[i].size(); ++p)
             EXPECT_EQ(together[i][p], alone[i][p]) << songs[i].first << " page " << p + 1;
     }
+}
+
+TEST(RenderContexts, TheSettingsOfTheContextReachThePages)
+{
+    // Chord texts over the first staff, in the chord music font or not.
+    auto s = ReadAt("bach_846.mid", 96);
+    s->Score->PrintSection->PrintTrackList->Track(0)->Chords = true;
+    s->Song->ChordList.AddText(0, 0, "G7", false);
+    s->Song->ChordList.AddText(4 * 96, 0, "Dm", false);
+    auto pageOne = [&](const TRenderSettings &settings) {
+        auto context = std::make_shared<TRenderContext>(96, LayoutMetricsFor(96), settings);
+        TScorePages pages(*s->Song, *s->Score, 96, s->Measure, context);
+        TFixedMetricsRecording canvas;
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        return canvas.Text();
+    };
+    const std::string musicFont = pageOne(TRenderSettings{});
+    TRenderSettings plain;
+    plain.ChordMusicFont = false;
+    const std::string textFont = pageOne(plain);
+    EXPECT_NE(musicFont.find("font=\"Vanto5a Chords\""), std::string::npos);
+    EXPECT_EQ(textFont.find("font=\"Vanto5a Chords\""), std::string::npos);
+    EXPECT_NE(textFont.find("\"G7\""), std::string::npos);
 }
 
 } // namespace
