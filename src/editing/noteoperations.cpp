@@ -100,6 +100,18 @@ private:
     TUndoNotenObject *record_ = nullptr;
 };
 
+// No message of the note's key in its range and no note of the key sounding
+// into it: a note put there overlaps none of its key.
+bool KeyFreeFor(const TMidiCounterColl &notes, const TNoteMsg &note)
+{
+    if (!notes.IsRangeFreeForKey(note))
+        return false;
+    const TMidiMsg *last = nullptr;
+    int32_t tick = 0;
+    return note.StartTick == 0 || notes.FindPrevMsg(0, note.Key, note.StartTick - 1, last, tick) != 1 ||
+           last->EffectiveStatus() != 0x90;
+}
+
 // The shortest lengths the operations work with, from the song's resolution.
 int32_t SixtyFourth(const TTapeSong &song)
 {
@@ -139,7 +151,7 @@ void DoInsertNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &
                 inserts.Close();
             }
         }
-        if (target->Notes->IsRangeFreeForKey(*note))
+        if (KeyFreeFor(*target->Notes, *note))
             InsertNoteInto(song, inserts.Get(), *target, *note);
     }
 }
@@ -274,7 +286,7 @@ void PasteNotesToPart(TUndoBasisObject &record, TTapeSong &song, int32_t track, 
                 continue;
             TNoteMsg note(on.Data1, on.Data2, off->Data2, int32_t(start), offTick - counter.Tick, on.Flags,
                           on.Attributes.get(), 0);
-            if (part.Notes->IsRangeFreeForKey(note))
+            if (KeyFreeFor(*part.Notes, note))
                 InsertNoteInto(song, *inserts, part, note);
         }
     }
@@ -583,6 +595,19 @@ bool TargetFree(TTapeSong &song, const TMove &move, const std::set<const TMidiMs
             continue;
         const TMidiCounterColl &notes = *part.Notes;
         const int64_t first = std::max<int64_t>(from - part.PartStart, 0);
+        // The last message of the key before the range, leaving ones aside: not a note-on.
+        for (int i = notes.LowerBound(int32_t(std::min<int64_t>(first, INT32_MAX))) - 1; i >= 0; --i) {
+            const TMidiList &msgs = notes.Counter(i)->Msgs;
+            const TMidiMsg *last = nullptr;
+            for (int j = 0; j < msgs.Count(); ++j)
+                if (msgs.Msg(j)->Data1 == move.NewKey && !leaving.count(msgs.Msg(j)))
+                    last = msgs.Msg(j);
+            if (last) {
+                if (last->EffectiveStatus() == 0x90)
+                    return false;
+                break;
+            }
+        }
         for (int i = notes.LowerBound(int32_t(std::min<int64_t>(first, INT32_MAX))); i < notes.Count(); ++i) {
             const TMidiCounter &counter = *notes.Counter(i);
             if (counter.Tick + int64_t(part.PartStart) > to)
