@@ -420,10 +420,19 @@ int32_t ChordAmount(int32_t semitones)
 int32_t SwapTempo(TTapeSong &song, int32_t tick, int32_t tempo, bool write)
 {
     MarkSongModified(song);
-    const int32_t before = song.TempoAt(tick);
+    TMidiMsg *entry = nullptr;
+    int32_t at = 0;
+    song.GlobalCtrlColl.FindPrev(TGlobalCtrlColl::TempoStatus, 0, 0, tick, entry, at);
+    const int32_t before = entry ? int32_t(entry->Flags) : song.MasterTempo;
     SeqSetTempo(tempo);
-    if (write && !song.GlobalCtrlColl.SetTempoAt(tick, tempo))
-        song.MasterTempo = tempo;
+    if (write) {
+        if (entry) {
+            entry->Flags = uint16_t(tempo);
+        } else {
+            song.MasterTempo = tempo;
+            song.GlobalCtrlColl.DefaultTempo = tempo;
+        }
+    }
     return before;
 }
 
