@@ -348,6 +348,13 @@ TPart *DoEnsurePartAtBar(std::unique_ptr<TUndoBasisObject> &compound, TTapeSong 
 
 void DoMovePart(TUndoBasisObject &compound, TTapeSong &song, int32_t track, int32_t bars, TPart &part)
 {
+    // A part grows up to the next part of its track and keeps a bar.
+    if (bars > 0)
+        bars = std::min(bars, song.MaxPartExtension(track, part, bars));
+    else
+        bars = std::max(bars, 1 - part.TaktNum);
+    if (bars == 0)
+        return;
     auto record = std::make_unique<TUndoPartObject>(13287, ukPart, 8);
     TPartInfos *entry = record->AddPart(track, bars, -1, -1, part.PartStart, nullptr, part.PartName);
     ApplyLength(song, *entry, true);

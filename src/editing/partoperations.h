@@ -57,7 +57,8 @@ TPart *DoNewPart(TUndoBasisObject &compound, TTapeSong &song, int32_t startTick,
 // that (texts 13287 and 13280). Null when nothing holds the bar.
 TPart *DoEnsurePartAtBar(std::unique_ptr<TUndoBasisObject> &compound, TTapeSong &song, int32_t track,
                          int32_t endBar, int32_t startBar, int32_t bar);
-// Lengthens (bars > 0) or shortens the part; SubKind 8.
+// Lengthens (bars > 0, not into the next part of the track) or shortens
+// the part (to one bar at least); SubKind 8. Nothing for 0 bars.
 void DoMovePart(TUndoBasisObject &compound, TTapeSong &song, int32_t track, int32_t bars, TPart &part);
 // Joins the part with the next one of the track (SubKind 11): the two parts
 // are kept whole in the record; the joined part is returned (null when the
