@@ -122,7 +122,10 @@ protected:
 
     // Makes room for the chord's notes moved by the offsets: notes of their
     // keys in the way go (before the edit, unrecorded).
-    void ClearTargets(const std::vector<TLineNote> &chord, int32_t ticks, int32_t keys, int32_t staves)
+    struct TOffsets {
+        int32_t Ticks, Keys, Staves;
+    };
+    void ClearTargets(const std::vector<TLineNote> &chord, const std::vector<TOffsets> &moves)
     {
         struct TTarget {
             int32_t Track, From;
@@ -131,9 +134,11 @@ protected:
         std::vector<TTarget> targets;
         std::vector<std::pair<int32_t, uint8_t>> own;   // the chord's notes stay
         for (const TLineNote &note : chord) {
-            const int staff = score->PrintTrackIndexOf(note.Track) + staves;
-            targets.push_back({score->PrintSection->PrintTrackList->TrackAt(staff)->TrackNr,
-                               note.Item->SourceTick + ticks, uint8_t(note.Item->Source->Data1 + keys)});
+            for (const TOffsets &move : moves) {
+                const int staff = score->PrintTrackIndexOf(note.Track) + move.Staves;
+                targets.push_back({score->PrintSection->PrintTrackList->TrackAt(staff)->TrackNr,
+                                   note.Item->SourceTick + move.Ticks, uint8_t(note.Item->Source->Data1 + move.Keys)});
+            }
             own.emplace_back(note.Item->SourceTick, note.Item->Source->Data1);
         }
         const int32_t track = chord.front().Track;
@@ -181,27 +186,29 @@ TEST_F(MarkedNotes, AMarkedChordMovesInTimePitchAndStaff)
     };
     const Case cases[] = {{"in time", true, 1, 0, 0}, {"in pitch", true, 0, 3, 0}, {"to the staff below", true, 0, 0, 1},
                           {"copied later", false, 2, 0, 0}};
+    MakeChord();
+    const auto staffOffset = [&](const Case &c, const std::vector<TLineNote> &chord) {
+        const int below = score->PrintTrackIndexOf(chord.front().Track) + 1;
+        return c.staves && below >= score->PrintSection->PrintTrackList->Count() ? -1 : c.staves;
+    };
+    const auto first = FirstChord();
+    std::vector<TOffsets> moves;
+    for (const Case &c : cases)
+        moves.push_back({c.quarters * song->ppQTickerRes, c.keys, staffOffset(c, first)});
+    ClearTargets(first, moves);
+    LayOut();
+    TRecordingUndoWindow window(song.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pages.reset();
-        SetUp();
-        MakeChord();
-        auto chord = FirstChord();
+        const auto chord = FirstChord();
         ASSERT_GE(chord.size(), 2u);
-        const int32_t staffOffset =
-            c.staves && score->PrintTrackIndexOf(chord.front().Track) + 1 >= score->PrintSection->PrintTrackList->Count()
-                ? -1
-                : c.staves;
-        ClearTargets(chord, c.quarters * song->ppQTickerRes, c.keys, staffOffset);
-        LayOut();
-        chord = FirstChord();
         TMarkedList marked;
         for (const TLineNote &note : chord)
             marked.ToggleNote(HitOf(note), false);
         ASSERT_EQ(marked.Count(), int(chord.size()));
         ExpectOneStep([&](TUndoBasisObject &record) {
             DoMoveMarkedNotes(*song, record, 0, *score, c.move, marked, c.quarters * song->ppQTickerRes, c.keys,
-                              staffOffset, 0, 0);
+                              staffOffset(c, chord), 0, 0);
         });
         // The marked items follow their notes.
         for (int i = 0; i < marked.Count(); ++i) {
@@ -213,6 +220,9 @@ TEST_F(MarkedNotes, AMarkedChordMovesInTimePitchAndStaff)
             EXPECT_EQ(part->Notes->FindNoteStartingAt(item.Tick() - part->PartStart, item.Key, on, off, onTick, offTick),
                       1);
         }
+        // Undo puts back the very messages the layout's items show.
+        UndoRedo(window, true);
+        song->UndoStore.Clear();
     }
 }
 
