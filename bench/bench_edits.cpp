@@ -3,8 +3,8 @@
 // window: a marked chord moved, the whole song transposed, a controller
 // range deleted. Each step must stay within a frame (16 ms). The counters
 // give the bytes the record keeps and the store's bytes after ten such edits.
+#include "benchapp.h"
 #include "document/markedlist.h"
-#include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "editing/eventoperations.h"
 #include "editing/globaloperations.h"
@@ -12,8 +12,6 @@
 #include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "editing/undowindow.h"
-#include "foundation/configfile.h"
-#include "foundation/globals.h"
 #include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -28,35 +26,11 @@
 
 namespace benchedits {
 
-class TEditWindow : public TUndoWindow {
-public:
-    explicit TEditWindow(TTapeSong &song) : song_(song) {}
-    TTapeSong *WindowSong() override { return &song_; }
-    bool Playing() override { return false; }
-    bool TapeViewShown() override { return true; }
-    bool ScoreViewShown() override { return true; }
-    void ShowCaptions(const TUndoCaptions &) override {}
-    void SelectionsHidden() override {}
-    void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &steps) override { benchmark::DoNotOptimize(steps.data()); }
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-
-private:
-    TTapeSong &song_;
-};
+using TEditWindow = TBenchUndoWindow;
 
 std::unique_ptr<TTapeSong> ImportedOrchestralSong(int32_t depth)
 {
-    auto saved = std::move(SettingsFile);
-    SettingsFile = std::make_unique<TConfigFile>("/nonexistent/bench-edits.cfd", SettingsFileVersion);
-    SettingsFile->SetInteger(UndoDepthSettingId, depth);
-    const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
-    auto song = std::make_unique<TTapeSong>(path);
-    TSmfImport reader(*song, TSmfImportOptions(), nullptr);
-    const bool ok = reader.ImportFile(path).Ok();
-    SettingsFile = std::move(saved);
-    if (!ok)
-        throw std::runtime_error("cannot import " + path);
+    auto song = ImportOrchestralSong(depth);
     song->GetScoreData(0);
     return song;
 }

@@ -9,7 +9,7 @@
 #include "editing/undorecords.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
-#include "notation/chords.h"
+#include "document/songscores.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/partkinds.h"
@@ -320,27 +320,6 @@ void ApplyValue(TTapeSong &song, TUndoGlobalObject &record, int index, bool undo
 
 // ---- Chords transposed ----
 
-void TransposeChordText(TStrCounter &entry, int32_t row, bool showH, uint8_t key)
-{
-    std::string name = ChordTextNamePart(entry.GetText());
-    if (name.empty())
-        return;
-    TChordSymbolRec rec;
-    std::string text = name;
-    if (!ParseChordSymbol(rec, text, showH) || rec.NoChord)
-        return;
-    TransposeChord(rec, text, 0, row, showH, KeyUsesSharps(key), key, 0, false);
-    FormatChordSymbol(rec, text, false);
-    entry.SetText(text);
-}
-
-void TransposeChordList(TTapeSong &song, int32_t semitones, bool showH)
-{
-    const int32_t row = ChordAmount(semitones);
-    for (TStrCounter *entry : song.ChordList)
-        TransposeChordText(*entry, row, showH, song.TuneList.KeyAtBar(song.TaktArtList.BarAtTick(entry->Tick)));
-}
-
 bool Transposable(const TTrackHeader &track)
 {
     return track.TrackType != 1 && (track.Condition & (NTC_None | NTC_Hide | NTC_DeleteTrack)) == 0;
@@ -409,12 +388,6 @@ uint32_t GlobalRecordBits(const TUndoBasisObject &record)
     case 34: return 0x100138;
     default: return rbNothing;
     }
-}
-
-int32_t ChordAmount(int32_t semitones)
-{
-    const int32_t m = (semitones % 12 + 12) % 12;
-    return m > 6 ? m + 1 : m;
 }
 
 int32_t SwapTempo(TTapeSong &song, int32_t tick, int32_t tempo, bool write)
@@ -782,7 +755,7 @@ std::unique_ptr<TUndoBasisObject> DoTransposeSong(TTapeSong &song, int32_t semit
         for (const TStrCounter *chord : song.ChordList)
             chords.Values.Add(TStrCounter::CreateCopy(*chord));
         MarkSongModified(song);
-        TransposeChordList(song, semitones, showH);
+        TransposeChords(song, semitones, 0, showH, true, WholeSong);
     }
     return compound;
 }

@@ -25,11 +25,6 @@ TApplied ApplyGlobalUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
 // The bits a global record gives its views.
 uint32_t GlobalRecordBits(const TUndoBasisObject &record);
 
-// The chord-transposition row of a transposition by n semitones: the
-// semitones 0 to 11 upwards, the tritone spelt with flats as 7, so that
-// 7 to 11 semitones become 8 to 12.
-int32_t ChordAmount(int32_t semitones);
-
 // ---- Primitives: each sets the modified flag ----
 // The tempo in force at the tick goes to the engine and, with write, into
 // the song (the entry in force, else the song's tempo); the tempo read

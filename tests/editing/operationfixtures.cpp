@@ -42,20 +42,6 @@ int32_t StaffOf(TTapeSong &song, int32_t track)
     return Score(song).PrintTrackIndexOf(track);
 }
 
-// The first tick of the part where at least two notes start.
-int32_t ChordStart(TPart &part)
-{
-    for (int i = 0; i < part.Notes->Count(); ++i) {
-        int ons = 0;
-        const TMidiCounter *counter = part.Notes->Counter(i);
-        for (int j = 0; j < counter->Msgs.Count(); ++j)
-            ons += counter->Msgs.Msg(j)->EffectiveStatus() == 0x90;
-        if (ons >= 2)
-            return counter->Tick;
-    }
-    return part.Notes->Counter(0)->Tick;
-}
-
 const TNoteMsg &Pick(const std::vector<std::unique_ptr<TNoteMsg>> &notes, size_t share)
 {
     return *notes[std::min(notes.size() - 1, notes.size() * share / 8)];
@@ -269,7 +255,7 @@ std::vector<TOperationCase> NoteCases()
     }});
     cases.push_back({"note list delete", [](TTapeSong &song) {
         const TPartRef p = BusiestPart(song);
-        const int32_t chord = ChordStart(*p.Part);
+        const int32_t chord = FirstChordTick(*p.Part);
         TNoteList list;
         for (auto &note : JoinedNotes(*p.Part))
             if (note->StartTick == chord || list.empty())
@@ -334,7 +320,7 @@ std::vector<TOperationCase> NoteCases()
     }, true});
     cases.push_back({"move marked chord in time and pitch", [](TTapeSong &song) {
         const TPartRef p = BusiestPart(song);
-        const int32_t chord = ChordStart(*p.Part);
+        const int32_t chord = FirstChordTick(*p.Part);
         TMarkedList marked;
         for (const auto &note : JoinedNotes(*p.Part))
             if (note->StartTick == chord)

@@ -159,12 +159,15 @@ TEST(GlobalOperations, TheTranspositionOfTheSongComesBackExactly)
     EXPECT_EQ(keys(part), (std::vector<int>{60, 61, 62, 63, 125}));
 }
 
-TEST(GlobalOperations, TheChordAmountSpellsTheTritoneApart)
+TEST(GlobalOperations, ChordsMoveByTheSemitonesOfTheTransposition)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 6}, {7, 8},
-                                                 {11, 12}, {12, 0}, {-1, 12}, {-5, 8}, {-24, 0}};
-    for (auto [semitones, amount] : cases)
-        EXPECT_EQ(ChordAmount(semitones), amount) << semitones;
+    const std::pair<int32_t, const char *> cases[] = {{2, "D"}, {5, "F"}, {7, "G"}, {11, "H"}, {-1, "H"}, {-5, "G"}};
+    for (auto [semitones, chord] : cases) {
+        auto song = SongWithPart();
+        song->ChordList.AddText(0, 0, "C", false);
+        auto record = DoTransposeSong(*song, semitones, true);
+        EXPECT_EQ(song->ChordList.Entry(0)->Text, chord) << semitones;
+    }
 }
 
 TEST(GlobalOperations, TextEditsKeepEveryFieldBothWays)

@@ -27,48 +27,6 @@
 
 namespace markednotes_tests {
 
-struct TLineNote {
-    TNoteItem *Item = nullptr;
-    int32_t Track = 0;
-    int32_t PartIndex = -1;
-    int Voice = 0;
-};
-
-// The note items of the line that start a note.
-std::vector<TLineNote> NoteStartsOn(TTapeSong &song, const TPageLineObject &line)
-{
-    std::vector<TLineNote> notes;
-    for (int s = 0; s < line.StaffCount(); ++s) {
-        TPageLineTrackObject &staff = *line.Staff(s);
-        if (!staff.PrintTrack)
-            continue;
-        const int32_t track = staff.PrintTrack->TrackNr;
-        for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
-            for (const auto &bar : staff.BarNotes(v))
-                for (int i = 0; bar && i < bar->Count(); ++i) {
-                    TNoteItem *item = bar->NoteItem(i);
-                    if (!item->Source || !item->HasFlag(nfNoteStart) || item->HasFlag(nfHidden))
-                        continue;
-                    TPart *part = song.GetPartAtTick(track, item->SourceTick);
-                    notes.push_back({item, track, part ? song.Track(track)->Parts->IndexOf(part) : -1, v});
-                }
-    }
-    return notes;
-}
-
-TScoreHitRec HitOf(const TLineNote &note)
-{
-    TScoreHitRec hit;
-    hit.PositionKey = note.Item->Tick;
-    hit.Tick = note.Item->Tick;
-    hit.NoteItem = note.Item;
-    hit.Key = note.Item->Source->Data1;
-    hit.Track = note.Track;
-    hit.PartIndex = note.PartIndex;
-    hit.ListIndex = note.Voice;
-    return hit;
-}
-
 class MarkedNotes : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,7 +44,7 @@ protected:
     void MakeChord()
     {
         LayOut();
-        const std::vector<TLineNote> notes = NoteStartsOn(*song, pages->Line(1, 1));
+        const std::vector<TLineNote> notes = NoteStartsOnLine(*song, pages->Line(1, 1));
         ASSERT_FALSE(notes.empty());
         const TLineNote &first = notes.front();
         TPart &part = *song->GetPart(first.Track, first.PartIndex);
@@ -104,7 +62,7 @@ protected:
     std::vector<TLineNote> FirstChord()
     {
         std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<TLineNote>> groups;
-        for (const TLineNote &note : NoteStartsOn(*song, pages->Line(1, 1))) {
+        for (const TLineNote &note : NoteStartsOnLine(*song, pages->Line(1, 1))) {
             if (note.PartIndex < 0)
                 continue;
             auto &group = groups[{note.Item->SourceTick, note.Track, note.PartIndex}];
@@ -204,7 +162,7 @@ TEST_F(MarkedNotes, AMarkedChordMovesInTimePitchAndStaff)
         ASSERT_GE(chord.size(), 2u);
         TMarkedList marked;
         for (const TLineNote &note : chord)
-            marked.ToggleNote(HitOf(note), false);
+            marked.ToggleNote(HitOnNote(note), false);
         ASSERT_EQ(marked.Count(), int(chord.size()));
         ExpectOneStep([&](TUndoBasisObject &record) {
             DoMoveMarkedNotes(*song, record, 0, *score, c.move, marked, c.quarters * song->ppQTickerRes, c.keys,
@@ -242,9 +200,9 @@ TEST_F(MarkedNotes, AMarkedNoteDeletedTakesItsTieFromThePartner)
     const_cast<TMidiMsg *>(next)->EnsureAttributes().SetBow(0, start, nextTick - start, key, 0, false, 0);
     LayOut();
     TMarkedList marked;
-    for (const TLineNote &note : NoteStartsOn(*song, pages->Line(1, 1)))
+    for (const TLineNote &note : NoteStartsOnLine(*song, pages->Line(1, 1)))
         if (note.Item->SourceTick == part.PartStart + start && note.Item->Source->Data1 == key)
-            marked.ToggleNote(HitOf(note), false);
+            marked.ToggleNote(HitOnNote(note), false);
     ASSERT_EQ(marked.Count(), 1);
     ExpectOneStep([&](TUndoBasisObject &record) {
         TNoteList notes = marked.CopyMarkedNotes(first.Track, first.PartIndex, part);
