@@ -54,5 +54,6 @@ std::unique_ptr<TTapeSong> ImportOrchestralSong(int32_t undoDepth)
     SettingsFile = std::move(saved);
     if (!ok)
         throw std::runtime_error("cannot import " + path);
+    song->MakeResolutionCurrent();
     return song;
 }

@@ -40,5 +40,6 @@ private:
     TTapeSong &song_;
 };
 
-// The orchestral song (36 tracks) imported, with an undo store of the depth.
+// The orchestral song (36 tracks) imported, with an undo store of the depth;
+// its resolution is made the program's, as the program's open does.
 std::unique_ptr<TTapeSong> ImportOrchestralSong(int32_t undoDepth);

@@ -17,8 +17,6 @@
 TTapeSong::TTapeSong(std::string name)
     : SongName(name), DisplayTitle(std::move(name)), UndoStore(ReadUndoDepth(SettingsFile.get()))
 {
-    TickerResolution.SetPPQ(96);
-    UpdateNoteLengthTable();
     for (int i = 0; i < TrackCount; ++i)
         Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     Tracks[0]->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
@@ -325,6 +323,14 @@ bool TTapeSong::EndSolo(bool clearBoost)
         }
     }
     return cleared > 1;
+}
+
+void TTapeSong::MakeResolutionCurrent() const
+{
+    if (TickerResolution.Quarter == ppQTickerRes)
+        return;
+    TickerResolution.SetPPQ(ppQTickerRes);
+    UpdateNoteLengthTable();
 }
 
 void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)

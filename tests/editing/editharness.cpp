@@ -49,6 +49,7 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name, bool midiData)
     TSmfImport reader(*song, options, nullptr);
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
+    song->MakeResolutionCurrent();   // the song worked on, as the program shows it
     return song;
 }
 
