@@ -378,7 +378,7 @@ uint32_t ScoreRecordBits(const TUndoBasisObject &record)
         auto *symbols = dynamic_cast<const TUndoNotenObject *>(&record);
         return symbols && symbols->Track != -1 && symbols->PartIndex != -1 ? 0x3138u : uint32_t(rbLines);
     }
-    return record.SubKind == 0 ? rbScoreMenu : ScoreLayoutBits(record);
+    return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
 }
 
 // Kind 11: records run by SubKind through the table below.
