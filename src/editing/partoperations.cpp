@@ -113,6 +113,12 @@ void ApplyLength(TTapeSong &song, TPartInfos &entry, bool lengthen)
     TPart *part = PartStartingAt(song, entry.TrackNr, entry.PartStart);
     if (!part)
         return;
+    // Recorded before its caller changed the part: Second holds the bar
+    // count before, so the bars the part gained are known at the first undo.
+    if (entry.Second >= 0) {
+        entry.First = part->TaktNum - entry.Second;
+        entry.Second = -1;
+    }
     const int32_t end = part->PartEnd;
     if (lengthen)
         MovePartBy(song, *part, entry.First);
@@ -308,9 +314,7 @@ TPart *DoNewPart(TUndoBasisObject &compound, TTapeSong &song, int32_t startTick,
     part->Selected = true;
     TPart *created = part.get();
     AddPartToTrack(song, track, std::move(part));
-    auto record = std::make_unique<TUndoPartObject>(13280, ukPart, 1);
-    record->AddPart(track, -1, -1, -1, startTick, nullptr, name);
-    compound.Items.Add(std::move(record));
+    RecordCreatedPart(compound, track, *created);
     return created;
 }
 
@@ -398,4 +402,18 @@ TPart *DoSplitPartAt(TUndoBasisObject &compound, TTapeSong &song, int32_t track,
         return nullptr;
     compound.Items.Add(std::move(record));
     return PartStartingAt(song, track, swap.Second);
+}
+
+void RecordPartBarsBefore(TUndoBasisObject &compound, int32_t track, const TPart &part)
+{
+    auto record = std::make_unique<TUndoPartObject>(13287, ukPart, 8);
+    record->AddPart(track, 0, part.TaktNum, part.PartEnd, part.PartStart, nullptr, part.PartName);
+    compound.Items.Add(std::move(record));
+}
+
+void RecordCreatedPart(TUndoBasisObject &compound, int32_t track, const TPart &part)
+{
+    auto record = std::make_unique<TUndoPartObject>(13280, ukPart, 1);
+    record->AddPart(track, -1, -1, -1, part.PartStart, nullptr, part.PartName);
+    compound.Items.Add(std::move(record));
 }

@@ -60,6 +60,11 @@ TPart *DoEnsurePartAtBar(std::unique_ptr<TUndoBasisObject> &compound, TTapeSong 
 // Lengthens (bars > 0, not into the next part of the track) or shortens
 // the part (to one bar at least); SubKind 8. Nothing for 0 bars.
 void DoMovePart(TUndoBasisObject &compound, TTapeSong &song, int32_t track, int32_t bars, TPart &part);
+// For callers that change a part themselves. Before its bar count and end
+// change: a SubKind 8 record that restores both (the bars gained are taken
+// at the first undo). After the part was added to the track: SubKind 1.
+void RecordPartBarsBefore(TUndoBasisObject &compound, int32_t track, const TPart &part);
+void RecordCreatedPart(TUndoBasisObject &compound, int32_t track, const TPart &part);
 // Joins the part with the next one of the track (SubKind 11): the two parts
 // are kept whole in the record; the joined part is returned (null when the
 // part has no next part starting right after it).

@@ -115,11 +115,22 @@ void SwapTrackSettings(TTapeSong &song, TUndoTrackObject &record)
     });
 }
 
+void SwapWholeTrack(TTapeSong &song, TUndoTrackObject &record)
+{
+    auto *swap = dynamic_cast<TUndoTrackSwapObject *>(&record);
+    if (!swap || !swap->Other || !song.Track(swap->TrackNr))
+        return;
+    MarkSongModified(song);
+    std::swap(song.Tracks[size_t(swap->TrackNr - 1)], swap->Other);
+}
+
 TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     auto &tracks = static_cast<TUndoTrackObject &>(record);
     if (record.SubKind == 4)
         SwapTrackSettings(song, tracks);
+    else if (record.SubKind == 6)
+        SwapWholeTrack(song, tracks);
     return {TrackRecordBits(record)};
 }
 

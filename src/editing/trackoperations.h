@@ -29,3 +29,6 @@ void SetupTrack(TTapeSong &song, int32_t track, const std::string &name, bool sh
 // Exchanges the track settings the record's entries hold with the tracks'
 // (SubKind 4), so that the same call undoes itself.
 void SwapTrackSettings(TTapeSong &song, TUndoTrackObject &record);
+// SubKind 6: the track the record holds and the song's exchange places
+// (TUndoTrackSwapObject; nothing for a record without a track).
+void SwapWholeTrack(TTapeSong &song, TUndoTrackObject &record);

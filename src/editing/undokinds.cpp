@@ -188,7 +188,13 @@ size_t GlobalBytes(const TUndoBasisObject &record)
 
 size_t TrackBytes(const TUndoBasisObject &record)
 {
-    return BaseBytes(record, sizeof(TUndoTrackObject)) +
+    size_t held = 0;
+    if (auto *swap = dynamic_cast<const TUndoTrackSwapObject *>(&record); swap && swap->Other) {
+        held = sizeof(TUndoTrackSwapObject) - sizeof(TUndoTrackObject) + sizeof(TTrackHeader);
+        for (int i = 0; i < swap->Other->Parts->Count(); ++i)
+            held += sizeof(void *) + PartCopyBytes(swap->Other->Parts->Part(i));
+    }
+    return BaseBytes(record, sizeof(TUndoTrackObject)) + held +
            ListBytes(static_cast<const TUndoTrackObject &>(record).TrackInfos);
 }
 

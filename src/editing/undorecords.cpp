@@ -40,6 +40,13 @@ TUndoShowHideBars::TUndoShowHideBars(int32_t textId, int32_t arrangement, int32_
 
 TUndoShowHideBars::~TUndoShowHideBars() = default;
 
+TUndoTrackSwapObject::TUndoTrackSwapObject(int32_t textId, uint8_t subKind)
+    : TUndoTrackObject(textId, ukTrack, subKind)
+{
+}
+
+TUndoTrackSwapObject::~TUndoTrackSwapObject() = default;
+
 TPartSwapInfos::TPartSwapInfos() = default;
 
 TPartSwapInfos::~TPartSwapInfos() = default;

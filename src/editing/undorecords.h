@@ -85,6 +85,17 @@ public:
     std::array<TCtrlState, 4> CtrlStates{};
 };
 
+// A track replaced as a whole (Kind 2 SubKind 6, a track file imported):
+// the item holds the settings of the track that came in, Other the track of
+// the other state, which every application swaps with the song's.
+class TUndoTrackSwapObject : public TUndoTrackObject {
+public:
+    TUndoTrackSwapObject(int32_t textId, uint8_t subKind);
+    ~TUndoTrackSwapObject() override;
+    int32_t TrackNr = 0;
+    std::unique_ptr<TTrackHeader> Other;
+};
+
 // A part entry of the records that replace parts (joined, split): the parts
 // of the other state, held while they are out of the track.
 class TPartSwapInfos : public TPartInfos {
