@@ -848,11 +848,12 @@ void QuantizeNotes(TTapeSong &song, const TPart &part, TMidiCounterColl &notes, 
             const int64_t length = int64_t(offTick) - counter.Tick;
             const int64_t start = std::max<int64_t>(StartOf(*copy, counter.Tick, g, options, state), 0);
             int64_t end = EndOf(song, part, notes, start, length, on.Data1, g, options);
-            // A later note of the key: this one ends before it, or, starting
-            // with it or a tick before it, merges into it.
+            // A placed note of the key from a tick before the start on: this
+            // one ends before it, or, within a tick of its start, merges into it.
             const TMidiMsg *same = nullptr;
             int32_t sameTick = 0;
-            const bool later = notes.FindNextMsg(0x90, on.Data1, int32_t(start), same, sameTick) == 1;
+            const bool later =
+                notes.FindNextMsg(0x90, on.Data1, int32_t(std::max<int64_t>(start - 1, 0)), same, sameTick) == 1;
             if (later && sameTick <= start + 1)
                 continue;
             end = std::max(end, start + 1);

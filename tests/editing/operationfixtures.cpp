@@ -700,6 +700,14 @@ std::vector<TOperationCase> ScoreCases()
             DoMovePart(c, song, p.Track, -1, *p.Part);
         });
     }});
+    cases.push_back({"part lengthened by its caller to a tick", [](TTapeSong &song) {
+        const TPartRef p = BusiestPart(song);
+        return Into([&](TUndoBasisObject &c) {
+            RecordPartBarsBefore(c, p.Track, *p.Part);
+            p.Part->TaktNum += 2;
+            p.Part->PartEnd = PartEndOfBars(song, *p.Part) - 7;
+        });
+    }});
     cases.push_back({"part split and joined again", [](TTapeSong &song) {
         const TPartRef p = BusiestPart(song);
         const int32_t start = p.Part->PartStart;
