@@ -318,6 +318,25 @@ bool TFirstGridWindow::MarkNote(int32_t tick, int32_t offTick, uint8_t key, uint
     return true;
 }
 
+void TFirstGridWindow::UnmarkNote(int32_t tick, uint8_t key)
+{
+    if (!Song || !Part)
+        return;
+    const int32_t index = PartIndex();
+    int32_t end = tick;
+    const int removed = RemoveGridMarksIf(Song->MarkedList, [&](const TMarkedObjBase &item) {
+        if (!IsNoteGridMark(item, TrackNr, index) || item.PositionKey != tick)
+            return false;
+        const auto &mark = static_cast<const TMarkedMidiObj &>(item);
+        if (mark.Data1 != key)
+            return false;
+        end = mark.Tick;
+        return true;
+    });
+    if (removed > 0)
+        DrawNoteMark(false, int64_t(PartStartTick()) + tick, int64_t(PartStartTick()) + std::max(end, tick + 1), key);
+}
+
 bool TFirstGridWindow::IsMarked(int32_t start, uint8_t key) const
 {
     if (!Song)

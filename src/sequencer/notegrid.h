@@ -117,6 +117,8 @@ public:
     // The Delete key with marks present deletes the marked notes.
     void KeyPressed(int key);
     bool MarkNote(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
+    // Removes the mark of the note of the key starting at the tick.
+    void UnmarkNote(int32_t tick, uint8_t key);
     void MarkAllNotes();
     void MarkNotesInRange(int32_t fromTick, int32_t toTick, int lowKey, int highKey);
     void MarkRangeToTick(int32_t tick);
@@ -130,6 +132,8 @@ public:
 
     // ---- The note operations ----
     void MoveMarkedNotes(int32_t x, int32_t y, bool move, bool eraseGhosts);
+    // The same by ticks and rows down; nothing moves for (0, 0).
+    void MoveMarkedNotesBy(int32_t ticks, int32_t rows, bool move);
     void ChangeMarkedLengths(int32_t delta);
     // Snaps a note to the quantise grids (part-relative ticks).
     void QuantiseNote(int key, int32_t start, int32_t end, int32_t &newStart, int32_t &newEnd,

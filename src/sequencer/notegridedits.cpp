@@ -225,14 +225,18 @@ void TFirstGridWindow::MoveMarkedNotes(int32_t x, int32_t y, bool move, bool era
         return;
     if (eraseGhosts)
         ClearDragFeedback();
-    if (!Song || !Part)
+    MoveMarkedNotesBy(SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel)),
+                      RowHeight > 0 ? (y - DownPoint.Y) / RowHeight : 0, move);
+}
+
+void TFirstGridWindow::MoveMarkedNotesBy(int32_t delta, int32_t rows, bool move)
+{
+    if (!Song || !Part || (delta == 0 && rows == 0))
         return;
     const std::vector<TGridMark> marks = MarkedNotes();
     if (marks.empty())
         return;
     TMergeWork work(*this, move);
-    const int32_t delta = SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel));
-    const int32_t rows = RowHeight > 0 ? (y - DownPoint.Y) / RowHeight : 0;
     const int32_t length = PartLength();
     const int32_t last = length - 1;
     std::vector<TSaveObj> remark;
