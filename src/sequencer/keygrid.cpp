@@ -460,7 +460,7 @@ void TKeyGrid::Quantise(bool straight)
     const int32_t length = PartLength();
     const TNoteSpans &spans = Spans();
     TNoteList newNotes, oldNotes;
-    std::vector<TSaveObj> remark;
+    std::vector<TSaveObj> remark, unchanged;
     for (const TGridMark &mark : marks) {
         const int found = spans.NoteStartingAt(mark.Start, mark.Key);
         if (found < 0)
@@ -470,8 +470,10 @@ void TKeyGrid::Quantise(bool straight)
             QuantiseNote(mark.Key, mark.Start, mark.End, start, end, true);
         else
             SwingQuantiseNote(mark.Key, mark.Start, mark.End, start, end);
-        if (end >= length || start < 0 || (start == mark.Start && end == mark.End))
+        if (end >= length || start < 0 || (start == mark.Start && end == mark.End)) {
+            unchanged.push_back({mark.Start, mark.Key});
             continue;
+        }
         std::unique_ptr<TNoteMsg> old = NoteRecord(spans[found]);
         auto changed = TNoteMsg::CreateCopy(*old);
         changed->StartTick = start;
@@ -524,6 +526,8 @@ void TKeyGrid::Quantise(bool straight)
         }
     if (newNotes.empty())
         return;
+    // The notes left as they were keep their marks.
+    remark.insert(remark.end(), unchanged.begin(), unchanged.end());
     RedrawMarks(false);
     ApplyNotes(std::move(newNotes), std::move(oldNotes));
     RemarkNotes(remark);

@@ -164,8 +164,10 @@ void TKeyRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         } else if (key % 12 == 4 || key % 12 == 11) {
             canvas.DrawLine(0, top + h - 1, w, top + h - 1, 0);
         }
-        if (const char *label = KeyLabel(key); *label)
+        if (const char *label = KeyLabel(key); *label) {
+            canvas.SetBrush(bsClear, 0xFFFFFF);
             canvas.TextOut(key == 69 ? m + 2 : m, top - 5, label);
+        }
     }
 }
 

@@ -221,10 +221,10 @@ TNoteList TFirstGridWindow::NotesOfMarks(const std::vector<TGridMark> &marks) co
 
 void TFirstGridWindow::MoveMarkedNotes(int32_t x, int32_t y, bool move, bool eraseGhosts)
 {
-    if (x == DownPoint.X && y == DownPoint.Y)
-        return;
     if (eraseGhosts)
         ClearDragFeedback();
+    if (x == DownPoint.X && y == DownPoint.Y)
+        return;
     MoveMarkedNotesBy(SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel)),
                       RowHeight > 0 ? (y - DownPoint.Y) / RowHeight : 0, move);
 }

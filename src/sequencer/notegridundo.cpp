@@ -25,5 +25,8 @@ std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, T
         InsertNoteInto(song, *inserted, part, *note);
     record->Items.Add(std::move(deleted));
     record->Items.Add(std::move(inserted));
-    return record;
+    // The store's records are compounds of their steps.
+    auto step = std::make_unique<TUndoBasisObject>(ReplacePartNotesText, ukCompound, 0);
+    step->Items.Add(std::move(record));
+    return step;
 }

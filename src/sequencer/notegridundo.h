@@ -14,8 +14,8 @@ class TUndoBasisObject;
 constexpr int32_t ReplacePartNotesText = 13310;
 
 // Applies the edit to the part of the track and returns its record: a
-// compound notes record whose first item deletes the old notes and whose
-// second inserts the new ones. Null when both lists are empty or the part is
+// compound holding a notes record whose first item deletes the old notes
+// and whose second inserts the new ones. Null when both lists are empty or the part is
 // not a part of the track (nothing changes then).
 std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
                                                    const TNoteList &oldNotes);
