@@ -278,6 +278,11 @@ protected:
     // Hands the lists to the owner (ReplaceNotes when notes go, NoteEdit insert otherwise).
     void ApplyNotes(TNoteList newNotes, TNoteList oldNotes);
     TNoteList NotesOfMarks(const std::vector<TGridMark> &marks) const;
+    // Applies changed notes (new and old in pairs, remark by pair) as one
+    // step; a pair whose new note would overlap a note of its key stays as
+    // it was. The notes of remark and unchanged are marked afterwards.
+    void ApplyKeptApart(TNoteList newNotes, TNoteList oldNotes, std::vector<TSaveObj> remark,
+                        std::vector<TSaveObj> unchanged);
     std::unique_ptr<TNoteMsg> NoteRecord(const TNoteSpan &span) const;
 
     // The key the row under a point shows (key grid: key, drum grid: the entry's key).

@@ -494,3 +494,59 @@ void TFirstGridWindow::SwingQuantiseNote(int key, int32_t start, int32_t end, in
     }
     newEnd = std::max(newEnd, newStart + 1);
 }
+
+// ---- Changed notes kept apart -----------------------------------------------------------------
+
+void TFirstGridWindow::ApplyKeptApart(TNoteList newNotes, TNoteList oldNotes, std::vector<TSaveObj> remark,
+                                      std::vector<TSaveObj> unchanged)
+{
+    if (newNotes.empty())
+        return;
+    const TNoteSpans &spans = Spans();
+    // Notes of one key never overlap: a changed note that would reach a note
+    // of its key that stays, or one changed before it, stays where it was.
+    std::vector<bool> keep(newNotes.size(), true);
+    auto moving = [&](const TNoteSpan &s) {
+        for (size_t i = 0; i < oldNotes.size(); ++i)
+            if (keep[i] && oldNotes[i]->Key == s.Key && oldNotes[i]->StartTick == s.Start)
+                return true;
+        return false;
+    };
+    auto overlaps = [](int32_t s1, int32_t e1, int32_t s2, int32_t e2) { return s1 < e2 && s2 < e1; };
+    // A note kept back can block another one: until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < newNotes.size(); ++i) {
+            if (!keep[i])
+                continue;
+            const TNoteMsg &n = *newNotes[i];
+            const int32_t end = n.StartTick + n.Length;
+            bool clash = false;
+            for (int32_t index : spans.NotesOfKey(n.Key))
+                if (!moving(spans[index]) && overlaps(spans[index].Start, spans[index].End, n.StartTick, end))
+                    clash = true;
+            for (size_t j = 0; j < i && !clash; ++j)
+                if (keep[j] && newNotes[j]->Key == n.Key &&
+                    overlaps(newNotes[j]->StartTick, newNotes[j]->StartTick + newNotes[j]->Length, n.StartTick, end))
+                    clash = true;
+            if (clash) {
+                keep[i] = false;
+                changed = true;
+            }
+        }
+    }
+    for (size_t i = newNotes.size(); i-- > 0;)
+        if (!keep[i]) {
+            remark[i] = {oldNotes[i]->StartTick, oldNotes[i]->Key};
+            newNotes.erase(newNotes.begin() + std::ptrdiff_t(i));
+            oldNotes.erase(oldNotes.begin() + std::ptrdiff_t(i));
+        }
+    if (newNotes.empty())
+        return;
+    // The notes left as they were keep their marks.
+    remark.insert(remark.end(), unchanged.begin(), unchanged.end());
+    RedrawMarks(false);
+    ApplyNotes(std::move(newNotes), std::move(oldNotes));
+    RemarkNotes(remark);
+    InvalidatePicture();
+}
