@@ -30,3 +30,19 @@ std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, T
     step->Items.Add(std::move(record));
     return step;
 }
+
+std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, const TCtrlList &events)
+{
+    const TTrackHeader *header = song.Track(track);
+    const int index = header ? header->Parts->IndexOf(&part) : -1;
+    if (index < 0 || events.empty())
+        return nullptr;
+    auto record = std::make_unique<TUndoNotenObject>(ReplacePartNotesText, ukCtrl, 1);
+    record->Track = track;
+    record->PartIndex = index;
+    for (const auto &event : events)
+        CtrlEditInto(song, *record, part, *event);
+    auto step = std::make_unique<TUndoBasisObject>(ReplacePartNotesText, ukCompound, 0);
+    step->Items.Add(std::move(record));
+    return step;
+}

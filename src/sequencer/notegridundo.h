@@ -19,3 +19,7 @@ constexpr int32_t ReplacePartNotesText = 13310;
 // not a part of the track (nothing changes then).
 std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
                                                    const TNoteList &oldNotes);
+
+// Applies the controller edit records (Kind 1 insert, 2 delete, 3 change) to
+// the part of the track and returns the step; null when nothing applies.
+std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, const TCtrlList &events);

@@ -9,6 +9,7 @@
 #include "foundation/valuestream.h"
 #include "sequencer/notegrid.h"
 #include "sequencer/notegridundo.h"
+#include "sequencer/tapeundo.h"
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlibfiles.h"
@@ -73,7 +74,11 @@ public:
         TUndoBasisObject *record = undo ? Song.UndoStore.PopUndo() : Song.UndoStore.PopRedo();
         if (!record)
             return false;
-        ApplyUndoRecord(*record, Song, Song, undo, {});
+        // As the song window runs them: the tape view's own records, then the table.
+        if (RunsTapeUndo(*record))
+            ApplyTapeUndo(Song, *record, undo);
+        else
+            ApplyUndoRecord(*record, Song, Song, undo, {});
         if (Grid)
             Grid->NotesChanged();
         return true;
