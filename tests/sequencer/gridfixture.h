@@ -30,6 +30,7 @@ public:
     explicit TKgOwner(TTapeSong &song) : Song(song), library_(CreateGMInstrLib("", "test.lbr")) {}
 
     const TInstrLib *Library() const override { return library_.get(); }
+    TInstrLib &OwnLibrary() { return *library_; }
     void SelectionChanged() override { Calls.push_back("Selection"); }
     void SelectionCleared() override { Calls.push_back("Cleared"); }
     void ShowKey(int key, bool on) override { Calls.push_back("Key " + std::to_string(key) + (on ? " on" : " off")); }
