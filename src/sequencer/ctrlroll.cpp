@@ -1143,7 +1143,8 @@ void TCtrlRoll::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
     TFirstGridWindow::MouseUp(button, modifiers, x, y);
     if (Part && Song) {
         const int32_t t1 = AbsTickAt(x), t0 = AbsTickAt(down);
-        if ((t0 < Part->PartStart && t1 <= Part->PartEnd) || (t1 > Part->PartEnd && t0 >= Part->PartEnd)) {
+        // As in the grids: both ends outside the part on one side.
+        if ((t0 < Part->PartStart && t1 < Part->PartStart) || (t1 > Part->PartEnd && t0 >= Part->PartEnd)) {
             TPart *other = nullptr;
             int index = -1;
             if (TTrackHeader *track = Track(); track && track->PartAtTick(t0, other, index) && owner_)

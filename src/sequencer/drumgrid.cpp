@@ -340,8 +340,7 @@ void TDrumGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         return;
     }
     if (!ctrl) {
-        const int32_t start = t / Cell() * Cell();
-        AddHit(start, start + lengths_.SixtyFourth, PressKey);
+        AddPendingHit(t / Cell() * Cell(), PressKey);
     } else if (DoubleClicked) {
         MarkRangeToTick(t);
     }
@@ -354,6 +353,7 @@ void TDrumGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
 void TDrumGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y)
 {
     EndHeldKey();
+    CommitPendingHits();
     TFirstGridWindow::MouseUp(button, modifiers, x, y);
     PressKey = -1;
 }
@@ -383,8 +383,54 @@ void TDrumGrid::PressDragMove(int32_t x, int32_t y)
         return;
     LastHitTick = c;
     LastHitKey = key;
-    AddHit(c, c + lengths_.SixtyFourth, key);
+    AddPendingHit(c, key);
     Audition(key, InsertVelocity, DrumAuditionMs);
+}
+
+void TDrumGrid::AddPendingHit(int32_t cell, int key)
+{
+    if (std::find(pendingHits_.begin(), pendingHits_.end(), std::make_pair(cell, key)) == pendingHits_.end())
+        pendingHits_.emplace_back(cell, key);
+    std::vector<TRect> rects;
+    const int64_t partStart = PartStartTick();
+    for (const auto &[tick, hitKey] : pendingHits_) {
+        const TRect r = NoteRect(partStart + tick, partStart + tick + lengths_.SixtyFourth, hitKey);
+        if (r.Right > r.Left)
+            rects.push_back({r.Left, r.Top + 1, r.Right, r.Bottom - 1});
+    }
+    if (rects.empty())
+        ClearOverlay(TOverlayKind::Marker);
+    else
+        SetOverlay(TOverlayKind::Marker, std::move(rects));
+}
+
+void TDrumGrid::CommitPendingHits()
+{
+    ClearOverlay(TOverlayKind::Marker);
+    std::vector<std::pair<int32_t, int>> hits = std::move(pendingHits_);
+    pendingHits_.clear();
+    if (hits.empty() || !Song || !Part)
+        return;
+    TMergeWork work(*this, false);
+    std::vector<TSaveObj> placed;
+    for (const auto &[cell, key] : hits) {
+        int32_t s = cell, e = cell + std::max(1, int32_t(lengths_.SixtyFourth));
+        if (MergeNewNote(work, s, e, PartLength() - 1, key, InsertVelocity, 0, false, nullptr) == TMergeResult::Placed)
+            placed.push_back({s, key});
+    }
+    TNoteList newNotes = work.TakeNewNotes();
+    if (newNotes.empty())
+        return;
+    ApplyNotes(std::move(newNotes), std::move(work.OldNotes));
+    // The last hit written is selected.
+    MarkHitAt(PartStartTick() + placed.back().Tick + 1, placed.back().Key);
+}
+
+void TDrumGrid::DragCancelled()
+{
+    TFirstGridWindow::DragCancelled();
+    pendingHits_.clear();
+    ClearOverlay(TOverlayKind::Marker);
 }
 
 void TDrumGrid::ClickUp(int32_t, int32_t y)

@@ -9,6 +9,8 @@
 #include "sequencer/notegrid.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class TDrumGrid : public TFirstGridWindow {
     Q_OBJECT
@@ -63,6 +65,7 @@ protected:
     void RectSelectUp(int32_t x, int32_t y) override;
     void LengthDragUp(int32_t x, int32_t y) override;
     void CallMouseRUp(int32_t x, int32_t y) override;
+    void DragCancelled() override;
 
     int KeyAtY(int32_t y) const override;
     int32_t RowOfKey(int key) const override;
@@ -74,4 +77,10 @@ private:
     void PaintRowsOf(TWOX_Canvas &canvas, const TRect &area, uint32_t back, uint32_t oddRow, bool highlight);
     bool NearMarkedEnd(int32_t partTick, int key) const;
     int32_t RowIndexAt(int32_t y) const;
+    // Hits written by a press and painted by its drag show as overlay items
+    // and go into the part at the release, as one edit.
+    void AddPendingHit(int32_t cell, int key);
+    void CommitPendingHits();
+
+    std::vector<std::pair<int32_t, int>> pendingHits_;
 };

@@ -191,11 +191,21 @@ void TFirstGridWindow::ApplyNotes(TNoteList newNotes, TNoteList oldNotes)
 {
     if (!owner_ || (newNotes.empty() && oldNotes.empty()))
         return;
+    // Only the notes that go and come are painted again.
+    std::vector<TRect> touched;
+    const int64_t partStart = PartStartTick();
+    for (const TNoteList *list : {&newNotes, &oldNotes})
+        for (const auto &note : *list)
+            touched.push_back(NoteRect(partStart + note->StartTick, partStart + note->StartTick + note->Length,
+                                       note->Key));
     if (oldNotes.empty())
         owner_->NoteEdit(neInsert, GridKind, HasDevice(), std::move(newNotes), Part, TrackNr);
     else
         owner_->ReplaceNotes(GridKind, TrackNr, std::move(newNotes), std::move(oldNotes), Part);
-    NotesChanged();
+    spanCache_.Clear();
+    for (const TRect &r : touched)
+        if (r.Right > r.Left)
+            InvalidateArea(r);
 }
 
 std::unique_ptr<TNoteMsg> TFirstGridWindow::NoteRecord(const TNoteSpan &span) const

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace seqtest;
 using namespace gridtest;
 
@@ -439,6 +441,92 @@ TEST_F(CtrlRollTest, ALaneOfEachKindWithItsScale)
                 painter.end();
                 WritePicture(image, "lane_" + std::string(c.Name) + "_" + std::to_string(int(ratio)) + ".png");
             }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CtrlRollTest, MarkingARangeTwiceMarksEachEventOnce)
+{
+    Make();
+    lane_->SetLane(TLaneKind::Controller, 7, -1, 1);
+    lane_->MarkRange(0, 400);
+    lane_->MarkRange(50, 350);
+    EXPECT_EQ(lane_->LaneMarks().size(), 3u);
+    EXPECT_EQ(song_->MarkedList.Count(), 3);
+    // A note-on of velocity 0 is a note-off: no velocity mark.
+    lane_->SetLane(TLaneKind::Velocity, 0, -1, 1);
+    InsertCtrlRecord(*song_, *part_, TCtrlMsg(0xB0, 7, 1, 7, 1, 500, TCtrlMsg::ckInserted), 7);
+    part_->Notes->AddMsg(600, 0x90, 61, 0, 0, nullptr);
+    lane_->NotesChanged();
+    lane_->MarkRange(0, 1000);
+    EXPECT_EQ(KgMarks(*lane_), "0:60 96:60 192:60 288:60");
+}
+
+TEST_F(CtrlRollTest, RandomLaneGesturesAreEachOneUndoStep)
+{
+    for (unsigned seed : {21u, 22u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        Make();
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        std::vector<std::string> states{KgBytes(*song_)};
+        for (int step = 0; step < 30; ++step) {
+            const int before = owner_->Steps;
+            switch (pick(0, 2)) {
+            case 0: lane_->SetLane(TLaneKind::Controller, 7, -1, pick(0, 1) ? 1 : 5); break;
+            case 1: lane_->SetLane(TLaneKind::Velocity, 0, -1, 1); break;
+            default: lane_->SetLane(TLaneKind::PitchBend, 0, -1, 6); break;
+            }
+            const int x1 = pick(-10, 530), x2 = pick(-10, 530), y = pick(-20, 220);
+            switch (pick(0, 3)) {
+            case 0:
+                lane_->SetDrawMode();
+                Stroke({{x1, y}, {(x1 + x2) / 2, pick(0, 200)}, {x2, y}});
+                break;
+            case 1:
+                lane_->SetEraseMode();
+                Stroke({{x1, y}, {x2, y}});
+                lane_->SetDrawMode();
+                break;
+            default: {
+                lane_->MarkRange(0, 2000);
+                const std::vector<TCtrlRoll::TLaneMark> marks = lane_->LaneMarks();
+                if (marks.empty())
+                    break;
+                const TCtrlRoll::TLaneMark &m = marks[size_t(pick(0, int(marks.size()) - 1))];
+                const int32_t x = lane_->ColumnOf(int64_t(m.Tick) + 1);
+                const bool value = pick(0, 1) == 0 || lane_->Lane() == TLaneKind::Velocity;
+                const int32_t hy = value ? lane_->RefLine - LaneValueHeight(lane_->Lane(), lane_->RangeKind,
+                                                                             lane_->height(), m.Value)
+                                         : lane_->RefLine;
+                Press(*lane_, {x, hy});
+                Move(*lane_, {x + pick(-80, 80), hy + pick(-100, 100)});
+                Release(*lane_, {x + pick(-80, 80), hy + pick(-100, 100)});
+                break;
+            }
+            }
+            ASSERT_LE(owner_->Steps - before, 1) << "step " << step;
+            if (owner_->Steps > before)
+                states.push_back(KgBytes(*song_));
+            // Stored events stay data bytes and inside the part.
+            for (const TMidiCounter *counter : *part_->Ctrls) {
+                ASSERT_GE(counter->Tick, 0);
+                ASSERT_LE(counter->Tick, part_->PartEnd - part_->PartStart);
+            }
+        }
+        const size_t oldest = states.size() - 1 - std::min(states.size() - 1, size_t(song_->UndoStore.MaxDepth()));
+        states.erase(states.begin(), states.begin() + std::ptrdiff_t(oldest));
+        for (size_t i = states.size() - 1; i > 0; --i) {
+            ASSERT_TRUE(owner_->Step(true));
+            ASSERT_EQ(KgDiff(KgBytes(*song_), states[i - 1]), "same") << "undo to " << i - 1;
+        }
+        for (size_t i = 1; i < states.size(); ++i) {
+            ASSERT_TRUE(owner_->Step(false));
+            ASSERT_EQ(KgDiff(KgBytes(*song_), states[i]), "same") << "redo to " << i;
+        }
     }
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace seqtest;
 using namespace gridtest;
 
@@ -110,9 +112,13 @@ TEST_F(DrumGridTest, DraggingPaintsOneHitPerCell)
     for (int32_t t : {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110})
         Move(*grid_, {X(t), Y(HiHat)});
     Move(*grid_, {X(100), Y(HiHat)});   // back over a cell just written
+    // Mid-drag the hits show as overlay items; the part takes them at the release.
+    EXPECT_TRUE(grid_->HasOverlay(TOverlayKind::Marker));
+    EXPECT_EQ(KgNotes(*grid_), "");
     Release(*grid_, {X(100), Y(HiHat)});
+    EXPECT_FALSE(grid_->HasOverlay(TOverlayKind::Marker));
     EXPECT_EQ(KgNotes(*grid_), "0-6:42 24-30:42 48-54:42 72-78:42 96-102:42");
-    EXPECT_EQ(owner_->Steps, 5);
+    EXPECT_EQ(owner_->Steps, 1);
     EXPECT_TRUE(KgApart(*grid_));
 }
 
@@ -265,6 +271,85 @@ TEST(DrumGridOrchestral, ThePercussionWithTheDefaultKit)
     while (owner.Step(true)) {
     }
     EXPECT_EQ(KgDiff(KgBytes(*song), before), "same");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrumGridTest, OnTheGridCountsFromTheHitsBar)
+{
+    // 5/8: bar 2 starts at 240, which is no whole number of quarters.
+    Make({});
+    song_->TaktArtList.ResetFrom(0, 5, 8);
+    song_->TaktArtList.RecalcTicks(96);
+    grid_->SetResolution(3);   // sixteenths
+    struct Case {
+        int32_t Tick;
+        bool On;
+    };
+    const Case cases[] = {{240, true}, {264, true}, {252, false}, {240 + 240 + 48, true}, {12, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(grid_->OnGrid(c.Tick), c.On) << c.Tick;
+    grid_->SetResolution(2);   // eighth triplets: 32 ticks from each bar
+    EXPECT_TRUE(grid_->OnGrid(240 + 32));
+    EXPECT_FALSE(grid_->OnGrid(256));
+}
+
+TEST_F(DrumGridTest, RandomGesturesAreEachOneUndoStep)
+{
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        Make({{0, 6, Kick}, {96, 6, Snare}, {192, 6, Kick}, {240, 6, HiHat}});
+        const int rows = std::min(8, grid_->NoteFamily->Count());
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        std::vector<std::string> states{KgBytes(*song_)};
+        for (int step = 0; step < 30; ++step) {
+            const int before = owner_->Steps;
+            const int row = pick(0, rows - 1);
+            const int y = row * DgRow + DgRow / 2;
+            const int x = pick(0, 500);
+            switch (pick(0, 5)) {
+            case 0: Click(x, y); break;
+            case 1:
+                Press(*grid_, {x, y});
+                for (int k = 1; k <= 4; ++k)
+                    Move(*grid_, {x + 9 * k, y});
+                Release(*grid_, {x + 36, y});
+                break;
+            case 2: grid_->MoveRowHits(row, pick(0, rows - 1), pick(0, 1) == 1); break;
+            case 3:
+                grid_->MarkAllNotes();
+                grid_->MoveMarkedNotesBy(pick(-50, 50), pick(-2, 2), pick(0, 1) == 1);
+                break;
+            case 4:
+                grid_->MarkAllNotes();
+                grid_->StartGrid = pick(0, 1) ? 24 : 0;
+                grid_->Quantise(pick(0, 1) == 1);
+                grid_->SetResolution(3);
+                break;
+            default:
+                Click(x, y, Qt::ControlModifier);
+                Key(*grid_, true, Qt::Key_Delete, {});
+                break;
+            }
+            ASSERT_LE(owner_->Steps - before, 1) << "step " << step;
+            ASSERT_TRUE(KgApart(*grid_)) << "step " << step;
+            if (owner_->Steps > before)
+                states.push_back(KgBytes(*song_));
+        }
+        const size_t oldest = states.size() - 1 - std::min(states.size() - 1, size_t(song_->UndoStore.MaxDepth()));
+        states.erase(states.begin(), states.begin() + std::ptrdiff_t(oldest));
+        for (size_t i = states.size() - 1; i > 0; --i) {
+            ASSERT_TRUE(owner_->Step(true));
+            ASSERT_EQ(KgDiff(KgBytes(*song_), states[i - 1]), "same") << "undo to " << i - 1;
+        }
+        for (size_t i = 1; i < states.size(); ++i) {
+            ASSERT_TRUE(owner_->Step(false));
+            ASSERT_EQ(KgDiff(KgBytes(*song_), states[i]), "same") << "redo to " << i;
+        }
+    }
 }
 
 }  // namespace

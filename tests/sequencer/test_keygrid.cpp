@@ -627,3 +627,85 @@ TEST(KeyRollTest, KeysLitLabelledAndPlayed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyGridTest, AnEditRepaintsOnlyWhatItTouches)
+{
+    Make(96, {{0, 96, 60}, {192, 96, 64}, {96, 48, 67}});
+    (void)Grab(*grid_, 1.0);
+    const int before = grid_->PictureRenders();
+    Drag({X(100), KgY(62)}, {X(300), KgY(62)});
+    Click(X(200), KgY(64));
+    grid_->NudgeRows(-1);
+    Drag({X(290), KgY(60)}, {X(10), KgY(60)});
+    const QImage partial = Grab(*grid_, 1.0);
+    EXPECT_GT(grid_->PictureRenders(), before);
+    grid_->NotesChanged();
+    EXPECT_EQ(partial, Grab(*grid_, 1.0));
+}
+
+TEST(KeyGridOrchestral, AStringPartInTheKeyGrid)
+{
+    std::unique_ptr<TTapeSong> song = tapetest::OpenScore("concerto_for_orchestra_1.mid");
+    ASSERT_TRUE(song);
+    // The part with the most notes: the first violins.
+    int trackNr = -1, most = -1;
+    TPart *part = nullptr;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        for (int i = 0; song->Track(t) && i < song->Track(t)->Parts->Count(); ++i) {
+            TPart *p = song->Track(t)->Parts->Part(i);
+            if (p->Notes && p->Notes->Count() > most) {
+                most = p->Notes->Count();
+                part = p;
+                trackNr = t;
+            }
+        }
+    ASSERT_NE(part, nullptr);
+    TKgOwner owner(*song);
+    THost host(false, {800, 320});
+    TMultiGrid grid(&host, 8);
+    grid.setGeometry(0, 0, 800, 320);
+    grid.SetOwner(&owner);
+    owner.Grid = &grid;
+    const int32_t ppq = song->ppQTickerRes;
+    grid.SetPart(song.get(), trackNr, part, ppq / 24.0, 40, 127);
+    grid.show();
+    ASSERT_GT(grid.Spans().Count(), 100);
+    const TNoteSpan first = grid.Spans()[0];
+    int32_t bar = 0, barStart = 0;
+    song->TaktArtList.TickToBar(part->PartStart + first.Start, bar, barStart);
+    grid.SetStartBar(bar);
+    grid.SetTopRow(std::clamp(127 - first.Key - 20, 0, 127));
+    EXPECT_TRUE(MatchesGoldenText(KgRecorded(grid), SONAVIA_TEST_DATA "/keygrid_orchestral.txt"));
+    if (WritingPictures())
+        WritePicture(KgPainted(grid, 1.0), "keygrid_orchestral_1.png");
+    // Two bars of notes marked and moved a sixteenth on: one step; undone, the song as it was.
+    const std::string before = KgBytes(*song);
+    grid.MarkNotesInRange(first.Start, first.Start + 8 * ppq, 0, 127);
+    const size_t marked = grid.MarkedNotes().size();
+    ASSERT_GT(marked, 4u);
+    grid.MoveMarkedNotesBy(ppq / 4, 0, true);
+    EXPECT_EQ(owner.Steps, 1);
+    EXPECT_EQ(grid.MarkedNotes().size(), marked);
+    EXPECT_TRUE(KgApart(grid));
+    owner.Step(true);
+    EXPECT_EQ(KgDiff(KgBytes(*song), before), "same");
+}
+
+TEST(GridRules, BeatsOfABarAndHitsOnTheGrid)
+{
+    struct Case {
+        int Numerator, Denominator;
+        int32_t Beat, Count;
+    };
+    const Case cases[] = {{4, 4, 96, 4}, {2, 2, 96, 4}, {3, 4, 96, 3}, {6, 8, 48, 6}, {5, 8, 48, 5},
+                          {3, 2, 96, 6}, {7, 16, 24, 7}, {1, 1, 96, 4}};
+    for (const Case &c : cases) {
+        const TBarBeats beats = BarBeatsOf(MakeFieldStyle(c.Numerator, c.Denominator), 96);
+        EXPECT_EQ(beats.Beat, c.Beat) << c.Numerator << "/" << c.Denominator;
+        EXPECT_EQ(beats.Count, c.Count) << c.Numerator << "/" << c.Denominator;
+    }
+}
+
+}  // namespace
