@@ -505,19 +505,24 @@ void TCtrlRoll::PaintPartEvents(TWOX_Canvas &canvas, const TRect &area, const TP
         canvas.SetBrush(bsSolid, colour);
         canvas.FillRect({from, heightPx < 0 ? top + 1 : top, to + 1, bottom + 1});
     };
-    std::vector<std::pair<int32_t, int32_t>> events;
-    CollectEvents(part, events);
     if (lane_ == TLaneKind::Velocity) {
-        for (const auto &[tick, value] : events) {
-            const int32_t x = EventColumn(tick) - (current ? 0 : 0);
-            const int32_t column = ColumnOf(int64_t(part.PartStart) + tick + 1);
-            if (column > area.Right + 1 || column < area.Left - 2)
+        // Only the note-ons of the area's ticks.
+        int64_t from = 0, to = 0;
+        AreaTicks(area, from, to);
+        const std::vector<TNoteSpan> &all = SpansOf(part).All();
+        auto it = std::partition_point(all.begin(), all.end(), [&](const TNoteSpan &s) {
+            return int64_t(part.PartStart) + s.Start + 1 < from - int64_t(std::ceil(2 * TicksPerPixel));
+        });
+        for (; it != all.end() && int64_t(part.PartStart) + it->Start + 1 <= to; ++it) {
+            if (KeyFilter >= 0 && it->Key != KeyFilter)
                 continue;
-            fill(column, column + 1, LaneValueHeight(lane_, RangeKind, h, value), bar);
-            (void)x;
+            const int32_t column = ColumnOf(int64_t(part.PartStart) + it->Start + 1);
+            fill(column, column + 1, LaneValueHeight(lane_, RangeKind, h, it->Velocity), bar);
         }
         return;
     }
+    std::vector<std::pair<int32_t, int32_t>> events;
+    CollectEvents(part, events);
     int32_t lastColumn = std::max(0, x1), lastHeight = INT32_MIN;
     if (const int32_t before = ValueBeforePart(part); before != INT32_MIN)
         lastHeight = LaneValueHeight(lane_, RangeKind, h, before);
