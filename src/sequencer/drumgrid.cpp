@@ -186,29 +186,18 @@ void TDrumGrid::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         PaintRowsOf(canvas, range, Colors.PartBack, Colors.PartBlackRow, true);
         PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, Cell(), true);
     }
-    if (TTrackHeader *track = Track()) {
-        for (int i = 0; i < track->Parts->Count(); ++i) {
-            const TPart *other = track->Parts->Part(i);
-            if (!other || other == Part || !clipped(*other, range))
-                continue;
-            PaintRowsOf(canvas, range, DrumOtherPartBack, DrumOtherPartOddRow, false);
-            int32_t x1 = 0, x2 = 0;
-            PartColumns(*other, x1, x2);
-            for (int32_t x : {x1, x2})
-                if (x >= area.Left - 1 && x <= area.Right)
-                    canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
+    for (const auto &[other, range] : OtherPartsIn(area)) {
+        PaintRowsOf(canvas, range, DrumOtherPartBack, DrumOtherPartOddRow, false);
+        int32_t x1 = 0, x2 = 0;
+        PartColumns(*other, x1, x2);
+        for (int32_t x : {x1, x2})
+            if (x >= area.Left - 1 && x <= area.Right)
+                canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
+        PaintHits(canvas, area, *other, false);
+    }
+    if (ShowOtherTracks)
+        for (const TPart *other : OtherTrackParts())
             PaintHits(canvas, area, *other, false);
-        }
-    }
-    if (ShowOtherTracks) {
-        for (int i = 0; i < Song->SelectedParts.Count(); ++i) {
-            const TSelListObject *entry = Song->SelectedParts.Entry(i);
-            const TTrackHeader *track = entry ? Song->Track(entry->TrackNr) : nullptr;
-            if (!track || !entry->Part || track->TrackType != 2 || entry->TrackNr == TrackNr || entry->Part == Part)
-                continue;
-            PaintHits(canvas, area, *entry->Part, false);
-        }
-    }
     PaintHits(canvas, area, *Part, true);
 }
 
@@ -234,18 +223,7 @@ bool TDrumGrid::SelectHitAt(int32_t &tick, int key, bool &wasMarked, bool toggle
         return false;
     tick = s.Start;
     velocity = s.Velocity;
-    if (!IsMarked(s.Start, s.Key)) {
-        if (!toggle && HasMarks())
-            UnmarkAll(false);
-        MarkNote(s.Start, s.End, s.Key, s.Velocity);
-        return true;
-    }
-    if (toggle) {
-        UnmarkNote(s.Start, s.Key);
-        return false;
-    }
-    wasMarked = true;
-    return true;
+    return MarkPressedNote(s, toggle, wasMarked);
 }
 
 void TDrumGrid::MarkHitAt(int32_t tick, int key)
@@ -490,15 +468,6 @@ void TDrumGrid::LengthDragMove(int32_t x, int32_t)
         SetOverlay(TOverlayKind::DragFeedback, std::move(rects), true);
 }
 
-void TDrumGrid::LengthDragUp(int32_t x, int32_t)
-{
-    ClearDragFeedback();
-    const int32_t delta = SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel));
-    if (delta != 0)
-        ChangeMarkedLengths(delta);
-    SetWindowCursor(0);
-}
-
 void TDrumGrid::RectSelectUp(int32_t x, int32_t y)
 {
     ClearRubberBand();
@@ -513,27 +482,7 @@ void TDrumGrid::RectSelectUp(int32_t x, int32_t y)
         owner_->SelectionChanged();
 }
 
-void TDrumGrid::CallMouseRUp(int32_t x, int32_t y)
-{
-    if (owner_)
-        owner_->GridRightClick(x + pos().x(), y);
-}
-
 // ---- Edits -------------------------------------------------------------------------------------------
-
-void TDrumGrid::DeleteMarked()
-{
-    if (!Song || !Part)
-        return;
-    Song->ActivityRing.Clear();
-    TNoteList list = NotesOfMarks(MarkedNotes());
-    RedrawMarks(false);
-    if (!list.empty() && owner_) {
-        owner_->NoteEdit(neDelete, GridKind, HasDevice(), std::move(list), Part, TrackNr);
-        NotesChanged();
-    }
-    InvalidatePicture();
-}
 
 void TDrumGrid::MoveRowHits(int32_t fromRow, int32_t toRow, bool copy)
 {

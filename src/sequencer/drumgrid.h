@@ -53,7 +53,6 @@ public:
 
 protected:
     void PaintPicture(TWOX_Canvas &canvas, const TRect &area) override;
-    void DeleteMarked() override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
     void MouseHover(int32_t x, int32_t y) override;
@@ -63,8 +62,6 @@ protected:
     void LengthDragMove(int32_t x, int32_t y) override;
     void ClickUp(int32_t x, int32_t y) override;
     void RectSelectUp(int32_t x, int32_t y) override;
-    void LengthDragUp(int32_t x, int32_t y) override;
-    void CallMouseRUp(int32_t x, int32_t y) override;
     void DragCancelled() override;
 
     int KeyAtY(int32_t y) const override;

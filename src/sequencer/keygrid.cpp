@@ -158,18 +158,7 @@ bool TKeyGrid::SelectNoteAt(int32_t &tick, int key, bool &wasMarked, bool toggle
     const TNoteSpan s = spans[found];
     tick = s.Start;
     velocity = s.Velocity;
-    if (!IsMarked(s.Start, s.Key)) {
-        if (!toggle && HasMarks())
-            UnmarkAll(false);
-        MarkNote(s.Start, s.End, s.Key, s.Velocity);
-        return true;
-    }
-    if (toggle) {
-        UnmarkNote(s.Start, s.Key);
-        return false;
-    }
-    wasMarked = true;
-    return true;
+    return MarkPressedNote(s, toggle, wasMarked);
 }
 
 void TKeyGrid::MarkNoteAt(int32_t tick, int key)
@@ -385,15 +374,6 @@ void TKeyGrid::LengthDragMove(int32_t x, int32_t)
         SetOverlay(TOverlayKind::DragFeedback, std::move(rects), true);
 }
 
-void TKeyGrid::LengthDragUp(int32_t x, int32_t)
-{
-    ClearDragFeedback();
-    const int32_t delta = SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel));
-    if (delta != 0)
-        ChangeMarkedLengths(delta);
-    SetWindowCursor(0);
-}
-
 void TKeyGrid::RectSelectUp(int32_t x, int32_t y)
 {
     ClearRubberBand();
@@ -404,12 +384,6 @@ void TKeyGrid::RectSelectUp(int32_t x, int32_t y)
     MarkNotesInRange(std::min(a, b), std::max(a, b), std::max(0, std::min(k1, k2)), std::min(127, std::max(k1, k2)));
     if (owner_)
         owner_->SelectionChanged();
-}
-
-void TKeyGrid::CallMouseRUp(int32_t x, int32_t y)
-{
-    if (owner_)
-        owner_->GridRightClick(x + pos().x(), y);
 }
 
 void TKeyGrid::DragCancelled()
@@ -428,22 +402,6 @@ void TKeyGrid::ViewChanged()
 }
 
 // ---- Edits -------------------------------------------------------------------------------
-
-void TKeyGrid::DeleteMarked()
-{
-    if (!Song || !Part)
-        return;
-    Song->ActivityRing.Clear();
-    TNoteList list = NotesOfMarks(MarkedNotes());
-    RedrawMarks(false);
-    if (!list.empty() && owner_) {
-        const int32_t lastStart = list.back()->StartTick;
-        owner_->NoteEdit(neDelete, GridKind, HasDevice(), std::move(list), Part, TrackNr);
-        NotesChanged();
-        (void)lastStart;
-    }
-    InvalidatePicture();
-}
 
 void TKeyGrid::Quantise(bool straight)
 {
@@ -709,29 +667,18 @@ void TMultiGrid::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, ViewGrid, true);
     }
     // The other parts of the track, shaded, with their notes in grey.
-    if (TTrackHeader *track = Track()) {
-        for (int i = 0; i < track->Parts->Count(); ++i) {
-            const TPart *other = track->Parts->Part(i);
-            if (!other || other == Part || !clipped(*other, range))
-                continue;
-            PaintPartRows(canvas, range, OtherPartBack, OtherPartBlackRow);
-            int32_t x1 = 0, x2 = 0;
-            PartColumns(*other, x1, x2);
-            for (int32_t x : {x1, x2})
-                if (x >= area.Left - 1 && x <= area.Right)
-                    canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
-            PaintNotes(canvas, area, *other, Colors.OtherNoteColor, false);
-        }
+    for (const auto &[other, range] : OtherPartsIn(area)) {
+        PaintPartRows(canvas, range, OtherPartBack, OtherPartBlackRow);
+        int32_t x1 = 0, x2 = 0;
+        PartColumns(*other, x1, x2);
+        for (int32_t x : {x1, x2})
+            if (x >= area.Left - 1 && x <= area.Right)
+                canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
+        PaintNotes(canvas, area, *other, Colors.OtherNoteColor, false);
     }
     // The notes of the other tracks open in the editor.
-    if (ShowOtherTracks) {
-        for (int i = 0; i < Song->SelectedParts.Count(); ++i) {
-            const TSelListObject *entry = Song->SelectedParts.Entry(i);
-            const TTrackHeader *track = entry ? Song->Track(entry->TrackNr) : nullptr;
-            if (!track || !entry->Part || track->TrackType != 2 || entry->TrackNr == TrackNr || entry->Part == Part)
-                continue;
-            PaintNotes(canvas, area, *entry->Part, Colors.OtherNoteColor, false);
-        }
-    }
+    if (ShowOtherTracks)
+        for (const TPart *other : OtherTrackParts())
+            PaintNotes(canvas, area, *other, Colors.OtherNoteColor, false);
     PaintNotes(canvas, area, *Part, Colors.NoteColor, true);
 }

@@ -68,7 +68,6 @@ protected:
     // The notes of a part whose rows and ticks lie in the area, in a colour;
     // the edited part's marked notes in the mark colour when marks is set.
     void PaintNotes(TWOX_Canvas &canvas, const TRect &area, const TPart &part, uint32_t colour, bool marks);
-    void DeleteMarked() override;
 
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
@@ -80,8 +79,6 @@ protected:
     void LengthDragMove(int32_t x, int32_t y) override;
     void ClickUp(int32_t x, int32_t y) override;
     void RectSelectUp(int32_t x, int32_t y) override;
-    void LengthDragUp(int32_t x, int32_t y) override;
-    void CallMouseRUp(int32_t x, int32_t y) override;
     void DragCancelled() override;
     void ViewChanged() override;
 

@@ -495,6 +495,79 @@ void TFirstGridWindow::RemarkNotes(const std::vector<TSaveObj> &list)
     }
 }
 
+bool TFirstGridWindow::MarkPressedNote(const TNoteSpan &s, bool toggle, bool &wasMarked)
+{
+    wasMarked = false;
+    if (!IsMarked(s.Start, s.Key)) {
+        if (!toggle && HasMarks())
+            UnmarkAll(false);
+        MarkNote(s.Start, s.End, s.Key, s.Velocity);
+        return true;
+    }
+    if (toggle) {
+        UnmarkNote(s.Start, s.Key);
+        return false;
+    }
+    wasMarked = true;
+    return true;
+}
+
+void TFirstGridWindow::DeleteMarked()
+{
+    if (!Song || !Part)
+        return;
+    Song->ActivityRing.Clear();
+    TNoteList list = NotesOfMarks(MarkedNotes());
+    RedrawMarks(false);
+    if (!list.empty() && owner_) {
+        owner_->NoteEdit(neDelete, GridKind, HasDevice(), std::move(list), Part, TrackNr);
+        NotesChanged();
+    }
+}
+
+void TFirstGridWindow::LengthDragUp(int32_t x, int32_t)
+{
+    ClearDragFeedback();
+    const int32_t delta = SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel));
+    if (delta != 0)
+        ChangeMarkedLengths(delta);
+    SetWindowCursor(0);
+}
+
+void TFirstGridWindow::CallMouseRUp(int32_t x, int32_t y)
+{
+    if (owner_)
+        owner_->GridRightClick(x + pos().x(), y);
+}
+
+std::vector<std::pair<const TPart *, TRect>> TFirstGridWindow::OtherPartsIn(const TRect &area) const
+{
+    std::vector<std::pair<const TPart *, TRect>> parts;
+    const TTrackHeader *track = Track();
+    for (int i = 0; track && i < track->Parts->Count(); ++i) {
+        const TPart *other = track->Parts->Part(i);
+        int32_t x1 = 0, x2 = 0;
+        if (!other || other == Part || !PartColumns(*other, x1, x2))
+            continue;
+        const TRect range{std::max(x1, area.Left), area.Top, std::min(x2, area.Right), area.Bottom};
+        if (range.Right > range.Left)
+            parts.emplace_back(other, range);
+    }
+    return parts;
+}
+
+std::vector<const TPart *> TFirstGridWindow::OtherTrackParts() const
+{
+    std::vector<const TPart *> parts;
+    for (int i = 0; Song && i < Song->SelectedParts.Count(); ++i) {
+        const TSelListObject *entry = Song->SelectedParts.Entry(i);
+        const TTrackHeader *track = entry ? Song->Track(entry->TrackNr) : nullptr;
+        if (track && entry->Part && track->TrackType == 2 && entry->TrackNr != TrackNr && entry->Part != Part)
+            parts.push_back(entry->Part);
+    }
+    return parts;
+}
+
 void TFirstGridWindow::DrawNoteMark(bool, int64_t start, int64_t end, int key)
 {
     const TRect r = NoteRect(start, end, key);

@@ -189,7 +189,12 @@ protected:
     virtual TRect GhostRect(int64_t start, int64_t end, int key, int32_t rowOffset) const;
     virtual void ScrollToBar(int32_t position);
     virtual void ScrollToRow(int32_t row);
-    virtual void DeleteMarked() {}
+    // Deletes the marked notes as one step; the owner selects the next one.
+    virtual void DeleteMarked();
+    // A length drag's release changes the marked notes' lengths.
+    void LengthDragUp(int32_t x, int32_t y) override;
+    // The right button's release goes to the owner, x in the owner's columns.
+    void CallMouseRUp(int32_t x, int32_t y) override;
 
     // ---- Hooks of the base ----
     void HoldTimerTick() override;
@@ -275,6 +280,15 @@ protected:
     // ends after lastTick or starts before 0.
     TMergeResult MergeNewNote(TMergeWork &work, int32_t &start, int32_t &end, int32_t lastTick, int key,
                               int velocity, int offVelocity, bool quantise, const TMergeWork::TNote *source);
+    // The marks after a press on a note of the part: a plain press marks it
+    // alone (a marked one stays, wasMarked), a Ctrl press toggles it. True
+    // when the note is marked afterwards.
+    bool MarkPressedNote(const TNoteSpan &note, bool toggle, bool &wasMarked);
+    // The other parts of the edited track whose columns meet the area, with
+    // those columns clipped to it; and the parts of other tracks of type 2
+    // open in the editor.
+    std::vector<std::pair<const TPart *, TRect>> OtherPartsIn(const TRect &area) const;
+    std::vector<const TPart *> OtherTrackParts() const;
     // Hands the lists to the owner (ReplaceNotes when notes go, NoteEdit insert otherwise).
     void ApplyNotes(TNoteList newNotes, TNoteList oldNotes);
     TNoteList NotesOfMarks(const std::vector<TGridMark> &marks) const;

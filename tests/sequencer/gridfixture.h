@@ -155,4 +155,26 @@ inline ::testing::AssertionResult KgApart(TFirstGridWindow &grid)
     return ::testing::AssertionSuccess();
 }
 
+// Undoes every step back to the first state (or as deep as the store
+// keeps), comparing each saved song, then redoes them all.
+inline ::testing::AssertionResult KgUndoRedoAll(TKgOwner &owner, std::vector<std::string> states)
+{
+    const size_t depth = size_t(owner.Song.UndoStore.MaxDepth());
+    if (states.size() - 1 > depth)
+        states.erase(states.begin(), states.end() - std::ptrdiff_t(depth + 1));
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        if (!owner.Step(true))
+            return ::testing::AssertionFailure() << "no step to undo to " << i - 1;
+        if (KgBytes(owner.Song) != states[i - 1])
+            return ::testing::AssertionFailure() << "undo to " << i - 1 << ": " << KgDiff(KgBytes(owner.Song), states[i - 1]);
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+        if (!owner.Step(false))
+            return ::testing::AssertionFailure() << "no step to redo to " << i;
+        if (KgBytes(owner.Song) != states[i])
+            return ::testing::AssertionFailure() << "redo to " << i << ": " << KgDiff(KgBytes(owner.Song), states[i]);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace gridtest

@@ -514,17 +514,7 @@ TEST_F(KeyGridTest, RandomGesturesAreEachOneUndoStep)
             if (owner_->Steps > before)
                 states.push_back(KgBytes(*song_));
         }
-        // The store keeps its depth of steps.
-        const size_t oldest = states.size() - 1 - std::min(states.size() - 1, size_t(song_->UndoStore.MaxDepth()));
-        states.erase(states.begin(), states.begin() + std::ptrdiff_t(oldest));
-        for (size_t i = states.size() - 1; i > 0; --i) {
-            ASSERT_TRUE(owner_->Step(true));
-            ASSERT_EQ(KgDiff(KgBytes(*song_), states[i - 1]), "same") << "undo to " << i - 1;
-        }
-        for (size_t i = 1; i < states.size(); ++i) {
-            ASSERT_TRUE(owner_->Step(false));
-            ASSERT_EQ(KgDiff(KgBytes(*song_), states[i]), "same") << "redo to " << i;
-        }
+        EXPECT_TRUE(KgUndoRedoAll(*owner_, states));
     }
 }
 
