@@ -449,25 +449,6 @@ void TDrumGrid::CopyDragMove(int32_t x, int32_t y)
     ShowDragGhosts(DownPoint.X - x, DownPoint.Y - y);
 }
 
-void TDrumGrid::LengthDragMove(int32_t x, int32_t)
-{
-    SetGridCursor(crSizeWestEast);
-    std::vector<TRect> rects;
-    const int64_t partStart = PartStartTick();
-    for (const TGridMark &mark : MarkedNotes()) {
-        const int32_t row = RowOfKey(mark.Key);
-        if (row == INT32_MIN)
-            continue;
-        const int32_t x1 = ColumnOf(partStart + mark.Start);
-        const int32_t x2 = ColumnOf(partStart + mark.End) + (x - DownPoint.X);
-        rects.push_back({std::min(x1, x2), row * RowHeight, std::max(x1, x2) + 1, (row + 1) * RowHeight});
-    }
-    if (rects.empty())
-        ClearDragFeedback();
-    else
-        SetOverlay(TOverlayKind::DragFeedback, std::move(rects), true);
-}
-
 void TDrumGrid::RectSelectUp(int32_t x, int32_t y)
 {
     ClearRubberBand();

@@ -59,7 +59,6 @@ protected:
     void PressDragMove(int32_t x, int32_t y) override;
     void MoveDragMove(int32_t x, int32_t y) override;
     void CopyDragMove(int32_t x, int32_t y) override;
-    void LengthDragMove(int32_t x, int32_t y) override;
     void ClickUp(int32_t x, int32_t y) override;
     void RectSelectUp(int32_t x, int32_t y) override;
     void DragCancelled() override;

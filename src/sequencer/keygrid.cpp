@@ -65,14 +65,8 @@ bool TKeyGrid::IsBlackKey(int key)
 
 void TKeyGrid::SetRowHeight(int32_t height, int32_t delta)
 {
-    if (height == -1) {
-        const int32_t value = RowHeight + delta;
-        if (value <= 3 || value >= 28)
-            return;
-        RowHeight = value;
-    } else if (height > 0) {
-        RowHeight = height;
-    }
+    if (!SteppedRowHeight(RowHeight, height, delta))
+        return;
     InvalidatePicture();
     ViewChanged();
 }
@@ -354,24 +348,6 @@ void TKeyGrid::CopyDragMove(int32_t x, int32_t y)
     SetWindowCursor(crCopy);
     ShowDragGhosts(DownPoint.X - x, DownPoint.Y - y);
     TrackDragKey(y);
-}
-
-void TKeyGrid::LengthDragMove(int32_t x, int32_t)
-{
-    SetGridCursor(crSizeWestEast);
-    std::vector<TRect> rects;
-    const int64_t partStart = PartStartTick();
-    for (const TGridMark &mark : MarkedNotes()) {
-        const int32_t top = RowOfKey(mark.Key) * RowHeight;
-        const int32_t x1 = ColumnOf(partStart + mark.Start);
-        const int32_t x2 = ColumnOf(partStart + mark.End) + (x - DownPoint.X);
-        if (top + RowHeight > 0 && top < height())
-            rects.push_back({std::min(x1, x2), top, std::max(x1, x2) + 1, top + RowHeight});
-    }
-    if (rects.empty())
-        ClearDragFeedback();
-    else
-        SetOverlay(TOverlayKind::DragFeedback, std::move(rects), true);
 }
 
 void TKeyGrid::RectSelectUp(int32_t x, int32_t y)

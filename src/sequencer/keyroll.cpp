@@ -53,15 +53,8 @@ void TKeyRoll::SetTrack(int32_t trackNr)
 
 void TKeyRoll::SetRowHeight(int32_t height, int32_t delta)
 {
-    if (height == -1) {
-        const int32_t value = RowHeight + delta;
-        if (value <= 3 || value >= 28)
-            return;
-        RowHeight = value;
-    } else if (height > 0) {
-        RowHeight = height;
-    }
-    InvalidatePicture();
+    if (SteppedRowHeight(RowHeight, height, delta))
+        InvalidatePicture();
 }
 
 const char *TKeyRoll::KeyLabel(int key)

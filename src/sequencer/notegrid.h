@@ -191,7 +191,9 @@ protected:
     virtual void ScrollToRow(int32_t row);
     // Deletes the marked notes as one step; the owner selects the next one.
     virtual void DeleteMarked();
-    // A length drag's release changes the marked notes' lengths.
+    // A length drag shows the marked notes reaching to the pointer; its
+    // release changes their lengths.
+    void LengthDragMove(int32_t x, int32_t y) override;
     void LengthDragUp(int32_t x, int32_t y) override;
     // The right button's release goes to the owner, x in the owner's columns.
     void CallMouseRUp(int32_t x, int32_t y) override;

@@ -28,6 +28,18 @@ struct TMyPoint {
 };
 using TPointList = std::vector<TMyPoint>;
 
+// The row height of the key grid and the keyboard column after a step
+// (height -1: changed by delta while it stays within 4..27) or set to height;
+// false when it stays as it was.
+inline bool SteppedRowHeight(int32_t &rowHeight, int32_t height, int32_t delta)
+{
+    const int32_t value = height == -1 ? rowHeight + delta : height;
+    if ((height == -1 && (value <= 3 || value >= 28)) || value <= 0)
+        return false;
+    rowHeight = value;
+    return true;
+}
+
 // The note edit actions of NoteEdit.
 enum TNoteEditAction : int { neInsert = 1, neDelete = 2 };
 

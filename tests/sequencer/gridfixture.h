@@ -7,12 +7,16 @@
 #include "editing/undoapply.h"
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "platform/canvas/surfaces.h"
 #include "sequencer/notegrid.h"
 #include "sequencer/notegridundo.h"
 #include "sequencer/tapeundo.h"
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlibfiles.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +157,24 @@ inline ::testing::AssertionResult KgApart(TFirstGridWindow &grid)
         lastEnd[s.Key] = std::max(it == lastEnd.end() ? INT32_MIN : it->second, s.End);
     }
     return ::testing::AssertionSuccess();
+}
+
+// What a window paints, recorded, and painted at a pixel ratio.
+inline std::string KgRecorded(TFirstWindow &w)
+{
+    TRecording_Canvas canvas;
+    w.PaintAll(canvas);
+    return canvas.Text();
+}
+
+inline QImage KgPainted(TFirstWindow &w, double ratio)
+{
+    QImage image(QSize(w.width(), w.height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    TBitmap_Canvas canvas(&image);
+    w.PaintAll(canvas);
+    canvas.EndPaint();
+    return image;
 }
 
 // Undoes every step back to the first state (or as deep as the store

@@ -384,13 +384,6 @@ TEST_F(CtrlRollTest, TheTempoLaneGoesThroughTheTempoListEdit)
     EXPECT_EQ(KgDiff(KgBytes(*song_), before), "same");
 }
 
-std::string LaneRecorded(TFirstWindow &w)
-{
-    TRecording_Canvas canvas;
-    w.PaintAll(canvas);
-    return canvas.Text();
-}
-
 TEST_F(CtrlRollTest, ALaneOfEachKindWithItsScale)
 {
     struct Case {
@@ -419,7 +412,7 @@ TEST_F(CtrlRollTest, ALaneOfEachKindWithItsScale)
         metric.SetRangeKind(c.Kind);
         TRecording_Canvas scale;
         metric.PaintScale(scale);
-        EXPECT_TRUE(MatchesGoldenText(LaneRecorded(*lane_) + "--- scale\n" + scale.Text(),
+        EXPECT_TRUE(MatchesGoldenText(KgRecorded(*lane_) + "--- scale\n" + scale.Text(),
                                       SONAVIA_TEST_DATA "/lane_" + std::string(c.Name) + ".txt"));
         if (WritingPictures())
             for (double ratio : {1.0, 2.0}) {

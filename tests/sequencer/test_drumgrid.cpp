@@ -193,23 +193,6 @@ TEST_F(DrumGridTest, QuantiseAndLengthKeepHitsApart)
     EXPECT_EQ(KgDiff(KgBytes(*song_), before), "same");
 }
 
-std::string DgRecorded(TFirstWindow &w)
-{
-    TRecording_Canvas canvas;
-    w.PaintAll(canvas);
-    return canvas.Text();
-}
-
-QImage DgPainted(TFirstWindow &w, double ratio)
-{
-    QImage image(QSize(w.width(), w.height()) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    TBitmap_Canvas canvas(&image);
-    w.PaintAll(canvas);
-    canvas.EndPaint();
-    return image;
-}
-
 TEST_F(DrumGridTest, WedgesArrowsAndOffGridHits)
 {
     Make({{0, 6, Kick}, {96, 96, Kick}, {48, 6, Snare}, {60, 6, Snare}, {0, 6, HiHat}, {24, 6, HiHat}}, {420, 200});
@@ -218,10 +201,10 @@ TEST_F(DrumGridTest, WedgesArrowsAndOffGridHits)
     grid_->ToggleRowHighlight(grid_->NoteFamily->FindByKey(Snare));
     EXPECT_FALSE(grid_->OnGrid(60));
     EXPECT_TRUE(grid_->OnGrid(48));
-    EXPECT_TRUE(MatchesGoldenText(DgRecorded(*grid_), SONAVIA_TEST_DATA "/drumgrid_hits.txt"));
+    EXPECT_TRUE(MatchesGoldenText(KgRecorded(*grid_), SONAVIA_TEST_DATA "/drumgrid_hits.txt"));
     if (WritingPictures())
         for (double ratio : {1.0, 2.0})
-            WritePicture(DgPainted(*grid_, ratio), "drumgrid_hits_" + std::to_string(int(ratio)) + ".png");
+            WritePicture(KgPainted(*grid_, ratio), "drumgrid_hits_" + std::to_string(int(ratio)) + ".png");
 }
 
 TEST(DrumGridOrchestral, ThePercussionWithTheDefaultKit)
@@ -260,9 +243,9 @@ TEST(DrumGridOrchestral, ThePercussionWithTheDefaultKit)
     song->TaktArtList.TickToBar(part->PartStart + first.Start, bar, barStart);
     grid.SetStartBar(bar);
     grid.SetTopRow(std::max(0, grid.NoteFamily->FindByKey(first.Key) - 4));
-    EXPECT_TRUE(MatchesGoldenText(DgRecorded(grid), SONAVIA_TEST_DATA "/drumgrid_orchestral.txt"));
+    EXPECT_TRUE(MatchesGoldenText(KgRecorded(grid), SONAVIA_TEST_DATA "/drumgrid_orchestral.txt"));
     if (WritingPictures())
-        WritePicture(DgPainted(grid, 1.0), "drumgrid_orchestral_1.png");
+        WritePicture(KgPainted(grid, 1.0), "drumgrid_orchestral_1.png");
     // Every hit marked, moved a cell on and back: one step each, the song as it was.
     const std::string before = KgBytes(*song);
     grid.MarkAllNotes();

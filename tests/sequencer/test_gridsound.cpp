@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
+
 using namespace seqtest;
 using namespace gridtest;
 
@@ -48,16 +50,8 @@ std::map<int, int> SoundingKeys(const TMemoryMidiPort &port)
 
 TEST(GridSound, EveryNoteSoundedEnds)
 {
-    TMidiEngineOptions options;
-    options.UseAlsa = false;
-    options.MemoryPort = true;
-    options.SynthAudio = false;
-    options.SoundFontPath = "/nonexistent.sf2";
-    StartMidiEngine(options);
-    TMidiPortSet out{}, in{};
-    MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
-    MidiOpenPorts(out, in, -1);
-    TMemoryMidiPort &port = *MidiEngine()->MemoryPort();
+    EngineStateGuard engineState;
+    TMemoryMidiPort &port = StartMemoryEngine();
 
     auto song = PlainSong(96, MakeFieldStyle(4, 4));
     const auto piano = TInstrDef::CreatePiano();
@@ -135,7 +129,6 @@ TEST(GridSound, EveryNoteSoundedEnds)
         left += " channel " + std::to_string(id / 128) + " key " + std::to_string(id % 128) + " x" + std::to_string(count);
     EXPECT_EQ(left, "");
     EXPECT_GT(port.Entries().size(), 10u);
-    StopMidiEngine();
 }
 
 }  // namespace

@@ -520,23 +520,6 @@ TEST_F(KeyGridTest, RandomGesturesAreEachOneUndoStep)
 
 // ---- Pictures ------------------------------------------------------------------------------------
 
-std::string KgRecorded(TFirstWindow &w)
-{
-    TRecording_Canvas canvas;
-    w.PaintAll(canvas);
-    return canvas.Text();
-}
-
-QImage KgPainted(TFirstWindow &w, double ratio)
-{
-    QImage image(QSize(w.width(), w.height()) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    TBitmap_Canvas canvas(&image);
-    w.PaintAll(canvas);
-    canvas.EndPaint();
-    return image;
-}
-
 TEST_F(KeyGridTest, TheGridWithMarksOtherPartsOtherTracksAndStepNotes)
 {
     Make(96, {{0, 96, 60}, {96, 48, 64}, {192, 192, 67}, {384, 24, 72}, {600, 300, 62}}, {520, 160});
