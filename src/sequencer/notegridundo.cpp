@@ -1,48 +1,52 @@
 #include "sequencer/notegridundo.h"
 
 #include "document/song.h"
-#include "editing/noteappliers.h"
+#include "editing/eventoperations.h"
+#include "editing/noteoperations.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 
+namespace {
+
+TNoteList CopiesOfNotes(const TNoteList &notes)
+{
+    TNoteList copies;
+    for (const auto &note : notes)
+        copies.push_back(TNoteMsg::CreateCopy(*note));
+    return copies;
+}
+
+}  // namespace
+
 std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
                                                    const TNoteList &oldNotes)
 {
     const TTrackHeader *header = song.Track(track);
-    const int index = header ? header->Parts->IndexOf(&part) : -1;
-    if (index < 0 || (newNotes.empty() && oldNotes.empty()))
+    if (!header || header->Parts->IndexOf(&part) < 0 || (newNotes.empty() && oldNotes.empty()))
         return nullptr;
-    auto record = std::make_unique<TUndoNotenObject>(ReplacePartNotesText, ukNotes, 0);
-    record->Track = track;
-    record->PartIndex = index;
-    auto deleted = std::make_unique<TUndoNotenObject>(ReplacePartNotesText, ukNotes, 2);
-    for (const auto &note : oldNotes)
-        DeleteNoteInto(song, *deleted, part, *note);
-    auto inserted = std::make_unique<TUndoNotenObject>(ReplacePartNotesText, ukNotes, 1);
-    for (const auto &note : newNotes)
-        InsertNoteInto(song, *inserted, part, *note);
-    record->Items.Add(std::move(deleted));
-    record->Items.Add(std::move(inserted));
-    // The store's records are compounds of their steps.
-    auto step = std::make_unique<TUndoBasisObject>(ReplacePartNotesText, ukCompound, 0);
-    step->Items.Add(std::move(record));
-    return step;
+    TNoteList olds = CopiesOfNotes(oldNotes), news = CopiesOfNotes(newNotes);
+    std::unique_ptr<TUndoBasisObject> record = olds.empty() ? DoNoteListEdit(song, 1, news, &part, track)
+                                                            : DoNoteListEdit(song, 2, olds, &part, track);
+    if (record && !news.empty())
+        DoNoteListEditInto(song, *record, 1, news, &part, track);
+    if (record && record->Items.Count() == 0)
+        return nullptr;
+    return record;
 }
 
-std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, const TCtrlList &events)
+std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, int type,
+                                                const TCtrlList &events, const TInstrLib *library)
 {
-    const TTrackHeader *header = song.Track(track);
-    const int index = header ? header->Parts->IndexOf(&part) : -1;
-    if (index < 0 || events.empty())
+    if (events.empty())
         return nullptr;
-    auto record = std::make_unique<TUndoNotenObject>(ReplacePartNotesText, ukCtrl, 1);
-    record->Track = track;
-    record->PartIndex = index;
+    std::vector<TCtrlMsg> requests;
     for (const auto &event : events)
-        CtrlEditInto(song, *record, part, *event);
-    auto step = std::make_unique<TUndoBasisObject>(ReplacePartNotesText, ukCompound, 0);
-    step->Items.Add(std::move(record));
-    return step;
+        requests.push_back(*event);
+    std::unique_ptr<TUndoBasisObject> record =
+        DoCtrlEdit(song, ControllerRollEditor, type, requests, true, &part, track, library);
+    if (record && record->Items.Count() == 0)
+        return nullptr;
+    return record;
 }

@@ -50,17 +50,17 @@ public:
     void InsertDrawnChannelEvents(const TPointList &points, int32_t startTick, double tpp, double ppv,
                                   uint8_t status) override
     {
-        Ctrls(DrawnChannelEvents({points, startTick, tpp, ppv}, *Lane->EditedPart(), status, 60, 4, 1));
+        Ctrls(1, DrawnChannelEvents({points, startTick, tpp, ppv}, *Lane->EditedPart(), status, 60, 4, 1));
     }
     void InsertDrawnControllers(const TPointList &points, int32_t startTick, double tpp, double ppv,
                                 uint8_t controller, uint8_t kind) override
     {
-        Ctrls(DrawnControllers({points, startTick, tpp, ppv}, *Lane->EditedPart(), controller, kind, 4, 1));
+        Ctrls(1, DrawnControllers({points, startTick, tpp, ppv}, *Lane->EditedPart(), controller, kind, 4, 1));
     }
     void EraseLaneRange(const TPointList &points, int32_t startTick, double tpp, uint8_t status,
                         uint8_t data1) override
     {
-        Ctrls(ErasedLaneEvents({points, startTick, tpp, 1}, *Lane->EditedPart(), status,
+        Ctrls(2, ErasedLaneEvents({points, startTick, tpp, 1}, *Lane->EditedPart(), status,
                                status == 0xB0 ? data1 : -1));
     }
     void ApplyMarkScale(uint8_t) override
@@ -72,14 +72,14 @@ public:
         if (!newNotes.empty())
             Push(ReplacePartNotes(Song, Lane->TrackNr, *Lane->EditedPart(), newNotes, oldNotes));
         else
-            Ctrls(std::move(events));
+            Ctrls(3, std::move(events));
     }
     void ApplyMarkMove(uint8_t) override
     {
         TCtrlList events;
         std::vector<TTempoItem> tempo;
         Lane->BuildMoveRecords(events, tempo);
-        Ctrls(std::move(events));
+        Ctrls(4, std::move(events));
     }
     void InsertDrawnTempo(const TPointList &points, int32_t startTick, double tpp, double ppv) override
     {
@@ -118,14 +118,14 @@ private:
         if (Lane)
             Lane->NotesChanged();
     }
-    void Ctrls(TCtrlList events)
+    void Ctrls(int type, TCtrlList events)
     {
         Records.clear();
         for (const auto &e : events)
             Records.push_back(std::to_string(e->Kind) + ":" + std::to_string(e->Tick) + ":" +
                               std::to_string(e->Status) + "," + std::to_string(e->Data1) + "," +
                               std::to_string(e->Data2));
-        Push(EditPartCtrls(Song, Lane->TrackNr, *Lane->EditedPart(), events));
+        Push(EditPartCtrls(Song, Lane->TrackNr, *Lane->EditedPart(), type, events));
     }
     // The records the tape view's tempo list edit makes of the items.
     void Tempo(int mode, std::vector<TTempoItem> items)
