@@ -122,11 +122,14 @@ TEST(SongText, AFileOfANewerVersionIsReadAsFarAsItsKeysAreKnown)
     TTestFolder folder;
     const std::string path = folder.Path("newer.tsn");
     WriteTextLines(path, {"<WOX Song>", " <Data>", "  DataVersion=8", "  MasterTempo=77", "  FutureKey=1", " </Data>",
-                          " <FutureList>", "  <TrackList>", " </FutureList>", "</WOX Song>"});
-    auto song = Open(path);
-    ASSERT_TRUE(song);
+                          " <FutureList>", "  <TrackList>", "  </TrackList>", " </FutureList>", "</WOX Song>"});
+    std::unique_ptr<TTapeSong> song;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(OpenSongFile(path, song, false, &messages));
     EXPECT_TRUE(IsNewerVersion(*song));
     EXPECT_EQ(song->MasterTempo, 77);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("<FutureList> at line 7"), std::string::npos) << messages[0];
 }
 
 TEST(SongText, TheSongTagMustOpenTheFileForOpenSongFileButNotForTheReader)

@@ -131,11 +131,11 @@ TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 {
     std::unique_ptr<TSmfFileBytes> file;
     try {
-        file = std::make_unique<TSmfFileBytes>(path);
+        file = std::make_unique<TSmfFileBytes>(path, MaxMidiFileBytes);
     } catch (const SonaviaError &e) {
         Reset();
         result_.Refused = true;
-        Message(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
+        Message(TSmfIssue::NotFound, std::string("The MIDI file cannot be read: ") + e.what());
         return result_;
     }
     return ReadMemory(file->Bytes());

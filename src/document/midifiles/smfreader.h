@@ -23,6 +23,10 @@
 class TTapeSong;
 class TPart;
 
+// The largest MIDI file read: a full orchestral movement takes a quarter of a
+// megabyte. A larger file is refused before it is read.
+inline constexpr int64_t MaxMidiFileBytes = int64_t(32) << 20;
+
 // What to take from the file (the import filter).
 struct TSmfReadOptions {
     bool LoadNotes = true;

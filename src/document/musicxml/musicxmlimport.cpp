@@ -2,6 +2,8 @@
 
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/stream.h"
 #include "layout/barranges.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -821,18 +825,43 @@ QByteArray BytesOf(std::span<const uint8_t> bytes)
 
 }   // namespace
 
+namespace {
+
+// The file opened for reading; false with the reason when it cannot be.
+bool OpenScoreFile(const std::string &fileName, int64_t maxBytes, QFile &file, std::string &reason)
+{
+    try {
+        int64_t size = 0;
+        const int fd = OpenRegularFile(QString::fromStdString(fileName), maxBytes, size);
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            reason = FromQString(file.errorString());
+            return false;
+        }
+        return true;
+    } catch (const SonaviaError &e) {
+        reason = e.what();
+        return false;
+    }
+}
+
+} // namespace
+
 TMusicXmlImport ImportMusicXML(const std::string &fileName, const TMusicXmlProgress &onProgress)
 {
-    QFile file(QString::fromStdString(fileName));
+    QFile file;
+    std::string reason;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (OpenScoreFile(fileName, MaxMusicXmlFileBytes, file, reason)) {
         bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        if (file.error() != QFileDevice::NoError)
+            reason = "\"" + fileName + "\": " + FromQString(file.errorString());
+    }
+    if (!reason.empty()) {
         TMusicXmlImport result;
         result.Song = std::make_unique<TTapeSong>(NewSongName);
         result.Song->GetScoreData(0)->PrintSection->ClearTexts();
-        result.Messages.push_back({TMusicXmlIssue::NotFound, "The file \"" + fileName + "\" cannot be read (" +
-                                                                 FromQString(file.errorString()) + ")."});
+        result.Messages.push_back({TMusicXmlIssue::NotFound, "The file cannot be read: " + reason});
         return result;
     }
     return Import(bytes, onProgress);
@@ -852,8 +881,9 @@ bool ProbeMusicXMLFile(const std::string &fileName, std::string &description)
 {
     // The root element stands near the start; a document type may come first.
     constexpr qint64 ProbeBytes = 1 << 16;
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    std::string reason;
+    if (!OpenScoreFile(fileName, AnyFileSize, file, reason)) {
         description = ProbeFailure;
         return false;
     }
