@@ -150,21 +150,30 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
     if (PathKind(target_) == TPathKind::Folder)
         throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path,
                                           ErrorText(FolderText, "ist ein Ordner", {})));
-    QByteArray name = NativeName(target_) + ".XXXXXX";
-    out_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out_ < 0)
-        throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, SystemReason(errno)));
-    temporary_ = name.toStdString();
     // The permissions of the file replaced, or those of a new file.
+    const QByteArray final = NativeName(target_);
     struct stat old {};
     mode_t permissions = 0;
-    if (::stat(NativeName(target_).constData(), &old) == 0) {
+    if (::stat(final.constData(), &old) == 0) {
         permissions = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(022);
         ::umask(mask);
         permissions = 0666 & ~mask;
     }
+    // A file without a name until it is complete: a process killed while
+    // writing leaves nothing behind. Where the file system cannot make one,
+    // a named temporary file.
+    const int slash = final.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : final.left(slash);
+    out_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    if (out_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray name = final + ".XXXXXX";
+        out_ = ::mkostemp(name.data(), O_CLOEXEC);
+        temporary_ = name.toStdString();
+    }
+    if (out_ < 0)
+        throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, SystemReason(errno)));
     ::fchmod(out_, permissions);
     buffer_.reserve(WriteBufferBytes);
 }
@@ -173,7 +182,8 @@ TFileStream::~TFileStream()
 {
     if (out_ >= 0) {
         ::close(out_);
-        ::unlink(temporary_.c_str());
+        if (!temporary_.empty())
+            ::unlink(temporary_.c_str());
     }
 }
 
@@ -268,16 +278,33 @@ void TFileStream::Commit()
     // file or the new one, never a cut one.
     if (::fsync(out_) != 0)
         FailWrite("Datei kann nicht gespeichert werden:", errno);
-    if (::close(out_) != 0) {
-        out_ = -1;
-        ::unlink(temporary_.c_str());
-        failed_ = true;
-        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, SystemReason(errno)));
+    const QByteArray final = NativeName(target_);
+    int error = 0;
+    if (temporary_.empty()) {
+        // The nameless file gets a name of its own beside the final one,
+        // which it then replaces in one step.
+        const std::string self = "/proc/self/fd/" + std::to_string(out_);
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            const std::string name = final.toStdString() + "." + std::to_string(::getpid()) + "-" +
+                                     std::to_string(attempt) + ".tmp";
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temporary_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temporary_.empty())
+            error = errno ? errno : EEXIST;
     }
+    if (error == 0 && ::close(out_) != 0)
+        error = errno;
+    else if (error != 0)
+        ::close(out_);
     out_ = -1;
-    if (::rename(temporary_.c_str(), NativeName(target_).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary_.c_str());
+    if (error == 0 && ::rename(temporary_.c_str(), final.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        if (!temporary_.empty())
+            ::unlink(temporary_.c_str());
         failed_ = true;
         throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, SystemReason(error)));
     }

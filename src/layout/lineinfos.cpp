@@ -12,20 +12,20 @@ namespace {
 using S = TSingleLineInfoObject;
 constexpr TField<S> SingleFields[] = {
     {" Visible=", &S::Visible, {.Default = 1, .TextGroup = 1}},
-    {" Tck=", &S::Tck, {.Always = true}},
-    {" yFirst=", &S::yFirst, {.TextGroup = 2}},
-    {" ySec=", &S::ySec, {.TextGroup = 2}},
-    {" yNext=", &S::yNext, {.TextGroup = 2}},
-    {" yChord=", &S::yChord, {.TextGroup = 2}},
-    {" yText=", &S::yText, {.TextGroup = 2}},
+    {" Tck=", &S::Tck, {.Range = frThrow, .Min = 0, .Max = 64, .Always = true}},
+    {" yFirst=", &S::yFirst, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" ySec=", &S::ySec, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" yNext=", &S::yNext, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" yChord=", &S::yChord, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" yText=", &S::yText, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
 };
 
 using L = TLineInfoObject;
 constexpr TField<L> LineFields[] = {
-    {" xLeft=", &L::xLeft},
-    {" xRight=", &L::xRight},
+    {" xLeft=", &L::xLeft, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits}},
+    {" xRight=", &L::xRight, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits}},
     {" Locked=", &L::Locked},
-    {" BarDif=", &L::BarDif},
+    {" BarDif=", &L::BarDif, {.Range = frThrow, .Min = -LastSongBarNumber, .Max = LastSongBarNumber}},
 };
 constexpr auto LineEdgeFields = FieldsBefore(LineFields, " Locked=");
 constexpr auto LineLateFields = FieldsBetween(LineFields, " Locked=", "");
@@ -74,7 +74,7 @@ void TSingleLineInfoObject::ReadText(const std::vector<std::string> &lines, int 
         if (pos == std::string::npos)
             return;
         std::string rest = line.substr(pos + 9);
-        Tck = TextToInt(CleanIntText(rest.substr(0, rest.find('/'))));
+        Tck = CheckedValue(TextToInt(CleanIntText(rest.substr(0, rest.find('/')))), 0, 64, "Single");
         return;
     }
     while (++index < n) {

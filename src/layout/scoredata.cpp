@@ -4,6 +4,7 @@
 #include "foundation/fieldtable.h"
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"
+#include "layout/layoutkeys.h"
 #include "layout/layoutsettings.h"
 #include "layout/scoredefaults.h"
 
@@ -22,14 +23,14 @@ constexpr TField<S> ScoreFields[] = {
     {"ScoreType=", &S::ScoreType, {.Always = true}},
     {"Portrait=", &S::Portrait, {.Default = 1}},
     {"Layout=", &S::Layout, {.Binary = fbNone, .Default = 1}},
-    {"TM=", &S::TM, {.Binary = fbFileInt, .Default = 354}},
-    {"BM=", &S::BM, {.Binary = fbFileInt, .Default = 236}},
-    {"LM=", &S::LM, {.Binary = fbFileInt, .Default = 236}},
-    {"RM=", &S::RM, {.Binary = fbFileInt, .Default = 236}},
-    {"PT=", &S::PT, {.Default = 2}},
-    {"Zoom=", &S::Zoom, {.Default = 0}},
-    {"PWith=", &S::PWith, {.Default = 4960}},
-    {"PHeight=", &S::PHeight, {.Default = 7016}},
+    {"TM=", &S::TM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 354}},
+    {"BM=", &S::BM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 236}},
+    {"LM=", &S::LM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 236}},
+    {"RM=", &S::RM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 236}},
+    {"PT=", &S::PT, {.Range = frThrow, .Min = 0, .Max = 5, .Default = 2}},
+    {"Zoom=", &S::Zoom, {.Range = frThrow, .Min = 0, .Max = 10, .Default = 0}},
+    {"PWith=", &S::PWith, {.Range = frThrow, .Min = 1, .Max = MaxPageUnits, .Default = 4960}},
+    {"PHeight=", &S::PHeight, {.Range = frThrow, .Min = 1, .Max = MaxPageUnits, .Default = 7016}},
 };
 
 int32_t R(double v)
@@ -345,6 +346,8 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     CenterView = true;
     CurrentPage = nullptr;
     ScrollX = ScrollY = 0;
+    CheckFields(*this, TFields<TScoreData>(ScoreFields));
+    s.CheckRanges();
 }
 
 void TScoreData::WriteText(std::vector<std::string> &lines, const std::string &d)

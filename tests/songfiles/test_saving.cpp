@@ -131,19 +131,20 @@ TEST(SongSaving, ALyricWhoseVerseTheBinaryFormWouldLoseStopsTheBinarySave)
     EXPECT_EQ(lyrics.Entry(2)->GetSuffixCode(), 3) << "the text form keeps it";
 }
 
-TEST(SongSaving, ATrackTheBinaryReaderWouldRefuseStopsTheBinarySave)
+TEST(SongSaving, AChannelTheBinaryReaderRefusesIsRefusedByTheTextReaderToo)
 {
     TTestFolder folder;
     const std::string path = folder.Path("song.tsn");
     WriteTextLines(path, {"<WOX Song>", " <Data>", " </Data>", " <TrackList>", "  <TrackData>", "   TrackNr=3", "   TrackName='Odd'",
                           "   MidiChannel=98", "  </TrackData>", " </TrackList>", "</WOX Song>"});
     std::unique_ptr<TTapeSong> song;
-    ASSERT_TRUE(OpenSongFile(path, song, false));
-    if (song->Track(3)->MidiChannel <= 15)
-        GTEST_SKIP() << "the track reader keeps channels within 0..15";
-    const std::string before = FileBytes(path);
-    EXPECT_THROW(SaveSongBinary(path, *song), EWriteError);
-    EXPECT_EQ(FileBytes(path), before);
+    try {
+        OpenSongFile(path, song, false);
+        ADD_FAILURE() << "a channel of 98 is read";
+    } catch (const EReadError &e) {
+        EXPECT_NE(std::string(e.what()).find("8)"), std::string::npos) << "the line of the channel: " << e.what();
+    }
+    EXPECT_FALSE(song);
 }
 
 TEST(SongSaving, AFileThatCannotBeCreatedRaisesAWriteError)

@@ -129,6 +129,7 @@ void BuildWorkScore(TTapeSong &song)
 // The common end of the three readers.
 void FinishBinarySong(TTapeSong &song, int32_t saveFormat)
 {
+    CheckSongListTicks(song);
     song.GlobalCtrlColl.DefaultTempo = song.MasterTempo;
     song.MinBarCount = 820;
     song.MinBarCount = song.BarCount();
@@ -161,6 +162,7 @@ void ReadSongTail(ValueReader &reader, TTapeSong &song)
     song.NotenIdeal = reader.ReadByte();
     song.TuneList.ReadFrom(reader);
     song.GlobalCtrlColl.ReadFrom(reader);
+    CheckSongListTicks(song);
 }
 
 // The record keeps a text entry's verse number as an "@" code behind its
@@ -305,6 +307,7 @@ std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader)
     reader.ReadWord();   // record tag
     song->SongName = ReadSongName(reader);
     song->MasterTempo = ReadFileWidthInt(reader);
+    CheckMasterTempo(song->MasterTempo);
     song->TaktArtList.ReadFrom(reader);
     ReadArrangements(reader, *song);
     ReadTracks(reader, *song, ReadFileWidthInt(reader), 1);
@@ -336,6 +339,7 @@ std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader)
     reader.ReadWord();
     song->SongName = ReadSongName(reader);
     song->MasterTempo = ReadFileWidthInt(reader);
+    CheckMasterTempo(song->MasterTempo);
     song->TaktArtList.ReadFrom(reader);
     ReadArrangements(reader, *song);
     ReadTracks(reader, *song, ReadFileWidthInt(reader), 1);
@@ -361,6 +365,7 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
     if (v < 3)
         reader.ReadByte();
     song->MasterTempo = v <= 4 ? reader.ReadByte() : ReadFileWidthInt(reader);
+    CheckMasterTempo(song->MasterTempo);
     reader.ReadWord();
     song->BeatStyle = reader.ReadByte();
     if (song->BeatStyle > 12)

@@ -129,7 +129,7 @@ void ReadSongDataKey(TTapeSong &song, const std::string &line)
     else if (Holds(line, "DecVersion="))
         song.DecVersion = DataInt(line, "DecVersion=");
     else if (Holds(line, "MasterTempo="))
-        song.MasterTempo = DataInt(line, "MasterTempo=");
+        CheckMasterTempo(song.MasterTempo = DataInt(line, "MasterTempo="));
     else if (Holds(line, "BeatStyle="))
         song.BeatStyle = ReadBeatStyle(line, "BeatStyle=");
     else if (Holds(line, "NotenMin="))
@@ -170,10 +170,11 @@ namespace {
 // A text song is a tree of blocks: "<WOX Song>" on the first line, the
 // sections inside it, "</WOX Song>" on the last. Every line inside is empty,
 // a key line ("key=value", a quoted value ending the line), an opening tag
-// "<Tag>", its closing tag "</Tag>", an element "<Tag=values/>" (which some
-// blocks close later with "</Tag>" all the same) or a marker "[Name]". What
-// has another shape, a tag closed by another one, a block left open or any
-// text after the song is damage: the file is refused at that line.
+// "<Tag>" (or "<Tag=value>"), its closing tag "</Tag>", an element
+// "<Tag=values/>" (which some blocks close later with "</Tag>" all the same)
+// or a marker "[Name]". What has another shape, a tag closed by another one,
+// a block left open or any text after the song is damage: the file is
+// refused at that line.
 
 struct TSection {
     std::string Name;
@@ -246,7 +247,10 @@ TLine Classify(std::string_view line)
         if (text.size() < 3 || text.back() != '>')
             return {TLineKind::Other, {}};
         const bool closing = text[1] == '/';
-        const std::string_view name = text.substr(closing ? 2 : 1, text.size() - (closing ? 3 : 2));
+        std::string_view name = text.substr(closing ? 2 : 1, text.size() - (closing ? 3 : 2));
+        // An opening tag may carry a value: "<LineObj=0>".
+        if (!closing)
+            name = name.substr(0, name.find('='));
         if (!IsTagName(name))
             return {TLineKind::Other, {}};
         return {closing ? TLineKind::Close : TLineKind::Open, name};
@@ -370,9 +374,15 @@ void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, c
             RefuseLine(path, section.First, "Der Abschnitt <" + section.Name + "> steht zweimal in der Datei");
         if (known < seen.size())
             seen[known] = true;
-        if (section.Name == "Data")
-            for (int i = section.First + 1; i < section.Last; ++i)
+        if (section.Name != "Data")
+            continue;
+        for (int i = section.First + 1; i < section.Last; ++i) {
+            try {
                 ReadSongDataKey(song, lines[size_t(i)]);
+            } catch (const SonaviaError &) {
+                RethrowAtLine(path, i + 1);
+            }
+        }
     }
     int index = 0;
     try {
@@ -411,6 +421,7 @@ void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, c
             } else if (name == "ArrangeList") {
                 song.ArrangeList.ReadText(lines, index, "</ArrangeList>");
             }
+            CheckSongListTicks(song);
             // A text inside the block that reads as its closing tag ends it early.
             if (index != section.Last)
                 RefuseLine(path, index, "Der Abschnitt <" + name + "> aus Zeile " + std::to_string(section.First + 1) +

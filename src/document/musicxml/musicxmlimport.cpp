@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -34,8 +35,8 @@ constexpr const char *ProbeSuccess = "MusicXML Version = 1";
 constexpr const char *ProbeFailure = "Load-Error";
 constexpr const char *NewSongName = "Noname.tsn";
 constexpr int MessagesPerIssue = 10;
-// The last bar a measure may fill: the bar after it must still have a tick.
-constexpr int32_t LastBar = TTaktArtListe::BarLimit - 2;
+// The last bar a measure may fill.
+constexpr int32_t LastBar = TTaktArtListe::LastImportBar;
 constexpr uint8_t NoteOn = 0x90;
 constexpr uint8_t NoteVelocity = 100;
 
@@ -188,6 +189,7 @@ private:
 
     std::optional<double> ReadNumberElement();
     std::optional<int32_t> ReadIntegerElement();
+    void NegativeDuration(double value, const char *element);
     void Message(TMusicXmlIssue issue, std::string text);
     void SummarizeMessages();
     std::string Where() const { return " in measure " + measureName_; }
@@ -540,6 +542,8 @@ void TMusicXmlReader::ReadMove(TPartCursor &c, bool forward)
         }
         if (const std::optional<double> value = ReadNumberElement(); value && *value >= 0)
             duration = *value;
+        else if (value)
+            NegativeDuration(*value, forward ? "forward" : "backup");
     }
     c.Position += forward ? duration : -duration;
     if (c.Position < 0) {
@@ -562,6 +566,8 @@ TNoteData TMusicXmlReader::ReadNoteData()
         if (name == u"duration") {
             if (const std::optional<double> value = ReadNumberElement(); value && *value >= 0)
                 note.Duration = value;
+            else if (value)
+                NegativeDuration(*value, "note");
             continue;
         }
         if (name == u"chord")
@@ -694,6 +700,14 @@ bool TMusicXmlReader::TickAt(const TPartCursor &c, double position, int32_t &tic
         return false;
     tick = int32_t(ticks);
     return true;
+}
+
+void TMusicXmlReader::NegativeDuration(double value, const char *element)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    Message(TMusicXmlIssue::BadNumber, std::string("A ") + element + " duration of " + text + Where() +
+                                           " is below 0; ignored.");
 }
 
 std::optional<double> TMusicXmlReader::ReadNumberElement()

@@ -102,6 +102,9 @@ std::unique_ptr<TTonartObj> TTonartObj::CreateFromReader(ValueReader &reader)
     const int32_t tick = reader.ReadInt32Raw();
     if (reader.Format().Versions[KeyLevelEntry] == 0)
         key = UpgradeKeyIndex(key);
+    CheckKeyByte(key);
+    CheckedValue(bar, 1, LastSongBarNumber, "BarNr");
+    CheckedValue(tick, 0, LastSongTick, "Tick");
     return std::make_unique<TTonartObj>(bar, tick, key);
 }
 
@@ -130,6 +133,8 @@ void TTonartObj::ReadText(const std::vector<std::string> &lines, int &index)
         }
     }
     index = std::max(index, std::min(i, n - 1));
+    CheckedValue(BarNr, 1, LastSongBarNumber, "BarNr");
+    CheckedValue(Tick, 0, LastSongTick, "Tick");
 }
 
 void TTonartObj::WriteText(std::vector<std::string> &lines, const std::string &prefix) const
