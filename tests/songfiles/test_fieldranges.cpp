@@ -28,10 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -39,6 +41,8 @@
 #include <regex>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,8 +59,20 @@ size_t ResidentMegabytes()
     return resident * size_t(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The case under way, for a sanitizer's abort to name.
+char CaseOnAbort[512];
+
+extern "C" void NameCaseOnAbort(int)
+{
+    const char lead[] = "during the case: ";
+    (void)!write(2, lead, sizeof lead - 1);
+    (void)!write(2, CaseOnAbort, strnlen(CaseOnAbort, sizeof CaseOnAbort));
+    (void)!write(2, "\n", 1);
+}
+
 // Aborts the test program, naming the case, when one case takes too long or
-// too much memory: unbounded work shows as a failure, not as a hang.
+// too much memory: unbounded work shows as a failure, not as a hang. An abort
+// of the sanitizers names the case too.
 class TWatchdog {
 public:
     TWatchdog()
@@ -94,6 +110,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         case_ = name;
+        std::snprintf(CaseOnAbort, sizeof CaseOnAbort, "%s", name.c_str());
+        std::signal(SIGABRT, NameCaseOnAbort);
     }
 
 private:
@@ -272,10 +290,8 @@ void ExpectRefusedOrBounded(const std::function<std::unique_ptr<TTapeSong>()> &r
         song = read();
     } catch (const SonaviaError &e) {
         EXPECT_TRUE(NamesItsPlace(e.what(), path)) << e.what();
-        std::fprintf(stderr, "  refused: %s\n", e.what());  // DEBUG
         return;
     }
-    std::fprintf(stderr, "  read\n");  // DEBUG
     ASSERT_TRUE(song);
     EXPECT_NO_THROW(RenderScore(*song));
 }
@@ -285,7 +301,6 @@ class TextNumbers : public testing::TestWithParam<int> {};
 TEST_P(TextNumbers, AreRefusedWithTheLineOrRenderInBoundedWork)
 {
     const std::vector<std::string> base = EngineFixtureText();
-    if (std::getenv("FIELD_DUMP")) { std::ofstream o(std::getenv("FIELD_DUMP")); for (auto &l : base) o << l << "\n"; }  // DEBUG
     const std::vector<TNumberAt> numbers = FieldNumbers(base);
     ASSERT_GT(numbers.size(), 150u);
     {
@@ -293,18 +308,15 @@ TEST_P(TextNumbers, AreRefusedWithTheLineOrRenderInBoundedWork)
         ASSERT_NO_THROW(ReadSongTextLines(song, base, "edge.tsn")) << "the song itself reads";
     }
     TWatchdog watchdog;
-    const int from = std::getenv("FIELD_FROM") ? std::atoi(std::getenv("FIELD_FROM")) : 0;  // DEBUG
     for (size_t n = size_t(GetParam()); n < numbers.size(); n += Groups) {
         const TNumberAt &at = numbers[n];
         for (int e = 0; e < 4; ++e) {
             const int64_t edge = Edges[e];
-            if (int(n) * 4 + e < from) continue;  // DEBUG
             std::vector<std::string> lines = base;
             lines[at.Line].replace(at.Start, at.Length, std::to_string(edge));
             const std::string name = "line " + std::to_string(at.Line + 1) + ": " + lines[at.Line];
             SCOPED_TRACE(name);
             watchdog.Case(name);
-            std::fprintf(stderr, "CASE %d %s\n", int(n) * 4 + e, name.c_str());  // DEBUG
             ExpectRefusedOrBounded(
                 [&] {
                     auto song = std::make_unique<TTapeSong>("edge.tsn");
@@ -317,5 +329,133 @@ TEST_P(TextNumbers, AreRefusedWithTheLineOrRenderInBoundedWork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TextNumbers, testing::Range(0, Groups));
+
+// ---- The binary form ----
+
+// A field the score engine reads, reached from the song; the edge is stored
+// as the member holds it (a byte keeps its low eight bits).
+struct TBinaryField {
+    const char *Name;
+    std::function<void(TTapeSong &, int64_t)> Set;
+};
+
+template <class T> T As(int64_t edge) { return T(edge); }
+
+TPart &MelodyPart(TTapeSong &s) { return *s.Track(2)->Parts->Part(0); }
+TScoreData &Score(TTapeSong &s) { return *s.GetScoreData(0); }
+TPrintSectionData &Section(TTapeSong &s) { return *Score(s).PrintSection; }
+TPrintTrackObject &PrintTrack(TTapeSong &s) { return *Section(s).PrintTrackList->Track(0); }
+
+const std::vector<TBinaryField> &EngineFields()
+{
+    using S = TTapeSong &;
+    static const std::vector<TBinaryField> fields = {
+        {"MasterTempo", [](S s, int64_t v) { s.MasterTempo = As<int32_t>(v); }},
+        {"time signature start tick", [](S s, int64_t v) { s.TaktArtList.Field(1)->beginC = As<int32_t>(v); }},
+        {"time signature end tick", [](S s, int64_t v) { s.TaktArtList.Field(0)->endC = As<int32_t>(v); }},
+        {"time signature first bar", [](S s, int64_t v) { s.TaktArtList.Field(1)->FirstNum = As<int32_t>(v); }},
+        {"time signature last bar", [](S s, int64_t v) { s.TaktArtList.Field(1)->LastNum = As<int32_t>(v); }},
+        {"key signature bar", [](S s, int64_t v) { s.TuneList.Entry(1)->BarNr = As<int32_t>(v); }},
+        {"key signature tick", [](S s, int64_t v) { s.TuneList.Entry(1)->Tick = As<int32_t>(v); }},
+        {"tempo", [](S s, int64_t v) { s.GlobalCtrlColl.Counter(1)->Msgs.Msg(0)->Flags = As<uint16_t>(v); }},
+        {"tempo tick", [](S s, int64_t v) { s.GlobalCtrlColl.Counter(1)->Tick = As<int32_t>(v); }},
+        {"karaoke tick", [](S s, int64_t v) { s.KaraokeList.Entry(1)->Tick = As<int32_t>(v); }},
+        {"chord tick", [](S s, int64_t v) { s.ChordList.Entry(1)->Tick = As<int32_t>(v); }},
+        {"meta event tick", [](S s, int64_t v) { s.MetaEvents.Entry(1)->Tick = As<int32_t>(v); }},
+        {"track channel", [](S s, int64_t v) { s.Track(2)->MidiChannel = As<uint8_t>(v); }},
+        {"track staff kind", [](S s, int64_t v) { s.Track(2)->KeyTyp = As<uint8_t>(v); }},
+        {"track transposition", [](S s, int64_t v) { s.Track(2)->Transpose = As<int32_t>(v); }},
+        {"track split key", [](S s, int64_t v) { s.Track(2)->SplitKey = As<uint8_t>(v); }},
+        {"track volume", [](S s, int64_t v) { s.Track(2)->HdrVolume = As<uint8_t>(v); }},
+        {"track first staff", [](S s, int64_t v) { s.Track(2)->yFirst = As<int32_t>(v); }},
+        {"track next staff", [](S s, int64_t v) { s.Track(2)->yNext = As<int32_t>(v); }},
+        {"track second staff", [](S s, int64_t v) { s.Track(2)->ySec = As<int32_t>(v); }},
+        {"part start", [](S s, int64_t v) { MelodyPart(s).PartStart = As<int32_t>(v); }},
+        {"part end", [](S s, int64_t v) { MelodyPart(s).PartEnd = As<int32_t>(v); }},
+        {"part bars", [](S s, int64_t v) { MelodyPart(s).TaktNum = As<int32_t>(v); }},
+        {"part first bar", [](S s, int64_t v) { MelodyPart(s).StartTaktNr = As<int32_t>(v); }},
+        {"note tick", [](S s, int64_t v) { MelodyPart(s).Notes->Counter(1)->Tick = As<int32_t>(v); }},
+        {"note key", [](S s, int64_t v) { MelodyPart(s).Notes->Counter(1)->Msgs.Msg(0)->Data1 = As<uint8_t>(v); }},
+        {"controller tick", [](S s, int64_t v) { MelodyPart(s).Ctrls->Counter(0)->Tick = As<int32_t>(v); }},
+        {"lyric tick", [](S s, int64_t v) { MelodyPart(s).Lyrics->Entry(1)->Tick = As<int32_t>(v); }},
+        {"top margin", [](S s, int64_t v) { Score(s).TM = As<int32_t>(v); }},
+        {"bottom margin", [](S s, int64_t v) { Score(s).BM = As<int32_t>(v); }},
+        {"left margin", [](S s, int64_t v) { Score(s).LM = As<int32_t>(v); }},
+        {"right margin", [](S s, int64_t v) { Score(s).RM = As<int32_t>(v); }},
+        {"paper width", [](S s, int64_t v) { Score(s).PWith = As<int32_t>(v); }},
+        {"paper height", [](S s, int64_t v) { Score(s).PHeight = As<int32_t>(v); }},
+        {"first head height", [](S s, int64_t v) { Section(s).FirstHH = As<int32_t>(v); }},
+        {"next head height", [](S s, int64_t v) { Section(s).NextHH = As<int32_t>(v); }},
+        {"foot height", [](S s, int64_t v) { Section(s).FoodHigh = As<int32_t>(v); }},
+        {"space above", [](S s, int64_t v) { Section(s).SpaceTop = As<int32_t>(v); }},
+        {"space below", [](S s, int64_t v) { Section(s).SpaceBottom = As<int32_t>(v); }},
+        {"note size", [](S s, int64_t v) { Section(s).NotSize = double(v); }},
+        {"bars per line", [](S s, int64_t v) { Section(s).BarsPLine = As<int32_t>(v); }},
+        {"system distance", [](S s, int64_t v) { Section(s).yToNextSys = As<int32_t>(v); }},
+        {"title font height", [](S s, int64_t v) { Section(s).MTHigh = As<int32_t>(v); }},
+        {"chord font height", [](S s, int64_t v) { Section(s).CHigh = As<int32_t>(v); }},
+        {"print track number", [](S s, int64_t v) { PrintTrack(s).TrackNr = As<uint8_t>(v); }},
+        {"print track first staff", [](S s, int64_t v) { PrintTrack(s).yFirst = As<int32_t>(v); }},
+        {"print track next staff", [](S s, int64_t v) { PrintTrack(s).yNext = As<int32_t>(v); }},
+        {"print track second staff", [](S s, int64_t v) { PrintTrack(s).ySec = As<int32_t>(v); }},
+        {"print track text line", [](S s, int64_t v) { PrintTrack(s).yText = As<int32_t>(v); }},
+        {"print track transposition", [](S s, int64_t v) { PrintTrack(s).Transpose = As<int32_t>(v); }},
+        {"print track voices", [](S s, int64_t v) { PrintTrack(s).Voices = As<uint8_t>(v); }},
+        {"bar range start", [](S s, int64_t v) { Score(s).FieldList->Range(0)->BarStart = As<int32_t>(v); }},
+        {"bar range score bar", [](S s, int64_t v) { Score(s).FieldList->Range(0)->RelStartBar = As<int32_t>(v); }},
+        {"bar range bars", [](S s, int64_t v) { Score(s).FieldList->Range(0)->BarNum = As<int32_t>(v); }},
+        {"line left", [](S s, int64_t v) { Score(s).LineList->Line(0)->xLeft = As<int32_t>(v); }},
+        {"line right", [](S s, int64_t v) { Score(s).LineList->Line(0)->xRight = As<int32_t>(v); }},
+        {"line bar difference", [](S s, int64_t v) { Score(s).LineList->Line(0)->BarDif = As<int32_t>(v); }},
+        {"line staff track", [](S s, int64_t v) { Score(s).LineList->Line(0)->Singles->Single(0)->Tck = As<int32_t>(v); }},
+        {"line staff offset", [](S s, int64_t v) { Score(s).LineList->Line(0)->Singles->Single(0)->yFirst = As<int32_t>(v); }},
+    };
+    return fields;
+}
+
+// The binary form as the song writer makes it, without the checks of a save.
+std::vector<uint8_t> BinaryForm(TTapeSong &song)
+{
+    TMemoryStream bytes;
+    ValueWriter writer(bytes, TFileFormat::Of(4));
+    TFileHeader header(SongFileKind, 4);
+    header.WriteTo(writer);
+    WriteBinary(song, writer);
+    writer.Flush();
+    return bytes.Bytes();
+}
+
+class BinaryNumbers : public testing::TestWithParam<int> {};
+
+TEST_P(BinaryNumbers, AreRefusedWithTheByteOrRenderInBoundedWork)
+{
+    TWatchdog watchdog;
+    for (size_t n = size_t(GetParam()); n < EngineFields().size(); n += Groups) {
+        const TBinaryField &field = EngineFields()[n];
+        for (int64_t edge : Edges) {
+            const std::string name = std::string(field.Name) + " = " + std::to_string(edge);
+            SCOPED_TRACE(name);
+            watchdog.Case(name);
+            std::vector<uint8_t> bytes;
+            {
+                auto song = EngineFixture();
+                field.Set(*song, edge);
+                try {
+                    bytes = BinaryForm(*song);
+                } catch (const SonaviaError &) {
+                    continue;   // a value the binary form cannot hold: the save refuses it
+                }
+            }
+            ExpectRefusedOrBounded(
+                [&] {
+                    TMemoryStream stream(bytes);
+                    return ReadBinarySong(stream, "edge.tsn");
+                },
+                "edge.tsn");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, BinaryNumbers, testing::Range(0, Groups));
 
 } // namespace
