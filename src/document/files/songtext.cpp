@@ -171,8 +171,8 @@ namespace {
 // sections inside it, "</WOX Song>" on the last. Every line inside is empty,
 // a key line ("key=value", a quoted value ending the line), an opening tag
 // "<Tag>" (or "<Tag=value>"), its closing tag "</Tag>", an element
-// "<Tag=values/>" (which some blocks close later with "</Tag>" all the same)
-// or a marker "[Name]". What has another shape, a tag closed by another one,
+// "<Tag=values/>" (a drawing object's opens its block) or a marker
+// "[Name]". What has another shape, a tag closed by another one,
 // a block left open or any text after the song is damage: the file is
 // refused at that line.
 
@@ -242,7 +242,10 @@ TLine Classify(std::string_view line)
         if (text.size() > 3 && text.ends_with("/>") && text[1] != '/') {
             const std::string_view body = text.substr(1, text.size() - 3);
             const std::string_view name = body.substr(0, body.find('='));
-            return {IsTagName(name) ? TLineKind::Element : TLineKind::Other, name};
+            if (!IsTagName(name))
+                return {TLineKind::Other, {}};
+            // A drawing object opens its block with the element of its kind.
+            return {name == "FreeDObj" ? TLineKind::Open : TLineKind::Element, name};
         }
         if (text.size() < 3 || text.back() != '>')
             return {TLineKind::Other, {}};
@@ -277,7 +280,6 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
     struct TOpen {
         std::string_view Name;
         int Line;
-        bool Element;   // "<Tag=values/>": closed by "</Tag>" or by its block's end
     };
     std::vector<TOpen> open;
     std::vector<TSection> sections;
@@ -303,7 +305,7 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         if (i == first) {
             if (kind.Kind != TLineKind::Open || kind.Name != "WOX Song")
                 RefuseLine(path, i, "Die Datei beginnt nicht mit <WOX Song>: " + Shown(line));
-            open.push_back({kind.Name, i, false});
+            open.push_back({kind.Name, i});
             continue;
         }
         switch (kind.Kind) {
@@ -316,26 +318,11 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         case TLineKind::Element:
             if (open.size() == 1)
                 RefuseLine(path, i, "Die Zeile steht außerhalb eines Abschnitts: " + Shown(line));
-            if (kind.Kind == TLineKind::Element) {
-                // One open element per name and block is enough to match a later "</Tag>".
-                if (!(open.back().Element && open.back().Name == kind.Name))
-                    open.push_back({kind.Name, i, true});
-                open.back().Line = i;
-            }
             break;
         case TLineKind::Open:
-            open.push_back({kind.Name, i, false});
+            open.push_back({kind.Name, i});
             break;
         case TLineKind::Close: {
-            // The elements of the block end with it; "</Tag>" closes the block
-            // "<Tag>", or else an element "<Tag=values/>" inside it.
-            bool element = false;
-            while (open.back().Element) {
-                element = element || open.back().Name == kind.Name;
-                open.pop_back();
-            }
-            if (element && open.back().Name != kind.Name)
-                break;
             const TOpen &block = open.back();
             if (block.Name != kind.Name)
                 RefuseLine(path, i, "Das Tag </" + std::string(kind.Name) + "> schließt nicht den Block <" +
@@ -348,8 +335,6 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         }
         }
     }
-    while (!open.empty() && open.back().Element)
-        open.pop_back();
     if (!open.empty())
         RefuseLine(path, std::max(n - 1, 0), "Der Block <" + std::string(open.back().Name) + "> aus Zeile " +
                                                  std::to_string(open.back().Line + 1) +
