@@ -65,6 +65,10 @@ void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, c
 void ReadSongDataKey(TTapeSong &song, const std::string &line);
 // True when the song was read from a text file of a later data version.
 bool IsNewerVersion(const TTapeSong &song);
+// The check of SaveSongText before anything is written: the lines read back
+// into a song whose text form is the same lines. EWriteError naming target
+// and the first line that would change.
+void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target);
 // The name SaveSongText writes to: the extension replaced by the song's (or,
 // in mode 9, the template's).
 std::string SongTextFileName(const std::string &fileName, int mode);

@@ -5,11 +5,13 @@
 #include "document/files/songload.h"
 #include "document/song.h"
 #include "document/songscores.h"
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
+#include "foundation/tickresolution.h"
 #include "song/document/track.h"
 #include "song/fontblock.h"
 
@@ -436,10 +438,34 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
     } catch (const std::exception &e) {
         throw EWriteError(target + ": " + e.what());
     }
+    CheckTextReadsBack(lines, target);
     std::string text;
     for (const std::string &line : lines) {
         text += line;
         text += "\r\n";
     }
     WriteFileAtomically(target, [&](TStream &out) { out.Write(text.data(), text.size()); });
+}
+
+void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target)
+{
+    // Reading sets the program's resolution, which the check leaves as it was.
+    const TTickerResolution resolution = TickerResolution;
+    std::vector<std::string> again;
+    try {
+        TTapeSong back(target);
+        ReadSongTextLines(back, lines, target);
+        WriteText(back, again);
+    } catch (const std::exception &e) {
+        TickerResolution = resolution;
+        throw EWriteError(CodePageToUtf8(target) + ": the song would be saved in a form that cannot be read back (" +
+                          e.what() + "); nothing was written");
+    }
+    TickerResolution = resolution;
+    const auto differs = std::mismatch(lines.begin(), lines.end(), again.begin(), again.end());
+    if (differs.first != lines.end() || differs.second != again.end()) {
+        const size_t line = size_t(differs.first - lines.begin()) + 1;
+        throw EWriteError(CodePageToUtf8(target) + ": the song would not read back as it is (line " +
+                          std::to_string(line) + " of its text form); nothing was written");
+    }
 }
