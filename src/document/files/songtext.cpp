@@ -112,7 +112,12 @@ void WriteText(TTapeSong &song, std::vector<std::string> &lines)
         for (int t = 1; t <= TTapeSong::TrackCount; ++t)
             song.Track(t)->WriteText(lines, Inner);
     });
-    if (song.ArrangeList.Count() > 0) {
+    // Only score arrangements have a text form: a list of marker entries
+    // alone writes no block, as the list read back from it would not.
+    bool anyScore = false;
+    for (int i = 0; i < song.ArrangeList.Count(); ++i)
+        anyScore = anyScore || song.ArrangeList.Entry(i)->RegTyp == rkScore;
+    if (anyScore) {
         lines.push_back(" <ArrangeList>");
         song.ArrangeList.WriteText(lines, Inner);
         lines.push_back(" </ArrangeList>");

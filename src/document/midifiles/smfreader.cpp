@@ -1052,8 +1052,11 @@ void TSmfReader::TimeSignature(const uint8_t *data, uint32_t length)
         UpdateTickLimit();
         return;
     }
+    // A signature changes on a bar line: one within a bar moves to the
+    // nearest (a field starting within a bar would not keep its place in
+    // the saved song, whose forms count fields in bars).
     int32_t bar = 1, snapped = 0;
-    map.SnapTick(tick_, true, bar, snapped);
+    map.SnapTick(tick_, false, bar, snapped);
     map.AddField(snapped, bar, 0, style, 0);
     map.Renumber();
     UpdateTickLimit();

@@ -166,11 +166,15 @@ void TTonartListe::ReadFrom(ValueReader &reader)
     StoredCount = reader.ReadWord();
     reader.ReadWord();   // capacity
     reader.ReadWord();
-    for (int32_t i = 0; i < StoredCount; ++i)
-        Add(TTonartObj::CreateFromReader(reader));
-    // A song's map always holds its initial key; a form without one reads as C.
-    if (Count() == 0)
-        Add(std::make_unique<TTonartObj>(1, 0, 0));
+    // A song's map always holds its initial key at tick 0 (C when the form
+    // holds none); the entries are put in as the text form's are, so that
+    // both forms read one map alike.
+    Add(std::make_unique<TTonartObj>(1, 0, 0));
+    const int32_t stored = StoredCount;
+    for (int32_t i = 0; i < stored; ++i) {
+        const std::unique_ptr<TTonartObj> entry = TTonartObj::CreateFromReader(reader);
+        SetKeyAtBar(entry->BarNr, entry->Tick, entry->Tonart);
+    }
 }
 
 void TTonartListe::WriteTo(ValueWriter &writer) const
