@@ -77,7 +77,8 @@ constexpr TField<S> SectionFields[] = {
     {"EndRound=", &S::EndRound, {.Binary = fbTagged, .TextGroup = G(28)}},
     {"EndAllays=", &S::EndAllays, {.Binary = fbTagged, .TextGroup = G(29)}},
     {"StartOpen=", &S::StartOpen, {.Binary = fbTagged, .TextGroup = G(30)}},
-    {"GroupAllways=", &S::GroupAllways, {.Binary = fbTagged, .TextGroup = G(31)}},
+    // Written even when off: the reader keeps the value the section had.
+    {"GroupAllways=", &S::GroupAllways, {.Binary = fbTagged, .Always = true, .TextGroup = G(31)}},
     {"NEasy=", &S::NEasy, {.Binary = fbTagged, .TextGroup = G(32)}},
     {"NEasy_Half=", &S::NEasy_Half, {.Binary = fbTagged, .TextGroup = G(33)}},
     {"NEasy_P4B=", &S::NEasy_P4B, {.Binary = fbTagged, .TextGroup = G(34)}},

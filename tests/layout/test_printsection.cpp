@@ -134,7 +134,10 @@ Lines BinaryView(const TPrintSectionData &source)
 TEST(PrintSection, DefaultsWriteOnlyTheFontNames)
 {
     const Lines text = TextOf(*DefaultSection());
-    EXPECT_EQ(text[1], " [TextSectionStart]");
+    // GroupAllways is written even when off: reading keeps the value the
+    // section had before, which may be on.
+    EXPECT_EQ(text[1], " GroupAllways=FALSE");
+    EXPECT_EQ(text[2], " [TextSectionStart]");
     EXPECT_TRUE(MatchesLayoutGolden(text, "printsection-defaults.txt"));
 }
 

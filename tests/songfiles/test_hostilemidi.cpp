@@ -7,6 +7,7 @@
 #include "songfiles/fixturesong.h"
 
 #include "document/files/openanyfile.h"
+#include "document/files/songfile.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
 #include "layout/scoredata.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,7 +60,7 @@ std::string Repeated(const std::string &text, int times)
 struct THostileCase {
     const char *Name;
     std::string Bytes;
-    const char *Says;   // a phrase of the message that says what was left out
+    const char *Says;   // a phrase of the message that says what was left out ("": none needed)
 };
 
 int PagesOf(TTapeSong &song)
@@ -90,6 +92,10 @@ TEST(HostileFiles, OpenWithWhatTheyHoldSayWhatWasLeftOutAndStayWithinTheSong)
          "the song's last"},
         {"twenty such delta times after a note", HeaderChunk(0, 1) + TrackChunk(Quarter + Repeated(FarNote, 20) + EndOfTrack),
          "the song's last"},
+        {"a key signature at tick 0 in the second track equal to a later one in the first",
+         HeaderChunk(1, 2) + TrackChunk(std::string("\x83\x60\xFF\x59\x02\x03\x00", 7) + EndOfTrack) +
+             TrackChunk(std::string("\x00\xFF\x59\x02\x03\x00", 6) + Quarter + EndOfTrack),
+         ""},
         {"a far delta in the second of two tracks",
          HeaderChunk(1, 2) + TrackChunk(Quarter + EndOfTrack) + TrackChunk(FarNote + Quarter + EndOfTrack),
          "the song's last"},
@@ -111,6 +117,13 @@ TEST(HostileFiles, OpenWithWhatTheyHoldSayWhatWasLeftOutAndStayWithinTheSong)
         const int32_t last = opened.Song->LastTick();
         EXPECT_TRUE(last == TTapeSong::EmptySongLastTick || last <= end) << last;
         EXPECT_LE(PagesOf(*opened.Song), 3);
+        // The song saves: its text form reads back into the same text.
+        std::vector<std::string> text, again;
+        WriteText(*opened.Song, text);
+        TTapeSong back("back.tsn");
+        ReadSongTextLines(back, text, "back.tsn");
+        WriteText(back, again);
+        EXPECT_EQ(again, text);
     }
 }
 

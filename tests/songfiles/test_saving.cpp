@@ -9,6 +9,8 @@
 #include "document/midifiles/smfreader.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/textfile.h"
@@ -241,6 +243,19 @@ TEST(SongSaving, EverySongReadSavesInEachFormThatReadsBackOrIsRefused)
             EXPECT_EQ(FileBytes(midi), old) << e.what();
         }
     }
+}
+
+// A score setting that is off where a new score has it on is kept.
+TEST(SongSaving, AScoreSettingOffWhereANewScoreHasItOnReadsBackOff)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    song->GetScoreData(0)->PrintSection->GroupAllways = false;
+    const std::string path = folder.Path("song.tsn");
+    SaveSongText(path, *song, 0);
+    std::unique_ptr<TTapeSong> read;
+    ASSERT_TRUE(OpenSongFile(path, read, false));
+    EXPECT_FALSE(read->GetScoreData(0)->PrintSection->GroupAllways);
 }
 
 // A song whose forms would not read back is not saved in them.

@@ -663,8 +663,11 @@ void TMusicXmlReader::PlaceNote(const TPartCursor &c, const TNoteData &note, dou
     const TMidiMsg *onMsg = nullptr;
     const TMidiMsg *offMsg = nullptr;
     int32_t onTick = 0, offTick = 0;
-    if (notes.FindNoteStartingAt(on, int(key), onMsg, offMsg, onTick, offTick) == 1 && offTick >= off)
-        return;
+    if (notes.FindNoteStartingAt(on, int(key), onMsg, offMsg, onTick, offTick) == 1) {
+        if (offTick >= off)
+            return;
+        notes.DeleteNoteAt(on, uint8_t(key));   // the longer takes the shorter's place
+    }
     TMidiMsg *placedOn = nullptr;
     TMidiMsg *placedOff = nullptr;
     notes.PlaceNote(on, off, NoteOn, uint8_t(key), NoteVelocity, 0, 0, 0, placedOn, placedOff, true, nullptr,
