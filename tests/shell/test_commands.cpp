@@ -112,6 +112,8 @@ TEST_F(ShellTest, TheMarginItemStoresItsStateAndRecentItemsOpenTheirFiles)
     FileHistory->AddToTop(one);
     FileHistory->AddToTop(two);
     window_->UpdateRecentFilesMenu();
+    // The question whether to close the open songs is answered by closing it.
+    TBoxAnswers keep({});
     EXPECT_TRUE(window_->Action("File2")->isVisible());
     EXPECT_FALSE(window_->Action("File3")->isVisible());
     window_->Action("File2")->trigger();

@@ -128,6 +128,8 @@ TEST_F(SingleInstance, LaterStartsHandTheirFileOverAndEnd)
         {"a layout file", {"preset.lot"}, Home("Songs"), FromQString(longPath), 2},
         {"an open song's path", {ToQString(song)}, Home(), song, 2},
     };
+    // The question whether to close the open songs is answered by closing it.
+    TBoxAnswers keep({});
     for (const Case &c : cases) {
         SecondStart(c.arguments, c.folder);
         EXPECT_EQ(Shown(), c.shown) << c.what;
