@@ -230,6 +230,8 @@ bool TVanto::OpenMusicXMLFile(const std::string &name, const std::string &folder
     }
     for (const std::string &message : opened.Messages)
         qInfo("%s: %s", CodePageToUtf8(path).c_str(), message.c_str());
+    // Named by its file, as an imported MIDI file; saving asks for a song name.
+    opened.Song->SongName = path;
     InitSongViewState(opened.Song->ViewState, SettingsFile.get());
     TTapeSong &song = songs.AddSong(std::move(opened.Song));
     ShowSong(song, songs.IndexOf(&song), false);
