@@ -1,13 +1,16 @@
 // Building and searching tick-sorted note collections of 10 000 to 1 000 000
 // note events: appending in tick order, the bulk fill of the readers,
 // inserting in random order, editing, walking by index, and the searches the
-// editors and the score engine run on them.
+// editors and the score engine run on them. The First... benchmarks build a
+// million events once in a fresh process each time: the first pass.
+#include "freshprocess.h"
 #include "song/events/collections.h"
 #include "song/events/textcolls.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <random>
 
@@ -183,6 +186,39 @@ void BuildTextsInRandomOrder(benchmark::State &state)
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+constexpr int64_t FirstPassEvents = 1'000'000;
+
+template <class Build>
+double TimeFirstBuild(Build build)
+{
+    TMidiCounterColl coll;
+    const auto start = std::chrono::steady_clock::now();
+    build(coll);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(coll.Count());
+    return took.count();
+}
+
+const bool firstPassRegistered = [] {
+    RegisterFreshProcessBenchmark("FirstBuildInTickOrder/1000000", [] {
+        return TimeFirstBuild([](TMidiCounterColl &coll) {
+            for (int64_t i = 0; i < FirstPassEvents; ++i)
+                AddNoteEvent(coll, int32_t(i * 10));
+        });
+    }, FirstPassEvents);
+    RegisterFreshProcessBenchmark("FirstBulkFillInTickOrder/1000000", [] {
+        std::vector<TTimedMsg> msgs;
+        msgs.reserve(size_t(FirstPassEvents));
+        for (int64_t i = 0; i < FirstPassEvents; ++i) {
+            const int32_t tick = int32_t(i * 10);
+            const bool on = i % 2 == 0;
+            msgs.push_back({tick, uint8_t(on ? 0x90 : 0x80), KeyOf(tick), uint8_t(on ? 100 : 0), 0});
+        }
+        return TimeFirstBuild([&](TMidiCounterColl &coll) { coll.AddMsgsInTickOrder(msgs); });
+    }, FirstPassEvents);
+    return true;
+}();
 
 }   // namespace
 

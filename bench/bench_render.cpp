@@ -404,6 +404,7 @@ void RenderScoreToPdf(benchmark::State &state)
         TSmfReader reader(*song, TSmfReadOptions{});
         if (!reader.ReadFile(input.toStdString()).Ok())
             throw std::runtime_error("the MIDI file cannot be read");
+        song->MakeResolutionCurrent();
         TScoreData *score = song->GetScoreData(0);
         readMs += RenderMilliseconds(started);
 

@@ -2,6 +2,10 @@
 // song, a bare decoder of the same bytes for comparison, and writing the
 // song back. Events per second are reported as items_per_second; the sizes
 // run from 125,000 to 1,000,000 events to show the linear growth.
+// ColdReadMidiFile reads the file of 1,000,000 events from disk in a fresh
+// process each time, as the first import after the program starts.
+#include "freshprocess.h"
+
 #include "document/midifiles/smfbytes.h"
 #include "document/midifiles/smfreader.h"
 #include "document/midifiles/smfwriter.h"
@@ -10,7 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -175,5 +184,66 @@ void WriteSongAsMidiFile(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 BENCHMARK(WriteSongAsMidiFile)->Apply(Sizes);
+
+// The orchestral score of the score tests (36 tracks, 231 KB), warm.
+void ReadOrchestralFile(benchmark::State &state)
+{
+    std::ifstream in(SONAVIA_BENCH_SCORES_DIR "/concerto_for_orchestra_1.mid", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int64_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto song = std::make_unique<TTapeSong>("concerto.mid");
+        state.ResumeTiming();
+        TSmfReader reader(*song, {});
+        if (!reader.ReadMemory(file).Ok())
+            state.SkipWithError("the orchestral file did not read");
+        state.PauseTiming();
+        events = 0;
+        for (int t = 2; t <= TTapeSong::TrackCount; ++t)
+            for (int p = 0; p < song->Track(t)->Parts->Count(); ++p) {
+                const TPart &part = *song->Track(t)->Parts->Part(p);
+                for (const TMidiCounter *c : *part.Notes)
+                    events += c->Msgs.Count();
+                for (const TMidiCounter *c : *part.Ctrls)
+                    events += c->Msgs.Count();
+            }
+        song.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * events);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+BENCHMARK(ReadOrchestralFile)->Unit(benchmark::kMillisecond);
+
+constexpr int64_t ColdEvents = 1'000'000;
+
+// The file lies in the temporary folder under the parent's process id.
+std::string ColdFilePath(pid_t parent) { return "/tmp/sonavia_bench_cold_" + std::to_string(parent) + ".mid"; }
+
+const bool coldRegistered = [] {
+    RegisterFreshProcessBenchmark(
+        "ColdReadMidiFile/1000000",
+        [] {
+            const std::string path = ColdFilePath(getppid());
+            auto song = std::make_unique<TTapeSong>("cold.mid");
+            const auto start = std::chrono::steady_clock::now();
+            TSmfReader reader(*song, {});
+            const bool ok = reader.ReadFile(path).Ok();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            return ok ? took.count() : -1.0;
+        },
+        ColdEvents,
+        [] {
+            const std::vector<uint8_t> file = GenerateFile(ColdEvents);
+            std::ofstream out(ColdFilePath(getpid()), std::ios::binary);
+            out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+        });
+    return true;
+}();
+
+struct ColdFileRemover {
+    ~ColdFileRemover() { std::remove(ColdFilePath(getpid()).c_str()); }
+} coldFileRemover;
 
 }   // namespace

@@ -17,8 +17,6 @@
 TTapeSong::TTapeSong(std::string name)
     : SongName(name), DisplayTitle(std::move(name)), UndoStore(ReadUndoDepth(SettingsFile.get()))
 {
-    TickerResolution.SetPPQ(96);
-    UpdateNoteLengthTable();
     for (int i = 0; i < TrackCount; ++i)
         Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     Tracks[0]->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
@@ -27,7 +25,9 @@ TTapeSong::TTapeSong(std::string name)
 
 TTapeSong::~TTapeSong()
 {
-    // The marked objects live in the tracks and scores freed below.
+    // The marked objects live in the tracks and scores freed below; marked
+    // layout items may be gone already.
+    MarkedList.ReleaseNoteLinks();
     MarkedList.UnmarkAll();
     BandStruct = TBandStructCollection();
     TaktArtList.ClearItems();
@@ -325,11 +325,23 @@ bool TTapeSong::EndSolo(bool clearBoost)
     return cleared > 1;
 }
 
+void TTapeSong::MakeResolutionCurrent() const
+{
+    if (TickerResolution.Quarter == ppQTickerRes)
+        return;
+    TickerResolution.SetPPQ(ppQTickerRes);
+    UpdateNoteLengthTable();
+}
+
 void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
 {
     if (newPPQ < 1 || newPPQ > 65535)
         throw ERangeError("Auflösung außerhalb von 1..65535: " + std::to_string(newPPQ));
     const double factor = double(newPPQ) / ppQTickerRes;
+    // Records hold ticks of the old resolution; selections point at events that move.
+    UndoStore.Clear();
+    MarkedList.ReleaseNoteLinks();
+    MarkedList.UnmarkAll();
     TickerResolution.SetPPQ(newPPQ);
     UpdateNoteLengthTable();
     ppQTickerRes = newPPQ;

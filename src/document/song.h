@@ -3,12 +3,12 @@
 // data, the score arrangements and working scores, the undo store, the
 // selection, and the play snapshot the engine plays from. GUI thread only.
 #include "document/arrangement.h"
+#include "document/markedlist.h"
 #include "document/stylesections.h"
 #include "layout/scoredata.h"
 #include "platform/midi/activityring.h"
-#include "song/document/banddata.h"
 #include "platform/midi/playsnapshot.h"
-#include "song/document/markedlist.h"
+#include "song/document/banddata.h"
 #include "song/document/songviewstate.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -88,7 +88,12 @@ public:
     bool EndSolo(bool clearBoost);
 
     // Every tick of the song times newPPQ / ppQTickerRes; lostNotes counts notes that could not be kept.
+    // The new resolution becomes the program's too (the song is the one being edited).
     void ChangeResolution(int32_t newPPQ, int &lostNotes);
+    // Makes the song's resolution the program's, as when the song becomes the
+    // one shown and played. A new song and the readers leave the program's
+    // resolution alone.
+    void MakeResolutionCurrent() const;
     static uint8_t ApplyPercent(uint8_t value, int32_t percent1, int32_t percent2);
     void SetMasterDelta(const TInstrLib &library, int32_t percent);
     void UpdateMixerValues(const TInstrLib &library, int32_t tick);
@@ -205,7 +210,8 @@ public:
     TActivityList ActivityRing;
     int32_t MinBarCount = 820;
     TBandStructCollection BandStruct;
-    TTaktArtListe TaktArtList;
+    // At the song's own resolution (ppQTickerRes), whatever the program's.
+    TTaktArtListe TaktArtList{1028, 96};
     TGlobalCtrlColl GlobalCtrlColl;
     TRegisterCollection ArrangeList;
     TStrCounterColl KaraokeList;

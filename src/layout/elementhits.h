@@ -43,6 +43,7 @@ enum TSubSelectMode : uint8_t {
 
 // The score editor's hit record; the fields marked "editor" are the editor's own.
 struct TScoreHitRec {
+    int32_t PositionKey = 0;   // the order of the selection's items
     int32_t Tick = 0;
     int32_t EditorA = 0, EditorB = 0;
     TCounter *Element = nullptr;   // the hit symbol or text entry; none for notes

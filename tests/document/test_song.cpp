@@ -37,12 +37,18 @@ TPart *AddPart(TTapeSong &song, int t, int32_t start, int32_t end, uint8_t key =
 
 TEST(Song, AnEmptySongHasTheValuesOfANewSong)
 {
+    // The song keeps its own resolution; the program's stays as it is.
     TickerResolution.SetPPQ(480);
     UpdateNoteLengthTable();
     TTapeSong song("a.sng");
+    EXPECT_EQ(TickerResolution.PPQ, 480);
+    EXPECT_EQ(NoteLengthTable, NoteLengthsFor(480));
+    EXPECT_EQ(song.ppQTickerRes, 96);
+    EXPECT_EQ(song.TaktArtList.TicksPerQuarter(), 96);
+    EXPECT_EQ(song.TaktArtList.Field(0)->TicksPerBar, 384);
+    song.MakeResolutionCurrent();
     EXPECT_EQ(TickerResolution.PPQ, 96);
     EXPECT_EQ(NoteLengthTable, NoteLengthsFor(96));
-    EXPECT_EQ(song.ppQTickerRes, 96);
     EXPECT_EQ(song.Tracks.size(), 64u);
     for (int t = 1; t <= 64; ++t)
         EXPECT_EQ(song.Track(t)->TrackNr, t);

@@ -434,10 +434,10 @@ TEST(ScoreMetaTexts, ABarePrefixGivesNoTracksAndTheLaterTextWins)
     EXPECT_EQ(tracks, "");
     TMetaStrCounterColl two;
     AddText(two, "$TS:5,");
-    AddText(two, "$TS:7,");   // goes before the entries of its tick
-    ASSERT_EQ(MetaText(two, 1), "$TS:5,");
+    AddText(two, "$TS:7,");   // goes after the entries of its tick
+    ASSERT_EQ(MetaText(two, 1), "$TS:7,");
     EXPECT_FALSE(score.ReadSongMetaTexts(two, tracks));
-    EXPECT_EQ(tracks, "5,");
+    EXPECT_EQ(tracks, "7,");
     TMetaStrCounterColl none;
     EXPECT_TRUE(score.ReadSongMetaTexts(none, tracks));
 }

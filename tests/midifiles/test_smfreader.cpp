@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <fstream>
 
 namespace {
@@ -108,11 +110,11 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
               "tempo 0=150\n"
               "time bar1@0=3/4\n"
               "keys bar1@0=0\n"
-              "meta 0 03 \"Lead\"\n"
-              "meta 0 03 \"Song\"\n");
+              "meta 0 03 \"Song\"\n"
+              "meta 0 03 \"Lead\"\n");
 }
 
-TEST(SmfReader, RunningStatusContinuesAfterMetaAndSysexEvents)
+TEST(SmfReader, RunningStatusContinuesAfterAMetaEventButNotAfterASystemMessage)
 {
     TrackBuilder t;
     t.Ev(0, {0x90, 60, 100})
@@ -120,12 +122,15 @@ TEST(SmfReader, RunningStatusContinuesAfterMetaAndSysexEvents)
         .Text(0, 0x06, "Marker")
         .Ev(48, {64, 100})   // running status after a meta event
         .Sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7})
-        .Ev(48, {60, 0})     // and after a system exclusive message
-        .Ev(0, {62, 0})
-        .Ev(0, {64, 0})
+        .Ev(48, {60, 0})     // data without a status after a system exclusive message:
+        .Ev(0, {62, 0})      // skipped up to the next status byte
+        .Ev(0, {0x80, 64, 0})
+        .Ev(0, {0x80, 62, 0})
+        .Ev(0, {0x80, 60, 0})
         .End();
     Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
     ASSERT_TRUE(r.result.Ok()) << r.Messages();
+    EXPECT_TRUE(r.Has(TSmfIssue::DataWithoutStatus)) << r.Messages();
     EXPECT_EQ(DumpTracks(*r.song),
               "T2 ch0 cond0 vol100 prg0 \"\"\n"
               " P 0-383 bars1 from0\n"
@@ -177,12 +182,12 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
               "lyric 0 \"line\\x0D\"\n"
               "lyric 0 \"tab\\x09here\"\n"
               "text 0 \"TextX\"\n"
-              "meta 0 7F \"\\x00\\x00A\\x01\"\n"
-              "meta 0 07 \"Cue\"\n"
-              "meta 0 06 \"Verse\"\n"
-              "meta 0 04 \"Organ\"\n"
+              "meta 0 02 \"(c) Us\"\n"
               "meta 0 03 \"Name\"\n"
-              "meta 0 02 \"(c) Us\"\n");
+              "meta 0 04 \"Organ\"\n"
+              "meta 0 06 \"Verse\"\n"
+              "meta 0 07 \"Cue\"\n"
+              "meta 0 7F \"\\x00\\x00A\\x01\"\n");
 }
 
 TEST(SmfReader, WithoutLyricTabsALyricWithALineEndIsDroppedAndATabBecomesABlank)
@@ -349,7 +354,7 @@ std::vector<QuirkCase> QuirkCases()
     cases.push_back({"a further header chunk is skipped",
                      SmfBuilder().Header(1, 2, 96).Track(withEnd).Header(0, 1, 1000).Track(second).bytes,
                      track2 + track3, TSmfIssue::SkippedChunk});
-    cases.push_back({"real-time status bytes are read once",
+    cases.push_back({"real-time status bytes are skipped",
                      SmfBuilder().Header(0, 1, 96)
                          .Track(TrackBuilder().Ev(0, {0x90, 60, 100}).Ev(0, {0xF8}).Ev(0, {0xFE})
                                     .Ev(96, {0x80, 60, 64}).Ev(0, {0xFC}).Ev(0, {0x90, 62, 100})
@@ -357,7 +362,7 @@ std::vector<QuirkCase> QuirkCases()
                          .bytes,
                      "T2 ch0 cond0 vol100 prg0 \"\"\n P 0-383 bars1 from0\n"
                      "  N 0:90.60.100 96:90.62.100 96:80.60.64 192:80.62.0\n",
-                     TSmfIssue::NotFound});
+                     TSmfIssue::IllegalByte});
     cases.push_back({"note-on with velocity 0 is a note-off",
                      SmfBuilder().Header(0, 1, 96).Track(TrackBuilder().Ev(0, {0x95, 60, 100}).Ev(96, {60, 0}).End())
                          .bytes,
@@ -404,71 +409,91 @@ TEST(SmfReader, Format2AndSeveralFormat0ChunksShareTheChannelTracksInTickOrder)
     }
 }
 
-TEST(SmfReader, OverlappingNotesOnOneKeyAreRepaired)
+// The notes of track 2 as "key:start-end/velocity", each note-on paired
+// with the next note-off of its key in list order (the song's own pairing).
+std::string NotesOf(const TTapeSong &song)
 {
-    TrackBuilder t;
-    t.Ev(0, {0x90, 60, 100})
-        .Ev(48, {0x90, 60, 90})   // again before the first ends
-        .Ev(48, {0x80, 60, 0})
-        .Ev(48, {0x80, 60, 0})
-        .Ev(0, {0x90, 62, 100})
-        .Ev(0, {0x90, 62, 100})   // twice at one tick
-        .Ev(96, {0x80, 62, 0})
-        .End();
-    Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
-    const TMidiCounterColl &notes = *r.song->Track(2)->Parts->Part(0)->Notes;
-    // Every note-on of a key has its note-off before the next note-on of it.
-    for (int key : {60, 62}) {
-        int open = 0;
-        for (const TMidiCounter *c : notes)
-            for (int j = c->Msgs.Count() - 1; j >= 0; --j) {
-                const TMidiMsg &m = *c->Msgs.Msg(j);
-                if (m.Data1 != key)
-                    continue;
-                open += m.Status == 0x90 ? 1 : -1;
-                EXPECT_GE(open, 0) << key << " at " << c->Tick;
-                EXPECT_LE(open, 1) << key << " at " << c->Tick;
+    const TPart &part = *song.Track(2)->Parts->Part(0);
+    std::vector<std::tuple<int32_t, int, int, int32_t>> notes;   // start, key, velocity, end
+    std::array<int, 128> open;
+    open.fill(-1);
+    for (const TMidiCounter *c : *part.Notes)
+        for (int j = 0; j < c->Msgs.Count(); ++j) {
+            const TMidiMsg &m = *c->Msgs.Msg(j);
+            const int32_t tick = c->Tick + part.PartStart;
+            if (m.Status == 0x90) {
+                open[m.Data1] = int(notes.size());
+                notes.emplace_back(tick, m.Data1, m.Data2, -1);
+            } else if (open[m.Data1] >= 0) {
+                std::get<3>(notes[size_t(open[m.Data1])]) = tick;
+                open[m.Data1] = -1;
             }
-        EXPECT_EQ(open, 0) << key;
-    }
-    EXPECT_TRUE(notes.InTickOrder());
+        }
+    std::sort(notes.begin(), notes.end());
+    std::string out;
+    for (const auto &[start, key, velocity, end] : notes)
+        out += (out.empty() ? "" : " ") + std::to_string(key) + ":" + std::to_string(start) + "-" +
+               std::to_string(end) + "/" + std::to_string(velocity);
+    return out;
 }
 
-TEST(SmfReader, OnlyNotesThatBreakTheirPairsAreMarkedForRepair)
+TEST(SmfReader, NotesArePairedAsTheFilePlaysThemAndNoneIsInvented)
 {
     struct Case {
         const char *name;
         TrackBuilder track;
-        bool repair;
+        const char *notes;
+        bool adjusted;   // a NotesAdjusted message
     };
     std::vector<Case> cases;
-    cases.push_back({"clean pairs, one key again after its end", TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0})
-                                                                    .Ev(10, {0x90, 60, 9}).Ev(0, {0x90, 64, 9})
-                                                                    .Ev(10, {0x90, 60, 0}).Ev(0, {0x80, 64, 0}),
-                     false});
-    cases.push_back({"a second note-on before the end",
-                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}), true});
-    cases.push_back({"a note-off without a note-on", TrackBuilder().Ev(0, {0x80, 60, 0}), true});
-    cases.push_back({"a note left sounding", TrackBuilder().Ev(0, {0x90, 60, 9}), true});
-    cases.push_back({"end and new start of a key at one tick",
-                     TrackBuilder().Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).Ev(0, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}),
-                     true});
+    cases.push_back({"a key struck again where it ends",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(96, {0x80, 60, 64}).Ev(0, {0x90, 60, 91})
+                         .Ev(96, {0x80, 60, 64}).Ev(0, {0x90, 60, 92}).Ev(96, {0x80, 60, 64}),
+                     "60:0-96/90 60:96-192/91 60:192-288/92", false});
+    cases.push_back({"the same with note-ons of velocity 0",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(96, {60, 0}).Ev(0, {60, 91}).Ev(96, {60, 0}),
+                     "60:0-96/90 60:96-192/91", false});
+    cases.push_back({"one tick apart",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(95, {0x80, 60, 0}).Ev(1, {0x90, 60, 91})
+                         .Ev(95, {0x80, 60, 0}),
+                     "60:0-95/90 60:96-191/91", false});
+    cases.push_back({"a chord whose keys end and start again",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(0, {0x90, 64, 90}).Ev(96, {0x80, 60, 0})
+                         .Ev(0, {0x80, 64, 0}).Ev(0, {0x90, 64, 91}).Ev(0, {0x90, 60, 91}).Ev(96, {0x80, 60, 0})
+                         .Ev(0, {0x80, 64, 0}),
+                     "60:0-96/90 64:0-96/90 60:96-192/91 64:96-192/91", false});
+    cases.push_back({"struck again while sounding: the first ends at the second",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(48, {0x90, 60, 91}).Ev(48, {0x80, 60, 0})
+                         .Ev(48, {0x80, 60, 0}),
+                     "60:0-48/90 60:48-144/91", true});
+    cases.push_back({"overlapping on two channels of one track chunk",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(48, {0x91, 60, 91}).Ev(48, {0x80, 60, 0})
+                         .Ev(48, {0x81, 60, 0}),
+                     "60:0-48/90 60:48-144/91", true});
+    cases.push_back({"two note-ons at one tick make one note to the later end",
+                     TrackBuilder().Ev(0, {0x90, 62, 90}).Ev(0, {0x90, 62, 91}).Ev(48, {0x80, 62, 0})
+                         .Ev(48, {0x80, 62, 0}),
+                     "62:0-96/90", true});
+    cases.push_back({"a note-off before its note-on at one tick",
+                     TrackBuilder().Ev(0, {0x90, 64, 1}).Ev(0, {0x80, 60, 0}).Ev(0, {0x90, 60, 90})
+                         .Ev(96, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}),
+                     "60:0-96/90 64:0-96/1", true});
+    cases.push_back({"a note ending where it begins",
+                     TrackBuilder().Ev(0, {0x99, 36, 90}).Ev(0, {0x89, 36, 0}).Ev(96, {0x99, 36, 91})
+                         .Ev(0, {0x89, 36, 0}),
+                     "36:0-1/90 36:96-97/91", true});
+    cases.push_back({"a note left sounding ends a quarter less 6 ticks on",
+                     TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(0, {0x90, 62, 90}).Ev(96, {0x80, 62, 0}),
+                     "60:0-90/90 62:0-96/90", true});
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TTapeSong song("r.mid");
-        TSmfReader reader(song, {});
-        reader.ReadMemory(SmfBuilder().Header(0, 1, 96).Track(c.track.End(96)).bytes);
-        EXPECT_EQ(reader.NotesNeedRepair(2), c.repair);
-        EXPECT_TRUE(song.Track(2)->Parts->Part(0)->Notes->InTickOrder());
+        // The track is a format 1 track chunk: all its channels in one track.
+        Read r(SmfBuilder().Header(1, 1, 96).Track(c.track.End(96)).bytes);
+        ASSERT_TRUE(r.result.Ok()) << r.Messages();
+        EXPECT_EQ(NotesOf(*r.song), c.notes);
+        EXPECT_EQ(r.Has(TSmfIssue::NotesAdjusted), c.adjusted) << r.Messages();
+        EXPECT_TRUE(r.song->Track(2)->Parts->Part(0)->Notes->InTickOrder());
     }
-    // A later chunk of format 0 adding notes before the last ones.
-    TrackBuilder a, b;
-    a.Ev(100, {0x90, 60, 9}).Ev(10, {0x80, 60, 0}).End();
-    b.Ev(0, {0x90, 62, 9}).Ev(10, {0x80, 62, 0}).End();
-    TTapeSong song("r.mid");
-    TSmfReader reader(song, {});
-    reader.ReadMemory(SmfBuilder().Header(0, 2, 96).Track(a).Track(b).bytes);
-    EXPECT_TRUE(reader.NotesNeedRepair(2));
 }
 
 TEST(SmfReader, ATruncatedFileImportsWhatItHoldsAndSaysSo)
@@ -709,23 +734,27 @@ TEST(SmfReader, ProgressIsReportedAndCancelStopsTheReading)
     EXPECT_EQ(seen.back(), 1.0);
 }
 
-TEST(SmfReader, ACancelledReadLeavesTheProgramsResolutionAsItWas)
+TEST(SmfReader, ReadingGivesTheSongItsResolutionAndLeavesTheProgramsAlone)
 {
     TrackBuilder t;
     for (int i = 0; i < 500; ++i)
         Note(t, 0, 0, uint8_t(40 + i % 40));
     t.End();
     const Bytes file = SmfBuilder().Header(0, 1, 480).Track(t).bytes;
-    TickerResolution.SetPPQ(96);
+    const int32_t program = TickerResolution.Quarter;
     TTapeSong song("c.mid");
     TSmfReader reader(song, {});
     reader.OnProgress = [](double fraction) { return fraction < 0.3; };
     EXPECT_TRUE(reader.ReadMemory(file).Cancelled);
-    EXPECT_EQ(TickerResolution.Quarter, 96);
+    EXPECT_EQ(TickerResolution.Quarter, program);
     TTapeSong whole("w.mid");
-    EXPECT_TRUE(TSmfReader(whole, {}).ReadMemory(file).Ok());
-    EXPECT_EQ(TickerResolution.Quarter, 480);
-    TickerResolution.SetPPQ(96);
+    const TSmfReadResult result = TSmfReader(whole, {}).ReadMemory(file);
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.Resolution, 480);
+    EXPECT_EQ(whole.ppQTickerRes, 480);
+    EXPECT_EQ(whole.TaktArtList.TicksPerQuarter(), 480);
+    EXPECT_EQ(whole.TaktArtList.Field(0)->TicksPerBar, 1920);
+    EXPECT_EQ(TickerResolution.Quarter, program);
 }
 
 TEST(SmfReader, TheLogNamesEachTrackGivenToAChannel)

@@ -4,6 +4,7 @@
 #include "musicxml/musicxmltest.h"
 
 #include "document/song.h"
+#include "foundation/tickresolution.h"
 #include "layout/barranges.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -33,6 +34,22 @@ TEST(MusicXmlImport, EachFixtureReadsIntoItsExpectedDump)
         EXPECT_TRUE(read.Ok);
         EXPECT_TRUE(MatchesGoldenText(TextDump(*read.Song), std::string(SONAVIA_TEST_DATA "/") + name + ".txt"));
     }
+}
+
+TEST(MusicXmlImport, TheScoreGetsItsOwnResolutionAndTheProgramsIsLeftAlone)
+{
+    const int32_t before = TickerResolution.Quarter;
+    TickerResolution.SetPPQ(96);
+    const TMusicXmlImport at96 = ImportMusicXML(SONAVIA_TEST_DATA "/song.xml");
+    TickerResolution.SetPPQ(480);
+    const TMusicXmlImport read = ImportMusicXML(SONAVIA_TEST_DATA "/song.xml");
+    ASSERT_TRUE(read.Song && at96.Song);
+    EXPECT_EQ(read.Resolution, 96);
+    EXPECT_EQ(read.Song->ppQTickerRes, 96);
+    EXPECT_EQ(read.Song->TaktArtList.TicksPerQuarter(), 96);
+    EXPECT_EQ(TickerResolution.Quarter, 480);
+    EXPECT_EQ(NoteList(*read.Song), NoteList(*at96.Song));
+    TickerResolution.SetPPQ(before);
 }
 
 TEST(MusicXmlImport, TheFixtureSongHoldsItsNotesTextsAndTitles)

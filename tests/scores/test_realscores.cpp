@@ -45,6 +45,7 @@ std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
     TSmfImport reader(*r->Song, options, nullptr);
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
+    r->Song->MakeResolutionCurrent();
     SetSpacingStyle(ssStandard, nullptr);
     r->Score = r->Song->GetScoreData(0);
     if (!r->Score)

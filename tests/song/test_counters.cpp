@@ -138,6 +138,30 @@ TEST_F(CounterTest, TextEntriesRoundTripThroughTheTextForm)
     }
 }
 
+TEST_F(CounterTest, AFontCodeHoldingALineBreakByteIsWrittenAsTagAndDataLine)
+{
+    // The size byte of 9 and 12 point is 10 and 13.
+    for (int size : {9, 12})
+        for (bool split : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (split ? " split" : " print track"));
+            auto entry = TStrCounter::CreateText(96, BuildFontCode("Fine", 1, true, false, true, false, size, "Arial"),
+                                                 0, 0, false);
+            entry->UpdateMacro();
+            ASSERT_NE(entry->Text.find_first_of("\r\n"), std::string::npos);
+            std::vector<std::string> lines;
+            auto back = TextRoundTrip(*entry, split, false, &lines);
+            ExpectSameText(*entry, *back);
+            ASSERT_EQ(lines.size(), 4u);
+            EXPECT_EQ(lines[1], "  <StrMsg=96,'Fine'/>");
+            EXPECT_EQ(lines[2].rfind("   data='", 0), 0u);
+        }
+    // A line break before the code cannot stand in the tag line.
+    auto broken = TStrCounter::CreateText(0, "a\rb", 0, 0, false);
+    std::vector<std::string> lines;
+    ExpectSameText(*broken, *TextRoundTrip(*broken, true, false, &lines));
+    EXPECT_NE(lines[2].find("hText="), std::string::npos);
+}
+
 TEST_F(CounterTest, KaraokeReturnIsWrittenAsData)
 {
     std::vector<std::string> lines;

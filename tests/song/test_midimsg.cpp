@@ -72,9 +72,9 @@ TEST_F(MidiMsgTest, AddUniqueKeepsDescendingKeysWithoutDuplicates)
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Msg(0)->Data1, 64);
     EXPECT_EQ(list.Msg(1)->Data1, 62);
-    EXPECT_EQ(list.Msg(2)->Status, 0x80);   // added later, placed before the equal key
-    EXPECT_EQ(list.Msg(3)->Status, 0x90);
-    EXPECT_EQ(list.Msg(3)->Flags, 0);
+    EXPECT_EQ(list.Msg(2)->Status, 0x90);   // the order of coming among equal keys
+    EXPECT_EQ(list.Msg(2)->Flags, 0);
+    EXPECT_EQ(list.Msg(3)->Status, 0x80);
 }
 
 TEST_F(MidiMsgTest, FindMsgMatchesWildcardsAndReportsMisses)

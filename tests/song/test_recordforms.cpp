@@ -328,7 +328,7 @@ std::vector<RecordForms> AllRecordForms()
     };
 }
 
-std::string Hex(const Data &bytes)
+std::string HexLines(const Data &bytes)
 {
     std::string text;
     char buffer[4];
@@ -345,9 +345,9 @@ TEST(RecordForms, FilledRecordsKeepTheirBinaryAndTextForms)
 {
     std::string dump;
     for (const RecordForms &forms : AllRecordForms()) {
-        dump += forms.Name + "\n  binary:\n" + Hex(forms.Binary()) + "\n";
+        dump += forms.Name + "\n  binary:\n" + HexLines(forms.Binary()) + "\n";
         if (forms.OldBinary)
-            dump += "  binary, old layout:\n" + Hex(forms.OldBinary()) + "\n";
+            dump += "  binary, old layout:\n" + HexLines(forms.OldBinary()) + "\n";
         if (forms.Text) {
             dump += "  text:\n";
             for (const std::string &line : forms.Text())

@@ -209,7 +209,7 @@ TEST(MetaStrCounterColl, TickResolutionControlText)
     int index = -1;
     list.InsertEntry(Meta(0, 1, "$TR:192"), index);
     list.InsertEntry(Meta(0, 1, "$TR:480"), index = -1);
-    EXPECT_EQ(list.GetTickResolution(), 192);   // the last of them, in list order
+    EXPECT_EQ(list.GetTickResolution(), 480);   // the last of them, in list order
 }
 
 TEST(MetaStrCounterColl, ControlTextsComeAndGoWithoutTouchingOthers)
@@ -225,8 +225,8 @@ TEST(MetaStrCounterColl, ControlTextsComeAndGoWithoutTouchingOthers)
     EXPECT_EQ(list.GetTickResolution(), 384);
     list.RemoveControlTexts();
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Item(0)->GetDataText(), "$TSX");   // inserted before the entry of its tick
-    EXPECT_EQ(list.Item(1)->GetDataText(), "Track");
+    EXPECT_EQ(list.Item(0)->GetDataText(), "Track");   // entries at one tick keep their order
+    EXPECT_EQ(list.Item(1)->GetDataText(), "$TSX");
     EXPECT_EQ(list.Item(2)->GetDataText(), "Verse");
 }
 

@@ -320,6 +320,7 @@ TEST_F(TimeSigMapTest, ArithmeticThatLeavesThirtyTwoBitsThrows)
     TickerResolution.SetPPQ(TTickerResolution::MaxPPQ);
     TTaktArtListe wide(MakeFieldStyle(255, 1));
     EXPECT_THROW(wide.BarToTick(9999), ERangeError);
+    wide.Field(0)->endC = 0;   // a closed end: its bars are counted again
     EXPECT_THROW(wide.RecalcTicks(TTickerResolution::MaxPPQ), ERangeError);
 }
 
@@ -481,8 +482,14 @@ TEST_F(TimeSigMapTest, RecalcTicksFollowsANewResolution)
     auto mapOwner = MapOf({{1, S44}, {5, S34}});
     TTaktArtListe &map = *mapOwner;
     map.RecalcTicks(192);
-    ExpectFields(map, {{0, 3071, S44, 1, 4}, {3072, 3072 + 9995 * 576 - 1, S34, 5, 9999}});
+    // The open end stays open.
+    ExpectFields(map, {{0, 3071, S44, 1, 4}, {3072, NoTick, S34, 5, 9999}});
     EXPECT_EQ(map.Field(1)->TicksPerBar, 576);
+    EXPECT_EQ(map.TicksPerQuarter(), 192);
+    map.Field(1)->endC = 3072 + 4 * 576 - 1;   // a closed end follows the bars
+    map.Field(1)->LastNum = 8;
+    map.RecalcTicks(96);
+    ExpectFields(map, {{0, 1535, S44, 1, 4}, {1536, 1536 + 4 * 288 - 1, S34, 5, 8}});
     EXPECT_THROW(map.RecalcTicks(0), ERangeError);
 }
 

@@ -276,8 +276,8 @@ TEST(UndoRecords, TextPayloadsAreCopiesHoldingTheValuesToSwapIn)
     EXPECT_EQ(copy->Tick, 96);
     auto *changed = record.Items.ItemAs<TChangeStrCounter>(1);
     EXPECT_EQ(changed->Entry->Text, "Am");
-    EXPECT_EQ(changed->OtherText, "C7");
-    EXPECT_TRUE(changed->OtherPressChg);
+    EXPECT_EQ(changed->Other->Text, "C7");
+    EXPECT_TRUE(changed->Other->PressChg);
 
     TGraficCharCounter symbol(48, 3, 0, 182, -1, 0, 0);
     record.AddGraficChar(symbol);

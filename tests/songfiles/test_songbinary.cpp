@@ -50,7 +50,10 @@ TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
     song->ppQTickerRes = 192;
     song->TaktArtList.RecalcTicks(192);
     BuildScoreData(*song, true, {});
-    SaveSongBinary(path, *song);
+    // The save goes on and names in one message what the record cannot hold.
+    const std::string lost = SaveSongBinary(path, *song);
+    EXPECT_NE(lost.find("BeatStyle"), std::string::npos) << lost;
+    EXPECT_EQ(lost.find("SongName"), std::string::npos) << lost;
     // The binary form keeps the working score's track list and the print
     // settings it gives the track headers, not the score itself: the dumps
     // compare the track headers as stored.

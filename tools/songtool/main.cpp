@@ -72,12 +72,15 @@ int Convert(const std::string &in, const std::string &out, bool binary)
     if (!song)
         return CannotRead;
     try {
-        if (outType == ftMidi)
+        if (outType == ftMidi) {
             TSaveSMFObject(*song).WriteFile(out, 1, false);
-        else if (binary)
-            SaveSongBinary(out, *song);
-        else
+        } else if (binary) {
+            const std::string lost = SaveSongBinary(out, *song);
+            if (!lost.empty())
+                std::fprintf(stderr, "songtool: %s: %s\n", out.c_str(), lost.c_str());
+        } else {
             SaveSongText(out, *song, 0);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "songtool: %s\n", e.what());
         return CannotWrite;

@@ -91,5 +91,9 @@ TOpenedFile OpenAnyFile(const std::string &path)
         opened.Song->Untitled = true;
         opened.Song->Unsaved = true;
     }
+    // The song opened is the one worked on: its resolution becomes the
+    // program's (the readers leave the program's alone).
+    if (opened.Song)
+        opened.Song->MakeResolutionCurrent();
     return opened;
 }

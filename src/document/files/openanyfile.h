@@ -19,6 +19,6 @@ struct TOpenedFile {
 
 // Opens the file. A song read from a MIDI file or MusicXML is marked Untitled
 // (and Unsaved), so that saving asks for a name and never writes into the
-// imported file. Never throws for a file that cannot be read: the error names
-// the file and why.
+// imported file. The song's resolution becomes the program's. Never throws
+// for a file that cannot be read: the error names the file and why.
 TOpenedFile OpenAnyFile(const std::string &path);

@@ -13,6 +13,7 @@
 #include "song/document/startglobals.h"
 
 #include <array>
+#include <set>
 
 namespace {
 
@@ -395,7 +396,60 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
     return song;
 }
 
-void SaveSongBinary(const std::string &fileName, TTapeSong &song)
+namespace {
+
+// The key of a text-form line ("BeatStyle" of "  BeatStyle=BS_16tel"), or
+// the line's tag.
+std::string LineKey(const std::string &line)
+{
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const size_t end = line.find_first_of("=>", first);
+    return line.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+// What the record lost: the song read back from the bytes against the song
+// written, by their text forms; the keys of the lines that differ.
+std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &bytes)
+{
+    std::vector<std::string> before, after;
+    WriteText(song, before);
+    const TTickerResolution resolution = TickerResolution;
+    try {
+        TMemoryStream stream(bytes);
+        std::unique_ptr<TTapeSong> back = ReadBinarySong(stream, song.SongName);
+        WriteText(*back, after);
+    } catch (const SonaviaError &e) {
+        TickerResolution = resolution;
+        return std::string("The binary form cannot be read back: ") + e.what();
+    }
+    TickerResolution = resolution;
+    std::multiset<std::string> written(after.begin(), after.end());
+    std::set<std::string> lost;
+    for (const std::string &line : before) {
+        auto same = written.find(line);
+        if (same != written.end())
+            written.erase(same);
+        else
+            lost.insert(LineKey(line));
+    }
+    for (const std::string &line : written)
+        lost.insert(LineKey(line));
+    lost.erase("SongName");   // the file's own name
+    lost.erase("");
+    if (lost.empty())
+        return {};
+    std::string names;
+    for (const std::string &key : lost)
+        names += (names.empty() ? "" : ", ") + key;
+    return "The binary form does not keep every value of the song; it was saved without: " + names +
+           " (the text form keeps them).";
+}
+
+} // namespace
+
+std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
     // The record is built in memory first: a song the binary form cannot
     // hold stops the save before the old file is touched.
@@ -414,4 +468,5 @@ void SaveSongBinary(const std::string &fileName, TTapeSong &song)
     WriteFileAtomically(fileName,
                         [&](TStream &out) { out.Write(bytes.Bytes().data(), bytes.Bytes().size()); });
     MarkWritten(song);
+    return ValuesTheRecordLost(song, bytes.Bytes());
 }

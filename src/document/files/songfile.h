@@ -24,8 +24,10 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
 // The text form; mode 9 writes a template (template extension). Atomic: a
 // failed write leaves the old file and raises EWriteError.
 void SaveSongText(const std::string &fileName, TTapeSong &song, int mode);
-// The binary form of header type 4. Atomic as SaveSongText.
-void SaveSongBinary(const std::string &fileName, TTapeSong &song);
+// The binary form of header type 4. Atomic as SaveSongText. The form does
+// not hold every value of a song: the result is one message naming what the
+// file was saved without (empty when it holds the song whole).
+std::string SaveSongBinary(const std::string &fileName, TTapeSong &song);
 
 // The binary branch of OpenSongFile on a stream at the file's first byte:
 // the song by header type, its note links rebuilt, old score data

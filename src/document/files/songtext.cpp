@@ -191,8 +191,12 @@ void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, c
                 song.SysExColl.ReadText(lines, index, "</SysExColl>");
             if (at("<GlobalCtrlColl>"))
                 song.GlobalCtrlColl.ReadMsgs(lines, index, "</GlobalCtrlColl>");
-            if (at("<TrackList>"))
+            if (at("<TrackList>")) {
+                // The list holds every track in use: a recording track it
+                // leaves out is not in use (a new song's is).
+                song.Tracks[0] = std::make_unique<TTrackHeader>(uint8_t(1));
                 ReadTrackList(song.Tracks, lines, index, "</TrackList>");
+            }
             if (at("<ArrangeList>"))
                 song.ArrangeList.ReadText(lines, index, "</ArrangeList>");
         }

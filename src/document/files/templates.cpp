@@ -202,6 +202,7 @@ void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &
         throw ERangeError("Zu viele Spuren in der Vorlage: " + std::to_string(layout.Tracks.Count()));
     song.ppQTickerRes = layout.Resolution;
     TickerResolution.SetPPQ(layout.Resolution);
+    song.TaktArtList.RecalcTicks(layout.Resolution);
     song.TaktArtList.ResetFrom(0, layout.Numerator, layout.Denominator);
     song.TaktArtList.Field(0)->Aufteilung = layout.Subdivision;
     song.MasterTempo = layout.Tempo;

@@ -1,7 +1,40 @@
 #include "document/midifiles/smfbytes.h"
 
+#include "foundation/stream.h"
+
 #include <algorithm>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TSmfFileBytes::TSmfFileBytes(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void *map = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            mapped_ = static_cast<const uint8_t *>(map);
+            size_ = size_t(info.st_size);
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    if (mapped_)
+        return;
+    TFileStream in(path, TFileStream::OpenRead);
+    read_.resize(size_t(std::max<int64_t>(in.Size(), 0)));
+    read_.resize(in.Read(read_.data(), read_.size()));
+}
+
+TSmfFileBytes::~TSmfFileBytes()
+{
+    if (mapped_)
+        munmap(const_cast<uint8_t *>(mapped_), size_);
+}
 
 size_t TSmfByteReader::ReadBytes(uint8_t *destination, size_t n)
 {

@@ -4,7 +4,6 @@
 #include "document/songscores.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
-#include "foundation/tickresolution.h"
 #include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
 
@@ -85,11 +84,13 @@ TSmfImport::TSmfImport(TTapeSong &song, const TSmfImportOptions &options, const 
 
 TSmfReadResult TSmfImport::ImportFile(const std::string &path)
 {
-    std::vector<uint8_t> bytes;
+    // The song is named after the file, without its folder.
+    const size_t slash = path.find_last_of('/');
+    song_.SongName = slash == std::string::npos ? path : path.substr(slash + 1);
+    song_.DisplayTitle = song_.SongName;
+    std::unique_ptr<TSmfFileBytes> file;
     try {
-        TFileStream in(path, TFileStream::OpenRead);
-        bytes.resize(size_t(std::max<int64_t>(in.Size(), 0)));
-        bytes.resize(in.Read(bytes.data(), bytes.size()));
+        file = std::make_unique<TSmfFileBytes>(path);
     } catch (const SonaviaError &e) {
         log_.clear();
         ClearImportedSong(song_);
@@ -98,7 +99,7 @@ TSmfReadResult TSmfImport::ImportFile(const std::string &path)
         LogMessages(result);
         return result;
     }
-    return ImportMemory(bytes);
+    return ImportMemory(file->Bytes());
 }
 
 TSmfReadResult TSmfImport::ImportMemory(std::span<const uint8_t> bytes)
@@ -311,10 +312,6 @@ void TSmfImport::BuildWorkScore()
 
 void ClearImportedSong(TTapeSong &song)
 {
-    // The map of a new song is built at its resolution; the program's own
-    // resolution stays as it is.
-    const int32_t programResolution = TickerResolution.Quarter;
-    TickerResolution.SetPPQ(96);
     song.ppQTickerRes = 96;
     song.BeatStyle = 2;
     song.FromMidiFile = false;
@@ -325,8 +322,8 @@ void ClearImportedSong(TTapeSong &song)
         song.Tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     song.Track(1)->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
     song.TaktArtList.ClearItems();
+    song.TaktArtList.RecalcTicks(96);
     song.TaktArtList.Add(std::make_unique<TTaktArtFeld>(0, NoTick, 1028, 1, TTaktArtListe::LastBarBuilt, 0));
-    TickerResolution.SetPPQ(programResolution);
     song.TuneList.ClearItems();
     song.TuneList.Add(std::make_unique<TTonartObj>(1, 0, 0));
     song.GlobalCtrlColl.ClearItems();

@@ -47,9 +47,10 @@ public:
     // a library (or device) the tracks keep the default instrument.
     TSmfImport(TTapeSong &song, const TSmfImportOptions &options, const TInstrLib *library);
 
-    // Reads and finishes the song. A missing or unreadable file, one without
-    // MIDI data and a cancelled reading leave the song empty; the result
-    // says which (Refused, Cancelled) and its messages say why.
+    // Reads and finishes the song, named after the file (without its
+    // folder). A missing or unreadable file, one without MIDI data and a
+    // cancelled reading leave the song empty; the result says which
+    // (Refused, Cancelled) and its messages say why.
     TSmfReadResult ImportFile(const std::string &path);
     TSmfReadResult ImportMemory(std::span<const uint8_t> bytes);
 

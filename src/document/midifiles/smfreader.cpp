@@ -28,6 +28,66 @@ std::string Hex(size_t offset)
     return text;
 }
 
+// The channel events of the track chunks, and how many of them begin a new
+// tick: what the song's event collections will hold, counted by a quick
+// pass over the bytes that stops where they are damaged.
+struct EventCount {
+    size_t Events = 0;
+    size_t Ticks = 0;
+};
+
+EventCount CountEvents(std::span<const uint8_t> bytes)
+{
+    EventCount count;
+    TSmfByteReader file(bytes);
+    std::string id;
+    uint32_t length = 0;
+    while (file.ReadChunkHeader(id, length)) {
+        const size_t end = std::min(file.Size(), file.Position() + size_t(length));
+        if (!Is(id, "MTrk")) {
+            file.Seek(end);
+            continue;
+        }
+        uint8_t running = 0;
+        ++count.Ticks;
+        while (file.Position() < end) {
+            uint32_t delta = 0;
+            bool complete = false;
+            file.ReadVarLen(delta, complete);
+            uint8_t b = 0;
+            if (!complete || !file.ReadByte(b))
+                break;
+            if (b == 0xFF) {
+                uint8_t type = 0;
+                file.ReadByte(type);
+                file.ReadVarLen(length, complete);
+                file.Skip(length);
+                continue;
+            }
+            if (b >= 0xF0) {
+                if (b == 0xF0 || b == 0xF7) {
+                    file.ReadVarLen(length, complete);
+                    file.Skip(length);
+                }
+                running = 0;
+                continue;
+            }
+            if (b & 0x80) {
+                running = b;
+                file.Skip(1);
+            } else if (!running) {
+                break;
+            }
+            if ((running & 0xE0) != 0xC0)
+                file.Skip(1);
+            ++count.Events;
+            count.Ticks += delta > 0;
+        }
+        file.Seek(end);
+    }
+    return count;
+}
+
 }   // namespace
 
 TSmfReader::TSmfReader(TTapeSong &song, const TSmfReadOptions &options) : song_(song), options_(options)
@@ -44,9 +104,8 @@ void TSmfReader::Reset()
     trackVolume_.fill(Unset);
     bankSelectTick_.fill(-1);
     lastEventTick_.fill(-1);
-    for (KeyStates &keys : keyStates_)
-        keys.fill(KeyState{});
-    needsRepair_.fill(false);
+    for (auto &notes : trackNotes_)
+        notes.reset();
     for (auto &name : trackName_)
         name.clear();
     nextTrack_ = FirstTrack;
@@ -70,25 +129,21 @@ void TSmfReader::Message(TSmfIssue issue, std::string text)
 
 TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 {
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<TSmfFileBytes> file;
     try {
-        TFileStream in(path, TFileStream::OpenRead);
-        const int64_t size = in.Size();
-        bytes.resize(size_t(std::max<int64_t>(size, 0)));
-        bytes.resize(in.Read(bytes.data(), bytes.size()));
+        file = std::make_unique<TSmfFileBytes>(path);
     } catch (const SonaviaError &e) {
         Reset();
         result_.Refused = true;
         Message(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
         return result_;
     }
-    return ReadMemory(bytes);
+    return ReadMemory(file->Bytes());
 }
 
 TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
 {
     Reset();
-    const int32_t resolutionBefore = TickerResolution.Quarter;
     song_.FromMidiFile = true;
     try {
         Run(bytes);
@@ -102,9 +157,7 @@ TSmfReadResult TSmfReader::ReadMemory(std::span<const uint8_t> bytes)
         result_.Refused = true;
         Message(TSmfIssue::NotReadable, std::string("The MIDI file cannot be read into a song: ") + e.what());
     }
-    // A song that is discarded leaves the program's resolution as it was.
-    if (!result_.Ok() && TickerResolution.Quarter != resolutionBefore)
-        TickerResolution.SetPPQ(resolutionBefore);
+    result_.Resolution = song_.ppQTickerRes;
     return result_;
 }
 
@@ -129,6 +182,14 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
     const std::span<const uint8_t> midi = SkipRiffHeader(bytes);
     progressStep_ = std::max<size_t>(midi.size() / 200, 1);
     nextProgressAt_ = progressStep_;
+    // The messages and the counters of the song come in one piece of fresh
+    // memory rather than page by page. An event takes two bytes at least:
+    // when the pool has room for that many, nothing is counted.
+    const size_t most = midi.size() / 2;
+    if (EventPool::Available(sizeof(TMidiMsg)) < most || EventPool::Available(sizeof(TMidiCounter)) < most) {
+        const EventCount count = CountEvents(midi);
+        EventPool::Reserve({{sizeof(TMidiMsg), count.Events}, {sizeof(TMidiCounter), count.Ticks}});
+    }
     TSmfByteReader file(midi);
     while (!result_.Refused && !result_.Cancelled && ReadChunk(file)) {
     }
@@ -269,7 +330,6 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
     }
     tickFactor_ = double(ppq) / fileTicksPerQuarter;
     song_.ppQTickerRes = ppq;
-    TickerResolution.SetPPQ(ppq);
     song_.TaktArtList.RecalcTicks(ppq);
     song_.BeatStyle = 2;
     if (timeCode_)
@@ -320,10 +380,14 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
     tick_ = 0;
     partCreated_ = false;
     currentPart_ = nullptr;
+    skipsReported_ = 0;
+    skipsLeft_ = 0;
     uint8_t running = 0;
     bool endOfTrack = false;
     bool beyondHeader = false;
-    bool dataWithoutStatus = false;
+    // After skipping to a status byte, the event there is read without a
+    // delta time of its own.
+    bool atStatusByte = false;
     const std::string where = "track chunk " + std::to_string(chunkNumber_);
     // An event the bytes do not hold: within a chunk that the file holds
     // whole, the rest of the chunk is skipped and the next chunk read;
@@ -352,10 +416,14 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
         }
         if (file.AtEnd())
             break;
+        // Skipping stops at the chunk's end, unless its events run on.
+        const size_t skipEnd = beyondHeader ? file.Size() : declaredEnd;
         const size_t eventStart = file.Position();
         uint32_t delta = 0;
-        bool complete = false;
-        file.ReadVarLen(delta, complete);
+        bool complete = true;
+        if (!atStatusByte)
+            file.ReadVarLen(delta, complete);
+        atStatusByte = false;
         uint8_t b = 0;
         if (!complete || !file.ReadByte(b)) {
             truncated(eventStart);
@@ -375,24 +443,37 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
             present = true;
             if (b < 0xF0)
                 running = b;
-        } else {
+            else if (b != 0xFF)
+                running = 0;   // no running status across a system message
+        } else if (running) {
             status = running;
             present = false;
-            if (!running) {
-                if (!dataWithoutStatus)
-                    Message(TSmfIssue::DataWithoutStatus, "Data bytes without a status byte in " + where +
-                                                              " at byte " + Hex(fileBase_ + eventStart) + " skipped.");
-                dataWithoutStatus = true;
-                continue;
-            }
+        } else {
+            // A data byte that no status byte explains: it and every byte up
+            // to the next status byte are skipped.
+            const size_t at = file.Position() - 1;
+            SkipToStatusByte(file, skipEnd);
+            ReportSkip(TSmfIssue::DataWithoutStatus,
+                       "Data bytes without a status byte in " + where + " at byte " + Hex(fileBase_ + at) + " (" +
+                           std::to_string(file.Position() - at) + " bytes) skipped up to the next status byte.");
+            atStatusByte = file.Position() < skipEnd;
+            continue;
         }
         bool ok = true;
         if (status == 0xFF) {
             ok = ReadMetaEvent(file, endOfTrack);
-        } else if (status >= 0xF8) {
-            // System real-time bytes carry no data.
-        } else if (status >= 0xF0) {
+        } else if (status == 0xF0 || status == 0xF7) {
             ok = ReadSysexEvent(file);
+        } else if (status > 0xF0) {
+            const size_t at = file.Position() - 1;
+            const size_t data = SkipIllegalByte(file, status, skipEnd);
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "%02X", status);
+            ReportSkip(TSmfIssue::IllegalByte,
+                       "Byte " + std::string(byte) + " at byte " + Hex(fileBase_ + at) + " of " + where +
+                           " cannot start an event; skipped" +
+                           (data == 0 ? std::string(".")
+                                      : " with its " + std::to_string(data) + (data == 1 ? " data byte." : " data bytes.")));
         } else {
             ok = ReadChannelEvent(file, status, b, present);
         }
@@ -405,6 +486,9 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
         if (file.Position() >= nextProgressAt_ && OnProgress && !ReportProgress(file.Position()))
             return;
     }
+    if (skipsLeft_ > 0)
+        Message(TSmfIssue::IllegalByte, std::to_string(skipsLeft_) + " more bytes of " + where +
+                                            " that cannot start an event were skipped in the same way.");
     if (endOfTrack && file.Position() < declaredEnd) {
         // Bytes after end-of-track are left, unless the next track chunk
         // starts right there (a header length too large).
@@ -421,6 +505,38 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
     else
         lastEventTick_[0] = std::max(lastEventTick_[0], tick_);
     FinishTrackChunk();
+}
+
+void TSmfReader::ReportSkip(TSmfIssue issue, std::string text)
+{
+    // A damaged chunk can hold thousands: the first few are named.
+    constexpr int Named = 8;
+    if (skipsReported_ < Named) {
+        ++skipsReported_;
+        Message(issue, std::move(text));
+    } else {
+        ++skipsLeft_;
+    }
+}
+
+size_t TSmfReader::SkipIllegalByte(TSmfByteReader &in, uint8_t status, size_t end)
+{
+    // The data bytes the byte's kind carries on the wire: a time-code
+    // quarter frame and a song select one, a song position two, the others
+    // none. The next event's delta time follows them.
+    const size_t carried = status == 0xF2 ? 2 : status == 0xF1 || status == 0xF3 ? 1 : 0;
+    size_t skipped = 0;
+    while (skipped < carried && in.Position() < end && !(*in.Here() & 0x80)) {
+        in.Skip(1);
+        ++skipped;
+    }
+    return skipped;
+}
+
+void TSmfReader::SkipToStatusByte(TSmfByteReader &in, size_t end)
+{
+    while (in.Position() < end && !(*in.Here() & 0x80))
+        in.Skip(1);
 }
 
 void TSmfReader::SelectTrackForChannel(uint8_t channel)
@@ -472,56 +588,216 @@ void TSmfReader::CreatePart()
     currentPart_ = parts.Part(0);
 }
 
-void TSmfReader::CheckNotePairs(int32_t tick, uint8_t status, uint8_t key)
-{
-    KeyState &state = keyStates_[size_t(targetTrack_)][key & 0x7F];
-    const bool on = status == 0x90;
-    if (state.Tick == tick || state.Open == on)
-        needsRepair_[size_t(targetTrack_)] = true;
-    state.Tick = tick;
-    state.Open = on;
-}
+// ---- Notes ----
 
-bool TSmfReader::NotesNeedRepair(int track) const
-{
-    if (track < 0 || track > LastTrack)
-        return false;
-    if (needsRepair_[size_t(track)])
-        return true;
-    for (const KeyState &state : keyStates_[size_t(track)])
-        if (state.Open)
-            return true;
-    return false;
-}
+namespace {
 
-void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity)
-{
-    TNoteCounterColl &notes = *currentPart_->Notes;
-    CheckNotePairs(tick, status, key);
-    if (!notes.Empty()) {
-        TMidiCounter *last = notes.Last();
-        if (last->Tick == tick) {
-            // Another key at the tick (a chord) is always accepted.
-            bool keyThere = false;
-            for (int j = 0; j < last->Msgs.Count() && !keyThere; ++j)
-                keyThere = last->Msgs.Msg(j)->Data1 == key;
-            if (!keyThere) {
-                last->Msgs.AddUnique(status, key, velocity, 0, nullptr);
-                return;
-            }
-            if (notes.AcceptNoteAtCounter(notes.Count() - 1, tick, status, key))
-                notes.Last()->Msgs.AddUnique(status, key, velocity, 0, nullptr);
-            else if (notes.Last()->Msgs.Count() == 0)
-                notes.DeleteItem(notes.Count() - 1);
-            return;
-        }
-        if (last->Tick > tick) {   // a later chunk on the same track
-            needsRepair_[size_t(targetTrack_)] = true;
-            notes.AddMsg(tick, status, key, velocity, 0, nullptr);
-            return;
+// Appends note messages in tick order: a message at the last counter's tick
+// joins it after the messages of its key, a later one opens a counter.
+class NoteAppender {
+public:
+    explicit NoteAppender(TNoteCounterColl &notes) : notes_(notes), last_(notes.Empty() ? nullptr : notes.Last()) {}
+    void Add(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity)
+    {
+        if (last_ && last_->Tick == tick) {
+            last_->Msgs.AddUnique(status, key, velocity, 0, nullptr);
+        } else if (!last_ || tick > last_->Tick) {
+            auto counter = TMidiCounter::CreateWithMsg(tick, status, key, velocity, 0, nullptr);
+            last_ = counter.get();
+            notes_.Add(std::move(counter));
+        } else {
+            notes_.AddMsg(tick, status, key, velocity, 0, nullptr);
         }
     }
-    notes.Add(TMidiCounter::CreateWithMsg(tick, status, key, velocity, 0, nullptr));
+
+private:
+    TNoteCounterColl &notes_;
+    TMidiCounter *last_;
+};
+
+std::string Count(int n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+}   // namespace
+
+// The notes of one track, built as the note events come in tick order (the
+// rules are at FinishSong in the header).
+class TSmfReader::TrackNotes {
+public:
+    explicit TrackNotes(TNoteCounterColl &notes) : out_(notes) { sounding_.fill(0); }
+
+    int32_t LastTick() const { return lastTick_; }
+
+    void Add(const RawNote &n)
+    {
+        if (n.Tick > lastTick_) {
+            CloseDue();
+            lastTick_ = n.Tick;
+        }
+        uint16_t &count = sounding_[size_t(n.Channel & 15) * 128 + n.Key];
+        OpenNote &k = open_[n.Key];
+        if (n.Status == 0x90) {
+            ++count;
+            if (k.CloseAt >= 0) {   // a note that ended where it began: one note with this one
+                std::erase(closing_, n.Key);
+                k.CloseAt = -1;
+                k.Channel = n.Channel;
+                ++joined;
+            } else if (k.Start == n.Tick) {
+                k.Channel = n.Channel;
+                ++joined;
+            } else {
+                if (k.Start >= 0) {
+                    out_.Add(n.Tick, 0x80, n.Key, 0);
+                    ++cut;
+                }
+                out_.Add(n.Tick, 0x90, n.Key, n.Velocity);
+                k.Start = n.Tick;
+                k.Channel = n.Channel;
+                k.Covered = -1;
+            }
+            return;
+        }
+        if (count == 0) {
+            ++stray;
+            return;
+        }
+        --count;
+        // The oldest note of the key and channel ends: the song's open note
+        // only when it is that channel's last one sounding.
+        if (k.Start < 0 || k.CloseAt >= 0)
+            return;
+        if (k.Channel != n.Channel || count > 0) {
+            k.Covered = n.Tick;
+            return;
+        }
+        if (k.Start == n.Tick) {
+            k.CloseAt = n.Tick + 1;
+            k.CloseVelocity = n.Velocity;
+            closing_.push_back(n.Key);
+            ++lengthened;
+            return;
+        }
+        out_.Add(n.Tick, 0x80, n.Key, n.Velocity);
+        lastOff = std::max(lastOff, n.Tick);
+        k = OpenNote{};
+    }
+
+    // Ends the notes still sounding: a quarter less 6 ticks after their
+    // start, at the part's end when that comes sooner, and not before the
+    // end of a note they took over.
+    void Finish(int32_t partEnd, int32_t quarter)
+    {
+        CloseDue();
+        for (int key = 0; key < 128; ++key) {
+            const OpenNote &k = open_[size_t(key)];
+            if (k.Start < 0)
+                continue;
+            int32_t end = int64_t(k.Start) + quarter <= partEnd ? k.Start + quarter - 6 : partEnd;
+            end = std::max(end, k.Covered);
+            if (end <= k.Start)
+                end = k.Start + 1;
+            out_.Add(end, 0x80, uint8_t(key), 0);
+            lastOff = std::max(lastOff, end);
+            ++unended;
+        }
+    }
+
+    std::string Report() const
+    {
+        std::vector<std::string> said;
+        if (cut)
+            said.push_back(Count(cut, "note struck again while it sounded ends",
+                                 "notes struck again while they sounded end") + " at the new note-on");
+        if (joined)
+            said.push_back(Count(joined, "pair of note-ons", "pairs of note-ons") + " of one key at one tick made one note");
+        if (lengthened)
+            said.push_back(Count(lengthened, "note", "notes") + " ending where it began got one tick of length");
+        if (stray)
+            said.push_back(Count(stray, "note-off", "note-offs") + " without a sounding note left out");
+        if (unended)
+            said.push_back(Count(unended, "note", "notes") + " still sounding at the end ended");
+        std::string text;
+        for (size_t i = 0; i < said.size(); ++i)
+            text += (i ? "; " : "") + said[i];
+        return text;
+    }
+
+    int32_t lastOff = -1;
+    int cut = 0, joined = 0, lengthened = 0, stray = 0, unended = 0;
+    // Events of a later chunk before the last one built (format 2, or a
+    // track shared beyond the last track number): kept, and the track's
+    // notes built again in tick order at the end.
+    std::vector<RawNote> late;
+
+private:
+    struct OpenNote {
+        int32_t Start = -1;
+        int32_t CloseAt = -1;
+        int32_t Covered = -1;   // the last end of a note the open one took over
+        uint8_t Channel = 0;
+        uint8_t CloseVelocity = 0;
+    };
+
+    void CloseDue()
+    {
+        for (uint8_t key : closing_) {
+            OpenNote &k = open_[key];
+            out_.Add(k.CloseAt, 0x80, key, k.CloseVelocity);
+            lastOff = std::max(lastOff, k.CloseAt);
+            k = OpenNote{};
+        }
+        closing_.clear();
+    }
+
+    NoteAppender out_;
+    // Per channel and key the notes sounding by the file's rule; per key the
+    // note the song holds open.
+    std::array<uint16_t, 16 * 128> sounding_;
+    std::array<OpenNote, 128> open_{};
+    std::vector<uint8_t> closing_;
+    int32_t lastTick_ = -1;
+};
+
+void TSmfReader::AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity, uint8_t channel)
+{
+    std::unique_ptr<TrackNotes> &notes = trackNotes_[size_t(targetTrack_)];
+    if (!notes)
+        notes = std::make_unique<TrackNotes>(*currentPart_->Notes);
+    const RawNote n{tick, status, uint8_t(key & 0x7F), velocity, channel};
+    if (notes->late.empty() && tick >= notes->LastTick())
+        notes->Add(n);
+    else
+        notes->late.push_back(n);
+}
+
+int32_t TSmfReader::BuildNotes(int track, TPart &part, int32_t partEnd)
+{
+    std::unique_ptr<TrackNotes> &notes = trackNotes_[size_t(track)];
+    if (!notes)
+        return -1;
+    if (!notes->late.empty()) {
+        // The notes built so far and the later events, in tick order (the
+        // earlier chunk first within a tick), are built again.
+        std::vector<RawNote> all;
+        const uint8_t channel = trackChannel_[size_t(track)] == Unset ? 0 : trackChannel_[size_t(track)];
+        for (const TMidiCounter *c : *part.Notes)
+            for (int j = 0; j < c->Msgs.Count(); ++j) {
+                const TMidiMsg &m = *c->Msgs.Msg(j);
+                all.push_back({c->Tick, m.Status, m.Data1, m.Data2, channel});
+            }
+        all.insert(all.end(), notes->late.begin(), notes->late.end());
+        std::stable_sort(all.begin(), all.end(), [](const RawNote &a, const RawNote &b) { return a.Tick < b.Tick; });
+        part.Notes->ClearItems();
+        notes = std::make_unique<TrackNotes>(*part.Notes);
+        for (const RawNote &n : all)
+            notes->Add(n);
+    }
+    notes->Finish(partEnd, song_.ppQTickerRes);
+    if (const std::string said = notes->Report(); !said.empty())
+        Message(TSmfIssue::NotesAdjusted, "Track " + std::to_string(track) + ": " + said + ".");
+    const int32_t lastOff = notes->lastOff;
+    notes.reset();
+    return lastOff;
 }
 
 void TSmfReader::AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2)
@@ -562,11 +838,11 @@ bool TSmfReader::ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t fi
     switch (kind) {
     case 0x80:
         if (options_.LoadNotes)
-            AddNote(tick_, 0x80, data1, data2);
+            AddNote(tick_, 0x80, data1, data2, channel);
         break;
     case 0x90:
         if (options_.LoadNotes)
-            AddNote(tick_, data2 ? 0x90 : 0x80, data1, data2);
+            AddNote(tick_, data2 ? 0x90 : 0x80, data1, data2, channel);
         break;
     case 0xA0:
         if (options_.LoadCtrl)
@@ -823,6 +1099,17 @@ void TSmfReader::FinishTrackChunk()
         track.Condition = NTC_Hide;
 }
 
+int32_t TSmfReader::PartEndFor(int32_t lastTick)
+{
+    TTaktArtListe &map = song_.TaktArtList;
+    int32_t bar = 1, barStart = 0;
+    map.TickToBar(lastTick, bar, barStart);
+    uint16_t style = 0;
+    int32_t start = 0;
+    map.BarInfo(bar + 1, style, start);
+    return start - 1 >= lastTick ? start - 1 : lastTick;
+}
+
 void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
 {
     TTaktArtListe &map = song_.TaktArtList;
@@ -830,9 +1117,7 @@ void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
     map.TickToBar(lastTick, bar, barStart);
     ++bar;
     uint16_t style = 0;
-    int32_t start = 0;
-    map.BarInfo(bar, style, start);
-    part.PartEnd = start - 1 >= lastTick ? start - 1 : lastTick;
+    part.PartEnd = PartEndFor(lastTick);
 
     int32_t first = NoTick;
     if (!part.Notes->Empty())
@@ -899,11 +1184,10 @@ void TSmfReader::FinishSong()
         if (track.Parts->Count() == 0)
             continue;
         TPart &part = *track.Parts->Part(0);
-        const int32_t last = smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0];
+        const int32_t last = std::max(smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0], 0);
         try {
-            SetPartSpan(part, std::max(last, 0));
-            if (NotesNeedRepair(i))
-                part.Notes->RepairNotes(0, 0, part.PartEnd - part.PartStart);
+            const int32_t lastOff = BuildNotes(i, part, PartEndFor(last));
+            SetPartSpan(part, std::max(last, lastOff));
         } catch (const SonaviaError &e) {
             Message(TSmfIssue::TickOutOfRange, "Track " + std::to_string(i) + ": " + e.what());
         }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ enum class TSmfIssue {
     TempoOutOfRange,     // tempo outside 1..65535 beats per minute, ignored
     BadTimeSignature,    // denominator 0 or beyond sixteenths, ignored
     BadEventData,        // a meta event too short for its kind, ignored
-    DataWithoutStatus,   // data bytes before the first status byte, skipped
+    DataWithoutStatus,   // data bytes that no status byte explains, skipped to the next status byte
+    IllegalByte,         // a system byte that cannot start an event (F1-F6, F8-FE), skipped with its data
+    NotesAdjusted,       // notes the song cannot hold as the file has them (same key overlapping)
     TickOutOfRange,      // event times beyond the song's range: the track ends there
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
     StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
@@ -70,6 +73,7 @@ struct TSmfReadResult {
     uint16_t Format = 0;
     uint16_t DeclaredTracks = 0;
     uint16_t Division = 0;
+    int32_t Resolution = 96;  // ticks per quarter of the song built (the program's is left alone)
     int TrackChunks = 0;      // track chunks read
     bool Truncated = false;   // the file ends inside a chunk or an event
     bool Refused = false;     // nothing could be read into the song
@@ -95,7 +99,8 @@ public:
     //
     // When the result is not Ok() (Refused or Cancelled) the song holds a
     // partial import: the caller discards it and keeps no part of it. The
-    // program's tick resolution, which a header sets, is then as it was.
+    // header sets the song's resolution (ppQTickerRes and its time map),
+    // never the program's.
     TSmfReadResult ReadFile(const std::string &path);
     // The same on bytes in memory.
     TSmfReadResult ReadMemory(std::span<const uint8_t> bytes);
@@ -118,10 +123,6 @@ public:
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
-    // False when the track's notes came in clean pairs: in tick order, every
-    // note-on ended before the next one of its key, no two events of a key
-    // at one tick, none left sounding. Repairing such notes changes nothing.
-    bool NotesNeedRepair(int track) const;
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -130,9 +131,25 @@ protected:
     // The last step of every track chunk: in format 1 the track is set up
     // with the channel, volume and program met.
     virtual void FinishTrackChunk();
-    // After the last chunk: every part spans whole bars from the bar before
-    // its first event to the bar of its last event, its ticks made part-
-    // relative, and its notes repaired.
+    // After the last chunk: every part gets its notes (NoteRules below) and
+    // spans whole bars from the bar before its first event to the bar of its
+    // last event, its ticks made part-relative.
+    //
+    // NoteRules. The notes of a track are paired as the file plays them: a
+    // note-off (or a note-on of velocity 0) ends the oldest sounding note of
+    // its key and channel; a note-on starts a note, also at the tick where a
+    // note of its key ends. No note is made from a note-off, and no event
+    // moves, except where the song cannot hold a track's notes of one key as
+    // the file has them; then, and reported per track:
+    //  - a note struck again while the key still sounds (on any channel of
+    //    the track) ends at the new note-on, which starts the next note; the
+    //    note-off that ended the first note in the file is left out;
+    //  - two note-ons of a key at one tick make one note, to the later of
+    //    their ends;
+    //  - a note that ends at the tick it starts gets one tick of length;
+    //  - a note-off while no note of its key and channel sounds is left out;
+    //  - a note still sounding at the end of the track ends a quarter less
+    //    6 ticks after it started, or at the part's end when that is sooner.
     virtual void FinishSong();
 
     void Message(TSmfIssue issue, std::string text);
@@ -168,8 +185,17 @@ private:
 
     void SelectTrackForChannel(uint8_t channel);
     void CreatePart();
-    void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity);
-    void CheckNotePairs(int32_t tick, uint8_t status, uint8_t key);
+    void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity, uint8_t channel);
+    // The notes of the track's raw note events into the part (NoteRules),
+    // at song ticks; returns the last tick of a note-off written.
+    int32_t BuildNotes(int track, TPart &part, int32_t partEnd);
+    // A system byte that cannot start an event was read: skips the data
+    // bytes its kind carries (not past end); returns their count.
+    size_t SkipIllegalByte(TSmfByteReader &in, uint8_t status, size_t end);
+    void SkipToStatusByte(TSmfByteReader &in, size_t end);
+    // The first few skips of a chunk are messages; the rest are counted.
+    void ReportSkip(TSmfIssue issue, std::string text);
+    int32_t PartEndFor(int32_t lastTick);
     void AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
     int GiveProgramToTracks(uint8_t program, uint8_t channel);
     void SetPartSpan(TPart &part, int32_t lastTick);
@@ -184,15 +210,16 @@ private:
     TrackTicks bankSelectTick_{};
     TrackTicks lastEventTick_{};
     std::array<std::string, LastTrack + 1> trackName_;
-    // Per track and key: the tick of its last note event and whether a note
-    // is sounding; what breaks the pairs marks the track for repair.
-    struct KeyState {
-        int32_t Tick = -1;
-        bool Open = false;
+    // The note events of each track, paired into notes as they come.
+    struct RawNote {
+        int32_t Tick;
+        uint8_t Status;   // 0x90 or 0x80 (a note-on of velocity 0 too)
+        uint8_t Key;
+        uint8_t Velocity;
+        uint8_t Channel;
     };
-    using KeyStates = std::array<KeyState, 128>;
-    std::array<KeyStates, LastTrack + 1> keyStates_{};
-    std::array<bool, LastTrack + 1> needsRepair_{};
+    class TrackNotes;
+    std::array<std::unique_ptr<TrackNotes>, LastTrack + 1> trackNotes_;
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
     std::string partName_;
@@ -209,6 +236,8 @@ private:
     int64_t fileTick_ = 0;
     int32_t tick_ = 0;   // fileTick_ in song ticks
     int chunkNumber_ = 0;
+    int skipsReported_ = 0;
+    int skipsLeft_ = 0;
 
     size_t fileSize_ = 0;
     size_t fileBase_ = 0;   // offset of the MIDI data within the file

@@ -161,16 +161,22 @@ void TSaveSMFObject::AdvanceCursor(TrackCursor &cursor) const
 
 void TSaveSMFObject::Delta(int32_t tick)
 {
-    int64_t delta = int64_t(tick) - lastTick_;
+    eventTick_ = tick;
+}
+
+void TSaveSMFObject::WriteDelta()
+{
+    int64_t delta = int64_t(eventTick_) - lastTick_;
     if (delta < 0)
         delta = 0;
     else
-        lastTick_ = tick;
+        lastTick_ = eventTick_;
     AppendVarLen(*out_, uint32_t(std::min<int64_t>(delta, 0x0FFFFFFF)));
 }
 
 void TSaveSMFObject::WriteChannelMsg(uint8_t status, uint8_t data1, uint8_t data2, uint8_t channel)
 {
+    WriteDelta();
     out_->push_back(uint8_t(status | channel));
     out_->push_back(DataByte(data1));
     if ((status & 0xF0) != 0xC0 && (status & 0xF0) != 0xD0)
@@ -179,6 +185,7 @@ void TSaveSMFObject::WriteChannelMsg(uint8_t status, uint8_t data1, uint8_t data
 
 void TSaveSMFObject::WriteMeta(uint8_t type, const uint8_t *data, size_t length)
 {
+    WriteDelta();
     out_->push_back(0xFF);
     out_->push_back(type);
     AppendVarLen(*out_, uint32_t(length));
@@ -199,6 +206,7 @@ void TSaveSMFObject::WriteSysex(const TSysexMsg &msg)
     // Every byte the message holds after its F0, whatever its length.
     const std::vector<uint8_t> &data = msg.Data;
     const size_t skip = !data.empty() && data[0] == 0xF0 ? 1 : 0;
+    WriteDelta();
     out_->push_back(0xF0);
     AppendVarLen(*out_, uint32_t(data.size() - skip));
     out_->insert(out_->end(), data.begin() + std::ptrdiff_t(skip), data.end());
@@ -438,6 +446,7 @@ void TSaveSMFObject::WriteChunk(std::vector<uint8_t> &out, int chunk)
     const size_t lengthAt = out.size() - 4;
     out_ = &out;
     lastTick_ = 0;
+    eventTick_ = 0;
     karaokeChars_ = 0;
 
     const bool conductor = chunk == 0;
@@ -482,8 +491,9 @@ void TSaveSMFObject::WriteChunk(std::vector<uint8_t> &out, int chunk)
             break;
         tick = std::max(next, tick);
     }
+    const uint8_t none = 0;
     Delta(lastTick_);
-    out.insert(out.end(), {0xFF, 0x2F, 0x00});
+    WriteMeta(0x2F, &none, 0);
     const uint32_t length = uint32_t(out.size() - lengthAt - 4);
     out[lengthAt] = uint8_t(length >> 24);
     out[lengthAt + 1] = uint8_t(length >> 16);

@@ -70,7 +70,11 @@ private:
     void WriteMeta(uint8_t type, const uint8_t *data, size_t length);
     void WriteSysex(const TSysexMsg &msg);
     void WriteTempo(int32_t tempo);
+    // The tick of the event to be written next. Its delta time is written
+    // with the event (WriteDelta); an event left out writes nothing, and
+    // its time passes to the next event written.
     void Delta(int32_t tick);
+    void WriteDelta();
     void PrepareCursor(TrackCursor &cursor, int32_t tick) const;
     void AdvanceCursor(TrackCursor &cursor) const;
 
@@ -80,6 +84,7 @@ private:
     std::vector<TrackCursor> tracks_;
     std::vector<uint8_t> *out_ = nullptr;
     int32_t lastTick_ = 0;
+    int32_t eventTick_ = 0;
     int32_t checkLimit_ = 0;
     uint8_t bankSelectMode_ = 0;
     int karaokeChars_ = 0;

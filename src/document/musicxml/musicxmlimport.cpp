@@ -800,6 +800,8 @@ TMusicXmlImport Import(const QByteArray &bytes, const TMusicXmlProgress &onProgr
         result.Messages.push_back({TMusicXmlIssue::NotUtf8, "The file holds bytes that are not UTF-8; they are "
                                                             "read as unknown characters (\"?\")."});
     TMusicXmlReader(*input.Reader, input.Size, result, onProgress).Run();
+    if (result.Song)
+        result.Resolution = result.Song->ppQTickerRes;
     return result;
 }
 

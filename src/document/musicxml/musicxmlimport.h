@@ -60,6 +60,9 @@ struct TMusicXmlImport {
     bool TitleRead = false;   // a movement title was found
     int NotesPlaced = 0;      // notes of "P1" given to the track
     int TextsAdded = 0;       // texts of "P2" added to the karaoke list
+    // Ticks per quarter of the song built; the program's resolution is left
+    // as it is.
+    int32_t Resolution = 96;
     std::vector<TMusicXmlMessage> Messages;
 };
 

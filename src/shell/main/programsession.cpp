@@ -249,7 +249,10 @@ void WriteSong(TTapeSong &song, const std::string &fileName, int mode)
 {
     QDir().mkpath(QFileInfo(ToQString(fileName)).path());
     switch (mode) {
-    case 2: SaveSongBinary(fileName, song); break;
+    case 2:
+        if (const std::string lost = SaveSongBinary(fileName, song); !lost.empty())
+            qInfo("%s: %s", CodePageToUtf8(fileName).c_str(), lost.c_str());
+        break;
     case 3: TSaveSMFObject(song, InstrLib.get()).WriteFile(fileName, 1, false); break;
     default: SaveSongText(fileName, song, mode == 9 ? SongTemplateMode : 0); break;
     }

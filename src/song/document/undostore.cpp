@@ -1,6 +1,7 @@
 #include "song/document/undostore.h"
 
 #include "foundation/configfile.h"
+#include "foundation/errors.h"
 #include "foundation/translate.h"
 #include "song/document/banddata.h"
 #include "song/document/part.h"
@@ -78,7 +79,7 @@ void TUndoContainer::Clear()
 }
 
 TChangeStrCounter::TChangeStrCounter(const TStrCounter &entry, const TStrCounter &other)
-    : Entry(TStrCounter::CreateCopy(entry)), OtherText(other.Text), OtherPressChg(other.PressChg)
+    : Entry(TStrCounter::CreateCopy(entry)), Other(TStrCounter::CreateCopy(other))
 {
 }
 
@@ -104,6 +105,17 @@ void AddChangedStrTo(TWoxList &list, const TStrCounter &entry, const TStrCounter
 void TUndoGlobalObject::AddMetaStr(const TMetaStrCounter &entry)
 {
     Values.Add(TMetaStrCounter::CreateCopy(entry));
+}
+
+TUndoNotenObject::~TUndoNotenObject() = default;
+
+TUndoPlace &TUndoNotenObject::PlaceOf(int index)
+{
+    if (index < 0 || index >= Items.Count())
+        throw ERangeError("undo payload " + std::to_string(index) + " outside the record");
+    if (size_t(index) >= places_.size())
+        places_.resize(size_t(Items.Count()));
+    return places_[size_t(index)];
 }
 
 void TUndoNotenObject::AddGraficChar(const TGraficCharCounter &symbol)

@@ -5,19 +5,18 @@
 // values between song and record, so one record serves both directions.
 // GUI thread only.
 #include "foundation/woxlist.h"
+#include "song/events/counters.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TPart;
 class TBandBar;
 class TTapeSong;
 class TInstrDef;
 class TConfigFile;
-class TStrCounter;
-class TMetaStrCounter;
-class TSysexCounter;
 class TGraficCharCounter;
 
 // Settings id and default of the undo depth, read once when a song is made.
@@ -85,14 +84,14 @@ public:
     int32_t Spare = 0;
 };
 
-// A copy of a text entry with the text and pressure-change flag to swap in.
+// A changed text entry: Entry holds the values to put back, Other the entry
+// as it stands in the song; applying the change exchanges the two.
 class TChangeStrCounter : public TWoxObject {
 public:
     TChangeStrCounter(const TStrCounter &entry, const TStrCounter &other);
     ~TChangeStrCounter() override;
     std::unique_ptr<TStrCounter> Entry;
-    std::string OtherText;
-    bool OtherPressChg = false;
+    std::unique_ptr<TStrCounter> Other;
 };
 
 // Payload of system exclusive records: the message and its list position
@@ -142,19 +141,54 @@ public:
     int32_t Bar = 0;
 };
 
+// Where the entry of a payload stood in the song when it was last taken out,
+// and what was taken out, so that putting it back restores the song exactly.
+struct TUndoPlace {
+    int32_t Slot = -1;      // its place among the entries (messages) of its tick; -1 after them
+    int32_t OffSlot = -1;   // a note's note-off likewise
+    int32_t SongLength = -1;    // a note's length in the song as its note-off stands (-1 not known)
+    bool Skipped = false;       // the last application found nothing to do: the next one does nothing
+    std::unique_ptr<TMidiMsg> On;    // a note's note-on or a controller message taken out
+    std::unique_ptr<TMidiMsg> Off;   // a note's note-off taken out
+    std::unique_ptr<TCounter> Entry; // a text, symbol, meta or system exclusive entry taken out
+};
+
+// True once when the application before found nothing to do: the reverse of
+// nothing is nothing.
+inline bool SkipOnce(TUndoPlace *place)
+{
+    if (!place || !place->Skipped)
+        return false;
+    place->Skipped = false;
+    return true;
+}
+
+inline void MarkSkipped(TUndoPlace *place)
+{
+    if (place)
+        place->Skipped = true;
+}
+
 // Contents of a part and score symbols; Items hold saved events or nested records.
 class TUndoNotenObject : public TUndoBasisObject {
 public:
     TUndoNotenObject(int32_t textId, uint8_t kind, uint8_t subKind) : TUndoBasisObject(textId, kind, subKind) {}
+    ~TUndoNotenObject() override;
     void AddStrCounter(const TStrCounter &entry) { AddStrCounterTo(Items, entry); }
     void AddChangedStr(const TStrCounter &entry, const TStrCounter &other) { AddChangedStrTo(Items, entry, other); }
     void AddGraficChar(const TGraficCharCounter &symbol);
+    // The place of payload index, one per item of Items (made on first use).
+    TUndoPlace &PlaceOf(int index);
+    const std::vector<TUndoPlace> &Places() const { return places_; }
+
     uint8_t ActionCode = 0;
     int32_t Track = -1;
     int32_t PartIndex = -1;
     int32_t Arrangement = -1;
     int32_t Offset = 0;
     int32_t Spare = 0;
+private:
+    std::vector<TUndoPlace> places_;
 };
 
 // Band chord sheet records, all of Kind 13.

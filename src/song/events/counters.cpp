@@ -253,8 +253,9 @@ void TStrCounter::WriteText(std::vector<std::string> &lines, const std::string &
             break;
         }
     }
-    // A line break would end the line: such a text goes whole, hash-coded.
-    const bool wholeText = HasLineBreak(Text) && Text != "\r";
+    // A line break would end the tag line: a text whose tag line would hold
+    // one goes whole, hash-coded. The data line holds any byte of a code.
+    const bool wholeText = HasLineBreak(lineText);
     if (wholeText) {
         lineText.clear();
         hasData = false;

@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define SONAVIA_POOL_OFF 1
 #elif defined(__has_feature)
@@ -25,6 +27,8 @@ namespace EventPool {
 
 void *Allocate(size_t size) { return ::operator new(size); }
 void Free(void *slot, size_t) noexcept { ::operator delete(slot); }
+size_t Available(size_t) { return 0; }
+void Reserve(std::initializer_list<TDemand>) {}
 
 #else
 
@@ -90,7 +94,11 @@ struct SlotStack {
     }
     void *Pop() {
         if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(1) per slot pushed
-            if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()))
+            // A list freed first to last gave its slots back in address
+            // order: turning them round is enough.
+            if (std::is_sorted(freeSlots, freeSlots + count))
+                std::reverse(freeSlots, freeSlots + count);
+            else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()))
                 OrderByAddress(freeSlots, count);
             pushed = 0;
         }
@@ -106,11 +114,60 @@ struct SlotStack {
     }
 };
 
-// What every thread shares: the blocks and the freeSlots of ended threads.
+constexpr size_t RegionGrain = 2 * 1024 * 1024;   // a large page
+
+// Fresh memory of at least the given size, a multiple of RegionGrain, in
+// place and ready: mapped on a large-page boundary, large pages asked for,
+// and filled by the system at once. Null when the system has none.
+char *MapRegion(size_t bytes)
+{
+    void *mapped = mmap(nullptr, bytes + RegionGrain, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto base = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (base + RegionGrain - 1) & ~uintptr_t(RegionGrain - 1);
+    if (aligned > base)
+        munmap(mapped, aligned - base);
+    if (const uintptr_t tail = base + bytes + RegionGrain - (aligned + bytes); tail > 0)
+        munmap(reinterpret_cast<void *>(aligned + bytes), tail);
+    char *region = reinterpret_cast<char *>(aligned);
+    // Where the system does not take a request, the pages come on first
+    // touch as before (large pages at a time where it gives them).
+#ifdef MADV_HUGEPAGE
+    madvise(region, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(region, bytes, MADV_POPULATE_WRITE);
+#endif
+    return region;
+}
+
+// What every thread shares: the regions blocks are cut from, and the free
+// slots of ended threads.
 struct Shared {
     std::mutex lock;
-    std::vector<void *> blocks;   // kept for the program's life
+    char *regionNext = nullptr;   // the rest of the current region
+    char *regionEnd = nullptr;
     std::array<std::vector<void *>, Classes> spare;
+
+    // A block of BlockSize bytes; null when the system has no memory.
+    char *TakeBlock() {
+        if (size_t(regionEnd - regionNext) < BlockSize && !NewRegion(RegionGrain))
+            return nullptr;
+        char *block = regionNext;
+        regionNext += BlockSize;
+        return block;
+    }
+    // The rest of the current region stays unused.
+    bool NewRegion(size_t bytes) {
+        bytes = (bytes + RegionGrain - 1) / RegionGrain * RegionGrain;
+        char *region = MapRegion(bytes);
+        if (!region)
+            return false;
+        regionNext = region;
+        regionEnd = region + bytes;
+        return true;
+    }
 };
 Shared &TheShared()
 {
@@ -166,8 +223,9 @@ void *Refill(size_t c)
         spare.clear();
         return stack.Pop();
     }
-    char *block = static_cast<char *>(::operator new(BlockSize));
-    shared.blocks.push_back(block);
+    char *block = shared.TakeBlock();
+    if (!block)
+        throw std::bad_alloc();
     local.bump[c] = block + SlotSize(c);
     local.bumpEnd[c] = block + BlockSize;
     return block;
@@ -189,6 +247,33 @@ void *Allocate(size_t size)
         return p;
     }
     return Refill(c);
+}
+
+size_t Available(size_t size)
+{
+    if (size == 0 || size > Grain * Classes)
+        return 0;
+    const size_t c = ClassOf(size);
+    const size_t inBlock = local.bump[c] ? size_t(local.bumpEnd[c] - local.bump[c]) / SlotSize(c) : 0;
+    return local.free[c].count + inBlock;
+}
+
+void Reserve(std::initializer_list<TDemand> demands)
+{
+    size_t bytes = 0;
+    for (const TDemand &d : demands) {
+        if (d.Size == 0 || d.Size > Grain * Classes)
+            continue;
+        const size_t free = Available(d.Size);
+        if (d.Count > free)
+            bytes += (d.Count - free) * SlotSize(ClassOf(d.Size)) + BlockSize;   // a part-used block per size
+    }
+    if (bytes == 0)
+        return;
+    Shared &shared = TheShared();
+    std::lock_guard guard(shared.lock);
+    if (size_t(shared.regionEnd - shared.regionNext) < bytes)
+        shared.NewRegion(bytes);
 }
 
 void Free(void *slot, size_t size) noexcept

@@ -10,12 +10,29 @@
 // slots to the other threads. Blocks stay with the program for reuse and are
 // never given back to the system. Sizes above 256 bytes, and builds with the
 // address sanitizer (which must see every object), use the ordinary heap.
+//
+// The blocks are cut from regions of fresh memory that the system hands over
+// whole and ready (large pages where it has them) rather than page by page on
+// first touch, which costs more than building the objects in them.
 #include <cstddef>
+#include <initializer_list>
 
 namespace EventPool {
 
 void *Allocate(size_t size);
 void Free(void *slot, size_t size) noexcept;
+
+// The objects of the size the calling thread can make without new memory.
+size_t Available(size_t size);
+// So many objects of a size about to be made (a reader that counted them).
+struct TDemand {
+    size_t Size;
+    size_t Count;
+};
+// Makes room for the objects in one region, ready for use: what the calling
+// thread has free of each size counts towards them. Without memory for the
+// region nothing happens (the objects then take the usual way).
+void Reserve(std::initializer_list<TDemand> demands);
 
 }   // namespace EventPool
 

@@ -208,7 +208,7 @@ TMidiList::~TMidiList()
 {
     ClearItems();
     if (capacity_ > 1)
-        delete[] many_;
+        EventPool::Free(many_, capacity_ * sizeof(TMidiMsg *));
 }
 
 uint32_t TMidiList::CheckIndex(int index, uint32_t limit)
@@ -228,10 +228,10 @@ void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)
     }
     if (size_ == capacity_) {
         uint32_t capacity = capacity_ * 2;
-        auto block = new TMidiMsg *[capacity];
+        auto block = static_cast<TMidiMsg **>(EventPool::Allocate(capacity * sizeof(TMidiMsg *)));
         std::copy(Slots(), Slots() + size_, block);
         if (capacity_ > 1)
-            delete[] many_;
+            EventPool::Free(many_, capacity_ * sizeof(TMidiMsg *));
         many_ = block;
         capacity_ = capacity;
     }
@@ -308,7 +308,7 @@ TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uin
         const TMidiMsg *m = Msg(i);
         if (m->Status == status && m->Data1 == data1 && m->Data2 == data2)
             return nullptr;
-        if (m->Data1 > data1)
+        if (m->Data1 >= data1)
             ++position;
     }
     auto msg = std::make_unique<TMidiMsg>(status, data1, data2, flags, attributes);

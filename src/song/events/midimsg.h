@@ -68,8 +68,11 @@ public:
 };
 
 // The messages at one tick, owned. AddUnique keeps them ordered by Data1
-// descending without two messages of equal Status, Data1 and Data2. A single
-// message, the common case, is held without a block of its own.
+// descending without two messages of equal Status, Data1 and Data2; a
+// message joins after those of its Data1, so that messages of one key keep
+// the order in which they came (a note-off, then the note-on that strikes
+// the key again). A single message, the common case, is held without a
+// block of its own.
 class TMidiList {
 public:
     TMidiList() = default;

@@ -327,7 +327,7 @@ void TMetaStrCounterColl::WriteText(std::vector<std::string> &lines, const std::
 void TMetaStrCounterColl::InsertEntry(std::unique_ptr<TMetaStrCounter> entry, int &index)
 {
     if (index == -1 || index >= Count() || index < 0) {
-        int i = LowerBound(entry->Tick);
+        int i = UpperBound(entry->Tick);
         Insert(i, std::move(entry));
         index = i;
         return;

@@ -77,9 +77,9 @@ public:
 
     const TMetaStrCounter *Entry(int index) const { return Item(index); }
     TMetaStrCounter *Entry(int index) { return Item(index); }
-    // Takes the entry. With index -1 or beyond the list it goes before the
-    // entries of its tick and index becomes its position; otherwise it is
-    // inserted at the index.
+    // Takes the entry. With index -1 or beyond the list it goes after the
+    // entries of its tick (entries at one tick keep the order they came in)
+    // and index becomes its position; otherwise it is inserted at the index.
     void InsertEntry(std::unique_ptr<TMetaStrCounter> entry, int &index);
     int FindText(const std::string &text, const TMetaStrCounter *&entry, int &index) const;
     std::string MarkerTextIn(int32_t from, int32_t to) const;

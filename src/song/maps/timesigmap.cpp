@@ -42,17 +42,6 @@ int64_t Divisor(int64_t length)
     return length > 0 ? length : 1;
 }
 
-// The beat by which bars are counted: half note for x/2, eighth note for x/8,
-// quarter note otherwise.
-int32_t CountingBeat(uint8_t denominator)
-{
-    if (denominator == 2)
-        return TickerResolution.Half;
-    if (denominator == 8)
-        return TickerResolution.Eighth;
-    return TickerResolution.Quarter;
-}
-
 // The digits of a text as one signature part; above 255 is an error.
 uint8_t SignaturePart(std::string_view text)
 {
@@ -97,7 +86,12 @@ TTaktArtFeld::TTaktArtFeld(int32_t beginTick, int32_t endTick, uint16_t fieldSty
 
 void TTaktArtFeld::ComputeTicksPerBar()
 {
-    TicksPerBar = Denominator ? int32_t(TickerResolution.Whole / Denominator) * Numerator : 0;
+    ComputeTicksPerBar(TickerResolution.Whole);
+}
+
+void TTaktArtFeld::ComputeTicksPerBar(int32_t wholeTicks)
+{
+    TicksPerBar = Denominator ? int32_t(wholeTicks / Denominator) * Numerator : 0;
 }
 
 void TTaktArtFeld::SetFieldStyle(uint16_t style)
@@ -174,9 +168,31 @@ void TTaktArtFeld::WriteText(std::vector<std::string> &lines, const std::string 
 
 // ---- TTaktArtListe: creation and file forms ----
 
-TTaktArtListe::TTaktArtListe(uint16_t fieldStyle)
+TTaktArtListe::TTaktArtListe(uint16_t fieldStyle, int32_t ticksPerQuarter)
+    : quarter_(ticksPerQuarter > 0 ? ticksPerQuarter : TickerResolution.Quarter)
 {
     Add(std::make_unique<TTaktArtFeld>(0, NoTick, fieldStyle, 1, LastBarBuilt, 0));
+}
+
+void TTaktArtListe::Add(std::unique_ptr<TTaktArtFeld> field)
+{
+    field->ComputeTicksPerBar(Whole());
+    TWoxList::Add(std::move(field));
+}
+
+void TTaktArtListe::Insert(int index, std::unique_ptr<TTaktArtFeld> field)
+{
+    field->ComputeTicksPerBar(Whole());
+    TWoxList::Insert(index, std::move(field));
+}
+
+int32_t TTaktArtListe::CountingBeat(uint8_t denominator) const
+{
+    if (denominator == 2)
+        return 2 * quarter_;
+    if (denominator == 8)
+        return quarter_ / 2;
+    return quarter_;
 }
 
 std::unique_ptr<TTaktArtListe> TTaktArtListe::CreateFromReader(ValueReader &reader)
@@ -358,7 +374,7 @@ void TTaktArtListe::SnapTick(int32_t tick, bool beatMode, int32_t &bar, int32_t 
     const TTaktArtFeld *f = FieldForTick(tick);
     const int64_t barLength = Divisor(f->TicksPerBar);
     const int64_t unit =
-        beatMode ? Divisor(f->Denominator ? TickerResolution.Whole / f->Denominator : 0) : barLength;
+        beatMode ? Divisor(f->Denominator ? Whole() / f->Denominator : 0) : barLength;
     const double units = std::nearbyint(double(int64_t(tick) - f->beginC) / double(unit));
     const int64_t result = f->beginC + int64_t(units) * unit;
     snapped = FitTick(result);
@@ -392,7 +408,7 @@ int32_t TTaktArtListe::BarBeatTickToTick(int32_t bar, int32_t beat, int32_t offs
     const int64_t lastBeat = std::max<int64_t>(f->Denominator == 8 ? 8 : 4, beatsInBar);
     const int64_t b = beat > lastBeat ? 1 : beat;
     // An offset may fill a half-note beat, not only a quarter.
-    const int64_t longestOffset = std::max<int64_t>(TickerResolution.Quarter, unit);
+    const int64_t longestOffset = std::max<int64_t>(quarter_, unit);
     const int64_t o = offset > longestOffset ? 0 : offset;
     return FitTick(f->beginC + Mul(int64_t(bar) - f->FirstNum, f->TicksPerBar) + Mul(b - 1, unit) + o);
 }
@@ -474,8 +490,10 @@ TTaktArtFeld *TTaktArtListe::AddField(int32_t startTick, int32_t firstBar, int32
     // stays in force there.
     if (i < Count() && Field(i)->FirstNum == firstBar) {
         TTaktArtFeld *f = Field(i);
-        if (f->FieldStyle() != fieldStyle)
+        if (f->FieldStyle() != fieldStyle) {
             f->SetFieldStyle(fieldStyle);
+            f->ComputeTicksPerBar(Whole());
+        }
         return f;
     }
     const int32_t lastBar = FitBar(int64_t(firstBar) + barCount);
@@ -495,6 +513,7 @@ void TTaktArtListe::SetSignatureAt(int32_t tick, uint16_t fieldStyle)
         TTaktArtFeld *f = Field(0);
         f->SetFieldStyle(MakeFieldStyle(numerator ? numerator : f->Numerator,
                                         denominator ? denominator : f->Denominator));
+        f->ComputeTicksPerBar(Whole());
         return;
     }
     int32_t bar = 1, snapped = 0;
@@ -558,7 +577,7 @@ void TTaktArtListe::Renumber()
         TTaktArtFeld *prev = Field(i - 1);
         TTaktArtFeld *cur = Field(i);
         const double length = prev->Denominator
-                                  ? std::nearbyint(double(TickerResolution.Whole) / prev->Denominator * prev->Numerator)
+                                  ? std::nearbyint(double(Whole()) / prev->Denominator * prev->Numerator)
                                   : 0.0;
         const int64_t barLength = Divisor(int64_t(length));
         prev->endC = FitTick(int64_t(cur->beginC) - 1);
@@ -597,12 +616,15 @@ void TTaktArtListe::RecalcTicks(int32_t ticksPerQuarter)
 {
     if (ticksPerQuarter < 1)
         throw ERangeError("Ungültige Auflösung: " + std::to_string(ticksPerQuarter));
+    quarter_ = ticksPerQuarter;
     int64_t running = 0;
     for (int i = 0; i < Count(); ++i) {
         TTaktArtFeld *f = Field(i);
         f->TicksPerBar = f->Denominator ? FitTick(Mul((4 * int64_t(ticksPerQuarter)) / f->Denominator, f->Numerator))
                                         : 0;
         f->beginC = FitTick(running);
+        if (i == Count() - 1 && f->endC == NoTick)
+            break;   // the open end of the map stays open
         f->endC = FitTick(f->beginC + Mul(int64_t(f->LastNum) - f->FirstNum + 1, f->TicksPerBar) - 1);
         running = int64_t(f->endC) + 1;
     }

@@ -33,10 +33,13 @@ public:
     void WriteText(std::vector<std::string> &lines, const std::string &prefix) const;
 
     uint16_t FieldStyle() const { return MakeFieldStyle(Numerator, Denominator); }
-    // Takes the signature and recomputes TicksPerBar.
+    // Takes the signature and recomputes TicksPerBar at the program's
+    // resolution; a map recomputes its fields at its own.
     void SetFieldStyle(uint16_t style);
-    // (whole-note ticks div denominator) x numerator; 0 for a zero denominator.
+    // (whole-note ticks div denominator) x numerator; 0 for a zero
+    // denominator. Without an argument at the program's resolution.
     void ComputeTicksPerBar();
+    void ComputeTicksPerBar(int32_t wholeTicks);
     bool SameSignature(const TTaktArtFeld &other) const
     {
         return Numerator == other.Numerator && Denominator == other.Denominator;
@@ -60,8 +63,10 @@ public:
     static constexpr int32_t BarLimit = 10000;           // first bar outside BarToTick
     static constexpr int32_t ProvisionalBars = 96000;    // SetSignatureAt
 
-    // One field from bar 1 on with the given signature (the song passes 1028).
-    explicit TTaktArtListe(uint16_t fieldStyle = 1028);
+    // One field from bar 1 on with the given signature (the song passes
+    // 1028), at the given ticks per quarter (0: the program's resolution).
+    // The map keeps its resolution: bar lengths and beats count from it.
+    explicit TTaktArtListe(uint16_t fieldStyle = 1028, int32_t ticksPerQuarter = 0);
     // The binary form, then Normalize.
     static std::unique_ptr<TTaktArtListe> CreateFromReader(ValueReader &reader);
     // Clears the map and reads the binary form into it, then Normalize; the
@@ -74,6 +79,10 @@ public:
     void WriteText(std::vector<std::string> &lines, const std::string &prefix) const;
 
     TTaktArtFeld *Field(int index) const { return ItemAs<TTaktArtFeld>(index); }
+    // Fields join with their bar length at the map's resolution.
+    void Add(std::unique_ptr<TTaktArtFeld> field);
+    void Insert(int index, std::unique_ptr<TTaktArtFeld> field);
+    int32_t TicksPerQuarter() const { return quarter_; }
 
     // ---- Bars and ticks. Outputs stay unwritten on an empty map. ----
     // Signature and start tick of the bar; primes the bar cursor.
@@ -124,10 +133,16 @@ public:
     void Renumber();
     // Start and end ticks from the bar numbers; equal neighbours merged.
     void Normalize();
-    // Bar lengths and tick ranges for a new resolution.
+    // Bar lengths and tick ranges for a new resolution, which the map keeps;
+    // an open end (NoTick) stays open.
     void RecalcTicks(int32_t ticksPerQuarter);
 
 private:
+    int32_t Whole() const { return 4 * quarter_; }
+    // The beat by which bars are counted: half note for x/2, eighth note for
+    // x/8, quarter note otherwise.
+    int32_t CountingBeat(uint8_t denominator) const;
+
     // The field lookups by tick forward, by tick or bar range, and by bar.
     TTaktArtFeld *FieldForTick(int32_t tick) const;
     TTaktArtFeld *FieldContaining(int64_t value, bool byBar) const;
@@ -139,4 +154,5 @@ private:
     int32_t cursorTicksPerBar_ = 0;
     uint16_t cursorStyle_ = 0;
     int cursorNext_ = -1;   // index of the field the cursor has yet to reach
+    int32_t quarter_ = 96;
 };

@@ -1,0 +1,110 @@
+#include "editing/undoapply.h"
+
+#include "document/song.h"
+#include "song/document/undostore.h"
+
+namespace undoapply {
+
+struct TRun {
+    TTapeSong &Target;
+    const TPositionApplier &Position;
+    TUndoOutcome Outcome;
+
+    // The items of a compound, each by the table of kinds.
+    void Items(TUndoBasisObject &record, bool undo)
+    {
+        ApplyAllOrNothing(record.Items.Count(), undo, [&](int index, bool dir) {
+            if (auto *item = dynamic_cast<TUndoBasisObject *>(record.Items.Item(index)))
+                Item(*item, dir);
+        });
+    }
+
+    void Item(TUndoBasisObject &item, bool undo)
+    {
+        const TUndoKindEntry &kind = UndoKindOf(item.Kind);
+        if (!kind.Accepts(item))
+            return;
+        switch (kind.Dispatch) {
+        case TUndoDispatch::Skip:
+            break;
+        case TUndoDispatch::Container:
+            Items(item, undo);
+            break;
+        case TUndoDispatch::Window:
+            if (Position)
+                Position(static_cast<TUndoTaktObject &>(item));
+            break;
+        case TUndoDispatch::Applier:
+            if (kind.Apply) {
+                const TApplied applied = kind.Apply(Target, item, undo);
+                Outcome.Bits = CombineRefresh(Outcome.Bits, applied.Bits);
+                if (applied.Arrangement != TApplied::NotReported)
+                    Outcome.Arrangement = applied.Arrangement;
+            }
+            break;
+        }
+    }
+};
+
+void ScanRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    for (int i = 0; i < record.Items.Count(); ++i) {
+        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
+        if (!item)
+            continue;
+        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
+        if (!kind.Accepts(*item))
+            continue;
+        if (kind.Dispatch == TUndoDispatch::Container)
+            ScanRange(song, *item, scan);
+        else if (kind.BarRange)
+            kind.BarRange(song, *item, scan);
+    }
+}
+
+}   // namespace undoapply
+
+using namespace undoapply;
+
+uint32_t CombineRefresh(uint32_t bits, uint32_t result)
+{
+    if (result & rbNothing)
+        return bits;
+    return bits == rbNothing ? result : bits | result;
+}
+
+TUndoOutcome ApplyUndoRecord(TUndoBasisObject &record, TTapeSong &target, TTapeSong &windowSong, bool undo,
+                             const TPositionApplier &position)
+{
+    TRun run{target, position, {}};
+    if (record.Items.Count() > 0) {
+        run.Outcome.Range = GetUndoBarRange(windowSong, record);
+        run.Items(record, undo);
+    }
+    return run.Outcome;
+}
+
+void ApplyPartPayloads(TTapeSong &song, TUndoNotenObject &record, bool undo,
+                       const std::function<void(TPart &part, int index, bool undo)> &apply)
+{
+    if (TPart *part = song.GetPart(record.Track, record.PartIndex))
+        ApplyAllOrNothing(record.Items.Count(), undo, [&](int index, bool dir) { apply(*part, index, dir); });
+}
+
+TUndoBarRange GetUndoBarRange(TTapeSong &song, const TUndoBasisObject &record)
+{
+    TBarRangeScan scan;
+    ScanRange(song, record, scan);
+    TUndoBarRange range;
+    range.Result = scan.Result;
+    if (scan.MinTick == NoTick || scan.MaxTick == 0 || scan.Result == 1)
+        return range;
+    int32_t from = scan.MinTick, to = scan.MaxTick;
+    if (to < from)
+        std::swap(from, to);
+    int32_t barStart = 0;
+    song.TaktArtList.TickToBar(from, range.FromBar, barStart);
+    song.TaktArtList.TickToBar(to, range.ToBar, barStart);
+    range.Result = 2;
+    return range;
+}

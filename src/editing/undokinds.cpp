@@ -1,0 +1,425 @@
+#include "editing/undokinds.h"
+
+#include "document/song.h"
+#include "editing/entryappliers.h"
+#include "editing/noteappliers.h"
+#include "editing/undoapply.h"
+#include "editing/undorecords.h"
+#include "layout/freedraw.h"
+#include "song/document/banddata.h"
+#include "song/document/part.h"
+#include "song/document/undostore.h"
+#include "song/events/attributes.h"
+#include "song/events/graficcollection.h"
+#include "song/events/slurs.h"
+#include "song/maps/keysigmap.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+TBarRangeScan::TBarRangeScan() : MinTick(NoTick) {}
+
+void TBarRangeScan::Widen(int64_t from, int64_t to)
+{
+    const auto clamp = [](int64_t tick) {
+        return int32_t(std::clamp<int64_t>(tick, INT32_MIN, INT32_MAX));
+    };
+    MinTick = std::min(MinTick, clamp(from));
+    MaxTick = std::max(MaxTick, clamp(to));
+}
+
+namespace undokinds {
+
+template <class... Classes>
+bool IsOneOf(const TUndoBasisObject &record)
+{
+    return (... || (dynamic_cast<const Classes *>(&record) != nullptr));
+}
+
+bool AnyRecord(const TUndoBasisObject &)
+{
+    return true;
+}
+
+bool NoRecord(const TUndoBasisObject &)
+{
+    return false;
+}
+
+// ---- Bytes ----
+
+// An attribute takes a few dozen bytes; the estimate counts 64.
+constexpr size_t AttributeBytes = 64;
+
+size_t AttributesBytes(const TAttributeList *list)
+{
+    return list ? sizeof(TAttributeList) + size_t(list->Count()) * AttributeBytes : 0;
+}
+
+size_t MsgBytes(const TMidiMsg *msg)
+{
+    return msg ? sizeof(TMidiMsg) + AttributesBytes(msg->Attributes.get()) : 0;
+}
+
+size_t MidiCollBytes(const TMidiCounterColl *list)
+{
+    size_t bytes = 0;
+    if (list)
+        for (const TMidiCounter *counter : *list)
+            bytes += sizeof(TMidiCounter) + size_t(counter->Msgs.Count()) * sizeof(TMidiMsg);
+    return bytes;
+}
+
+size_t EntryBytes(const TWoxObject *item)
+{
+    if (!item)
+        return 0;
+    if (auto *text = dynamic_cast<const TStrCounter *>(item))
+        return sizeof(TStrCounter) + text->Text.capacity() + AttributesBytes(text->Attributes.get());
+    if (auto *symbol = dynamic_cast<const TGraficCharCounter *>(item))
+        return sizeof(TGraficCharCounter) + AttributesBytes(symbol->Attributes.get());
+    if (auto *meta = dynamic_cast<const TMetaStrCounter *>(item))
+        return sizeof(TMetaStrCounter) + meta->Data.capacity();
+    if (auto *sysex = dynamic_cast<const TSysexCounter *>(item))
+        return sizeof(TSysexCounter) + (sysex->Msg ? sizeof(TSysexMsg) + sysex->Msg->Data.capacity() : 0);
+    return sizeof(TCounter);
+}
+
+size_t PartCopyBytes(const TPart *part)
+{
+    if (!part)
+        return 0;
+    size_t bytes = sizeof(TPart) + MidiCollBytes(part->Notes.get()) + MidiCollBytes(part->Ctrls.get());
+    for (const auto *list : {part->Lyrics.get(), part->OldTexts.get()})
+        if (list)
+            for (const TStrCounter *entry : *list)
+                bytes += EntryBytes(entry);
+    if (part->Metas)
+        for (const TMetaStrCounter *entry : *part->Metas)
+            bytes += EntryBytes(entry);
+    if (part->Sysex)
+        for (const TSysexCounter *entry : *part->Sysex)
+            bytes += EntryBytes(entry);
+    if (part->Symbols)
+        for (int i = 0; i < part->Symbols->Count(); ++i)
+            bytes += EntryBytes(part->Symbols->Entry(i));
+    return bytes;
+}
+
+size_t PayloadBytes(const TWoxObject *item)
+{
+    if (!item)
+        return 0;
+    if (auto *record = dynamic_cast<const TUndoBasisObject *>(item))
+        return UndoRecordBytes(*record);
+    if (auto *note = dynamic_cast<const TNoteMsg *>(item))
+        return sizeof(TNoteMsg) + AttributesBytes(note->Attributes.get());
+    if (dynamic_cast<const TCtrlMsg *>(item))
+        return sizeof(TCtrlMsg);
+    if (auto *change = dynamic_cast<const TChangeStrCounter *>(item))
+        return sizeof(TChangeStrCounter) + EntryBytes(change->Entry.get()) + EntryBytes(change->Other.get());
+    if (auto *sysex = dynamic_cast<const TUndoSysexMsg *>(item))
+        return sizeof(TUndoSysexMsg) + EntryBytes(sysex->Entry.get());
+    if (auto *bow = dynamic_cast<const TUndoBogenAttribut *>(item))
+        return sizeof(TUndoBogenAttribut) + (bow->Bow ? AttributeBytes : 0);
+    if (auto *infos = dynamic_cast<const TPartInfos *>(item))
+        return sizeof(TPartInfos) + PartCopyBytes(infos->PartCopy.get());
+    if (auto *track = dynamic_cast<const TTrackInfos *>(item))
+        return sizeof(TTrackInfos) + track->TrackName.capacity() + track->DeviceName.capacity() +
+               track->FamilyName.capacity() + track->InstrName.capacity();
+    if (dynamic_cast<const TGlobalObj *>(item))
+        return sizeof(TGlobalObj);
+    if (dynamic_cast<const TTonartObj *>(item))
+        return sizeof(TTonartObj);
+    return EntryBytes(item);
+}
+
+size_t ListBytes(const TWoxList &list)
+{
+    size_t bytes = size_t(list.Count()) * sizeof(void *);
+    for (int i = 0; i < list.Count(); ++i)
+        bytes += PayloadBytes(list.Item(i));
+    return bytes;
+}
+
+size_t BaseBytes(const TUndoBasisObject &record, size_t ownSize)
+{
+    return ownSize + record.Description.capacity() + ListBytes(record.Items);
+}
+
+size_t PlainBytes(const TUndoBasisObject &record)
+{
+    return BaseBytes(record, sizeof(TUndoBasisObject));
+}
+
+size_t GlobalBytes(const TUndoBasisObject &record)
+{
+    if (auto *global = dynamic_cast<const TUndoGlobalObject *>(&record))
+        return BaseBytes(record, sizeof(TUndoGlobalObject)) + ListBytes(global->Values);
+    return BaseBytes(record, std::max(sizeof(TUndoTaktObject), sizeof(TUndoTaktartObject)));
+}
+
+size_t TrackBytes(const TUndoBasisObject &record)
+{
+    return BaseBytes(record, sizeof(TUndoTrackObject)) +
+           ListBytes(static_cast<const TUndoTrackObject &>(record).TrackInfos);
+}
+
+size_t PartBytes(const TUndoBasisObject &record)
+{
+    const auto &part = static_cast<const TUndoPartObject &>(record);
+    return BaseBytes(record, sizeof(TUndoPartObject)) + part.PartName.capacity() + ListBytes(part.PartInfos);
+}
+
+size_t NotenBytes(const TUndoBasisObject &record)
+{
+    auto *notes = dynamic_cast<const TUndoNotenObject *>(&record);
+    if (!notes)
+        return BaseBytes(record, sizeof(TUndoPageObject));
+    size_t bytes = BaseBytes(record, sizeof(TUndoNotenObject)) + notes->Places().capacity() * sizeof(TUndoPlace);
+    for (const TUndoPlace &place : notes->Places())
+        bytes += MsgBytes(place.On.get()) + MsgBytes(place.Off.get()) + EntryBytes(place.Entry.get());
+    return bytes;
+}
+
+size_t BandBytes(const TUndoBasisObject &record)
+{
+    const auto &band = static_cast<const TUndoBandObject &>(record);
+    return BaseBytes(record, sizeof(TUndoBandObject)) + band.ChordText.capacity() +
+           (band.BandBarCopy ? sizeof(TBandBar) : 0);
+}
+
+size_t PrintSectionBytes(const TUndoBasisObject &record)
+{
+    return BaseBytes(record, sizeof(TUndoPrintSectionObject)) +
+           static_cast<const TUndoPrintSectionObject &>(record).Text.capacity();
+}
+
+size_t ScoreBytes(const TUndoBasisObject &record)
+{
+    if (auto *page = dynamic_cast<const TUndoPageObject *>(&record))
+        return BaseBytes(record, sizeof(TUndoPageObject)) + (page->ObjectCopy ? sizeof(TFreeDrawMainObject) : 0);
+    if (dynamic_cast<const TUndoNotenObject *>(&record))
+        return NotenBytes(record);
+    return BaseBytes(record, std::max(sizeof(TUndoShowHideBarObject), sizeof(TUndoMarginObject)));
+}
+
+size_t ShiftBytes(const TUndoBasisObject &record)
+{
+    return BaseBytes(record, sizeof(TUndoShiftObject));
+}
+
+// ---- Shares of GetUndoBarRange ----
+
+void GlobalRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    if (record.SubKind < 5) {
+        scan.Result = 1;
+        return;
+    }
+    if (record.SubKind >= 25 && record.SubKind <= 27) {
+        scan.Widen(song.TaktArtList.BarToTick(0), song.LastTick());
+        return;
+    }
+    const bool ticked = (record.SubKind >= 10 && record.SubKind <= 14) || (record.SubKind >= 16 && record.SubKind <= 20);
+    auto *global = dynamic_cast<const TUndoGlobalObject *>(&record);
+    if (!ticked || !global)
+        return;
+    for (int i = 0; i < global->Values.Count(); ++i) {
+        const TWoxObject *value = global->Values.Item(i);
+        int32_t tick = 0;
+        if (auto *g = dynamic_cast<const TGlobalObj *>(value))
+            tick = g->Tick;
+        else if (auto *k = dynamic_cast<const TTonartObj *>(value))
+            tick = k->BarNr;   // the first field
+        else if (auto *c = dynamic_cast<const TCounter *>(value))
+            tick = c->Tick;
+        else if (auto *ch = dynamic_cast<const TChangeStrCounter *>(value); ch && ch->Entry)
+            tick = ch->Entry->Tick;
+        else
+            continue;
+        scan.Widen(tick, tick);
+    }
+}
+
+void PartRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    const auto &part = static_cast<const TUndoPartObject &>(record);
+    const uint8_t sub = record.SubKind;
+    if (part.PartInfos.Count() == 0) {
+        if (sub == 3 || sub == 13 || sub == 14)
+            scan.Result = 1;
+        return;
+    }
+    for (int i = part.PartInfos.Count() - 1; i >= 0; --i) {
+        const auto *infos = part.PartInfos.ItemAs<TPartInfos>(i);
+        if ((sub >= 1 && sub <= 5) || sub == 10 || sub == 11 || sub == 13 || sub == 14)
+            scan.Result = 1;
+        if (sub == 13 || sub == 14)
+            scan.Widen(infos->First, int64_t(infos->First) + infos->Second);
+    }
+}
+
+void WidenByNotes(const TUndoNotenObject &record, int32_t partStart, TBarRangeScan &scan)
+{
+    for (int i = 0; i < record.Items.Count(); ++i)
+        if (auto *note = dynamic_cast<const TNoteMsg *>(record.Items.Item(i))) {
+            const int64_t from = int64_t(partStart) + note->StartTick;
+            scan.Widen(from, from + note->Length);
+        }
+}
+
+void NotesRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    const auto &notes = static_cast<const TUndoNotenObject &>(record);
+    const TPart *part = RecordPart(song, notes.Track, notes.PartIndex);
+    if (!part)
+        return;
+    if (notes.SubKind != 0) {
+        WidenByNotes(notes, part->PartStart, scan);
+        return;
+    }
+    for (int i = notes.Items.Count() - 1; i >= 0; --i)
+        if (auto *nested = dynamic_cast<const TUndoNotenObject *>(notes.Items.Item(i)))
+            WidenByNotes(*nested, part->PartStart, scan);
+}
+
+void TextRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    const auto &texts = static_cast<const TUndoNotenObject &>(record);
+    const TPart *part = RecordPart(song, texts.Track, texts.PartIndex);
+    if (!part)
+        return;
+    for (int i = 0; i < texts.Items.Count(); ++i) {
+        const TStrCounter *entry = dynamic_cast<const TStrCounter *>(texts.Items.Item(i));
+        if (auto *change = dynamic_cast<const TChangeStrCounter *>(texts.Items.Item(i)))
+            entry = change->Entry.get();
+        if (entry) {
+            const int64_t tick = int64_t(part->PartStart) + entry->Tick;
+            scan.Widen(tick, tick);
+        }
+    }
+}
+
+// Glyph codes of arrangement symbols that reach across staves.
+bool IsArrangementRangeSymbol(uint8_t code)
+{
+    static constexpr std::array<int, 9> offsets = {6, 7, 22, 23, 26, 27, 34, 49, 56};
+    return std::find(offsets.begin(), offsets.end(), int(code) - 104) != offsets.end();
+}
+
+void ScoreRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    if (record.SubKind == 1) {
+        scan.Result = 1;
+        return;
+    }
+    for (int i = 0; i < record.Items.Count(); ++i) {
+        auto *nested = dynamic_cast<const TUndoNotenObject *>(record.Items.Item(i));
+        if (!nested || nested->SubKind != 4)
+            continue;
+        const bool staffTexts = nested->PartIndex == -1 && nested->ActionCode >= 13 && nested->ActionCode <= 16;
+        for (int j = 0; j < nested->Items.Count(); ++j) {
+            const TWoxObject *item = nested->Items.Item(j);
+            auto *symbol = dynamic_cast<const TGraficCharCounter *>(item);
+            if (nested->Track == -1) {
+                if (symbol && IsArrangementRangeSymbol(symbol->Char))
+                    scan.Widen(symbol->Tick, int64_t(symbol->Tick) + 1);
+            } else if (staffTexts) {
+                if (auto *entry = dynamic_cast<const TCounter *>(item))
+                    scan.Widen(entry->Tick, int64_t(entry->Tick) + 1);
+            } else if (symbol) {
+                scan.Widen(symbol->Tick, int64_t(symbol->Tick) + 1);
+            }
+        }
+    }
+}
+
+// Kind 11: records run by SubKind; the score operations fill this table.
+TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
+{
+    TApplied applied{rbNothing, -1};
+    const auto runOne = [&](TUndoBasisObject &item, bool dir) {
+        if (TUndoApplier apply = ScoreSubKindApplier(item.SubKind)) {
+            const TApplied result = apply(song, item, dir);
+            applied.Bits = CombineRefresh(applied.Bits, result.Bits);
+            if (result.Arrangement != TApplied::NotReported)
+                applied.Arrangement = result.Arrangement;
+        }
+    };
+    if (record.Items.Count() == 0) {
+        runOne(record, undo);
+        return applied;
+    }
+    ApplyAllOrNothing(record.Items.Count(), undo, [&](int index, bool dir) {
+        if (auto *item = dynamic_cast<TUndoBasisObject *>(record.Items.Item(index)))
+            runOne(*item, dir);
+    });
+    return applied;
+}
+
+using D = TUndoDispatch;
+
+const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
+    /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, PlainBytes},
+    /* 1 global data */
+    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject>, D::Applier, nullptr, 0, GlobalRange, GlobalBytes},
+    /* 2 tracks */ {IsOneOf<TUndoTrackObject>, D::Applier, nullptr, 0, nullptr, TrackBytes},
+    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, nullptr, 0, PartRange, PartBytes},
+    /* 4 notes */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRefresh, NotesRange, NotenBytes},
+    /* 5 controllers */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, PartDataRefresh, nullptr, NotenBytes},
+    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, rbNothing, nullptr, PlainBytes},
+    /* 7 texts */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, PartDataRefresh, TextRange, NotenBytes},
+    /* 8 symbols */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, PartDataRefresh, nullptr, NotenBytes},
+    /* 9 meta events */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, NotenBytes},
+    /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, PlainBytes},
+    /* 11 score */
+    {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject>, D::Applier,
+     ApplyScoreUndo, 0, ScoreRange, ScoreBytes},
+    /* 12 system exclusive */
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, NotenBytes},
+    /* 13 band */ {IsOneOf<TUndoBandObject>, D::Applier, nullptr, 0, nullptr, BandBytes},
+    /* 14 print section */ {IsOneOf<TUndoPrintSectionObject>, D::Applier, nullptr, 0, nullptr, PrintSectionBytes},
+    /* 15 note key shift */ {IsOneOf<TUndoShiftObject>, D::Applier, nullptr, 0, nullptr, ShiftBytes},
+    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, GlobalBytes},
+}};
+
+const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, PlainBytes};
+
+// Kind 11 SubKinds 0 to 13.
+const std::array<TUndoApplier, 14> ScoreSubKinds = {};
+
+}   // namespace undokinds
+
+using namespace undokinds;
+
+const TUndoKindEntry &UndoKindOf(uint8_t kind)
+{
+    return kind < UndoKindCount ? Kinds[kind] : Unknown;
+}
+
+bool UndoKindAccepts(const TUndoBasisObject &record)
+{
+    return UndoKindOf(record.Kind).Accepts(record);
+}
+
+TUndoApplier ScoreSubKindApplier(uint8_t subKind)
+{
+    return subKind < ScoreSubKinds.size() ? ScoreSubKinds[subKind] : nullptr;
+}
+
+size_t UndoRecordBytes(const TUndoBasisObject &record)
+{
+    const TUndoKindEntry &entry = UndoKindOf(record.Kind);
+    return entry.Accepts(record) ? entry.Bytes(record) : PlainBytes(record);
+}
+
+size_t UndoStoreBytes(const TUndoContainer &store)
+{
+    size_t bytes = sizeof(TUndoContainer);
+    for (const TWoxList *list : {&store.UndoList(), &store.RedoList()})
+        for (int i = 0; i < list->Count(); ++i)
+            bytes += sizeof(void *) + UndoRecordBytes(*list->ItemAs<TUndoBasisObject>(i));
+    return bytes;
+}

@@ -1,0 +1,206 @@
+#include "editing/undowindow.h"
+
+#include "document/song.h"
+#include "editing/undoapply.h"
+#include "editing/undokinds.h"
+#include "foundation/translate.h"
+#include "song/document/undostore.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace undowindow {
+
+constexpr int32_t UndoPrefixText = 1101;
+constexpr int32_t RedoPrefixText = 1102;
+
+using K = TRefreshKind;
+
+void TapeSteps(uint32_t bits, std::vector<TRefreshStep> &steps)
+{
+    static constexpr std::pair<uint32_t, TRefreshKind> order[] = {
+        {rbRuler, K::TapeRuler},
+        {rbPartSelection, K::TapePartSelection},
+        {rbEventList, K::TapeEventList},
+        {rbGlobalCtrl, K::TapeGlobalCtrl},
+        {rbTrackRoll, K::TapeTrackRoll},
+        {rbParts, K::TapeAfterPartChange},
+        {rbNotePosition, K::TapeNotePosition},
+        {rbNotePosition2, K::TapeNotePosition},
+        {rbMixer, K::TapeMixer},
+        {rbBand, K::TapeBand},
+        {rbLines, K::TapeLineView},
+        {rbLayout9, K::TapeLineView},
+        {rbLayout12, K::TapeLineView},
+    };
+    for (const auto &[bit, kind] : order)
+        if (bits & bit)
+            steps.push_back({kind});
+}
+
+void ScoreSteps(uint32_t bits, const TUndoBarRange &range, std::vector<TRefreshStep> &steps)
+{
+    static constexpr std::pair<uint32_t, int32_t> passes[] = {{rbLayout9, 9}, {rbLayout12, 12}, {rbLayout3, 3}};
+    for (const auto &[bit, pass] : passes)
+        if (bits & bit)
+            steps.push_back({K::ScoreLayoutPass, pass, int32_t(bits)});
+    if (bits & rbRelayout)
+        steps.push_back({K::ScoreRelayout});
+    if (!(bits & (rbLines | rbParts)))
+        return;
+    switch (range.Result) {
+    case 0:
+        steps.push_back({K::ScoreRepaint});
+        break;
+    case 1:
+        steps.push_back({K::ScoreRebuild});
+        break;
+    default:
+        steps.push_back({K::ScoreRebuildBars, range.FromBar, range.ToBar});
+        break;
+    }
+}
+
+std::string Caption(int32_t prefixText, const TWoxList *list)
+{
+    std::string caption = Translate(prefixText, ".E.");
+    if (list && list->Count() > 0)
+        caption += list->ItemAs<TUndoBasisObject>(0)->Description;
+    return caption;
+}
+
+// The mirror of a pop: the record goes back to the list it came from.
+void PutBack(TUndoContainer &store, bool undo)
+{
+    if (undo)
+        store.PopRedo();
+    else
+        store.PopUndo();
+}
+
+void RefreshViews(TUndoWindow &window, const TUndoOutcome &outcome)
+{
+    if (outcome.Bits & rbNothing)
+        return;
+    window.Refresh(RefreshSteps(outcome.Bits, outcome.Range, outcome.Arrangement, window.TapeViewShown(),
+                                window.ScoreViewShown()));
+}
+
+}   // namespace undowindow
+
+using namespace undowindow;
+
+std::vector<TRefreshStep> RefreshSteps(uint32_t bits, const TUndoBarRange &range, int32_t arrangement,
+                                       bool tapeView, bool scoreView)
+{
+    std::vector<TRefreshStep> steps;
+    if (bits & rbNothing)
+        return steps;
+    if (tapeView)
+        TapeSteps(bits, steps);
+    if (scoreView)
+        ScoreSteps(bits, range, steps);
+    if (bits & rbScoreMenu) {
+        steps.push_back({K::ScoreMenu});
+        if (scoreView && arrangement != -1)
+            steps.push_back({K::SelectArrangement, arrangement});
+    }
+    return steps;
+}
+
+TUndoWindow::~TUndoWindow() = default;
+
+void TUndoWindow::RegisterMarks(TMarkedList &list)
+{
+    if (std::find(marks_.begin(), marks_.end(), &list) == marks_.end())
+        marks_.push_back(&list);
+}
+
+void TUndoWindow::UnregisterMarks(TMarkedList &list)
+{
+    marks_.erase(std::remove(marks_.begin(), marks_.end(), &list), marks_.end());
+}
+
+void TUndoWindow::HideSelections()
+{
+    for (TMarkedList *list : marks_)
+        list->UnmarkAll();
+    if (TTapeSong *song = WindowSong())
+        song->MarkedList.UnmarkAll();
+    SelectionsHidden();
+}
+
+TUndoCaptions UndoCaptions(TTapeSong *song)
+{
+    TUndoCaptions captions;
+    const TUndoContainer *store = song ? &song->UndoStore : nullptr;
+    captions.UndoEnabled = store && store->CanUndo();
+    captions.RedoEnabled = store && store->CanRedo();
+    captions.Undo = Caption(UndoPrefixText, store ? &store->UndoList() : nullptr);
+    captions.Redo = Caption(RedoPrefixText, store ? &store->RedoList() : nullptr);
+    return captions;
+}
+
+void RefreshCaptions(TUndoWindow &window)
+{
+    window.ShowCaptions(UndoCaptions(window.WindowSong()));
+}
+
+bool UndoRedo(TUndoWindow &window, bool undo)
+{
+    if (window.Playing())
+        return false;
+    TTapeSong *source = window.UndoSong();
+    TUndoBasisObject *record = nullptr;
+    if (source)
+        record = undo ? source->UndoStore.PopUndo() : source->UndoStore.PopRedo();
+    RefreshCaptions(window);
+    if (!record)
+        return false;
+    window.HideSelections();
+    TTapeSong *windowSong = window.WindowSong();
+    TTapeSong &target = record->Song ? *record->Song : *source;
+    TUndoOutcome outcome;
+    try {
+        outcome = ApplyUndoRecord(*record, target, windowSong ? *windowSong : target, undo,
+                                  [&](TUndoTaktObject &position) { window.ReturnToPosition(position.Ticks); });
+    } catch (const std::exception &error) {
+        PutBack(source->UndoStore, undo);
+        RefreshCaptions(window);
+        window.ShowError(error.what());
+        return false;
+    }
+    RefreshViews(window, outcome);
+    return true;
+}
+
+uint32_t RecordRefreshBits(const TUndoBasisObject &record)
+{
+    uint32_t bits = rbNothing;
+    for (int i = 0; i < record.Items.Count(); ++i) {
+        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
+        if (!item || !UndoKindAccepts(*item))
+            continue;
+        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
+        const uint32_t own = kind.Dispatch == TUndoDispatch::Container ? RecordRefreshBits(*item) : kind.Bits;
+        if (own != 0)
+            bits = CombineRefresh(bits, own);
+    }
+    return bits;
+}
+
+void PushUndo(TUndoWindow &window, std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record)
+        return;
+    TTapeSong *target = record->Song ? record->Song : window.UndoSong();
+    if (!target)
+        return;
+    TUndoOutcome outcome;
+    outcome.Bits = RecordRefreshBits(*record);
+    if (TTapeSong *windowSong = window.WindowSong())
+        outcome.Range = GetUndoBarRange(*windowSong, *record);
+    target->UndoStore.Push(std::move(record));
+    RefreshCaptions(window);
+    RefreshViews(window, outcome);
+}

@@ -1,0 +1,158 @@
+#include "editharness.h"
+
+#include "document/files/songfile.h"
+#include "document/midifiles/smfimport.h"
+#include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/filetypes.h"
+#include "foundation/globals.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+void TRecordingUndoWindow::ShowCaptions(const TUndoCaptions &captions)
+{
+    Captions = captions;
+}
+
+void TRecordingUndoWindow::Refresh(const std::vector<TRefreshStep> &steps)
+{
+    LastSteps = steps;
+    Log.push_back("refresh " + std::to_string(steps.size()));
+}
+
+TUndoDepthSetting::TUndoDepthSetting(int32_t depth) : saved_(std::move(SettingsFile))
+{
+    SettingsFile = std::make_unique<TConfigFile>("/nonexistent/undodepth.cfd", SettingsFileVersion);
+    SettingsFile->SetInteger(UndoDepthSettingId, depth);
+}
+
+TUndoDepthSetting::~TUndoDepthSetting()
+{
+    SettingsFile = std::move(saved_);
+}
+
+std::unique_ptr<TTapeSong> ImportSong(const std::string &name, bool midiData)
+{
+    const std::string path = std::string(midiData ? SONAVIA_MIDI_DATA : SONAVIA_SCORES_DATA) + "/" + name;
+    auto song = std::make_unique<TTapeSong>(path);
+    TSmfImportOptions options;
+    options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfImport reader(*song, options, nullptr);
+    const TSmfReadResult result = reader.ImportFile(path);
+    EXPECT_TRUE(result.Ok()) << name;
+    song->MakeResolutionCurrent();   // the song worked on, as the program shows it
+    return song;
+}
+
+std::string SongText(TTapeSong &song)
+{
+    std::vector<std::string> lines;
+    WriteText(song, lines);
+    std::string text;
+    for (const std::string &line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+TEditCheck CheckEdit(TRecordingUndoWindow &window,
+                     const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &edit)
+{
+    TTapeSong &song = *window.Song;
+    TEditCheck check;
+    check.Before = SongText(song);
+    PushUndo(window, edit(song));
+    check.After = SongText(song);
+    UndoRedo(window, true);
+    check.Undone = SongText(song);
+    UndoRedo(window, false);
+    check.Redone = SongText(song);
+    return check;
+}
+
+std::string FirstDifference(const std::string &a, const std::string &b)
+{
+    std::istringstream x(a), y(b);
+    std::string lineA, lineB;
+    for (int number = 1;; ++number) {
+        const bool moreA = bool(std::getline(x, lineA)), moreB = bool(std::getline(y, lineB));
+        if (!moreA && !moreB)
+            return "no difference";
+        if (!moreA || !moreB || lineA != lineB)
+            return "line " + std::to_string(number) + ": '" + (moreA ? lineA : "<end>") + "' / '" +
+                   (moreB ? lineB : "<end>") + "'";
+    }
+}
+
+std::unique_ptr<TUndoNotenObject> PartRecord(uint8_t kind, uint8_t subKind, int32_t track, int32_t partIndex)
+{
+    auto record = std::make_unique<TUndoNotenObject>(13312, kind, subKind);
+    record->Track = track;
+    record->PartIndex = partIndex;
+    return record;
+}
+
+std::unique_ptr<TUndoBasisObject> Compound(std::vector<std::unique_ptr<TUndoBasisObject>> items)
+{
+    auto record = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
+    for (auto &item : items)
+        record->Items.Add(std::move(item));
+    return record;
+}
+
+std::vector<std::pair<int32_t, int32_t>> PartsWithNotes(TTapeSong &song)
+{
+    std::vector<std::pair<int32_t, int32_t>> parts;
+    for (int32_t track = 1; track <= TTapeSong::TrackCount; ++track)
+        for (int32_t index = 0; index < song.Track(track)->Parts->Count(); ++index)
+            if (song.GetPart(track, index)->Notes->Count() > 0)
+                parts.emplace_back(track, index);
+    return parts;
+}
+
+std::vector<std::unique_ptr<TNoteMsg>> JoinedNotes(TPart &part)
+{
+    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    TMidiCounterColl &list = *part.Notes;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TMidiCounter *counter = list.Counter(i);
+        for (int j = 0; j < counter->Msgs.Count(); ++j) {
+            const TMidiMsg &on = *counter->Msgs.Msg(j);
+            if (on.EffectiveStatus() != 0x90)
+                continue;
+            const TMidiMsg *found = nullptr, *off = nullptr;
+            int32_t onTick = 0, offTick = 0;
+            if (list.FindNoteStartingAt(counter->Tick, on.Data1, found, off, onTick, offTick) != 1 || !off)
+                continue;
+            notes.push_back(std::make_unique<TNoteMsg>(on.Data1, on.Data2, off->Data2, counter->Tick,
+                                                       offTick - counter->Tick, on.Flags, on.Attributes.get(), 0));
+        }
+    }
+    return notes;
+}
+
+std::unique_ptr<TUndoBasisObject> Compound(std::unique_ptr<TUndoBasisObject> item)
+{
+    std::vector<std::unique_ptr<TUndoBasisObject>> items;
+    items.push_back(std::move(item));
+    return Compound(std::move(items));
+}
+
+std::unique_ptr<TTapeSong> SongWithPart()
+{
+    auto song = std::make_unique<TTapeSong>("small");
+    auto part = std::make_unique<TPart>("Part", 0, 1919, 0, 2, 4, 1);
+    for (int i = 0; i < 4; ++i) {
+        part->Notes->AddMsg(i * 96, 0x90, uint8_t(60 + i), 80, 0, nullptr);
+        part->Notes->AddMsg(i * 96 + 90, 0x80, uint8_t(60 + i), 0, 0, nullptr);
+    }
+    part->Ctrls->AddMsg(0, 0xB0, 7, 100, 0, nullptr);
+    song->Track(2)->Parts->Add(std::move(part));
+    return song;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The check every edit passes: the song's text form before the edit, the
+// edit (records built as an operation builds them), push, undo (the text
+// form again, byte for byte), redo (the text form after the edit). Songs
+// come from real files through the real MIDI import; undo and redo run
+// through a recording song window with the real store and appliers.
+#include "editing/undowindow.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TConfigFile;
+class TNoteMsg;
+class TPart;
+class TTapeSong;
+class TUndoBasisObject;
+class TUndoNotenObject;
+
+// A song window that writes down what undo and redo ask of it.
+class TRecordingUndoWindow : public TUndoWindow {
+public:
+    explicit TRecordingUndoWindow(TTapeSong *song) : Song(song) {}
+    TTapeSong *WindowSong() override { return Song; }
+    TTapeSong *UndoSong() override { return StyleMakerSong ? StyleMakerSong : Song; }
+    bool Playing() override { return IsPlaying; }
+    bool TapeViewShown() override { return TapeView; }
+    bool ScoreViewShown() override { return ScoreView; }
+    void ShowCaptions(const TUndoCaptions &captions) override;
+    void SelectionsHidden() override { Log.push_back("selections hidden"); }
+    void ReturnToPosition(int32_t tick) override { Log.push_back("position " + std::to_string(tick)); }
+    void Refresh(const std::vector<TRefreshStep> &steps) override;
+    void ShowError(const std::string &text) override { Log.push_back("error " + text); }
+
+    TTapeSong *Song;
+    TTapeSong *StyleMakerSong = nullptr;
+    bool IsPlaying = false;
+    bool TapeView = true;
+    bool ScoreView = false;
+    TUndoCaptions Captions;
+    std::vector<TRefreshStep> LastSteps;
+    std::vector<std::string> Log;
+};
+
+// The undo depth setting (1013) for the songs made while it lives.
+class TUndoDepthSetting {
+public:
+    explicit TUndoDepthSetting(int32_t depth);
+    ~TUndoDepthSetting();
+private:
+    std::unique_ptr<TConfigFile> saved_;
+};
+
+// A song imported from a MIDI file as the program imports it (a karaoke
+// file's texts to its karaoke line); paths relative to tests/scores/data or,
+// with midiData, tests/midifiles/data.
+std::unique_ptr<TTapeSong> ImportSong(const std::string &name, bool midiData = false);
+// The song's text form (the saved song).
+std::string SongText(TTapeSong &song);
+
+struct TEditCheck {
+    std::string Before;
+    std::string After;
+    std::string Undone;
+    std::string Redone;
+};
+
+// Runs the edit (which builds and applies its record), pushes the record
+// through the window and undoes and redoes it, taking the text form at each
+// step. The window's song is the song edited.
+TEditCheck CheckEdit(TRecordingUndoWindow &window,
+                     const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &edit);
+
+// The first line where two text forms differ, for failure messages.
+std::string FirstDifference(const std::string &a, const std::string &b);
+
+// A sub-record of a part's contents, as the operations make them.
+std::unique_ptr<TUndoNotenObject> PartRecord(uint8_t kind, uint8_t subKind, int32_t track, int32_t partIndex);
+// A compound holding the sub-records.
+std::unique_ptr<TUndoBasisObject> Compound(std::vector<std::unique_ptr<TUndoBasisObject>> items);
+std::unique_ptr<TUndoBasisObject> Compound(std::unique_ptr<TUndoBasisObject> item);
+
+// A new song with one part (ticks 0 to 1919) on track 2: four notes, keys 60
+// to 63 at 0, 96, 192 and 288, each 90 long, and volume 100 at tick 0.
+std::unique_ptr<TTapeSong> SongWithPart();
+
+// The parts of the song holding notes (track, part index), in track order.
+std::vector<std::pair<int32_t, int32_t>> PartsWithNotes(TTapeSong &song);
+
+// The notes of a part as joined notes (note-on with the first note-off of its
+// key after it), in tick order.
+std::vector<std::unique_ptr<TNoteMsg>> JoinedNotes(TPart &part);
