@@ -87,8 +87,10 @@ TEST_F(SongWindows, AMidiFileMusicXmlAndASongOpenFromTheFileMenuAndTheWindowMenu
         window_->Action("LadenMenu")->trigger();
         EXPECT_EQ(driver.Met(), (std::vector<std::string>{"QFileDialog", "TLoadSMFDlg"}));
     }
-    EXPECT_EQ(Shown(), midi);
+    // An imported song is named after its file.
+    EXPECT_EQ(Shown(), "bach.mid");
     EXPECT_EQ(Title(), "Sonavia - bach.mid");
+    EXPECT_EQ(FileHistory->FileNameAt(0), midi);
     ASSERT_NE(window_->SongWindow(), nullptr);
     EXPECT_TRUE(window_->SongWindow()->Song().Untitled) << "saving asks for a name";
 
@@ -104,7 +106,7 @@ TEST_F(SongWindows, AMidiFileMusicXmlAndASongOpenFromTheFileMenuAndTheWindowMenu
     EXPECT_EQ(WindowMenu(), (std::vector<std::string>{TranslateE(1087), "bach.mid", "song.xml", "*clair.tsn"}));
 
     WindowMenuItem("SongFenster0")->trigger();
-    EXPECT_EQ(Shown(), midi);
+    EXPECT_EQ(Shown(), "bach.mid");
     EXPECT_EQ(WindowMenu(), (std::vector<std::string>{TranslateE(1087), "*bach.mid", "song.xml", "clair.tsn"}));
 
     // The same file by another path is the song open already.

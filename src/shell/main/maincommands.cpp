@@ -294,7 +294,7 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
-        if (!songWindow_ || key->isAutoRepeat() && event->type() == QEvent::KeyRelease)
+        if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))
             return false;
         const bool consumed =
             event->type() == QEvent::KeyPress ? songWindow_->KeyDown(*key) : songWindow_->FormKeyUp(*key);

@@ -10,9 +10,7 @@
 #include "foundation/codepage.h"
 #include "foundation/recentfiles.h"
 #include "foundation/textfuncs.h"
-#include "foundation/tickresolution.h"
 #include "foundation/translate.h"
-#include "layout/spacingtables.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
 #include "shell/main/songwindow.h"
@@ -56,8 +54,7 @@ void TVanto::ShowSong(TTapeSong &song, int index, bool bandSplit)
         CloseSongWindow(true);
     }
     FirstShowFlag = false;
-    TickerResolution.SetPPQ(song.ppQTickerRes);
-    UpdateNoteLengthTable();
+    song.MakeResolutionCurrent();
     TSongWindow *window = MakeSongWindow(song, client_);
     songWindow_ = window;
     playStartTick_ = 0;

@@ -66,7 +66,7 @@ public:
     void CloseSongWindow(bool songWindow);
     // Shows the song of the list index; -1 or past the end shows the start form.
     void ChangeToSong(int index);
-    void RebuildWindowMenu();
+    void RebuildWindowMenu() override;
     QMenu *WindowMenu() const { return windowMenu_; }
     // True when another song may be opened; closes songs as the user agrees.
     bool MakeRoomForSong();

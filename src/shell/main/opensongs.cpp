@@ -19,9 +19,7 @@
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
-#include "foundation/tickresolution.h"
 #include "foundation/translate.h"
-#include "layout/spacingtables.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
 
@@ -139,10 +137,8 @@ void TVanto::AfterOpenCommand()
             ShowStartForm();
     }
     // Readers and new songs set the program's resolution; the shown song's holds.
-    if (songWindow_) {
-        TickerResolution.SetPPQ(songWindow_->Song().ppQTickerRes);
-        UpdateNoteLengthTable();
-    }
+    if (songWindow_)
+        songWindow_->Song().MakeResolutionCurrent();
     RebuildWindowMenu();
 }
 
@@ -263,6 +259,7 @@ bool TVanto::ImportMidiFile(const std::string &name, const std::string &folder)
     song->FromMidiFile = true;
     InitSongViewState(song->ViewState, SettingsFile.get());
     TTapeSong &added = songs.AddSong(std::move(song));
+    AddRecentFile(path);
     ShowSong(added, songs.IndexOf(&added), false);
     ShowTempo(added.TempoAt(0), false);
     return true;

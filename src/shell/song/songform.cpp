@@ -4,12 +4,10 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
-#include "foundation/tickresolution.h"
 #include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "layout/spacingtables.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
 #include "platform/midi/midiapi.h"
@@ -74,8 +72,7 @@ void TSongForm::AttachSong(const std::string &name, bool bandSplit)
     fileText_ = name;
     SetTitle(name);
     host_.SetCaption(name);
-    TickerResolution.SetPPQ(song.ppQTickerRes);
-    UpdateNoteLengthTable();
+    song.MakeResolutionCurrent();
     if (bandSplit) {
         pathText_ = song.SongName;
         SetSplit(song.ViewState, true, 5);

@@ -7,12 +7,12 @@
 // (songundo.cpp) and offers the edit entry points the views call
 // (songedits.cpp). A layout keeps the view at its margins (left 1, right 3,
 // bottom 4), so no resize has to be skipped.
+#include "editing/undowindow.h"
 #include "shell/main/songwindow.h"
 #include "shell/song/songview.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +26,22 @@ class TUndoBasisObject;
 class TUndoNotenObject;
 class TUndoTaktObject;
 
-class TSongForm : public TSongWindow {
+// The instrument chosen for a track: device and family names, the family's
+// type (2 drum family) and, for an instrument of a melodic family, its name,
+// program and bank (-1 none).
+struct TInstrumentChoice {
+    std::string Device;
+    std::string Family;
+    std::string Instrument;
+    uint8_t FamilyType = 1;
+    int Program = -1;
+    int Bank = -1;
+};
+
+using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
+using TCtrlList = std::vector<std::unique_ptr<TCtrlMsg>>;
+
+class TSongForm : public TSongWindow, public TUndoWindow {
     Q_OBJECT
 public:
     // The design captions of the bar items of the main menu are read here.
@@ -116,28 +131,68 @@ public:
     void SetStepMode(uint8_t mode) { stepMode_ = mode; }
 
     // ---- Undo and redo (songundo.cpp) ----
-    // Takes the record of an edit already applied onto the song's store.
+    // Takes the record of an edit already applied onto the song's store (the
+    // window's song when null); the captions follow. The edit refreshes its views itself.
     void PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record);
+    // Undo (true) or redo of the newest record of the undo song; nothing while playing.
     void UndoRedo(bool undo) override;
     void BandUndoRedo(bool undo) { UndoRedo(undo); }
     void UpdateUndoCaptions() override;
     bool GetUndoText(std::string &text) const;
     bool GetRedoText(std::string &text) const;
-    void SetUndoSong(TTapeSong *song) { undoSong_ = song; UpdateUndoCaptions(); }
-    TTapeSong *UndoSong() const { return undoSong_; }
+    // The style maker's song while it runs from the band panel; null otherwise.
+    void SetUndoSong(TTapeSong *song);
     // Kind 16: the stored tick becomes the position.
-    void ApplyArrangementUndo(TUndoTaktObject &record);
-    // Called after every push, undo and redo: what playback plays may have changed.
-    std::function<void()> OnSongChanged;
+    void ApplyArrangementUndo(int32_t tick);
+    // Runs refresh steps on the views and the main window.
+    void RefreshViews(const std::vector<TRefreshStep> &steps);
+
+    // ---- The undo window ----
+    TTapeSong *WindowSong() override { return &Song(); }
+    TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Song(); }
+    bool Playing() override { return playing_; }
+    bool TapeViewShown() override { return TapeView() != nullptr; }
+    bool ScoreViewShown() override { return ScoreView() != nullptr; }
+    void ShowCaptions(const TUndoCaptions &captions) override;
+    void SelectionsHidden() override;
+    void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
+    void Refresh(const std::vector<TRefreshStep> &steps) override { RefreshViews(steps); }
+    void ShowError(const std::string &text) override;
+
+    // ---- Edit entry points (songedits.cpp) ----
+    // Caller kinds are the panels' (TActivePanel) and the calling editors'
+    // own numbers; notes and controllers carry ticks relative to the part.
+    // Each pushes the step it made onto the song's store and refreshes the
+    // views that show the change; they return the step, or null when nothing changed.
+    TUndoBasisObject *ReplacePartNotes(int caller, TTapeSong &song, int track, int part, const TNoteList &oldNotes,
+                                       const TNoteList &newNotes);
+    // Action 1 insert, 2 delete, 3 change.
+    TUndoBasisObject *DoPartNoteEdit(int action, TTapeSong &song, int caller, int track, int part,
+                                     const TNoteList &notes, bool editor);
+    void DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part);
+    // Part -1 with track -1: the song's own list. index: the entry's place in the list (change).
+    void DoSysexEdit(int action, int caller, int track, int part, int32_t tick, const std::vector<uint8_t> &bytes,
+                     int32_t index = 0);
+    // The controller at the play position (a half note in at the song's
+    // start); the caller pushes the step.
+    void SetTrackVolume(TUndoBasisObject &step, int track, int controller, int value);
+    void SetTrackInstrument(int track, const TInstrumentChoice &choice);
+    void AddTrackUndo(TUndoBasisObject &step, int track);
+    void SetTempoAt(int32_t tick, int32_t tempo);
+    void SplitPartsAtPosition(int32_t tick);
+
+signals:
+    // After every push, undo and redo: what playback plays may have changed.
+    void SongChanged(TTapeSong *song);
 
 private:
     void CloseView();
     void CreateView(int kind);
     void ApplyTapeMenus();
     void ApplyScoreMenus();
-    void RefreshViewsByBits(uint32_t bits, int rangeResult, int32_t firstBar, int32_t lastBar, int32_t arrangement);
     void AddDrumNoteMaps();
     void DispatchHotKey(int index, QKeyEvent &event);
+    void RefreshAfterNotes(int caller, const TUndoBasisObject &step, bool tapeToo);
 
     TSongFormHost &host_;
     std::unique_ptr<TSongView> view_;

@@ -1,37 +1,56 @@
 // Undo and redo routing of the song window: records pushed onto the song's
-// store, undo and redo run through the table of kinds, the captions of the
-// commands and the refreshes of the views.
+// store, undo and redo run through the table of kinds (editing/undowindow.h),
+// the captions of the commands and the refreshes of the views.
 #include "shell/song/songform.h"
 
+#include "controls/messagedlg.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "shell/song/songformhost.h"
 #include "song/document/undostore.h"
 
 namespace {
 
-constexpr int32_t UndoPrefixText = 1101;
-constexpr int32_t RedoPrefixText = 1102;
-
 const TUndoBasisObject *Newest(const TWoxList &list)
 {
     return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0) : nullptr;
+}
+
+bool IsScoreStep(TRefreshKind kind)
+{
+    switch (kind) {
+    case TRefreshKind::ScoreLayoutPass:
+    case TRefreshKind::ScoreRelayout:
+    case TRefreshKind::ScoreRepaint:
+    case TRefreshKind::ScoreRebuild:
+    case TRefreshKind::ScoreRebuildBars: return true;
+    default: return false;
+    }
 }
 
 } // namespace
 
 void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record)
 {
-    if (song && record)
-        song->UndoStore.Push(std::move(record));
+    TTapeSong *target = song ? song : &Song();
+    if (record)
+        target->UndoStore.Push(std::move(record));
     UpdateUndoCaptions();
-    if (OnSongChanged)
-        OnSongChanged();
+    emit SongChanged(target);
 }
 
 void TSongForm::UndoRedo(bool undo)
 {
-    (void)undo;
+    TTapeSong *source = UndoSong();
+    if (::UndoRedo(*this, undo))
+        emit SongChanged(source);
+}
+
+void TSongForm::SetUndoSong(TTapeSong *song)
+{
+    undoSong_ = song;
+    UpdateUndoCaptions();
 }
 
 bool TSongForm::GetUndoText(std::string &text) const
@@ -50,32 +69,41 @@ bool TSongForm::GetRedoText(std::string &text) const
 
 void TSongForm::UpdateUndoCaptions()
 {
-    // The captions describe the store undo and redo act on.
-    const TUndoContainer &store = (undoSong_ ? undoSong_ : &Song())->UndoStore;
-    const TUndoBasisObject *undo = Newest(store.UndoList());
-    const TUndoBasisObject *redo = Newest(store.RedoList());
-    const std::string undoCaption = TranslateE(UndoPrefixText) + (undo ? undo->Description : std::string());
-    const std::string redoCaption = TranslateE(RedoPrefixText) + (redo ? redo->Description : std::string());
-    host_.EnableCommand("UndoMenu", undo != nullptr);
-    host_.SetCommandCaption("UndoMenu", undoCaption);
-    host_.EnableCommand("UndoBttn", undo != nullptr);
-    host_.SetCommandHint("UndoBttn", undoCaption);
-    host_.EnableCommand("dummyRck", undo != nullptr);
-    host_.EnableCommand("RedoMenu", redo != nullptr);
-    host_.EnableCommand("dummywWiederrufen1", redo != nullptr);
-    host_.SetCommandCaption("RedoMenu", redoCaption);
-    host_.EnableCommand("RedoBttn", redo != nullptr);
-    host_.SetCommandHint("RedoBttn", redoCaption);
-    if (TSongView *tape = TapeView())
-        tape->SetBandUndoButtons(undo != nullptr, redo != nullptr);
+    RefreshCaptions(*this);
 }
 
-void TSongForm::ApplyArrangementUndo(TUndoTaktObject &record)
+void TSongForm::ShowCaptions(const TUndoCaptions &captions)
+{
+    host_.EnableCommand("UndoMenu", captions.UndoEnabled);
+    host_.EnableCommand("dummyRck", captions.UndoEnabled);
+    host_.SetCommandCaption("UndoMenu", captions.Undo);
+    host_.EnableCommand("UndoBttn", captions.UndoEnabled);
+    host_.SetCommandHint("UndoBttn", captions.Undo);
+    host_.EnableCommand("RedoMenu", captions.RedoEnabled);
+    host_.EnableCommand("dummywWiederrufen1", captions.RedoEnabled);
+    host_.SetCommandCaption("RedoMenu", captions.Redo);
+    host_.EnableCommand("RedoBttn", captions.RedoEnabled);
+    host_.SetCommandHint("RedoBttn", captions.Redo);
+    if (TSongView *tape = TapeView())
+        tape->SetBandUndoButtons(captions.UndoEnabled, captions.RedoEnabled);
+}
+
+void TSongForm::SelectionsHidden()
+{
+    if (view_)
+        view_->HideSelection();
+}
+
+void TSongForm::ShowError(const std::string &text)
+{
+    ShowMessageBox(this, TranslateE(12150), Utf8ToCodePage(text), 0);
+}
+
+void TSongForm::ApplyArrangementUndo(int32_t tick)
 {
     TSongView *score = ScoreView();
     if (!score)
         return;
-    const int32_t tick = record.Ticks;
     if (!playing_) {
         SetStartPosition(tick);
         score->SetSongPosition(tick);
@@ -86,8 +114,20 @@ void TSongForm::ApplyArrangementUndo(TUndoTaktObject &record)
     }
 }
 
-void TSongForm::RefreshViewsByBits(uint32_t bits, int rangeResult, int32_t firstBar, int32_t lastBar,
-                                   int32_t arrangement)
+void TSongForm::RefreshViews(const std::vector<TRefreshStep> &steps)
 {
-    (void)bits, (void)rangeResult, (void)firstBar, (void)lastBar, (void)arrangement;
+    for (const TRefreshStep &step : steps) {
+        switch (step.Kind) {
+        case TRefreshKind::ScoreMenu:
+            host_.RebuildScoreMenu(Song());
+            break;
+        case TRefreshKind::SelectArrangement:
+            host_.ClickScoreMenuItem(step.A);
+            break;
+        default:
+            if (TSongView *view = IsScoreStep(step.Kind) ? ScoreView() : TapeView())
+                view->Refresh(step);
+            break;
+        }
+    }
 }

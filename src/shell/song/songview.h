@@ -5,6 +5,8 @@
 // defaults for the rest. Views are made by the factories their own code
 // registers; while no factory is registered for a kind, a song window shows
 // no view of that kind and every forwarder gives its default.
+#include "editing/undowindow.h"
+
 #include <qnamespace.h>
 
 #include <cstdint>
@@ -39,27 +41,6 @@ enum class TTextEntry : uint8_t {
     BandEditor,    // the tape view's band editor
     ScorePanel,    // the tape view's score panel
     EventList,     // an edit of the tape view's event list has the focus
-};
-
-// The refreshes a change can ask of a view, in the order the song window
-// runs them (see RefreshViewsByBits).
-enum class TViewRefresh : uint8_t {
-    SequencerAndEditor,   // tape: arrangement and note editor
-    PartSelection,        // tape: the selected parts
-    EventList,            // tape: the event list read again
-    GlobalCtrlPanel,      // tape: the global-controller panel
-    SequencerTracks,      // tape: the track roll
-    AfterPartChange,      // tape: note editor and score panel after parts changed
-    EditorAndParts,       // tape: note editor to the position, parts repainted
-    MixerAtPosition,      // tape: the mixer's values at the position
-    BandPanel,            // tape: the band panel
-    ScoreLine,            // tape: the score panel's line
-    ScoreByFlags,         // score: the refresh by the bits (Value)
-    ScoreRepaint,         // score: both editors repaint
-    ScoreRebuild,         // score: the whole score
-    ScoreRebuildBars,     // score: bars First..Last
-    ScoreRelayout,        // score: laid out again
-    ScoreEditorOptions,   // score: the editors re-read their options
 };
 
 class TSongView {
@@ -151,7 +132,9 @@ public:
 
     // ---- Undo ----
     virtual void HideSelection() {}
-    virtual void Refresh(TViewRefresh refresh, int32_t first, int32_t last) { (void)refresh, (void)first, (void)last; }
+    // One refresh step of an edit, undo or redo (the song window passes the
+    // tape steps to the tape view and the score steps to the score view).
+    virtual void Refresh(const TRefreshStep &step) { (void)step; }
     virtual void SetBandUndoButtons(bool undo, bool redo) { (void)undo, (void)redo; }
     virtual void SetSongPosition(int32_t tick) { (void)tick; }
 };
