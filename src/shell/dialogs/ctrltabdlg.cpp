@@ -9,6 +9,7 @@
 #include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPaintEvent>
 
@@ -66,9 +67,14 @@ void TRecoveryListBox::paintEvent(QPaintEvent *event)
 TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("CtrlTabDlg"));
+    // The dialog colour on a light desktop; a dark desktop keeps its own
+    // window colour, so that the label's text stays readable.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(224, 222, 216));
+    QPalette palette = QApplication::palette();
+    if (palette.color(QPalette::Window).lightness() >= 128) {
+        palette.setColor(QPalette::Window, QColor(224, 222, 216));
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    }
     setPalette(palette);
     resize(560, 260);
     QFont font = this->font();
