@@ -9,6 +9,11 @@
 #include "foundation/codepage.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
 #include "shell/song/songform.h"
 #include "song/document/hotkeys.h"
 
@@ -331,4 +336,31 @@ TEST_F(SongForm, CtrlTabNeverReachesTheSongWindow)
     log.clear();
     QTest::keyClick(window_.get(), Qt::Key_Q);
     EXPECT_EQ(log, (std::vector<std::string>{"tape: key down " + std::to_string(Qt::Key_Q), "tape: step command 11"}));
+}
+
+TEST_F(SongForm, DrumStavesOfEveryArrangementGetANoteMapWhenTheSongIsShown)
+{
+    MakeForm();
+    auto saved = std::move(NoteMapLibrary);
+    NoteMapLibrary = std::make_unique<TNotenMapList>();
+    NoteMapLibrary->Add(std::make_unique<TNotenMap>("Drums", "Drum", 5, 0, 0, 0, 0, 1, 0));
+    std::vector<TPrintTrackObject *> drums;
+    for (int a = 0; a < 3; ++a) {
+        if (a > 0)
+            song->ArrangeList.Add(std::make_unique<TRegisterObject>(
+                "Extra", TScoreData::CreateCopy(*song->GetScoreData(0)), rkScore));
+        TScoreData &score = *song->GetScoreData(a);
+        ASSERT_GT(score.PrintSection->PrintTrackList->Count(), 0);
+        auto *track = score.PrintSection->PrintTrackList->ItemAs<TPrintTrackObject>(0);
+        track->KeyType = 8;
+        track->NoteMap.reset();
+        drums.push_back(track);
+    }
+    TSongForm window(*song, host);
+    window.AttachSong("bach.tsn", false);
+    for (size_t a = 0; a < drums.size(); ++a) {
+        ASSERT_NE(drums[a]->NoteMap, nullptr) << a;
+        EXPECT_EQ(drums[a]->MapTyp, NoteMapLibrary->MapKind(0)) << a;
+    }
+    NoteMapLibrary = std::move(saved);
 }

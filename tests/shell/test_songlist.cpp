@@ -131,16 +131,19 @@ TEST_F(SongWindows, SixSongsOpenAndASeventhIsRefused)
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(window_->OpenFile(files[size_t(i)])) << i;
     EXPECT_EQ(session_->Songs().Count(), 6);
-    // Five song items: the sixth song has none.
-    EXPECT_EQ(WindowMenu().size(), 6u);
+    // Every open song has its item, the sixth too.
+    EXPECT_EQ(WindowMenu().size(), 7u);
     EXPECT_FALSE(window_->OpenFile(files[6]));
     EXPECT_EQ(session_->Songs().Count(), 6);
     EXPECT_EQ(Shown(), files[5]);
     ASSERT_FALSE(keep.Shown().empty());
     EXPECT_EQ(keep.Shown().back(), TranslateE(12170));
-    // The sixth song through the start form's command.
     WindowMenuItem("SongFenster0")->trigger();
     EXPECT_EQ(Shown(), files[0]);
+    WindowMenuItem("SongFenster5")->trigger();
+    EXPECT_EQ(Shown(), files[5]);
+    // And through the start form's command.
+    WindowMenuItem("SongFenster0")->trigger();
     window_->WMStartCommand(5, 5);
     EXPECT_EQ(Shown(), files[5]);
     window_->WMStartCommand(5, 6);

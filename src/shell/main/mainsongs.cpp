@@ -23,7 +23,8 @@
 namespace {
 
 constexpr int MaxOpenSongs = 6;
-constexpr int WindowMenuSongs = 5;
+// Every open song has its item: the start form is not the only way to the sixth.
+constexpr int WindowMenuSongs = MaxOpenSongs;
 
 std::string SongTitle(const TTapeSong &song)
 {
