@@ -1,19 +1,19 @@
 #include "benchapp.h"
 #include "platform/midi/midiengine.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <algorithm>
 
 void EnsureBenchApplication()
 {
-    if (QGuiApplication::instance())
+    if (QCoreApplication::instance())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "sonavia_bench";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
+    static QApplication application(argc, argv);   // widgets paint too
 }
 
 double Percentile(std::vector<double> values, double p)

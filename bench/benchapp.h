@@ -5,8 +5,8 @@
 
 class TMidiEngine;
 
-// The application object the benchmarks that measure or paint text need:
-// the offscreen platform serves, no screen is needed.
+// The application object the benchmarks that measure or paint text or
+// widgets need: the offscreen platform serves, no screen is needed.
 void EnsureBenchApplication();
 // The value below which the share p (0..1) of the values lies; 0 for none.
 double Percentile(std::vector<double> values, double p);

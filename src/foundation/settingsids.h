@@ -24,6 +24,21 @@ enum SettingId : int32_t {
     sidWideNotePixelsPerQuarter = 1285,
     sidWideGridPixelsPerQuarter = 1287,
 
+    // The tape view and its arrangement (the sequencer form).
+    sidTrackFileFolder = 1057,        // start folder of the track file dialogs; empty: DataFolder
+    sidGlobalCtrlHeight = 1200,       // height of the global-controller panel (at least 389)
+    sidGlobalCtrlLane = 1202,         // lane of a new global-controller panel: 1 mixer, 2 tempo, 3 karaoke, 4 chords
+    sidNoteEditorHeight = 1205,       // height of the note editor panel (at least 320)
+    sidPartsTransparent = 1211,       // parts drawn with their contents
+    sidNoteStartGrid = 1235,          // note editor's note-start grid: 1 off, 2 quarter, 3 eighth, 4 eighth triplet ...
+    sidControlView = 1236,            // the note editor's controller view (144 velocity ...), written when it closes
+    sidArrangementPixelsPerQuarter = 1283,   // horizontal zoom of the part view
+    sidTrackRowHeight = 1284,         // track row height (19..40)
+    sidScorePanelHeight = 1652,       // height of the score panel in the tape view (at least 320)
+    sidBandLoopCount = 5009,          // loop count of the band arrangement (loop repeat count + 1)
+    sidBandPanelHeight = 5010,        // height of the band panel (at least 320)
+    sidEventListWidth = 5011,         // width of the event list (262, +50 at 120 dpi)
+
     sidShowMargins = 1309,        // page margins shown in the score view
     sidAutosaveInterval = 1360,   // minutes between autosaves
     sidAutosaveFolder = 1361,     // folder of the autosave copies; empty: AppDataFolder

@@ -1,0 +1,141 @@
+// The tape view at 1920 x 1080 on the orchestral song (36 tracks, 480 ticks
+// a quarter), every frame painted through the event loop as on the screen:
+//
+// TapeViewRulerPicture/<pixels per quarter>: the bar ruler's picture painted
+// whole at the zoom (1, 4, 16 and 50 pixels per quarter).
+// TapeViewCursorFrame: the play cursor one step on in the ruler and the part
+// view, and the frame that shows it.
+// TapeViewScrollStep: the arrangement scrolled by one scroll step and shown.
+// TapeViewZoomStep: the arrangement zoomed by one wheel step and shown.
+//
+// Goals: a frame under 8 ms, the cursor frame under 1 ms.
+#include "benchapp.h"
+#include "document/files/openanyfile.h"
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "sequencer/partroll.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/tapeviewstate.h"
+#include "shell/song/tapeview.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
+#include "song/document/undostore.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+class TBenchHost : public TTapeViewHost {
+public:
+    TBenchHost() : library_(CreateGMInstrLib("", "bench.lbr")) {}
+    void PushUndo(std::unique_ptr<TUndoBasisObject>) override {}
+    void UndoRedo(bool) override {}
+    bool Playing() const override { return true; }
+    int32_t PlayPosition() const override { return 0; }
+    void LocatePlayer(int32_t) override {}
+    void SendLoopStart(int32_t) override {}
+    const TInstrLib *Library() const override { return library_.get(); }
+
+private:
+    std::unique_ptr<TInstrLib> library_;
+};
+
+// The song window: the orchestral song in a tape view of 1920 x 1080, shown.
+struct TTapeWindow {
+    TTapeWindow()
+    {
+        EnsureBenchApplication();
+        TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid");
+        Song = std::move(opened.Song);
+        TickerResolution.SetPPQ(Song->ppQTickerRes);
+        EventListOpen(Song->ViewState) = false;
+        SplitOpen(Song->ViewState) = false;
+        Window = std::make_unique<QWidget>();
+        Window->resize(1920, 1080);
+        View = std::make_unique<TTapeView>(Window.get(), Host, *Song);
+        View->resize(1920, 1080);
+        Window->show();
+        View->RestoreViewState(Song.get());
+        QApplication::processEvents();
+    }
+
+    TSequenzerForm &Form() const { return View->Arrangement(); }
+
+    std::unique_ptr<TTapeSong> Song;
+    TBenchHost Host;
+    std::unique_ptr<QWidget> Window;
+    std::unique_ptr<TTapeView> View;
+};
+
+TTapeWindow &Window()
+{
+    static TTapeWindow window;
+    return window;
+}
+
+void TapeViewRulerPicture(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.SetZoom(w.Song->ppQTickerRes / double(state.range(0)));
+    form.ScrollToBar(1);
+    for (auto _ : state) {
+        form.BarRuler->SetSong(w.Song.get());   // the song changed: the whole picture again
+        form.BarRuler->RenderPictureNow();
+    }
+}
+BENCHMARK(TapeViewRulerPicture)->Arg(1)->Arg(4)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void TapeViewCursorFrame(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.SetZoom(w.Song->ppQTickerRes / 16.0);
+    form.ScrollToBar(1);
+    QApplication::processEvents();
+    int32_t tick = 0;
+    for (auto _ : state) {
+        tick = (tick + 60) % (w.Song->ppQTickerRes * 40);
+        w.View->SetPlayPosition(tick, false);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(TapeViewCursorFrame)->Unit(benchmark::kMicrosecond);
+
+void TapeViewScrollStep(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.SetZoom(w.Song->ppQTickerRes / 4.0);
+    form.ScrollToBar(1);
+    QApplication::processEvents();
+    const int32_t step = form.ScrollStepBars();
+    int32_t bar = 1;
+    for (auto _ : state) {
+        bar = bar + step > 400 ? 1 : bar + step;
+        form.ScrollToBar(bar);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(TapeViewScrollStep)->Unit(benchmark::kMillisecond);
+
+void TapeViewZoomStep(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    const double q = w.Song->ppQTickerRes;
+    form.ScrollToBar(1);
+    bool in = true;
+    for (auto _ : state) {
+        form.SetZoom(q / 4 + (in ? -q / 60 : 0));
+        in = !in;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(TapeViewZoomStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace

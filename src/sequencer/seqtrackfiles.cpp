@@ -1,0 +1,100 @@
+// The sequencer form's track files and the buttons of its palettes.
+#include "sequencer/sequenzerform.h"
+
+#include "controls/messagedlg.h"
+#include "document/files/bandsongfiles.h"
+#include "document/song.h"
+#include "foundation/filetypes.h"
+#include "foundation/translate.h"
+#include "sequencer/partroll.h"
+#include "sequencer/tapeedits.h"
+#include "sequencer/tapeform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+// The hourglass while a file is written or read.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+int TSequenzerForm::FirstFileTrack() const
+{
+    if (!Song)
+        return -1;
+    const int track = Song->NextSelectedTrack(1);
+    return track > 1 ? track : -1;
+}
+
+void TSequenzerForm::ExportTrack()
+{
+    const int track = FirstFileTrack();
+    if (track < 0)
+        return;
+    const std::string songFile = QFileInfo(QString::fromStdString(Song->SongName)).completeBaseName().toStdString();
+    std::string fileName = ForceFileTypeExt(songFile + "_" + std::to_string(track), ftTrack);
+    if (!AskTrackFile(fileName, false))
+        return;
+    fileName = ForceFileTypeExt(fileName, ftTrack);
+    try {
+        TWaitCursor wait;
+        SaveTrackFile(fileName, *Song, track);
+    } catch (const std::exception &error) {
+        ShowMessageBox(this, TranslateE(12150), error.what(), MessageKindError);
+        return;
+    }
+    TrackColumn->SelectTrack(track);
+}
+
+void TSequenzerForm::ImportTrack()
+{
+    const int track = FirstFileTrack();
+    if (track < 0)
+        return;
+    std::string fileName;
+    if (!AskTrackFile(fileName, true) || !HasFileType(fileName, ftTrack))
+        return;
+    std::unique_ptr<TUndoBasisObject> record;
+    try {
+        TWaitCursor wait;
+        record = ImportTrackWithUndo(*Song, track, fileName);
+    } catch (const std::exception &error) {
+        ShowMessageBox(this, TranslateE(12150), error.what(), MessageKindError);
+        return;
+    }
+    if (tape_)
+        tape_->PushUndo(std::move(record));
+    TrackColumn->RepaintTrack(track);
+    PartView->RefreshParts();
+    if (tape_)
+        tape_->RefreshMixerAtPosition();
+}
+
+void TSequenzerForm::TrackPaletteButton(int button)
+{
+    switch (button) {
+    case 2: ExportTrack(); break;
+    case 3: ImportTrack(); break;
+    default: break;   // the other track commands come with the track palette
+    }
+}
+
+void TSequenzerForm::PartPaletteButton(int button)
+{
+    switch (button) {
+    case 4:   // split voices
+    case 5:   // accompaniment generator
+    case 6:   // harmonise
+        ShowMessageBoxById(this, 12150, 12217, 0);
+        break;
+    default: break;   // the other part commands come with the part palette
+    }
+}

@@ -1,0 +1,3 @@
+#include "sequencer/tapeform.h"
+
+TTapeForm::~TTapeForm() = default;

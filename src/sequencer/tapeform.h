@@ -1,0 +1,102 @@
+#pragma once
+// The tape view as its panels see it: whatever one panel does that others
+// must see (positions, the current part, edits with undo, refreshes, track
+// commands) goes through this interface, and the tape view fans it out. The
+// song window's tape view implements it; tests use recording ones.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TMetaStrCounter;
+class TPart;
+class TUndoBasisObject;
+
+// The panel numbers of the tape view, also passed as the caller kind of a
+// change (a refresh skips the panel that made it).
+enum TPanelNumber : uint8_t {
+    tpNone = 0,
+    tpArrangement = 3,
+    tpEventList = 5,
+    tpGlobalCtrl = 6,
+    tpNoteEditor = 8,
+    tpBand = 14,
+    tpScore = 15,
+};
+
+// The kinds of the lower split panel.
+enum TSplitKind : uint8_t {
+    skGlobalCtrl = 0,
+    skNoteEditor = 1,
+    skNoteEditor2 = 2,   // stored by older songs
+    skScore = 3,
+    skScore4 = 4,        // stored by older songs; opens the note editor
+    skBand = 5,
+};
+
+// The meta-text edit operations.
+enum TMetaTextOp : uint8_t { mtInsert = 1, mtDelete = 2, mtChangeText = 3, mtMove = 4 };
+
+// One item of a tempo list edit: the tick, the target tick of a move, the
+// value and the value it replaced.
+struct TTempoItem {
+    int32_t Tick = 0;
+    int32_t TargetTick = 0;
+    int32_t Value = 0;
+    int32_t Previous = 0;
+};
+
+class TTapeForm {
+public:
+    virtual ~TTapeForm();
+
+    // ---- Panels ----
+    virtual void SetActivePanel(uint8_t panel) = 0;
+    virtual uint8_t ActivePanel() const = 0;
+    virtual void ShowSplitView(uint8_t kind) = 0;
+    virtual void OpenSplitView(bool relayout) = 0;
+    virtual void CloseSplitView(bool relayout) = 0;
+    virtual void ShowEventList(bool relayout, bool activate) = 0;
+    virtual void HideEventList(bool relayout) = 0;
+    virtual void OpenPartInEditor(int track, TPart *part) = 0;
+
+    // ---- Positions ----
+    virtual bool IsPlaying() const = 0;
+    virtual int32_t GetPlayPosition() const = 0;
+    virtual void SetPositionAll(int32_t tick) = 0;
+    virtual void SetLocatorsFromSequencer(int32_t loopStart, int32_t loopEnd) = 0;
+    // The main window's Play.
+    virtual void PressPlay() = 0;
+
+    // ---- The current part and track ----
+    virtual void SetCurrentPart(int track, TPart *part) = 0;
+    virtual void SetCurrentTrack(int track) = 0;
+    virtual void ReopenCurrentPart() = 0;
+    virtual void NotifyPartChanged(TPart *part, int track, int kind) = 0;
+
+    // ---- What follows the arrangement ----
+    virtual void SetGlobalCtrlZoom(double ticksPerPixel) = 0;
+    virtual void SetGlobalCtrlStartBar(int32_t bar) = 0;
+
+    // ---- Edits with undo ----
+    // Takes an edit's record onto the song's undo store.
+    virtual void PushUndo(std::unique_ptr<TUndoBasisObject> record) = 0;
+    // Adds a copy of the track header's settings to the record.
+    virtual void AddTrackUndo(TUndoBasisObject &record, int track) = 0;
+    // A marker or other meta text of the song (part none) or of a part.
+    virtual void DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMetaStrCounter> entry,
+                                const TMetaStrCounter *old, TPart *part, bool refresh) = 0;
+    // The track's header volume with undo into the record, and the
+    // controller sent with it.
+    virtual void SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller) = 0;
+    virtual void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) = 0;
+    virtual void TrackCommand(uint8_t command, int track, bool refresh) = 0;
+    virtual void UndoRedo(bool undo) = 0;
+
+    // ---- Refreshes ----
+    virtual void RefreshMixerAtPosition() = 0;
+    virtual void RefreshTrackVolume(int track) = 0;
+    virtual void RefreshNoteViews() = 0;
+    virtual void RebuildScore() = 0;
+    virtual void RefreshScoreLine() = 0;
+    virtual void RepaintAllMixerStrips() = 0;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// A panel of the tape view beside the arrangement: the event list along the
+// right edge, or the lower split panel (global controllers, note editor,
+// score panel, band panel). The tape view creates each through the factory
+// registered for its panel number, places it, and fans positions, refreshes
+// and keys out to it; what a panel does not show, it leaves to the empty
+// defaults here. A panel never calls another panel.
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TPart;
+class TTapeForm;
+class TTapeSong;
+
+class TTapePanel {
+public:
+    virtual ~TTapePanel();
+
+    // The panel's window, owned by the panel.
+    virtual QWidget *Widget() = 0;
+    // 5 event list, 6 global controllers, 8 note editor, 14 band, 15 score.
+    virtual uint8_t Number() const = 0;
+
+    // ---- Set-up and state ----
+    virtual void SetSong(TTapeSong *) {}
+    virtual void SetCaptionActive(bool) {}
+    virtual void TranslateCaptions() {}
+    // What the panel keeps in the song before it closes (its lane, its
+    // controller view, its tool window, its state) and in the settings.
+    virtual void StoreState(TTapeSong &) {}
+    // The score panel lays out its own parts after the tape view placed it.
+    virtual void LayoutParts() {}
+
+    // ---- Positions, zoom, the part ----
+    virtual void SetPlayPosition(int32_t, bool) {}
+    virtual void SetLocators(int32_t, int32_t) {}
+    virtual void SetZoom(double) {}
+    virtual void SetStartBar(int32_t) {}
+    virtual void SetCurrentPart(int, TPart *) {}
+    virtual void DropCurrentPart() {}
+
+    // ---- Input ----
+    virtual void MouseWheel(int, QPoint, Qt::KeyboardModifiers) {}
+    virtual void KeyDown(int, Qt::KeyboardModifiers) {}
+    virtual void KeyUp(int, Qt::KeyboardModifiers) {}
+    // The global-controller panel shows a controller lane (its wheel then
+    // scrolls the arrangement).
+    virtual bool ShowsControllerLane() const { return false; }
+
+    // ---- Refreshes, by what they rebuild ----
+    virtual void RefreshList() {}
+    virtual void RefreshKeepSelection() {}
+    // The event list rebuilt for a track and part (-1, none: the whole song).
+    virtual void RebuildList(int, TPart *) {}
+    virtual void ReloadList() {}
+    virtual void RepaintLane() {}
+    virtual void RebuildChordText() {}
+    virtual void RebuildKaraokeText() {}
+    virtual void RepaintMixer() {}
+    // One strip (track, or -1 and all for every strip).
+    virtual void RepaintMixerStrip(int, bool) {}
+    virtual void RepaintControllerLanes() {}
+    // The note editor's views, but those of the source code.
+    virtual void RefreshViews(int, int) {}
+    // The note editor's grid shows the tracks' mute, solo and boost again.
+    virtual void RepaintGrid() {}
+    virtual void SyncToSongPosition(int) {}
+    virtual void RefreshLineView() {}
+    virtual void SyncStaves() {}
+    virtual void Refresh() {}
+};
+
+// Makes a panel as a child of the parent, calling the tape view.
+using TTapePanelFactory = std::function<std::unique_ptr<TTapePanel>(QWidget *parent, TTapeForm &tape)>;
+
+// The factory of a panel number; the panels register theirs before the first
+// tape view opens. Until one is registered the tape view offers no such panel.
+void RegisterTapePanel(uint8_t number, TTapePanelFactory factory);
+const TTapePanelFactory *TapePanelFactory(uint8_t number);

@@ -1,0 +1,527 @@
+// The tape view's track commands, positions and locators, the current part,
+// the part that takes a recording, and its edits with undo.
+#include "shell/song/tapeview.h"
+
+#include "controls/messagedlg.h"
+#include "document/recordtake.h"
+#include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "mididevices/deviceops.h"
+#include "platform/midi/midiapi.h"
+#include "sequencer/partroll.h"
+#include "sequencer/seqsettings.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/tapeedits.h"
+#include "sequencer/tapepanel.h"
+#include "sequencer/tapeundo.h"
+#include "sequencer/tapeviewstate.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrlib.h"
+#include "song/partkinds.h"
+
+#include <algorithm>
+
+namespace {
+
+enum TTrackCommand : uint8_t {
+    tcMute = 0,
+    tcNothing = 1,
+    tcSoloHideSet = 2,
+    tcSoloHideClear = 3,
+    tcSoloOn = 4,
+    tcSoloOff = 5,
+    tcBoostOn = 6,
+    tcBoostOff = 7,
+    tcChannelChanged = 8,
+    tcInstrument = 9,
+    tcVolumeChanged = 10,
+};
+
+// The flags a track command leaves as they are.
+constexpr uint8_t KeptFlags = NTC_BandHide | NTC_DeleteTrack;
+
+}  // namespace
+
+// ---- Tracks ------------------------------------------------------------------------
+
+void TTapeView::SilenceChannel(int track)
+{
+    const TInstrLib *library = host_.Library();
+    const TTrackHeader *header = song_.Track(track);
+    if (!library || !header || !header->InstrDef)
+        return;
+    TInstrResolution resolution;
+    if (library->ResolveInstrDef(*header->InstrDef, resolution) < irNoDevice && resolution.Device)
+        ::SilenceChannel(*resolution.Device, header->MidiChannel);
+}
+
+void TTapeView::RememberMutedForSolo()
+{
+    if (song_.SoloTrackNr != -1 || soloRemembered_)
+        return;
+    mutedBeforeSolo_.reset();
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        mutedBeforeSolo_[size_t(t - 1)] = (song_.Track(t)->Condition & NTC_SoloHide) != 0;
+    soloRemembered_ = true;
+}
+
+bool TTapeView::EndSolo(bool clearBoost)
+{
+    const bool changed = song_.EndSolo(clearBoost);
+    // The tracks the user had muted with "m" before the solo stay muted.
+    if (soloRemembered_) {
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+            if (mutedBeforeSolo_[size_t(t - 1)])
+                song_.Track(t)->Condition |= NTC_SoloHide;
+        mutedBeforeSolo_.reset();
+        soloRemembered_ = false;
+    }
+    return changed;
+}
+
+void TTapeView::TrackRefresh(int track, bool allStrips)
+{
+    arrangement_->RepaintTrack(track);
+    if (eventList_)
+        eventList_->RefreshList();
+    if (globalCtrl_)
+        globalCtrl_->RepaintMixerStrip(track, allStrips);
+    if (noteEditor_)
+        noteEditor_->RefreshViews(7, 0);
+}
+
+void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
+{
+    if (track == -1)
+        return;
+    TTrackHeader *header = song_.Track(track);
+    if (!header)
+        return;
+    uint8_t &condition = header->Condition;
+    bool allStrips = false;
+    bool common = true;
+    bool repaintColumn = false;
+    bool boostVolumes = false;
+    switch (command) {
+    case tcMute:
+        // Mute and unmute toggle the mute alone; the other flags stay.
+        if (condition & NTC_Hide) {
+            condition &= uint8_t(~NTC_Hide);
+        } else {
+            condition |= NTC_Hide;
+            SilenceChannel(track);
+        }
+        song_.Modified = true;
+        break;
+    case tcNothing: return;
+    case tcSoloHideSet:
+        repaintColumn = true;
+        if (condition & NTC_SoloHide) {
+            if (song_.SoloTrackNr != -1)
+                allStrips = EndSolo(true);
+            else
+                condition &= uint8_t(~NTC_SoloHide);   // only this track's "m" ends
+        } else if (!(condition & NTC_Hide)) {
+            if (song_.SoloTrackNr != -1)
+                allStrips = EndSolo(true);
+            condition &= uint8_t(~NTC_BoostTrack);
+            condition |= NTC_SoloHide;
+        }
+        break;
+    case tcSoloHideClear:
+        repaintColumn = true;
+        if (condition & NTC_SoloHide) {
+            if (song_.SoloTrackNr != -1)
+                allStrips = EndSolo(false);
+            condition &= uint8_t(~NTC_SoloHide);
+        } else {
+            condition |= NTC_SoloHide;
+        }
+        break;
+    case tcSoloOn:
+        if (condition & NTC_Hide)
+            return;
+        repaintColumn = true;
+        ResetTrackVolumes();
+        RememberMutedForSolo();
+        song_.SoloTrack(track);
+        allStrips = true;
+        break;
+    case tcSoloOff:
+        repaintColumn = true;
+        if (condition != NTC_Hide) {
+            condition = uint8_t((condition & KeptFlags) | NTC_SoloHide);
+            if (song_.SoloTrackNr == track)
+                EndSolo(true);
+            SilenceChannel(track);
+        }
+        allStrips = true;
+        break;
+    case tcBoostOn:
+    case tcBoostOff: {
+        allStrips = EndSolo(false);
+        if (command == tcBoostOn && (condition & NTC_Hide))
+            return;
+        const bool on = command == tcBoostOn;
+        if (on || (condition & NTC_BoostTrack)) {
+            const uint8_t channel = header->MidiChannel;
+            for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+                TTrackHeader &other = *song_.Track(t);
+                if (t != track && (other.MidiChannel != channel || (other.Condition & NTC_None)))
+                    continue;
+                if (on)
+                    other.Condition |= NTC_BoostTrack;
+                else
+                    other.Condition &= uint8_t(~NTC_BoostTrack);
+            }
+            song_.Modified = true;
+        }
+        repaintColumn = true;
+        boostVolumes = true;
+        break;
+    }
+    case tcChannelChanged: common = refresh; break;
+    case tcInstrument:
+        // The instrument picker comes with its own window.
+        ShowMessageBoxById(this, 12150, 12217, 0);
+        return;
+    case tcVolumeChanged:
+        RefreshSequencerAndList();
+        common = refresh;
+        break;
+    case 11:
+    case 12:
+    case 13:
+    case 14: RefreshSequencerAndList(); return;
+    default: return;
+    }
+    if (repaintColumn)
+        arrangement_->RepaintTrackRows();
+    if (boostVolumes)
+        arrangement_->ApplyBoostVolumes();
+    if (noteEditor_ && command <= tcBoostOff)
+        noteEditor_->RepaintGrid();
+    if (common)
+        TrackRefresh(track, allStrips);
+}
+
+void TTapeView::AddTrackUndo(TUndoBasisObject &record, int track)
+{
+    RecordTrackHeader(record, song_, track);
+}
+
+void TTapeView::ResetTrackVolumes()
+{
+    const TInstrLib *library = host_.Library();
+    const int32_t tick = GetPlayPosition();
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &track = *song_.Track(t);
+        if (track.IsUnused())
+            continue;
+        track.VolumePercent2 = 0;
+        track.Condition &= uint8_t(~NTC_BoostTrack);
+        track.CurVolume = library ? track.VolumeAt(*library, tick) : track.HdrVolume;
+    }
+}
+
+void TTapeView::SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller)
+{
+    TTrackHeader *header = song_.Track(track);
+    if (!header)
+        return;
+    RecordTrackHeader(record, song_, track);
+    header->HdrVolume = volume;
+    song_.Modified = true;
+    if (const TInstrLib *library = host_.Library())
+        if (const TOutDevice *device = header->Device(*library))
+            MidiSendShort(device->DevPort, uint8_t(0xB0 | (header->MidiChannel & 0x0F)), controller & 0x7F,
+                          volume & 0x7F);
+}
+
+int32_t TTapeView::GridTicks()
+{
+    const TTickerResolution table(std::clamp<int32_t>(song_.ppQTickerRes, 1, TTickerResolution::MaxPPQ));
+    if (!noteEditor_)
+        return table.Eighth;
+    noteEditor_->StoreState(song_);
+    switch (SeqIntSetting(sidNoteStartGrid)) {
+    case 2: return table.Quarter;
+    case 3: return table.Eighth;
+    case 4: return table.EighthTriplet;
+    case 5: return table.Sixteenth;
+    case 6: return table.SixteenthTriplet;
+    case 7: return table.ThirtySecond;
+    case 8: return table.ThirtySecondTriplet;
+    default: return 0;   // 1 and others: no grid
+    }
+}
+
+// ---- Positions and locators ----------------------------------------------------------------
+
+bool TTapeView::IsPlaying() const
+{
+    return host_.Playing();
+}
+
+int32_t TTapeView::GetPlayPosition() const
+{
+    return host_.PlayPosition();
+}
+
+void TTapeView::PressPlay()
+{
+    host_.PressPlay();
+}
+
+void TTapeView::LocatePlayer(int32_t tick)
+{
+    host_.LocatePlayer(tick);
+}
+
+void TTapeView::SetPositionAll(int32_t tick)
+{
+    if (!IsPlaying()) {
+        const bool playing = false;
+        if (globalCtrl_) {
+            if (const TInstrLib *library = host_.Library())
+                song_.UpdateMixerValues(*library, tick);
+            globalCtrl_->RepaintMixer();
+            globalCtrl_->SetPlayPosition(tick, playing);
+            arrangement_->RepaintTrackRows();
+        }
+        for (TTapePanel *panel : {eventList_.get(), noteEditor_.get(), bandPanel_.get(), scorePanel_.get()})
+            if (panel)
+                panel->SetPlayPosition(tick, playing);
+        host_.SetStartPosition(tick);
+    }
+    LocatePlayer(tick);
+}
+
+void TTapeView::GotoPosition(int32_t tick)
+{
+    if (!IsPlaying()) {
+        for (TTapePanel *panel : {globalCtrl_.get(), eventList_.get(), scorePanel_.get()})
+            if (panel)
+                panel->SetPlayPosition(tick, false);
+        arrangement_->SetPlayPosition(tick);
+        host_.SetStartPosition(tick);
+    }
+    LocatePlayer(tick);
+}
+
+void TTapeView::SetPlayPosition(int32_t tick, bool relocate)
+{
+    if (tick == -1) {
+        LocatePlayer(0);
+        tick = 0;
+    } else if (relocate) {
+        LocatePlayer(tick);
+    }
+    const bool playing = IsPlaying();
+    for (TTapePanel *panel :
+         {globalCtrl_.get(), eventList_.get(), noteEditor_.get(), bandPanel_.get(), scorePanel_.get()})
+        if (panel)
+            panel->SetPlayPosition(tick, playing);
+    arrangement_->SetPlayPosition(tick);
+}
+
+void TTapeView::SetLocatorsFromSequencer(int32_t loopStart, int32_t loopEnd)
+{
+    loopStart_ = loopStart;
+    loopEnd_ = loopEnd;
+    loopCount_ = 65535;
+    for (TTapePanel *panel : {noteEditor_.get(), globalCtrl_.get()})
+        if (panel)
+            panel->SetLocators(loopStart, loopEnd);
+    SendLoopStart();
+    host_.EnableFadeOutMenu(loopStart != -1);
+}
+
+void TTapeView::SetLocatorsFromEditor(int32_t loopStart, int32_t loopEnd)
+{
+    loopStart_ = loopStart;
+    loopEnd_ = loopEnd;
+    loopCount_ = 65535;
+    arrangement_->BarRuler->SetSelection(loopStart, loopEnd);
+    SendLoopStart();
+    host_.EnableFadeOutMenu(loopStart != -1);
+}
+
+void TTapeView::SendLoopStart()
+{
+    host_.SendLoopStart(loopStart_);
+}
+
+void TTapeView::SetLoop(bool on, int32_t loopStart, int32_t loopEnd)
+{
+    loopStart_ = loopStart;
+    loopEnd_ = loopEnd;
+    loopCount_ = on ? std::max(0, SeqIntSetting(sidBandLoopCount) - 1) : 0;
+}
+
+// ---- The current part ---------------------------------------------------------------------
+
+TPart *TTapeView::CurrentPart() const
+{
+    TSongViewState &state = song_.ViewState;
+    return song_.GetPart(CurrentTrackNr(state), CurrentPartIndex(state));
+}
+
+int TTapeView::CurrentTrack() const
+{
+    return CurrentTrackNr(song_.ViewState);
+}
+
+void TTapeView::SetCurrentPart(int track, TPart *part)
+{
+    if (eventList_)
+        eventList_->RebuildList(track, part);
+    if (globalCtrl_)
+        globalCtrl_->RepaintLane();
+    TSongViewState &state = song_.ViewState;
+    CurrentTrackNr(state) = track;
+    CurrentPartIndex(state) = -1;
+    if (part && song_.Track(track))
+        for (int i = 0; i < song_.Track(track)->Parts->Count(); ++i)
+            if (song_.Track(track)->Parts->Part(i) == part)
+                CurrentPartIndex(state) = i;
+    if (noteEditor_) {
+        noteEditor_->StoreState(song_);
+        noteEditor_->SetCurrentPart(track, part);
+        noteEditor_->SetPlayPosition(GetPlayPosition(), IsPlaying());
+        noteEditor_->SetLocators(loopStart_, loopEnd_);
+        if (part) {
+            SetActivePanel(tpNoteEditor);
+            noteEditor_->SetCaptionActive(true);
+        } else {
+            SetActivePanel(tpArrangement);
+            ActivateArrangement();
+            noteEditor_->SetCaptionActive(false);
+        }
+    }
+    if (scorePanel_)
+        scorePanel_->RefreshLineView();
+    host_.UpdatePartMenus();
+}
+
+void TTapeView::SetCurrentTrack(int track)
+{
+    CurrentTrackNr(song_.ViewState) = track;
+    if (globalCtrl_)
+        globalCtrl_->RepaintMixerStrip(track, false);
+    if (scorePanel_)
+        scorePanel_->RefreshLineView();
+}
+
+void TTapeView::ReopenCurrentPart()
+{
+    if (noteEditor_)
+        SetCurrentPart(CurrentTrack(), CurrentPart());
+}
+
+void TTapeView::NotifyPartChanged(TPart *part, int track, int kind)
+{
+    if (!noteEditor_)
+        return;
+    switch (kind) {
+    case 1:
+    case 3:
+    case 7:
+    case 8:
+    case 9:
+    case 10: noteEditor_->SetCurrentPart(track, part); break;
+    case 2: noteEditor_->DropCurrentPart(); break;
+    default: break;
+    }
+}
+
+void TTapeView::SelectPartFromEditor(int track, TPart *part)
+{
+    if (!part)
+        return;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        for (int i = 0; i < song_.Track(t)->Parts->Count(); ++i)
+            song_.Track(t)->Parts->Part(i)->Selected = false;
+    part->Selected = true;
+    SetCurrentPart(track, part);
+    arrangement_->UpdatePartSelection();
+}
+
+void TTapeView::DeselectPartFromEditor(int track, TPart *part)
+{
+    if (!part || !part->Selected || !song_.PartInTrack(track, part))
+        return;
+    part->Selected = false;
+    SetCurrentPart(-1, nullptr);
+    arrangement_->UpdatePartSelection();
+}
+
+bool TTapeView::FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart *&part, int &track,
+                               int32_t firstTick, int32_t lastTick, int32_t firstBar, int32_t lastBar)
+{
+    TPreparedTake take;
+    take.FirstTick = take.StartTick = firstTick;
+    take.LastTick = std::max(firstTick, lastTick - 1);
+    take.EndTick = lastTick;
+    take.FirstBar = firstBar;
+    take.EndBar = lastBar;
+    TRecordQuery query;
+    query.Track = track;
+    query.CurrentTrack = &song == &song_ ? CurrentTrack() : -1;
+    query.CurrentPart = &song == &song_ ? CurrentPart() : nullptr;
+    query.NoteEditorShown = noteEditor_ && SplitKind(song_.ViewState) == skNoteEditor;
+    const TRecordTarget target = FindRecordTarget(song, query, take);
+    TTakeHooks hooks;
+    hooks.BeforeTrackChange = [&](int t) { RecordTrackForSetUp(record, song, t); };
+    hooks.BeforePartChange = [&](int t, TPart &changed) { RecordPartResize(record, t, changed); };
+    hooks.PartCreated = [&](int t, TPart &created) { RecordNewPart(record, t, created); };
+    part = ApplyRecordTarget(song, target, -1, hooks);
+    if (!part)
+        return false;
+    track = target.Track;
+    if (target.Kind != TRecordTarget::CurrentPart)
+        song.Modified = true;
+    return true;
+}
+
+// ---- Edits ---------------------------------------------------------------------------------
+
+void TTapeView::PushUndo(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (record)
+        host_.PushUndo(std::move(record));
+}
+
+void TTapeView::UndoRedo(bool undo)
+{
+    host_.UndoRedo(undo);
+}
+
+void TTapeView::DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMetaStrCounter> entry,
+                               const TMetaStrCounter *old, TPart *part, bool refresh)
+{
+    // A part's own meta events come with the event list, which edits them.
+    if (part)
+        return;
+    std::unique_ptr<TUndoBasisObject> record = DoMetaEdit(song_, op, std::move(entry), old);
+    if (!record)
+        return;
+    PushUndo(std::move(record));
+    if (refresh)
+        RefreshAfterMetaEdit(caller);
+}
+
+void TTapeView::DoTempoListEdit(int mode, std::vector<TTempoItem> &items)
+{
+    if (items.empty())
+        return;
+    std::unique_ptr<TUndoBasisObject> record = TempoListEdit(song_, mode, items);
+    if (mode == 3)
+        for (const TTempoItem &item : items)
+            host_.SendTempo(song_.TempoAt(item.Tick));
+    if (record)
+        PushUndo(std::move(record));
+    if (eventList_)
+        eventList_->RefreshKeepSelection();
+    arrangement_->RefreshRulerAndVolume();
+}

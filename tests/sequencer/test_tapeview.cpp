@@ -1,0 +1,520 @@
+// The tape view: its panels placed and sized, the splitters, the active
+// panel, the view state kept in the song, the refreshes fanned out to the
+// panels, the track commands and the edits it records.
+#include "seqfixture.h"
+#include "tapefixture.h"
+
+#include "document/song.h"
+#include "controls/bitbttn.h"
+#include "controls/speedbttn.h"
+#include "foundation/configfile.h"
+#include "foundation/settingsids.h"
+#include "sequencer/partroll.h"
+#include "foundation/globals.h"
+#include "foundation/tickresolution.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/tapepanel.h"
+#include "sequencer/tapeviewstate.h"
+#include "song/document/songviewstate.h"
+#include "song/partkinds.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace seqtest;
+using namespace tapetest;
+
+namespace {
+
+class TapeViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::move(SettingsFile);
+        SettingsFile = std::make_unique<TConfigFile>("/nonexistent/tapeview.cfd", SettingsFileVersion);
+        RegisterLoggingPanels();
+        PanelLog().clear();
+        song_ = MarkSong(96);
+        host_ = std::make_unique<THostLog>(*song_);
+    }
+    void TearDown() override
+    {
+        view_.reset();
+        window_.reset();
+        UnregisterPanels();
+        SettingsFile = std::move(saved_);
+        TickerResolution.SetPPQ(96);
+    }
+
+    // A view of the size with the event list and the split as the song's
+    // view state says (split kind -1: closed).
+    TTapeView &Open(QSize size, bool eventList, int splitKind)
+    {
+        TSongViewState &state = song_->ViewState;
+        EventListOpen(state) = eventList;
+        SplitOpen(state) = splitKind >= 0;
+        SplitKind(state) = uint8_t(std::max(0, splitKind));
+        if (!window_)
+            window_ = std::make_unique<THost>(false, size);
+        view_ = std::make_unique<TTapeView>(window_.get(), *host_, *song_);
+        view_->resize(size);
+        view_->show();
+        view_->RestoreViewState(song_.get());
+        PanelLog().clear();
+        host_->Calls.clear();
+        return *view_;
+    }
+
+    std::unique_ptr<TConfigFile> saved_;
+    std::unique_ptr<TTapeSong> song_;
+    std::unique_ptr<THostLog> host_;
+    std::unique_ptr<THost> window_;
+    std::unique_ptr<TTapeView> view_;
+};
+
+QRect Geometry(const QWidget *w)
+{
+    return w ? w->geometry() : QRect();
+}
+
+}  // namespace
+
+// ---- Layout and splitters ---------------------------------------------------------------
+
+TEST_F(TapeViewTest, PanelsArePlacedByTheViewsSize)
+{
+    struct {
+        const char *Name;
+        QSize Size;
+        bool EventList;
+        int Split;
+        QRect Arrangement, Lower, Splitter, List, ListSplitter;
+    } const cases[] = {
+        {"arrangement alone", {1000, 700}, false, -1, {1, 1, 999, 698}, {}, {}, {}, {}},
+        {"event list", {1000, 700}, true, -1, {1, 1, 732, 698}, {}, {}, {738, 1, 262, 698}, {734, 1, 4, 698}},
+        {"note editor", {1000, 700}, false, skNoteEditor, {1, 1, 999, 380}, {1, 386, 1000, 318}, {0, 381, 1000, 4},
+         {}, {}},
+        {"global controllers and the list", {1000, 700}, true, skGlobalCtrl, {1, 1, 732, 311}, {1, 317, 733, 387},
+         {0, 312, 733, 4}, {738, 1, 262, 698}, {734, 1, 4, 698}},
+        {"a narrow view narrows the list", {400, 700}, true, -1, {1, 1, 244, 698}, {}, {}, {250, 1, 150, 698},
+         {246, 1, 4, 698}},
+        {"a tiny view: nothing negative", {100, 100}, true, skBand, {1, 1, 94, 0}, {1, 6, 95, 318}, {0, 1, 95, 4},
+         {100, 1, 0, 98}, {96, 1, 4, 98}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SettingsFile->SetInteger(sidEventListWidth, 262);
+        TTapeView &view = Open(c.Size, c.EventList, c.Split);
+        EXPECT_EQ(view.Arrangement().geometry(), c.Arrangement);
+        EXPECT_EQ(Geometry(view.LowerPanel() ? view.LowerPanel()->Widget() : nullptr), c.Lower);
+        EXPECT_EQ(view.SplitterPanel()->isVisible() ? view.SplitterPanel()->geometry() : QRect(), c.Splitter);
+        EXPECT_EQ(Geometry(view.EventList() ? view.EventList()->Widget() : nullptr), c.List);
+        EXPECT_EQ(view.SplitterPanelEventList()->isVisible() ? view.SplitterPanelEventList()->geometry() : QRect(),
+                  c.ListSplitter);
+        if (c.EventList)
+            EXPECT_EQ(SettingsFile->GetInteger(sidEventListWidth, 0), c.List.width());
+    }
+}
+
+TEST_F(TapeViewTest, StoredHeightsBelowTheLeastAreRaised)
+{
+    SettingsFile->SetInteger(sidGlobalCtrlHeight, 200);
+    TTapeView &view = Open({1000, 800}, false, skGlobalCtrl);
+    EXPECT_EQ(view.GlobalCtrlHeight(), 389);
+    EXPECT_EQ(SettingsFile->GetInteger(sidGlobalCtrlHeight, 0), 389);
+}
+
+TEST_F(TapeViewTest, SplittersStopAtTheirLimits)
+{
+    struct {
+        const char *Name;
+        int Split;
+        int SplitterY;   // the pointer's y in the view
+        int Height;      // the lower panel's height afterwards
+    } const horizontal[] = {
+        {"above 50 stops at 50", skNoteEditor, 10, 750},
+        {"a note editor keeps 320", skNoteEditor, 700, 320},
+        {"the global controllers keep 389", skGlobalCtrl, 700, 389},
+        {"in between", skBand, 300, 500},
+    };
+    for (const auto &c : horizontal) {
+        SCOPED_TRACE(c.Name);
+        TTapeView &view = Open({1000, 800}, true, c.Split);
+        QWidget &splitter = *view.SplitterPanel();
+        view.SplitterPanelMouseMove(QPoint(5, c.SplitterY - splitter.y()), Qt::LeftButton, Qt::NoModifier);
+        EXPECT_EQ(view.LowerPanel()->Widget()->height(), c.Height - 2);
+        // Only the left button alone drags.
+        view.SplitterPanelMouseMove(QPoint(5, 200 - splitter.y()), Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(view.LowerPanel()->Widget()->height(), c.Height - 2);
+    }
+    struct {
+        int X;
+        int Width;
+    } const vertical[] = {{100, 500}, {520, 480}, {990, 262}};
+    for (const auto &c : vertical) {
+        SCOPED_TRACE(c.X);
+        TTapeView &view = Open({1000, 800}, true, -1);
+        QWidget &splitter = *view.SplitterPanelEventList();
+        view.SplitterPanelEventListMouseMove(QPoint(c.X - splitter.x(), 5), Qt::LeftButton, Qt::NoModifier);
+        EXPECT_EQ(view.EventListWidth(), c.Width);
+    }
+    // Without a lower panel the horizontal drag changes nothing.
+    TTapeView &view = Open({1000, 800}, false, -1);
+    const QRect before = view.Arrangement().geometry();
+    view.SplitterPanelMouseMove(QPoint(5, 100), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(view.Arrangement().geometry(), before);
+}
+
+// ---- Panels: opening, closing, the active panel --------------------------------------------
+
+TEST_F(TapeViewTest, SplitKindsOpenTheirPanels)
+{
+    TTapeView &view = Open({1000, 800}, false, -1);
+    // A stored kind 4 opened by the button becomes the global controllers ...
+    SplitKind(song_->ViewState) = skScore4;
+    view.Arrangement().OpenSplitBtnClick();
+    ASSERT_NE(view.LowerPanel(), nullptr);
+    EXPECT_EQ(view.LowerPanel()->Number(), tpGlobalCtrl);
+    EXPECT_EQ(SplitKind(song_->ViewState), skGlobalCtrl);
+    EXPECT_EQ(view.ActivePanel(), tpArrangement);
+    // ... while restored from the song it opens the note editor.
+    view.CloseSplitView(true);
+    EXPECT_EQ(view.LowerPanel(), nullptr);
+    TTapeView &restored = Open({1000, 800}, false, skScore4);
+    ASSERT_NE(restored.LowerPanel(), nullptr);
+    EXPECT_EQ(restored.LowerPanel()->Number(), tpNoteEditor);
+    // The kind shown again only updates the edit menus.
+    restored.ShowSplitView(skNoteEditor);
+    EXPECT_EQ(host_->Calls, (std::vector<std::string>{"EditMenus"}));
+    EXPECT_TRUE(PanelLog().empty());
+    restored.ShowSplitView(skBand);
+    EXPECT_EQ(restored.LowerPanel()->Number(), tpBand);
+}
+
+TEST_F(TapeViewTest, APanelThatIsNotBuiltIsNotOffered)
+{
+    RegisterLoggingPanels({tpScore, tpEventList});
+    TTapeView &view = Open({1000, 800}, true, skScore);   // restored: quietly left out
+    EXPECT_EQ(view.LowerPanel(), nullptr);
+    EXPECT_EQ(view.EventList(), nullptr);
+    EXPECT_TRUE(view.Arrangement().OpenSplitBtn->isVisibleTo(&view.Arrangement()));
+    // The score button says so; the button of the split kind shown stays down.
+    SplitKind(song_->ViewState) = skBand;
+    {
+        TBoxAnswers answers({1});
+        QTest::mouseClick(view.Arrangement().ShowScoreBttn, Qt::LeftButton);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+    }
+    EXPECT_TRUE(view.Arrangement().ShowBandBttn->Down());
+    EXPECT_EQ(view.LowerPanel(), nullptr);
+    // Built, the score panel opens as the other kinds do.
+    RegisterLoggingPanels();
+    QTest::mouseClick(view.Arrangement().ShowScoreBttn, Qt::LeftButton);
+    ASSERT_NE(view.LowerPanel(), nullptr);
+    EXPECT_EQ(view.LowerPanel()->Number(), tpScore);
+}
+
+TEST_F(TapeViewTest, TheActivePanel)
+{
+    TTapeView &view = Open({1000, 800}, true, skNoteEditor);
+    view.SetActivePanel(tpNoteEditor);
+    host_->Calls.clear();
+    PanelLog().clear();
+    view.SetActivePanel(tpNoteEditor);
+    EXPECT_TRUE(host_->Calls.empty());
+    view.SetActivePanel(tpGlobalCtrl);   // no caption of its own: all others inactive
+    EXPECT_EQ(host_->Calls, (std::vector<std::string>{"Menus 6"}));
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"5:Caption off", "8:Caption off"}));
+    EXPECT_FALSE(view.Arrangement().CaptionActive());
+    // Closing the split while the note editor is active gives the arrangement the focus.
+    view.SetActivePanel(tpNoteEditor);
+    view.CloseSplitView(true);
+    EXPECT_EQ(view.ActivePanel(), tpArrangement);
+    EXPECT_TRUE(view.Arrangement().CaptionActive());
+    view.SetActivePanel(tpEventList);
+    view.HideEventList(true);
+    EXPECT_EQ(view.ActivePanel(), tpArrangement);
+}
+
+TEST_F(TapeViewTest, TheViewStateSurvivesAViewSwitchAndASaveAndReopen)
+{
+    {
+        TTapeView &view = Open({1000, 800}, false, -1);
+        view.Arrangement().OpenEventBtnClick();
+        view.ShowSplitView(skBand);
+        view.Arrangement().SetTopTrack(5);
+        view.StoreViewState(song_.get());
+    }
+    view_.reset();   // the song window switches to the score view and back
+    auto &again = *(view_ = std::make_unique<TTapeView>(window_.get(), *host_, *song_));
+    again.resize(1000, 800);
+    again.RestoreViewState(song_.get());
+    ASSERT_NE(again.EventList(), nullptr);
+    ASSERT_NE(again.LowerPanel(), nullptr);
+    EXPECT_EQ(again.LowerPanel()->Number(), tpBand);
+    EXPECT_EQ(again.Arrangement().PartView->TopRow, 5);
+    // The song is closed as the last one and opened again: the settings carry it.
+    SaveSongViewState(song_->ViewState, *SettingsFile);
+    auto reopened = MarkSong(96);
+    InitSongViewState(reopened->ViewState, SettingsFile.get());
+    EXPECT_TRUE(EventListOpen(reopened->ViewState));
+    EXPECT_TRUE(SplitOpen(reopened->ViewState));
+    EXPECT_EQ(SplitKind(reopened->ViewState), skBand);
+}
+
+// ---- Refreshes -------------------------------------------------------------------------------
+
+TEST_F(TapeViewTest, RefreshesReachThePanelsButTheCaller)
+{
+    struct {
+        const char *Name;
+        std::function<void(TTapeView &)> Run;
+        std::vector<std::string> Log;
+    } const cases[] = {
+        {"chord edit by the band", [](TTapeView &v) { v.RefreshAfterChordEdit(tpBand); },
+         {"5:RefreshList", "6:ChordText"}},
+        {"lyric edit by the global controllers", [](TTapeView &v) { v.RefreshAfterLyricEdit(tpGlobalCtrl); },
+         {"5:RefreshList"}},
+        {"meta edit by the event list", [](TTapeView &v) { v.RefreshAfterMetaEdit(tpEventList); }, {}},
+        {"meta edit by the arrangement", [](TTapeView &v) { v.RefreshAfterMetaEdit(tpArrangement); },
+         {"5:RefreshList"}},
+        {"key edit", [](TTapeView &v) { v.RefreshAfterKeyEdit(tpArrangement); }, {"5:RefreshList"}},
+        {"tempo edit by the global controllers", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpGlobalCtrl); },
+         {"5:RefreshList"}},
+        {"tempo edit by the arrangement", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpArrangement); },
+         {"5:RefreshList", "6:RepaintLane"}},
+        {"note edit", [](TTapeView &v) { v.RefreshAfterNoteEdit(tpArrangement); }, {"5:RefreshKeepSelection"}},
+        {"bar change", [](TTapeView &v) { v.RefreshAfterBarChange(); }, {"5:RebuildList -1 none"}},
+        {"sequencer and list", [](TTapeView &v) { v.RefreshSequencerAndList(); }, {"5:RebuildList -1 none"}},
+        {"global-controller panel", [](TTapeView &v) { v.RefreshGlobalCtrlPanel(); },
+         {"6:RepaintLane", "6:ChordText", "6:KaraokeText", "6:RepaintMixer"}},
+        {"note views", [](TTapeView &v) { v.RefreshNoteViews(); }, {"5:RefreshList"}},
+        {"all mixer strips", [](TTapeView &v) { v.RepaintAllMixerStrips(); }, {"6:MixerStrip -1 all"}},
+        {"a track", [](TTapeView &v) { v.RefreshTrack(4); }, {"6:MixerStrip 4"}},
+        {"mixer at the position", [](TTapeView &v) { v.RefreshMixerAtPosition(); }, {"6:RepaintMixer"}},
+        {"event list reloaded", [](TTapeView &v) { v.ReloadEventList(); }, {"5:ReloadList"}},
+    };
+    TTapeView &view = Open({1000, 800}, true, skGlobalCtrl);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        PanelLog().clear();
+        c.Run(view);
+        EXPECT_EQ(PanelLog(), c.Log);
+    }
+    // With the note editor below instead.
+    struct {
+        const char *Name;
+        std::function<void(TTapeView &)> Run;
+        std::vector<std::string> Log;
+    } const editor[] = {
+        {"tempo edit by the note editor", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpNoteEditor); }, {}},
+        {"tempo edit by the arrangement", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpArrangement); },
+         {"8:ControllerLanes"}},
+        {"note edit by the event list", [](TTapeView &v) { v.RefreshAfterNoteEdit(tpEventList); },
+         {"8:RefreshViews 5 1"}},
+        {"note edit by the note editor", [](TTapeView &v) { v.RefreshAfterNoteEdit(tpNoteEditor); }, {}},
+        {"bar change", [](TTapeView &v) { v.RefreshAfterBarChange(); }, {"8:Sync 0"}},
+        {"part change", [](TTapeView &v) { v.RefreshAfterPartChange(); }, {"8:Sync 1"}},
+        {"sequencer and editor", [](TTapeView &v) { v.RefreshSequencerAndEditor(); }, {"8:ControllerLanes"}},
+        {"editor and parts", [](TTapeView &v) { v.SyncEditorAndParts(); }, {"8:Sync 0"}},
+    };
+    TTapeView &withEditor = Open({1000, 800}, false, skNoteEditor);
+    for (const auto &c : editor) {
+        SCOPED_TRACE(c.Name);
+        PanelLog().clear();
+        c.Run(withEditor);
+        EXPECT_EQ(PanelLog(), c.Log);
+    }
+    // And the score and band panels.
+    TTapeView &withScore = Open({1000, 800}, false, skScore);
+    PanelLog().clear();
+    withScore.RefreshAfterChordEdit(tpScore);
+    withScore.RefreshAfterKeyEdit(tpScore);
+    withScore.RefreshNoteViews();
+    withScore.RefreshScoreLine();
+    withScore.RebuildScore();
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"15:LineView", "15:SyncStaves", "15:LineView", "15:SyncStaves"}));
+    TTapeView &withBand = Open({1000, 800}, false, skBand);
+    PanelLog().clear();
+    withBand.RefreshAfterChordEdit(tpArrangement);
+    withBand.RefreshAfterKeyEdit(tpBand);
+    withBand.RefreshBandPanel();
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"14:Refresh", "14:Refresh"}));
+}
+
+TEST_F(TapeViewTest, PositionsReachEveryPanel)
+{
+    TTapeView &view = Open({1000, 800}, true, skNoteEditor);
+    view.SetPlayPosition(-1, false);
+    EXPECT_EQ(host_->Calls, (std::vector<std::string>{"Locate 0"}));
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"5:Position 0", "8:Position 0"}));
+    host_->Calls.clear();
+    PanelLog().clear();
+    host_->IsPlaying = true;
+    view.SetPositionAll(500);
+    EXPECT_EQ(host_->Calls, (std::vector<std::string>{"Locate 500"}));
+    EXPECT_TRUE(PanelLog().empty());
+    PanelLog().clear();
+    view.SetLocatorsFromSequencer(96, 384);
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"8:Locators 96 384"}));
+    EXPECT_EQ(view.LoopCount(), 65535);
+}
+
+// ---- Track commands ------------------------------------------------------------------------------
+
+TEST_F(TapeViewTest, TrackCommands)
+{
+    for (int t = 2; t <= 5; ++t)
+        song_->Track(t)->Setup("T", 2, uint8_t(t - 2), 0, 100, 0, nullptr, true);
+    song_->Track(5)->MidiChannel = 1;   // shares track 3's channel
+    const auto condition = [&](int t) { return int(song_->Track(t)->Condition); };
+    const int B = NTC_BandHide;   // track 4 is hidden from the band
+    struct {
+        const char *Name;
+        std::vector<std::pair<uint8_t, int>> Commands;
+        std::vector<int> Conditions;   // tracks 2 to 5 afterwards
+    } const cases[] = {
+        {"-1 does nothing", {{0, -1}}, {0, 0, B, 0}},
+        {"1 does nothing", {{1, 2}}, {0, 0, B, 0}},
+        {"mute", {{0, 2}}, {NTC_Hide, 0, B, 0}},
+        {"mute twice", {{0, 2}, {0, 2}}, {0, 0, B, 0}},
+        {"mute keeps the band's flag", {{0, 4}}, {0, 0, NTC_Hide | B, 0}},
+        {"m", {{2, 2}}, {NTC_SoloHide, 0, B, 0}},
+        {"m off touches only its track", {{2, 2}, {2, 3}, {3, 2}}, {0, NTC_SoloHide, B, 0}},
+        {"solo", {{4, 3}}, {NTC_SoloHide, 0, NTC_SoloHide | B, NTC_SoloHide}},
+        {"solo on a muted track changes nothing", {{0, 2}, {4, 2}}, {NTC_Hide, 0, B, 0}},
+        {"solo off on the solo track ends it", {{4, 3}, {5, 3}}, {0, 0, B, 0}},
+        {"the m mutes stay when a solo ends", {{2, 2}, {4, 3}, {5, 3}}, {NTC_SoloHide, 0, B, 0}},
+        {"boost on a channel", {{6, 3}}, {0, NTC_BoostTrack, B, NTC_BoostTrack}},
+        {"boost on a muted track ends the solo only", {{4, 2}, {0, 3}, {6, 3}}, {0, NTC_Hide, B, 0}},
+        {"boost off", {{6, 3}, {7, 5}}, {0, 0, B, 0}},
+        {"a solo clears every boost", {{6, 3}, {4, 2}, {5, 2}}, {0, 0, B, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        song_->EndSolo(true);
+        for (int t = 2; t <= 5; ++t)
+            song_->Track(t)->Condition = t == 4 ? NTC_BandHide : 0;
+        TTapeView &view = Open({1000, 800}, false, -1);
+        for (const auto &[command, track] : c.Commands)
+            view.TrackCommand(command, track, true);
+        EXPECT_EQ((std::vector<int>{condition(2), condition(3), condition(4), condition(5)}), c.Conditions);
+    }
+}
+
+TEST_F(TapeViewTest, TrackCommandsRefreshThePanels)
+{
+    TTapeView &view = Open({1000, 800}, true, skGlobalCtrl);
+    song_->Track(2)->Setup("T", 2, 0, 0, 100, 0, nullptr, true);
+    struct {
+        uint8_t Command;
+        bool RefreshFlag;
+        std::vector<std::string> Log;
+    } const cases[] = {
+        {0, false, {"5:RefreshList", "6:MixerStrip 2"}},
+        {1, true, {}},
+        {4, true, {"5:RefreshList", "6:MixerStrip 2 all"}},
+        {8, false, {}},
+        {8, true, {"5:RefreshList", "6:MixerStrip 2"}},
+        {10, false, {"5:RebuildList -1 none"}},
+        {12, true, {"5:RebuildList -1 none"}},
+        {15, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Command));
+        song_->EndSolo(true);
+        song_->Track(2)->Condition = 0;
+        PanelLog().clear();
+        view.TrackCommand(c.Command, 2, c.RefreshFlag);
+        EXPECT_EQ(PanelLog(), c.Log);
+    }
+}
+
+// ---- Edits ---------------------------------------------------------------------------------------
+
+TEST_F(TapeViewTest, TempoListEditsUndoToTheSameSong)
+{
+    const int32_t bar = 384;
+    struct {
+        const char *Name;
+        int Mode;
+        std::vector<TTempoItem> Items;
+        std::vector<std::pair<int32_t, int32_t>> After;   // the tempo entries afterwards
+    } const cases[] = {
+        {"1 replaces the range", 1, {{bar, 0, 100, 0}, {bar + 96, 0, 110, 0}, {6 * bar, 0, 90, 0}},
+         {{0, 120}, {bar, 100}, {bar + 96, 110}, {6 * bar, 90}}},
+        {"2 removes the range", 2, {{0, 0, 0, 0}, {8 * bar, 0, 0, 0}}, {}},
+        {"3 changes values", 3, {{0, 0, 140, 0}, {6 * bar + 10, 0, 60, 0}}, {{0, 140}, {6 * bar, 60}}},
+        {"4 moves, one onto the next", 4, {{0, bar * 6, 0, 0}, {6 * bar, 7 * bar, 0, 0}},
+         {{6 * bar, 120}, {7 * bar, 96}}},
+    };
+    const int32_t secondTempo = BarTick(*song_, 6);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        view_.reset();
+        song_ = MarkSong(96);
+        // The second tempo entry of the song stands at 6 bars of 4/4 here.
+        song_->GlobalCtrlColl.DeleteTempoAt(secondTempo);
+        song_->GlobalCtrlColl.AddTempo(6 * bar, 96);
+        host_ = std::make_unique<THostLog>(*song_);
+        TTapeView &v = Open({1000, 800}, false, -1);
+        const std::string before = SongText(*song_);
+        std::vector<TTempoItem> items = c.Items;
+        v.DoTempoListEdit(c.Mode, items);
+        std::vector<std::pair<int32_t, int32_t>> tempos;
+        for (int i = 0; i < song_->GlobalCtrlColl.Count(); ++i)
+            tempos.emplace_back(song_->GlobalCtrlColl.Counter(i)->Tick,
+                                song_->GlobalCtrlColl.Counter(i)->Msgs.Msg(0)->Flags);
+        EXPECT_EQ(tempos, c.After);
+        const std::string after = SongText(*song_);
+        host_->UndoRedo(true);
+        EXPECT_EQ(SongText(*song_), before) << FirstDifference(SongText(*song_), before);
+        host_->UndoRedo(false);
+        EXPECT_EQ(SongText(*song_), after) << FirstDifference(SongText(*song_), after);
+    }
+    std::vector<TTempoItem> none;
+    const size_t pushed = host_->Calls.size();
+    view_->DoTempoListEdit(1, none);
+    EXPECT_EQ(host_->Calls.size(), pushed);
+}
+
+TEST_F(TapeViewTest, TheRecordingGoesIntoThePartThatHoldsIt)
+{
+    TTrackHeader &track2 = *song_->Track(2);
+    track2.Setup("T", 2, 0, 0, 100, 0, nullptr, true);
+    int index = -1;
+    TPart *current = track2.CreatePart("P", BarTick(*song_, 3), BarTick(*song_, 7) - 1, 2, 4, 2, index);
+    TTapeView &view = Open({1000, 800}, false, skNoteEditor);
+    view.SetCurrentPart(2, current);
+    const std::string before = SongText(*song_);
+    // A take inside the current part shown in the note editor: that part, nothing made.
+    {
+        TUndoBasisObject record(13280, 0, 0);
+        TPart *part = nullptr;
+        int track = -1;
+        ASSERT_TRUE(view.FindRecordPart(record, *song_, part, track, BarTick(*song_, 3) + 96, BarTick(*song_, 4), 3,
+                                        4));
+        EXPECT_EQ(part, current);
+        EXPECT_EQ(track, 2);
+        EXPECT_EQ(record.Items.Count(), 0);
+    }
+    // A take that starts before it: a new part "Rec" in the next track free over the take.
+    auto record = std::make_unique<TUndoBasisObject>(13280, 0, 0);
+    TPart *part = nullptr;
+    int track = -1;
+    ASSERT_TRUE(view.FindRecordPart(*record, *song_, part, track, 0, BarTick(*song_, 4), 1, 4));
+    EXPECT_EQ(part->PartName, "Rec");
+    EXPECT_EQ(track, 3);
+    EXPECT_EQ(part->PartStart, 0);
+    const std::string after = SongText(*song_);
+    view.PushUndo(std::move(record));
+    host_->UndoRedo(true);
+    EXPECT_EQ(SongText(*song_), before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_EQ(SongText(*song_), after) << FirstDifference(SongText(*song_), after);
+}
