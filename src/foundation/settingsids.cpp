@@ -40,7 +40,6 @@ constexpr const char *SpacingValueNote = "run-time default: the value of the cur
 constexpr SettingDef Rows[] = {
     Window(sidMainWindowPlacement, {0, 0, 1250, 760, 1}),
     Str(sidLanguageLetter, "d", "the first start stores the letter of the desktop's language instead"),
-    Str(sidLoadFolder, "", "run-time default: DataFolder; \"...\" (none) is the open dialog's own marker"),
     Str(sidLayoutFolder, "", "run-time default: DataFolder + \"Layout\""),
     Str(sidNewSongFolder, "", "run-time default: DataFolder"),
     Int(sidSongViewKind, 3, "as the song view state; the song opening had 2"),

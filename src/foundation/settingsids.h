@@ -12,7 +12,6 @@ class TConfigWindow;
 enum SettingId : int32_t {
     sidMainWindowPlacement = 1001,   // the main window's place, size and maximised state
     sidLanguageLetter = 1007,    // one letter: the language of texts, charset, help
-    sidLoadFolder = 1057,        // start folder of the load command's file dialog; empty: DataFolder
     sidLayoutFolder = 1058,      // folder of the template and layout dialog; empty: DataFolder + "Layout"
     sidNewSongFolder = 1068,     // folder of new songs; empty: DataFolder
     sidSongViewKind = 1110,      // the view a song opens in: 2 tape view, 3 score view

@@ -107,7 +107,7 @@ void TRecordingView::SetBandUndoButtons(bool undo, bool redo)
 TRecordingViews::TRecordingViews(std::vector<std::string> &log, std::set<int> kinds) : kinds_(std::move(kinds))
 {
     for (int kind : kinds_)
-        RegisterSongView(kind, [this, &log, kind](TSongForm &window, TTapeSong &) {
+        previous_[kind] = RegisterSongView(kind, [this, &log, kind](TSongForm &window, TTapeSong &) {
             auto view = std::make_unique<TRecordingView>(kind, &window, log);
             last_ = view.get();
             return view;
@@ -117,7 +117,7 @@ TRecordingViews::TRecordingViews(std::vector<std::string> &log, std::set<int> ki
 TRecordingViews::~TRecordingViews()
 {
     for (int kind : kinds_)
-        RegisterSongView(kind, {});
+        RegisterSongView(kind, std::move(previous_[kind]));
 }
 
 void TRecordingHost::SetViewButtons(int kind, bool printable)

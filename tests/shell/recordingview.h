@@ -64,8 +64,8 @@ private:
 // The refresh step as the view logs it: "refresh <kind> A B".
 std::string RefreshLine(const TRefreshStep &step);
 
-// Registers recording views for kinds 2 and 3 writing to the log, and
-// removes them again.
+// Registers recording views for kinds 2 and 3 writing to the log, and puts
+// the factories back that were registered before.
 class TRecordingViews {
 public:
     explicit TRecordingViews(std::vector<std::string> &log, std::set<int> kinds = {2, 3});
@@ -75,6 +75,7 @@ public:
 
 private:
     std::set<int> kinds_;
+    std::map<int, TSongViewFactory> previous_;
     TRecordingView *last_ = nullptr;
 };
 

@@ -148,6 +148,7 @@ TEST_F(SongForm, NewTracksTheScoreDoesNotShowAreAskedForWhenTheTapeViewCloses)
 
 TEST_F(SongForm, WithoutARegisteredViewNoViewIsMadeAndTheForwardersGiveTheirDefaults)
 {
+    TSongViewFactory tape = RegisterSongView(2, {}), score = RegisterSongView(3, {});
     MakeForm(false);
     EXPECT_EQ(form->View(), nullptr);
     form->SwitchView(3);
@@ -162,6 +163,8 @@ TEST_F(SongForm, WithoutARegisteredViewNoViewIsMadeAndTheForwardersGiveTheirDefa
     form->ZoomIn();
     Press(Qt::Key_1);
     EXPECT_FALSE(form->CanPrint());
+    RegisterSongView(2, std::move(tape));
+    RegisterSongView(3, std::move(score));
 }
 
 TEST_F(SongForm, TheViewKeepsItsMarginsThroughEveryResize)

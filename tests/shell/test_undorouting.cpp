@@ -337,3 +337,39 @@ TEST_F(UndoRouting, AStepPositionMovesTheScoreViewAndThePlayerOnUndoAndRedo)
     window.UndoRedo(true);
     EXPECT_EQ(std::find(host.Calls.begin(), host.Calls.end(), "locate 960"), host.Calls.end());
 }
+
+TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndTempoTrackAndPartStepsUndoThroughItsAppliers)
+{
+    Start();
+    std::string error;
+    song = session_->OpenFile(ScoresData("bach_846.mid"), error);
+    ASSERT_TRUE(song) << error;
+    song->ViewState.ViewKind = 2;
+    window_->show();
+    window_->ShowSong(*song);
+    form = dynamic_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->View(), nullptr);
+    EXPECT_EQ(form->View()->Widget()->objectName(), QStringLiteral("TapeForm"));
+    EXPECT_EQ(form->View()->Widget()->geometry(), QRect(1, 0, form->width() - 4, form->height() - 4));
+
+    const std::string before = SavedBytes();
+    int unused = TTapeSong::TrackCount;
+    while (song->Track(unused)->Parts->Count() > 0)
+        --unused;
+    form->SetTempoAt(0, 99);
+    form->SetTempoAt(song->TaktArtList.BarToTick(5), 70);
+    for (const int controller : {7, 10}) {
+        auto step = std::make_unique<TUndoBasisObject>(13295, ukCompound, 0);
+        form->SetTrackVolume(*step, unused, controller, 33);
+        form->PushUndo(song, std::move(step));
+    }
+    const std::string after = SavedBytes();
+    ASSERT_NE(after, before);
+    for (int i = 0; i < 4; ++i)
+        Trigger("UndoMenu");
+    EXPECT_TRUE(SavedBytes() == before);
+    for (int i = 0; i < 4; ++i)
+        Trigger("RedoMenu");
+    EXPECT_TRUE(SavedBytes() == after);
+}

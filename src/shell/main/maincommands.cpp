@@ -20,6 +20,7 @@
 #include "shell/main/programsession.h"
 #include "shell/main/songwindow.h"
 #include "shell/song/songform.h"
+#include "shell/song/songtapeview.h"
 #include "song/instruments/instrlib.h"
 
 #include <QAction>
@@ -56,6 +57,7 @@ void TVanto::ConnectCommands()
         const std::string command = name;
         connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     }
+    RegisterShellSongViews();
     MakeSongWindow = [this](TTapeSong &song, QWidget *parent) { return new TSongForm(song, *this, parent); };
     session_.AskSongFileName = [this](TTapeSong &song, int mode) { return AskSongFileName(song, mode); };
 }

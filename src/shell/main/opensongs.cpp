@@ -362,7 +362,8 @@ void TVanto::LadenMenuClick()
     ShowFileDialogFor([this] {
         std::string file;
         int32_t filter = 1;
-        const std::string folder = SettingFolder(sidLoadFolder, DataFolder);
+        // Setting 1057: the folder of the last file chosen, shared with the track files.
+        const std::string folder = SettingFolder(sidTrackFileFolder, DataFolder);
         if (!ShowFileDialog(this, "tsn",
                             "Vanto-Song|*.TSN|MID-Song|*.MID|Vanto-Library|*.LBR|Vanto-Style|*.STL;*.STY|"
                             "MusicXML-Song|*.XML",

@@ -14,6 +14,8 @@
 #include "editing/undoapply.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/tracksending.h"
+#include "sequencer/tapeedits.h"
+#include "sequencer/tapeundo.h"
 #include "shell/song/songformhost.h"
 #include "song/document/undostore.h"
 #include "song/instruments/devices.h"
@@ -156,14 +158,6 @@ std::unique_ptr<TUndoBasisObject> CtrlEdit(TTapeSong &song, int action, const TC
     return step->Items.Count() > 0 ? std::move(step) : nullptr;
 }
 
-void AddTrackRecord(TUndoBasisObject &step, TTrackHeader &track, int32_t textId)
-{
-    auto record = std::make_unique<TUndoTrackObject>(textId, ukTrack, 4);
-    record->AddTrack(track.TrackNr, track.TrackName, -1, track.TrackType, track.KeyTyp, track.Condition,
-                     track.HdrVolume, track.MidiChannel, track.InstrDef.get(), track.ShowInMainScore ? 1 : 0);
-    step.Items.Add(std::move(record));
-}
-
 // The part of the track that holds the tick; one over the bar of the tick
 // when there is none, recorded in the step.
 TPart *PartForCtrl(TTapeSong &song, TUndoBasisObject &step, TTrackHeader &track, int32_t tick, int &index)
@@ -177,8 +171,9 @@ TPart *PartForCtrl(TTapeSong &song, TUndoBasisObject &step, TTrackHeader &track,
     if (track.IsUnused())
         track.Condition = 0;
     part = track.CreatePart("New", barStart, barEnd - 1, song.BeatStyle, 1, bar, index);
-    auto record = std::make_unique<TUndoPartObject>(txNewPart, ukPart, 1);
-    record->AddPart(track.TrackNr, index, -1, -1, barStart, nullptr, part->PartName);
+    // The empty part as it was made: redo puts this copy in again.
+    auto record = std::make_unique<TUndoPartObject>(txNewPart, ukPart, psNewPart);
+    record->AddPart(track.TrackNr, index, -1, -1, barStart, TPart::CreateCopy(*part), part->PartName);
     step.Items.Add(std::move(record));
     return part;
 }
@@ -196,7 +191,9 @@ void TrackInstrumentToPart(TTapeSong &song, TUndoBasisObject &step, TTrackHeader
     part.Ctrls->FindProgramAt(TickerResolution.Whole, program, programTick, msb, msbTick, lsb, lsbTick);
     if (!program || choice.Program < 0)
         return;
-    auto record = PartRecord(txChangeCtrls, ukCtrl, 3, track.TrackNr, 0);
+    // Its payloads say what each does; SubKind 1 lets the records of the
+    // track's settings and of its controllers run as one step.
+    auto record = PartRecord(txChangeCtrls, ukCtrl, 1, track.TrackNr, 0);
     const uint8_t programNumber = program->Data1, programData2 = program->Data2;
     for (const auto &[bank, at] : {std::pair{msb, msbTick}, {lsb, lsbTick}})
         if (bank)
@@ -345,7 +342,7 @@ void TSongForm::SetTrackVolume(TUndoBasisObject &step, int trackNr, int controll
         if (controller == volume)
             track->CurVolume = uint8_t(value);
     } else if (controller == volume) {
-        AddTrackRecord(step, *track, txVolume);
+        RecordTrackHeader(step, song, trackNr);
         track->CurVolume = track->HdrVolume = uint8_t(value);
         song.Modified = true;
         if (TSongView *tape = TapeView())
@@ -369,8 +366,7 @@ void TSongForm::SetTrackVolume(TUndoBasisObject &step, int trackNr, int controll
 
 void TSongForm::AddTrackUndo(TUndoBasisObject &step, int trackNr)
 {
-    if (TTrackHeader *track = Song().Track(trackNr))
-        AddTrackRecord(step, *track, txTrackSettings);
+    RecordTrackHeader(step, Song(), trackNr);
 }
 
 void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
@@ -380,7 +376,7 @@ void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
     if (!track)
         return;
     auto step = NewStep(txTrackSettings, song);
-    AddTrackRecord(*step, *track, txTrackSettings);
+    RecordTrackHeader(*step, song, trackNr);
     TrackInstrumentToPart(song, *step, *track, choice);
     std::unique_ptr<TInstrDef> reference;
     if (choice.FamilyType == 2) {
@@ -412,15 +408,27 @@ void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 void TSongForm::SetTempoAt(int32_t tick, int32_t tempo)
 {
     TTapeSong &song = Song();
-    const int32_t old = song.TempoAt(tick);
-    song.SetTempo(tick, tempo);
-    if (song.TempoAt(tick) == old)
+    if (tempo < 1 || tempo > 65535 || song.TempoAt(tick) == tempo)
         return;
-    song.Modified = true;
+    // The entry at the tick (the song's default tempo before the first
+    // entry) takes the tempo; after an entry of an earlier tick a new entry
+    // is inserted.
+    TMidiMsg *at = nullptr, *before = nullptr;
+    int32_t beforeTick = 0;
+    const bool exact = song.GlobalCtrlColl.FindMsgAtTick(tick, TGlobalCtrlColl::TempoStatus, 0, 0, at) == 1;
+    const bool earlier = song.GlobalCtrlColl.FindPrev(TGlobalCtrlColl::TempoStatus, 0, 0, tick, before, beforeTick) == 1;
     auto step = NewStep(txTempo, song);
-    auto record = std::make_unique<TUndoGlobalObject>(txTempo, ukGlobal, 7);
-    record->AddGlobal(tick, old);
-    step->Items.Add(std::move(record));
+    if (exact || !earlier) {
+        auto record = std::make_unique<TUndoGlobalObject>(txTempo, ukGlobal, gsTempoChange);
+        SwapTempoValue(song, *record->AddGlobal(tick, tempo));
+        step->Items.Add(std::move(record));
+    } else {
+        auto record = std::make_unique<TUndoGlobalObject>(txTempo, ukGlobal, gsTempoInsert);
+        record->AddGlobal(tick, tempo);
+        song.GlobalCtrlColl.AddTempo(tick, tempo);
+        step->Items.Add(std::move(record));
+    }
+    song.Modified = true;
     PushUndo(&song, std::move(step));
 }
 

@@ -8,13 +8,34 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "shell/song/songformhost.h"
+#include "sequencer/tapeundo.h"
 #include "song/document/undostore.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
 const TUndoBasisObject *Newest(const TWoxList &list)
 {
     return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0) : nullptr;
+}
+
+bool HoldsKindOf(const TUndoBasisObject &record, std::initializer_list<uint8_t> kinds)
+{
+    if (std::find(kinds.begin(), kinds.end(), record.Kind) != kinds.end())
+        return true;
+    for (int i = 0; i < record.Items.Count(); ++i)
+        if (auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i)); item && HoldsKindOf(*item, kinds))
+            return true;
+    return false;
+}
+
+// Records of the global track, track settings and parts made for an edit
+// have no applier in the table of kinds yet: the tape view's appliers run them.
+bool RunsOnTapeAppliers(const TUndoBasisObject &record)
+{
+    return HoldsKindOf(record, {ukGlobal, ukTrack, ukPart}) && RunsTapeUndo(record);
 }
 
 bool IsScoreStep(TRefreshKind kind)
@@ -43,6 +64,18 @@ void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> reco
 void TSongForm::UndoRedo(bool undo)
 {
     TTapeSong *source = UndoSong();
+    const TWoxList &list = undo ? source->UndoStore.UndoList() : source->UndoStore.RedoList();
+    const TUndoBasisObject *newest = Newest(list);
+    if (newest && !playing_ && RunsOnTapeAppliers(*newest)) {
+        TUndoBasisObject *record = undo ? source->UndoStore.PopUndo() : source->UndoStore.PopRedo();
+        HideSelections();
+        ApplyTapeUndo(record->Song ? *record->Song : *source, *record, undo);
+        UpdateUndoCaptions();
+        if (view_)
+            view_->RefreshAll();
+        emit SongChanged(source);
+        return;
+    }
     if (::UndoRedo(*this, undo))
         emit SongChanged(source);
 }

@@ -16,12 +16,16 @@ std::map<int, TSongViewFactory> &Factories()
 
 TSongView::~TSongView() = default;
 
-void RegisterSongView(int kind, TSongViewFactory factory)
+TSongViewFactory RegisterSongView(int kind, TSongViewFactory factory)
 {
+    TSongViewFactory previous;
+    if (const auto it = Factories().find(kind); it != Factories().end())
+        previous = std::move(it->second);
     if (factory)
         Factories()[kind] = std::move(factory);
     else
         Factories().erase(kind);
+    return previous;
 }
 
 std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, TTapeSong &song)

@@ -135,6 +135,8 @@ public:
     // One refresh step of an edit, undo or redo (the song window passes the
     // tape steps to the tape view and the score steps to the score view).
     virtual void Refresh(const TRefreshStep &step) { (void)step; }
+    // Everything the view shows read again (after a record of the tape view's own kinds).
+    virtual void RefreshAll() {}
     virtual void SetBandUndoButtons(bool undo, bool redo) { (void)undo, (void)redo; }
     virtual void SetSongPosition(int32_t tick) { (void)tick; }
 };
@@ -142,8 +144,9 @@ public:
 // Makes the view of a kind for the song window's song, as a child of the window.
 using TSongViewFactory = std::function<std::unique_ptr<TSongView>(TSongForm &window, TTapeSong &song)>;
 
-// Registers (or, with an empty factory, removes) the factory of a view kind (2 or 3).
-void RegisterSongView(int kind, TSongViewFactory factory);
+// Registers (or, with an empty factory, removes) the factory of a view kind
+// (2 or 3); returns the factory it replaced.
+TSongViewFactory RegisterSongView(int kind, TSongViewFactory factory);
 // The view of the kind; null while no factory is registered.
 std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, TTapeSong &song);
 bool SongViewRegistered(int kind);
