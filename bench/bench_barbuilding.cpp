@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int32_t Q = 96;
-constexpr int Tracks = 36;
-constexpr int BarsPerLine = 4;
+constexpr int BuildTracks = 36;
+constexpr int BuildBarsPerLine = 4;
 
 // One bar of a track's figure, in ticks from the bar start: start, length, key.
 struct TFigureNote {
@@ -60,22 +60,22 @@ std::vector<TFigureNote> Figure(int kind, int bar)
     return notes;
 }
 
-struct TBenchSong {
+struct TBuildSong {
     std::unique_ptr<TTapeSong> Song;
     std::unique_ptr<TScoreData> Score;
 };
 
-TBenchSong MakeSong(int bars)
+TBuildSong MakeBuildSong(int bars)
 {
     TickerResolution.SetPPQ(Q);
-    TBenchSong made;
+    TBuildSong made;
     made.Song = std::make_unique<TTapeSong>("Bench");
     TTapeSong &song = *made.Song;
     song.ppQTickerRes = Q;
     song.TaktArtList.RecalcTicks(Q);
     song.TuneList.SetFirstKey(3);   // D major
     const int32_t barTicks = 4 * Q;
-    for (int t = 0; t < Tracks; ++t) {
+    for (int t = 0; t < BuildTracks; ++t) {
         const int trackNr = 2 + t;
         TTrackHeader &track = *song.Track(trackNr);
         const uint8_t channel = uint8_t(t % 16 == 9 ? 10 : t % 16);
@@ -101,13 +101,13 @@ TBenchSong MakeSong(int bars)
 }
 
 // The lines of the score, each with its bar infos, as the line filler makes them.
-std::vector<std::unique_ptr<TPageLineObject>> MakeLines(TBenchSong &made, int bars)
+std::vector<std::unique_ptr<TPageLineObject>> MakeLines(TBuildSong &made, int bars)
 {
     TTapeSong &song = *made.Song;
     std::vector<std::unique_ptr<TPageLineObject>> lines;
-    for (int first = 1; first <= bars; first += BarsPerLine) {
+    for (int first = 1; first <= bars; first += BuildBarsPerLine) {
         auto infos = std::make_unique<TBarInfoColl>();
-        for (int b = first; b < first + BarsPerLine && b <= bars; ++b) {
+        for (int b = first; b < first + BuildBarsPerLine && b <= bars; ++b) {
             uint16_t style = 0;
             int32_t start = 0;
             song.TaktArtList.BarInfo(b, style, start);
@@ -123,7 +123,7 @@ std::vector<std::unique_ptr<TPageLineObject>> MakeLines(TBenchSong &made, int ba
 void BuildSongBars(benchmark::State &state)
 {
     const int bars = int(state.range(0));
-    TBenchSong made = MakeSong(bars);
+    TBuildSong made = MakeBuildSong(bars);
     TScoreBase engine;
     engine.Song = made.Song.get();
     engine.TimeSignatures = &made.Song->TaktArtList;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int32_t Q = 96;
+constexpr int32_t PaintQ = 96;
 constexpr int32_t BarsPerLine = 4;
 
 struct TBenchSong {
@@ -51,11 +51,11 @@ void AddNote(TPart &part, int32_t tick, int32_t length, uint8_t channel, uint8_t
 
 TBenchSong MakeSong(int32_t bars)
 {
-    TickerResolution.SetPPQ(Q);
+    TickerResolution.SetPPQ(PaintQ);
     TBenchSong made;
     made.Song = std::make_unique<TTapeSong>("Bench");
     TTapeSong &song = *made.Song;
-    song.TaktArtList.RecalcTicks(Q);
+    song.TaktArtList.RecalcTicks(PaintQ);
     const int32_t end = song.TaktArtList.BarToTick(bars + 1) - 1;
     static const uint8_t melody[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 72, 71, 69};
     for (int trackNr : {2, 3}) {
@@ -69,20 +69,20 @@ TBenchSong MakeSong(int32_t bars)
             if (trackNr == 2) {
                 int32_t t = start, i = b;
                 for (int k = 0; k < 4; ++k)   // eighths under a slur
-                    AddNote(part, t + k * Q / 2, Q / 2, channel, melody[(i + k) % 12], k == 0 ? 3 * Q / 2 : 0);
-                t += 2 * Q;
+                    AddNote(part, t + k * PaintQ / 2, PaintQ / 2, channel, melody[(i + k) % 12], k == 0 ? 3 * PaintQ / 2 : 0);
+                t += 2 * PaintQ;
                 for (int k = 0; k < 3; ++k)   // eighth triplets
-                    AddNote(part, t + k * Q / 3, Q / 3, channel, melody[(i + k + 3) % 12]);
-                t += Q;
+                    AddNote(part, t + k * PaintQ / 3, PaintQ / 3, channel, melody[(i + k + 3) % 12]);
+                t += PaintQ;
                 for (int k = 0; k < 2; ++k)   // sixteenths
-                    AddNote(part, t + k * Q / 4, Q / 4, channel, melody[(i + k + 5) % 12]);
-                AddNote(part, t + Q / 2, Q, channel, melody[(i + 7) % 12]);   // tied over the bar line
+                    AddNote(part, t + k * PaintQ / 4, PaintQ / 4, channel, melody[(i + k + 5) % 12]);
+                AddNote(part, t + PaintQ / 2, PaintQ, channel, melody[(i + 7) % 12]);   // tied over the bar line
             } else {
-                AddNote(part, start, 2 * Q, channel, 48);
-                AddNote(part, start, 2 * Q, channel, 52);
-                AddNote(part, start + 2 * Q, Q, channel, 55);
-                AddNote(part, start + 3 * Q, Q, channel, 53);
-                AddNote(part, start + 3 * Q, Q, channel, 57);
+                AddNote(part, start, 2 * PaintQ, channel, 48);
+                AddNote(part, start, 2 * PaintQ, channel, 52);
+                AddNote(part, start + 2 * PaintQ, PaintQ, channel, 55);
+                AddNote(part, start + 3 * PaintQ, PaintQ, channel, 53);
+                AddNote(part, start + 3 * PaintQ, PaintQ, channel, 57);
             }
         }
     }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int Tracks = 16;
+constexpr int SmfTracks = 16;
 
 // A format 1 file: a conductor chunk, then 16 track chunks on channels
 // 0..15 with events / 16 channel events each: notes of 1 to 4 keys at a
@@ -32,7 +32,7 @@ constexpr int Tracks = 16;
 std::vector<uint8_t> GenerateFile(int64_t events)
 {
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
-    AppendBE16(out, Tracks + 1);
+    AppendBE16(out, SmfTracks + 1);
     AppendBE16(out, 480);
     const std::vector<uint8_t> conductor = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
                                             0x00, 0xFF, 0x58, 0x04, 4,    2,    24, 8,
@@ -40,9 +40,9 @@ std::vector<uint8_t> GenerateFile(int64_t events)
     out.insert(out.end(), {'M', 'T', 'r', 'k'});
     AppendBE32(out, uint32_t(conductor.size()));
     out.insert(out.end(), conductor.begin(), conductor.end());
-    const int64_t perTrack = events / Tracks;
+    const int64_t perTrack = events / SmfTracks;
     std::vector<uint8_t> track;
-    for (int t = 0; t < Tracks; ++t) {
+    for (int t = 0; t < SmfTracks; ++t) {
         track.clear();
         const uint8_t ch = uint8_t(t);
         uint8_t running = 0;
@@ -83,7 +83,7 @@ std::vector<uint8_t> GenerateFile(int64_t events)
     return out;
 }
 
-void Sizes(benchmark::internal::Benchmark *b)
+void SmfSizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(125'000)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Complexity(benchmark::oN)->Unit(
         benchmark::kMillisecond);
@@ -109,7 +109,7 @@ void ReadMidiFileIntoSong(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
-BENCHMARK(ReadMidiFileIntoSong)->Apply(Sizes);
+BENCHMARK(ReadMidiFileIntoSong)->Apply(SmfSizes);
 
 // Only the decoding: delta times, running status and data bytes of every
 // event, summed so that nothing is left out; no song.
@@ -161,7 +161,7 @@ void DecodeMidiBytesOnly(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
-BENCHMARK(DecodeMidiBytesOnly)->Apply(Sizes);
+BENCHMARK(DecodeMidiBytesOnly)->Apply(SmfSizes);
 
 void WriteSongAsMidiFile(benchmark::State &state)
 {
@@ -183,7 +183,7 @@ void WriteSongAsMidiFile(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(WriteSongAsMidiFile)->Apply(Sizes);
+BENCHMARK(WriteSongAsMidiFile)->Apply(SmfSizes);
 
 // The orchestral score of the score tests (36 tracks, 231 KB), warm.
 void ReadOrchestralFile(benchmark::State &state)

@@ -3,17 +3,18 @@
 
 #include <QApplication>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 void EnsureBenchApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sonavia_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);   // widgets paint too
+    if (!QCoreApplication::instance()) {
+        std::fputs("sonavia_bench: no application object (main creates it)\n", stderr);
+        std::abort();
+    }
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -35,4 +36,17 @@ std::unique_ptr<TMidiEngine> MemoryPortEngine()
     MidiPortSetInclude(ports, engine->MemoryPortNumber());
     engine->OpenPorts(ports, {}, -1);
     return engine;
+}
+
+int main(int argc, char **argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);   // widgets paint too
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

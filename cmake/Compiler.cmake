@@ -1,17 +1,26 @@
 # Compiler set-up: the compiler cache, warnings, and the flags of the check
 # build (sanitizers and fuzzing instrumentation).
 
+# Every compile and link step records its processor time in .steptimes of the
+# build folder (cmake/steptime.sh); tools/slowest-compiles.sh sums them.
+set(_steptime ${CMAKE_CURRENT_LIST_DIR}/steptime.sh ${CMAKE_BINARY_DIR}/.steptimes)
 find_program(CCACHE_PROGRAM ccache)
+set(launcher ${_steptime} compile)
 if(CCACHE_PROGRAM)
   # Precompiled headers and their users are cacheable only with these.
-  set(launcher ${CMAKE_COMMAND} -E env
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-      ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  list(APPEND launcher ${CMAKE_COMMAND} -E env
+       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+       ${CCACHE_PROGRAM})
 endif()
+set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+set(CMAKE_C_LINKER_LAUNCHER ${_steptime} link)
+set(CMAKE_CXX_LINKER_LAUNCHER ${_steptime} link)
 
 add_compile_options(-Wall -Wextra)
+# Threads everywhere: the precompiled headers are shared between targets, and
+# a header compiled without -pthread cannot serve one that has it.
+add_compile_options(-pthread)
 # In a unity batch gcc takes the batched sources for headers and warns about
 # test fixtures of an anonymous namespace; each source is its own file.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SONAVIA_UNITY)
@@ -53,6 +62,10 @@ if(SONAVIA_CHECK)
   # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
   # the fuzzers link them with libFuzzer, the tests and the program without.
   set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)
+  # The libraries are shared in this build (cmake/Sonavia.cmake) and always
+  # loaded at start: thread-local data is reached as in a program, not
+  # through a call per access.
+  list(APPEND SONAVIA_LIBRARY_FLAGS -ftls-model=initial-exec)
   # libFuzzer needs the sanitizer runtime of this clang.
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")

@@ -16,6 +16,14 @@ endif()
 _sonavia_require_pkg(RTMIDI rtmidi librtmidi-dev)
 _sonavia_require_pkg(ALSA alsa libasound2-dev)
 _sonavia_require_pkg(FLUIDSYNTH fluidsynth libfluidsynth-dev)
+# fluidsynth asks for _XOPEN_SOURCE=600; C++ builds define _GNU_SOURCE, which
+# sets 700 over it anyway, and the differing value would keep the midi library
+# from the shared precompiled header.
+get_target_property(_fluidsynth_options PkgConfig::FLUIDSYNTH INTERFACE_COMPILE_OPTIONS)
+if(_fluidsynth_options)
+  list(FILTER _fluidsynth_options EXCLUDE REGEX "^-D_XOPEN_SOURCE=")
+  set_target_properties(PkgConfig::FLUIDSYNTH PROPERTIES INTERFACE_COMPILE_OPTIONS "${_fluidsynth_options}")
+endif()
 
 find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Svg Test Network)
 if(NOT Qt6_FOUND)

@@ -2,109 +2,208 @@
 # program per test folder. Both take every source of their folder, so new
 # files need no change here.
 
-# _sonavia_qt_keyword_clash(out files...): whether any of the files uses a
-# Qt keyword (slots, signals, emit, foreach, forever) as a plain name. Such
-# code must not see Qt's keyword macros before its own text does.
-function(_sonavia_qt_keyword_clash out)
-  set(clash FALSE)
-  foreach(file ${ARGN})
-    file(STRINGS ${file} lines REGEX "(slots|signals|emit|foreach|forever)")
-    foreach(line ${lines})
-      string(REGEX REPLACE "//.*$" "" line "${line}")
-      if(line MATCHES "(^|[^A-Za-z0-9_])(slots|signals)[ \t]*([^A-Za-z0-9_: \t]|$)"
-         OR line MATCHES "(^|[^A-Za-z0-9_])emit([^A-Za-z0-9_ \t]|[ \t]*$)"
-         OR line MATCHES "(^|[^A-Za-z0-9_])(foreach|forever)([^A-Za-z0-9_]|$)")
-        set(clash TRUE)
-        break()
-      endif()
-    endforeach()
-    if(clash)
-      break()
-    endif()
+# Qt's keywords. Qt defines signals, slots, emit, foreach and forever as
+# macros. A source that uses one of these words as a plain name still compiles
+# in its batch: its target turns that macro off (QT_NO_EMIT,
+# QT_NO_SIGNALS_SLOTS_KEYWORDS, or QT_NO_KEYWORDS for foreach and forever)
+# and writes Q_EMIT, Q_SIGNALS and Q_SLOTS where it means Qt's keyword. Such
+# a target has its own precompiled header (the shared ones define the macros).
+# A project header must not use these words as names: it reaches sources
+# that use the keywords.
+
+# _sonavia_code_lines(out file): the file's lines that hold one of the words,
+# without comments and string literals.
+function(_sonavia_code_lines out file)
+  file(STRINGS ${file} lines REGEX "(slots|signals|emit|foreach|forever)")
+  set(result)
+  foreach(line ${lines})
+    string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" line "${line}")
+    string(REGEX REPLACE "//.*$" "" line "${line}")
+    string(REGEX REPLACE "/\\*.*\\*/" "" line "${line}")
+    list(APPEND result "${line}")
   endforeach()
-  set(${out} ${clash} PARENT_SCOPE)
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
-# Every project header can reach any source through the includes: one clash
-# among them keeps Qt out of every precompiled header.
+# _sonavia_qt_word_uses(names keywords file): which words the file uses as
+# plain names (emit, signals_slots, foreach) and which as Qt's keywords
+# (emit, signals_slots).
+function(_sonavia_qt_word_uses names keywords file)
+  _sonavia_code_lines(lines ${file})
+  set(n)
+  set(k)
+  foreach(line ${lines})
+    if(line MATCHES "(^|[^A-Za-z0-9_])(slots|signals)[ \t]*([^A-Za-z0-9_: \t]|$)"
+       OR line MATCHES "(^|[^A-Za-z0-9_])(slots|signals)[ \t]*::")
+      list(APPEND n signals_slots)
+    elseif(line MATCHES "(^|[^A-Za-z0-9_])(slots|signals)[ \t]*:")
+      list(APPEND k signals_slots)
+    endif()
+    if(line MATCHES "(^|[^A-Za-z0-9_])emit([^A-Za-z0-9_ \t]|[ \t]*$)")
+      list(APPEND n emit)
+    elseif(line MATCHES "(^|[^A-Za-z0-9_.>:])emit[ \t]+[A-Za-z_]")
+      list(APPEND k emit)
+    endif()
+    if(line MATCHES "(^|[^A-Za-z0-9_])(foreach|forever)([^A-Za-z0-9_]|$)")
+      list(APPEND n foreach)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES n)
+  list(REMOVE_DUPLICATES k)
+  set(${names} "${n}" PARENT_SCOPE)
+  set(${keywords} "${k}" PARENT_SCOPE)
+endfunction()
+
+# Every project header is checked once per configuration.
 file(GLOB_RECURSE _sonavia_all_headers CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
-_sonavia_qt_keyword_clash(SONAVIA_HEADERS_CLASH ${_sonavia_all_headers})
+foreach(_header ${_sonavia_all_headers})
+  _sonavia_qt_word_uses(_names _keywords ${_header})
+  if(_names)
+    file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_header})
+    message(FATAL_ERROR "${_relative} uses a Qt keyword (${_names}) as a plain name. Headers reach sources "
+                        "that use Qt's keywords: rename it.")
+  endif()
+endforeach()
 
-# _sonavia_precompile(target files...): precompiles the standard library, Qt
-# and GoogleTest headers that the files include, those at least two files
-# include (one in a folder of one file). Qt headers define keyword macros
-# (slots, signals, emit): they go in only when neither the project's headers
-# nor the target's own files use those words as names. Project headers stay
-# out: they change too often to be worth it.
-function(_sonavia_precompile target)
+# _sonavia_qt_keywords(target out files...): turns off the keyword macros the
+# target's files use as names; out is TRUE when it turned any off. Fails when
+# the same target also uses that keyword as Qt's keyword.
+function(_sonavia_qt_keywords target out)
+  set(names)
+  set(keywords)
+  foreach(file ${ARGN})
+    _sonavia_qt_word_uses(n k ${file})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+    foreach(word ${n})
+      list(APPEND names ${word})
+      set(name_file_${word} ${relative})
+    endforeach()
+    foreach(word ${k})
+      list(APPEND keywords ${word})
+      set(keyword_file_${word} ${relative})
+    endforeach()
+  endforeach()
+  if(NOT names)
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES names)
+  set(defines)
+  set(off)
+  if(foreach IN_LIST names)
+    set(defines QT_NO_KEYWORDS)
+    set(off emit signals_slots)
+  else()
+    if(emit IN_LIST names)
+      list(APPEND defines QT_NO_EMIT)
+      list(APPEND off emit)
+    endif()
+    if(signals_slots IN_LIST names)
+      list(APPEND defines QT_NO_SIGNALS_SLOTS_KEYWORDS)
+      list(APPEND off signals_slots)
+    endif()
+  endif()
+  foreach(word ${off})
+    if(word IN_LIST keywords)
+      set(why ${name_file_${word}})
+      if(NOT why)
+        set(why ${name_file_foreach})
+      endif()
+      message(FATAL_ERROR "${keyword_file_${word}} uses Qt's keyword '${word}' while ${why} of the same target "
+                          "uses a Qt keyword as a plain name, so the target builds with ${defines}: write "
+                          "Q_EMIT, Q_SIGNALS and Q_SLOTS in ${keyword_file_${word}}, or rename the name.")
+    endif()
+  endforeach()
+  target_compile_definitions(${target} PRIVATE ${defines})
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Precompiled headers: one for the libraries (cmake/pch/library.h), built in
+# sonavia_foundation, and one for the test programs (cmake/pch/tests.h), built
+# in sonavia_testmain; every other library and test program reuses it (a host
+# must be defined before its users), so each
+# is compiled once and every source compiles with -include of it. A reused
+# header must have been compiled with the user's flags: the libraries carry
+# the fuzzing instrumentation, so in the check build the benchmarks and the
+# tools take the test programs' header, in the plain build the libraries'.
+# Qt's test library defines the test folders by target; nothing here uses
+# them (QFINDTESTDATA), and they would make the shared header differ.
+if(TARGET Qt6::Test)
+  get_target_property(_qt_test_defines Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER _qt_test_defines EXCLUDE REGEX "^QT_TESTCASE_")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_defines}")
+endif()
+set(SONAVIA_PCH_HOST_library sonavia_foundation)
+set(SONAVIA_PCH_HOST_tests sonavia_testmain)
+
+# _sonavia_precompile(target kind files...): kind is library, tests or
+# program (benchmarks, tools).
+function(_sonavia_precompile target kind)
+  _sonavia_qt_keywords(${target} own ${ARGN})
   if(NOT SONAVIA_PCH)
     return()
   endif()
-  list(LENGTH ARGN file_count)
-  set(threshold 2)
-  if(file_count LESS 2)
-    set(threshold 1)
-  endif()
-  set(qt_allowed TRUE)
-  _sonavia_qt_keyword_clash(clash ${ARGN})
-  if(clash OR SONAVIA_HEADERS_CLASH)
-    set(qt_allowed FALSE)
-  endif()
-  set(headers)
-  foreach(file ${ARGN})
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
-    set(seen)
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*$" "\\1" header "${line}")
-      if(header MATCHES "^(Q[A-Za-z0-9]*|Qt[A-Za-z]+/Q[A-Za-z0-9]*|gtest/gtest\\.h|gmock/gmock\\.h|[a-z_]+)$")
-        list(APPEND seen ${header})
-      endif()
-    endforeach()
-    list(REMOVE_DUPLICATES seen)
-    foreach(header ${seen})
-      string(MAKE_C_IDENTIFIER "${header}" key)
-      if(NOT DEFINED _count_${key})
-        set(_count_${key} 0)
-        list(APPEND headers ${header})
-      endif()
-      math(EXPR _count_${key} "${_count_${key}} + 1")
-    endforeach()
-  endforeach()
-  set(chosen)
-  foreach(header ${headers})
-    string(MAKE_C_IDENTIFIER "${header}" key)
-    if(_count_${key} GREATER_EQUAL threshold AND (qt_allowed OR NOT header MATCHES "^Q"))
-      list(APPEND chosen <${header}>)
+  set(header library)
+  set(host ${SONAVIA_PCH_HOST_library})
+  if(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
+    set(header tests)
+    set(host ${SONAVIA_PCH_HOST_tests})
+    if(NOT SONAVIA_TESTS)
+      # No test programs: a program of the check build has a header of its own.
+      set(header library)
+      set(own TRUE)
     endif()
-  endforeach()
-  list(SORT chosen)
-  if(chosen)
-    target_precompile_headers(${target} PRIVATE ${chosen})
+  endif()
+  if(own OR target STREQUAL host)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header}.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${host})
   endif()
 endfunction()
 
 # _sonavia_unity(target files...): compiles the target's sources in batches
 # of SONAVIA_UNITY_BATCH, one translation unit each: a batch starts the
 # compiler and loads the precompiled header once, and instantiates each
-# template once. File-local names must then differ between the sources of one
-# folder; a file listed in cmake/UnitySkip.cmake is compiled on its own. A
-# target whose files use a Qt keyword as a name is compiled file by file: a
-# batch could put Qt's keyword macros before it.
-include(${CMAKE_CURRENT_LIST_DIR}/UnitySkip.cmake)
+# template once. Every source is in a batch: names local to a file (anonymous
+# namespace, static) must differ from those of the other sources of its
+# target; give a clashing one a name of its own, or put the file's helpers in
+# a namespace named after the file. A build that fails in a batch says so
+# (tools/build-and-test.sh), and a source taken out of its batch fails the
+# configuration (_sonavia_check_batches).
 function(_sonavia_unity target)
-  _sonavia_qt_keyword_clash(clash ${ARGN})
-  if(NOT SONAVIA_UNITY OR clash)
+  if(NOT SONAVIA_UNITY)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SONAVIA_UNITY_BATCH})
-  foreach(file ${ARGN})
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
-    if(relative IN_LIST SONAVIA_UNITY_SKIP)
-      set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(GLOBAL APPEND PROPERTY SONAVIA_BATCHED_TARGETS ${target})
+endfunction()
+
+function(_sonavia_check_batches)
+  get_property(targets GLOBAL PROPERTY SONAVIA_BATCHED_TARGETS)
+  foreach(target ${targets})
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(out)
+    foreach(source ${sources})
+      if(source MATCHES "\\.cpp$")
+        get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(skip OR NOT unity)
+          list(APPEND out ${source})
+        endif()
+      endif()
+    endforeach()
+    if(out)
+      message(FATAL_ERROR "${target}: every source compiles in a unity batch, but these do not: ${out}. "
+                          "Give names that clash with another source's a name of their own, or put the "
+                          "file's helpers in a namespace named after the file (cmake/Sonavia.cmake).")
     endif()
   endforeach()
 endfunction()
+if(SONAVIA_UNITY)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _sonavia_check_batches)
+endif()
 
 # _sonavia_automoc(target files...): moc runs only for targets whose files
 # declare Qt meta-objects; the others have no autogen step.
@@ -118,8 +217,20 @@ function(_sonavia_automoc target)
   endforeach()
 endfunction()
 
-# sonavia_library(name [DEPS ...]): one static library per subsystem from the
-# sources of its folder.
+# sonavia_library(name [DEPS ...]): one library per subsystem from the
+# sources of its folder: static in the plain build; shared in the check build,
+# where a changed library is linked once instead of into every test program,
+# tool and fuzzer that uses it (they are not linked again when only a shared
+# library they use changed).
+if(SONAVIA_CHECK)
+  set(SONAVIA_LIBRARY_TYPE SHARED)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  # An installed check build takes its libraries along.
+  include(GNUInstallDirs)
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/sonavia")
+else()
+  set(SONAVIA_LIBRARY_TYPE STATIC)
+endif()
 function(sonavia_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -133,11 +244,18 @@ function(sonavia_library name)
     return()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources} ${headers})
+  add_library(${name} ${SONAVIA_LIBRARY_TYPE} ${sources} ${headers})
+  if(SONAVIA_LIBRARY_TYPE STREQUAL "SHARED")
+    # Calls inside a library go straight to its own functions, not through
+    # the symbol table (the programs are position-independent, so function
+    # addresses still agree).
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/sonavia)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
-  _sonavia_precompile(${name} ${sources} ${headers})
+  _sonavia_precompile(${name} library ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
 endfunction()
@@ -159,7 +277,7 @@ function(sonavia_test name)
   target_compile_definitions(${name} PRIVATE
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
-  _sonavia_precompile(${name} ${sources} ${headers})
+  _sonavia_precompile(${name} tests ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")

@@ -38,7 +38,18 @@ bash tools/install-deps.sh
 
 phase "Build (sanitizers, fuzzing instrumentation)"
 CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -Wno-dev -DSONAVIA_CHECK=ON >/dev/null
-cmake --build build-check -j "$jobs"
+if ! cmake --build build-check -j "$jobs" 2>&1 | tee build-check/build.log; then
+  # The sources of a folder compile together in batches (cmake/Sonavia.cmake).
+  batches=$(grep -E "^FAILED: .*/Unity/unity_[0-9]+_cxx\.cxx\.o" build-check/build.log | sed 's/^FAILED: //' || true)
+  if [ -n "$batches" ] && grep -qE "error: .*(redefinition|ambiguous|conflicting|differ only)" build-check/build.log; then
+    echo
+    echo "A unity batch failed: $(echo $batches)"
+    echo "The sources of one folder compile together, so a name local to one file (anonymous namespace,"
+    echo "static) must differ from the other files' names. Give the clashing name above a name of its own,"
+    echo "or put the file's helpers in a namespace named after the file."
+  fi
+  exit 1
+fi
 
 phase "Tests"
 ctest --test-dir build-check -j "$jobs" --output-on-failure

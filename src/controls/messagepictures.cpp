@@ -9,7 +9,7 @@
 // Coordinates below are pixels of the enlarged picture (PictureScale x).
 namespace {
 
-constexpr uint32_t Ink = RgbColor(0x20, 0x20, 0x20);
+constexpr uint32_t MessageInk = RgbColor(0x20, 0x20, 0x20);
 
 // A round badge in the box (x, y)-(x + size, y + size) with a centred white
 // sign in a bold serif face of the given size (points on a 96-dpi screen).
@@ -71,9 +71,9 @@ void Band(TWOX_Canvas &canvas)
     canvas.LineTo(72, 68);
     // Note head, stem and flag.
     canvas.SetPen(1, psClear, 0);
-    canvas.SetBrush(bsSolid, Ink);
+    canvas.SetBrush(bsSolid, MessageInk);
     canvas.Ellipse(44, 32, 64, 48);
-    canvas.SetPen(5, psSolid, Ink);
+    canvas.SetPen(5, psSolid, MessageInk);
     canvas.MoveTo(62, 40);
     canvas.LineTo(62, 4);
     canvas.LineTo(76, 16);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t Shadow = 8421504;   // grey
+constexpr uint32_t PaperShadow = 8421504;   // grey
 constexpr uint32_t Sheet = 15532030;   // $ECFFFE
 constexpr uint32_t Red = 0x0000FF;
 constexpr uint32_t Blue = 0xFF0000;
@@ -155,8 +155,8 @@ void TPrintPaper::DrawSheet(TWOX_Canvas &canvas, int x, int y, int w, int h)
 void TPrintPaper::DrawPage(TWOX_Canvas &canvas, int x, int y, int s, bool boundLeft, bool details, int number)
 {
     const int w = pageWidth_ / s, h = pageHeight_ / s;
-    canvas.SetPen(1, psSolid, Shadow);
-    canvas.SetBrush(bsSolid, Shadow);
+    canvas.SetPen(1, psSolid, PaperShadow);
+    canvas.SetBrush(bsSolid, PaperShadow);
     canvas.Rectangle(x + 3, y + 3, x + w + 3, y + h + 3);
     DrawSheet(canvas, x, y, w, h);
     if (!details)

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t FormWhite = 0xFFFFFF;
 constexpr int CloseBoxSize = 10;
 
 }  // namespace
@@ -71,14 +71,14 @@ void TToolFormBaseDlg::Paint(TWOX_Canvas &canvas)
         const int x = w - 18;
         const int y = 5;
         const int last = CloseBoxSize - 1;   // the square's last pixel from its corner
-        canvas.FrameRectColor(x, y, last, last, White);
-        canvas.SetPen(1, psSolid, White);
+        canvas.FrameRectColor(x, y, last, last, FormWhite);
+        canvas.SetPen(1, psSolid, FormWhite);
         canvas.MoveTo(x + 2, y + 2);
         canvas.LineTo(x + last, y + last);
         canvas.MoveTo(x + last - 2, y + 2);
         canvas.LineTo(x, y + last);
     }
-    SetControlFont(canvas, ControlFont(font()), White);
+    SetControlFont(canvas, ControlFont(font()), FormWhite);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     const int room = CloseBoxShown() ? w - 18 - 5 - 2 : w - 5 - 4;

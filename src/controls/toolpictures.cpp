@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Supersampling = 4;
+constexpr int ToolSupersampling = 4;
 constexpr int CellW = 26, CellH = 25;
 constexpr uint32_t Ink = 0x202020;
 
@@ -89,8 +89,8 @@ QImage ToolStripIcons(int scale)
     QImage strip(CellW * ToolIconCount * s, CellH * s, QImage::Format_RGB32);
     strip.fill(QColor(0xC0, 0xC0, 0xC0));
     for (int i = 0; i < ToolIconCount; ++i) {
-        const QImage icon = SupersampledPicture(QSize(CellW, CellH) * s, Supersampling, [&](TWOX_Canvas &canvas) {
-            Icons[size_t(i)](canvas, s * Supersampling);
+        const QImage icon = SupersampledPicture(QSize(CellW, CellH) * s, ToolSupersampling, [&](TWOX_Canvas &canvas) {
+            Icons[size_t(i)](canvas, s * ToolSupersampling);
         });
         // Hard edges: a pixel is ink or transparent silver, never a blend
         // with the key colour.

@@ -11,10 +11,10 @@
 
 namespace {
 
-const TTickerResolution &R() { return TickerResolution; }
+const TTickerResolution &TickRes() { return TickerResolution; }
 
-bool IsRest(const TNoteItem &item) { return item.HasFlag(nfHidden); }
-bool IsNote(const TNoteItem &item) { return item.HasFlag(nfNoteStart) && !IsRest(item) && !item.HasFlag(nfNoHitTest); }
+bool IsRestNote(const TNoteItem &item) { return item.HasFlag(nfHidden); }
+bool IsNote(const TNoteItem &item) { return item.HasFlag(nfNoteStart) && !IsRestNote(item) && !item.HasFlag(nfNoHitTest); }
 int32_t EndOf(const TNoteItem &item) { return item.EndTick != 0 ? item.EndTick : item.Tick; }
 
 // The third of its beat an offset lies in: 0, 1 or 2.
@@ -48,7 +48,7 @@ int TBarNotes::CountNotesInBeat(int index, int32_t beatEnd, const TPrintSectionD
     }
     if (notes >= 2 && !(notes == 2 && shortNotes == 1))
         return 3;
-    if (!IsRest(first))
+    if (!IsRestNote(first))
         return 4;
     if (first.ValueCode < vcEighthTriplet)
         return 1;
@@ -62,7 +62,7 @@ uint8_t TBarNotes::BeamCode(uint8_t &groupKind, const TPrintSectionData *section
     if (!item)
         return dcSingle;
     auto finish = [&](uint8_t code) -> uint8_t {
-        if (IsRest(*item))
+        if (IsRestNote(*item))
             return dcRest;
         if (item->HasFlag(nfNoHitTest))
             return dcFiller;
@@ -130,7 +130,7 @@ uint8_t TBarNotes::BeamCode(uint8_t &groupKind, const TPrintSectionData *section
             return dcSingle;
         if (IsNote(*next) && next->Tick < beatEnd)
             return dcBeamStart;
-        if (IsRest(*next) && next->EndTick + 1 < beatEnd)
+        if (IsRestNote(*next) && next->EndTick + 1 < beatEnd)
             return dcBeamStart;
         return dcSingle;
     };
@@ -146,16 +146,16 @@ uint8_t TBarNotes::BeamCode(uint8_t &groupKind, const TPrintSectionData *section
         const bool shortI = code > vcQuintuplet && code != vcNone;
         const bool shortN = next->ValueCode > vcQuintuplet && next->ValueCode != vcNone;
         if (IsNote(*next) && next->Tick < beatEnd && shortI && shortN) {
-            if (IsRest(*item))
+            if (IsRestNote(*item))
                 result = section->NBInBeam && section->NBInStart ? dcBeamStart : dcSingle;
             else
                 result = dcBeamStart;
         }
-        if (IsRest(*next) && next->EndTick < beatEnd && section->NBInBeam && (section->NBInMid || section->NBInStart))
+        if (IsRestNote(*next) && next->EndTick < beatEnd && section->NBInBeam && (section->NBInMid || section->NBInStart))
             result = dcBeamStart;
         if (next->Tick >= beatEnd && shortI && section->NGroup && after && next->EndTick < groupEnd &&
             after->EndTick < groupEnd && BarStruct && (BarStruct->Beat(beat) & bmJoinable) &&
-            ((IsNote(*next) && IsNote(*after)) || (IsRest(*next) && section->NBInBeam && section->NBInMid)))
+            ((IsNote(*next) && IsNote(*after)) || (IsRestNote(*next) && section->NBInBeam && section->NBInMid)))
             result = dcBeamStart;
     } else if (code == vcEighth) {
         const bool beforeQuarter = section->NEasy_4M && next->ValueCode == vcQuarter;
@@ -188,7 +188,7 @@ bool TBarNotes::BeatFree(int beat, int kind) const
         const TNoteItem &item = *NoteItem(i);
         if (item.Tick < start || item.Tick >= end)
             continue;
-        if (IsRest(item)) {
+        if (IsRestNote(item)) {
             if (kind == 2 || (kind == 0 && item.Tick != start) || (kind == 1 && item.Tick == start))
                 return false;
         } else if (kind == 0 && item.HasFlag(nfTiedToNext) && item.Tick != start) {
@@ -205,21 +205,21 @@ int32_t TBarNotes::BeamSpan(int beat, int32_t beatLength, bool restsInBeams, int
     const int32_t g = GroupLengthOf(group);
     const int firstBeat = BeatIndexOf(GroupStartOf(group));
     const int lastBeat = BeatIndexOf(GroupStartOf(group) + g - 1);
-    if (g == R().Half && beatLength == R().Quarter) {
+    if (g == TickRes().Half && beatLength == TickRes().Quarter) {
         if (BeatFree(beat, 0) && beat + 1 <= lastBeat)
-            return BeatFree(beat + 1, 1) ? R().Half : beatLength;
+            return BeatFree(beat + 1, 1) ? TickRes().Half : beatLength;
         return beatLength;
     }
-    if (g == R().DottedHalf && beatLength == R().Quarter) {
+    if (g == TickRes().DottedHalf && beatLength == TickRes().Quarter) {
         const int k = beat - firstBeat;
         if (k > 1)
             return beatLength;
         const bool pair = BeatFree(beat, 0) && BeatFree(beat + 1, 1);
         if (k == 1)
-            return pair ? R().Half : beatLength;
+            return pair ? TickRes().Half : beatLength;
         if (!pair)
             return beatLength;
-        return BeatFree(beat + 1, 0) && BeatFree(beat + 2, 1) ? R().DottedHalf : R().Half;
+        return BeatFree(beat + 1, 0) && BeatFree(beat + 2, 1) ? TickRes().DottedHalf : TickRes().Half;
     }
     return beatLength;
 }
@@ -234,8 +234,8 @@ int32_t TBarNotes::CountGroupNotes(int32_t from, int32_t to, uint8_t limit, bool
             continue;
         // Without counting rests, a rest must end clearly before the group
         // end: two ticks at 96 per quarter, scaled with the resolution.
-        const int32_t margin = std::max<int32_t>(2 * R().PPQ / 96, 1);
-        const bool counts = IsRest(item) ? (countRests ? item.EndTick < to : item.EndTick + margin <= to)
+        const int32_t margin = std::max<int32_t>(2 * TickRes().PPQ / 96, 1);
+        const bool counts = IsRestNote(item) ? (countRests ? item.EndTick < to : item.EndTick + margin <= to)
                                          : EndOf(item) <= to;
         if (!counts)
             continue;
@@ -266,7 +266,7 @@ void TBarNotes::ChordRange(int32_t part, int32_t &headShift, int32_t &xDelta, bo
         TNoteItem &item = *NoteItem(i);
         if (item.Source)
             item.CacheAttributes(part);
-        if (IsRest(item)) {
+        if (IsRestNote(item)) {
             if (widen && item.EndTick < endTick) {
                 lowest = std::min(lowest, m - 1);
                 highest = std::max(highest, m);
@@ -330,7 +330,7 @@ void TBarNotes::SecondOffsets(uint8_t direction, int32_t staffType)
     std::vector<TNoteItem *> chord;
     const int32_t tick = NoteItem(CurrentIndex)->Tick;
     for (int i = CurrentIndex; i < Count() && NoteItem(i)->Tick == tick; ++i)
-        if (!IsRest(*NoteItem(i)) && !NoteItem(i)->HasFlag(nfNoHitTest))
+        if (!IsRestNote(*NoteItem(i)) && !NoteItem(i)->HasFlag(nfNoHitTest))
             chord.push_back(NoteItem(i));
     if (chord.empty())
         return;
@@ -391,7 +391,7 @@ void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int
     };
     auto setChord = [&](int index, uint8_t direction) {
         for (int i = index; i <= chordEnd(index); ++i)
-            if (!IsRest(*NoteItem(i)))
+            if (!IsRestNote(*NoteItem(i)))
                 stems_[size_t(i)] = direction;
     };
     int index = First() ? CurrentIndex : -1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string UpperAscii(std::string_view text)
+std::string AsciiUpper(std::string_view text)
 {
     std::string result(text);
     for (char &c : result)
@@ -81,7 +81,7 @@ double KeyReal(std::string_view line, std::string_view key)
 bool KeyBool(std::string_view line, std::string_view key)
 {
     std::string_view rest;
-    return TextBehindKey(line, key, rest) && UpperAscii(rest) == "TRUE";
+    return TextBehindKey(line, key, rest) && AsciiUpper(rest) == "TRUE";
 }
 
 uint8_t KeyTriState(std::string_view line, std::string_view key)
@@ -89,7 +89,7 @@ uint8_t KeyTriState(std::string_view line, std::string_view key)
     std::string_view rest;
     if (!TextBehindKey(line, key, rest))
         return 0;
-    const std::string upper = UpperAscii(rest);
+    const std::string upper = AsciiUpper(rest);
     if (upper == "TRUE")
         return 2;
     if (upper == "FALSE")
@@ -137,7 +137,7 @@ double ValueReal(std::string_view line)
 bool ValueBool(std::string_view line)
 {
     std::string_view rest;
-    return TextAfterEquals(line, rest) && UpperAscii(rest) == "TRUE";
+    return TextAfterEquals(line, rest) && AsciiUpper(rest) == "TRUE";
 }
 
 int32_t ValueMm(std::string_view line)

@@ -8,12 +8,12 @@
 
 namespace {
 
-using F = TPrintFieldObject;
+using PF = TPrintFieldObject;
 constexpr TFieldRule FileInt = {.Binary = fbFileInt, .Always = true};
-constexpr TField<F> RangeFields[] = {
-    {" RelStartBar=", &F::RelStartBar, FileInt},
-    {" BarStart=", &F::BarStart, FileInt},
-    {" BarNum=", &F::BarNum, FileInt},
+constexpr TField<PF> RangeFields[] = {
+    {" RelStartBar=", &PF::RelStartBar, FileInt},
+    {" BarStart=", &PF::BarStart, FileInt},
+    {" BarNum=", &PF::BarNum, FileInt},
 };
 
 // a + b, or a range error when the sum leaves 32 bits.

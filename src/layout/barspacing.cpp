@@ -13,9 +13,9 @@
 
 namespace {
 
-int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
+int32_t RoundSpacing(double v) { return int32_t(std::nearbyint(v)); }
 
-int32_t Fit32(int64_t v)
+int32_t FitSpacing(int64_t v)
 {
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
         throw ERangeError("Überlauf in der Taktbreite: " + std::to_string(v));
@@ -265,7 +265,7 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
 {
     const int32_t n = (timeSignature & 0xFF) ? (timeSignature & 0xFF) : 4;
     const int32_t d = (timeSignature >> 8) ? (timeSignature >> 8) : 4;
-    const int32_t barTicks = Fit32(int64_t(n) * (TickerResolution.Whole / d));
+    const int32_t barTicks = FitSpacing(int64_t(n) * (TickerResolution.Whole / d));
 
     HasCourtesy = courtesy;
     CourtesyWidth = courtesyWidth;
@@ -275,13 +275,13 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
     ShowTimeSignature = showTimeSignature;
     if (spacingMode == 1) {
         // A scale of 0 (a view at zoom 0) gives a bar without width.
-        ContentWidth = ScaleB > 0 ? Round(barTicks / ScaleB) : 0;
+        ContentWidth = ScaleB > 0 ? RoundSpacing(barTicks / ScaleB) : 0;
         if (marginFlag) {
             Lead = lead;
             Trail = trail;
         } else {
-            const int32_t full = ScaleA > 0 ? Round(barTicks / ScaleA) : 0;
-            Lead = Trail = Round((full - ContentWidth) / 2.0);
+            const int32_t full = ScaleA > 0 ? RoundSpacing(barTicks / ScaleA) : 0;
+            Lead = Trail = RoundSpacing((full - ContentWidth) / 2.0);
         }
     } else {
         Lead = lead;
@@ -290,7 +290,7 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
     }
     SavedLead = Lead;
     SavedTrail = Trail;
-    TotalWidth = Fit32(int64_t(Lead) + LeadExtra + Trail + ContentWidth);
+    TotalWidth = FitSpacing(int64_t(Lead) + LeadExtra + Trail + ContentWidth);
     X = 0;
     NextBarNumber = nextBarNumber;
     PreviousBarNumber = previousBarNumber;
@@ -325,7 +325,7 @@ int32_t SumOf(const std::array<int32_t, 12> &table, int32_t n)
     int64_t sum = 0;
     for (int32_t i = 0; i < n && i < 12; ++i)
         sum += table[size_t(i)];
-    return Fit32(sum);
+    return FitSpacing(sum);
 }
 
 }  // namespace
@@ -348,8 +348,8 @@ int32_t TBarInfoObject::TickToX(int32_t tick, bool proportional)
 {
     const int64_t base = int64_t(X) + Lead + LeadExtra;
     if (proportional) {
-        const int64_t dx = ScaleB > 0 ? Round((int64_t(tick) - StartTick) / ScaleB) : 0;
-        return Fit32(base + dx);
+        const int64_t dx = ScaleB > 0 ? RoundSpacing((int64_t(tick) - StartTick) / ScaleB) : 0;
+        return FitSpacing(base + dx);
     }
     const int index = [&] {
         for (int i = 0; i < Entries.Count(); ++i)
@@ -361,7 +361,7 @@ int32_t TBarInfoObject::TickToX(int32_t tick, bool proportional)
     if (index >= 0) {
         const TSpaceObject *r = Entries.Entry(index);
         if (r->Tick == tick)
-            return Fit32(base + r->X);
+            return FitSpacing(base + r->X);
         if (index > 0) {
             tA = Entries.Entry(index - 1)->Tick;
             xA = Entries.Entry(index - 1)->X;
@@ -397,7 +397,7 @@ int32_t TBarInfoObject::TickToX(int32_t tick, bool proportional)
         dt = 1;
     if (dk == 0)
         dk = 1;
-    return Fit32(base + xA + Round(double(xB - xA) / (dt / dk)));
+    return FitSpacing(base + xA + RoundSpacing(double(xB - xA) / (dt / dk)));
 }
 
 namespace {
@@ -431,8 +431,8 @@ int32_t TBarInfoObject::XToTick(int32_t x, int32_t grid)
         }
         const int64_t room = int64_t(ContentWidth) - p->X;
         const int64_t t =
-            p->Tick + (room > 0 ? Round(double(barEnd - p->Tick) / double(room) * double(rel - p->X)) : 0);
-        return Fit32(AlignToGrid(t, StartTick, TickerResolution.Quarter));
+            p->Tick + (room > 0 ? RoundSpacing(double(barEnd - p->Tick) / double(room) * double(rel - p->X)) : 0);
+        return FitSpacing(AlignToGrid(t, StartTick, TickerResolution.Quarter));
     }
 
     for (int i = 0; i < Entries.Count(); ++i)
@@ -447,19 +447,19 @@ int32_t TBarInfoObject::XToTick(int32_t x, int32_t grid)
             xN = Entries.Entry(lastBefore + 1)->X;
         }
         const int64_t dx = xN - p->X;
-        t = p->Tick + (dx != 0 ? Round(double(tN - p->Tick) / double(dx) * double(rel - p->X)) : 0);
+        t = p->Tick + (dx != 0 ? RoundSpacing(double(tN - p->Tick) / double(dx) * double(rel - p->X)) : 0);
     } else if (Entries.Count() >= 2) {
         return StartTick;
     } else {
-        t = StartTick + (ContentWidth > 0 ? Round(double(barEnd - StartTick) / ContentWidth * double(rel)) : 0);
+        t = StartTick + (ContentWidth > 0 ? RoundSpacing(double(barEnd - StartTick) / ContentWidth * double(rel)) : 0);
     }
-    return Fit32(std::max<int64_t>(AlignToGrid(t, StartTick, grid), StartTick));
+    return FitSpacing(std::max<int64_t>(AlignToGrid(t, StartTick, grid), StartTick));
 }
 
 int32_t TBarInfoObject::SnapXToTick(int32_t x, int32_t &tick)
 {
     tick = StartTick;
-    const int32_t base = Fit32(int64_t(X) + Lead + LeadExtra);
+    const int32_t base = FitSpacing(int64_t(X) + Lead + LeadExtra);
     if (Entries.Count() == 0)
         return base;
     const int32_t quarter = TickerResolution.Quarter;
@@ -468,11 +468,11 @@ int32_t TBarInfoObject::SnapXToTick(int32_t x, int32_t &tick)
     const int64_t barEnd = int64_t(StartTick) + Length;
     auto quarterGridTick = [&] {
         const int64_t t = AlignToGrid(g, StartTick, quarter);
-        return Fit32(t > barEnd ? barEnd - 1 : t);
+        return FitSpacing(t > barEnd ? barEnd - 1 : t);
     };
     auto snapTo = [&](const TSpaceObject *e) {
         tick = e->Tick;
-        return Fit32(int64_t(base) + e->X);
+        return FitSpacing(int64_t(base) + e->X);
     };
     const TSpaceObject *p = nullptr;
     for (int i = 0; i < Entries.Count(); ++i) {

@@ -33,7 +33,7 @@ int32_t W(int32_t index)
     return SpacingWidthTable[size_t(index)];
 }
 
-int32_t L(int32_t index)
+int32_t LengthOf(int32_t index)
 {
     if (index < 0 || index >= int32_t(NoteLengthTable.size()))
         throw ERangeError("Notenwertklasse außerhalb der Längentabelle: " + std::to_string(index));
@@ -211,9 +211,9 @@ void TBarInfoObject::ComputeEntryWidths(int32_t staffType)
         TSpaceObject &e = *Entries.Entry(i);
         TSpaceObject *p = i > 0 ? Entries.Entry(i - 1) : nullptr;
         if (p) {
-            if (int64_t(p->Tick) + L(p->NoteClass) > e.Tick) {
+            if (int64_t(p->Tick) + LengthOf(p->NoteClass) > e.Tick) {
                 const int32_t g = std::max(e.Tick - p->Tick, 1);
-                const int32_t r = std::max(Round(double(L(p->NoteClass)) / g), 1);
+                const int32_t r = std::max(Round(double(LengthOf(p->NoteClass)) / g), 1);
                 const int32_t w = std::max(Round(double(W(p->NoteClass)) / r), e.Accidentals * DotUnit());
                 p->Width = w;
                 c = w;

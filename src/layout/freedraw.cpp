@@ -22,12 +22,12 @@ int32_t R(double v)
     return int32_t(std::nearbyint(v));
 }
 
-int32_t Trunc(double v)
+int32_t TruncDraw(double v)
 {
     return int32_t(std::trunc(v));
 }
 
-bool Has(std::string_view line, std::string_view key)
+bool HasTag(std::string_view line, std::string_view key)
 {
     return line.find(key) != std::string_view::npos;
 }
@@ -46,13 +46,13 @@ constexpr TField<M> BoxFields[] = {
     {" h=", &M::h, {.Binary = fbTagged}},
 };
 
-using P = TFreeDrawPaintBoxObject;
-constexpr TField<P> PaintBoxFields[] = {
-    {" FillC=", &P::FillC},
-    {" FillC2=", &P::FillC2},
-    {" FillBox=", &P::FillBox, {.Default = 1}},
-    {" FrameC=", &P::FrameC},
-    {" FrameLine=", &P::FrameLine, {.Default = 20}},
+using PB = TFreeDrawPaintBoxObject;
+constexpr TField<PB> PaintBoxFields[] = {
+    {" FillC=", &PB::FillC},
+    {" FillC2=", &PB::FillC2},
+    {" FillBox=", &PB::FillBox, {.Default = 1}},
+    {" FrameC=", &PB::FrameC},
+    {" FrameLine=", &PB::FrameLine, {.Default = 20}},
 };
 
 using Pic = TFreeDrawPictureObject;
@@ -60,9 +60,9 @@ constexpr TField<Pic> PictureFields[] = {
     {" Pic%=", &Pic::PicPercent, {.Default = 100}},
 };
 
-using G = TFreeDrawGuitarObject;
-constexpr TField<G> GuitarFields[] = {
-    {" s=", &G::s, {.Default = 15}},
+using GO = TFreeDrawGuitarObject;
+constexpr TField<GO> GuitarFields[] = {
+    {" s=", &GO::s, {.Default = 15}},
 };
 
 using L = TFreeDrawLineObject;
@@ -229,10 +229,10 @@ void TFreeDrawMainObject::ReadText(const std::vector<std::string> &lines, int &i
     int i = index + 1;
     for (; i < n; ++i) {
         const std::string &line = lines[size_t(i)];
-        if (Has(line, ObjectEndTag))
+        if (HasTag(line, ObjectEndTag))
             break;
         // A name is read only as a name: its text may hold anything.
-        if (Has(line, " Name=")) {
+        if (HasTag(line, " Name=")) {
             SetNameFromText(KeyQuotedText(line, " Name="));
             continue;
         }
@@ -290,7 +290,7 @@ void TFreeDrawTextObject::WriteKindData(ValueWriter &writer) const
 
 int TFreeDrawTextObject::ReadKindTextLine(const std::vector<std::string> &lines, int index)
 {
-    if (Has(lines[size_t(index)], "<Font>"))
+    if (HasTag(lines[size_t(index)], "<Font>"))
         ReadFontSettingBlock(lines, index, "</Font>", Font);
     return index;
 }
@@ -431,7 +431,7 @@ void TFreeDrawPaintBoxObject::WriteKindText(std::vector<std::string> &lines, con
 bool TFreeDrawPaintBoxObject::SameStoredData(const TFreeDrawMainObject &other) const
 {
     const auto *o = SameKind<TFreeDrawPaintBoxObject>(*this, other);
-    return o && TFreeDrawMainObject::SameStoredData(other) && SameFields<P>(*this, *o, PaintBoxFields);
+    return o && TFreeDrawMainObject::SameStoredData(other) && SameFields<PB>(*this, *o, PaintBoxFields);
 }
 
 void TFreeDrawPaintBoxObject::SetStyle(int32_t fillC, int32_t fillC2, bool fillBox, int32_t frameC,
@@ -601,7 +601,7 @@ void TFreeDrawGuitarObject::Paint(TWOX_Canvas &canvas, int32_t X0, int32_t Y0, s
     const int32_t px = b.L;
     const int32_t py = b.T;
     const double z = zoom * R(s / 7.5);
-    canvas.SetFont(ChordFace, Trunc(45 * z), 0, 0);
+    canvas.SetFont(ChordFace, TruncDraw(45 * z), 0, 0);
     canvas.SetTextAlign(taCenter);
     canvas.SetBkMode(bkTransparent);
     std::string chord = ChordPart();
@@ -624,7 +624,7 @@ void TFreeDrawGuitarObject::Paint(TWOX_Canvas &canvas, int32_t X0, int32_t Y0, s
     if (grip.size() > 2)
         std::copy_n(grip.begin() + 2, std::min(grip.size() - 2, GripArraySize - 1), entries.begin());
     const uint8_t fret = grip.size() > 1 ? uint8_t(grip[1]) : 0;
-    DrawGuitarGrip(canvas, px, py + th + Trunc(80 * z), std::string_view(), uint8_t(grip[0]), fret, entries, 0, z);
+    DrawGuitarGrip(canvas, px, py + th + TruncDraw(80 * z), std::string_view(), uint8_t(grip[0]), fret, entries, 0, z);
 }
 
 void TFreeDrawGuitarObject::ReadKindData(ValueReader &reader)
@@ -748,7 +748,7 @@ void TFreeDrawList::ReadText(const std::vector<std::string> &lines, int &index, 
     int i = index + 1;
     for (; i < n; ++i) {
         const std::string &line = lines[size_t(i)];
-        if (Has(line, endTag))
+        if (HasTag(line, endTag))
             break;
         const size_t tag = line.find(ObjectTag);
         if (tag == std::string::npos)

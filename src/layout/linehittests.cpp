@@ -12,8 +12,8 @@
 
 namespace {
 
-int32_t T(double v) { return int32_t(std::trunc(v)); }
-int32_t R(double v) { return int32_t(std::nearbyint(v)); }
+int32_t TruncHit(double v) { return int32_t(std::trunc(v)); }
+int32_t RoundHit(double v) { return int32_t(std::nearbyint(v)); }
 
 constexpr uint32_t Red = 0x0000FF;
 constexpr uint32_t Green = 0x008000;
@@ -58,9 +58,9 @@ void TPageLineObject::HitTestBar(int32_t x, int32_t y, double zoom, bool loose, 
     bool inBand = Top <= y && y <= Bottom;
     if (!inBand) {
         if (extendAbove)
-            inBand = loose || Top < y + R(130 * zoom);
+            inBand = loose || Top < y + RoundHit(130 * zoom);
         else if (extendBelow)
-            inBand = loose || Bottom > y - R(200 * zoom);
+            inBand = loose || Bottom > y - RoundHit(200 * zoom);
     }
     if (!inBand || !Bars)
         return;
@@ -83,9 +83,9 @@ void TPageLineObject::HitTestBar(int32_t x, int32_t y, double zoom, bool loose, 
     if (!staff)
         return;
     zone = bzNotes;
-    if (x < bar->Left + T(std::max(bar->Lead + bar->LeadExtra - 40, 16) * zoom))
+    if (x < bar->Left + TruncHit(std::max(bar->Lead + bar->LeadExtra - 40, 16) * zoom))
         zone = bzHead;
-    if (x > bar->Right - T(std::max(bar->Trail, 20) * zoom))
+    if (x > bar->Right - TruncHit(std::max(bar->Trail, 20) * zoom))
         zone = bzTail;
 }
 
@@ -107,14 +107,14 @@ void TPageLineObject::HitTestBarKeepStaff(int32_t x, int32_t y, double zoom, boo
             changed = y > newStaff->Top + newStaff->yFirst * zoom;
         } else {
             const int32_t first = newStaff->yFirst + (newStaff->ClefType == 1 ? newStaff->ySec : 0);
-            changed = y < newStaff->Top + R((first + 80) * zoom);
+            changed = y < newStaff->Top + RoundHit((first + 80) * zoom);
         }
         if (!changed) {
             // Same staff: a move along it may still reach another bar.
             TBarInfoObject *again = nullptr;
             TPageLineTrackObject *againStaff = nullptr;
             uint8_t againZone = bzNone;
-            HitTestBar(x, staff->Top + R(staff->yFirst * zoom), zoom, false, false, false, again, againStaff,
+            HitTestBar(x, staff->Top + RoundHit(staff->yFirst * zoom), zoom, false, false, false, again, againStaff,
                        againZone);
             if (again && again != bar && againStaff) {
                 newBar = again;
@@ -134,7 +134,7 @@ void TPageLineObject::HitTestBarKeepStaff(int32_t x, int32_t y, double zoom, boo
 TPageLineTrackObject *TPageLineObject::HitTestStaffArea(int32_t y, double zoom, uint8_t &handle) const
 {
     handle = mhNone;
-    const int32_t m = R(50 * zoom);
+    const int32_t m = RoundHit(50 * zoom);
     const int32_t above = m / 6, below = m / 10;
     auto hit = [&](int64_t p) { return p - above < y && y < p + below; };
     for (int i = 0; i < StaffCount(); ++i) {
@@ -142,20 +142,20 @@ TPageLineTrackObject *TPageLineObject::HitTestStaffArea(int32_t y, double zoom, 
         if (!staff->PrintTrack)
             continue;
         const TPrintTrackObject &t = *staff->PrintTrack;
-        const int32_t y0 = Top + T(staff->yOffset * zoom);
+        const int32_t y0 = Top + TruncHit(staff->yOffset * zoom);
         const bool second = StaffTypeHasSecondStaff(t.KeyType);
-        const int32_t top = y0 + T(staff->yFirst * zoom);
-        const int32_t base = second ? top + T(staff->ySec * zoom) : top;
+        const int32_t top = y0 + TruncHit(staff->yFirst * zoom);
+        const int32_t base = second ? top + TruncHit(staff->ySec * zoom) : top;
         const int32_t textOffset = staff->yFirst + (t.KeyType == 1 ? staff->ySec : 0) + staff->yText;
         if (hit(top))
             handle = mhStaffTop;
-        else if (ShowsChordLine(t) && hit(y0 + T((staff->yFirst - staff->yChord) * zoom)))
+        else if (ShowsChordLine(t) && hit(y0 + TruncHit((staff->yFirst - staff->yChord) * zoom)))
             handle = mhChordLine;
-        else if (ShowsTextLine(t) && hit(y0 + T(textOffset * zoom)))
+        else if (ShowsTextLine(t) && hit(y0 + TruncHit(textOffset * zoom)))
             handle = mhTextLine;
         else if (second && hit(base))
             handle = mhSecondStaff;
-        else if (hit(base + T(staff->yNext * zoom)))
+        else if (hit(base + TruncHit(staff->yNext * zoom)))
             handle = mhNextStaff;
         if (handle != mhNone)
             return staff;
@@ -170,7 +170,7 @@ TBarInfoObject *TPageLineObject::HitTestBarLines(double x, double zoom, uint8_t 
     handle = mhNone;
     if (!Bars)
         return nullptr;
-    const int32_t w = R(50 * zoom) / 4;
+    const int32_t w = RoundHit(50 * zoom) / 4;
     auto hit = [&](int32_t p) { return p - w < x && x < p + w; };
     for (int i = 0; i < Bars->Count(); ++i) {
         TBarInfoObject *b = Bars->Bar(i);
@@ -190,13 +190,13 @@ void TPageLineObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0
     if (layoutIndex < 0 || !HelpLineLibrary || layoutIndex >= HelpLineLibrary->Count())
         return;
     const THelpLineLayout &layout = *HelpLineLibrary->Layout(layoutIndex);
-    const int32_t left = T(Left * zoom);
+    const int32_t left = TruncHit(Left * zoom);
     for (int s = 0; s < StaffCount(); ++s) {
         const TPageLineTrackObject &staff = *Staff(s);
         if (!staff.PrintTrack)
             continue;
         auto yb = [&](int32_t v) {
-            return T(Top * zoom) + T((int64_t(staff.yFirst) + staff.yOffset + v) * staffScale) - y0;
+            return TruncHit(Top * zoom) + TruncHit((int64_t(staff.yFirst) + staff.yOffset + v) * staffScale) - y0;
         };
         for (int i = 0; i < layout.Count(); ++i) {
             const THelpLine &line = *layout.Line(i);
@@ -205,7 +205,7 @@ void TPageLineObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0
             if (line.Alignment == 0) {
                 canvas.DrawLine(x0, yb(line.Pos), x0 + left + d, yb(line.Pos), uint32_t(line.Color));
             } else {
-                const int32_t x = x0 + left + T(line.Pos * staffScale);
+                const int32_t x = x0 + left + TruncHit(line.Pos * staffScale);
                 canvas.DrawLine(x, yb(100), x, yb(-100), uint32_t(line.Color));
             }
         }
@@ -220,12 +220,12 @@ void TPageLineObject::PaintStaffGuides(TWOX_Canvas &canvas, int32_t x1, int32_t 
         if (!staff.PrintTrack)
             continue;
         for (const TGuide &g : StaffGuides(staff, true)) {
-            const int32_t y = y0 + T(Top * zoom) + T((int64_t(staff.yOffset) + g.Offset) * staffScale);
+            const int32_t y = y0 + TruncHit(Top * zoom) + TruncHit((int64_t(staff.yOffset) + g.Offset) * staffScale);
             canvas.DrawLine(x1, y, x2, y, g.Colour);
         }
     }
     if (StaffCount() >= 2) {
-        const int32_t y = y0 + T(Bottom * zoom);
+        const int32_t y = y0 + TruncHit(Bottom * zoom);
         canvas.DrawLine(x1, y, x2, y, Black);
     }
 }
@@ -233,23 +233,23 @@ void TPageLineObject::PaintStaffGuides(TWOX_Canvas &canvas, int32_t x1, int32_t 
 void TPageLineObject::PaintGuides(TWOX_Canvas &canvas, double zoom, double staffScale, bool scrolled, int32_t x0,
                                   int32_t y0) const
 {
-    const int32_t m = R(50 * zoom);
+    const int32_t m = RoundHit(50 * zoom);
     if (Bars && StaffCount() > 0) {
-        const int32_t markTop = T(Staff(0)->yFirst * staffScale) - m;
+        const int32_t markTop = TruncHit(Staff(0)->yFirst * staffScale) - m;
         if (scrolled)
             Bars->DrawBarMarksShifted(canvas, x0, zoom, markTop, y0);
         else
             Bars->DrawBarMarks(canvas, x0, zoom, markTop, y0);
     }
     const int32_t sign = scrolled ? -1 : 1;
-    const int32_t xa = sign * x0 + R(Left * zoom) - m;
-    const int32_t xb = sign * x0 + R(Right * zoom) + m;
+    const int32_t xa = sign * x0 + RoundHit(Left * zoom) - m;
+    const int32_t xb = sign * x0 + RoundHit(Right * zoom) + m;
     for (int s = 0; s < StaffCount(); ++s) {
         const TPageLineTrackObject &staff = *Staff(s);
         if (!staff.PrintTrack)
             continue;
         for (const TGuide &g : StaffGuides(staff, false)) {
-            const int32_t y = sign * y0 + T(Top * zoom) + T((int64_t(staff.yOffset) + g.Offset) * staffScale);
+            const int32_t y = sign * y0 + TruncHit(Top * zoom) + TruncHit((int64_t(staff.yOffset) + g.Offset) * staffScale);
             canvas.DrawLine(xa, y, xb, y, g.Colour);
         }
     }

@@ -9,26 +9,26 @@
 
 namespace {
 
-using S = TSingleLineInfoObject;
-constexpr TField<S> SingleFields[] = {
-    {" Visible=", &S::Visible, {.Default = 1, .TextGroup = 1}},
-    {" Tck=", &S::Tck, {.Always = true}},
-    {" yFirst=", &S::yFirst, {.TextGroup = 2}},
-    {" ySec=", &S::ySec, {.TextGroup = 2}},
-    {" yNext=", &S::yNext, {.TextGroup = 2}},
-    {" yChord=", &S::yChord, {.TextGroup = 2}},
-    {" yText=", &S::yText, {.TextGroup = 2}},
+using SI = TSingleLineInfoObject;
+constexpr TField<SI> SingleFields[] = {
+    {" Visible=", &SI::Visible, {.Default = 1, .TextGroup = 1}},
+    {" Tck=", &SI::Tck, {.Always = true}},
+    {" yFirst=", &SI::yFirst, {.TextGroup = 2}},
+    {" ySec=", &SI::ySec, {.TextGroup = 2}},
+    {" yNext=", &SI::yNext, {.TextGroup = 2}},
+    {" yChord=", &SI::yChord, {.TextGroup = 2}},
+    {" yText=", &SI::yText, {.TextGroup = 2}},
 };
 
-using L = TLineInfoObject;
-constexpr TField<L> LineFields[] = {
-    {" xLeft=", &L::xLeft},
-    {" xRight=", &L::xRight},
-    {" Locked=", &L::Locked},
-    {" BarDif=", &L::BarDif},
+using LI = TLineInfoObject;
+constexpr TField<LI> LineInfoFields[] = {
+    {" xLeft=", &LI::xLeft},
+    {" xRight=", &LI::xRight},
+    {" Locked=", &LI::Locked},
+    {" BarDif=", &LI::BarDif},
 };
-constexpr auto LineEdgeFields = FieldsBefore(LineFields, " Locked=");
-constexpr auto LineLateFields = FieldsBetween(LineFields, " Locked=", "");
+constexpr auto LineEdgeFields = FieldsBefore(LineInfoFields, " Locked=");
+constexpr auto LineLateFields = FieldsBetween(LineInfoFields, " Locked=", "");
 
 // A list header whose count the stream cannot hold is a damaged file.
 int ReadCount(ValueReader &reader, const char *what)
@@ -158,7 +158,7 @@ void ClearLineOffsets(TLineOffsets &offsets)
 std::unique_ptr<TLineInfoObject> TLineInfoObject::CreateCopy(const TLineInfoObject &source)
 {
     auto copy = std::make_unique<TLineInfoObject>();
-    CopyFields(*copy, source, TFields<L>(LineFields));
+    CopyFields(*copy, source, TFields<LI>(LineInfoFields));
     for (int i = 0; i < source.Singles->Count(); ++i)
         copy->Singles->Add(TSingleLineInfoObject::CreateCopy(*source.Singles->Single(i)));
     return copy;
@@ -195,7 +195,7 @@ void TLineInfoObject::ReadText(const std::vector<std::string> &lines, int &index
             Singles->ReadText(lines, index, closingTag);
             continue;
         }
-        ReadLayoutKeys(line, *this, LineFields);
+        ReadLayoutKeys(line, *this, LineInfoFields);
     }
     index = n - 1;
 }
@@ -203,7 +203,7 @@ void TLineInfoObject::ReadText(const std::vector<std::string> &lines, int &index
 void TLineInfoObject::WriteText(std::vector<std::string> &lines, const std::string &indent, int index) const
 {
     lines.push_back(indent + "<LineObj=" + std::to_string(index) + ">");
-    WriteFieldKeys(lines, indent, *this, LineFields);
+    WriteFieldKeys(lines, indent, *this, LineInfoFields);
     Singles->WriteText(lines, indent);
     lines.push_back(indent + "</LineObj>");
 }

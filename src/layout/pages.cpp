@@ -14,7 +14,7 @@ constexpr uint16_t PageTag = 450;
 constexpr std::string_view FreeDrawListTag = " <FreeDrawList>";
 constexpr std::string_view FreeDrawListEndTag = " </FreeDrawList>";
 
-int32_t R(double v)
+int32_t RoundPage(double v)
 {
     return int32_t(std::nearbyint(v));
 }
@@ -129,28 +129,28 @@ void TPageObject::PaintPaper(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double
 {
     canvas.SetPen(1, psSolid, 0x808080);
     canvas.SetBrush(bsSolid, 0xF7FCFF);
-    canvas.Rectangle(x0, y0, x0 + R(z * PageWidth), y0 + R(z * PageHeight));
+    canvas.Rectangle(x0, y0, x0 + RoundPage(z * PageWidth), y0 + RoundPage(z * PageHeight));
     if (showMargins) {
         canvas.SetPen(1, psSolid, 0xC0C0C0);
         canvas.SetBrushStyle(bsClear);
-        canvas.Rectangle(x0 + R(z * LeftMargin), y0 + R(z * TopMargin), x0 + R(z * (PageWidth - RightMargin)),
-                         y0 + R(z * (PageHeight - BottomMargin)));
-        const int32_t d = R(z * 100);
-        const int32_t cx = NormalSide ? R(z * 220) : R(z * (PageWidth - 220));
+        canvas.Rectangle(x0 + RoundPage(z * LeftMargin), y0 + RoundPage(z * TopMargin), x0 + RoundPage(z * (PageWidth - RightMargin)),
+                         y0 + RoundPage(z * (PageHeight - BottomMargin)));
+        const int32_t d = RoundPage(z * 100);
+        const int32_t cx = NormalSide ? RoundPage(z * 220) : RoundPage(z * (PageWidth - 220));
         const int32_t left = x0 + cx - d / 2;
-        const int32_t top1 = y0 + R(z * (PageHeight / 2.0 - 500));
-        const int32_t top2 = y0 + R(z * (PageHeight / 2.0 + 500));
+        const int32_t top1 = y0 + RoundPage(z * (PageHeight / 2.0 - 500));
+        const int32_t top2 = y0 + RoundPage(z * (PageHeight / 2.0 + 500));
         canvas.Ellipse(left, top1, left + d, top1 + d);
         canvas.Ellipse(left, top2, left + d, top2 + d);
     }
     if (!hideHandles) {
-        const int32_t v = R(z * 80);
+        const int32_t v = RoundPage(z * 80);
         canvas.SetPen(1, psSolid, 0x0000FF);
         canvas.SetBrushStyle(bsClear);
         canvas.Rectangle(x0, y0, x0 + v, y0 + v);
-        canvas.Rectangle(x0, y0 + R(z * (PageHeight - 80)), x0 + v, y0 + R(z * PageHeight));
+        canvas.Rectangle(x0, y0 + RoundPage(z * (PageHeight - 80)), x0 + v, y0 + RoundPage(z * PageHeight));
         canvas.SetPenColor(0x008000);
-        canvas.Rectangle(x0 + R(z * (PageWidth / 2 - 80)), y0, x0 + R(z * (PageWidth / 2 + 80)), y0 + v);
+        canvas.Rectangle(x0 + RoundPage(z * (PageWidth / 2 - 80)), y0, x0 + RoundPage(z * (PageWidth / 2 + 80)), y0 + v);
     }
 }
 
@@ -342,7 +342,7 @@ double TPageList::FitZoom(double width, double height, double baseZoom) const
 
 bool TPageList::PageAtPoint(int &pageIndex, int32_t &x, int32_t &y, double zoom) const
 {
-    const int32_t g = zoom > 0 ? R(4 / zoom) : 0;
+    const int32_t g = zoom > 0 ? RoundPage(4 / zoom) : 0;
     const int64_t stride = int64_t(PageWidth) + g;
     pageIndex = stride > 0 && x >= 0 ? int(x / stride) : -1;
     if (pageIndex < 0 || pageIndex >= Count() || x < g) {

@@ -17,22 +17,22 @@ constexpr int StringFormatEntry = 18;
 
 // The page fields in binary order; the text form writes them in the same
 // order with Layout after Portrait (Layout is stored last in the binary form).
-using S = TScoreData;
-constexpr TField<S> ScoreFields[] = {
-    {"ScoreType=", &S::ScoreType, {.Always = true}},
-    {"Portrait=", &S::Portrait, {.Default = 1}},
-    {"Layout=", &S::Layout, {.Binary = fbNone, .Default = 1}},
-    {"TM=", &S::TM, {.Binary = fbFileInt, .Default = 354}},
-    {"BM=", &S::BM, {.Binary = fbFileInt, .Default = 236}},
-    {"LM=", &S::LM, {.Binary = fbFileInt, .Default = 236}},
-    {"RM=", &S::RM, {.Binary = fbFileInt, .Default = 236}},
-    {"PT=", &S::PT, {.Default = 2}},
-    {"Zoom=", &S::Zoom, {.Default = 0}},
-    {"PWith=", &S::PWith, {.Default = 4960}},
-    {"PHeight=", &S::PHeight, {.Default = 7016}},
+using SD = TScoreData;
+constexpr TField<SD> ScoreFields[] = {
+    {"ScoreType=", &SD::ScoreType, {.Always = true}},
+    {"Portrait=", &SD::Portrait, {.Default = 1}},
+    {"Layout=", &SD::Layout, {.Binary = fbNone, .Default = 1}},
+    {"TM=", &SD::TM, {.Binary = fbFileInt, .Default = 354}},
+    {"BM=", &SD::BM, {.Binary = fbFileInt, .Default = 236}},
+    {"LM=", &SD::LM, {.Binary = fbFileInt, .Default = 236}},
+    {"RM=", &SD::RM, {.Binary = fbFileInt, .Default = 236}},
+    {"PT=", &SD::PT, {.Default = 2}},
+    {"Zoom=", &SD::Zoom, {.Default = 0}},
+    {"PWith=", &SD::PWith, {.Default = 4960}},
+    {"PHeight=", &SD::PHeight, {.Default = 7016}},
 };
 
-int32_t R(double v)
+int32_t RoundScore(double v)
 {
     return int32_t(std::nearbyint(v));
 }
@@ -57,7 +57,7 @@ bool ReadFlag(ValueReader &reader)
     return reader.ReadByte() != 0;
 }
 
-bool Has(std::string_view line, std::string_view key)
+bool HasScoreKey(std::string_view line, std::string_view key)
 {
     return line.find(key) != std::string_view::npos;
 }
@@ -186,7 +186,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
         s.NotSize *= 2;
     s.NotSpace = reader.ReadByte();
     const int32_t gap = ReadI(reader);
-    s.yToNextSys = gap + R(gap * s.NotSize);
+    s.yToNextSys = gap + RoundScore(gap * s.NotSize);
     s.FreeLDiv = ReadFlag(reader);
     s.BarsPLine = ReadI(reader);
     s.NumTyp = reader.ReadByte();
@@ -251,7 +251,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     if (v > 1) {
         s.MFonts = ReadS(reader, 101);
         const int32_t high = ReadI(reader);
-        s.MTHigh = v < 3 ? R(high * 1.5) : high;
+        s.MTHigh = v < 3 ? RoundScore(high * 1.5) : high;
     } else {
         s.MFonts = "Arial";
         s.MTHigh = 120;
@@ -282,8 +282,8 @@ void TScoreData::ReadOldBody(ValueReader &reader)
         s.Schlusse = reader.ReadInt32Raw();
         s.Schlussn = reader.ReadInt32Raw();
     } else {
-        s.CHigh = R(s.CHigh / 1.5);
-        s.LHigh = R(s.LHigh / 1.5);
+        s.CHigh = RoundScore(s.CHigh / 1.5);
+        s.LHigh = RoundScore(s.LHigh / 1.5);
         s.KHigh = 2 * s.LHigh;
         s.TNrHigh = 30;
         s.TkNHigh = s.LHigh;
@@ -396,19 +396,19 @@ void TScoreData::ReadText(const std::vector<std::string> &lines, int &index, con
     int i = std::max(index, 0);
     for (; i < n; ++i) {
         const std::string &line = lines[size_t(i)];
-        if (Has(line, closingTag))
+        if (HasScoreKey(line, closingTag))
             break;
-        if (Has(line, "<PrintSectionList>")) {
+        if (HasScoreKey(line, "<PrintSectionList>")) {
             PrintSection->ReadText(lines, i, "</PrintSectionList>");
-        } else if (Has(line, "<FieldList>")) {
+        } else if (HasScoreKey(line, "<FieldList>")) {
             FieldList->ReadText(lines, i, "</FieldList>");
-        } else if (Has(line, "<GlobalGraficList>")) {
+        } else if (HasScoreKey(line, "<GlobalGraficList>")) {
             if (!GlobalGraficList)
                 GlobalGraficList = std::make_unique<TGraficCollection>();
             GlobalGraficList->ReadText(lines, i, false, "</GlobalGraficList>");
-        } else if (Has(line, "<PageList>")) {
+        } else if (HasScoreKey(line, "<PageList>")) {
             PageList->ReadText(lines, i, "</PageList>");
-        } else if (Has(line, "<LineList>")) {
+        } else if (HasScoreKey(line, "<LineList>")) {
             LineList->ReadText(lines, i, "</LineList>");
         } else {
             ReadFieldKeys(line, *this, TFields<TScoreData>(ScoreFields));

@@ -27,7 +27,7 @@ std::unique_ptr<TMetaStrCounter> TextEntry(const std::string &text)
     return entry;
 }
 
-char Flag(bool value)
+char FlagChar(bool value)
 {
     return value ? 't' : 'f';
 }
@@ -48,12 +48,12 @@ void TScoreData::WriteSongMetaTexts(TMetaStrCounterColl &metas) const
         options += c;
         options += ',';
     };
-    item(Flag(s.SwingOn));
+    item(FlagChar(s.SwingOn));
     item(s.SwingTyp == 1 ? '1' : '0');
     item(s.NoteBest == 1 ? '2' : s.NoteBest == 2 ? '3' : s.NoteBest == 3 ? '4' : '1');
     item(s.NoteMin == 2 ? '1' : '2');
     for (bool TPrintSectionData::*flag : OptionFlags)
-        item(Flag(s.*flag));
+        item(FlagChar(s.*flag));
     int index = 0;
     metas.InsertEntry(TextEntry(tracks), index);
     index = 0;

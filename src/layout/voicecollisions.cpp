@@ -19,7 +19,7 @@ bool MayMerge(int32_t voice)
 
 bool IsLongValue(uint8_t code) { return code == 1 || code == 2 || code == 3 || code == 4 || code == 7; }
 
-int32_t T(double zoom, int32_t v) { return int32_t(std::trunc(v * zoom)); }
+int32_t TruncZoomed(double zoom, int32_t v) { return int32_t(std::trunc(v * zoom)); }
 
 // Groups of clefs that share a rest threshold: 2, 5, 10; 6; 7; all others.
 int ClefGroup(uint8_t clef)
@@ -154,7 +154,7 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
 
     if (restVoice < otherVoice) {
         if (HiddenItemAt(other, tick, code)) {
-            offset = T(zoom, 40);
+            offset = TruncZoomed(zoom, 40);
             return true;
         }
         const int32_t m = HighestStepFrom(other, tick, length);
@@ -163,9 +163,9 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
         static constexpr int32_t ShortLimit[] = {34, 22, 28, 26};
         static constexpr int32_t LongLimit[] = {33, 21, 27, 25};
         if (!longRest && m > ShortLimit[group])
-            offset = -T(zoom, 20 * ((m - ShortLimit[group]) / 2));
+            offset = -TruncZoomed(zoom, 20 * ((m - ShortLimit[group]) / 2));
         else if (longRest && m > LongLimit[group])
-            offset = -T(zoom, 10 * (m - LongLimit[group]));
+            offset = -TruncZoomed(zoom, 10 * (m - LongLimit[group]));
         return true;
     }
     if (HiddenItemAt(other, tick, code))
@@ -176,8 +176,8 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
     static constexpr int32_t ShortLimit[] = {34, 22, 27, 25};
     static constexpr int32_t LongLimit[] = {35, 23, 28, 26};
     if (!longRest && low < ShortLimit[group])
-        offset = T(zoom, 20 * ((ShortLimit[group] - low) / 2));
+        offset = TruncZoomed(zoom, 20 * ((ShortLimit[group] - low) / 2));
     else if (longRest && low < LongLimit[group])
-        offset = T(zoom, 10 * (LongLimit[group] - low));
+        offset = TruncZoomed(zoom, 10 * (LongLimit[group] - low));
     return true;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-int32_t Round(double v)
+int32_t RoundGrip(double v)
 {
     return int32_t(std::nearbyint(v));
 }
@@ -31,11 +31,11 @@ char FrameGlyph(uint8_t kind)
 
 void DrawBarre(TWOX_Canvas &canvas, int32_t ex, int32_t ey, int spacings, double s)
 {
-    const int32_t x1 = ex + Round(5 * s);
-    const int32_t x2 = x1 + Round(16 * spacings * s);
+    const int32_t x1 = ex + RoundGrip(5 * s);
+    const int32_t x2 = x1 + RoundGrip(16 * spacings * s);
     const int32_t v = (x2 - x1) / 3;
-    const int32_t h1 = Round(6 * s);
-    const int32_t h2 = Round(4 * s);
+    const int32_t h1 = RoundGrip(6 * s);
+    const int32_t h2 = RoundGrip(4 * s);
     const std::array<TPoint, 7> arch = {{{x1, ey},
                                          {x1 + v, ey - h1},
                                          {x2 - v, ey - h1},
@@ -74,7 +74,7 @@ void DrawGuitarGrip(TWOX_Canvas &canvas, int32_t x, int32_t y, std::string_view 
     }
 
     canvas.SetTextAlign(taBaseline | taLeft);
-    canvas.SetFontDefaultCharset("Vanto6", Round(42 * s), colour, 0);
+    canvas.SetFontDefaultCharset("Vanto6", RoundGrip(42 * s), colour, 0);
     canvas.SetBkMode(bkTransparent);
     canvas.TextOut(x, y, std::string(1, FrameGlyph(frameKind)));
 
@@ -99,9 +99,9 @@ void DrawGuitarGrip(TWOX_Canvas &canvas, int32_t x, int32_t y, std::string_view 
         if (!numeral.empty()) {
             const int row = fret >> 4;
             canvas.SetTextAlign(taBaseline | taRight);
-            canvas.SetFontDefaultCharset("Times New Roman", Round(12 * s), colour, 0);
+            canvas.SetFontDefaultCharset("Times New Roman", RoundGrip(12 * s), colour, 0);
             canvas.SetBkMode(bkTransparent);
-            canvas.TextOut(x - Round(8 * s), y - Trunc(78 * s) + Trunc(22 * row * s), numeral);
+            canvas.TextOut(x - RoundGrip(8 * s), y - Trunc(78 * s) + Trunc(22 * row * s), numeral);
         }
     }
 }

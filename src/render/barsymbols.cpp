@@ -8,7 +8,7 @@
 
 namespace {
 
-int32_t SmallMainFontSize()
+int32_t MainFontSizeSmall()
 {
     return RoundUnits(MainMusicFont.Size * MainMusicFont.Scale * 0.7);
 }
@@ -17,7 +17,7 @@ void RepeatDots(TWOX_Canvas &s, const TBarSymbolPlace &p, int32_t xd, double J, 
 {
     s.SetFontSetting(SymbolMusicFont);
     if (p.SmallStaff)
-        s.SetFontSize(SmallMainFontSize());
+        s.SetFontSize(MainFontSizeSmall());
     s.SetFontColor(colour);
     // The thin bar's brush made text opaque again.
     s.SetBkMode(bkTransparent);
@@ -113,7 +113,7 @@ void PaintBarSymbol(TWOX_Canvas &surface, const TBarSymbolPlace &place, uint8_t 
     case 110: case 111:
         surface.SetFontSetting(MainMusicFont);
         if (place.SmallStaff)
-            surface.SetFontSize(SmallMainFontSize());
+            surface.SetFontSize(MainFontSizeSmall());
         surface.SetFontColor(colour);
         surface.TextOut(x, top, "o");
         break;

@@ -17,7 +17,7 @@ int32_t SmallMainFontSize()
     return RoundUnits(MainMusicFont.Size * MainMusicFont.Scale * 0.7);
 }
 
-struct Painter {
+struct SymbolPainter {
     TWOX_Canvas &c;
     const TGraficCharCounter &e;
     const TFontSetting &font;
@@ -239,7 +239,7 @@ void PaintGraficSymbol(TWOX_Canvas &surface, const TGraficCharCounter &entry, bo
     surface.SetPenColor(c);
     surface.SetFontColor(c);
     surface.SetPenWidth(RoundUnits(zoom));
-    Painter painter{surface, entry, font, zoom, J, smallStaff, marked, c, y,
+    SymbolPainter painter{surface, entry, font, zoom, J, smallStaff, marked, c, y,
                     x + TruncUnits(entry.xDelta * zoom), y + TruncUnits(entry.yPos * J)};
     painter.Draw();
 }

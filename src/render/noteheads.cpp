@@ -14,8 +14,8 @@ THarmonicaHeadChars HarmonicaHeadChars;
 namespace {
 
 constexpr char NoHead = char(30);
-constexpr uint32_t Blue = 0xFF0000;
-constexpr uint32_t Red = 0x0000FF;
+constexpr uint32_t NoteBlue = 0xFF0000;
+constexpr uint32_t NoteRed = 0x0000FF;
 
 std::string Glyph(char c) { return std::string(1, c); }
 
@@ -178,7 +178,7 @@ void DrawMapText(const Painter &p, const TNotenMap &map, const TMapValue &value,
     TWOX_Canvas &canvas = p.canvas;
     const bool selected = p.note.Selected != 0;
     if (map.MapName.find("Brindo") != std::string::npos && !value.Name.empty()) {
-        DrawBrindoText(p, value.Name, hx, yh, selected ? Red : uint32_t(value.NColor));
+        DrawBrindoText(p, value.Name, hx, yh, selected ? NoteRed : uint32_t(value.NColor));
     } else {
         canvas.SetBkMode(bkTransparent);
         canvas.SetFontDefaultCharset("Arial Black", p.Tg(18), uint32_t(value.NColor), 0);
@@ -367,7 +367,7 @@ void DrawNoteHead(TWOX_Canvas &canvas, int32_t x, int32_t y, const TNoteItem &no
         if (shape != 0)
             yh -= p.Tg(7);
         if (head == 'Y') {
-            canvas.SetPen(1, psSolid, note.Selected ? Blue : uint32_t(value.Color));
+            canvas.SetPen(1, psSolid, note.Selected ? NoteBlue : uint32_t(value.Color));
             canvas.SetBrush(bsSolid, uint32_t(value.Color));
             canvas.Circle(hx + p.Tz(14), yh + p.Tg(11), p.Tg(15));
         } else if (head != NoHead) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t MarkedColour = 0xFF0000;
+constexpr uint32_t EntryMarkedColour = 0xFF0000;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ void PaintTextEntry(TWOX_Canvas &surface, const TStrCounter &entry, bool marked,
     if (!ParseFontCode(entry.Text, code))
         return;
     const int32_t s = code.Size;
-    surface.SetFontDefaultCharset(code.After, TruncUnits(s * 5 * sizeScale), marked ? MarkedColour : colour, 0);
+    surface.SetFontDefaultCharset(code.After, TruncUnits(s * 5 * sizeScale), marked ? EntryMarkedColour : colour, 0);
     surface.SetFontStyle(uint8_t((code.Bold ? fsBold : 0) | (code.Italic ? fsItalic : 0) |
                                  (code.Underline ? fsUnderline : 0)));
     const int32_t alignment = code.FontIndex;

@@ -17,7 +17,7 @@ namespace {
 
 // Eight bars in G major: two of quarters, two of eighths, two of halves, two
 // of sixteenths.
-const char *const Melody = R"(
+const char *const LineMelody = R"(
     time 4/4
     key G
     track 2: G4 q, A4 q, B4 q, C5 q, D5 q, C5 q, B4 q, A4 q, G4 e, A4 e, B4 e, C5 e, D5 e, E5 e, F#5 e, G5 e, G5 e, F#5 e, E5 e, D5 e, C5 e, B4 e, A4 e, G4 e, G4 h, B4 h, D5 h, G4 h, G4 s, A4 s, B4 s, C5 s, D5 s, E5 s, F#5 s, G5 s, G5 s, F#5 s, E5 s, D5 s, C5 s, B4 s, A4 s, G4 s, F#4 s, G4 s, A4 s, B4 s, C5 s, D5 s, E5 s, D5 s, C5 s, B4 s, A4 s, G4 s, F#4 s, E4 s, D4 s, E4 s
@@ -70,7 +70,7 @@ TEST(LineFilling, BarsPerLineForGivenWidths)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Width);
-        TLineScore s = Filled(Melody, c.Width);
+        TLineScore s = Filled(LineMelody, c.Width);
         EXPECT_EQ(LineBars(s), c.Lines);
         // Every line but the last is justified to the width.
         for (size_t i = 0; i + 1 < s.Lines.size(); ++i)
@@ -80,7 +80,7 @@ TEST(LineFilling, BarsPerLineForGivenWidths)
 
 TEST(LineFilling, BarPositionsOfJustifiedLines)
 {
-    TLineScore s = Filled(Melody, 1800);
+    TLineScore s = Filled(LineMelody, 1800);
     EXPECT_EQ(Positions(s), "1@0+497 2@497+337 3@834+489 4@1323+477 right 1880\n"
                             "5@0+512 6@512+402 7@914+886 right 1880\n"
                             "8@1+827 right 908\n");   // the last line at its natural width
@@ -94,7 +94,7 @@ TEST(LineFilling, LineWidthsAreUnitsWhateverTheZoom)
 {
     for (double zoom : {0.5, 1.0, 2.0}) {
         SCOPED_TRACE(zoom);
-        TLineScore s = MakeLineScore(Melody, {.LineWidth = 1800, .Zoom = zoom, .Prepare = [](TLineScore &score) {
+        TLineScore s = MakeLineScore(LineMelody, {.LineWidth = 1800, .Zoom = zoom, .Prepare = [](TLineScore &score) {
                                                   score.Section().Schlussl = false;
                                               }});
         FillAllLines(s);
@@ -108,7 +108,7 @@ TEST(LineFilling, TheLastLineIsStretchedOnlyWhenTheSectionAsksForIt)
 {
     for (bool stretched : {false, true}) {
         SCOPED_TRACE(stretched);
-        TLineScore s = Filled(Melody, 1800, [&](TLineScore &score) { score.Section().Schlussl = stretched; });
+        TLineScore s = Filled(LineMelody, 1800, [&](TLineScore &score) { score.Section().Schlussl = stretched; });
         ASSERT_EQ(LineBars(s), "1 2 3 4 | 5 6 7 | 8");
         EXPECT_EQ(s.Lines.back()->Right, stretched ? 1880 : 908);
     }
@@ -130,7 +130,7 @@ TEST(LineFilling, OneStretchRuleForEveryViewMode)
         {vmStrip, false, 4, true, false},       {vmLineEditor, false, 4, true, false},
         {vmLineEditor, true, 4, true, false},   {1, true, 2, true, true},
     };
-    TLineScore s = MakeLineScore(Melody);
+    TLineScore s = MakeLineScore(LineMelody);
     for (const TCase &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.Mode) << " " << c.LastLine << " " << c.Bars);
         s.Engine->ViewMode = c.Mode;
@@ -143,7 +143,7 @@ TEST(LineFilling, OnlyTheFirstBarOfALineTakesTheLineStartWidth)
 {
     for (uint8_t spacing : {0, 1}) {
         SCOPED_TRACE(int(spacing));
-        TLineScore s = MakeLineScore(Melody, {.ViewMode = vmLineEditor, .LineWidth = 1800, .Prepare = {}});
+        TLineScore s = MakeLineScore(LineMelody, {.ViewMode = vmLineEditor, .LineWidth = 1800, .Prepare = {}});
         SetSpacingScale(2.0, 2.0);
         s.Engine->SpacingMode = spacing;
         s.Engine->LineStartWidth = 300;
@@ -161,13 +161,13 @@ TEST(LineFilling, ABarWiderThanTheLineStandsAloneSqueezedAndFillingGoesOn)
 {
     for (int32_t width : {100, 300}) {
         SCOPED_TRACE(width);
-        TLineScore s = Filled(Melody, width, [](TLineScore &score) { score.Section().Schlussl = true; });
+        TLineScore s = Filled(LineMelody, width, [](TLineScore &score) { score.Section().Schlussl = true; });
         EXPECT_EQ(LineBars(s), "1 | 2 | 3 | 4 | 5 | 6 | 7 | 8");
         for (const auto &line : s.Lines)
             EXPECT_EQ(line->Right, 80 + width);
     }
     // Without the last-line stretch a too-wide last bar is squeezed all the same.
-    TLineScore s = Filled(Melody, 300);
+    TLineScore s = Filled(LineMelody, 300);
     EXPECT_EQ(s.Lines.back()->Right, 380);
 }
 
@@ -192,7 +192,7 @@ TEST(LineFilling, LineInfosFixTheCountOrMoveTheEnd)
         TLineInfoObject info;
         info.Locked = c.Locked;
         info.BarDif = c.Delta;
-        TLineScore s = Filled(Melody, c.Width, {}, {&info});
+        TLineScore s = Filled(LineMelody, c.Width, {}, {&info});
         EXPECT_EQ(LineBars(s), c.Lines);
     }
 }
@@ -201,7 +201,7 @@ TEST(LineFilling, ABreakMarkStartsANewLineUnlessItIsOnTheFirstBar)
 {
     for (uint8_t code : {160, 242}) {
         SCOPED_TRACE(int(code));
-        TLineScore s = Filled(Melody, 3000, [code](TLineScore &score) {
+        TLineScore s = Filled(LineMelody, 3000, [code](TLineScore &score) {
             score.Score().GlobalGraficList->AddSymbol(score.Fixture.Song->TaktArtList.BarToTick(3), 0, 0, code, 0,
                                                       10, 0, 0, nullptr);
             score.Score().GlobalGraficList->AddSymbol(0, 0, 0, code, 0, 10, 0, 0, nullptr);
@@ -279,7 +279,7 @@ TEST(LineFilling, AChangeToCShowsTheNaturalsOfThePreviousKeyInTheHeaderWidth)
 
 TEST(LineFilling, AFixedRangeHoldsExactlyItsBars)
 {
-    TLineScore s = MakeLineScore(Melody, {.LineWidth = 1800, .Prepare = {}});
+    TLineScore s = MakeLineScore(LineMelody, {.LineWidth = 1800, .Prepare = {}});
     TScoreBase &e = *s.Engine;
     struct TCase {
         int32_t Start, End, Count;
@@ -301,7 +301,7 @@ TEST(LineFilling, AFixedRangeHoldsExactlyItsBars)
 
 TEST(LineFilling, RebuildingALineKeepsItsBarWidths)
 {
-    TLineScore s = Filled(Melody, 1800);
+    TLineScore s = Filled(LineMelody, 1800);
     TPageLineObject &line = *s.Lines[1];
     const std::string before = Positions(s);
     s.Engine->RebuildLineBars(s.Measure.get(), line);
@@ -312,7 +312,7 @@ TEST(LineFilling, RebuildingALineKeepsItsBarWidths)
 
 TEST(LineFilling, ClearingALineEmptiesItsBars)
 {
-    TLineScore s = Filled(Melody, 1800);
+    TLineScore s = Filled(LineMelody, 1800);
     TPageLineObject &line = *s.Lines[0];
     TScoreBase::ClearLineBars(&line);
     EXPECT_EQ(line.Bars, nullptr);
@@ -351,7 +351,7 @@ TEST(LineFilling, TextOnAPrinterOrPdfPageIsMeasuredOnTheScreenReference)
 
 TEST(LineFilling, TheStripShowsItsTrackAsTheTracksStaffWithoutHeaders)
 {
-    TLineScore s = MakeLineScore(Melody, {.ViewMode = vmStrip, .LineWidth = 1800, .Prepare = [](TLineScore &score) {
+    TLineScore s = MakeLineScore(LineMelody, {.ViewMode = vmStrip, .LineWidth = 1800, .Prepare = [](TLineScore &score) {
                                               score.Fixture.Song->Track(2)->KeyTyp = 2;
                                               score.Tracks().Track(0)->Voices = 1;
                                           }});
@@ -390,7 +390,7 @@ TEST(LineFilling, ScoreBarsOfSeveralRangesShowTheirSongBars)
 
 TEST(LineFilling, BarRangesThatDoNotNumberABarEndTheLineBeforeIt)
 {
-    TLineScore s = MakeLineScore(Melody, {.LineWidth = 3000, .Prepare = {}});
+    TLineScore s = MakeLineScore(LineMelody, {.LineWidth = 3000, .Prepare = {}});
     // Not renumbered since: score bars 1 to 3 have no song bar.
     s.Score().FieldList->Range(0)->RelStartBar = 3;
     auto line = NewLine(s, 80, 0);

@@ -18,7 +18,7 @@ struct TBarCase {
     const char *Expected;
 };
 
-const TBarCase Cases[] = {
+const TBarCase BarCases[] = {
     {"whole note fills 4/4", 0x0404, "0+4:60", "", {.WithBeams = false},
      R"(0 +4 c1 k60
 )"},
@@ -274,7 +274,7 @@ class NoteValues : public ::testing::TestWithParam<int> {};
 TEST_P(NoteValues, BarsAreWrittenAsTheTableSays)
 {
     TResolution resolution(GetParam());
-    for (const TBarCase &c : Cases) {
+    for (const TBarCase &c : BarCases) {
         auto section = Section(c.Switches);
         auto bars = BuildBars(c.TimeSignature, ParseNotes(c.Notes), section.get(), c.Options);
         EXPECT_EQ(DumpBars(bars, c.Options.WithBeams), c.Expected) << c.Name;

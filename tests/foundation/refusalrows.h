@@ -63,25 +63,25 @@ inline std::string FaultParamName(const ::testing::TestParamInfo<Fault> &info)
     return name;
 }
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
-inline Bytes FileBytesAt(const std::string &path)
+inline ByteVector FileBytesAt(const std::string &path)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray data = file.readAll();
-    return Bytes(data.begin(), data.end());
+    return ByteVector(data.begin(), data.end());
 }
 
-inline void PutFileBytes(const std::string &path, const Bytes &bytes)
+inline void PutFileBytes(const std::string &path, const ByteVector &bytes)
 {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
 }
 
-inline Bytes WithWord(Bytes bytes, size_t at, uint16_t word)
+inline ByteVector WithWord(ByteVector bytes, size_t at, uint16_t word)
 {
     bytes.at(at) = uint8_t(word);
     bytes.at(at + 1) = uint8_t(word >> 8);
@@ -89,7 +89,7 @@ inline Bytes WithWord(Bytes bytes, size_t at, uint16_t word)
 }
 
 // The offset of the first occurrence of pattern at or after from.
-inline size_t FindBytes(const Bytes &bytes, const Bytes &pattern, size_t from = 0)
+inline size_t FindBytes(const ByteVector &bytes, const ByteVector &pattern, size_t from = 0)
 {
     for (size_t i = from; i + pattern.size() <= bytes.size(); ++i)
         if (std::equal(pattern.begin(), pattern.end(), bytes.begin() + long(i)))
@@ -103,7 +103,7 @@ inline size_t FindBytes(const Bytes &bytes, const Bytes &pattern, size_t from = 
 // the file with the file left as it was. check runs after the failed load
 // (to see that nothing was loaded or saved). Returns false for a row that
 // cannot run here (an unreadable file for root).
-inline bool RunRefusalRow(Fault fault, const std::string &path, const Bytes &bytes,
+inline bool RunRefusalRow(Fault fault, const std::string &path, const ByteVector &bytes,
                           const std::function<void(const std::string &)> &load,
                           const std::function<void()> &check = {})
 {

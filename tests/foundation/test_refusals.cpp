@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int32_t Version = 998;
+constexpr int32_t RefusalVersion = 998;
 
-Bytes Encoded(const std::function<void(ValueWriter &)> &write)
+ByteVector Encoded(const std::function<void(ValueWriter &)> &write)
 {
     TMemoryStream stream;
     {
@@ -22,7 +22,7 @@ Bytes Encoded(const std::function<void(ValueWriter &)> &write)
     return stream.Bytes();
 }
 
-Bytes LibraryHeader(uint8_t kind = 8, uint16_t type = 5)
+ByteVector LibraryHeader(uint8_t kind = 8, uint16_t type = 5)
 {
     return Encoded([&](ValueWriter &w) { TFileHeader(kind, type).WriteTo(w); });
 }
@@ -42,11 +42,11 @@ TEST(FileHeaderChecks, WrongMagicKindOrTypeAndShortFilesAreRefused)
 {
     struct Row {
         const char *what;
-        Bytes bytes;
+        ByteVector bytes;
         bool invalidValue;   // else a read error
     };
-    const Bytes good = LibraryHeader();
-    Bytes wrongKind = good;
+    const ByteVector good = LibraryHeader();
+    ByteVector wrongKind = good;
     wrongKind[2] = 4;
     const Row rows[] = {
         {"wrong magic word", WithWord(good, 0, 401), true},
@@ -54,7 +54,7 @@ TEST(FileHeaderChecks, WrongMagicKindOrTypeAndShortFilesAreRefused)
         {"header type 0", WithWord(good, 3, 0), true},
         {"header type 9999", WithWord(good, 3, 9999), true},
         {"empty", {}, false},
-        {"cut in the version block", Bytes(good.begin(), good.end() - 1), false},
+        {"cut in the version block", ByteVector(good.begin(), good.end() - 1), false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -81,12 +81,12 @@ TEST(FileHeaderChecks, TheUncheckedReaderStillRefusesUnknownHeaderTypes)
 
 TEST(FileHeaderChecks, RecordTagsAndCountsAreChecked)
 {
-    TMemoryStream tags(Bytes{214, 0, 215, 0});
+    TMemoryStream tags(ByteVector{214, 0, 215, 0});
     ValueReader reader(tags);
     EXPECT_NO_THROW(ReadRecordTag(reader, 214));
     EXPECT_THROW(ReadRecordTag(reader, 214), EInvalidValue);
 
-    TMemoryStream ten(Bytes(10, 0));
+    TMemoryStream ten(ByteVector(10, 0));
     ValueReader counts(ten);
     EXPECT_NO_THROW(CheckItemCount(counts, 5, 2));
     EXPECT_THROW(CheckItemCount(counts, 6, 2), EReadError);
@@ -106,10 +106,10 @@ protected:
         w.WriteInteger(count);
     }
 
-    static Bytes Good()
+    static ByteVector Good()
     {
         return Encoded([](ValueWriter &w) {
-            Header(w, Version, 2);
+            Header(w, RefusalVersion, 2);
             w.WriteByte(3);
             w.WriteInteger(10);
             w.WriteInteger(1);
@@ -119,9 +119,9 @@ protected:
         });
     }
 
-    static Bytes Faulty(Fault fault)
+    static ByteVector Faulty(Fault fault)
     {
-        Bytes bytes = Good();
+        ByteVector bytes = Good();
         switch (fault) {
         case Fault::WrongMagic:
             bytes[0] = 'W';   // the header item is an integer item (kind byte 3)
@@ -136,10 +136,10 @@ protected:
                 w.WriteInteger(0);
             });
         case Fault::NegativeCount:
-            return Encoded([](ValueWriter &w) { Header(w, Version, -1); });
+            return Encoded([](ValueWriter &w) { Header(w, RefusalVersion, -1); });
         case Fault::CountBeyondFile:
             return Encoded([](ValueWriter &w) {
-                Header(w, Version, 1000);
+                Header(w, RefusalVersion, 1000);
                 w.WriteByte(3);
                 w.WriteInteger(10);
                 w.WriteInteger(1);
@@ -161,7 +161,7 @@ class SettingsStoreRefusals : public SettingsStoreFiles, public ::testing::WithP
 TEST_P(SettingsStoreRefusals, IsRefusedNamingTheFileAndNothingIsLoadedOrSaved)
 {
     const std::string path = PathOf("settings.cfd");
-    TConfigFile store(path, Version);
+    TConfigFile store(path, RefusalVersion);
     const bool ran = RunRefusalRow(GetParam(), path, Faulty(GetParam()), [&](const std::string &) { store.Load(); },
                                    [&] {
                                        EXPECT_EQ(store.Count(), 1) << "the header alone";
@@ -178,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsStoreRefusals, ::testing::ValuesIn(AllFau
 TEST_F(SettingsStoreFiles, ReadErrorsNameTheFileAndTheByteOffset)
 {
     const std::string path = PathOf("cut.cfd");
-    const Bytes good = Good();
-    PutFileBytes(path, Bytes(good.begin(), good.end() - 2));
-    TConfigFile store(path, Version);
+    const ByteVector good = Good();
+    PutFileBytes(path, ByteVector(good.begin(), good.end() - 2));
+    TConfigFile store(path, RefusalVersion);
     try {
         store.Load();
         FAIL() << "a cut file loaded";
@@ -193,7 +193,7 @@ TEST_F(SettingsStoreFiles, ReadErrorsNameTheFileAndTheByteOffset)
 TEST_F(SettingsStoreFiles, AMissingFileGivesTheDefaultsAndIsSaved)
 {
     const std::string path = PathOf("new.cfd");
-    TConfigFile store(path, Version);
+    TConfigFile store(path, RefusalVersion);
     store.Load();
     EXPECT_FALSE(store.Unreadable());
     EXPECT_EQ(store.GetInteger(10, 7), 7);
@@ -205,7 +205,7 @@ TEST_F(SettingsStoreFiles, AStoreOfAnotherVersionStartsEmptyAsBefore)
 {
     const std::string path = PathOf("old.cfd");
     PutFileBytes(path, Encoded([](ValueWriter &w) { Header(w, 997, 0); }));
-    TConfigFile store(path, Version);
+    TConfigFile store(path, RefusalVersion);
     store.Load();
     EXPECT_FALSE(store.Unreadable());
     EXPECT_EQ(store.Count(), 1);

@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(const std::function<void(ValueWriter &)> &write)
+Bytes WrittenBytes(const std::function<void(ValueWriter &)> &write)
 {
     TMemoryStream stream;
     {
@@ -52,7 +52,7 @@ TEST(ValueStream, IntegersUseTheSmallestTaggedForm)
         {INT32_MIN, {0x04, 0x00, 0x00, 0x00, 0x80}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(Written([&](ValueWriter &w) { w.WriteInteger(c.value); }), c.bytes) << c.value;
+        EXPECT_EQ(WrittenBytes([&](ValueWriter &w) { w.WriteInteger(c.value); }), c.bytes) << c.value;
         TMemoryStream in(c.bytes);
         ValueReader reader(in);
         EXPECT_EQ(reader.ReadInteger(), c.value);
@@ -71,7 +71,7 @@ TEST(ValueStream, StringsByLengthAndContent)
         {"\xE4", {0x14, 0x02, 0x00, 0x00, 0x00, 0xC3, 0xA4}},   // a short text with a character above 0x7F
     };
     for (const auto &c : cases) {
-        const Bytes bytes = Written([&](ValueWriter &w) { w.WriteString(c.text); });
+        const Bytes bytes = WrittenBytes([&](ValueWriter &w) { w.WriteString(c.text); });
         const Bytes expected = c.head[0] == 0x14 ? c.head : Concat(c.head, Bytes(c.text.begin(), c.text.end()));
         EXPECT_EQ(bytes, expected) << c.text.size();
         TMemoryStream in(bytes);
@@ -99,12 +99,12 @@ TEST(ValueStream, WideAndUtf8StringsAreConvertedToTheCodePage)
 
 TEST(ValueStream, BooleansRealsAndDates)
 {
-    EXPECT_EQ(Written([](ValueWriter &w) { w.WriteBoolean(true); w.WriteBoolean(false); }), (Bytes{0x09, 0x08}));
-    EXPECT_EQ(Written([](ValueWriter &w) { w.WriteFloat(1.0); }),
+    EXPECT_EQ(WrittenBytes([](ValueWriter &w) { w.WriteBoolean(true); w.WriteBoolean(false); }), (Bytes{0x09, 0x08}));
+    EXPECT_EQ(WrittenBytes([](ValueWriter &w) { w.WriteFloat(1.0); }),
               (Bytes{0x05, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}));
-    EXPECT_EQ(Written([](ValueWriter &w) { w.WriteDate(2.5); }), (Bytes{0x11, 0, 0, 0, 0, 0, 0, 0x04, 0x40}));
+    EXPECT_EQ(WrittenBytes([](ValueWriter &w) { w.WriteDate(2.5); }), (Bytes{0x11, 0, 0, 0, 0, 0, 0, 0x04, 0x40}));
 
-    TMemoryStream in(Written([](ValueWriter &w) {
+    TMemoryStream in(WrittenBytes([](ValueWriter &w) {
         w.WriteFloat(-1234.5625);
         w.WriteDate(45000.75);
         w.WriteInteger(-7);    // read as a real
@@ -175,7 +175,7 @@ TEST(ValueStream, TruncatedOrOversizedInputRaisesReadError)
 
 TEST(ValueStream, RawFieldsAreLittleEndian)
 {
-    const Bytes bytes = Written([](ValueWriter &w) {
+    const Bytes bytes = WrittenBytes([](ValueWriter &w) {
         w.WriteWord(0x1234);
         w.WriteInt32Raw(-2);
         w.WriteByte(0xAB);
@@ -192,7 +192,7 @@ TEST(ValueStream, RawFieldsAreLittleEndian)
 TEST(ValueStream, WritesLargerThanTheBufferKeepTheirOrder)
 {
     Bytes expected;
-    const Bytes bytes = Written([&](ValueWriter &w) {
+    const Bytes bytes = WrittenBytes([&](ValueWriter &w) {
         for (size_t size : {999u, 1500u, 3u, 1000u, 1u}) {
             Bytes chunk(size);
             for (size_t i = 0; i < size; ++i)

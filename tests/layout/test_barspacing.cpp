@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t Q = 96;
+constexpr int32_t Qn = 96;
 
 uint16_t Sig(int n, int d) { return uint16_t(n | (d << 8)); }
 
@@ -25,7 +25,7 @@ class BarFixture : public ::testing::Test {
 protected:
     void TearDown() override { SetSpacingScale(0.8, 0.8); }
 
-    TBarInfoObject &Bar(std::vector<TEntrySpec> entries, int32_t content = 200, int32_t length = 4 * Q)
+    TBarInfoObject &Bar(std::vector<TEntrySpec> entries, int32_t content = 200, int32_t length = 4 * Qn)
     {
         TBarInfoObject *b = bars.AddBar(2, 2, 3, 1, false, Sig(4, 4), false, false, 384, 40, -9, false, 0, 0);
         b->ContentWidth = content;
@@ -49,7 +49,7 @@ const std::vector<TEntrySpec> ThreeEntries = {{384, 0, 96}, {480, 60, 192}, {672
 
 TEST(BeatTables, ListedSignaturesFollowTheirRows)
 {
-    const int32_t h = 2 * Q, dh = 3 * Q, w = 4 * Q, q = Q, dq = Q + Q / 2, e = Q / 2;
+    const int32_t h = 2 * Qn, dh = 3 * Qn, w = 4 * Qn, q = Qn, dq = Qn + Qn / 2, e = Qn / 2;
     const struct {
         int n, d, t;
         std::vector<int32_t> beats, groups;
@@ -93,7 +93,7 @@ TEST(BeatTables, ListedSignaturesFollowTheirRows)
 
 TEST(BeatTables, UnlistedSignaturesFollowTheSameRule)
 {
-    const int32_t q = Q, e = Q / 2, s = Q / 4, de = Q / 2 + Q / 4, h = 2 * Q, dh = 3 * Q;
+    const int32_t q = Qn, e = Qn / 2, s = Qn / 4, de = Qn / 2 + Qn / 4, h = 2 * Qn, dh = 3 * Qn;
     const struct {
         int n, d;
         std::vector<int32_t> beats, groups;
@@ -102,15 +102,15 @@ TEST(BeatTables, UnlistedSignaturesFollowTheSameRule)
         {3, 16, {de}, {de}},
         {5, 16, {e, de}, {e + de}},
         {6, 16, {de, de}, {2 * de}},
-        {3, 32, {3 * Q / 8}, {3 * Q / 8}},
+        {3, 32, {3 * Qn / 8}, {3 * Qn / 8}},
         {1, 8, {e}, {e}},
         {1, 16, {s}, {s}},
         {1, 2, {q, q}, {h}},
-        {5, 2, std::vector<int32_t>(10, q), {dh, dh, 4 * Q}},
+        {5, 2, std::vector<int32_t>(10, q), {dh, dh, 4 * Qn}},
         {6, 2, std::vector<int32_t>(12, q), {dh, dh, dh, dh}},
         {12, 4, std::vector<int32_t>(12, q), {dh, dh, dh, dh}},
         {1, 1, {q, q, q, q}, {h, h}},
-        {4, 1, std::vector<int32_t>(8, h), {4 * Q, 4 * Q, 4 * Q, 4 * Q}},
+        {4, 1, std::vector<int32_t>(8, h), {4 * Qn, 4 * Qn, 4 * Qn, 4 * Qn}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.d));
@@ -134,7 +134,7 @@ TEST(BeatTables, EverySignatureTheMapAcceptsHasUsableTables)
                 ASSERT_GE(t.Groups[0], 1) << n << "/" << d;
                 ASSERT_EQ(std::accumulate(t.Beats.begin(), t.Beats.end(), 0), barTicks) << n << "/" << d;
                 // The listed 1/4 row groups a whole.
-                const int32_t groupTicks = n == 1 && d == 4 ? 4 * Q : barTicks;
+                const int32_t groupTicks = n == 1 && d == 4 ? 4 * Qn : barTicks;
                 ASSERT_EQ(std::accumulate(t.Groups.begin(), t.Groups.end(), 0), groupTicks) << n << "/" << d;
             }
 }
@@ -153,7 +153,7 @@ TEST_F(BarFixture, SetupTakesMarginsAndTicks)
     EXPECT_EQ(b.BarNumber, 7);
     EXPECT_EQ(b.NextBarNumber, 8);
     EXPECT_EQ(b.PreviousBarNumber, 6);
-    EXPECT_EQ(b.Length, 3 * Q);
+    EXPECT_EQ(b.Length, 3 * Qn);
     EXPECT_EQ(b.StartTick, 960);
     EXPECT_EQ(b.Lead, 38);
     EXPECT_EQ(b.SavedTrail, -9);
@@ -222,7 +222,7 @@ TEST_F(BarFixture, TickToXEdges)
     {
         TBarInfoObject &b = Bar({}, 100, 0);
         EXPECT_EQ(b.TickToX(384 + 48, false), 40 + 50) << "empty bar of length 0 counts a quarter";
-        EXPECT_EQ(b.Length, Q);
+        EXPECT_EQ(b.Length, Qn);
     }
     {
         TBarInfoObject &b = Bar({}, 50, 1);

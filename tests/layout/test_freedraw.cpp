@@ -74,7 +74,7 @@ std::vector<std::string> Text(const TFreeDrawList &list)
     return lines;
 }
 
-std::unique_ptr<TFreeDrawList> FromText(const std::vector<std::string> &lines)
+std::unique_ptr<TFreeDrawList> DrawingsFromText(const std::vector<std::string> &lines)
 {
     auto list = std::make_unique<TFreeDrawList>();
     int index = 0;
@@ -217,7 +217,7 @@ TEST(FreeDrawText, DefaultBoxWritesOnlyItsTagsAndNonZeroBoxLines)
     std::vector<std::string> block{"<FreeDrawList>"};
     block.insert(block.end(), lines.begin(), lines.end());
     block.push_back(" </FreeDrawList>");
-    auto back = FromText(block);
+    auto back = DrawingsFromText(block);
     ASSERT_EQ(back->Count(), 1);
     const auto *box = dynamic_cast<TFreeDrawPaintBoxObject *>(back->Object(0));
     ASSERT_NE(box, nullptr);
@@ -239,7 +239,7 @@ TEST(FreeDrawText, PlainObjectsTakeTwoBlanksAndAGripNameIsHashEncoded)
     EXPECT_EQ(lines, expected);
     lines.insert(lines.begin(), "<FreeDrawList>");
     lines.push_back(" </FreeDrawList>");
-    auto back = FromText(lines);
+    auto back = DrawingsFromText(lines);
     ASSERT_EQ(back->Count(), 2);
     EXPECT_EQ(back->Object(1)->Name, std::string("C\\%\x01", 4));
 }
@@ -259,7 +259,7 @@ TEST(FreeDrawForms, EveryKindRoundTripsThroughTheTextForm)
 {
     auto list = EveryKind();
     const std::vector<std::string> lines = Text(*list);
-    auto back = FromText(lines);
+    auto back = DrawingsFromText(lines);
     EXPECT_TRUE(list->SameStoredData(*back));
     EXPECT_EQ(back->Object(4)->Kind, fdPicturePercent);
     EXPECT_EQ(Text(*back), lines);
@@ -292,7 +292,7 @@ TEST(FreeDrawForms, AnUnknownKindIsPassedOverInTheTextForm)
 {
     const std::vector<std::string> lines = {"<FreeDrawList>", " <FreeDObj=9/>", "  x=5", " </FreeDObj>",
                                             " <FreeDObj=5/>", "  x=7", " </FreeDObj>", " </FreeDrawList>"};
-    auto list = FromText(lines);
+    auto list = DrawingsFromText(lines);
     ASSERT_EQ(list->Count(), 1);
     EXPECT_EQ(list->Object(0)->Kind, fdLine);
     EXPECT_EQ(list->Object(0)->x, 7);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string Data = SONAVIA_TEST_DATA;
+const std::string PageData = SONAVIA_TEST_DATA;
 constexpr double PageZoom = 0.12;   // an A4 page of 4960 x 7016 units at 595 x 842 pixels
 
 // C major: the low E string silent, C on the A string at the third fret,
@@ -71,7 +71,7 @@ std::unique_ptr<TPageObject> DrawnPage(TWOX_Canvas &measure)
     auto box = std::make_unique<TFreeDrawPaintBoxObject>(600, 1500, 1800, 600, "");
     box->SetStyle(0xFFE0C0, 0x4080FF, true, 0x800000, 150);
     list.Add(std::move(box));
-    list.Add(std::make_unique<TFreeDrawPictureObject>(2700, 1500, 1800, 1800, Data + "/picture.jpg"));
+    list.Add(std::make_unique<TFreeDrawPictureObject>(2700, 1500, 1800, 1800, PageData + "/picture.jpg"));
     list.Add(std::make_unique<TFreeDrawLineObject>(600, 3500, 3000, 0, ""));
     auto guitar = std::make_unique<TFreeDrawGuitarObject>(3000, 2900, 0, 0, "C\\" + CMajorGrip());
     guitar->s = 20;
@@ -108,7 +108,7 @@ TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenRecording)
     canvas.Note("selection frame of the text box, then of the line (which has none)");
     page->FreeDrawings->Object(0)->DrawSelection(canvas, 0, 0, PageZoom);
     page->FreeDrawings->Object(3)->DrawSelection(canvas, 0, 0, PageZoom);
-    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), Data + "/page_freedraw.txt"));
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), PageData + "/page_freedraw.txt"));
 }
 
 TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenImage)
@@ -122,7 +122,7 @@ TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenImage)
         PaintPage(canvas, *page, PageZoom);
         canvas.EndPaint();
     }
-    EXPECT_TRUE(MatchesGoldenImage(image, Data + "/page_freedraw.png"));
+    EXPECT_TRUE(MatchesGoldenImage(image, PageData + "/page_freedraw.png"));
 }
 
 TEST(PagePainting, APageWithFreeDrawingsPrintsIntoAPdfPage)
@@ -229,15 +229,15 @@ TEST(FreeDrawPainting, AGripDiagramAtSizeFifteenTakesANinetyPointChordName)
 TEST(FreeDrawPainting, AMissingPictureDrawsNothingAndAnOldMetafileAFramedPlaceholder)
 {
     TRecording_Canvas canvas;
-    TFreeDrawPictureObject missing(0, 0, 100, 100, Data + "/missing.jpg");
+    TFreeDrawPictureObject missing(0, 0, 100, 100, PageData + "/missing.jpg");
     missing.Paint(canvas, 0, 0, "", 1.0);
     EXPECT_TRUE(canvas.Operations().empty());
-    TFreeDrawPictureObject metafile(10, 10, 0, 0, Data + "/oldpicture.wmf");
+    TFreeDrawPictureObject metafile(10, 10, 0, 0, PageData + "/oldpicture.wmf");
     metafile.Paint(canvas, 0, 0, "", 0.5);
     const std::vector<TRecordedOperation> &ops = canvas.Operations();
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[0].Line.rfind("Rectangle 5,5 245,125", 0), 0u) << ops[0].Line;
-    TFreeDrawPictureObject svg(0, 0, 0, 0, Data + "/picture.svg");
+    TFreeDrawPictureObject svg(0, 0, 0, 0, PageData + "/picture.svg");
     canvas.Clear();
     svg.Paint(canvas, 0, 0, "", 1.0);
     ASSERT_EQ(canvas.Operations().size(), 1u);

@@ -101,7 +101,7 @@ Lines TextOf(const TPrintSectionData &s)
     return lines;
 }
 
-std::unique_ptr<TPrintSectionData> FromText(const Lines &lines)
+std::unique_ptr<TPrintSectionData> SectionFromText(const Lines &lines)
 {
     auto s = DefaultSection();
     int index = 0;
@@ -154,7 +154,7 @@ TEST(PrintSection, TextAndBinaryFormsRoundTrip)
     s->SLStyleArray[2] = fsBold | fsItalic;
     s->HarmCBDistance = 12;
     const Lines text = TextOf(*s);
-    const auto fromText = FromText(text);
+    const auto fromText = SectionFromText(text);
     EXPECT_EQ(TextOf(*fromText), text);
     EXPECT_EQ(fromText->SLStyleArray[2], fsBold | fsItalic);
     EXPECT_EQ(fromText->TABHigh, 30);
@@ -232,7 +232,7 @@ TEST(PrintSection, KeysInsideQuotedTextsAreText)
     const Lines lines = {"<PrintSectionList>", " Name='Ti1=x PartNr=5'", " [TextSectionStart]",
                          " TeR1='Ti1=abc'", " Fooder='MTFontName=Courier'", " Ti2='x' TiNext='y'",
                          "</PrintSectionList>"};
-    const auto s = FromText(lines);
+    const auto s = SectionFromText(lines);
     EXPECT_EQ(s->Name, "Ti1=x PartNr=5");
     EXPECT_EQ(s->PartNr, 0);
     EXPECT_EQ(s->Ti1, "");
@@ -263,7 +263,7 @@ TEST(PrintSection, SetDefaultsKeepsThePartAndTheProgramFont)
     EXPECT_TRUE(s->GroupAllways);
     EXPECT_EQ(s->MFonts, "Arial");
     EXPECT_EQ(TextFontName, "Liberation Serif");
-    FromText(TextOf(*FilledSection()));
+    SectionFromText(TextOf(*FilledSection()));
     EXPECT_EQ(TextFontName, "Liberation Serif");
     TextFontName = saved;
 }

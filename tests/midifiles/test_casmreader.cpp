@@ -28,7 +28,7 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes Text(const std::string &text) { return Bytes(text.begin(), text.end()); }
+Bytes CasmText(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 // Channel-table data whose bytes are their index plus first (n bytes).
 Bytes TableData(size_t n, uint8_t first)
@@ -49,14 +49,14 @@ Bytes Ctab(uint8_t channel, size_t n = 27)
 // A segment: CSEG with its length, Sdec, then the tables.
 Bytes Segment(const std::string &sections, const Bytes &tables)
 {
-    const Bytes body = Join({Sub("Sdec", Text(sections)), tables});
+    const Bytes body = Join({Sub("Sdec", CasmText(sections)), tables});
     return Sub("CSEG", body);
 }
 
-struct Read {
+struct CasmRead {
     TCASM_CtabList list;
     std::vector<std::string> log, problems;
-    explicit Read(const Bytes &chunkData)
+    explicit CasmRead(const Bytes &chunkData)
     {
         TCasmChunkReader reader(
             list, [&](const std::string &l) { log.push_back(l); },
@@ -77,7 +77,7 @@ struct Read {
 TEST(CasmReader, EachTableIsHeldOncePerSectionItsSegmentNames)
 {
     const Bytes chunk = Join({Segment("Main A,Main B", Join({Ctab(8), Ctab(9)})), Segment("Intro A", Ctab(10))});
-    Read r(chunk);
+    CasmRead r(chunk);
     EXPECT_TRUE(r.problems.empty());
     // Main A is 0, Main B 4, Intro A 1: the copies for Main B come when the
     // second Sdec arrives, before the third table.
@@ -109,7 +109,7 @@ TEST(CasmReader, SectionNamesAndLayouts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Read r(c.chunk);
+        CasmRead r(c.chunk);
         EXPECT_EQ(r.Entries(), c.entries);
         EXPECT_EQ(r.list.CtabType, c.layout);
     }
@@ -119,7 +119,7 @@ TEST(CasmReader, TheTableBytesGoToTheirFields)
 {
     Bytes ctab = TableData(27, 0x20);
     Bytes ctb2 = TableData(50, 0x40);   // three bytes more than are kept
-    Read r(Segment("Main A", Join({Sub("Ctab", ctab), Sub("Ctb2", ctb2)})));
+    CasmRead r(Segment("Main A", Join({Sub("Ctab", ctab), Sub("Ctb2", ctb2)})));
     ASSERT_EQ(r.list.Count(), 2);
     const TCtab_Data &a = *r.list.Entry(0);
     EXPECT_FALSE(a.IsCtb2);
@@ -154,17 +154,17 @@ TEST(CasmReader, DamagedAndUnknownSubChunksAreSkippedByTheirLength)
         {"a short table", Segment("Main A", Ctab(4, 10)), "4:0", 1},
         {"a length beyond the chunk: cut, then short",
          Join({Segment("Main A", Ctab(5)), Sub("Ctab", {6, 0, 0}, 1000)}), "5:0 6:0", 2},
-        {"a giant Sdec", Join({Sub("Sdec", Text("Main A"), 0xFFFFFFFF)}), "", 1},
+        {"a giant Sdec", Join({Sub("Sdec", CasmText("Main A"), 0xFFFFFFFF)}), "", 1},
         {"the chunk ends inside a header", Join({Segment("Main A", Ctab(7)), Bytes{'C', 't'}}), "7:0", 1},
         {"empty", {}, "", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Read r(c.chunk);
+        CasmRead r(c.chunk);
         EXPECT_EQ(r.Entries(), c.entries);
         EXPECT_EQ(r.problems.size(), c.problems);
     }
-    Read unknown(Sub("Xyz!", {1, 2, 3}));
+    CasmRead unknown(Sub("Xyz!", {1, 2, 3}));
     EXPECT_EQ(unknown.log.back(), "Error NoCASMType !!");
 }
 
@@ -221,7 +221,7 @@ TEST(CasmReader, WhatTheChunkWriterWritesReadsBack)
     WriteCasmSection(*list, written);
     const Bytes bytes = written.Bytes();
     ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CASM");
-    Read r(Bytes(bytes.begin() + 8, bytes.end()));
+    CasmRead r(Bytes(bytes.begin() + 8, bytes.end()));
     EXPECT_TRUE(r.problems.empty());
     EXPECT_EQ(Described(r.list), Described(*list));
     EXPECT_EQ(r.list.CtabType, 255);

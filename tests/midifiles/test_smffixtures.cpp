@@ -30,7 +30,7 @@ std::string DataPath(const std::string &name) { return std::string(SONAVIA_TEST_
 
 Bytes Text(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
-Bytes Join(std::initializer_list<Bytes> parts)
+Bytes FixtureJoin(std::initializer_list<Bytes> parts)
 {
     Bytes out;
     for (const Bytes &p : parts)
@@ -78,10 +78,10 @@ Bytes StyleSectionChunk()
     std::copy_n("Bass    ", 8, ctab.begin() + 1);
     ctb2[0] = 10;
     std::copy_n("Chord 1 ", 8, ctb2.begin() + 1);
-    const Bytes main = Join({Chunk("Sdec", Text("Main A,Main B")), Chunk("Ctab", ctab), Chunk("Ctb2", ctb2),
+    const Bytes main = FixtureJoin({Chunk("Sdec", Text("Main A,Main B")), Chunk("Ctab", ctab), Chunk("Ctb2", ctb2),
                              Chunk("Cntt", {9, 0x80})});
-    const Bytes intro = Join({Chunk("Sdec", Text("Intro A")), Chunk("Xtra", {1, 2, 3}), Chunk("Ctab", ctab)});
-    return Chunk("CASM", Join({Chunk("CSEG", main), Chunk("CSEG", intro)}));
+    const Bytes intro = FixtureJoin({Chunk("Sdec", Text("Intro A")), Chunk("Xtra", {1, 2, 3}), Chunk("Ctab", ctab)});
+    return Chunk("CASM", FixtureJoin({Chunk("CSEG", main), Chunk("CSEG", intro)}));
 }
 
 std::vector<Fixture> Fixtures()
@@ -144,7 +144,7 @@ std::vector<Fixture> Fixtures()
         Phrase(t, 0, 0, 60).End();
         const Bytes midi = SmfBuilder().Header(0, 1, 96).Track(t).bytes;
         f.push_back({"wrapped.rmi", WrapRmid(midi, {})});
-        const Bytes bank = Join({Text("LIST"), {12, 0, 0, 0}, Text("INFOINAM"), {4, 0, 0, 0}, Text("DLS "),
+        const Bytes bank = FixtureJoin({Text("LIST"), {12, 0, 0, 0}, Text("INFOINAM"), {4, 0, 0, 0}, Text("DLS "),
                                  {4, 0, 0, 0}, Text("wave")});
         f.push_back({"soundbank.rmi", WrapRmid(midi, bank)});
     }
@@ -169,7 +169,7 @@ std::vector<Fixture> Fixtures()
         TrackBuilder t;
         t.Tempo(0, 500000).Text(0, 0x06, "Main A");
         Phrase(t, 0, 9, 36).End();
-        f.push_back({"stylesections.mid", Join({SmfBuilder().Header(0, 1, 1920).Track(t).bytes, StyleSectionChunk(),
+        f.push_back({"stylesections.mid", FixtureJoin({SmfBuilder().Header(0, 1, 1920).Track(t).bytes, StyleSectionChunk(),
                                                 Chunk("OTSc", {0, 1, 2}), Chunk("MDBc", {4, 5})})});
     }
 

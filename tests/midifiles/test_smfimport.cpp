@@ -39,7 +39,7 @@ struct Import {
 };
 
 // Note on and off of one key, 96 ticks apart, on channel ch.
-TrackBuilder &Note(TrackBuilder &t, uint32_t delta, uint8_t ch, uint8_t key)
+TrackBuilder &ImportNote(TrackBuilder &t, uint32_t delta, uint8_t ch, uint8_t key)
 {
     return t.Ev(delta, {uint8_t(0x90 | ch), key, 100}).Ev(96, {uint8_t(0x80 | ch), key, 64});
 }
@@ -48,7 +48,7 @@ TrackBuilder NoteTrack(uint8_t ch, uint8_t key, uint8_t program)
 {
     TrackBuilder t;
     t.Ev(0, {uint8_t(0xC0 | ch), program});
-    Note(t, 0, ch, key);
+    ImportNote(t, 0, ch, key);
     return t.End();
 }
 
@@ -168,7 +168,7 @@ TEST(SmfImport, PartsCoverWholeBarsFromTheBarBeforeTheirFirstEvent)
 TEST(SmfImport, Format0ControllerTrackStartsBeforeItsFirstControllerAndAllEndTogether)
 {
     TrackBuilder t;
-    Note(t, 0, 0, 60);                           // bar 1
+    ImportNote(t, 0, 0, 60);                           // bar 1
     t.Ev(4 * 384 - 96, {0xB1, 7, 90});           // bar 5, the only event of channel 1
     t.Ev(2 * 384, {0x90, 62, 100}).Ev(96, {0x80, 62, 0});   // bar 7
     t.End();
@@ -188,9 +188,9 @@ TEST_F(SmfImportWithLibrary, TracksTakeInstrumentsFromProgramsAndTheirNames)
 {
     TrackBuilder t;
     t.Ev(0, {0xC0, 19}).Ev(0, {0xC9, 0}).Ev(0, {0xC1, 77});
-    Note(t, 0, 0, 60);
-    Note(t, 0, 9, 36);
-    Note(t, 0, 1, 64);
+    ImportNote(t, 0, 0, 60);
+    ImportNote(t, 0, 9, 36);
+    ImportNote(t, 0, 1, 64);
     t.End();
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, {}, library.get());
     ASSERT_TRUE(r.result.Ok());
@@ -239,7 +239,7 @@ TEST(SmfImport, KaraokeFileWithoutLyricsTakesItsTextEvents)
 {
     TrackBuilder t;
     t.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "%-info").Text(0, 0x01, "/Hel").Text(96, 0x01, "lo\\you");
-    Note(t, 0, 0, 60).End();
+    ImportNote(t, 0, 0, 60).End();
     TSmfImportOptions options;
     options.Read.KaraokeFile = true;
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, options);
@@ -250,7 +250,7 @@ TEST(SmfImport, KaraokeFileWithLyricsKeepsItsTextEventsAsTexts)
 {
     TrackBuilder t;
     t.Text(0, 0x01, "Verse").Text(0, 0x05, "Hel").Text(96, 0x05, "lo");
-    Note(t, 0, 0, 60).End();
+    ImportNote(t, 0, 0, 60).End();
     TSmfImportOptions options;
     options.Read.KaraokeFile = true;
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, options);
@@ -264,7 +264,7 @@ TEST(SmfImport, InformationLyricsAtTheStartAreRemovedOnlyWhenAsked)
     for (const char *text : {"DO NOT DUPLICATE", "Sing", "@T Title", "(c) transmission of", "ALL rights reserved"})
         t.Text(0, 0x05, text);
     t.Text(96, 0x05, "DO NOT DUPLICATE");
-    Note(t, 0, 0, 60).End();
+    ImportNote(t, 0, 0, 60).End();
     const Bytes bytes = SmfBuilder().Header(0, 1, 96).Track(t).bytes;
     Import removed(bytes);
     EXPECT_EQ(DumpSong(*removed.song).substr(DumpSong(*removed.song).find("lyric")),
@@ -286,7 +286,7 @@ TEST(SmfImport, Format0SystemExclusiveMovesIntoTheLastTrackWithParts)
 {
     TrackBuilder t;
     t.Sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7});
-    Note(t, 4 * 384, 0, 60).End();   // bar 5: the part starts at bar 4
+    ImportNote(t, 4 * 384, 0, 60).End();   // bar 5: the part starts at bar 4
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
     ASSERT_TRUE(r.result.Ok());
     EXPECT_TRUE(r.song->SysExColl.Empty());
@@ -317,7 +317,7 @@ TEST(SmfImport, CancelledImportLeavesAnEmptySong)
         TrackBuilder t;
         t.Tempo(0, 400000).Text(0, 0x05, "la");
         for (int n = 0; n < 20; ++n)
-            Note(t, 0, uint8_t(i % 16), uint8_t(40 + n));
+            ImportNote(t, 0, uint8_t(i % 16), uint8_t(40 + n));
         file.Track(t.End());
     }
     auto song = std::make_unique<TTapeSong>("test.mid");
@@ -362,7 +362,7 @@ TEST(SmfImport, MissingOrEmptyFilesAreRefusedWithAMessage)
 TEST(SmfImport, ReaderMessagesEndTheLog)
 {
     TrackBuilder t;
-    Note(t, 0, 0, 60);
+    ImportNote(t, 0, 0, 60);
     Bytes bytes = SmfBuilder().Header(0, 1, 96).Track(t).bytes;   // no end-of-track
     bytes.push_back(0x00);
     bytes.push_back(0x90);   // a file ending inside an event

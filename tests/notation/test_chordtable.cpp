@@ -41,7 +41,7 @@ std::string Formatted(const std::string &chord, bool showH, bool fontCoding, con
     return text;
 }
 
-std::string Transposed(const std::string &chord, int step, bool sharps, uint8_t key)
+std::string TransposedText(const std::string &chord, int step, bool sharps, uint8_t key)
 {
     TChordSymbolRec rec;
     std::string text = chord;
@@ -71,8 +71,8 @@ TEST(ChordTable, ParseFormatTransposeAndXFEventsMatchTheGoldenTable)
         const std::string back = xf.size() == 7 ? XFEventToChord(xf.substr(3)) : "-";
         table += "'" + std::string(chord) + "' | " + Formatted(chord, true, false) + " | " +
                  Formatted(chord, true, true) + " | " + Formatted(chord, true, false, spelled) + " | " +
-                 Formatted(chord, false, false) + " | " + Transposed(chord, 2, true, 3) + " | " +
-                 Transposed(chord, -1, false, 6) + " | " + Hex(xf) + " | " + back + "\n";
+                 Formatted(chord, false, false) + " | " + TransposedText(chord, 2, true, 3) + " | " +
+                 TransposedText(chord, -1, false, 6) + " | " + Hex(xf) + " | " + back + "\n";
         // The decoded event encodes to the same event again.
         if (xf.size() == 7) {
             EXPECT_EQ(ChordToXFEvent(back, true), xf) << chord << " -> " << back;

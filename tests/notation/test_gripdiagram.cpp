@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string ShippedLibrary(const char *name)
+std::string DiagramLibrary(const char *name)
 {
     return std::string(SONAVIA_TEST_DATA) + "/../../../data/" + name;
 }
@@ -30,8 +30,8 @@ constexpr double Scale = 1.5;
 std::vector<std::string> SheetTexts()
 {
     TGripGrid guitar, ukulele;
-    EXPECT_TRUE(LoadGripLibrary(ShippedLibrary("GitLib.glb"), guitar));
-    EXPECT_TRUE(LoadGripLibrary(ShippedLibrary("Ukulele.glb"), ukulele));
+    EXPECT_TRUE(LoadGripLibrary(DiagramLibrary("GitLib.glb"), guitar));
+    EXPECT_TRUE(LoadGripLibrary(DiagramLibrary("Ukulele.glb"), ukulele));
     std::vector<std::string> texts;
     for (const TSheetGrip &g : SheetGrips) {
         TChordSymbolRec rec;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string SourceData(const char *name)
+std::string ButtonSourceData(const char *name)
 {
     return std::string(SONAVIA_TEST_DATA) + "/../../../data/" + name;
 }
@@ -38,7 +38,7 @@ THarmonicaLayout SmallLayout()
 
 TEST(HarmonicaButtons, EveryButtonOfTheShippedLayoutsLooksUpBothWays)
 {
-    THarmonicaLibrary library(SourceData("HarmonicaMap.ini"));
+    THarmonicaLibrary library(ButtonSourceData("HarmonicaMap.ini"));
     int checked = 0;
     for (int i = 0; i < library.Count(); ++i) {
         const THarmonicaLayout &h = *library.GetLayout(i);
@@ -198,7 +198,7 @@ TEST(HarmonicaButtons, StepsAndTablatureEdits)
 
 TEST(HarmonicaButtons, BassLabelsAndKeys)
 {
-    THarmonicaLibrary library(SourceData("HarmonicaMap.ini"));
+    THarmonicaLibrary library(ButtonSourceData("HarmonicaMap.ini"));
     const THarmonicaLayout &h = *library.GetLayout(0);
     const uint8_t v = h.Velocitybase;
     std::string text;
@@ -234,7 +234,7 @@ TEST(HarmonicaButtons, BassLabelsAndKeys)
 
 TEST(HarmonicaPreview, ShippedLayoutsMatchTheGoldenRecordingAndImage)
 {
-    THarmonicaLibrary library(SourceData("HarmonicaMap.ini"));
+    THarmonicaLibrary library(ButtonSourceData("HarmonicaMap.ini"));
     TRecording_Canvas canvas;
     for (int i : {0, 3})
         for (bool downwards : {true, false}) {

@@ -15,7 +15,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
 template <class T> Lines TextOf(const T &item)
 {
@@ -45,7 +45,7 @@ std::unique_ptr<TOutDevice> RichDevice()
     return device;
 }
 
-std::unique_ptr<TOutDevice> ReadOutDevice(const Bytes &bytes)
+std::unique_ptr<TOutDevice> ReadOutDevice(const ByteVector &bytes)
 {
     return ReadBytes<std::unique_ptr<TOutDevice>>(
         bytes, [](ValueReader &r) { return TOutDevice::CreateFromReader(r, true); });
@@ -109,7 +109,7 @@ TEST(Controller, BinaryReaderCompletesOldTypes)
         ctrl.CtrlType = c.type;
         ctrl.CtrlRPN = c.rpn;
         ctrl.CtrlText = "second";
-        const Bytes bytes = WriteBytes([&](ValueWriter &w) { ctrl.WriteTo(w); });
+        const ByteVector bytes = WriteBytes([&](ValueWriter &w) { ctrl.WriteTo(w); });
         auto read = ReadBytes<std::unique_ptr<TController>>(
             bytes, [](ValueReader &r) { return TController::CreateFromReader(r); });
         EXPECT_EQ(read->CtrlType, c.typeAfter) << int(c.number) << " " << int(c.type);
@@ -185,9 +185,9 @@ TEST(Sysex, PlaceholderKinds)
 
 TEST(Sysex, GetBytesAddsTheFramingAndRefusesPlaceholders)
 {
-    EXPECT_EQ(TSysex("s", "41 10 42").GetBytes(), (Bytes{0xF0, 0x41, 0x10, 0x42, 0xF7}));
-    EXPECT_EQ(TSysex("s", "F0 41 10 42 F7 ").GetBytes(), (Bytes{0xF0, 0x41, 0x10, 0x42, 0xF7}));
-    EXPECT_EQ(TSysex("s", "F0 41 10 ").GetBytes(), (Bytes{0xF0, 0x41, 0x10, 0xF7}));
+    EXPECT_EQ(TSysex("s", "41 10 42").GetBytes(), (ByteVector{0xF0, 0x41, 0x10, 0x42, 0xF7}));
+    EXPECT_EQ(TSysex("s", "F0 41 10 42 F7 ").GetBytes(), (ByteVector{0xF0, 0x41, 0x10, 0x42, 0xF7}));
+    EXPECT_EQ(TSysex("s", "F0 41 10 ").GetBytes(), (ByteVector{0xF0, 0x41, 0x10, 0xF7}));
     EXPECT_TRUE(TSysex("s", "F0 41 xx F7").GetBytes().empty());
     EXPECT_TRUE(TSysex("s", "F0 41 XX F7").GetBytes().empty());
 }
@@ -196,7 +196,7 @@ TEST(Sysex, ElementsFromTheData)
 {
     TSysex sysex("s", "F0 41 xx F7");
     ASSERT_EQ(sysex.Elements.Count(), 4);
-    EXPECT_EQ(sysex.CopyValues(), (Bytes{0xF0, 0x41, 0x00, 0xF7}));
+    EXPECT_EQ(sysex.CopyValues(), (ByteVector{0xF0, 0x41, 0x00, 0xF7}));
     EXPECT_TRUE(sysex.Elements.Element(1)->IsHex);
     EXPECT_FALSE(sysex.Elements.Element(2)->IsHex);   // the placeholder is a variable byte
 }
@@ -211,7 +211,7 @@ TEST(Sysex, InsertAndDeleteElements)
     TSysex five("s", "F0 01 02 03 F7");
     EXPECT_EQ(five.DeleteElement(4), 3);
     EXPECT_EQ(five.DeleteElement(1), 1);
-    EXPECT_EQ(five.CopyValues(), (Bytes{0xF0, 0x02, 0x03}));
+    EXPECT_EQ(five.CopyValues(), (ByteVector{0xF0, 0x02, 0x03}));
     EXPECT_EQ(five.InsertElement(1, std::make_unique<TExtendetInfo>()), 2);
 }
 
@@ -344,7 +344,7 @@ TEST(Family, ListHeadersCountOnlyTheRecordsWritten)
     melodic->Items.Add(std::make_unique<TController>("Stray", 1));
     families.Add(std::move(melodic));
 
-    const Bytes bytes = WriteBytes([&](ValueWriter &w) {
+    const ByteVector bytes = WriteBytes([&](ValueWriter &w) {
         families.WriteTo(w);
         w.WriteWord(0xBEEF);   // what follows must be read where it was written
     });
@@ -360,7 +360,7 @@ TEST(Family, ListHeadersCountOnlyTheRecordsWritten)
 
     TFileFormat older;
     older.Versions[10] = 2;   // older layout: no combined-controller families
-    const Bytes old = WriteBytes([&](ValueWriter &w) { families.WriteTo(w); }, older);
+    const ByteVector old = WriteBytes([&](ValueWriter &w) { families.WriteTo(w); }, older);
     TInstrFamilyList readOld;
     ReadBytes<int>(old, [&](ValueReader &r) {
         readOld.ReadFamilies(r);
@@ -597,12 +597,12 @@ TEST_F(DeviceFiles, MissingDeviceFileGivesANewDevice)
 TEST_F(DeviceFiles, ReadersSurviveTruncatedAndDamagedFiles)
 {
     const auto device = RichDevice();
-    const Bytes bytes = WriteBytes([&](ValueWriter &w) { device->WriteTo(w); });
+    const ByteVector bytes = WriteBytes([&](ValueWriter &w) { device->WriteTo(w); });
     for (size_t n = 0; n < bytes.size(); n += 7) {
-        const Bytes cut(bytes.begin(), bytes.begin() + long(n));
+        const ByteVector cut(bytes.begin(), bytes.begin() + long(n));
         EXPECT_THROW(ReadOutDevice(cut), SonaviaError) << n;
     }
-    Bytes damaged = bytes;
+    ByteVector damaged = bytes;
     for (size_t i = 5; i < damaged.size(); i += 13)
         damaged[i] ^= 0x5A;
     try {

@@ -34,7 +34,7 @@ std::unique_ptr<TTonartListe> ThreeKeys()
     return map;
 }
 
-std::unique_ptr<TTonartListe> FromBytes(const std::vector<uint8_t> &bytes, const TFileFormat &format = {})
+std::unique_ptr<TTonartListe> KeysFromBytes(const std::vector<uint8_t> &bytes, const TFileFormat &format = {})
 {
     return ReadFromBytes<TTonartListe>(bytes, nullptr, format);
 }
@@ -257,7 +257,7 @@ TEST_F(KeySigMapTest, BinaryFormLayoutAndOldNumbering)
                                           7, 1, 5, 0, 0, 0, 14, 0, 6, 0, 0,   // bar 5, B, tick 1536
                                           7, 1, 9, 0, 0, 0, 1, 0, 12, 0, 0};  // bar 9, C sharp, tick 3072
     EXPECT_EQ(Bytes(map), current);
-    EXPECT_EQ(EntriesOf(*FromBytes(current)), (Entries{{1, 0, 0}, {5, 1536, 14}, {9, 3072, 1}}));
+    EXPECT_EQ(EntriesOf(*KeysFromBytes(current)), (Entries{{1, 0, 0}, {5, 1536, 14}, {9, 3072, 1}}));
 
     TFileFormat older = TFileFormat::Of(2);   // 16-bit bars and keys from 2 on written one lower
     const std::vector<uint8_t> old = {3, 0, 3, 0, 8, 0,
@@ -266,21 +266,21 @@ TEST_F(KeySigMapTest, BinaryFormLayoutAndOldNumbering)
                                       7, 1, 9, 0, 1, 0, 12, 0, 0};
     EXPECT_EQ(Bytes(map, older), old);
     older.Versions[20] = 0;   // an older file: keys upgraded on reading
-    EXPECT_EQ(EntriesOf(*FromBytes(old, older)), (Entries{{1, 0, 0}, {5, 1536, 0}, {9, 3072, 2}}));
+    EXPECT_EQ(EntriesOf(*KeysFromBytes(old, older)), (Entries{{1, 0, 0}, {5, 1536, 0}, {9, 3072, 2}}));
 }
 
 TEST_F(KeySigMapTest, BinaryReaderSurvivesTruncatedAndGarbageInput)
 {
-    EXPECT_EQ(EntriesOf(*FromBytes({0, 0, 0, 0, 8, 0})), (Entries{{1, 0, 0}}));
+    EXPECT_EQ(EntriesOf(*KeysFromBytes({0, 0, 0, 0, 8, 0})), (Entries{{1, 0, 0}}));
     const std::vector<uint8_t> good = Bytes(*ThreeKeys());
     for (size_t n = 0; n < good.size(); ++n) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
-        EXPECT_THROW(FromBytes(cut), EReadError) << n;
+        EXPECT_THROW(KeysFromBytes(cut), EReadError) << n;
     }
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         try {
-            auto map = FromBytes(Garbled(good, random));
+            auto map = KeysFromBytes(Garbled(good, random));
             ASSERT_GE(map->Count(), 1);
             map->KeyAtBar(int32_t(random() % 20));
             map->TransposeRange(5, 0, 1 << 30);

@@ -96,7 +96,7 @@ RecordForms AttributeForms(std::string name, std::function<std::unique_ptr<TMain
 
 // ---- instrument catalogue records with CreateFromReader / CreateFromText ----
 
-template <class T> Lines TextOf(const T &record)
+template <class T> Lines RecordTextOf(const T &record)
 {
     Lines lines;
     record.WriteText(lines, " ");
@@ -118,11 +118,11 @@ RecordForms CatalogueForms(std::string name, std::function<std::unique_ptr<T>()>
     };
     return WithOldLayout({std::move(name),
                           [make] { return Bytes(*make()); },
-                          [make] { return TextOf(*make()); },
-                          [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
+                          [make] { return RecordTextOf(*make()); },
+                          [fromBytes](const Data &bytes) { return RecordTextOf(*fromBytes(bytes)); },
                           [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
                           [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
-                          [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }},
+                          [fromText](const Lines &lines) { return RecordTextOf(*fromText(lines)); }},
                          make, fromBytes);
 }
 
@@ -181,11 +181,11 @@ template <class T> RecordForms KeyRunForms(std::string name, std::function<std::
     };
     return WithOldLayout({std::move(name),
                           [make] { return Bytes(*make()); },
-                          [make] { return TextOf(*make()); },
-                          [fromBytes](const Data &bytes) { return TextOf(*fromBytes(bytes)); },
+                          [make] { return RecordTextOf(*make()); },
+                          [fromBytes](const Data &bytes) { return RecordTextOf(*fromBytes(bytes)); },
                           [fromText](const Lines &lines) { return Bytes(*fromText(lines)); },
                           [fromBytes](const Data &bytes) { return Bytes(*fromBytes(bytes)); },
-                          [fromText](const Lines &lines) { return TextOf(*fromText(lines)); }},
+                          [fromText](const Lines &lines) { return RecordTextOf(*fromText(lines)); }},
                          make, fromBytes);
 }
 

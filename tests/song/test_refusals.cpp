@@ -18,9 +18,9 @@ size_t HeaderSize(int16_t format)
         .size();
 }
 
-Bytes LinesAsBytes(const Lines &lines)
+ByteVector LinesAsBytes(const Lines &lines)
 {
-    Bytes bytes;
+    ByteVector bytes;
     for (const std::string &line : lines) {
         bytes.insert(bytes.end(), line.begin(), line.end());
         bytes.push_back('\r');
@@ -30,7 +30,7 @@ Bytes LinesAsBytes(const Lines &lines)
 }
 
 // Both words of a list header at the offset.
-Bytes WithListCount(Bytes bytes, size_t at, uint16_t count)
+ByteVector WithListCount(ByteVector bytes, size_t at, uint16_t count)
 {
     return WithWord(WithWord(std::move(bytes), at, count), at + 2, count);
 }
@@ -40,20 +40,20 @@ protected:
     std::string Path(const std::string &name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
 
     // The bytes a writer puts into a file.
-    template <class Save> Bytes Saved(const std::string &name, Save save)
+    template <class Save> ByteVector Saved(const std::string &name, Save save)
     {
         const std::string path = Path(name);
         save(path);
         return FileBytesAt(path);
     }
 
-    Bytes BinaryLibrary()
+    ByteVector BinaryLibrary()
     {
         auto library = CreateGMInstrLib("", "gm.lbr");
         return Saved("good.lbr", [&](const std::string &path) { SaveInstrLib(path, 4, *library); });
     }
 
-    Bytes BinaryDevice()
+    ByteVector BinaryDevice()
     {
         TOutDevice device("Synth", 0, dtMidiOut, false);
         return Saved("good.dev", [&](const std::string &path) { SaveOutDeviceFile(path, 3, device); });
@@ -82,9 +82,9 @@ template <class Base> class Refusals : public Base, public ::testing::WithParamI
 
 class LibraryRefusals : public Refusals<InstrumentFiles> {
 protected:
-    Bytes Faulty(Fault fault)
+    ByteVector Faulty(Fault fault)
     {
-        Bytes good = BinaryLibrary();
+        ByteVector good = BinaryLibrary();
         const size_t devices = HeaderSize(4) + 2;   // behind the library's record tag
         switch (fault) {
         case Fault::WrongMagic: return WithWord(good, 0, 401);
@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, LibraryRefusals, ::testing::ValuesIn(AllFaults), 
 
 class BinaryDeviceRefusals : public Refusals<InstrumentFiles> {
 protected:
-    Bytes Faulty(Fault fault)
+    ByteVector Faulty(Fault fault)
     {
-        Bytes good = BinaryDevice();
+        ByteVector good = BinaryDevice();
         // The family list of the three default families.
         const size_t families = FindBytes(good, {3, 0, 3, 0, 8, 0}, HeaderSize(3));
         switch (fault) {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BinaryDeviceRefusals, ::testing::ValuesIn(AllFaul
 // ends before its closing tag.
 class TextDeviceRefusals : public Refusals<InstrumentFiles> {
 protected:
-    Bytes Faulty(Fault fault)
+    ByteVector Faulty(Fault fault)
     {
         Lines good = TextDevice();
         switch (fault) {
@@ -181,7 +181,7 @@ class MetaLibraryRefusals : public Refusals<InstrumentFiles> {};
 TEST_P(MetaLibraryRefusals, IsRefusedNamingTheFileAndNothingIsLoaded)
 {
     const Fault fault = GetParam();
-    Bytes bytes = LinesAsBytes({"Tempo=81,FF[Meta]51[Type]03[Length]"});
+    ByteVector bytes = LinesAsBytes({"Tempo=81,FF[Meta]51[Type]03[Length]"});
     if (fault == Fault::WrongMagic)
         bytes = BinaryLibrary();
     else if (fault == Fault::WrongKind)
@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, MetaLibraryRefusals,
 TEST_F(InstrumentFiles, ErrorsGiveTheByteOffsetOrTheLine)
 {
     const std::string binary = Path("cut.lbr");
-    const Bytes good = BinaryLibrary();
-    PutFileBytes(binary, Bytes(good.begin(), good.begin() + long(HeaderSize(4) + 3)));
+    const ByteVector good = BinaryLibrary();
+    PutFileBytes(binary, ByteVector(good.begin(), good.begin() + long(HeaderSize(4) + 3)));
     try {
         LoadInstrLib("", binary, {});
         FAIL();
@@ -227,7 +227,7 @@ TEST_F(InstrumentFiles, RecordTagsAreChecked)
 
     // The first device of the library, behind its tag and the list header.
     const size_t first = HeaderSize(4) + 2 + 6;
-    Bytes library = BinaryLibrary();
+    ByteVector library = BinaryLibrary();
     ASSERT_EQ(library[first], rtInDevice);
     PutFileBytes(Path("tag.lbr"), WithWord(library, first, 999));
     EXPECT_THROW(LoadInstrLib("", Path("tag.lbr"), {}), EInvalidValue);

@@ -16,7 +16,7 @@
 
 namespace {
 
-int FilesIn(const std::string &folder)
+int SavedFilesIn(const std::string &folder)
 {
     return int(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size());
 }
@@ -32,7 +32,7 @@ TEST(SongSaving, AWriteThatStopsHalfwayLeavesTheOldFile)
     };
     EXPECT_THROW(WriteFileAtomically(path, failing), EWriteError);
     EXPECT_EQ(FileBytes(path), "old contents");
-    EXPECT_EQ(FilesIn(folder.Path("")), 1) << "no temporary file is left behind";
+    EXPECT_EQ(SavedFilesIn(folder.Path("")), 1) << "no temporary file is left behind";
 }
 
 // The disk fills up or the writer is stopped midway: the old file stays
@@ -68,7 +68,7 @@ TEST(SongSaving, EveryFormThatCannotBeWrittenWholeLeavesTheOldFile)
                 EXPECT_THROW(c.Save(path, *song), EWriteError);
             }
             EXPECT_EQ(FileBytes(path), "old contents");
-            EXPECT_EQ(FilesIn(folder.Path("")), 1) << "no temporary file is left behind";
+            EXPECT_EQ(SavedFilesIn(folder.Path("")), 1) << "no temporary file is left behind";
             c.Save(path, *song);
             EXPECT_GT(FileBytes(path).size(), size_t(limit)) << "written whole without the limit";
         }
@@ -85,7 +85,7 @@ TEST(SongSaving, BothFormsReplaceTheFileWhole)
     EXPECT_EQ(FileBytes(path).substr(0, 2), std::string("\x90\x01", 2));
     SaveSongText(path, *song, 0);
     EXPECT_EQ(FileBytes(path).substr(0, 12), "<WOX Song>\r\n");
-    EXPECT_EQ(FilesIn(folder.Path("")), 1);
+    EXPECT_EQ(SavedFilesIn(folder.Path("")), 1);
 }
 
 TEST(SongSaving, ASongTheBinaryFormCannotHoldIsNotSavedAndTheOldFileStays)

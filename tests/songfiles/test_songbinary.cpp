@@ -16,7 +16,7 @@
 
 namespace {
 
-std::unique_ptr<TTapeSong> Open(const std::string &path, bool keepName = false)
+std::unique_ptr<TTapeSong> OpenBinary(const std::string &path, bool keepName = false)
 {
     std::unique_ptr<TTapeSong> song;
     EXPECT_TRUE(OpenSongFile(path, song, keepName)) << path;
@@ -65,7 +65,7 @@ TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
     EXPECT_EQ(song->MetaEvents.Count(), 2) << "the control texts are taken out after writing";
     TickerResolution.SetPPQ(96);
 
-    auto read = Open(path);
+    auto read = OpenBinary(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->SaveFormat, 4);
     EXPECT_EQ(read->ppQTickerRes, 192);
@@ -110,7 +110,7 @@ TEST(SongBinary, ArrangementsComeBackWholeButForDerivedHeightsAndTheRoundedSyste
     auto song = BuildFixtureSong(path);
     SaveSongBinary(path, *song);
     song->WorkScore.reset();
-    auto read = Open(path);
+    auto read = OpenBinary(path);
     ASSERT_TRUE(read);
     read->WorkScore.reset();
     read->BeatStyle = song->BeatStyle;

@@ -55,7 +55,7 @@ double TabDotDistance(double staffY, double tabTop, int strings)
 
 constexpr uint32_t Black = 0;
 constexpr uint32_t Grey = 0x808080;
-constexpr double PageWidth = FurniturePageWidth;
+constexpr double FurnitureWidth = FurniturePageWidth;
 
 // Sheet drawing in layout units (20 per staff space); z device pixels per unit.
 struct Sheet {
@@ -170,7 +170,7 @@ double DrawKeyRows(Sheet &s, double y, uint8_t clefType, uint8_t keyType, const 
                    const char *title)
 {
     s.Label(40, y - 66, title, 9, true, Black);
-    const double left = 40, right = PageWidth - 40;
+    const double left = 40, right = FurnitureWidth - 40;
     double x = right;
     double rowY = y - 150;
     for (int code : codes) {

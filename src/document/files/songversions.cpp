@@ -22,7 +22,7 @@ namespace {
 
 // Shorter files hold no song header and record.
 constexpr int64_t MinBinarySongBytes = 101;
-constexpr int SongNameChars = 31;
+constexpr int VersionSongNameChars = 31;
 
 std::optional<TFileHeader> ReadHeader(ValueReader &reader)
 {
@@ -51,7 +51,7 @@ std::string StoredSongName(const std::string &path)
             return {};
         const TFileHeader header(reader);
         reader.ReadWord();   // record tag
-        return ReadFormatString(reader, reader.Format().Versions[18], SongNameChars);
+        return ReadFormatString(reader, reader.Format().Versions[18], VersionSongNameChars);
     }
     const std::vector<std::string> lines = ReadTextLines(path);
     if (lines.empty() || lines[0].find("<WOX Song>") == std::string::npos)

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int DrumChannel = 9;
+constexpr int ImportDrumChannel = 9;
 
 std::string RightAligned(int64_t value, int width)
 {
@@ -245,7 +245,7 @@ void TSmfImport::NameTrackAfterInstrument(int trackNr)
     TTrackHeader &track = *song_.Track(trackNr);
     if (!track.TrackName.empty() || track.Parts->Count() == 0)
         return;
-    if (track.MidiChannel == DrumChannel) {
+    if (track.MidiChannel == ImportDrumChannel) {
         if (!track.InstrDef->FamilyName.empty()) {
             track.TrackName = track.InstrDef->FamilyName;
         } else {

@@ -40,7 +40,7 @@ struct Origin {
     TPoint At(double x, double y) const { return ::CursorAt(x + dx, y + dy); }
 };
 
-void Pen(TWOX_Canvas &c, double width, uint32_t colour = Black)
+void CursorPen(TWOX_Canvas &c, double width, uint32_t colour = Black)
 {
     c.SetPen(std::max(CursorUnits(width), 1), psSolid, colour);
 }
@@ -82,14 +82,14 @@ void Polygon(TWOX_Canvas &c, const Origin &o, std::initializer_list<std::pair<do
 
 void Plus(TWOX_Canvas &c, const Origin &o, double x, double y, double r, double width)
 {
-    Pen(c, width);
+    CursorPen(c, width);
     FlatLine(c, o, x - r, y, x + r, y, width);
     FlatLine(c, o, x, y - r, x, y + r, width);
 }
 
 void Box(TWOX_Canvas &c, const Origin &o, double x, double y, double w, double h)
 {
-    Pen(c, 1);
+    CursorPen(c, 1);
     c.SetBrush(bsSolid, White);
     Rect(c, o, x, y, w, h);
 }
@@ -103,7 +103,7 @@ void CopyBadge(TWOX_Canvas &c, const Origin &o)
 void CopyInBadge(TWOX_Canvas &c, const Origin &o)
 {
     CopyBadge(c, o);
-    Pen(c, 2);
+    CursorPen(c, 2);
     Line(c, o, 0, 14, 11, 14);
 }
 
@@ -115,7 +115,7 @@ void PlusMinus(TWOX_Canvas &c, const Origin &o, double r)
 
 void CutBadge(TWOX_Canvas &c, const Origin &o)
 {
-    Pen(c, 1.5);
+    CursorPen(c, 1.5);
     Line(c, o, 2, 0, 11, 11);
     Line(c, o, 14, 0, 5, 11);
     c.SetBrush(bsSolid, White);
@@ -127,14 +127,14 @@ void CutBadge(TWOX_Canvas &c, const Origin &o)
 
 void DeleteBadge(TWOX_Canvas &c, const Origin &o)
 {
-    Pen(c, 2.5, 0x1010C0);
+    CursorPen(c, 2.5, 0x1010C0);
     Line(c, o, 2, 2, 12, 12);
     Line(c, o, 12, 2, 2, 12);
 }
 
 void StampBadge(TWOX_Canvas &c, const Origin &o)
 {
-    Pen(c, 1);
+    CursorPen(c, 1);
     c.SetBrush(bsSolid, 0x306090);
     const TPoint a = o.At(5.5, 0.5), b = o.At(10.5, 7.5);
     c.RoundRect(a.X, a.Y, b.X + 1, b.Y + 1, CursorUnits(4), CursorUnits(4));
@@ -146,7 +146,7 @@ void StampBadge(TWOX_Canvas &c, const Origin &o)
 
 void EraserBadge(TWOX_Canvas &c, const Origin &o)
 {
-    Pen(c, 1);
+    CursorPen(c, 1);
     c.SetBrush(bsSolid, 0xB0A0F0);
     Polygon(c, o, {{0.5, 11.5}, {8.5, 3.5}, {15.5, 8.5}, {7.5, 16.5}});
     Line(c, o, 4.5, 7.5, 11.5, 12.5);
@@ -155,7 +155,7 @@ void EraserBadge(TWOX_Canvas &c, const Origin &o)
 // Two notes flowing into one.
 void MeltBadge(TWOX_Canvas &c, const Origin &o)
 {
-    Pen(c, 1.5);
+    CursorPen(c, 1.5);
     Line(c, o, 1, 1, 8, 8);
     Line(c, o, 15, 1, 8, 8);
     Line(c, o, 8, 8, 8, 16);
@@ -200,7 +200,7 @@ using BadgePainter = void (*)(TWOX_Canvas &, const Origin &);
 void ArrowWithBadge(TWOX_Canvas &c, BadgePainter badge)
 {
     const Origin none;
-    Pen(c, 1);
+    CursorPen(c, 1);
     c.SetBrush(bsSolid, White);
     Polygon(c, none, {{0.5, 0.5}, {0.5, 16.5}, {4.5, 12.5}, {7.5, 18.5}, {9.5, 17.5}, {6.5, 11.5}, {11.5, 11.5}});
     badge(c, Origin{14, 14});
@@ -209,7 +209,7 @@ void ArrowWithBadge(TWOX_Canvas &c, BadgePainter badge)
 void PenPicture(TWOX_Canvas &c)
 {
     const Origin none;
-    Pen(c, 1);
+    CursorPen(c, 1);
     c.SetBrush(bsSolid, 0x4BC8F2);
     Polygon(c, none, {{1, 31}, {3, 24}, {21, 6}, {26, 11}, {8, 29}});
     Line(c, none, 3, 24, 8, 29);

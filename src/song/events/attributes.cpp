@@ -25,7 +25,7 @@ constexpr TField<M> BaseFields[] = {
 // The text reader chooses the class by the block's type and does not re-read it.
 constexpr TFields<M> BaseFieldsAfterType = TFields<M>(BaseFields).subspan(1);
 
-bool Has(const std::string &line, std::string_view key)
+bool HasAttr(const std::string &line, std::string_view key)
 {
     return line.find(key) != std::string::npos;
 }
@@ -81,7 +81,7 @@ std::unique_ptr<TMainAttribut> ReadAttribute(ValueReader &reader)
 
 bool IsBaseKeyLine(const std::string &line)
 {
-    return Has(line, " Type=") || Has(line, " PartNr=") || Has(line, " DeltaX=") || Has(line, " DeltaY=");
+    return HasAttr(line, " Type=") || HasAttr(line, " PartNr=") || HasAttr(line, " DeltaX=") || HasAttr(line, " DeltaY=");
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ void TAttributeList::ReadText(const std::vector<std::string> &lines, int &index,
         ++end;
     int kind = 0;
     for (int i = index + 1; i < end; ++i) {
-        if (Has(lines[size_t(i)], " Type=")) {
+        if (HasAttr(lines[size_t(i)], " Type=")) {
             kind = KeyIntRange(lines[size_t(i)], " Type=", 0, 14, 0);
             break;
         }

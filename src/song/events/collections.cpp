@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 
+template class TCounterSeq<TMidiCounter>;
+template class TTickList<TMidiCounter>;
+
 namespace {
 
 bool Matches(int wanted, uint8_t value) { return wanted == -1 || wanted == value; }

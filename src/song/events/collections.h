@@ -32,6 +32,10 @@ struct TTimedMsg {
     uint16_t Flags = 0;
 };
 
+// Compiled once, in collections.cpp.
+extern template class TCounterSeq<TMidiCounter>;
+extern template class TTickList<TMidiCounter>;
+
 class TMidiCounterColl : public TTickList<TMidiCounter> {
 public:
     TMidiCounterColl() = default;

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
+std::unique_ptr<TAttributeList> CopyAttributes(const TAttributeList *attributes)
 {
     return attributes ? TAttributeList::CreateCopy(*attributes) : nullptr;
 }
@@ -76,7 +76,7 @@ std::unique_ptr<TStrCounter> TStrCounter::CreateCopy(const TStrCounter &source)
     auto entry = CreateText(source.Tick, source.Text, source.Pos, source.xDelta, source.PressChg);
     entry->yDelta = source.yDelta;
     entry->SuffixCode = source.SuffixCode;
-    entry->Attributes = CopyOf(source.Attributes.get());
+    entry->Attributes = CopyAttributes(source.Attributes.get());
     if (source.Macro)
         entry->Macro = TMacroObject::CreateCopy(*source.Macro);
     return entry;

@@ -81,7 +81,7 @@ int32_t RoundHalfEven(double value)
     return int32_t(r);
 }
 
-int32_t CheckedAdd(int32_t a, int64_t b)
+int32_t CheckedAddWide(int32_t a, int64_t b)
 {
     int64_t sum = int64_t(a) + b;
     if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
@@ -186,7 +186,7 @@ std::unique_ptr<TCounter> TGraficCharCounter::CreateAt(int32_t tick) const
 void TGraficCharCounter::WriteTo(ValueWriter &writer) const
 {
     if (Char == BarSettingsChar) {
-        TGraficCharCounter stand(CheckedAdd(Tick, 1), 0, 0, 101, LengthT, 0, 0);
+        TGraficCharCounter stand(CheckedAddWide(Tick, 1), 0, 0, 101, LengthT, 0, 0);
         stand.WriteTo(writer);
         return;
     }
@@ -411,7 +411,7 @@ void TGraficCharCounter::GetGlyphRect(TGlyphRect &rect, double scale) const
         } else if (box.rule == GlyphBox::VerticalVal2 && Val2 < 0 && Width >= 0) {
             rect.Left = Trunc(-3 * scale);
             rect.Top = Trunc(Val2 * scale);
-            rect.Right = CheckedAdd(Width, Trunc(3 * scale));
+            rect.Right = CheckedAddWide(Width, Trunc(3 * scale));
             rect.Bottom = Trunc(-double(Val2) * scale);
         }
         return;
@@ -424,8 +424,8 @@ void TGraficCharCounter::AdjustGlyphOrigin(int32_t &x, int32_t &y, double scale)
     for (const GlyphShift &shift : GlyphShifts) {
         if (Char < shift.first || Char > shift.last)
             continue;
-        x = CheckedAdd(x, RoundHalfEven(shift.dx * scale));
-        y = CheckedAdd(y, RoundHalfEven(shift.dy * scale));
+        x = CheckedAddWide(x, RoundHalfEven(shift.dx * scale));
+        y = CheckedAddWide(y, RoundHalfEven(shift.dy * scale));
         return;
     }
 }

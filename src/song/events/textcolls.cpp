@@ -12,6 +12,13 @@
 #include <cstdlib>
 #include <limits>
 
+template class TCounterSeq<TStrCounter>;
+template class TTickList<TStrCounter>;
+template class TCounterSeq<TMetaStrCounter>;
+template class TTickList<TMetaStrCounter>;
+template class TCounterSeq<TSysexCounter>;
+template class TTickList<TSysexCounter>;
+
 namespace {
 
 bool Holds(const std::string &line, std::string_view part) { return line.find(part) != std::string::npos; }

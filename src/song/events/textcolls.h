@@ -14,6 +14,14 @@
 
 class TMacroObject;
 
+// Compiled once, in textcolls.cpp.
+extern template class TCounterSeq<TStrCounter>;
+extern template class TTickList<TStrCounter>;
+extern template class TCounterSeq<TMetaStrCounter>;
+extern template class TTickList<TMetaStrCounter>;
+extern template class TCounterSeq<TSysexCounter>;
+extern template class TTickList<TSysexCounter>;
+
 class TStrCounterColl : public TTickList<TStrCounter> {
 public:
     TStrCounterColl() = default;
