@@ -8,6 +8,7 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "shell/application.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/programsession.h"
@@ -51,6 +52,8 @@ struct TBenchProgram {
         options.Engine.SynthAudio = false;
         session = std::make_unique<TProgramSession>(options);
         SettingsFile->SetInteger(UndoDepthSettingId, 100);
+        // Songs open in the tape view, the view the song window has.
+        SettingsFile->SetInteger(sidSongViewKind, 2);
         window = std::make_unique<TVanto>(*session);
         window->resize(1250, 760);
         window->show();
@@ -104,6 +107,8 @@ void OpenMidiFileToShownSongWindow(benchmark::State &state)
         TBenchProgram::Settle();
         state.SetIterationTime(Seconds(begin));
         notes = NoteCount(song);
+        if (!program.window->SongWindow()->findChild<QWidget *>("TapeForm"))
+            state.SkipWithError("the song window shows no tape view");
         program.CloseAll();
     }
     state.counters["note counters"] = notes;
