@@ -112,10 +112,12 @@ TEST_F(SongEdits, AnotherControllerOnATrackWithoutPartsGoesIntoANewPartAtThePosi
         host.Position = c.position;
         TUndoBasisObject step(13295, ukCompound, 0);
         form->SetTrackVolume(step, track, 10, 30);
-        EXPECT_EQ(Kinds(step), (std::vector<uint8_t>{ukPart, ukCtrl})) << c.position;
+        // The unused track is set up first, its header kept for undo.
+        EXPECT_EQ(Kinds(step), (std::vector<uint8_t>{ukTrack, ukPart, ukCtrl})) << c.position;
         ASSERT_EQ(song->Track(track)->Parts->Count(), 1) << c.position;
         TPart &part = *song->GetPart(track, 0);
         EXPECT_EQ(part.PartStart, song->TaktArtList.BarToTick(c.bar)) << c.position;
+        EXPECT_EQ(part.StartTaktNr, c.bar - 1) << c.position;
         const TMidiMsg *pan = nullptr;
         EXPECT_EQ(part.Ctrls->FindMsgAtTick(c.position - part.PartStart, 0xB0, 10, 30, pan), 1) << c.position;
         EXPECT_FALSE(song->Track(track)->IsUnused());
@@ -189,5 +191,5 @@ TEST_F(SongEdits, ATempoAndASplitAreOneStepEach)
     form->SplitPartsAtPosition(song->TaktArtList.BarToTick(3));
     EXPECT_EQ(song->Track(track)->Parts->Count(), parts + 1);
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 2);
-    EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)), std::vector<uint8_t>{ukPart});
+    EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)), std::vector<uint8_t>{ukTrack});
 }

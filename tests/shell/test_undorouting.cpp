@@ -6,6 +6,7 @@
 #include "recordingview.h"
 
 #include "controls/speedbttn.h"
+#include "document/files/bandsongfiles.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
@@ -13,8 +14,11 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "sequencer/tapeedits.h"
 #include "shell/song/songform.h"
+#include "shell/song/tapeview.h"
 #include "song/document/undostore.h"
+#include "song/instruments/instrdef.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -99,14 +103,17 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
 {
     ShowImported();
     const std::string before = SavedBytes();
-    std::vector<TEditTarget> targets = Targets(*song);
-    ASSERT_FALSE(targets.empty());
+    ASSERT_FALSE(Targets(*song).empty());
     std::mt19937 random(4242);
     auto pick = [&](int count) { return int(random() % uint32_t(count)); };
     qRegisterMetaType<TTapeSong *>();
     QSignalSpy changed(form, &TSongForm::SongChanged);
     int steps = 0;
-    for (int i = 0; i < 60; ++i) {
+    const auto piano = TInstrDef::CreatePiano();
+    const auto drums = TInstrDef::CreateDrums();
+    for (int i = 0; i < 80; ++i) {
+        // Splits change the parts: the targets are read again for every edit.
+        const std::vector<TEditTarget> targets = Targets(*song);
         const TEditTarget &t = targets[size_t(pick(int(targets.size())))];
         TPart &part = *t.PartPtr;
         const int32_t length = part.PartEnd - part.PartStart;
@@ -114,8 +121,8 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
         part.NotesInRange(0, length, notes);
         std::vector<std::unique_ptr<TCtrlMsg>> ctrls;
         part.CtrlsInRange(0, length, ctrls);
-        const size_t before = song->UndoStore.UndoList().Count();
-        switch (pick(8)) {
+        const int before = song->UndoStore.UndoList().Count();
+        switch (pick(12)) {
         case 0:
             form->DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part,
                                  OneNote(uint8_t(30 + pick(70)), 90, pick(length), 120), true);
@@ -161,6 +168,28 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
             form->DoSysexEdit(1, apEventList, pick(2) == 0 ? -1 : t.Track, t.Part, pick(length),
                               {0xF0, 0x43, 0x10, uint8_t(pick(128)), 0xF7});
             break;
+        case 8:
+            form->SetTempoAt(pick(2) == 0 ? 0 : song->TaktArtList.BarToTick(1 + pick(8)), 40 + pick(160));
+            break;
+        case 9:
+            if (pick(2) == 0)
+                form->SetTrackInstrument(t.Track, {drums->DeviceName, drums->FamilyName, "", 2, -1, -1});
+            else
+                form->SetTrackInstrument(t.Track, {piano->DeviceName, piano->FamilyName, piano->InstrName, 1,
+                                                   pick(128), pick(2) == 0 ? -1 : pick(16384)});
+            break;
+        case 10:
+            part.Selected = true;
+            form->SplitPartsAtPosition(part.PartStart + pick(std::max(length, 1)));
+            part.Selected = false;
+            break;
+        case 11: {
+            // Another controller at the song's start, on a track without parts there too.
+            auto step = std::make_unique<TUndoBasisObject>(13295, ukCompound, 0);
+            form->SetTrackVolume(*step, pick(3) == 0 ? 1 + pick(TTapeSong::TrackCount) : t.Track, 91, pick(128));
+            form->PushUndo(song, std::move(step));
+            break;
+        }
         default: {
             // The volume in force at the song's start: an event of the part changes.
             int32_t tick = 0;
@@ -338,7 +367,7 @@ TEST_F(UndoRouting, AStepPositionMovesTheScoreViewAndThePlayerOnUndoAndRedo)
     EXPECT_EQ(std::find(host.Calls.begin(), host.Calls.end(), "locate 960"), host.Calls.end());
 }
 
-TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndTempoTrackAndPartStepsUndoThroughItsAppliers)
+TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndItsOwnStepsUndoAmongTheSongWindows)
 {
     Start();
     std::string error;
@@ -350,26 +379,38 @@ TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndTempoTrackAndPartStepsUndo
     form = dynamic_cast<TSongForm *>(window_->SongWindow());
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->View(), nullptr);
-    EXPECT_EQ(form->View()->Widget()->objectName(), QStringLiteral("TapeForm"));
-    EXPECT_EQ(form->View()->Widget()->geometry(), QRect(1, 0, form->width() - 4, form->height() - 4));
+    auto *tape = dynamic_cast<TTapeView *>(form->View()->Widget());
+    ASSERT_NE(tape, nullptr);
+    EXPECT_EQ(tape->objectName(), QStringLiteral("TapeForm"));
+    EXPECT_EQ(tape->geometry(), QRect(1, 0, form->width() - 4, form->height() - 4));
 
     const std::string before = SavedBytes();
     int unused = TTapeSong::TrackCount;
     while (song->Track(unused)->Parts->Count() > 0)
         --unused;
     form->SetTempoAt(0, 99);
-    form->SetTempoAt(song->TaktArtList.BarToTick(5), 70);
+    // The tape view's own edits between the song window's steps: a tempo
+    // list edit and a track read from a track file.
+    std::vector<TTempoItem> items{{song->TaktArtList.BarToTick(3), 0, 70, 0}};
+    tape->DoTempoListEdit(1, items);
+    const std::string trackFile = FromQString(Home("track.trk"));
+    int used = 1;
+    while (song->Track(used)->Parts->Count() == 0)
+        ++used;
+    SaveTrackFile(trackFile, *song, used);
+    tape->PushUndo(ImportTrackWithUndo(*song, unused - 1, trackFile));
     for (const int controller : {7, 10}) {
         auto step = std::make_unique<TUndoBasisObject>(13295, ukCompound, 0);
         form->SetTrackVolume(*step, unused, controller, 33);
         form->PushUndo(song, std::move(step));
     }
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 5);
     const std::string after = SavedBytes();
     ASSERT_NE(after, before);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         Trigger("UndoMenu");
     EXPECT_TRUE(SavedBytes() == before);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         Trigger("RedoMenu");
     EXPECT_TRUE(SavedBytes() == after);
 }

@@ -168,9 +168,12 @@ TPart *PartForCtrl(TTapeSong &song, TUndoBasisObject &step, TTrackHeader &track,
     int32_t bar = 1, barStart = 0;
     song.TaktArtList.TickToBar(tick, bar, barStart);
     const int32_t barEnd = song.TaktArtList.BarToTick(bar + 1);
-    if (track.IsUnused())
+    if (track.IsUnused()) {
+        RecordTrackHeader(step, song, track.TrackNr);
         track.Condition = 0;
-    part = track.CreatePart("New", barStart, barEnd - 1, song.BeatStyle, 1, bar, index);
+    }
+    // Parts count their bars from 0.
+    part = track.CreatePart("New", barStart, barEnd - 1, song.BeatStyle, 1, bar - 1, index);
     // The empty part as it was made: redo puts this copy in again.
     auto record = std::make_unique<TUndoPartObject>(txNewPart, ukPart, psNewPart);
     record->AddPart(track.TrackNr, index, -1, -1, barStart, TPart::CreateCopy(*part), part->PartName);
@@ -436,27 +439,31 @@ void TSongForm::SplitPartsAtPosition(int32_t tick)
 {
     TTapeSong &song = Song();
     auto step = NewStep(txSplitParts, song);
-    auto record = std::make_unique<TUndoPartObject>(txSplitParts, ukPart, 12);
     for (int n = 1; n <= TTapeSong::TrackCount; ++n) {
         TTrackHeader *track = song.Track(n);
         if (!track || track->IsUnused())
             continue;
+        std::unique_ptr<TUndoTrackSwapObject> kept;
         for (int i = track->Parts->Count() - 1; i >= 0; --i) {
             TPart *part = track->Parts->Part(i);
             if (!part->Selected || tick <= part->PartStart || tick > part->PartEnd)
                 continue;
-            std::unique_ptr<TPart> second = song.SplitPart(*part, tick, part->PartName);
-            if (!second)
-                continue;
-            const int32_t start = second->PartStart;
-            const int index = track->InsertPart(std::move(second));
-            record->AddPart(n, i, index, -1, start, nullptr, part->PartName);
+            // The track as it was, swapped back on undo.
+            if (!kept) {
+                kept = std::make_unique<TUndoTrackSwapObject>(txSplitParts, ukTrack, tsHeader);
+                kept->TrackNr = n;
+                kept->Other = TTrackHeader::CreateCopy(*track);
+                kept->Other->ShowInMainScore = track->ShowInMainScore;
+            }
+            if (std::unique_ptr<TPart> second = song.SplitPart(*part, tick, part->PartName))
+                track->InsertPart(std::move(second));
         }
+        if (kept)
+            step->Items.Add(std::move(kept));
     }
-    if (record->PartInfos.Count() == 0)
+    if (step->Items.Count() == 0)
         return;
     song.Modified = true;
-    step->Items.Add(std::move(record));
     PushUndo(&song, std::move(step));
     if (TSongView *tape = TapeView()) {
         tape->RefreshSequencerAndList();
