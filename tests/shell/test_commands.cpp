@@ -16,7 +16,7 @@
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
 #include "shell/dialogs/renamedlg.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
 #include <QAction>

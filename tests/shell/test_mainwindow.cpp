@@ -11,7 +11,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/main/placement.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include <QAction>
 #include <QLabel>

@@ -16,7 +16,7 @@
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "shell/dialogs/ctrltabdlg.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 #include "support/golden.h"
 
 #include "desktoppalettes.h"

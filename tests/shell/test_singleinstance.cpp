@@ -6,7 +6,7 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "shell/main/singleinstance.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

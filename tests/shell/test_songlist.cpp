@@ -15,7 +15,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include <QAction>
 #include <QDir>

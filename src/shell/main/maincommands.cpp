@@ -18,9 +18,9 @@
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
-#include "shell/main/songwindow.h"
 #include "shell/song/songform.h"
 #include "shell/song/songtapeview.h"
+#include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -18,8 +18,8 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/placement.h"
 #include "shell/main/programsession.h"
-#include "shell/main/songwindow.h"
 #include "shell/main/toolbarpictures.h"
+#include "shell/song/songwindow.h"
 #include "song/document/hotkeys.h"
 #include "song/instruments/instrlib.h"
 

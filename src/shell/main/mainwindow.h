@@ -8,8 +8,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "shell/main/songwindow.h"
 #include "shell/song/songformhost.h"
+#include "shell/song/songwindow.h"
 
 #include <functional>
 #include <map>

@@ -8,8 +8,8 @@
 // (songedits.cpp). A layout keeps the view at its margins (left 1, right 3,
 // bottom 4), so no resize has to be skipped.
 #include "editing/undowindow.h"
-#include "shell/main/songwindow.h"
 #include "shell/song/songview.h"
+#include "shell/song/songwindow.h"
 
 #include <array>
 #include <cstdint>
