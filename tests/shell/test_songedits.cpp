@@ -191,5 +191,5 @@ TEST_F(SongEdits, ATempoAndASplitAreOneStepEach)
     form->SplitPartsAtPosition(song->TaktArtList.BarToTick(3));
     EXPECT_EQ(song->Track(track)->Parts->Count(), parts + 1);
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 2);
-    EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)), std::vector<uint8_t>{ukTrack});
+    EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)), std::vector<uint8_t>{ukPart});
 }

@@ -1,21 +1,22 @@
 // The song window's edit entry points: what the panels of the views and the
 // main window call to change notes, controllers, system exclusive messages,
-// tempo and track settings. Each records the change as an undo step, pushes
-// it and refreshes the views that show it.
-//
-// The edit operations they run are written here on the single-entry routines
-// of the undo appliers (editing/noteappliers.h, editing/entryappliers.h)
-// until the edit operations of the song have their own home.
+// tempo and track settings. Each runs the song's edit operation
+// (src/editing), pushes the step it made and refreshes the views that show
+// the change.
 #include "shell/song/songform.h"
 
 #include "document/song.h"
 #include "editing/entryappliers.h"
+#include "editing/eventoperations.h"
+#include "editing/globaloperations.h"
 #include "editing/noteappliers.h"
+#include "editing/noteoperations.h"
+#include "editing/partoperations.h"
+#include "editing/trackoperations.h"
 #include "editing/undoapply.h"
+#include "editing/undorecords.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/tracksending.h"
-#include "sequencer/tapeedits.h"
-#include "sequencer/tapeundo.h"
 #include "shell/song/songformhost.h"
 #include "song/document/undostore.h"
 #include "song/instruments/devices.h"
@@ -26,22 +27,10 @@ namespace {
 
 // Undo texts.
 enum : int32_t {
-    txTempo = 13203,
     txTrackSettings = 13271,
-    txNewPart = 13280,
     txSplitParts = 13286,
     txVolume = 13295,
-    txNoteList = 13310,
-    txInsertNotes = 13312,
-    txDeleteNotes = 13313,
-    txChangeNotes = 13314,
-    txInsertCtrls = 13340,
-    txDeleteCtrls = 13341,
     txChangeCtrls = 13342,
-    txMoveCtrls = 13343,
-    txInsertSysex = 13350,
-    txDeleteSysex = 13351,
-    txChangeSysex = 13352,
 };
 
 constexpr uint8_t ControlChange = 0xB0;
@@ -54,131 +43,20 @@ bool RefreshesAfterNoteEdit(int caller)
     return caller == apEventList || caller == 9 || caller == 10 || caller == 11;
 }
 
-std::unique_ptr<TUndoBasisObject> NewStep(int32_t textId, TTapeSong &song)
+// The step of an operation, or null when it recorded nothing.
+std::unique_ptr<TUndoBasisObject> EditStep(std::unique_ptr<TUndoBasisObject> step)
 {
-    auto step = std::make_unique<TUndoBasisObject>(textId, ukCompound, 0);
-    step->Song = &song;
-    return step;
+    return step && step->Items.Count() > 0 ? std::move(step) : nullptr;
 }
 
-std::unique_ptr<TUndoNotenObject> PartRecord(int32_t textId, uint8_t kind, uint8_t subKind, int track, int part)
+// The operations take the lists they are given; the callers keep theirs.
+TNoteList CopyOfNotes(const TNoteList &notes)
 {
-    auto record = std::make_unique<TUndoNotenObject>(textId, kind, subKind);
-    record->Track = track;
-    record->PartIndex = part;
-    return record;
-}
-
-void AddIfAny(TUndoBasisObject &step, std::unique_ptr<TUndoNotenObject> record)
-{
-    if (record->Items.Count() > 0)
-        step.Items.Add(std::move(record));
-}
-
-// Inserts (1), deletes (2) or changes (3) the notes of the list in the part,
-// as one Kind 4 record added to the step: a note goes in only where its key
-// is free, and only notes found (start and key) are deleted or changed.
-void NoteListEditInto(TTapeSong &song, TUndoBasisObject &step, int action, const TNoteList &notes, int track,
-                      int partIndex)
-{
-    static constexpr int32_t texts[] = {0, txInsertNotes, txDeleteNotes, txChangeNotes};
-    TPart *part = song.GetPart(track, partIndex);
-    if (!part || action < 1 || action > 3)
-        return;
-    auto record = PartRecord(texts[action], ukNotes, uint8_t(action), track, partIndex);
-    for (const auto &note : notes) {
-        if (!note)
-            continue;
-        if (action == 1) {
-            if (part->Notes->IsRangeFreeForKey(*note))
-                InsertNoteInto(song, *record, *part, *note);
-            continue;
-        }
-        TMidiMsg *on = nullptr, *off = nullptr;
-        int32_t onTick = 0, offTick = 0;
-        if (part->Notes->FindNoteStartingAt(note->StartTick, note->Key, on, off, onTick, offTick) != 1)
-            continue;
-        if (action == 2)
-            DeleteNoteInto(song, *record, *part, *note);
-        else
-            ChangeNoteInto(song, *record, *part, *note);
-    }
-    AddIfAny(step, std::move(record));
-}
-
-std::unique_ptr<TUndoBasisObject> NoteListEdit(TTapeSong &song, int action, const TNoteList &notes, int track,
-                                               int partIndex)
-{
-    auto step = NewStep(txNoteList, song);
-    NoteListEditInto(song, *step, action, notes, track, partIndex);
-    return step->Items.Count() > 0 ? std::move(step) : nullptr;
-}
-
-// The controller requests of an editor (insert 1, delete 2, change 3, move 4)
-// as one Kind 5 record: a message is deleted or changed where it is found
-// (by its previous values for a change), inserted where the controller has
-// none at the tick.
-std::unique_ptr<TUndoBasisObject> CtrlEdit(TTapeSong &song, int action, const TCtrlList &requests, int track,
-                                           int partIndex)
-{
-    TPart *part = song.GetPart(track, partIndex);
-    if (!part)
-        return nullptr;
-    const int32_t text = action == 2 ? txDeleteCtrls : action == 3 ? txChangeCtrls : action == 4 ? txMoveCtrls
-                                                                                                 : txInsertCtrls;
-    auto step = NewStep(text, song);
-    auto record = PartRecord(txInsertCtrls, ukCtrl, 1, track, partIndex);
-    for (const auto &request : requests) {
-        if (!request)
-            continue;
-        const bool changed = request->Kind == TCtrlMsg::ckChanged;
-        const int data1 = changed ? (request->PrevData1 == NoValue ? -1 : request->PrevData1) : request->Data1;
-        const int data2 = changed ? (request->PrevData2 == NoValue ? -1 : request->PrevData2) : request->Data2;
-        const TMidiMsg *found = nullptr;
-        const bool exists = part->Ctrls->FindMsgAtTick(request->Tick, request->Status, data1, data2, found) == 1;
-        TCtrlMsg payload(request->Status, request->Data1, request->Data2, NoValue, NoValue, request->Tick,
-                         request->Kind);
-        if (exists && request->Kind == TCtrlMsg::ckDeleted) {
-            payload.Data1 = found->Data1;
-            payload.Data2 = found->Data2;
-            CtrlEditInto(song, *record, *part, payload);
-        } else if (exists && request->Kind != TCtrlMsg::ckInserted) {
-            payload.Kind = TCtrlMsg::ckChanged;
-            payload.PrevData1 = found->Data1;
-            payload.PrevData2 = found->Data2;
-            CtrlEditInto(song, *record, *part, payload);
-        } else if (request->Kind == TCtrlMsg::ckInserted) {
-            // A controller that has a message at the tick gets no second one.
-            const TMidiMsg *there = nullptr;
-            if (part->Ctrls->FindMsgAtTick(request->Tick, request->Status, request->Data1, -1, there) != 1)
-                CtrlEditInto(song, *record, *part, payload);
-        }
-    }
-    AddIfAny(*step, std::move(record));
-    return step->Items.Count() > 0 ? std::move(step) : nullptr;
-}
-
-// The part of the track that holds the tick; one over the bar of the tick
-// when there is none, recorded in the step.
-TPart *PartForCtrl(TTapeSong &song, TUndoBasisObject &step, TTrackHeader &track, int32_t tick, int &index)
-{
-    TPart *part = nullptr;
-    if (track.PartAtTick(tick, part, index))
-        return part;
-    int32_t bar = 1, barStart = 0;
-    song.TaktArtList.TickToBar(tick, bar, barStart);
-    const int32_t barEnd = song.TaktArtList.BarToTick(bar + 1);
-    if (track.IsUnused()) {
-        RecordTrackHeader(step, song, track.TrackNr);
-        track.Condition = 0;
-    }
-    // Parts count their bars from 0.
-    part = track.CreatePart("New", barStart, barEnd - 1, song.BeatStyle, 1, bar - 1, index);
-    // The empty part as it was made: redo puts this copy in again.
-    auto record = std::make_unique<TUndoPartObject>(txNewPart, ukPart, psNewPart);
-    record->AddPart(track.TrackNr, index, -1, -1, barStart, TPart::CreateCopy(*part), part->PartName);
-    step.Items.Add(std::move(record));
-    return part;
+    TNoteList copy;
+    for (const auto &note : notes)
+        if (note)
+            copy.push_back(TNoteMsg::CreateCopy(*note));
+    return copy;
 }
 
 // The program change of the track's first part takes the chosen program,
@@ -194,9 +72,7 @@ void TrackInstrumentToPart(TTapeSong &song, TUndoBasisObject &step, TTrackHeader
     part.Ctrls->FindProgramAt(TickerResolution.Whole, program, programTick, msb, msbTick, lsb, lsbTick);
     if (!program || choice.Program < 0)
         return;
-    // Its payloads say what each does; SubKind 1 lets the records of the
-    // track's settings and of its controllers run as one step.
-    auto record = PartRecord(txChangeCtrls, ukCtrl, 1, track.TrackNr, 0);
+    auto record = NewPartRecord(txChangeCtrls, ukCtrl, 1, track.TrackNr, 0);
     const uint8_t programNumber = program->Data1, programData2 = program->Data2;
     for (const auto &[bank, at] : {std::pair{msb, msbTick}, {lsb, lsbTick}})
         if (bank)
@@ -214,7 +90,8 @@ void TrackInstrumentToPart(TTapeSong &song, TUndoBasisObject &step, TTrackHeader
     CtrlEditInto(song, *record, part,
                  TCtrlMsg(ProgramChange, uint8_t(choice.Program), programData2, programNumber, programData2,
                           programTick, TCtrlMsg::ckChanged));
-    AddIfAny(step, std::move(record));
+    if (record->Items.Count() > 0)
+        step.Items.Add(std::move(record));
 }
 
 } // namespace
@@ -241,12 +118,14 @@ void TSongForm::RefreshAfterNotes(int caller, const TUndoBasisObject &step, bool
 TUndoBasisObject *TSongForm::ReplacePartNotes(int caller, TTapeSong &song, int track, int part,
                                               const TNoteList &oldNotes, const TNoteList &newNotes)
 {
-    std::unique_ptr<TUndoBasisObject> step = NoteListEdit(song, 2, oldNotes, track, part);
+    TPart *target = song.GetPart(track, part);
+    TNoteList old = CopyOfNotes(oldNotes), fresh = CopyOfNotes(newNotes);
+    std::unique_ptr<TUndoBasisObject> step = EditStep(DoNoteListEdit(song, 2, old, target, track));
     // Nothing deleted (an empty old list): the new notes are the step.
     if (!step)
-        step = NoteListEdit(song, 1, newNotes, track, part);
+        step = EditStep(DoNoteListEdit(song, 1, fresh, target, track));
     else
-        NoteListEditInto(song, *step, 1, newNotes, track, part);
+        DoNoteListEditInto(song, *step, 1, fresh, target, track);
     if (!step)
         return nullptr;
     TUndoBasisObject *pushed = step.get();
@@ -259,7 +138,8 @@ TUndoBasisObject *TSongForm::DoPartNoteEdit(int action, TTapeSong &song, int cal
                                             const TNoteList &notes, bool editor)
 {
     (void)editor;
-    std::unique_ptr<TUndoBasisObject> step = NoteListEdit(song, action, notes, track, part);
+    TNoteList list = CopyOfNotes(notes);
+    std::unique_ptr<TUndoBasisObject> step = EditStep(DoNoteListEdit(song, action, list, song.GetPart(track, part), track));
     if (!step)
         return nullptr;
     TUndoBasisObject *pushed = step.get();
@@ -272,10 +152,16 @@ TUndoBasisObject *TSongForm::DoPartNoteEdit(int action, TTapeSong &song, int cal
 
 void TSongForm::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part)
 {
-    std::unique_ptr<TUndoBasisObject> step = CtrlEdit(song, action, controllers, track, part);
+    std::vector<TCtrlMsg> events;
+    for (const auto &request : controllers)
+        if (request)
+            events.push_back(*request);
     controllers.clear();
+    std::unique_ptr<TUndoBasisObject> step = EditStep(
+        DoCtrlEdit(song, uint8_t(caller), action, events, false, song.GetPart(track, part), track, InstrLib.get()));
     if (!step)
         return;
+    step->Song = &song;
     PushUndo(&song, std::move(step));
     if (TSongView *tape = TapeView())
         tape->RefreshAfterNoteEdit(caller);
@@ -284,32 +170,25 @@ void TSongForm::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlLis
 void TSongForm::DoSysexEdit(int action, int caller, int track, int part, int32_t tick,
                             const std::vector<uint8_t> &bytes, int32_t index)
 {
-    static constexpr int32_t texts[] = {0, txInsertSysex, txDeleteSysex, txChangeSysex};
-    if (action < 1 || action > 3)
-        return;
     TTapeSong &song = Song();
     TPart *target = track == -1 ? nullptr : song.GetPart(track, part);
     if (track != -1 && !target)
         return;
-    auto entry = std::make_unique<TSysexCounter>(
-        tick, TSysexMsg::CreateFromBytes(bytes.data(), int32_t(bytes.size())));
-    TSysexCounterColl &list = target ? *target->Sysex : song.SysExColl;
+    const TSysexCounter entry(tick, TSysexMsg::CreateFromBytes(bytes.data(), int32_t(bytes.size())));
     if (action == 2) {
         // Only a message that is there is taken out.
-        bool there = false;
-        for (int i = 0; i < list.Count() && !there; ++i)
-            there = list.Entry(i)->Tick == tick && TSysexMsg::SameBytes(*list.Entry(i)->Msg, *entry->Msg);
-        if (!there)
+        const TSysexCounterColl &list = target ? *target->Sysex : song.SysExColl;
+        index = -1;
+        for (int i = 0; i < list.Count() && index < 0; ++i)
+            if (list.Entry(i)->Tick == tick && TSysexMsg::SameBytes(*list.Entry(i)->Msg, *entry.Msg))
+                index = i;
+        if (index < 0)
             return;
     }
-    if (action == 3 && (index < 0 || index >= list.Count()))
+    std::unique_ptr<TUndoBasisObject> step = EditStep(::DoSysexEdit(song, action, index, entry, target, track));
+    if (!step)
         return;
-    auto step = NewStep(texts[action], song);
-    auto record = PartRecord(texts[action], ukSysex, uint8_t(action), track, target ? part : -1);
-    SysexEditInto(song, *record, target, TUndoSysexMsg(index, std::move(entry)));
-    AddIfAny(*step, std::move(record));
-    if (step->Items.Count() == 0)
-        return;
+    step->Song = &song;
     PushUndo(&song, std::move(step));
     if (TSongView *tape = TapeView())
         tape->RefreshAfterNoteEdit(caller);
@@ -336,12 +215,12 @@ void TSongForm::SetTrackVolume(TUndoBasisObject &step, int trackNr, int controll
     if (event && part) {
         // The event in force changes; the track's own volume stays the value
         // for tracks without such an event.
-        const int index = track->Parts->IndexOf(part);
-        auto record = PartRecord(txVolume, ukCtrl, 3, trackNr, index);
+        auto record = NewPartRecord(txVolume, ukCtrl, 3, trackNr, track->Parts->IndexOf(part));
         CtrlEditInto(song, *record, *part,
                      TCtrlMsg(ControlChange, uint8_t(controller), uint8_t(value), NoValue, NoValue,
                               eventTick - part->PartStart, TCtrlMsg::ckChanged));
-        AddIfAny(step, std::move(record));
+        if (record->Items.Count() > 0)
+            step.Items.Add(std::move(record));
         if (controller == volume)
             track->CurVolume = uint8_t(value);
     } else if (controller == volume) {
@@ -352,14 +231,26 @@ void TSongForm::SetTrackVolume(TUndoBasisObject &step, int trackNr, int controll
             tape->RefreshTrack(trackNr);
     } else {
         // Decision: the controller goes at the play position (the song's
-        // start when the song stands there), in the part that holds it.
+        // start when the song stands there), in the part that holds it or
+        // in a new part of that bar.
         int index = -1;
-        TPart *target = PartForCtrl(song, step, *track, position, index);
-        auto record = PartRecord(txVolume, ukCtrl, 1, trackNr, index);
+        TPart *target = nullptr;
+        if (!track->PartAtTick(position, target, index)) {
+            int32_t bar = 1, barStart = 0;
+            song.TaktArtList.TickToBar(position, bar, barStart);
+            // Parts count their bars from 0.
+            target = DoNewPart(step, song, barStart, "New", 1, bar - 1, trackNr,
+                               song.TaktArtList.BarToTick(bar + 1) - 1);
+            index = target ? track->Parts->IndexOf(target) : -1;
+        }
+        if (!target || index < 0)
+            return;
+        auto record = NewPartRecord(txVolume, ukCtrl, 1, trackNr, index);
         CtrlEditInto(song, *record, *target,
                      TCtrlMsg(ControlChange, uint8_t(controller), uint8_t(value), NoValue, NoValue,
                               position - target->PartStart, TCtrlMsg::ckInserted));
-        AddIfAny(step, std::move(record));
+        if (record->Items.Count() > 0)
+            step.Items.Add(std::move(record));
     }
     if (InstrLib)
         SendController(*track, *InstrLib, tick, uint8_t(controller), uint8_t(value), false);
@@ -378,7 +269,8 @@ void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
     TTrackHeader *track = song.Track(trackNr);
     if (!track)
         return;
-    auto step = NewStep(txTrackSettings, song);
+    auto step = NewCompound(txTrackSettings);
+    step->Song = &song;
     RecordTrackHeader(*step, song, trackNr);
     TrackInstrumentToPart(song, *step, *track, choice);
     std::unique_ptr<TInstrDef> reference;
@@ -411,59 +303,30 @@ void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 void TSongForm::SetTempoAt(int32_t tick, int32_t tempo)
 {
     TTapeSong &song = Song();
-    if (tempo < 1 || tempo > 65535 || song.TempoAt(tick) == tempo)
+    if (tempo < 1 || tempo > 65535)
         return;
-    // The entry at the tick (the song's default tempo before the first
-    // entry) takes the tempo; after an entry of an earlier tick a new entry
-    // is inserted.
-    TMidiMsg *at = nullptr, *before = nullptr;
-    int32_t beforeTick = 0;
-    const bool exact = song.GlobalCtrlColl.FindMsgAtTick(tick, TGlobalCtrlColl::TempoStatus, 0, 0, at) == 1;
-    const bool earlier = song.GlobalCtrlColl.FindPrev(TGlobalCtrlColl::TempoStatus, 0, 0, tick, before, beforeTick) == 1;
-    auto step = NewStep(txTempo, song);
-    if (exact || !earlier) {
-        auto record = std::make_unique<TUndoGlobalObject>(txTempo, ukGlobal, gsTempoChange);
-        SwapTempoValue(song, *record->AddGlobal(tick, tempo));
-        step->Items.Add(std::move(record));
-    } else {
-        auto record = std::make_unique<TUndoGlobalObject>(txTempo, ukGlobal, gsTempoInsert);
-        record->AddGlobal(tick, tempo);
-        song.GlobalCtrlColl.AddTempo(tick, tempo);
-        step->Items.Add(std::move(record));
-    }
-    song.Modified = true;
+    std::unique_ptr<TUndoBasisObject> step = EditStep(DoChangeTempoAt(song, tick, tempo));
+    if (!step)
+        return;
+    step->Song = &song;
     PushUndo(&song, std::move(step));
 }
 
 void TSongForm::SplitPartsAtPosition(int32_t tick)
 {
     TTapeSong &song = Song();
-    auto step = NewStep(txSplitParts, song);
+    auto step = NewCompound(txSplitParts);
+    step->Song = &song;
     for (int n = 1; n <= TTapeSong::TrackCount; ++n) {
         TTrackHeader *track = song.Track(n);
         if (!track || track->IsUnused())
             continue;
-        std::unique_ptr<TUndoTrackSwapObject> kept;
-        for (int i = track->Parts->Count() - 1; i >= 0; --i) {
-            TPart *part = track->Parts->Part(i);
-            if (!part->Selected || tick <= part->PartStart || tick > part->PartEnd)
-                continue;
-            // The track as it was, swapped back on undo.
-            if (!kept) {
-                kept = std::make_unique<TUndoTrackSwapObject>(txSplitParts, ukTrack, tsHeader);
-                kept->TrackNr = n;
-                kept->Other = TTrackHeader::CreateCopy(*track);
-                kept->Other->ShowInMainScore = track->ShowInMainScore;
-            }
-            if (std::unique_ptr<TPart> second = song.SplitPart(*part, tick, part->PartName))
-                track->InsertPart(std::move(second));
-        }
-        if (kept)
-            step->Items.Add(std::move(kept));
+        for (int i = track->Parts->Count() - 1; i >= 0; --i)
+            if (TPart *part = track->Parts->Part(i); part->Selected)
+                DoSplitPartAt(*step, song, n, *part, tick, part->PartName);
     }
     if (step->Items.Count() == 0)
         return;
-    song.Modified = true;
     PushUndo(&song, std::move(step));
     if (TSongView *tape = TapeView()) {
         tape->RefreshSequencerAndList();

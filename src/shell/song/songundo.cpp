@@ -11,9 +11,6 @@
 #include "sequencer/tapeundo.h"
 #include "song/document/undostore.h"
 
-#include <algorithm>
-#include <initializer_list>
-
 namespace {
 
 const TUndoBasisObject *Newest(const TWoxList &list)
@@ -21,22 +18,17 @@ const TUndoBasisObject *Newest(const TWoxList &list)
     return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0) : nullptr;
 }
 
-bool HoldsKindOf(const TUndoBasisObject &record, std::initializer_list<uint8_t> kinds)
-{
-    if (std::find(kinds.begin(), kinds.end(), record.Kind) != kinds.end())
-        return true;
-    for (int i = 0; i < record.Items.Count(); ++i)
-        if (auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i)); item && HoldsKindOf(*item, kinds))
-            return true;
-    return false;
-}
-
-// Records of the global track, track settings and parts made for an edit
-// have no applier in the table of kinds yet: the tape view's appliers run them.
-bool RunsOnTapeAppliers(const TUndoBasisObject &record)
-{
-    return HoldsKindOf(record, {ukGlobal, ukTrack, ukPart}) && RunsTapeUndo(record);
-}
+// A step of the tape view's own edits: its records run on the tape view's
+// appliers (sequencer/tapeundo.h), the song window's through the table of kinds.
+class TTapeViewStep : public TUndoBasisObject {
+public:
+    explicit TTapeViewStep(std::unique_ptr<TUndoBasisObject> record) : TUndoBasisObject(0, ukCompound, 0)
+    {
+        Description = record->Description;
+        Song = record->Song;
+        Items.Add(std::move(record));
+    }
+};
 
 bool IsScoreStep(TRefreshKind kind)
 {
@@ -61,12 +53,19 @@ void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> reco
     emit SongChanged(target);
 }
 
+void TSongForm::PushTapeUndo(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (record && RunsTapeUndo(*record))
+        record = std::make_unique<TTapeViewStep>(std::move(record));
+    PushUndo(&Song(), std::move(record));
+}
+
 void TSongForm::UndoRedo(bool undo)
 {
     TTapeSong *source = UndoSong();
     const TWoxList &list = undo ? source->UndoStore.UndoList() : source->UndoStore.RedoList();
     const TUndoBasisObject *newest = Newest(list);
-    if (newest && !playing_ && RunsOnTapeAppliers(*newest)) {
+    if (newest && !playing_ && dynamic_cast<const TTapeViewStep *>(newest)) {
         TUndoBasisObject *record = undo ? source->UndoStore.PopUndo() : source->UndoStore.PopRedo();
         HideSelections();
         ApplyTapeUndo(record->Song ? *record->Song : *source, *record, undo);
