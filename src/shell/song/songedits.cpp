@@ -43,10 +43,13 @@ bool RefreshesAfterNoteEdit(int caller)
     return caller == apEventList || caller == 9 || caller == 10 || caller == 11;
 }
 
-// The step of an operation, or null when it recorded nothing.
-std::unique_ptr<TUndoBasisObject> EditStep(std::unique_ptr<TUndoBasisObject> step)
+// The step of an operation on the song, or null when it recorded nothing.
+std::unique_ptr<TUndoBasisObject> EditStep(TTapeSong &song, std::unique_ptr<TUndoBasisObject> step)
 {
-    return step && step->Items.Count() > 0 ? std::move(step) : nullptr;
+    if (!step || step->Items.Count() == 0)
+        return nullptr;
+    step->Song = &song;
+    return step;
 }
 
 // The operations take the lists they are given; the callers keep theirs.
@@ -120,10 +123,10 @@ TUndoBasisObject *TSongForm::ReplacePartNotes(int caller, TTapeSong &song, int t
 {
     TPart *target = song.GetPart(track, part);
     TNoteList old = CopyOfNotes(oldNotes), fresh = CopyOfNotes(newNotes);
-    std::unique_ptr<TUndoBasisObject> step = EditStep(DoNoteListEdit(song, 2, old, target, track));
+    std::unique_ptr<TUndoBasisObject> step = EditStep(song, DoNoteListEdit(song, 2, old, target, track));
     // Nothing deleted (an empty old list): the new notes are the step.
     if (!step)
-        step = EditStep(DoNoteListEdit(song, 1, fresh, target, track));
+        step = EditStep(song, DoNoteListEdit(song, 1, fresh, target, track));
     else
         DoNoteListEditInto(song, *step, 1, fresh, target, track);
     if (!step)
@@ -139,7 +142,8 @@ TUndoBasisObject *TSongForm::DoPartNoteEdit(int action, TTapeSong &song, int cal
 {
     (void)editor;
     TNoteList list = CopyOfNotes(notes);
-    std::unique_ptr<TUndoBasisObject> step = EditStep(DoNoteListEdit(song, action, list, song.GetPart(track, part), track));
+    std::unique_ptr<TUndoBasisObject> step =
+        EditStep(song, DoNoteListEdit(song, action, list, song.GetPart(track, part), track));
     if (!step)
         return nullptr;
     TUndoBasisObject *pushed = step.get();
@@ -157,14 +161,12 @@ void TSongForm::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlLis
         if (request)
             events.push_back(*request);
     controllers.clear();
-    std::unique_ptr<TUndoBasisObject> step = EditStep(
-        DoCtrlEdit(song, uint8_t(caller), action, events, false, song.GetPart(track, part), track, InstrLib.get()));
-    if (!step)
-        return;
-    step->Song = &song;
-    PushUndo(&song, std::move(step));
-    if (TSongView *tape = TapeView())
-        tape->RefreshAfterNoteEdit(caller);
+    if (auto step = EditStep(song, DoCtrlEdit(song, uint8_t(caller), action, events, false, song.GetPart(track, part),
+                                              track, InstrLib.get()))) {
+        PushUndo(&song, std::move(step));
+        if (TSongView *tape = TapeView())
+            tape->RefreshAfterNoteEdit(caller);
+    }
 }
 
 void TSongForm::DoSysexEdit(int action, int caller, int track, int part, int32_t tick,
@@ -185,13 +187,11 @@ void TSongForm::DoSysexEdit(int action, int caller, int track, int part, int32_t
         if (index < 0)
             return;
     }
-    std::unique_ptr<TUndoBasisObject> step = EditStep(::DoSysexEdit(song, action, index, entry, target, track));
-    if (!step)
-        return;
-    step->Song = &song;
-    PushUndo(&song, std::move(step));
-    if (TSongView *tape = TapeView())
-        tape->RefreshAfterNoteEdit(caller);
+    if (auto step = EditStep(song, ::DoSysexEdit(song, action, index, entry, target, track))) {
+        PushUndo(&song, std::move(step));
+        if (TSongView *tape = TapeView())
+            tape->RefreshAfterNoteEdit(caller);
+    }
 }
 
 // ---- Tracks ----
@@ -305,11 +305,8 @@ void TSongForm::SetTempoAt(int32_t tick, int32_t tempo)
     TTapeSong &song = Song();
     if (tempo < 1 || tempo > 65535)
         return;
-    std::unique_ptr<TUndoBasisObject> step = EditStep(DoChangeTempoAt(song, tick, tempo));
-    if (!step)
-        return;
-    step->Song = &song;
-    PushUndo(&song, std::move(step));
+    if (auto step = EditStep(song, DoChangeTempoAt(song, tick, tempo)))
+        PushUndo(&song, std::move(step));
 }
 
 void TSongForm::SplitPartsAtPosition(int32_t tick)
