@@ -390,7 +390,7 @@ TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndItsOwnStepsUndoAmongTheSon
         --unused;
     form->SetTempoAt(0, 99);
     // The tape view's own edits between the song window's steps: a tempo
-    // list edit and a track read from a track file, which only its appliers undo.
+    // list edit and a track read from a track file.
     std::vector<TTempoItem> items{{song->TaktArtList.BarToTick(3), 0, 70, 0}};
     tape->DoTempoListEdit(1, items);
     const std::string trackFile = FromQString(Home("track.trk"));

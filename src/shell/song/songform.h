@@ -134,8 +134,6 @@ public:
     // Takes the record of an edit already applied onto the song's store (the
     // window's song when null); the captions follow. The edit refreshes its views itself.
     void PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record);
-    // A record of the tape view's own edits (sequencer/tapeundo.h), undone by its appliers.
-    void PushTapeUndo(std::unique_ptr<TUndoBasisObject> record);
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.
     void UndoRedo(bool undo) override;
     void BandUndoRedo(bool undo) { UndoRedo(undo); }

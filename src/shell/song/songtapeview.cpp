@@ -46,7 +46,6 @@ public:
     {
         tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());
     }
-    void RefreshAll() override { tape_->RefreshAll(); }
     void Refresh(const TRefreshStep &step) override
     {
         switch (step.Kind) {
@@ -69,7 +68,7 @@ public:
     }
 
     // ---- The song window as the tape view's host ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushTapeUndo(std::move(record)); }
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushUndo(&song_, std::move(record)); }
     void UndoRedo(bool undo) override { window_.UndoRedo(undo); }
     bool Playing() const override { return window_.TSongWindow::Playing(); }
     int32_t PlayPosition() const override { return window_.Host().PlayPosition(); }

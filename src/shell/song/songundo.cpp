@@ -8,7 +8,6 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "shell/song/songformhost.h"
-#include "sequencer/tapeundo.h"
 #include "song/document/undostore.h"
 
 namespace {
@@ -17,18 +16,6 @@ const TUndoBasisObject *Newest(const TWoxList &list)
 {
     return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0) : nullptr;
 }
-
-// A step of the tape view's own edits: its records run on the tape view's
-// appliers (sequencer/tapeundo.h), the song window's through the table of kinds.
-class TTapeViewStep : public TUndoBasisObject {
-public:
-    explicit TTapeViewStep(std::unique_ptr<TUndoBasisObject> record) : TUndoBasisObject(0, ukCompound, 0)
-    {
-        Description = record->Description;
-        Song = record->Song;
-        Items.Add(std::move(record));
-    }
-};
 
 bool IsScoreStep(TRefreshKind kind)
 {
@@ -53,28 +40,9 @@ void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> reco
     emit SongChanged(target);
 }
 
-void TSongForm::PushTapeUndo(std::unique_ptr<TUndoBasisObject> record)
-{
-    if (record && RunsTapeUndo(*record))
-        record = std::make_unique<TTapeViewStep>(std::move(record));
-    PushUndo(&Song(), std::move(record));
-}
-
 void TSongForm::UndoRedo(bool undo)
 {
     TTapeSong *source = UndoSong();
-    const TWoxList &list = undo ? source->UndoStore.UndoList() : source->UndoStore.RedoList();
-    const TUndoBasisObject *newest = Newest(list);
-    if (newest && !playing_ && dynamic_cast<const TTapeViewStep *>(newest)) {
-        TUndoBasisObject *record = undo ? source->UndoStore.PopUndo() : source->UndoStore.PopRedo();
-        HideSelections();
-        ApplyTapeUndo(record->Song ? *record->Song : *source, *record, undo);
-        UpdateUndoCaptions();
-        if (view_)
-            view_->RefreshAll();
-        emit SongChanged(source);
-        return;
-    }
     if (::UndoRedo(*this, undo))
         emit SongChanged(source);
 }

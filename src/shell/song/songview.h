@@ -135,8 +135,6 @@ public:
     // One refresh step of an edit, undo or redo (the song window passes the
     // tape steps to the tape view and the score steps to the score view).
     virtual void Refresh(const TRefreshStep &step) { (void)step; }
-    // Everything the view shows read again (after a record of the tape view's own kinds).
-    virtual void RefreshAll() {}
     virtual void SetBandUndoButtons(bool undo, bool redo) { (void)undo, (void)redo; }
     virtual void SetSongPosition(int32_t tick) { (void)tick; }
 };
