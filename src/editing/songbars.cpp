@@ -1,0 +1,602 @@
+#include "editing/songbars.h"
+
+#include "document/arrangement.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/noteappliers.h"
+#include "editing/partoperations.h"
+#include "layout/barranges.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/graficcollection.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/tempomap.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+TUndoSongBarsObject::TUndoSongBarsObject(int32_t textId, uint8_t subKind) : TUndoTaktObject(textId, 1, subKind) {}
+TUndoSongBarsObject::~TUndoSongBarsObject() = default;
+
+namespace songbars {
+
+// ---- Exchanging a list's entries with a kept vector ----
+
+template <class List, class Entry>
+void ExchangeSongBarEntries(List &list, std::vector<std::unique_ptr<Entry>> &kept)
+{
+    std::vector<std::unique_ptr<Entry>> taken;
+    taken.reserve(size_t(list.Count()));
+    while (list.Count() > 0) {
+        auto item = list.Extract(list.Count() - 1);
+        taken.push_back(std::unique_ptr<Entry>(static_cast<Entry *>(item.release())));
+    }
+    std::reverse(taken.begin(), taken.end());
+    for (auto &entry : kept) {
+        using Stored = typename decltype(list.Extract(0))::element_type;
+        list.Add(std::unique_ptr<Stored>(static_cast<Stored *>(entry.release())));
+    }
+    kept = std::move(taken);
+}
+
+// The time-signature map takes its fields as they were kept (TTaktArtListe::Add
+// would recompute their bar lengths).
+void ExchangeSongBarFields(TTaktArtListe &map, std::vector<std::unique_ptr<TWoxObject>> &kept)
+{
+    TWoxList &list = map;
+    ExchangeSongBarEntries(list, kept);
+}
+
+template <class T>
+std::vector<std::unique_ptr<T>> CopiesOfSongBarList(const TTickList<T> &list)
+{
+    std::vector<std::unique_ptr<T>> copies;
+    copies.reserve(size_t(list.Count()));
+    for (const T *entry : list)
+        copies.push_back(T::CreateCopy(*entry));
+    return copies;
+}
+
+std::unique_ptr<TTaktArtFeld> CopyOfTimeField(const TTaktArtFeld &f)
+{
+    auto copy = std::make_unique<TTaktArtFeld>(f.beginC, f.endC, f.FieldStyle(), f.FirstNum, f.LastNum, f.Aufteilung);
+    copy->Pausen = f.Pausen;
+    copy->TicksPerBar = f.TicksPerBar;
+    return copy;
+}
+
+// ---- The record's state taken before the song changes ----
+
+void KeepSongLists(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (int i = 0; i < song.TaktArtList.Count(); ++i)
+        record.TimeFields.push_back(CopyOfTimeField(*song.TaktArtList.Field(i)));
+    for (int i = 0; i < song.TuneList.Count(); ++i)
+        record.Keys.push_back(TTonartObj::CreateCopy(*song.TuneList.Entry(i)));
+    record.Tempi = CopiesOfSongBarList(song.GlobalCtrlColl);
+    record.Chords = CopiesOfSongBarList(song.ChordList);
+    record.Karaoke = CopiesOfSongBarList(song.KaraokeList);
+    record.Metas = CopiesOfSongBarList(song.MetaEvents);
+    record.Sysex = CopiesOfSongBarList(song.SysExColl);
+}
+
+void ExchangeSongLists(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    ExchangeSongBarFields(song.TaktArtList, record.TimeFields);
+    TWoxList &keys = song.TuneList;
+    ExchangeSongBarEntries(keys, record.Keys);
+    ExchangeSongBarEntries(song.GlobalCtrlColl, record.Tempi);
+    ExchangeSongBarEntries(song.ChordList, record.Chords);
+    ExchangeSongBarEntries(song.KaraokeList, record.Karaoke);
+    ExchangeSongBarEntries(song.MetaEvents, record.Metas);
+    ExchangeSongBarEntries(song.SysExColl, record.Sysex);
+}
+
+TScoreData *SongBarsScore(TTapeSong &song, int index)
+{
+    const TRegisterObject &entry = *song.ArrangeList.Entry(index);
+    return entry.RegTyp == rkScore ? entry.Score.get() : nullptr;
+}
+
+TPrintTrackList *PrintTracksOf(TScoreData &score)
+{
+    return score.PrintSection ? score.PrintSection->PrintTrackList.get() : nullptr;
+}
+
+void KeepScores(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (int a = 0; a < song.ArrangeList.Count(); ++a) {
+        TScoreData *score = SongBarsScore(song, a);
+        if (!score)
+            continue;
+        TUndoSongBarsObject::TScoreSide side;
+        side.Arrangement = a;
+        if (score->FieldList)
+            side.Fields = TFieldCollection::CreateCopy(*score->FieldList);
+        if (score->GlobalGraficList)
+            side.Symbols = TGraficCollection::CreateCopy(*score->GlobalGraficList);
+        if (score->GlobalTexts)
+            side.Texts = TStrCounterColl::CreateCopy(*score->GlobalTexts);
+        if (TPrintTrackList *tracks = PrintTracksOf(*score))
+            for (int i = 0; i < tracks->Count(); ++i) {
+                TPrintTrackObject &track = *tracks->Track(i);
+                side.TrackSymbols.push_back(track.TrackGraficList ? TGraficCollection::CreateCopy(*track.TrackGraficList)
+                                                                  : nullptr);
+                side.TrackTexts.push_back(track.FreeTrackTextList ? TStrCounterColl::CreateCopy(*track.FreeTrackTextList)
+                                                                  : nullptr);
+            }
+        record.Scores.push_back(std::move(side));
+    }
+}
+
+void ExchangeScores(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (auto &side : record.Scores) {
+        if (side.Arrangement >= song.ArrangeList.Count())
+            continue;
+        TScoreData *score = SongBarsScore(song, side.Arrangement);
+        if (!score)
+            continue;
+        std::swap(score->FieldList, side.Fields);
+        std::swap(score->GlobalGraficList, side.Symbols);
+        std::swap(score->GlobalTexts, side.Texts);
+        TPrintTrackList *tracks = PrintTracksOf(*score);
+        const int count = tracks ? std::min<int>(tracks->Count(), int(side.TrackSymbols.size())) : 0;
+        for (int i = 0; i < count; ++i) {
+            std::swap(tracks->Track(i)->TrackGraficList, side.TrackSymbols[size_t(i)]);
+            std::swap(tracks->Track(i)->FreeTrackTextList, side.TrackTexts[size_t(i)]);
+        }
+        score->LayoutReady = false;
+    }
+}
+
+void ExchangeTracks(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (auto &side : record.Tracks) {
+        std::vector<TPart *> found;
+        for (int32_t start : side.SongStarts)
+            if (TPart *part = PartStartingAt(song, side.Track, start))
+                found.push_back(part);
+        std::vector<std::unique_ptr<TPart>> taken;
+        std::vector<int32_t> takenStarts;
+        for (TPart *part : found) {
+            takenStarts.push_back(part->PartStart);
+            taken.push_back(RemovePartFromTrack(song, side.Track, *part));
+        }
+        std::vector<int32_t> heldStarts;
+        for (auto &part : side.Held) {
+            heldStarts.push_back(part->PartStart);
+            AddPartToTrack(song, side.Track, std::move(part));
+        }
+        side.Held = std::move(taken);
+        side.SongStarts = std::move(heldStarts);
+    }
+}
+
+// ---- Lists of the song ----
+
+template <class List>
+void RemoveSongBarRange(List &list, int32_t from, int32_t to)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (list.Item(i)->Tick >= from && list.Item(i)->Tick < to)
+            list.DeleteItem(i);
+}
+
+void RemoveSymbolRange(TGraficCollection &symbols, int32_t from, int32_t to)
+{
+    for (int i = symbols.Count() - 1; i >= 0; --i)
+        if (symbols.Entry(i)->Tick >= from && symbols.Entry(i)->Tick < to)
+            symbols.DeleteItem(i);
+}
+
+// Time [start, start + ticks) inserted (ticks > 0) or removed (ticks < 0).
+template <class List>
+void ShiftSongBarList(List &list, int32_t start, int32_t ticks)
+{
+    if (ticks > 0) {
+        list.InsertTime(start, ticks);
+    } else {
+        RemoveSongBarRange(list, start, start - ticks);
+        list.DeleteTime(start - ticks - 1, -ticks);
+    }
+}
+
+void ShiftSymbols(TGraficCollection *symbols, int32_t start, int32_t ticks)
+{
+    if (!symbols)
+        return;
+    if (ticks > 0) {
+        symbols->ShiftFrom(start, ticks);
+    } else {
+        RemoveSymbolRange(*symbols, start, start - ticks);
+        symbols->ShiftBackAfter(start - ticks - 1, -ticks);
+    }
+}
+
+void ShiftScores(TTapeSong &song, int32_t bar, int32_t barCount, int32_t start, int32_t ticks)
+{
+    for (int a = 0; a < song.ArrangeList.Count(); ++a) {
+        TScoreData *score = SongBarsScore(song, a);
+        if (!score)
+            continue;
+        if (score->FieldList) {
+            if (ticks > 0)
+                score->FieldList->InsertBars(bar - 1, bar - 1 + barCount);
+            else
+                score->FieldList->DeleteBars(bar - 1, bar - 1 + barCount);
+        }
+        ShiftSymbols(score->GlobalGraficList.get(), start, ticks);
+        if (score->GlobalTexts)
+            ShiftSongBarList(*score->GlobalTexts, start, ticks);
+        if (TPrintTrackList *tracks = PrintTracksOf(*score))
+            for (int i = 0; i < tracks->Count(); ++i) {
+                TPrintTrackObject &track = *tracks->Track(i);
+                ShiftSymbols(track.TrackGraficList.get(), start, ticks);
+                if (track.FreeTrackTextList)
+                    ShiftSongBarList(*track.FreeTrackTextList, start, ticks);
+            }
+        score->LayoutReady = false;
+    }
+}
+
+std::vector<std::unique_ptr<TTaktArtFeld>> TakeTimeFields(TTaktArtListe &map)
+{
+    std::vector<std::unique_ptr<TTaktArtFeld>> fields;
+    while (map.Count() > 0)
+        fields.push_back(std::unique_ptr<TTaktArtFeld>(static_cast<TTaktArtFeld *>(map.Extract(0).release())));
+    return fields;
+}
+
+// A field of the map's resolution.
+std::unique_ptr<TTaktArtFeld> NewTimeField(const TTaktArtListe &map, int32_t tick, uint16_t signature)
+{
+    auto field = std::make_unique<TTaktArtFeld>(tick, tick + 1, signature, 0, 0, 0);
+    field->ComputeTicksPerBar(4 * map.TicksPerQuarter());
+    return field;
+}
+
+bool SameTimeField(const TTaktArtFeld &a, const TTaktArtFeld &b)
+{
+    return a.SameSignature(b) && a.Aufteilung == b.Aufteilung && a.Pausen == b.Pausen;
+}
+
+// Bars of the signature inserted at start: the bars after keep theirs.
+void InsertTimeFields(TTaktArtListe &map, int32_t start, int32_t ticks, uint16_t signature)
+{
+    auto fields = TakeTimeFields(map);
+    int inForce = -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->beginC <= start)
+            inForce = int(i);
+    std::vector<std::unique_ptr<TTaktArtFeld>> result;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        std::unique_ptr<TTaktArtFeld> f = std::move(fields[i]);
+        if (int(i) < inForce) {
+            result.push_back(std::move(f));
+        } else if (int(i) > inForce) {
+            f->beginC = AddTicks(f->beginC, ticks);
+            result.push_back(std::move(f));
+        } else if (f->FieldStyle() == signature) {
+            result.push_back(std::move(f));   // it holds the new bars too
+        } else if (f->beginC < start) {
+            std::unique_ptr<TTaktArtFeld> after = CopyOfTimeField(*f);
+            after->beginC = AddTicks(start, ticks);
+            result.push_back(std::move(f));
+            result.push_back(NewTimeField(map, start, signature));
+            result.push_back(std::move(after));
+        } else {
+            if (result.empty() || result.back()->FieldStyle() != signature)
+                result.push_back(NewTimeField(map, start, signature));
+            f->beginC = AddTicks(start, ticks);
+            result.push_back(std::move(f));
+        }
+    }
+    for (auto &f : result)
+        map.TWoxList::Add(std::move(f));
+    map.Renumber();
+}
+
+// [start, end) removed: the field in force at end begins at start unless the
+// field before start is the same.
+void RemoveTimeFields(TTaktArtListe &map, int32_t start, int32_t end)
+{
+    auto fields = TakeTimeFields(map);
+    int atEnd = -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->beginC <= end)
+            atEnd = int(i);
+    std::vector<std::unique_ptr<TTaktArtFeld>> result;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto &f = fields[i];
+        if (f->beginC < start) {
+            result.push_back(std::move(f));
+        } else if (int(i) == atEnd) {
+            if (!result.empty() && SameTimeField(*result.back(), *f))
+                continue;
+            f->beginC = start;
+            result.push_back(std::move(f));
+        } else if (f->beginC > end) {
+            f->beginC -= end - start;
+            result.push_back(std::move(f));
+        }
+    }
+    for (auto &f : result)
+        map.TWoxList::Add(std::move(f));
+    map.Renumber();
+}
+
+// Keys: the entries from start on move; the first entry stays.
+void InsertKeys(TTonartListe &keys, int32_t start, int32_t ticks, int32_t barCount)
+{
+    keys.ShiftKeysFrom(start, ticks, barCount);
+}
+
+void RemoveKeys(TTonartListe &keys, int32_t start, int32_t end, int32_t bar, int32_t barCount, const TTaktArtListe &map)
+{
+    if (keys.Count() == 0)
+        return;
+    int atEnd = 0;
+    for (int i = 0; i < keys.Count(); ++i)
+        if (keys.Entry(i)->Tick <= end)
+            atEnd = i;
+    TTonartObj *kept = atEnd > 0 && keys.Entry(atEnd)->Tick >= start ? keys.Entry(atEnd) : nullptr;
+    const int32_t barBase = kept ? kept->BarNr - map.BarAtTick(kept->Tick) : 0;
+    for (int i = keys.Count() - 1; i >= 1; --i) {
+        TTonartObj *e = keys.Entry(i);
+        if (e != kept && e->Tick >= start && e->Tick < end)
+            keys.DeleteItem(i);
+    }
+    keys.PullKeysBack(end - 1, end - start, barCount);
+    if (!kept)
+        return;
+    // The key in force at the end begins where the removed bars began.
+    kept->Tick = start;
+    kept->BarNr = bar + barBase;
+    int index = 1;
+    while (keys.Entry(index) != kept)
+        ++index;
+    if (start == 0)
+        keys.Entry(0)->Tonart = kept->Tonart;
+    if (start == 0 || keys.Entry(index - 1)->Tonart == kept->Tonart)
+        keys.DeleteItem(index);
+}
+
+void RemoveTempi(TGlobalCtrlColl &tempi, int32_t start, int32_t end)
+{
+    const int32_t tempoAtEnd = tempi.TempoAt(end);
+    int32_t tempo = 0, tick = 0;
+    const bool entryAtEnd = tempi.FindNextTempo(end, tempo, tick) == 1 && tick == end;
+    ShiftSongBarList(tempi, start, start - end);
+    if (!entryAtEnd && tempoAtEnd > 0 && tempi.TempoAt(start) != tempoAtEnd)
+        tempi.AddTempo(start, tempoAtEnd);
+}
+
+// ---- Parts ----
+
+void ShiftPartBars(TPart &part, int32_t ticks, int32_t bars)
+{
+    part.PartStart = AddTicks(part.PartStart, ticks);
+    part.PartEnd = AddTicks(part.PartEnd, ticks);
+    part.StartTaktNr = AddTicks(part.StartTaktNr, bars);
+}
+
+// Part-relative time [at, at + ticks) opened in the part's lists.
+void InsertPartTime(TPart &part, int32_t at, int32_t ticks)
+{
+    part.Notes->InsertTime(at, ticks);
+    part.Ctrls->InsertTime(at, ticks);
+    if (part.Sysex)
+        part.Sysex->InsertTime(at, ticks);
+    if (part.Metas)
+        part.Metas->InsertTime(at, ticks);
+    if (part.Lyrics)
+        part.Lyrics->InsertTime(at, ticks);
+    if (part.Symbols)
+        part.Symbols->ShiftFrom(at, ticks);
+}
+
+// The parts of the track from start on, taken out and put back changed; the
+// originals go into the record.
+template <class Change>
+void ChangeTrackParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t trackNr, int32_t start, Change change)
+{
+    TTrackHeader *track = song.Track(trackNr);
+    if (!track || !track->Parts)
+        return;
+    std::vector<TPart *> affected;
+    for (int i = 0; i < track->Parts->Count(); ++i)
+        if (track->Parts->Part(i)->PartEnd >= start)
+            affected.push_back(track->Parts->Part(i));
+    if (affected.empty())
+        return;
+    TUndoSongBarsObject::TTrackSide side;
+    side.Track = trackNr;
+    std::vector<std::unique_ptr<TPart>> changed;
+    for (TPart *part : affected)
+        change(*part, changed);
+    for (TPart *part : affected)
+        side.Held.push_back(RemovePartFromTrack(song, trackNr, *part));
+    for (auto &part : changed) {
+        side.SongStarts.push_back(part->PartStart);
+        AddPartToTrack(song, trackNr, std::move(part));
+    }
+    record.Tracks.push_back(std::move(side));
+}
+
+void InsertIntoParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t start, int32_t ticks, int32_t barCount)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        ChangeTrackParts(song, record, t, start, [&](TPart &part, std::vector<std::unique_ptr<TPart>> &out) {
+            auto copy = TPart::CreateCopy(part);
+            if (copy->PartStart >= start) {
+                ShiftPartBars(*copy, ticks, barCount);
+            } else {
+                InsertPartTime(*copy, start - copy->PartStart, ticks);
+                copy->PartEnd = AddTicks(copy->PartEnd, ticks);
+                copy->TaktNum = AddTicks(copy->TaktNum, barCount);
+            }
+            out.push_back(std::move(copy));
+        });
+}
+
+void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t start, int32_t end, int32_t barCount)
+{
+    const int32_t ticks = end - start;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        ChangeTrackParts(song, record, t, start, [&](TPart &part, std::vector<std::unique_ptr<TPart>> &out) {
+            auto copy = TPart::CreateCopy(part);
+            if (copy->PartStart >= end) {
+                ShiftPartBars(*copy, -ticks, -barCount);
+                out.push_back(std::move(copy));
+                return;
+            }
+            std::unique_ptr<TPart> rest;   // the piece from end on
+            if (copy->PartStart < start) {
+                std::unique_ptr<TPart> middle = song.SplitPart(*copy, start, copy->PartName);
+                if (middle && middle->PartStart == start && middle->PartEnd >= end)
+                    rest = song.SplitPart(*middle, end, copy->PartName);
+                out.push_back(std::move(copy));
+            } else if (copy->PartEnd >= end) {
+                rest = song.SplitPart(*copy, end, copy->PartName);
+            }
+            if (rest && rest->PartStart == end) {
+                rest->Condition = part.Condition;
+                rest->BeatStyle = part.BeatStyle;
+                rest->PartColor = part.PartColor;
+                ShiftPartBars(*rest, -ticks, -barCount);
+                out.push_back(std::move(rest));
+            }
+        });
+}
+
+// ---- Checks ----
+
+bool ValidSignature(uint16_t signature)
+{
+    return StyleNumerator(signature) > 0 && StyleDenominator(signature) > 0;
+}
+
+int64_t LastSongTick(TTapeSong &song)
+{
+    int64_t last = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (TTrackHeader *track = song.Track(t))
+            for (int i = 0; i < track->Parts->Count(); ++i)
+                last = std::max<int64_t>(last, track->Parts->Part(i)->PartEnd);
+    return last;
+}
+
+std::unique_ptr<TUndoBasisObject> WrapSongBars(int32_t textId, std::unique_ptr<TUndoSongBarsObject> record)
+{
+    auto compound = NewCompound(textId);
+    compound->Items.Add(std::move(record));
+    return compound;
+}
+
+}   // namespace songbars
+
+TApplied ApplyTimeLineUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
+{
+    auto *bars = dynamic_cast<TUndoSongBarsObject *>(&record);
+    if (!bars)
+        return ApplyGlobalUndo(song, record, undo);
+    MarkSongModified(song);
+    songbars::ExchangeTracks(song, *bars);
+    songbars::ExchangeSongLists(song, *bars);
+    songbars::ExchangeScores(song, *bars);
+    return {GlobalRecordBits(record) | rbPartSelection | rbRelayout};
+}
+
+size_t SongBarsBytes(const TUndoBasisObject &record)
+{
+    auto *bars = dynamic_cast<const TUndoSongBarsObject *>(&record);
+    if (!bars)
+        return 0;
+    constexpr size_t EntryBytes = 64;
+    size_t bytes = sizeof(TUndoSongBarsObject);
+    bytes += EntryBytes * (bars->TimeFields.size() + bars->Keys.size() + bars->Tempi.size() + bars->Chords.size() +
+                           bars->Karaoke.size() + bars->Metas.size() + bars->Sysex.size());
+    for (const auto &side : bars->Scores) {
+        bytes += sizeof(side);
+        if (side.Symbols)
+            bytes += EntryBytes * size_t(side.Symbols->Count());
+        if (side.Texts)
+            bytes += EntryBytes * size_t(side.Texts->Count());
+        for (const auto &symbols : side.TrackSymbols)
+            bytes += symbols ? EntryBytes * size_t(symbols->Count()) : 0;
+        for (const auto &texts : side.TrackTexts)
+            bytes += texts ? EntryBytes * size_t(texts->Count()) : 0;
+    }
+    for (const auto &side : bars->Tracks)
+        for (const auto &part : side.Held)
+            bytes += sizeof(TPart) + EntryBytes * size_t(part->Notes->Count() + part->Ctrls->Count());
+    return bytes;
+}
+
+std::unique_ptr<TUndoBasisObject> DoInsertBars(TTapeSong &song, int32_t bar, int32_t barCount, uint16_t signature)
+{
+    TTaktArtListe &map = song.TaktArtList;
+    if (bar < 1 || bar >= TTaktArtListe::BarLimit || barCount < 1 || !songbars::ValidSignature(signature) || map.Count() == 0)
+        return nullptr;
+    const int32_t start = map.BarToTick(bar);
+    const int64_t barTicks =
+        int64_t(4 * map.TicksPerQuarter()) / StyleDenominator(signature) * StyleNumerator(signature);
+    const int64_t ticks = barTicks * barCount;
+    const int64_t limit = std::numeric_limits<int32_t>::max() / 2;
+    if (barTicks <= 0 || ticks > limit || songbars::LastSongTick(song) + ticks > limit ||
+        int64_t(map.BarAtTick(int32_t(std::min<int64_t>(songbars::LastSongTick(song), limit)))) + barCount >=
+            TTaktArtListe::BarLimit)
+        return nullptr;
+    const auto delta = int32_t(ticks);
+
+    auto record = std::make_unique<TUndoSongBarsObject>(13260, 28);
+    record->Bar = bar;
+    record->Ticks = delta;
+    songbars::KeepSongLists(song, *record);
+    songbars::KeepScores(song, *record);
+    MarkSongModified(song);
+    songbars::InsertIntoParts(song, *record, start, delta, barCount);
+    songbars::InsertTimeFields(map, start, delta, signature);
+    songbars::InsertKeys(song.TuneList, start, delta, barCount);
+    songbars::ShiftSongBarList(song.GlobalCtrlColl, start, delta);
+    songbars::ShiftSongBarList(song.ChordList, start, delta);
+    songbars::ShiftSongBarList(song.KaraokeList, start, delta);
+    songbars::ShiftSongBarList(song.MetaEvents, start, delta);
+    songbars::ShiftSongBarList(song.SysExColl, start, delta);
+    songbars::ShiftScores(song, bar, barCount, start, delta);
+    return songbars::WrapSongBars(13260, std::move(record));
+}
+
+std::unique_ptr<TUndoBasisObject> DoRemoveBars(TTapeSong &song, int32_t bar, int32_t barCount)
+{
+    TTaktArtListe &map = song.TaktArtList;
+    if (bar < 1 || barCount < 1 || int64_t(bar) + barCount >= TTaktArtListe::BarLimit || map.Count() == 0)
+        return nullptr;
+    const int32_t start = map.BarToTick(bar);
+    const int32_t end = map.BarToTick(bar + barCount);
+    if (end <= start)
+        return nullptr;
+
+    auto record = std::make_unique<TUndoSongBarsObject>(13211, 29);
+    record->Bar = bar;
+    record->Ticks = end - start;
+    songbars::KeepSongLists(song, *record);
+    songbars::KeepScores(song, *record);
+    MarkSongModified(song);
+    songbars::RemoveFromParts(song, *record, start, end, barCount);
+    songbars::RemoveKeys(song.TuneList, start, end, bar, barCount, map);
+    songbars::RemoveTimeFields(map, start, end);
+    songbars::RemoveTempi(song.GlobalCtrlColl, start, end);
+    songbars::ShiftSongBarList(song.ChordList, start, start - end);
+    songbars::ShiftSongBarList(song.KaraokeList, start, start - end);
+    songbars::ShiftSongBarList(song.MetaEvents, start, start - end);
+    songbars::ShiftSongBarList(song.SysExColl, start, start - end);
+    songbars::ShiftScores(song, bar, barCount, start, start - end);
+    return songbars::WrapSongBars(13211, std::move(record));
+}
