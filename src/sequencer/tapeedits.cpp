@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t MasterDeltaText = 13277;
 constexpr int32_t CtrlChangeText = 13340;
-constexpr int32_t TrackHeaderText = 13271;
 constexpr int32_t TrackImportText = 13276;
 constexpr int32_t TempoInsertText = 13200;
 constexpr int32_t TempoRemoveText = 13201;
