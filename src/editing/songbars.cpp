@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 TUndoSongBarsObject::TUndoSongBarsObject(int32_t textId, uint8_t subKind) : TUndoTaktObject(textId, 1, subKind) {}
@@ -386,93 +387,178 @@ void ShiftPartBars(TPart &part, int32_t ticks, int32_t bars)
     part.StartTaktNr = AddTicks(part.StartTaktNr, bars);
 }
 
-// Part-relative time [at, at + ticks) opened in the part's lists.
-void InsertPartTime(TPart &part, int32_t at, int32_t ticks)
+// Part-relative time [at, at + ticks) opened in the part's lists (ticks >
+// 0) or, the exact inverse, closed again (ticks < 0).
+void ShiftPartTime(TPart &part, int32_t at, int32_t ticks)
 {
-    part.Notes->InsertTime(at, ticks);
-    part.Ctrls->InsertTime(at, ticks);
+    const auto shift = [&](auto &list) {
+        if (ticks > 0)
+            list.InsertTime(at, ticks);
+        else
+            list.DeleteTime(at - ticks - 1, -ticks);
+    };
+    shift(*part.Notes);
+    shift(*part.Ctrls);
     if (part.Sysex)
-        part.Sysex->InsertTime(at, ticks);
+        shift(*part.Sysex);
     if (part.Metas)
-        part.Metas->InsertTime(at, ticks);
+        shift(*part.Metas);
     if (part.Lyrics)
-        part.Lyrics->InsertTime(at, ticks);
-    if (part.Symbols)
-        part.Symbols->ShiftFrom(at, ticks);
+        shift(*part.Lyrics);
+    if (part.Symbols) {
+        if (ticks > 0)
+            part.Symbols->ShiftFrom(at, ticks);
+        else
+            part.Symbols->ShiftBackAfter(at - ticks - 1, -ticks);
+    }
 }
 
-// The parts of the track from start on, taken out and put back changed; the
-// originals go into the record.
-template <class Change>
-void ChangeTrackParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t trackNr, int32_t start, Change change)
+// Inserted bars: parts from the tick on move, a part holding it grows. Both
+// have exact inverses, so the record keeps where and by how much.
+void ApplyPartShifts(TTapeSong &song, TUndoSongBarsObject &record, bool undo)
 {
-    TTrackHeader *track = song.Track(trackNr);
-    if (!track || !track->Parts)
-        return;
-    std::vector<TPart *> affected;
-    for (int i = 0; i < track->Parts->Count(); ++i)
-        if (track->Parts->Part(i)->PartEnd >= start)
-            affected.push_back(track->Parts->Part(i));
-    if (affected.empty())
-        return;
-    TUndoSongBarsObject::TTrackSide side;
-    side.Track = trackNr;
-    std::vector<std::unique_ptr<TPart>> changed;
-    for (TPart *part : affected)
-        change(*part, changed);
-    for (TPart *part : affected)
-        side.Held.push_back(RemovePartFromTrack(song, trackNr, *part));
-    for (auto &part : changed) {
-        side.SongStarts.push_back(part->PartStart);
-        AddPartToTrack(song, trackNr, std::move(part));
+    const int32_t sign = undo ? -1 : 1;
+    for (auto &side : record.Tracks) {
+        std::vector<TPart *> parts;
+        for (const auto &shift : side.Shifts)
+            parts.push_back(PartStartingAt(song, side.Track, undo ? shift.Start + (shift.At < 0 ? shift.Ticks : 0)
+                                                                  : shift.Start));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            TPart *part = parts[i];
+            const auto &shift = side.Shifts[i];
+            if (!part)
+                continue;
+            if (shift.At < 0) {
+                ShiftPartBars(*part, sign * shift.Ticks, sign * shift.Bars);
+            } else {
+                ShiftPartTime(*part, shift.At, sign * shift.Ticks);
+                part->PartEnd = AddTicks(part->PartEnd, sign * shift.Ticks);
+                part->TaktNum = AddTicks(part->TaktNum, sign * shift.Bars);
+            }
+        }
     }
-    record.Tracks.push_back(std::move(side));
 }
 
 void InsertIntoParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t start, int32_t ticks, int32_t barCount)
 {
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        ChangeTrackParts(song, record, t, start, [&](TPart &part, std::vector<std::unique_ptr<TPart>> &out) {
-            auto copy = TPart::CreateCopy(part);
-            if (copy->PartStart >= start) {
-                ShiftPartBars(*copy, ticks, barCount);
-            } else {
-                InsertPartTime(*copy, start - copy->PartStart, ticks);
-                copy->PartEnd = AddTicks(copy->PartEnd, ticks);
-                copy->TaktNum = AddTicks(copy->TaktNum, barCount);
-            }
-            out.push_back(std::move(copy));
-        });
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *track = song.Track(t);
+        if (!track || !track->Parts)
+            continue;
+        TUndoSongBarsObject::TTrackSide side;
+        side.Track = t;
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            if (part.PartEnd < start)
+                continue;
+            // Before the bars: the part's start; At -1 for a part that moves.
+            side.Shifts.push_back({part.PartStart, ticks, barCount, part.PartStart >= start ? -1 : start - part.PartStart});
+        }
+        if (!side.Shifts.empty())
+            record.Tracks.push_back(std::move(side));
+    }
+    ApplyPartShifts(song, record, false);
 }
 
-void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t start, int32_t end, int32_t barCount)
+// The part without its events: every other value as the part has it.
+std::unique_ptr<TPart> EmptyPartLike(TPart &part)
+{
+    auto notes = std::make_unique<TNoteCounterColl>();
+    auto ctrls = std::make_unique<TCtrlCounterColl>();
+    auto symbols = std::make_unique<TGraficCollection>();
+    auto sysex = std::make_unique<TSysexCounterColl>();
+    auto metas = std::make_unique<TMetaStrCounterColl>();
+    auto lyrics = std::make_unique<TStrCounterColl>();
+    std::swap(part.Notes, notes);
+    std::swap(part.Ctrls, ctrls);
+    std::swap(part.Symbols, symbols);
+    std::swap(part.Sysex, sysex);
+    std::swap(part.Metas, metas);
+    std::swap(part.Lyrics, lyrics);
+    auto shell = TPart::CreateCopy(part);
+    std::swap(part.Notes, notes);
+    std::swap(part.Ctrls, ctrls);
+    std::swap(part.Symbols, symbols);
+    std::swap(part.Sysex, sysex);
+    std::swap(part.Metas, metas);
+    std::swap(part.Lyrics, lyrics);
+    return shell;
+}
+
+// The events of [from, to) (part-relative) of the source, moved by -from.
+void CopyPartEvents(const TPart &source, int32_t from, int32_t to, TPart &destination)
+{
+    const auto copyAll = [&](const auto &list, auto &target) {
+        list.CopyRangeInto(from, to, target, [](const auto &entry) {
+            return std::remove_cvref_t<decltype(entry)>::CreateCopy(entry);
+        });
+    };
+    copyAll(*source.Notes, *destination.Notes);
+    copyAll(*source.Ctrls, *destination.Ctrls);
+    copyAll(*source.Sysex, *destination.Sysex);
+    copyAll(*source.Metas, *destination.Metas);
+    copyAll(*source.Lyrics, *destination.Lyrics);
+    source.Symbols->CopyRangeTo(from, to, *destination.Symbols);
+    destination.Notes->RelinkBowEnds();
+}
+
+// Removed bars: a part inside them goes, a part reaching into them keeps
+// what lies before and after them (as two parts when it holds both sides),
+// parts after them move back. The parts before are kept in the record.
+void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t bar, int32_t start, int32_t end,
+                     int32_t barCount)
 {
     const int32_t ticks = end - start;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        ChangeTrackParts(song, record, t, start, [&](TPart &part, std::vector<std::unique_ptr<TPart>> &out) {
-            auto copy = TPart::CreateCopy(part);
-            if (copy->PartStart >= end) {
-                ShiftPartBars(*copy, -ticks, -barCount);
-                out.push_back(std::move(copy));
-                return;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *track = song.Track(t);
+        if (!track || !track->Parts)
+            continue;
+        std::vector<TPart *> affected;
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            if (track->Parts->Part(i)->PartEnd >= start)
+                affected.push_back(track->Parts->Part(i));
+        if (affected.empty())
+            continue;
+        TUndoSongBarsObject::TTrackSide side;
+        side.Track = t;
+        std::vector<std::unique_ptr<TPart>> changed;
+        for (TPart *part : affected) {
+            if (part->PartStart >= end) {
+                auto moved = TPart::CreateCopy(*part);
+                ShiftPartBars(*moved, -ticks, -barCount);
+                changed.push_back(std::move(moved));
+                continue;
             }
-            std::unique_ptr<TPart> rest;   // the piece from end on
-            if (copy->PartStart < start) {
-                std::unique_ptr<TPart> middle = song.SplitPart(*copy, start, copy->PartName);
-                if (middle && middle->PartStart == start && middle->PartEnd >= end)
-                    rest = song.SplitPart(*middle, end, copy->PartName);
-                out.push_back(std::move(copy));
-            } else if (copy->PartEnd >= end) {
-                rest = song.SplitPart(*copy, end, copy->PartName);
+            const int32_t lastBar = AddTicks(part->StartTaktNr, part->TaktNum);   // as the part counts them
+            if (part->PartStart < start) {
+                auto head = EmptyPartLike(*part);
+                CopyPartEvents(*part, 0, start - part->PartStart, *head);
+                head->PartEnd = start - 1;
+                head->TaktNum = AddTicks(bar - 1, -int64_t(head->StartTaktNr));
+                changed.push_back(std::move(head));
             }
-            if (rest && rest->PartStart == end) {
-                rest->Condition = part.Condition;
-                rest->BeatStyle = part.BeatStyle;
-                rest->PartColor = part.PartColor;
-                ShiftPartBars(*rest, -ticks, -barCount);
-                out.push_back(std::move(rest));
+            if (part->PartEnd >= end) {
+                auto rest = EmptyPartLike(*part);
+                CopyPartEvents(*part, end - part->PartStart, part->PartEnd - part->PartStart + 1, *rest);
+                rest->PartStart = start;
+                rest->PartEnd = part->PartEnd - ticks;
+                rest->StartTaktNr = bar - 1;
+                rest->TaktNum = std::max<int32_t>(1, AddTicks(lastBar, -int64_t(bar - 1 + barCount)));
+                changed.push_back(std::move(rest));
             }
-        });
+        }
+        for (TPart *part : affected) {
+            side.SongStarts.push_back(part->PartStart);
+            side.Held.push_back(RemovePartFromTrack(song, t, *part));
+        }
+        std::vector<int32_t> starts;
+        for (auto &part : changed) {
+            starts.push_back(part->PartStart);
+            AddPartToTrack(song, t, std::move(part));
+        }
+        side.SongStarts = std::move(starts);
+        record.Tracks.push_back(std::move(side));
+    }
 }
 
 // ---- Checks ----
@@ -508,6 +594,7 @@ TApplied ApplyTimeLineUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
         return ApplyGlobalUndo(song, record, undo);
     MarkSongModified(song);
     songbars::ExchangeTracks(song, *bars);
+    songbars::ApplyPartShifts(song, *bars, undo);
     songbars::ExchangeSongLists(song, *bars);
     songbars::ExchangeScores(song, *bars);
     return {GlobalRecordBits(record) | rbPartSelection | rbRelayout};
@@ -533,9 +620,11 @@ size_t SongBarsBytes(const TUndoBasisObject &record)
         for (const auto &texts : side.TrackTexts)
             bytes += texts ? EntryBytes * size_t(texts->Count()) : 0;
     }
-    for (const auto &side : bars->Tracks)
+    for (const auto &side : bars->Tracks) {
+        bytes += sizeof(side) + side.Shifts.size() * sizeof(side.Shifts[0]) + side.SongStarts.size() * 4;
         for (const auto &part : side.Held)
             bytes += sizeof(TPart) + EntryBytes * size_t(part->Notes->Count() + part->Ctrls->Count());
+    }
     return bytes;
 }
 
@@ -589,7 +678,7 @@ std::unique_ptr<TUndoBasisObject> DoRemoveBars(TTapeSong &song, int32_t bar, int
     songbars::KeepSongLists(song, *record);
     songbars::KeepScores(song, *record);
     MarkSongModified(song);
-    songbars::RemoveFromParts(song, *record, start, end, barCount);
+    songbars::RemoveFromParts(song, *record, bar, start, end, barCount);
     songbars::RemoveKeys(song.TuneList, start, end, bar, barCount, map);
     songbars::RemoveTimeFields(map, start, end);
     songbars::RemoveTempi(song.GlobalCtrlColl, start, end);

@@ -31,7 +31,8 @@ class TTapeSong;
 
 // The other state of a bar operation: the entries of the song's lists, the
 // bar-bound data of the score arrangements and the parts of each track from
-// the changed bar on.
+// the changed bar on (inserted bars only move or grow parts, which the record
+// undoes exactly in place).
 class TUndoSongBarsObject : public TUndoTaktObject {
 public:
     TUndoSongBarsObject(int32_t textId, uint8_t subKind);
@@ -47,8 +48,18 @@ public:
     };
     struct TTrackSide {
         int32_t Track = 0;
-        std::vector<int32_t> SongStarts;   // the starts of the parts in the song that Held replaces
+        // Removed bars: the parts of the other state and the starts of the
+        // parts in the song that they replace.
+        std::vector<int32_t> SongStarts;
         std::vector<std::unique_ptr<TPart>> Held;
+        // Inserted bars: each part from the bars on, by its start before them.
+        struct TShift {
+            int32_t Start;
+            int32_t Ticks;
+            int32_t Bars;
+            int32_t At;   // part-relative tick of the bars in a part that holds them; -1 for a part moved
+        };
+        std::vector<TShift> Shifts;
     };
 
     std::vector<std::unique_ptr<TWoxObject>> TimeFields;
