@@ -17,6 +17,7 @@
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -502,6 +503,53 @@ void CopyPartEvents(const TPart &source, int32_t from, int32_t to, TPart &destin
     destination.Notes->RelinkBowEnds();
 }
 
+// Notes cut by the removed bars: a note of the piece before them that
+// sounds into them ends on the piece's last tick; a note-off of the piece
+// after them whose note-on went with them goes too.
+void CloseNotesAtCut(TMidiCounterColl &notes, int32_t lastTick)
+{
+    std::array<int, 16 * 128> open{};
+    for (int i = 0; i < notes.Count(); ++i) {
+        TMidiList &msgs = notes.Counter(i)->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j) {
+            const TMidiMsg &m = *msgs.Msg(j);
+            const size_t slot = size_t(m.Status & 0x0F) * 128 + (m.Data1 & 0x7F);
+            if (m.EffectiveStatus() == 0x90)
+                ++open[slot];
+            else if (m.EffectiveStatus() == 0x80 && open[slot] > 0)
+                --open[slot];
+        }
+    }
+    for (size_t slot = 0; slot < open.size(); ++slot)
+        for (int n = 0; n < open[slot]; ++n)
+            notes.AddMsg(lastTick, uint8_t(0x80 | (slot / 128)), uint8_t(slot % 128), 0, 0, nullptr);
+}
+
+void DropOrphanNoteOffs(TMidiCounterColl &notes)
+{
+    std::array<int, 16 * 128> open{};
+    for (int i = 0; i < notes.Count(); ++i) {
+        TMidiList &msgs = notes.Counter(i)->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j) {
+            const TMidiMsg &m = *msgs.Msg(j);
+            const size_t slot = size_t(m.Status & 0x0F) * 128 + (m.Data1 & 0x7F);
+            if (m.EffectiveStatus() == 0x90) {
+                ++open[slot];
+            } else if (m.EffectiveStatus() == 0x80) {
+                if (open[slot] > 0) {
+                    --open[slot];
+                } else {
+                    msgs.DeleteItem(j);
+                    --j;
+                }
+            }
+        }
+    }
+    for (int i = notes.Count() - 1; i >= 0; --i)
+        if (notes.Counter(i)->Msgs.Count() == 0)
+            notes.DeleteItem(i);
+}
+
 // Removed bars: a part inside them goes, a part reaching into them keeps
 // what lies before and after them (as two parts when it holds both sides),
 // parts after them move back. The parts before are kept in the record.
@@ -534,12 +582,14 @@ void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t bar, 
                 auto head = EmptyPartLike(*part);
                 CopyPartEvents(*part, 0, start - part->PartStart, *head);
                 head->PartEnd = start - 1;
+                CloseNotesAtCut(*head->Notes, start - 1 - head->PartStart);
                 head->TaktNum = AddTicks(bar - 1, -int64_t(head->StartTaktNr));
                 changed.push_back(std::move(head));
             }
             if (part->PartEnd >= end) {
                 auto rest = EmptyPartLike(*part);
                 CopyPartEvents(*part, end - part->PartStart, part->PartEnd - part->PartStart + 1, *rest);
+                DropOrphanNoteOffs(*rest->Notes);
                 rest->PartStart = start;
                 rest->PartEnd = part->PartEnd - ticks;
                 rest->StartTaktNr = bar - 1;

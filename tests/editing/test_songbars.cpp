@@ -8,6 +8,7 @@
 #include "editing/songbars.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/midimsg.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/tempomap.h"
 #include "song/maps/timesigmap.h"
@@ -171,6 +172,36 @@ TEST(SongBars, PartsAndNotesMoveWithTheBars)
         EXPECT_EQ(part.PartEnd, 1919 - BarTicks(1));
         EXPECT_EQ(part.Notes->Count(), 0) << "the notes of bar 1 went with it";
     }
+}
+
+// Notes cut by removed bars: one sounding into them ends before them, the
+// note-off of one that began in them goes with its note-on.
+TEST(SongBars, NotesCutByTheRemovedBars)
+{
+    auto song = SongWithPart();
+    TPart &part = *song->Track(2)->Parts->Part(0);
+    part.Notes->AddMsg(300, 0x90, 70, 100, 0, nullptr);
+    part.Notes->AddMsg(500, 0x80, 70, 0, 0, nullptr);
+    part.Notes->AddMsg(700, 0x90, 72, 100, 0, nullptr);
+    part.Notes->AddMsg(800, 0x80, 72, 0, 0, nullptr);
+    ASSERT_TRUE(DoRemoveBars(*song, 2, 1));
+    TTrackHeader &track = *song->Track(2);
+    ASSERT_EQ(track.Parts->Count(), 2);
+    const TPart &head = *track.Parts->Part(0);
+    const TPart &rest = *track.Parts->Part(1);
+    EXPECT_EQ(head.PartEnd, 383);
+    EXPECT_EQ(rest.PartStart, 384);
+    int offs70 = 0, msgs72 = 0;
+    for (const TPart *p : {&head, &rest})
+        for (int i = 0; i < p->Notes->Count(); ++i)
+            for (int j = 0; j < p->Notes->Counter(i)->Msgs.Count(); ++j) {
+                const TMidiMsg &m = *p->Notes->Counter(i)->Msgs.Msg(j);
+                offs70 += m.Data1 == 70 && m.EffectiveStatus() == 0x80 && p == &head &&
+                          p->Notes->Counter(i)->Tick == 383;
+                msgs72 += m.Data1 == 72;
+            }
+    EXPECT_EQ(offs70, 1) << "the note sounding into the bars ends on the last tick before them";
+    EXPECT_EQ(msgs72, 0) << "the note that began in the bars left no note-off";
 }
 
 TEST(SongBars, WhatIsInForceAfterTheRemovedBarsStays)
