@@ -2,7 +2,7 @@
 // and pushed as an editor does it, then undone and redone through the song
 // window: a marked chord moved, the whole song transposed, a controller
 // range deleted. Each step must stay within a frame (16 ms). The counters
-// give the bytes the record keeps and the store's bytes after ten such edits.
+// give the bytes the record keeps and the store's bytes after nine such edits.
 #include "benchapp.h"
 #include "document/markedlist.h"
 #include "document/song.h"
@@ -146,7 +146,7 @@ void RunEdit(benchmark::State &state, TEdit edit, TStep step)
     state.counters["record_bytes"] = double(UndoRecordBytes(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)));
 }
 
-// Ten of the edits in turn, each kept: the store's bytes.
+// Nine of the edits in turn, three of each, all kept: the store's bytes.
 void StoreOfEdits(benchmark::State &state)
 {
     auto song = ImportedOrchestralSong(9);
