@@ -379,6 +379,8 @@ void TFirstWindow::SetWindowCursor(int id)
 {
     if (id == 0)
         unsetCursor();
+    else if (id == SizeWECursor)
+        setCursor(Qt::SizeHorCursor);
     else
         setCursor(ScreenCursor(id));
 }
@@ -488,6 +490,16 @@ void TFirstWindow::InvalidatePicture()
     pictureValid_ = false;
     pendingAreas_.clear();
     update();
+}
+
+void TFirstWindow::InvalidateArea(const TRect &area)
+{
+    const TRect shown = Intersected(area, {0, 0, width(), height()});
+    if (IsEmpty(shown))
+        return;
+    if (pictureValid_)
+        pendingAreas_.push_back(shown);
+    update(ToQRect(shown));
 }
 
 void TFirstWindow::ScrollPicture(int32_t dx, int32_t dy)
@@ -648,6 +660,13 @@ void TFirstWindow::PaintAll(TWOX_Canvas &canvas)
 void TFirstWindow::DrawOverlay(TWOX_Canvas &canvas) const
 {
     for (const TOverlayItem &item : overlay_) {
+        if (item.Painted) {
+            canvas.SetROP2(r2CopyPen);
+            canvas.SetBrush(bsSolid, item.Colour);
+            for (const TRect &r : item.Rects)
+                canvas.FillRect(r);
+            continue;
+        }
         for (const TRect &r : item.Rects) {
             if (item.Frame) {
                 canvas.SetROP2(r2Not);
@@ -685,7 +704,21 @@ void TFirstWindow::SetOverlay(TOverlayKind kind, std::vector<TRect> rects, bool 
         ClearOverlay(kind);
         return;
     }
-    TOverlayItem item{kind, std::move(rects), frame, penStyle};
+    PutOverlay(TOverlayItem{kind, std::move(rects), frame, penStyle});
+}
+
+void TFirstWindow::SetPaintedOverlay(TOverlayKind kind, std::vector<TRect> rects, uint32_t colour)
+{
+    if (rects.empty()) {
+        ClearOverlay(kind);
+        return;
+    }
+    PutOverlay(TOverlayItem{kind, std::move(rects), false, psSolid, true, colour});
+}
+
+void TFirstWindow::PutOverlay(TOverlayItem item)
+{
+    const TOverlayKind kind = item.Kind;
     for (TOverlayItem &existing : overlay_) {
         if (existing.Kind != kind)
             continue;

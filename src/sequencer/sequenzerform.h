@@ -6,6 +6,7 @@
 // menu of the ruler. It carries out scrolling, zoom, the master volume, the
 // markers and the track files; everything other panels must see goes through
 // the tape view (TTapeForm).
+#include "sequencer/arrangementhost.h"
 #include "sequencer/barroll.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@
 class QAction;
 class QMenu;
 class TALScrollBar;
+class TArrangementEdits;
 class TC2_BitBttn;
 class TC2_EasyScroller;
 class TC2_SpeedBttn;
@@ -31,7 +33,7 @@ class TTrackRoll;
 class TUndoBasisObject;
 class TWOXFarbverlauf;
 
-class TSequenzerForm : public QWidget, public TBarRollHost {
+class TSequenzerForm : public QWidget, public TBarRollHost, public TArrangementHost {
     Q_OBJECT
 public:
     // Track rows, in pixels.
@@ -48,7 +50,7 @@ public:
 
     void SetTapeForm(TTapeForm *tape) { tape_ = tape; }
     // The instrument library whose devices play the tracks (not owned).
-    void SetLibrary(const TInstrLib *library) { library_ = library; }
+    void SetLibrary(const TInstrLib *library);
 
     // ---- Called by the tape view ----
     void SetSong(TTapeSong *song);
@@ -83,11 +85,36 @@ public:
     void ScrollBars(int delta);
 
     // ---- Called by the part view and the track column ----
-    void ScrollToBar(int32_t bar);
-    void SetTopTrack(int32_t row);
-    void PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part);
-    void OpenPartInEditor(int track, TPart *part);
-    void ActivatePanel();
+    void ScrollToBar(int32_t bar) override;
+    void SetTopTrack(int32_t row) override;
+    void PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part) override;
+    void OpenPartInEditor(int track, TPart *part) override;
+    void ActivatePanel() override;
+
+    // ---- The arrangement's host (seqarrangement.cpp) ----
+    // The song edits the gestures end in (not owned); none: they change nothing.
+    void SetArrangementEdits(TArrangementEdits *edits) { edits_ = edits; }
+    void ShowPartPalette(QPoint screenPoint) override;
+    void ClickAt(int32_t bar, int track) override;
+    void MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy) override;
+    void NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars) override;
+    void ResizeSelectedParts(int32_t barDelta) override;
+    void PasteClipAt(int32_t bar, int track) override;
+    int32_t ClipPartLength() const override;
+    void MoveTrack(int source, int target, bool copy) override;
+    void EditTrackProperties(int track, bool newTrack) override;
+    void TrackVolumeSet(int track, uint8_t volumeAtPress) override;
+    void TrackCommand(uint8_t command, int track) override;
+    void ChooseChannel(int track, QPoint screenPoint) override;
+    void ShowTrackPalette(QPoint screenPoint, int track) override;
+    void UpdateTrackPalette() override;
+    void TrackSelected(int track, bool tellPartView, bool tellTapeView) override;
+    void ThruFollows(int track) override;
+    // The palettes and dialogs the column and part view open, replaceable by tests.
+    std::function<void(QPoint screenPoint, int track)> OpenTrackPalette;
+    std::function<void(QPoint screenPoint)> OpenPartPalette;
+    std::function<void(int track, bool newTrack)> OpenTrackDialog;
+    std::function<void(int track, QPoint screenPoint)> OpenChannelChooser;
 
     // ---- The bar ruler's host ----
     void RulerClicked(int32_t tick) override;
@@ -218,6 +245,9 @@ private:
 
     TTapeForm *tape_ = nullptr;
     const TInstrLib *library_ = nullptr;
+    TArrangementEdits *edits_ = nullptr;
+    // Pushes an edit's record through the tape view and shows the new song.
+    void PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record);
     double zoom_ = 0;
     int32_t rowHeight_ = MinRowHeight;
     TC2_EasyScroller *zoomPopup_ = nullptr;

@@ -1,0 +1,155 @@
+// The sequencer form as the host of its part view and track column: the
+// gestures' edits pushed as one undo step each, the track commands, the
+// volume set in the column, the thru instrument and the palettes.
+#include "sequencer/sequenzerform.h"
+
+#include "document/song.h"
+#include "mididevices/deviceops.h"
+#include "mididevices/tracksending.h"
+#include "sequencer/arrangementedits.h"
+#include "sequencer/partroll.h"
+#include "sequencer/tapeform.h"
+#include "song/document/undostore.h"
+#include "song/instruments/midisetup.h"
+
+namespace {
+
+constexpr int32_t ColumnVolumeText = 13271;
+
+}  // namespace
+
+TArrangementHost::~TArrangementHost() = default;
+TArrangementEdits::~TArrangementEdits() = default;
+
+void TSequenzerForm::SetLibrary(const TInstrLib *library)
+{
+    library_ = library;
+    PartView->SetLibrary(library);
+    TrackColumn->SetLibrary(library);
+}
+
+void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record || !Song)
+        return;
+    Song->Modified = true;
+    if (tape_)
+        tape_->PushUndo(std::move(record));
+    PartView->RefreshParts();
+    TrackColumn->RepaintRows();
+    UpdatePartSelection();
+}
+
+void TSequenzerForm::ShowPartPalette(QPoint screenPoint)
+{
+    if (OpenPartPalette)
+        OpenPartPalette(screenPoint);
+}
+
+void TSequenzerForm::ShowTrackPalette(QPoint screenPoint, int track)
+{
+    if (OpenTrackPalette)
+        OpenTrackPalette(screenPoint, track);
+}
+
+void TSequenzerForm::UpdateTrackPalette() {}
+
+void TSequenzerForm::ClickAt(int32_t, int track)
+{
+    if (tape_ && track >= 1)
+        tape_->SetCurrentTrack(track);
+}
+
+void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy)
+{
+    if (Song && edits_ && (trackDelta != 0 || barDelta != 0))
+        PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
+}
+
+void TSequenzerForm::NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars)
+{
+    if (Song && edits_)
+        PushArrangementEdit(edits_->NewPart(*Song, track, fromTick, lastTick, startBar, bars));
+}
+
+void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)
+{
+    if (Song && edits_ && barDelta != 0)
+        PushArrangementEdit(edits_->ResizeSelectedParts(*Song, barDelta));
+}
+
+void TSequenzerForm::PasteClipAt(int32_t bar, int track)
+{
+    if (Song && edits_)
+        PushArrangementEdit(edits_->PasteClip(*Song, bar, track));
+}
+
+int32_t TSequenzerForm::ClipPartLength() const
+{
+    return edits_ ? edits_->ClipPartLength() : -1;
+}
+
+void TSequenzerForm::MoveTrack(int source, int target, bool copy)
+{
+    if (Song && edits_ && source != target)
+        PushArrangementEdit(edits_->MoveTrack(*Song, source, target, copy));
+}
+
+void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
+{
+    if (OpenTrackDialog)
+        OpenTrackDialog(track, newTrack);
+}
+
+void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    const uint8_t volume = header.CurVolume;
+    // The record keeps the volume of the press, not the one shown while dragging.
+    header.CurVolume = volumeAtPress;
+    auto record = std::make_unique<TUndoBasisObject>(ColumnVolumeText, ukCompound, 0);
+    const uint8_t controller = library_ ? header.CtrlNumberByName(*library_, "Volume", 7) : 7;
+    if (tape_)
+        tape_->SetTrackVolume(*record, track, volume, controller);
+    header.CurVolume = volume;
+    if (record->Items.Count() > 0 && tape_) {
+        Song->Modified = true;
+        tape_->PushUndo(std::move(record));
+    }
+    TrackColumn->RepaintTrack(track);
+}
+
+void TSequenzerForm::TrackCommand(uint8_t command, int track)
+{
+    if (tape_)
+        tape_->TrackCommand(command, track, true);
+    TrackColumn->RepaintTrack(track);
+}
+
+void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
+{
+    if (OpenChannelChooser)
+        OpenChannelChooser(track, screenPoint);
+}
+
+void TSequenzerForm::TrackSelected(int track, bool tellPartView, bool tellTapeView)
+{
+    if (tellPartView)
+        PartView->DeselectAllParts(false);
+    if ((tellPartView || tellTapeView) && tape_)
+        tape_->SetCurrentTrack(track);
+}
+
+void TSequenzerForm::ThruFollows(int track)
+{
+    if (!library_ || !ThruInstrument)
+        return;
+    if (track < 1 || !Song || Song->Track(track)->IsUnused()) {
+        ThruInstrument->Channel = 16;
+        MidiSetThruInstrument(*library_, *ThruInstrument);
+    } else {
+        SetThruInstrument(*Song->Track(track), *library_, 0);
+    }
+}
