@@ -6,6 +6,7 @@
 // until they are set, the arrangement's gestures change nothing.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TTapeSong;
 class TUndoBasisObject;
@@ -24,4 +25,10 @@ public:
     // The part clip's length in ticks; -1 without one.
     virtual int32_t ClipPartLength() const = 0;
     virtual std::unique_ptr<TUndoBasisObject> MoveTrack(TTapeSong &song, int source, int target, bool copy) = 0;
+    // The part palette's cut, copy, insert, delete, transpose and rename
+    // (TPartPaletteButton) on the selected parts; name for rename.
+    virtual std::unique_ptr<TUndoBasisObject> PartCommand(TTapeSong &song, int button, const std::string &name) = 0;
+    // The track palette's copy, insert, delete and transpose (TTrackPaletteButton) on the track.
+    virtual std::unique_ptr<TUndoBasisObject> TrackCommand(TTapeSong &song, int button, int track) = 0;
+    virtual bool HasTrackClip() const = 0;
 };

@@ -3,14 +3,22 @@
 // volume set in the column, the thru instrument and the palettes.
 #include "sequencer/sequenzerform.h"
 
+#include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/settingsids.h"
 #include "mididevices/deviceops.h"
 #include "mididevices/tracksending.h"
 #include "sequencer/arrangementedits.h"
 #include "sequencer/partroll.h"
+#include "sequencer/seqpalettes.h"
+#include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "song/document/undostore.h"
 #include "song/instruments/midisetup.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -40,19 +48,118 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     UpdatePartSelection();
 }
 
+// ---- The palettes ----------------------------------------------------------------------
+
 void TSequenzerForm::ShowPartPalette(QPoint screenPoint)
 {
-    if (OpenPartPalette)
-        OpenPartPalette(screenPoint);
+    if (!partPalette_) {
+        partPalette_ = new TSeqPartToolDlg(this);
+        connect(partPalette_, &TToolFormBaseDlg::OnCloseToolDlg, this, [this] {
+            partPalette_->deleteLater();
+            partPalette_ = nullptr;
+        });
+        connect(partPalette_, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int button) { PartPaletteButton(button); });
+    }
+    partPalette_->TranslateCaptions();
+    partPalette_->move(screenPoint);
+    partPalette_->show();
+    UpdatePartPalette();
+}
+
+void TSequenzerForm::UpdatePartPalette()
+{
+    if (!partPalette_ || !Song)
+        return;
+    TPart *last = nullptr;
+    const int count = Song->CountSelectedParts(last);
+    partPalette_->UpdatePartPalette(count, last, ClipPartLength() >= 0);
 }
 
 void TSequenzerForm::ShowTrackPalette(QPoint screenPoint, int track)
 {
-    if (OpenTrackPalette)
-        OpenTrackPalette(screenPoint, track);
+    if (!trackPalette_) {
+        trackPalette_ = new TSeqTrackToolDlg(this);
+        connect(trackPalette_, &TToolFormBaseDlg::OnCloseToolDlg, this, [this] {
+            trackPalette_->deleteLater();
+            trackPalette_ = nullptr;
+        });
+        connect(trackPalette_, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int button) { TrackPaletteButton(button); });
+    }
+    trackPalette_->TranslateCaptions();
+    trackPalette_->move(screenPoint);
+    trackPalette_->show();
+    (void)track;
+    UpdateTrackPalette();
 }
 
-void TSequenzerForm::UpdateTrackPalette() {}
+void TSequenzerForm::UpdateTrackPalette()
+{
+    if (!trackPalette_ || !Song)
+        return;
+    const TSelectedTrackInfo info = Song->SelectedTrackInfo();
+    int track = -1;
+    for (int t = 1; t <= TTapeSong::TrackCount && track < 0; ++t)
+        if (Song->Track(t)->Selected && !Song->Track(t)->IsUnused())
+            track = t;
+    trackPalette_->EnableTrackButtons(info.UnusedSelected, track, edits_ && edits_->HasTrackClip());
+}
+
+void TSequenzerForm::TrackPaletteButton(int button)
+{
+    if (!Song)
+        return;
+    switch (button) {
+    case tpbProperties: {
+        const int track = Song->NextSelectedTrack(1);
+        if (track >= 1)
+            EditTrackProperties(track, Song->Track(track)->IsUnused());
+        break;
+    }
+    case tpbExport: ExportTrack(); break;
+    case tpbImport: ImportTrack(); break;
+    case tpbCopy:
+    case tpbInsert:
+    case tpbDelete:
+    case tpbTranspose:
+        if (edits_)
+            PushArrangementEdit(edits_->TrackCommand(*Song, button, Song->NextSelectedTrack(1)));
+        break;
+    default: break;
+    }
+    UpdateTrackPalette();
+}
+
+void TSequenzerForm::PartPaletteButton(int button)
+{
+    switch (button) {
+    case ppbTransparent:
+        if (partPalette_) {
+            const bool on = partPalette_->TransparentBttn->Down();
+            PartView->SetTransparent(on);
+            SetSeqBoolSetting(sidPartsTransparent, on);
+        }
+        break;
+    case ppbSplitVoices:
+    case ppbGenerator:
+    case ppbHarmoniser: ShowMessageBoxById(this, 12150, 12217, 0); break;
+    case ppbCut:
+    case ppbCopy:
+    case ppbInsert:
+    case ppbDelete:
+    case ppbTranspose:
+    case ppbRename:
+        if (Song && edits_) {
+            const std::string name =
+                partPalette_ ? FromQString(partPalette_->PTool_NameEdit->text()) : std::string();
+            PushArrangementEdit(edits_->PartCommand(*Song, button, name));
+        }
+        break;
+    default: break;   // the "..." button and the name field's changes
+    }
+    UpdatePartPalette();
+}
 
 void TSequenzerForm::ClickAt(int32_t, int track)
 {

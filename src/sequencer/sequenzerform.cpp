@@ -578,6 +578,7 @@ void TSequenzerForm::PartSelectionChanged(bool hasSelection, bool paletteOnly, T
         tape_->SetCurrentPart(current ? track : -1, current);
     if (current)
         TrackColumn->SelectTrack(track);
+    UpdatePartPalette();
 }
 
 // ---- The bar ruler's host -------------------------------------------------------------

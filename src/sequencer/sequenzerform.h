@@ -28,6 +28,8 @@ class TInstrLib;
 class TMetaStrCounter;
 class TPartRoll;
 class TScrollComponent;
+class TSeqPartToolDlg;
+class TSeqTrackToolDlg;
 class TTapeForm;
 class TTrackRoll;
 class TUndoBasisObject;
@@ -110,9 +112,11 @@ public:
     void UpdateTrackPalette() override;
     void TrackSelected(int track, bool tellPartView, bool tellTapeView) override;
     void ThruFollows(int track) override;
-    // The palettes and dialogs the column and part view open, replaceable by tests.
-    std::function<void(QPoint screenPoint, int track)> OpenTrackPalette;
-    std::function<void(QPoint screenPoint)> OpenPartPalette;
+    // The palettes, made on first use; none until then.
+    TSeqTrackToolDlg *TrackPalette() const { return trackPalette_; }
+    TSeqPartToolDlg *PartPalette() const { return partPalette_; }
+    void UpdatePartPalette();
+    // The dialogs the column opens, replaceable by tests.
     std::function<void(int track, bool newTrack)> OpenTrackDialog;
     std::function<void(int track, QPoint screenPoint)> OpenChannelChooser;
 
@@ -246,6 +250,8 @@ private:
     TTapeForm *tape_ = nullptr;
     const TInstrLib *library_ = nullptr;
     TArrangementEdits *edits_ = nullptr;
+    TSeqTrackToolDlg *trackPalette_ = nullptr;
+    TSeqPartToolDlg *partPalette_ = nullptr;
     // Pushes an edit's record through the tape view and shows the new song.
     void PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record);
     double zoom_ = 0;
