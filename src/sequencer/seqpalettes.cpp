@@ -34,7 +34,16 @@ TC2_TextBttn *PaletteButton(QWidget *box, int row, const char *name)
 
 std::string PaletteText(int32_t id, bool dots)
 {
-    return Translate(id, "") + (dots ? "..." : "");
+    return TranslateE(id) + (dots ? "..." : "");
+}
+
+// The palette ends 2 pixels right of the widest and below the lowest control.
+void FitPaletteTo(TToolFormBaseDlg &palette, QWidget &lowest, QWidget &widest)
+{
+    const int bottom = lowest.mapTo(&palette, QPoint(0, lowest.height())).y();
+    const int right = widest.mapTo(&palette, QPoint(widest.width(), 0)).x();
+    palette.LeftPanel->resize(right - palette.LeftPanel->x(), bottom - palette.LeftPanel->y());
+    palette.resize(right + 2, bottom + 2);
 }
 
 }  // namespace
@@ -54,6 +63,7 @@ TSeqTrackToolDlg::TSeqTrackToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
         connect(buttons_[size_t(i)], &TC2_TextBttn::OnClick, this, [this, i] { emit OnBttnMessage(this, 0, i + 1); });
     }
     FormCreate();
+    FitPaletteTo(*this, *buttons_[6], *buttons_[6]);
     CaptionColor = PaletteCaptionColour;
     SetCaption("TrackTool");
     TranslateCaptions();
@@ -89,7 +99,7 @@ TSeqPartToolDlg::TSeqPartToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
                                           "PTool_CopyBttn",  "PTool_InsertBttn",
                                           "PTool_DeleteBttn", "PTool_TransposeBttn",
                                           "PTool_InsNameBttn"};
-    QWidget *box = PaletteBox(LeftPanel, 12);
+    QWidget *box = PaletteBox(LeftPanel, 11);
     int row = 0;
     for (int i = 0; i < 11; ++i) {
         if (i == 1) {
@@ -106,11 +116,17 @@ TSeqPartToolDlg::TSeqPartToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
         buttons_[size_t(i)] = PaletteButton(box, row++, names[i]);
         connect(buttons_[size_t(i)], &TC2_TextBttn::OnClick, this, [this, i] { emit OnBttnMessage(this, 0, i + 1); });
     }
+    // The name field with the rename button at its right, on the last row.
+    --row;
+    const int nameTop = 2 + row * (PaletteButtonHeight + 1);
     PTool_NameEdit = new QLineEdit(box);
     PTool_NameEdit->setObjectName(QStringLiteral("PTool_NameEdit"));
-    PTool_NameEdit->setGeometry(2, 2 + row * (PaletteButtonHeight + 1), PaletteButtonWidth, PaletteButtonHeight);
+    PTool_NameEdit->setGeometry(2, nameTop, PaletteButtonWidth - PaletteButtonHeight - 1, PaletteButtonHeight);
+    buttons_[ppbRename - 1]->setGeometry(2 + PaletteButtonWidth - PaletteButtonHeight, nameTop, PaletteButtonHeight,
+                                         PaletteButtonHeight);
     connect(PTool_NameEdit, &QLineEdit::textEdited, this, [this] { emit OnBttnMessage(this, 0, ppbNameChanged); });
     FormCreate();
+    FitPaletteTo(*this, *PTool_NameEdit, *buttons_[ppbRename - 1]);
     CaptionColor = TSeqTrackToolDlg::PaletteCaptionColour;
     SetCaption("PartTool");
     TranslateCaptions();
@@ -130,8 +146,8 @@ void TSeqPartToolDlg::TranslateCaptions()
     for (const TCaption &c : captions)
         Button(c.Number)->SetCaption(PaletteText(c.Id, c.Dots));
     Button(ppbMore)->SetCaption("...");
-    Button(ppbRename)->SetCaption(PaletteText(4014, false));
-    Button(ppbRename)->setToolTip(ToQString(Translate(4014, "")));
+    Button(ppbRename)->SetCaption("A..");
+    Button(ppbRename)->setToolTip(ToQString(TranslateE(4014)));
     TransparentBttn->SetCaption(PaletteText(4010, false));
     TransparentBttn->SetDown(SeqBoolSetting(sidPartsTransparent));
 }

@@ -5,18 +5,23 @@
 #include "seqfixture.h"
 #include "tapefixture.h"
 
+#include "controls/speedbttn.h"
+#include "controls/textbttn.h"
 #include "document/song.h"
 #include "foundation/tickresolution.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
 #include "sequencer/arrangementhost.h"
 #include "sequencer/partroll.h"
+#include "sequencer/seqpalettes.h"
 #include "sequencer/trackroll.h"
 #include "song/events/counters.h"
 #include "song/partkinds.h"
 #include "support/golden.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -534,4 +539,67 @@ TEST_F(PartRollTest, DoubleClickOpensTrackProperties)
     DoubleClick(*column_, {40, 19 + 8});
     Release(*column_, {40, 19 + 8});
     EXPECT_EQ(log_.Calls.back(), "Properties 2");
+}
+
+TEST(SeqPaletteTest, LayoutAndLook)
+{
+    for (bool dark : {false, true}) {
+        THost host(dark, QSize(400, 400));
+        TSeqTrackToolDlg tracks(&host);
+        TSeqPartToolDlg parts(&host);
+        tracks.EnableTrackButtons(false, 4, false);
+        parts.UpdatePartPalette(0, nullptr, true);
+        std::string all;
+        for (TToolFormBaseDlg *palette : std::initializer_list<TToolFormBaseDlg *>{&tracks, &parts}) {
+            TRecording_Canvas canvas;
+            palette->Paint(canvas);
+            all += "# " + palette->Caption() + " " + std::to_string(palette->width()) + " x " +
+                   std::to_string(palette->height()) + "\n" + canvas.Text();
+            for (QWidget *child : palette->findChildren<QWidget *>()) {
+                if (child->objectName().isEmpty())
+                    continue;
+                const QRect r = child->geometry();
+                all += child->objectName().toStdString() + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+                       " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
+                       (child->isEnabled() ? "" : " disabled") + "\n";
+            }
+            if (WritingPictures()) {
+                palette->show();
+                for (double ratio : {1.0, 2.0}) {
+                    QImage image(palette->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::transparent);
+                    palette->render(&image);
+                    WritePicture(image, "palette_" + palette->Caption() + (dark ? "_dark" : "_light") +
+                                            (ratio > 1 ? "_x2" : "_x1"));
+                }
+            }
+        }
+        if (!dark)
+            EXPECT_TRUE(MatchesGoldenText(all, SONAVIA_TEST_DATA "/seqpalettes.txt"));
+    }
+}
+
+TEST(SeqPaletteTest, EveryButtonReportsItsNumber)
+{
+    THost host;
+    TSeqTrackToolDlg tracks(&host);
+    TSeqPartToolDlg parts(&host);
+    std::vector<int> reported;
+    for (TToolFormBaseDlg *palette : std::initializer_list<TToolFormBaseDlg *>{&tracks, &parts})
+        QObject::connect(palette, &TToolFormBaseDlg::OnBttnMessage,
+                         [&reported](QObject *, int tool, int button) { reported.push_back(tool * 100 + button); });
+    for (int b = 1; b <= 7; ++b) {
+        tracks.Button(b)->setEnabled(true);
+        QTest::mouseClick(tracks.Button(b), Qt::LeftButton);
+    }
+    parts.UpdatePartPalette(1, nullptr, true);
+    for (int b : {1, 3, 4, 5, 6, 7, 8, 9, 10})
+        QTest::mouseClick(parts.Button(b), Qt::LeftButton);
+    QTest::mouseClick(parts.TransparentBttn, Qt::LeftButton);
+    parts.PTool_NameEdit->setEnabled(true);
+    parts.Button(11)->setEnabled(true);
+    QTest::mouseClick(parts.Button(11), Qt::LeftButton);
+    QTest::keyClicks(parts.PTool_NameEdit, "x");
+    EXPECT_EQ(reported, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 1, 3, 4, 5, 6, 7, 8, 9, 10, 2, 11, 12}));
 }
