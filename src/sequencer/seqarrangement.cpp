@@ -11,18 +11,22 @@
 #include "mididevices/deviceops.h"
 #include "mididevices/tracksending.h"
 #include "sequencer/arrangementedits.h"
+#include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqpalettes.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "song/document/undostore.h"
+#include "song/instruments/instrlib.h"
 #include "song/instruments/midisetup.h"
 
 #include <QLineEdit>
 
 namespace {
 
-constexpr int32_t ColumnVolumeText = 13271;
+constexpr int32_t ColumnVolumeText = 13295;
+constexpr int32_t TrackSettingsText = 13271;
+constexpr uint8_t TrackChannelCommand = 8;
 
 }  // namespace
 
@@ -237,8 +241,24 @@ void TSequenzerForm::TrackCommand(uint8_t command, int track)
 
 void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
 {
-    if (OpenChannelChooser)
-        OpenChannelChooser(track, screenPoint);
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    TMIDIChannel popup(this, true);
+    popup.PlaceAtPointer(screenPoint);
+    popup.SetChannel(header.MidiChannel);
+    popup.EnableChannels(library_ && header.InstrDef ? library_->ChannelMask(*header.InstrDef) : 0xFFFF);
+    const int result = RunChannelPopup ? RunChannelPopup(popup) : popup.exec();
+    if (result != QDialog::Accepted || popup.GetChannel() == header.MidiChannel)
+        return;
+    auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
+    if (tape_)
+        tape_->AddTrackUndo(*record, track);
+    header.MidiChannel = uint8_t(popup.GetChannel());
+    Song->Modified = true;
+    if (tape_ && record->Items.Count() > 0)
+        tape_->PushUndo(std::move(record));
+    TrackCommand(TrackChannelCommand, track);
 }
 
 void TSequenzerForm::TrackSelected(int track, bool tellPartView, bool tellTapeView)

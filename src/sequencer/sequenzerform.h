@@ -25,6 +25,7 @@ class TC2_SpeedBttn;
 class TC2_TextBttn;
 class TEventDlg;
 class TInstrLib;
+class TMIDIChannel;
 class TMetaStrCounter;
 class TPartRoll;
 class TScrollComponent;
@@ -116,9 +117,10 @@ public:
     TSeqTrackToolDlg *TrackPalette() const { return trackPalette_; }
     TSeqPartToolDlg *PartPalette() const { return partPalette_; }
     void UpdatePartPalette();
-    // The dialogs the column opens, replaceable by tests.
+    // The dialogs the column opens, replaceable by tests: the track
+    // properties, and the channel popup run modally (its modal result).
     std::function<void(int track, bool newTrack)> OpenTrackDialog;
-    std::function<void(int track, QPoint screenPoint)> OpenChannelChooser;
+    std::function<int(TMIDIChannel &popup)> RunChannelPopup;
 
     // ---- The bar ruler's host ----
     void RulerClicked(int32_t tick) override;

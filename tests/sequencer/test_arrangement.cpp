@@ -12,6 +12,7 @@
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
 #include "sequencer/arrangementedits.h"
+#include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqpalettes.h"
 #include "sequencer/sequenzerform.h"
@@ -279,4 +280,57 @@ TEST_F(ArrangementTest, PartGesturesReachTheSongEdits)
     Move(parts, p + QPoint(bar + 2, 2 * form_->RowHeight()));
     Release(parts, p + QPoint(bar + 2, 2 * form_->RowHeight()));
     EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Move 2 1"}));
+}
+
+TEST(MIDIChannelTest, ChannelsButtonsAndMask)
+{
+    THost host;
+    TMIDIChannel popup(&host, true);
+    EXPECT_EQ(popup.GetChannel(), 0);   // none down reads as the first channel
+    popup.SetChannel(9);
+    EXPECT_EQ(popup.GetChannel(), 9);
+    popup.SetChannel(16);
+    EXPECT_EQ(popup.GetChannel(), 9);
+    popup.SetChannel(3);
+    EXPECT_EQ(popup.GetChannel(), 3);
+    EXPECT_FALSE(popup.Button(9)->Down());
+    popup.EnableChannels(0);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_FALSE(popup.Button(c)->isEnabled());
+    EXPECT_TRUE(popup.Button(3)->Down());
+    popup.EnableChannels(0x8001);
+    EXPECT_TRUE(popup.Button(0)->isEnabled());
+    EXPECT_TRUE(popup.Button(15)->isEnabled());
+    EXPECT_FALSE(popup.Button(1)->isEnabled());
+    EXPECT_EQ(popup.Button(8)->geometry(), QRect(0, 18, 18, 18));
+    EXPECT_EQ(popup.Button(7)->geometry(), QRect(126, 0, 18, 18));
+}
+
+TEST_F(ArrangementTest, ChannelPopupFromTheColumnIsOneStep)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    // Selecting the track arms it: the record track takes its settings first.
+    Press(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    const int channel = song_->Track(3)->MidiChannel;
+    int shownChannel = -1;
+    form_->RunChannelPopup = [&shownChannel](TMIDIChannel &popup) {
+        shownChannel = popup.GetChannel();
+        popup.show();
+        QTest::mouseClick(popup.Button(11), Qt::LeftButton);
+        return popup.result();
+    };
+    Move(column, Row(3, 90), Qt::NoButton);
+    Press(column, Row(3, 90));
+    Release(column, Row(3, 90));
+    EXPECT_EQ(shownChannel, channel);
+    EXPECT_EQ(song_->Track(3)->MidiChannel, 11);
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
 }
