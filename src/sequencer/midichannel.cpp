@@ -16,6 +16,9 @@ constexpr int ChannelButtonSize = 18;
 TMIDIChannel::TMIDIChannel(QWidget *owner, bool popup) : QDialog(owner, popup ? Qt::Tool : Qt::Widget), popup_(popup)
 {
     setObjectName(QStringLiteral("MIDIChannel"));
+    // A dialog is a window of its own unless told otherwise.
+    if (!popup)
+        setWindowFlags(Qt::Widget);
     setWindowTitle(ToQString(TranslateE(5600)));
     for (int i = 0; i < 16; ++i) {
         auto *button = new TC2_SpeedBttn(this);

@@ -16,6 +16,7 @@
 #include "sequencer/seqpalettes.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
+#include "sequencer/trackdialog.h"
 #include "song/document/undostore.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/midisetup.h"
@@ -208,8 +209,27 @@ void TSequenzerForm::MoveTrack(int source, int target, bool copy)
 
 void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
 {
-    if (OpenTrackDialog)
-        OpenTrackDialog(track, newTrack);
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    TTrackDialog dialog(this, library_);
+    dialog.Setup(header, track);
+    if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    // The record first: undo returns the track, new or not, as it was.
+    auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
+    if (tape_)
+        tape_->AddTrackUndo(*record, track);
+    dialog.Apply(header);
+    header.Condition = 0;
+    (void)newTrack;
+    Song->Modified = true;
+    if (tape_ && record->Items.Count() > 0)
+        tape_->PushUndo(std::move(record));
+    TrackColumn->RepaintRows();
+    PartView->RefreshParts();
+    if (tape_)
+        tape_->RepaintAllMixerStrips();
 }
 
 void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)

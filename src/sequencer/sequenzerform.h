@@ -26,6 +26,7 @@ class TC2_TextBttn;
 class TEventDlg;
 class TInstrLib;
 class TMIDIChannel;
+class TTrackDialog;
 class TMetaStrCounter;
 class TPartRoll;
 class TScrollComponent;
@@ -117,9 +118,9 @@ public:
     TSeqTrackToolDlg *TrackPalette() const { return trackPalette_; }
     TSeqPartToolDlg *PartPalette() const { return partPalette_; }
     void UpdatePartPalette();
-    // The dialogs the column opens, replaceable by tests: the track
-    // properties, and the channel popup run modally (its modal result).
-    std::function<void(int track, bool newTrack)> OpenTrackDialog;
+    // The dialogs the column opens run modally, replaceable by tests (their
+    // modal result): the track dialog, set up, and the channel popup.
+    std::function<int(TTrackDialog &dialog)> RunTrackDialog;
     std::function<int(TMIDIChannel &popup)> RunChannelPopup;
 
     // ---- The bar ruler's host ----

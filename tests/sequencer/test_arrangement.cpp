@@ -5,6 +5,7 @@
 #include "seqfixture.h"
 #include "tapefixture.h"
 
+#include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
@@ -17,8 +18,11 @@
 #include "sequencer/seqpalettes.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapeviewstate.h"
+#include "sequencer/trackdialog.h"
+#include "song/instruments/instrdef.h"
 #include "song/partkinds.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -261,8 +265,9 @@ TEST_F(ArrangementTest, EveryPaletteButtonIsDispatched)
         QTest::mouseClick(tracks.Button(b), Qt::LeftButton);
     EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Track 4 4", "Track 5 4", "Track 6 4", "Track 7 4"}));
     std::vector<std::string> opened;
-    form_->OpenTrackDialog = [&opened](int track, bool fresh) {
-        opened.push_back(std::to_string(track) + (fresh ? " new" : ""));
+    form_->RunTrackDialog = [&opened](TTrackDialog &dialog) {
+        opened.push_back(FromQString(dialog.TrackNumPanel->text()));
+        return int(QDialog::Rejected);
     };
     QTest::mouseClick(tracks.Button(tpbProperties), Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<std::string>({"4"}));
@@ -333,4 +338,102 @@ TEST_F(ArrangementTest, ChannelPopupFromTheColumnIsOneStep)
     EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
     host_->UndoRedo(false);
     EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+}
+
+TEST_F(ArrangementTest, TrackDialogOnUsedAndUnusedTracks)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    const int unused = song_->NextUnusedTrack(2);
+    ASSERT_GT(unused, 0);
+    form_->SetTopTrack(1);
+    struct TCase {
+        int Track;
+        bool Ok;
+        std::string ShownName;
+    };
+    const TCase cases[] = {
+        {3, true, song_->Track(3)->TrackName},
+        {3, false, song_->Track(3)->TrackName},
+        {unused, true, "Instr " + std::to_string(unused)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Track);
+        form_->SetTopTrack(c.Track);
+        // Selecting arms the track first (the record track takes its settings).
+        Press(column, Row(c.Track, 40));
+        Release(column, Row(c.Track, 40));
+        const std::string before = SongText(*song_);
+        const int steps = song_->UndoStore.UndoList().Count();
+        std::string shown;
+        form_->RunTrackDialog = [&](TTrackDialog &dialog) {
+            shown = FromQString(dialog.TrackNameEdit->text());
+            dialog.show();
+            QTest::keyClicks(dialog.TrackNameEdit, "Solo");
+            dialog.VolScroller->SetValue(77);
+            QTest::mouseClick(dialog.Channels->Button(6), Qt::LeftButton);
+            dialog.KeyTypeChecked(3);
+            return int(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        DoubleClick(column, Row(c.Track, 40));
+        Release(column, Row(c.Track, 40));
+        EXPECT_EQ(shown, c.ShownName);
+        if (!c.Ok) {
+            EXPECT_EQ(SongText(*song_), before);
+            EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps);
+            continue;
+        }
+        const TTrackHeader &track = *song_->Track(c.Track);
+        EXPECT_EQ(track.TrackName, "Solo");
+        EXPECT_EQ(track.HdrVolume, 77);
+        EXPECT_EQ(track.MidiChannel, 6);
+        EXPECT_EQ(track.KeyTyp, KeyTypFromButtonIndex(3));
+        EXPECT_FALSE(track.IsUnused());
+        EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+        const std::string after = SongText(*song_);
+        host_->UndoRedo(true);
+        EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+        host_->UndoRedo(false);
+        EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+        host_->UndoRedo(true);
+    }
+}
+
+TEST_F(ArrangementTest, TrackDialogKeyTypesAndInstrumentPicker)
+{
+    TTrackDialog dialog(form_, nullptr);
+    TTrackHeader &track = *song_->Track(3);
+    dialog.PickInstrument = [](TInstrDef &names, int &kind, const std::string &, int, int) {
+        names.DeviceName = "GM";
+        names.FamilyName = "GM Drumset";
+        kind = 2;
+        return true;
+    };
+    dialog.Setup(track, 3);
+    const int keyButton = dialog.CheckedKeyButton();
+    {
+        TBoxAnswers answers({1});
+        dialog.KeyTypeChecked(13);
+        EXPECT_EQ(answers.Shown().size(), 1u);
+    }
+    EXPECT_EQ(dialog.CheckedKeyButton(), keyButton);
+    // A drum family: the percussion key type at once, no instrument, the
+    // typed name kept.
+    dialog.NameUntouched = false;
+    const QString typed = dialog.TrackNameEdit->text();
+    dialog.ChangeInstrument();
+    EXPECT_EQ(dialog.CheckedKeyButton(), KeyTypToButtonIndex(8));
+    EXPECT_EQ(dialog.InstrName, "");
+    EXPECT_EQ(dialog.TrackNameEdit->text(), typed);
+    TTrackHeader copy(3);
+    dialog.Apply(copy);
+    EXPECT_EQ(copy.TrackType, 1);
+    EXPECT_EQ(copy.KeyTyp, 8);
+    // Untouched, the name follows the pick.
+    dialog.Setup(*song_->Track(song_->NextUnusedTrack(2)), 40);
+    dialog.ChangeInstrument();
+    EXPECT_EQ(FromQString(dialog.TrackNameEdit->text()), "GM Drumset");
+    if (WritingPictures()) {
+        dialog.show();
+        WritePicture(dialog.grab().toImage(), "trackdialog");
+    }
 }
