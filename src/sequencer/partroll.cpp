@@ -461,6 +461,7 @@ void TPartRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     if (!shift) {
         DeselectAllParts(true);
         DragMode = dmPress;
+        pressX_ = x;
         int32_t snapped = tick, bar = 1;
         HitTestSnapped(x, y, snapped, track, bar);
         const int32_t column = SaturatedTick(std::nearbyint(double(int64_t(snapped) - StartTick) / TicksPerPixel));
@@ -760,9 +761,14 @@ void TPartRoll::CopyDragDrop(int32_t x, int32_t y)
         host_->MoveSelectedParts(track1 - track0, bar1 - bar0, true);
 }
 
-void TPartRoll::PressDragUp(int32_t x, int32_t)
+void TPartRoll::PressDragUp(int32_t x, int32_t y)
 {
     ClearOverlay(TOverlayKind::DragFeedback);
+    // A press held still and released where it began is still a click.
+    if (std::abs(x - pressX_) <= DragTolerance && std::abs(y - DownPoint.Y) <= DragTolerance) {
+        TellPlainRelease(x, y, true);
+        return;
+    }
     if (x <= DownPoint.X)
         return;
     int32_t tick0 = 0, tick1 = 0, bar0 = 1, bar1 = 1;

@@ -114,5 +114,7 @@ private:
     TTrackRoll *column_ = nullptr;
     const TInstrLib *library_ = nullptr;
     bool transparent_ = true;
+    // Where a press on empty space was, before its snap to the beat.
+    int32_t pressX_ = 0;
     std::unordered_map<const TPart *, std::vector<TNoteSpan>> spans_;
 };

@@ -178,10 +178,14 @@ void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool co
         PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
 }
 
-void TSequenzerForm::NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars)
+void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBar, int32_t bars)
 {
-    if (Song && edits_)
-        PushArrangementEdit(edits_->NewPart(*Song, track, fromTick, lastTick, startBar, bars));
+    if (!Song || !edits_ || bars <= 0)
+        return;
+    // The part covers whole bars: those bars must be free, not only the dragged beats.
+    const int32_t from = Song->TaktArtList.BarToTick(startBar + 1);
+    const int32_t last = Song->TaktArtList.BarToTick(startBar + bars + 1) - 1;
+    PushArrangementEdit(edits_->NewPart(*Song, track, from, last, startBar, bars));
 }
 
 void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)

@@ -473,15 +473,9 @@ void TTrackRoll::ShowTrackOutlines(int32_t, int32_t y)
 {
     if (!Song)
         return;
-    const int shift = TrackAtY(y) - TrackAtY(DownPoint.Y);
-    std::vector<TRect> rects;
-    for (int track = 1; track <= TTapeSong::TrackCount; ++track) {
-        if (!Used(track) || !Song->Track(track)->Selected)
-            continue;
-        const int32_t top = (track + shift - TopRow) * RowHeight;
-        rects.push_back({TrackDragLeft, top, TrackDragRight, top + RowHeight});
-    }
-    SetOverlay(TOverlayKind::Outline, std::move(rects));
+    // Only the pressed track moves, so only its outline follows the pointer.
+    const int top = (TrackAtY(y) - TopRow) * RowHeight;
+    SetOverlay(TOverlayKind::Outline, {{TrackDragLeft, top, TrackDragRight, top + RowHeight}});
 }
 
 void TTrackRoll::MoveDragBegin(int32_t x, int32_t y)

@@ -106,6 +106,9 @@ protected:
         view_->RestoreViewState(song_);
         form_ = &view_->Arrangement();
         form_->SetArrangementEdits(&edits_);
+        form_->SetTopTrack(1);   // the song keeps the row the last test showed
+        // Writing the song settles the tracks' score settings once.
+        SongText(*song_);
         for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
             song_->Track(t)->Selected = false;
             for (int i = 0; i < song_->Track(t)->Parts->Count(); ++i)

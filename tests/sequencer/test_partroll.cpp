@@ -399,11 +399,12 @@ TEST_F(PartRollTest, NewPartBandSnapsToBeatsAndNeedsALaterBar)
             made.push_back(c);
     EXPECT_EQ(made, std::vector<std::string>({"NewPart 5 " + std::to_string(BarTick(*song_, 9)) + " " +
                                              std::to_string(BarTick(*song_, 11) - 1) + " 8 2"}));
-    // A still press becomes the band after 100 ms.
+    // A still press becomes the band after 100 ms; released in place it is still a click.
     Press(*parts_, from);
     parts_->TimerTick(HoldTimerId);
     EXPECT_EQ(parts_->DragMode, dmPressDrag);
     Release(*parts_, from);
+    EXPECT_EQ(log_.Calls.back(), "ClickAt 8 5");
 }
 
 TEST_F(PartRollTest, LengthDragFromTheHandle)
@@ -602,4 +603,41 @@ TEST(SeqPaletteTest, EveryButtonReportsItsNumber)
     QTest::mouseClick(parts.Button(11), Qt::LeftButton);
     QTest::keyClicks(parts.PTool_NameEdit, "x");
     EXPECT_EQ(reported, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 1, 3, 4, 5, 6, 7, 8, 9, 10, 2, 11, 12}));
+}
+
+TEST_F(PartRollTest, DragsOutsideScrollByBars)
+{
+    parts_->SetStartBar(3);
+    Press(*parts_, At(3, 2, 2));
+    Release(*parts_, At(3, 2, 2));
+    struct TCase {
+        int32_t StartBar;
+        QPoint Outside;
+        int32_t Scrolled;   // the bar the host is asked for; 0 none
+    };
+    const TCase cases[] = {
+        {3, {700, 20}, 5}, {3, {-5, 20}, 1}, {2, {-5, 20}, 1}, {1, {-5, 20}, 0}, {3, {100, 400}, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.StartBar);
+        parts_->SetStartBar(c.StartBar);
+        log_.Calls.clear();
+        Press(*parts_, At(c.StartBar, 4, 2), Qt::LeftButton, Qt::ShiftModifier);
+        const int32_t down = parts_->DownPoint.X;
+        const int32_t startTick = parts_->StartTick;
+        Move(*parts_, c.Outside, Qt::LeftButton, Qt::ShiftModifier);
+        parts_->TimerTick(DragScrollTimerId);
+        std::vector<std::string> scrolls;
+        for (const std::string &call : log_.Calls)
+            if (call.rfind("ScrollToBar", 0) == 0)
+                scrolls.push_back(call);
+        if (c.Scrolled == 0) {
+            EXPECT_TRUE(scrolls.empty());
+        } else {
+            EXPECT_EQ(scrolls, std::vector<std::string>({"ScrollToBar " + std::to_string(c.Scrolled)}));
+            // The press point keeps its tick.
+            EXPECT_EQ(parts_->DownPoint.X, down - int32_t((parts_->StartTick - startTick) / parts_->TicksPerPixel));
+        }
+        Release(*parts_, c.Outside, Qt::LeftButton, Qt::ShiftModifier);
+    }
 }
