@@ -736,7 +736,13 @@ void TPartRoll::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
 {
     if ((DragMode == dmPress || button != Qt::LeftButton) && host_)
         host_->ActivatePanel();
+    const bool pasteTool = DragMode == dmLineTrack;
     TFirstPlayWindow::MouseUp(button, modifiers, x, y);
+    if (pasteTool) {
+        // Any release ends the paste tool; only a plain left click pastes.
+        ClearOverlay(TOverlayKind::Marker);
+        PasteLength = -1;
+    }
 }
 
 void TPartRoll::MoveDragDrop(int32_t x, int32_t y)

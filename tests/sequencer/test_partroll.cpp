@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -639,5 +640,44 @@ TEST_F(PartRollTest, DragsOutsideScrollByBars)
             EXPECT_EQ(parts_->DownPoint.X, down - int32_t((parts_->StartTick - startTick) / parts_->TicksPerPixel));
         }
         Release(*parts_, c.Outside, Qt::LeftButton, Qt::ShiftModifier);
+    }
+}
+
+TEST_F(PartRollTest, SeededGestureSequencesLeaveNoFeedbackBehind)
+{
+    log_.ClipLength = 2 * 96 * 4;
+    for (unsigned seed : {1u, 7u, 45u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const Qt::KeyboardModifiers modifiers[] = {{}, Qt::ControlModifier, Qt::ShiftModifier};
+        for (int step = 0; step < 120; ++step) {
+            TFirstWindow &window = pick(3) == 0 ? static_cast<TFirstWindow &>(*column_) : *parts_;
+            const QPoint p(pick(window.width() + 60) - 30, pick(window.height() + 40) - 20);
+            const Qt::KeyboardModifiers mods = modifiers[pick(3)];
+            const Qt::MouseButton button = pick(5) == 0 ? Qt::RightButton : Qt::LeftButton;
+            if (pick(12) == 0 && &window == parts_.get())
+                parts_->SetDragMode(dmLineTrack);
+            if (pick(6) == 0)
+                DoubleClick(window, p, button, mods);
+            else
+                Press(window, p, button, mods);
+            for (int moves = pick(4); moves > 0; --moves) {
+                Move(window, QPoint(pick(window.width() + 60) - 30, pick(window.height() + 40) - 20), button, mods);
+                if (pick(3) == 0)
+                    window.TimerTick(pick(2) == 0 ? HoldTimerId : DragScrollTimerId);
+            }
+            Release(window, QPoint(pick(window.width()), pick(window.height())), button, mods);
+            for (TFirstWindow *w : {static_cast<TFirstWindow *>(parts_.get()), static_cast<TFirstWindow *>(column_.get())}) {
+                EXPECT_EQ(w->DragMode, dmRest);
+                for (TOverlayKind kind : {TOverlayKind::Outline, TOverlayKind::DragFeedback, TOverlayKind::RubberBand,
+                                          TOverlayKind::Marker})
+                    EXPECT_FALSE(Item(*w, kind)) << int(kind);
+            }
+            if (parts_->CurrentPart) {
+                EXPECT_TRUE(song_->PartInTrack(parts_->CurrentTrack, parts_->CurrentPart));
+            }
+            EXPECT_FALSE(song_->Track(63)->Selected || song_->Track(64)->Selected);
+        }
     }
 }
