@@ -8,7 +8,9 @@
 #include "song/instruments/instrlib.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -306,17 +308,28 @@ void TPartRoll::DrawContents(TWOX_Canvas &canvas, TPart &part, int track, const 
         return;
     const bool melodic = Melodic(track);
     const bool up = spans.front().Key < 67;
+    // Notes start in order: per height only what reaches beyond the notes
+    // drawn before is drawn, so a zoomed-out part costs its pixels, not its notes.
+    std::array<int32_t, 22> reach;
+    reach.fill(std::numeric_limits<int32_t>::min());
+    std::array<int32_t, 22> stem = reach;
     for (const TNoteSpan &note : spans) {
         const int64_t start = int64_t(part.PartStart) + note.Start;
         const int64_t end = int64_t(part.PartStart) + note.End;
         if (end < from || start > to)
             continue;
-        const int32_t y = bottom - note.Key / 6;
-        const int32_t x1 = ColumnOf(int32_t(start)) + 1;
+        const int level = note.Key / 6;
+        const int32_t y = bottom - level;
+        const int32_t x1 = std::max(ColumnOf(int32_t(start)) + 1, reach[size_t(level)]);
         const int32_t x2 = ColumnOf(int32_t(end)) + 2;
-        PartViewFill(canvas, {x1, y, x2, y + 1}, clip, PartNoteBlack);
-        if (melodic) {
-            PartViewFill(canvas, {x1, y - 1, x2, y}, clip, PartNoteBlack);
+        if (x2 > x1) {
+            PartViewFill(canvas, {x1, y, x2, y + 1}, clip, PartNoteBlack);
+            if (melodic)
+                PartViewFill(canvas, {x1, y - 1, x2, y}, clip, PartNoteBlack);
+            reach[size_t(level)] = x2;
+        }
+        if (melodic && stem[size_t(level)] != x2 - 1) {
+            stem[size_t(level)] = x2 - 1;
             if (up)
                 PartViewFill(canvas, {x2 - 1, y - 5, x2, y}, clip, PartNoteBlack);
             else
