@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t ColumnVolumeText = 13295;
 constexpr int32_t TrackSettingsText = 13271;
 constexpr uint8_t TrackChannelCommand = 8;
+constexpr int32_t NoRoomForPartText = 4035;
 
 }  // namespace
 
@@ -185,7 +186,31 @@ void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBa
     // The part covers whole bars: those bars must be free, not only the dragged beats.
     const int32_t from = Song->TaktArtList.BarToTick(startBar + 1);
     const int32_t last = Song->TaktArtList.BarToTick(startBar + bars + 1) - 1;
-    PushArrangementEdit(edits_->NewPart(*Song, track, from, last, startBar, bars));
+    if (!Song->TrackRangeFree(track, from, last + 1)) {
+        ShowMessageBoxById(this, 12150, NoRoomForPartText, 0);
+        return;
+    }
+    PartView->DeselectAllParts(false);
+    auto record = edits_->NewPart(*Song, track, from, last, startBar, bars);
+    if (!record)
+        return;
+    PushArrangementEdit(std::move(record));
+    TPart *part = nullptr;
+    int index = -1;
+    if (Song->Track(track)->PartAtTick(from, part, index)) {
+        PartView->CurrentPart = part;
+        PartView->CurrentTrack = track;
+        if (tape_)
+            tape_->SetCurrentPart(track, part);
+    }
+    UpdatePartPalette();
+    if (tape_)
+        tape_->RebuildScore();
+}
+
+void TSequenzerForm::SetArrangementEdits(TArrangementEdits *edits)
+{
+    edits_ = edits ? edits : ownEdits_.get();
 }
 
 void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)

@@ -1,5 +1,7 @@
 #include "sequencer/sequenzerform.h"
 
+#include "sequencer/songarrangementedits.h"
+
 #include "controls/alscrollbar.h"
 #include "controls/bitbttn.h"
 #include "controls/controlstyle.h"
@@ -73,6 +75,8 @@ TSequenzerForm::TSequenzerForm(QWidget *owner, TTapeForm *tape) : QWidget(owner)
     BarRuler->SetZoom(zoom_);
     TrackColumn = new TTrackRoll(this, rowHeight_);
     PartView = new TPartRoll(this, rowHeight_, zoom_, SeqBoolSetting(sidPartsTransparent));
+    ownEdits_ = std::make_unique<TSongArrangementEdits>();
+    edits_ = ownEdits_.get();
     PartView->SetHost(this);
     PartView->SetTrackColumn(TrackColumn);
     TrackColumn->SetHost(this);

@@ -96,8 +96,8 @@ public:
     void ActivatePanel() override;
 
     // ---- The arrangement's host (seqarrangement.cpp) ----
-    // The song edits the gestures end in (not owned); none: they change nothing.
-    void SetArrangementEdits(TArrangementEdits *edits) { edits_ = edits; }
+    // The song edits the gestures end in (not owned); none: the form's own.
+    void SetArrangementEdits(TArrangementEdits *edits);
     void ShowPartPalette(QPoint screenPoint) override;
     void ClickAt(int32_t bar, int track) override;
     void MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy) override;
@@ -252,6 +252,7 @@ private:
 
     TTapeForm *tape_ = nullptr;
     const TInstrLib *library_ = nullptr;
+    std::unique_ptr<TArrangementEdits> ownEdits_;
     TArrangementEdits *edits_ = nullptr;
     TSeqTrackToolDlg *trackPalette_ = nullptr;
     TSeqPartToolDlg *partPalette_ = nullptr;

@@ -440,3 +440,50 @@ TEST_F(ArrangementTest, TrackDialogKeyTypesAndInstrumentPicker)
         WritePicture(dialog.grab().toImage(), "trackdialog");
     }
 }
+
+TEST_F(ArrangementTest, DrawingANewPartIsOneStep)
+{
+    form_->SetArrangementEdits(nullptr);   // the form's own edits on the song
+    TPartRoll &parts = *form_->PartView;
+    const int track = song_->NextUnusedTrack(2);
+    ASSERT_GT(track, 0);
+    form_->SetTopTrack(track);
+    form_->ScrollToBar(1);
+    TTaktArtListe &map = song_->TaktArtList;
+    auto at = [&](int32_t bar, int t) {
+        return QPoint(int32_t((map.BarToTick(bar) - parts.StartTick) / parts.TicksPerPixel) + 2,
+                      (t - parts.TopRow) * form_->RowHeight() + form_->RowHeight() / 2);
+    };
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    Press(parts, at(3, track));
+    Move(parts, at(4, track));
+    EXPECT_TRUE(parts.HasOverlay(TOverlayKind::DragFeedback));
+    Move(parts, at(5, track));
+    Release(parts, at(5, track));
+    ASSERT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    const TTrackHeader &header = *song_->Track(track);
+    ASSERT_EQ(header.Parts->Count(), 1);
+    const TPart &part = *header.Parts->Part(0);
+    EXPECT_EQ(part.PartName, "New");
+    EXPECT_EQ(part.StartTaktNr, 2);
+    EXPECT_EQ(part.TaktNum, 2);
+    EXPECT_EQ(part.PartStart, map.BarToTick(3));
+    EXPECT_EQ(part.PartEnd, map.BarToTick(5) - 1);
+    EXPECT_EQ(parts.CurrentPart, &part);
+    // Over bars that hold a part nothing is drawn; the user is told.
+    {
+        TBoxAnswers answers({1});
+        Press(parts, at(2, track));
+        Move(parts, at(4, track));
+        Release(parts, at(4, track));
+        EXPECT_EQ(answers.Shown().size(), 1u);
+    }
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+    host_->UndoRedo(true);
+}
