@@ -209,6 +209,8 @@ protected:
     virtual void PaintPicture(TWOX_Canvas &canvas, const TRect &area);
     // The picture must be painted again (song, zoom, size or contents changed).
     void InvalidatePicture();
+    // The contents of an area changed: only the area is painted again.
+    void InvalidateArea(const TRect &area);
     // The contents moved by (dx, dy) pixels: the cached picture is shifted
     // and the uncovered part painted, or painted whole when it cannot shift.
     void ScrollPicture(int32_t dx, int32_t dy);
@@ -220,13 +222,13 @@ protected:
     void SetWindowCursor(int id);
 
     bool InsideClient(int32_t x, int32_t y) const;
+    // Ctrl as the last pointer or key event had it.
+    bool CtrlHeld() const { return ctrlHeld_; }
 
     // ---- For the arrangement's part view and track column ----
     static constexpr int SizeWECursor = -9;
     // An item whose rectangles are filled in the colour ($00BBGGRR).
     void SetPaintedOverlay(TOverlayKind kind, std::vector<TRect> rects, uint32_t colour);
-    // Part of the picture must be painted again; the rest stays cached.
-    void InvalidateArea(const TRect &area);
 
     // Checked conversions: a tick or column saturated to the 32-bit range.
     static int32_t SaturatedTick(double value);
