@@ -607,6 +607,33 @@ TEST(MidiCounterColl, BinaryAndTextFormsRoundTrip)
     EXPECT_EQ(fromText.Counter(1)->Msgs.Msg(1)->GetVoice(1), 2);
 }
 
+TEST(MidiCounterColl, MessagesOfATickInAnEditsOrderReadBackAsWritten)
+{
+    // Edits may leave a tick's messages in any order; the text form must read back as written.
+    TMidiCounterColl coll;
+    TMidiCounter *c = coll.AddMsg(96, 0x80, 76, 0, 0, nullptr);
+    c->Msgs.Add(std::make_unique<TMidiMsg>(0x90, 78, 100, 0, nullptr));
+    c->Msgs.Add(std::make_unique<TMidiMsg>(0x80, 60, 0, 0, nullptr));
+    c->Msgs.Add(std::make_unique<TMidiMsg>(0x90, 60, 90, 0, nullptr));
+    c->Msgs.Add(std::make_unique<TMidiMsg>(0x90, 78, 100, 0, nullptr));
+
+    std::vector<std::string> lines{" <NoteList>"};
+    coll.WriteMsgs(lines, " ");
+    lines.push_back(" </NoteList>");
+    TMidiCounterColl back;
+    int index = 0;
+    back.ReadMsgs(lines, index, "</NoteList>");
+    std::vector<std::string> again{" <NoteList>"};
+    back.WriteMsgs(again, " ");
+    again.push_back(" </NoteList>");
+    EXPECT_EQ(again, lines);
+    ASSERT_EQ(back.Counter(0)->Msgs.Count(), 4);
+    EXPECT_EQ(back.Counter(0)->Msgs.Msg(0)->Data1, 78);
+    // A key's note-off stays before its note-on struck again on the same tick.
+    EXPECT_EQ(back.Counter(0)->Msgs.Msg(2)->Status, 0x80);
+    EXPECT_EQ(back.Counter(0)->Msgs.Msg(3)->Status, 0x90);
+}
+
 TEST(MidiCounterColl, TruncatedBinaryInputKeepsWhatWasRead)
 {
     TMidiCounterColl coll;

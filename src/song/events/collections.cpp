@@ -111,10 +111,26 @@ void TMidiCounterColl::ReadMsgs(const std::vector<std::string> &lines, int &inde
 
 void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::string &indent) const
 {
+    // The messages of a tick are written in the order reading builds (AddUnique: higher
+    // keys first, equal keys as they stand, repeats once), so a song reads back as written
+    // whatever order its edits left in memory.
     const std::string inner = indent + " ";
-    for (const TMidiCounter *c : *this)
-        for (int j = 0; j < c->Msgs.Count(); ++j)
-            c->Msgs.Msg(j)->WriteText(lines, inner, c->Tick);
+    std::vector<const TMidiMsg *> order;
+    for (const TMidiCounter *c : *this) {
+        order.clear();
+        for (int j = 0; j < c->Msgs.Count(); ++j) {
+            const TMidiMsg *m = c->Msgs.Msg(j);
+            const bool repeat = std::any_of(order.begin(), order.end(), [m](const TMidiMsg *o) {
+                return o->Status == m->Status && o->Data1 == m->Data1 && o->Data2 == m->Data2;
+            });
+            if (!repeat)
+                order.push_back(m);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const TMidiMsg *a, const TMidiMsg *b) { return a->Data1 > b->Data1; });
+        for (const TMidiMsg *m : order)
+            m->WriteText(lines, inner, c->Tick);
+    }
 }
 
 void TMidiCounterColl::AppendCopies(const TMidiCounterColl &source)
