@@ -165,7 +165,7 @@ void WriteReal(std::vector<std::string> &lines, const std::string &indent, const
 
 void WriteStyle(std::vector<std::string> &lines, const std::string &indent, const std::string &key, uint8_t style)
 {
-    if (style != 0)
+    if ((style & 0x0F) != 0)   // bits without a name are not written: they read back as unset
         lines.push_back(indent + key + FontStyleText(style));
 }
 

@@ -96,7 +96,7 @@ void WriteFontBlock(std::vector<std::string> &lines, const std::string &prefix, 
         lines.push_back(prefix + " Size=" + std::to_string(font.Size));
     if (font.SizeTab != 5)
         lines.push_back(prefix + " SizeTab=" + std::to_string(font.SizeTab));
-    if (font.Style != 0)
+    if ((font.Style & 0x0F) != 0)   // bits without a name are not written: they read back as unset
         lines.push_back(prefix + " Style=" + FontStyleText(font.Style));
     if (font.Adjust != 0)
         lines.push_back(prefix + " Adjust=" + std::to_string(font.Adjust));
