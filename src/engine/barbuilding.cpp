@@ -522,10 +522,11 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
             if (off) {
                 // A note-off belongs to this voice when its note is open here.
                 TNoteItem *open = nullptr;
-                if (!bar.FindOpenItem(t, msg.Data1, bySource, open))
+                uint8_t shownKey = msg.Data1;
+                if (!bar.FindOpenItem(t, msg.Data1, bySource, open, &shownKey))
                     continue;
                 bar.LocateBeat(t);
-                bar.NoteOff(t, true, true, true, bySource ? open->Key : msg.Data1, section, track.SingleNote);
+                bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote);
                 continue;
             }
             if (!VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))

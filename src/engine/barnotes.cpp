@@ -554,7 +554,8 @@ int32_t TBarNotes::LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t
     return lowest;
 }
 
-bool TBarNotes::FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item) const
+bool TBarNotes::FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item,
+                             uint8_t *shownKey) const
 {
     item = nullptr;
     for (int i = 0; i < Count(); ++i) {
@@ -564,13 +565,18 @@ bool TBarNotes::FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteI
         const uint8_t k = bySourceKey ? (n->Source ? n->Source->Data1 : n->Key) : n->Key;
         if (k == key) {
             item = n;
+            if (shownKey)
+                *shownKey = n->Key;
             return true;
         }
     }
     for (const TPendingStart &p : pending_) {
         const uint8_t k = bySourceKey ? (p.Source ? p.Source->Data1 : p.Key) : p.Key;
-        if (p.Tick < tick && k == key)
+        if (p.Tick < tick && k == key) {
+            if (shownKey)
+                *shownKey = p.Key;
             return true;   // waiting at the bar end: no item yet
+        }
     }
     return false;
 }

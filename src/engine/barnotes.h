@@ -294,7 +294,10 @@ public:
     // The first open item of key that starts before tick. Also true, with
     // item nullptr, for a note-on of key still waiting at the bar end (see
     // CloseNote): its note-off and its closing belong to this bar.
-    bool FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item) const;
+    // True when a note of key is open before tick: item is its piece, or null while its start
+    // waits at the bar end; shownKey is the key it is written with.
+    bool FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteItem *&item,
+                      uint8_t *shownKey = nullptr) const;
     // True when a piece of key ends on the bar's last tick with a tie to the
     // next bar: the next bar carries the note in tied only then.
     bool LeavesTie(uint8_t key) const;

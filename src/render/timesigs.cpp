@@ -37,7 +37,16 @@ void DrawTimeSignatureNumber(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t
     }
     case tsCommonTime: surface.TextOut(x + TruncUnits(12 * z), y + TruncUnits(45 * z), "A"); break;
     case tsCutTime: surface.TextOut(x + TruncUnits(12 * z), y + TruncUnits(45 * z), "B"); break;
-    default: break;
+    default:
+        if (code > 12 && code < 100) {
+            // Two digits, centred where a single digit stands.
+            const std::string tens(1, char('0' + code / 10)), ones(1, char('0' + code % 10));
+            const int32_t tensWidth = surface.TextWidth(tens);
+            const int32_t left = x + surface.TextWidth("0") / 2 - (tensWidth + surface.TextWidth(ones)) / 2;
+            surface.TextOut(left, baseline, tens);
+            surface.TextOut(left + tensWidth, baseline, ones);
+        }
+        break;
     }
 }
 

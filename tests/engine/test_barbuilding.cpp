@@ -318,6 +318,18 @@ TEST(BarBuilding, ADrumTrackOnADrumStaff)
     )", "barbuilding_drums.txt", options);
 }
 
+TEST(BarBuilding, PlayedDrumHitsThatCloseWhileWaitingAtTheBarLine)
+{
+    // A ghost snare played just before the bar line and released before it:
+    // its start snaps onto the bar line, so its note-off finds no written
+    // note yet; then a hit and release on one tick, and an orphan note-off.
+    TBuildOptions options;
+    options.Prepare = GiveDrumMap;
+    ExpectGoldenAtEveryResolution(R"(
+        track 10 drum staff=8: k36 h, r q, r %92, k38 %2:%1, k36 q, k38 %0, k38 q
+    )", "barbuilding_drum_ghosts.txt", options);
+}
+
 TEST(BarBuilding, ADrumStaffWithoutAMapShowsNoNotes)
 {
     TBuiltScore built = BuildLine("track 10 drum: k36 q, k38 q, k36 q, k38 q", 96);

@@ -624,20 +624,26 @@ TEST(SmfReader, ATimeCodeFileIsReadAt120BeatsPerMinuteWithoutItsTempoEvents)
     }
 }
 
-TEST(SmfReader, TimeSignaturesAreMappedToTheSignaturesTheScoreKnows)
+TEST(SmfReader, TimeSignaturesAreKeptAsWritten)
 {
+    // numerator 0 in a case: the event is refused and bar 1 stays in 4/4.
     struct Case {
         uint8_t nn, dd;
         int numerator, denominator;
-    } cases[] = {{2, 1, 4, 4}, {3, 1, 6, 4}, {4, 1, 3, 4}, {5, 2, 5, 4}, {9, 2, 3, 4}, {8, 2, 4, 4},
-                 {6, 3, 6, 8}, {9, 3, 9, 8}, {12, 3, 12, 8}, {8, 3, 2, 8}, {11, 3, 3, 8}, {6, 4, 2, 8},
-                 {7, 4, 3, 8}};
+    } cases[] = {{2, 1, 2, 2}, {3, 1, 3, 2}, {4, 1, 4, 2}, {5, 2, 5, 4}, {9, 2, 9, 4}, {14, 2, 14, 4},
+                 {6, 3, 6, 8}, {9, 3, 9, 8}, {12, 3, 12, 8}, {8, 3, 8, 8}, {11, 3, 11, 8}, {6, 4, 6, 16},
+                 {15, 4, 15, 16}, {64, 2, 64, 4}, {1, 2, 1, 4}, {0, 2, 0, 0}, {65, 2, 0, 0}, {4, 5, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.nn) + "/" + std::to_string(c.dd));
         TrackBuilder t;
         t.Ev(0, {0x90, 60, 1}).Meta(500, 0x58, {c.nn, c.dd, 24, 8}).End();
         Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
         ASSERT_EQ(r.song->TaktArtList.Count(), 1);   // the first one is put at bar 1
+        if (c.numerator == 0) {
+            EXPECT_TRUE(r.Has(TSmfIssue::BadTimeSignature));
+            EXPECT_EQ(r.song->TaktArtList.Field(0)->FieldStyle(), MakeFieldStyle(4, 4));
+            continue;
+        }
         EXPECT_EQ(r.song->TaktArtList.Field(0)->Numerator, c.numerator);
         EXPECT_EQ(r.song->TaktArtList.Field(0)->Denominator, c.denominator);
     }

@@ -4,12 +4,13 @@
 #include "support/golden.h"
 
 #include <string>
+#include <vector>
 
 using TimeSignaturePainter = FurnitureRecording;
 
 TEST_F(TimeSignaturePainter, NumbersAndSymbols)
 {
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 64, 65, 66, 67}) {
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32, 64, 65, 66, 67, 99, 100}) {
         canvas.Note("code " + std::to_string(code));
         DrawTimeSignatureNumber(canvas, 200, 1000, uint8_t(code), 1.0, 0, false);
     }
@@ -20,12 +21,31 @@ TEST_F(TimeSignaturePainter, NumbersAndSymbols)
 
 TEST_F(TimeSignaturePainter, CodesWithoutGlyphDrawNothing)
 {
-    for (int code : {0, 13, 64, 67, 255})
+    for (int code : {0, 100, 255})
         DrawTimeSignatureNumber(canvas, 200, 1000, uint8_t(code), 1.0, 0, false);
     EXPECT_TRUE(canvas.Operations().empty());
     DrawTimeSignatureNumber(canvas, 200, 1000, 12, 1.0, 0, false);
     EXPECT_EQ(LineStarting("TextOut 190,1105 codes=31").empty(), false);
     EXPECT_EQ(LineStarting("TextOut 218,1105 codes=32").empty(), false);
+}
+
+TEST_F(TimeSignaturePainter, TwoDigitNumbersPrintWhole)
+{
+    // 14/4, 15/16: both digits, side by side on one baseline, in order.
+    for (int code : {14, 15, 16, 64}) {
+        canvas.Clear();
+        DrawTimeSignatureNumber(canvas, 200, 1000, uint8_t(code), 1.0, 0, false);
+        std::vector<std::string> texts;
+        for (const TRecordedOperation &op : canvas.Operations())
+            if (op.Line.rfind("TextOut", 0) == 0)
+                texts.push_back(op.Line);
+        ASSERT_EQ(texts.size(), 2u) << code;
+        const int32_t tensWidth = canvas.TextWidth(std::string(1, char('0' + code / 10)));
+        const int32_t left = std::stoi(texts[0].substr(8));
+        EXPECT_EQ(std::stoi(texts[1].substr(8)), left + tensWidth) << code;
+        EXPECT_NE(texts[0].find(",1105 "), std::string::npos) << texts[0];
+        EXPECT_NE(texts[1].find(",1105 "), std::string::npos) << texts[1];
+    }
 }
 
 TEST_F(TimeSignaturePainter, FramedTexts)

@@ -1025,23 +1025,15 @@ void TSmfReader::TimeSignature(const uint8_t *data, uint32_t length)
         Message(TSmfIssue::BadEventData, "A time signature at tick " + std::to_string(tick_) + " is too short; ignored.");
         return;
     }
+    // Kept as written: halves, quarters, eighths and sixteenths, up to 64 of them.
     const int nn = data[0], dd = data[1];
-    const bool odd = nn & 1;
-    int numerator, denominator;
-    switch (dd) {
-    case 1: denominator = 4; numerator = nn >= 1 && nn <= 3 ? 2 * nn : 3; break;
-    case 2: denominator = 4; numerator = nn >= 2 && nn <= 7 ? nn : (odd ? 3 : 4); break;
-    case 3:
-        denominator = 8;
-        numerator = (nn >= 2 && nn <= 7) || nn == 9 || nn == 12 ? nn : (odd ? 3 : 2);
-        break;
-    case 4: denominator = 8; numerator = odd ? 3 : 2; break;
-    default:
+    if (dd < 1 || dd > 4 || nn < 1 || nn > 64) {
         Message(TSmfIssue::BadTimeSignature, "A time signature of " + std::to_string(nn) + " over 2^" +
                                                  std::to_string(dd) + " at tick " + std::to_string(tick_) +
                                                  " cannot be used and is ignored.");
         return;
     }
+    const int numerator = nn, denominator = 1 << dd;
     const uint16_t style = MakeFieldStyle(uint8_t(numerator), uint8_t(denominator));
     TTaktArtListe &map = song_.TaktArtList;
     if (firstTimeSig_) {
