@@ -1,10 +1,12 @@
 #include "sequencer/multigridform.h"
 
 #include "controls/alscrollbar.h"
+#include "controls/controlstyle.h"
 #include "controls/farbverlauf.h"
 #include "controls/scrolllistbox.h"
 #include "controls/tabcontrol.h"
 #include "document/song.h"
+#include "foundation/colors.h"
 #include "sequencer/drumgrid.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/keyroll.h"
@@ -63,10 +65,12 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     horz_ = new TALScrollBar(this);
     horz_->setObjectName(QStringLiteral("HorzScrollbar"));
     horz_->SetKind(sbHorizontal);
+    horz_->SetButtonWidth(17);
     connect(horz_, &TALScrollBar::OnScroll, this, [this](int, int &position) { HorzScrolled(position); });
     vert_ = new TALScrollBar(this);
     vert_->setObjectName(QStringLiteral("VertScrollbar"));
     vert_->SetKind(sbVertical);
+    vert_->SetButtonWidth(17);
     connect(vert_, &TALScrollBar::OnScroll, this, [this](int, int &position) { VertScrolled(position); });
     tabs_ = new TC2_WOXTabControl(this);
     tabs_->setObjectName(QStringLiteral("TrackControl"));
@@ -80,11 +84,27 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     tabs_->SetActivTab3D(false);
     tabs_->hide();
     connect(tabs_, &TC2_WOXTabControl::OnTabChanged, this, [this] { TabChanged(); });
+    UpdateScrollColours();
     const double pixelsPerQuarter = SeqRealSetting(sidNotePixelsPerQuarter);
     zoom_ = pixelsPerQuarter > 0 ? 96.0 / pixelsPerQuarter : 3.0;
 }
 
 TMultiGridForm::~TMultiGridForm() = default;
+
+void TMultiGridForm::UpdateScrollColours()
+{
+    const TControlColors colours = ControlColors(this);
+    for (TALScrollBar *bar : {horz_, vert_})
+        bar->SetColors(MixColor(colours.Window, colours.WindowText, 0.08), colours.FaceText, clBtnFace,
+                       colours.Shadow, colours.Light);
+}
+
+void TMultiGridForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        UpdateScrollColours();
+}
 
 std::string TMultiGridForm::TabLabel(int track, const std::string &partName)
 {

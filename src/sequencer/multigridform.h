@@ -124,8 +124,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void UpdateScrollColours();
     void ShowTrack();
     void LayoutControls(bool keepView);
     void HorzScrolled(int position);
