@@ -7,8 +7,15 @@
 // view, and the frame that shows it.
 // TapeViewScrollStep: the arrangement scrolled by one scroll step and shown.
 // TapeViewZoomStep: the arrangement zoomed by one wheel step and shown.
+// TapeViewTransparentScroll/<pixels per quarter>: with the parts' contents
+// shown, a scroll step across the song and the frame that shows it.
+// TapeViewTransparentZoom: with contents, one zoom step in or out and shown.
+// TapeViewTransparentPicture/<pixels per quarter>: the part view's whole
+// picture painted with contents, the song's parts gathered again first.
+// TapeViewPartDragFrame: a move drag of four selected parts one step on and
+// the frame that shows its outlines.
 //
-// Goals: a frame under 8 ms, the cursor frame under 1 ms.
+// Goals: a frame under 8 ms, the cursor and drag frames under 1 ms.
 #include "benchapp.h"
 #include "document/files/openanyfile.h"
 #include "document/song.h"
@@ -22,6 +29,7 @@
 #include "song/document/undostore.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -137,5 +145,89 @@ void TapeViewZoomStep(benchmark::State &state)
     }
 }
 BENCHMARK(TapeViewZoomStep)->Unit(benchmark::kMillisecond);
+
+void TapeViewTransparentScroll(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.PartView->SetTransparent(true);
+    form.SetZoom(w.Song->ppQTickerRes / double(state.range(0)));
+    form.ScrollToBar(1);
+    QApplication::processEvents();
+    const int32_t step = form.ScrollStepBars();
+    const int32_t last = std::max<int32_t>(2, w.Song->UsedBarCount());
+    int32_t bar = 1;
+    for (auto _ : state) {
+        bar = bar + step > last ? 1 : bar + step;
+        form.ScrollToBar(bar);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(TapeViewTransparentScroll)->Arg(1)->Arg(4)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void TapeViewTransparentZoom(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.PartView->SetTransparent(true);
+    const double q = w.Song->ppQTickerRes;
+    form.ScrollToBar(1);
+    int i = 0;
+    static const double zooms[] = {q / 1, q / 2, q / 4, q / 8, q / 16, q / 32, q / 50, q / 32, q / 16, q / 8, q / 4, q / 2};
+    for (auto _ : state) {
+        form.SetZoom(zooms[i]);
+        i = (i + 1) % 12;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(TapeViewTransparentZoom)->Unit(benchmark::kMillisecond);
+
+void TapeViewTransparentPicture(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.PartView->SetTransparent(true);
+    form.SetZoom(w.Song->ppQTickerRes / double(state.range(0)));
+    form.ScrollToBar(1);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.PartView->RefreshParts();
+        form.PartView->RenderPictureNow();
+    }
+}
+BENCHMARK(TapeViewTransparentPicture)->Arg(1)->Arg(4)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void SendBenchMouse(QWidget &w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+
+void TapeViewPartDragFrame(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TSequenzerForm &form = w.Form();
+    form.PartView->SetTransparent(true);
+    form.SetZoom(w.Song->ppQTickerRes / 16.0);
+    form.ScrollToBar(1);
+    form.SetTopTrack(1);
+    QApplication::processEvents();
+    TPartRoll &view = *form.PartView;
+    for (int t = 2; t <= 5; ++t)
+        if (TPart *part = w.Song->Track(t)->Parts->Count() > 0 ? w.Song->Track(t)->Parts->Part(0) : nullptr)
+            part->Selected = true;
+    const TRect box = view.PartBox(*w.Song->Track(2)->Parts->Part(0), 2);
+    const QPoint from(box.Left + 6, box.Top + 8);
+    SendBenchMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    int dx = 0;
+    for (auto _ : state) {
+        dx = (dx + 7) % 400;
+        SendBenchMouse(view, QEvent::MouseMove, from + QPoint(10 + dx, dx / 20), Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Released at the press point: no edit.
+    SendBenchMouse(view, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(TapeViewPartDragFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

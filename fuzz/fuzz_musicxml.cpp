@@ -1,14 +1,14 @@
 // Feeds the MusicXML import. Whatever the bytes, the import hands out a song
 // and says why when it did not read a score; the probe agrees with it about
-// what is a timewise score; and the song's text form reads back, the
-// second time into the same text form (the first reading fills in what a
-// song built in memory leaves to the file reader, such as the time map's
-// end ticks).
+// what is a timewise score; and the song makes the full round trip of the
+// text form: its text read again gives the same text (what a text save
+// checks before it writes).
 #include "document/files/songfile.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -32,11 +32,17 @@ std::vector<std::string> TextForm(TTapeSong &song)
     return lines;
 }
 
-std::vector<std::string> ReadBack(const std::vector<std::string> &lines, const std::string &name)
+// Aborts, naming the first line where the text read back differs.
+void SameText(const std::vector<std::string> &text, const std::vector<std::string> &again)
 {
-    TTapeSong song(name);
-    ReadSongTextLines(song, lines, name);
-    return TextForm(song);
+    if (text == again)
+        return;
+    size_t line = 0;
+    while (line < text.size() && line < again.size() && text[line] == again[line])
+        ++line;
+    std::fprintf(stderr, "the text form does not read back: line %zu\n  written: %s\n  read back: %s\n", line + 1,
+                 line < text.size() ? text[line].c_str() : "(end)", line < again.size() ? again[line].c_str() : "(end)");
+    abort();
 }
 
 } // namespace
@@ -50,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read.Song || probed == Refused(read) || (!read.Ok && read.Messages.empty()))
         abort();
     const std::string &name = read.Song->SongName;
-    const std::vector<std::string> once = ReadBack(TextForm(*read.Song), name);
-    if (ReadBack(once, name) != once)
-        abort();
+    const std::vector<std::string> text = TextForm(*read.Song);
+    TTapeSong again(name);
+    ReadSongTextLines(again, text, name);
+    SameText(text, TextForm(again));
     return 0;
 }

@@ -1,55 +1,91 @@
-// Feeds the standard MIDI file reader (RIFF wrapper, track chunks and the
-// style-section chunk included). Whatever the bytes, the reader may only
-// report; a song it read must write as a MIDI file (with its style sections)
-// and that file must read again.
+// Feeds the standard MIDI file import (RIFF wrapper, track chunks and the
+// style-section chunk included), as the program opens a MIDI file. Whatever
+// the bytes, the import may only report, and a refusal says why. A song it
+// read makes the full round trip of the text form (its text read again gives
+// the same text, what a text save checks before it writes), and it must write
+// as a MIDI file (with its style sections) that reads again.
 //
 // Input: one selector byte (bit 0 off: notes, bit 1: controllers, bit 2:
 // lyrics and chords, bit 3: meta events, bit 4: system exclusive, bit 5:
 // lyric tabs, bit 6: write format 1), then the file. The seeds in
 // corpus/fuzz_smf/ are the MIDI fixtures of tests/midifiles/data with a
 // selector byte in front.
-#include "document/midifiles/smfreader.h"
+#include "document/files/songfile.h"
+#include "document/midifiles/smfimport.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
+
+namespace {
+
+std::vector<std::string> TextForm(TTapeSong &song)
+{
+    std::vector<std::string> lines;
+    WriteText(song, lines);
+    return lines;
+}
+
+// Aborts, naming the first line where the text read back differs.
+void SameText(const std::vector<std::string> &text, const std::vector<std::string> &again)
+{
+    if (text == again)
+        return;
+    size_t line = 0;
+    while (line < text.size() && line < again.size() && text[line] == again[line])
+        ++line;
+    std::fprintf(stderr, "the text form does not read back: line %zu\n  written: %s\n  read back: %s\n", line + 1,
+                 line < text.size() ? text[line].c_str() : "(end)", line < again.size() ? again[line].c_str() : "(end)");
+    abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
     const uint8_t selector = data[0];
-    TSmfReadOptions options;
-    options.LoadNotes = !(selector & 1);
-    options.LoadCtrl = !(selector & 2);
-    options.LoadPrgChange = !(selector & 2);
-    options.LoadPitchWheel = !(selector & 2);
-    options.LoadLyrics = !(selector & 4);
-    options.LoadChords = !(selector & 4);
-    options.LoadMetaEvents = !(selector & 8);
-    options.LoadSysex = !(selector & 16);
-    options.LyricTabs = !(selector & 32);
+    TSmfImportOptions options;
+    options.Read.LoadNotes = !(selector & 1);
+    options.Read.LoadCtrl = !(selector & 2);
+    options.Read.LoadPrgChange = !(selector & 2);
+    options.Read.LoadPitchWheel = !(selector & 2);
+    options.Read.LoadLyrics = !(selector & 4);
+    options.Read.LoadChords = !(selector & 4);
+    options.Read.LoadMetaEvents = !(selector & 8);
+    options.Read.LoadSysex = !(selector & 16);
+    options.Read.LyricTabs = !(selector & 32);
     const int format = selector & 64 ? 1 : 0;
 
     TTapeSong song("fuzz.mid");
-    TSmfReader reader(song, options);
+    TSmfImport reader(song, options, nullptr);
     int calls = 0;
     reader.OnProgress = [&](double fraction) {
         if (fraction < 0 || fraction > 1)
             abort();
         return ++calls < 1000;
     };
-    const TSmfReadResult result = reader.ReadMemory(std::span<const uint8_t>(data + 1, size - 1));
+    const TSmfReadResult result = reader.ImportMemory(std::span<const uint8_t>(data + 1, size - 1));
+    if (result.Refused && result.Messages.empty())
+        abort();
     if (!result.Ok())
         return 0;
 
+    const std::vector<std::string> text = TextForm(song);
+    TTapeSong again("fuzz.tsn");
+    ReadSongTextLines(again, text, "fuzz.tsn");
+    SameText(text, TextForm(again));
+
     const std::vector<uint8_t> written = TSaveSMFObject(song).BuildFile(format, true);
     TTapeSong back("back.mid");
-    TSmfReader again(back, {});
-    if (again.ReadMemory(written).Refused)
+    TSmfReader reread(back, {});
+    if (reread.ReadMemory(written).Refused)
         abort();
     return 0;
 }

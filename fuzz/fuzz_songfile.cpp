@@ -1,7 +1,9 @@
 // Feeds the song readers: the binary forms of every header type and the
-// text form. A damaged song may only raise a read error; a song that read
-// must write in the text form, and what the binary writer writes (it may
-// refuse a song it cannot hold) must read again.
+// text form. A damaged song is refused with a read error that says why. A
+// song that read makes the full round trip of the text form: its text read
+// again gives the same text (what a text save checks before it writes); and
+// what the binary writer writes (it may refuse a song it cannot hold) must
+// read again.
 //
 // Every cut and every changed byte of a binary song is searched here, not in
 // the tests: the seeds hold a whole binary song of each header type (and a
@@ -14,6 +16,7 @@
 #include "foundation/woxlist.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,12 +42,20 @@ std::vector<std::string> LinesOf(const uint8_t *data, size_t size)
     return lines;
 }
 
-std::unique_ptr<TTapeSong> ReadText(const uint8_t *data, size_t size)
+// A refusal that does not say why is a fault too.
+void SaysWhy(const SonaviaError &e)
+{
+    if (std::string(e.what()).empty())
+        abort();
+}
+
+std::unique_ptr<TTapeSong> ReadText(const std::vector<std::string> &lines)
 {
     auto song = std::make_unique<TTapeSong>("fuzz.tsn");
     try {
-        ReadSongTextLines(*song, LinesOf(data, size), "fuzz.tsn");
-    } catch (const SonaviaError &) {
+        ReadSongTextLines(*song, lines, "fuzz.tsn");
+    } catch (const SonaviaError &e) {
+        SaysWhy(e);
         return nullptr;
     }
     return song;
@@ -55,15 +66,40 @@ std::unique_ptr<TTapeSong> ReadBinary(const uint8_t *data, size_t size)
     TMemoryStream stream(data, size);
     try {
         return ReadBinarySong(stream, "fuzz.tsn");
-    } catch (const EReadError &) {
+    } catch (const EReadError &e) {
+        SaysWhy(e);
         return nullptr;
     }
 }
 
-void WriteBack(TTapeSong &song)
+std::vector<std::string> TextForm(TTapeSong &song)
 {
     std::vector<std::string> lines;
     WriteText(song, lines);
+    return lines;
+}
+
+// Aborts, naming the first line where the text read back differs.
+void SameText(const std::vector<std::string> &text, const std::vector<std::string> &again)
+{
+    if (text == again)
+        return;
+    size_t line = 0;
+    while (line < text.size() && line < again.size() && text[line] == again[line])
+        ++line;
+    std::fprintf(stderr, "the text form does not read back: line %zu\n  written: %s\n  read back: %s\n", line + 1,
+                 line < text.size() ? text[line].c_str() : "(end)", line < again.size() ? again[line].c_str() : "(end)");
+    abort();
+}
+
+void RoundTrips(TTapeSong &song)
+{
+    const std::vector<std::string> text = TextForm(song);
+    const std::unique_ptr<TTapeSong> again = ReadText(text);
+    if (!again)
+        abort();
+    SameText(text, TextForm(*again));
+
     TMemoryStream bytes;
     try {
         ValueWriter writer(bytes, TFileFormat::Of(4));
@@ -90,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const bool text = data[0] & 1;
-    std::unique_ptr<TTapeSong> song = text ? ReadText(data + 1, size - 1) : ReadBinary(data + 1, size - 1);
+    std::unique_ptr<TTapeSong> song = text ? ReadText(LinesOf(data + 1, size - 1)) : ReadBinary(data + 1, size - 1);
     if (song)
-        WriteBack(*song);
+        RoundTrips(*song);
     return 0;
 }

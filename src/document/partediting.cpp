@@ -14,22 +14,36 @@ namespace {
 
 // Moves the entries at or after the offset, from the end, to the front of
 // the destination, their ticks made relative to the offset.
+// The tail is taken from the back and put in front of the destination's
+// entries in one pass (inserting each at the front would be quadratic).
 template <class List> void MoveTail(List &source, List &destination, int32_t offset)
 {
+    std::vector<decltype(source.Extract(0))> tail, kept;   // both from the back
     for (int i = source.Count() - 1; i >= 0 && source.Item(i)->Tick >= offset; --i) {
-        auto entry = source.Extract(i);
-        entry->Tick -= offset;
-        destination.Insert(0, std::move(entry));
+        tail.push_back(source.Extract(i));
+        tail.back()->Tick -= offset;
     }
+    while (destination.Count() > 0)
+        kept.push_back(destination.Extract(destination.Count() - 1));
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+        destination.Add(std::move(*it));
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        destination.Add(std::move(*it));
 }
 
 void MoveSymbolTail(TGraficCollection &source, TGraficCollection &destination, int32_t offset)
 {
+    std::vector<std::unique_ptr<TWoxObject>> tail, kept;   // both from the back
     for (int i = source.Count() - 1; i >= 0 && source.Entry(i)->Tick >= offset; --i) {
-        auto entry = source.Extract(i);
-        static_cast<TGraficCharCounter &>(*entry).Tick -= offset;
-        destination.Insert(0, std::move(entry));
+        tail.push_back(source.Extract(i));
+        static_cast<TGraficCharCounter &>(*tail.back()).Tick -= offset;
     }
+    while (destination.Count() > 0)
+        kept.push_back(destination.Extract(destination.Count() - 1));
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+        destination.Add(std::move(*it));
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        destination.Add(std::move(*it));
 }
 
 // Every entry of the source into the destination at its tick + delta; the source ends empty.

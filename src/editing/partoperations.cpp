@@ -158,6 +158,12 @@ void ApplyEntry(TTapeSong &song, TUndoPartObject &record, int index, bool undo)
                 entry.PartCopy = RemovePartFromTrack(song, entry.TrackNr, *part);
         }
         break;
+    case 6:   // the names swapped, the part found by track and start
+        if (TPart *part = PartStartingAt(song, entry.TrackNr, entry.PartStart)) {
+            MarkSongModified(song);
+            std::swap(part->PartName, record.PartName);
+        }
+        break;
     case 8:
     case 9:
         ApplyLength(song, entry, (sub == 8) != undo);

@@ -129,7 +129,7 @@ TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool)
     auto &tracks = static_cast<TUndoTrackObject &>(record);
     if (record.SubKind == 4)
         SwapTrackSettings(song, tracks);
-    else if (record.SubKind == 6)
+    else if (record.SubKind == 6 || record.SubKind == 1)   // 1: a deleted track
         SwapWholeTrack(song, tracks);
     return {TrackRecordBits(record)};
 }

@@ -7,6 +7,7 @@
 #include "editing/partoperations.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
+#include "editing/songbars.h"
 #include "editing/trackoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -178,6 +179,8 @@ size_t PlaceBytes(const std::vector<TUndoPlace> &places)
 
 size_t GlobalBytes(const TUndoBasisObject &record)
 {
+    if (const size_t bars = SongBarsBytes(record))
+        return bars;
     if (auto *edit = dynamic_cast<const TUndoGlobalEdit *>(&record))
         return BaseBytes(record, sizeof(TUndoGlobalEdit)) + ListBytes(edit->Values) + PlaceBytes(edit->Places()) +
                (edit->KeyMap ? sizeof(TTonartListe) + size_t(edit->KeyMap->Count()) * (sizeof(TTonartObj) + 8) : 0);
@@ -420,7 +423,7 @@ using D = TUndoDispatch;
 const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
     /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, nullptr, PlainBytes},
     /* 1 global data */
-    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject>, D::Applier, ApplyGlobalUndo, 0, GlobalRecordBits,
+    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject>, D::Applier, ApplyTimeLineUndo, 0, GlobalRecordBits,
      GlobalRange, GlobalBytes},
     /* 2 tracks */
     {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, 0, TrackRecordBits, nullptr, TrackBytes},

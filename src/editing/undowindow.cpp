@@ -143,7 +143,8 @@ TUndoCaptions UndoCaptions(TTapeSong *song)
 
 void RefreshCaptions(TUndoWindow &window)
 {
-    window.ShowCaptions(UndoCaptions(window.WindowSong()));
+    // The captions describe the store undo and redo take their records from.
+    window.ShowCaptions(UndoCaptions(window.UndoSong()));
 }
 
 bool UndoRedo(TUndoWindow &window, bool undo)

@@ -95,6 +95,7 @@ private:
 };
 
 TUndoCaptions UndoCaptions(TTapeSong *song);
+// The captions of the undo song's store (the style maker's while it runs).
 void RefreshCaptions(TUndoWindow &window);
 
 // The song window's undo (true) or redo (false): nothing while playing;

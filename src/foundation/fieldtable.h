@@ -52,7 +52,8 @@ enum TFieldBinary : uint8_t {
     fbNone,        // not in the binary form
 };
 
-// What the text reader does with a number outside Min..Max.
+// What the readers do with a number outside Min..Max. The binary reader
+// checks a number as the member holds it, for frThrow rows only.
 enum TFieldRange : uint8_t {
     frAny,     // no check: the number as it stands (for 32-bit members)
     frZero,    // the value becomes 0
@@ -140,6 +141,21 @@ template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary bi
     }
 }
 
+// The binary form's value against the row's range (see TFieldRange).
+template <class T> void CheckRange(const T &value, std::string_view key, const TFieldRule &rule)
+{
+    if constexpr (!std::is_same_v<T, std::string> && !std::is_same_v<T, bool>) {
+        if (rule.Range != frThrow)
+            return;
+        const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
+        const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
+        const int64_t number = int64_t(value);
+        if (number < lo || number > hi)
+            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) + " liegt außerhalb von " +
+                              std::to_string(lo) + ".." + std::to_string(hi));
+    }
+}
+
 template <class T> std::string ValueText(const T &value, const TFieldRule &rule)
 {
     if constexpr (std::is_same_v<T, std::string>)
@@ -173,16 +189,22 @@ template <class T> void ReadKey(std::string_view line, std::string_view key, T &
     } else {
         const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
         const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
-        if (rule.Range == frZero) {
-            value = T(KeyIntRange(line, key, int32_t(lo), int32_t(hi), 0));
+        // The frZero rows read as KeyIntRange reads (the text before the
+        // key counts), the others as KeyInt.
+        const int64_t number =
+            rule.Range == frZero ? KeyIntRange(line, key, INT32_MIN, INT32_MAX, 0) : KeyInt(line, key);
+        // A number the member cannot hold is refused whatever the rule.
+        const bool fits = number >= TypeMin<T>() && number <= TypeMax<T>();
+        if (fits && rule.Range == frZero) {
+            value = number >= lo && number <= hi ? T(number) : T(0);
             return;
         }
-        const int64_t number = KeyInt(line, key);
-        if (rule.Range == frAny || (number >= lo && number <= hi))
+        if (fits && (rule.Range == frAny || (number >= lo && number <= hi)))
             value = T(number);
-        else if (rule.Range == frThrow)
+        else if (rule.Range == frThrow || !fits)
             throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) +
-                              " liegt außerhalb von " + std::to_string(lo) + ".." + std::to_string(hi));
+                              " liegt außerhalb von " + std::to_string(fits ? lo : TypeMin<T>()) + ".." +
+                              std::to_string(fits ? hi : TypeMax<T>()));
     }
 }
 
@@ -214,7 +236,21 @@ template <class R> void ReadFields(ValueReader &reader, R &record, TFields<R> fi
     using namespace fieldtable_detail;
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit([&](auto member) { ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars); }, f.Field);
+            std::visit(
+                [&](auto member) {
+                    ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars);
+                    CheckRange(record.*member, f.Key, f.Rule);
+                },
+                f.Field);
+}
+
+// Every field of the rows against its range, as the binary reader checks a
+// value it reads: for readers that take a record's values by hand.
+template <class R> void CheckFields(const R &record, TFields<R> fields)
+{
+    using namespace fieldtable_detail;
+    for (const TField<R> &f : fields)
+        std::visit([&](auto member) { CheckRange(record.*member, f.Key, f.Rule); }, f.Field);
 }
 
 // One line "prefix + key + value" per field of the text form whose value is

@@ -40,6 +40,9 @@ constexpr const char *SpacingValueNote = "run-time default: the value of the cur
 constexpr SettingDef Rows[] = {
     Window(sidMainWindowPlacement, {0, 0, 1250, 760, 1}),
     Str(sidLanguageLetter, "d", "the first start stores the letter of the desktop's language instead"),
+    Str(sidLayoutFolder, "", "run-time default: DataFolder + \"Layout\""),
+    Str(sidNewSongFolder, "", "run-time default: DataFolder"),
+    Int(sidSongViewKind, 3, "as the song view state; the song opening had 2"),
     Bool(sidToolbarCaptions, true),
     Real(sidNotePixelsPerQuarter, 24),
     Real(sidGridPixelsPerQuarter, 24),

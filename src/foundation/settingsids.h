@@ -12,6 +12,9 @@ class TConfigWindow;
 enum SettingId : int32_t {
     sidMainWindowPlacement = 1001,   // the main window's place, size and maximised state
     sidLanguageLetter = 1007,    // one letter: the language of texts, charset, help
+    sidLayoutFolder = 1058,      // folder of the template and layout dialog; empty: DataFolder + "Layout"
+    sidNewSongFolder = 1068,     // folder of new songs; empty: DataFolder
+    sidSongViewKind = 1110,      // the view a song opens in: 2 tape view, 3 score view
     sidToolbarCaptions = 1115,   // toolbar buttons with captions (58 x 52) or without (42 x 42)
 
     // Horizontal zoom of the note editors and the drum view, in pixels per quarter.

@@ -7,9 +7,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 size_t TMemoryStream::Read(void *buffer, size_t n)
@@ -53,34 +58,158 @@ TPathKind PathKind(const std::string &path)
 
 namespace {
 
-std::string StreamErrorText(const char *what, const std::string &path, const QString &reason)
+std::string StreamErrorText(const char *what, const std::string &path, const std::string &reason)
 {
-    return std::string(what) + " " + path + ": " + reason.toStdString();
+    return std::string(what) + " " + CodePageToUtf8(path) + ": " + reason;
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+QByteArray NativeName(const std::string &path) { return QFile::encodeName(ToQString(path)); }
+
+// Text ids of the reasons the program gives itself.
+constexpr int32_t FolderText = 1207;
+constexpr int32_t NotRegularText = 1209;
+constexpr int32_t TooLargeText = 1214;
+
+std::string Megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
+
+// Why a file of this kind and size is not read; empty when it is read.
+std::string RefusalReason(const struct stat &info, int64_t maxBytes)
+{
+    if (S_ISDIR(info.st_mode))
+        return ErrorText(FolderText, "ist ein Ordner", {});
+    if (!S_ISREG(info.st_mode))
+        return ErrorText(NotRegularText, "ist keine reguläre Datei", {});
+    if (int64_t(info.st_size) > maxBytes)
+        return ErrorText(TooLargeText, "ist %1 MB groß; gelesen werden Dateien bis %2 MB", Megabytes(info.st_size),
+                         Megabytes(maxBytes));
+    return {};
 }
 
 } // namespace
 
-TFileStream::TFileStream(const std::string &path, Mode mode) : path_(path)
+int OpenRegularFile(const QString &fileName, int64_t maxBytes, int64_t &size)
 {
-    const QString name = ToQString(path);
+    size = 0;
+    const QByteArray name = QFile::encodeName(fileName);
+    const std::string path = FromQString(fileName);
+    // Looked at before it is opened: opening a pipe waits for a writer.
+    struct stat info {};
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0)
+        ThrowCannotOpen(path, SystemReason(name.isEmpty() ? ENOENT : errno));
+    std::string reason = RefusalReason(info, maxBytes);
+    if (!reason.empty())
+        ThrowCannotOpen(path, reason);
+    // Opened without waiting all the same, and looked at again: the path may
+    // have changed in between.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        ThrowCannotOpen(path, SystemReason(errno));
+    if (::fstat(fd, &info) != 0 || !(reason = RefusalReason(info, maxBytes)).empty()) {
+        const int error = errno;
+        ::close(fd);
+        ThrowCannotOpen(path, reason.empty() ? SystemReason(error) : reason);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = int64_t(info.st_size);
+    return fd;
+}
+
+namespace {
+
+constexpr size_t WriteBufferBytes = 64 * 1024;
+
+// The file a save replaces: a link is followed, so that it stays a link.
+std::string SaveTarget(const std::string &path)
+{
+    const QFileInfo info(ToQString(path));
+    if (!info.isSymLink())
+        return path;
+    return FromQString(info.symLinkTarget());
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) : path_(path)
+{
     if (mode == OpenRead) {
-        if (PathKind(path) == TPathKind::Folder)
-            ThrowCannotOpen(path, ErrorText(1207, "ist ein Ordner", {}));
-        in_ = std::make_unique<QFile>(name);
-        if (!in_->open(QIODevice::ReadOnly))
+        int64_t size = 0;
+        const int fd = OpenRegularFile(ToQString(path), maxBytes, size);
+        in_ = std::make_unique<QFile>();
+        if (!in_->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             ThrowCannotOpen(path, in_->errorString().toStdString());
+        }
+        return;
+    }
+    // The folders under the documents folder are made by the first save into them.
+    if (!DataFolder.empty() && path.compare(0, DataFolder.size(), DataFolder) == 0)
+        EnsureDataFolders();
+    target_ = SaveTarget(path);
+    if (PathKind(target_) == TPathKind::Folder)
+        throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path,
+                                          ErrorText(FolderText, "ist ein Ordner", {})));
+    // The permissions of the file replaced, or those of a new file.
+    const QByteArray final = NativeName(target_);
+    struct stat old {};
+    mode_t permissions = 0;
+    if (::stat(final.constData(), &old) == 0) {
+        permissions = old.st_mode & 07777;
     } else {
-        // The folders under the documents folder are made by the first save into them.
-        if (!DataFolder.empty() && path.compare(0, DataFolder.size(), DataFolder) == 0)
-            EnsureDataFolders();
-        out_ = std::make_unique<QSaveFile>(name);
-        if (!out_->open(QIODevice::WriteOnly))
-            throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, out_->errorString()));
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        permissions = 0666 & ~mask;
+    }
+    // A file without a name until it is complete: a process killed while
+    // writing leaves nothing behind. Where the file system cannot make one,
+    // a named temporary file.
+    const int slash = final.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : final.left(slash);
+    out_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    if (out_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray name = final + ".XXXXXX";
+        out_ = ::mkostemp(name.data(), O_CLOEXEC);
+        temporary_ = name.toStdString();
+    }
+    if (out_ < 0)
+        throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, SystemReason(errno)));
+    ::fchmod(out_, permissions);
+    buffer_.reserve(WriteBufferBytes);
+}
+
+TFileStream::~TFileStream()
+{
+    if (out_ >= 0) {
+        ::close(out_);
+        if (!temporary_.empty())
+            ::unlink(temporary_.c_str());
     }
 }
 
-// A QSaveFile destroyed without commit() removes its temporary file.
-TFileStream::~TFileStream() = default;
+void TFileStream::FailWrite(const char *what, int error)
+{
+    failed_ = true;
+    buffer_.clear();
+    throw EWriteError(StreamErrorText(what, path_, SystemReason(error)));
+}
+
+void TFileStream::FlushOut()
+{
+    const uint8_t *data = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(out_, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            FailWrite("Schreibfehler in", n < 0 ? errno : ENOSPC);
+        data += n;
+        left -= size_t(n);
+        written_ += n;
+    }
+    buffer_.clear();
+}
 
 size_t TFileStream::Read(void *buffer, size_t n)
 {
@@ -88,56 +217,95 @@ size_t TFileStream::Read(void *buffer, size_t n)
         throw EReadError();
     const qint64 got = in_->read(static_cast<char *>(buffer), qint64(n));
     if (got < 0)
-        throw EReadError(StreamErrorText("Lesefehler in", path_, in_->errorString()));
+        throw EReadError(StreamErrorText("Lesefehler in", path_, in_->errorString().toStdString()));
     return size_t(got);
 }
 
 void TFileStream::Write(const void *buffer, size_t n)
 {
-    if (!out_)
-        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + path_);
+    if (out_ < 0 || failed_)
+        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + CodePageToUtf8(path_));
     if (n == 0)
         return;
-    if (out_->write(static_cast<const char *>(buffer), qint64(n)) != qint64(n)) {
-        const std::string text = StreamErrorText("Schreibfehler in", path_, out_->errorString());
-        out_->cancelWriting();
-        throw EWriteError(text);
+    const auto *bytes = static_cast<const uint8_t *>(buffer);
+    if (buffer_.size() + n > WriteBufferBytes) {
+        FlushOut();
+        if (n > WriteBufferBytes) {
+            buffer_.assign(bytes, bytes + n);
+            FlushOut();
+            return;
+        }
     }
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
 }
 
 int64_t TFileStream::Position() const
 {
-    return in_ ? in_->pos() : out_->pos();
+    return in_ ? in_->pos() : written_ + int64_t(buffer_.size());
 }
 
 void TFileStream::Seek(int64_t position)
 {
-    const bool ok = position >= 0 && (in_ ? in_->seek(position) : out_->seek(position));
-    if (!ok) {
-        if (out_)
-            throw EWriteError("Positionierung fehlgeschlagen in " + path_);
-        throw EReadError();
+    if (in_) {
+        if (position < 0 || !in_->seek(position))
+            throw EReadError();
+        return;
     }
+    if (out_ < 0 || failed_)
+        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + CodePageToUtf8(path_));
+    FlushOut();
+    if (position < 0 || ::lseek(out_, position, SEEK_SET) < 0)
+        throw EWriteError("Positionierung fehlgeschlagen in " + CodePageToUtf8(path_));
+    written_ = position;
 }
 
 int64_t TFileStream::Size() const
 {
-    return in_ ? in_->size() : out_->size();
+    if (in_)
+        return in_->size();
+    struct stat info {};
+    if (out_ < 0 || ::fstat(out_, &info) != 0)
+        return 0;
+    return std::max<int64_t>(info.st_size, written_ + int64_t(buffer_.size()));
 }
 
 void TFileStream::Commit()
 {
-    if (!out_)
-        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + path_);
-    // commit() does not look at the bytes still buffered: a failing last
-    // write (a full disk) must be caught here, before the rename. It fails
-    // as well after an earlier write error or cancelWriting().
-    if (!out_->flush()) {
-        const QString error = out_->errorString();
-        out_->cancelWriting();
-        out_->commit();
-        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, error));
+    if (out_ < 0 || failed_)
+        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + CodePageToUtf8(path_));
+    FlushOut();
+    // Every byte on the disk before the name moves: a crash leaves the old
+    // file or the new one, never a cut one.
+    if (::fsync(out_) != 0)
+        FailWrite("Datei kann nicht gespeichert werden:", errno);
+    const QByteArray final = NativeName(target_);
+    int error = 0;
+    if (temporary_.empty()) {
+        // The nameless file gets a name of its own beside the final one,
+        // which it then replaces in one step.
+        const std::string self = "/proc/self/fd/" + std::to_string(out_);
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            const std::string name = final.toStdString() + "." + std::to_string(::getpid()) + "-" +
+                                     std::to_string(attempt) + ".tmp";
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temporary_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temporary_.empty())
+            error = errno ? errno : EEXIST;
     }
-    if (!out_->commit())
-        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, out_->errorString()));
+    if (error == 0 && ::close(out_) != 0)
+        error = errno;
+    else if (error != 0)
+        ::close(out_);
+    out_ = -1;
+    if (error == 0 && ::rename(temporary_.c_str(), final.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        if (!temporary_.empty())
+            ::unlink(temporary_.c_str());
+        failed_ = true;
+        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, SystemReason(error)));
+    }
 }

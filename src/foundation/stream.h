@@ -2,12 +2,13 @@
 // Byte streams under the value readers and writers.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QSaveFile;
 class QFile;
+class QString;
 
 // What lies at a path. Defaults stand in for a missing file only; a folder or
 // a file that cannot be read is reported.
@@ -42,14 +43,29 @@ private:
     int64_t pos_ = 0;
 };
 
+// No limit on the size of a file read.
+inline constexpr int64_t AnyFileSize = INT64_MAX;
+
+// Opens a file for reading without ever waiting: only a regular file is
+// opened. A folder, a pipe, a socket or a device is refused ("not a regular
+// file"), and so is a file larger than maxBytes, with the limit named. Throws
+// EReadError naming the file and the reason (the system's, such as
+// "Permission denied"). Returns the open descriptor; size gets the file's size.
+int OpenRegularFile(const QString &path, int64_t maxBytes, int64_t &size);
+
 // A file opened for reading, or created for writing. A created file is
-// written beside its final name and only replaces it on Commit(); destroying
-// the stream without Commit() leaves the old file as it was.
+// written to a temporary file beside its final name (a link: beside the
+// file it points to), which replaces the final file on Commit(), once every
+// byte is on the disk; it takes the old file's permissions. Destroying the
+// stream without Commit() removes the temporary file and leaves the old file
+// as it was. Errors name the file and the system's reason ("No space left on
+// device").
 class TFileStream : public TStream {
 public:
     enum Mode { OpenRead, Create };
-    // Throws EWriteError, or EReadError naming the file (also for a folder).
-    TFileStream(const std::string &path, Mode mode);
+    // Throws EWriteError, or EReadError naming the file (also for a folder,
+    // a pipe or a device, and for a file larger than maxBytes).
+    TFileStream(const std::string &path, Mode mode, int64_t maxBytes = AnyFileSize);
     ~TFileStream() override;
     size_t Read(void *buffer, size_t n) override;
     void Write(const void *buffer, size_t n) override;
@@ -58,7 +74,15 @@ public:
     int64_t Size() const override;
     void Commit();   // throws EWriteError when the file cannot be put in place
 private:
+    void FlushOut();
+    [[noreturn]] void FailWrite(const char *what, int error);
+
     std::unique_ptr<QFile> in_;
-    std::unique_ptr<QSaveFile> out_;
     std::string path_;
+    // Writing: the temporary file, its name and the bytes not yet written.
+    int out_ = -1;
+    std::string target_, temporary_;
+    std::vector<uint8_t> buffer_;
+    int64_t written_ = 0;   // bytes of the file before the buffer
+    bool failed_ = false;
 };

@@ -66,6 +66,9 @@ int32_t KeyIntRange(std::string_view line, std::string_view key, int32_t minimum
     std::string rest;
     if (!LineWithoutKey(line, key, rest))
         return def;
+    // The indent of a key line is no text before the key: a minus behind it
+    // stays the number's first character.
+    rest.erase(0, rest.find_first_not_of(' '));
     const int32_t value = StrToInt32(CleanIntText(rest));
     return value >= minimum && value <= maximum ? value : def;
 }

@@ -9,7 +9,8 @@
 namespace {
 
 using PF = TPrintFieldObject;
-constexpr TFieldRule FileInt = {.Binary = fbFileInt, .Always = true};
+constexpr TFieldRule FileInt = {
+    .Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = LastSongBarNumber, .Always = true};
 constexpr TField<PF> RangeFields[] = {
     {" RelStartBar=", &PF::RelStartBar, FileInt},
     {" BarStart=", &PF::BarStart, FileInt},
@@ -23,6 +24,15 @@ int32_t CheckedAdd(int32_t a, int64_t b)
     if (sum < INT32_MIN || sum > INT32_MAX)
         throw ERangeError("Taktnummer außerhalb des Bereichs: " + std::to_string(sum));
     return int32_t(sum);
+}
+
+// The bars of all ranges together: the score shows them one after another.
+void CheckTotalBars(const TFieldCollection &ranges)
+{
+    int64_t total = 0;
+    for (int i = 0; i < ranges.Count(); ++i)
+        total += ranges.Range(i)->BarNum;
+    CheckedValue(total, 0, LastSongBarNumber, "BarNum (alle Taktbereiche)");
 }
 
 } // namespace
@@ -83,6 +93,7 @@ std::unique_ptr<TFieldCollection> TFieldCollection::CreateFromReader(ValueReader
     auto list = std::make_unique<TFieldCollection>();
     for (int i = 0; i < header.StoredCount; ++i)
         list->Add(TPrintFieldObject::CreateFromReader(reader));
+    CheckTotalBars(*list);
     return list;
 }
 
@@ -98,8 +109,10 @@ void TFieldCollection::ReadText(const std::vector<std::string> &lines, int &inde
     const int n = int(lines.size());
     while (++index < n) {
         const std::string &line = lines[size_t(index)];
-        if (line.find(closingTag) != std::string::npos)
+        if (line.find(closingTag) != std::string::npos) {
+            CheckTotalBars(*this);
             return;
+        }
         if (line.find("<FieldObj>") != std::string::npos) {
             auto range = std::make_unique<TPrintFieldObject>(0, 32);
             range->ReadText(lines, index, "</FieldObj>");

@@ -4,10 +4,16 @@
 // stands before that quote: a title holding "Ti1=" or " Lyrics=TRUE" never
 // sets those fields. Several keys may still share one line.
 #include "foundation/fieldtable.h"
+#include "song/events/ticklist.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What the readers of the layout records accept, in both forms: page units
+// (600 per inch) of a paper side, a margin, a height or an offset; bar
+// numbers and counts within the song.
+inline constexpr int32_t MaxPageUnits = 60000;
 
 // Where the key starts in the line, outside a quoted text; npos when absent.
 inline size_t KeyPosition(std::string_view line, std::string_view key)

@@ -12,20 +12,20 @@ namespace {
 using SI = TSingleLineInfoObject;
 constexpr TField<SI> SingleFields[] = {
     {" Visible=", &SI::Visible, {.Default = 1, .TextGroup = 1}},
-    {" Tck=", &SI::Tck, {.Always = true}},
-    {" yFirst=", &SI::yFirst, {.TextGroup = 2}},
-    {" ySec=", &SI::ySec, {.TextGroup = 2}},
-    {" yNext=", &SI::yNext, {.TextGroup = 2}},
-    {" yChord=", &SI::yChord, {.TextGroup = 2}},
-    {" yText=", &SI::yText, {.TextGroup = 2}},
+    {" Tck=", &SI::Tck, {.Range = frThrow, .Min = 0, .Max = 64, .Always = true}},
+    {" yFirst=", &SI::yFirst, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" ySec=", &SI::ySec, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" yNext=", &SI::yNext, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" yChord=", &SI::yChord, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
+    {" yText=", &SI::yText, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = 2}},
 };
 
 using LI = TLineInfoObject;
 constexpr TField<LI> LineInfoFields[] = {
-    {" xLeft=", &LI::xLeft},
-    {" xRight=", &LI::xRight},
+    {" xLeft=", &LI::xLeft, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits}},
+    {" xRight=", &LI::xRight, {.Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits}},
     {" Locked=", &LI::Locked},
-    {" BarDif=", &LI::BarDif},
+    {" BarDif=", &LI::BarDif, {.Range = frThrow, .Min = -LastSongBarNumber, .Max = LastSongBarNumber}},
 };
 constexpr auto LineEdgeFields = FieldsBefore(LineInfoFields, " Locked=");
 constexpr auto LineLateFields = FieldsBetween(LineInfoFields, " Locked=", "");
@@ -74,7 +74,7 @@ void TSingleLineInfoObject::ReadText(const std::vector<std::string> &lines, int 
         if (pos == std::string::npos)
             return;
         std::string rest = line.substr(pos + 9);
-        Tck = TextToInt(CleanIntText(rest.substr(0, rest.find('/'))));
+        Tck = CheckedValue(TextToInt(CleanIntText(rest.substr(0, rest.find('/')))), 0, 64, "Single");
         return;
     }
     while (++index < n) {

@@ -25,6 +25,9 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag);
     void ReadSettingLine(const std::string &line);
     void ReadTextSectionLine(const std::vector<std::string> &lines, int &index);
+    // Every value read against its range (the readers call it): throws
+    // ERangeError naming the field.
+    void CheckRanges();
     void WriteTo(ValueWriter &writer) const;
     static std::unique_ptr<TPrintSectionData> CreateFromReader(ValueReader &reader);
 

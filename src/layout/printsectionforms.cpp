@@ -36,20 +36,21 @@ constexpr TField<S> SectionFields[] = {
     {"Ti3=", &S::Ti3, {.TextGroup = G(52)}},
     {"TiNext=", &S::TiNext, {.TextGroup = G(53)}},
     {"TitelAllign=", &S::TitelAllign, {.Range = frThrow, .Min = 0, .Max = 255, .Default = 1, .TextGroup = G(59)}},
-    {"xFirstS=", &S::xFirstS, {.Binary = fbFileInt, .TextGroup = G(8)}},
-    {"xNextPageS=", &S::xNextPageS, {.Binary = fbFileInt, .TextGroup = G(9)}},
-    {"FirstHH=", &S::FirstHH, {.Binary = fbFileInt, .Default = 591, .TextGroup = G(2)}},
-    {"NextHH=", &S::NextHH, {.Binary = fbFileInt, .Default = 236, .TextGroup = G(3)}},
-    {"FoodHigh=", &S::FoodHigh, {.Binary = fbFileInt, .Default = 236, .TextGroup = G(4)}},
+    {"xFirstS=", &S::xFirstS, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = G(8)}},
+    {"xNextPageS=", &S::xNextPageS, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = G(9)}},
+    {"FirstHH=", &S::FirstHH, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 591, .TextGroup = G(2)}},
+    {"NextHH=", &S::NextHH, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 236, .TextGroup = G(3)}},
+    {"FoodHigh=", &S::FoodHigh, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 236, .TextGroup = G(4)}},
     {"", &S::Fooder, NoText},
     {"", &S::PageString, NoText},
-    {"SpaceTop=", &S::SpaceTop, {.Binary = fbFileInt, .Default = 212, .TextGroup = G(5)}},
-    {"SpaceBottom=", &S::SpaceBottom, {.Binary = fbFileInt, .Default = 188, .TextGroup = G(6)}},
+    {"SpaceTop=", &S::SpaceTop, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 212, .TextGroup = G(5)}},
+    {"SpaceBottom=", &S::SpaceBottom, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 188, .TextGroup = G(6)}},
     // binary: NotSize
     {"NotSpace=", &S::NotSpace, {.Default = 1, .TextGroup = G(19)}},
     // binary: yToNextSys, converted
     {"FreeLDiv=", &S::FreeLDiv, {.Binary = fbTagged, .TextGroup = G(22)}},
-    {"BarsPLine=", &S::BarsPLine, {.Binary = fbFileInt, .Default = 4, .TextGroup = G(23)}},
+    {"BarsPLine=", &S::BarsPLine,
+     {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = LastSongBarNumber, .Default = 4, .TextGroup = G(23)}},
     {"NumTyp=", &S::NumTyp, {.Default = 1, .TextGroup = G(17)}},
     {"NumFrame=", &S::NumFrame, {.Binary = fbTagged, .TextGroup = G(18)}},
     {"", &S::MFonts, NoText},
@@ -62,11 +63,12 @@ constexpr TField<S> SectionFields[] = {
     {"", &S::NoteMin, NoText},
     {"", &S::NoteBest, NoText},
     {"Auft=", &S::Auft, {.Binary = fbTagged, .TextGroup = G(10)}},
-    {"Aufte=", &S::Aufte, {.Binary = fbFileInt, .Default = 2, .TextGroup = G(11)}},
-    {"Auftn=", &S::Auftn, {.Binary = fbFileInt, .TextGroup = G(12)}},
+    {"Aufte=", &S::Aufte, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = 255, .Default = 2, .TextGroup = G(11)}},
+    {"Auftn=", &S::Auftn, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = 255, .TextGroup = G(12)}},
     {"Schluss=", &S::Schluss, {.Binary = fbTagged, .TextGroup = G(13)}},
-    {"Schlusse=", &S::Schlusse, {.Binary = fbFileInt, .Default = 2, .TextGroup = G(14)}},
-    {"Schlussn=", &S::Schlussn, {.Binary = fbFileInt, .TextGroup = G(15)}},
+    {"Schlusse=", &S::Schlusse,
+     {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = 255, .Default = 2, .TextGroup = G(14)}},
+    {"Schlussn=", &S::Schlussn, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = 255, .TextGroup = G(15)}},
     {"Schlussl=", &S::Schlussl, {.Binary = fbTagged, .TextGroup = G(16)}},
     {"TFirstPage=", &S::TFirstPage, {.Binary = fbTagged, .TextGroup = G(24)}},
     {"TNextPage=", &S::TNextPage, {.Binary = fbTagged, .TextGroup = G(25)}},
@@ -75,7 +77,8 @@ constexpr TField<S> SectionFields[] = {
     {"EndRound=", &S::EndRound, {.Binary = fbTagged, .TextGroup = G(28)}},
     {"EndAllays=", &S::EndAllays, {.Binary = fbTagged, .TextGroup = G(29)}},
     {"StartOpen=", &S::StartOpen, {.Binary = fbTagged, .TextGroup = G(30)}},
-    {"GroupAllways=", &S::GroupAllways, {.Binary = fbTagged, .TextGroup = G(31)}},
+    // Written even when off: the reader keeps the value the section had.
+    {"GroupAllways=", &S::GroupAllways, {.Binary = fbTagged, .Always = true, .TextGroup = G(31)}},
     {"NEasy=", &S::NEasy, {.Binary = fbTagged, .TextGroup = G(32)}},
     {"NEasy_Half=", &S::NEasy_Half, {.Binary = fbTagged, .TextGroup = G(33)}},
     {"NEasy_P4B=", &S::NEasy_P4B, {.Binary = fbTagged, .TextGroup = G(34)}},
@@ -91,9 +94,9 @@ constexpr TField<S> SectionFields[] = {
     {"NDouble=", &S::NDouble, {.Binary = fbTagged, .TextGroup = G(44)}},
     // binary: the alla-breve code, the line widths, SwingTyp. Below: rows
     // outside the binary form or stored there in a form of their own.
-    {"yToNextSys=", &S::yToNextSys, {.Binary = fbNone, .Default = 100, .TextGroup = G(7)}},
+    {"yToNextSys=", &S::yToNextSys, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 100, .TextGroup = G(7)}},
     {"SwingTyp=", &S::SwingTyp, {.Binary = fbNone, .TextGroup = G(21)}},
-    {"HarmCBDistance=", &S::HarmCBDistance, {.Binary = fbNone, .TextGroup = G(60)}},
+    {"HarmCBDistance=", &S::HarmCBDistance, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .TextGroup = G(60)}},
     {"", &S::AllaBreveOn, {.Binary = fbNone}},
     {"", &S::AllaBreve, {.Binary = fbNone}},
 };
@@ -121,11 +124,12 @@ struct RealRow {
     const char *Key;
     double S::*Field;
     double Default;
+    double Min, Max;   // the range the readers accept
 };
-constexpr RealRow NoteSizeRow = {"NotSize=", &S::NotSize, 2.0};
+constexpr RealRow NoteSizeRow = {"NotSize=", &S::NotSize, 2.0, 0.05, 20.0};
 constexpr RealRow LineWidthRows[] = {
-    {"LineW=", &S::LineW, 1.5}, {"NeckLW=", &S::NeckLW, 2.0}, {"BarLW=", &S::BarLW, 3.0},
-    {"BeamH=", &S::BeamH, 10.0}, {"PressH=", &S::PressH, 7.0},
+    {"LineW=", &S::LineW, 1.5, 0, 100}, {"NeckLW=", &S::NeckLW, 2.0, 0, 100}, {"BarLW=", &S::BarLW, 3.0, 0, 100},
+    {"BeamH=", &S::BeamH, 10.0, 0, 100}, {"PressH=", &S::PressH, 7.0, 0, 100},
 };
 
 constexpr std::span<const TSectionFontRow> FontsFirst(SectionFontsFirst);
@@ -334,6 +338,23 @@ void TPrintSectionData::WriteText(std::vector<std::string> &lines, const std::st
     }
 }
 
+void TPrintSectionData::CheckRanges()
+{
+    CheckFields(*this, TFields<S>(SectionFields));
+    for (const RealRow &r : {NoteSizeRow, LineWidthRows[0], LineWidthRows[1], LineWidthRows[2], LineWidthRows[3],
+                             LineWidthRows[4]})
+        if (!(this->*r.Field >= r.Min && this->*r.Field <= r.Max))
+            throw ERangeError("Wert " + RealText(this->*r.Field) + " von " + r.Key + " liegt außerhalb von " +
+                              RealText(r.Min) + ".." + RealText(r.Max));
+    for (const auto rows : {FontsFirst, FontsLast})
+        for (const TSectionFontRow &r : rows)
+            CheckedValue(this->*r.High, 0, MaxPageUnits, r.HighKey);
+    for (int i = 0; i < LyricLineCount; ++i) {
+        CheckedValue(SLHighArray[size_t(i)], 0, MaxPageUnits, "SLHighArray");
+        CheckedValue(SLFactorArray[size_t(i)], 0, 10000, "SLFactorArray");
+    }
+}
+
 void TPrintSectionData::ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag)
 {
     ++index;
@@ -341,8 +362,10 @@ void TPrintSectionData::ReadText(const std::vector<std::string> &lines, int &ind
     const int n = int(lines.size());
     while (index < n) {
         const std::string &line = lines[size_t(index)];
-        if (line.find(endTag) != std::string::npos)
+        if (line.find(endTag) != std::string::npos) {
+            CheckRanges();
             return;
+        }
         if (textPartStarted_)
             ReadTextSectionLine(lines, index);
         else
@@ -503,5 +526,6 @@ std::unique_ptr<TPrintSectionData> TPrintSectionData::CreateFromReader(ValueRead
         s.*r.Field = ReadReal(reader);
     s.SwingTyp = versions[25] > 0 ? ReadFileWidthInt(reader) : 0;
     s.HarmCBDistance = 0;
+    s.CheckRanges();
     return section;
 }

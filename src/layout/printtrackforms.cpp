@@ -21,17 +21,17 @@ constexpr TField<P> TrackFields[] = {
     {" TrackNr=", &P::TrackNr, {.Range = frThrow, .Min = 1, .Max = 64, .Always = true, .TextGroup = 0}},
     {" SecTrackNr=", &P::SecTrackNr, {.Range = frThrow, .Min = 0, .Max = 64, .TextGroup = 26}},
     {" KeyType=", &P::KeyType, {.Range = frZero, .Min = 0, .Max = 15, .TextGroup = 11}},
-    {" SplitKey=", &P::SplitKey, {.Range = frThrow, .Min = 0, .Max = 255, .Default = 54, .TextGroup = 37}},
-    {" Transpose=", &P::Transpose, {.Binary = fbFileInt, .TextGroup = 38}},
+    {" SplitKey=", &P::SplitKey, {.Range = frThrow, .Min = 0, .Max = 127, .Default = 54, .TextGroup = 37}},
+    {" Transpose=", &P::Transpose, {.Binary = fbFileInt, .Range = frThrow, .Min = -127, .Max = 127, .TextGroup = 38}},
     {" Lyrics=", &P::Lyrics, {.TextGroup = 1}},
     {" GlobSymb=", &P::GlobSymb, {.TextGroup = 5}},
     {" Chords=", &P::Chords, {.TextGroup = 2}},
     {" Strophen=", &P::Strophen, {.TextGroup = 4}},
     {" GitCH=", &P::GitCH, {.TextGroup = 8}},
-    {" yFirst=", &P::yFirst, {.Binary = fbFileInt, .Default = 90, .TextGroup = 14}},
-    {" yNext=", &P::yNext, {.Binary = fbFileInt, .Default = 140, .TextGroup = 15}},
-    {" ySec=", &P::ySec, {.Binary = fbFileInt, .Default = 145, .TextGroup = 16}},
-    {" yText=", &P::yText, {.Binary = fbFileInt, .Default = 132, .TextGroup = 17}},
+    {" yFirst=", &P::yFirst, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 90, .TextGroup = 14}},
+    {" yNext=", &P::yNext, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 140, .TextGroup = 15}},
+    {" ySec=", &P::ySec, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 145, .TextGroup = 16}},
+    {" yText=", &P::yText, {.Binary = fbFileInt, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 132, .TextGroup = 17}},
     // binary: yFirst - yChord
     {" Voices=", &P::Voices, {.Range = frThrow, .Min = 0, .Max = 255, .TextGroup = 29}},
     {" AllArr=", &P::AllArr, {.Default = 1, .TextGroup = 9}},
@@ -52,19 +52,19 @@ constexpr TField<P> TrackFields[] = {
     {" Enharm=", &P::Enharm, {.TextGroup = 25}},
     {" FromMeta=", &P::FromMeta, {.TextGroup = 6}},
     // binary: the free texts. The rows below are in the text block only.
-    {" yChord=", &P::yChord, {.Binary = fbNone, .Default = 79, .TextGroup = 18}},
+    {" yChord=", &P::yChord, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 79, .TextGroup = 18}},
     {" MapTyp=", &P::MapTyp, {.Binary = fbNone, .TextGroup = 43}},
-    {" yDruckBDelta=", &P::yDruckBDelta, {.Binary = fbNone, .Always = true, .TextGroup = 12}},
-    {" HarmChordBassDelta=", &P::HarmChordBassDelta, {.Binary = fbNone, .Always = true, .TextGroup = 13}},
-    {" TrackH=", &P::TrackH, {.Binary = fbNone, .Default = 230, .TextGroup = 19}},
-    {" LEyFirst=", &P::LEyFirst, {.Binary = fbNone, .Default = 126, .TextGroup = 20}},
-    {" LEyNext=", &P::LEyNext, {.Binary = fbNone, .Default = 196, .TextGroup = 21}},
-    {" LEySec=", &P::LEySec, {.Binary = fbNone, .Default = 160, .TextGroup = 22}},
-    {" LEyText=", &P::LEyText, {.Binary = fbNone, .Default = 132, .TextGroup = 23}},
-    {" LeyChord=", &P::LeyChord, {.Binary = fbNone, .Default = 79, .TextGroup = 24}},
-    {" nMapLine=", &P::nMapLine, {.Binary = fbNone, .Default = 5, .TextGroup = 30}},
+    {" yDruckBDelta=", &P::yDruckBDelta, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Always = true, .TextGroup = 12}},
+    {" HarmChordBassDelta=", &P::HarmChordBassDelta, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Always = true, .TextGroup = 13}},
+    {" TrackH=", &P::TrackH, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 230, .TextGroup = 19}},
+    {" LEyFirst=", &P::LEyFirst, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 126, .TextGroup = 20}},
+    {" LEyNext=", &P::LEyNext, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 196, .TextGroup = 21}},
+    {" LEySec=", &P::LEySec, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 160, .TextGroup = 22}},
+    {" LEyText=", &P::LEyText, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 132, .TextGroup = 23}},
+    {" LeyChord=", &P::LeyChord, {.Binary = fbNone, .Range = frThrow, .Min = -MaxPageUnits, .Max = MaxPageUnits, .Default = 79, .TextGroup = 24}},
+    {" nMapLine=", &P::nMapLine, {.Binary = fbNone, .Range = frThrow, .Min = 0, .Max = 255, .Default = 5, .TextGroup = 30}},
     {" NoSign=", &P::NoSign, {.Binary = fbNone, .TextGroup = 31}},
-    {" AbsTrans=", &P::AbsTrans, {.Binary = fbNone, .TextGroup = 39}},
+    {" AbsTrans=", &P::AbsTrans, {.Binary = fbNone, .Range = frThrow, .Min = -127, .Max = 127, .TextGroup = 39}},
     {" ShowTrack=", &P::ShowTrack, {.Binary = fbNone, .Default = 1, .TextGroup = 42}},
 };
 constexpr auto HeadFields = FieldsBefore(TrackFields, " Voices=");                       // rows 2-12
@@ -75,9 +75,11 @@ constexpr auto TailFields = FieldsBetween(TrackFields, " WithHarmFont=", " yChor
 constexpr uint8_t GroupBeforeTuning = 28;   // the text block's tuning lines follow this group
 constexpr uint8_t LastGroup = 43;
 
-// Values a damaged record could carry that later code would index with.
+// Values a damaged record could carry that later code would index with or
+// compute from.
 void CheckStoredValues(const P &track)
 {
+    CheckFields(track, TFields<P>(TrackFields));
     if (track.TrackNr < 1 || track.TrackNr > 64)
         throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(track.TrackNr));
     if (track.SecTrackNr > 64)

@@ -4,6 +4,7 @@
 #include "foundation/fieldtable.h"
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"
+#include "layout/layoutkeys.h"
 #include "layout/layoutsettings.h"
 #include "layout/scoredefaults.h"
 
@@ -24,14 +25,14 @@ constexpr TField<SD> ScoreFields[] = {
     {"ScoreType=", &SD::ScoreType, {.Always = true}},
     {"Portrait=", &SD::Portrait, {.Default = 1}},
     {"Layout=", &SD::Layout, {.Binary = fbNone, .Default = 1}},
-    {"TM=", &SD::TM, {.Binary = fbFileInt, .Default = 354}},
-    {"BM=", &SD::BM, {.Binary = fbFileInt, .Default = 236}},
-    {"LM=", &SD::LM, {.Binary = fbFileInt, .Default = 236}},
-    {"RM=", &SD::RM, {.Binary = fbFileInt, .Default = 236}},
-    {"PT=", &SD::PT, {.Default = 2}},
-    {"Zoom=", &SD::Zoom, {.Default = 0}},
-    {"PWith=", &SD::PWith, {.Default = 4960}},
-    {"PHeight=", &SD::PHeight, {.Default = 7016}},
+    {"TM=", &SD::TM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 354}},
+    {"BM=", &SD::BM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 236}},
+    {"LM=", &SD::LM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 236}},
+    {"RM=", &SD::RM, {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = MaxPageUnits, .Default = 236}},
+    {"PT=", &SD::PT, {.Range = frThrow, .Min = 0, .Max = 5, .Default = 2}},
+    {"Zoom=", &SD::Zoom, {.Range = frThrow, .Min = 0, .Max = 10, .Default = 0}},
+    {"PWith=", &SD::PWith, {.Range = frThrow, .Min = 1, .Max = MaxPageUnits, .Default = 4960}},
+    {"PHeight=", &SD::PHeight, {.Range = frThrow, .Min = 1, .Max = MaxPageUnits, .Default = 7016}},
 };
 
 int32_t RoundScore(double v)
@@ -353,6 +354,8 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     CenterView = true;
     CurrentPage = nullptr;
     ScrollX = ScrollY = 0;
+    CheckFields(*this, TFields<TScoreData>(ScoreFields));
+    s.CheckRanges();
 }
 
 void TScoreData::WriteText(std::vector<std::string> &lines, const std::string &d)

@@ -381,6 +381,8 @@ void TFirstWindow::SetWindowCursor(int id)
 {
     if (id == 0)
         unsetCursor();
+    else if (id == SizeWECursor)
+        setCursor(Qt::SizeHorCursor);
     else
         setCursor(ScreenCursor(id));
 }
@@ -665,6 +667,13 @@ void TFirstWindow::PaintAll(TWOX_Canvas &canvas)
 void TFirstWindow::DrawOverlay(TWOX_Canvas &canvas) const
 {
     for (const TOverlayItem &item : overlay_) {
+        if (item.Painted) {
+            canvas.SetROP2(r2CopyPen);
+            canvas.SetBrush(bsSolid, item.Colour);
+            for (const TRect &r : item.Rects)
+                canvas.FillRect(r);
+            continue;
+        }
         for (const TRect &r : item.Rects) {
             if (item.Frame) {
                 canvas.SetROP2(r2Not);
@@ -702,7 +711,21 @@ void TFirstWindow::SetOverlay(TOverlayKind kind, std::vector<TRect> rects, bool 
         ClearOverlay(kind);
         return;
     }
-    TOverlayItem item{kind, std::move(rects), frame, penStyle};
+    PutOverlay(TOverlayItem{kind, std::move(rects), frame, penStyle});
+}
+
+void TFirstWindow::SetPaintedOverlay(TOverlayKind kind, std::vector<TRect> rects, uint32_t colour)
+{
+    if (rects.empty()) {
+        ClearOverlay(kind);
+        return;
+    }
+    PutOverlay(TOverlayItem{kind, std::move(rects), false, psSolid, true, colour});
+}
+
+void TFirstWindow::PutOverlay(TOverlayItem item)
+{
+    const TOverlayKind kind = item.Kind;
     for (TOverlayItem &existing : overlay_) {
         if (existing.Kind != kind)
             continue;

@@ -49,15 +49,18 @@ enum TDragMode : uint8_t {
 };
 
 // What an overlay item stands for; a window holds at most one item of a kind.
-enum class TOverlayKind : uint8_t { PlayCursor, Range, DragFeedback, RubberBand, Outline, Marker };
+enum class TOverlayKind : uint8_t { PlayCursor, Range, DragFeedback, RubberBand, Outline, Marker, Hover };
 
 // An overlay item: its rectangles (right and bottom excluded) are inverted,
-// filled or, with Frame, along their one-pixel outline in the pen style.
+// filled or, with Frame, along their one-pixel outline in the pen style; a
+// painted item fills its rectangles in its colour instead.
 struct TOverlayItem {
     TOverlayKind Kind = TOverlayKind::PlayCursor;
     std::vector<TRect> Rects;
     bool Frame = false;
     int32_t PenStyle = psSolid;
+    bool Painted = false;
+    uint32_t Colour = 0;
     bool operator==(const TOverlayItem &) const = default;
 };
 
@@ -214,12 +217,19 @@ protected:
     // Sets, moves or clears (no rectangles) the item of a kind.
     void SetOverlay(TOverlayKind kind, std::vector<TRect> rects, bool frame = false, int32_t penStyle = psSolid);
     void ClearOverlay(TOverlayKind kind);
-    // The cursor of the registry (TCursorId, 0 the arrow).
+    // The cursor of the registry (TCursorId, 0 the arrow; SizeWECursor the
+    // west-east sizing cursor).
     void SetWindowCursor(int id);
 
     bool InsideClient(int32_t x, int32_t y) const;
     // Ctrl as the last pointer or key event had it.
     bool CtrlHeld() const { return ctrlHeld_; }
+
+    // ---- For the arrangement's part view and track column ----
+    static constexpr int SizeWECursor = -9;
+    // An item whose rectangles are filled in the colour ($00BBGGRR).
+    void SetPaintedOverlay(TOverlayKind kind, std::vector<TRect> rects, uint32_t colour);
+
     // Checked conversions: a tick or column saturated to the 32-bit range.
     static int32_t SaturatedTick(double value);
 
@@ -247,6 +257,7 @@ private:
     void RenderArea(QImage &target, const TRect &area);
     void CopyArea(const QImage &from, const TRect &area);
     void UpdateItem(const TOverlayItem &item);
+    void PutOverlay(TOverlayItem item);
     void DrawOverlay(TWOX_Canvas &canvas) const;
 
     QTimer holdTimer_;

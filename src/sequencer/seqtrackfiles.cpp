@@ -77,24 +77,3 @@ void TSequenzerForm::ImportTrack()
     if (tape_)
         tape_->RefreshMixerAtPosition();
 }
-
-void TSequenzerForm::TrackPaletteButton(int button)
-{
-    switch (button) {
-    case 2: ExportTrack(); break;
-    case 3: ImportTrack(); break;
-    default: break;   // the other track commands come with the track palette
-    }
-}
-
-void TSequenzerForm::PartPaletteButton(int button)
-{
-    switch (button) {
-    case 4:   // split voices
-    case 5:   // accompaniment generator
-    case 6:   // harmonise
-        ShowMessageBoxById(this, 12150, 12217, 0);
-        break;
-    default: break;   // the other part commands come with the part palette
-    }
-}

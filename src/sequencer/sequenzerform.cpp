@@ -1,5 +1,7 @@
 #include "sequencer/sequenzerform.h"
 
+#include "sequencer/songarrangementedits.h"
+
 #include "controls/alscrollbar.h"
 #include "controls/bitbttn.h"
 #include "controls/controlstyle.h"
@@ -73,6 +75,11 @@ TSequenzerForm::TSequenzerForm(QWidget *owner, TTapeForm *tape) : QWidget(owner)
     BarRuler->SetZoom(zoom_);
     TrackColumn = new TTrackRoll(this, rowHeight_);
     PartView = new TPartRoll(this, rowHeight_, zoom_, SeqBoolSetting(sidPartsTransparent));
+    ownEdits_ = std::make_unique<TSongArrangementEdits>();
+    edits_ = ownEdits_.get();
+    PartView->SetHost(this);
+    PartView->SetTrackColumn(TrackColumn);
+    TrackColumn->SetHost(this);
     VolumeIncScroller->lower();
     TranslateCaptions();
     LayoutForm();
@@ -528,16 +535,13 @@ void TSequenzerForm::DeselectAllParts()
 {
     if (!Song)
         return;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TPartList &parts = *Song->Track(t)->Parts;
-        for (int i = 0; i < parts.Count(); ++i)
-            parts.Part(i)->Selected = false;
-    }
+    PartView->DeselectAllParts(false);
     UpdatePartSelection();
 }
 
 void TSequenzerForm::SelectTrack(int track)
 {
+    TrackColumn->DeselectAllTracks();
     TrackColumn->SelectTrack(track);
 }
 
@@ -576,7 +580,9 @@ void TSequenzerForm::PartSelectionChanged(bool hasSelection, bool paletteOnly, T
     }
     if (tape_)
         tape_->SetCurrentPart(current ? track : -1, current);
-    TrackColumn->SelectTrack(current ? track : -1);
+    if (current)
+        TrackColumn->SelectTrack(track);
+    UpdatePartPalette();
 }
 
 // ---- The bar ruler's host -------------------------------------------------------------

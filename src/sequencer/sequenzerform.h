@@ -6,6 +6,7 @@
 // menu of the ruler. It carries out scrolling, zoom, the master volume, the
 // markers and the track files; everything other panels must see goes through
 // the tape view (TTapeForm).
+#include "sequencer/arrangementhost.h"
 #include "sequencer/barroll.h"
 
 #include <QWidget>
@@ -17,21 +18,26 @@
 class QAction;
 class QMenu;
 class TALScrollBar;
+class TArrangementEdits;
 class TC2_BitBttn;
 class TC2_EasyScroller;
 class TC2_SpeedBttn;
 class TC2_TextBttn;
 class TEventDlg;
 class TInstrLib;
+class TMIDIChannel;
+class TTrackDialog;
 class TMetaStrCounter;
 class TPartRoll;
 class TScrollComponent;
+class TSeqPartToolDlg;
+class TSeqTrackToolDlg;
 class TTapeForm;
 class TTrackRoll;
 class TUndoBasisObject;
 class TWOXFarbverlauf;
 
-class TSequenzerForm : public QWidget, public TBarRollHost {
+class TSequenzerForm : public QWidget, public TBarRollHost, public TArrangementHost {
     Q_OBJECT
 public:
     // Track rows, in pixels.
@@ -48,7 +54,7 @@ public:
 
     void SetTapeForm(TTapeForm *tape) { tape_ = tape; }
     // The instrument library whose devices play the tracks (not owned).
-    void SetLibrary(const TInstrLib *library) { library_ = library; }
+    void SetLibrary(const TInstrLib *library);
 
     // ---- Called by the tape view ----
     void SetSong(TTapeSong *song);
@@ -83,11 +89,39 @@ public:
     void ScrollBars(int delta);
 
     // ---- Called by the part view and the track column ----
-    void ScrollToBar(int32_t bar);
-    void SetTopTrack(int32_t row);
-    void PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part);
-    void OpenPartInEditor(int track, TPart *part);
-    void ActivatePanel();
+    void ScrollToBar(int32_t bar) override;
+    void SetTopTrack(int32_t row) override;
+    void PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part) override;
+    void OpenPartInEditor(int track, TPart *part) override;
+    void ActivatePanel() override;
+
+    // ---- The arrangement's host (seqarrangement.cpp) ----
+    // The song edits the gestures end in (not owned); none: the form's own.
+    void SetArrangementEdits(TArrangementEdits *edits);
+    void ShowPartPalette(QPoint screenPoint) override;
+    void ClickAt(int32_t bar, int track) override;
+    void MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy) override;
+    void NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars) override;
+    void ResizeSelectedParts(int32_t barDelta) override;
+    void PasteClipAt(int32_t bar, int track) override;
+    int32_t ClipPartLength() const override;
+    void MoveTrack(int source, int target, bool copy) override;
+    void EditTrackProperties(int track, bool newTrack) override;
+    void TrackVolumeSet(int track, uint8_t volumeAtPress) override;
+    void TrackCommand(uint8_t command, int track) override;
+    void ChooseChannel(int track, QPoint screenPoint) override;
+    void ShowTrackPalette(QPoint screenPoint, int track) override;
+    void UpdateTrackPalette() override;
+    void TrackSelected(int track, bool tellPartView, bool tellTapeView) override;
+    void ThruFollows(int track) override;
+    // The palettes, made on first use; none until then.
+    TSeqTrackToolDlg *TrackPalette() const { return trackPalette_; }
+    TSeqPartToolDlg *PartPalette() const { return partPalette_; }
+    void UpdatePartPalette();
+    // The dialogs the column opens run modally, replaceable by tests (their
+    // modal result): the track dialog, set up, and the channel popup.
+    std::function<int(TTrackDialog &dialog)> RunTrackDialog;
+    std::function<int(TMIDIChannel &popup)> RunChannelPopup;
 
     // ---- The bar ruler's host ----
     void RulerClicked(int32_t tick) override;
@@ -218,6 +252,12 @@ private:
 
     TTapeForm *tape_ = nullptr;
     const TInstrLib *library_ = nullptr;
+    std::unique_ptr<TArrangementEdits> ownEdits_;
+    TArrangementEdits *edits_ = nullptr;
+    TSeqTrackToolDlg *trackPalette_ = nullptr;
+    TSeqPartToolDlg *partPalette_ = nullptr;
+    // Pushes an edit's record through the tape view and shows the new song.
+    void PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record);
     double zoom_ = 0;
     int32_t rowHeight_ = MinRowHeight;
     TC2_EasyScroller *zoomPopup_ = nullptr;

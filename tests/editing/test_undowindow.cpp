@@ -241,7 +241,7 @@ TEST(UndoWindow, ARecordGoesToTheStoreOfTheSongItNames)
     EXPECT_TRUE(other->UndoStore.CanUndo());
 }
 
-TEST(UndoWindow, TheStyleMakersSongGivesTheRecordsWhileTheCaptionsStayTheWindows)
+TEST(UndoWindow, TheStyleMakersSongGivesTheRecordsAndTheCaptions)
 {
     auto song = SongWithPart();
     auto styleSong = SongWithPart();
@@ -252,8 +252,11 @@ TEST(UndoWindow, TheStyleMakersSongGivesTheRecordsWhileTheCaptionsStayTheWindows
     EXPECT_TRUE(styleSong->UndoStore.CanUndo());
     UndoRedo(window, true);
     EXPECT_EQ(Positions(window.Log).back(), "position 2");
-    EXPECT_TRUE(window.Captions.UndoEnabled);   // the window's song still has its record
+    // The captions describe the style maker's store, which undo acts on.
+    EXPECT_FALSE(window.Captions.UndoEnabled);
+    EXPECT_TRUE(window.Captions.RedoEnabled);
     EXPECT_TRUE(styleSong->UndoStore.CanRedo());
+    EXPECT_TRUE(song->UndoStore.CanUndo());
 }
 
 TEST(UndoWindow, ARecordFailingMidwayLeavesSongAndRecordAsTheyWere)

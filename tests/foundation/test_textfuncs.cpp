@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ TEST(TextFuncs, KeyIntRangeKeepsTextBeforeTheKey)
 {
     EXPECT_EQ(KeyIntRange(" Vol=200", " Vol=", 0, 127, 100), 100);
     EXPECT_EQ(KeyIntRange(" Vol=-5", " Vol=", -10, 10, 0), -5);
+    EXPECT_EQ(KeyIntRange("     Vol=-5", " Vol=", -10, 10, 0), -5) << "an indented key line keeps its minus";
+    EXPECT_EQ(KeyIntRange("  Vol=-2147483648", " Vol=", INT32_MIN, 0, 1), INT32_MIN);
     EXPECT_EQ(KeyIntRange(" Pan=5", " Vol=", 0, 127, 100), 100);
     EXPECT_EQ(KeyIntRange(" Vol=127", " Vol=", 0, 127, 100), 127);
     EXPECT_EQ(KeyIntRange(" Vol=0", " Vol=", 0, 127, 100), 0);

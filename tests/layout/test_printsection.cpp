@@ -134,7 +134,10 @@ Lines BinaryView(const TPrintSectionData &source)
 TEST(PrintSection, DefaultsWriteOnlyTheFontNames)
 {
     const Lines text = TextOf(*DefaultSection());
-    EXPECT_EQ(text[1], " [TextSectionStart]");
+    // GroupAllways is written even when off: reading keeps the value the
+    // section had before, which may be on.
+    EXPECT_EQ(text[1], " GroupAllways=FALSE");
+    EXPECT_EQ(text[2], " [TextSectionStart]");
     EXPECT_TRUE(MatchesLayoutGolden(text, "printsection-defaults.txt"));
 }
 
@@ -176,12 +179,15 @@ TEST(PrintSection, TextAndBinaryFormsRoundTrip)
 TEST(PrintSection, TheSystemDistanceIsStoredAsNearlyAsIntegersAllow)
 {
     struct Case { double noteSize; int32_t value; int32_t read; };
-    for (Case c : {Case{2.0, 99, 99}, Case{2.0, 100, 99}, Case{1.0, 100, 100}, Case{0.5, 7, 7}, Case{-1.0, 50, 0}}) {
+    for (Case c : {Case{2.0, 99, 99}, Case{2.0, 100, 99}, Case{1.0, 100, 100}, Case{0.5, 7, 7}}) {
         auto s = DefaultSection();
         s->NotSize = c.noteSize;
         s->yToNextSys = c.value;
         EXPECT_EQ(ReadFromBytes<TPrintSectionData>(Bytes(*s))->yToNextSys, c.read) << c.noteSize << " " << c.value;
     }
+    auto negative = DefaultSection();
+    negative->NotSize = -1.0;
+    EXPECT_THROW(ReadFromBytes<TPrintSectionData>(Bytes(*negative)), ERangeError) << "no note size below 0";
 }
 
 TEST(PrintSection, OldBinaryVersionsResetTheDistances)
@@ -211,8 +217,7 @@ TEST(PrintSection, AllaBreveReadsItsKind)
     auto s = DefaultSection();
     EXPECT_THROW(s->ReadSettingLine("AllaBreve=256"), ERangeError);
     EXPECT_THROW(s->ReadSettingLine("AllaBreve=-1"), ERangeError);
-    s->ReadSettingLine("NumTyp=258");
-    EXPECT_EQ(s->NumTyp, 2);
+    EXPECT_THROW(s->ReadSettingLine("NumTyp=258"), ERangeError) << "no byte";
     s->ReadSettingLine("NumDown=7");
     s->ReadSettingLine("SpaceTop=abc");
     EXPECT_EQ(s->SpaceTop, 0);

@@ -165,7 +165,7 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
         .Ev(0, {0x90, 60, 100})
         .Ev(96, {0x80, 60, 0})
         .Tempo(288, 1000000)
-        .Meta(0, 0x58, {2, 2, 24, 8})
+        .Meta(0, 0x58, {2, 2, 24, 8})   // at 384, a third into bar 2 of 6/8
         .Meta(0, 0x59, {2, 0})
         .End();
     Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
@@ -173,11 +173,11 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
     EXPECT_EQ(DumpSong(*r.song),
               "ppq 96\n"
               "T2 ch0 cond0 vol100 prg0 \"\"\n"
-              " P 0-575 bars3 from0\n"
+              " P 0-479 bars2 from0\n"
               "  N 0:90.60.100 96:80.60.0\n"
               "tempo 0=120 384=60\n"
-              "time bar1@0=6/8 bar3@384=2/4\n"
-              "keys bar1@0=4 bar3@384=3\n"
+              "time bar1@0=6/8 bar2@288=2/4\n"   // within bar 2: moved to its bar line
+              "keys bar1@0=4 bar2@384=3\n"
               "lyric 0 \"Ly-\"\n"
               "lyric 0 \"line\\x0D\"\n"
               "lyric 0 \"tab\\x09here\"\n"

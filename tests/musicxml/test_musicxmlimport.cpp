@@ -3,6 +3,7 @@
 // signatures, texts and titles.
 #include "musicxml/musicxmltest.h"
 
+#include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/tickresolution.h"
 #include "layout/barranges.h"
@@ -183,11 +184,17 @@ TEST(MusicXmlImport, AUnisonWithinAChordSoundsAsLongAsItsLongerNote)
         {"equal notes", Note("C4", 4) + Note("C4", 4, "<chord/>"), {"0-16:60"}},
         {"longer second", Note("C4", 2) + Note("C4", 4, "<chord/>"), {"0-16:60"}},
         {"shorter second", Note("C4", 4) + Note("C4", 2, "<chord/>"), {"0-16:60"}},
+        {"a first of one tick", Divisions(960) + Note("C4", 1) + Note("C4", 80, "<chord/>"), {"0-8:60"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const TMusicXmlImport read = ReadScore(TimewiseScore(Measure(1, c.Part)));
         EXPECT_EQ(NoteList(*read.Song), c.Expected);
+        // Nothing of the shorter note is left behind: the song saves and reads.
+        std::vector<std::string> lines;
+        WriteText(*read.Song, lines);
+        TTapeSong back("back.tsn");
+        EXPECT_NO_THROW(ReadSongTextLines(back, lines, "back.tsn"));
     }
 }
 

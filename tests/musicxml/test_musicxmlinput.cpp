@@ -128,6 +128,9 @@ TEST(MusicXmlInput, UnusableValuesAreSkippedWithAMessage)
         {"duration no number", Measure(1, Note("C4", 4) + "<note><pitch><step>D</step><octave>4</octave></pitch>"
                                                           "<duration>x</duration></note>"),
          TMusicXmlIssue::BadNumber, {"0-16:60", "16-32:62"}},
+        {"duration below 0", Measure(1, Note("C4", 4) + "<note><pitch><step>D</step><octave>4</octave></pitch>"
+                                                       "<duration>-5</duration></note>"),
+         TMusicXmlIssue::BadNumber, {"0-16:60", "16-32:62"}},
         {"key above 127", Measure(1, Note("G#9", 4) + Note("C4", 4)), TMusicXmlIssue::KeyOutOfRange, {"16-32:60"}},
         {"key below 0", Measure(1, Note("C-2", 4) + Note("C4", 4)), TMusicXmlIssue::KeyOutOfRange, {"16-32:60"}},
         {"a note beyond the last bar", Measure(1, Divisions(1) + Note("C4", 1) + Note("D4", 2000000000)),

@@ -16,7 +16,7 @@
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
 #include "shell/dialogs/renamedlg.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
 #include <QAction>
@@ -112,6 +112,8 @@ TEST_F(ShellTest, TheMarginItemStoresItsStateAndRecentItemsOpenTheirFiles)
     FileHistory->AddToTop(one);
     FileHistory->AddToTop(two);
     window_->UpdateRecentFilesMenu();
+    // The question whether to close the open songs is answered by closing it.
+    TBoxAnswers keep({});
     EXPECT_TRUE(window_->Action("File2")->isVisible());
     EXPECT_FALSE(window_->Action("File3")->isVisible());
     window_->Action("File2")->trigger();

@@ -11,7 +11,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/main/placement.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -42,20 +42,24 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
     song->Modified = true;
 
     // Commands on in the state, among those that exist; every other one is off.
+    // Undo and redo stay off: the song's undo store is empty. The close
+    // button closes the song shown.
     const std::map<int, std::set<std::string>> on{
-        {0, {"LoadBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "StartBttn"}},
-        {1, {"LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "StartBttn",
+        {0, {"NewBttn", "LoadBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu",
+             "StartBttn", "CloseBttn"}},
+        {1, {"NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "StartBttn", "CloseBttn",
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
-             "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu"}},
+             "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
+             "AnsichtMenu"}},
         {2, {"ShowTapeBttn", "ShowScoreButton"}},
         {3, {"ShowTapeBttn", "ShowScoreButton"}},
-        {4, {"LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu",
-             "StartBttn"}},
+        {4, {"NewBttn", "LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu",
+             "FavoritenMenu", "StartBttn", "CloseBttn"}},
     };
     // Items inside the menus act whenever their work exists; the menu decides.
     const std::set<std::string> menuItems{
-        "ShowStartDlg", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
-        "Programmverlassen", "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1", "Harmoniser",
+        "neuerSong", "ShowStartDlg", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
+        "Programmverlassen", "Harmoniser",
         "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator",
         "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu", "SequenzerMenu", "NotationsblattMenu",
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",

@@ -6,7 +6,7 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "shell/main/singleinstance.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -128,6 +128,8 @@ TEST_F(SingleInstance, LaterStartsHandTheirFileOverAndEnd)
         {"a layout file", {"preset.lot"}, Home("Songs"), FromQString(longPath), 2},
         {"an open song's path", {ToQString(song)}, Home(), song, 2},
     };
+    // The question whether to close the open songs is answered by closing it.
+    TBoxAnswers keep({});
     for (const Case &c : cases) {
         SecondStart(c.arguments, c.folder);
         EXPECT_EQ(Shown(), c.shown) << c.what;

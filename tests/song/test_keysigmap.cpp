@@ -266,7 +266,9 @@ TEST_F(KeySigMapTest, BinaryFormLayoutAndOldNumbering)
                                       7, 1, 9, 0, 1, 0, 12, 0, 0};
     EXPECT_EQ(Bytes(map, older), old);
     older.Versions[20] = 0;   // an older file: keys upgraded on reading
-    EXPECT_EQ(EntriesOf(*KeysFromBytes(old, older)), (Entries{{1, 0, 0}, {5, 1536, 0}, {9, 3072, 2}}));
+    // Bar 5's key, upgraded to C, repeats bar 1's and is left out, as the
+    // text form's reader does.
+    EXPECT_EQ(EntriesOf(*KeysFromBytes(old, older)), (Entries{{1, 0, 0}, {9, 3072, 2}}));
 }
 
 TEST_F(KeySigMapTest, BinaryReaderSurvivesTruncatedAndGarbageInput)

@@ -155,19 +155,21 @@ TEST_F(MidiMsgTest, BlockWithoutAttributeLineReadsWithoutAttributes)
     EXPECT_EQ(index, 2);
 }
 
-TEST_F(MidiMsgTest, LineParserTakesDefaultsForBadBytesAndRefusesBadFlags)
+TEST_F(MidiMsgTest, LineParserRefusesBytesAndFlagsOutOfRange)
 {
     TMidiMsg msg(0x90, 60, 0, 0, nullptr);
     int index = 0;
     int32_t tick = 0;
-    std::vector<std::string> lines = {"<Msg=12,300,x,-4,5/>"};
+    std::vector<std::string> lines = {"<Msg=12,176,x,255,5/>"};
     msg.ReadText(lines, index, "/>", true, tick);
-    EXPECT_EQ(msg.Status, 144);
-    EXPECT_EQ(msg.Data1, 0);
-    EXPECT_EQ(msg.Data2, 144);
+    EXPECT_EQ(msg.Status, 176);
+    EXPECT_EQ(msg.Data1, 0) << "no number reads as 0";
+    EXPECT_EQ(msg.Data2, 255);
     EXPECT_EQ(msg.Flags, 5);
-    lines = {"<Msg=12,144,60,100,70000/>"};
-    EXPECT_THROW(msg.ReadText(lines, index, "/>", true, tick), ERangeError);
+    for (const char *line : {"<Msg=12,300,60,100,0/>", "<Msg=12,144,60,-4,0/>", "<Msg=12,144,60,100,70000/>"}) {
+        lines = {line};
+        EXPECT_THROW(msg.ReadText(lines, index, "/>", true, tick), ERangeError) << line;
+    }
     lines = {"no message here"};
     tick = 99;
     msg.ReadText(lines, index, "/>", true, tick);

@@ -459,13 +459,14 @@ TEST(TextCollections, GarbageTextNeitherCrashesNorBreaksTheOrder)
     for (int round = 0; round < 200; ++round) {
         std::vector<std::string> shuffled = lines;
         std::shuffle(shuffled.begin(), shuffled.end(), rng);
-        // A number beyond 32 bits is a conversion error for the caller of the
-        // load; anything else reads.
+        // A number beyond 32 bits or beyond its field is an error for the
+        // caller of the load; anything else reads.
         auto read = [&](auto &list, auto call) {
             int index = -1;
             try {
                 call(list, index);
             } catch (const EConvertError &) {
+            } catch (const ERangeError &) {
             }
             EXPECT_LE(index, int(shuffled.size()));
         };

@@ -533,10 +533,13 @@ TEST_F(TimeSigMapTest, TextReaderCopesWithDamagedBlocks)
         {{"<L>", "<TaktArtField>", " FieldStyle=3/0", "</TaktArtField>", "</L>"}, 1, S34},
         {{"<L>", "<TaktArtField>", " FieldStyle=/", "</TaktArtField>", "</L>"}, 1, S44},
         {{"<L>", "<TaktArtField>", " FieldStyle=7", "</TaktArtField>", "</L>"}, 1, MakeFieldStyle(7, 4)},
-        // Without its closing tag a block takes the next block's keys.
+        // Without its closing tag a block takes the next block's keys: bars
+        // 5 to 2 are refused.
         {{"<L>", "<TaktArtField>", " FieldStyle=3/4", "<TaktArtField>", " FirstNum=5", " FieldStyle=6/8",
           "</TaktArtField>", "</L>"},
-         1, S68},
+         -1, 0},
+        {{"<L>", "<TaktArtField>", " FirstNum=0", "</TaktArtField>", "</L>"}, -1, 0},
+        {{"<L>", "<TaktArtField>", " beginC=-1", "</TaktArtField>", "</L>"}, -1, 0},
         {{"<L>", "<TaktArtField>", " FirstNum=1"}, 1, S44},   // lines end inside the block
         {{"<L>", "<TaktArtField>"}, 1, S44},
         {{"<L>"}, 0, 0},

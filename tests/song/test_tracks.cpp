@@ -133,11 +133,11 @@ TEST(Tracks, ABlockWithoutKeysTakesTheBlockDefaults)
     EXPECT_TRUE(track->GitiChordsOn);   // only "FALSE" is written
 }
 
-TEST(Tracks, ABlockOfTrackZeroIsSkipped)
+TEST(Tracks, ABlockOfTrackZeroIsRefused)
 {
-    auto track = TrackFromText({"<TrackData>", " TrackNr=0", " TrackName='Lost'", "</TrackData>", "<TrackData>",
-                                " TrackNr=3", " TrackName='Kept'", "</TrackData>"});
-    EXPECT_EQ(track->TrackName, "Kept");
+    EXPECT_THROW(TrackFromText({"<TrackData>", " TrackNr=0", " TrackName='Lost'", "</TrackData>", "<TrackData>",
+                                " TrackNr=3", " TrackName='Kept'", "</TrackData>"}),
+                 ERangeError);
 }
 
 TEST(Tracks, ACopyHoldsEverythingTheOriginalHolds)

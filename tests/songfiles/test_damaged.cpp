@@ -9,7 +9,11 @@
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace {
 
@@ -172,3 +176,114 @@ TEST(DamagedSongs, CutOrChangedBinaryFilesOnlyRaiseReadErrors)
 }
 
 } // namespace
+
+namespace {
+
+// The lines of a text file with their line ends.
+std::vector<std::string> LinesWithEnds(const std::string &bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1);
+        lines.push_back(bytes.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string> &lines, size_t skip = SIZE_MAX, const std::string &instead = {})
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += i == skip ? instead : lines[i];
+    return text;
+}
+
+struct TDamage {
+    std::string Name;
+    std::string Bytes;
+};
+
+// Damage a text song meets on old disks, in mail and in editors: every tag
+// misspelt or missing, every closing tag missing, other line ends, text
+// after the song, and a cut at every 97th byte.
+std::vector<TDamage> DamagedTexts(const std::string &song)
+{
+    std::vector<TDamage> damages;
+    const std::vector<std::string> lines = LinesWithEnds(song);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        const size_t open = line.find('<');
+        if (open == std::string::npos || line.find("/>") != std::string::npos)
+            continue;
+        const std::string place = "line " + std::to_string(i + 1) + " " + line.substr(open, line.find('>') - open + 1);
+        damages.push_back({place + " missing", Joined(lines, i)});
+        std::string misspelt = line;
+        misspelt.erase(open + (line[open + 1] == '/' ? 3 : 2), 1);
+        damages.push_back({place + " misspelt", Joined(lines, i, misspelt)});
+    }
+    std::string crOnly, mixed;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string bare = lines[i].substr(0, lines[i].size() - 1);
+        crOnly += bare;
+        mixed += i % 7 == 3 ? bare : lines[i];
+    }
+    damages.push_back({"line ends of CR alone", crOnly});
+    damages.push_back({"some line ends of CR alone", mixed});
+    damages.push_back({"text after a tag", Joined(lines, 1, " <Data>garbage\r\n")});
+    damages.push_back({"a song followed by zero bytes", song + std::string(4096, '\0')});
+    damages.push_back({"a song followed by another tag", song + "<WOX Song>\r\n"});
+    for (size_t cut = 97; cut < song.size(); cut += 97)
+        damages.push_back({"cut after byte " + std::to_string(cut), song.substr(0, cut)});
+    return damages;
+}
+
+} // namespace
+
+TEST(DamagedSongs, DamagedTextSongsAreRefusedWithTheirLineAndNothingIsLoaded)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    auto fixture = BuildFixtureSong(path);
+    SaveSongText(path, *fixture, 0);
+    const std::string song = FileBytes(path);
+    ASSERT_EQ(Outcome(path), TOutcome::Song);
+    const std::regex place("\\(Datei .*song\\.tsn, Zeile [0-9]+\\)");
+    const std::vector<TDamage> damages = DamagedTexts(song);
+    ASSERT_GT(damages.size(), 300u);
+    for (const TDamage &damage : damages) {
+        SCOPED_TRACE(damage.Name);
+        PutFileBytes(path, damage.Bytes);
+        std::string message;
+        const TOutcome outcome = Outcome(path, &message);
+        // Without its song tag the file is no song file at all.
+        if (damage.Name.find("<WOX Song> ") != std::string::npos && damage.Name.rfind("line 1 ", 0) == 0) {
+            EXPECT_EQ(outcome, TOutcome::NotASong);
+            continue;
+        }
+        ASSERT_EQ(outcome, TOutcome::ReadError);
+        EXPECT_TRUE(std::regex_search(message, place)) << message;
+    }
+}
+
+// The tool writes a song into the file it read only when it read it whole.
+TEST(DamagedSongs, AConversionOfADamagedTextSongWritesNothing)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    auto fixture = BuildFixtureSong(path);
+    SaveSongText(path, *fixture, 0);
+    const std::string song = FileBytes(path);
+    for (const std::string &bytes : {song.substr(0, song.size() / 2), song.substr(0, song.find(" <Data>")) + " <Dta>\r\n" +
+                                                                           song.substr(song.find(" <Data>") + 9)}) {
+        PutFileBytes(path, bytes);
+        QProcess tool;
+        tool.start(SONGTOOL_PATH, {QString::fromStdString("convert"), QString::fromStdString(path),
+                                   QString::fromStdString(path)});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_NE(tool.readAllStandardError().toStdString().find("Zeile"), std::string::npos);
+        EXPECT_EQ(FileBytes(path), bytes);
+    }
+}

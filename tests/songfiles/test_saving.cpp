@@ -1,10 +1,16 @@
 // Saving is atomic for every song form: a failed save raises a write error
 // and leaves the old file as it was.
 #include "songfiles/fixturesong.h"
+#include "songfiles/oldsongs.h"
 
 #include "document/files/bandsongfiles.h"
+#include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
+#include "document/midifiles/smfreader.h"
+#include "document/midifiles/smfwriter.h"
 #include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/textfile.h"
@@ -65,7 +71,14 @@ TEST(SongSaving, EveryFormThatCannotBeWrittenWholeLeavesTheOldFile)
             PutFileBytes(path, "old contents");
             {
                 TFileSizeLimit sizeLimit(limit);
-                EXPECT_THROW(c.Save(path, *song), EWriteError);
+                try {
+                    c.Save(path, *song);
+                    ADD_FAILURE() << "saved beyond the limit";
+                } catch (const EWriteError &e) {
+                    // The file and the system's reason, as on a full disk.
+                    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+                    EXPECT_NE(std::string(e.what()).find("File too large"), std::string::npos) << e.what();
+                }
             }
             EXPECT_EQ(FileBytes(path), "old contents");
             EXPECT_EQ(SavedFilesIn(folder.Path("")), 1) << "no temporary file is left behind";
@@ -131,19 +144,141 @@ TEST(SongSaving, ALyricWhoseVerseTheBinaryFormWouldLoseStopsTheBinarySave)
     EXPECT_EQ(lyrics.Entry(2)->GetSuffixCode(), 3) << "the text form keeps it";
 }
 
-TEST(SongSaving, ATrackTheBinaryReaderWouldRefuseStopsTheBinarySave)
+TEST(SongSaving, AChannelTheBinaryReaderRefusesIsRefusedByTheTextReaderToo)
 {
     TTestFolder folder;
     const std::string path = folder.Path("song.tsn");
     WriteTextLines(path, {"<WOX Song>", " <Data>", " </Data>", " <TrackList>", "  <TrackData>", "   TrackNr=3", "   TrackName='Odd'",
                           "   MidiChannel=98", "  </TrackData>", " </TrackList>", "</WOX Song>"});
     std::unique_ptr<TTapeSong> song;
-    ASSERT_TRUE(OpenSongFile(path, song, false));
-    if (song->Track(3)->MidiChannel <= 15)
-        GTEST_SKIP() << "the track reader keeps channels within 0..15";
-    const std::string before = FileBytes(path);
-    EXPECT_THROW(SaveSongBinary(path, *song), EWriteError);
-    EXPECT_EQ(FileBytes(path), before);
+    try {
+        OpenSongFile(path, song, false);
+        ADD_FAILURE() << "a channel of 98 is read";
+    } catch (const EReadError &e) {
+        EXPECT_NE(std::string(e.what()).find("8)"), std::string::npos) << "the line of the channel: " << e.what();
+    }
+    EXPECT_FALSE(song);
+}
+
+// The text form without the line naming the file and without track 1,
+// which opening a song sets up as the recording track.
+std::string DumpWithoutName(TTapeSong &song)
+{
+    std::string dump = TextDump(song);
+    const size_t name = dump.find("  SongName=");
+    if (name != std::string::npos)
+        dump.erase(name, dump.find('\n', name) - name + 1);
+    const size_t record = dump.find("  <TrackData>\n   TrackNr=1\n");
+    if (record != std::string::npos) {
+        const std::string end = "  </TrackData>\n";
+        dump.erase(record, dump.find(end, record) + end.size() - record);
+    }
+    return dump;
+}
+
+// What the MIDI reader leaves out or cannot read of a file.
+std::string MidiLosses(const std::string &path)
+{
+    TTapeSong back(path);
+    const TSmfReadResult result = TSmfReader(back, {}).ReadFile(path);
+    std::string lost = result.Ok() ? "" : "refused ";
+    for (const TSmfMessage &message : result.Messages)
+        if (message.Issue != TSmfIssue::NotesAdjusted && message.Issue != TSmfIssue::TooManyTracks)
+            lost += message.Text + " ";
+    return lost;
+}
+
+// Every form a song read is saved in reads back: the text form into the
+// same song (it is never refused), the binary form into the same song where
+// it reports nothing lost, the MIDI file without anything left out; or the
+// save is refused and the old file stays.
+TEST(SongSaving, EverySongReadSavesInEachFormThatReadsBackOrIsRefused)
+{
+    TTestFolder folder;
+    std::vector<std::pair<std::string, std::string>> sources = {
+        {"old1.tsn", OldSongType1()},          {"old2.tsn", OldSongType2(2)},
+        {"old5.tsn", OldSongType2(5)},         {"old3.tsn", OldSongType3()},
+        {"score.tsn", OldSongType2WithScore()},
+    };
+    for (const char *name : {"midifiles/data/format1.mid", "midifiles/data/stylesections.mid",
+                             "midifiles/data/pattern-restruck-same-tick.mid", "midifiles/data/quirk-format2.mid",
+                             "scores/data/popsong.kar", "musicxml/data/voices.xml"})
+        sources.emplace_back(std::string(name).substr(std::string(name).rfind('/') + 1),
+                             FileBytes(std::string(SONAVIA_TEST_DATA "/../../") + name));
+    for (const auto &[name, bytes] : sources) {
+        SCOPED_TRACE(name);
+        PutFileBytes(folder.Path(name), bytes);
+        TOpenedFile opened = OpenAnyFile(folder.Path(name));
+        ASSERT_TRUE(opened.Song) << opened.Error;
+        TTapeSong &song = *opened.Song;
+        const std::string old = "old contents";
+        const std::string text = folder.Path("text.tsn"), binary = folder.Path("binary.tsn"),
+                          midi = folder.Path("song.mid");
+        PutFileBytes(text, old);
+        PutFileBytes(binary, old);
+        PutFileBytes(midi, old);
+        // The text form holds every song read.
+        try {
+            SaveSongText(text, song, 0);
+            std::unique_ptr<TTapeSong> back;
+            ASSERT_TRUE(OpenSongFile(text, back, false));
+            EXPECT_EQ(DumpWithoutName(*back), DumpWithoutName(song));
+        } catch (const EWriteError &e) {
+            ADD_FAILURE() << e.what();
+            EXPECT_EQ(FileBytes(text), old);
+        }
+        try {
+            const std::string lost = SaveSongBinary(binary, song);
+            std::unique_ptr<TTapeSong> back;
+            ASSERT_TRUE(OpenSongFile(binary, back, false));
+            if (lost.empty())
+                EXPECT_EQ(DumpWithoutName(*back), DumpWithoutName(song));
+        } catch (const EWriteError &e) {
+            EXPECT_EQ(FileBytes(binary), old) << e.what();
+        }
+        try {
+            SaveSongAsSMF(song, midi, false, true, nullptr);
+            EXPECT_EQ(MidiLosses(midi), "");
+        } catch (const EWriteError &e) {
+            EXPECT_EQ(FileBytes(midi), old) << e.what();
+        }
+    }
+}
+
+// A score setting that is off where a new score has it on is kept.
+TEST(SongSaving, AScoreSettingOffWhereANewScoreHasItOnReadsBackOff)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    song->GetScoreData(0)->PrintSection->GroupAllways = false;
+    const std::string path = folder.Path("song.tsn");
+    SaveSongText(path, *song, 0);
+    std::unique_ptr<TTapeSong> read;
+    ASSERT_TRUE(OpenSongFile(path, read, false));
+    EXPECT_FALSE(read->GetScoreData(0)->PrintSection->GroupAllways);
+}
+
+// A song whose forms would not read back is not saved in them.
+TEST(SongSaving, ASongThatWouldNotReadBackIsNotSaved)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    song->Track(2)->MidiChannel = 98;
+    for (const char *name : {"text.tsn", "binary.tsn"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.Path(name);
+        PutFileBytes(path, "old contents");
+        try {
+            if (std::string(name) == "text.tsn")
+                SaveSongText(path, *song, 0);
+            else
+                SaveSongBinary(path, *song);
+            ADD_FAILURE() << "saved";
+        } catch (const EWriteError &e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(FileBytes(path), "old contents");
+    }
 }
 
 TEST(SongSaving, AFileThatCannotBeCreatedRaisesAWriteError)

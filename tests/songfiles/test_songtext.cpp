@@ -15,7 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::unique_ptr<TTapeSong> Open(const std::string &path)
+std::unique_ptr<TTapeSong> OpenText(const std::string &path)
 {
     std::unique_ptr<TTapeSong> song;
     EXPECT_TRUE(OpenSongFile(path, song, false)) << path;
@@ -36,7 +36,7 @@ TEST(SongText, ATextSongReadBackIsWrittenAgainByteIdentical)
     SaveSongText(path, *song, 0);
     const std::string first = FileBytes(path);
 
-    auto read = Open(path);
+    auto read = OpenText(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->SaveFormat, 5);
     EXPECT_FALSE(read->Untitled);
@@ -59,7 +59,7 @@ TEST(SongText, DefaultResolutionAndMasterDeltaAreNotWritten)
 
     TTestFolder folder;
     SaveSongText(folder.Path("plain.tsn"), song, 0);
-    auto read = Open(folder.Path("plain.tsn"));
+    auto read = OpenText(folder.Path("plain.tsn"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ppQTickerRes, 96);
     EXPECT_EQ(read->MasterDelta, 0);
@@ -81,8 +81,6 @@ TEST(SongText, DataKeysReadTheirValues)
         {"  BeatStyle=", nullptr, &TTapeSong::BeatStyle, 1},
         {"  NotenMin=BS_32tel", nullptr, &TTapeSong::NotenMin, 3},
         {"  MasterTempo=96", &TTapeSong::MasterTempo, nullptr, 96},
-        {"  MasterTempo=fast", &TTapeSong::MasterTempo, nullptr, 0},
-        {"  MasterTempo=99999999999", &TTapeSong::MasterTempo, nullptr, 0},
         {"  MasterDelta=-20", &TTapeSong::MasterDelta, nullptr, -20},
         {"  ppQTickerRes=480", &TTapeSong::ppQTickerRes, nullptr, 480},
         {"  DataVersion=8", &TTapeSong::DataVersion, nullptr, 8},
@@ -94,6 +92,11 @@ TEST(SongText, DataKeysReadTheirValues)
         ReadSongDataKey(song, c.Line);
         const int32_t value = c.Int ? song.*c.Int : song.*c.Byte;
         EXPECT_EQ(value, c.Expected) << c.Line;
+    }
+    // A tempo that is no number reads as 0, which no song plays at.
+    for (const char *line : {"  MasterTempo=fast", "  MasterTempo=99999999999", "  MasterTempo=-120"}) {
+        TTapeSong song("keys.tsn");
+        EXPECT_THROW(ReadSongDataKey(song, line), ERangeError) << line;
     }
     TTapeSong song("keys.tsn");
     ReadSongDataKey(song, "  SongName='a=b.tsn'");
@@ -122,11 +125,14 @@ TEST(SongText, AFileOfANewerVersionIsReadAsFarAsItsKeysAreKnown)
     TTestFolder folder;
     const std::string path = folder.Path("newer.tsn");
     WriteTextLines(path, {"<WOX Song>", " <Data>", "  DataVersion=8", "  MasterTempo=77", "  FutureKey=1", " </Data>",
-                          " <FutureList>", "  <TrackList>", " </FutureList>", "</WOX Song>"});
-    auto song = Open(path);
-    ASSERT_TRUE(song);
+                          " <FutureList>", "  <TrackList>", "  </TrackList>", " </FutureList>", "</WOX Song>"});
+    std::unique_ptr<TTapeSong> song;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(OpenSongFile(path, song, false, &messages));
     EXPECT_TRUE(IsNewerVersion(*song));
     EXPECT_EQ(song->MasterTempo, 77);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("<FutureList> at line 7"), std::string::npos) << messages[0];
 }
 
 TEST(SongText, TheSongTagMustOpenTheFileForOpenSongFileButNotForTheReader)
@@ -151,7 +157,7 @@ TEST(SongText, ReadingATextSongSetsTheProgramsResolution)
                           " <TaktArtList>", "  <TaktArtField>", "   beginC=0", "   endC=1", "   FieldStyle=3/4",
                           "   FirstNum=1", "   LastNum=9999", "  </TaktArtField>", " </TaktArtList>", "</WOX Song>"});
     TickerResolution.SetPPQ(96);
-    auto song = Open(path);
+    auto song = OpenText(path);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->ppQTickerRes, 480);
     EXPECT_EQ(TickerResolution.PPQ, 480);

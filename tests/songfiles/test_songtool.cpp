@@ -6,7 +6,10 @@
 #include "document/song.h"
 #include "foundation/filetypes.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QImage>
 #include <QProcess>
 
@@ -179,6 +182,36 @@ TEST(SongTool, RenderWritesThePagesAsPdfPngOrSvgAndRefusesWrongRanges)
         EXPECT_FALSE(run.Err.empty()) << c.Name;
     }
     EXPECT_FALSE(QFileInfo::exists(Q(folder.Path("r-1.png"))));
+}
+
+// The render writes its output whole or not at all: a kill at any moment
+// leaves the old output as it was, or the new one complete, and no other file.
+TEST(SongTool, AKillDuringARenderLeavesTheOldOutputWhole)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("in.tsn"));
+    SaveSongText(folder.Path("in.tsn"), *song, 0);
+    const QStringList args = {"render", Q(folder.Path("in.tsn")), Q(folder.Path("out.pdf"))};
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(RunTool(args).Status, 0);
+    const qint64 whole = std::max<qint64>(clock.elapsed(), 50);
+    const std::string old = "%PDF-old output";
+    constexpr int Kills = 8;
+    for (int k = 0; k < Kills; ++k) {
+        PutFileBytes(folder.Path("out.pdf"), old);
+        QProcess tool;
+        tool.start(SONGTOOL_PATH, args);
+        ASSERT_TRUE(tool.waitForStarted(10000));
+        QThread::msleep(unsigned(whole * k / Kills));
+        tool.kill();
+        tool.waitForFinished(10000);
+        const std::string out = FileBytes(folder.Path("out.pdf"));
+        SCOPED_TRACE("killed after " + std::to_string(whole * k / Kills) + " ms");
+        EXPECT_TRUE(out == old || (out.starts_with("%PDF-") && out.find("%%EOF", out.size() - 8) != std::string::npos))
+            << out.size() << " bytes";
+        EXPECT_EQ(QDir(Q(folder.Path(""))).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 } // namespace

@@ -12,11 +12,15 @@
 
 #include "document/song.h"
 #include "engine/scorepages.h"
+#include "foundation/codepage.h"
+#include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/stream.h"
 #include "layout/scoredata.h"
 #include "notation/midimapini.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +192,21 @@ void KeepFreedHeap()
 #endif
 }
 
+// The file written whole or not at all: an interrupted render leaves the
+// old output as it was.
+bool WriteWhole(const QString &path, const QByteArray &bytes)
+{
+    try {
+        TFileStream out(FromQString(path), TFileStream::Create);
+        out.Write(bytes.constData(), size_t(bytes.size()));
+        out.Commit();
+        return true;
+    } catch (const SonaviaError &e) {
+        std::fprintf(stderr, "songtool: %s\n", e.what());
+        return false;
+    }
+}
+
 int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
 {
     const QString path = QString::fromStdString(a.Out);
@@ -195,8 +214,10 @@ int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
         std::fprintf(stderr, "songtool: %s: cannot be written\n", a.Out.c_str());
         return CannotWrite;
     }
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(&document);
         const double inchWidth = pages.PageWidthPixels() / double(a.Dpi);
         const double inchHeight = pages.PageHeightPixels() / double(a.Dpi);
         pdf.setPageSize(QPageSize(QSizeF(inchWidth, inchHeight), QPageSize::Inch));
@@ -215,11 +236,11 @@ int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
             [](int) {});
         canvas.EndPaint();
     }
-    if (QFileInfo(path).size() <= 0) {
-        std::fprintf(stderr, "songtool: %s: cannot be written\n", a.Out.c_str());
+    if (document.data().isEmpty()) {
+        std::fprintf(stderr, "songtool: %s: the PDF writer made no document\n", a.Out.c_str());
         return CannotWrite;
     }
-    return Done;
+    return WriteWhole(path, document.data()) ? Done : CannotWrite;
 }
 
 int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int last)
@@ -228,9 +249,11 @@ int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int las
     int status = Done;
     std::unique_ptr<QImage> image;
     std::unique_ptr<QSvgGenerator> svg;
+    std::unique_ptr<QBuffer> picture;
     std::unique_ptr<TDevice_Canvas> canvas;
     auto begin = [&](int page) -> TWOX_Canvas & {
-        const QString path = PageFileName(a.Out, page);
+        picture = std::make_unique<QBuffer>();
+        picture->open(QIODevice::WriteOnly);
         if (a.Format == RenderFormat::Png) {
             image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
             const int dotsPerMeter = int(a.Dpi / 0.0254 + 0.5);
@@ -240,7 +263,7 @@ int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int las
             canvas = std::make_unique<TBitmap_Canvas>(image.get());
         } else {
             svg = std::make_unique<QSvgGenerator>();
-            svg->setFileName(path);
+            svg->setOutputDevice(picture.get());
             svg->setSize(QSize(width, height));
             svg->setViewBox(QRect(0, 0, width, height));
             svg->setResolution(a.Dpi);
@@ -251,19 +274,23 @@ int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int las
     };
     auto end = [&](int page) {
         const QString path = PageFileName(a.Out, page);
-        bool written = true;
+        bool made = true;
         if (a.Format == RenderFormat::Png) {
             static_cast<TBitmap_Canvas &>(*canvas).EndPaint();
             canvas.reset();
-            written = image->save(path);
+            made = image->save(picture.get(), "PNG");
         } else {
             static_cast<TMeta_Canvas &>(*canvas).EndPaint();
             canvas.reset();
             svg.reset();
-            written = QFileInfo(path).size() > 0;
+            made = !picture->data().isEmpty();
         }
-        if (!written && status == Done) {
-            std::fprintf(stderr, "songtool: %s: cannot be written\n", path.toLocal8Bit().constData());
+        if (status != Done)
+            return;
+        if (!made) {
+            std::fprintf(stderr, "songtool: %s: the page could not be encoded\n", path.toLocal8Bit().constData());
+            status = CannotWrite;
+        } else if (!WriteWhole(path, picture->data())) {
             status = CannotWrite;
         }
     };
@@ -339,7 +366,7 @@ int Render(const std::vector<std::string> &args)
     try {
         return a.Format == RenderFormat::Pdf ? WritePdf(*pages, a, first, last) : WritePages(*pages, a, first, last);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s\n", e.what());
-        return CannotWrite;
+        std::fprintf(stderr, "songtool: %s: the score cannot be painted: %s\n", a.In.c_str(), e.what());
+        return CannotRead;
     }
 }

@@ -5,9 +5,12 @@
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
 #include "foundation/filetypes.h"
+#include "foundation/stream.h"
 
 #include <QFileInfo>
 #include <QString>
+
+#include <unistd.h>
 
 #include <exception>
 
@@ -60,16 +63,11 @@ TOpenedFile OpenAnyFile(const std::string &path)
 {
     TOpenedFile opened;
     try {
-        const QFileInfo info(QString::fromStdString(path));
-        if (!info.exists()) {
-            opened.Error = path + ": no such file";
-            return opened;
-        }
-        if (info.isDir()) {
-            opened.Error = path + ": is a folder";
-            return opened;
-        }
-        if (OpenSongFile(path, opened.Song, false)) {
+        // What is no regular file or cannot be read is named as such before
+        // any reader looks at it; each reader then applies its own size limit.
+        int64_t size = 0;
+        ::close(OpenRegularFile(QString::fromStdString(path), AnyFileSize, size));
+        if (OpenSongFile(path, opened.Song, false, &opened.Messages)) {
             opened.Kind = FileTypeOfName(path) == ftTemplate ? TOpenedKind::Template : TOpenedKind::Song;
             return opened;
         }

@@ -5,6 +5,7 @@
 #include "document/files/songload.h"
 #include "document/song.h"
 #include "document/songscores.h"
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/recordtags.h"
 #include "foundation/tickresolution.h"
@@ -129,6 +130,7 @@ void BuildWorkScore(TTapeSong &song)
 // The common end of the three readers.
 void FinishBinarySong(TTapeSong &song, int32_t saveFormat)
 {
+    CheckSongListTicks(song);
     song.GlobalCtrlColl.DefaultTempo = song.MasterTempo;
     song.MinBarCount = 820;
     song.MinBarCount = song.BarCount();
@@ -161,6 +163,7 @@ void ReadSongTail(ValueReader &reader, TTapeSong &song)
     song.NotenIdeal = reader.ReadByte();
     song.TuneList.ReadFrom(reader);
     song.GlobalCtrlColl.ReadFrom(reader);
+    CheckSongListTicks(song);
 }
 
 // The record keeps a text entry's verse number as an "@" code behind its
@@ -305,6 +308,7 @@ std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader)
     reader.ReadWord();   // record tag
     song->SongName = ReadSongName(reader);
     song->MasterTempo = ReadFileWidthInt(reader);
+    CheckMasterTempo(song->MasterTempo);
     song->TaktArtList.ReadFrom(reader);
     ReadArrangements(reader, *song);
     ReadTracks(reader, *song, ReadFileWidthInt(reader), 1);
@@ -336,6 +340,7 @@ std::unique_ptr<TTapeSong> CreateFromReader3(ValueReader &reader)
     reader.ReadWord();
     song->SongName = ReadSongName(reader);
     song->MasterTempo = ReadFileWidthInt(reader);
+    CheckMasterTempo(song->MasterTempo);
     song->TaktArtList.ReadFrom(reader);
     ReadArrangements(reader, *song);
     ReadTracks(reader, *song, ReadFileWidthInt(reader), 1);
@@ -361,6 +366,7 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
     if (v < 3)
         reader.ReadByte();
     song->MasterTempo = v <= 4 ? reader.ReadByte() : ReadFileWidthInt(reader);
+    CheckMasterTempo(song->MasterTempo);
     reader.ReadWord();
     song->BeatStyle = reader.ReadByte();
     if (song->BeatStyle > 12)
@@ -411,7 +417,7 @@ std::string LineKey(const std::string &line)
 
 // What the record lost: the song read back from the bytes against the song
 // written, by their text forms; the keys of the lines that differ.
-std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &bytes)
+std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &bytes, const std::string &fileName)
 {
     std::vector<std::string> before, after;
     WriteText(song, before);
@@ -422,7 +428,9 @@ std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &byt
         WriteText(*back, after);
     } catch (const SonaviaError &e) {
         TickerResolution = resolution;
-        return std::string("The binary form cannot be read back: ") + e.what();
+        throw EWriteError(CodePageToUtf8(fileName) +
+                          ": the song would be saved in a binary form that cannot be read back (" + e.what() +
+                          "); nothing was written");
     }
     TickerResolution = resolution;
     std::multiset<std::string> written(after.begin(), after.end());
@@ -465,8 +473,11 @@ std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
     } catch (const std::exception &e) {
         throw EWriteError(fileName + ": " + e.what());
     }
+    // What the form could not hold is known before the file is touched; a
+    // record that does not read back is not written.
+    const std::string lost = ValuesTheRecordLost(song, bytes.Bytes(), fileName);
     WriteFileAtomically(fileName,
                         [&](TStream &out) { out.Write(bytes.Bytes().data(), bytes.Bytes().size()); });
     MarkWritten(song);
-    return ValuesTheRecordLost(song, bytes.Bytes());
+    return lost;
 }

@@ -5,10 +5,13 @@
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
+#include "foundation/textfile.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -95,12 +98,10 @@ std::unique_ptr<TTapeSong> ReadBinarySong(TStream &stream, const std::string &pa
 
 namespace {
 
-bool StartsWithSongTag(TStream &stream)
+bool StartsWithSongTag(const std::vector<uint8_t> &bytes)
 {
-    char head[SongTagChars] = {};
-    stream.Seek(0);
-    const size_t n = stream.Read(head, sizeof head);
-    return std::string_view(head, n).find("<WOX Song>") != std::string_view::npos;
+    const std::string_view head(reinterpret_cast<const char *>(bytes.data()), std::min(bytes.size(), SongTagChars));
+    return head.find("<WOX Song>") != std::string_view::npos;
 }
 
 std::string FolderOf(const std::string &path)
@@ -111,35 +112,35 @@ std::string FolderOf(const std::string &path)
 
 } // namespace
 
-bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName)
+bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName,
+                  std::vector<std::string> *messages)
 {
     song.reset();
     const int32_t type = FileTypeOfName(path);
     if (type != ftSong && type != ftTemplate)
         return false;
 
-    std::unique_ptr<TTapeSong> read;
-    bool binary = false;
+    std::vector<uint8_t> bytes;
     {
-        TFileStream stream(path, TFileStream::OpenRead);
-        uint8_t word[2] = {0, 0};
-        const bool twoBytes = stream.Read(word, 2) == 2;
-        stream.Seek(0);
-        if (twoBytes && (word[0] | (word[1] << 8)) == FileHeaderMagic) {
-            binary = true;
-            read = ReadBinarySong(stream, path);
-        } else if (StartsWithSongTag(stream)) {
-            read = std::make_unique<TTapeSong>(path);
-        } else {
-            return false;
-        }
+        TFileStream file(path, TFileStream::OpenRead, MaxSongFileBytes);
+        bytes.resize(size_t(std::max<int64_t>(file.Size(), 0)));
+        bytes.resize(file.Read(bytes.data(), bytes.size()));
     }
-    if (binary) {
+    std::unique_ptr<TTapeSong> read;
+    if (bytes.size() >= 2 && (bytes[0] | (bytes[1] << 8)) == FileHeaderMagic) {
+        TMemoryStream stream(std::move(bytes));
+        read = ReadBinarySong(stream, path);
         if (!keepStoredName)
             read->SongName = path;
-    } else {
+    } else if (StartsWithSongTag(bytes)) {
+        read = std::make_unique<TTapeSong>(path);
+        read->DataVersion = SongDataVersion;
+        read->SubVersion = 0;
+        read->DecVersion = 0;
+        read->SaveFormat = 5;
         try {
-            ReadSongText(*read);
+            const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+            ReadSongTextLines(*read, SplitTextLines(text), path, messages);
         } catch (const SonaviaError &) {
             ThrowDamaged(path, 0);
         } catch (const std::exception &) {
@@ -149,6 +150,8 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
         // the user's file stored in it.
         if (!keepStoredName || read->SongName.empty())
             read->SongName = path;
+    } else {
+        return false;
     }
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
@@ -167,11 +170,6 @@ void WriteFileAtomically(const std::string &path, const std::function<void(TStre
         const std::vector<uint8_t> &data = bytes.Bytes();
         TFileStream out(path, TFileStream::Create);
         out.Write(data.data(), data.size());
-        // Size() writes out what the file still buffers. A short file (a
-        // full disk, a size limit) is reported and never renamed into place:
-        // committing alone would not notice a failure of that last write.
-        if (out.Size() != int64_t(data.size()))
-            throw EWriteError("Schreibfehler in " + path + ": die Datei wurde nicht vollständig geschrieben");
         out.Commit();
     } catch (const EWriteError &) {
         throw;

@@ -18,8 +18,11 @@ class TFileHeader;
 // Reads the song file at path into a new song. False and no song for a file
 // that is not a song file; a damaged file or one of an unknown version
 // raises EReadError with a message naming the file. keepStoredName keeps the
-// SongName stored in the file (binary or text) instead of the path.
-bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName);
+// SongName stored in the file (binary or text) instead of the path. A file
+// that is no regular file or is larger than MaxSongFileBytes raises
+// EReadError. What the reader skipped goes to messages (English).
+bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName,
+                  std::vector<std::string> *messages = nullptr);
 
 // The text form; mode 9 writes a template (template extension). Atomic: a
 // failed write leaves the old file and raises EWriteError.
@@ -36,7 +39,10 @@ std::unique_ptr<TTapeSong> ReadBinarySong(TStream &stream, const std::string &pa
 
 // ---- The text form ----
 
-inline constexpr uint8_t SongFileKind = 4;   // the file kind of a binary song file's header
+inline constexpr uint8_t SongFileKind = 4;
+// The largest song file read (either form), far beyond a song of 64 full
+// tracks; a larger file is refused before it is read.
+inline constexpr int64_t MaxSongFileBytes = int64_t(128) << 20;   // the file kind of a binary song file's header
 inline constexpr int32_t SongDataVersion = 7;
 inline constexpr int SongTemplateMode = 9;
 
@@ -46,12 +52,23 @@ void WriteText(TTapeSong &song, std::vector<std::string> &lines);
 // Reads the file named by the song's SongName into the song (created empty
 // with that name); a missing file leaves the song as it is.
 void ReadSongText(TTapeSong &song);
-// The same from lines already loaded; path names the file in errors.
-void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, const std::string &path);
+// The same from lines already loaded; path names the file in errors. Lines
+// that break the shape of the text form (a tag misspelt, left open or closed
+// by another one, a line of another kind, a carriage return alone, text
+// after the song) and values out of their range raise EReadError naming the
+// file and the line; the song is then half read and to be discarded.
+// Sections a later version of the program wrote are skipped, each with a
+// message (English) when messages is given.
+void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, const std::string &path,
+                       std::vector<std::string> *messages = nullptr);
 // Applies one line of the data block.
 void ReadSongDataKey(TTapeSong &song, const std::string &line);
 // True when the song was read from a text file of a later data version.
 bool IsNewerVersion(const TTapeSong &song);
+// The check of SaveSongText before anything is written: the lines read back
+// into a song whose text form is the same lines. EWriteError naming target
+// and the first line that would change.
+void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target);
 // The name SaveSongText writes to: the extension replaced by the song's (or,
 // in mode 9, the template's).
 std::string SongTextFileName(const std::string &fileName, int mode);

@@ -156,8 +156,9 @@ void TTapeSongList::BackupModified()
 
 std::string TTapeSongList::NextWorkFileName()
 {
-    // After the counter wrapped, a name an open song still holds is passed
-    // over: two songs backed up to one file would lose one of them.
+    // A name an open song still holds is passed over, and so is a work file
+    // a crash left for the next start: two songs backed up to one file would
+    // lose one of them.
     std::string path;
     for (int tries = 0; tries < WorkFileCount; ++tries) {
         char name[16];
@@ -166,7 +167,7 @@ std::string TTapeSongList::NextWorkFileName()
         path = JoinPath(WorkFolder, name);
         const bool held = std::any_of(songs_.begin(), songs_.end(),
                                       [&](const auto &song) { return song->WorkFileName == path; });
-        if (!held)
+        if (!held && !QFileInfo::exists(ToQString(path)))
             break;
     }
     return path;

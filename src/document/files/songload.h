@@ -13,3 +13,9 @@ void ApplyMinNoteLength(uint8_t notenMin);
 void TakeSongResolution(TTapeSong &song, int32_t ticksPerQuarter);
 // The end of the text reader: tempo default, resolution, minimum note length.
 void FinishTextSong(TTapeSong &song);
+
+// What the readers of both forms check where they read it: the song's
+// tempo, and the ticks of its lists (and the tempos of its tempo map) within
+// the song. Throw ERangeError naming the value and its range.
+void CheckMasterTempo(int32_t tempo);
+void CheckSongListTicks(const TTapeSong &song);

@@ -5,11 +5,14 @@
 #include "document/files/songload.h"
 #include "document/song.h"
 #include "document/songscores.h"
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
+#include "foundation/tickresolution.h"
+#include "song/document/track.h"
 #include "song/fontblock.h"
 
 #include <algorithm>
@@ -109,7 +112,12 @@ void WriteText(TTapeSong &song, std::vector<std::string> &lines)
         for (int t = 1; t <= TTapeSong::TrackCount; ++t)
             song.Track(t)->WriteText(lines, Inner);
     });
-    if (song.ArrangeList.Count() > 0) {
+    // Only score arrangements have a text form: a list of marker entries
+    // alone writes no block, as the list read back from it would not.
+    bool anyScore = false;
+    for (int i = 0; i < song.ArrangeList.Count(); ++i)
+        anyScore = anyScore || song.ArrangeList.Entry(i)->RegTyp == rkScore;
+    if (anyScore) {
         lines.push_back(" <ArrangeList>");
         song.ArrangeList.WriteText(lines, Inner);
         lines.push_back(" </ArrangeList>");
@@ -128,7 +136,7 @@ void ReadSongDataKey(TTapeSong &song, const std::string &line)
     else if (Holds(line, "DecVersion="))
         song.DecVersion = DataInt(line, "DecVersion=");
     else if (Holds(line, "MasterTempo="))
-        song.MasterTempo = DataInt(line, "MasterTempo=");
+        CheckMasterTempo(song.MasterTempo = DataInt(line, "MasterTempo="));
     else if (Holds(line, "BeatStyle="))
         song.BeatStyle = ReadBeatStyle(line, "BeatStyle=");
     else if (Holds(line, "NotenMin="))
@@ -159,51 +167,262 @@ void ReadSongText(TTapeSong &song)
     song.DecVersion = 0;
     song.SaveFormat = 5;
     const std::string path = song.SongName;
-    ReadSongTextLines(song, ReadTextLines(path), path);
+    ReadSongTextLines(song, ReadTextLines(path, MaxSongFileBytes), path);
 }
 
-void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, const std::string &path)
+namespace {
+
+// ---- The shape of the text form ----
+//
+// A text song is a tree of blocks: "<WOX Song>" on the first line, the
+// sections inside it, "</WOX Song>" on the last. Every line inside is empty,
+// a key line ("key=value", a quoted value ending the line), an opening tag
+// "<Tag>" (or "<Tag=value>"), its closing tag "</Tag>", an element
+// "<Tag=values/>" (a drawing object's opens its block) or a marker
+// "[Name]". What has another shape, a tag closed by another one,
+// a block left open or any text after the song is damage: the file is
+// refused at that line.
+
+struct TSection {
+    std::string Name;
+    int First = 0;   // the line of the opening tag
+    int Last = 0;    // the line of the closing tag
+};
+
+constexpr std::string_view KnownSections[] = {"Data",      "TaktArtList",    "TuneList",  "KaraokeList", "ChordList",
+                                              "MetaEvents", "SysExColl",     "GlobalCtrlColl", "TrackList",
+                                              "ArrangeList"};
+
+bool IsKnownSection(std::string_view name)
 {
+    return std::find(std::begin(KnownSections), std::end(KnownSections), name) != std::end(KnownSections);
+}
+
+// The line shown in a message: its first characters, control bytes as '?'.
+std::string Shown(std::string_view line)
+{
+    constexpr size_t Most = 40;
+    std::string text;
+    for (char c : line.substr(0, Most))
+        text += uint8_t(c) < 0x20 ? '?' : c;
+    return "\"" + text + (line.size() > Most ? "...\"" : "\"");
+}
+
+[[noreturn]] void RefuseLine(const std::string &path, int index, const std::string &text)
+{
+    try {
+        throw EReadError(text);
+    } catch (const SonaviaError &) {
+        RethrowAtLine(path, index + 1);
+    }
+}
+
+enum class TLineKind { Empty, Key, Open, Close, Element, Marker, Other };
+
+struct TLine {
+    TLineKind Kind = TLineKind::Other;
+    std::string_view Name;   // of a tag or an element
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view line)
+{
+    while (!line.empty() && IsBlank(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back()))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool IsTagName(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("<>=/'") == std::string_view::npos;
+}
+
+TLine Classify(std::string_view line)
+{
+    const std::string_view text = Trimmed(line);
+    if (text.empty())
+        return {TLineKind::Empty, {}};
+    if (text.front() == '<') {
+        if (text.size() > 3 && text.ends_with("/>") && text[1] != '/') {
+            const std::string_view body = text.substr(1, text.size() - 3);
+            const std::string_view name = body.substr(0, body.find('='));
+            if (!IsTagName(name))
+                return {TLineKind::Other, {}};
+            // A drawing object opens its block with the element of its kind.
+            return {name == "FreeDObj" ? TLineKind::Open : TLineKind::Element, name};
+        }
+        if (text.size() < 3 || text.back() != '>')
+            return {TLineKind::Other, {}};
+        const bool closing = text[1] == '/';
+        std::string_view name = text.substr(closing ? 2 : 1, text.size() - (closing ? 3 : 2));
+        // An opening tag may carry a value: "<LineObj=0>".
+        if (!closing)
+            name = name.substr(0, name.find('='));
+        if (!IsTagName(name))
+            return {TLineKind::Other, {}};
+        return {closing ? TLineKind::Close : TLineKind::Open, name};
+    }
+    if (text.front() == '[')
+        return {text.back() == ']' ? TLineKind::Marker : TLineKind::Other, {}};
+    const size_t equals = text.find('=');
+    if (equals == 0 || equals == std::string_view::npos)
+        return {TLineKind::Other, {}};
+    const std::string_view key = text.substr(0, equals);
+    if (key.find_first_of(" \t<>'") != std::string_view::npos)
+        return {TLineKind::Other, {}};
+    // A quoted value runs to the end of the line, which its quote closes.
+    const std::string_view value = line.substr(line.find('=') + 1);
+    if (!value.empty() && value.front() == '\'' && (value.size() < 2 || value.back() != '\''))
+        return {TLineKind::Other, {}};
+    return {TLineKind::Key, {}};
+}
+
+// The sections of the song, or a read error at the first line that breaks
+// the shape of the text form.
+std::vector<TSection> SongSections(const std::vector<std::string> &lines, const std::string &path)
+{
+    struct TOpen {
+        std::string_view Name;
+        int Line;
+    };
+    std::vector<TOpen> open;
+    std::vector<TSection> sections;
     const int n = int(lines.size());
+    int first = 0;
+    while (first < n && Classify(lines[size_t(first)]).Kind == TLineKind::Empty)
+        ++first;
+    bool ended = false;
+    for (int i = first; i < n; ++i) {
+        const std::string &line = lines[size_t(i)];
+        // A carriage return ends a line only before its line feed; one alone
+        // (outside a quoted text) joined lines of a file with other line ends.
+        const size_t quote = line.find('\'');
+        if (line.find('\r') < quote)
+            RefuseLine(path, i, "Die Zeile enthält ein Zeilenende aus CR allein; die Zeilen der Datei enden nicht mit "
+                                "CR LF");
+        const TLine kind = Classify(line);
+        if (ended) {
+            if (kind.Kind != TLineKind::Empty)
+                RefuseLine(path, i, "Nach dem Ende des Songs (</WOX Song>) folgt noch Text: " + Shown(line));
+            continue;
+        }
+        if (i == first) {
+            if (kind.Kind != TLineKind::Open || kind.Name != "WOX Song")
+                RefuseLine(path, i, "Die Datei beginnt nicht mit <WOX Song>: " + Shown(line));
+            open.push_back({kind.Name, i});
+            continue;
+        }
+        switch (kind.Kind) {
+        case TLineKind::Empty:
+            break;
+        case TLineKind::Other:
+            RefuseLine(path, i, "Die Zeile ist weder ein Schlüssel noch ein Tag: " + Shown(line));
+        case TLineKind::Key:
+        case TLineKind::Marker:
+        case TLineKind::Element:
+            if (open.size() == 1)
+                RefuseLine(path, i, "Die Zeile steht außerhalb eines Abschnitts: " + Shown(line));
+            break;
+        case TLineKind::Open:
+            open.push_back({kind.Name, i});
+            break;
+        case TLineKind::Close: {
+            const TOpen &block = open.back();
+            if (block.Name != kind.Name)
+                RefuseLine(path, i, "Das Tag </" + std::string(kind.Name) + "> schließt nicht den Block <" +
+                                        std::string(block.Name) + "> aus Zeile " + std::to_string(block.Line + 1));
+            if (open.size() == 2)
+                sections.push_back({std::string(block.Name), block.Line, i});
+            open.pop_back();
+            ended = open.empty();
+            break;
+        }
+        }
+    }
+    if (!open.empty())
+        RefuseLine(path, std::max(n - 1, 0), "Der Block <" + std::string(open.back().Name) + "> aus Zeile " +
+                                                 std::to_string(open.back().Line + 1) +
+                                                 " wird nicht geschlossen: die Datei ist unvollständig");
+    if (first >= n)
+        RefuseLine(path, 0, "Die Datei enthält keinen Song");
+    return sections;
+}
+
+} // namespace
+
+void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, const std::string &path,
+                       std::vector<std::string> *messages)
+{
+    const std::vector<TSection> sections = SongSections(lines, path);
+    // The data block first: its version decides about sections unknown here.
+    std::vector<bool> seen(std::size(KnownSections), false);
+    for (const TSection &section : sections) {
+        const size_t known = size_t(std::find(std::begin(KnownSections), std::end(KnownSections), section.Name) -
+                                    std::begin(KnownSections));
+        if (known < seen.size() && seen[known])
+            RefuseLine(path, section.First, "Der Abschnitt <" + section.Name + "> steht zweimal in der Datei");
+        if (known < seen.size())
+            seen[known] = true;
+        if (section.Name != "Data")
+            continue;
+        for (int i = section.First + 1; i < section.Last; ++i) {
+            try {
+                ReadSongDataKey(song, lines[size_t(i)]);
+            } catch (const SonaviaError &) {
+                RethrowAtLine(path, i + 1);
+            }
+        }
+    }
     int index = 0;
     try {
-        while (index < n && !Holds(lines[size_t(index)], SongTag))
-            ++index;
-        while (index < n && !Holds(lines[size_t(index)], "<Data>"))
-            ++index;
-        for (++index; index < n && !Holds(lines[size_t(index)], "</Data>"); ++index)
-            ReadSongDataKey(song, lines[size_t(index)]);
-        for (++index; index < n; ++index) {
-            auto at = [&](std::string_view tag) { return index < n && Holds(lines[size_t(index)], tag); };
-            if (at("<TaktArtList>")) {
+        for (const TSection &section : sections) {
+            const std::string &name = section.Name;
+            index = section.First;
+            if (name == "Data") {
+                continue;
+            } else if (!IsKnownSection(name)) {
+                if (!IsNewerVersion(song))
+                    RefuseLine(path, index, "Unbekannter Abschnitt <" + name + ">");
+                if (messages)
+                    messages->push_back("The section <" + name + "> at line " + std::to_string(index + 1) +
+                                        " of a newer version of the program was skipped.");
+                continue;
+            } else if (name == "TaktArtList") {
                 song.TaktArtList.ClearItems();
                 song.TaktArtList.ReadText(lines, index, "</TaktArtList>");
-            }
-            if (at("<TuneList>"))
+            } else if (name == "TuneList") {
                 song.TuneList.ReadText(lines, index, "</TuneList>");
-            if (at("<MetaEvents>"))
+            } else if (name == "MetaEvents") {
                 song.MetaEvents.ReadText(lines, index, "</MetaEvents>");
-            if (at("<KaraokeList>"))
+            } else if (name == "KaraokeList") {
                 song.KaraokeList.ReadText(lines, index, true, "</KaraokeList>");
-            if (at("<ChordList>"))
+            } else if (name == "ChordList") {
                 song.ChordList.ReadText(lines, index, false, "</ChordList>");
-            if (at("<SysExColl>"))
+            } else if (name == "SysExColl") {
                 song.SysExColl.ReadText(lines, index, "</SysExColl>");
-            if (at("<GlobalCtrlColl>"))
+            } else if (name == "GlobalCtrlColl") {
                 song.GlobalCtrlColl.ReadMsgs(lines, index, "</GlobalCtrlColl>");
-            if (at("<TrackList>")) {
+            } else if (name == "TrackList") {
                 // The list holds every track in use: a recording track it
                 // leaves out is not in use (a new song's is).
                 song.Tracks[0] = std::make_unique<TTrackHeader>(uint8_t(1));
                 ReadTrackList(song.Tracks, lines, index, "</TrackList>");
-            }
-            if (at("<ArrangeList>"))
+            } else if (name == "ArrangeList") {
                 song.ArrangeList.ReadText(lines, index, "</ArrangeList>");
+            }
+            CheckSongListTicks(song);
+            // A text inside the block that reads as its closing tag ends it early.
+            if (index != section.Last)
+                RefuseLine(path, index, "Der Abschnitt <" + name + "> aus Zeile " + std::to_string(section.First + 1) +
+                                            " endet nicht an seinem schließenden Tag in Zeile " +
+                                            std::to_string(section.Last + 1));
         }
-        if (n > 0)
-            FinishTextSong(song);
+        FinishTextSong(song);
     } catch (const SonaviaError &) {
-        RethrowAtLine(path, std::min(index, n - 1) + 1);
+        RethrowAtLine(path, std::min(index, int(lines.size()) - 1) + 1);
     }
 }
 
@@ -224,10 +443,34 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
     } catch (const std::exception &e) {
         throw EWriteError(target + ": " + e.what());
     }
+    CheckTextReadsBack(lines, target);
     std::string text;
     for (const std::string &line : lines) {
         text += line;
         text += "\r\n";
     }
     WriteFileAtomically(target, [&](TStream &out) { out.Write(text.data(), text.size()); });
+}
+
+void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target)
+{
+    // Reading sets the program's resolution, which the check leaves as it was.
+    const TTickerResolution resolution = TickerResolution;
+    std::vector<std::string> again;
+    try {
+        TTapeSong back(target);
+        ReadSongTextLines(back, lines, target);
+        WriteText(back, again);
+    } catch (const std::exception &e) {
+        TickerResolution = resolution;
+        throw EWriteError(CodePageToUtf8(target) + ": the song would be saved in a form that cannot be read back (" +
+                          e.what() + "); nothing was written");
+    }
+    TickerResolution = resolution;
+    const auto differs = std::mismatch(lines.begin(), lines.end(), again.begin(), again.end());
+    if (differs.first != lines.end() || differs.second != again.end()) {
+        const size_t line = size_t(differs.first - lines.begin()) + 1;
+        throw EWriteError(CodePageToUtf8(target) + ": the song would not read back as it is (line " +
+                          std::to_string(line) + " of its text form); nothing was written");
+    }
 }

@@ -112,6 +112,10 @@ void TCasmChunkReader::Read(std::span<const uint8_t> data)
         const TCasmKind kind = CasmChunkKind(id);
         const bool container = kind == TCasmKind::CSEG || kind == TCasmKind::OTSc || kind == TCasmKind::CASM;
         size_t n = declared;
+        if (container && declared > in.Left())
+            Problem("Style-section chunk \"" + BytesToText(reinterpret_cast<const uint8_t *>(id.data()), 4) +
+                    "\" at byte " + Size(at) + " of the style-section chunk claims " + Size(declared) +
+                    " bytes, but only " + Size(in.Left()) + " are left; its sub-chunks are read as far as they go.");
         if (!container && declared > in.Left()) {
             n = in.Left();
             Problem("Style-section sub-chunk \"" + BytesToText(reinterpret_cast<const uint8_t *>(id.data()), 4) +

@@ -2,7 +2,10 @@
 
 #include "foundation/stream.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -10,24 +13,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TSmfFileBytes::TSmfFileBytes(const std::string &path)
+TSmfFileBytes::TSmfFileBytes(const std::string &path, int64_t maxBytes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void *map = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    int64_t size = 0;
+    const int fd = OpenRegularFile(QString::fromStdString(path), maxBytes, size);
+    if (size > 0) {
+        void *map = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map != MAP_FAILED) {
             mapped_ = static_cast<const uint8_t *>(map);
-            size_ = size_t(info.st_size);
+            size_ = size_t(size);
+        } else {
+            read_.resize(size_t(size));
+            size_t got = 0;
+            while (got < read_.size()) {
+                const ssize_t n = read(fd, read_.data() + got, read_.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += size_t(n);
+            }
+            read_.resize(got);
         }
     }
-    if (fd >= 0)
-        close(fd);
-    if (mapped_)
-        return;
-    TFileStream in(path, TFileStream::OpenRead);
-    read_.resize(size_t(std::max<int64_t>(in.Size(), 0)));
-    read_.resize(in.Read(read_.data(), read_.size()));
+    close(fd);
 }
 
 TSmfFileBytes::~TSmfFileBytes()

@@ -49,7 +49,9 @@ private:
 // be opened raises the stream's error naming it.
 class TSmfFileBytes {
 public:
-    explicit TSmfFileBytes(const std::string &path);
+    // Throws EReadError naming the file: missing, unreadable, not a regular
+    // file or larger than maxBytes.
+    TSmfFileBytes(const std::string &path, int64_t maxBytes);
     ~TSmfFileBytes();
     TSmfFileBytes(const TSmfFileBytes &) = delete;
     TSmfFileBytes &operator=(const TSmfFileBytes &) = delete;

@@ -90,12 +90,12 @@ TSmfReadResult TSmfImport::ImportFile(const std::string &path)
     song_.DisplayTitle = song_.SongName;
     std::unique_ptr<TSmfFileBytes> file;
     try {
-        file = std::make_unique<TSmfFileBytes>(path);
+        file = std::make_unique<TSmfFileBytes>(path, MaxMidiFileBytes);
     } catch (const SonaviaError &e) {
         log_.clear();
         ClearImportedSong(song_);
         const TSmfReadResult result =
-            Refusal(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
+            Refusal(TSmfIssue::NotFound, std::string("The MIDI file cannot be read: ") + e.what());
         LogMessages(result);
         return result;
     }

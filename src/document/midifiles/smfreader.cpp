@@ -7,6 +7,7 @@
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
 #include "notation/chords.h"
+#include "song/maps/timesigmap.h"
 #include "song/partkinds.h"
 
 #include <algorithm>
@@ -131,11 +132,11 @@ TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 {
     std::unique_ptr<TSmfFileBytes> file;
     try {
-        file = std::make_unique<TSmfFileBytes>(path);
+        file = std::make_unique<TSmfFileBytes>(path, MaxMidiFileBytes);
     } catch (const SonaviaError &e) {
         Reset();
         result_.Refused = true;
-        Message(TSmfIssue::NotFound, "The MIDI file \"" + path + "\" cannot be read: " + e.what());
+        Message(TSmfIssue::NotFound, std::string("The MIDI file cannot be read: ") + e.what());
         return result_;
     }
     return ReadMemory(file->Bytes());
@@ -190,13 +191,33 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
         const EventCount count = CountEvents(midi);
         EventPool::Reserve({{sizeof(TMidiMsg), count.Events}, {sizeof(TMidiCounter), count.Ticks}});
     }
+    UpdateTickLimit();
     TSmfByteReader file(midi);
     while (!result_.Refused && !result_.Cancelled && ReadChunk(file)) {
     }
-    if (!result_.Refused && !result_.HeaderRead && result_.TrackChunks == 0) {
+    if (result_.Refused || result_.Cancelled)
+        return;
+    if (!result_.HeaderRead && result_.TrackChunks == 0) {
         result_.Refused = true;
         Message(TSmfIssue::NoMidiData, "The file holds no MIDI data (no header and no track chunk).");
+    } else if (!result_.HeaderRead) {
+        Message(TSmfIssue::NoHeader, "The file has no header chunk (MThd): its " + std::to_string(result_.TrackChunks) +
+                                         " track chunk" + (result_.TrackChunks == 1 ? " is" : "s are") + " read as format 0 at " +
+                                         std::to_string(song_.ppQTickerRes) + " ticks per quarter.");
+    } else if (result_.TrackChunks != result_.DeclaredTracks) {
+        const bool fewer = result_.TrackChunks < result_.DeclaredTracks;
+        Message(TSmfIssue::TrackCount, "The header declares " + std::to_string(result_.DeclaredTracks) +
+                                           " track chunk" + (result_.DeclaredTracks == 1 ? "" : "s") + ", but the file holds " +
+                                           std::to_string(result_.TrackChunks) +
+                                           (fewer ? ": the missing tracks are not in the song." : ": all of them are read."));
     }
+}
+
+void TSmfReader::UpdateTickLimit()
+{
+    tickLimit_ = song_.TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1);
+    if (tickLimit_ <= 0 || tickLimit_ > MaxSongTick)
+        tickLimit_ = MaxSongTick;
 }
 
 bool TSmfReader::ReportProgress(size_t position)
@@ -301,6 +322,10 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
     result_.DeclaredTracks = tracks;
     result_.Division = division;
     smfFormat_ = format;
+    if (format > 2)
+        Message(TSmfIssue::UnknownFormat, "The header gives format " + std::to_string(format) +
+                                              ", which is not a MIDI file format (0, 1 or 2): the tracks are "
+                                              "read one track per channel, as in format 0.");
     int32_t ppq = 1920;
     double fileTicksPerQuarter = division;
     if (division & 0x8000) {
@@ -331,6 +356,7 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
     tickFactor_ = double(ppq) / fileTicksPerQuarter;
     song_.ppQTickerRes = ppq;
     song_.TaktArtList.RecalcTicks(ppq);
+    UpdateTickLimit();
     song_.BeatStyle = 2;
     if (timeCode_)
         song_.GlobalCtrlColl.AddTempo(0, 120);
@@ -339,13 +365,13 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
 bool TSmfReader::ConvertTick()
 {
     if (tickFactor_ == 1.0) {
-        if (fileTick_ > MaxSongTick)
+        if (fileTick_ >= tickLimit_)
             return false;
         tick_ = int32_t(fileTick_);
         return true;
     }
     const double t = std::nearbyint(double(fileTick_) * tickFactor_);
-    if (t > double(MaxSongTick))
+    if (t >= double(tickLimit_))
         return false;
     tick_ = int32_t(t);
     return true;
@@ -432,7 +458,8 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
         fileTick_ += delta;
         if (!ConvertTick()) {
             Message(TSmfIssue::TickOutOfRange, "The events of " + where + " from byte " + Hex(fileBase_ + eventStart) +
-                                                   " lie beyond the song's time range and are left out.");
+                                                   " lie beyond bar " + std::to_string(TTaktArtListe::LastImportBar) +
+                                                   ", the song's last, and are left out.");
             file.Seek(std::max(declaredEnd, file.Position()));
             break;
         }
@@ -1022,12 +1049,17 @@ void TSmfReader::TimeSignature(const uint8_t *data, uint32_t length)
         map.AddField(0, 1, 0, style, 0);
         map.Renumber();
         firstTimeSig_ = false;
+        UpdateTickLimit();
         return;
     }
+    // A signature changes on a bar line: one within a bar moves to the
+    // nearest (a field starting within a bar would not keep its place in
+    // the saved song, whose forms count fields in bars).
     int32_t bar = 1, snapped = 0;
-    map.SnapTick(tick_, true, bar, snapped);
+    map.SnapTick(tick_, false, bar, snapped);
     map.AddField(snapped, bar, 0, style, 0);
     map.Renumber();
+    UpdateTickLimit();
 }
 
 void TSmfReader::KeySignature(const uint8_t *data, uint32_t length)

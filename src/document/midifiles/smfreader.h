@@ -23,6 +23,10 @@
 class TTapeSong;
 class TPart;
 
+// The largest MIDI file read: a full orchestral movement takes a quarter of a
+// megabyte. A larger file is refused before it is read.
+inline constexpr int64_t MaxMidiFileBytes = int64_t(32) << 20;
+
 // What to take from the file (the import filter).
 struct TSmfReadOptions {
     bool LoadNotes = true;
@@ -41,6 +45,9 @@ struct TSmfReadOptions {
 enum class TSmfIssue {
     NotFound,            // the file is missing or cannot be read
     NoMidiData,          // neither a header nor a track chunk
+    NoHeader,            // track chunks without a header chunk: read at the song's resolution, as format 0
+    UnknownFormat,       // a format other than 0, 1 and 2: read one track per channel, as format 0
+    TrackCount,          // fewer (or more) track chunks than the header declares
     NotReadable,         // the file's content does not fit a song: reading refused
     HeaderTooShort,      // header data shorter than 6 bytes: reading refused
     ZeroDivision,        // division 0 (or a time code without frames): reading refused
@@ -58,7 +65,7 @@ enum class TSmfIssue {
     DataWithoutStatus,   // data bytes that no status byte explains, skipped to the next status byte
     IllegalByte,         // a system byte that cannot start an event (F1-F6, F8-FE), skipped with its data
     NotesAdjusted,       // notes the song cannot hold as the file has them (same key overlapping)
-    TickOutOfRange,      // event times beyond the song's range: the track ends there
+    TickOutOfRange,      // events beyond the song's last bar: the rest of the track chunk left out
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
     StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
 };
@@ -202,6 +209,8 @@ private:
     bool ReportProgress(size_t position);
 
     bool ConvertTick();
+    // The first tick after the song's last bar, by the time map as it stands.
+    void UpdateTickLimit();
 
     // Reading state shared by the track chunks of one file.
     TrackBytes trackChannel_{};
@@ -235,6 +244,7 @@ private:
     TPart *currentPart_ = nullptr;
     int64_t fileTick_ = 0;
     int32_t tick_ = 0;   // fileTick_ in song ticks
+    int64_t tickLimit_ = 0;   // events from this song tick on lie beyond the song's last bar
     int chunkNumber_ = 0;
     int skipsReported_ = 0;
     int skipsLeft_ = 0;

@@ -1,6 +1,7 @@
 #include "document/midifiles/smfwriter.h"
 
 #include "document/midifiles/smfbytes.h"
+#include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "foundation/errors.h"
@@ -548,10 +549,26 @@ std::vector<uint8_t> TSaveSMFObject::BuildFile(int format, bool withStyleSection
 int64_t TSaveSMFObject::WriteFile(const std::string &fileName, int format, bool withStyleSections)
 {
     const std::vector<uint8_t> bytes = BuildFile(format, withStyleSections);
+    CheckReadsBack(bytes, fileName);
     TFileStream file(fileName, TFileStream::Create);
     file.Write(bytes.data(), bytes.size());
     file.Commit();
     return int64_t(bytes.size());
+}
+
+void TSaveSMFObject::CheckReadsBack(const std::vector<uint8_t> &bytes, const std::string &fileName)
+{
+    TTapeSong back(fileName);
+    TSmfReader reader(back, {});
+    const TSmfReadResult result = reader.ReadMemory(bytes);
+    // What the file would lose on reading: all of it, or events the reader
+    // leaves out. Notes the reader pairs anew are the song's own.
+    for (const TSmfMessage &message : result.Messages)
+        if (message.Issue != TSmfIssue::NotesAdjusted && message.Issue != TSmfIssue::TooManyTracks)
+            throw EWriteError(fileName + ": the MIDI file would not read back whole (" + message.Text +
+                              "); nothing was written");
+    if (!result.Ok())
+        throw EWriteError(fileName + ": the MIDI file could not be read back; nothing was written");
 }
 
 void SaveSongAsSMF(const TTapeSong &song, const std::string &fileName, bool chordFlag, bool withStyleSections,

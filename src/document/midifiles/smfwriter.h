@@ -43,8 +43,12 @@ public:
     // The whole file as bytes.
     std::vector<uint8_t> BuildFile(int format, bool withStyleSections);
     // Builds the file and writes it atomically; EWriteError when it cannot be
-    // written. Returns the number of bytes written.
+    // written or when the MIDI reader would not read it back whole (nothing
+    // is written then). Returns the number of bytes written.
     int64_t WriteFile(const std::string &fileName, int format, bool withStyleSections);
+    // The check of WriteFile: EWriteError naming fileName and what the reader
+    // would skip of the bytes.
+    static void CheckReadsBack(const std::vector<uint8_t> &bytes, const std::string &fileName);
 
     // Exported tracks of the last file built.
     int TrackCount() const;

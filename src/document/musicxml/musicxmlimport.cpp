@@ -2,6 +2,8 @@
 
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/stream.h"
 #include "layout/barranges.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -17,9 +19,12 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -30,8 +35,8 @@ constexpr const char *ProbeSuccess = "MusicXML Version = 1";
 constexpr const char *ProbeFailure = "Load-Error";
 constexpr const char *NewSongName = "Noname.tsn";
 constexpr int MessagesPerIssue = 10;
-// The last bar a measure may fill: the bar after it must still have a tick.
-constexpr int32_t LastBar = TTaktArtListe::BarLimit - 2;
+// The last bar a measure may fill.
+constexpr int32_t LastBar = TTaktArtListe::LastImportBar;
 constexpr uint8_t NoteOn = 0x90;
 constexpr uint8_t NoteVelocity = 100;
 
@@ -184,6 +189,7 @@ private:
 
     std::optional<double> ReadNumberElement();
     std::optional<int32_t> ReadIntegerElement();
+    void NegativeDuration(double value, const char *element);
     void Message(TMusicXmlIssue issue, std::string text);
     void SummarizeMessages();
     std::string Where() const { return " in measure " + measureName_; }
@@ -536,6 +542,8 @@ void TMusicXmlReader::ReadMove(TPartCursor &c, bool forward)
         }
         if (const std::optional<double> value = ReadNumberElement(); value && *value >= 0)
             duration = *value;
+        else if (value)
+            NegativeDuration(*value, forward ? "forward" : "backup");
     }
     c.Position += forward ? duration : -duration;
     if (c.Position < 0) {
@@ -558,6 +566,8 @@ TNoteData TMusicXmlReader::ReadNoteData()
         if (name == u"duration") {
             if (const std::optional<double> value = ReadNumberElement(); value && *value >= 0)
                 note.Duration = value;
+            else if (value)
+                NegativeDuration(*value, "note");
             continue;
         }
         if (name == u"chord")
@@ -653,8 +663,11 @@ void TMusicXmlReader::PlaceNote(const TPartCursor &c, const TNoteData &note, dou
     const TMidiMsg *onMsg = nullptr;
     const TMidiMsg *offMsg = nullptr;
     int32_t onTick = 0, offTick = 0;
-    if (notes.FindNoteStartingAt(on, int(key), onMsg, offMsg, onTick, offTick) == 1 && offTick >= off)
-        return;
+    if (notes.FindNoteStartingAt(on, int(key), onMsg, offMsg, onTick, offTick) == 1) {
+        if (offTick >= off)
+            return;
+        notes.DeleteNoteAt(on, uint8_t(key));   // the longer takes the shorter's place
+    }
     TMidiMsg *placedOn = nullptr;
     TMidiMsg *placedOff = nullptr;
     notes.PlaceNote(on, off, NoteOn, uint8_t(key), NoteVelocity, 0, 0, 0, placedOn, placedOff, true, nullptr,
@@ -690,6 +703,14 @@ bool TMusicXmlReader::TickAt(const TPartCursor &c, double position, int32_t &tic
         return false;
     tick = int32_t(ticks);
     return true;
+}
+
+void TMusicXmlReader::NegativeDuration(double value, const char *element)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    Message(TMusicXmlIssue::BadNumber, std::string("A ") + element + " duration of " + text + Where() +
+                                           " is below 0; ignored.");
 }
 
 std::optional<double> TMusicXmlReader::ReadNumberElement()
@@ -821,18 +842,43 @@ QByteArray BytesOf(std::span<const uint8_t> bytes)
 
 }   // namespace
 
+namespace {
+
+// The file opened for reading; false with the reason when it cannot be.
+bool OpenScoreFile(const std::string &fileName, int64_t maxBytes, QFile &file, std::string &reason)
+{
+    try {
+        int64_t size = 0;
+        const int fd = OpenRegularFile(QString::fromStdString(fileName), maxBytes, size);
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            reason = FromQString(file.errorString());
+            return false;
+        }
+        return true;
+    } catch (const SonaviaError &e) {
+        reason = e.what();
+        return false;
+    }
+}
+
+} // namespace
+
 TMusicXmlImport ImportMusicXML(const std::string &fileName, const TMusicXmlProgress &onProgress)
 {
-    QFile file(QString::fromStdString(fileName));
+    QFile file;
+    std::string reason;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (OpenScoreFile(fileName, MaxMusicXmlFileBytes, file, reason)) {
         bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        if (file.error() != QFileDevice::NoError)
+            reason = "\"" + fileName + "\": " + FromQString(file.errorString());
+    }
+    if (!reason.empty()) {
         TMusicXmlImport result;
         result.Song = std::make_unique<TTapeSong>(NewSongName);
         result.Song->GetScoreData(0)->PrintSection->ClearTexts();
-        result.Messages.push_back({TMusicXmlIssue::NotFound, "The file \"" + fileName + "\" cannot be read (" +
-                                                                 FromQString(file.errorString()) + ")."});
+        result.Messages.push_back({TMusicXmlIssue::NotFound, "The file cannot be read: " + reason});
         return result;
     }
     return Import(bytes, onProgress);
@@ -852,8 +898,9 @@ bool ProbeMusicXMLFile(const std::string &fileName, std::string &description)
 {
     // The root element stands near the start; a document type may come first.
     constexpr qint64 ProbeBytes = 1 << 16;
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    std::string reason;
+    if (!OpenScoreFile(fileName, AnyFileSize, file, reason)) {
         description = ProbeFailure;
         return false;
     }

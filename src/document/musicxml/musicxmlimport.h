@@ -21,6 +21,10 @@
 
 class TTapeSong;
 
+// The largest MusicXML file read, far beyond an orchestral score; a larger
+// file is refused before it is read.
+inline constexpr int64_t MaxMusicXmlFileBytes = int64_t(128) << 20;
+
 enum class TMusicXmlIssue {
     NotFound,          // the file is missing or cannot be read
     NotMusicXml,       // not XML, or its root is not a timewise score: nothing read

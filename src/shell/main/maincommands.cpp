@@ -18,7 +18,9 @@
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
-#include "shell/main/songwindow.h"
+#include "shell/song/songform.h"
+#include "shell/song/songtapeview.h"
+#include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
 #include <QAction>
@@ -39,8 +41,6 @@ std::string WebSitePage();
 
 namespace {
 
-const QColor FormColour(224, 222, 216);
-
 // The error text of an exception as the message box shows it.
 std::string ErrorTextOf(const std::exception &error)
 {
@@ -57,7 +57,8 @@ void TVanto::ConnectCommands()
         const std::string command = name;
         connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     }
-    MakeSongWindow = [](TTapeSong &song, QWidget *parent) { return new TSongWindow(song, parent); };
+    RegisterShellSongViews();
+    MakeSongWindow = [this](TTapeSong &song, QWidget *parent) { return new TSongForm(song, *this, parent); };
     session_.AskSongFileName = [this](TTapeSong &song, int mode) { return AskSongFileName(song, mode); };
 }
 
@@ -71,17 +72,18 @@ void TVanto::RunCommand(const std::string &name)
             OpenFile(file);
         return;
     }
-    if (name == "ShowStartDlg" || name == "ProgrammInfo" || name == "StartBttn") {
+    if (name == "ShowStartDlg" || name == "StartBttn") {
+        StartBttnClick();
+    } else if (name == "ProgrammInfo") {
         ShowStartForm();
-    } else if (name == "LadenMenu" || name == "LoadBttn") {
-        std::string file;
-        int32_t filter = 1;
-        const std::string songs = DataFolder + "Songs";
-        if (ShowFileDialog(this, "tsn",
-                           "Songs, MIDI, MusicXML|*.tsn;*.tsnv;*.mid;*.midi;*.kar;*.rmi;*.xml;*.musicxml|*.*|*.*",
-                           QFileInfo(ToQString(songs)).isDir() ? songs : DataFolder, OpenDialogTitle, file, filter,
-                           true, false, false, true))
-            OpenFile(file);
+    } else if (name == "LadenMenu") {
+        LadenMenuClick();
+    } else if (name == "LoadBttn") {
+        SongLadenClick();
+    } else if (name == "NewBttn" || name == "neuerSong") {
+        NewBttnClick();
+    } else if (name == "Songschliessen") {
+        SongschliessenClick();
     } else if (name == "SaveMenu" || name == "SaveBttn") {
         if (song)
             SaveSong(song->Song());
@@ -98,8 +100,7 @@ void TVanto::RunCommand(const std::string &name)
     } else if (name == "Programmverlassen") {
         close();
     } else if (name == "CloseBttn") {
-        if (startForm_)
-            close();
+        CloseBttnClick();
     } else if (name == "UndoMenu" || name == "dummyRck" || name == "UndoBttn") {
         if (song)
             song->UndoRedo(true);
@@ -154,67 +155,10 @@ void TVanto::RunCommand(const std::string &name)
 
 // ---- Songs ----
 
-bool TVanto::OpenFile(const std::string &path)
-{
-    std::string error;
-    TTapeSong *song = session_.OpenFile(path, error);
-    UpdateRecentFilesMenu();
-    if (!song) {
-        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12982) + "#" + Utf8ToCodePage(error), 0);
-        return false;
-    }
-    ShowSong(*song);
-    return true;
-}
-
 void TVanto::SetClient(QWidget *client)
 {
     client_->layout()->addWidget(client);
     client->show();
-}
-
-void TVanto::ShowSong(TTapeSong &song)
-{
-    if (songWindow_ && &songWindow_->Song() == &song)
-        return;
-    if (songWindow_) {
-        songWindow_->StoreViewState(true);
-        delete songWindow_;
-    }
-    delete startForm_;
-    FirstShowFlag = false;
-    session_.Songs().SetCurrent(&song);
-    TSongWindow *window = MakeSongWindow(song, client_);
-    songWindow_ = window;
-    SetClient(window);
-    setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + window->GetTitle()));
-    buttons_.at("CloseBttn")->setToolTip(ToQString(TranslateE(1004)).remove(QLatin1Char('&')));
-    SetMainState(1);
-}
-
-void TVanto::ShowStartForm()
-{
-    if (startForm_)
-        return;
-    if (songWindow_) {
-        session_.Songs().SetCurrent(&songWindow_->Song());
-        songWindow_->StoreViewState(true);
-        delete songWindow_;
-    }
-    // The start form's own content comes later; its place shows the form colour.
-    auto *form = new QWidget(client_);
-    form->setObjectName(QStringLiteral("AuswahlForm"));
-    form->setAutoFillBackground(true);
-    QPalette palette = form->palette();
-    palette.setColor(QPalette::Window, FormColour);
-    form->setPalette(palette);
-    startForm_ = form;
-    SetClient(form);
-    FirstShowFlag = false;
-    SetMainState(0);
-    EnableSongMenus(false);
-    setWindowTitle(ToQString(Translate(1000, "Sonavia")));
-    buttons_.at("CloseBttn")->setToolTip(actions_.at("Programmverlassen")->text().remove(QLatin1Char('&')));
 }
 
 std::string TVanto::AskSongFileName(TTapeSong &song, int mode)
@@ -285,7 +229,11 @@ void TVanto::FirstSizing()
     update();
     if (!FirstShowFlag)
         return;
-    if (argument_.isEmpty() || !OpenFile(FromQString(argument_)))
+    // The copies a crash left come first; then the file of the command line.
+    FirstShowFlag = RecoverAutosaves();
+    if (!argument_.isEmpty())
+        OpenFile(FromQString(argument_));
+    if (!songWindow_)
         ShowStartForm();
 }
 
@@ -348,13 +296,13 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
-        if (songWindow_ && widget != songWindow_) {
-            if (event->type() == QEvent::KeyPress)
-                songWindow_->KeyDown(*key);
-            else
-                songWindow_->FormKeyUp(*key);
-        }
-        return false;
+        if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))
+            return false;
+        const bool consumed =
+            event->type() == QEvent::KeyPress ? songWindow_->KeyDown(*key) : songWindow_->FormKeyUp(*key);
+        if (consumed)
+            key->accept();
+        return consumed;
     }
     case QEvent::Wheel:
         if (songWindow_) {
@@ -368,22 +316,6 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
 }
 
 // ---- Shutdown ----
-
-bool TVanto::AskSaveSong(TTapeSong &song, bool &cancelled)
-{
-    cancelled = false;
-    if (!song.Modified && !song.Unsaved)
-        return true;
-    const std::string name = "<" + FromQString(QFileInfo(ToQString(song.SongName)).fileName()) + ">";
-    const int answer = ShowMessageBox(this, TranslateE(12152), ReplaceXxx(TranslateE(12183), name), 3);
-    if (answer == 1)
-        return SaveSong(song);
-    if (answer == 3 || answer == 2) {
-        cancelled = true;
-        return false;
-    }
-    return true;
-}
 
 bool TVanto::FormCloseQuery()
 {
@@ -413,8 +345,7 @@ bool TVanto::FormCloseQuery()
     std::vector<TTapeSong *> declined;
     for (int i = songs.Count() - 1; i >= 0; --i) {
         TTapeSong &song = *songs.Song(i);
-        bool cancelled = false;
-        if (!AskSaveSong(song, cancelled))
+        if (!AskSaveSong(&song))
             return false;
         if (song.Modified || song.Unsaved)
             declined.push_back(&song);

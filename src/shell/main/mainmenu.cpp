@@ -187,7 +187,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "DateiMenu", "FavoritenMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu",
         "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals",
         // File
-        "ShowStartDlg", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
+        "neuerSong", "Songschliessen", "ShowStartDlg", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
         "Export_Fvp_Player", "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
         // Edit: undo and redo go to the song window.
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
@@ -200,7 +200,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Extras, Help
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
         // Toolbar
-        "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
+        "NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
         "ZoomInBttn", "StartBttn", "CloseBttn",
     };
     return built;
@@ -277,6 +277,7 @@ void TVanto::TranslateMenus()
     TranslateToolbar();
     for (const int id : {12152, 12178, 12179, 1050, 1051, 1052, 1092})
         cachedTexts_[std::to_string(id)] = TranslateE(id);
+    RebuildWindowMenu();
 }
 
 void TVanto::UpdateRecentFilesMenu()

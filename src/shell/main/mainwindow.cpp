@@ -18,8 +18,8 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/placement.h"
 #include "shell/main/programsession.h"
-#include "shell/main/songwindow.h"
 #include "shell/main/toolbarpictures.h"
+#include "shell/song/songwindow.h"
 #include "song/document/hotkeys.h"
 #include "song/instruments/instrlib.h"
 
@@ -71,6 +71,9 @@ constexpr TButtonDef Buttons[] = {
     {"StartBttn", 1089, ".Start.", 1088, 1},     {"CloseBttn", 1084, "Close", 0, 0},
 };
 
+// Undo and redo: their states come from the song window's undo store.
+constexpr const char *UndoItems[] = {"UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1", "UndoBttn", "RedoBttn"};
+
 } // namespace
 
 TVanto::TVanto(TProgramSession &session, const QString &argument, QWidget *parent)
@@ -116,6 +119,7 @@ void TVanto::FormCreate()
     RestorePlacement();
     ApplyPanelColours();
     BuildMenus();
+    BuildWindowMenu();
     BuildToolbar();
     ConnectCommands();
     UpdateRecentFilesMenu();
@@ -389,11 +393,14 @@ void TVanto::SetMainState(int state)
             Enable("ZoomInBttn", song->HasScoreView());
             Enable("SaveBttn", song->Song().Modified || song->Song().Unsaved);
             Enable("ShowPrintBttn", song->CanPrint());
-            Enable("UndoBttn", true);
-            Enable("RedoBttn", true);
+            // The song window's captions decide from its undo store.
+            for (const char *name : UndoItems)
+                Enable(name, true);
             song->UpdateUndoCaptions();
         } else {
             Enable("ShowPrintBttn", false);
+            for (const char *name : UndoItems)
+                Enable(name, false);
         }
         for (const char *name : fileItems)
             Enable(name, true);
@@ -405,8 +412,10 @@ void TVanto::SetMainState(int state)
         Enable("Export_Fvp_Player", pages);
         EnableSongMenus(song != nullptr);
     } else if (state == 2 || state == 3) {
-        for (const char *name : {"StartBttn", "NewBttn", "LoadBttn", "SaveBttn", "UndoBttn", "RedoBttn",
-                                 "LibraryBttn", "PlayBttn", "BackToStartBttn", "RecordBttn", "ShowPrintBttn"})
+        for (const char *name : {"StartBttn", "NewBttn", "LoadBttn", "SaveBttn", "LibraryBttn", "PlayBttn",
+                                 "BackToStartBttn", "RecordBttn", "ShowPrintBttn"})
+            Enable(name, false);
+        for (const char *name : UndoItems)
             Enable(name, false);
         Enable("StopBttn", true);
         Enable("TempoBttn", true);
@@ -425,9 +434,10 @@ void TVanto::SetMainState(int state)
         Enable("NewBttn", true);
         Enable("LoadBttn", true);
         Enable("SaveBttn", state == 4);
-        for (const char *name : {"ZoomOutBttn", "ZoomInBttn", "UndoBttn", "RedoBttn", "StopBttn", "PlayBttn",
-                                 "BackToStartBttn", "RecordBttn", "TempoBttn", "ShowTapeBttn", "ShowScoreButton",
-                                 "ShowPrintBttn"})
+        for (const char *name : {"ZoomOutBttn", "ZoomInBttn", "StopBttn", "PlayBttn", "BackToStartBttn",
+                                 "RecordBttn", "TempoBttn", "ShowTapeBttn", "ShowScoreButton", "ShowPrintBttn"})
+            Enable(name, false);
+        for (const char *name : UndoItems)
             Enable(name, false);
         textColour(false);
         Enable("LibraryBttn", true);
@@ -439,15 +449,15 @@ void TVanto::SetMainState(int state)
             Enable(name, false);
         EnableSongMenus(false);
     }
-    // The close button closes the program from the start form; closing a song
-    // comes with the song window's commands.
-    Enable("CloseBttn", startForm_ != nullptr && state != 2 && state != 3);
+    // The close button closes the song shown, or the program from the start form.
+    Enable("CloseBttn", (startForm_ || song) && state != 2 && state != 3);
     // Every other item follows whether its work exists.
     static const std::set<std::string> stateItems{
         "Songschliessen", "SaveMenu",     "SaveAsMenu",       "MenuDrucken",      "FavoritenMenu",
         "ExtrasMenu",     "DateiMenu",    "HilfeMenu",        "MIDISetupMenu",    "Exportals",
         "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",   "Export_Fvp_Player",
-        "BearbeitenMenu", "ToolsMenu",    "NotationsMenu",    "AnsichtMenu"};
+        "BearbeitenMenu", "ToolsMenu",    "NotationsMenu",    "AnsichtMenu",      "UndoMenu",
+        "RedoMenu",       "dummyRck",     "dummywWiederrufen1"};
     for (const auto &[name, action] : actions_)
         if (!stateItems.count(name))
             action->setEnabled(CommandBuilt(name));

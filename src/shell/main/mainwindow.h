@@ -8,11 +8,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "shell/main/songwindow.h"
+#include "shell/song/songformhost.h"
+#include "shell/song/songwindow.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,12 @@ class QLabel;
 class QMenu;
 class TC2_SpeedBttn;
 class TProgramSession;
+class TCtrlTabDlg;
+class TLayout;
 class TSongWindow;
 class TTapeSong;
 
-class TVanto : public QMainWindow {
+class TVanto : public QMainWindow, public TSongFormHost {
     Q_OBJECT
 public:
     // argument: the file of the command line (opened at the first sizing).
@@ -38,12 +42,9 @@ public:
     void RefreshLanguage();
     // Button width and height, captions shown.
     void ArrangeToolbar(int width, int height, bool captions);
-    void SetMainState(int state);
+    void SetMainState(int state) override;
     int MainState() const { return mainState_; }
     void EnableSongMenus(bool enabled);
-    void SetViewButtons(int kind, bool printable);
-    void Zoom(bool in);
-    void FocusMainPanel();
     void UpdateRecentFilesMenu();
 
     QAction *Action(const std::string &name) const;
@@ -56,19 +57,87 @@ public:
     // Whether the command's work exists in this program yet.
     static bool CommandBuilt(const std::string &name);
 
-    // ---- Songs ----
-    // Opens any song, MIDI or MusicXML file and shows it; a file that opens
-    // nothing is named in a message with the reason.
-    bool OpenFile(const std::string &path);
+    // ---- Song windows and the song list (mainsongs.cpp) ----
+    // Makes the song the shown one in a new song window.
+    void ShowSong(TTapeSong &song, int index, bool bandSplit);
     void ShowSong(TTapeSong &song);
     void ShowStartForm();
+    // false: frees the start form; true: frees the song window.
+    void CloseSongWindow(bool songWindow);
+    // Shows the song of the list index; -1 or past the end shows the start form.
+    void ChangeToSong(int index);
+    void RebuildWindowMenu() override;
+    QMenu *WindowMenu() const { return windowMenu_; }
+    // True when another song may be opened; closes songs as the user agrees.
+    bool MakeRoomForSong();
+    // False only when the user cancels (or a save failed).
+    bool AskSaveSong(TTapeSong *song);
+    // The start form's commands (message 1035): code 0..5 with its argument.
+    void WMStartCommand(int code, intptr_t argument);
+    void CloseBttnClick();
+    void StartBttnClick();
+    void SongschliessenClick();
     TSongWindow *SongWindow() const { return songWindow_; }
     QWidget *StartForm() const { return startForm_; }
+    // Makes the song window of a song; tests give their own.
+    std::function<TSongWindow *(TTapeSong &, QWidget *)> MakeSongWindow;
+
+    // ---- Opening and creating songs (opensongs.cpp) ----
+    // Opens an existing file by its type: song files and templates, MIDI
+    // files through the import dialog, MusicXML, band songs. A missing or
+    // unreadable file is named in a message. Always rebuilds the window menu.
+    bool OpenFile(const std::string &path, bool fromFavourites = false, bool autosaveCopy = false);
+    bool LoadSongFile(const std::string &name, const std::string &folder, bool fromFavourites, bool autosaveCopy);
+    bool OpenMusicXMLFile(const std::string &name, const std::string &folder);
+    bool ImportMidiFile(const std::string &name, const std::string &folder);
+    bool OpenBandSong(const std::string &name, const std::string &folder, bool fromFavourites);
+    // A new empty song (from the template when one is given).
+    bool NewSongFromLayout(const TLayout *layout, bool bandSplit);
+    void NewBttnClick();
+    void LadenMenuClick();
+    void SongLadenClick();
+    // Start-form command 3: a template or a layout through the file dialog.
+    void OpenTemplateOrLayout();
+    void AddRecentFile(const std::string &path);
+    bool FromFavourites(const TTapeSong &song) const { return fromFavourites_.count(&song) > 0; }
+
+    // ---- Crash recovery (recovery.cpp) ----
+    // Offers the work files a crash left; true when nothing was opened.
+    bool RecoverAutosaves();
+    // The work files of the work folder: "Temp", two digits, ".tsn".
+    std::vector<std::string> AutosaveFiles() const;
+
     bool SaveSong(TTapeSong &song);
     bool SaveSongAs(TTapeSong &song, int mode);
     bool SaveCurrentSong();
-    // Makes the song window of a song; tests give their own.
-    std::function<TSongWindow *(TTapeSong &, QWidget *)> MakeSongWindow;
+
+    // ---- What the song window asks of the main window ----
+    void SetViewButtons(int kind, bool printable) override;
+    void ShowTempo(int32_t tempo, bool set) override;
+    void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
+    void RebuildScoreMenu(TTapeSong &song) override;
+    void ClickScoreMenuItem(int index) override;
+    void SetCaption(const std::string &title) override;
+    void FocusMainPanel() override;
+    void OpenArrangeMenu(int x, int y) override;
+    void EnableCommand(const std::string &name, bool enabled) override { Enable(name, enabled); }
+    bool CommandEnabled(const std::string &name) const override;
+    void CheckCommand(const std::string &name, bool checked) override;
+    void ShowCommand(const std::string &name, bool shown) override;
+    void SetCommandCaption(const std::string &name, const std::string &caption) override;
+    std::string CommandCaption(const std::string &name) const override;
+    void SetCommandHint(const std::string &name, const std::string &hint) override;
+    void RunCommand(const std::string &name) override;
+    void PlayBttnClick() override {}
+    void RecordBttnClick() override {}
+    void BackToStartBttnClick() override {}
+    void StopPlayback() override;
+    void Zoom(bool in) override;
+    void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
+    int32_t PlayStart() const override { return playStartTick_; }
+    int32_t PlayPosition() const override;
+    void LocatePlayer(TTapeSong &song, int32_t tick) override;
+    bool ClipHolds(TClipKind kind) const override;
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
@@ -102,10 +171,14 @@ private:
     void AfterFirstPaint();
     bool FormCloseQuery();
     void FormClose();
-    bool AskSaveSong(TTapeSong &song, bool &cancelled);
     void SetClient(QWidget *client);
-    void RunCommand(const std::string &name);
     void Enable(const std::string &name, bool enabled);
+    void BuildWindowMenu();
+    // After an open command: the global resolution is the shown song's, and
+    // a window that lost its song shows the current song or the start form.
+    void AfterOpenCommand();
+    void ShowOpenError(const std::string &path, const std::string &reason);
+    void ShowFileDialogFor(const std::function<void()> &open);
     bool SaveSongReporting(TTapeSong &song, const std::function<bool()> &save);
     std::string AskSongFileName(TTapeSong &song, int mode);
 
@@ -122,6 +195,10 @@ private:
     QWidget *client_ = nullptr;
     QPointer<QWidget> startForm_;
     QPointer<TSongWindow> songWindow_;
+    QMenu *windowMenu_ = nullptr;
+    bool switching_ = false;
+    int32_t playStartTick_ = 0;
+    std::set<const TTapeSong *> fromFavourites_;
     QLabel *tempoPanel_ = nullptr;
     std::map<std::string, QAction *> actions_;
     std::map<std::string, QMenu *> menus_;

@@ -20,12 +20,14 @@ namespace {
 constexpr TField<TPart> PartFields[] = {
     {" PartName=", &TPart::PartName, {.Binary = fbVersioned, .Chars = 31}},
     {"", &TPart::BeatStyle},
-    {" PartStart=", &TPart::PartStart, {.Always = true}},
-    {" PartEnd=", &TPart::PartEnd, {.Always = true}},
-    {" LoopEnd=", &TPart::LoopEnd, {.TextGroup = 2}},
-    {" TaktNum=", &TPart::TaktNum, {.Binary = fbFileInt, .Always = true}},
+    {" PartStart=", &TPart::PartStart, {.Range = frThrow, .Min = 0, .Max = LastSongTick, .Always = true}},
+    {" PartEnd=", &TPart::PartEnd, {.Range = frThrow, .Min = 0, .Max = LastSongTick, .Always = true}},
+    {" LoopEnd=", &TPart::LoopEnd, {.Range = frThrow, .Min = 0, .Max = LastSongTick, .TextGroup = 2}},
+    {" TaktNum=", &TPart::TaktNum,
+     {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = LastSongBarNumber, .Always = true}},
     {" DoLoop=", &TPart::DoLoop, {.TextGroup = 1}},
-    {" StartTaktNr=", &TPart::StartTaktNr, {.Binary = fbFileInt, .Always = true, .TextGroup = 3}},
+    {" StartTaktNr=", &TPart::StartTaktNr,
+     {.Binary = fbFileInt, .Range = frThrow, .Min = 0, .Max = LastSongBarNumber, .Always = true, .TextGroup = 3}},
     {"", &TPart::Condition},
     {" MainTrackNr=", &TPart::MainTrackNr, {.Binary = fbFileInt, .Default = -1}},
     {" nChilds=", &TPart::nChilds, {.Binary = fbFileInt, .Default = -1}},
@@ -82,6 +84,24 @@ template <class Coll> int32_t LastTickOf(const Coll &coll)
 int32_t LastSymbolTick(const TGraficCollection &symbols)
 {
     return symbols.Count() == 0 ? 0 : symbols.Entry(symbols.Count() - 1)->Tick;
+}
+
+// The events of a part read from a file lie within the song: their ticks
+// and the part's start make ticks of the song.
+void CheckEventTicks(const TPart &part)
+{
+    CheckEntryTicks(*part.Notes, part.PartStart, "Noten-Tick");
+    CheckEntryTicks(*part.Ctrls, part.PartStart, "Controller-Tick");
+    CheckEntryTicks(*part.Sysex, part.PartStart, "Sysex-Tick");
+    CheckEntryTicks(*part.Metas, part.PartStart, "Meta-Tick");
+    CheckEntryTicks(*part.Lyrics, part.PartStart, "Liedtext-Tick");
+    if (part.OldTexts)
+        CheckEntryTicks(*part.OldTexts, part.PartStart, "Text-Tick");
+    for (int i = 0; i < part.Symbols->Count(); ++i) {
+        const int64_t tick = int64_t(part.PartStart) + part.Symbols->Entry(i)->Tick;
+        if (part.Symbols->Entry(i)->Tick < 0 || tick > LastSongTick)
+            CheckedValue(tick, 0, LastSongTick, "Symbol-Tick");
+    }
 }
 
 // The part-relative tick of a song tick, checked.
@@ -152,6 +172,7 @@ std::unique_ptr<TPart> TPart::ReadCurrent(ValueReader &reader)
     part->Lyrics = ReadTexts(reader);
     if (FormatHasChildFields(reader.Format().StringFormat))
         ReadFields(reader, *part, ChildFields);
+    CheckEventTicks(*part);
     return part;
 }
 
@@ -188,6 +209,7 @@ std::unique_ptr<TPart> TPart::ReadOld(ValueReader &reader, int level)
         p.Metas = ReadColl<TMetaStrCounterColl>(reader);
         p.Lyrics = ReadTexts(reader);
     }
+    CheckEventTicks(p);
     return part;
 }
 
@@ -237,8 +259,10 @@ void TPart::ReadText(const std::vector<std::string> &lines, int &index)
     const int n = int(lines.size());
     for (++index; index < n; ++index) {
         const std::string &line = lines[size_t(index)];
-        if (line.find("</PartData>") != std::string::npos)
+        if (line.find("</PartData>") != std::string::npos) {
+            CheckEventTicks(*this);
             return;
+        }
         if (line.find(NoteTag) != std::string::npos) {
             Notes->ReadMsgs(lines, index, Closing(NoteTag));
         } else if (line.find(CtrlTag) != std::string::npos) {

@@ -9,6 +9,7 @@
 #include "song/filewidth.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"
+#include "song/events/ticklist.h"
 #include "song/partkinds.h"
 
 #include <algorithm>
@@ -17,6 +18,11 @@ namespace {
 
 using T = TTrackHeader;
 
+// The ranges of the fields the files hold: semitones of a transposition,
+// page units of a staff distance.
+constexpr int32_t MaxTranspose = 127;
+constexpr int32_t MaxSpacing = 32767;
+
 // The keyed fields in the order of the text block; the lines between the
 // spans below (kind, condition, instrument, tuning, guitar grids) are
 // written by hand.
@@ -24,20 +30,20 @@ constexpr TField<T> TrackKeys[] = {
     {" TrackNr=", &T::TrackNr, {.Binary = fbNone, .Always = true}},
     {" TrackName=", &T::TrackName, {.Binary = fbNone, .Always = true}},
     // " TrackType="
-    {" MidiChannel=", &T::MidiChannel, {.Binary = fbNone, .Always = true}},
+    {" MidiChannel=", &T::MidiChannel, {.Binary = fbNone, .Range = frThrow, .Min = 0, .Max = 15, .Always = true}},
     {" KeyTyp=", &T::KeyTyp, {.Binary = fbNone, .Range = frZero, .Min = 0, .Max = 15}},
-    {" HdrVolume=", &T::HdrVolume, {.Binary = fbNone, .Default = 100}},
+    {" HdrVolume=", &T::HdrVolume, {.Binary = fbNone, .Range = frThrow, .Min = 0, .Max = 127, .Default = 100}},
     // " Condition="
-    {" Transpose=", &T::Transpose, {.Binary = fbNone}},
+    {" Transpose=", &T::Transpose, {.Binary = fbNone, .Range = frThrow, .Min = -MaxTranspose, .Max = MaxTranspose}},
     // "<InstrDef>"
-    {" SplitKey=", &T::SplitKey, {.Binary = fbNone, .Default = 54}},
+    {" SplitKey=", &T::SplitKey, {.Binary = fbNone, .Range = frThrow, .Min = 0, .Max = 127, .Default = 54}},
     {" ChordsOn=", &T::ChordsOn, {.Binary = fbNone}},
     {" LyricsOn=", &T::LyricsOn, {.Binary = fbNone}},
-    {" yFirst=", &T::yFirst, {.Binary = fbNone, .Always = true}},
-    {" yNext=", &T::yNext, {.Binary = fbNone, .Always = true}},
-    {" ySec=", &T::ySec, {.Binary = fbNone, .Always = true}},
-    {" yText=", &T::yText, {.Binary = fbNone, .Always = true}},
-    {" yChord=", &T::yChord, {.Binary = fbNone, .Always = true}},
+    {" yFirst=", &T::yFirst, {.Binary = fbNone, .Range = frThrow, .Min = -MaxSpacing, .Max = MaxSpacing, .Always = true}},
+    {" yNext=", &T::yNext, {.Binary = fbNone, .Range = frThrow, .Min = -MaxSpacing, .Max = MaxSpacing, .Always = true}},
+    {" ySec=", &T::ySec, {.Binary = fbNone, .Range = frThrow, .Min = -MaxSpacing, .Max = MaxSpacing, .Always = true}},
+    {" yText=", &T::yText, {.Binary = fbNone, .Range = frThrow, .Min = -MaxSpacing, .Max = MaxSpacing, .Always = true}},
+    {" yChord=", &T::yChord, {.Binary = fbNone, .Range = frThrow, .Min = -MaxSpacing, .Max = MaxSpacing, .Always = true}},
     {" ShowNoteType=", &T::ShowNoteType, {.Binary = fbNone, .Range = frZero, .Min = 0, .Max = 2}},
     {" FromLastLine=", &T::FromLastLine, {.Binary = fbNone}},
     {" ToNextLine=", &T::ToNextLine, {.Binary = fbNone}},
@@ -268,7 +274,8 @@ void ReadTrackList(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, const 
         const std::string &numberLine = lines[size_t(index)];
         const int32_t number =
             numberLine.find(" TrackNr=") != std::string::npos ? KeyInt(numberLine, " TrackNr=") : 1;
-        if (number >= 1 && number <= 64 && tracks[size_t(number - 1)]) {
+        CheckedValue(number, 1, int64_t(tracks.size()), "TrackNr");
+        if (tracks[size_t(number - 1)]) {
             tracks[size_t(number - 1)]->ReadText(lines, index);
         } else {
             while (index < n && lines[size_t(index)].find("</TrackData>") == std::string::npos)
@@ -325,12 +332,12 @@ std::unique_ptr<TTrackHeader> TTrackHeader::CreateFromReader(ValueReader &reader
     t.KeyTyp = level < 2 ? 0 : reader.ReadByte();
     if (t.KeyTyp > 15)
         throw ERangeError("Notensystem außerhalb von 0..15: " + std::to_string(t.KeyTyp));
-    t.HdrVolume = reader.ReadByte();
+    t.HdrVolume = uint8_t(CheckedValue(reader.ReadByte(), 0, 127, "HdrVolume"));
     t.CurVolume = t.HdrVolume;
     t.HdrVolumeUsed = true;
     const uint8_t condition = reader.ReadByte();
     t.Condition = level >= 3 ? condition : condition == 1 ? NTC_Hide : condition == 3 ? NTC_None : 0;
-    t.Transpose = ReadFileWidthInt(reader);
+    t.Transpose = CheckedValue(ReadFileWidthInt(reader), -MaxTranspose, MaxTranspose, "Transpose");
     if (level < 4)
         t.SetupByte = reader.ReadByte();
     t.Parts = TPartList::CreateFromReader(reader);
@@ -358,12 +365,12 @@ void TTrackHeader::ReadLevelFields(ValueReader &reader, int level)
         yFirst = 150, yNext = 160, ySec = 170, yChord = 45;
     } else {
         InstrDef = TInstrDef::CreateFromReader(reader);
-        SplitKey = reader.ReadByte();
+        SplitKey = uint8_t(CheckedValue(reader.ReadByte(), 0, 127, "SplitKey"));
         ChordsOn = reader.ReadByte() != 0;
         LyricsOn = reader.ReadByte() != 0;
-        yFirst = ReadFileWidthInt(reader);
-        yNext = ReadFileWidthInt(reader);
-        ySec = ReadFileWidthInt(reader);
+        yFirst = CheckedValue(ReadFileWidthInt(reader), -MaxSpacing, MaxSpacing, "yFirst");
+        yNext = CheckedValue(ReadFileWidthInt(reader), -MaxSpacing, MaxSpacing, "yNext");
+        ySec = CheckedValue(ReadFileWidthInt(reader), -MaxSpacing, MaxSpacing, "ySec");
         if (level > 4) {
             ReadFileWidthInt(reader);   // yText, derived below
             yChord = ReadFileWidthInt(reader);

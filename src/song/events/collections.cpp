@@ -30,7 +30,13 @@ void MoveAllMsgs(TMidiList &from, TMidiList &to)
 void TMidiCounterColl::ReadFrom(ValueReader &reader)
 {
     ReadHeader(reader);
-    ReadEntries(reader);
+    // A tick without messages holds nothing and has no line in the text
+    // form: it is left out, so that both forms read the same list.
+    for (int32_t i = 0; i < StoredCount; ++i) {
+        std::unique_ptr<TMidiCounter> counter = TMidiCounter::CreateFromReader(reader);
+        if (counter->Msgs.Count() > 0)
+            AddInOrder(std::move(counter));
+    }
 }
 
 std::unique_ptr<TMidiCounterColl> TMidiCounterColl::CreateCopy(const TMidiCounterColl &source)

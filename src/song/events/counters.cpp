@@ -379,7 +379,7 @@ void TMetaStrCounter::ReadText(const std::vector<std::string> &lines, int &index
         } else if (LineHas(line, " Tck=")) {
             Tick = KeyInt(line, " Tck=");
         } else if (LineHas(line, " type=")) {
-            MetaType = uint8_t(KeyIntRange(line, " type=", 0, 255, 0));
+            MetaType = uint8_t(CheckedValue(KeyIntRange(line, " type=", INT32_MIN, INT32_MAX, 0), 0, 255, "type"));
         }
     }
     index = std::min(i, n - 1);

@@ -16,6 +16,15 @@ std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
     return attributes ? TAttributeList::CreateCopy(*attributes) : nullptr;
 }
 
+// A byte of the line: a number of 0..255, or a range error.
+uint8_t MsgByte(const std::string &text, const std::string &line)
+{
+    const int32_t value = StrToInt32(CleanIntText(text));
+    if (value < 0 || value > 255)
+        throw ERangeError("Byte out of range in \"" + line + "\"");
+    return uint8_t(value);
+}
+
 // The "<Msg=" line: tick, status, data 1, data 2, flags.
 void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
 {
@@ -25,9 +34,9 @@ void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
         return;
     std::string rest = line.substr(at + tag.size());
     tick = StrToInt32(CleanIntText(CutAtChar(rest, ',')));
-    msg.Status = ByteFromText(CutAtChar(rest, ','), 144);
-    msg.Data1 = ByteFromText(CutAtChar(rest, ','), 144);
-    msg.Data2 = ByteFromText(CutAtChar(rest, ','), 144);
+    msg.Status = MsgByte(CutAtChar(rest, ','), line);
+    msg.Data1 = MsgByte(CutAtChar(rest, ','), line);
+    msg.Data2 = MsgByte(CutAtChar(rest, ','), line);
     int32_t flags = StrToInt32(CleanIntText(rest.substr(0, rest.find('/'))));
     if (flags < 0 || flags > 0xFFFF)
         throw ERangeError("Flag word out of range in \"" + line + "\"");

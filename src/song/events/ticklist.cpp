@@ -10,6 +10,14 @@ int32_t AddTicks(int32_t a, int64_t b)
     return int32_t(r);
 }
 
+int32_t CheckedValue(int64_t value, int64_t lowest, int64_t highest, const char *field)
+{
+    if (value < lowest || value > highest)
+        throw ERangeError(std::string("Wert ") + std::to_string(value) + " von " + field + " liegt außerhalb von " +
+                          std::to_string(lowest) + ".." + std::to_string(highest));
+    return int32_t(value);
+}
+
 int32_t ScaleTick(int32_t tick, double factor)
 {
     double r = std::nearbyint(double(tick) * factor);

@@ -32,6 +32,21 @@ enum : TTickSearchResult {
 
 // Stands for the absence of a tick in search results.
 inline constexpr int32_t NoTick = 1658880000;
+// The last tick a song holds, and the range of its bar numbers: what the
+// readers accept of a file, in every form.
+inline constexpr int32_t LastSongTick = NoTick - 1;
+inline constexpr int32_t LastSongBarNumber = 9999;
+
+// A value read from a file, checked against the range of its field: throws
+// ERangeError naming the field and the range.
+int32_t CheckedValue(int64_t value, int64_t lowest, int64_t highest, const char *field);
+// Every entry's tick, plus offset (a part's start), lies in 0..LastSongTick.
+template <class List> void CheckEntryTicks(const List &list, int64_t offset, const char *what)
+{
+    for (const auto *entry : list)
+        if (entry->Tick < 0 || offset + entry->Tick > LastSongTick)
+            CheckedValue(offset + entry->Tick, 0, LastSongTick, what);
+}
 // Index reported by searches that found nothing.
 inline constexpr int NoIndex = 2147483647;
 

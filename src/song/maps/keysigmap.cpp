@@ -102,6 +102,9 @@ std::unique_ptr<TTonartObj> TTonartObj::CreateFromReader(ValueReader &reader)
     const int32_t tick = reader.ReadInt32Raw();
     if (reader.Format().Versions[KeyLevelEntry] == 0)
         key = UpgradeKeyIndex(key);
+    CheckKeyByte(key);
+    CheckedValue(bar, 1, LastSongBarNumber, "BarNr");
+    CheckedValue(tick, 0, LastSongTick, "Tick");
     return std::make_unique<TTonartObj>(bar, tick, key);
 }
 
@@ -130,6 +133,8 @@ void TTonartObj::ReadText(const std::vector<std::string> &lines, int &index)
         }
     }
     index = std::max(index, std::min(i, n - 1));
+    CheckedValue(BarNr, 1, LastSongBarNumber, "BarNr");
+    CheckedValue(Tick, 0, LastSongTick, "Tick");
 }
 
 void TTonartObj::WriteText(std::vector<std::string> &lines, const std::string &prefix) const
@@ -161,11 +166,15 @@ void TTonartListe::ReadFrom(ValueReader &reader)
     StoredCount = reader.ReadWord();
     reader.ReadWord();   // capacity
     reader.ReadWord();
-    for (int32_t i = 0; i < StoredCount; ++i)
-        Add(TTonartObj::CreateFromReader(reader));
-    // A song's map always holds its initial key; a form without one reads as C.
-    if (Count() == 0)
-        Add(std::make_unique<TTonartObj>(1, 0, 0));
+    // A song's map always holds its initial key at tick 0 (C when the form
+    // holds none); the entries are put in as the text form's are, so that
+    // both forms read one map alike.
+    Add(std::make_unique<TTonartObj>(1, 0, 0));
+    const int32_t stored = StoredCount;
+    for (int32_t i = 0; i < stored; ++i) {
+        const std::unique_ptr<TTonartObj> entry = TTonartObj::CreateFromReader(reader);
+        SetKeyAtBar(entry->BarNr, entry->Tick, entry->Tonart);
+    }
 }
 
 void TTonartListe::WriteTo(ValueWriter &writer) const

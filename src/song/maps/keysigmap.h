@@ -49,7 +49,9 @@ public:
 
     // The key of the first entry; an empty map throws ERangeError.
     uint8_t GetFirstKey() const { return FirstEntry().Tonart; }
-    void SetFirstKey(uint8_t key) { FirstEntry().Tonart = key; }
+    // Sets the first entry's key; a following entry of the same key, which
+    // would change nothing, is left out (as SetKeyAtBar does).
+    void SetFirstKey(uint8_t key) { SetKeyAtBar(FirstEntry().BarNr, FirstEntry().Tick, key); }
     // 0 (C) on an empty map.
     uint8_t KeyAtBar(int32_t bar) const;
     // The last change (never the first entry) at or before the bar; nullptr when none.

@@ -56,6 +56,15 @@ uint8_t SignaturePart(std::string_view text)
     return uint8_t(value);
 }
 
+// A field read from a file: its ticks and bars within the song.
+void CheckFieldRanges(int64_t beginTick, int64_t endTick, int64_t firstBar, int64_t lastBar)
+{
+    CheckedValue(beginTick, 0, LastSongTick, "beginC");
+    CheckedValue(endTick, 0, NoTick, "endC");
+    CheckedValue(firstBar, 1, LastSongBarNumber, "FirstNum");
+    CheckedValue(lastBar, firstBar, LastSongBarNumber, "LastNum");
+}
+
 // A map that divides by the signature cannot use a zero part: it reads as 4.
 uint16_t UsableStyle(uint8_t numerator, uint8_t denominator)
 {
@@ -110,6 +119,7 @@ std::unique_ptr<TTaktArtFeld> TTaktArtFeld::CreateFromReader(ValueReader &reader
     const uint8_t denominator = reader.ReadByte();
     const int32_t firstBar = ReadFileWidthRaw(reader, true);
     const int32_t lastBar = ReadFileWidthRaw(reader, true);
+    CheckFieldRanges(beginTick, endTick, firstBar, lastBar);
     return std::make_unique<TTaktArtFeld>(beginTick, endTick, UsableStyle(numerator, denominator), firstBar,
                                           lastBar, 0);
 }
@@ -150,6 +160,7 @@ void TTaktArtFeld::ReadText(const std::vector<std::string> &lines, int &index)
         }
     }
     index = std::max(index, std::min(i, n - 1));
+    CheckFieldRanges(beginC, endC, FirstNum, LastNum);
 }
 
 void TTaktArtFeld::WriteText(std::vector<std::string> &lines, const std::string &prefix) const

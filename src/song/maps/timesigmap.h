@@ -59,6 +59,7 @@ public:
 class TTaktArtListe : public TWoxList {
 public:
     static constexpr int32_t LastBarBuilt = 1999;        // construction and Renumber
+    static constexpr int32_t LastImportBar = LastBarBuilt;   // the last bar a MIDI or MusicXML import fills
     static constexpr int32_t LastBarNormalized = 9999;   // Normalize
     static constexpr int32_t BarLimit = 10000;           // first bar outside BarToTick
     static constexpr int32_t ProvisionalBars = 96000;    // SetSignatureAt

@@ -1,8 +1,8 @@
 #pragma once
 // What the main window asks of the song window it shows: the seam between the
-// main window and the song window with its tape and score views, which grow
-// on it. This base shows the song's place in the form colour and does nothing
-// for the commands of the views.
+// main window and the song window (TSongForm, shell/song) with its tape and
+// score views. This base shows the song's place in the form colour and does
+// nothing for the commands of the views; tests give their own.
 #include <QWidget>
 
 #include <string>
@@ -20,6 +20,8 @@ public:
     // The title the main window shows after " - ": the song's file name.
     virtual std::string GetTitle() const;
     virtual void SetTitle(const std::string &title);
+    // Binds the song under its name; with bandSplit the band panel opens.
+    virtual void AttachSong(const std::string &name, bool bandSplit) { (void)bandSplit, SetTitle(name); }
 
     virtual void UndoRedo(bool undo) { (void)undo; }
     virtual void SwitchView(int kind) { (void)kind; }
@@ -30,13 +32,19 @@ public:
     virtual bool HasScoreView() const { return false; }
     virtual bool CanPrint() const { return false; }
     virtual bool IsPageEditor() const { return false; }
+    virtual bool Playing() const { return false; }
     virtual void UpdateUndoCaptions() {}
-    virtual void StoreViewState(bool full) { (void)full; }
+    virtual void StoreToolState() {}
+    virtual void StoreViewState(bool releaseInput) { (void)releaseInput; }
+    virtual void ReleaseInput() {}
+    virtual void FormActivate() {}
     virtual void ShowToolPanel(bool top, bool shown) { (void)top, (void)shown; }
+    virtual void ShowArrangementTools(bool shown) { (void)shown; }
     virtual void RefreshScore() {}
     virtual void TranslateCaptions() {}
-    virtual void KeyDown(QKeyEvent &event) { (void)event; }
-    virtual void FormKeyUp(QKeyEvent &event) { (void)event; }
+    // True when the key was consumed.
+    virtual bool KeyDown(QKeyEvent &event) { (void)event; return false; }
+    virtual bool FormKeyUp(QKeyEvent &event) { (void)event; return false; }
     virtual void MouseWheel(QWheelEvent &event) { (void)event; }
 
 private:

@@ -1,4 +1,4 @@
-#include "shell/main/songwindow.h"
+#include "shell/song/songwindow.h"
 
 #include "document/song.h"
 #include "foundation/codepage.h"

@@ -1,0 +1,741 @@
+#include "editing/songbars.h"
+
+#include "document/arrangement.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/noteappliers.h"
+#include "editing/partoperations.h"
+#include "layout/barranges.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/graficcollection.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/tempomap.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+TUndoSongBarsObject::TUndoSongBarsObject(int32_t textId, uint8_t subKind) : TUndoTaktObject(textId, 1, subKind) {}
+TUndoSongBarsObject::~TUndoSongBarsObject() = default;
+
+namespace songbars {
+
+// ---- Exchanging a list's entries with a kept vector ----
+
+template <class List, class Entry>
+void ExchangeSongBarEntries(List &list, std::vector<std::unique_ptr<Entry>> &kept)
+{
+    std::vector<std::unique_ptr<Entry>> taken;
+    taken.reserve(size_t(list.Count()));
+    while (list.Count() > 0) {
+        auto item = list.Extract(list.Count() - 1);
+        taken.push_back(std::unique_ptr<Entry>(static_cast<Entry *>(item.release())));
+    }
+    std::reverse(taken.begin(), taken.end());
+    for (auto &entry : kept) {
+        using Stored = typename decltype(list.Extract(0))::element_type;
+        list.Add(std::unique_ptr<Stored>(static_cast<Stored *>(entry.release())));
+    }
+    kept = std::move(taken);
+}
+
+// The time-signature map takes its fields as they were kept (TTaktArtListe::Add
+// would recompute their bar lengths).
+void ExchangeSongBarFields(TTaktArtListe &map, std::vector<std::unique_ptr<TWoxObject>> &kept)
+{
+    TWoxList &list = map;
+    ExchangeSongBarEntries(list, kept);
+}
+
+template <class T>
+std::vector<std::unique_ptr<T>> CopiesOfSongBarList(const TTickList<T> &list)
+{
+    std::vector<std::unique_ptr<T>> copies;
+    copies.reserve(size_t(list.Count()));
+    for (const T *entry : list)
+        copies.push_back(T::CreateCopy(*entry));
+    return copies;
+}
+
+std::unique_ptr<TTaktArtFeld> CopyOfTimeField(const TTaktArtFeld &f)
+{
+    auto copy = std::make_unique<TTaktArtFeld>(f.beginC, f.endC, f.FieldStyle(), f.FirstNum, f.LastNum, f.Aufteilung);
+    copy->Pausen = f.Pausen;
+    copy->TicksPerBar = f.TicksPerBar;
+    return copy;
+}
+
+// ---- The record's state taken before the song changes ----
+
+void KeepSongLists(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (int i = 0; i < song.TaktArtList.Count(); ++i)
+        record.TimeFields.push_back(CopyOfTimeField(*song.TaktArtList.Field(i)));
+    for (int i = 0; i < song.TuneList.Count(); ++i)
+        record.Keys.push_back(TTonartObj::CreateCopy(*song.TuneList.Entry(i)));
+    record.Tempi = CopiesOfSongBarList(song.GlobalCtrlColl);
+    record.Chords = CopiesOfSongBarList(song.ChordList);
+    record.Karaoke = CopiesOfSongBarList(song.KaraokeList);
+    record.Metas = CopiesOfSongBarList(song.MetaEvents);
+    record.Sysex = CopiesOfSongBarList(song.SysExColl);
+}
+
+void ExchangeSongLists(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    ExchangeSongBarFields(song.TaktArtList, record.TimeFields);
+    TWoxList &keys = song.TuneList;
+    ExchangeSongBarEntries(keys, record.Keys);
+    ExchangeSongBarEntries(song.GlobalCtrlColl, record.Tempi);
+    ExchangeSongBarEntries(song.ChordList, record.Chords);
+    ExchangeSongBarEntries(song.KaraokeList, record.Karaoke);
+    ExchangeSongBarEntries(song.MetaEvents, record.Metas);
+    ExchangeSongBarEntries(song.SysExColl, record.Sysex);
+}
+
+TScoreData *SongBarsScore(TTapeSong &song, int index)
+{
+    const TRegisterObject &entry = *song.ArrangeList.Entry(index);
+    return entry.RegTyp == rkScore ? entry.Score.get() : nullptr;
+}
+
+TPrintTrackList *PrintTracksOf(TScoreData &score)
+{
+    return score.PrintSection ? score.PrintSection->PrintTrackList.get() : nullptr;
+}
+
+void KeepScores(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (int a = 0; a < song.ArrangeList.Count(); ++a) {
+        TScoreData *score = SongBarsScore(song, a);
+        if (!score)
+            continue;
+        TUndoSongBarsObject::TScoreSide side;
+        side.Arrangement = a;
+        if (score->FieldList)
+            side.Fields = TFieldCollection::CreateCopy(*score->FieldList);
+        if (score->GlobalGraficList)
+            side.Symbols = TGraficCollection::CreateCopy(*score->GlobalGraficList);
+        if (score->GlobalTexts)
+            side.Texts = TStrCounterColl::CreateCopy(*score->GlobalTexts);
+        if (TPrintTrackList *tracks = PrintTracksOf(*score))
+            for (int i = 0; i < tracks->Count(); ++i) {
+                TPrintTrackObject &track = *tracks->Track(i);
+                side.TrackSymbols.push_back(track.TrackGraficList ? TGraficCollection::CreateCopy(*track.TrackGraficList)
+                                                                  : nullptr);
+                side.TrackTexts.push_back(track.FreeTrackTextList ? TStrCounterColl::CreateCopy(*track.FreeTrackTextList)
+                                                                  : nullptr);
+            }
+        record.Scores.push_back(std::move(side));
+    }
+}
+
+void ExchangeScores(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (auto &side : record.Scores) {
+        if (side.Arrangement >= song.ArrangeList.Count())
+            continue;
+        TScoreData *score = SongBarsScore(song, side.Arrangement);
+        if (!score)
+            continue;
+        std::swap(score->FieldList, side.Fields);
+        std::swap(score->GlobalGraficList, side.Symbols);
+        std::swap(score->GlobalTexts, side.Texts);
+        TPrintTrackList *tracks = PrintTracksOf(*score);
+        const int count = tracks ? std::min<int>(tracks->Count(), int(side.TrackSymbols.size())) : 0;
+        for (int i = 0; i < count; ++i) {
+            std::swap(tracks->Track(i)->TrackGraficList, side.TrackSymbols[size_t(i)]);
+            std::swap(tracks->Track(i)->FreeTrackTextList, side.TrackTexts[size_t(i)]);
+        }
+        score->LayoutReady = false;
+    }
+}
+
+void ExchangeTracks(TTapeSong &song, TUndoSongBarsObject &record)
+{
+    for (auto &side : record.Tracks) {
+        std::vector<TPart *> found;
+        for (int32_t start : side.SongStarts)
+            if (TPart *part = PartStartingAt(song, side.Track, start))
+                found.push_back(part);
+        std::vector<std::unique_ptr<TPart>> taken;
+        std::vector<int32_t> takenStarts;
+        for (TPart *part : found) {
+            takenStarts.push_back(part->PartStart);
+            taken.push_back(RemovePartFromTrack(song, side.Track, *part));
+        }
+        std::vector<int32_t> heldStarts;
+        for (auto &part : side.Held) {
+            heldStarts.push_back(part->PartStart);
+            AddPartToTrack(song, side.Track, std::move(part));
+        }
+        side.Held = std::move(taken);
+        side.SongStarts = std::move(heldStarts);
+    }
+}
+
+// ---- Lists of the song ----
+
+template <class List>
+void RemoveSongBarRange(List &list, int32_t from, int32_t to)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (list.Item(i)->Tick >= from && list.Item(i)->Tick < to)
+            list.DeleteItem(i);
+}
+
+void RemoveSymbolRange(TGraficCollection &symbols, int32_t from, int32_t to)
+{
+    for (int i = symbols.Count() - 1; i >= 0; --i)
+        if (symbols.Entry(i)->Tick >= from && symbols.Entry(i)->Tick < to)
+            symbols.DeleteItem(i);
+}
+
+// Time [start, start + ticks) inserted (ticks > 0) or removed (ticks < 0).
+template <class List>
+void ShiftSongBarList(List &list, int32_t start, int32_t ticks)
+{
+    if (ticks > 0) {
+        list.InsertTime(start, ticks);
+    } else {
+        RemoveSongBarRange(list, start, start - ticks);
+        list.DeleteTime(start - ticks - 1, -ticks);
+    }
+}
+
+void ShiftSymbols(TGraficCollection *symbols, int32_t start, int32_t ticks)
+{
+    if (!symbols)
+        return;
+    if (ticks > 0) {
+        symbols->ShiftFrom(start, ticks);
+    } else {
+        RemoveSymbolRange(*symbols, start, start - ticks);
+        symbols->ShiftBackAfter(start - ticks - 1, -ticks);
+    }
+}
+
+void ShiftScores(TTapeSong &song, int32_t bar, int32_t barCount, int32_t start, int32_t ticks)
+{
+    for (int a = 0; a < song.ArrangeList.Count(); ++a) {
+        TScoreData *score = SongBarsScore(song, a);
+        if (!score)
+            continue;
+        if (score->FieldList) {
+            if (ticks > 0)
+                score->FieldList->InsertBars(bar - 1, bar - 1 + barCount);
+            else
+                score->FieldList->DeleteBars(bar - 1, bar - 1 + barCount);
+        }
+        ShiftSymbols(score->GlobalGraficList.get(), start, ticks);
+        if (score->GlobalTexts)
+            ShiftSongBarList(*score->GlobalTexts, start, ticks);
+        if (TPrintTrackList *tracks = PrintTracksOf(*score))
+            for (int i = 0; i < tracks->Count(); ++i) {
+                TPrintTrackObject &track = *tracks->Track(i);
+                ShiftSymbols(track.TrackGraficList.get(), start, ticks);
+                if (track.FreeTrackTextList)
+                    ShiftSongBarList(*track.FreeTrackTextList, start, ticks);
+            }
+        score->LayoutReady = false;
+    }
+}
+
+std::vector<std::unique_ptr<TTaktArtFeld>> TakeTimeFields(TTaktArtListe &map)
+{
+    std::vector<std::unique_ptr<TTaktArtFeld>> fields;
+    while (map.Count() > 0)
+        fields.push_back(std::unique_ptr<TTaktArtFeld>(static_cast<TTaktArtFeld *>(map.Extract(0).release())));
+    return fields;
+}
+
+// A field of the map's resolution.
+std::unique_ptr<TTaktArtFeld> NewTimeField(const TTaktArtListe &map, int32_t tick, uint16_t signature)
+{
+    auto field = std::make_unique<TTaktArtFeld>(tick, tick + 1, signature, 0, 0, 0);
+    field->ComputeTicksPerBar(4 * map.TicksPerQuarter());
+    return field;
+}
+
+bool SameTimeField(const TTaktArtFeld &a, const TTaktArtFeld &b)
+{
+    return a.SameSignature(b) && a.Aufteilung == b.Aufteilung && a.Pausen == b.Pausen;
+}
+
+// Bars of the signature inserted at start: the bars after keep theirs.
+void InsertTimeFields(TTaktArtListe &map, int32_t start, int32_t ticks, uint16_t signature)
+{
+    auto fields = TakeTimeFields(map);
+    int inForce = -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->beginC <= start)
+            inForce = int(i);
+    std::vector<std::unique_ptr<TTaktArtFeld>> result;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        std::unique_ptr<TTaktArtFeld> f = std::move(fields[i]);
+        if (int(i) < inForce) {
+            result.push_back(std::move(f));
+        } else if (int(i) > inForce) {
+            f->beginC = AddTicks(f->beginC, ticks);
+            result.push_back(std::move(f));
+        } else if (f->FieldStyle() == signature) {
+            result.push_back(std::move(f));   // it holds the new bars too
+        } else if (f->beginC < start) {
+            std::unique_ptr<TTaktArtFeld> after = CopyOfTimeField(*f);
+            after->beginC = AddTicks(start, ticks);
+            result.push_back(std::move(f));
+            result.push_back(NewTimeField(map, start, signature));
+            result.push_back(std::move(after));
+        } else {
+            if (result.empty() || result.back()->FieldStyle() != signature)
+                result.push_back(NewTimeField(map, start, signature));
+            f->beginC = AddTicks(start, ticks);
+            result.push_back(std::move(f));
+        }
+    }
+    for (auto &f : result)
+        map.TWoxList::Add(std::move(f));
+    map.Renumber();
+}
+
+// [start, end) removed: the field in force at end begins at start unless the
+// field before start is the same.
+void RemoveTimeFields(TTaktArtListe &map, int32_t start, int32_t end)
+{
+    auto fields = TakeTimeFields(map);
+    int atEnd = -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->beginC <= end)
+            atEnd = int(i);
+    std::vector<std::unique_ptr<TTaktArtFeld>> result;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto &f = fields[i];
+        if (f->beginC < start) {
+            result.push_back(std::move(f));
+        } else if (int(i) == atEnd) {
+            if (!result.empty() && SameTimeField(*result.back(), *f))
+                continue;
+            f->beginC = start;
+            result.push_back(std::move(f));
+        } else if (f->beginC > end) {
+            f->beginC -= end - start;
+            result.push_back(std::move(f));
+        }
+    }
+    for (auto &f : result)
+        map.TWoxList::Add(std::move(f));
+    map.Renumber();
+}
+
+// Keys: the entries from start on move; the first entry stays.
+void InsertKeys(TTonartListe &keys, int32_t start, int32_t ticks, int32_t barCount)
+{
+    keys.ShiftKeysFrom(start, ticks, barCount);
+}
+
+void RemoveKeys(TTonartListe &keys, int32_t start, int32_t end, int32_t bar, int32_t barCount, const TTaktArtListe &map)
+{
+    if (keys.Count() == 0)
+        return;
+    int atEnd = 0;
+    for (int i = 0; i < keys.Count(); ++i)
+        if (keys.Entry(i)->Tick <= end)
+            atEnd = i;
+    TTonartObj *kept = atEnd > 0 && keys.Entry(atEnd)->Tick >= start ? keys.Entry(atEnd) : nullptr;
+    const int32_t barBase = kept ? kept->BarNr - map.BarAtTick(kept->Tick) : 0;
+    for (int i = keys.Count() - 1; i >= 1; --i) {
+        TTonartObj *e = keys.Entry(i);
+        if (e != kept && e->Tick >= start && e->Tick < end)
+            keys.DeleteItem(i);
+    }
+    keys.PullKeysBack(end - 1, end - start, barCount);
+    if (!kept)
+        return;
+    // The key in force at the end begins where the removed bars began.
+    kept->Tick = start;
+    kept->BarNr = bar + barBase;
+    int index = 1;
+    while (keys.Entry(index) != kept)
+        ++index;
+    if (start == 0)
+        keys.Entry(0)->Tonart = kept->Tonart;
+    if (start == 0 || keys.Entry(index - 1)->Tonart == kept->Tonart)
+        keys.DeleteItem(index);
+}
+
+void RemoveTempi(TGlobalCtrlColl &tempi, int32_t start, int32_t end)
+{
+    const int32_t tempoAtEnd = tempi.TempoAt(end);
+    int32_t tempo = 0, tick = 0;
+    const bool entryAtEnd = tempi.FindNextTempo(end, tempo, tick) == 1 && tick == end;
+    ShiftSongBarList(tempi, start, start - end);
+    if (!entryAtEnd && tempoAtEnd > 0 && tempi.TempoAt(start) != tempoAtEnd)
+        tempi.AddTempo(start, tempoAtEnd);
+}
+
+// ---- Parts ----
+
+void ShiftPartBars(TPart &part, int32_t ticks, int32_t bars)
+{
+    part.PartStart = AddTicks(part.PartStart, ticks);
+    part.PartEnd = AddTicks(part.PartEnd, ticks);
+    part.StartTaktNr = AddTicks(part.StartTaktNr, bars);
+}
+
+// Part-relative time [at, at + ticks) opened in the part's lists (ticks >
+// 0) or, the exact inverse, closed again (ticks < 0).
+void ShiftPartTime(TPart &part, int32_t at, int32_t ticks)
+{
+    const auto shift = [&](auto &list) {
+        if (ticks > 0)
+            list.InsertTime(at, ticks);
+        else
+            list.DeleteTime(at - ticks - 1, -ticks);
+    };
+    shift(*part.Notes);
+    shift(*part.Ctrls);
+    if (part.Sysex)
+        shift(*part.Sysex);
+    if (part.Metas)
+        shift(*part.Metas);
+    if (part.Lyrics)
+        shift(*part.Lyrics);
+    if (part.Symbols) {
+        if (ticks > 0)
+            part.Symbols->ShiftFrom(at, ticks);
+        else
+            part.Symbols->ShiftBackAfter(at - ticks - 1, -ticks);
+    }
+}
+
+// Inserted bars: parts from the tick on move, a part holding it grows. Both
+// have exact inverses, so the record keeps where and by how much.
+void ApplyPartShifts(TTapeSong &song, TUndoSongBarsObject &record, bool undo)
+{
+    const int32_t sign = undo ? -1 : 1;
+    for (auto &side : record.Tracks) {
+        std::vector<TPart *> parts;
+        for (const auto &shift : side.Shifts)
+            parts.push_back(PartStartingAt(song, side.Track, undo ? shift.Start + (shift.At < 0 ? shift.Ticks : 0)
+                                                                  : shift.Start));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            TPart *part = parts[i];
+            const auto &shift = side.Shifts[i];
+            if (!part)
+                continue;
+            if (shift.At < 0) {
+                ShiftPartBars(*part, sign * shift.Ticks, sign * shift.Bars);
+            } else {
+                ShiftPartTime(*part, shift.At, sign * shift.Ticks);
+                part->PartEnd = AddTicks(part->PartEnd, sign * shift.Ticks);
+                part->TaktNum = AddTicks(part->TaktNum, sign * shift.Bars);
+            }
+        }
+    }
+}
+
+void InsertIntoParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t start, int32_t ticks, int32_t barCount)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *track = song.Track(t);
+        if (!track || !track->Parts)
+            continue;
+        TUndoSongBarsObject::TTrackSide side;
+        side.Track = t;
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            if (part.PartEnd < start)
+                continue;
+            // Before the bars: the part's start; At -1 for a part that moves.
+            side.Shifts.push_back({part.PartStart, ticks, barCount, part.PartStart >= start ? -1 : start - part.PartStart});
+        }
+        if (!side.Shifts.empty())
+            record.Tracks.push_back(std::move(side));
+    }
+    ApplyPartShifts(song, record, false);
+}
+
+// The part without its events: every other value as the part has it.
+std::unique_ptr<TPart> EmptyPartLike(TPart &part)
+{
+    auto notes = std::make_unique<TNoteCounterColl>();
+    auto ctrls = std::make_unique<TCtrlCounterColl>();
+    auto symbols = std::make_unique<TGraficCollection>();
+    auto sysex = std::make_unique<TSysexCounterColl>();
+    auto metas = std::make_unique<TMetaStrCounterColl>();
+    auto lyrics = std::make_unique<TStrCounterColl>();
+    std::swap(part.Notes, notes);
+    std::swap(part.Ctrls, ctrls);
+    std::swap(part.Symbols, symbols);
+    std::swap(part.Sysex, sysex);
+    std::swap(part.Metas, metas);
+    std::swap(part.Lyrics, lyrics);
+    auto shell = TPart::CreateCopy(part);
+    std::swap(part.Notes, notes);
+    std::swap(part.Ctrls, ctrls);
+    std::swap(part.Symbols, symbols);
+    std::swap(part.Sysex, sysex);
+    std::swap(part.Metas, metas);
+    std::swap(part.Lyrics, lyrics);
+    return shell;
+}
+
+// The events of [from, to) (part-relative) of the source, moved by -from.
+void CopyPartEvents(const TPart &source, int32_t from, int32_t to, TPart &destination)
+{
+    const auto copyAll = [&](const auto &list, auto &target) {
+        list.CopyRangeInto(from, to, target, [](const auto &entry) {
+            return std::remove_cvref_t<decltype(entry)>::CreateCopy(entry);
+        });
+    };
+    copyAll(*source.Notes, *destination.Notes);
+    copyAll(*source.Ctrls, *destination.Ctrls);
+    copyAll(*source.Sysex, *destination.Sysex);
+    copyAll(*source.Metas, *destination.Metas);
+    copyAll(*source.Lyrics, *destination.Lyrics);
+    source.Symbols->CopyRangeTo(from, to, *destination.Symbols);
+    destination.Notes->RelinkBowEnds();
+}
+
+// Notes cut by the removed bars: a note of the piece before them that
+// sounds into them ends on the piece's last tick; a note-off of the piece
+// after them whose note-on went with them goes too.
+void CloseNotesAtCut(TMidiCounterColl &notes, int32_t lastTick)
+{
+    std::array<int, 16 * 128> open{};
+    for (int i = 0; i < notes.Count(); ++i) {
+        TMidiList &msgs = notes.Counter(i)->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j) {
+            const TMidiMsg &m = *msgs.Msg(j);
+            const size_t slot = size_t(m.Status & 0x0F) * 128 + (m.Data1 & 0x7F);
+            if (m.EffectiveStatus() == 0x90)
+                ++open[slot];
+            else if (m.EffectiveStatus() == 0x80 && open[slot] > 0)
+                --open[slot];
+        }
+    }
+    for (size_t slot = 0; slot < open.size(); ++slot)
+        for (int n = 0; n < open[slot]; ++n)
+            notes.AddMsg(lastTick, uint8_t(0x80 | (slot / 128)), uint8_t(slot % 128), 0, 0, nullptr);
+}
+
+void DropOrphanNoteOffs(TMidiCounterColl &notes)
+{
+    std::array<int, 16 * 128> open{};
+    for (int i = 0; i < notes.Count(); ++i) {
+        TMidiList &msgs = notes.Counter(i)->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j) {
+            const TMidiMsg &m = *msgs.Msg(j);
+            const size_t slot = size_t(m.Status & 0x0F) * 128 + (m.Data1 & 0x7F);
+            if (m.EffectiveStatus() == 0x90) {
+                ++open[slot];
+            } else if (m.EffectiveStatus() == 0x80) {
+                if (open[slot] > 0) {
+                    --open[slot];
+                } else {
+                    msgs.DeleteItem(j);
+                    --j;
+                }
+            }
+        }
+    }
+    for (int i = notes.Count() - 1; i >= 0; --i)
+        if (notes.Counter(i)->Msgs.Count() == 0)
+            notes.DeleteItem(i);
+}
+
+// Removed bars: a part inside them goes, a part reaching into them keeps
+// what lies before and after them (as two parts when it holds both sides),
+// parts after them move back. The parts before are kept in the record.
+void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t bar, int32_t start, int32_t end,
+                     int32_t barCount)
+{
+    const int32_t ticks = end - start;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *track = song.Track(t);
+        if (!track || !track->Parts)
+            continue;
+        std::vector<TPart *> affected;
+        for (int i = 0; i < track->Parts->Count(); ++i)
+            if (track->Parts->Part(i)->PartEnd >= start)
+                affected.push_back(track->Parts->Part(i));
+        if (affected.empty())
+            continue;
+        TUndoSongBarsObject::TTrackSide side;
+        side.Track = t;
+        std::vector<std::unique_ptr<TPart>> changed;
+        for (TPart *part : affected) {
+            if (part->PartStart >= end) {
+                auto moved = TPart::CreateCopy(*part);
+                ShiftPartBars(*moved, -ticks, -barCount);
+                changed.push_back(std::move(moved));
+                continue;
+            }
+            const int32_t lastBar = AddTicks(part->StartTaktNr, part->TaktNum);   // as the part counts them
+            if (part->PartStart < start) {
+                auto head = EmptyPartLike(*part);
+                CopyPartEvents(*part, 0, start - part->PartStart, *head);
+                head->PartEnd = start - 1;
+                CloseNotesAtCut(*head->Notes, start - 1 - head->PartStart);
+                head->TaktNum = AddTicks(bar - 1, -int64_t(head->StartTaktNr));
+                changed.push_back(std::move(head));
+            }
+            if (part->PartEnd >= end) {
+                auto rest = EmptyPartLike(*part);
+                CopyPartEvents(*part, end - part->PartStart, part->PartEnd - part->PartStart + 1, *rest);
+                DropOrphanNoteOffs(*rest->Notes);
+                rest->PartStart = start;
+                rest->PartEnd = part->PartEnd - ticks;
+                rest->StartTaktNr = bar - 1;
+                rest->TaktNum = std::max<int32_t>(1, AddTicks(lastBar, -int64_t(bar - 1 + barCount)));
+                changed.push_back(std::move(rest));
+            }
+        }
+        for (TPart *part : affected) {
+            side.SongStarts.push_back(part->PartStart);
+            side.Held.push_back(RemovePartFromTrack(song, t, *part));
+        }
+        std::vector<int32_t> starts;
+        for (auto &part : changed) {
+            starts.push_back(part->PartStart);
+            AddPartToTrack(song, t, std::move(part));
+        }
+        side.SongStarts = std::move(starts);
+        record.Tracks.push_back(std::move(side));
+    }
+}
+
+// ---- Checks ----
+
+bool ValidSignature(uint16_t signature)
+{
+    return StyleNumerator(signature) > 0 && StyleDenominator(signature) > 0;
+}
+
+int64_t LastSongTick(TTapeSong &song)
+{
+    int64_t last = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (TTrackHeader *track = song.Track(t))
+            for (int i = 0; i < track->Parts->Count(); ++i)
+                last = std::max<int64_t>(last, track->Parts->Part(i)->PartEnd);
+    return last;
+}
+
+std::unique_ptr<TUndoBasisObject> WrapSongBars(int32_t textId, std::unique_ptr<TUndoSongBarsObject> record)
+{
+    auto compound = NewCompound(textId);
+    compound->Items.Add(std::move(record));
+    return compound;
+}
+
+}   // namespace songbars
+
+TApplied ApplyTimeLineUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
+{
+    auto *bars = dynamic_cast<TUndoSongBarsObject *>(&record);
+    if (!bars)
+        return ApplyGlobalUndo(song, record, undo);
+    MarkSongModified(song);
+    songbars::ExchangeTracks(song, *bars);
+    songbars::ApplyPartShifts(song, *bars, undo);
+    songbars::ExchangeSongLists(song, *bars);
+    songbars::ExchangeScores(song, *bars);
+    return {GlobalRecordBits(record) | rbPartSelection | rbRelayout};
+}
+
+size_t SongBarsBytes(const TUndoBasisObject &record)
+{
+    auto *bars = dynamic_cast<const TUndoSongBarsObject *>(&record);
+    if (!bars)
+        return 0;
+    constexpr size_t EntryBytes = 64;
+    size_t bytes = sizeof(TUndoSongBarsObject);
+    bytes += EntryBytes * (bars->TimeFields.size() + bars->Keys.size() + bars->Tempi.size() + bars->Chords.size() +
+                           bars->Karaoke.size() + bars->Metas.size() + bars->Sysex.size());
+    for (const auto &side : bars->Scores) {
+        bytes += sizeof(side);
+        if (side.Symbols)
+            bytes += EntryBytes * size_t(side.Symbols->Count());
+        if (side.Texts)
+            bytes += EntryBytes * size_t(side.Texts->Count());
+        for (const auto &symbols : side.TrackSymbols)
+            bytes += symbols ? EntryBytes * size_t(symbols->Count()) : 0;
+        for (const auto &texts : side.TrackTexts)
+            bytes += texts ? EntryBytes * size_t(texts->Count()) : 0;
+    }
+    for (const auto &side : bars->Tracks) {
+        bytes += sizeof(side) + side.Shifts.size() * sizeof(side.Shifts[0]) + side.SongStarts.size() * 4;
+        for (const auto &part : side.Held)
+            bytes += sizeof(TPart) + EntryBytes * size_t(part->Notes->Count() + part->Ctrls->Count());
+    }
+    return bytes;
+}
+
+std::unique_ptr<TUndoBasisObject> DoInsertBars(TTapeSong &song, int32_t bar, int32_t barCount, uint16_t signature)
+{
+    TTaktArtListe &map = song.TaktArtList;
+    if (bar < 1 || bar >= TTaktArtListe::BarLimit || barCount < 1 || !songbars::ValidSignature(signature) || map.Count() == 0)
+        return nullptr;
+    const int32_t start = map.BarToTick(bar);
+    const int64_t barTicks =
+        int64_t(4 * map.TicksPerQuarter()) / StyleDenominator(signature) * StyleNumerator(signature);
+    const int64_t ticks = barTicks * barCount;
+    const int64_t limit = std::numeric_limits<int32_t>::max() / 2;
+    if (barTicks <= 0 || ticks > limit || songbars::LastSongTick(song) + ticks > limit ||
+        int64_t(map.BarAtTick(int32_t(std::min<int64_t>(songbars::LastSongTick(song), limit)))) + barCount >=
+            TTaktArtListe::BarLimit)
+        return nullptr;
+    const auto delta = int32_t(ticks);
+
+    auto record = std::make_unique<TUndoSongBarsObject>(13260, 28);
+    record->Bar = bar;
+    record->Ticks = delta;
+    songbars::KeepSongLists(song, *record);
+    songbars::KeepScores(song, *record);
+    MarkSongModified(song);
+    songbars::InsertIntoParts(song, *record, start, delta, barCount);
+    songbars::InsertTimeFields(map, start, delta, signature);
+    songbars::InsertKeys(song.TuneList, start, delta, barCount);
+    songbars::ShiftSongBarList(song.GlobalCtrlColl, start, delta);
+    songbars::ShiftSongBarList(song.ChordList, start, delta);
+    songbars::ShiftSongBarList(song.KaraokeList, start, delta);
+    songbars::ShiftSongBarList(song.MetaEvents, start, delta);
+    songbars::ShiftSongBarList(song.SysExColl, start, delta);
+    songbars::ShiftScores(song, bar, barCount, start, delta);
+    return songbars::WrapSongBars(13260, std::move(record));
+}
+
+std::unique_ptr<TUndoBasisObject> DoRemoveBars(TTapeSong &song, int32_t bar, int32_t barCount)
+{
+    TTaktArtListe &map = song.TaktArtList;
+    if (bar < 1 || barCount < 1 || int64_t(bar) + barCount >= TTaktArtListe::BarLimit || map.Count() == 0)
+        return nullptr;
+    const int32_t start = map.BarToTick(bar);
+    const int32_t end = map.BarToTick(bar + barCount);
+    if (end <= start)
+        return nullptr;
+
+    auto record = std::make_unique<TUndoSongBarsObject>(13211, 29);
+    record->Bar = bar;
+    record->Ticks = end - start;
+    songbars::KeepSongLists(song, *record);
+    songbars::KeepScores(song, *record);
+    MarkSongModified(song);
+    songbars::RemoveFromParts(song, *record, bar, start, end, barCount);
+    songbars::RemoveKeys(song.TuneList, start, end, bar, barCount, map);
+    songbars::RemoveTimeFields(map, start, end);
+    songbars::RemoveTempi(song.GlobalCtrlColl, start, end);
+    songbars::ShiftSongBarList(song.ChordList, start, start - end);
+    songbars::ShiftSongBarList(song.KaraokeList, start, start - end);
+    songbars::ShiftSongBarList(song.MetaEvents, start, start - end);
+    songbars::ShiftSongBarList(song.SysExColl, start, start - end);
+    songbars::ShiftScores(song, bar, barCount, start, start - end);
+    return songbars::WrapSongBars(13211, std::move(record));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The song edits the arrangement's gestures end in: parts moved, copied,
+// drawn, resized and pasted, tracks moved or copied. Each checks before it
+// changes anything and returns the step's undo record, or none when it
+// refused (the song unchanged). The song editing operations provide them;
+// until they are set, the arrangement's gestures change nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TTapeSong;
+class TUndoBasisObject;
+
+class TArrangementEdits {
+public:
+    virtual ~TArrangementEdits();
+    virtual std::unique_ptr<TUndoBasisObject> MoveSelectedParts(TTapeSong &song, int trackDelta, int32_t barDelta,
+                                                                bool copy) = 0;
+    // A part from the tick to the last tick, bars from 0.
+    virtual std::unique_ptr<TUndoBasisObject> NewPart(TTapeSong &song, int track, int32_t fromTick, int32_t lastTick,
+                                                      int32_t startBar, int32_t bars) = 0;
+    virtual std::unique_ptr<TUndoBasisObject> ResizeSelectedParts(TTapeSong &song, int32_t barDelta) = 0;
+    // The part clip at the bar (from 1) of the track.
+    virtual std::unique_ptr<TUndoBasisObject> PasteClip(TTapeSong &song, int32_t bar, int track) = 0;
+    // The part clip's length in ticks; -1 without one.
+    virtual int32_t ClipPartLength() const = 0;
+    virtual std::unique_ptr<TUndoBasisObject> MoveTrack(TTapeSong &song, int source, int target, bool copy) = 0;
+    // The part palette's cut, copy, insert, delete, transpose and rename
+    // (TPartPaletteButton) on the selected parts; name for rename.
+    virtual std::unique_ptr<TUndoBasisObject> PartCommand(TTapeSong &song, int button, const std::string &name) = 0;
+    // The track palette's copy, insert, delete and transpose (TTrackPaletteButton) on the track.
+    virtual std::unique_ptr<TUndoBasisObject> TrackCommand(TTapeSong &song, int button, int track) = 0;
+    virtual bool HasTrackClip() const = 0;
+};

@@ -1,0 +1,84 @@
+#include "sequencer/midichannel.h"
+
+#include "controls/controlstyle.h"
+#include "controls/speedbttn.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+constexpr int ChannelButtonSize = 18;
+
+}  // namespace
+
+TMIDIChannel::TMIDIChannel(QWidget *owner, bool popup) : QDialog(owner, popup ? Qt::Tool : Qt::Widget), popup_(popup)
+{
+    setObjectName(QStringLiteral("MIDIChannel"));
+    // A dialog is a window of its own unless told otherwise.
+    if (!popup)
+        setWindowFlags(Qt::Widget);
+    setWindowTitle(ToQString(TranslateE(5600)));
+    for (int i = 0; i < 16; ++i) {
+        auto *button = new TC2_SpeedBttn(this);
+        button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
+        button->SetCaption(std::to_string(i + 1));
+        button->SetGroupIndex(1);
+        button->setGeometry((i % 8) * ChannelButtonSize, (i / 8) * ChannelButtonSize, ChannelButtonSize,
+                            ChannelButtonSize);
+        connect(button, &TC2_SpeedBttn::OnClick, this, [this, button] {
+            // A click presses the button, also one that was down already.
+            button->SetDown(true);
+            if (popup_)
+                accept();
+            else
+                emit OnChange();
+        });
+        buttons_[size_t(i)] = button;
+    }
+    const int w = 8 * ChannelButtonSize, h = 2 * ChannelButtonSize;
+    setFixedSize(w + (popup ? 7 : 0), h + (popup ? 7 : 0));
+}
+
+int TMIDIChannel::GetChannel() const
+{
+    for (int i = 15; i >= 0; --i)
+        if (buttons_[size_t(i)]->Down())
+            return i;
+    return 0;
+}
+
+void TMIDIChannel::SetChannel(int channel)
+{
+    if (channel < 0 || channel > 15)
+        return;
+    buttons_[size_t(channel)]->SetDown(true);
+}
+
+void TMIDIChannel::EnableChannels(uint16_t mask)
+{
+    for (int i = 0; i < 16; ++i)
+        buttons_[size_t(i)]->setEnabled((mask >> i) & 1);
+}
+
+void TMIDIChannel::SetFlat(bool flat)
+{
+    for (TC2_SpeedBttn *button : buttons_)
+        button->SetFlat(flat);
+}
+
+void TMIDIChannel::PlaceAtPointer(QPoint screenPoint)
+{
+    move(screenPoint.x(), screenPoint.y() - 20);
+}
+
+void TMIDIChannel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,331 @@
+// The sequencer form as the host of its part view and track column: the
+// gestures' edits pushed as one undo step each, the track commands, the
+// volume set in the column, the thru instrument and the palettes.
+#include "sequencer/sequenzerform.h"
+
+#include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/settingsids.h"
+#include "mididevices/deviceops.h"
+#include "mididevices/tracksending.h"
+#include "sequencer/arrangementedits.h"
+#include "sequencer/midichannel.h"
+#include "sequencer/partroll.h"
+#include "sequencer/seqpalettes.h"
+#include "sequencer/seqsettings.h"
+#include "sequencer/tapeform.h"
+#include "sequencer/trackdialog.h"
+#include "song/document/undostore.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/midisetup.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int32_t ColumnVolumeText = 13295;
+constexpr int32_t TrackSettingsText = 13271;
+constexpr uint8_t TrackChannelCommand = 8;
+constexpr int32_t NoRoomForPartText = 4035;
+
+}  // namespace
+
+TArrangementHost::~TArrangementHost() = default;
+TArrangementEdits::~TArrangementEdits() = default;
+
+void TSequenzerForm::SetLibrary(const TInstrLib *library)
+{
+    library_ = library;
+    PartView->SetLibrary(library);
+    TrackColumn->SetLibrary(library);
+}
+
+void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record || !Song)
+        return;
+    Song->Modified = true;
+    if (tape_)
+        tape_->PushUndo(std::move(record));
+    PartView->RefreshParts();
+    TrackColumn->RepaintRows();
+    UpdatePartSelection();
+}
+
+// ---- The palettes ----------------------------------------------------------------------
+
+void TSequenzerForm::ShowPartPalette(QPoint screenPoint)
+{
+    if (!partPalette_) {
+        partPalette_ = new TSeqPartToolDlg(this);
+        connect(partPalette_, &TToolFormBaseDlg::OnCloseToolDlg, this, [this] {
+            partPalette_->deleteLater();
+            partPalette_ = nullptr;
+        });
+        connect(partPalette_, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int button) { PartPaletteButton(button); });
+    }
+    partPalette_->TranslateCaptions();
+    partPalette_->move(screenPoint);
+    partPalette_->show();
+    UpdatePartPalette();
+}
+
+void TSequenzerForm::UpdatePartPalette()
+{
+    if (!partPalette_ || !Song)
+        return;
+    TPart *last = nullptr;
+    const int count = Song->CountSelectedParts(last);
+    partPalette_->UpdatePartPalette(count, last, ClipPartLength() >= 0);
+}
+
+void TSequenzerForm::ShowTrackPalette(QPoint screenPoint, int track)
+{
+    if (!trackPalette_) {
+        trackPalette_ = new TSeqTrackToolDlg(this);
+        connect(trackPalette_, &TToolFormBaseDlg::OnCloseToolDlg, this, [this] {
+            trackPalette_->deleteLater();
+            trackPalette_ = nullptr;
+        });
+        connect(trackPalette_, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int button) { TrackPaletteButton(button); });
+    }
+    trackPalette_->TranslateCaptions();
+    trackPalette_->move(screenPoint);
+    trackPalette_->show();
+    (void)track;
+    UpdateTrackPalette();
+}
+
+void TSequenzerForm::UpdateTrackPalette()
+{
+    if (!trackPalette_ || !Song)
+        return;
+    const TSelectedTrackInfo info = Song->SelectedTrackInfo();
+    int track = -1;
+    for (int t = 1; t <= TTapeSong::TrackCount && track < 0; ++t)
+        if (Song->Track(t)->Selected && !Song->Track(t)->IsUnused())
+            track = t;
+    trackPalette_->EnableTrackButtons(info.UnusedSelected, track, edits_ && edits_->HasTrackClip());
+}
+
+void TSequenzerForm::TrackPaletteButton(int button)
+{
+    if (!Song)
+        return;
+    switch (button) {
+    case tpbProperties: {
+        const int track = Song->NextSelectedTrack(1);
+        if (track >= 1)
+            EditTrackProperties(track, Song->Track(track)->IsUnused());
+        break;
+    }
+    case tpbExport: ExportTrack(); break;
+    case tpbImport: ImportTrack(); break;
+    case tpbCopy:
+    case tpbInsert:
+    case tpbDelete:
+    case tpbTranspose:
+        if (edits_)
+            PushArrangementEdit(edits_->TrackCommand(*Song, button, Song->NextSelectedTrack(1)));
+        break;
+    default: break;
+    }
+    UpdateTrackPalette();
+}
+
+void TSequenzerForm::PartPaletteButton(int button)
+{
+    switch (button) {
+    case ppbTransparent:
+        if (partPalette_) {
+            const bool on = partPalette_->TransparentBttn->Down();
+            PartView->SetTransparent(on);
+            SetSeqBoolSetting(sidPartsTransparent, on);
+        }
+        break;
+    case ppbSplitVoices:
+    case ppbGenerator:
+    case ppbHarmoniser: ShowMessageBoxById(this, 12150, 12217, 0); break;
+    case ppbCut:
+    case ppbCopy:
+    case ppbInsert:
+    case ppbDelete:
+    case ppbTranspose:
+    case ppbRename:
+        if (Song && edits_) {
+            const std::string name =
+                partPalette_ ? FromQString(partPalette_->PTool_NameEdit->text()) : std::string();
+            PushArrangementEdit(edits_->PartCommand(*Song, button, name));
+        }
+        break;
+    default: break;   // the "..." button and the name field's changes
+    }
+    UpdatePartPalette();
+}
+
+void TSequenzerForm::ClickAt(int32_t, int track)
+{
+    if (tape_ && track >= 1)
+        tape_->SetCurrentTrack(track);
+}
+
+void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy)
+{
+    if (Song && edits_ && (trackDelta != 0 || barDelta != 0))
+        PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
+}
+
+void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBar, int32_t bars)
+{
+    if (!Song || !edits_ || bars <= 0)
+        return;
+    // The part covers whole bars: those bars must be free, not only the dragged beats.
+    const int32_t from = Song->TaktArtList.BarToTick(startBar + 1);
+    const int32_t last = Song->TaktArtList.BarToTick(startBar + bars + 1) - 1;
+    if (!Song->TrackRangeFree(track, from, last + 1)) {
+        ShowMessageBoxById(this, 12150, NoRoomForPartText, 0);
+        return;
+    }
+    PartView->DeselectAllParts(false);
+    auto record = edits_->NewPart(*Song, track, from, last, startBar, bars);
+    if (!record)
+        return;
+    PushArrangementEdit(std::move(record));
+    TPart *part = nullptr;
+    int index = -1;
+    if (Song->Track(track)->PartAtTick(from, part, index)) {
+        PartView->CurrentPart = part;
+        PartView->CurrentTrack = track;
+        if (tape_)
+            tape_->SetCurrentPart(track, part);
+    }
+    UpdatePartPalette();
+    if (tape_)
+        tape_->RebuildScore();
+}
+
+void TSequenzerForm::SetArrangementEdits(TArrangementEdits *edits)
+{
+    edits_ = edits ? edits : ownEdits_.get();
+}
+
+void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)
+{
+    if (Song && edits_ && barDelta != 0)
+        PushArrangementEdit(edits_->ResizeSelectedParts(*Song, barDelta));
+}
+
+void TSequenzerForm::PasteClipAt(int32_t bar, int track)
+{
+    if (Song && edits_)
+        PushArrangementEdit(edits_->PasteClip(*Song, bar, track));
+}
+
+int32_t TSequenzerForm::ClipPartLength() const
+{
+    return edits_ ? edits_->ClipPartLength() : -1;
+}
+
+void TSequenzerForm::MoveTrack(int source, int target, bool copy)
+{
+    if (Song && edits_ && source != target)
+        PushArrangementEdit(edits_->MoveTrack(*Song, source, target, copy));
+}
+
+void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    TTrackDialog dialog(this, library_);
+    dialog.Setup(header, track);
+    if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    // The record first: undo returns the track, new or not, as it was.
+    auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
+    if (tape_)
+        tape_->AddTrackUndo(*record, track);
+    dialog.Apply(header);
+    header.Condition = 0;
+    (void)newTrack;
+    Song->Modified = true;
+    if (tape_ && record->Items.Count() > 0)
+        tape_->PushUndo(std::move(record));
+    TrackColumn->RepaintRows();
+    PartView->RefreshParts();
+    if (tape_)
+        tape_->RepaintAllMixerStrips();
+}
+
+void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    const uint8_t volume = header.CurVolume;
+    // The record keeps the volume of the press, not the one shown while dragging.
+    header.CurVolume = volumeAtPress;
+    auto record = std::make_unique<TUndoBasisObject>(ColumnVolumeText, ukCompound, 0);
+    const uint8_t controller = library_ ? header.CtrlNumberByName(*library_, "Volume", 7) : 7;
+    if (tape_)
+        tape_->SetTrackVolume(*record, track, volume, controller);
+    header.CurVolume = volume;
+    if (record->Items.Count() > 0 && tape_) {
+        Song->Modified = true;
+        tape_->PushUndo(std::move(record));
+    }
+    TrackColumn->RepaintTrack(track);
+}
+
+void TSequenzerForm::TrackCommand(uint8_t command, int track)
+{
+    if (tape_)
+        tape_->TrackCommand(command, track, true);
+    TrackColumn->RepaintTrack(track);
+}
+
+void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    TMIDIChannel popup(this, true);
+    popup.PlaceAtPointer(screenPoint);
+    popup.SetChannel(header.MidiChannel);
+    popup.EnableChannels(library_ && header.InstrDef ? library_->ChannelMask(*header.InstrDef) : 0xFFFF);
+    const int result = RunChannelPopup ? RunChannelPopup(popup) : popup.exec();
+    if (result != QDialog::Accepted || popup.GetChannel() == header.MidiChannel)
+        return;
+    auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
+    if (tape_)
+        tape_->AddTrackUndo(*record, track);
+    header.MidiChannel = uint8_t(popup.GetChannel());
+    Song->Modified = true;
+    if (tape_ && record->Items.Count() > 0)
+        tape_->PushUndo(std::move(record));
+    TrackCommand(TrackChannelCommand, track);
+}
+
+void TSequenzerForm::TrackSelected(int track, bool tellPartView, bool tellTapeView)
+{
+    if (tellPartView)
+        PartView->DeselectAllParts(false);
+    if ((tellPartView || tellTapeView) && tape_)
+        tape_->SetCurrentTrack(track);
+}
+
+void TSequenzerForm::ThruFollows(int track)
+{
+    if (!library_ || !ThruInstrument)
+        return;
+    if (track < 1 || !Song || Song->Track(track)->IsUnused()) {
+        ThruInstrument->Channel = 16;
+        MidiSetThruInstrument(*library_, *ThruInstrument);
+    } else {
+        SetThruInstrument(*Song->Track(track), *library_, 0);
+    }
+}

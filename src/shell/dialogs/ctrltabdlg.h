@@ -1,0 +1,56 @@
+#pragma once
+// The crash recovery dialog: lists the work files a crash left, each as the
+// date and time of its song file and the song file's path, and asks whether
+// they are to be reconstructed. OK opens the selected copies, Cancel
+// discards every copy, closing the dialog keeps them for the next start.
+#include <QDialog>
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+#include "controls/scrolllistbox.h"
+
+class QLabel;
+class TC2_TextBttn;
+class TWOX_Canvas;
+struct TRect;
+
+// The recovery list: rows of a fixed height drawn by DrawItem.
+class TRecoveryListBox : public TWOXScrollListBox {
+    Q_OBJECT
+public:
+    static constexpr int ItemHeight = 16;
+    explicit TRecoveryListBox(QWidget *parent = nullptr);
+    // An entry "date%path": the date at left + 4, the path at left + 120, on
+    // the baseline bottom - 4; a selected row on the selection colour.
+    void DrawItem(TWOX_Canvas &canvas, int index, const TRect &rect, bool selected);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class TCtrlTabDlg : public QDialog {
+    Q_OBJECT
+public:
+    // What the dialog ended with.
+    enum TAnswer { Keep = 0, Open = 1, Discard = 2 };
+
+    explicit TCtrlTabDlg(QWidget *owner = nullptr);
+    // The entries in order ("date%path", code page); the first is selected.
+    void SetSongList(const std::vector<std::string> &entries);
+    // The rows selected, in list order.
+    std::vector<int> SelectedRows() const;
+
+    QLabel *InfoLabel;
+    TRecoveryListBox *SongListBox;
+    TC2_TextBttn *OKBtn;
+    TC2_TextBttn *CancelBtn;
+    TC2_TextBttn *HelpBtn;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// The dialog while it is shown; null otherwise.
+extern QPointer<TCtrlTabDlg> CtrlTabDlg;

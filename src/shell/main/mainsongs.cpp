@@ -1,0 +1,390 @@
+// The song windows of the main window: which song is shown, the window menu,
+// the close and start buttons, the limit of six open songs and the question
+// about unsaved songs; and what the song window asks of the main window.
+#include "shell/main/mainwindow.h"
+
+#include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/recentfiles.h"
+#include "foundation/textfuncs.h"
+#include "foundation/translate.h"
+#include "platform/midi/midiapi.h"
+#include "shell/main/programsession.h"
+#include "shell/song/songwindow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+constexpr int MaxOpenSongs = 6;
+// Every open song has its item: the start form is not the only way to the sixth.
+constexpr int WindowMenuSongs = MaxOpenSongs;
+
+std::string SongTitle(const TTapeSong &song)
+{
+    return FromQString(QFileInfo(ToQString(song.SongName)).fileName());
+}
+
+} // namespace
+
+// ---- The shown song ----
+
+void TVanto::ShowSong(TTapeSong &song)
+{
+    ShowSong(song, session_.Songs().IndexOf(&song), false);
+}
+
+void TVanto::ShowSong(TTapeSong &song, int index, bool bandSplit)
+{
+    StopPlayback();
+    if (startForm_)
+        CloseSongWindow(false);
+    TTapeSongList &songs = session_.Songs();
+    if (songWindow_) {
+        songs.SetCurrent(&songWindow_->Song());
+        if (songs.CurrentIndex < 0 && songs.Count() > 0)
+            songs.CurrentIndex = 0;
+        songWindow_->StoreToolState();
+        songWindow_->StoreViewState(true);
+        CloseSongWindow(true);
+    }
+    FirstShowFlag = false;
+    song.MakeResolutionCurrent();
+    TSongWindow *window = MakeSongWindow(song, client_);
+    songWindow_ = window;
+    playStartTick_ = 0;
+    SetClient(window);
+    window->AttachSong(SongTitle(song), bandSplit);
+    SetCaption(window->GetTitle());
+    if (QFileInfo(ToQString(song.SongName)).isFile())
+        AddRecentFile(song.SongName);
+    ShowTempo(song.TempoAt(0), false);
+    SetMainState(1);
+    RebuildScoreMenu(song);
+    RebuildWindowMenu();
+    if (windowMenu_) {
+        const QList<QAction *> items = windowMenu_->actions();
+        for (QAction *item : items)
+            item->setChecked(false);
+        if (index >= 0 && index + 1 < items.size())
+            items[index + 1]->setChecked(true);
+    }
+    buttons_.at("CloseBttn")->setToolTip(actions_.at("Songschliessen")->text().remove(QLatin1Char('&')));
+    window->FormActivate();
+}
+
+void TVanto::ShowStartForm()
+{
+    StopPlayback();
+    if (startForm_)
+        return;
+    if (songWindow_) {
+        session_.Songs().SetCurrent(&songWindow_->Song());
+        songWindow_->StoreViewState(true);
+        CloseSongWindow(true);
+    }
+    // The start form's own content comes later; its place shows the form colour.
+    auto *form = new QWidget(client_);
+    form->setObjectName(QStringLiteral("AuswahlForm"));
+    form->setAutoFillBackground(true);
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::Window, QColor(224, 222, 216));
+    form->setPalette(palette);
+    if (FileHistory && FileHistory->Count() > 0)
+        form->setProperty("LastFile", ToQString(FileHistory->FileNameAt(0)));
+    startForm_ = form;
+    SetClient(form);
+    FirstShowFlag = false;
+    RebuildWindowMenu();
+    SetMainState(0);
+    EnableSongMenus(false);
+    setWindowTitle(ToQString(Translate(1000, "Sonavia")));
+    buttons_.at("CloseBttn")->setToolTip(actions_.at("Programmverlassen")->text().remove(QLatin1Char('&')));
+}
+
+void TVanto::CloseSongWindow(bool songWindow)
+{
+    if (songWindow) {
+        delete songWindow_;
+        songWindow_ = nullptr;
+    } else {
+        delete startForm_;
+        startForm_ = nullptr;
+    }
+}
+
+void TVanto::ChangeToSong(int index)
+{
+    TTapeSongList &songs = session_.Songs();
+    if (index < 0 || index >= songs.Count()) {
+        ShowStartForm();
+        return;
+    }
+    ShowSong(*songs.Song(index), index, false);
+}
+
+// ---- The window menu ----
+
+void TVanto::BuildWindowMenu()
+{
+    windowMenu_ = new QMenu(this);
+    windowMenu_->setObjectName(QStringLiteral("FensterMenu"));
+    auto *start = windowMenu_->addAction(QString());
+    start->setObjectName(QStringLiteral("StartFensterMenu"));
+    start->setCheckable(true);
+    connect(start, &QAction::triggered, this, [this] { ShowStartForm(); });
+}
+
+void TVanto::RebuildWindowMenu()
+{
+    if (!windowMenu_)
+        return;
+    QList<QAction *> items = windowMenu_->actions();
+    for (qsizetype i = items.size() - 1; i >= 1; --i) {
+        windowMenu_->removeAction(items[i]);
+        delete items[i];
+    }
+    QAction *start = items[0];
+    start->setText(ToQString(TranslateE(1087)));
+    TTapeSongList &songs = session_.Songs();
+    bool anyChecked = false;
+    for (int i = 0; i < songs.Count() && i < WindowMenuSongs; ++i) {
+        TTapeSong *song = songs.Song(i);
+        QAction *item = windowMenu_->addAction(ToQString(SongTitle(*song)));
+        item->setObjectName(QStringLiteral("SongFenster%1").arg(i));
+        item->setCheckable(true);
+        const bool shown = songWindow_ && &songWindow_->Song() == song;
+        item->setChecked(shown);
+        anyChecked = anyChecked || shown;
+        connect(item, &QAction::triggered, this, [this, i] { ChangeToSong(i); });
+    }
+    start->setChecked(!anyChecked);
+}
+
+// ---- Six songs and the save question ----
+
+bool TVanto::AskSaveSong(TTapeSong *song)
+{
+    if (!song || (!song->Modified && !song->Unsaved))
+        return true;
+    const std::string text = ReplaceXxx(TranslateE(12183), "<" + SongTitle(*song) + ">");
+    const int answer = ShowMessageBox(this, TranslateE(12152), text, 3);
+    if (answer == 1)
+        return SaveSong(*song);   // a save that failed was shown and counts as Cancel
+    // Closing the box is no answer: the song stays.
+    return answer == 7;
+}
+
+bool TVanto::MakeRoomForSong()
+{
+    TTapeSongList &songs = session_.Songs();
+    auto closeSong = [&](TTapeSong *song) {
+        if (!AskSaveSong(song))
+            return;
+        if (songWindow_ && &songWindow_->Song() == song) {
+            songWindow_->StoreViewState(true);
+            CloseSongWindow(true);
+        }
+        fromFavourites_.erase(song);
+        songs.CloseSong(song);
+    };
+    int others = 0;
+    for (int i = songs.Count() - 1; i >= 0; --i) {
+        if (FromFavourites(*songs.Song(i)))
+            closeSong(songs.Song(i));
+        else
+            ++others;
+    }
+    if (others > 0 && ShowMessageBoxById(this, 12152, 12171, 4) == 1) {
+        for (int i = songs.Count() - 1; i >= 0; --i)
+            if (!FromFavourites(*songs.Song(i)))
+                closeSong(songs.Song(i));
+    }
+    RebuildWindowMenu();
+    if (songs.Count() < MaxOpenSongs)
+        return true;
+    ShowMessageBoxById(this, 12150, 12170, 0);
+    return false;
+}
+
+// ---- Buttons and the start form's commands ----
+
+void TVanto::CloseBttnClick()
+{
+    if (startForm_) {
+        close();
+        return;
+    }
+    if (songWindow_ && songWindow_->Playing()) {
+        StopPlayback();
+        return;
+    }
+    if (songWindow_) {
+        TTapeSong *song = &songWindow_->Song();
+        songWindow_->StoreViewState(true);
+        if (AskSaveSong(song)) {
+            switching_ = true;
+            FocusMainPanel();
+            CloseSongWindow(true);
+            TTapeSongList &songs = session_.Songs();
+            fromFavourites_.erase(song);
+            songs.CloseSong(song);
+            if (songs.Count() == 0) {
+                ShowStartForm();
+            } else {
+                const int index = songs.CurrentIndex;
+                ChangeToSong(index < 0 || index >= songs.Count() ? 0 : index);
+            }
+            switching_ = false;
+            RebuildWindowMenu();
+        }
+    }
+    if (!songWindow_ && !startForm_)
+        ShowStartForm();
+}
+
+void TVanto::StartBttnClick()
+{
+    if (session_.Songs().Count() > 1) {
+        TC2_SpeedBttn *button = buttons_.at("StartBttn");
+        RebuildWindowMenu();
+        windowMenu_->popup(button->mapToGlobal(QPoint(button->width(), button->height())));
+        return;
+    }
+    if (startForm_)
+        ChangeToSong(0);
+    else if (songWindow_)
+        ShowStartForm();
+}
+
+void TVanto::SongschliessenClick()
+{
+    if (songWindow_)
+        CloseBttnClick();
+    if (!songWindow_)
+        Enable("Songschliessen", false);
+}
+
+void TVanto::WMStartCommand(int code, intptr_t argument)
+{
+    // The last file is read before anything closes the start form.
+    const std::string last = code == 2 && startForm_ ? FromQString(startForm_->property("LastFile").toString())
+                                                     : std::string();
+    switch (code) {
+    case 0: NewBttnClick(); break;
+    case 1: SongLadenClick(); break;
+    case 2:
+        if (!last.empty())
+            OpenFile(last);
+        break;
+    case 3: OpenTemplateOrLayout(); break;
+    case 5:
+        if (argument >= 0 && argument < session_.Songs().Count())
+            ChangeToSong(int(argument));
+        break;
+    default: break;
+    }
+}
+
+// ---- What the song window asks of the main window ----
+
+void TVanto::SetCaption(const std::string &title)
+{
+    setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + title));
+}
+
+void TVanto::ShowTempo(int32_t tempo, bool set)
+{
+    (void)set;
+    tempoPanel_->setText(QString::number(tempo));
+}
+
+void TVanto::ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song)
+{
+    (void)tempo, (void)tick, (void)song;
+}
+
+void TVanto::RebuildScoreMenu(TTapeSong &song)
+{
+    (void)song;
+}
+
+void TVanto::ClickScoreMenuItem(int index)
+{
+    (void)index;
+}
+
+void TVanto::OpenArrangeMenu(int x, int y)
+{
+    (void)x, (void)y;
+}
+
+void TVanto::StopPlayback()
+{
+    if (MidiEngine())
+        SeqStop();
+}
+
+int32_t TVanto::PlayPosition() const
+{
+    return SeqGetPosition();
+}
+
+void TVanto::LocatePlayer(TTapeSong &song, int32_t tick)
+{
+    (void)song;
+    if (MidiEngine())
+        SeqLocate(tick, nullptr);
+}
+
+bool TVanto::ClipHolds(TClipKind kind) const
+{
+    (void)kind;
+    return false;
+}
+
+bool TVanto::CommandEnabled(const std::string &name) const
+{
+    if (const auto it = buttons_.find(name); it != buttons_.end())
+        return it->second->isEnabled();
+    const QAction *action = Action(name);
+    return action && action->isEnabled();
+}
+
+void TVanto::CheckCommand(const std::string &name, bool checked)
+{
+    if (QAction *action = Action(name)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}
+
+void TVanto::ShowCommand(const std::string &name, bool shown)
+{
+    if (QAction *action = Action(name))
+        action->setVisible(shown);
+}
+
+void TVanto::SetCommandCaption(const std::string &name, const std::string &caption)
+{
+    if (QAction *action = Action(name))
+        action->setText(ToQString(caption));
+}
+
+std::string TVanto::CommandCaption(const std::string &name) const
+{
+    const QAction *action = Action(name);
+    return action ? FromQString(action->text()) : std::string();
+}
+
+void TVanto::SetCommandHint(const std::string &name, const std::string &hint)
+{
+    if (TC2_SpeedBttn *button = Button(name))
+        button->setToolTip(ToQString(hint));
+}

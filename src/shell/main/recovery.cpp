@@ -1,0 +1,120 @@
+// Crash recovery: the work files a crash left in the work folder are offered
+// once at the first show of the main window.
+#include "shell/main/mainwindow.h"
+
+#include "document/files/songfile.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
+#include "shell/dialogs/ctrltabdlg.h"
+#include "shell/main/programsession.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+// A copy found in the work folder and the song it holds.
+struct TWorkCopy {
+    std::string Path;
+    std::unique_ptr<TTapeSong> Song;
+    bool SourceMissing = false;
+};
+
+std::string DateText(const QDateTime &when)
+{
+    const QLocale locale = QLocale::system();
+    return FromQString(locale.toString(when.date(), QLocale::ShortFormat) + " " +
+                       locale.toString(when.time(), QLocale::LongFormat));
+}
+
+// The list entry: the date of the song file (of the copy when the song file
+// is missing), "%", the song file's path, and the mark of a missing one.
+std::string EntryOf(const TWorkCopy &copy)
+{
+    const std::string &name = copy.Song->SongName;
+    if (!copy.SourceMissing)
+        return DateText(QFileInfo(ToQString(name)).lastModified()) + "%" + name;
+    return DateText(QFileInfo(ToQString(copy.Path)).lastModified()) + "%" + name + " " + TranslateE(12987);
+}
+
+} // namespace
+
+std::vector<std::string> TVanto::AutosaveFiles() const
+{
+    std::vector<std::string> files;
+    const QDir folder(ToQString(session_.Songs().WorkFolder));
+    if (session_.Songs().WorkFolder.empty() || !folder.exists())
+        return files;
+    // "Temp", two digits, ".tsn": a song of the user's named "Tempo.tsn" is no copy.
+    static const QRegularExpression name(QStringLiteral("^Temp[0-9]{2}\\.tsn$"));
+    for (const QFileInfo &info : folder.entryInfoList(QDir::Files, QDir::Name))
+        if (name.match(info.fileName()).hasMatch())
+            files.push_back(FromQString(info.absoluteFilePath()));
+    return files;
+}
+
+bool TVanto::RecoverAutosaves()
+{
+    std::vector<TWorkCopy> copies;
+    for (const std::string &path : AutosaveFiles()) {
+        TWorkCopy copy;
+        copy.Path = path;
+        try {
+            if (!OpenSongFile(path, copy.Song, true) || !copy.Song)
+                continue;
+        } catch (const std::exception &error) {
+            // A copy that cannot be read stays in the folder as it is.
+            qWarning("sonavia: %s", error.what());
+            continue;
+        }
+        copy.SourceMissing = copy.Song->SongName == path || !QFileInfo(ToQString(copy.Song->SongName)).isFile();
+        if (copy.Song->SongName == path)
+            copy.Song->SongName = FromQString(QFileInfo(ToQString(path)).absolutePath()) + "/Noname";
+        copies.push_back(std::move(copy));
+    }
+    if (copies.empty() || CtrlTabDlg)
+        return true;
+    std::vector<std::string> entries;
+    for (const TWorkCopy &copy : copies)
+        entries.push_back(EntryOf(copy));
+    TCtrlTabDlg dialog(this);
+    dialog.SetSongList(entries);
+    const int answer = dialog.exec();
+    CtrlTabDlg = nullptr;
+    if (answer == TCtrlTabDlg::Keep)
+        return true;
+    if (answer == TCtrlTabDlg::Discard) {
+        for (const std::string &path : AutosaveFiles())
+            QFile::remove(ToQString(path));
+        return true;
+    }
+    TTapeSongList &songs = session_.Songs();
+    TTapeSong *last = nullptr;
+    for (int row : dialog.SelectedRows()) {
+        TWorkCopy &copy = copies[size_t(row)];
+        if (songs.Count() >= 6 || songs.IndexOfFile(copy.Song->SongName) >= 0)
+            continue;
+        // The song holds more than its file: it is unsaved, and its copy stays
+        // its work file until it is saved or closed, so that a second crash
+        // still finds it.
+        copy.Song->Unsaved = true;
+        copy.Song->Untitled = copy.Song->Untitled || copy.SourceMissing;
+        InitSongViewState(copy.Song->ViewState, SettingsFile.get());
+        TTapeSong &song = songs.AddSong(std::move(copy.Song));
+        song.WorkFileName = copy.Path;
+        last = &song;
+    }
+    if (!last)
+        return true;
+    ShowSong(*last, songs.IndexOf(last), false);
+    AfterOpenCommand();
+    return false;
+}

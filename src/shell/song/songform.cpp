@@ -1,0 +1,629 @@
+#include "shell/song/songform.h"
+
+#include "controls/messagedlg.h"
+#include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
+#include "platform/midi/midiapi.h"
+#include "shell/song/songformhost.h"
+#include "song/instruments/instrlib.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// Settings of the MIDI menu's update items and the mixer's extra controller.
+constexpr int32_t sidUpdateVolume = 7010;
+constexpr int32_t sidUpdateTempo = 7011;
+constexpr int32_t sidUpdateCtrl = 7012;
+constexpr int32_t sidMixerExtraCtrl = 1240;
+
+const char *const BarItems[] = {"InsertMenu", "InsertEmptyBarsMenu", "DeleteBarsMenu", "InsertBeatsMenu",
+                                "DeleteBeatsMenu"};
+// The design texts of those items and the part-mode texts, in the same order.
+constexpr int32_t DesignTexts[] = {1106, 1108, 1107, 1110, 1111};
+constexpr int32_t PartModeTexts[] = {1118, 1119, 1120, 1112, 1113};
+
+const char *const GeneratorItems[] = {"Harmoniser", "Guitarchords", "VentilZuggenerator", "HarmonikaBassgenarator",
+                                      "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator"};
+
+} // namespace
+
+TSongFormHost::~TSongFormHost() = default;
+
+TSongForm::TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent) : TSongWindow(song, parent), host_(host)
+{
+    setObjectName(QStringLiteral("SongForm"));
+    setFocusPolicy(Qt::StrongFocus);
+    layout_ = new QVBoxLayout(this);
+    // The view's place: left 1, top 0, width - 4, height - 4.
+    layout_->setContentsMargins(1, 0, 3, 4);
+    layout_->setSpacing(0);
+    ReadMenuCaptions();
+}
+
+TSongForm::~TSongForm()
+{
+    // The view goes first: it may still ask the window while it is freed.
+    view_.reset();
+}
+
+// ---- Life cycle ----
+
+void TSongForm::ReadMenuCaptions()
+{
+    for (size_t i = 0; i < std::size(DesignTexts); ++i) {
+        menuCaptions_[i] = TranslateE(DesignTexts[i]) + "...";
+        menuCaptions_[i + 5] = TranslateE(PartModeTexts[i]) + "...";
+    }
+    deleteQuestion_ = TranslateE(1190);
+    deleteCaption_ = TranslateE(1191);
+}
+
+void TSongForm::AttachSong(const std::string &name, bool bandSplit)
+{
+    TTapeSong &song = Song();
+    fileText_ = name;
+    SetTitle(name);
+    host_.SetCaption(name);
+    song.MakeResolutionCurrent();
+    if (bandSplit) {
+        pathText_ = song.SongName;
+        SetSplit(song.ViewState, true, 5);
+        if (TSongView *tape = TapeView())
+            tape->RestoreViewState();
+    }
+    PrepareSong();
+}
+
+void TSongForm::PrepareSong()
+{
+    TTapeSong &song = Song();
+    if (InstrLib) {
+        song.RemapMissingInstruments(*InstrLib, -1);
+        song.UpdateMixerValues(*InstrLib, 0);
+    }
+    ReadMidiMenuSettings();
+    UpdateUndoCaptions();
+    AddDrumNoteMaps();
+    if (!view_) {
+        // A stored kind 1 shows the tape view, as any kind but the score view's.
+        const uint8_t stored = song.ViewState.ViewKind;
+        SwitchView(stored == 3 ? 3 : 2, true);
+    }
+    if (TSongView *tape = TapeView()) {
+        host_.SetViewButtons(2, false);
+        tape->RestoreViewState();
+        tape->Widget()->show();
+    }
+    SetPosition(-1, false);
+}
+
+void TSongForm::AddDrumNoteMaps()
+{
+    // Every drum staff of every score arrangement draws through a note map.
+    if (!NoteMapLibrary || NoteMapLibrary->Count() == 0)
+        return;
+    const TNotenMap *first = NoteMapLibrary->GetMap(0);
+    TTapeSong &song = Song();
+    for (int a = 0; a < song.ArrangeList.Count(); ++a) {
+        TRegisterObject *entry = song.ArrangeList.Entry(a);
+        if (!entry || !entry->Score || !entry->Score->PrintSection)
+            continue;
+        TPrintTrackList &tracks = *entry->Score->PrintSection->PrintTrackList;
+        for (int t = 0; t < tracks.Count(); ++t) {
+            TPrintTrackObject *track = tracks.ItemAs<TPrintTrackObject>(t);
+            if (track->KeyType != 8 || track->NoteMap)
+                continue;
+            track->NoteMap = first->CreateCopy();
+            track->MapTyp = NoteMapLibrary->MapKind(0);
+        }
+    }
+}
+
+void TSongForm::ReadMidiMenuSettings()
+{
+    TTapeSong &song = Song();
+    if (!SettingsFile)
+        return;
+    song.UpdateVolume = SettingsFile->GetBoolean(sidUpdateVolume, true);
+    song.UpdateTempo = SettingsFile->GetBoolean(sidUpdateTempo, true);
+    song.UpdateCtrl = SettingsFile->GetBoolean(sidUpdateCtrl, true);
+    host_.CheckCommand("Volumenaktualisieren", song.UpdateVolume);
+    host_.CheckCommand("Tempoaktualisieren", song.UpdateTempo);
+    host_.CheckCommand("Ctrlaktualisieren", song.UpdateCtrl);
+    song.MixerCtrl = SettingsFile->GetInteger(sidMixerExtraCtrl, 255);
+}
+
+void TSongForm::StoreToolState()
+{
+    if (view_)
+        view_->StoreToolState();
+}
+
+void TSongForm::StoreViewState(bool releaseInput)
+{
+    if (releaseInput)
+        ReleaseInput();
+    if (view_)
+        view_->StoreViewState();
+}
+
+void TSongForm::ReleaseInput()
+{
+    if (stepMode_ != 0) {
+        stepMode_ = 0;
+        MidiSetStepMode(0);
+    }
+    if (playing_)
+        host_.StopPlayback();
+}
+
+void TSongForm::FormActivate()
+{
+    host_.SetMainState(playing_ ? 2 : 1);
+    UpdateUndoCaptions();
+    TTapeSong &song = Song();
+    host_.ShowTempo(song.TempoAt(host_.PlayPosition()), false);
+    host_.SetCaption(GetTitle());
+    host_.RebuildScoreMenu(song);
+    host_.RebuildWindowMenu();
+    UpdateMenusForPanel(view_ ? view_->ActivePanel() : apNone);
+}
+
+void TSongForm::TranslateCaptions()
+{
+    ReadMenuCaptions();
+    if (view_)
+        view_->TranslateCaptions();
+}
+
+void TSongForm::ApplyOptionsToViews()
+{
+    if (view_)
+        view_->ApplyOptions();
+}
+
+// ---- Views ----
+
+TSongView *TSongForm::TapeView() const
+{
+    return view_ && view_->Kind() == 2 ? view_.get() : nullptr;
+}
+
+TSongView *TSongForm::ScoreView() const
+{
+    return view_ && view_->Kind() == 3 ? view_.get() : nullptr;
+}
+
+bool TSongForm::IsPageEditor() const
+{
+    return ScoreView() && ScoreView()->ScoreMode() == 4;
+}
+
+bool TSongForm::BandSplitOpen() const
+{
+    return TapeView() && SplitOpen(Song().ViewState) && SplitKind(Song().ViewState) == 5;
+}
+
+bool TSongForm::BandPanelActive() const
+{
+    return BandSplitOpen() && TapeView()->ActivePanel() == apBand;
+}
+
+bool TSongForm::CanPrint() const
+{
+    if (ScoreView())
+        return true;
+    return TapeView() && SplitKind(Song().ViewState) == 5;
+}
+
+void TSongForm::SwitchView(int kind, bool force)
+{
+    TTapeSong &song = Song();
+    if (!force && kind == song.ViewState.ViewKind)
+        return;
+    song.UndoStore.Clear();
+    UpdateUndoCaptions();
+    StoreViewState(false);
+    if (stepMode_ != 0) {
+        stepMode_ = 0;
+        MidiSetStepMode(0);
+    }
+    CloseView();
+    host_.EnableCommand("GlobalesFadeOut", false);
+    host_.EnableCommand("CASMEditor", false);
+    song.ViewState.ViewKind = uint8_t(kind);
+    if (kind == 2) {
+        CreateView(2);
+        if (view_)
+            view_->RestoreViewState();
+        ApplyTapeMenus();
+    } else if (kind == 3) {
+        CreateView(3);
+        ApplyScoreMenus();
+    } else if (kind == 4) {
+        host_.SetViewButtons(4, true);
+    }
+}
+
+void TSongForm::CloseView()
+{
+    if (!view_)
+        return;
+    TTapeSong &song = Song();
+    if (TapeView()) {
+        // New tracks of the tape view that the main score does not show yet.
+        bool unscored = false;
+        for (int track = 2; track <= TTapeSong::TrackCount; ++track)
+            unscored = unscored || (song.ScorePending[size_t(track - 1)] && !song.ArrangeList.TrackShown(track));
+        if (unscored && ShowMessageBoxById(this, 12152, 12237, 4) != 1) {
+            for (int track = 2; track <= TTapeSong::TrackCount; ++track)
+                if (!song.ArrangeList.TrackShown(track))
+                    song.ScorePending[size_t(track - 1)] = false;
+        }
+    } else {
+        view_->SyncScoreFlags();
+    }
+    view_.reset();
+}
+
+void TSongForm::CreateView(int kind)
+{
+    view_ = CreateSongView(kind, *this, Song());
+    if (!view_)
+        return;
+    layout_->addWidget(view_->Widget());
+    view_->Widget()->show();
+}
+
+void TSongForm::ApplyTapeMenus()
+{
+    TTapeSong &song = Song();
+    host_.ShowCommand("NotationsMenu", false);
+    for (const char *name : GeneratorItems)
+        host_.EnableCommand(name, false);
+    switch (SplitKind(song.ViewState)) {
+    case 3:
+        host_.SetViewButtons(2, false);
+        host_.EnableCommand("Guitarchords", song.ChordList.Count() > 0);
+        break;
+    case 5:
+        host_.SetViewButtons(2, true);
+        break;
+    default:
+        host_.SetViewButtons(2, false);
+        break;
+    }
+    host_.CheckCommand("SequenzerMenu", true);
+    host_.CheckCommand("NotationsblattMenu", false);
+    host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
+    host_.EnableCommand("ExportPDF", false);
+    host_.EnableCommand("Export_Fvp_Player", false);
+}
+
+void TSongForm::ApplyScoreMenus()
+{
+    TTapeSong &song = Song();
+    for (const char *name : {"VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
+                             "HarmonikaZugDruckGenerator"})
+        host_.EnableCommand(name, true);
+    const bool chords = song.ChordList.Count() > 0;
+    host_.EnableCommand("Harmoniser", chords);
+    host_.EnableCommand("Guitarchords", chords);
+    host_.ShowCommand("NotationsMenu", true);
+    if (view_)
+        view_->Widget()->setFocus();
+    host_.SetViewButtons(3, true);
+    host_.CheckCommand("SequenzerMenu", false);
+    host_.CheckCommand("NotationsblattMenu", true);
+    host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
+    const bool pages = IsPageEditor();
+    host_.EnableCommand("ExportPDF", pages);
+    host_.EnableCommand("Export_Fvp_Player", pages);
+    UpdateMenusForPanel(apScoreView);
+}
+
+// ---- Menus ----
+
+void TSongForm::UpdateMenusForPanel(int kind)
+{
+    host_.EnableCommand("TonartInsert", true);
+    host_.EnableCommand("TonartDelete", true);
+    switch (kind) {
+    case apArrangement:
+    case apGlobalCtrl:
+        SetBarMenuMode(1);
+        break;
+    case apNoteEditor:
+        SetBarMenuMode(2);
+        break;
+    case apBand:
+        SetBarMenuMode(1);
+        for (const char *name : {"TonartInsert", "TonartDelete", "ChangeBarStyleMenu"})
+            host_.EnableCommand(name, false);
+        break;
+    case apScoreView:
+    case apScorePanel: {
+        bool hasBars = false, several = false;
+        SetBarMenuMode(GetBarSelectionState(hasBars, several) ? 1 : 3);
+        if (!hasBars)
+            host_.EnableCommand("InsertMenu", false);
+        UpdateBarStyleMenu();
+        break;
+    }
+    default:
+        SetBarMenuMode(0);
+        break;
+    }
+}
+
+void TSongForm::SetBarMenuMode(int mode)
+{
+    for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
+                             "DeleteBeatsMenu"})
+        host_.EnableCommand(name, false);
+    auto captions = [&](size_t offset) {
+        for (size_t i = 0; i < std::size(BarItems); ++i)
+            host_.SetCommandCaption(BarItems[i], menuCaptions_[i + offset]);
+    };
+    switch (mode) {
+    case 1:
+        captions(0);
+        for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
+                                 "DeleteBeatsMenu"})
+            host_.EnableCommand(name, true);
+        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars));
+        break;
+    case 2:
+        captions(5);
+        for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "InsertBeatsMenu", "DeleteBeatsMenu"})
+            host_.EnableCommand(name, true);
+        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::PartRange));
+        break;
+    case 3:
+        captions(0);
+        host_.EnableCommand("InsertEmptyBarsMenu", true);
+        host_.EnableCommand("DeleteBarsMenu", true);
+        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars));
+        break;
+    default:
+        break;
+    }
+}
+
+bool TSongForm::GetBarSelectionState(bool &hasBars, bool &severalStaves) const
+{
+    hasBars = severalStaves = false;
+    if (!view_)
+        return false;
+    const bool whole = view_->BarSelection(hasBars, severalStaves);
+    if (TapeView())
+        return view_->ActivePanel() == apScorePanel && severalStaves;
+    return whole;
+}
+
+void TSongForm::UpdateBarStyleMenu()
+{
+    host_.EnableCommand("ChangeBarStyleMenu", ScoreView() && ScoreView()->FullScoreStaffSelection());
+}
+
+void TSongForm::UpdateEditMenus()
+{
+    bool hasBars = false, several = false;
+    const int panel = view_ ? view_->ActivePanel() : apNone;
+    if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
+        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
+        host_.EnableCommand("CASMEditor", false);
+        return;
+    }
+    if (hasBars)
+        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars) || several);
+    for (const char *name : GeneratorItems)
+        host_.EnableCommand(name, hasBars);
+    host_.EnableCommand("CASMEditor", false);
+}
+
+void TSongForm::EnableBeatMenus(bool enabled)
+{
+    host_.EnableCommand("InsertBeatsMenu", enabled);
+    host_.EnableCommand("DeleteBeatsMenu", enabled);
+}
+
+void TSongForm::EnableFadeOutMenu()
+{
+    host_.EnableCommand("GlobalesFadeOut", TapeView() && TapeView()->HasLoopStart());
+}
+
+void TSongForm::UpdatePrintButton()
+{
+    host_.EnableCommand("ShowPrintBttn", CanPrint());
+}
+
+void TSongForm::UpdateToolMenus()
+{
+    if (TapeView())
+        UpdateToolMenuStates();
+}
+
+void TSongForm::UpdateToolMenuStates()
+{
+    TTapeSong &song = Song();
+    std::string caption = host_.CommandCaption("Harmoniser");
+    if (const size_t blank = caption.find(' '); blank != std::string::npos)
+        caption.erase(blank);
+    host_.SetCommandCaption("Harmoniser", caption);
+    const bool chords = song.ChordList.Count() > 0;
+    if (TapeView()) {
+        TPart *last = nullptr;
+        const int selected = song.CountSelectedParts(last);
+        host_.EnableCommand("VentilZuggenerator", selected > 0);
+        for (const char *name : {"HarmonikaBassgenarator", "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator"})
+            host_.EnableCommand(name, false);
+        // The current part: the one the tape view selected last.
+        TPart *part = nullptr;
+        int track = 0;
+        if (last && chords && song.CollectSelectedParts(part, track) > 0 && part) {
+            host_.SetCommandCaption("Harmoniser", caption + " " + std::to_string(track) + "/" + part->PartName);
+            host_.EnableCommand("Harmoniser", true);
+            host_.EnableCommand("Guitarchords", true);
+        } else {
+            host_.EnableCommand("Harmoniser", false);
+        }
+    } else if (ScoreView()) {
+        host_.EnableCommand("Guitarchords", chords);
+        host_.EnableCommand("Harmoniser", chords);
+    }
+}
+
+// ---- Forwarders ----
+
+void TSongForm::SetPosition(int32_t tick, bool seek)
+{
+    if (view_)
+        view_->SetPosition(tick, playing_, seek);
+}
+
+void TSongForm::TimerTick(int32_t tick)
+{
+    SetPosition(tick, false);
+    DecayMeters();
+    if (TSongView *tape = TapeView())
+        tape->DrainActivityRing();
+}
+
+void TSongForm::DecayMeters()
+{
+    if (TSongView *tape = TapeView())
+        tape->DecayMeters();
+}
+
+void TSongForm::ClearMeters()
+{
+    if (TSongView *tape = TapeView())
+        tape->ClearMeters();
+}
+
+void TSongForm::ShowInputActivity(int level)
+{
+    if (TSongView *tape = TapeView())
+        tape->ShowInputActivity(level);
+}
+
+void TSongForm::UpdateTrackVolumes(int32_t tick)
+{
+    if (!InstrLib)
+        return;
+    TTapeSong &song = Song();
+    for (int n = 1; n <= TTapeSong::TrackCount; ++n) {
+        TTrackHeader *track = song.Track(n);
+        if (!track || track->IsUnused() || track->Parts->Count() == 0)
+            continue;
+        const uint8_t volume = track->VolumeAt(*InstrLib, tick);
+        if (volume == track->CurVolume)
+            continue;
+        track->CurVolume = volume;
+        if (TSongView *tape = TapeView())
+            tape->RefreshTrackVolume(n);
+    }
+}
+
+void TSongForm::ShowTempoAtPosition()
+{
+    const int32_t tick = host_.PlayPosition();
+    const int32_t tempo = Song().TempoAt(tick);
+    host_.ShowTempo(tempo, false);
+    host_.ShowPlayPosition(tempo, tick, Song());
+}
+
+void TSongForm::SetStartPosition(int32_t tick)
+{
+    host_.SetPlayStart(tick);
+}
+
+int32_t TSongForm::GetStartPosition() const
+{
+    return host_.PlayStart();
+}
+
+void TSongForm::ZoomIn()
+{
+    if (TSongView *score = ScoreView())
+        score->ZoomIn();
+}
+
+void TSongForm::ZoomOut()
+{
+    if (TSongView *score = ScoreView())
+        score->ZoomOut();
+}
+
+void TSongForm::ZoomInMenu()
+{
+    if (TSongView *score = ScoreView())
+        score->ZoomInMenu();
+}
+
+void TSongForm::ZoomOutMenu()
+{
+    if (TSongView *score = ScoreView())
+        score->ZoomOutMenu();
+}
+
+void TSongForm::ShowToolPanel(bool top, bool shown)
+{
+    if (view_)
+        view_->ShowToolPanel(top, shown);
+}
+
+void TSongForm::ShowArrangementTools(bool shown)
+{
+    if (TSongView *tape = TapeView())
+        tape->ShowArrangementTools(shown);
+}
+
+void TSongForm::RefreshSequencerTracks()
+{
+    if (TSongView *tape = TapeView())
+        tape->RefreshSequencerTracks();
+}
+
+int TSongForm::PrintPageCount() const
+{
+    return ScoreView() ? ScoreView()->PrintPageCount() : 0;
+}
+
+bool TSongForm::PrintFlag() const
+{
+    return ScoreView() ? ScoreView()->PrintFlag() : true;
+}
+
+int TSongForm::CurrentArrangement() const
+{
+    return ScoreView() ? ScoreView()->CurrentArrangement() : -1;
+}
+
+std::string TSongForm::ScoreTitleText() const
+{
+    return ScoreView() ? ScoreView()->ScoreTitleText() : std::string();
+}
+
+bool TSongForm::ScoreFlag() const
+{
+    return ScoreView() && ScoreView()->ScoreFlag();
+}
+
+void TSongForm::NewArrangement(int presetIndex)
+{
+    TSongView *score = ScoreView();
+    const bool made = score && score->NewArrangement(presetIndex);
+    host_.RebuildScoreMenu(Song());
+    if (made)
+        host_.ClickScoreMenuItem(Song().ArrangeList.Count() - 1);
+}

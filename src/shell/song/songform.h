@@ -1,0 +1,219 @@
+#pragma once
+// The song window: the window of one open song, filling the main window's
+// client area. It holds one view at a time (the tape view, kind 2, or the
+// score view, kind 3, made by the factories of shell/song/songview.h),
+// forwards the main window's commands to it, keeps the main window's menus
+// in step with the active panel, maps the hot keys, routes undo and redo
+// (songundo.cpp) and offers the edit entry points the views call
+// (songedits.cpp). A layout keeps the view at its margins (left 1, right 3,
+// bottom 4), so no resize has to be skipped.
+#include "editing/undowindow.h"
+#include "shell/song/songview.h"
+#include "shell/song/songwindow.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QVBoxLayout;
+class TCtrlMsg;
+class TNoteMsg;
+class TSongFormHost;
+class TTapeSong;
+class TUndoBasisObject;
+class TUndoNotenObject;
+class TUndoTaktObject;
+
+// The instrument chosen for a track: device and family names, the family's
+// type (2 drum family) and, for an instrument of a melodic family, its name,
+// program and bank (-1 none).
+struct TInstrumentChoice {
+    std::string Device;
+    std::string Family;
+    std::string Instrument;
+    uint8_t FamilyType = 1;
+    int Program = -1;
+    int Bank = -1;
+};
+
+using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
+using TCtrlList = std::vector<std::unique_ptr<TCtrlMsg>>;
+
+class TSongForm : public TSongWindow, public TUndoWindow {
+    Q_OBJECT
+public:
+    // The design captions of the bar items of the main menu are read here.
+    TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent = nullptr);
+    ~TSongForm() override;
+
+    TSongFormHost &Host() const { return host_; }
+
+    // ---- Life cycle ----
+    void AttachSong(const std::string &name, bool bandSplit) override;
+    void PrepareSong();
+    void StoreToolState() override;
+    void StoreViewState(bool releaseInput) override;
+    void ReleaseInput() override;
+    void FormActivate() override;
+    void TranslateCaptions() override;
+    void ApplyOptionsToViews();
+
+    // ---- Views ----
+    // Kind 2 tape view, 3 score view; 4 and others no view. Nothing without
+    // a song or, unless forced, for the kind the song shows already.
+    void SwitchView(int kind) override { SwitchView(kind, false); }
+    void SwitchView(int kind, bool force);
+    TSongView *View() const { return view_.get(); }
+    TSongView *TapeView() const;
+    TSongView *ScoreView() const;
+    bool HasScoreView() const override { return ScoreView() != nullptr; }
+    bool IsPageEditor() const override;
+    bool CanPrint() const override;
+    bool BandSplitOpen() const;
+    bool BandPanelActive() const;
+
+    // ---- Menus ----
+    void UpdateMenusForPanel(int kind);
+    void SetBarMenuMode(int mode);
+    bool GetBarSelectionState(bool &hasBars, bool &severalStaves) const;
+    void UpdateBarStyleMenu();
+    void UpdateEditMenus();
+    void EnableBeatMenus(bool enabled);
+    void EnableFadeOutMenu();
+    void UpdatePrintButton();
+    void UpdateToolMenus();
+    void UpdateToolMenuStates();
+    void ReadMenuCaptions();
+    void ReadMidiMenuSettings();
+
+    // ---- Forwarders (defaults without the view they need) ----
+    void SetPosition(int32_t tick, bool seek);
+    void TimerTick(int32_t tick);
+    void DecayMeters();
+    void ClearMeters();
+    void ShowInputActivity(int level);
+    void UpdateTrackVolumes(int32_t tick);
+    void ShowTempoAtPosition();
+    void SetStartPosition(int32_t tick);
+    int32_t GetStartPosition() const;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ZoomInMenu() override;
+    void ZoomOutMenu() override;
+    void ShowToolPanel(bool top, bool shown) override;
+    void ShowArrangementTools(bool shown) override;
+    void RefreshSequencerTracks();
+    int PrintPageCount() const;
+    bool PrintFlag() const;
+    int CurrentArrangement() const;
+    std::string ScoreTitleText() const;
+    bool ScoreFlag() const;
+    void NewArrangement(int presetIndex);
+
+    // ---- Keys ----
+    bool KeyDown(QKeyEvent &event) override;
+    bool FormKeyUp(QKeyEvent &event) override;
+    void MouseWheel(QWheelEvent &event) override;
+    // Hot-key codes of the note values (14..23), the prefixes (26 dot, 27
+    // triplet), 0 play and 46 undo.
+    void PrepareStepFunktions(int code, bool explicitly);
+    bool DotPending() const { return dotPending_; }
+    bool TripletPending() const { return tripletPending_; }
+    // The note value (1..15) of a note-value code with the pending prefixes.
+    static int NoteValueOf(int code, bool dot, bool triplet);
+
+    // ---- Transport state (set by the main window's transport) ----
+    bool Playing() const override { return playing_; }
+    void SetPlaying(bool playing) { playing_ = playing; }
+    uint8_t StepMode() const { return stepMode_; }
+    void SetStepMode(uint8_t mode) { stepMode_ = mode; }
+
+    // ---- Undo and redo (songundo.cpp) ----
+    // Takes the record of an edit already applied onto the song's store (the
+    // window's song when null); the captions follow. The edit refreshes its views itself.
+    void PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record);
+    // Undo (true) or redo of the newest record of the undo song; nothing while playing.
+    void UndoRedo(bool undo) override;
+    void BandUndoRedo(bool undo) { UndoRedo(undo); }
+    void UpdateUndoCaptions() override;
+    bool GetUndoText(std::string &text) const;
+    bool GetRedoText(std::string &text) const;
+    // The style maker's song while it runs from the band panel; null otherwise.
+    void SetUndoSong(TTapeSong *song);
+    // Kind 16: the stored tick becomes the position.
+    void ApplyArrangementUndo(int32_t tick);
+    // Runs refresh steps on the views and the main window.
+    void RefreshViews(const std::vector<TRefreshStep> &steps);
+
+    // ---- The undo window ----
+    TTapeSong *WindowSong() override { return &Song(); }
+    TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Song(); }
+    bool Playing() override { return playing_; }
+    bool TapeViewShown() override { return TapeView() != nullptr; }
+    bool ScoreViewShown() override { return ScoreView() != nullptr; }
+    void ShowCaptions(const TUndoCaptions &captions) override;
+    void SelectionsHidden() override;
+    void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
+    void Refresh(const std::vector<TRefreshStep> &steps) override { RefreshViews(steps); }
+    void ShowError(const std::string &text) override;
+
+    // ---- Edit entry points (songedits.cpp) ----
+    // Caller kinds are the panels' (TActivePanel) and the calling editors'
+    // own numbers; notes and controllers carry ticks relative to the part.
+    // Each pushes the step it made onto the song's store and refreshes the
+    // views that show the change; they return the step, or null when nothing changed.
+    TUndoBasisObject *ReplacePartNotes(int caller, TTapeSong &song, int track, int part, const TNoteList &oldNotes,
+                                       const TNoteList &newNotes);
+    // Action 1 insert, 2 delete, 3 change.
+    TUndoBasisObject *DoPartNoteEdit(int action, TTapeSong &song, int caller, int track, int part,
+                                     const TNoteList &notes, bool editor);
+    void DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part);
+    // Part -1 with track -1: the song's own list. index: the entry's place in the list (change).
+    void DoSysexEdit(int action, int caller, int track, int part, int32_t tick, const std::vector<uint8_t> &bytes,
+                     int32_t index = 0);
+    // The controller at the play position (a half note in at the song's
+    // start); the caller pushes the step.
+    void SetTrackVolume(TUndoBasisObject &step, int track, int controller, int value);
+    void SetTrackInstrument(int track, const TInstrumentChoice &choice);
+    void AddTrackUndo(TUndoBasisObject &step, int track);
+    void SetTempoAt(int32_t tick, int32_t tempo);
+    void SplitPartsAtPosition(int32_t tick);
+
+signals:
+    // After every push, undo and redo: what playback plays may have changed.
+    void SongChanged(TTapeSong *song);
+
+private:
+    void CloseView();
+    void CreateView(int kind);
+    void ApplyTapeMenus();
+    void ApplyScoreMenus();
+    void AddDrumNoteMaps();
+    void DispatchHotKey(int index, QKeyEvent &event);
+    void RefreshAfterNotes(int caller, const TUndoBasisObject &step, bool tapeToo);
+
+    TSongFormHost &host_;
+    std::unique_ptr<TSongView> view_;
+    QVBoxLayout *layout_ = nullptr;
+    bool dotPending_ = false;
+    bool tripletPending_ = false;
+    // Design captions of InsertMenu, InsertEmptyBarsMenu, DeleteBarsMenu,
+    // InsertBeatsMenu, DeleteBeatsMenu, then the part-mode captions.
+    std::array<std::string, 10> menuCaptions_;
+    std::string deleteQuestion_, deleteCaption_;
+    bool playing_ = false;
+    bool stopped_ = false;
+    uint8_t recordState_ = 0;
+    uint8_t stepMode_ = 0;
+    int recordStaff_ = -1;
+    TTapeSong *undoSong_ = nullptr;
+    std::string fileText_;
+    std::string pathText_;
+    bool firstBackToStart_ = true;
+};
+
+// The virtual-key code of a key event (letters and digits as their
+// characters, F1..F12 as 112..123, the named keys as the hot keys store them).
+uint16_t VirtualKeyOf(const QKeyEvent &event);

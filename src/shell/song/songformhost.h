@@ -1,0 +1,55 @@
+#pragma once
+// The main window as the song window sees it: the main state, the commands
+// of its menus and toolbar by their published names, the tempo and position
+// display, transport and the clips. The main window implements it; tests of
+// the song window give one that records the calls.
+#include <cstdint>
+#include <string>
+
+class TTapeSong;
+
+// The process-wide clips the edit menu pastes from.
+enum class TClipKind : uint8_t { SongBars, PartRange, ScoreBars };
+
+class TSongFormHost {
+public:
+    virtual ~TSongFormHost();
+
+    virtual void SetMainState(int state) = 0;
+    virtual void SetViewButtons(int kind, bool printable) = 0;
+    virtual void ShowTempo(int32_t tempo, bool set) = 0;
+    virtual void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) = 0;
+    virtual void RebuildScoreMenu(TTapeSong &song) = 0;
+    virtual void ClickScoreMenuItem(int index) = 0;
+    virtual void RebuildWindowMenu() = 0;
+    virtual void SetCaption(const std::string &title) = 0;
+    virtual void FocusMainPanel() = 0;
+    virtual void OpenArrangeMenu(int x, int y) = 0;
+
+    // ---- Commands by their published names ----
+    virtual void EnableCommand(const std::string &name, bool enabled) = 0;
+    virtual bool CommandEnabled(const std::string &name) const = 0;
+    virtual void CheckCommand(const std::string &name, bool checked) = 0;
+    virtual void ShowCommand(const std::string &name, bool shown) = 0;
+    virtual void SetCommandCaption(const std::string &name, const std::string &caption) = 0;
+    virtual std::string CommandCaption(const std::string &name) const = 0;
+    // The hint of a toolbar button.
+    virtual void SetCommandHint(const std::string &name, const std::string &hint) = 0;
+    // Runs the command as its menu item or button would.
+    virtual void RunCommand(const std::string &name) = 0;
+
+    // ---- Transport ----
+    virtual void PlayBttnClick() = 0;
+    virtual void RecordBttnClick() = 0;
+    virtual void BackToStartBttnClick() = 0;
+    virtual void StopPlayback() = 0;
+    virtual void Zoom(bool in) = 0;
+    virtual void SetPlayStart(int32_t tick) = 0;
+    virtual int32_t PlayStart() const = 0;
+    // The engine's play position (SeqGetPosition).
+    virtual int32_t PlayPosition() const = 0;
+    // Moves the player to the tick (SeqLocate).
+    virtual void LocatePlayer(TTapeSong &song, int32_t tick) = 0;
+
+    virtual bool ClipHolds(TClipKind kind) const = 0;
+};

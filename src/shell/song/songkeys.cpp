@@ -1,0 +1,226 @@
+// The song window's keys: the edit keys with Insert and Delete, the hot keys
+// of transport, zoom and note values, and what reaches the views.
+#include "shell/song/songform.h"
+
+#include "foundation/tickresolution.h"
+#include "shell/song/songformhost.h"
+#include "song/document/hotkeys.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+namespace {
+
+// Hot-key indexes the song window handles itself.
+enum : int {
+    hkPlay = 0,
+    hkPlay2 = 1,
+    hkRecord = 2,
+    hkFirstNoteValue = 14,
+    hkLastNoteValue = 23,
+    hkDot = 26,
+    hkTriplet = 27,
+    hkBackToStart = 33,
+    hkZoomIn = 42,
+    hkZoomOut = 43,
+    hkUndo = 46,
+};
+
+// Note values by code 14..23: plain, dotted, triplet.
+constexpr int NoteValues[10][3] = {
+    {2, 1, 2},  {3, 3, 3},   {5, 3, 4},    {6, 6, 6},    {8, 6, 7},
+    {9, 9, 9},  {11, 9, 10}, {12, 12, 12}, {14, 12, 13}, {15, 15, 15},
+};
+
+// The tick length of a note value 1..15 at the program's resolution.
+int32_t NoteValueLength(int value)
+{
+    const TTickerResolution &r = TickerResolution;
+    switch (value) {
+    case 1: return r.DottedWhole;
+    case 2: return r.Whole;
+    case 3: return r.DottedHalf;
+    case 4: return r.HalfTriplet;
+    case 5: return r.Half;
+    case 6: return r.DottedQuarter;
+    case 7: return r.QuarterTriplet;
+    case 9: return r.DottedEighth;
+    case 10: return r.EighthTriplet;
+    case 11: return r.Eighth;
+    case 12: return r.DottedSixteenth;
+    case 13: return r.SixteenthTriplet;
+    case 14: return r.Sixteenth;
+    case 15: return r.ThirtySecond;
+    default: return r.Quarter;
+    }
+}
+
+bool IsEnter(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+uint16_t VirtualKeyOf(const QKeyEvent &event)
+{
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return uint16_t(event.modifiers() & Qt::KeypadModifier ? 96 + (key - Qt::Key_0) : key);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return uint16_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return uint16_t(112 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Minus: return 189;
+    case Qt::Key_Period: return 190;
+    default: return 0;
+    }
+}
+
+bool TSongForm::KeyDown(QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    const char *item = nullptr;
+    if (event.key() == Qt::Key_Insert)
+        item = mods == Qt::ControlModifier ? "CopyMenu" : mods == Qt::ShiftModifier ? "InsertMenu" : nullptr;
+    else if (event.key() == Qt::Key_Delete)
+        item = mods == Qt::ControlModifier ? "DeleteCopyMenu" : mods == Qt::ShiftModifier ? "DeleteBarsMenu" : nullptr;
+    if (item && host_.CommandEnabled(item)) {
+        host_.RunCommand(item);
+        return true;
+    }
+    if (view_)
+        view_->KeyDown(event);
+    return false;
+}
+
+bool TSongForm::FormKeyUp(QKeyEvent &event)
+{
+    int index = HotKeys ? HotKeys->IndexOfKey(VirtualKeyOf(event)) : NoHotKey;
+    if (index != NoHotKey && ScoreView())
+        index = ScoreView()->MapHotKey(index);
+    const TTextEntry entry = view_ ? view_->TextEntry() : TTextEntry::None;
+    if (index == NoHotKey) {
+        if (!view_)
+            return false;
+        const bool tapeText = TapeView() && (entry == TTextEntry::BandEditor || entry == TTextEntry::ScorePanel);
+        const bool scoreText = ScoreView() && entry == TTextEntry::ScoreEditor;
+        if ((tapeText || scoreText) && IsEnter(event))
+            view_->FinishTextEntry();
+        else if (!tapeText)
+            view_->KeyUp(event);
+        return false;
+    }
+    // A hot key while a text is entered is a plain key for the text.
+    if (entry == TTextEntry::ScoreEditor || entry == TTextEntry::BandEditor || entry == TTextEntry::EventList)
+        index = NoHotKey;
+    DispatchHotKey(index, event);
+    return true;
+}
+
+void TSongForm::DispatchHotKey(int index, QKeyEvent &event)
+{
+    switch (index) {
+    case hkPlay:
+    case hkPlay2:
+        playing_ ? host_.StopPlayback() : host_.PlayBttnClick();
+        return;
+    case hkRecord:
+        playing_ ? host_.StopPlayback() : host_.RecordBttnClick();
+        return;
+    case hkDot:
+    case hkTriplet:
+        PrepareStepFunktions(index, false);
+        return;
+    case hkBackToStart:
+        host_.BackToStartBttnClick();
+        return;
+    case hkZoomIn:
+        host_.Zoom(true);
+        return;
+    case hkZoomOut:
+        host_.Zoom(false);
+        return;
+    default:
+        break;
+    }
+    if (index >= hkFirstNoteValue && index <= hkLastNoteValue) {
+        PrepareStepFunktions(index, false);
+        return;
+    }
+    if (!view_)
+        return;
+    const TTextEntry entry = view_->TextEntry();
+    if (entry == TTextEntry::ScoreEditor || entry == TTextEntry::BandEditor) {
+        if (IsEnter(event))
+            view_->FinishTextEntry();
+        return;
+    }
+    if (entry == TTextEntry::ScorePanel)
+        return;
+    view_->StepCommand(index, event.modifiers());
+}
+
+int TSongForm::NoteValueOf(int code, bool dot, bool triplet)
+{
+    if (code < hkFirstNoteValue || code > hkLastNoteValue)
+        return 8;
+    const int *values = NoteValues[code - hkFirstNoteValue];
+    return triplet ? values[2] : dot ? values[1] : values[0];
+}
+
+void TSongForm::PrepareStepFunktions(int code, bool explicitly)
+{
+    switch (code) {
+    case hkPlay:
+        host_.PlayBttnClick();
+        return;
+    case hkDot:
+        dotPending_ = true;
+        return;
+    case hkTriplet:
+        tripletPending_ = true;
+        return;
+    case hkUndo:
+        UndoRedo(true);
+        return;
+    default:
+        break;
+    }
+    const int value = NoteValueOf(code, dotPending_, tripletPending_);
+    if (view_) {
+        if (stepMode_ != 0 || explicitly)
+            view_->StepNote(NoteValueLength(value), value, explicitly);
+        else
+            view_->SelectNoteValue(value);
+    }
+    dotPending_ = tripletPending_ = false;
+}
+
+void TSongForm::MouseWheel(QWheelEvent &event)
+{
+    if (view_)
+        view_->MouseWheel(event);
+}

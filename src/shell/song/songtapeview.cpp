@@ -1,0 +1,106 @@
+// The tape view in the song window: the song window's view interface on the
+// tape view, and the song window as the tape view's host.
+#include "shell/song/songtapeview.h"
+
+#include "document/song.h"
+#include "shell/song/songform.h"
+#include "shell/song/songformhost.h"
+#include "shell/song/tapeview.h"
+#include "song/instruments/instrlib.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+namespace {
+
+class TSongTapeView : public TSongView, public TTapeViewHost {
+public:
+    TSongTapeView(TSongForm &window, TTapeSong &song)
+        : window_(window), song_(song), tape_(new TTapeView(&window, *this, song))
+    {
+    }
+    ~TSongTapeView() override { delete tape_; }
+
+    // ---- The view ----
+    QWidget *Widget() override { return tape_; }
+    int Kind() const override { return 2; }
+    void RestoreViewState() override { tape_->RestoreViewState(&song_); }
+    void StoreViewState() override { tape_->StoreViewState(&song_); }
+    void StoreToolState() override { tape_->StoreToolState(&song_); }
+    void TranslateCaptions() override { tape_->TranslatePanels(); }
+    int ActivePanel() const override { return tape_->ActivePanel(); }
+    bool HasLoopStart() const override { return tape_->LoopStart() != -1; }
+    void SetPosition(int32_t tick, bool, bool seek) override { tape_->SetPlayPosition(tick, seek); }
+    void SetLoop(int32_t start, int32_t end, int32_t) override { tape_->SetLoop(start >= 0, start, end); }
+    void RefreshTrackVolume(int track) override { tape_->RefreshTrackVolume(track); }
+    void RefreshTrack(int track) override { tape_->RefreshTrack(track); }
+    void RepaintArrangementParts(bool all) override { tape_->RepaintArrangementParts(all); }
+    void SelectTrackInSequencer(int track) override { tape_->SetCurrentTrack(track); }
+    void RefreshSequencerTracks() override { tape_->RefreshSequencerTracks(); }
+    void RefreshAfterNoteEdit(int caller) override { tape_->RefreshAfterNoteEdit(uint8_t(caller)); }
+    void RefreshSequencerAndList() override { tape_->RefreshSequencerAndList(); }
+    void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
+    void KeyDown(QKeyEvent &event) override { tape_->ForwardKeyDown(event.key(), event.modifiers()); }
+    void KeyUp(QKeyEvent &event) override { tape_->ForwardKeyUp(event.key(), event.modifiers()); }
+    void MouseWheel(QWheelEvent &event) override
+    {
+        tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());
+    }
+    void Refresh(const TRefreshStep &step) override
+    {
+        switch (step.Kind) {
+        case TRefreshKind::TapeRuler: tape_->RefreshSequencerAndEditor(); break;
+        case TRefreshKind::TapePartSelection: tape_->UpdatePartSelection(); break;
+        case TRefreshKind::TapeEventList: tape_->ReloadEventList(); break;
+        case TRefreshKind::TapeGlobalCtrl: tape_->RefreshGlobalCtrlPanel(); break;
+        case TRefreshKind::TapeTrackRoll: tape_->RefreshSequencerTracks(); break;
+        case TRefreshKind::TapeAfterPartChange: tape_->RefreshAfterPartChange(); break;
+        case TRefreshKind::TapeNotePosition: tape_->SyncEditorAndParts(); break;
+        case TRefreshKind::TapeMixer: tape_->RefreshMixerAtPosition(); break;
+        case TRefreshKind::TapeBand: tape_->RefreshBandPanel(); break;
+        case TRefreshKind::TapeLineView: tape_->RefreshScoreLine(); break;
+        // The score panel of the tape view after a note edit.
+        case TRefreshKind::ScoreRebuild:
+        case TRefreshKind::ScoreRebuildBars: tape_->RebuildScore(); break;
+        case TRefreshKind::ScoreRepaint: tape_->RefreshScoreLine(); break;
+        default: break;
+        }
+    }
+
+    // ---- The song window as the tape view's host ----
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushUndo(&song_, std::move(record)); }
+    void UndoRedo(bool undo) override { window_.UndoRedo(undo); }
+    bool Playing() const override { return window_.TSongWindow::Playing(); }
+    int32_t PlayPosition() const override { return window_.Host().PlayPosition(); }
+    void LocatePlayer(int32_t tick) override
+    {
+        window_.Host().LocatePlayer(song_, tick);
+        window_.UpdateTrackVolumes(tick);
+        window_.ShowTempoAtPosition();
+    }
+    void SendLoopStart(int32_t) override {}
+    void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
+    const TInstrLib *Library() const override { return InstrLib.get(); }
+    void PressPlay() override { window_.Host().PlayBttnClick(); }
+    void UpdateMenusForPanel(uint8_t kind) override { window_.UpdateMenusForPanel(kind); }
+    void UpdateEditMenus() override { window_.UpdateEditMenus(); }
+    void UpdatePrintButton() override { window_.UpdatePrintButton(); }
+    void EnableFadeOutMenu(bool enabled) override { window_.Host().EnableCommand("GlobalesFadeOut", enabled); }
+    void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
+    void SetStepRecording(int mode) override { window_.SetStepMode(uint8_t(mode)); }
+
+private:
+    TSongForm &window_;
+    TTapeSong &song_;
+    TTapeView *tape_;
+};
+
+} // namespace
+
+void RegisterShellSongViews()
+{
+    if (!SongViewRegistered(2))
+        RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
+            return std::make_unique<TSongTapeView>(window, song);
+        });
+}

@@ -1,0 +1,133 @@
+// Undo and redo routing of the song window: records pushed onto the song's
+// store, undo and redo run through the table of kinds (editing/undowindow.h),
+// the captions of the commands and the refreshes of the views.
+#include "shell/song/songform.h"
+
+#include "controls/messagedlg.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
+#include "shell/song/songformhost.h"
+#include "song/document/undostore.h"
+
+namespace {
+
+const TUndoBasisObject *Newest(const TWoxList &list)
+{
+    return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0) : nullptr;
+}
+
+bool IsScoreStep(TRefreshKind kind)
+{
+    switch (kind) {
+    case TRefreshKind::ScoreLayoutPass:
+    case TRefreshKind::ScoreRelayout:
+    case TRefreshKind::ScoreRepaint:
+    case TRefreshKind::ScoreRebuild:
+    case TRefreshKind::ScoreRebuildBars: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record)
+{
+    TTapeSong *target = song ? song : &Song();
+    if (record)
+        target->UndoStore.Push(std::move(record));
+    UpdateUndoCaptions();
+    emit SongChanged(target);
+}
+
+void TSongForm::UndoRedo(bool undo)
+{
+    TTapeSong *source = UndoSong();
+    if (::UndoRedo(*this, undo))
+        emit SongChanged(source);
+}
+
+void TSongForm::SetUndoSong(TTapeSong *song)
+{
+    undoSong_ = song;
+    UpdateUndoCaptions();
+}
+
+bool TSongForm::GetUndoText(std::string &text) const
+{
+    const TUndoBasisObject *record = Newest(Song().UndoStore.UndoList());
+    text = record ? record->Description : std::string();
+    return record != nullptr;
+}
+
+bool TSongForm::GetRedoText(std::string &text) const
+{
+    const TUndoBasisObject *record = Newest(Song().UndoStore.RedoList());
+    text = record ? record->Description : std::string();
+    return record != nullptr;
+}
+
+void TSongForm::UpdateUndoCaptions()
+{
+    RefreshCaptions(*this);
+}
+
+void TSongForm::ShowCaptions(const TUndoCaptions &captions)
+{
+    host_.EnableCommand("UndoMenu", captions.UndoEnabled);
+    host_.EnableCommand("dummyRck", captions.UndoEnabled);
+    host_.SetCommandCaption("UndoMenu", captions.Undo);
+    host_.EnableCommand("UndoBttn", captions.UndoEnabled);
+    host_.SetCommandHint("UndoBttn", captions.Undo);
+    host_.EnableCommand("RedoMenu", captions.RedoEnabled);
+    host_.EnableCommand("dummywWiederrufen1", captions.RedoEnabled);
+    host_.SetCommandCaption("RedoMenu", captions.Redo);
+    host_.EnableCommand("RedoBttn", captions.RedoEnabled);
+    host_.SetCommandHint("RedoBttn", captions.Redo);
+    if (TSongView *tape = TapeView())
+        tape->SetBandUndoButtons(captions.UndoEnabled, captions.RedoEnabled);
+}
+
+void TSongForm::SelectionsHidden()
+{
+    if (view_)
+        view_->HideSelection();
+}
+
+void TSongForm::ShowError(const std::string &text)
+{
+    ShowMessageBox(this, TranslateE(12150), Utf8ToCodePage(text), 0);
+}
+
+void TSongForm::ApplyArrangementUndo(int32_t tick)
+{
+    TSongView *score = ScoreView();
+    if (!score)
+        return;
+    if (!playing_) {
+        SetStartPosition(tick);
+        score->SetSongPosition(tick);
+    }
+    if (score->ScoreMode() != 3) {
+        host_.LocatePlayer(Song(), tick);
+        ShowTempoAtPosition();
+    }
+}
+
+void TSongForm::RefreshViews(const std::vector<TRefreshStep> &steps)
+{
+    for (const TRefreshStep &step : steps) {
+        switch (step.Kind) {
+        case TRefreshKind::ScoreMenu:
+            host_.RebuildScoreMenu(Song());
+            break;
+        case TRefreshKind::SelectArrangement:
+            host_.ClickScoreMenuItem(step.A);
+            break;
+        default:
+            if (TSongView *view = IsScoreStep(step.Kind) ? ScoreView() : TapeView())
+                view->Refresh(step);
+            break;
+        }
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The view a song window shows: the tape view (kind 2) or the score view
+// (kind 3). The song window forwards the main window's commands to it and
+// asks it what the menus show; each view answers what it has and keeps the
+// defaults for the rest. Views are made by the factories their own code
+// registers; while no factory is registered for a kind, a song window shows
+// no view of that kind and every forwarder gives its default.
+#include "editing/undowindow.h"
+
+#include <qnamespace.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QKeyEvent;
+class QWheelEvent;
+class QWidget;
+class TTapeSong;
+class TWOX_Canvas;
+class TSongForm;
+
+// Active panels of the tape view; the score view counts as ScorePanelKind.
+enum TActivePanel : int {
+    apNone = 0,
+    apArrangement = 3,
+    apScoreView = 4,
+    apEventList = 5,
+    apGlobalCtrl = 6,
+    apNoteEditor = 8,
+    apBand = 14,
+    apScorePanel = 15,
+};
+
+// What a view is entering text in, if anything: the hot keys then reach it
+// as plain keys (Enter finishes the text).
+enum class TTextEntry : uint8_t {
+    None,
+    ScoreEditor,   // the score view's editor
+    BandEditor,    // the tape view's band editor
+    ScorePanel,    // the tape view's score panel
+    EventList,     // an edit of the tape view's event list has the focus
+};
+
+class TSongView {
+public:
+    virtual ~TSongView();
+
+    virtual QWidget *Widget() = 0;
+    // 2 tape view, 3 score view.
+    virtual int Kind() const = 0;
+
+    // ---- State kept in the song ----
+    virtual void RestoreViewState() {}
+    virtual void StoreViewState() {}
+    virtual void StoreToolState() {}
+    // Score view: the tracks' show-in-score flags brought in line with its arrangement.
+    virtual void SyncScoreFlags() {}
+    virtual void TranslateCaptions() {}
+    virtual void ApplyOptions() {}
+
+    // ---- Menus ----
+    virtual int ActivePanel() const { return Kind() == 3 ? apScoreView : apNone; }
+    // The bar selection: severalStaves, hasBars; true for a selection of the whole system.
+    virtual bool BarSelection(bool &hasBars, bool &severalStaves) const
+    {
+        hasBars = severalStaves = false;
+        return false;
+    }
+    // Score view: the full score is shown, a staff is selected and the selection covers several staves.
+    virtual bool FullScoreStaffSelection() const { return false; }
+    virtual bool IsPageEditor() const { return false; }
+    // Score view mode: 3 tape-panel mode, 4 page editor, 6 line editor.
+    virtual int ScoreMode() const { return 0; }
+    virtual bool BandSplitOpen() const { return false; }
+    virtual bool BandPanelActive() const { return false; }
+    virtual bool HasLoopStart() const { return false; }
+
+    // ---- Position, transport and meters ----
+    virtual void SetPosition(int32_t tick, bool playing, bool seek) { (void)tick, (void)playing, (void)seek; }
+    virtual void DecayMeters() {}
+    virtual void ClearMeters() {}
+    virtual void ShowInputActivity(int level) { (void)level; }
+    virtual void DrainActivityRing() {}
+    virtual void SetLoop(int32_t start, int32_t end, int32_t repeats) { (void)start, (void)end, (void)repeats; }
+
+    // ---- Tracks ----
+    virtual void RefreshTrackVolume(int track) { (void)track; }
+    virtual void RefreshMixerController(int track, int controller) { (void)track, (void)controller; }
+    virtual void RefreshTrack(int track) { (void)track; }
+    virtual void RepaintArrangementParts(bool all) { (void)all; }
+    virtual void SelectTrackInSequencer(int track) { (void)track; }
+    virtual void RefreshSequencerTracks() {}
+    virtual void RefreshAfterNoteEdit(int caller) { (void)caller; }
+    virtual void RefreshSequencerAndList() {}
+    virtual void ShowArrangementTools(bool shown) { (void)shown; }
+    virtual void ShowToolPanel(bool top, bool shown) { (void)top, (void)shown; }
+
+    // ---- Score ----
+    virtual void ZoomIn() {}
+    virtual void ZoomOut() {}
+    virtual void ZoomInMenu() {}
+    virtual void ZoomOutMenu() {}
+    virtual int PrintPageCount() const { return 0; }
+    virtual bool PrintFlag() const { return true; }
+    virtual void PrintPage(TWOX_Canvas &canvas, int page) { (void)canvas, (void)page; }
+    virtual void SelectScoreArrangement(int index) { (void)index; }
+    virtual int CurrentArrangement() const { return -1; }
+    virtual std::string ScoreTitleText() const { return {}; }
+    virtual bool ScoreFlag() const { return false; }
+    virtual int AddArrangementFromText(const std::string &name) { (void)name; return 2; }
+    // True when an arrangement was made from the preset.
+    virtual bool NewArrangement(int presetIndex) { (void)presetIndex; return false; }
+    virtual void ScoreStepCommand(int code) { (void)code; }
+    virtual void ScoreStepInputEnded() {}
+
+    // ---- Keys and the wheel ----
+    virtual TTextEntry TextEntry() const { return TTextEntry::None; }
+    virtual void FinishTextEntry() {}
+    // The view's own mapping of a hot-key index (the score editor's); the index unchanged by default.
+    virtual int MapHotKey(int index) const { return index; }
+    virtual void KeyDown(QKeyEvent &event) { (void)event; }
+    virtual void KeyUp(QKeyEvent &event) { (void)event; }
+    // A hot-key index the song window does not handle itself.
+    virtual void StepCommand(int index, Qt::KeyboardModifiers modifiers) { (void)index, (void)modifiers; }
+    // A note value (1..15) chosen without step input.
+    virtual void SelectNoteValue(int value) { (void)value; }
+    // A note value entered: the score view's step command, the tape view's step position.
+    virtual void StepNote(int32_t length, int value, bool explicitly) { (void)length, (void)value, (void)explicitly; }
+    virtual void MouseWheel(QWheelEvent &event) { (void)event; }
+
+    // ---- Undo ----
+    virtual void HideSelection() {}
+    // One refresh step of an edit, undo or redo (the song window passes the
+    // tape steps to the tape view and the score steps to the score view).
+    virtual void Refresh(const TRefreshStep &step) { (void)step; }
+    virtual void SetBandUndoButtons(bool undo, bool redo) { (void)undo, (void)redo; }
+    virtual void SetSongPosition(int32_t tick) { (void)tick; }
+};
+
+// Makes the view of a kind for the song window's song, as a child of the window.
+using TSongViewFactory = std::function<std::unique_ptr<TSongView>(TSongForm &window, TTapeSong &song)>;
+
+// Registers (or, with an empty factory, removes) the factory of a view kind
+// (2 or 3); returns the factory it replaced.
+TSongViewFactory RegisterSongView(int kind, TSongViewFactory factory);
+// The view of the kind; null while no factory is registered.
+std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, TTapeSong &song);
+bool SongViewRegistered(int kind);
+
+// The fields of the song's view state the song window reads: the page-view
+// flag of the score view (page editor when set, else the line editor), and
+// the tape view's split panel (open, and its kind: 3 score panel, 5 band).
+struct TSongViewState;
+bool PageViewFlag(const TSongViewState &state);
+bool SplitOpen(const TSongViewState &state);
+uint8_t SplitKind(const TSongViewState &state);
+void SetSplit(TSongViewState &state, bool open, uint8_t kind);

@@ -1,0 +1,103 @@
+// Seeded random sequences of the song-form operations (bars inserted and
+// removed across the song, parts renamed and moved, tracks deleted) mixed
+// with the other edit operations, some undone on the way: undoing all gives
+// the song's text form back byte for byte, redoing all the text form after
+// the edits. A failure names its seed.
+#include "editharness.h"
+#include "operationfixtures.h"
+
+#include "document/song.h"
+#include "editing/songbars.h"
+#include "editing/structureoperations.h"
+#include "editing/undorecords.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace randomstructure_tests {
+
+class TRandomStructureEdits {
+public:
+    TRandomStructureEdits(TTapeSong &song, uint32_t seed)
+        : song_(song), rng_(seed), others_(opfixtures::AllOperations())
+    {
+    }
+
+    int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    std::unique_ptr<TUndoBasisObject> Next()
+    {
+        static constexpr uint16_t Signatures[] = {4 + 256 * 4, 3 + 256 * 4, 6 + 256 * 8, 2 + 256 * 2};
+        const auto parts = PartsWithNotes(song_);
+        if (parts.empty())
+            return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
+        const auto [track, index] = parts[size_t(Int(0, int(parts.size()) - 1))];
+        const int32_t start = song_.GetPart(track, index)->PartStart;
+        switch (Int(0, 6)) {
+        case 0: return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
+        case 1: return DoRemoveBars(song_, Int(1, 24), Int(1, 3));
+        case 2: return DoRenameParts(song_, {{track, start}}, "Part " + std::to_string(Int(1, 99)));
+        case 3: return DoMovePartToBar(song_, track, start, Int(1, TTapeSong::TrackCount), Int(1, 40));
+        case 4: {
+            auto compound = NewCompound(13270);
+            DoDeleteTrack(*compound, song_, track);
+            return compound;
+        }
+        default: return others_[size_t(Int(0, int(others_.size()) - 1))].Edit(song_);
+        }
+    }
+
+private:
+    TTapeSong &song_;
+    std::mt19937 rng_;
+    std::vector<opfixtures::TOperationCase> others_;
+};
+
+void RunStructureSequences(const std::string &file, std::initializer_list<uint32_t> seeds)
+{
+    constexpr int Edits = 16;
+    TUndoDepthSetting depth(Edits);
+    auto song = ImportSong(file);
+    opfixtures::PrepareSong(*song);
+    TRecordingUndoWindow window(song.get());
+    std::string before = SongText(*song);
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE(file + " seed " + std::to_string(seed));
+        TRandomStructureEdits edits(*song, seed);
+        for (int i = 0; i < Edits; ++i) {
+            if (auto record = edits.Next(); record && record->Items.Count() > 0)
+                PushUndo(window, std::move(record));
+            if (edits.Int(0, 7) == 0)
+                UndoRedo(window, true);   // the next push ends its redo
+        }
+        while (UndoRedo(window, false)) {
+        }
+        const std::string after = SongText(*song);
+        while (UndoRedo(window, true)) {
+        }
+        const std::string undone = SongText(*song);
+        ASSERT_TRUE(undone == before) << FirstDifference(undone, before);
+        while (UndoRedo(window, false)) {
+        }
+        const std::string redone = SongText(*song);
+        ASSERT_TRUE(redone == after) << FirstDifference(redone, after);
+        before = redone;
+        song->UndoStore.Clear();
+    }
+}
+
+TEST(RandomStructure, UndoingAllRestoresTheOrchestralSongAndRedoingAllTheEdits)
+{
+    RunStructureSequences("concerto_for_orchestra_1.mid", {7u});
+}
+
+TEST(RandomStructure, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)
+{
+    RunStructureSequences("popsong.kar", {1u, 2026u, 31337u});
+}
+
+}   // namespace randomstructure_tests

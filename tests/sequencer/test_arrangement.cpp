@@ -1,0 +1,489 @@
+// The arrangement inside the real tape view on the orchestral song (36
+// tracks) opened through the program's import: the track column's buttons
+// and volume as undo steps, the palettes' enable tables and every button
+// number dispatched, and the part view's gestures reaching the song edits.
+#include "seqfixture.h"
+#include "tapefixture.h"
+
+#include "controls/scrollcomponent.h"
+#include "controls/speedbttn.h"
+#include "controls/textbttn.h"
+#include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/tickresolution.h"
+#include "sequencer/arrangementedits.h"
+#include "sequencer/midichannel.h"
+#include "sequencer/partroll.h"
+#include "sequencer/seqpalettes.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/tapeviewstate.h"
+#include "sequencer/trackdialog.h"
+#include "song/instruments/instrdef.h"
+#include "song/partkinds.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace seqtest;
+using namespace tapetest;
+
+namespace {
+
+class TEditsLog : public TArrangementEdits {
+public:
+    std::vector<std::string> Calls;
+    bool TrackClip = false;
+    int32_t PartClip = -1;
+    std::unique_ptr<TUndoBasisObject> MoveSelectedParts(TTapeSong &, int dt, int32_t db, bool copy) override
+    {
+        Calls.push_back(std::string(copy ? "Copy " : "Move ") + std::to_string(dt) + " " + std::to_string(db));
+        return nullptr;
+    }
+    std::unique_ptr<TUndoBasisObject> NewPart(TTapeSong &, int track, int32_t, int32_t, int32_t bar,
+                                              int32_t bars) override
+    {
+        Calls.push_back("NewPart " + std::to_string(track) + " " + std::to_string(bar) + " " + std::to_string(bars));
+        return nullptr;
+    }
+    std::unique_ptr<TUndoBasisObject> ResizeSelectedParts(TTapeSong &, int32_t db) override
+    {
+        Calls.push_back("Resize " + std::to_string(db));
+        return nullptr;
+    }
+    std::unique_ptr<TUndoBasisObject> PasteClip(TTapeSong &, int32_t bar, int track) override
+    {
+        Calls.push_back("Paste " + std::to_string(bar) + " " + std::to_string(track));
+        return nullptr;
+    }
+    int32_t ClipPartLength() const override { return PartClip; }
+    std::unique_ptr<TUndoBasisObject> MoveTrack(TTapeSong &, int s, int t, bool copy) override
+    {
+        Calls.push_back(std::string(copy ? "CopyTrack " : "MoveTrack ") + std::to_string(s) + " " +
+                        std::to_string(t));
+        return nullptr;
+    }
+    std::unique_ptr<TUndoBasisObject> PartCommand(TTapeSong &, int button, const std::string &name) override
+    {
+        Calls.push_back("Part " + std::to_string(button) + (name.empty() ? "" : " " + name));
+        return nullptr;
+    }
+    std::unique_ptr<TUndoBasisObject> TrackCommand(TTapeSong &, int button, int track) override
+    {
+        Calls.push_back("Track " + std::to_string(button) + " " + std::to_string(track));
+        return nullptr;
+    }
+    bool HasTrackClip() const override { return TrackClip; }
+};
+
+class ArrangementTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { orchestral_ = OpenScore("concerto_for_orchestra_1.mid").release(); }
+    static void TearDownTestSuite()
+    {
+        delete orchestral_;
+        orchestral_ = nullptr;
+        TickerResolution.SetPPQ(96);
+    }
+    void SetUp() override
+    {
+        saved_ = std::move(SettingsFile);
+        SettingsFile = std::make_unique<TConfigFile>("/nonexistent/arrangement.cfd", SettingsFileVersion);
+        ASSERT_NE(orchestral_, nullptr);
+        TickerResolution.SetPPQ(orchestral_->ppQTickerRes);
+        song_ = orchestral_;
+        song_->UndoStore.Clear();
+        EventListOpen(song_->ViewState) = false;
+        SplitOpen(song_->ViewState) = false;
+        host_ = std::make_unique<THostLog>(*song_);
+        window_ = std::make_unique<THost>(false, QSize(1200, 800));
+        view_ = std::make_unique<TTapeView>(window_.get(), *host_, *song_);
+        view_->resize(1200, 800);
+        view_->show();
+        view_->RestoreViewState(song_);
+        form_ = &view_->Arrangement();
+        form_->SetArrangementEdits(&edits_);
+        form_->SetTopTrack(1);   // the song keeps the row the last test showed
+        // Writing the song settles the tracks' score settings once.
+        SongText(*song_);
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+            song_->Track(t)->Selected = false;
+            for (int i = 0; i < song_->Track(t)->Parts->Count(); ++i)
+                song_->Track(t)->Parts->Part(i)->Selected = false;
+        }
+    }
+    void TearDown() override
+    {
+        view_.reset();
+        window_.reset();
+        SettingsFile = std::move(saved_);
+    }
+    QPoint Row(int track, int32_t x) const
+    {
+        return {x, (track - form_->TrackColumn->TopRow) * form_->RowHeight() + form_->RowHeight() / 2};
+    }
+    // A point inside the first part of the track.
+    QPoint InPart(int track, int index = 0) const
+    {
+        const TRect box = form_->PartView->PartBox(*song_->Track(track)->Parts->Part(index), track);
+        return {box.Left + 6, box.Top + form_->RowHeight() / 2};
+    }
+
+    static TTapeSong *orchestral_;
+    std::unique_ptr<TConfigFile> saved_;
+    TTapeSong *song_ = nullptr;
+    std::unique_ptr<THostLog> host_;
+    std::unique_ptr<THost> window_;
+    std::unique_ptr<TTapeView> view_;
+    TSequenzerForm *form_ = nullptr;
+    TEditsLog edits_;
+};
+
+TTapeSong *ArrangementTest::orchestral_ = nullptr;
+
+}  // namespace
+
+TEST_F(ArrangementTest, ColumnVolumeIsOneStepRecordedFromThePress)
+{
+    TTrackHeader &track = *song_->Track(3);
+    ASSERT_FALSE(track.IsUnused());
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    TTrackRoll &column = *form_->TrackColumn;
+    Press(column, Row(3, 180));
+    Move(column, Row(3, 191));
+    Move(column, Row(3, 200));
+    Release(column, Row(3, 200));
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    EXPECT_EQ(track.HdrVolume, uint8_t(std::trunc((200 - 178) * 127.0 / 26)));
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+}
+
+TEST_F(ArrangementTest, ColumnButtonsSwitchMuteSoloAndBoost)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    struct TCase {
+        int32_t X;
+        uint8_t Flag;   // 0: the solo track
+    };
+    for (const TCase &c : {TCase{10, NTC_Hide}, TCase{230, NTC_SoloHide}, TCase{245, NTC_BoostTrack}, TCase{215, 0}}) {
+        SCOPED_TRACE(c.X);
+        for (bool on : {true, false}) {
+            Press(column, Row(4, c.X));
+            Release(column, Row(4, c.X));
+            if (c.Flag)
+                EXPECT_EQ(bool(song_->Track(4)->Condition & c.Flag), on);
+            else
+                EXPECT_EQ(song_->SoloTrackNr == 4, on);
+        }
+    }
+}
+
+TEST_F(ArrangementTest, PalettesEnableForTheSelection)
+{
+    TPartRoll &parts = *form_->PartView;
+    // Two parts selected: copy and the one-part commands are disabled.
+    Press(parts, InPart(2));
+    Release(parts, InPart(2));
+    Press(parts, InPart(3), Qt::LeftButton, Qt::ControlModifier);
+    Release(parts, InPart(3), Qt::LeftButton, Qt::ControlModifier);
+    Press(parts, InPart(3), Qt::RightButton);
+    Release(parts, InPart(3), Qt::RightButton);
+    TSeqPartToolDlg *palette = form_->PartPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    struct TState {
+        int Button;
+        bool TwoParts, OnePart, NoPart;
+    };
+    const TState states[] = {
+        {ppbCopy, false, true, false},      {ppbSplitVoices, false, true, false}, {ppbGenerator, false, true, false},
+        {ppbHarmoniser, false, true, false}, {ppbDelete, true, true, false},       {ppbTranspose, true, true, false},
+        {ppbCut, true, true, false},        {ppbInsert, false, false, false},     {ppbRename, true, true, false},
+    };
+    for (const TState &s : states)
+        EXPECT_EQ(palette->Button(s.Button)->isEnabled(), s.TwoParts) << s.Button;
+    // A click on a selected part keeps the selection; Ctrl takes one away.
+    Press(parts, InPart(3), Qt::LeftButton, Qt::ControlModifier);
+    Release(parts, InPart(3), Qt::LeftButton, Qt::ControlModifier);
+    Press(parts, InPart(2));
+    Release(parts, InPart(2));
+    for (const TState &s : states)
+        EXPECT_EQ(palette->Button(s.Button)->isEnabled(), s.OnePart) << s.Button;
+    EXPECT_EQ(FromQString(palette->PTool_NameEdit->text()), song_->Track(2)->Parts->Part(0)->PartName);
+    form_->PartView->DeselectAllParts(true);
+    form_->UpdatePartPalette();
+    for (const TState &s : states)
+        EXPECT_EQ(palette->Button(s.Button)->isEnabled(), s.NoPart) << s.Button;
+
+    // The track palette: a used track, then only an unused one selected.
+    edits_.TrackClip = true;
+    TTrackRoll &column = *form_->TrackColumn;
+    Press(column, Row(5, 40), Qt::RightButton);
+    Release(column, Row(5, 40), Qt::RightButton);
+    TSeqTrackToolDlg *tracks = form_->TrackPalette();
+    ASSERT_NE(tracks, nullptr);
+    const std::vector<bool> used = {true, true, false, true, true, true, true};
+    for (int b = 1; b <= 7; ++b)
+        EXPECT_EQ(tracks->Button(b)->isEnabled(), used[size_t(b - 1)]) << b;
+    const int unused = song_->NextUnusedTrack(2);
+    column.DeselectAllTracks();
+    song_->Track(unused)->Selected = true;
+    form_->UpdateTrackPalette();
+    const std::vector<bool> onlyUnused = {true, false, true, false, true, false, false};
+    for (int b = 1; b <= 7; ++b)
+        EXPECT_EQ(tracks->Button(b)->isEnabled(), onlyUnused[size_t(b - 1)]) << b;
+}
+
+TEST_F(ArrangementTest, EveryPaletteButtonIsDispatched)
+{
+    TPartRoll &parts = *form_->PartView;
+    edits_.PartClip = 480;
+    Press(parts, InPart(2));
+    Release(parts, InPart(2));
+    form_->ShowPartPalette(QPoint(10, 10));
+    TSeqPartToolDlg &palette = *form_->PartPalette();
+    const std::string name = song_->Track(2)->Parts->Part(0)->PartName;
+    for (int b : {ppbCut, ppbCopy, ppbInsert, ppbDelete, ppbTranspose, ppbRename})
+        QTest::mouseClick(palette.Button(b), Qt::LeftButton);
+    EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Part 1 " + name, "Part 7 " + name, "Part 8 " + name,
+                                                      "Part 9 " + name, "Part 10 " + name, "Part 11 " + name}));
+    const bool transparent = parts.Transparent();
+    QTest::mouseClick(palette.TransparentBttn, Qt::LeftButton);
+    EXPECT_NE(parts.Transparent(), transparent);
+
+    edits_.Calls.clear();
+    edits_.TrackClip = true;
+    form_->SelectTrack(4);
+    form_->ShowTrackPalette(QPoint(10, 10), 4);
+    TSeqTrackToolDlg &tracks = *form_->TrackPalette();
+    for (int b : {tpbCopy, tpbInsert, tpbDelete, tpbTranspose})
+        QTest::mouseClick(tracks.Button(b), Qt::LeftButton);
+    EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Track 4 4", "Track 5 4", "Track 6 4", "Track 7 4"}));
+    std::vector<std::string> opened;
+    form_->RunTrackDialog = [&opened](TTrackDialog &dialog) {
+        opened.push_back(FromQString(dialog.TrackNumPanel->text()));
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(tracks.Button(tpbProperties), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>({"4"}));
+}
+
+TEST_F(ArrangementTest, PartGesturesReachTheSongEdits)
+{
+    TPartRoll &parts = *form_->PartView;
+    const QPoint p = InPart(2);
+    Press(parts, p);
+    Release(parts, p);
+    Press(parts, p + QPoint(2, 0));
+    const int32_t bar = int32_t(song_->TaktArtList.BarLengthTicks(1) / parts.TicksPerPixel);
+    Move(parts, p + QPoint(bar / 2, form_->RowHeight()));
+    Move(parts, p + QPoint(bar + 2, 2 * form_->RowHeight()));
+    Release(parts, p + QPoint(bar + 2, 2 * form_->RowHeight()));
+    EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Move 2 1"}));
+}
+
+TEST(MIDIChannelTest, ChannelsButtonsAndMask)
+{
+    THost host;
+    TMIDIChannel popup(&host, true);
+    EXPECT_EQ(popup.GetChannel(), 0);   // none down reads as the first channel
+    popup.SetChannel(9);
+    EXPECT_EQ(popup.GetChannel(), 9);
+    popup.SetChannel(16);
+    EXPECT_EQ(popup.GetChannel(), 9);
+    popup.SetChannel(3);
+    EXPECT_EQ(popup.GetChannel(), 3);
+    EXPECT_FALSE(popup.Button(9)->Down());
+    popup.EnableChannels(0);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_FALSE(popup.Button(c)->isEnabled());
+    EXPECT_TRUE(popup.Button(3)->Down());
+    popup.EnableChannels(0x8001);
+    EXPECT_TRUE(popup.Button(0)->isEnabled());
+    EXPECT_TRUE(popup.Button(15)->isEnabled());
+    EXPECT_FALSE(popup.Button(1)->isEnabled());
+    EXPECT_EQ(popup.Button(8)->geometry(), QRect(0, 18, 18, 18));
+    EXPECT_EQ(popup.Button(7)->geometry(), QRect(126, 0, 18, 18));
+}
+
+TEST_F(ArrangementTest, ChannelPopupFromTheColumnIsOneStep)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    // Selecting the track arms it: the record track takes its settings first.
+    Press(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    const int channel = song_->Track(3)->MidiChannel;
+    int shownChannel = -1;
+    form_->RunChannelPopup = [&shownChannel](TMIDIChannel &popup) {
+        shownChannel = popup.GetChannel();
+        popup.show();
+        QTest::mouseClick(popup.Button(11), Qt::LeftButton);
+        return popup.result();
+    };
+    Move(column, Row(3, 90), Qt::NoButton);
+    Press(column, Row(3, 90));
+    Release(column, Row(3, 90));
+    EXPECT_EQ(shownChannel, channel);
+    EXPECT_EQ(song_->Track(3)->MidiChannel, 11);
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+}
+
+TEST_F(ArrangementTest, TrackDialogOnUsedAndUnusedTracks)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    const int unused = song_->NextUnusedTrack(2);
+    ASSERT_GT(unused, 0);
+    form_->SetTopTrack(1);
+    struct TCase {
+        int Track;
+        bool Ok;
+        std::string ShownName;
+    };
+    const TCase cases[] = {
+        {3, true, song_->Track(3)->TrackName},
+        {3, false, song_->Track(3)->TrackName},
+        {unused, true, "Instr " + std::to_string(unused)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Track);
+        form_->SetTopTrack(c.Track);
+        // Selecting arms the track first (the record track takes its settings).
+        Press(column, Row(c.Track, 40));
+        Release(column, Row(c.Track, 40));
+        const std::string before = SongText(*song_);
+        const int steps = song_->UndoStore.UndoList().Count();
+        std::string shown;
+        form_->RunTrackDialog = [&](TTrackDialog &dialog) {
+            shown = FromQString(dialog.TrackNameEdit->text());
+            dialog.show();
+            QTest::keyClicks(dialog.TrackNameEdit, "Solo");
+            dialog.VolScroller->SetValue(77);
+            QTest::mouseClick(dialog.Channels->Button(6), Qt::LeftButton);
+            dialog.KeyTypeChecked(3);
+            return int(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        DoubleClick(column, Row(c.Track, 40));
+        Release(column, Row(c.Track, 40));
+        EXPECT_EQ(shown, c.ShownName);
+        if (!c.Ok) {
+            EXPECT_EQ(SongText(*song_), before);
+            EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps);
+            continue;
+        }
+        const TTrackHeader &track = *song_->Track(c.Track);
+        EXPECT_EQ(track.TrackName, "Solo");
+        EXPECT_EQ(track.HdrVolume, 77);
+        EXPECT_EQ(track.MidiChannel, 6);
+        EXPECT_EQ(track.KeyTyp, KeyTypFromButtonIndex(3));
+        EXPECT_FALSE(track.IsUnused());
+        EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+        const std::string after = SongText(*song_);
+        host_->UndoRedo(true);
+        EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+        host_->UndoRedo(false);
+        EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+        host_->UndoRedo(true);
+    }
+}
+
+TEST_F(ArrangementTest, TrackDialogKeyTypesAndInstrumentPicker)
+{
+    TTrackDialog dialog(form_, nullptr);
+    TTrackHeader &track = *song_->Track(3);
+    dialog.PickInstrument = [](TInstrDef &names, int &kind, const std::string &, int, int) {
+        names.DeviceName = "GM";
+        names.FamilyName = "GM Drumset";
+        kind = 2;
+        return true;
+    };
+    dialog.Setup(track, 3);
+    const int keyButton = dialog.CheckedKeyButton();
+    {
+        TBoxAnswers answers({1});
+        dialog.KeyTypeChecked(13);
+        EXPECT_EQ(answers.Shown().size(), 1u);
+    }
+    EXPECT_EQ(dialog.CheckedKeyButton(), keyButton);
+    // A drum family: the percussion key type at once, no instrument, the
+    // typed name kept.
+    dialog.NameUntouched = false;
+    const QString typed = dialog.TrackNameEdit->text();
+    dialog.ChangeInstrument();
+    EXPECT_EQ(dialog.CheckedKeyButton(), KeyTypToButtonIndex(8));
+    EXPECT_EQ(dialog.InstrName, "");
+    EXPECT_EQ(dialog.TrackNameEdit->text(), typed);
+    TTrackHeader copy(3);
+    dialog.Apply(copy);
+    EXPECT_EQ(copy.TrackType, 1);
+    EXPECT_EQ(copy.KeyTyp, 8);
+    // Untouched, the name follows the pick.
+    dialog.Setup(*song_->Track(song_->NextUnusedTrack(2)), 40);
+    dialog.ChangeInstrument();
+    EXPECT_EQ(FromQString(dialog.TrackNameEdit->text()), "GM Drumset");
+    if (WritingPictures()) {
+        dialog.show();
+        WritePicture(dialog.grab().toImage(), "trackdialog");
+    }
+}
+
+TEST_F(ArrangementTest, DrawingANewPartIsOneStep)
+{
+    form_->SetArrangementEdits(nullptr);   // the form's own edits on the song
+    TPartRoll &parts = *form_->PartView;
+    const int track = song_->NextUnusedTrack(2);
+    ASSERT_GT(track, 0);
+    form_->SetTopTrack(track);
+    form_->ScrollToBar(1);
+    TTaktArtListe &map = song_->TaktArtList;
+    auto at = [&](int32_t bar, int t) {
+        return QPoint(int32_t((map.BarToTick(bar) - parts.StartTick) / parts.TicksPerPixel) + 2,
+                      (t - parts.TopRow) * form_->RowHeight() + form_->RowHeight() / 2);
+    };
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    Press(parts, at(3, track));
+    Move(parts, at(4, track));
+    EXPECT_TRUE(parts.HasOverlay(TOverlayKind::DragFeedback));
+    Move(parts, at(5, track));
+    Release(parts, at(5, track));
+    ASSERT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    const TTrackHeader &header = *song_->Track(track);
+    ASSERT_EQ(header.Parts->Count(), 1);
+    const TPart &part = *header.Parts->Part(0);
+    EXPECT_EQ(part.PartName, "New");
+    EXPECT_EQ(part.StartTaktNr, 2);
+    EXPECT_EQ(part.TaktNum, 2);
+    EXPECT_EQ(part.PartStart, map.BarToTick(3));
+    EXPECT_EQ(part.PartEnd, map.BarToTick(5) - 1);
+    EXPECT_EQ(parts.CurrentPart, &part);
+    // Over bars that hold a part nothing is drawn; the user is told.
+    {
+        TBoxAnswers answers({1});
+        Press(parts, at(2, track));
+        Move(parts, at(4, track));
+        Release(parts, at(4, track));
+        EXPECT_EQ(answers.Shown().size(), 1u);
+    }
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+    host_->UndoRedo(true);
+}

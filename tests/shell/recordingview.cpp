@@ -1,0 +1,138 @@
+#include "recordingview.h"
+
+#include "shell/song/songform.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+const char *RefreshName(TRefreshKind kind)
+{
+    switch (kind) {
+    case TRefreshKind::TapeRuler: return "tape ruler";
+    case TRefreshKind::TapePartSelection: return "tape part selection";
+    case TRefreshKind::TapeEventList: return "tape event list";
+    case TRefreshKind::TapeGlobalCtrl: return "tape global controllers";
+    case TRefreshKind::TapeTrackRoll: return "tape track roll";
+    case TRefreshKind::TapeAfterPartChange: return "tape after part change";
+    case TRefreshKind::TapeNotePosition: return "tape note position";
+    case TRefreshKind::TapeMixer: return "tape mixer";
+    case TRefreshKind::TapeBand: return "tape band";
+    case TRefreshKind::TapeLineView: return "tape line view";
+    case TRefreshKind::ScoreLayoutPass: return "score layout pass";
+    case TRefreshKind::ScoreRelayout: return "score relayout";
+    case TRefreshKind::ScoreRepaint: return "score repaint";
+    case TRefreshKind::ScoreRebuild: return "score rebuild";
+    case TRefreshKind::ScoreRebuildBars: return "score bars";
+    case TRefreshKind::ScoreMenu: return "score menu";
+    case TRefreshKind::SelectArrangement: return "select arrangement";
+    }
+    return "?";
+}
+
+} // namespace
+
+std::string RefreshLine(const TRefreshStep &step)
+{
+    return std::string("refresh ") + RefreshName(step.Kind) + " " + std::to_string(step.A) + " " +
+           std::to_string(step.B);
+}
+
+TRecordingView::TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log)
+    : kind_(kind), widget_(new QWidget(parent)), log_(log)
+{
+    widget_->setObjectName(kind == 2 ? QStringLiteral("TapeView") : QStringLiteral("ScoreView"));
+    Log("created");
+}
+
+TRecordingView::~TRecordingView()
+{
+    Log("freed");
+    delete widget_;
+}
+
+void TRecordingView::Log(const std::string &line)
+{
+    log_.push_back((kind_ == 2 ? "tape: " : "score: ") + line);
+}
+
+bool TRecordingView::BarSelection(bool &hasBars, bool &severalStaves) const
+{
+    hasBars = HasBars;
+    severalStaves = Several;
+    return Whole;
+}
+
+void TRecordingView::SetPosition(int32_t tick, bool playing, bool seek)
+{
+    Log("set position " + std::to_string(tick) + (playing ? " playing" : "") + (seek ? " seek" : ""));
+}
+
+int TRecordingView::MapHotKey(int index) const
+{
+    const auto it = HotKeyMap.find(index);
+    return it == HotKeyMap.end() ? index : it->second;
+}
+
+void TRecordingView::KeyDown(QKeyEvent &event)
+{
+    Log("key down " + std::to_string(event.key()));
+}
+
+void TRecordingView::KeyUp(QKeyEvent &event)
+{
+    Log("key up " + std::to_string(event.key()));
+}
+
+void TRecordingView::StepCommand(int index, Qt::KeyboardModifiers)
+{
+    Log("step command " + std::to_string(index));
+}
+
+void TRecordingView::StepNote(int32_t length, int value, bool explicitly)
+{
+    Log("step note " + std::to_string(length) + " " + std::to_string(value) + (explicitly ? " explicitly" : ""));
+}
+
+void TRecordingView::Refresh(const TRefreshStep &step)
+{
+    Log(RefreshLine(step));
+}
+
+void TRecordingView::SetBandUndoButtons(bool undo, bool redo)
+{
+    Log(std::string("band undo ") + (undo ? "on" : "off") + " redo " + (redo ? "on" : "off"));
+}
+
+TRecordingViews::TRecordingViews(std::vector<std::string> &log, std::set<int> kinds) : kinds_(std::move(kinds))
+{
+    for (int kind : kinds_)
+        previous_[kind] = RegisterSongView(kind, [this, &log, kind](TSongForm &window, TTapeSong &) {
+            auto view = std::make_unique<TRecordingView>(kind, &window, log);
+            last_ = view.get();
+            return view;
+        });
+}
+
+TRecordingViews::~TRecordingViews()
+{
+    for (int kind : kinds_)
+        RegisterSongView(kind, std::move(previous_[kind]));
+}
+
+void TRecordingHost::SetViewButtons(int kind, bool printable)
+{
+    Log("view buttons " + std::to_string(kind) + (printable ? " printable" : ""));
+}
+
+bool TRecordingHost::CommandEnabled(const std::string &name) const
+{
+    const auto it = Enabled.find(name);
+    return it != Enabled.end() && it->second;
+}
+
+std::string TRecordingHost::CommandCaption(const std::string &name) const
+{
+    const auto it = Captions.find(name);
+    return it == Captions.end() ? std::string() : it->second;
+}

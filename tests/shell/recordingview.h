@@ -1,0 +1,122 @@
+#pragma once
+// A song view and a main window that record what the song window asks of
+// them, one line per call, and answer as the test sets them up.
+#include "shell/song/songformhost.h"
+#include "shell/song/songview.h"
+
+#include <QWidget>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class TRecordingView : public TSongView {
+public:
+    TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log);
+    ~TRecordingView() override;
+
+    QWidget *Widget() override { return widget_; }
+    int Kind() const override { return kind_; }
+
+    void RestoreViewState() override { Log("restore state"); }
+    void StoreViewState() override { Log("store state"); }
+    void SyncScoreFlags() override { Log("sync score flags"); }
+    int ActivePanel() const override { return Panel; }
+    bool BarSelection(bool &hasBars, bool &severalStaves) const override;
+    int ScoreMode() const override { return Mode; }
+    bool IsPageEditor() const override { return Mode == 4; }
+    void SetPosition(int32_t tick, bool playing, bool seek) override;
+    void RefreshTrackVolume(int track) override { Log("track volume " + std::to_string(track)); }
+    void RefreshTrack(int track) override { Log("track " + std::to_string(track)); }
+    void RepaintArrangementParts(bool all) override { Log(all ? "repaint parts" : "repaint part"); }
+    void SelectTrackInSequencer(int track) override { Log("select track " + std::to_string(track)); }
+    void RefreshAfterNoteEdit(int caller) override { Log("after note edit " + std::to_string(caller)); }
+    void RefreshSequencerAndList() override { Log("sequencer and list"); }
+    void ZoomIn() override { Log("zoom in"); }
+    void ZoomOut() override { Log("zoom out"); }
+    TTextEntry TextEntry() const override { return Entry; }
+    void FinishTextEntry() override { Log("finish text"); }
+    int MapHotKey(int index) const override;
+    void KeyDown(QKeyEvent &event) override;
+    void KeyUp(QKeyEvent &event) override;
+    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override;
+    void SelectNoteValue(int value) override { Log("note value " + std::to_string(value)); }
+    void StepNote(int32_t length, int value, bool explicitly) override;
+    void HideSelection() override { Log("hide selection"); }
+    void Refresh(const TRefreshStep &step) override;
+    void SetBandUndoButtons(bool undo, bool redo) override;
+    void SetSongPosition(int32_t tick) override { Log("song position " + std::to_string(tick)); }
+
+    int Panel = 3;
+    int Mode = 4;
+    TTextEntry Entry = TTextEntry::None;
+    bool HasBars = false, Several = false, Whole = false;
+    std::map<int, int> HotKeyMap;   // the score editor's own mapping
+
+private:
+    void Log(const std::string &line);
+    int kind_;
+    QWidget *widget_;
+    std::vector<std::string> &log_;
+};
+
+// The refresh step as the view logs it: "refresh <kind> A B".
+std::string RefreshLine(const TRefreshStep &step);
+
+// Registers recording views for kinds 2 and 3 writing to the log, and puts
+// the factories back that were registered before.
+class TRecordingViews {
+public:
+    explicit TRecordingViews(std::vector<std::string> &log, std::set<int> kinds = {2, 3});
+    ~TRecordingViews();
+    // The view the window shows now (the last one made).
+    TRecordingView *Last() const { return last_; }
+
+private:
+    std::set<int> kinds_;
+    std::map<int, TSongViewFactory> previous_;
+    TRecordingView *last_ = nullptr;
+};
+
+class TRecordingHost : public TSongFormHost {
+public:
+    void SetMainState(int state) override { Log("main state " + std::to_string(state)); }
+    void SetViewButtons(int kind, bool printable) override;
+    void ShowTempo(int32_t tempo, bool) override { Tempo = tempo; }
+    void ShowPlayPosition(int32_t, int32_t tick, TTapeSong &) override { Log("position " + std::to_string(tick)); }
+    void RebuildScoreMenu(TTapeSong &) override { Log("score menu"); }
+    void ClickScoreMenuItem(int index) override { Log("arrangement " + std::to_string(index)); }
+    void RebuildWindowMenu() override {}
+    void SetCaption(const std::string &title) override { Caption = title; }
+    void FocusMainPanel() override {}
+    void OpenArrangeMenu(int, int) override {}
+    void EnableCommand(const std::string &name, bool enabled) override { Enabled[name] = enabled; }
+    bool CommandEnabled(const std::string &name) const override;
+    void CheckCommand(const std::string &name, bool checked) override { Checked[name] = checked; }
+    void ShowCommand(const std::string &name, bool shown) override { Shown[name] = shown; }
+    void SetCommandCaption(const std::string &name, const std::string &caption) override { Captions[name] = caption; }
+    std::string CommandCaption(const std::string &name) const override;
+    void SetCommandHint(const std::string &name, const std::string &hint) override { Hints[name] = hint; }
+    void RunCommand(const std::string &name) override { Log("run " + name); }
+    void PlayBttnClick() override { Log("play"); }
+    void RecordBttnClick() override { Log("record"); }
+    void BackToStartBttnClick() override { Log("back to start"); }
+    void StopPlayback() override { Log("stop"); }
+    void Zoom(bool in) override { Log(in ? "zoom in" : "zoom out"); }
+    void SetPlayStart(int32_t tick) override { Start = tick; }
+    int32_t PlayStart() const override { return Start; }
+    int32_t PlayPosition() const override { return Position; }
+    void LocatePlayer(TTapeSong &, int32_t tick) override { Log("locate " + std::to_string(tick)); }
+    bool ClipHolds(TClipKind kind) const override { return Clips.count(kind) > 0; }
+
+    std::vector<std::string> Calls;
+    std::map<std::string, bool> Enabled, Checked, Shown;
+    std::map<std::string, std::string> Captions, Hints;
+    std::set<TClipKind> Clips;
+    int32_t Tempo = 0, Start = 0, Position = 0;
+    std::string Caption;
+
+private:
+    void Log(const std::string &line) { Calls.push_back(line); }
+};

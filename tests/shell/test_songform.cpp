@@ -1,0 +1,369 @@
+// The song window: the view a song opens in, view switches, the view's place,
+// the menus of the active panel, the hot keys, the note-value keys with their
+// prefixes, and the edit keys with Insert and Delete.
+#include "shellfixture.h"
+#include "recordingview.h"
+
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/tickresolution.h"
+#include "foundation/translate.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
+#include "shell/song/songform.h"
+#include "song/document/hotkeys.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+
+// The Qt key of a hot key's virtual-key code.
+int QtKeyOf(uint16_t code)
+{
+    if (code >= 112 && code <= 123)
+        return Qt::Key_F1 + (code - 112);
+    return code;   // letters, digits and the space are the same codes
+}
+
+} // namespace
+
+class SongForm : public ShellTest {
+protected:
+    // A session, a song from a real file and a song window on a recording main window.
+    void MakeForm(bool withViews = true)
+    {
+        Start(false);
+        if (withViews)
+            views = std::make_unique<TRecordingViews>(log);
+        std::string error;
+        song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
+        ASSERT_TRUE(song) << error;
+        song->ViewState.ViewKind = 2;
+        form = std::make_unique<TSongForm>(*song, host);
+        form->resize(400, 300);
+        form->AttachSong("bach.tsn", false);
+        form->show();
+        log.clear();
+        host.Calls.clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        views.reset();
+        ShellTest::TearDown();
+    }
+    // A key pressed and released on the song window: whether each was consumed.
+    std::pair<bool, bool> Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        return {form->KeyDown(down), form->FormKeyUp(up)};
+    }
+    void PressHotKey(int index) { Press(QtKeyOf(HotKeys->KeyAt(index))); }
+    TRecordingView &View() const { return *views->Last(); }
+    // The view's lines without the key-down lines every key gives it.
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        for (const std::string &line : log)
+            if (line.find(": key down ") == std::string::npos && line.find(": band undo") == std::string::npos)
+                calls.push_back(line);
+        return calls;
+    }
+
+    std::vector<std::string> log;
+    std::unique_ptr<TRecordingViews> views;
+    TRecordingHost host;
+    TTapeSong *song = nullptr;
+    std::unique_ptr<TSongForm> form;
+};
+
+TEST_F(SongForm, TheStoredViewKindChoosesTheView)
+{
+    struct Case {
+        uint8_t stored;
+        int shown;   // the kind of the view made
+    };
+    // Kind 1 opens the tape view as every kind but the score view's.
+    const Case cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 2}, {5, 2}};
+    MakeForm();
+    for (const Case &c : cases) {
+        song->ViewState.ViewKind = c.stored;
+        TSongForm window(*song, host);
+        window.AttachSong("bach.tsn", false);
+        ASSERT_NE(window.View(), nullptr) << int(c.stored);
+        EXPECT_EQ(window.View()->Kind(), c.shown) << int(c.stored);
+        EXPECT_EQ(song->ViewState.ViewKind, c.shown) << int(c.stored);
+    }
+}
+
+TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndEverySwitchClearsTheUndoStore)
+{
+    MakeForm();
+    form->SetTempoAt(0, 99);
+    ASSERT_TRUE(song->UndoStore.CanUndo());
+    EXPECT_TRUE(host.Enabled["UndoMenu"]);
+    log.clear();
+    form->SwitchView(2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(song->UndoStore.CanUndo());
+    form->SwitchView(2, true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"tape: store state", "tape: freed", "tape: created", "tape: restore state"}));
+    EXPECT_FALSE(song->UndoStore.CanUndo());
+    EXPECT_FALSE(host.Enabled["UndoMenu"]);
+    EXPECT_EQ(host.Captions["UndoMenu"], TranslateE(1101));
+    log.clear();
+    form->SwitchView(3);
+    EXPECT_EQ(form->View()->Kind(), 3);
+    EXPECT_TRUE(host.Checked["NotationsblattMenu"]);
+    EXPECT_FALSE(host.Checked["SequenzerMenu"]);
+    EXPECT_TRUE(host.Shown["NotationsMenu"]);
+}
+
+TEST_F(SongForm, NewTracksTheScoreDoesNotShowAreAskedForWhenTheTapeViewCloses)
+{
+    struct Case {
+        int answer;
+        bool kept;
+    };
+    for (const Case &c : {Case{1, true}, Case{7, false}}) {
+        MakeForm();
+        song->ScorePending[20] = true;   // track 21, in no arrangement
+        TBoxAnswers answers({c.answer});
+        form->SwitchView(3);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+        EXPECT_EQ(answers.Shown()[0], TranslateE(12237));
+        EXPECT_EQ(song->ScorePending[20], c.kept);
+        form.reset();
+        views.reset();
+        End();
+    }
+}
+
+TEST_F(SongForm, WithoutARegisteredViewNoViewIsMadeAndTheForwardersGiveTheirDefaults)
+{
+    TSongViewFactory tape = RegisterSongView(2, {}), score = RegisterSongView(3, {});
+    MakeForm(false);
+    EXPECT_EQ(form->View(), nullptr);
+    form->SwitchView(3);
+    EXPECT_EQ(form->View(), nullptr);
+    EXPECT_EQ(song->ViewState.ViewKind, 3);
+    EXPECT_FALSE(form->HasScoreView());
+    EXPECT_EQ(form->CurrentArrangement(), -1);
+    EXPECT_EQ(form->PrintPageCount(), 0);
+    EXPECT_TRUE(form->PrintFlag());
+    EXPECT_FALSE(form->ScoreFlag());
+    EXPECT_EQ(form->ScoreTitleText(), "");
+    form->ZoomIn();
+    Press(Qt::Key_1);
+    EXPECT_FALSE(form->CanPrint());
+    RegisterSongView(2, std::move(tape));
+    RegisterSongView(3, std::move(score));
+}
+
+TEST_F(SongForm, TheViewKeepsItsMarginsThroughEveryResize)
+{
+    MakeForm();
+    for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(200, 120)}) {
+        form->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(View().Widget()->geometry(), QRect(1, 0, size.width() - 4, size.height() - 4)) << size.width();
+    }
+}
+
+TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
+{
+    struct Case {
+        int panel;
+        bool whole;         // the score's selection covers the system
+        bool hasBars;
+        const char *emptyBars;   // caption of InsertEmptyBarsMenu
+        bool barStyle, beats, keys;
+    };
+    MakeForm();
+    const std::string design = TranslateE(1108) + "...", part = TranslateE(1119) + "...";
+    const Case cases[] = {
+        {apArrangement, false, false, "design", true, true, true},
+        {apGlobalCtrl, false, false, "design", true, true, true},
+        {apNoteEditor, false, false, "part", false, true, true},
+        {apBand, false, false, "design", false, true, false},
+        {apEventList, false, false, "", false, false, true},
+    };
+    for (const Case &c : cases) {
+        host.Captions.clear();
+        View().Panel = c.panel;
+        form->UpdateMenusForPanel(c.panel);
+        const std::string expected = std::string(c.emptyBars) == "design" ? design
+                                     : std::string(c.emptyBars) == "part" ? part : "";
+        EXPECT_EQ(host.Captions["InsertEmptyBarsMenu"], expected) << c.panel;
+        EXPECT_EQ(host.Enabled["ChangeBarStyleMenu"], c.barStyle) << c.panel;
+        EXPECT_EQ(host.Enabled["InsertBeatsMenu"], c.beats) << c.panel;
+        EXPECT_EQ(host.Enabled["TonartInsert"], c.keys) << c.panel;
+    }
+    // Paste follows the clip of the mode.
+    host.Clips = {TClipKind::PartRange};
+    form->UpdateMenusForPanel(apNoteEditor);
+    EXPECT_TRUE(host.Enabled["InsertMenu"]);
+    form->UpdateMenusForPanel(apArrangement);
+    EXPECT_FALSE(host.Enabled["InsertMenu"]);
+}
+
+TEST_F(SongForm, HotKeysPlayStopRecordReturnAndZoom)
+{
+    struct Case {
+        int index;
+        bool playing;
+        const char *call;
+    };
+    const Case cases[] = {
+        {0, false, "play"}, {0, true, "stop"},   {1, false, "play"},      {2, false, "record"},
+        {2, true, "stop"},  {33, false, "back to start"}, {42, false, "zoom in"}, {43, false, "zoom out"},
+    };
+    MakeForm();
+    for (const Case &c : cases) {
+        host.Calls.clear();
+        form->SetPlaying(c.playing);
+        const auto [down, up] = Press(QtKeyOf(HotKeys->KeyAt(c.index)));
+        EXPECT_FALSE(down) << c.index;
+        EXPECT_TRUE(up) << c.index;
+        EXPECT_EQ(host.Calls, std::vector<std::string>{c.call}) << c.index;
+    }
+    form->SetPlaying(false);
+    log.clear();
+    PressHotKey(11);
+    EXPECT_EQ(log.back(), "tape: step command 11");
+}
+
+TEST_F(SongForm, NoteValueKeysTakeTheirPrefixesAndClearThemAfterEveryKey)
+{
+    struct Case {
+        std::vector<int> indexes;   // prefixes, then the note-value key
+        int value;
+    };
+    const Case cases[] = {
+        {{14}, 2},         {{16}, 5},       {{26, 16}, 3},    {{27, 16}, 4},     {{27, 26, 16}, 4},
+        {{26, 14}, 1},     {{26, 23}, 15},  {{16}, 5},        {{27, 18}, 7},     {{26, 20}, 9},
+        {{27, 22}, 13},    {{22}, 14},      {{27, 23}, 15},   {{23}, 15},
+    };
+    MakeForm();
+    for (const Case &c : cases) {
+        log.clear();
+        for (int index : c.indexes)
+            PressHotKey(index);
+        EXPECT_EQ(Calls(), std::vector<std::string>{"tape: note value " + std::to_string(c.value)}) << c.indexes.back();
+        EXPECT_FALSE(form->DotPending() || form->TripletPending());
+    }
+    // With step input the length of the value goes to the view.
+    form->SetStepMode(1);
+    log.clear();
+    PressHotKey(26);
+    PressHotKey(18);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"tape: step note " + std::to_string(TickerResolution.DottedQuarter) + " 6"});
+}
+
+TEST_F(SongForm, AHotKeyWhileATextIsEnteredIsAPlainKeyAndEnterFinishesTheText)
+{
+    MakeForm();
+    form->SwitchView(3);
+    View().Entry = TTextEntry::ScoreEditor;
+    log.clear();
+    host.Calls.clear();
+    PressHotKey(14);
+    PressHotKey(0);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(host.Calls.empty());
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"score: finish text"});
+    // The score editor's own mapping of a hot key.
+    View().Entry = TTextEntry::None;
+    View().HotKeyMap[14] = 44;
+    log.clear();
+    PressHotKey(14);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"score: step command 44"});
+}
+
+TEST_F(SongForm, InsertAndDeleteWithCtrlOrShiftActOnlyWhenTheirItemIsEnabled)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *item;
+    };
+    const Case cases[] = {
+        {Qt::Key_Insert, Qt::ControlModifier, "CopyMenu"},
+        {Qt::Key_Insert, Qt::ShiftModifier, "InsertMenu"},
+        {Qt::Key_Delete, Qt::ControlModifier, "DeleteCopyMenu"},
+        {Qt::Key_Delete, Qt::ShiftModifier, "DeleteBarsMenu"},
+    };
+    MakeForm();
+    for (const Case &c : cases) {
+        for (const bool enabled : {true, false}) {
+            host.Enabled[c.item] = enabled;
+            host.Calls.clear();
+            log.clear();
+            QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+            EXPECT_EQ(form->KeyDown(event), enabled) << c.item;
+            if (enabled) {
+                EXPECT_EQ(host.Calls, std::vector<std::string>{std::string("run ") + c.item});
+                EXPECT_TRUE(log.empty());
+            } else {
+                EXPECT_TRUE(host.Calls.empty()) << c.item;
+                EXPECT_EQ(log, std::vector<std::string>{"tape: key down " + std::to_string(c.key)});
+            }
+        }
+    }
+}
+
+TEST_F(SongForm, CtrlTabNeverReachesTheSongWindow)
+{
+    Start();
+    TRecordingViews recording(log);
+    std::string error;
+    TTapeSong *opened = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
+    ASSERT_TRUE(opened) << error;
+    opened->ViewState.ViewKind = 2;
+    window_->show();
+    window_->ShowSong(*opened);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    log.clear();
+    QTest::keyClick(window_.get(), Qt::Key_Tab, Qt::ControlModifier);
+    for (const std::string &line : log)
+        EXPECT_EQ(line.find(std::to_string(Qt::Key_Tab)), std::string::npos) << line;
+    log.clear();
+    QTest::keyClick(window_.get(), Qt::Key_Q);
+    EXPECT_EQ(log, (std::vector<std::string>{"tape: key down " + std::to_string(Qt::Key_Q), "tape: step command 11"}));
+}
+
+TEST_F(SongForm, DrumStavesOfEveryArrangementGetANoteMapWhenTheSongIsShown)
+{
+    MakeForm();
+    auto saved = std::move(NoteMapLibrary);
+    NoteMapLibrary = std::make_unique<TNotenMapList>();
+    NoteMapLibrary->Add(std::make_unique<TNotenMap>("Drums", "Drum", 5, 0, 0, 0, 0, 1, 0));
+    std::vector<TPrintTrackObject *> drums;
+    for (int a = 0; a < 3; ++a) {
+        if (a > 0)
+            song->ArrangeList.Add(std::make_unique<TRegisterObject>(
+                "Extra", TScoreData::CreateCopy(*song->GetScoreData(0)), rkScore));
+        TScoreData &score = *song->GetScoreData(a);
+        ASSERT_GT(score.PrintSection->PrintTrackList->Count(), 0);
+        auto *track = score.PrintSection->PrintTrackList->ItemAs<TPrintTrackObject>(0);
+        track->KeyType = 8;
+        track->NoteMap.reset();
+        drums.push_back(track);
+    }
+    TSongForm window(*song, host);
+    window.AttachSong("bach.tsn", false);
+    for (size_t a = 0; a < drums.size(); ++a) {
+        ASSERT_NE(drums[a]->NoteMap, nullptr) << a;
+        EXPECT_EQ(drums[a]->MapTyp, NoteMapLibrary->MapKind(0)) << a;
+    }
+    NoteMapLibrary = std::move(saved);
+}
