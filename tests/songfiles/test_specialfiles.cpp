@@ -114,7 +114,7 @@ private:
     bool active_ = false;
 };
 
-size_t ResidentMegabytes()
+size_t SpecialFilesResidentMegabytes()
 {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0, resident = 0;
@@ -150,7 +150,7 @@ TEST_P(SpecialFiles, AreRefusedAtOnceByEveryReaderWithWhatTheyAre)
         const std::string path = folder.Path(name);
         if (!Make(kind.Kind, path, sockets))
             GTEST_SKIP() << "this system cannot make " << kind.Name;
-        const size_t before = ResidentMegabytes();
+        const size_t before = SpecialFilesResidentMegabytes();
         TOpenedFile opened;
         std::vector<std::string> messages;
         ASSERT_TRUE(WithinSeconds(10, [&] {
@@ -173,7 +173,7 @@ TEST_P(SpecialFiles, AreRefusedAtOnceByEveryReaderWithWhatTheyAre)
                     messages.push_back(m.Text);
             }
         }));
-        EXPECT_LT(ResidentMegabytes(), before + 100) << "the file is not read";
+        EXPECT_LT(SpecialFilesResidentMegabytes(), before + 100) << "the file is not read";
         EXPECT_FALSE(opened.Song);
         const std::string all = opened.Error + " " + (opened.Messages.empty() ? "" : opened.Messages[0]);
         EXPECT_NE(all.find(path), std::string::npos) << all;
