@@ -5,6 +5,7 @@
 #include "editing/globaloperations.h"
 #include "editing/noteappliers.h"
 #include "editing/partoperations.h"
+#include "editing/undorecords.h"
 #include "layout/barranges.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
