@@ -43,7 +43,13 @@ enum SettingId : int32_t {
     sidCtrlValueStep = 1222,          // ... and this far apart in value
     sidBendTickStep = 1224,           // the same for drawn pitch bend
     sidBendValueStep = 1225,
+    sidOtherPartsInGrids = 1250,      // the grids draw the other selected parts behind the current one
+    sidDrumGridResolution = 1253,     // the drum grid's resolution button (1..6)
+    sidKeyGridResolution = 1254,      // the key grid's resolution button (1 eighth .. 5 thirty-second)
     sidInsertVelocity = 1255,         // velocity of new notes and of auditioned keys
+    sidKeyRowHeight = 1257,           // row height of the keyboard column and the key grid
+    sidDrumRowHeight = 1259,          // row height of the drum grid and the drum list
+    sidGridColourScheme = 1260,       // colour scheme of the note and drum grids (0..4)
     sidKeyGridLengthMode = 1266,      // the key grid's note ends can be dragged
     sidDrumGridLengthMode = 1267,     // the drum grid's hit ends can be dragged
 
