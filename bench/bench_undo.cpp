@@ -5,13 +5,11 @@
 // each must stay within a frame (16 ms). And the store's bytes with 9 and
 // with 100 records of everyday edits kept: bounded by the depth and by what
 // the edits touched, never a copy of the song.
-#include "document/midifiles/smfimport.h"
+#include "benchapp.h"
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/undokinds.h"
 #include "editing/undowindow.h"
-#include "foundation/configfile.h"
-#include "foundation/globals.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -25,38 +23,12 @@
 
 namespace benchundo {
 
-class TBenchWindow : public TUndoWindow {
-public:
-    explicit TBenchWindow(TTapeSong &song) : song_(song) {}
-    TTapeSong *WindowSong() override { return &song_; }
-    bool Playing() override { return false; }
-    bool TapeViewShown() override { return true; }
-    bool ScoreViewShown() override { return true; }
-    void ShowCaptions(const TUndoCaptions &) override {}
-    void SelectionsHidden() override {}
-    void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &steps) override { benchmark::DoNotOptimize(steps.data()); }
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-
-private:
-    TTapeSong &song_;
-};
+using TBenchWindow = TBenchUndoWindow;
 
 // The orchestral song with an undo store of the depth.
 std::unique_ptr<TTapeSong> OrchestralSong(int32_t depth)
 {
-    auto saved = std::move(SettingsFile);
-    SettingsFile = std::make_unique<TConfigFile>("/nonexistent/bench-undo.cfd", SettingsFileVersion);
-    SettingsFile->SetInteger(UndoDepthSettingId, depth);
-    const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
-    auto song = std::make_unique<TTapeSong>(path);
-    TSmfImport reader(*song, TSmfImportOptions(), nullptr);
-    const bool ok = reader.ImportFile(path).Ok();
-    SettingsFile = std::move(saved);
-    if (!ok)
-        throw std::runtime_error("cannot import " + path);
-    song->MakeResolutionCurrent();
-    return song;
+    return ImportOrchestralSong(depth);
 }
 
 struct TPartRef {

@@ -1,5 +1,10 @@
 #include "benchapp.h"
+#include "document/midifiles/smfimport.h"
+#include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "platform/midi/midiengine.h"
+#include "song/document/undostore.h"
 
 #include <QApplication>
 
@@ -36,6 +41,22 @@ std::unique_ptr<TMidiEngine> MemoryPortEngine()
     MidiPortSetInclude(ports, engine->MemoryPortNumber());
     engine->OpenPorts(ports, {}, -1);
     return engine;
+}
+
+std::unique_ptr<TTapeSong> ImportOrchestralSong(int32_t undoDepth)
+{
+    auto saved = std::move(SettingsFile);
+    SettingsFile = std::make_unique<TConfigFile>("/nonexistent/bench-undo.cfd", SettingsFileVersion);
+    SettingsFile->SetInteger(UndoDepthSettingId, undoDepth);
+    const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
+    auto song = std::make_unique<TTapeSong>(path);
+    TSmfImport reader(*song, TSmfImportOptions(), nullptr);
+    const bool ok = reader.ImportFile(path).Ok();
+    SettingsFile = std::move(saved);
+    if (!ok)
+        throw std::runtime_error("cannot import " + path);
+    song->MakeResolutionCurrent();
+    return song;
 }
 
 int main(int argc, char **argv)

@@ -1,9 +1,17 @@
 #pragma once
 // What several benchmarks share.
+#include "editing/undowindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 class TMidiEngine;
+class TTapeSong;
 
 // The application object the benchmarks that measure or paint text or
 // widgets need is created by main (benchapp.cpp) on the offscreen platform, so
@@ -13,3 +21,26 @@ void EnsureBenchApplication();
 double Percentile(std::vector<double> values, double p);
 // An engine on the steady clock with only its own ports, the memory port open.
 std::unique_ptr<TMidiEngine> MemoryPortEngine();
+
+// The song window of the undo and edit benchmarks: both views shown, the
+// refresh steps kept from the optimiser, an error thrown.
+class TBenchUndoWindow : public TUndoWindow {
+public:
+    explicit TBenchUndoWindow(TTapeSong &song) : song_(song) {}
+    TTapeSong *WindowSong() override { return &song_; }
+    bool Playing() override { return false; }
+    bool TapeViewShown() override { return true; }
+    bool ScoreViewShown() override { return true; }
+    void ShowCaptions(const TUndoCaptions &) override {}
+    void SelectionsHidden() override {}
+    void ReturnToPosition(int32_t) override {}
+    void Refresh(const std::vector<TRefreshStep> &steps) override { benchmark::DoNotOptimize(steps.data()); }
+    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
+
+private:
+    TTapeSong &song_;
+};
+
+// The orchestral song (36 tracks) imported, with an undo store of the depth;
+// its resolution is made the program's, as the program's open does.
+std::unique_ptr<TTapeSong> ImportOrchestralSong(int32_t undoDepth);

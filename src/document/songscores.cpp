@@ -55,7 +55,9 @@ void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t k
     std::string text = name;
     if (!ParseChordSymbol(rec, text, showH) || rec.NoChord)
         return;
-    const int32_t step = (semitones % 12 + 12) % 12;
+    // The row of the step table: the tritone has two, sharp (6) and flat (7).
+    const int32_t up = (semitones % 12 + 12) % 12;
+    const int32_t step = up > 6 ? up + 1 : up;
     TransposeChord(rec, text, 0, step, showH, KeyUsesSharps(key), key, 0, false);
     FormatChordSymbol(rec, text, false);
     entry.SetText(text);

@@ -446,33 +446,49 @@ bool SwapStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, TCh
     return texts && change.Entry && change.Other && ChangeTextRecord(song, *texts, change, place);
 }
 
-void InsertMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place)
+void InsertMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaStrCounter &entry, TUndoPlace *place)
 {
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(*part.Metas, HeldOrCopy(place, entry, slot), slot, place);
+    PutEntry(metas, HeldOrCopy(place, entry, slot), slot, place);
     MarkSongModified(song);
+}
+
+void DeleteMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaStrCounter &entry, TUndoPlace *place)
+{
+    if (!SkipOnce(place) && TakeFound(metas, FindMeta(metas, entry, SlotOf(place)), place))
+        MarkSongModified(song);
+}
+
+bool ChangeMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaStrCounter &current,
+                      const TMetaStrCounter &restore, TUndoPlace *place)
+{
+    const int index = FindMeta(metas, current, SlotOf(place));
+    if (index < 0)
+        return false;
+    KeepSlot(metas, index, place);
+    TMetaStrCounter &entry = *metas.Item(index);
+    entry.Data = restore.Data;
+    entry.MetaType = restore.MetaType;
+    MarkSongModified(song);
+    return true;
+}
+
+void InsertMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place)
+{
+    InsertMetaRecord(song, *part.Metas, entry, place);
 }
 
 void DeleteMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place)
 {
-    if (!SkipOnce(place) && TakeFound(*part.Metas, FindMeta(*part.Metas, entry, SlotOf(place)), place))
-        MarkSongModified(song);
+    DeleteMetaRecord(song, *part.Metas, entry, place);
 }
 
 bool ChangeMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &current, const TMetaStrCounter &restore,
                       TUndoPlace *place)
 {
-    const int index = FindMeta(*part.Metas, current, SlotOf(place));
-    if (index < 0)
-        return false;
-    KeepSlot(*part.Metas, index, place);
-    TMetaStrCounter &entry = *part.Metas->Item(index);
-    entry.Data = restore.Data;
-    entry.MetaType = restore.MetaType;
-    MarkSongModified(song);
-    return true;
+    return ChangeMetaRecord(song, *part.Metas, current, restore, place);
 }
 
 void InsertSysexRecord(TTapeSong &song, TPart *part, const TUndoSysexMsg &payload, TUndoPlace *place)

@@ -17,6 +17,7 @@ class TChangeStrCounter;
 class TGraficCharCounter;
 class TGraficCollection;
 class TMetaStrCounter;
+class TMetaStrCounterColl;
 class TPart;
 class TStrCounter;
 class TStrCounterColl;
@@ -72,10 +73,17 @@ int32_t ShiftStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex,
 bool SwapStaffText(TTapeSong &song, int32_t arrangement, int32_t staffIndex, TChangeStrCounter &change,
                    TUndoPlace *place = nullptr);
 
-// ---- Meta events of a part ----
+// ---- Meta events of a list (a part's, the song's own) ----
+void InsertMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaStrCounter &entry,
+                      TUndoPlace *place = nullptr);
+void DeleteMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaStrCounter &entry,
+                      TUndoPlace *place = nullptr);
+// The entry equal to current takes restore's data and meta type.
+bool ChangeMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaStrCounter &current,
+                      const TMetaStrCounter &restore, TUndoPlace *place = nullptr);
+// The same on a part's meta events.
 void InsertMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place = nullptr);
 void DeleteMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &entry, TUndoPlace *place = nullptr);
-// The entry equal to current takes restore's data and meta type.
 bool ChangeMetaRecord(TTapeSong &song, TPart &part, const TMetaStrCounter &current, const TMetaStrCounter &restore,
                       TUndoPlace *place = nullptr);
 

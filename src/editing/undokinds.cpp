@@ -2,9 +2,15 @@
 
 #include "document/song.h"
 #include "editing/entryappliers.h"
+#include "editing/globaloperations.h"
 #include "editing/noteappliers.h"
+#include "editing/partoperations.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/scoresymbols.h"
+#include "editing/trackoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
+#include "layout/barranges.h"
 #include "layout/freedraw.h"
 #include "song/document/banddata.h"
 #include "song/document/part.h"
@@ -123,11 +129,20 @@ size_t PayloadBytes(const TWoxObject *item)
         return sizeof(TUndoSysexMsg) + EntryBytes(sysex->Entry.get());
     if (auto *bow = dynamic_cast<const TUndoBogenAttribut *>(item))
         return sizeof(TUndoBogenAttribut) + (bow->Bow ? AttributeBytes : 0);
+    if (auto *swap = dynamic_cast<const TPartSwapInfos *>(item)) {
+        size_t bytes = sizeof(TPartSwapInfos) + PartCopyBytes(swap->PartCopy.get());
+        for (const auto &part : swap->Held)
+            bytes += sizeof(void *) + PartCopyBytes(part.get());
+        return bytes;
+    }
+    if (auto *keys = dynamic_cast<const TPartKeyInfos *>(item))
+        return sizeof(TPartKeyInfos) + keys->Keys.capacity() * sizeof(int32_t) + PartCopyBytes(keys->PartCopy.get());
     if (auto *infos = dynamic_cast<const TPartInfos *>(item))
         return sizeof(TPartInfos) + PartCopyBytes(infos->PartCopy.get());
     if (auto *track = dynamic_cast<const TTrackInfos *>(item))
-        return sizeof(TTrackInfos) + track->TrackName.capacity() + track->DeviceName.capacity() +
-               track->FamilyName.capacity() + track->InstrName.capacity();
+        return (dynamic_cast<const TTrackSettingsInfos *>(item) ? sizeof(TTrackSettingsInfos) : sizeof(TTrackInfos)) +
+               track->TrackName.capacity() + track->DeviceName.capacity() + track->FamilyName.capacity() +
+               track->InstrName.capacity();
     if (dynamic_cast<const TGlobalObj *>(item))
         return sizeof(TGlobalObj);
     if (dynamic_cast<const TTonartObj *>(item))
@@ -153,8 +168,19 @@ size_t PlainBytes(const TUndoBasisObject &record)
     return BaseBytes(record, sizeof(TUndoBasisObject));
 }
 
+size_t PlaceBytes(const std::vector<TUndoPlace> &places)
+{
+    size_t bytes = places.capacity() * sizeof(TUndoPlace);
+    for (const TUndoPlace &place : places)
+        bytes += MsgBytes(place.On.get()) + MsgBytes(place.Off.get()) + EntryBytes(place.Entry.get());
+    return bytes;
+}
+
 size_t GlobalBytes(const TUndoBasisObject &record)
 {
+    if (auto *edit = dynamic_cast<const TUndoGlobalEdit *>(&record))
+        return BaseBytes(record, sizeof(TUndoGlobalEdit)) + ListBytes(edit->Values) + PlaceBytes(edit->Places()) +
+               (edit->KeyMap ? sizeof(TTonartListe) + size_t(edit->KeyMap->Count()) * (sizeof(TTonartObj) + 8) : 0);
     if (auto *global = dynamic_cast<const TUndoGlobalObject *>(&record))
         return BaseBytes(record, sizeof(TUndoGlobalObject)) + ListBytes(global->Values);
     return BaseBytes(record, std::max(sizeof(TUndoTaktObject), sizeof(TUndoTaktartObject)));
@@ -162,7 +188,13 @@ size_t GlobalBytes(const TUndoBasisObject &record)
 
 size_t TrackBytes(const TUndoBasisObject &record)
 {
-    return BaseBytes(record, sizeof(TUndoTrackObject)) +
+    size_t held = 0;
+    if (auto *swap = dynamic_cast<const TUndoTrackSwapObject *>(&record); swap && swap->Other) {
+        held = sizeof(TUndoTrackSwapObject) - sizeof(TUndoTrackObject) + sizeof(TTrackHeader);
+        for (int i = 0; i < swap->Other->Parts->Count(); ++i)
+            held += sizeof(void *) + PartCopyBytes(swap->Other->Parts->Part(i));
+    }
+    return BaseBytes(record, sizeof(TUndoTrackObject)) + held +
            ListBytes(static_cast<const TUndoTrackObject &>(record).TrackInfos);
 }
 
@@ -177,10 +209,7 @@ size_t NotenBytes(const TUndoBasisObject &record)
     auto *notes = dynamic_cast<const TUndoNotenObject *>(&record);
     if (!notes)
         return BaseBytes(record, sizeof(TUndoPageObject));
-    size_t bytes = BaseBytes(record, sizeof(TUndoNotenObject)) + notes->Places().capacity() * sizeof(TUndoPlace);
-    for (const TUndoPlace &place : notes->Places())
-        bytes += MsgBytes(place.On.get()) + MsgBytes(place.Off.get()) + EntryBytes(place.Entry.get());
-    return bytes;
+    return BaseBytes(record, sizeof(TUndoNotenObject)) + PlaceBytes(notes->Places());
 }
 
 size_t BandBytes(const TUndoBasisObject &record)
@@ -202,6 +231,9 @@ size_t ScoreBytes(const TUndoBasisObject &record)
         return BaseBytes(record, sizeof(TUndoPageObject)) + (page->ObjectCopy ? sizeof(TFreeDrawMainObject) : 0);
     if (dynamic_cast<const TUndoNotenObject *>(&record))
         return NotenBytes(record);
+    if (auto *bars = dynamic_cast<const TUndoShowHideBars *>(&record))
+        return BaseBytes(record, sizeof(TUndoShowHideBars)) +
+               (bars->Other ? sizeof(TFieldCollection) + size_t(bars->Other->Count()) * 48 : 0);
     return BaseBytes(record, std::max(sizeof(TUndoShowHideBarObject), sizeof(TUndoMarginObject)));
 }
 
@@ -336,7 +368,26 @@ void ScoreRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan
     }
 }
 
-// Kind 11: records run by SubKind; the score operations fill this table.
+// Kind 11: the bits of a record by its SubKind, a container's by its items.
+uint32_t ScoreRecordBits(const TUndoBasisObject &record)
+{
+    uint32_t bits = rbNothing;
+    bool nested = false;
+    for (int i = 0; i < record.Items.Count(); ++i)
+        if (auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i))) {
+            nested = true;
+            bits = CombineRefresh(bits, ScoreRecordBits(*item));
+        }
+    if (nested)
+        return bits;
+    if (record.SubKind == 4) {
+        auto *symbols = dynamic_cast<const TUndoNotenObject *>(&record);
+        return symbols && symbols->Track != -1 && symbols->PartIndex != -1 ? 0x3138u : uint32_t(rbLines);
+    }
+    return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
+}
+
+// Kind 11: records run by SubKind through the table below.
 TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     TApplied applied{rbNothing, -1};
@@ -359,36 +410,52 @@ TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     return applied;
 }
 
+uint32_t PrintSectionRecordBits(const TUndoBasisObject &record)
+{
+    return record.SubKind == 1 ? uint32_t(rbLines) : uint32_t(rbNothing);
+}
+
 using D = TUndoDispatch;
 
 const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
-    /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, PlainBytes},
+    /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, nullptr, PlainBytes},
     /* 1 global data */
-    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject>, D::Applier, nullptr, 0, GlobalRange, GlobalBytes},
-    /* 2 tracks */ {IsOneOf<TUndoTrackObject>, D::Applier, nullptr, 0, nullptr, TrackBytes},
-    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, nullptr, 0, PartRange, PartBytes},
-    /* 4 notes */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRefresh, NotesRange, NotenBytes},
-    /* 5 controllers */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, PartDataRefresh, nullptr, NotenBytes},
-    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, rbNothing, nullptr, PlainBytes},
-    /* 7 texts */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, PartDataRefresh, TextRange, NotenBytes},
-    /* 8 symbols */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, PartDataRefresh, nullptr, NotenBytes},
-    /* 9 meta events */ {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, NotenBytes},
-    /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, PlainBytes},
+    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject>, D::Applier, ApplyGlobalUndo, 0, GlobalRecordBits,
+     GlobalRange, GlobalBytes},
+    /* 2 tracks */
+    {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, 0, TrackRecordBits, nullptr, TrackBytes},
+    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, ApplyPartUndo, 0, PartRecordBits, PartRange, PartBytes},
+    /* 4 notes */
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRefresh, nullptr, NotesRange, NotenBytes},
+    /* 5 controllers */
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
+    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, rbNothing, nullptr, nullptr, PlainBytes},
+    /* 7 texts */
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, PartDataRefresh, nullptr, TextRange, NotenBytes},
+    /* 8 symbols */
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
+    /* 9 meta events */
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, nullptr, NotenBytes},
+    /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes},
     /* 11 score */
     {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject>, D::Applier,
-     ApplyScoreUndo, 0, ScoreRange, ScoreBytes},
+     ApplyScoreUndo, 0, ScoreRecordBits, ScoreRange, ScoreBytes},
     /* 12 system exclusive */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, NotenBytes},
-    /* 13 band */ {IsOneOf<TUndoBandObject>, D::Applier, nullptr, 0, nullptr, BandBytes},
-    /* 14 print section */ {IsOneOf<TUndoPrintSectionObject>, D::Applier, nullptr, 0, nullptr, PrintSectionBytes},
-    /* 15 note key shift */ {IsOneOf<TUndoShiftObject>, D::Applier, nullptr, 0, nullptr, ShiftBytes},
-    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, GlobalBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
+    /* 13 band */ {IsOneOf<TUndoBandObject>, D::Applier, nullptr, 0, nullptr, nullptr, BandBytes},
+    /* 14 print section */
+    {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, 0, PrintSectionRecordBits, nullptr,
+     PrintSectionBytes},
+    /* 15 note key shift */ {IsOneOf<TUndoShiftObject>, D::Applier, nullptr, 0, nullptr, nullptr, ShiftBytes},
+    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, nullptr, GlobalBytes},
 }};
 
-const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, PlainBytes};
+const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes};
 
-// Kind 11 SubKinds 0 to 13.
-const std::array<TUndoApplier, 14> ScoreSubKinds = {};
+// Kind 11 SubKinds 0 to 13; the page objects, spans and saved arrangements join later.
+const std::array<TUndoApplier, 14> ScoreSubKinds = {
+    nullptr, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
+};
 
 }   // namespace undokinds
 

@@ -75,6 +75,7 @@ struct TUndoKindEntry {
     TUndoDispatch Dispatch;
     TUndoApplier Apply;
     uint32_t Bits;   // the bits its applier reports when they do not depend on the record; 0 otherwise
+    uint32_t (*RecordBits)(const TUndoBasisObject &record);   // the bits of a record when they depend on it
     void (*BarRange)(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan);   // null: none
     size_t (*Bytes)(const TUndoBasisObject &record);
 };

@@ -182,7 +182,9 @@ uint32_t RecordRefreshBits(const TUndoBasisObject &record)
         if (!item || !UndoKindAccepts(*item))
             continue;
         const TUndoKindEntry &kind = UndoKindOf(item->Kind);
-        const uint32_t own = kind.Dispatch == TUndoDispatch::Container ? RecordRefreshBits(*item) : kind.Bits;
+        const uint32_t own = kind.Dispatch == TUndoDispatch::Container ? RecordRefreshBits(*item)
+                             : kind.RecordBits                         ? kind.RecordBits(*item)
+                                                                       : kind.Bits;
         if (own != 0)
             bits = CombineRefresh(bits, own);
     }

@@ -7,6 +7,8 @@
 #include "layout/layoutsettings.h"
 #include "layout/scoredefaults.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -40,6 +42,12 @@ int32_t RoundScore(double v)
 int32_t ReadI(ValueReader &reader)
 {
     return ReadFileWidthInt(reader);
+}
+
+// Old files count page distances in half units; a damaged value saturates.
+int32_t ReadScoreDoubledInt(ValueReader &reader)
+{
+    return int32_t(std::clamp<int64_t>(2 * int64_t(ReadI(reader)), INT32_MIN, INT32_MAX));
 }
 
 double ReadR(ValueReader &reader)
@@ -173,14 +181,14 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     TPrintSectionData &s = *PrintSection;
 
     Portrait = ReadFlag(reader);
-    TM = 2 * ReadI(reader);
-    BM = 2 * ReadI(reader);
-    LM = 2 * ReadI(reader);
-    RM = 2 * ReadI(reader);
-    s.xFirstS = 2 * ReadI(reader);
-    s.FirstHH = 2 * ReadI(reader);
-    s.NextHH = 2 * ReadI(reader);
-    s.FoodHigh = 2 * ReadI(reader);
+    TM = ReadScoreDoubledInt(reader);
+    BM = ReadScoreDoubledInt(reader);
+    LM = ReadScoreDoubledInt(reader);
+    RM = ReadScoreDoubledInt(reader);
+    s.xFirstS = ReadScoreDoubledInt(reader);
+    s.FirstHH = ReadScoreDoubledInt(reader);
+    s.NextHH = ReadScoreDoubledInt(reader);
+    s.FoodHigh = ReadScoreDoubledInt(reader);
     s.NotSize = ReadR(reader);
     if (v < 3)
         s.NotSize *= 2;

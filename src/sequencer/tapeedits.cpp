@@ -2,7 +2,10 @@
 
 #include "document/files/bandsongfiles.h"
 #include "document/song.h"
+#include "editing/globaloperations.h"
 #include "editing/noteappliers.h"
+#include "editing/partoperations.h"
+#include "editing/undorecords.h"
 #include "foundation/errors.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapeundo.h"
@@ -16,18 +19,11 @@ namespace {
 
 constexpr int32_t MasterDeltaText = 13277;
 constexpr int32_t CtrlChangeText = 13340;
-constexpr int32_t TrackHeaderText = 13271;
 constexpr int32_t TrackImportText = 13276;
-constexpr int32_t MetaInsertText = 13230;
-constexpr int32_t MetaDeleteText = 13231;
-constexpr int32_t MetaMoveText = 13232;
-constexpr int32_t MetaChangeText = 13233;
 constexpr int32_t TempoInsertText = 13200;
 constexpr int32_t TempoRemoveText = 13201;
 constexpr int32_t TempoMoveText = 13202;
 constexpr int32_t TempoChangeText = 13203;
-constexpr int32_t NewPartText = 13280;
-constexpr int32_t ResizePartText = 13287;
 
 int IndexOf(const TMetaStrCounterColl &metas, const TMetaStrCounter *entry)
 {
@@ -35,14 +31,6 @@ int IndexOf(const TMetaStrCounterColl &metas, const TMetaStrCounter *entry)
         if (metas.Entry(i) == entry)
             return i;
     return -1;
-}
-
-std::unique_ptr<TUndoGlobalObject> MetaRecord(int32_t text, uint8_t subKind, const TMetaStrCounter &entry, int index)
-{
-    auto record = std::make_unique<TUndoGlobalObject>(text, ukGlobal, subKind);
-    record->AddMetaStr(entry);
-    record->Index = index;
-    return record;
 }
 
 // The tempo entries (tick, tempo) from the tick to the last tick, both included.
@@ -86,17 +74,6 @@ bool ChangeCtrlValueWithUndo(TUndoBasisObject &compound, TTapeSong &song, int tr
     return true;
 }
 
-void RecordTrackHeader(TUndoBasisObject &compound, TTapeSong &song, int track)
-{
-    const TTrackHeader *header = song.Track(track);
-    if (!header)
-        return;
-    auto record = std::make_unique<TUndoTrackObject>(TrackHeaderText, ukTrack, tsHeader);
-    record->AddTrack(track, header->TrackName, -1, header->TrackType, header->KeyTyp, header->Condition,
-                     header->HdrVolume, header->MidiChannel, header->InstrDef.get(), header->ShowInMainScore);
-    compound.Items.Add(std::move(record));
-}
-
 std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track, const std::string &fileName)
 {
     if (!song.Track(track))
@@ -121,7 +98,7 @@ std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track
     }
     auto compound = std::make_unique<TUndoBasisObject>(TrackImportText, ukCompound, 0);
     const TTrackHeader &header = *song.Track(track);
-    auto record = std::make_unique<TUndoTrackSwapObject>(TrackImportText, ukTrack, tsImport);
+    auto record = std::make_unique<TUndoTrackSwapObject>(TrackImportText, tsImport);
     record->AddTrack(track, header.TrackName, -1, header.TrackType, header.KeyTyp, header.Condition,
                      header.HdrVolume, header.MidiChannel, header.InstrDef.get(), header.ShowInMainScore);
     record->TrackNr = track;
@@ -133,148 +110,96 @@ std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track
 std::unique_ptr<TUndoBasisObject> DoMetaEdit(TTapeSong &song, uint8_t op, std::unique_ptr<TMetaStrCounter> entry,
                                              const TMetaStrCounter *old)
 {
-    TMetaStrCounterColl &metas = song.MetaEvents;
-    const auto insert = [&](TUndoBasisObject &compound, std::unique_ptr<TMetaStrCounter> added) {
-        const int index = metas.UpperBound(added->Tick);
-        compound.Items.Add(MetaRecord(MetaInsertText, gsMetaInsert, *added, index));
-        metas.Insert(index, std::move(added));
-    };
-    const auto remove = [&](TUndoBasisObject &compound, int index) {
-        compound.Items.Add(MetaRecord(MetaDeleteText, gsMetaDelete, *metas.Entry(index), index));
-        metas.DeleteItem(index);
-    };
-    std::unique_ptr<TUndoBasisObject> compound;
-    const int index = old ? IndexOf(metas, old) : -1;
+    const int index = old ? IndexOf(song.MetaEvents, old) : -1;
+    std::unique_ptr<TUndoBasisObject> record;
     switch (op) {
     case 1:
-        if (!entry)
-            return nullptr;
-        compound = std::make_unique<TUndoBasisObject>(MetaInsertText, ukCompound, 0);
-        insert(*compound, std::move(entry));
+        if (entry)
+            record = DoMetaEdit(song, 1, *entry, -1, nullptr);
         break;
     case 2:
-        if (index < 0)
-            return nullptr;
-        compound = std::make_unique<TUndoBasisObject>(MetaDeleteText, ukCompound, 0);
-        remove(*compound, index);
+        if (index >= 0)
+            record = DoMetaEdit(song, 2, *old, index, nullptr);
         break;
-    case 3: {
-        if (index < 0 || !entry)
-            return nullptr;
-        compound = std::make_unique<TUndoBasisObject>(MetaChangeText, ukCompound, 0);
-        auto record = MetaRecord(MetaChangeText, gsMetaChange, *entry, index);
-        // The song's entry takes the new text; the record keeps the old one.
-        TMetaStrCounter &copy = *record->Values.ItemAs<TMetaStrCounter>(0);
-        std::swap(metas.Entry(index)->Data, copy.Data);
-        std::swap(metas.Entry(index)->MetaType, copy.MetaType);
-        compound->Items.Add(std::move(record));
-        break;
-    }
+    case 3:
     case 4:
-        if (index < 0 || !entry)
-            return nullptr;
-        compound = std::make_unique<TUndoBasisObject>(MetaMoveText, ukCompound, 0);
-        remove(*compound, index);
-        insert(*compound, std::move(entry));
+        // The old entry takes the entry's text, or goes and the entry comes.
+        if (index >= 0 && entry)
+            record = DoMetaEdit(song, op, *old, index, entry.get());
         break;
-    default: return nullptr;
+    default: break;
     }
-    song.Modified = true;
-    return compound;
+    return record;
 }
 
 std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::vector<TTempoItem> &items)
 {
-    if (items.empty())
+    if (items.empty() || mode < 1 || mode > 4)
         return nullptr;
-    TGlobalCtrlColl &map = song.GlobalCtrlColl;
-    std::unique_ptr<TUndoGlobalObject> container;
-    const auto removeAll = [&](const std::vector<std::pair<int32_t, int32_t>> &entries) {
+    static constexpr int32_t texts[] = {0, TempoInsertText, TempoRemoveText, TempoChangeText, TempoMoveText};
+    auto compound = std::make_unique<TUndoBasisObject>(texts[mode], ukCompound, 0);
+    // Each item is made with its entries and then run forward: what it does
+    // is what its undo takes back.
+    const auto run = [&](int32_t text, uint8_t subKind, const std::vector<std::pair<int32_t, int32_t>> &entries,
+                         bool write) {
         if (entries.empty())
             return;
-        auto removed = std::make_unique<TUndoGlobalObject>(TempoRemoveText, ukGlobal, gsTempoRemove);
-        for (const auto &[tick, tempo] : entries) {
-            removed->AddGlobal(tick, tempo);
-            map.DeleteTempoAt(tick);
-        }
-        container->Items.Add(std::move(removed));
+        auto item = std::make_unique<TUndoGlobalEdit>(text, subKind);
+        for (const auto &[tick, tempo] : entries)
+            item->AddGlobal(tick, tempo)->Spare = write ? 1 : 0;
+        ApplyGlobalUndo(song, *item, false);
+        compound->Items.Add(std::move(item));
     };
-    const auto insertAll = [&](const std::vector<std::pair<int32_t, int32_t>> &entries) {
-        auto inserted = std::make_unique<TUndoGlobalObject>(TempoInsertText, ukGlobal, gsTempoInsert);
-        for (const auto &[tick, tempo] : entries) {
-            inserted->AddGlobal(tick, tempo);
-            map.DeleteTempoAt(tick);
-            map.AddTempo(tick, tempo);
-        }
-        container->Items.Add(std::move(inserted));
-    };
+    std::vector<std::pair<int32_t, int32_t>> from, to;
     switch (mode) {
     case 3: {
-        container = std::make_unique<TUndoGlobalObject>(TempoChangeText, ukGlobal, gsTempoChange);
-        auto changed = std::make_unique<TUndoGlobalObject>(TempoChangeText, ukGlobal, gsTempoChange);
-        for (TTempoItem &item : items) {
-            TGlobalObj *entry = changed->AddGlobal(item.Tick, item.Value);
-            SwapTempoValue(song, *entry);
-            item.Value = entry->Value;
-        }
-        container->Items.Add(std::move(changed));
+        for (const TTempoItem &item : items)
+            to.emplace_back(item.Tick, item.Value);
+        run(TempoChangeText, gsTempoChange, to, true);
+        // Each item keeps the tempo it replaced.
+        const auto &changed = *compound->Items.ItemAs<TUndoGlobalEdit>(0);
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i].Value = changed.Values.ItemAs<TGlobalObj>(int(i))->Value;
         break;
     }
     case 1:
-    case 2: {
-        container = std::make_unique<TUndoGlobalObject>(TempoInsertText, ukGlobal, gsTempoRange);
-        removeAll(TemposIn(song, items.front().Tick, items.back().Tick));
+    case 2:
+        run(TempoRemoveText, gsTempoRemove, TemposIn(song, items.front().Tick, items.back().Tick), false);
         if (mode == 1) {
-            std::vector<std::pair<int32_t, int32_t>> entries;
             for (const TTempoItem &item : items)
-                entries.emplace_back(item.Tick, item.Value);
-            insertAll(entries);
+                to.emplace_back(item.Tick, item.Value);
+            run(TempoInsertText, gsTempoInsert, to, false);
         }
         break;
-    }
-    case 4: {
-        container = std::make_unique<TUndoGlobalObject>(TempoMoveText, ukGlobal, gsTempoMove);
+    case 4:
         // All taken out before any goes in: a mark moved onto the next
         // one's tick is not removed with it.
-        std::vector<std::pair<int32_t, int32_t>> from, to;
-        for (const TTempoItem &item : items) {
+        for (const TTempoItem &item : items)
             for (const auto &entry : TemposIn(song, item.Tick, item.Tick)) {
                 from.push_back(entry);
                 to.emplace_back(item.TargetTick, entry.second);
             }
-        }
-        removeAll(from);
-        insertAll(to);
+        run(TempoRemoveText, gsTempoRemove, from, false);
+        run(TempoInsertText, gsTempoInsert, to, false);
         break;
+    default: break;
     }
-    default: return nullptr;
-    }
-    song.Modified = true;
-    return container;
+    if (compound->Items.Count() == 0)
+        return nullptr;
+    return compound;
 }
 
 void RecordTrackForSetUp(TUndoBasisObject &compound, TTapeSong &song, int track)
 {
-    const TTrackHeader *header = song.Track(track);
-    if (!header)
-        return;
-    auto record = std::make_unique<TUndoTrackSwapObject>(TrackHeaderText, ukTrack, tsHeader);
-    record->TrackNr = track;
-    record->Other = TTrackHeader::CreateCopy(*header);
-    compound.Items.Add(std::move(record));
+    RecordTrackHeader(compound, song, track);
 }
 
 void RecordPartResize(TUndoBasisObject &compound, int track, const TPart &part)
 {
-    auto record = std::make_unique<TUndoPartObject>(ResizePartText, ukPart, psResize);
-    TPartInfos *infos = record->AddPartRange(track, part.PartStart, part.TaktNum, part.PartEnd);
-    infos->PositionsOnly = 0;
-    compound.Items.Add(std::move(record));
+    RecordPartBarsBefore(compound, track, part);
 }
 
 void RecordNewPart(TUndoBasisObject &compound, int track, const TPart &part)
 {
-    auto record = std::make_unique<TUndoPartObject>(NewPartText, ukPart, psNewPart);
-    record->AddPart(track, part.StartTaktNr, part.TaktNum, 0, part.PartStart, TPart::CreateCopy(part), part.PartName);
-    compound.Items.Add(std::move(record));
+    RecordCreatedPart(compound, track, part);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The edits of the tape view and its arrangement that change the song, each
 // recorded into the caller's compound undo record before or as it changes
-// the song, in the song's record classes and kinds: the master volume change
-// (Kind 1 SubKind 32), a controller value (Kind 5 SubKind 1), a track header
-// (Kind 2 SubKind 4) and a whole track replaced by a track file (Kind 2
-// SubKind 6), the song's meta events and tempo entries (Kind 1), and the
-// part and track set up for a recording (Kinds 3 and 2). ApplyTapeUndo runs
-// them back and forth.
+// the song, through the edit operations and their records: the master volume
+// change (Kind 1 SubKind 32), a controller value (Kind 5 SubKind 1), a track
+// header (Kind 2 SubKind 4) and a whole track replaced by a track file (Kind
+// 2 SubKind 6), the song's meta events and tempo entries (Kind 1), and the
+// part and track set up for a recording (Kinds 3 and 2). The table of kinds
+// runs them back and forth.
+#include "editing/trackoperations.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +27,8 @@ void RecordMasterDeltaUndo(TTapeSong &song, TUndoBasisObject &compound, int32_t 
 // part-relative tick takes the new value, recorded. False when not found.
 bool ChangeCtrlValueWithUndo(TUndoBasisObject &compound, TTapeSong &song, int track, uint8_t newValue,
                              uint8_t oldValue, uint8_t controller, uint8_t status, int32_t tick, int partIndex);
-// A copy of the track header's settings (text 13271).
-void RecordTrackHeader(TUndoBasisObject &compound, TTapeSong &song, int track);
+// A copy of the track header's settings (text 13271): RecordTrackHeader of
+// editing/trackoperations.h.
 // The track replaced by the track of the file: read aside first, then
 // swapped; the record holds the replaced track. A file that is no track file
 // or a damaged one throws, naming the file, and the song stays as it was.
@@ -42,7 +44,7 @@ std::unique_ptr<TUndoBasisObject> DoMetaEdit(TTapeSong &song, uint8_t op, std::u
 // the last's by the items, 2 removes them, 3 gives each item's tick the
 // item's tempo (the item keeps the one replaced), 4 moves the entries of the
 // items to their target ticks (all removed, then all inserted). The record;
-// none for another mode.
+// none for another mode or when nothing changed.
 std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::vector<TTempoItem> &items);
 
 // Recorded before a recording sets up an unused track, lengthens a part or

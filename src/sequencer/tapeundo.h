@@ -1,12 +1,9 @@
 #pragma once
-// The records of the tape view's edits, and their undo and redo: a compound
-// walked item by item (undo from the last item to the first at every level,
-// redo from the first to the last), the master volume change, tempo entries
-// inserted, removed and changed, the song's meta events inserted, deleted
-// and changed, a track header's settings, a whole track swapped with a track
-// file's and parts created and lengthened for a recording; controller
-// values (Kind 5) go to the song's own applier. Undo and redo swap values
-// between song and record, so one record serves both directions.
+// The records of the tape view's edits are those of the edit operations and
+// run through the one table of kinds (editing/undoapply.h): the SubKinds the
+// tape view's records use, the controller lookup of its volume bake, and
+// undo and redo of a whole record as the song window runs them.
+#include "editing/undorecords.h"
 #include "song/document/undostore.h"
 
 #include <cstdint>
@@ -15,51 +12,40 @@
 class TMidiMsg;
 class TPart;
 class TTapeSong;
-class TTrackHeader;
 
 // SubKinds of the global records (Kind 1).
 enum TGlobalSubKind : uint8_t {
-    gsTempoInsert = 5,    // the entries were inserted
+    gsTempoInsert = 5,    // the entries were inserted (each keeps a tempo it replaced)
     gsTempoRemove = 6,    // the entries were removed
     gsTempoChange = 7,    // each entry takes the recorded value, which keeps the replaced one
-    gsTempoMove = 8,      // container
-    gsTempoRange = 9,     // container
-    gsMetaInsert = 21,    // the song's meta event was inserted at Index
-    gsMetaDelete = 22,    // the song's meta event was deleted from Index
-    gsMetaChange = 23,    // the meta event at Index and the recorded copy swap their data
+    gsMetaInsert = 21,    // the song's meta event was inserted
+    gsMetaDelete = 22,    // the song's meta event was deleted
+    gsMetaChange = 23,    // the meta event as it was and its new state, swapped at every application
     gsMasterDelta = 32,   // the song's master volume change and the recorded value swap
 };
 
 // SubKinds of the track records (Kind 2).
 enum TTrackSubKind : uint8_t {
     tsHeader = 4,   // the header's settings and the recorded ones swap
-    tsImport = 6,   // the track and the recorded track swap
+    tsImport = 6,   // the track and the recorded track swap (TUndoTrackSwapObject)
 };
 
 // SubKinds of the part records (Kind 3).
 enum TPartSubKind : uint8_t {
-    psNewPart = 1,   // the recorded part was inserted into its track (a copy kept for redo)
-    psResize = 8,    // the part's bar count and end swap with the recorded ones
-};
-
-// A track replaced as a whole: the track it replaced.
-class TUndoTrackSwapObject : public TUndoTrackObject {
-public:
-    using TUndoTrackObject::TUndoTrackObject;
-    ~TUndoTrackSwapObject() override;
-    int32_t TrackNr = 0;
-    std::unique_ptr<TTrackHeader> Other;
+    psNewPart = 1,   // the part was added to its track
+    psResize = 8,    // the part was lengthened by bars
 };
 
 // The tempo in force at the entry's tick takes the entry's value, which
-// keeps the tempo replaced (the default tempo without an entry).
+// keeps the tempo replaced (the song's tempo without an entry); the engine
+// gets the new tempo.
 void SwapTempoValue(TTapeSong &song, TGlobalObj &entry);
 
 // The controller message of the status and data bytes at the part-relative tick.
 TMidiMsg *FindCtrlMessage(TPart &part, int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
 
-// Runs the record and everything in it; false (and nothing done) for a
-// record of a kind or class it does not run.
+// Runs the record and everything in it through the table of kinds; false
+// (and nothing done) when the table does not run some record in it.
 bool ApplyTapeUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
-// True when ApplyTapeUndo runs every record in it.
+// True when the table of kinds runs every record in it.
 bool RunsTapeUndo(const TUndoBasisObject &record);

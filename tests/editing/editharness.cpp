@@ -6,6 +6,10 @@
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
+#include "layout/elementhits.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "layout/printtrack.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -155,4 +159,52 @@ std::unique_ptr<TTapeSong> SongWithPart()
     part->Ctrls->AddMsg(0, 0xB0, 7, 100, 0, nullptr);
     song->Track(2)->Parts->Add(std::move(part));
     return song;
+}
+
+int32_t FirstChordTick(TPart &part)
+{
+    for (int i = 0; i < part.Notes->Count(); ++i) {
+        int ons = 0;
+        const TMidiCounter *counter = part.Notes->Counter(i);
+        for (int j = 0; j < counter->Msgs.Count(); ++j)
+            ons += counter->Msgs.Msg(j)->EffectiveStatus() == 0x90;
+        if (ons >= 2)
+            return counter->Tick;
+    }
+    return part.Notes->Counter(0)->Tick;
+}
+
+std::vector<TLineNote> NoteStartsOnLine(TTapeSong &song, const TPageLineObject &line)
+{
+    std::vector<TLineNote> notes;
+    for (int s = 0; s < line.StaffCount(); ++s) {
+        TPageLineTrackObject &staff = *line.Staff(s);
+        if (!staff.PrintTrack)
+            continue;
+        const int32_t track = staff.PrintTrack->TrackNr;
+        for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
+            for (const auto &bar : staff.BarNotes(v))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    TNoteItem *item = bar->NoteItem(i);
+                    if (!item->Source || !item->HasFlag(nfNoteStart) || item->HasFlag(nfHidden))
+                        continue;
+                    TPart *part = song.GetPartAtTick(track, item->SourceTick);
+                    const int index = part ? song.Track(track)->Parts->IndexOf(part) : -1;
+                    notes.push_back({item, track, index, v});
+                }
+    }
+    return notes;
+}
+
+TScoreHitRec HitOnNote(const TLineNote &note)
+{
+    TScoreHitRec hit;
+    hit.PositionKey = note.Item->Tick;
+    hit.Tick = note.Item->Tick;
+    hit.NoteItem = note.Item;
+    hit.Key = note.Item->Source->Data1;
+    hit.Track = note.Track;
+    hit.PartIndex = note.PartIndex;
+    hit.ListIndex = note.Voice;
+    return hit;
 }

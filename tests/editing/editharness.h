@@ -12,8 +12,11 @@
 #include <vector>
 
 class TConfigFile;
+class TNoteItem;
 class TNoteMsg;
+class TPageLineObject;
 class TPart;
+struct TScoreHitRec;
 class TTapeSong;
 class TUndoBasisObject;
 class TUndoNotenObject;
@@ -91,3 +94,19 @@ std::vector<std::pair<int32_t, int32_t>> PartsWithNotes(TTapeSong &song);
 // The notes of a part as joined notes (note-on with the first note-off of its
 // key after it), in tick order.
 std::vector<std::unique_ptr<TNoteMsg>> JoinedNotes(TPart &part);
+
+// The first tick of the part where at least two notes start (else its first tick).
+int32_t FirstChordTick(TPart &part);
+
+// A note item of a laid-out page line that starts a note, with its track,
+// part index and voice.
+struct TLineNote {
+    TNoteItem *Item = nullptr;
+    int32_t Track = 0;
+    int32_t PartIndex = -1;
+    int Voice = 0;
+};
+// The note items of the line that start a note, in staff and voice order.
+std::vector<TLineNote> NoteStartsOnLine(TTapeSong &song, const TPageLineObject &line);
+// The hit a score editor makes on the note.
+TScoreHitRec HitOnNote(const TLineNote &note);

@@ -39,20 +39,6 @@ TTarget BusiestPart(TTapeSong &song)
     return best;
 }
 
-// The first tick of the part where at least two notes start.
-int32_t ChordTick(TPart &part)
-{
-    for (int i = 0; i < part.Notes->Count(); ++i) {
-        int ons = 0;
-        const TMidiCounter *counter = part.Notes->Counter(i);
-        for (int j = 0; j < counter->Msgs.Count(); ++j)
-            ons += counter->Msgs.Msg(j)->EffectiveStatus() == 0x90;
-        if (ons >= 2)
-            return counter->Tick;
-    }
-    return part.Notes->Counter(0)->Tick;
-}
-
 TRecordPtr InsertNotes(TTapeSong &song)
 {
     TTarget t = BusiestPart(song);
@@ -72,7 +58,7 @@ TRecordPtr DeleteNotes(TTapeSong &song)
 {
     TTarget t = BusiestPart(song);
     auto record = PartRecord(ukNotes, 2, t.Track, t.PartIndex);
-    const int32_t chord = ChordTick(*t.Part);
+    const int32_t chord = FirstChordTick(*t.Part);
     const auto existing = JoinedNotes(*t.Part);
     for (const auto &note : existing)
         if (note->StartTick == chord)

@@ -25,49 +25,6 @@
 
 namespace {
 
-struct TFoundNote {
-    TNoteItem *Item = nullptr;
-    int32_t Track = 0;
-    int32_t PartIndex = -1;
-    int Voice = 0;
-};
-
-// The note items of the line that start a note, in staff and voice order.
-std::vector<TFoundNote> NotesOnLine(TTapeSong &song, const TPageLineObject &line)
-{
-    std::vector<TFoundNote> notes;
-    for (int s = 0; s < line.StaffCount(); ++s) {
-        TPageLineTrackObject &staff = *line.Staff(s);
-        if (!staff.PrintTrack)
-            continue;
-        const int32_t track = staff.PrintTrack->TrackNr;
-        for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
-            for (const auto &bar : staff.BarNotes(v))
-                for (int i = 0; bar && i < bar->Count(); ++i) {
-                    TNoteItem *item = bar->NoteItem(i);
-                    if (!item->Source || !item->HasFlag(nfNoteStart) || item->HasFlag(nfHidden))
-                        continue;
-                    TPart *part = song.GetPartAtTick(track, item->SourceTick);
-                    const int index = part ? song.Track(track)->Parts->IndexOf(part) : -1;
-                    notes.push_back({item, track, index, v});
-                }
-    }
-    return notes;
-}
-
-TScoreHitRec HitOn(const TFoundNote &note)
-{
-    TScoreHitRec hit;
-    hit.PositionKey = note.Item->Tick;
-    hit.Tick = note.Item->Tick;
-    hit.NoteItem = note.Item;
-    hit.Key = note.Item->Source->Data1;
-    hit.Track = note.Track;
-    hit.PartIndex = note.PartIndex;
-    hit.ListIndex = note.Voice;
-    return hit;
-}
-
 TScoreHitRec EntryHit(TCounter &entry, int32_t owner = 0, int32_t track = 0, int32_t partIndex = 0)
 {
     TScoreHitRec hit;
@@ -94,10 +51,10 @@ TEST(ResolveMarks, TheSelectionOfThePopSongIsFoundAgainInTheRebuiltBars)
     song->ChordList.AddText(0, 0, "G", false);
     ASSERT_GT(song->KaraokeList.Count(), 0);
     auto pages = std::make_unique<TScorePages>(*song, *score, 96, measure);
-    const auto notes = NotesOnLine(*song, pages->Line(1, 1));
+    const auto notes = NoteStartsOnLine(*song, pages->Line(1, 1));
     ASSERT_GE(notes.size(), 2u);
-    const TFoundNote kept = notes.front();
-    const TFoundNote deleted = notes.back();
+    const TLineNote kept = notes.front();
+    const TLineNote deleted = notes.back();
     const TMidiMsg *keptSource = kept.Item->Source;
     TPart &part = *song->GetPart(kept.Track, kept.PartIndex);
     part.Lyrics->AddText(0, 1, "la", false);
@@ -110,8 +67,8 @@ TEST(ResolveMarks, TheSelectionOfThePopSongIsFoundAgainInTheRebuiltBars)
     score->PageList->Page(0)->FreeDrawings->Add(std::move(object));
 
     TMarkedList list;
-    list.ToggleNote(HitOn(kept), false);
-    list.ToggleNote(HitOn(deleted), false);
+    list.ToggleNote(HitOnNote(kept), false);
+    list.ToggleNote(HitOnNote(deleted), false);
     list.ToggleText(measure, EntryHit(*song->KaraokeList.Entry(0)), mkKaraoke, 1.0, false, 12, 0, "Arial");
     list.ToggleText(measure, EntryHit(*song->ChordList.Entry(0)), mkChordText, 1.0, false, 12, 0, "Arial");
     list.ToggleText(measure, EntryHit(*part.Lyrics->Entry(0), kept.Track, kept.Track, kept.PartIndex), mkLyric, 1.0,
@@ -149,7 +106,7 @@ TEST(ResolveMarks, TheSelectionOfThePopSongIsFoundAgainInTheRebuiltBars)
     EXPECT_EQ(note->NoteItem()->Selected, 1);
     EXPECT_EQ(note->NoteItem()->Source, keptSource);
     bool onNewLine = false;
-    for (const TFoundNote &found : NotesOnLine(*song, line))
+    for (const TLineNote &found : NoteStartsOnLine(*song, line))
         onNewLine |= found.Item == note->NoteItem();
     EXPECT_TRUE(onNewLine);
     EXPECT_GT(note->Length, 0);

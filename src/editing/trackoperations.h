@@ -1,0 +1,34 @@
+#pragma once
+// Undoable operations on track headers and the applier of track records
+// (Kind 2). This file holds what the part and note operations need: keeping
+// a track's settings before they change, setting a track up, and swapping
+// kept settings back; the other track operations join it later.
+// GUI thread only.
+#include "editing/undokinds.h"
+
+#include <cstdint>
+#include <string>
+
+class TInstrDef;
+class TTapeSong;
+class TTrackInfos;
+class TUndoBasisObject;
+class TUndoTrackObject;
+
+TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
+// The bits a track record gives its views.
+uint32_t TrackRecordBits(const TUndoBasisObject &record);
+
+// Before a caller changes a track's settings: a SubKind 4 record (text
+// 13271) with the track's present settings goes into the compound.
+void RecordTrackHeader(TUndoBasisObject &compound, TTapeSong &song, int32_t track);
+// Sets the modified flag and the track up (TTrackHeader::Setup); without an
+// instrument the piano of the current output device.
+void SetupTrack(TTapeSong &song, int32_t track, const std::string &name, bool showInMainScore,
+                const TInstrDef *instrument, uint8_t channel, uint8_t volume, uint8_t condition, uint8_t trackType);
+// Exchanges the track settings the record's entries hold with the tracks'
+// (SubKind 4), so that the same call undoes itself.
+void SwapTrackSettings(TTapeSong &song, TUndoTrackObject &record);
+// SubKind 6: the track the record holds and the song's exchange places
+// (TUndoTrackSwapObject; nothing for a record without a track).
+void SwapWholeTrack(TTapeSong &song, TUndoTrackObject &record);

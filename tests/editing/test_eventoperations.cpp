@@ -1,0 +1,186 @@
+// The controller, system exclusive and meta operations' edge cases, checked
+// through undo and redo; what they send reaches the engine's memory port.
+#include "editharness.h"
+
+#include "document/song.h"
+#include "editing/eventoperations.h"
+#include "editing/undorecords.h"
+#include "song/document/clips.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrdef.h"
+#include "song/instruments/instrlib.h"
+
+#include "mididevices/enginetestutil.h"   // after the song headers: Qt's macros
+
+#include <gtest/gtest.h>
+
+namespace eventops_tests {
+
+using TCtrls = std::vector<std::tuple<int, int, int, int>>;   // tick, status, data 1, data 2
+
+TCtrls CtrlsOf(const TPart &part)
+{
+    TCtrls ctrls;
+    for (int i = 0; i < part.Ctrls->Count(); ++i)
+        for (int j = 0; j < part.Ctrls->Counter(i)->Msgs.Count(); ++j) {
+            const TMidiMsg &msg = *part.Ctrls->Counter(i)->Msgs.Msg(j);
+            ctrls.emplace_back(part.Ctrls->Counter(i)->Tick, msg.Status, msg.Data1, msg.Data2);
+        }
+    return ctrls;
+}
+
+// Track 2's part (0 to 1919) with the controllers given.
+std::unique_ptr<TTapeSong> SongWithCtrls(const TCtrls &ctrls)
+{
+    auto song = SongWithPart();
+    TPart &part = *song->GetPart(2, 0);
+    part.Ctrls->ClearItems();
+    for (auto [tick, status, data1, data2] : ctrls)
+        part.Ctrls->AddMsg(tick, uint8_t(status), uint8_t(data1), uint8_t(data2), 0, nullptr);
+    song->Track(2)->Condition = 0;
+    return song;
+}
+
+void ExpectExactUndo(const TEditCheck &check)
+{
+    EXPECT_TRUE(check.Undone == check.Before) << FirstDifference(check.Undone, check.Before);
+    EXPECT_TRUE(check.Redone == check.After) << FirstDifference(check.Redone, check.After);
+}
+
+TEST(EventOperations, ControllerEditsChangeWhatTheyName)
+{
+    const TCtrls start = {{0, 0xB0, 7, 100}, {30, 0xB0, 7, 90}, {30, 0xB0, 10, 64}, {96, 0xB0, 7, 80},
+                          {97, 0xB0, 7, 70}, {50, 0xE0, 0, 64}};
+    struct Case {
+        const char *name;
+        uint8_t editor;
+        int type;
+        std::vector<TCtrlMsg> requests;
+        TCtrls expected;
+    };
+    const Case cases[] = {
+        {"a controller-roll delete clears every controller 7 from the first request to the last",
+         ControllerRollEditor, 2,
+         {TCtrlMsg(0xB0, 7, 100, 255, 255, 0, 2), TCtrlMsg(0xB0, 7, 0, 255, 255, 48, 2),
+          TCtrlMsg(0xB0, 7, 80, 255, 255, 96, 2)},
+         {{30, 0xB0, 10, 64}, {50, 0xE0, 0, 64}, {97, 0xB0, 7, 70}}},
+        {"a change without previous values takes the first message of its status", EventListEditor, 3,
+         {TCtrlMsg(0xE0, 0, 100, 255, 255, 50, 3)},
+         {{0, 0xB0, 7, 100}, {30, 0xB0, 7, 90}, {30, 0xB0, 10, 64}, {50, 0xE0, 0, 100}, {96, 0xB0, 7, 80},
+          {97, 0xB0, 7, 70}}},
+        {"a change with previous values takes that message", EventListEditor, 3,
+         {TCtrlMsg(0xB0, 10, 20, 10, 64, 30, 3)},
+         {{0, 0xB0, 7, 100}, {30, 0xB0, 7, 90}, {30, 0xB0, 10, 20}, {50, 0xE0, 0, 64}, {96, 0xB0, 7, 80},
+          {97, 0xB0, 7, 70}}},
+        {"a move deletes and inserts", EventListEditor, 4,
+         {TCtrlMsg(0xB0, 7, 80, 255, 255, 96, 2), TCtrlMsg(0xB0, 7, 80, 255, 255, 120, 1)},
+         {{0, 0xB0, 7, 100}, {30, 0xB0, 7, 90}, {30, 0xB0, 10, 64}, {50, 0xE0, 0, 64}, {97, 0xB0, 7, 70},
+          {120, 0xB0, 7, 80}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = SongWithCtrls(start);
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) {
+            return DoCtrlEdit(s, c.editor, c.type, c.requests, true, s.GetPart(2, 0), 2);
+        });
+        TCtrls got = CtrlsOf(*song->GetPart(2, 0));
+        std::sort(got.begin(), got.end());
+        TCtrls expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        ExpectExactUndo(check);
+    }
+}
+
+TEST(EventOperations, AnInsertOntoTheSameMessageRecordsNothing)
+{
+    auto song = SongWithCtrls({{10, 0xB0, 7, 100}});
+    TPart &part = *song->GetPart(2, 0);
+    auto record = DoCtrlEdit(*song, EventListEditor, 1, {TCtrlMsg(0xB0, 7, 100, 255, 255, 10, 1)}, true, &part, 2);
+    EXPECT_EQ(record->Items.Count(), 0);
+    TPartClip clip;
+    clip.Ctrls->AddMsg(0, 0xB0, 7, 100, 0, nullptr);
+    auto pasted = NewCompound(13340);
+    PasteCtrlsToPart(*pasted, *song, 2, 10, clip, part);
+    EXPECT_EQ(pasted->Items.Count(), 0);
+}
+
+TEST(EventOperations, RangeDeletesExcludeTheRangeEnd)
+{
+    auto song = SongWithCtrls({{100, 0xB0, 7, 1}, {196, 0xB0, 7, 2}, {195, 0xC0, 5, 0}});
+    TPart &part = *song->GetPart(2, 0);
+    for (int32_t tick : {100, 196})
+        part.Sysex->AddInOrder(std::make_unique<TSysexCounter>(tick, TSysexMsg::CreateFromBytes(
+                                                                          std::array<uint8_t, 3>{0xF0, 1, 0xF7}.data(), 3)));
+    auto ctrls = DeleteCtrlsInRange(*song, 2, part, 96, 100);
+    auto sysex = DeleteSysexInRange(*song, 2, part, 96, 100);
+    EXPECT_EQ(CtrlsOf(part), (TCtrls{{196, 0xB0, 7, 2}}));
+    ASSERT_EQ(part.Sysex->Count(), 1);
+    EXPECT_EQ(part.Sysex->Entry(0)->Tick, 196);
+    EXPECT_EQ(ctrls->Items.Count(), 2);
+    EXPECT_EQ(sysex->Items.Count(), 1);
+}
+
+TEST(EventOperations, ASysexChangeAndAMetaMoveUndoToTheirPlaces)
+{
+    auto song = SongWithCtrls({});
+    TPart &part = *song->GetPart(2, 0);
+    const auto bytes = [](uint8_t value) {
+        const uint8_t raw[] = {0xF0, value, 0xF7};
+        return TSysexMsg::CreateFromBytes(raw, 3);
+    };
+    for (uint8_t value : {1, 2, 3})
+        part.Sysex->AddInOrder(std::make_unique<TSysexCounter>(40, bytes(value)));
+    const uint8_t text[] = {'a'};
+    part.Metas->AddInOrder(std::make_unique<TMetaStrCounter>(10, 1, text, 1));
+    part.Metas->AddInOrder(std::make_unique<TMetaStrCounter>(10, 6, text, 1));
+    TRecordingUndoWindow window(song.get());
+    const TSysexCounter fresh(40, bytes(9));
+    ExpectExactUndo(CheckEdit(window, [&](TTapeSong &s) { return DoSysexEdit(s, 3, 1, fresh, s.GetPart(2, 0), 2); }));
+    EXPECT_EQ(part.Sysex->Entry(1)->Msg->Data[1], 9);
+    UndoRedo(window, true);
+    EXPECT_EQ(part.Sysex->Entry(1)->Msg->Data[1], 2);
+    const TMetaStrCounter moved(300, 1, text, 1);
+    ExpectExactUndo(CheckEdit(window, [&](TTapeSong &s) {
+        return DoPartMetaEdit(s, 4, *s.GetPart(2, 0)->Metas->Entry(0), &moved, *s.GetPart(2, 0), 2);
+    }));
+    ASSERT_EQ(part.Metas->Count(), 2);
+    EXPECT_EQ(part.Metas->Entry(1)->Tick, 300);
+}
+
+class SendingEdits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memory = &StartMemoryEngine();
+        library = std::make_unique<TInstrLib>("test.lbr", 5);
+        std::unique_ptr<TDevice> device = std::make_unique<TOutDevice>("Out", 0, dtGeneralMidi, false);
+        device->DevPort = MidiEngine()->MemoryPortNumber();
+        library->AddDevice(device);
+        song = SongWithCtrls({{10, 0xB0, 7, 100}, {20, 0xB0, 10, 64}});
+        song->Track(2)->InstrDef = std::make_unique<TInstrDef>("Out", "Piano", "Grand");
+        song->Track(2)->MidiChannel = 3;
+        memory->Clear();
+    }
+    EngineStateGuard guard;
+    TMemoryMidiPort *memory = nullptr;
+    std::unique_ptr<TInstrLib> library;
+    std::unique_ptr<TTapeSong> song;
+};
+
+TEST_F(SendingEdits, AChangedControllerSoundsOnTheTracksChannel)
+{
+    auto record = DoCtrlEdit(*song, EventListEditor, 3, {TCtrlMsg(0xB0, 7, 55, 7, 100, 10, 3)}, false,
+                             song->GetPart(2, 0), 2, library.get());
+    EXPECT_EQ(Sent(*memory), (std::vector<std::vector<uint8_t>>{{0xB3, 7, 55}}));
+    memory->Clear();
+    auto set = NewCompound(13340);
+    DoSetCtrlValue(*set, *song, 2, 90, 64, 10, 0xB0, 20, 0, *song->GetPart(2, 0), library.get());
+    EXPECT_EQ(Sent(*memory), (std::vector<std::vector<uint8_t>>{{0xB3, 10, 90}}));
+    EXPECT_EQ(CtrlsOf(*song->GetPart(2, 0)), (TCtrls{{10, 0xB0, 7, 55}, {20, 0xB0, 10, 90}}));
+}
+
+}   // namespace eventops_tests
