@@ -35,6 +35,15 @@ enum SettingId : int32_t {
     sidBandPanelHeight = 5010,        // height of the band panel (at least 320)
     sidEventListWidth = 5011,         // width of the event list (262, +50 at 120 dpi)
 
+    // The note grids and the controller lane.
+    sidCtrlTickStep = 1221,           // drawn controller and pressure events kept this many ticks apart at least
+    sidCtrlValueStep = 1222,          // ... and this far apart in value
+    sidBendTickStep = 1224,           // the same for drawn pitch bend
+    sidBendValueStep = 1225,
+    sidInsertVelocity = 1255,         // velocity of new notes and of auditioned keys
+    sidKeyGridLengthMode = 1266,      // the key grid's note ends can be dragged
+    sidDrumGridLengthMode = 1267,     // the drum grid's hit ends can be dragged
+
     sidShowMargins = 1309,        // page margins shown in the score view
     sidAutosaveInterval = 1360,   // minutes between autosaves
     sidAutosaveFolder = 1361,     // folder of the autosave copies; empty: AppDataFolder

@@ -21,6 +21,8 @@ namespace {
 // Columns painted again at each edge of a shifted picture: marks that sit on
 // the edge are drawn or left out by where they stand, not by their pixels.
 constexpr int32_t ShiftMargin = 8;
+// Areas waiting to be painted again beyond which the whole picture is painted.
+constexpr size_t MaxPendingAreas = 64;
 
 TRect Intersected(const TRect &a, const TRect &b)
 {
@@ -488,6 +490,21 @@ void TFirstWindow::InvalidatePicture()
     pictureValid_ = false;
     pendingAreas_.clear();
     update();
+}
+
+void TFirstWindow::InvalidateArea(const TRect &area)
+{
+    const TRect shown = Intersected(area, {0, 0, width(), height()});
+    if (IsEmpty(shown))
+        return;
+    // Many small areas cost more than one whole painting.
+    if (pendingAreas_.size() >= MaxPendingAreas) {
+        InvalidatePicture();
+        return;
+    }
+    if (pictureValid_)
+        pendingAreas_.push_back(shown);
+    update(ToQRect(shown));
 }
 
 void TFirstWindow::ScrollPicture(int32_t dx, int32_t dy)

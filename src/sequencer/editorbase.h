@@ -206,6 +206,8 @@ protected:
     virtual void PaintPicture(TWOX_Canvas &canvas, const TRect &area);
     // The picture must be painted again (song, zoom, size or contents changed).
     void InvalidatePicture();
+    // The contents of an area changed: only the area is painted again.
+    void InvalidateArea(const TRect &area);
     // The contents moved by (dx, dy) pixels: the cached picture is shifted
     // and the uncovered part painted, or painted whole when it cannot shift.
     void ScrollPicture(int32_t dx, int32_t dy);
@@ -216,6 +218,8 @@ protected:
     void SetWindowCursor(int id);
 
     bool InsideClient(int32_t x, int32_t y) const;
+    // Ctrl as the last pointer or key event had it.
+    bool CtrlHeld() const { return ctrlHeld_; }
     // Checked conversions: a tick or column saturated to the 32-bit range.
     static int32_t SaturatedTick(double value);
 

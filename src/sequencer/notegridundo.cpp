@@ -1,0 +1,52 @@
+#include "sequencer/notegridundo.h"
+
+#include "document/song.h"
+#include "editing/eventoperations.h"
+#include "editing/noteoperations.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/midimsg.h"
+
+namespace {
+
+TNoteList CopiesOfNotes(const TNoteList &notes)
+{
+    TNoteList copies;
+    for (const auto &note : notes)
+        copies.push_back(TNoteMsg::CreateCopy(*note));
+    return copies;
+}
+
+}  // namespace
+
+std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
+                                                   const TNoteList &oldNotes)
+{
+    const TTrackHeader *header = song.Track(track);
+    if (!header || header->Parts->IndexOf(&part) < 0 || (newNotes.empty() && oldNotes.empty()))
+        return nullptr;
+    TNoteList olds = CopiesOfNotes(oldNotes), news = CopiesOfNotes(newNotes);
+    std::unique_ptr<TUndoBasisObject> record = olds.empty() ? DoNoteListEdit(song, 1, news, &part, track)
+                                                            : DoNoteListEdit(song, 2, olds, &part, track);
+    if (record && !news.empty())
+        DoNoteListEditInto(song, *record, 1, news, &part, track);
+    if (record && record->Items.Count() == 0)
+        return nullptr;
+    return record;
+}
+
+std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, int type,
+                                                const TCtrlList &events, const TInstrLib *library)
+{
+    if (events.empty())
+        return nullptr;
+    std::vector<TCtrlMsg> requests;
+    for (const auto &event : events)
+        requests.push_back(*event);
+    std::unique_ptr<TUndoBasisObject> record =
+        DoCtrlEdit(song, ControllerRollEditor, type, requests, true, &part, track, library);
+    if (record && record->Items.Count() == 0)
+        return nullptr;
+    return record;
+}

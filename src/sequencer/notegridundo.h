@@ -1,0 +1,28 @@
+#pragma once
+// The undo steps of the note grids' and the controller lane's edits, made by
+// the edit operations: the old notes of a part deleted and the new ones
+// inserted as one step, and the lane's controller records. The note editor's
+// forms record the windows' edits through them; undo puts the song back
+// exactly.
+#include "sequencer/notegridowner.h"
+
+#include <memory>
+
+class TInstrLib;
+class TTapeSong;
+class TUndoBasisObject;
+
+// Undo text of a replacement of a part's notes.
+constexpr int32_t ReplacePartNotesText = 13310;
+
+// Applies the edit to the part of the track and returns its step: the old
+// notes deleted, then the new ones inserted. Null when both lists are empty
+// or the part is not a part of the track (nothing changes then).
+std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
+                                                   const TNoteList &oldNotes);
+
+// The lane's records as the controller roll's edit: type 1 inserts (a
+// stroke's range is cleared first), 2 deletes a range, 3 changes values,
+// 4 moves. Null when nothing applies.
+std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, int type,
+                                                const TCtrlList &events, const TInstrLib *library = nullptr);
