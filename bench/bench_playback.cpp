@@ -13,6 +13,7 @@
 // notes, as every edit during playback does.
 #include "benchapp.h"
 #include "document/song.h"
+#include "mididevices/songplaysnapshot.h"
 #include "platform/midi/midiengine.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
@@ -78,7 +79,7 @@ void PlaybackTimingError(benchmark::State &state)
         auto song = MakeSong(16, 620, 3, true);
         TPlayRange range;
         range.EndTick = song->LastTick();
-        TPlaySnapshotPtr snapshot = song->BuildPlaySnapshot(range, library.get());
+        TPlaySnapshotPtr snapshot = BuildPlaySnapshot(*song, range, library.get());
         const double lengthMs = SnapshotTickToMs(*snapshot, range.EndTick);
 
         engine.PreparePlay(snapshot);
@@ -88,7 +89,7 @@ void PlaybackTimingError(benchmark::State &state)
              Clock::now() < start + std::chrono::milliseconds(int64_t(lengthMs) + 300);
              next += std::chrono::milliseconds(100)) {
             std::this_thread::sleep_until(next);
-            engine.UpdateSnapshot(song->BuildPlaySnapshot(range, library.get()));
+            engine.UpdateSnapshot(BuildPlaySnapshot(*song, range, library.get()));
             const auto busy = Clock::now() + std::chrono::milliseconds(20);
             volatile double sink = 0;
             while (Clock::now() < busy)
@@ -126,7 +127,7 @@ void SnapshotOf36Tracks(benchmark::State &state)
     range.EndTick = song->LastTick();
     size_t events = 0;
     for (auto _ : state) {
-        TPlaySnapshotPtr snapshot = song->BuildPlaySnapshot(range, library.get());
+        TPlaySnapshotPtr snapshot = BuildPlaySnapshot(*song, range, library.get());
         events = snapshot->Events.size();
         benchmark::DoNotOptimize(snapshot);
     }

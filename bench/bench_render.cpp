@@ -11,6 +11,7 @@
 // SONAVIA_BENCH_RENDER_INPUT=DIR also writes the generated files to DIR
 // (render-<bars>.mid), for profiling songtool on them.
 #include "benchapp.h"
+#include "benchtiling.h"
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
@@ -120,18 +121,7 @@ public:
         return chunk;
     }
 
-    static void AppendNumber(std::vector<uint8_t> &out, uint32_t value)
-    {
-        uint8_t groups[5];
-        int n = 0;
-        do {
-            groups[n++] = uint8_t(value & 0x7F);
-            value >>= 7;
-        } while (value);
-        while (n > 1)
-            out.push_back(uint8_t(groups[--n] | 0x80));
-        out.push_back(groups[0]);
-    }
+    static void AppendNumber(std::vector<uint8_t> &out, uint32_t value) { benchtiling::WriteVariable(out, value); }
     static void AppendLength(std::vector<uint8_t> &out, uint32_t value)
     {
         for (int shift = 24; shift >= 0; shift -= 8)

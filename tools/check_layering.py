@@ -7,7 +7,10 @@ DEPS) and include only folders of its own layer or below. Beyond that order,
 neither the link graph nor the include graph between folders (sub-folders such
 as song/events counted apart) may hold a cycle. Lines "# Never: a -> b"
 after the list forbid layer a to link or include layer b even though it lies
-below (song never reaches the MIDI engine).
+below (song never reaches the MIDI engine). A line "# Headless: t1 t2 ..."
+names CMake targets anywhere in the tree (libraries, tools, test programs)
+that may not link a sound library (ALSA, RtMidi, FluidSynth), directly or
+through the libraries they link.
 
 Usage: check_layering.py <source root>. Exit status 1 lists every violation.
 """
@@ -22,7 +25,8 @@ def read_layers(root):
     if not block:
         sys.exit("src/CMakeLists.txt: no 'Layers:' ... 'End of layers.' comment")
     never = re.findall(r"^# Never: (\S+) -> (\S+)", text, re.M)
-    return re.findall(r"^#   (\S+)", block.group(1), re.M), never
+    headless = [t for line in re.findall(r"^# Headless: (.*)$", text, re.M) for t in line.split()]
+    return re.findall(r"^#   (\S+)", block.group(1), re.M), never, headless
 
 
 def layer_of(path, layers):
@@ -78,6 +82,46 @@ def link_edges(src):
                 yield folder_of_target[target], folder_of_target[dep], None
 
 
+SOUND_LIBRARIES = ("PkgConfig::ALSA", "PkgConfig::RTMIDI", "PkgConfig::FLUIDSYNTH")
+
+
+def target_links(root):
+    """Every CMake target of the tree (sonavia_library, sonavia_test,
+    add_executable) with what it links: sonavia targets and sound libraries."""
+    links = {}
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith(("build", "."))]
+        if "CMakeLists.txt" not in files:
+            continue
+        text = re.sub(r"#.*", "", open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read())
+        for target, rest in re.findall(r"sonavia_(?:library|test)\(\s*(\w+)([^)]*)\)", text, re.S):
+            deps = rest.split("DEPS", 1)[1].split() if "DEPS" in rest else []
+            links.setdefault(target, set()).update(deps)
+        for target, rest in re.findall(r"target_link_libraries\(\s*(\S+)([^)]*)\)", text, re.S):
+            links.setdefault(target, set()).update(rest.split())
+        for target in re.findall(r"add_executable\(\s*(\w+)", text):
+            links.setdefault(target, set())
+    return links
+
+
+def sound_path(links, target):
+    """The chain from the target to a sound library, or None."""
+    todo, came = [target], {target: None}
+    while todo:
+        node = todo.pop()
+        for dep in links.get(node, ()):
+            if dep in came:
+                continue
+            came[dep] = node
+            if dep in SOUND_LIBRARIES:
+                chain = [dep]
+                while came[chain[-1]] is not None:
+                    chain.append(came[chain[-1]])
+                return list(reversed(chain))
+            todo.append(dep)
+    return None
+
+
 def find_cycle(edges):
     """One cycle of the directed graph as a list of nodes, or None."""
     graph = {}
@@ -110,7 +154,7 @@ def find_cycle(edges):
 
 def check(root):
     src = os.path.join(root, "src")
-    layers, never = read_layers(root)
+    layers, never, headless = read_layers(root)
     rank = {layer: i for i, layer in enumerate(layers)}
     errors = []
 
@@ -145,6 +189,15 @@ def check(root):
             errors.append(f"src/{rel} includes {included}: {a} never reaches {b}")
         elif a != b and not reaches(link_graph, a, b):   # directly or through what it links
             errors.append(f"src/{rel} includes {included} of {b}, which {a} does not link")
+
+    links = target_links(root)
+    for target in headless:
+        if target not in links:
+            errors.append(f"headless target {target} is not a target of the tree")
+            continue
+        chain = sound_path(links, target)
+        if chain:
+            errors.append(f"{target} links a sound library: " + " -> ".join(chain))
 
     for name, graph in (("link", link_graph), ("include", folder_graph)):
         cycle = find_cycle(graph)

@@ -9,7 +9,7 @@
 // Nothing here records undo. TakeOverRecording announces each change to the
 // song before it makes it (TTakeHooks), so that its caller can record the
 // whole take-over as one undo step.
-#include "platform/midi/recordedtake.h"
+#include "platform/midishared/recordedtake.h"
 #include "song/events/collections.h"
 #include "song/events/textcolls.h"
 

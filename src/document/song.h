@@ -6,8 +6,8 @@
 #include "document/markedlist.h"
 #include "document/stylesections.h"
 #include "layout/scoredata.h"
-#include "platform/midi/activityring.h"
-#include "platform/midi/playsnapshot.h"
+#include "platform/midishared/activityring.h"
+#include "platform/midishared/playsnapshot.h"
 #include "song/document/banddata.h"
 #include "song/document/songviewstate.h"
 #include "song/document/track.h"
@@ -23,7 +23,6 @@
 #include <vector>
 
 class TInstrLib;
-class TMetronome;
 class TPartClip;
 class TTapeClip;
 
@@ -169,15 +168,6 @@ public:
     void RemovePartAttrs(int32_t part);
     void RenumberPartAttrs(int32_t fromPart, int32_t toPart);
     void ShiftPartAttrs(int32_t delta);
-
-    // The events of the used, sounding tracks (not hidden, not silenced by a
-    // solo or the band) in tick order, with each track's channel, transposition
-    // and volume percentages, the song's own meta events and system exclusive
-    // messages; the tempo and time-signature maps, the ticks of the karaoke
-    // texts and display chords, what each track's header selects, the click
-    // of the metronome and the song's activity ring (songplaysnapshot.cpp).
-    TPlaySnapshotPtr BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library,
-                                       const TMetronome *metronome = nullptr) const;
 
     // Whether the parts that reach into [start, start + length] begin and end
     // (at the tick after PartEnd) on bar lines of the time signature

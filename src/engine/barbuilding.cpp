@@ -1,7 +1,7 @@
 // Bar building: the events of each staff's track become, bar by bar and
 // voice by voice, the notes, rests and tied pieces of the bar notes, with
 // stems, spelling and the space the bar's notes need.
-#include "engine/scorebase.h"
+#include "engine/barbuilder.h"
 
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -15,6 +15,7 @@
 #include "render/codedtext.h"
 #include "render/pitchsteps.h"
 #include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
@@ -64,11 +65,11 @@ TBarNotes *VoiceBar(TPageLineTrackObject &staff, int list, int barIndex)
 
 // Whole-note ticks / denominator x numerator, as the time map lays bars out;
 // the beat-unit length of the map's bar query knows only x/2, x/4 and x/8.
-int32_t BarTicks(uint16_t style)
+int32_t BarTicks(uint16_t style, int32_t whole)
 {
     const int32_t n = (style & 0xFF) ? (style & 0xFF) : 4;
     const int32_t d = (style >> 8) ? (style >> 8) : 4;
-    return int32_t(int64_t(TickerResolution.Whole) / d * n);
+    return int32_t(int64_t(whole) / d * n);
 }
 
 bool OnlyRests(const TBarNoteObject &bar)
@@ -90,67 +91,137 @@ bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
 
-// The note-on of the key at exactly the tick, on any channel, and the tick of
-// its note-off (part ticks); nullptr when there is none.
-TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
-{
-    const int i = notes.LowerBound(tick);
-    if (i >= notes.Count() || notes.Counter(i)->Tick != tick)
-        return nullptr;
-    TMidiCounter &counter = *notes.Counter(i);
-    for (int m = 0; m < counter.Msgs.Count(); ++m) {
-        TMidiMsg &msg = *counter.Msgs.Msg(m);
-        if (msg.Data1 != key || !IsNoteOn(msg))
-            continue;
-        const TMidiMsg *off = nullptr;
-        if (notes.FindNextMsg(0x80, key, tick + 1, off, offTick) != 1)
-            offTick = tick;
-        return &msg;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-bool TScoreBase::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine)
+void TChordSlots::Reset()
 {
-    return start < barLine && barLine - start <= TickerResolution.ThirtySecond && end > barLine;
+    Count = 0;
+    Items.fill(nullptr);
+    Slots.fill(255);
+    Flags.fill(0);
 }
 
-int32_t TScoreBase::NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick)
+bool TChordSlots::Add(TNoteItem *item)
+{
+    if (Count >= Capacity)
+        return false;
+    Items[Count] = item;
+    Slots[Count] = 255;
+    Flags[Count] = 0;
+    ++Count;
+    return true;
+}
+
+TBarBuilder::TBarBuilder(TScoreSetup &setup) : setup_(setup), staves_(1) {}
+
+void TBarBuilder::UsePartIndexes(bool use)
+{
+    inPass_ = use;
+    if (!use)
+        indexes_.clear();
+}
+
+void TBarBuilder::ForgetPartIndexIfChanged(const TMidiCounterColl *notes, int32_t from, int32_t to)
+{
+    const auto it = indexes_.find(notes);
+    if (it != indexes_.end() && !it->second->Reads(from, to))
+        indexes_.erase(it);
+}
+
+TBarBuilder::TPass::TPass(TBarBuilder &builder) : builder_(builder), outer_(!builder.inPass_)
+{
+    builder_.UsePartIndexes(true);
+}
+
+TBarBuilder::TPass::~TPass()
+{
+    if (outer_)
+        builder_.UsePartIndexes(false);
+}
+
+const TPartNoteIndex *TBarBuilder::IndexOf(TMidiCounterColl &notes)
+{
+    if (!inPass_)
+        return nullptr;
+    auto &index = indexes_[&notes];
+    if (!index)
+        index = std::make_unique<TPartNoteIndex>(notes);
+    return index.get();
+}
+
+void TBarBuilder::NotesSoundingAt(TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
+{
+    if (const TPartNoteIndex *index = IndexOf(notes))
+        index->NotesSoundingAt(tick, out);
+    else
+        NotesSoundingIn(notes, tick, out);
+}
+
+TMidiMsg *TBarBuilder::NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
+{
+    if (const TPartNoteIndex *index = IndexOf(notes))
+        return index->NoteStartingAt(tick, key, offTick);
+    return NoteStartingIn(notes, tick, key, offTick);
+}
+
+TStaffState &TBarBuilder::StaffState(int staff)
+{
+    const size_t index = size_t(std::max(staff, 0));
+    if (index >= staves_.size())
+        staves_.resize(index + 1);
+    return staves_[index];
+}
+
+void TBarBuilder::BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key)
+{
+    const TPrintTrackObject *track = setup_.PrintTrackOf(staff);
+    if (track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign))
+        table.fill(acNone);
+    else
+        FillKeyAccidentals(table, key);
+    StaffState(staff).WorkKeys = table;
+}
+
+void TBarBuilder::ResetStaffState()
+{
+    int count = 1;
+    if (setup_.Score && setup_.Score->PrintSection && setup_.Score->PrintSection->PrintTrackList)
+        count = std::max(count, setup_.Score->PrintSection->PrintTrackList->Count());
+    StaffState(count - 1);
+    for (TStaffState &staff : staves_) {
+        staff.WorkKeys = staff.BaseKeys;
+        staff.Chord.Reset();
+    }
+}
+
+uint8_t TBarBuilder::NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note)
+{
+    const TNotenAttribut *attribute =
+        note && note->Attributes ? note->Attributes->GetNotenAttribut(setup_.ArrangementNr) : nullptr;
+    const int storedRow = attribute ? attribute->Tab : 0;
+    int row = storedRow;
+    bool push = attribute && attribute->ChgPress;
+    const uint8_t button = HarmonicaButtonForPitch(track.HarmonicaLayout.get(), pitch, row, marking, push);
+    if (note && (row != storedRow || push)) {
+        note->SetTab(setup_.ArrangementNr, row);
+        note->SetChgPress(setup_.ArrangementNr, push);
+    }
+    return button;
+}
+
+bool TBarBuilder::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const
+{
+    return start < barLine && barLine - start <= setup_.Ticks().ThirtySecond && end > barLine;
+}
+
+int32_t TBarBuilder::NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick)
 {
     const TMidiMsg *msg = nullptr;
     int32_t tick = 0;
     return notes.FindNextMsg(0x90, -1, partTick, msg, tick) == 1 ? tick - partTick : -1;
 }
 
-std::vector<TScoreBase::TVoiceList> TScoreBase::VoiceListsOf(const TPrintTrackObject &track) const
-{
-    const bool grand = track.KeyType == 1;
-    const bool loose = !grand;
-    std::vector<TVoiceList> lists;
-    if (!track.Voices) {
-        lists.push_back({1, 9, loose});
-        if (grand)
-            lists.push_back({5, 4, false});
-        return lists;
-    }
-    for (int v = 0; v < 4; ++v)
-        lists.push_back({1 + v, v, loose});
-    if (grand)
-        for (int v = 4; v < 8; ++v)
-            lists.push_back({1 + v, v, false});
-    return lists;
-}
-
-bool TScoreBase::DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const
-{
-    if (track.KeyType != 8 || !track.NoteMap)
-        return true;
-    return track.MapNotationKey(key) != NotShown;
-}
-
-uint8_t TScoreBase::MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head)
+uint8_t TBarBuilder::MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head)
 {
     head = 0;
     switch (track.KeyType) {
@@ -168,7 +239,7 @@ uint8_t TScoreBase::MappedKey(const TPrintTrackObject &track, uint8_t key, TMidi
     }
 }
 
-bool TScoreBase::FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const
+bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const
 {
     const TBarInfoObject &bar = *CurrentBar;
     const int32_t start = bar.StartTick, end = bar.EndTick();
@@ -182,8 +253,8 @@ bool TScoreBase::FindPatternSymbol(const TPrintTrackObject &track, int barIndex,
             symbol = SymbolIn(*track.TrackGraficList, previous.StartTick, previous.EndTick(), 114);
         }
     }
-    if (!symbol && Symbols)
-        symbol = SymbolAt(*Symbols, start, 0, IsPatternCode);
+    if (!symbol && setup_.Symbols)
+        symbol = SymbolAt(*setup_.Symbols, start, 0, IsPatternCode);
     if (symbol) {
         code = symbol->Char;
         return true;
@@ -195,12 +266,12 @@ bool TScoreBase::FindPatternSymbol(const TPrintTrackObject &track, int barIndex,
     return false;
 }
 
-void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
+void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
 {
-    if (!line.Bars || !TimeSignatures || !Song)
+    if (!line.Bars || !setup_.TimeSignatures || !setup_.Song)
         return;
     CurrentLine = &line;
-    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     for (int32_t s = firstBar; s <= lastBar; ++s) {
         int barIndex = -1;
         for (int i = 0; i < line.Bars->Count(); ++i)
@@ -213,10 +284,7 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         CurrentBar = &bar;
         const int32_t songBar = bar.BarNumber;
-        uint16_t style = 1028;
-        int32_t start = 0;
-        TimeSignatures->BarInfo(songBar, style, start);
-        TimeSignature = style;
+        TimeSignature = bar.Signature;
         bar.Entries.ClearItems();
         BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
         if (barIndex == 0)
@@ -231,15 +299,14 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
             TPrintTrackObject &track = *staff.PrintTrack;
             lastStaffType = track.KeyType;
             // A key change rebuilds the table even where the bar does not show it.
-            const uint8_t staffKey = StaffKeyAtBar(track, songBar);
-            chordSharps_ = !Keys || KeyUsesSharps(staffKey);
+            const uint8_t staffKey = setup_.StaffKeyAtBar(track, songBar);
             if (bar.ShowKeySignature || s == firstBar || StaffState(m).Key != staffKey) {
                 BuildKeyAccidentals(BaseKeys(m), m, staffKey);
                 StaffState(m).Key = staffKey;
             }
             track.AbsTrans = track.Transpose + StaffTypePitchShift(track.KeyType);
 
-            const std::vector<TVoiceList> lists = VoiceListsOf(track);
+            const std::vector<TVoiceList> lists = setup_.VoiceListsOf(track);
             for (const TVoiceList &voice : lists) {
                 WorkKeys(m) = BaseKeys(m);
                 BuildVoiceBar(staff, barIndex, voice, s);
@@ -265,54 +332,47 @@ void TScoreBase::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObjec
                 // The lower staff of a two-staff system is a bass staff: its
                 // stems turn at the bass middle line, as its clef is painted.
                 const int32_t stemStaffType = track.KeyType != 1 ? track.KeyType : voice.List >= 5 ? 2 : 0;
-                notes->AssignStems(ArrangementNr, stemStaffType, rule, StemBase, TimeSignature,
+                notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, TimeSignature,
                                    section, track.SingleNote, groups, beamsJoined);
-                if (SpacingMode == 0)
+                if (setup_.SpacingMode == 0)
                     RecordNoteSpace(*notes, bar, track.KeyType);
             }
             if (track.Voices) {
-                staff.ResolveUnisons(ArrangementNr, barIndex, 1);
+                staff.ResolveUnisons(setup_.ArrangementNr, barIndex, 1);
                 if (track.KeyType == 1)
-                    staff.ResolveUnisons(ArrangementNr, barIndex, 5);
+                    staff.ResolveUnisons(setup_.ArrangementNr, barIndex, 5);
             }
 
-            PartSymbols = nullptr;
-            TTrackHeader *header = Song->Track(track.TrackNr);
-            if (TPart *part = header ? header->PartAtBar(songBar) : nullptr) {
-                PartSymbols = part->Symbols.get();
-                CurrentPartStart = part->PartStart;
-            }
             // The print track's own symbols carry song ticks, as they are painted.
             if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
                 ApplySymbolSpacing(*track.TrackGraficList, 0, s == 1, barIndex == 0);
         }
 
-        if (SpacingMode == 0) {
+        if (setup_.SpacingMode == 0) {
             bar.ExtraWidth = 0;
             bar.ComputeEntryWidths(lastStaffType);
             MeasureBarTexts(canvas, line);
             bar.Texts.ClearItems();
-            CurrentPartStart = 0;
-            if (Symbols)
-                ApplySymbolSpacing(*Symbols, 0, s == 1, barIndex == 0);
-        } else if (ViewMode != vmBandSheet && ViewMode != vmStrip && s == firstBar) {
-            bar.Lead = LineStartWidth;
+            if (setup_.Symbols)
+                ApplySymbolSpacing(*setup_.Symbols, 0, s == 1, barIndex == 0);
+        } else if (setup_.ViewMode != vmBandSheet && setup_.ViewMode != vmStrip && s == firstBar) {
+            bar.Lead = setup_.LineStartWidth;
         }
     }
     CurrentLine = nullptr;
     CurrentStaff = -1;
 }
 
-void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar)
+void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar)
 {
     TBarInfoObject &barInfo = *CurrentBar;
     TPrintTrackObject &track = *staff.PrintTrack;
-    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t songBar = barInfo.BarNumber;
     const int32_t S = barInfo.StartTick;
-    const int32_t E = S + BarTicks(TimeSignature);
+    const int32_t E = S + BarTicks(TimeSignature, setup_.Ticks().Whole);
 
-    TTrackHeader *header = Song->Track(track.TrackNr);
+    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
     TPart *part = header ? header->PartAtBar(songBar) : nullptr;
     const int32_t P = part ? part->PartStart : 0;
 
@@ -324,32 +384,31 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     if (!dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
         structs[size_t(barIndex)] = std::make_unique<TBarStructObject>();
     while (bars.size() < size_t(barIndex))
-        bars.push_back(std::make_unique<TBarNotes>(nullptr, S, E, songBar));
-    auto fresh = std::make_unique<TBarNotes>(part ? part->Notes.get() : nullptr, S, E, songBar);
+        bars.push_back(std::make_unique<TBarNotes>(setup_.RenderContext().Values, nullptr, S, E, songBar));
+    auto fresh = std::make_unique<TBarNotes>(setup_.RenderContext().Values, part ? part->Notes.get() : nullptr, S, E, songBar);
     TBarNotes &notes = *fresh;
     if (bars.size() == size_t(barIndex))
         bars.push_back(std::move(fresh));
     else
         bars[size_t(barIndex)] = std::move(fresh);
     auto &barStruct = static_cast<TBarStructObject &>(*structs[size_t(barIndex)]);
-    CurrentBarStruct = &barStruct;
     CurrentBarNotes = &notes;
 
     barStruct.Reset();
     notes.ScoreBarNumber = scoreBar;
-    notes.PrepareBar(SwingOn, section && section->NBInBeam, &barStruct, &barInfo, TickerResolution.Sixteenth,
-                     NoteBest, TimeSignature);
+    notes.PrepareBar(setup_.SwingOn, section && section->NBInBeam, &barStruct, &barInfo, setup_.Ticks().Sixteenth,
+                     setup_.NoteBest, TimeSignature);
     notes.SetPickupStart(section);
 
     // The notes carried from the bar built before are known when that was the
     // song bar before this one, in the same part; else they are looked up.
-    TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+    TCarriedVoice &carry = carried_[{CurrentStaff, voice.List}];
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
     carry.AfterSongBar = -1;
     carry.TiedOutKnown = known;
     if (!known)
         carry.TiedOut.clear();
-    std::vector<TCarriedNote> &carried = carry.Notes;
+    std::vector<TCarriedVoice::TNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
     if (FindPatternSymbol(track, barIndex, pattern)) {
@@ -364,33 +423,31 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
         const TNoteCounterColl &partNotes = *part->Notes;
         if (!known) {
             carried.clear();
-            std::vector<std::unique_ptr<TNoteMsg>> sounding;
-            partNotes.NotesSoundingAt(S - P, sounding);
-            for (const auto &n : sounding)
-                carried.push_back({n->StartTick, n->Length, n->Key});
+            NotesSoundingAt(*part->Notes, S - P, carried);
         }
         if (!carried.empty()) {
             notes.LocateBeat(S);
             CarryNotesIn(notes, staff, barIndex, voice, P);
         }
 
-        TBeatAnalysis analysis(barStruct, barInfo, TimeSignature, SwingOn != 0, track.KeyType == 8);
+        TBeatAnalysis analysis(setup_.RenderContext().Values, barStruct, barInfo, TimeSignature, setup_.SwingOn != 0,
+                               track.KeyType == 8);
         TBeatPassInput input;
         input.Notes = &partNotes;
         input.PartStart = P;
         input.BarStart = S;
         input.BarEnd = E;
-        const int32_t arrangement = ArrangementNr;
+        const int32_t arrangement = setup_.ArrangementNr;
         input.Accept = [&, arrangement](const TMidiMsg &msg) {
             return VoiceMatches(msg.GetVoice(arrangement), voice.Voice, voice.Loose) &&
-                   DrumNoteMapped(track, msg.Data1);
+                   setup_.DrumNoteMapped(track, msg.Data1);
         };
         RunBeatPass(analysis, input);
 
         // The notes sounding at the bar end: those carried in that go on,
         // and those starting here that end after it.
-        std::vector<TCarriedNote> soundingOn;
-        for (const TCarriedNote &note : carried)
+        std::vector<TCarriedVoice::TNote> soundingOn;
+        for (const TCarriedVoice::TNote &note : carried)
             if (note.End > E - P)
                 soundingOn.push_back(note);
         for (int i = part->Notes->LowerBound(S - P); i < part->Notes->Count(); ++i) {
@@ -428,29 +485,29 @@ void TScoreBase::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const 
     SpellBarChords(notes, track, songBar);
 
     int32_t shortening = 0;
-    if (Schluss && section && scoreBar == ScoreBarCount) {
+    if (setup_.Schluss && section && scoreBar == setup_.ScoreBarCount) {
         int32_t unit;
         switch (section->Schlusse) {
-        case 0: unit = TickerResolution.Sixteenth; break;
-        case 1: unit = TickerResolution.EighthTriplet; break;
-        case 2: unit = TickerResolution.Eighth; break;
-        default: unit = TickerResolution.Quarter; break;
+        case 0: unit = setup_.Ticks().Sixteenth; break;
+        case 1: unit = setup_.Ticks().EighthTriplet; break;
+        case 2: unit = setup_.Ticks().Eighth; break;
+        default: unit = setup_.Ticks().Quarter; break;
         }
         shortening = section->Schlussn * unit;
         if (shortening > E - S || shortening < 0)
             shortening = 0;
         barInfo.Length = E - S - shortening;
-        notes.FillRestsTo(Schluss, E - shortening, section);
+        notes.FillRestsTo(setup_.Schluss, E - shortening, section);
     } else {
         notes.FillRestsTo(0, E, section);
     }
 }
 
-void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
+void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                                const TVoiceList &voice, int32_t partStart)
 {
     TNoteCounterColl &partNotes = *bar.PartNotes;
-    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t t = counter.Tick + partStart;
     const bool bySource = track.KeyType == 8 || track.KeyType == 12;
     // Note-offs first: a note ending where another starts closes before it.
@@ -460,7 +517,7 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, T
             const bool off = IsNoteOff(msg);
             if (off != (pass == 0) || (!off && !IsNoteOn(msg)))
                 continue;
-            if (!DrumNoteMapped(track, msg.Data1))
+            if (!setup_.DrumNoteMapped(track, msg.Data1))
                 continue;
             if (off) {
                 // A note-off belongs to this voice when its note is open here.
@@ -471,7 +528,7 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, T
                 bar.NoteOff(t, true, true, true, bySource ? open->Key : msg.Data1, section, track.SingleNote);
                 continue;
             }
-            if (!VoiceMatches(msg.GetVoice(ArrangementNr), voice.Voice, voice.Loose))
+            if (!VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))
                 continue;
             uint8_t head = 0;
             const uint8_t key = MappedKey(track, msg.Data1, &msg, head);
@@ -482,25 +539,25 @@ void TScoreBase::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, T
             if (bar.QuantizeStart(t) >= bar.BarEnd && NoteStartingAt(partNotes, counter.Tick, msg.Data1, offTick) &&
                 offTick + partStart > bar.BarEnd)
                 continue;   // snapped onto the bar line and sounding on: the next bar writes it
-            bar.NoteOn(key, t, &msg, head, ArrangementNr, section, track.SingleNote);
+            bar.NoteOn(key, t, &msg, head, setup_.ArrangementNr, section, track.SingleNote);
         }
 }
 
-void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
+void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
                               int32_t partStart)
 {
     TPrintTrackObject &track = *staff.PrintTrack;
     TNoteCounterColl &partNotes = *bar.PartNotes;
-    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
     const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+    for (const TCarriedVoice::TNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         const bool found = on != nullptr;
-        if (found && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
+        if (found && !VoiceMatches(on->GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))
             continue;
-        if (!DrumNoteMapped(track, note.Key))
+        if (!setup_.DrumNoteMapped(track, note.Key))
             continue;
         uint8_t head = 0;
         const uint8_t key = MappedKey(track, note.Key, on, head);
@@ -521,11 +578,11 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
         }
         // A tie arrives only where the bar before lets one leave; that bar
         // may end the line before.
-        const TCarriedNotes &carry = carried_[{CurrentStaff, voice.List}];
+        const TCarriedVoice &carry = carried_[{CurrentStaff, voice.List}];
         const bool leftTied = previous ? previous->LeavesTie(key)
                                        : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
                                                                           key) != carry.TiedOut.end();
-        if (TieCrossesBarLine(end - S, nextOnset) && leftTied) {
+        if (setup_.RenderContext().Values.TieCrossesBarLine(end - S, nextOnset) && leftTied) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
@@ -533,19 +590,19 @@ void TScoreBase::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int b
     }
 }
 
-void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice,
+void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice,
                                int32_t partStart)
 {
     TNoteCounterColl &partNotes = *bar.PartNotes;
-    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
-    for (const TCarriedNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+    for (const TCarriedVoice::TNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
-        if (on && !VoiceMatches(on->GetVoice(ArrangementNr), voice.Voice, voice.Loose))
+        if (on && !VoiceMatches(on->GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))
             continue;
-        if (!DrumNoteMapped(track, note.Key))
+        if (!setup_.DrumNoteMapped(track, note.Key))
             continue;
         uint8_t head = 0;
         const uint8_t key = MappedKey(track, note.Key, on, head);
@@ -555,7 +612,7 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
         if (!bar.FindOpenItem(E, key, false, open)) {
             // Closed at the bar end with the notes it started with, it still
             // sounds on: the tie leaves by the same rule by which it arrives.
-            if (on && TieCrossesBarLine(note.End + partStart - E, nextOnset))
+            if (on && setup_.RenderContext().Values.TieCrossesBarLine(note.End + partStart - E, nextOnset))
                 for (int i = 0; i < bar.Count(); ++i) {
                     TNoteItem &piece = *bar.NoteItem(i);
                     if (piece.Source == on && piece.Key == key && piece.EndTick == E - 1 && !piece.HasFlag(nfHidden))
@@ -567,16 +624,16 @@ void TScoreBase::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, c
     }
 }
 
-void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
+void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
 {
     TChordSlots &chord = ChordSlots(CurrentStaff);
     TSpellingContext context;
     context.StaffType = track.KeyType;
     context.NoSign = track.NoSign;
     context.AbsTrans = track.AbsTrans;
-    context.StaffKey = StaffKeyAtBar(track, songBar);
+    context.StaffKey = setup_.StaffKeyAtBar(track, songBar);
     context.FirstBarOfLine = BarPosition == bpFirst;
-    context.Part = ArrangementNr;
+    context.Part = setup_.ArrangementNr;
     context.Layout = track.HarmonicaLayout.get();
     context.AlternateScore = track.AlternateScoreFlag() != 0;
     TKeyAccidentals &working = WorkKeys(CurrentStaff);
@@ -604,11 +661,11 @@ void TScoreBase::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, 
     spell();
 }
 
-void TScoreBase::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const
+void TBarBuilder::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const
 {
     for (int i = 0; i < bar.Count(); ++i) {
         TNoteItem &item = *bar.NoteItem(i);
-        item.CacheAttributes(ArrangementNr);
+        item.CacheAttributes(setup_.ArrangementNr);
         const int32_t lastOffset = item.EndTick > item.Tick ? item.EndTick - item.Tick : 0;
         if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest)) {
             barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, 0, 0, 0, 0, 0);
@@ -631,14 +688,14 @@ void TScoreBase::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_
     }
 }
 
-void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
+void TBarBuilder::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
 {
     // A printer surface measures on the engine's canvas when there is one.
-    TWOX_Canvas *measure = canvas && canvas->CanvasKind() == 0 && Canvas ? Canvas : canvas ? canvas : Canvas;
+    TWOX_Canvas *measure = canvas && canvas->CanvasKind() == 0 && setup_.Canvas ? setup_.Canvas : canvas ? canvas : setup_.Canvas;
     if (!measure)
         return;
     TBarInfoObject &bar = *CurrentBar;
-    TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     if (!section)
         return;
     bool lyrics = false;
@@ -647,10 +704,10 @@ void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
         lyrics = lyrics || (track && track->Lyrics);
     }
 
-    if (ViewMode != vmBandSheet)
+    if (setup_.ViewMode != vmBandSheet)
         for (int m = 0; m < line.StaffCount(); ++m) {
             const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
-            TTrackHeader *header = track ? Song->Track(track->TrackNr) : nullptr;
+            TTrackHeader *header = track ? setup_.Song->Track(track->TrackNr) : nullptr;
             TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
             if (!track || !track->Strophen || !part || !part->Lyrics || part->Lyrics->Count() == 0)
                 continue;
@@ -658,19 +715,19 @@ void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
             for (int32_t verse = 1; verse <= 5; ++verse) {
                 bar.Texts.ClearItems();
                 measure->SetFont(section->GetLyricFontName(verse),
-                                 int32_t(std::nearbyint(section->GetLyricFontHeight(verse) * TextFactor)),
-                                 uint32_t(Colors[3]), section->GetLyricFontStyle(verse));
+                                 int32_t(std::nearbyint(section->GetLyricFontHeight(verse) * setup_.TextFactor)),
+                                 uint32_t(setup_.Colors[3]), section->GetLyricFontStyle(verse));
                 MeasureVerses(*measure, *part->Lyrics, part->PartStart, verse, track->Brindo ? '5' : '2');
                 if (bar.Texts.Count() > 0)
                     bar.FitTexts();
             }
         }
 
-    if (lyrics && KaraokeTexts && KaraokeTexts->Count() > 0) {
+    if (lyrics && setup_.KaraokeTexts && setup_.KaraokeTexts->Count() > 0) {
         bar.Texts.ClearItems();
-        measure->SetFont(section->KFontName, int32_t(std::nearbyint(section->KHigh * TextFactor)),
-                         uint32_t(Colors[3]), section->KStyle);
-        MeasureSongTexts(*measure, *KaraokeTexts, '2', nullptr);
+        measure->SetFont(section->KFontName, int32_t(std::nearbyint(section->KHigh * setup_.TextFactor)),
+                         uint32_t(setup_.Colors[3]), section->KStyle);
+        MeasureSongTexts(*measure, *setup_.KaraokeTexts, '2', nullptr);
         if (bar.Texts.Count() > 0)
             bar.FitTexts();
     }
@@ -681,24 +738,24 @@ void TScoreBase::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
         if (track && track->Chords)
             chordTrack = track;
     }
-    if (chordTrack && ChordTexts && ChordTexts->Count() > 0) {
+    if (chordTrack && setup_.ChordTexts && setup_.ChordTexts->Count() > 0) {
         bar.Texts.ClearItems();
-        const int32_t size = int32_t(std::nearbyint(section->CHigh * TextFactor));
-        if (ChordMusicFont)
-            measure->SetFont(section->MFonts, size, uint32_t(Colors[4]), 0);
+        const int32_t size = int32_t(std::nearbyint(section->CHigh * setup_.TextFactor));
+        if (setup_.ChordMusicFont)
+            measure->SetFont(section->MFonts, size, uint32_t(setup_.Colors[4]), 0);
         else
-            measure->SetFontDefaultCharset(section->CFontName, size, uint32_t(Colors[4]), section->CStyle);
-        MeasureSongTexts(*measure, *ChordTexts, '3', chordTrack);
+            measure->SetFontDefaultCharset(section->CFontName, size, uint32_t(setup_.Colors[4]), section->CStyle);
+        MeasureSongTexts(*measure, *setup_.ChordTexts, '3', chordTrack);
         if (bar.Texts.Count() > 0)
             bar.FitTexts();
     }
 }
 
-void TScoreBase::MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
+void TBarBuilder::MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
                                char kind)
 {
     TBarInfoObject &bar = *CurrentBar;
-    const int32_t margin = int32_t(10 * TextFactor);
+    const int32_t margin = int32_t(10 * setup_.TextFactor);
     for (int i = 0; i < verses.Count(); ++i) {
         const TStrCounter &text = *verses.Entry(i);
         const int32_t tick = text.Tick + partStart;
@@ -713,12 +770,12 @@ void TScoreBase::MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verse
     }
 }
 
-void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
+void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
                                   const TPrintTrackObject *chordTrack)
 {
     TBarInfoObject &bar = *CurrentBar;
-    const int32_t unit = std::max<int32_t>(1, TickerResolution.SixtyFourth);
-    const int32_t margin = int32_t((chordTrack ? 4 : 10) * TextFactor);
+    const int32_t unit = std::max<int32_t>(1, setup_.Ticks().SixtyFourth);
+    const int32_t margin = int32_t((chordTrack ? 4 : 10) * setup_.TextFactor);
     for (int i = 0; i < texts.Count(); ++i) {
         const TStrCounter &text = *texts.Entry(i);
         const int32_t tick = int32_t(std::nearbyint(double(text.Tick) / unit)) * unit;
@@ -726,8 +783,8 @@ void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &te
             continue;
         std::string shown;
         if (chordTrack) {
-            shown = TransposedChordText(text.Text, text.Attributes.get(), chordTrack->AbsTrans, ChordMusicFont,
-                                        chordSharps_, ChordShowH);
+            shown = setup_.TransposedChordText(text.Text, text.Attributes.get(), chordTrack->AbsTrans, setup_.ChordMusicFont,
+                                          setup_.ChordSharpsAt(*chordTrack, bar.BarNumber), setup_.ChordShowH);
         } else {
             shown = text.TextBeforeCode();
             if (IsSingleBreakChar(shown))
@@ -739,7 +796,7 @@ void TScoreBase::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &te
     }
 }
 
-void TScoreBase::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar,
+void TBarBuilder::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar,
                                     bool firstOnLine)
 {
     (void)firstOnLine;

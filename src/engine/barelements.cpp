@@ -130,7 +130,15 @@ TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) co
         }
         return 0;
     };
-    if (signOf(bar.BarNumber) == 0)
+    // Most bars show none: their own range is known without the time map.
+    bool own = bar.Length <= 0;
+    for (int i = FirstSymbolAtOrAfter(*Symbols, bar.StartTick); i < Symbols->Count() && !own; ++i) {
+        const TGraficCharCounter &e = *Symbols->Entry(i);
+        if (e.Tick > bar.StartTick + bar.Length - 1)
+            break;
+        own = e.Char == 110 || e.Char == 111 || e.Char == 240;
+    }
+    if (!own || signOf(bar.BarNumber) == 0)
         return group;
     // Runs are short; the walk is bounded all the same.
     constexpr int32_t Longest = 999;
@@ -148,15 +156,16 @@ TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) co
 
 void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {
+    TPaintScope scope(*this, canvas);
     TPageLineTrackObject &staff = *call.Staff;
     TBarInfoObject &bar = *call.Bar;
     TPrintTrackObject &track = *staff.PrintTrack;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? 0.7 * z : z;
-    const uint32_t symbolColour = uint32_t(Colors[0]);
-    const uint32_t noteColour = uint32_t(Colors[1]);
-    const uint32_t lineColour = uint32_t(Colors[2]);
+    const uint32_t symbolColour = uint32_t(paintColors_[0]);
+    const uint32_t noteColour = uint32_t(paintColors_[1]);
+    const uint32_t lineColour = uint32_t(paintColors_[2]);
 
     TBarElementValues v;
     v.Call = &call;
@@ -185,12 +194,11 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     v.FollowingBar = v.Group.Index >= 2 && bar.MergeKind >= 2;
 
     const int32_t T = v.T, X = v.X, E = v.E;
-    const bool last = call.Position == bpLast;
     const bool output = call.Printing || call.Exporting;
     const int32_t staffLineWidth = std::max(1, RoundUnits((section && section->LineW > 0 ? section->LineW
-                                                                                         : ScoreLineWidths.Ledger) * z));
+                                                                                         : PaintStyle().LineWidths.Ledger) * z));
     const int32_t barLineWidth =
-        RoundUnits((section && section->BarLW > 0 ? section->BarLW : ScoreLineWidths.Thin) * z);
+        RoundUnits((section && section->BarLW > 0 ? section->BarLW : PaintStyle().LineWidths.Thin) * z);
 
     canvas.SetFontColor(noteColour);
     canvas.SetTextAlign(taLeft | taTop);
@@ -261,7 +269,7 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
         if (showPart && section) {
             const std::string face = !section->PNFontName.empty() ? section->PNFontName : "Arial";
             const int32_t high = section->PNHigh > 0 ? section->PNHigh : 30;
-            canvas.SetFontDefaultCharset(face, TruncUnits(high * z), uint32_t(Colors[3]), section->PNStyle);
+            canvas.SetFontDefaultCharset(face, TruncUnits(high * z), uint32_t(paintColors_[3]), section->PNStyle);
             canvas.SetBkMode(bkTransparent);
             canvas.SetTextAlign(taLeft | taTop);
             const int32_t yp = T - TruncUnits(staff.yChord * z) - RoundUnits(section->TkNHigh * s * 1.25);
@@ -294,13 +302,13 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
         PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
     // One beat mark (band sheet) or rhythm slash per beat of the bar.
     // The time signature's low byte is the numerator, its high byte the denominator.
-    const int32_t beat = (TimeSignature >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+    const int32_t beat = (TimeSignature >> 8) == 8 ? Ticks().Quarter / 2 : Ticks().Quarter;
     const int32_t beats = std::clamp<int32_t>(TimeSignature & 0xFF, 1, 32);
     auto perBeat = [&](uint8_t code, int32_t dx, int32_t y) {
         TGraficCharCounter mark(bar.StartTick, code == 112 ? 70 : 0, 0, code, 0, 0, 0);
         for (int32_t i = 0; i < beats; ++i) {
             const int32_t x = call.XOffset + TruncUnits(bar.TickToX(bar.StartTick + i * beat, SpacingMode == 1) * z);
-            PaintGraficSymbol(canvas, mark, false, SymbolMusicFont, x - dx, y, z, track.SmallNote, symbolColour);
+            PaintGraficSymbol(canvas, mark, false, PaintStyle().Fonts.Symbols, x - dx, y, z, track.SmallNote, symbolColour);
         }
     };
     if (ViewMode == vmBandSheet && !call.Exporting)
@@ -327,8 +335,6 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
             PaintGlobalSymbols(canvas, v, *Symbols, track.ShowNoteSymb, v.FollowingBar, v.Group.Flag);
     }
 
-    if (last)
-        lineEndBars_[&track] = TLineEndBar{bar.Ordinal, bar.StartTick, bar.Length};
 }
 
 void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, int32_t barLineWidth)
@@ -341,8 +347,8 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
     const double z = Zoom;
     const int32_t T = v.T, E = v.E;
     const bool last = call.Position == bpLast;
-    const uint32_t noteColour = uint32_t(Colors[1]);
-    const uint32_t lineColour = uint32_t(Colors[2]);
+    const uint32_t noteColour = uint32_t(paintColors_[1]);
+    const uint32_t lineColour = uint32_t(paintColors_[2]);
 
     // The courtesy signatures at a line's end, otherwise the closing bar line.
     const bool hasNext = bar.NextBarNumber >= 0;
@@ -360,7 +366,10 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
         if ((t == 8 || t == 11 || t == 12) && section && section->PrintTrackList &&
             !section->PrintTrackList->HasNoteStaff())
             k = k2 = 0;
-        auto barLine = [&](int32_t x) { DrawBarLine(canvas, x, call.BarTop, call.BarBottom, lineColour, barLineWidth); };
+        auto barLine = [&](int32_t x) {
+            const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
+            DrawBarLine(canvas, x, call.BarTop, call.BarBottom, lineColour, barLineWidth);
+        };
         if (thisStyle == nextStyle || !bar.HasCourtesy) {
             // The closing line stays where no courtesy key follows it.
             if ((k2 == k || !bar.HasCourtesy) && !bar.BarEndOpen)
@@ -369,7 +378,8 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
         } else {
             if (k2 == k)
                 barLine(E - TruncUnits((bar.CourtesyWidth + 16) * z));
-            M -= TruncUnits((SpacingValues.TimeSignatureSpace + 15) * z);
+            M -= TruncUnits((RenderContext().Layout.Values.TimeSignatureSpace + 15) * z);
+            const TPaintingItem item(canvas, PaintedAt(pkTimeSignature, &track));
             PaintTimeSignature(canvas, M + TruncUnits((t == 12 ? 65 : 20) * z), T, staff.ySec, track, call.Position,
                                nextStyle, false);
         }
@@ -384,6 +394,7 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
             } else if (v.EndSign == 130) {
                 barLine(E - d);
             }
+            const TPaintingItem item(canvas, PaintedAt(pkKeySignature, &track));
             if (t == 1) {
                 PaintKeySignature(canvas, M, T, k2, 0, v.S, noteColour, track.SmallNote);
                 PaintKeySignature(canvas, M, T + TruncUnits(staff.ySec * v.S), k2, 2, v.S, noteColour,
@@ -393,11 +404,14 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
             }
         }
     } else if (!(last && bar.BarEndOpen)) {
+        const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
         DrawBarLine(canvas, E - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
     }
     // The next bar's start after a gap.
-    if (v.Gap > 0 && !last)
+    if (v.Gap > 0 && !last) {
+        const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
         DrawBarLine(canvas, E + v.Gap - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
+    }
 }
 
 TScoreBase::TBarTextCall TScoreBase::BarTextCallOf(const TBarElementValues &v) const
@@ -459,7 +473,8 @@ void TScoreBase::PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list
         if (tick < fromTick || tick > toTick)
             continue;
         const int32_t x = lineX + TruncUnits((int64_t(bar.TickToX(int32_t(tick), SpacingMode == 1)) + e.xDelta) * z);
-        PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(Colors[3]));
+        const TPaintingItem item(canvas, PaintedAt(pkPageObject, &e, int32_t(tick)));
+        PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(paintColors_[3]));
     }
 }
 

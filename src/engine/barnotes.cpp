@@ -11,8 +11,6 @@
 
 namespace {
 
-int32_t Ppq() { return TickerResolution.PPQ; }
-
 // n / d rounded half to even; d > 0.
 int64_t DivRoundEven(int64_t n, int64_t d)
 {
@@ -25,31 +23,23 @@ int64_t DivRoundEven(int64_t n, int64_t d)
     return negative ? -q : q;
 }
 
-bool OnGrid(int32_t offset, int32_t num, int32_t den) { return RoundToGrid(offset, num, den) == offset; }
-
 }  // namespace
 
-// ---- Note value table ----
+// ---- Note values ----
 
-const TNoteValueTable &NoteValueTable()
+TNoteValues::TNoteValues(int32_t ticksPerQuarter) : Ticks(ticksPerQuarter)
 {
-    static TNoteValueTable table{};
-    static int32_t builtFor = -1;
-    if (builtFor != Ppq()) {
-        const TNoteLengthTable lengths = NoteLengthsFor(Ppq());
-        for (size_t i = 0; i < table.size(); ++i)
-            table[i] = i <= vcBarFiller ? lengths[i] : TickerResolution.Quarter;
-        table[vcBarFiller] = TickerResolution.Whole;
-        builtFor = Ppq();
-    }
-    return table;
+    const TNoteLengthTable lengths = NoteLengthsFor(Ticks.PPQ);
+    for (size_t i = 0; i < table_.size(); ++i)
+        table_[i] = i <= vcBarFiller ? lengths[i] : Ticks.Quarter;
+    table_[vcBarFiller] = Ticks.Whole;
 }
 
-int32_t NoteValueLength(int code)
+int32_t TNoteValues::NoteValueLength(int code) const
 {
     if (code < 0 || code > 29)
         return 0;
-    return NoteValueTable()[size_t(code)];
+    return table_[size_t(code)];
 }
 
 bool IsDoubleDotted(uint8_t code) { return code == vcDoubleDottedHalf || code == vcDoubleDottedQuarter; }
@@ -65,59 +55,52 @@ bool IsTupletCode(uint8_t code)
     }
 }
 
-uint8_t FindValueCode(int32_t length, bool allowDoubleDotted)
+uint8_t TNoteValues::FindValueCode(int32_t length, bool allowDoubleDotted) const
 {
     if (length <= 0)
         return vcNone;
-    const TNoteValueTable &table = NoteValueTable();
     for (int code = vcThirtySecond; code >= vcWhole; --code) {
         if (IsDoubleDotted(uint8_t(code)) && !allowDoubleDotted)
             continue;
-        if (table[size_t(code)] == length)
+        if (table_[size_t(code)] == length)
             return uint8_t(code);
     }
     return vcNone;
 }
 
-uint8_t LongestValueCodeWithin(int32_t length, bool allowDoubleDotted)
+uint8_t TNoteValues::LongestValueCodeWithin(int32_t length, bool allowDoubleDotted) const
 {
     // Plain and dotted values only: a tuplet value never fills a plain gap.
     static constexpr uint8_t Plain[] = {vcWhole, vcDoubleDottedHalf, vcDottedHalf, vcHalf, vcDoubleDottedQuarter,
                                         vcDottedQuarter, vcQuarter, vcDottedEighth, vcEighth, vcDottedSixteenth,
                                         vcSixteenth, vcDottedThirtySecond, vcThirtySecond};
-    const TNoteValueTable &table = NoteValueTable();
     for (uint8_t code : Plain) {
         if (IsDoubleDotted(code) && !allowDoubleDotted)
             continue;
-        if (table[code] > 0 && table[code] <= length)
+        if (table_[code] > 0 && table_[code] <= length)
             return code;
     }
     return vcNone;
 }
 
-int32_t RoundToGrid(int32_t offset, int32_t num, int32_t den)
+int32_t TNoteValues::RoundToGrid(int32_t offset, int32_t num, int32_t den) const
 {
-    const int64_t unitNum = int64_t(Ppq()) * num;   // grid unit = unitNum / den ticks
+    const int64_t unitNum = int64_t(Ticks.PPQ) * num;   // grid unit = unitNum / den ticks
     if (unitNum <= 0 || den <= 0)
         return offset;
     const int64_t k = DivRoundEven(int64_t(offset) * den, unitNum);
     return int32_t(DivRoundEven(k * unitNum, den));
 }
 
-bool OnSixteenthTripletGrid(int32_t offset) { return OnGrid(offset, 1, 6); }
-bool OnEighthTripletGrid(int32_t offset) { return OnGrid(offset, 1, 3); }
-bool OnQuarterTripletGrid(int32_t offset) { return OnGrid(offset, 2, 3); }
-bool OnHalfTripletGrid(int32_t offset) { return OnGrid(offset, 4, 3); }
-
-bool TieCrossesBarLine(int32_t overrun, int32_t nextOnset)
+bool TNoteValues::TieCrossesBarLine(int32_t overrun, int32_t nextOnset) const
 {
     if (overrun <= 0)
         return false;
-    if (overrun > TickerResolution.Sixteenth)
+    if (overrun > Ticks.Sixteenth)
         return true;
-    if (overrun <= TickerResolution.SixtyFourth || nextOnset < 0)
+    if (overrun <= Ticks.SixtyFourth || nextOnset < 0)
         return false;
-    return RoundToGrid(nextOnset, 1, 4) < TickerResolution.Eighth;
+    return RoundToGrid(nextOnset, 1, 4) < Ticks.Eighth;
 }
 
 int32_t MiddleLinePosition(int32_t staffType)
@@ -175,13 +158,14 @@ uint32_t TBarStructObject::Group(int index) const { return Groups[size_t(std::cl
 
 // ---- Creation and preparation ----
 
-TBarNotes::TBarNotes(TNoteCounterColl *partNotes, int32_t barStart, int32_t barEnd, int32_t barNumber)
-    : TBarNoteObject(barStart, std::max(barEnd, barStart + 1), barNumber), PartNotes(partNotes)
+TBarNotes::TBarNotes(const TNoteValues &values, TNoteCounterColl *partNotes, int32_t barStart, int32_t barEnd,
+                     int32_t barNumber)
+    : TBarNoteObject(barStart, std::max(barEnd, barStart + 1), barNumber), Values(values), PartNotes(partNotes)
 {
     First();
-    Grid = MinLength = EndUnit = TickerResolution.Sixteenth;
-    EighthTriplet = TickerResolution.EighthTriplet;
-    Tolerance = TickerResolution.ThirtySecond - 1;
+    Grid = MinLength = EndUnit = R().Sixteenth;
+    EighthTriplet = R().EighthTriplet;
+    Tolerance = R().ThirtySecond - 1;
     RestStart = BarStart;
     GroupStart = BarStart;
     SetTables(nullptr);
@@ -204,15 +188,15 @@ void TBarNotes::PrepareBar(uint8_t swing, uint8_t beamRests, TBarStructObject *b
     Grid = MinLength = std::max(gridTicks, 1);
     UnitKind = unitKind;
     switch (unitKind) {
-    case 0: EndUnit = Denominator() == 8 ? TickerResolution.Eighth : TickerResolution.Quarter; break;
-    case 1: EndUnit = TickerResolution.Eighth; break;
-    case 3: EndUnit = TickerResolution.ThirtySecond; break;
-    default: EndUnit = TickerResolution.Sixteenth; break;
+    case 0: EndUnit = Denominator() == 8 ? R().Eighth : R().Quarter; break;
+    case 1: EndUnit = R().Eighth; break;
+    case 3: EndUnit = R().ThirtySecond; break;
+    default: EndUnit = R().Sixteenth; break;
     }
     EndUnit = std::max<int32_t>(EndUnit, 1);
-    EighthTriplet = TickerResolution.EighthTriplet;
+    EighthTriplet = R().EighthTriplet;
     // A thirty-second minus one tick: 11 at 96 ticks per quarter.
-    Tolerance = std::max(TickerResolution.ThirtySecond - 1, 0);
+    Tolerance = std::max(R().ThirtySecond - 1, 0);
     if (barInfo)
         ScoreBarNumber = barInfo->Ordinal;
     SetTables(barInfo);
@@ -241,10 +225,10 @@ bool TablesDescribe(const TBeatTables &t, int32_t length)
 
 // Beats of a quarter (longer when more than twelve would be needed), the
 // last one taking what is left; one group over the bar.
-TBeatTables FallbackTables(int32_t length)
+TBeatTables FallbackTables(int32_t length, int32_t quarter)
 {
     TBeatTables t;
-    int32_t unit = std::max<int32_t>(TickerResolution.Quarter, 1);
+    int32_t unit = std::max<int32_t>(quarter, 1);
     while ((length + unit - 1) / unit > 12)
         unit *= 2;
     int count = 0;
@@ -274,8 +258,8 @@ void TBarNotes::SetTables(const TBarInfoObject *barInfo)
             return;
         }
     }
-    const TBeatTables general = BeatTablesFor(Numerator(), Denominator(), 0);
-    Tables = TablesDescribe(general, length) ? general : FallbackTables(length);
+    const TBeatTables general = BeatTablesFor(Numerator(), Denominator(), 0, R());
+    Tables = TablesDescribe(general, length) ? general : FallbackTables(length, R().Quarter);
 }
 
 void TBarNotes::SetPickupStart(const TPrintSectionData *section)
@@ -284,10 +268,10 @@ void TBarNotes::SetPickupStart(const TPrintSectionData *section)
         return;
     int32_t unit;
     switch (section->Aufte) {
-    case 0: unit = TickerResolution.Sixteenth; break;
-    case 1: unit = TickerResolution.EighthTriplet; break;
-    case 2: unit = TickerResolution.Eighth; break;
-    default: unit = TickerResolution.Quarter; break;
+    case 0: unit = R().Sixteenth; break;
+    case 1: unit = R().EighthTriplet; break;
+    case 2: unit = R().Eighth; break;
+    default: unit = R().Quarter; break;
     }
     const int64_t pickup = int64_t(std::max(section->Auftn, 0)) * unit;
     RestStart = int32_t(std::clamp<int64_t>(BarEnd - pickup, BarStart, BarEnd));
@@ -365,7 +349,7 @@ bool TBarNotes::SixteenthTripletsAt(int beat, int eighth) const
     return BarStruct && eighth >= 0 && eighth <= 2 && (BarStruct->Beat(beat) & (bmTripletsAtEighth1 << eighth));
 }
 
-bool TBarNotes::CompoundBeat() const { return BeatLength == TickerResolution.DottedQuarter; }
+bool TBarNotes::CompoundBeat() const { return BeatLength == R().DottedQuarter; }
 
 void TBarNotes::LocateBeat(int32_t tick)
 {
@@ -373,9 +357,9 @@ void TBarNotes::LocateBeat(int32_t tick)
     GroupIndex = GroupIndexOf(tick);
     GroupStart = GroupStartOf(GroupIndex);
     if (HalfTripletBar())
-        BeatLength = TickerResolution.Whole;
+        BeatLength = R().Whole;
     else if (QuarterTripletGroup(GroupIndex))
-        BeatLength = TickerResolution.Half;
+        BeatLength = R().Half;
     else
         BeatLength = BeatLengthOf(BeatIndex);
     BeatLength = std::max(BeatLength, 1);
@@ -455,7 +439,7 @@ int32_t TBarNotes::CurrentSpan() const
 int32_t TBarNotes::CurrentLengthOrQuarter() const
 {
     const TNoteItem *item = CurrentItem();
-    return item ? item->EndTick - item->Tick : TickerResolution.Quarter;
+    return item ? item->EndTick - item->Tick : R().Quarter;
 }
 
 uint8_t TBarNotes::CurrentTiedFromPrevious() const
@@ -544,26 +528,26 @@ TNoteItem *TBarNotes::FindRestAt(const TBarNoteObject &list, int32_t tick, uint8
     return nullptr;
 }
 
-int32_t TBarNotes::HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length)
+int32_t TBarNotes::HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length) const
 {
     int32_t highest = 0;
     for (int i = 0; i < list.Count(); ++i) {
         const TNoteItem *item = list.NoteItem(i);
         if (item->HasFlag(nfHidden) || item->Tick < from || item->Tick >= from + length ||
-            item->Tick - from >= TickerResolution.DottedQuarter)
+            item->Tick - from >= R().DottedQuarter)
             continue;
         highest = std::max<int32_t>(highest, item->Step);
     }
     return highest;
 }
 
-int32_t TBarNotes::LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length)
+int32_t TBarNotes::LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length) const
 {
     int32_t lowest = 127;
     for (int i = 0; i < list.Count(); ++i) {
         const TNoteItem *item = list.NoteItem(i);
         if (item->HasFlag(nfHidden) || item->Tick < from || item->Tick >= from + length ||
-            item->Tick - from >= TickerResolution.DottedQuarter)
+            item->Tick - from >= R().DottedQuarter)
             continue;
         lowest = std::min<int32_t>(lowest, item->Step);
     }
@@ -628,9 +612,8 @@ int TBarNotes::InsertIndexFor(int32_t tick, uint8_t key) const
 
 namespace {
 
-std::string Quarters(int64_t ticks)
+std::string Quarters(int64_t ticks, int64_t p)
 {
-    const int64_t p = Ppq();
     const bool negative = ticks < 0;
     const int64_t a = negative ? -ticks : ticks;
     const int64_t g = std::gcd(a, p);
@@ -648,11 +631,11 @@ std::string TBarNotes::Dump(bool withBeams) const
     std::string out;
     for (int i = 0; i < Count(); ++i) {
         const TNoteItem &item = *NoteItem(i);
-        std::string line = Quarters(item.Tick - BarStart);
+        std::string line = Quarters(item.Tick - BarStart, R().PPQ);
         if (item.EndTick == 0)
             line += " open";
         else
-            line += " +" + Quarters(int64_t(item.EndTick) - item.Tick + 1);
+            line += " +" + Quarters(int64_t(item.EndTick) - item.Tick + 1, R().PPQ);
         line += " c" + std::to_string(item.ValueCode);
         if (item.HasFlag(nfNoHitTest))
             line += " fill";

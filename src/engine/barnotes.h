@@ -11,6 +11,7 @@
 // HeadMode the head kind, HeadXShift the sideways shift of a head in a chord
 // of seconds, HeadShift the voice-collision shift, Selected the marked flag.
 // Ticks are song ticks; an item's EndTick is its last tick (0 while open).
+#include "foundation/tickresolution.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 
@@ -57,41 +58,58 @@ enum TNoteValueCode : uint8_t {
 
 using TNoteValueTable = std::array<int32_t, 30>;
 
-// The lengths of codes 0..29 at the program's tick resolution (rebuilt when
-// the resolution changes): codes 0..25 as the layout's note-length table,
-// 26..29 a quarter.
-const TNoteValueTable &NoteValueTable();
-// The length of a code at the current resolution; 0 outside 0..29.
-int32_t NoteValueLength(int code);
-// The written value of a length: the code whose length is exactly the given
-// one, searched from 22 (thirty-second) down to 1 (whole), the double-dotted
-// codes 2 and 5 only when allowed. 99 when there is none; a dotted whole
-// (code 0) is never returned, so a piece never exceeds a whole note.
-uint8_t FindValueCode(int32_t length, bool allowDoubleDotted = false);
-// The longest code of the same search whose length is not longer than the
-// given one; 99 when even a thirty-second is longer.
-uint8_t LongestValueCodeWithin(int32_t length, bool allowDoubleDotted = false);
+// The tick values of one resolution the bar notes work with: the resolution
+// and the lengths of the value codes at it. Each render context holds one,
+// for its song's own resolution.
+class TNoteValues {
+public:
+    explicit TNoteValues(int32_t ticksPerQuarter = 96);
+
+    const TTickerResolution Ticks;
+
+    // The lengths of codes 0..29: codes 0..25 as the layout's note-length
+    // table, 26..29 a quarter.
+    const TNoteValueTable &Table() const { return table_; }
+    // The length of a code; 0 outside 0..29.
+    int32_t NoteValueLength(int code) const;
+    // The written value of a length: the code whose length is exactly the
+    // given one, searched from 22 (thirty-second) down to 1 (whole), the
+    // double-dotted codes 2 and 5 only when allowed. 99 when there is none; a
+    // dotted whole (code 0) is never returned, so a piece never exceeds a
+    // whole note.
+    uint8_t FindValueCode(int32_t length, bool allowDoubleDotted = false) const;
+    // The longest code of the same search whose length is not longer than
+    // the given one; 99 when even a thirty-second is longer.
+    uint8_t LongestValueCodeWithin(int32_t length, bool allowDoubleDotted = false) const;
+
+    // Tests on the exact rational tuplet grids (a sixteenth triplet is P/6,
+    // an eighth triplet P/3, a quarter triplet 2P/3, a half triplet 4P/3), so
+    // that they hold at resolutions that 3 does not divide.
+    bool OnSixteenthTripletGrid(int32_t offset) const { return OnGrid(offset, 1, 6); }
+    bool OnEighthTripletGrid(int32_t offset) const { return OnGrid(offset, 1, 3); }
+    bool OnQuarterTripletGrid(int32_t offset) const { return OnGrid(offset, 2, 3); }
+    bool OnHalfTripletGrid(int32_t offset) const { return OnGrid(offset, 4, 3); }
+    // offset rounded (half to even) to the nearest point of the grid of
+    // num/den quarters, the point itself rounded to a whole tick.
+    int32_t RoundToGrid(int32_t offset, int32_t num, int32_t den) const;
+
+    // The one decision whether a note that sounds past a bar line is tied
+    // into the next bar, used by the closing of the leaving bar and by the
+    // carrying into the arriving bar: tied when it overruns the bar line by
+    // more than a sixteenth, or by more than a sixty-fourth when the next
+    // note-on (rounded to sixteenths) follows less than an eighth after the
+    // bar line. nextOnset is that note-on's distance after the bar line, -1
+    // when none.
+    bool TieCrossesBarLine(int32_t overrun, int32_t nextOnset) const;
+
+private:
+    bool OnGrid(int32_t offset, int32_t num, int32_t den) const { return RoundToGrid(offset, num, den) == offset; }
+
+    TNoteValueTable table_{};
+};
+
 bool IsDoubleDotted(uint8_t code);
 bool IsTupletCode(uint8_t code);
-
-// Tests on the exact rational tuplet grids (a sixteenth triplet is P/6, an
-// eighth triplet P/3, a quarter triplet 2P/3, a half triplet 4P/3), so that
-// they hold at resolutions that 3 does not divide.
-bool OnSixteenthTripletGrid(int32_t offset);
-bool OnEighthTripletGrid(int32_t offset);
-bool OnQuarterTripletGrid(int32_t offset);
-bool OnHalfTripletGrid(int32_t offset);
-// offset rounded (half to even) to the nearest point of the grid of
-// num/den quarters, the point itself rounded to a whole tick.
-int32_t RoundToGrid(int32_t offset, int32_t num, int32_t den);
-
-// The one decision whether a note that sounds past a bar line is tied into
-// the next bar, used by the closing of the leaving bar and by the carrying
-// into the arriving bar: tied when it overruns the bar line by more than a
-// sixteenth, or by more than a sixty-fourth when the next note-on (rounded
-// to sixteenths) follows less than an eighth after the bar line.
-// nextOnset is that note-on's distance after the bar line, -1 when none.
-bool TieCrossesBarLine(int32_t overrun, int32_t nextOnset);
 
 // ---- Note attributes of an item ----
 // Read from the item's cached note attributes (valid after CacheAttributes);
@@ -143,7 +161,7 @@ enum TBarMark : uint32_t {
 // The per-bar beat and triplet structure of a staff voice list: written by
 // the beat analysis, read and written by the note builder. The page line
 // holds it (TPageLineTrackObject::BarStructs).
-class TBarStructObject : public TWoxObject {
+class TBarStructObject : public TWoxObject, public TLayoutStored {
 public:
     static constexpr int BeatEntries = 12;
     static constexpr int GroupEntries = 5;
@@ -181,8 +199,10 @@ int32_t MiddleLinePosition(int32_t staffType);
 class TBarNotes : public TBarNoteObject {
 public:
     // Create: empty; Grid, MinLength and EndUnit a sixteenth; Tolerance a
-    // thirty-second minus one; RestStart the bar start.
-    TBarNotes(TNoteCounterColl *partNotes, int32_t barStart, int32_t barEnd, int32_t barNumber);
+    // thirty-second minus one; RestStart the bar start. The bar works with
+    // the tick values, which outlive it.
+    TBarNotes(const TNoteValues &values, TNoteCounterColl *partNotes, int32_t barStart, int32_t barEnd,
+              int32_t barNumber);
 
     TNoteItem *Item(int index) const { return NoteItem(index); }
 
@@ -267,8 +287,10 @@ public:
     bool ChordMarks(bool &chgArtDir, uint8_t &articulation) const;
     int32_t ChordSize(int32_t staffType, int32_t &headShift) const;
     static TNoteItem *FindRestAt(const TBarNoteObject &list, int32_t tick, uint8_t valueCode);
-    static int32_t HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
-    static int32_t LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length);
+    // The highest (lowest) step of the list's notes from the tick within the
+    // length and less than a dotted quarter after it.
+    int32_t HighestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length) const;
+    int32_t LowestKeyIn(const TBarNoteObject &list, int32_t from, int32_t length) const;
     // The first open item of key that starts before tick. Also true, with
     // item nullptr, for a note-on of key still waiting at the bar end (see
     // CloseNote): its note-off and its closing belong to this bar.
@@ -301,6 +323,7 @@ public:
     std::string Dump(bool withBeams = false) const;
 
     // ---- State ----
+    const TNoteValues &Values;                 // not owned
     const TBarInfoObject *BarInfo = nullptr;   // not owned
     TBarStructObject *BarStruct = nullptr;     // not owned
     TNoteCounterColl *PartNotes = nullptr;     // not owned
@@ -322,6 +345,23 @@ public:
     TBeatTables Tables;   // the bar's beats and note groups, never empty
 
 private:
+    const TTickerResolution &R() const { return Values.Ticks; }
+    int32_t NoteValueLength(int code) const { return Values.NoteValueLength(code); }
+    uint8_t FindValueCode(int32_t length, bool allowDoubleDotted = false) const
+    {
+        return Values.FindValueCode(length, allowDoubleDotted);
+    }
+    uint8_t LongestValueCodeWithin(int32_t length, bool allowDoubleDotted = false) const
+    {
+        return Values.LongestValueCodeWithin(length, allowDoubleDotted);
+    }
+    int32_t RoundToGrid(int32_t offset, int32_t num, int32_t den) const { return Values.RoundToGrid(offset, num, den); }
+    bool OnSixteenthTripletGrid(int32_t offset) const { return Values.OnSixteenthTripletGrid(offset); }
+    bool OnEighthTripletGrid(int32_t offset) const { return Values.OnEighthTripletGrid(offset); }
+    bool TieCrossesBarLine(int32_t overrun, int32_t nextOnset) const
+    {
+        return Values.TieCrossesBarLine(overrun, nextOnset);
+    }
     bool HalfTripletBar() const;
     bool QuarterTripletGroup(int group) const;
     bool EighthTripletBeat(int beat) const;

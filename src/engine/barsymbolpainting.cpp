@@ -44,7 +44,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     const double z = Zoom;
     const bool small = track.SmallNote;
     const bool proportional = SpacingMode == 1;
-    const uint32_t symbolColour = uint32_t(Colors[0]);
+    const uint32_t symbolColour = uint32_t(paintColors_[0]);
     const bool output = call.Printing || call.Exporting;
     auto entryX = [&](int32_t tick) { return v.LineX + TruncUnits(bar.TickToX(tick, proportional) * z); };
     auto glyph = [&](const TGraficCharCounter &e, int32_t x, int32_t y, const TFontSetting &font) {
@@ -54,11 +54,12 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     // First pass: the endings of the bar, and a mark that continues from the
     // last bar of the previous line onto the first bar of this one.
     bool endingOpen = false, endingClose = false;
-    const TLineEndBar *before = nullptr;
-    if (call.Position == bpFirst) {
-        const auto found = lineEndBars_.find(&track);
-        if (found != lineEndBars_.end() && found->second.Ordinal >= 1 && found->second.Ordinal + 1 == bar.Ordinal)
-            before = &found->second;
+    const TPreviousLineBar *before = nullptr;
+    const TLineState *state = CurrentLine ? FindLineState(*CurrentLine) : nullptr;
+    if (call.Position == bpFirst && state && state->HasStart) {
+        const TTrackStart *start = state->Start.Of(&track);
+        if (start && start->PreviousBar.Ordinal >= 1 && start->PreviousBar.Ordinal + 1 == bar.Ordinal)
+            before = &start->PreviousBar;
     }
     const int first = FirstSymbolAtOrAfter(list, v.StartTick);
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
@@ -75,9 +76,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 continue;
             auto continued = TGraficCharCounter::CreateCopy(e);
             continued->Char = 154;
-            glyph(*continued, v.X, v.T + v.MapShift, SymbolMusicFont);
+            glyph(*continued, v.X, v.T + v.MapShift, PaintStyle().Fonts.Symbols);
             if (track.KeyType == 12)
-                PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
+                PaintBellowsForSymbol(canvas, *call.Staff, bar);
         }
     }
     endingOpen = endingOpen && endingClose;
@@ -85,6 +86,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     const TPrintSectionData *section = v.Section;
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         TGraficCharCounter &e = *list.Entry(i);
+        const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
         const uint8_t c = e.Char;
         canvas.SetTextAlign(taBaseline);
         canvas.SetBkMode(bkTransparent);
@@ -97,17 +99,17 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                     continue;
                 const int32_t dx = c == 114 ? TruncUnits(bar.ContentWidth * z)
                                             : TruncUnits((bar.ContentWidth / 2.0 - 50) * z);
-                glyph(e, xe + dx, v.T + v.MapShift, SymbolMusicFont);
+                glyph(e, xe + dx, v.T + v.MapShift, PaintStyle().Fonts.Symbols);
                 if (c == 113 && (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15))
-                    glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
+                    glyph(e, xe + dx, v.T + BarSymSecondPart(v, *call.Staff), PaintStyle().Fonts.Symbols);
                 e.Width = TruncUnits(dx / Scale2);
                 if (track.KeyType == 12)
-                    PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
+                    PaintBellowsForSymbol(canvas, *call.Staff, bar);
             } else if (c == 112) {
                 if (noteSymbolsOnly)
                     continue;
                 uint16_t style = TimeSignature;
-                const int32_t beat = (style >> 8) == 8 ? TickerResolution.Quarter / 2 : TickerResolution.Quarter;
+                const int32_t beat = (style >> 8) == 8 ? Ticks().Quarter / 2 : Ticks().Quarter;
                 const int32_t numerator = std::clamp<int32_t>(style & 0xFF, 1, 32);
                 int32_t x0 = xe, xi = xe;
                 for (int32_t b = 0; b < numerator; ++b) {
@@ -115,13 +117,13 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                     if (tick > v.EndTick)
                         break;
                     xi = b == 0 ? xe : entryX(int32_t(tick));
-                    glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, SymbolMusicFont);
+                    glyph(e, xi - TruncUnits(30 * z), v.T + v.MapShift, PaintStyle().Fonts.Symbols);
                     if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15)
-                        glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), SymbolMusicFont);
+                        glyph(e, xi - TruncUnits(30 * z), v.T + BarSymSecondPart(v, *call.Staff), PaintStyle().Fonts.Symbols);
                 }
                 e.Width = TruncUnits((xi - x0) / Scale2);
                 if (track.KeyType == 12)
-                    PaintBellowsForSymbol(canvas, *call.Staff, bar, v.LineX, v.T);
+                    PaintBellowsForSymbol(canvas, *call.Staff, bar);
             } else if (c == 110 || c == 111 || c == 240) {
                 // A bar merged into the head of its group shows the head's sign.
                 if (followingBar)
@@ -131,9 +133,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 e.Width = TruncUnits((x - v.X) / Scale2);
                 const int32_t drop = RoundUnits((small ? 8 : 10) * z);
                 const int32_t second = BarSymSecondPart(v, *call.Staff);
-                glyph(e, x, v.T + v.MapShift + drop, SymbolMusicFont);
+                glyph(e, x, v.T + v.MapShift + drop, PaintStyle().Fonts.Symbols);
                 if (second != 0)
-                    glyph(e, x, v.T + second + drop, SymbolMusicFont);
+                    glyph(e, x, v.T + second + drop, PaintStyle().Fonts.Symbols);
                 if (group && v.Group.Index >= 1)
                     PaintRepeatGroupIndex(canvas, v, second);
             } else if (c == 156 || (c >= 186 && c <= 209) || c == 161 || c == 162) {
@@ -144,18 +146,18 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
                 PaintBandSheetSymbol(canvas, v, e, xe);
             } else if (noteSymbolsOnly) {
                 if (BarSymNoteSymbol(c, true))
-                    glyph(e, xe, v.T, SymbolMusicFont);
+                    glyph(e, xe, v.T, PaintStyle().Fonts.Symbols);
             } else if (BarSymFingering(c)) {
                 const std::string face = section && !section->FSetFont.empty() ? section->FSetFont : "Times New Roman";
                 PaintFingeringSymbol(canvas, e, e.EditFlag != 0, face, section ? section->FSetStyle : 0,
                                      section && section->FSetHigh > 0 ? section->FSetHigh : 30, xe, v.T, z, small,
                                      symbolColour);
             } else if (c >= 157 && c <= 159 && e.Data == 1) {
-                glyph(e, xe, v.T + RoundUnits(call.Staff->ySec * v.S), SymbolMusicFont);
+                glyph(e, xe, v.T + RoundUnits(call.Staff->ySec * v.S), PaintStyle().Fonts.Symbols);
             } else if (c == 155 && call.Exporting) {
                 continue;
             } else {
-                glyph(e, xe, v.T, c == 32 ? MainMusicFont : SymbolMusicFont);
+                glyph(e, xe, v.T, c == 32 ? PaintStyle().Fonts.Main : PaintStyle().Fonts.Symbols);
             }
             continue;
         }
@@ -224,6 +226,7 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
     const bool proportional = SpacingMode == 1;
     for (int i = FirstSymbolAtOrAfter(list, int64_t(v.StartTick) - partStart); i < list.Count(); ++i) {
         const TGraficCharCounter &e = *list.Entry(i);
+        const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, int32_t(int64_t(partStart) + e.Tick)));
         const int64_t tick = int64_t(partStart) + e.Tick;
         if (tick > v.EndTick)
             break;
@@ -242,8 +245,8 @@ void TScoreBase::PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValue
         }
         if (showNoteSymb != 0 && !BarSymNoteSymbol(c, false))
             continue;
-        PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? MainMusicFont : SymbolMusicFont, xe, v.T, z,
-                          v.Track->SmallNote, uint32_t(Colors[0]));
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, c == 32 ? PaintStyle().Fonts.Main : PaintStyle().Fonts.Symbols, xe, v.T, z,
+                          v.Track->SmallNote, uint32_t(paintColors_[0]));
     }
     canvas.SetTextAlign(taLeft | taTop);
 }
@@ -268,7 +271,7 @@ void TScoreBase::PaintRepeatGroupIndex(TWOX_Canvas &canvas, const TBarElementVal
     const double z = Zoom;
     const int32_t index = v.Group.Index;
     const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Arial";
-    canvas.SetFontDefaultCharset(face, TruncUnits(40 * v.S), uint32_t(Colors[1]), fsBold);
+    canvas.SetFontDefaultCharset(face, TruncUnits(40 * v.S), uint32_t(paintColors_[1]), fsBold);
     canvas.SetTextAlign(taCenter | taBottom);
     int32_t x = v.X + TruncUnits((bar.ContentWidth / 2.0 + bar.Lead - (index > 9 ? 18 : 20)) * z);
     if (v.Track->SmallNote)
@@ -287,19 +290,19 @@ void TScoreBase::PaintBandSheetSymbol(TWOX_Canvas &canvas, const TBarElementValu
     const TBarInfoObject &bar = *call.Bar;
     const double z = Zoom;
     const int32_t systemY = BarSymSystemY(v);
-    const uint32_t colour = e.EditFlag ? BarSymMarkedBlue : uint32_t(Colors[0]);
+    const uint32_t colour = e.EditFlag ? BarSymMarkedBlue : uint32_t(paintColors_[0]);
     if (e.Char == 101) {
         canvas.SetTextAlign(taCenter | taBaseline);
         const int32_t x = call.Position == bpFirst ? v.X + TruncUnits((bar.Lead - 20) * z) : v.X;
-        canvas.SetFontSetting(SymbolMusicFont);
+        canvas.SetFontSetting(PaintStyle().Fonts.Symbols);
         canvas.SetFontColor(colour);
         canvas.TextOut(x, systemY + TruncUnits(40 * z), "e");
     } else if (e.Char == 106) {
         PaintBandSheetWord(canvas, v, "al Coda");
     } else {
         canvas.SetTextAlign(taRight | taBaseline);
-        PaintGraficSymbol(canvas, e, e.EditFlag != 0, SymbolMusicFont, xe, systemY, z, v.Track->SmallNote,
-                          uint32_t(Colors[0]));
+        PaintGraficSymbol(canvas, e, e.EditFlag != 0, PaintStyle().Fonts.Symbols, xe, systemY, z, v.Track->SmallNote,
+                          uint32_t(paintColors_[0]));
     }
     canvas.SetTextAlign(taBaseline);
 }
@@ -334,14 +337,14 @@ void TScoreBase::PaintBandSheetLabel(TWOX_Canvas &canvas, const TBarElementValue
     const double z = Zoom;
     const int32_t systemY = BarSymSystemY(v);
     const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Arial";
-    canvas.SetFontDefaultCharset(face, TruncUnits(40 * z), uint32_t(Colors[1]), section ? section->MFontStyle : 0);
+    canvas.SetFontDefaultCharset(face, TruncUnits(40 * z), uint32_t(paintColors_[1]), section ? section->MFontStyle : 0);
     const int32_t width = canvas.TextWidth(label);
     if (width <= 0)
         return;
     canvas.SetTextAlign(taCenter | taBaseline);
     canvas.SetBkMode(bkTransparent);
     canvas.DrawRectFrame(v.X - TruncUnits(8 * z) - width / 2, systemY + TruncUnits(5 * z), 1,
-                         width + TruncUnits(13 * z), TruncUnits(54 * z), uint32_t(Colors[1]));
+                         width + TruncUnits(13 * z), TruncUnits(54 * z), uint32_t(paintColors_[1]));
     canvas.TextOut(v.X, systemY + TruncUnits(50 * z), label);
     canvas.SetTextAlign(taBaseline);
 }
@@ -352,7 +355,7 @@ void TScoreBase::PaintBandSheetMark(TWOX_Canvas &canvas, const TBarElementValues
         PaintBandSheetLabel(canvas, v, code == 128 ? "Intro" : "Part");
     } else if (code == 134 || code == 135) {
         const int32_t y = BarSymSystemY(v) + TruncUnits(60 * Zoom);
-        canvas.SetPen(1, psSolid, uint32_t(Colors[1]));
+        canvas.SetPen(1, psSolid, uint32_t(paintColors_[1]));
         canvas.MoveTo(v.X, y);
         canvas.LineTo(v.E - v.CourtesyWidth, y);
     }

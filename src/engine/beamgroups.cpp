@@ -11,8 +11,6 @@
 
 namespace {
 
-const TTickerResolution &TickRes() { return TickerResolution; }
-
 bool IsRestNote(const TNoteItem &item) { return item.HasFlag(nfHidden); }
 bool IsNote(const TNoteItem &item) { return item.HasFlag(nfNoteStart) && !IsRestNote(item) && !item.HasFlag(nfNoHitTest); }
 int32_t EndOf(const TNoteItem &item) { return item.EndTick != 0 ? item.EndTick : item.Tick; }
@@ -205,21 +203,21 @@ int32_t TBarNotes::BeamSpan(int beat, int32_t beatLength, bool restsInBeams, int
     const int32_t g = GroupLengthOf(group);
     const int firstBeat = BeatIndexOf(GroupStartOf(group));
     const int lastBeat = BeatIndexOf(GroupStartOf(group) + g - 1);
-    if (g == TickRes().Half && beatLength == TickRes().Quarter) {
+    if (g == R().Half && beatLength == R().Quarter) {
         if (BeatFree(beat, 0) && beat + 1 <= lastBeat)
-            return BeatFree(beat + 1, 1) ? TickRes().Half : beatLength;
+            return BeatFree(beat + 1, 1) ? R().Half : beatLength;
         return beatLength;
     }
-    if (g == TickRes().DottedHalf && beatLength == TickRes().Quarter) {
+    if (g == R().DottedHalf && beatLength == R().Quarter) {
         const int k = beat - firstBeat;
         if (k > 1)
             return beatLength;
         const bool pair = BeatFree(beat, 0) && BeatFree(beat + 1, 1);
         if (k == 1)
-            return pair ? TickRes().Half : beatLength;
+            return pair ? R().Half : beatLength;
         if (!pair)
             return beatLength;
-        return BeatFree(beat + 1, 0) && BeatFree(beat + 2, 1) ? TickRes().DottedHalf : TickRes().Half;
+        return BeatFree(beat + 1, 0) && BeatFree(beat + 2, 1) ? R().DottedHalf : R().Half;
     }
     return beatLength;
 }
@@ -234,7 +232,7 @@ int32_t TBarNotes::CountGroupNotes(int32_t from, int32_t to, uint8_t limit, bool
             continue;
         // Without counting rests, a rest must end clearly before the group
         // end: two ticks at 96 per quarter, scaled with the resolution.
-        const int32_t margin = std::max<int32_t>(2 * TickRes().PPQ / 96, 1);
+        const int32_t margin = std::max<int32_t>(2 * R().PPQ / 96, 1);
         const bool counts = IsRestNote(item) ? (countRests ? item.EndTick < to : item.EndTick + margin <= to)
                                          : EndOf(item) <= to;
         if (!counts)

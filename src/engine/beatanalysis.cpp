@@ -1,7 +1,7 @@
 // The beat pass of a bar: where notes start and end against the bar's beats
 // and note groups decides which groups and beats are written as triplets and
 // which beats carry a figure. The note builder snaps and splits by the marks.
-#include "engine/scorebase.h"
+#include "engine/barbuilder.h"
 
 #include "foundation/tickresolution.h"
 #include "layout/barspacing.h"
@@ -27,10 +27,10 @@ bool IsCompoundMeter(int32_t numerator)
     }
 }
 
-TBeatAnalysis::TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
-                             bool drumStaff)
-    : marks_(marks), bar_(bar), numerator_(timeSignature & 0xFF), denominator_(timeSignature >> 8), swing_(swing),
-      drum_(drumStaff), q_(std::max<int32_t>(1, TickerResolution.PPQ))
+TBeatAnalysis::TBeatAnalysis(const TNoteValues &values, TBarStructObject &marks, const TBarInfoObject &bar,
+                             uint16_t timeSignature, bool swing, bool drumStaff)
+    : values_(values), marks_(marks), bar_(bar), numerator_(timeSignature & 0xFF), denominator_(timeSignature >> 8),
+      swing_(swing), drum_(drumStaff), q_(std::max<int32_t>(1, values.Ticks.PPQ))
 {
 }
 
@@ -68,7 +68,9 @@ int32_t TBeatAnalysis::BeatStart(int32_t b) const { return bar_.BeatOffset(b); }
 double TBeatAnalysis::QuarterTripletFraction(int32_t position) const
 {
     const int64_t whole = 2 * int64_t(q_);
-    const int64_t rest = ((int64_t(position) + TScoreBase::ScaledTicks(6)) * 3 % whole + whole) % whole;
+    // The lead: 6 ticks at 96 per quarter, scaled to the resolution.
+    const int64_t lead = std::max<int64_t>(1, (6 * int64_t(q_) + 48) / 96);
+    const int64_t rest = ((int64_t(position) + lead) * 3 % whole + whole) % whole;
     return double(rest) / double(whole);
 }
 
@@ -103,7 +105,7 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
     const int32_t halfTriplet = 4 * q_ / 3;
 
     // Half-note triplets over the bar.
-    if (OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) &&
+    if (values_.OnHalfTripletGrid(d) && !compound && denominator_ != 8 && !Has(marks_.BarWord, bwTripletFigure) &&
         d != bar_.Length) {
         if (d == GroupStart(g_))
             return;
@@ -117,7 +119,7 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
         return;
     }
 
-    if (OnQuarterTripletGrid(d) && GroupLength(g_) == 2 * q_ && !compound && !Has(group, gmFigureRecorded)) {
+    if (values_.OnQuarterTripletGrid(d) && GroupLength(g_) == 2 * q_ && !compound && !Has(group, gmFigureRecorded)) {
         // Quarter-note triplets in a half-note group.
         if (Has(marks_.BarWord, bwHalfTriplets)) {
             marks_.BarWord = bwTripletFigure;
@@ -132,7 +134,7 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
                 group = gmFigureRecorded;
             }
         }
-    } else if (OnEighthTripletGrid(d) && !Has(beat, bmDottedFigure) &&
+    } else if (values_.OnEighthTripletGrid(d) && !Has(beat, bmDottedFigure) &&
                (denominator_ == 4 || denominator_ == 2 || (denominator_ == 8 && numerator_ == 4)) &&
                !Has(beat, bmSixteenthTriplets)) {
         // Eighth-note triplets in a beat.
@@ -161,7 +163,7 @@ void TBeatAnalysis::NoteOn(int32_t d, int32_t counterTick, int32_t nextOn)
                 uint32_t &current = marks_.Beats[size_t(b_)];
                 if (swing_ && current == bmFigureOpen)
                     current = bmUntouched;
-                else if (swing_ && current != bmEighthTriplets && inBeat * 3 >= 2 * q_ && OnEighthTripletGrid(inBeat))
+                else if (swing_ && current != bmEighthTriplets && inBeat * 3 >= 2 * q_ && values_.OnEighthTripletGrid(inBeat))
                     current = bmJoinable;
                 else
                     current = bmEighthTriplets;
@@ -183,7 +185,7 @@ void TBeatAnalysis::SixteenthMarks(int32_t d, int32_t counterTick)
     // p over a sixteenth triplet, halves to even.
     const int32_t j = int32_t(std::nearbyint(double(p) * 6.0 / q_));
 
-    if (OnSixteenthTripletGrid(counterTick)) {
+    if (values_.OnSixteenthTripletGrid(counterTick)) {
         if (j == 1 || j == 2) {
             if (!(Has(beat, bmUntouched) && j == 2)) {
                 if (Has(beat, bmUntouched | bmEighthTriplets | bmFigureOpen) && !Has(beat, bmSixteenthAtEighth1))
@@ -213,7 +215,7 @@ void TBeatAnalysis::SixteenthMarks(int32_t d, int32_t counterTick)
                     if (!Has(beat, bmSixteenthAtEighth3))
                         beat |= bmSixteenthTriplets | bmTripletsAtEighth3;
                 }
-            } else if (Has(beat, bmUntouched | bmFigureOpen) && RoundToGrid(d, 1, 2) == d) {
+            } else if (Has(beat, bmUntouched | bmFigureOpen) && values_.RoundToGrid(d, 1, 2) == d) {
                 beat = bmJoinable;
             }
         }
@@ -332,7 +334,8 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
     if (!input.Notes)
         return;
     const TMidiCounterColl &notes = *input.Notes;
-    const int32_t q = std::max<int32_t>(1, TickerResolution.PPQ);
+    const TNoteValues &values = analysis.Values();
+    const int32_t q = std::max<int32_t>(1, values.Ticks.PPQ);
     const int32_t sixteenth = std::max<int32_t>(1, q / 4);
     const int32_t length = input.BarEnd - input.BarStart;
     const auto position = [&](int32_t partTick) { return partTick + input.PartStart - input.BarStart; };
@@ -348,7 +351,7 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
         if (at >= length)
             break;
         int32_t d = at;
-        if (!OnSixteenthTripletGrid(d))
+        if (!values.OnSixteenthTripletGrid(d))
             d = int32_t(std::nearbyint(double(d) / sixteenth)) * sixteenth;
         // A position snapped to the bar end belongs to no beat of this bar.
         if (d >= length)

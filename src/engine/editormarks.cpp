@@ -18,6 +18,7 @@ constexpr uint32_t MarkerFill = 0xC0C0C0;
 
 void TScoreBase::PaintRangeMarker(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t kind)
 {
+    TPaintScope scope(*this, canvas);
     const double z = Zoom;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t numberHeight = section ? section->TNrHigh : 0;

@@ -12,7 +12,9 @@
 //   wider than the line stands on a line of its own and is squeezed.
 // - Stretching follows LineIsStretched; a line wider than its width is
 //   always squeezed to it, except in the strip and the line editor.
-#include "engine/scorebase.h"
+#include "engine/linefiller.h"
+
+#include "engine/barbuilder.h"
 
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -94,10 +97,11 @@ void RestoreCourtesy(TBarInfoObject &bar, const TCourtesy &courtesy)
 }
 
 // The working state of one FillLine call.
-class TLineFiller {
+class TLineFill {
 public:
-    TLineFiller(TScoreBase &engine, TPageLineObject &line, int32_t startBar, int32_t endBar, int32_t trackNumber)
-        : e_(engine), line_(line), startBar_(startBar), endBar_(endBar), trackNumber_(trackNumber)
+    TLineFill(TScoreSetup &setup, TBarBuilder &builder, TPageLineObject &line, int32_t startBar, int32_t endBar,
+              int32_t trackNumber)
+        : e_(setup), builder_(builder), line_(line), startBar_(startBar), endBar_(endBar), trackNumber_(trackNumber)
     {
     }
 
@@ -123,19 +127,20 @@ private:
                              int32_t nextSongBar, bool timeShown, uint16_t signature,
                              const TBarInfoAttribut *settings) const;
 
-    TScoreBase &e_;
+    TScoreSetup &e_;
+    TBarBuilder &builder_;
     TPageLineObject &line_;
     int32_t startBar_;
     int32_t endBar_;
     int32_t trackNumber_;
 };
 
-TLineFiller::TStaffHeader TLineFiller::StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar,
+TLineFill::TStaffHeader TLineFill::StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar,
                                                    int32_t previousSongBar, int32_t nextSongBar, bool timeShown,
                                                    uint16_t signature, const TBarInfoAttribut *settings) const
 {
     TStaffHeader h;
-    const TSpacingValues &space = SpacingValues;
+    const TSpacingValues &space = e_.RenderContext().Layout.Values;
     const uint8_t type = track.KeyType;
     const bool firstOnLine = s == startBar_;
     h.Width = space.BarStartSpace;
@@ -211,9 +216,9 @@ TLineFiller::TStaffHeader TLineFiller::StaffHeader(const TPrintTrackObject &trac
     return h;
 }
 
-TBarInfoObject *TLineFiller::AddBar(int32_t s)
+TBarInfoObject *TLineFill::AddBar(int32_t s)
 {
-    TScoreBase &e = e_;
+    TScoreSetup &e = e_;
     const int32_t scoreBars = e.ScoreBarCount;
     const int32_t songBar = SongBarOf(e.Score, s, scoreBars);
     if (songBar < 1)
@@ -237,7 +242,7 @@ TBarInfoObject *TLineFiller::AddBar(int32_t s)
     }
     // BarInfo primes a cursor: ask for this bar last.
     e.TimeSignatures->BarInfoEx(songBar, signature, startTick, subdivision);
-    const int32_t barLength = int32_t((int64_t(TickerResolution.Whole) / std::max(1, signature >> 8)) *
+    const int32_t barLength = int32_t((int64_t(e.Ticks().Whole) / std::max(1, signature >> 8)) *
                                       std::max(1, signature & 0xFF));
 
     const TGraficCharCounter *entry = nullptr;
@@ -282,7 +287,7 @@ TBarInfoObject *TLineFiller::AddBar(int32_t s)
     }
     int32_t courtesyTimeWidth = 0;
     if (courtesyAllowed && nextSongBar >= 1 && nextSignature != signature && e.ViewMode != vmStrip)
-        courtesyTimeWidth = SpacingValues.TimeSignatureSpace;
+        courtesyTimeWidth = e.RenderContext().Layout.Values.TimeSignatureSpace;
     const bool courtesy = courtesyKeyWidth > 0 || courtesyTimeWidth > 0;
     const int32_t courtesyWidth = courtesy ? courtesyKeyWidth + courtesyTimeWidth : 0;
     if (courtesy)
@@ -301,7 +306,7 @@ TBarInfoObject *TLineFiller::AddBar(int32_t s)
     return bar;
 }
 
-void TLineFiller::BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last)
+void TLineFill::BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last)
 {
     // The bar builder applies bar settings symbols of its own; the line's
     // decisions on what each bar shows stand.
@@ -314,7 +319,7 @@ void TLineFiller::BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last)
         const TBarInfoObject &b = *line_.Bars->Bar(i);
         shown.push_back({b.ShowClef, b.ShowKeySignature, b.ShowTimeSignature, b.Lead});
     }
-    e_.BuildBars(canvas, first, line_, last);
+    builder_.BuildBars(canvas, first, line_, last);
     for (int i = 0; i < line_.Bars->Count(); ++i) {
         TBarInfoObject &b = *line_.Bars->Bar(i);
         if (b.Ordinal < first || b.Ordinal > last)
@@ -328,7 +333,7 @@ void TLineFiller::BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last)
     }
 }
 
-bool TLineFiller::HasBreakMark(const TBarInfoObject &bar) const
+bool TLineFill::HasBreakMark(const TBarInfoObject &bar) const
 {
     return e_.Symbols && (e_.Symbols->HasCodeAt(bar.StartTick, 160) || e_.Symbols->HasCodeAt(bar.StartTick, 242));
 }
@@ -339,7 +344,7 @@ namespace {
 
 // Places the filled bars, stretched or squeezed to the width or at their
 // natural widths, and takes the line's tick range and right edge.
-void LayOutLine(TScoreBase &e, TPageLineObject &line, int32_t count)
+void LayOutLine(TScoreSetup &e, TPageLineObject &line, int32_t count)
 {
     if (count == 0)
         return;
@@ -363,34 +368,44 @@ void LayOutLine(TScoreBase &e, TPageLineObject &line, int32_t count)
 
 }  // namespace
 
-bool TScoreBase::LineIsStretched(bool reachesLastBar, int32_t barCount) const
+TLineFiller::TLineFiller(TScoreSetup &setup, TBarBuilder &builder) : setup_(setup), builder_(builder) {}
+
+void TLineFiller::UpdateLineWidth()
 {
-    if (ViewMode == vmStrip || ViewMode == vmLineEditor)
-        return false;
-    if (!reachesLastBar)
-        return true;
-    if (ViewMode == vmBandSheet)
-        return barCount >= 4;
-    return Score && Score->PrintSection && Score->PrintSection->Schlussl;
+    int32_t offset = 0;
+    if (setup_.ViewMode == vmBandSheet || setup_.ViewMode == vmPageEditor) {
+        if (setup_.Score)
+            setup_.LineWidth = int32_t(std::trunc(double(setup_.PageWidth) - setup_.Score->LM - setup_.Score->RM));
+    } else if (setup_.ViewMode == vmStrip) {
+        const TPrintTrackObject *track = setup_.PrintTrackOf(0);
+        offset = track && track->KeyType == 1 ? 0 : 80;
+    }
+    setup_.FirstStaffOffset = offset;
+    if (!setup_.Score)
+        return;
+    if (setup_.Score->PrintSection && setup_.Score->PrintSection->PrintTrackList)
+        setup_.Score->PrintSection->PrintTrackList->LayoutTrackHeights(offset);
+    if (setup_.Score->FieldList)
+        setup_.Score->FieldList->Renumber();
 }
 
-int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
+int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
                              const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth)
 {
-    line.Bars = std::make_unique<TBarInfoColl>(SpacingMode == 1);
+    line.Bars = setup_.NewBarInfos();
     line.ClearNotes();
-    ResetStaffState();
-    if (Score && Score->FieldList && Score->FieldList->Count() > 0)
-        ScoreBarCount = Score->FieldList->TotalBars();
-    FilledBarCount = ScoreBarCount;
-    FirstPaintBar = 1;
+    builder_.ResetStaffState();
+    if (setup_.Score && setup_.Score->FieldList && setup_.Score->FieldList->Count() > 0)
+        setup_.ScoreBarCount = setup_.Score->FieldList->TotalBars();
+    setup_.FilledBarCount = setup_.ScoreBarCount;
+    setup_.FirstPaintBar = 1;
     line.FirstBar = startBar;
-    if (!TimeSignatures || startBar < 1 || startBar > ScoreBarCount)
+    if (!setup_.TimeSignatures || startBar < 1 || startBar > setup_.ScoreBarCount)
         return 0;
-    endBar = std::clamp(endBar, startBar, ScoreBarCount);
+    endBar = std::clamp(endBar, startBar, setup_.ScoreBarCount);
 
-    canvas = MeasuringCanvas(canvas, Canvas);
-    TLineFiller filler(*this, line, startBar, endBar, trackNumber);
+    canvas = MeasuringCanvas(canvas, setup_.Canvas);
+    TLineFill filler(setup_, builder_, line, startBar, endBar, trackNumber);
     int32_t naturalEnd = 0;
     if (!byWidth) {
         for (int32_t s = startBar; s <= endBar && filler.AddBar(s); ++s) {
@@ -429,7 +444,7 @@ int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endB
             if (count > 1)
                 StripCourtesy(*line.Bars->Bar(count - 2));
             naturalEnd = line.Bars->PlaceBars(0);
-            if (fit == 0 && LineWidth > 0 && naturalEnd > LineWidth)
+            if (fit == 0 && setup_.LineWidth > 0 && naturalEnd > setup_.LineWidth)
                 fit = std::max(count - 1, 1);
         }
         const int32_t keep = std::min<int32_t>(line.Bars->Count(), limit());
@@ -450,29 +465,29 @@ int32_t TScoreBase::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endB
         else
             RestoreCourtesy(bar, filler.Courtesies[size_t(i)]);
     }
-    LayOutLine(*this, line, count);
+    LayOutLine(setup_, line, count);
     return count;
 }
 
-void TScoreBase::RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line)
+void TLineFiller::RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line)
 {
     if (!line.Bars || line.Bars->Count() == 0)
         return;
-    if (Score && Score->FieldList && Score->FieldList->Count() > 0)
-        ScoreBarCount = Score->FieldList->TotalBars();
-    FirstPaintBar = 1;
+    if (setup_.Score && setup_.Score->FieldList && setup_.Score->FieldList->Count() > 0)
+        setup_.ScoreBarCount = setup_.Score->FieldList->TotalBars();
+    setup_.FirstPaintBar = 1;
     line.Bars->ResetBars();
     const int32_t first = line.Bars->Bar(0)->Ordinal;
     const int32_t last = line.Bars->Bar(line.Bars->Count() - 1)->Ordinal;
-    TLineFiller filler(*this, line, first, last, -1);
-    filler.BuildNotes(MeasuringCanvas(canvas, Canvas), first, last);
+    TLineFill filler(setup_, builder_, line, first, last, -1);
+    filler.BuildNotes(MeasuringCanvas(canvas, setup_.Canvas), first, last);
     line.Bars->RefitBars();
     for (int i = 0; i < line.Bars->Count(); ++i)
-        line.Bars->Bar(i)->SetPageRect(line.Left, Zoom, line.Bottom, line.Top);
+        line.Bars->Bar(i)->SetPageRect(line.Left, setup_.Zoom, line.Bottom, line.Top);
     line.UpdateRight();
 }
 
-void TScoreBase::ClearLineBars(TPageLineObject *line)
+void TLineFiller::ClearLineBars(TPageLineObject *line)
 {
     if (!line || !line->Bars)
         return;

@@ -1,105 +1,26 @@
-// The line painter of the score engine: one laid-out line, staff by staff
-// and bar by bar, with its brackets, headers, bar elements, the notes of
-// every voice and the slurs that stay open past the line.
+// The line painter of the score engine: a laid-out line, staff by staff and
+// bar by bar, with its brackets, headers, bar elements, the notes as the note
+// layout drew them and the slurs that stay open past the line. The start
+// state and the drawing of a line are kept with it; painting reads them.
+#include "engine/notepainter.h"
 #include "engine/painting.h"
 #include "engine/scorebase.h"
 
+#include "document/song.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "notation/notemap.h"
 #include "platform/canvas/canvas.h"
 #include "render/clefkeys.h"
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
-#include "engine/pitchspelling.h"
-#include "song/events/attributes.h"
-#include "song/events/collections.h"
-#include "song/events/counters.h"
-#include "song/events/midimsg.h"
-#include "song/document/part.h"
-#include "song/events/slurs.h"
-#include "document/song.h"
-#include "song/document/part.h"
-#include "song/document/track.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-constexpr int32_t BrindoGrey = 0x999999;
-
-// The lines of a tablature-like staff: its strings.
-int32_t TablatureLines(const TPrintTrackObject &track)
-{
-    return std::clamp<int32_t>(track.TabArray[0], 1, 8);
-}
-
-// Vertical geometry of a staff on the line, pixels.
-struct TStaffGeometry {
-    int32_t AreaTop = 0;      // upper edge of the staff's area
-    int32_t AreaBottom = 0;
-    int32_t Top = 0;          // top line
-    int32_t LowerTop = 0;     // top line of the lower staff of a grand staff
-    int32_t Bottom = 0;       // bottom line
-    int32_t BarTop = 0;       // bar lines, joined with the connected staves
-    int32_t BarBottom = 0;
-};
-
-TStaffGeometry GeometryOf(const TPageLineTrackObject &staff, int32_t yOffset, double zoom, double g)
-{
-    const TPrintTrackObject &track = *staff.PrintTrack;
-    TStaffGeometry s;
-    s.AreaTop = yOffset + TruncUnits(staff.yOffset * zoom);
-    s.AreaBottom = yOffset + TruncUnits((int64_t(staff.yOffset) + staff.StaffHeight) * zoom);
-    s.Top = yOffset + TruncUnits((int64_t(staff.yOffset) + staff.yFirst) * zoom);
-    s.LowerTop = s.Top;
-    switch (track.KeyType) {
-    case 1:
-        s.LowerTop = s.Top + TruncUnits(staff.ySec * g);
-        s.Bottom = s.LowerTop + TruncUnits(80 * g);
-        break;
-    case 8: {
-        const int32_t lines = track.nMapLine;
-        s.Bottom = s.Top + TruncUnits((lines <= 2 ? 40 : lines == 3 || lines == 5 ? 80 : 60) * g);
-        break;
-    }
-    case 11:
-        s.Bottom = s.Top + TruncUnits((TablatureLines(track) - 1) * 25 * g);
-        break;
-    case 9: case 10: case 15:
-        // A note staff with its tablature below.
-        s.LowerTop = s.Top + TruncUnits(staff.ySec * g);
-        s.Bottom = s.LowerTop + TruncUnits((TablatureLines(track) - 1) * 25 * g);
-        break;
-    default:
-        s.Bottom = s.Top + TruncUnits(80 * g);
-        break;
-    }
-    s.BarTop = track.FromLast ? s.AreaTop : s.Top;
-    s.BarBottom = track.ToNext ? s.AreaBottom : s.Bottom;
-    return s;
-}
-
-// Whether a voice bar holds anything but rests.
-bool HoldsNotes(const TBarNoteObject &notes)
-{
-    for (int i = 0; i < notes.Count(); ++i)
-        if (!notes.NoteItem(i)->HasFlag(nfHidden))
-            return true;
-    return false;
-}
-
-TBarNotes *VoiceBarAt(TPageLineTrackObject &staff, int voice, int barIndex)
-{
-    auto &bars = staff.BarNotes(voice);
-    if (barIndex < 0 || size_t(barIndex) >= bars.size())
-        return nullptr;
-    return dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get());
-}
 
 }  // namespace
 
@@ -130,124 +51,36 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &
     PaintBarElements(canvas, call);
 }
 
-void TScoreBase::ScanOpenSlurs(TOpenSlurScan &scan, const TPrintTrackObject &track, int32_t tick)
+const TLineStart &TScoreBase::StartLine(TPageLineObject &line, const TPageLineObject *previousLine)
 {
-    if (scan.Frontier > tick) {
-        scan.Open.clear();
-        scan.Frontier = INT32_MIN;
-    }
-    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
-    if (header && header->Parts)
-        for (int p = 0; p < header->Parts->Count(); ++p) {
-            const TPart &part = *header->Parts->Part(p);
-            if (!part.Notes)
-                continue;
-            const int64_t from = int64_t(scan.Frontier) - part.PartStart;
-            int c = from <= 0 ? 0 : part.Notes->LowerBound(int32_t(std::min<int64_t>(from, INT32_MAX)));
-            for (; c < part.Notes->Count(); ++c) {
-                const TMidiCounter &counter = *part.Notes->Counter(c);
-                const int32_t start = part.PartStart + counter.Tick;
-                if (start >= tick)
-                    break;
-                for (int m = 0; m < counter.Msgs.Count(); ++m) {
-                    const TMidiMsg &note = *counter.Msgs.Msg(m);
-                    if (note.EffectiveStatus() != 0x90 || !note.Attributes)
-                        continue;
-                    const auto *bow =
-                        dynamic_cast<const TBogenAttribut *>(note.Attributes->GetAttribut(ArrangementNr, true, akBogen));
-                    if (!bow || bow->TickDelta <= 0 || !DrumNoteMapped(track, note.Data1))
-                        continue;
-                    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + bow->TickDelta, INT32_MAX));
-                    scan.Open.push_back({start, end, bow, &note});
-                }
-            }
-        }
-    std::erase_if(scan.Open, [tick](const TSlurStart &slur) { return slur.End < tick; });
-    scan.Frontier = tick;
+    // The scan of the song's slurs goes on from the line started just
+    // before; any other start (a new run, a reset) scans afresh.
+    if (!previousLine || previousLine != startedLine_ || Song != startedSong_ || ArrangementNr != startedArrangement_)
+        LineStarts.Restart();
+    startedLine_ = &line;
+    startedSong_ = Song;
+    startedArrangement_ = ArrangementNr;
+    const TLineState *before = previousLine ? FindLineState(*previousLine) : nullptr;
+    TLineStart start = LineStarts.StartOf(line, previousLine, before && before->HasStart ? &before->Start : nullptr,
+                                          NoteLayout);
+    TLineState &state = LineStateOf(line);
+    start.Carried = std::move(state.Start.Carried);
+    state.Start = std::move(start);
+    state.HasStart = true;
+    state.HasDrawing = false;
+    return state.Start;
 }
 
-void TScoreBase::CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
-                              int32_t lowerTop)
+const TLineDrawing &TScoreBase::LayOutLine(TPageLineObject &line, int32_t xOffset, int32_t yOffset, int32_t clipRight)
 {
-    // Found from the notes alone, so that painting from any line (a later
-    // page) carries in what a run from the score's start carries.
-    const TPageLineObject &line = *CurrentLine;
-    TPrintTrackObject &track = *staff.PrintTrack;
-    if (!previous.Bars || previous.Bars->Count() == 0)
-        return;
-    const TBarInfoObject &first = *line.Bars->Bar(0);
-    const int32_t lineStart = first.StartTick;
-    auto scan = std::find_if(slurScans_.begin(), slurScans_.end(),
-                             [&](const TOpenSlurScan &s) { return s.Track == &track; });
-    if (scan == slurScans_.end())
-        scan = slurScans_.insert(slurScans_.end(), TOpenSlurScan{&track, INT32_MIN, {}});
-    ScanOpenSlurs(*scan, track, lineStart);
-
-    // After a jump only the slurs starting on the line before go on.
-    const bool jump = previous.Bars->Bar(previous.Bars->Count() - 1)->BarNumber + 1 != first.BarNumber;
-    auto shownBefore = [&](int32_t tick) {
-        if (!jump)
-            return true;
-        for (int b = 0; b < previous.Bars->Count(); ++b)
-            if (tick >= previous.Bars->Bar(b)->StartTick && tick < previous.Bars->Bar(b)->EndTick())
-                return true;
-        return false;
-    };
-    // Notes drawn on this line open their slurs here themselves.
-    std::vector<const TMidiMsg *> drawnHere;
-    for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
-        for (const auto &bar : staff.BarNotes(v))
-            for (int i = 0; i < bar->Count(); ++i)
-                if (bar->NoteItem(i)->Source)
-                    drawnHere.push_back(bar->NoteItem(i)->Source);
-    std::sort(drawnHere.begin(), drawnHere.end());
-
-    struct TCarried {
-        const TSlurStart *Slur;
-        int List;
-    };
-    std::vector<TCarried> carried;
-    const std::vector<TVoiceList> lists = VoiceListsOf(track);
-    for (const TSlurStart &slur : scan->Open) {
-        if (!shownBefore(slur.Start) || std::binary_search(drawnHere.begin(), drawnHere.end(), slur.Note))
-            continue;
-        // One slur per voice list that shows the note, as each drawn piece opens its own.
-        for (const TVoiceList &list : lists)
-            if (VoiceMatches(slur.Note->GetVoice(ArrangementNr), list.Voice, list.Loose))
-                carried.push_back({&slur, list.List});
+    TLineState &state = LineStateOf(line);
+    if (!state.HasDrawing || state.Drawing.X != xOffset || state.Drawing.Y != yOffset ||
+        state.Drawing.ClipRight != clipRight) {
+        NoteLayout.LayOut(line, xOffset, yOffset, clipRight, state.Start, state.Drawing);
+        state.HasDrawing = true;
+        ++Counts.LaidOut;
     }
-    // In the order a run from the start opens them.
-    std::stable_sort(carried.begin(), carried.end(), [](const TCarried &a, const TCarried &b) {
-        if (a.Slur->Start != b.Slur->Start)
-            return a.Slur->Start < b.Slur->Start;
-        return a.List != b.List ? a.List < b.List : a.Slur->Note->Data1 > b.Slur->Note->Data1;
-    });
-
-    const bool grand = track.KeyType == 1;
-    const bool mapped = track.KeyType == 8 || track.KeyType == 11 || track.KeyType == 12;
-    const int32_t songBar = TimeSignatures ? TimeSignatures->BarAtTick(lineStart) : first.BarNumber;
-    for (const TCarried &carry : carried) {
-        const TSlurStart &slur = *carry.Slur;
-        const bool lower = grand && carry.List >= 5;
-        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
-        // Its start note lies on an earlier line: where the slur runs through
-        // a whole line, it keeps the height and side that note has alone.
-        const uint8_t key = slur.Note->Data1;
-        const int32_t written = mapped ? key : std::clamp(int32_t(key) + track.AbsTrans, 0, 127);
-        const TNotenAttribut *look = slur.Note->Attributes->GetNotenAttribut(ArrangementNr);
-        const int32_t step =
-            mapped ? written : SpellPitch(written, StaffKeyAtBar(track, songBar), look && look->Sign != 0).Position;
-        // The first voice of a staff turns its stems by position (alone on
-        // its staff, as it mostly is); the others keep their fixed side.
-        const int inStaff = (carry.List - 1) % 4;
-        const int voiceCode = (track.Voices && inStaff != 0 ? inStaff : 9) + (lower ? 4 : 0);
-        const uint8_t direction = PaintStemDirection(step, step, clef, carry.List >= 5 ? 4 : 0, voiceCode,
-                                                     look && look->ChgDir);
-        auto open = TRuntimeBogen::CreateFromBogen(*slur.Bow);
-        open->SetStart(paintLineId_ - 1, step, direction, slur.End, slur.Start, lower ? lowerTop : top, x);
-        open->StartTick2 = slur.Start;
-        staff.LineSlurs.AddBogen(std::move(open));
-    }
+    return state.Drawing;
 }
 
 void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight,
@@ -257,21 +90,25 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
     (void)lineInfo;   // the staves carry the line info's offsets since the line was arranged
     if (!line.Bars || line.Bars->Count() == 0)
         return;
+    StartLine(line, previousLine);
+    LayOutLine(line, xOffset, yOffset, clipRight);
+    PaintLaidOutLine(canvas, line, firstLineOfPage, printing, exporting);
+}
+
+void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bool firstLineOfPage, bool printing,
+                                  bool exporting)
+{
+    const TLineState *state = FindLineState(line);
+    if (!line.Bars || line.Bars->Count() == 0 || !state || !state->HasDrawing)
+        return;
+    const TLineDrawing &drawing = state->Drawing;
+    const int32_t xOffset = drawing.X, yOffset = drawing.Y, clipRight = drawing.ClipRight;
+    TPaintScope scope(*this, canvas);
+    ++Counts.Painted;
     NoteOffsetX = xOffset;
     CurrentLine = &line;
     canvas.SetROP2(r2CopyPen);
-    paintLineId_ = line.FirstBar;
-    // The scan for open slurs goes on from the line painted just before;
-    // any other start (a new run, a reset) scans the song afresh.
-    if (!previousLine || previousLine != slurScanLine_ || Song != slurScanSong_ ||
-        ArrangementNr != slurScanArrangement_)
-        slurScans_.clear();
-    slurScanLine_ = &line;
-    slurScanSong_ = Song;
-    slurScanArrangement_ = ArrangementNr;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
-    if (section)
-        ApplyScoreMetrics(*section);
     const int32_t remembered = Colors[1];
     const TBarInfoColl &bars = *line.Bars;
     const int shownStaves = [&] {
@@ -280,27 +117,46 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             count += line.Staff(m)->Visible && line.Staff(m)->PrintTrack;
         return count;
     }();
+    // A selected slur enters the editor's selection with its handles.
+    const TSlurSelection selected = [this](const TSlurDrawing &slur, const TCurveHandles &handles) {
+        TElementGeometry geometry;
+        for (size_t k = 0; k < 4; ++k) {
+            geometry.Points[2 * k] = handles.Points[k].X;
+            geometry.Points[2 * k + 1] = handles.Points[k].Y;
+        }
+        AfterPaintElement(const_cast<TNoteItem *>(slur.Drawn.Item), slur.StartLine, slur.CarriedIn, slur.Selected,
+                          100, geometry, slur.StartTick, slur.EndTick);
+    };
 
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
-        if (!staff.Visible || !staff.PrintTrack)
+        if (!staff.Visible || !staff.PrintTrack || size_t(m) >= drawing.Staves.size())
             continue;
+        const TStaffDrawing &staffDrawing = drawing.Staves[size_t(m)];
         TPrintTrackObject &track = *staff.PrintTrack;
         const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
         const int32_t colour = track.IsBrindoTrack() ? BrindoGrey : remembered;
-        Colors[0] = Colors[1] = Colors[2] = colour;
+        paintColors_[0] = paintColors_[1] = paintColors_[2] = colour;
         CurrentStaff = m;
-        const TStaffGeometry geometry = GeometryOf(staff, yOffset, Zoom, g);
+        const TStaffGeometry geometry = StaffGeometryOf(staff, yOffset, Zoom, g);
         PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
 
         const bool openStart = section && section->StartOpen && shownStaves == 1 &&
                                !(track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15);
-        if (!openStart)
+        if (!openStart) {
+            // The line's opening bar line, before its first bar.
+            TPaintedItem opening = PaintedAt(pkBarLine, nullptr);
+            if (bars.Count() > 0) {
+                opening.Object = bars.Bar(0);
+                opening.Bar = bars.Bar(0)->Ordinal;
+                opening.Tick = bars.Bar(0)->StartTick;
+            }
+            const TPaintingItem item(canvas, opening);
             DrawBarLine(canvas, xOffset - RoundUnits(2 * Zoom), geometry.BarTop - RoundUnits(Zoom),
-                        geometry.BarBottom + RoundUnits(Zoom), uint32_t(Colors[2]),
-                        RoundUnits(ScoreLineWidths.Thin * Zoom));
+                        geometry.BarBottom + RoundUnits(Zoom), uint32_t(paintColors_[2]),
+                        RoundUnits(PaintStyle().LineWidths.Thin * Zoom));
+        }
 
-        int lastPainted = -1;
         bool numberShown = false;
         for (int b = 0; b < bars.Count(); ++b) {
             TBarInfoObject &bar = *bars.Bar(b);
@@ -309,22 +165,11 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             if (bar.Ordinal < FirstPaintBar)
                 continue;
             CurrentBar = &bar;
+            symbolBellowsBar_ = nullptr;
             const bool first = b == 0;
             const bool last = b == bars.Count() - 1;
             BarPosition = first ? bpFirst : last ? bpLast : bpMiddle;
-            if (first) {
-                staff.LineSlurs.ClearItems();
-                if (previousLine)
-                    CarrySlursIn(*previousLine, staff,
-                                 xOffset + TruncUnits((int64_t(bar.X) + std::max(bar.Lead - 50, 0)) * Zoom),
-                                 geometry.Top, geometry.LowerTop);
-                CarryBellowsIn(previousLine, staff);
-            }
-            uint16_t style = 1028;
-            int32_t barStart = 0;
-            if (TimeSignatures)
-                TimeSignatures->BarInfo(bar.BarNumber, style, barStart);
-            TimeSignature = style;
+            TimeSignature = bar.Signature;
             TBarPaintCall call;
             call.Staff = &staff;
             call.Bar = &bar;
@@ -354,57 +199,45 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
             if ((bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature || first) && ViewMode != vmStrip)
                 PaintLineHeader(canvas, call);
             PaintBarElementsHook(canvas, call);
-            if (TabList)
-                TabList->ClearItems();
-            PaintBarVoices(canvas, staff, b, geometry.Top, geometry.LowerTop, xOffset);
-            if (track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 11 || track.KeyType == 15)
-                PaintTabLines(canvas, track, geometry.LowerTop, xOffset + TruncUnits(bar.X * Zoom),
-                              xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom));
-            lastPainted = b;
+            if (size_t(b) < staffDrawing.Bars.size()) {
+                const TPaintedItem where = PaintedAt(pkNone, nullptr);
+                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].Notes, selected, where);
+                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].TabLines, {}, where);
+            }
         }
-        // What stays open past the line's end continues on the next line;
-        // at the end of the score it is closed here.
-        staff.PendingSlurs.ClearItems();
-        const int32_t lineEnd = bars.Bar(bars.Count() - 1)->EndTick();
-        for (int i = 0; i < staff.LineSlurs.Count(); ++i)
-            if (staff.LineSlurs.Bow(i)->TickEnd >= lineEnd)
-                staff.PendingSlurs.AddBogen(TRuntimeBogen::CreateCopy(*staff.LineSlurs.Bow(i)));
-        if (lastPainted >= 0 && staff.LineSlurs.Count() > 0 && track.KeyType != 8 && track.KeyType != 11) {
-            const TBarInfoObject &bar = *bars.Bar(lastPainted);
-            paintUpperTop_ = geometry.Top;
-            PaintOpenSlurs(canvas, staff, xOffset + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * Zoom),
-                           bar.EndTick());
-        }
+        // The slurs still open at the line's end.
+        PaintNoteDrawings(canvas, drawing, staffDrawing.LineEnd, {}, PaintedAt(pkNone, nullptr));
     }
-    Colors[0] = Colors[1] = Colors[2] = remembered;
-    paintNextNotes_ = nullptr;
-    paintNextBar_ = nullptr;
     CurrentLine = nullptr;
+    CurrentBar = nullptr;
 }
 
-void TScoreBase::PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t left,
-                               int32_t right)
+TPaintedItem TScoreBase::PaintedAt(uint8_t kind, const void *object, int32_t tick) const
 {
-    const uint32_t colour = uint32_t(Colors[2]);
-    const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * Zoom));
-    const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
-    for (int32_t i = 0; i < TablatureLines(track); ++i) {
-        const int32_t y = top + RoundUnits(i * 25 * g);
-        // The ranges of the line's numbers, left to right.
-        std::vector<std::pair<int32_t, int32_t>> gaps;
-        for (int k = 0; TabList && k < TabList->Count(); ++k)
-            if (TabList->TabItem(k)->Key == i + 1)
-                gaps.emplace_back(TabList->TabItem(k)->Lower, TabList->TabItem(k)->Upper);
-        std::sort(gaps.begin(), gaps.end());
-        int32_t x = left;
-        for (const auto &[lower, upper] : gaps) {
-            if (lower > x)
-                canvas.DrawLineWidth(x, y, std::min(lower, right - 1), y, colour, width);
-            x = std::max(x, upper);
-        }
-        if (x < right - 1)
-            canvas.DrawLineWidth(x, y, right - 1, y, colour, width);
-    }
+    TPaintedItem item;
+    item.Kind = kind;
+    item.Object = object;
+    item.Staff = CurrentStaff;
+    item.Bar = CurrentBar ? CurrentBar->Ordinal : 0;
+    item.Tick = tick >= 0 ? tick : CurrentBar ? CurrentBar->StartTick : -1;
+    return item;
+}
+
+void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar)
+{
+    const TLineState *state = CurrentLine ? FindLineState(*CurrentLine) : nullptr;
+    if (!state || !state->HasDrawing || symbolBellowsBar_ == &bar)
+        return;
+    const int staffIndex = CurrentLine->StaffIndexOf(&staff);
+    const int barIndex = CurrentLine->Bars ? CurrentLine->Bars->IndexOf(&bar) : -1;
+    const TLineDrawing &drawing = state->Drawing;
+    if (staffIndex < 0 || barIndex < 0 || size_t(staffIndex) >= drawing.Staves.size() ||
+        size_t(barIndex) >= drawing.Staves[size_t(staffIndex)].Bars.size())
+        return;
+    // Once a bar, whichever symbol list asks.
+    symbolBellowsBar_ = &bar;
+    PaintNoteDrawings(canvas, drawing, drawing.Staves[size_t(staffIndex)].Bars[size_t(barIndex)].SymbolBellows, {},
+                      PaintedAt(pkNone, nullptr));
 }
 
 bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)
@@ -418,24 +251,14 @@ bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)
     }
 }
 
-std::string TScoreBase::PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const
-{
-    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
-    const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
-    if (!part)
-        return ViewMode == vmBandSheet ? "Part" : std::string();
-    // Named where the part starts: its first bar counts from 0, bars from 1.
-    return part->StartTaktNr + 1 == bar.BarNumber ? part->PartName : std::string();
-}
-
 void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                               int32_t xOffset, int shownStaves)
 {
     if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || shownStaves < 2 || !(track.FromLast || track.ToNext))
         return;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
-    const uint32_t colour = uint32_t(Colors[1]);
-    canvas.SetFontSetting(MainMusicFont);
+    const uint32_t colour = uint32_t(paintColors_[1]);
+    canvas.SetFontSetting(PaintStyle().Fonts.Main);
     canvas.SetFontColor(colour);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taBaseline);
@@ -453,50 +276,4 @@ void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &trac
     canvas.SetBrush(bsSolid, colour);
     canvas.Rectangle(xOffset - z(16), barTop, xOffset - z(8), barBottom);
     canvas.SetBrushStyle(bsClear);
-}
-
-void TScoreBase::PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
-                                int32_t lowerTop, int32_t xOffset)
-{
-    TPrintTrackObject &track = *staff.PrintTrack;
-    if (track.ShowNoteSymb == 1)
-        return;
-    const TBarInfoColl &bars = *CurrentLine->Bars;
-    TBarInfoObject &bar = *bars.Bar(barIndex);
-    TBarInfoObject *next = barIndex + 1 < bars.Count() ? bars.Bar(barIndex + 1) : nullptr;
-    const TBarInfoObject *previous = barIndex > 0 ? bars.Bar(barIndex - 1) : nullptr;
-    paintNextBar_ = next;
-    paintFirstOnLine_ = barIndex == 0;
-    // A tie leaving the last bar before a jump closes at its bar line; one
-    // arriving after a jump starts at the bar's left edge.
-    paintTieBeforeJump_ = next && next->BarNumber != bar.BarNumber + 1;
-    paintTieAfterJump_ = previous && previous->BarNumber != bar.BarNumber - 1;
-    const bool grand = track.KeyType == 1;
-    const int lastVoice = grand ? 8 : 4;
-    for (int v = 1; v <= lastVoice; ++v) {
-        TBarNotes *notes = VoiceBarAt(staff, v, barIndex);
-        if (!notes || notes->Count() == 0)
-            continue;
-        const int inStaff = (v - 1) % 4;   // 0..3 on its own staff
-        int code = 9;
-        if (track.Voices) {
-            TBarNotes *partner = inStaff < 3 ? VoiceBarAt(staff, v + 1, barIndex) : nullptr;
-            const bool partnerEmpty = inStaff == 3 || !partner || !HoldsNotes(*partner);
-            if (inStaff == 0)
-                code = partnerEmpty ? 9 : 0;
-            else if (!HoldsNotes(*notes))
-                continue;   // an empty voice shows no rests of its own
-            else
-                code = inStaff;
-        }
-        if (v >= 5)
-            code += 4;
-        const bool lower = grand && v >= 5;
-        CurrentBarNotes = notes;
-        paintNextNotes_ = VoiceBarAt(staff, v, barIndex + 1);
-        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
-        const bool multiPart = track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
-        PaintNotes(canvas, xOffset + TruncUnits(bar.X * Zoom), lower ? lowerTop : top, bar.StartTick, bar.EndTick(),
-                   clef, multiPart ? lowerTop - top : 0, 0, code, staff);
-    }
 }

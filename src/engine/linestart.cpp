@@ -29,31 +29,6 @@ bool IsTablatureType(uint8_t type) { return type == 9 || type == 10 || type == 1
 
 int32_t StringCount(const TPrintTrackObject &track) { return track.TabArray[0]; }
 
-// The staff type the header is drawn for: a staff-type change exactly at the
-// bar, unless a later clef symbol overrides it; the clefs of a two-part staff.
-struct THeaderClefs {
-    uint8_t Type = 0;
-    uint8_t Upper = 0;
-    uint8_t Lower = 2;
-};
-
-THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick)
-{
-    THeaderClefs clefs;
-    const uint8_t staffType = track.KeyType;
-    int32_t clefTick = 0, changeTick = 0, unused = 0;
-    bool onLower = false;
-    const uint8_t clef = track.ClefAtTick(false, staffType == 1, false, tick, staffType, clefTick, onLower);
-    clefs.Type = track.ClefAtTick(false, false, true, tick, staffType, changeTick, onLower);
-    if (clefs.Type == 1) {
-        clefs.Upper = track.ClefAtTick(false, false, false, tick, 0, unused, onLower);
-        clefs.Lower = track.ClefAtTick(false, true, false, tick, 2, unused, onLower);
-    } else if (clefTick > changeTick) {
-        clefs.Type = clef;
-    }
-    return clefs;
-}
-
 }  // namespace
 
 TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject &line, int staffIndex, int barIndex,
@@ -73,10 +48,8 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     v.ShowName = showName;
     v.FirstBar = barIndex == 0;
     v.ShowKey = bar.ShowKeySignature != 0;
-    if (TimeSignatures) {
-        int32_t start = 0;
-        TimeSignatures->BarInfo(bar.BarNumber, v.TimeSignature, start);
-    }
+    if (TimeSignatures)
+        v.TimeSignature = bar.Signature;
     v.Track = track;
     if (lineInfo && line.PrintTracks && track) {
         // Line infos hold one entry per print track.
@@ -110,14 +83,15 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
 
 void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStartValues &v)
 {
+    TPaintScope scope(*this, canvas);
     if (!v.Track)
         return;
     const TPrintTrackObject &track = *v.Track;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? z * 0.7 : z;
-    const uint32_t noteColour = uint32_t(Colors[1]);
-    const uint32_t barColour = uint32_t(Colors[2]);
+    const uint32_t noteColour = uint32_t(paintColors_[1]);
+    const uint32_t barColour = uint32_t(paintColors_[2]);
     const int32_t w = Round(v.HeaderWidth * z);
     const int32_t top = v.StaffTop ? *v.StaffTop : v.Y + Trunc((int64_t(track.ActiveOffsets[0]) + v.Offsets[0]) * z);
     const int32_t second = v.Offsets[1];
@@ -132,6 +106,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     const bool noteStaves = section && section->PrintTrackList && section->PrintTrackList->HasNoteStaff();
     if (v.PreviousGap || (v.ShowKey && !v.FirstBar && noteStaves)) {
         const int32_t width = section ? Round(section->BarLW * z) : 1;
+        const TPaintingItem item(canvas, PaintedAt(pkBarLine, CurrentBar));
         DrawBarLine(canvas, x + Trunc(8 * z), v.BarLineTop, v.BarLineBottom, barColour, width);
         d = Trunc(8 * z);
     }
@@ -139,6 +114,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     if (v.ShowClef) {
         auto clef = [&](uint8_t type, int32_t cx, int32_t cy, bool first, int32_t bracePart, int32_t half,
                         int32_t height) {
+            const TPaintingItem item(canvas, PaintedAt(pkClef, &track));
             PaintClef(canvas, cx, cy, true, type, first && bracePart != 0, bracePart, half, v.InGroup, height, s,
                       noteColour, track.SmallNote);
         };
@@ -214,8 +190,8 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
     if (t == 8 || t == 11 || t == 12)
         k = 0;
 
-    const int32_t clefSpace = SpacingValues.ClefSpace;
-    const int32_t timeSpace = SpacingValues.TimeSignatureSpace;
+    const int32_t clefSpace = RenderContext().Layout.Values.ClefSpace;
+    const int32_t timeSpace = RenderContext().Layout.Values.TimeSignatureSpace;
     const int32_t keyWidth = KeySignatureWidth(k);
     const bool first = v.BarPosition == bpFirst;
     const int32_t e = first ? x + Trunc((clefSpace - 6) * z) : x + w - Trunc((v.ShowClef ? 22 : 7) * z);
@@ -225,6 +201,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
             kx = e - Trunc((keyWidth + 19 + (v.ShowTimeSignature ? timeSpace : 0)) * z);
         else
             kx = v.ShowClef ? e : x + Trunc(15 * z);
+        const TPaintingItem item(canvas, PaintedAt(pkKeySignature, &track));
         if (t == 1) {
             PaintKeySignature(canvas, kx, top, k, 0, s, noteColour, track.SmallNote);
             PaintKeySignature(canvas, kx, top + Trunc((ySec + second) * s), k, 2, s, noteColour, track.SmallNote);
@@ -246,6 +223,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
         }
         if (!(first && v.OnlyDrumOrHarmonica))
             tx += Trunc(22 * z);
+        const TPaintingItem item(canvas, PaintedAt(pkTimeSignature, &track));
         PaintTimeSignature(canvas, tx, top, second, track, v.BarPosition, v.TimeSignature, true);
     }
 }
@@ -254,10 +232,11 @@ void TScoreBase::PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, i
                                     const TPrintTrackObject &track, uint8_t barPosition, uint16_t timeSignature,
                                     bool atLineStart)
 {
+    TPaintScope scope(*this, canvas);
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? z * 0.7 : z;
-    const uint32_t colour = uint32_t(Colors[1]);
+    const uint32_t colour = uint32_t(paintColors_[1]);
     const uint8_t n = uint8_t(timeSignature & 0xFF);
     const uint8_t d = uint8_t(timeSignature >> 8);
     // Common time for 4/4, cut time for 2/2; every other signature as numbers.

@@ -69,11 +69,11 @@ bool AccordionTextRaised(char first, const THarmonicaLayout *layout)
 
 } // namespace
 
-int32_t TScoreBase::RoundToSixtyFourth(int32_t tick)
+int32_t TScoreBase::RoundToSixtyFourth(int32_t tick) const
 {
     // The exact sixty-fourth is PPQ / 16 ticks; truncating it to whole ticks
     // drifts off the bar lines at resolutions not divisible by 16.
-    const int64_t q = std::max<int64_t>(1, TickerResolution.PPQ);
+    const int64_t q = std::max<int64_t>(1, Ticks().PPQ);
     const double units = std::nearbyint(double(tick) * 16 / double(q));
     return int32_t(std::nearbyint(units * double(q) / 16));
 }
@@ -112,6 +112,7 @@ void TScoreBase::SetTextLineFont(TWOX_Canvas &canvas, const std::string &name, i
 void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TStrCounterColl &list, int32_t fh,
                                int32_t yOffset, uint8_t kind)
 {
+    TPaintScope scope(*this, canvas);
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (!section || !call.Bar || !call.Track)
         return;
@@ -125,7 +126,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
     const double z = Zoom;
     const bool chords = kind == 1;
     const bool harm = call.Track->WithHarmFont;
-    const uint32_t textColour = uint32_t(Colors[3]);
+    const uint32_t textColour = uint32_t(paintColors_[3]);
     TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
     auto marked = [&](const TStrCounter &e) { return call.IsMarked && call.IsMarked(e); };
 
@@ -146,6 +147,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         TStrCounter &e = *list.Entry(i);
         if (RoundToSixtyFourth(e.Tick) >= bar.EndTick())
             break;
+        const TPaintingItem item(canvas, PaintedAt(chords ? pkChordSymbol : pkText, &e, e.Tick));
         e.yDelta = 0;
         std::string t;
         bool underline = false;
@@ -172,8 +174,8 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         const int32_t size = int32_t(fh * s);
 
         if (chords) {
-            t = TransposedChordText(t, e.Attributes.get(), call.Track->AbsTrans, ChordMusicFont, chordSharps_,
-                                    ChordShowH);
+            t = TransposedChordText(t, e.Attributes.get(), call.Track->AbsTrans, ChordMusicFont,
+                                    ChordSharpsAt(*call.Track, bar.BarNumber), ChordShowH);
             // Room for a segno or coda mark standing at the bar line.
             if (e.Tick == bar.StartTick && (ViewMode == vmPageEditor || ViewMode == vmLineEditor) && Symbols &&
                 Symbols->HasCode132to134At(e.Tick))
@@ -181,7 +183,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             const std::string grip = call.Track->GitCH ? GripCodeOfText(e.Text) : std::string();
             const uint32_t colour = marked(e) ? TextLineMarkedColour : textColour;
             if (!grip.empty()) {
-                SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size, colour,
+                SetTextLineFont(canvas, ChordMusicFont ? PaintStyle().Fonts.Chords.Name : section->MFonts, size, colour,
                                 ChordMusicFont ? 0 : section->MFontStyle);
                 canvas.SetTextAlign(6);
                 canvas.SetBkMode(bkTransparent);
@@ -193,7 +195,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             } else {
                 const uint8_t style =
                     uint8_t((ChordMusicFont ? 0 : section->MFontStyle) | (underline ? fsUnderline : 0));
-                SetTextLineFont(canvas, ChordMusicFont ? ::ChordMusicFont.Name : section->MFonts, size, colour,
+                SetTextLineFont(canvas, ChordMusicFont ? PaintStyle().Fonts.Chords.Name : section->MFonts, size, colour,
                                 style);
                 canvas.SetTextAlign(0);
                 dx -= int32_t(std::nearbyint(measure.TextWidth(t) * 0.18));

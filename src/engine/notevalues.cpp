@@ -13,7 +13,6 @@
 
 namespace {
 
-const TTickerResolution &R() { return TickerResolution; }
 
 bool NEasy(const TPrintSectionData *s) { return s && s->NEasy; }
 bool NDouble(const TPrintSectionData *s) { return s && s->NDouble; }
@@ -23,18 +22,18 @@ bool IsOpen(const TNoteItem &item) { return item.EndTick == 0 && !IsRest(item) &
 
 // The code of a tuplet piece whose length differs from the table's by the
 // rounding of the tuplet grid (at most a tick per note).
-uint8_t NearTupletCode(int32_t length)
+uint8_t NearTupletCode(const TNoteValues &values, int32_t length)
 {
     static constexpr uint8_t Tuplets[] = {vcHalfTriplet, vcQuarterTriplet, vcEighthTriplet, vcSixteenthTriplet};
     for (uint8_t code : Tuplets)
-        if (std::abs(NoteValueLength(code) - length) <= 1)
+        if (std::abs(values.NoteValueLength(code) - length) <= 1)
             return code;
     return vcNone;
 }
 
-uint8_t ShortestFallbackCode(int32_t length)
+uint8_t ShortestFallbackCode(const TNoteValues &values, int32_t length)
 {
-    if (NoteValueLength(vcSixtyFourth) > 0 && NoteValueLength(vcSixtyFourth) <= length)
+    if (values.NoteValueLength(vcSixtyFourth) > 0 && values.NoteValueLength(vcSixtyFourth) <= length)
         return vcSixtyFourth;
     return vc128th;
 }
@@ -245,7 +244,7 @@ int32_t TBarNotes::FirstPiece(int32_t start, int32_t end, bool keepExact, const 
     b = std::clamp(b, 1, end - start);
     code = FindValueCode(b, allowDouble);
     if (code == vcNone && tripletContext)
-        code = NearTupletCode(b);
+        code = NearTupletCode(Values, b);
     if (code != vcNone)
         return b;
     // No written value has this length: the piece becomes the longest value
@@ -263,7 +262,7 @@ int32_t TBarNotes::FirstPiece(int32_t start, int32_t end, bool keepExact, const 
     }
     code = LongestValueCodeWithin(b, allowDouble);
     if (code == vcNone) {
-        code = ShortestFallbackCode(b);
+        code = ShortestFallbackCode(Values, b);
         return b;
     }
     return NoteValueLength(code);
@@ -667,7 +666,7 @@ int32_t TBarNotes::RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, 
     code = FindValueCode(piece, allowDouble);
     if (code == vcNone && (HalfTripletBar() || QuarterTripletGroup(GroupIndex) || EighthTripletBeat(BeatIndex) ||
                            SixteenthTripletsIn(BeatIndex)))
-        code = NearTupletCode(piece);
+        code = NearTupletCode(Values, piece);
     // A rest on a beat covers whole beats, so that the beats stay visible.
     if (onBeat && piece > BeatLengthOf(BeatIndex) && !HalfTripletBar() && !QuarterTripletGroup(GroupIndex)) {
         const bool plain = code != vcNone && !(CompoundBeat() ? code < vcDottedQuarter
@@ -712,7 +711,7 @@ int32_t TBarNotes::RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, 
     }
     code = LongestValueCodeWithin(piece, false);
     if (code == vcNone) {
-        code = piece > Tolerance ? ShortestFallbackCode(piece) : uint8_t(vcNone);
+        code = piece > Tolerance ? ShortestFallbackCode(Values, piece) : uint8_t(vcNone);
         return piece;
     }
     return NoteValueLength(code);

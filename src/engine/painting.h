@@ -1,8 +1,8 @@
 #pragma once
-// What the note painters of the score engine share while one staff part of
-// one bar is painted: the surface, the staff and its print track, the
-// scales, the clef and where the bar lies. Built by PaintNotes for each call;
-// the line painter fills the part that stays for the whole bar.
+// What the note layout shares while one staff part of one bar is laid out:
+// the staff and its print track, the scales, the clef and where the bar
+// lies; the vertical geometry of a staff on a placed line; and the rules of
+// stems, heads and tablature strings that the layout and its tests use.
 #include "render/stems.h"
 
 #include <array>
@@ -14,10 +14,11 @@ class TNoteItem;
 class TPageLineTrackObject;
 class TPrintSectionData;
 class TPrintTrackObject;
-class TWOX_Canvas;
+
+// The colour of every staff of a Brindo track.
+inline constexpr int32_t BrindoGrey = 0x999999;
 
 struct TNotePaint {
-    TWOX_Canvas *Canvas = nullptr;
     TPageLineTrackObject *Staff = nullptr;
     TPrintTrackObject *Track = nullptr;
     const TPrintSectionData *Section = nullptr;
@@ -39,14 +40,14 @@ struct TNotePaint {
     double G = 1.0;                      // the staff scale: 0.7 x zoom on small staves
     bool Small = false;
     uint32_t Colour = 0;
-    bool Drawing = true;
+    bool RestsShown = true;              // the voice shows rests of its own
     int LowerPartCode = 0;               // 4 on the lower staff of a grand staff
     bool FirstOnLine = false;            // the bar is the first of its line
     bool TieBeforeJump = false;          // the next bar on the line does not follow in the song
     bool TieAfterJump = false;           // this bar does not follow the bar before it on the line
     int32_t StemLength = 70;
     bool ShortStems = false;
-    int32_t Position = 0;                // the tick painting has reached
+    int32_t Position = 0;                // the tick the walk has reached
 
     bool Tablature() const { return StaffType == 11; }
     // A note staff with its tablature below (SecondOffset down).
@@ -81,10 +82,25 @@ void TabStringAndFret(const std::array<uint8_t, 9> &tuning, const TNoteItem &ite
 uint32_t NoteColour(const TNoteItem &item, uint32_t colour);
 
 // The stem direction of a chord from its highest and lowest position on a
-// staff type (see the engine's PaintStemDirection).
+// staff type (see TNoteLayout::StemDirection).
 uint8_t StemDirectionFor(int32_t highest, int32_t lowest, int32_t staffType, int baseVoice, int voiceValue,
                          bool chgDir);
 
 // The stem of chord i: head end and tip in pixels, from the chord's
 // highest and lowest position at the clef of the staff.
 void StemExtent(TStemGroupRec &group, int i, int32_t staffY, int32_t stemLength, double g, uint8_t clefType);
+
+// Vertical geometry of a staff on a line placed at yOffset, pixels.
+struct TStaffGeometry {
+    int32_t AreaTop = 0;      // upper edge of the staff's area
+    int32_t AreaBottom = 0;
+    int32_t Top = 0;          // top line
+    int32_t LowerTop = 0;     // top line of the lower staff of a grand staff or of the tablature
+    int32_t Bottom = 0;       // bottom line
+    int32_t BarTop = 0;       // bar lines, joined with the connected staves
+    int32_t BarBottom = 0;
+};
+// g is the staff scale (0.7 x zoom on small staves).
+TStaffGeometry StaffGeometryOf(const TPageLineTrackObject &staff, int32_t yOffset, double zoom, double g);
+// The lines of a tablature-like staff: its strings (1..8).
+int32_t TablatureLines(const TPrintTrackObject &track);

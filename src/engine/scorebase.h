@@ -1,17 +1,20 @@
 #pragma once
-// The score engine: the working state with which a page line is laid out,
-// the notes of its bars are built from the song's events and the line is
-// painted. It is a plain class, not a widget: the score views hold it (or
-// derive from it) and do the widget work, so the engine lays out and paints
-// headless on any drawing surface (PDF, printing, tools, tests).
+// The score engine: the setup a view gives it (scoresetup.h) and its parts,
+// each in files of its own: the bar builder (barbuilder.h), the line filler
+// (linefiller.h) and the painters of a laid-out line. It is a plain class,
+// not a widget: the score views hold it and do the widget work, so the
+// engine lays out and paints headless on any drawing surface (PDF, printing,
+// tools, tests).
 //
-// A view drives it in a fixed order: set the references and geometry,
-// UpdateLineWidth, fill each line, and to paint, ResetStaffState once and
-// then paint the lines in page order (key signatures, accidentals and open
-// ties carry from line to line). User-interface thread only.
-#include "engine/barnotes.h"
-#include "engine/pitchspelling.h"
-#include "render/tablist.h"
+// A view sets the references and geometry, calls UpdateLineWidth, fills each
+// line, and paints the lines it shows. User-interface thread only.
+#include "engine/barbuilder.h"
+#include "engine/linedrawing.h"
+#include "engine/linefiller.h"
+#include "engine/linestarts.h"
+#include "engine/notelayout.h"
+#include "engine/scoreobserver.h"
+#include "engine/scoresetup.h"
 
 #include <array>
 #include <climits>
@@ -50,111 +53,7 @@ struct TNotePaint;
 struct TChordShape;
 struct TStemGroupRec;
 
-// View modes of the engine.
-enum : uint8_t {
-    vmBandSheet = 0,
-    vmPageEditor = 3,
-    vmStrip = 4,
-    vmLineEditor = 5,
-};
-
-// Position of the current bar on its line.
-enum : uint8_t { bpFirst = 0, bpLast = 1, bpMiddle = 2 };
-
-// The notes that start together on a staff while a bar's chords are
-// spelled: item references (higher keys first), slot bytes (255 free) and
-// flag bytes (the spelling class of a note: 1 sharp table, 2 flat table).
-struct TChordSlots {
-    static constexpr int Capacity = 40;
-    uint8_t Count = 0;
-    std::array<TNoteItem *, Capacity> Items{};
-    std::array<uint8_t, Capacity> Slots{};
-    std::array<uint8_t, Capacity> Flags{};
-
-    TChordSlots() { Reset(); }
-    void Reset();
-    // False, and nothing added, when the record is full.
-    bool Add(TNoteItem *item);
-};
-
-// Numerators whose bars cannot be grouped in half-note and quarter-note
-// triplets: 3, 5, 6, 7, 9 and 12, whatever the denominator.
-bool IsCompoundMeter(int32_t numerator);
-
-// The beat pass over one bar of a voice, writing the marks of its bar
-// structure (reset by the caller before the bar). Positions are ticks from
-// the bar start; triplet grids are the exact rational ones, so any
-// resolution gives the marks of 96.
-class TBeatAnalysis {
-public:
-    TBeatAnalysis(TBarStructObject &marks, const TBarInfoObject &bar, uint16_t timeSignature, bool swing,
-                  bool drumStaff);
-
-    // A note-on at position d (snapped to sixteenths unless on the
-    // sixteenth-triplet grid) of a counter at counterTick from the part start;
-    // nextOn: the position of the next note-on in the part after this
-    // counter, or NoNext.
-    void NoteOn(int32_t d, int32_t counterTick, int32_t nextOn);
-    // A note-off at position w; its note-on at start with its length when
-    // found; nextOn: the position of the next note-on after that start.
-    void NoteOff(int32_t w, bool onFound, int32_t start, int32_t length, int32_t nextOn);
-    // After the pass: compound meters turn a quarter-triplet bar into
-    // eighth-triplet beats, and x/8 bars write eighth-triplet beats as
-    // sixteenth figures.
-    void FinishBar();
-
-    int32_t BeatIndex(int32_t position) const;
-    int32_t GroupIndex(int32_t position) const;
-
-    static constexpr int32_t NoNext = INT32_MIN;
-
-private:
-    void SixteenthMarks(int32_t d, int32_t counterTick);
-    void MarkBeatRange(uint32_t first, uint32_t other);
-    void ClearBeatMark();
-    // Groups 0 to g - 1 become quarter-triplet groups.
-    void MarkGroupsBefore(int32_t g);
-    int32_t GroupStart(int32_t g) const;
-    int32_t GroupLength(int32_t g) const;
-    int32_t BeatStart(int32_t b) const;
-    // The fraction of (position + the lead) over a quarter triplet.
-    double QuarterTripletFraction(int32_t position) const;
-
-    TBarStructObject &marks_;
-    const TBarInfoObject &bar_;
-    int32_t numerator_;
-    int32_t denominator_;
-    bool swing_;
-    bool drum_;
-    int32_t q_;   // ticks per quarter
-    int32_t b_ = 0;
-    int32_t g_ = 0;
-};
-
-// What the beat pass of a bar reads: the part's notes (ticks from its
-// start), the bar's ticks, and which note-ons belong to the voice list.
-struct TBeatPassInput {
-    const TMidiCounterColl *Notes = nullptr;
-    int32_t PartStart = 0;
-    int32_t BarStart = 0;
-    int32_t BarEnd = 0;
-    // The voice filter, given a note-on (or a note-off without one); nil takes every note.
-    std::function<bool(const TMidiMsg &)> Accept;
-};
-
-// Runs the analysis over every note-on and note-off of the bar, in time
-// order, then finishes the bar.
-void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input);
-
-// The key-accidental tables and the chord record of one staff.
-struct TStaffState {
-    int32_t Key = -1;   // the key the base table was built for by the bar builder
-    TKeyAccidentals BaseKeys{};
-    TKeyAccidentals WorkKeys{};
-    TChordSlots Chord;
-};
-
-class TScoreBase {
+class TScoreBase : public TScoreSetup {
 public:
     // ---- Span symbols, text lines under and above a staff, verse syllables ----
     // What the bar-element painter shares with the text and verse painters
@@ -175,7 +74,7 @@ public:
     };
     // A tick rounded to a whole multiple of the exact sixty-fourth (ticks per
     // quarter / 16 as a fraction), half to even.
-    static int32_t RoundToSixtyFourth(int32_t tick);
+    int32_t RoundToSixtyFourth(int32_t tick) const;
     // One span symbol (line, hairpin, octave line, trill, arrow, dashes,
     // slide, bend, hammer-on, pull-off) of the line being painted; startX is
     // the x of its tick. Writes the entry's drawn width.
@@ -212,55 +111,51 @@ public:
     TScoreBase &operator=(const TScoreBase &) = delete;
 
     virtual std::string WindowKindName() const { return "NotionsWindow"; }
-    // Called after a selectable element was painted; kind 100 for slurs and
-    // ties, points x and y in canvas pixels. The editors enter the element in
-    // their selection list.
-    struct TElementGeometry {
-        std::array<int32_t, 8> Points{};
-    };
-    virtual void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
-                                   const TElementGeometry &geometry, int32_t c, int32_t d);
+    // The editor that observes what is painted (nil: none); it outlives the
+    // engine or is set back to nil first.
+    void SetObserver(TScoreObserver *observer) { observer_ = observer; }
+    // Called after a selectable element was painted: handed to the observer.
+    void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
+                           const TElementGeometry &geometry, int32_t c, int32_t d);
 
-    void SetCanvas(TWOX_Canvas *canvas) { Canvas = canvas; }
-    TScoreData *ScoreData() const { return Score; }
+    // ---- The parts ----
+    TBarBuilder Builder;
+    TLineFiller Filler;
 
-    // ---- Staff state ----
-    // Fills the table for the staff's print track and the key, then copies it
-    // into the staff's working table. The state grows to hold the staff.
-    void BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key);
-    // The staff's base table (the views hand it to BuildKeyAccidentals).
-    TKeyAccidentals &BaseKeys(int staff) { return StaffState(staff).BaseKeys; }
-    TKeyAccidentals &WorkKeys(int staff) { return StaffState(staff).WorkKeys; }
-    TChordSlots &ChordSlots(int staff) { return StaffState(staff).Chord; }
-    // Every staff's working table from its base table, every chord record empty.
+    // ---- Bar building (TBarBuilder) ----
+    void BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key)
+    {
+        Builder.BuildKeyAccidentals(table, staff, key);
+    }
+    TKeyAccidentals &BaseKeys(int staff) { return Builder.BaseKeys(staff); }
+    TKeyAccidentals &WorkKeys(int staff) { return Builder.WorkKeys(staff); }
+    TChordSlots &ChordSlots(int staff) { return Builder.ChordSlots(staff); }
+    int StaffStateCount() const { return Builder.StaffStateCount(); }
+    // Every staff's working table from its base table, every chord record
+    // empty; and the painters' scan of open slurs starts afresh.
     void ResetStaffState();
-    // The number of staves the state is kept for: the print tracks of the
-    // score data (at least one record).
-    int StaffStateCount() const { return int(staves_.size()); }
+    uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note)
+    {
+        return Builder.NoteHarmonicaButton(track, pitch, marking, note);
+    }
+    void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
+    {
+        Builder.BuildBars(canvas, firstBar, line, lastBar);
+    }
+    bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const
+    {
+        return Builder.StartsOnNextBarLine(start, end, barLine);
+    }
 
-    // Line width and the vertical layout of the print tracks for the view mode.
-    void UpdateLineWidth();
-
-    // ---- Line filling, line start and editor marks ----
-    // Fills the line with score bars from startBar: by width (bars are added
-    // while they fit, a line info's fixed count or delta and break marks
-    // decide too) or exactly startBar..endBar. Builds every bar and places the
-    // bars; returns the number of bars on the line, at least one whenever
-    // startBar is a score bar, so that a caller filling line after line always
-    // advances. Line widths are layout units; x positions on the page are
-    // line left + trunc(x x zoom). For a printer or PDF surface, text is
-    // measured on the engine's screen reference surface (SetCanvas).
+    // ---- Line filling (TLineFiller) ----
+    void UpdateLineWidth() { Filler.UpdateLineWidth(); }
     int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
-                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth);
-    // Rebuilds the notes of a filled line and re-spaces each bar within its width.
-    void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line);
-    // Frees the line's bar infos and empties every staff's voice bar lists.
-    static void ClearLineBars(TPageLineObject *line);
-    // The one stretch rule of every line: modes 4 and 5 keep natural widths;
-    // the last line of the score is stretched in mode 3 only with the print
-    // section's Schlussl, in mode 0 only when it holds four bars or more;
-    // every other line is stretched.
-    bool LineIsStretched(bool reachesLastBar, int32_t barCount) const;
+                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth)
+    {
+        return Filler.FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth);
+    }
+    void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line) { Filler.RebuildLineBars(canvas, line); }
+    static void ClearLineBars(TPageLineObject *line) { TLineFiller::ClearLineBars(line); }
 
     // What the header of one staff at one bar is painted from; LineStartValuesOf
     // takes them from a filled line.
@@ -307,69 +202,57 @@ public:
     // 2 end, 3 jump at a line start; (x, y) is its tip or base on the staff's top line.
     void PaintRangeMarker(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t kind);
 
-    // The key of a staff at a song bar, for its key signature, its spelling
-    // and its chord texts alike: the key list's key (DefaultKey without a
-    // list) transposed by the print track's Transpose, spelt by its Enharm.
-    uint8_t StaffKeyAtBar(const TPrintTrackObject &track, int32_t songBar) const;
-
-    // The harmonica button of a pitch through the staff's layout. The row
-    // and push/pull of the note's attribute for the arrangement are handed
-    // in; when the lookup changes the row, or push/pull is set, both are
-    // written back into the note (its attributes created when missing).
-    // 255 = not playable.
-    uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note);
-
-    // The display text of a chord symbol transposed by the semitones, spelt
-    // after the song's first key (sharps or flats by sharpFlag, the chord
-    // attribute's spelling choice of the arrangement) and formatted for the
-    // chord font (fontCoding); an unparsable text is returned unchanged.
-    std::string TransposedChordText(const std::string &text, const TAttributeList *attributes, int32_t semitones,
-                                    bool fontCoding, bool sharpFlag, bool showH) const;
-
-    // ---- Bar building ----
-    // Builds the score bars firstBar..lastBar of the line (bars without a bar
-    // info on the line are skipped): every staff's voices, their stems, the
-    // space the notes need and the staff's key state. Bars are built in order:
-    // the notes sounding at a bar's end carry into the next one.
-    void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
-
-    // A note whose start snaps onto the bar line and that sounds past it is
-    // written from the bar line: the bar it starts in leaves it out, and the
-    // next bar writes it when the previous bar holds nothing of it. At the
-    // first bar of a line, where the previous bar is on another line, the
-    // same snap is asked directly: a start at most a thirty-second early.
-    static bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine);
-
-    // ---- Painting lines, notes, beams and tuplets, ties and slurs ----
-    // Paints a built line: per shown staff its bracket and opening bar line,
-    // then bar by bar the line start or bar header (PaintLineHeader), the bar
-    // elements (PaintBarElementsHook), the notes of every voice and the
-    // tablature lines; at the end the slurs still open. xOffset and yOffset
-    // place the line (pixels); bars starting beyond clipRight are left out.
-    // previousLine is the line before it in the score (nil for the first
-    // line): the slurs open at its end continue on this line, found from the
-    // notes whether that line was painted or not.
+    // ---- Laying a placed line out and painting it ----
+    // The start state of the line after previousLine (nil for the first
+    // line of the score), kept with the line; previousLine's own start state
+    // is read when it has one.
+    const TLineStart &StartLine(TPageLineObject &line, const TPageLineObject *previousLine);
+    // The line's drawing for its origin (xOffset, yOffset) in pixels, bars
+    // starting beyond clipRight left out, kept with the line: the note
+    // layout over its start state, made when the line has none for that place.
+    const TLineDrawing &LayOutLine(TPageLineObject &line, int32_t xOffset, int32_t yOffset, int32_t clipRight);
+    // Paints a laid-out line at the place of its drawing: per shown staff its
+    // bracket and opening bar line, then bar by bar the line start or bar
+    // header (PaintLineHeader), the bar elements (PaintBarElementsHook), the
+    // drawn notes and the tablature lines; at the end the slurs still open.
+    void PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bool firstLineOfPage, bool printing,
+                          bool exporting);
+    // All three: the line after previousLine (nil for the first line of the
+    // score) started, laid out at (xOffset, yOffset) and painted.
     void PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight, bool firstLineOfPage,
                    bool printing, bool exporting, TPageLineObject &line, const TLineInfoObject *lineInfo,
                    const TPageLineObject *previousLine = nullptr);
-    // The slurs of a staff still open at the line end, drawn to xEnd.
-    void PaintOpenSlurs(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int32_t xEnd, int32_t tickEnd);
-    // One staff part of the current bar (CurrentBarNotes, CurrentBar): its
-    // rests, chords, beam and tuplet groups with their ties and slurs.
-    void PaintNotes(TWOX_Canvas &canvas, int32_t x, int32_t staffY, int32_t startTick, int32_t endTick,
-                    uint8_t clefType, int32_t secondPartOffset, int32_t halfTabHeight, int voiceCode,
-                    TPageLineTrackObject &staff);
-    // The five drawing metrics from the settings store (beam height at least
-    // 3), and from a print section before its lines are painted.
-    static void LoadScoreMetrics();
-    static void ApplyScoreMetrics(const TPrintSectionData &section);
-    // Stem direction of a chord: 1 up, 2 down; with chgDir inverted and
-    // marked (3, 4); voices other than 9..11 and 13..15 are forced up (the
-    // base voice and base + 2) or down.
-    static uint8_t PaintStemDirection(int32_t highest, int32_t lowest, int32_t staffType, int baseVoice,
-                                      int voiceValue, bool chgDir);
+    // How many lines were laid out (note layout) and painted since the engine
+    // was made.
+    struct TLineCounts {
+        int64_t LaidOut = 0;
+        int64_t Painted = 0;
+    };
+    TLineCounts Counts;
+    TNoteLayout NoteLayout;
+    TLineStarts LineStarts;
 
 protected:
+    // The style of the painting under way, made from the render context for
+    // the surface's resolution, the zoom and the print section when the
+    // outermost painter starts, and installed on the painting thread (for
+    // the glyph painters) until it ends.
+    class TPaintScope {
+    public:
+        TPaintScope(TScoreBase &engine, TWOX_Canvas &canvas);
+        ~TPaintScope();
+        TPaintScope(const TPaintScope &) = delete;
+        TPaintScope &operator=(const TPaintScope &) = delete;
+
+    private:
+        TScoreBase &engine_;
+        std::optional<TScoreStyleScope> installed_;
+    };
+    TScoreObserver *observer_ = nullptr;
+    const TScoreStyle &PaintStyle() const { return paintStyle_; }
+    TScoreStyle paintStyle_;
+    int paintDepth_ = 0;
+
     // What the line painter decided for one staff at one bar, handed to the
     // line-start and bar-element painters (pixels unless stated).
     struct TBarPaintCall {
@@ -392,240 +275,36 @@ protected:
     // Everything of a bar that is not a note. Until the bar-element painter
     // connects here, the staff lines of the bar and its closing bar line.
     virtual void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call);
-    void PaintRestItem(TNotePaint &paint);
-    void PaintChord(TNotePaint &paint);
-    void PaintBeamGroup(TNotePaint &paint, int32_t beatUnit);
-    void PaintTupletGroup(TNotePaint &paint, uint8_t groupKind);
-    // The heads, ties and slurs of the chord at the cursor, its stem being
-    // drawn; the chord's items are index first..last.
-    void PaintChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction);
-    void PaintSlur(TNotePaint &paint, TNoteItem &item, int32_t noteX, uint8_t direction);
-    void PaintTieFromPrevious(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction);
-    void PaintTieToNext(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction, bool chord);
-    // x (pixels) where a tie leaving the item ends: the next piece of its
-    // key, the first item of the next bar, or the bar line.
-    int32_t TieEndX(const TNotePaint &paint, const TNoteItem &item) const;
-    // Helpers of the painters: the cursor to the first item at or after a
-    // tick; whether a rest of the voice is shown (and its offset where two
-    // voices' rests meet); a rest glyph; a chord's positions, x and stem
-    // direction; its ledger lines; its articulation.
-    void SeekTo(TNotePaint &paint, int32_t tick);
-    bool RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset);
-    void DrawRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset);
-    TChordShape ChordShapeAt(TNotePaint &paint, int first);
-    void PaintLedgers(TNotePaint &paint, const TChordShape &shape);
-    void PaintChordMarks(TNotePaint &paint, TStemGroupRec &group, int stem);
-    // Tablature: the fret numbers of the chord at first..last (their extents
-    // entered in the TTABList), its rhythm stem unless beamed, and the lines
-    // of a bar broken where numbers stand.
-    void PaintTabNumbers(TNotePaint &paint, int first, int last, int32_t x, uint8_t direction, bool stem,
-                         bool flagged);
-    void PaintTabLines(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t left, int32_t right);
-    // The tuplet marks over the runs of triplet chords of a beamed group.
-    void PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group, size_t count);
     // Whether a bar shows its number by the print section's rule (0 none,
     // 1 every bar, 2 a line's first, 3 every fourth from the line start).
     static bool BarNumberShown(uint8_t numTyp, int barIndex, bool previous);
-    // The name of the staff's part when it starts in the bar ("Part" on the
-    // band sheet where no part is).
-    std::string PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const;
     void PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                       int32_t xOffset, int shownStaves);
-    // The notes of every voice of a staff in the bar at barIndex of the current line.
-    void PaintBarVoices(TWOX_Canvas &canvas, TPageLineTrackObject &staff, int barIndex, int32_t top,
-                        int32_t lowerTop, int32_t xOffset);
-    // What the line painter hands the note painters for the bar being painted.
-    TBarNotes *paintNextNotes_ = nullptr;
-    TBarInfoObject *paintNextBar_ = nullptr;
-    bool paintFirstOnLine_ = false;
-    bool paintTieBeforeJump_ = false;
-    bool paintTieAfterJump_ = false;
-    int32_t paintLineId_ = 0;
-
-    // ---- Bellows bars of push/pull accordion staves (staff type 12) ----
-public:
-    // At a line's first bar: the staff takes the bellows state with which
-    // the same staff of the previous line ends (released without one); the
-    // line painter calls it where it carries the open slurs in.
-    void CarryBellowsIn(const TPageLineObject *previous, TPageLineTrackObject &staff);
-    // Whether a line's staff ends pushed: its carried-in state run through
-    // the chords and bellows texts of its first voice.
-    bool BellowsAtLineEnd(const TPageLineTrackObject &staff) const;
-    // The bellows bars of a bar that shows a repeat or beat-mark symbol
-    // instead of notes, from the staff's bellows texts alone; lineX is the
-    // line's origin and staffTop the staff's top line (pixels).
-    void PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar, int32_t lineX,
-                               int32_t staffTop);
-
-protected:
-    // The bellows state while a staff's bars are painted.
-    struct TBellowsRun {
-        const TPageLineTrackObject *Staff = nullptr;
-        const TPageLineObject *Line = nullptr;
-        bool Pushed = false;
-        int32_t StartX = 0;      // pixels where the open bar starts
-        int32_t BarStartX = 0;   // where a bar open from before starts in the current bar
-        const TBarInfoObject *CoveredBar = nullptr;   // painted by the symbol painter
-    };
-    // A change point: a pushed chord or text opens the bar (18 units before
-    // it, or at the range start), a released one closes it 23 units before it.
-    void PaintBellowsBar(TNotePaint &paint, int32_t x, bool pushed, bool atStart);
-    // The change points of the chords and, over rests, of the bellows texts
-    // from fromTick to before toTick.
-    void PaintBellowsRange(TNotePaint &paint, int32_t fromTick, int32_t toTick);
-    // The whole bar of the voice being painted: state in, change points, the
-    // open bar to the bar's end.
-    void PaintBarBellows(TNotePaint &paint);
-    void BeginBellowsBar(TNotePaint &paint);
-    void EndBellowsBar(TNotePaint &paint);
-    void DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2);
-    // The staff's bellows texts: the karaoke line it shows; nil for none.
-    const TStrCounterColl *BellowsTexts(const TPrintTrackObject &track) const;
-    TBellowsRun bellows_;
-    // ---- Slurs carried into a line ----
-    // The slurs of the staff's notes that start before the line (on the line
-    // before it when a jump lies between them) and end at or after its start,
-    // continuing from x on the staff at top (lowerTop for the lower staff of
-    // a grand staff).
-    void CarrySlursIn(const TPageLineObject &previous, TPageLineTrackObject &staff, int32_t x, int32_t top,
-                      int32_t lowerTop);
-    // The slur-starting notes of a print track that start before Frontier
-    // and end at or after it (song ticks); kept from line to line while the
-    // lines are painted in order.
-    struct TSlurStart {
-        int32_t Start, End;
-        const TBogenAttribut *Bow;
-        const TMidiMsg *Note;
-    };
-    struct TOpenSlurScan {
-        const TPrintTrackObject *Track;
-        int32_t Frontier;
-        std::vector<TSlurStart> Open;
-    };
-    // Moves the scan's frontier on to tick (afresh when tick lies before it).
-    void ScanOpenSlurs(TOpenSlurScan &scan, const TPrintTrackObject &track, int32_t tick);
-    std::vector<TOpenSlurScan> slurScans_;
-    const TPageLineObject *slurScanLine_ = nullptr;
-    const TTapeSong *slurScanSong_ = nullptr;
-    int32_t slurScanArrangement_ = 0;
-    // The top line of the staff whose open slurs are closed at the line end;
-    // a grand staff's slurs starting elsewhere belong to its lower staff.
-    int32_t paintUpperTop_ = 0;
+    // A layout item of the kind at the paint cursor (its staff and bar), for
+    // the surfaces that keep what they draw; tick -1: the bar's start.
+    TPaintedItem PaintedAt(uint8_t kind, const void *object, int32_t tick = -1) const;
+    // The bellows bars drawn with a repeat or beat-mark symbol in the bar
+    // instead of notes: the layout's, once a bar, whichever symbol asks.
+    void PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar);
+    const TBarInfoObject *symbolBellowsBar_ = nullptr;
+    // The colours of the staff being painted: the view's, grey for a Brindo staff.
+    std::array<int32_t, 5> paintColors_{};
+    // The line before the last one started (the slur scans follow on from it).
+    const TPageLineObject *startedLine_ = nullptr;
+    const TTapeSong *startedSong_ = nullptr;
+    int32_t startedArrangement_ = 0;
 
 public:
-    // ---- Tick counts of the current resolution ----
-    // The counts that are fixed for 96 ticks per quarter, scaled to the
-    // resolution: the overrun tolerance (11 at 96), the fraction lead of the
-    // triplet tests (6 at 96).
-    static int32_t ScaledTicks(int32_t ticksAt96);
-
-    // ---- Document references (set by the view before any layout) ----
-    TTapeSong *Song = nullptr;
-    TTaktArtListe *TimeSignatures = nullptr;
-    TTonartListe *Keys = nullptr;          // may be nil: every bar takes DefaultKey
-    TStrCounterColl *KaraokeTexts = nullptr;
-    TStrCounterColl *ChordTexts = nullptr;
-    TStrCounterColl *TextList3 = nullptr;
-    TStrCounterColl *TextList4 = nullptr;
-    TGraficCollection *Symbols = nullptr;  // the arrangement's symbol list
-    TScoreData *Score = nullptr;
-    int32_t ArrangementNr = 0;
-    uint8_t DefaultKey = 0;                // the key of every bar without a key list
-
-    // ---- Build cursor ----
+    // ---- Paint cursor ----
     TPageLineObject *CurrentLine = nullptr;
     int CurrentStaff = -1;
     TBarInfoObject *CurrentBar = nullptr;
-    TWoxObject *CurrentBarStruct = nullptr;
     TBarNoteObject *CurrentBarNotes = nullptr;
     uint8_t BarPosition = bpMiddle;
     uint16_t TimeSignature = 1028;
     int32_t NoteOffsetX = 0;
-    int32_t CurrentPartStart = 0;
-    TGraficCollection *PartSymbols = nullptr;
-
-    // ---- Geometry ----
-    double Zoom = 1.0;
-    double Scale2 = 1.0;
-    int32_t PageWidth = 0;
-    int32_t PageHeight = 0;
-    uint8_t SpacingMode = 0;
-    int32_t LineWidth = 0;
-    uint8_t ViewMode = vmPageEditor;
-    int32_t LineStartWidth = 0;
-    int32_t ScoreBarCount = 0;
-    int32_t FilledBarCount = 0;
-    int32_t FirstStaffOffset = 0;   // vertical offset of the first print track
-
-    // ---- Display options ----
-    uint8_t SwingOn = 0;
-    uint8_t NoteMin = 2;
-    // The end-grid unit kind handed to every bar note object: 0 the beat
-    // unit, 1 an eighth, 3 a thirty-second, others a sixteenth.
-    uint8_t NoteBest = 1;
-    uint8_t Auft = 0;
-    uint8_t Schluss = 0;
-    double TextFactor = 2.0;
-    // Chord texts: in the chord music font (setting 1726) and with the note
-    // name H (setting 1727); the views copy both from the settings.
-    bool ChordMusicFont = true;
-    bool ChordShowH = true;
-    int32_t FirstPaintBar = 1;
-
-    std::array<int32_t, 5> Colors{};
-    TWOX_Canvas *Canvas = nullptr;
-    std::unique_ptr<TTABList> TabList;
-
-protected:
-    // One voice list of a staff: the list (1..8), the voice its notes carry
-    // (9 all) and whether the voice match is loose.
-    struct TVoiceList {
-        int List;
-        int32_t Voice;
-        bool Loose;
-    };
-    // A note sounding across a bar line, ticks from its part start.
-    struct TCarriedNote {
-        int32_t Start;
-        int32_t End;
-        uint8_t Key;
-    };
-    std::vector<TVoiceList> VoiceListsOf(const TPrintTrackObject &track) const;
-    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
-    // The notation key of a sounding key on the staff (254 leaves the note
-    // out) and its head.
-    uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
-    bool DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const;
-    bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
-    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
-                       const TVoiceList &voice, int32_t partStart);
-    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
-                      int32_t partStart);
-    void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice, int32_t partStart);
-    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
-    void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
-    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
-    // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
-    // Brindo staff) and the song's karaoke texts (kind 50).
-    void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
-                       char kind);
-    void MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
-                          const TPrintTrackObject *chordTrack);
-    void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
-    // The first note-on at or after the part tick, as ticks after it; -1 none.
-    static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
-
-    TStaffState &StaffState(int staff);
-    TPrintTrackObject *PrintTrackOf(int staff) const;
 
     // ---- Bar elements and bar symbols: everything of a staff's bar that is not a note ----
-public:
-    // Bar numbers one less than the score's (an upbeat bar carries none).
-    bool BarNumberShift = false;
-    // The karaoke, chord and verse texts an editor has selected (drawn in
-    // $FF0000); nil: none.
-    std::function<bool(const TStrCounter &)> MarkedText;
-
 protected:
     // A run of bars that repeat the bar before (bar-repeat signs 110 or 240,
     // continued by 111): the bar's place in it (0 none, 1 the first), the
@@ -699,27 +378,4 @@ protected:
     // The part's symbols in the bar that carry bar settings; ticks count from partStart.
     void PaintPartBarSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,
                              uint8_t showNoteSymb, int32_t partStart);
-    // The last bar painted at a line end per print track (score bar, ticks),
-    // for the marks that continue on the next line.
-    struct TLineEndBar {
-        int32_t Ordinal = -1;
-        int32_t StartTick = 0;
-        int32_t Length = 0;
-    };
-    std::map<const TPrintTrackObject *, TLineEndBar> lineEndBars_;
-
-private:
-    std::vector<TStaffState> staves_;
-    // The notes sounding where the last bar built for a staff voice list ends.
-    struct TCarriedNotes {
-        int32_t AfterSongBar = -1;     // the song bar at whose end they sound
-        const TPart *Part = nullptr;   // the part their ticks count from
-        std::vector<TCarriedNote> Notes;
-        // The keys that left that bar tied, and whether they are known for
-        // the bar being built (the bar before it was the last one built).
-        std::vector<uint8_t> TiedOut;
-        bool TiedOutKnown = false;
-    };
-    std::map<std::pair<int, int>, TCarriedNotes> carried_;
-    bool chordSharps_ = true;   // chord texts spelt with sharps (the staff key's spelling)
 };

@@ -15,6 +15,7 @@
 #include "render/scorefonts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,8 +25,11 @@ constexpr double PageUnitsPerInch = 600.0;
 
 }  // namespace
 
-TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure)
-    : song_(song), score_(score), dpi_(dpi), engine_(std::make_unique<TScoreBase>())
+TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
+                         std::shared_ptr<TRenderContext> context, TFill fill)
+    : song_(song), score_(score), dpi_(dpi), measure_(measure),
+      context_(context ? std::move(context) : std::make_shared<TRenderContext>(song.ppQTickerRes)),
+      engine_(std::make_unique<TScoreBase>())
 {
     if (dpi < 10 || dpi > 2400)
         throw std::invalid_argument("the resolution must be 10 to 2400 dots per inch, not " + std::to_string(dpi));
@@ -33,7 +37,19 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
         throw std::invalid_argument("the arrangement has no print section");
     const double noteSize = score.PrintSection->NotSize;
     noteSize_ = noteSize > 0 ? noteSize : 1.0;
-    FillLines(measure);
+    if (!score.FieldList)
+        score.FieldList = std::make_unique<TFieldCollection>();
+    if (score.FieldList->TotalBars() <= 0) {
+        // An arrangement without bar ranges shows the whole song.
+        const int32_t bars = std::max(1, song_.TaktArtList.BarAtTick(std::max(0, song_.LastTick() - 1)));
+        score.FieldList->SetSingleRange(0, bars);
+    }
+    score.FieldList->Renumber();
+    Restart();
+    if (fill == TFill::Whole)
+        LayOutMore(INT_MAX);
+    else
+        LayOutThroughPage(1);
 }
 
 TScorePages::~TScorePages() = default;
@@ -53,10 +69,11 @@ int32_t TScorePages::PageHeightPixels() const
     return Pixels(score_.PHeight);
 }
 
-void TScorePages::PrepareEngine(TWOX_Canvas &measure)
+void TScorePages::PrepareEngine()
 {
     TScoreBase &e = *engine_;
     zoom_ = noteSize_ * dpi_ / PageUnitsPerInch;
+    e.Context = context_;
     e.Song = &song_;
     e.TimeSignatures = &song_.TaktArtList;
     e.Keys = &song_.TuneList;
@@ -79,42 +96,310 @@ void TScorePages::PrepareEngine(TWOX_Canvas &measure)
     e.NoteBest = section.NoteBest;
     e.Auft = section.Auft;
     e.Schluss = section.Schluss;
-    e.SetCanvas(&measure);
+    // The chord texts as the context's settings ask.
+    e.ChordMusicFont = context_->Settings.ChordMusicFont;
+    e.ChordShowH = context_->Settings.ChordShowH;
+    e.SetCanvas(&measure_);
     e.UpdateLineWidth();
     // The usable paper width in score units.
     const int32_t usable = score_.PWith - score_.LM - score_.RM;
     e.LineWidth = std::max<int32_t>(100, int32_t(usable / noteSize_));
 }
 
-void TScorePages::FillLines(TWOX_Canvas &measure)
-{
-    UpdateNoteLengthTable();
-    TScoreData &score = score_;
-    if (!score.FieldList)
-        score.FieldList = std::make_unique<TFieldCollection>();
-    if (score.FieldList->TotalBars() <= 0) {
-        // An arrangement without bar ranges shows the whole song.
-        const int32_t bars = std::max(1, song_.TaktArtList.BarAtTick(std::max(0, song_.LastTick() - 1)));
-        score.FieldList->SetSingleRange(0, bars);
-    }
-    score.FieldList->Renumber();
+namespace {
 
-    // A system taller than the room on a page is laid out again with the
-    // notes made smaller by as much as it is too tall; more bars then fit on
-    // a line, so the heights are measured anew each time.
-    constexpr double SmallestNoteSize = 0.25;
-    constexpr int Attempts = 4;
-    // The filling stops at the first system that is too tall, so a score that
-    // needs smaller notes is not laid out whole at each size.
-    const int32_t room = std::min(PageRoom(true), PageRoom(false));
-    for (int attempt = 1;; ++attempt) {
-        PrepareEngine(measure);
-        const bool last = room <= 0 || attempt == Attempts || noteSize_ <= SmallestNoteSize;
-        const int32_t tallest = FillPages(measure, last ? 0 : room);
-        if (tallest <= 0 || last)
-            break;
-        noteSize_ = std::max(SmallestNoteSize, noteSize_ * room / tallest * 0.98);
+// A system taller than the room on a page is laid out again with the notes
+// made smaller by as much as it is too tall; more bars then fit on a line,
+// so the heights are measured anew each time. The filling stops at the first
+// system that is too tall, so a score that needs smaller notes is not laid
+// out whole at each size.
+constexpr double SmallestNoteSize = 0.25;
+constexpr int Attempts = 4;
+
+}  // namespace
+
+void TScorePages::Restart()
+{
+    PrepareEngine();
+    lines_.clear();
+    nextBar_ = 1;
+    complete_ = false;
+    Paginate();
+    // The parts are indexed once for the filling, afresh after a change.
+    engine_->Builder.UsePartIndexes(true);
+    engine_->Builder.ForgetPartIndexes();
+}
+
+bool TScorePages::FillNext()
+{
+    if (complete_)
+        return false;
+    const TLayoutStore::TUse pooled(store_.get());
+    TScoreBase &e = *engine_;
+    TLine line;
+    if (nextBar_ <= e.ScoreBarCount)
+        line = FillLineAt(nextBar_, int(lines_.size()), lines_.empty() ? nullptr : lines_.back().Line.get());
+    if (line.BarCount <= 0) {
+        // The bars are all placed, or a line that takes no bar ends the
+        // filling. The part indexes stay for laying out changes.
+        complete_ = true;
+        if (pages_.empty())
+            pages_.emplace_back();   // an empty score still gives its paper
+        return false;
     }
+    const int32_t room = std::min(PageRoom(true), PageRoom(false));
+    const bool last = room <= 0 || attempt_ == Attempts || noteSize_ <= SmallestNoteSize;
+    if (!last && line.Height > room) {
+        noteSize_ = std::max(SmallestNoteSize, noteSize_ * room / line.Height * 0.98);
+        ++attempt_;
+        Restart();
+        return true;
+    }
+    nextBar_ += line.BarCount;
+    lines_.push_back(std::move(line));
+    Place(int(lines_.size()) - 1);
+    return true;
+}
+
+void TScorePages::LayOutThroughPage(int page)
+{
+    while (!complete_ && int(pages_.size()) <= page)
+        FillNext();
+}
+
+bool TScorePages::LayOutMore(int lines)
+{
+    for (int i = 0; i < lines && FillNext(); ++i) {
+    }
+    return complete_;
+}
+
+TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous)
+{
+    TScoreBase &e = *engine_;
+    const TPrintSectionData &section = *score_.PrintSection;
+    const TLineInfoList *stored = score_.LineList.get();
+    const int32_t usable = score_.PWith - score_.LM - score_.RM;
+    // Bars go on a line by width, or a fixed number per line.
+    const bool byWidth = section.FreeLDiv;
+    const int32_t barsPerLine = std::max<int32_t>(1, section.BarsPLine);
+    const TLineInfoObject *info = stored && lineNumber < stored->Count() ? stored->Line(lineNumber) : nullptr;
+    const int32_t last = byWidth ? e.ScoreBarCount : std::min(e.ScoreBarCount, bar + barsPerLine - 1);
+    // A stored line may start further right and end further right than the margins.
+    const int32_t shift = info ? info->xLeft : 0, extension = info ? info->xRight : 0;
+    e.LineWidth = std::max<int32_t>(100, int32_t((usable - shift + extension) / noteSize_));
+    TLine result;
+    result.Line = NewLine(bar, info);
+    // What the bar builder carries into the line's first bar, kept with
+    // the line's start state.
+    const TCarriedVoices carried = e.Builder.Carried();
+    const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false);
+    ++filled_;
+    if (count <= 0)
+        return result;
+    if (!info) {
+        if (auto hiding = HideEmptyStaves(*result.Line)) {
+            info = hiding.get();
+            result.OwnInfo = std::move(hiding);
+            result.Line = NewLine(bar, info);
+            e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
+        }
+    }
+    TPageLineObject &line = *result.Line;
+    line.ArrangeStaves(info, 0, false, zoom_);
+    LineStateOf(line).Start.Carried = carried;
+    e.StartLine(line, previous);
+    result.Info = info;
+    result.FirstBar = bar;
+    result.BarCount = count;
+    result.Left = score_.LM + shift;
+    result.Height = LineHeight(line);
+    return result;
+}
+
+void TScorePages::Place(int index)
+{
+    const TPrintSectionData &section = *score_.PrintSection;
+    const TLine &line = lines_[size_t(index)];
+    // The gap to the next system is not needed below a page's last line.
+    const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
+    // A line taller than the room stands alone on its page.
+    if (!newPage_ && y_ + line.Height > bottom_)
+        newPage_ = true;
+    if (newPage_) {
+        const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
+        y_ = PageTop(firstHead);
+        bottom_ = PageBottom();
+        pages_.push_back(TPage{index, {}});
+        newPage_ = false;
+    }
+    pages_.back().Tops.push_back(y_);
+    y_ += line.Height + gap;
+}
+
+void TScorePages::Paginate()
+{
+    pages_.clear();
+    y_ = bottom_ = 0;
+    newPage_ = true;
+    // A first page left empty (a cover) holds no lines; the first page with
+    // lines keeps the first page's head, every later one the next pages' head.
+    if (score_.PrintSection->FirstEmpty)
+        pages_.push_back(TPage{0, {}});
+    for (int i = 0; i < int(lines_.size()); ++i)
+        Place(i);
+    if (complete_ && pages_.empty())
+        pages_.emplace_back();
+}
+
+bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const
+{
+    // The line's first bar takes over what the bar before it left for a
+    // staff's voice list only when that is the song bar before and the same
+    // part; anything else it looks up afresh.
+    if (!line.Bars || line.Bars->Count() == 0)
+        return true;
+    const int32_t songBar = line.Bars->Bar(0)->BarNumber;
+    auto taken = [&](const TCarriedVoices &carried, const std::pair<int, int> &key) -> const TCarriedVoice * {
+        const auto it = carried.find(key);
+        if (it == carried.end() || key.first < 0 || key.first >= line.StaffCount())
+            return nullptr;
+        const TPrintTrackObject *track = line.Staff(key.first)->PrintTrack;
+        const TTrackHeader *header = track ? song_.Track(track->TrackNr) : nullptr;
+        const TPart *part = header ? header->PartAtBar(songBar) : nullptr;
+        const TCarriedVoice &carry = it->second;
+        return carry.AfterSongBar == songBar - 1 && carry.Part == part ? &carry : nullptr;
+    };
+    auto same = [&](const TCarriedVoices &from, const TCarriedVoices &other) {
+        for (const auto &[key, carry] : from) {
+            const TCarriedVoice *x = taken(from, key), *y = taken(other, key);
+            if (bool(x) != bool(y) || (x && (x->Notes != y->Notes || x->TiedOut != y->TiedOut)))
+                return false;
+        }
+        return true;
+    };
+    return same(a, b) && same(b, a);
+}
+
+void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
+{
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    const int32_t total = score_.FieldList->TotalBars();
+    for (int32_t s = 1; s <= total; ++s) {
+        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
+        if (songBar >= firstSongBar && songBar <= lastSongBar) {
+            first = std::min(first, s);
+            last = std::max(last, s);
+        }
+    }
+    if (first <= last)
+        Relayout(first, last);
+    else
+        refilled_ = 0;
+}
+
+void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
+{
+    refilled_ = 0;
+    // The first line that holds the first bar; the line before it tried the
+    // bar as its next one.
+    size_t k = 0;
+    while (k < lines_.size() && lines_[k].FirstBar + lines_[k].BarCount - 1 < firstBar)
+        ++k;
+    if (k == lines_.size())
+        return;
+    if (k > 0 && lines_[k].FirstBar >= firstBar)
+        --k;
+    const TLayoutStore::TUse pooled(store_.get());
+    TScoreBase &e = *engine_;
+    const TCarriedVoices carriedAtEnd = e.Builder.Carried();
+    e.ScoreBarCount = score_.FieldList->TotalBars();
+    // The parts changed in the changed bars are indexed afresh, as they are now.
+    int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
+    for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, e.ScoreBarCount); ++s) {
+        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
+        fromTick = std::min(fromTick, song_.TaktArtList.BarToTick(songBar));
+        toTick = std::max(toTick, song_.TaktArtList.BarToTick(songBar + 1));
+    }
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
+            for (int p = 0; p < track->Parts->Count(); ++p) {
+                const TPart &part = *track->Parts->Part(p);
+                if (part.PartStart < toTick && part.PartEnd >= fromTick)
+                    e.Builder.ForgetPartIndexIfChanged(part.Notes.get(), fromTick - part.PartStart,
+                                                       toTick - part.PartStart);
+            }
+    e.Builder.UsePartIndexes(true);
+    e.Builder.SetCarried(LineStateOf(*lines_[k].Line).Start.Carried);
+    const bool numbered = score_.LineList && score_.LineList->Count() > 0;
+    std::vector<TLine> fresh;
+    int32_t bar = lines_[k].FirstBar;
+    size_t resume = lines_.size();   // the first old line kept after the fresh ones
+    while (bar <= e.ScoreBarCount) {
+        const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()
+                                          : k > 0        ? lines_[k - 1].Line.get()
+                                                         : nullptr;
+        TLine line = FillLineAt(bar, int(k + fresh.size()), previous);
+        ++refilled_;
+        if (line.BarCount <= 0)
+            break;
+        bar += line.BarCount;
+        const bool past = line.FirstBar + line.BarCount - 1 >= lastBar;
+        fresh.push_back(std::move(line));
+        if (!past)
+            continue;
+        // An old line that starts where the next one would, with the same
+        // number where the lines keep stored infos, and takes over the same.
+        size_t m = k + fresh.size();
+        if (!numbered)
+            while (m < lines_.size() && lines_[m].FirstBar < bar)
+                ++m;
+        if (m >= lines_.size()) {
+            if (!complete_)
+                break;   // the lines after are laid out when asked for
+            continue;
+        }
+        if (lines_[m].FirstBar != bar)
+            continue;
+        const TLineState &kept = LineStateOf(*lines_[m].Line);
+        if (!SameCarryInto(*lines_[m].Line, e.Builder.Carried(), kept.Start.Carried))
+            continue;
+        TPageLineObject &last = *fresh.back().Line;
+        TLineStart start = e.LineStarts.StartOf(*lines_[m].Line, &last, &LineStateOf(last).Start, e.NoteLayout);
+        start.Carried = kept.Start.Carried;
+        if (start == kept.Start) {
+            resume = m;
+            break;
+        }
+    }
+    // The fresh lines take the place of the old ones up to the first one kept.
+    std::vector<TLine> lines;
+    lines.reserve(k + fresh.size() + (lines_.size() - std::min(resume, lines_.size())));
+    for (size_t i = 0; i < k; ++i)
+        lines.push_back(std::move(lines_[i]));
+    for (TLine &line : fresh)
+        lines.push_back(std::move(line));
+    for (size_t i = resume; i < lines_.size(); ++i)
+        lines.push_back(std::move(lines_[i]));
+    const bool keptTail = resume < lines_.size();
+    lines_ = std::move(lines);
+    nextBar_ = lines_.empty() ? 1 : lines_.back().FirstBar + lines_.back().BarCount;
+    if (complete_ && nextBar_ <= e.ScoreBarCount)
+        complete_ = false;   // the score grew
+    Paginate();
+    if (!complete_ && keptTail)
+        e.Builder.SetCarried(carriedAtEnd);   // the filling goes on after the kept lines
+    // A line now taller than the page's room: laid out again, smaller.
+    const int32_t room = std::min(PageRoom(true), PageRoom(false));
+    const bool last = room <= 0 || attempt_ == Attempts || noteSize_ <= SmallestNoteSize;
+    for (const TLine &line : lines_)
+        if (!last && line.Height > room) {
+            const bool whole = complete_;
+            Restart();
+            if (whole)
+                LayOutMore(INT_MAX);
+            return;
+        }
 }
 
 // The stacked staff heights: a line arranged with a line info keeps its
@@ -191,91 +476,32 @@ std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObj
     return info;
 }
 
-int32_t TScorePages::FillPages(TWOX_Canvas &measure, int32_t room)
+const TScorePages::TLine &TScorePages::LineOf(int page, int line) const
 {
-    TScoreBase &e = *engine_;
-    pages_.clear();
-    ownInfos_.clear();
-    const TPrintSectionData &section = *score_.PrintSection;
-    const int32_t systemGap = std::max<int32_t>(0, section.yToNextSys);
-    const TLineInfoList *stored = score_.LineList.get();
-    const int32_t usable = score_.PWith - score_.LM - score_.RM;
-    // Bars go on a line by width, or a fixed number per line.
-    const bool byWidth = section.FreeLDiv;
-    const int32_t barsPerLine = std::max<int32_t>(1, section.BarsPLine);
-    // A first page left empty (a cover) holds no lines; the first page with
-    // lines keeps the first page's head, every later one the next pages' head.
-    if (section.FirstEmpty)
-        pages_.emplace_back();
-    int32_t bar = 1;
-    int lineNumber = 0;
-    int32_t y = 0, bottom = 0;   // page units from the paper's top edge
-    bool newPage = true;
-    while (bar <= e.ScoreBarCount) {
-        const TLineInfoObject *info = stored && lineNumber < stored->Count() ? stored->Line(lineNumber) : nullptr;
-        const int32_t last = byWidth ? e.ScoreBarCount : std::min(e.ScoreBarCount, bar + barsPerLine - 1);
-        // A stored line may start further right and end further right than the margins.
-        const int32_t shift = info ? info->xLeft : 0, extension = info ? info->xRight : 0;
-        e.LineWidth = std::max<int32_t>(100, int32_t((usable - shift + extension) / noteSize_));
-        auto line = NewLine(bar, info);
-        const int32_t count = e.FillLine(&measure, bar, last, *line, info, -1, byWidth, false);
-        if (count <= 0)
-            break;   // a line that takes no bar ends the filling
-        if (!info) {
-            if (auto hiding = HideEmptyStaves(*line)) {
-                info = hiding.get();
-                ownInfos_.push_back(std::move(hiding));
-                line = NewLine(bar, info);
-                e.FillLine(&measure, bar, bar + count - 1, *line, info, -1, false, false);
-            }
-        }
-        bar += count;
-        ++lineNumber;
-        line->ArrangeStaves(info, 0, false, zoom_);
-        // The gap to the next system is not needed below a page's last line.
-        const int32_t height = LineHeight(*line);
-        if (room > 0 && height > room)
-            return height;
-        const int32_t gap = int32_t(std::lround(systemGap * noteSize_));
-        // A line taller than the room stands alone on its page.
-        if (!newPage && y + height > bottom)
-            newPage = true;
-        if (newPage) {
-            const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
-            y = PageTop(firstHead);
-            bottom = PageBottom();
-            pages_.emplace_back();
-            newPage = false;
-        }
-        pages_.back().Tops.push_back(y);
-        pages_.back().Lefts.push_back(score_.LM + shift);
-        pages_.back().Infos.push_back(info);
-        pages_.back().Lines.push_back(std::move(line));
-        y += height + gap;
-    }
-    if (pages_.empty())
-        pages_.emplace_back();   // an empty score still gives its paper
-    return 0;
+    const TPage &p = pages_.at(size_t(page - 1));
+    if (line < 0 || size_t(line) >= p.Tops.size())
+        throw std::out_of_range("line " + std::to_string(line) + " is not a line of page " + std::to_string(page));
+    return lines_[size_t(p.FirstLine + line)];
 }
 
 int TScorePages::LineCount(int page) const
 {
-    return int(pages_.at(size_t(page - 1)).Lines.size());
+    return int(pages_.at(size_t(page - 1)).Tops.size());
 }
 
 const TPageLineObject &TScorePages::Line(int page, int line) const
 {
-    return *pages_.at(size_t(page - 1)).Lines.at(size_t(line));
+    return *LineOf(page, line).Line;
 }
 
 TScorePages::TLineBox TScorePages::LineBox(int page, int line) const
 {
-    const TPage &p = pages_.at(size_t(page - 1));
-    const TPageLineObject &l = *p.Lines.at(size_t(line));
+    const TLine &entry = LineOf(page, line);
+    const TPageLineObject &l = *entry.Line;
     TLineBox box;
-    box.Left = p.Lefts[size_t(line)];
-    box.Top = p.Tops[size_t(line)];
-    box.Bottom = box.Top + LineHeight(l);
+    box.Left = entry.Left;
+    box.Top = pages_[size_t(page - 1)].Tops[size_t(line)];
+    box.Bottom = box.Top + entry.Height;
     // The line's right end: its last bar's end in score units.
     int32_t right = 0;
     if (l.Bars && l.Bars->Count() > 0) {
@@ -291,11 +517,12 @@ std::string TScorePages::Summary() const
     std::string text;
     for (size_t p = 0; p < pages_.size(); ++p) {
         text += "page " + std::to_string(p + 1) + ":";
-        for (const auto &line : pages_[p].Lines) {
-            const int count = line->Bars ? line->Bars->Count() : 0;
+        for (size_t i = 0; i < pages_[p].Tops.size(); ++i) {
+            const TPageLineObject &line = *lines_[size_t(pages_[p].FirstLine) + i].Line;
+            const int count = line.Bars ? line.Bars->Count() : 0;
             if (count == 0)
                 continue;
-            const int32_t from = line->Bars->Bar(0)->Ordinal, to = line->Bars->Bar(count - 1)->Ordinal;
+            const int32_t from = line.Bars->Bar(0)->Ordinal, to = line.Bars->Bar(count - 1)->Ordinal;
             text += " " + std::to_string(from) + (to != from ? "-" + std::to_string(to) : std::string());
         }
         text += "\n";
@@ -303,33 +530,76 @@ std::string TScorePages::Summary() const
     return text;
 }
 
-void TScorePages::PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous)
+void TScorePages::PaintPage(TWOX_Canvas &canvas, int page)
 {
     const int32_t right = PageWidthPixels();
-    for (size_t i = 0; i < page.Lines.size(); ++i) {
-        engine_->PaintLine(canvas, Pixels(page.Lefts[i]), Pixels(page.Tops[i]), right, i == 0, true, true, *page.Lines[i],
-                           page.Infos[i], previous);
-        previous = page.Lines[i].get();
+    const TPage &p = pages_[size_t(page - 1)];
+    for (size_t i = 0; i < p.Tops.size(); ++i) {
+        TLine &entry = lines_[size_t(p.FirstLine) + i];
+        engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), right);
+        engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
     }
 }
 
 void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                              const std::function<void(int page)> &end)
 {
+    LayOutThroughPage(last);
     if (first < 1 || last > PageCount() || first > last)
         throw std::out_of_range("pages " + std::to_string(first) + "-" + std::to_string(last) +
                                 " are not pages of the score (1-" + std::to_string(PageCount()) + ")");
-    SetupMusicFonts(43, 115, dpi_, zoom_);
-    TScoreBase::ApplyScoreMetrics(*score_.PrintSection);
-    engine_->ResetStaffState();
-    const TPageLineObject *previous = nullptr;
-    TRecording_Canvas nowhere(dpi_);
-    for (int p = 1; p < first; ++p) {
-        PaintPage(nowhere, pages_[size_t(p - 1)], previous);
-        nowhere.Clear();
-    }
     for (int p = first; p <= last; ++p) {
-        PaintPage(begin(p), pages_[size_t(p - 1)], previous);
+        PaintPage(begin(p), p);
         end(p);
     }
+}
+
+std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const TPage &p = pages_[size_t(page - 1)];
+    // Texts, slurs and signs reach beyond a line's staves: a margin of half an inch.
+    const int32_t margin = dpi_ / 2;
+    TRecording_Canvas canvas(dpi_);
+    // Nothing is painted for the observer: its selection stays as it is.
+    struct TObserverBack {
+        TScoreBase &Engine;
+        TScoreObserver *Observer;
+        ~TObserverBack() { Engine.SetObserver(Observer); }
+    } back{*engine_, observer_};
+    engine_->SetObserver(nullptr);
+    for (size_t i = 0; i < p.Tops.size(); ++i) {
+        const TLineBox box = LineBox(page, int(i));
+        if (y < Pixels(box.Top) - margin || y > Pixels(box.Bottom) + margin)
+            continue;
+        TLine &entry = lines_[size_t(p.FirstLine) + i];
+        engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
+        engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
+    }
+    return canvas.ItemsAt(x, y);
+}
+
+void TScorePages::SetObserver(TScoreObserver *observer)
+{
+    observer_ = observer;
+    engine_->SetObserver(observer);
+}
+
+void TScorePages::ForgetDrawings()
+{
+    for (TLine &line : lines_)
+        LineStateOf(*line.Line).HasDrawing = false;
+}
+
+int64_t TScorePages::LinesLaidOut() const
+{
+    return engine_->Counts.LaidOut;
+}
+
+int64_t TScorePages::LinesPainted() const
+{
+    return engine_->Counts.Painted;
 }

@@ -12,6 +12,10 @@
 // offsets, bar count); any other line hides the staves without a note on
 // it, unless every staff is empty. A system taller than the page's room
 // is laid out again with smaller notes until it fits.
+#include "engine/linedrawing.h"
+#include "layout/layoutstore.h"
+#include "platform/canvas/canvas.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,23 +25,42 @@
 class TLineInfoObject;
 class TPageLineObject;
 class TPrintTrackObject;
+class TRenderContext;
 class TScoreBase;
+class TScoreObserver;
 class TScoreData;
 class TTapeSong;
 class TWOX_Canvas;
 
 class TScorePages {
 public:
+    // How much is laid out when the pages are made: the whole score, or the
+    // lines of the first page only (the rest when asked for, see
+    // LayOutThroughPage and LayOutMore).
+    enum class TFill { Whole, FirstPageFirst };
+
     // Lays the score of the song out for surfaces of dpi pixels per inch;
-    // text is measured on measure (the screen reference surface). The song
-    // and the score stay referenced. Throws std::invalid_argument for a dpi
-    // outside 10..2400.
-    TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure);
+    // text is measured on measure (the screen reference surface), which
+    // outlives the pages. The song and the score stay referenced. The render
+    // context of the score: made for the song's own resolution with the
+    // default settings when none is given. Throws std::invalid_argument for a
+    // dpi outside 10..2400.
+    TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
+                std::shared_ptr<TRenderContext> context = nullptr, TFill fill = TFill::Whole);
     ~TScorePages();
     TScorePages(const TScorePages &) = delete;
     TScorePages &operator=(const TScorePages &) = delete;
 
+    // The pages laid out so far: every page once Complete().
     int PageCount() const { return int(pages_.size()); }
+    bool Complete() const { return complete_; }
+    // Lays out lines until the page is whole (the next line starts the page
+    // after it) or the score ends.
+    void LayOutThroughPage(int page);
+    // Lays out at most the number of lines more; true when the score is
+    // laid out whole.
+    bool LayOutMore(int lines);
+
     // The paper in pixels at the dpi.
     int32_t PageWidthPixels() const;
     int32_t PageHeightPixels() const;
@@ -57,25 +80,77 @@ public:
     // One line per page: "page 1: 1-4 5-8", the score bars of each line.
     std::string Summary() const;
 
-    // Paints pages first..last (1-based, in range) in order, each on the
-    // surface begin gives for it, then calls end. Keys, accidentals and open
-    // slurs carry from line to line, so the pages before first are painted
-    // too, on a surface that keeps nothing.
+    // After the song changed in score bars first..last (and nowhere else):
+    // the lines that hold them are laid out again, from the line that tried
+    // to take the first of them, and the lines after them only until a
+    // line's break, its start state and what its first bar takes over come
+    // out as they were; the pages are stacked again. Laid out whole, the
+    // pages would be the same. A change to the bars of a line beyond the
+    // lines laid out so far needs nothing.
+    void Relayout(int32_t firstBar, int32_t lastBar);
+    // The same after a change to song bars first..last, the range the song
+    // document reports for an edit and its undo: every score bar that shows
+    // one of them (a repeated range shows a song bar more than once).
+    void RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar);
+    // How many lines the last Relayout filled again.
+    int LinesRefilled() const { return refilled_; }
+
+    // Paints pages first..last (1-based) in order, each on the surface begin
+    // gives for it, then calls end; lays out the lines up to the last page
+    // first. Each line keeps what it takes over from the lines before it, so
+    // a page paints alone: only its own lines are laid out and painted.
+    // Throws std::out_of_range for pages the score does not have.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
+    // The layout items drawn at a pixel of a page (pixels at the dpi from the
+    // paper's top left), last drawn first: the editors' hit test. Only the
+    // lines of the page whose boxes hold the pixel's height are painted again,
+    // on a recording surface. Throws std::out_of_range for a page the score
+    // does not have.
+    std::vector<TPaintedItem> ItemsAt(int page, int32_t x, int32_t y);
+    // The editor observing what is painted (nil: none).
+    void SetObserver(TScoreObserver *observer);
+
+    // The drawings of every line are made anew when the line is next painted
+    // (after a change to how notes are shown, a selection or a colour).
+    void ForgetDrawings();
+    // How many lines were filled with bars, laid out (their drawings made)
+    // and painted.
+    int64_t LinesFilled() const { return filled_; }
+    int64_t LinesLaidOut() const;
+    int64_t LinesPainted() const;
 
 private:
-    struct TPage {
-        std::vector<std::unique_ptr<TPageLineObject>> Lines;
-        std::vector<int32_t> Tops;    // page units from the paper's top edge
-        std::vector<int32_t> Lefts;   // page units from the paper's left edge
-        std::vector<const TLineInfoObject *> Infos;   // nullptr: every staff shown
+    // A line of the score with what it was filled from.
+    struct TLine {
+        std::unique_ptr<TPageLineObject> Line;
+        const TLineInfoObject *Info = nullptr;        // nullptr: every staff shown
+        std::unique_ptr<TLineInfoObject> OwnInfo;     // the info of a line that hides empty staves
+        int32_t FirstBar = 0, BarCount = 0;
+        int32_t Left = 0;                             // page units from the paper's left edge
+        int32_t Height = 0;                           // page units
     };
-    void PrepareEngine(TWOX_Canvas &measure);
-    void FillLines(TWOX_Canvas &measure);
-    // Fills the pages; stops at the first system taller than room and
-    // returns its height (0 when every system fits).
-    int32_t FillPages(TWOX_Canvas &measure, int32_t room);
+    struct TPage {
+        int FirstLine = 0;                            // into lines_
+        std::vector<int32_t> Tops;                    // page units from the paper's top edge
+    };
+    void PrepareEngine();
+    // Starts the layout over (at the note size of the attempt).
+    void Restart();
+    // Fills the next line; false when the score has no more bars. A line
+    // taller than the page's room starts the layout over with smaller notes,
+    // until the last attempt.
+    bool FillNext();
+    // Fills a line from the bar as the line with the number after the line
+    // previous (nil: the first); the bar builder's carry is the line's first
+    // bar's.
+    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous);
+    // Whether the two carries of the bar builder give the line's first bar
+    // the same notes and ties.
+    bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
+    // Stacks the line on the pages.
+    void Place(int index);
+    void Paginate();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units
@@ -84,15 +159,29 @@ private:
     int32_t PageTop(bool firstHead) const;
     int32_t PageBottom() const;
     int32_t PageRoom(bool firstHead) const;                  // page units
-    void PaintPage(TWOX_Canvas &canvas, const TPage &page, const TPageLineObject *&previous);
+    const TLine &LineOf(int page, int line) const;
+    void PaintPage(TWOX_Canvas &canvas, int page);
     int32_t Pixels(int32_t pageUnits) const;
 
     TTapeSong &song_;
     TScoreData &score_;
     int dpi_;
+    TWOX_Canvas &measure_;
+    std::shared_ptr<TRenderContext> context_;
+    // The bar notes, note items and bar structures of the layout; outlives them.
+    std::unique_ptr<TLayoutStore> store_ = std::make_unique<TLayoutStore>();
     double noteSize_ = 1.0;   // page units per score unit
     double zoom_ = 1.0;       // pixels per score unit
+    int attempt_ = 1;
     std::unique_ptr<TScoreBase> engine_;
+    TScoreObserver *observer_ = nullptr;
+    std::vector<TLine> lines_;
     std::vector<TPage> pages_;
-    std::vector<std::unique_ptr<TLineInfoObject>> ownInfos_;   // the infos of lines that hide empty staves
+    // The filling: the next line's first bar, the stacking of the last page.
+    int32_t nextBar_ = 1;
+    bool complete_ = false;
+    int32_t y_ = 0, bottom_ = 0;
+    bool newPage_ = true;
+    int refilled_ = 0;
+    int64_t filled_ = 0;
 };

@@ -63,6 +63,7 @@ void SpanLabelOffset(int32_t sx, int32_t sy, int32_t ex, int32_t y2, double s, i
 // The state one span symbol is drawn with.
 struct TSpanPainter {
     TWOX_Canvas &C;
+    const TFontSetting &Symbols;   // the symbol music font
     uint32_t Colour;
     double Z;
     double S;
@@ -124,8 +125,8 @@ struct TSpanPainter {
         if (n < 1)
             return;
         C.SetFontColor(Colour);
-        C.TextOutRotated(x, y, SymbolMusicFont.Name, std::string(size_t(n), 'v'),
-                         std::max<int32_t>(1, int32_t(SymbolMusicFont.Size * SymbolMusicFont.Scale)), angle);
+        C.TextOutRotated(x, y, Symbols.Name, std::string(size_t(n), 'v'),
+                         std::max<int32_t>(1, int32_t(Symbols.Size * Symbols.Scale)), angle);
     }
 
     // A closed curve from the start to the end and back along the same
@@ -153,6 +154,7 @@ struct TSpanPainter {
 void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t startX, int32_t staffTop,
                                  int32_t tickOffset, TBarInfoObject &bar, TGraficCharCounter &entry, double scale)
 {
+    TPaintScope scope(*this, canvas);
     (void)bar;
     const TBarInfoColl *bars = CurrentLine ? CurrentLine->Bars.get() : nullptr;
     if (!bars || bars->Count() == 0)
@@ -160,21 +162,21 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = scale;
-    const uint32_t c = entry.EditFlag ? SpanMarkedColour : uint32_t(Colors[1]);
+    const uint32_t c = entry.EditFlag ? SpanMarkedColour : uint32_t(paintColors_[1]);
     const int32_t firstTick = bars->Bar(0)->StartTick;
     const int32_t lastTick = std::max(firstTick, bars->Bar(bars->Count() - 1)->EndTick() - 1);
     auto clampTickToLine = [&](int64_t tick) { return int32_t(std::clamp<int64_t>(tick, firstTick, lastTick)); };
 
     const int32_t sy = staffTop + int32_t(entry.yPos * s);
     int32_t te = clampTickToLine(int64_t(entry.Tick) + entry.LengthT + tickOffset);
-    canvas.SetFontSetting(SymbolMusicFont);
+    canvas.SetFontSetting(PaintStyle().Fonts.Symbols);
     canvas.SetFontColor(c);
     canvas.SetPenColor(c);
     canvas.SetBrushStyle(bsClear);
     // The symbol glyphs stand on their y as the bar-symbol painters place them.
     canvas.SetTextAlign(taBaseline | taLeft);
     const int32_t lw = std::max<int32_t>(1, SpanRound((section ? section->LineW : 1.0) * z));
-    TSpanPainter p{canvas, c, z, s, lw, std::max<int32_t>(1, SpanRound(2 * z))};
+    TSpanPainter p{canvas, PaintStyle().Fonts.Symbols, c, z, s, lw, std::max<int32_t>(1, SpanRound(2 * z))};
 
     int32_t ex = lineX + int32_t(bars->TickToX(te) * z);
     const int32_t sx = startX + int32_t(entry.xDelta * z);
@@ -192,7 +194,7 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
         if (entry.Char == 198 || entry.Char == 222 || entry.Char == 223) {
             if (section) {
                 canvas.SetFont(section->FSetFont,
-                               SpanRound(section->FSetHigh * SymbolMusicFont.Scale * s), c, section->FSetStyle);
+                               SpanRound(section->FSetHigh * PaintStyle().Fonts.Symbols.Scale * s), c, section->FSetStyle);
                 canvas.SetBkMode(bkTransparent);
             }
             if (entry.Char == 198) {
@@ -290,7 +292,7 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
             const int32_t x = release ? sx + (ex - sx) / 2 : ex;
             const int32_t ty = sy - SpanRound(40 * z);
             canvas.SetPenWidth(lw);
-            canvas.SetFontSetting(NoteMusicFont);
+            canvas.SetFontSetting(PaintStyle().Fonts.Notes);
             canvas.SetFontColor(c);
             canvas.SetTextAlign(30);
             canvas.SetBkMode(bkTransparent);

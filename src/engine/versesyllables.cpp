@@ -60,6 +60,7 @@ int VerseAfter(const TStrCounterColl &list, int index, int32_t verse)
 void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
                                      int32_t partStart, int32_t offset)
 {
+    TPaintScope scope(*this, canvas);
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     if (!section || !call.Bar || !call.Track)
         return;
@@ -69,8 +70,8 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
     const double s = call.Scale;
     const double z = Zoom;
     TWOX_Canvas &measure = canvas.CanvasKind() == 0 && Canvas ? *Canvas : canvas;
-    const uint32_t textColour = uint32_t(Colors[3]);
-    const uint32_t hyphenColour = uint32_t(Colors[4]);
+    const uint32_t textColour = uint32_t(paintColors_[3]);
+    const uint32_t hyphenColour = uint32_t(paintColors_[4]);
     auto flagged = [&](const TStrCounter &e) { return call.IsMarked && call.IsMarked(e); };
     // Ticks of the list count from the part start; x positions too.
     auto xOfTick = [&](int32_t partTick) {
@@ -90,6 +91,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
         const int32_t verse = e.GetSuffixCode();
         if (verse < 1 || verse > 5)
             continue;
+        const TPaintingItem item(canvas, PaintedAt(pkLyricSyllable, &e, int32_t(tick)));
         const std::string text = e.TextBeforeCode();
         // Squeezed rows take a smaller font.
         const double h = section->GetLyricFontHeight(verse) * rows.Size;
@@ -161,6 +163,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
 TScoreBase::TVerseRows TScoreBase::VerseRowTops(TWOX_Canvas &canvas, const TBarTextCall &call,
                                               const TStrCounterColl &list, int32_t offset)
 {
+    TPaintScope scope(*this, canvas);
     TVerseRows rows;
     std::array<int32_t, 6> &top = rows.Top;
     const TPrintSectionData &section = *Score->PrintSection;

@@ -29,9 +29,8 @@ struct TLengths {
     int32_t Whole, DottedHalf, Half, DottedQuarter, Quarter, Eighth;
 };
 
-TLengths CurrentLengths()
+TLengths LengthsOf(const TTickerResolution &r)
 {
-    const TTickerResolution &r = TickerResolution;
     return {r.Whole, r.DottedHalf, r.Half, r.DottedQuarter, r.Quarter, r.Eighth};
 }
 
@@ -45,9 +44,9 @@ void Fill(std::array<int32_t, 12> &table, std::initializer_list<int32_t> values)
 // The tables as the signature's own rules give them. False when the rules
 // leave a table empty, need more than twelve beats or give a zero length:
 // the general rule then builds both.
-bool ListedTables(int32_t n, int32_t d, int32_t t, TBeatTables &out)
+bool ListedTables(int32_t n, int32_t d, int32_t t, const TTickerResolution &ticks, TBeatTables &out)
 {
-    const TLengths l = CurrentLengths();
+    const TLengths l = LengthsOf(ticks);
     const int32_t h = l.Half, dh = l.DottedHalf, w = l.Whole, q = l.Quarter, dq = l.DottedQuarter, e = l.Eighth;
     auto groups = [&](std::initializer_list<int32_t> g, int count) {
         Fill(out.Groups, g);
@@ -159,9 +158,9 @@ std::vector<int32_t> Runs(int32_t count, int32_t size)
 // 5/8, 7/8). Beats are joined pairwise until at most twelve remain. Groups
 // join two beats, three when that is needed to stay within four groups (as
 // 4/4, 6/4, 9/4); a single left-over beat joins the last group.
-TBeatTables GeneralTables(int32_t n, int32_t d)
+TBeatTables GeneralTables(int32_t n, int32_t d, const TTickerResolution &ticks)
 {
-    const TLengths l = CurrentLengths();
+    const TLengths l = LengthsOf(ticks);
     const int32_t unit = Step(l.Whole / d);
     const int32_t quarter = Step(l.Quarter);
     std::vector<int32_t> beats;
@@ -203,15 +202,15 @@ TBeatTables GeneralTables(int32_t n, int32_t d)
 
 }  // namespace
 
-TBeatTables BeatTablesFor(int32_t numerator, int32_t denominator, int32_t subdivision)
+TBeatTables BeatTablesFor(int32_t numerator, int32_t denominator, int32_t subdivision, const TTickerResolution &ticks)
 {
     // The time-signature map reads a zero part as 4.
     const int32_t n = numerator > 0 ? numerator : 4;
     const int32_t d = denominator > 0 ? denominator : 4;
     TBeatTables listed;
-    if (ListedTables(n, d, subdivision, listed))
+    if (ListedTables(n, d, subdivision, ticks, listed))
         return listed;
-    return GeneralTables(n, d);
+    return GeneralTables(n, d, ticks);
 }
 
 // ---- TSpaceList ----
@@ -258,6 +257,10 @@ int64_t TSpaceList::WidthSum() const
 
 // ---- TBarInfoObject: set-up and lookups ----
 
+TBarInfoObject::TBarInfoObject(const TLayoutMetrics &metrics) : Metrics(&metrics) {}
+
+TBarInfoObject::TBarInfoObject() : Metrics(&StandardLayoutMetrics()) {}
+
 void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, bool showTimeSignature,
                               uint16_t timeSignature, bool showKeySignature, bool courtesy, int32_t startTick,
                               int32_t lead, int32_t trail, bool marginFlag, int32_t subdivision,
@@ -265,8 +268,9 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
 {
     const int32_t n = (timeSignature & 0xFF) ? (timeSignature & 0xFF) : 4;
     const int32_t d = (timeSignature >> 8) ? (timeSignature >> 8) : 4;
-    const int32_t barTicks = FitSpacing(int64_t(n) * (TickerResolution.Whole / d));
+    const int32_t barTicks = FitSpacing(int64_t(n) * (Metrics->Ticks.Whole / d));
 
+    Signature = timeSignature;
     HasCourtesy = courtesy;
     CourtesyWidth = courtesyWidth;
     LeadExtra = 0;
@@ -275,12 +279,12 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
     ShowTimeSignature = showTimeSignature;
     if (spacingMode == 1) {
         // A scale of 0 (a view at zoom 0) gives a bar without width.
-        ContentWidth = ScaleB > 0 ? RoundSpacing(barTicks / ScaleB) : 0;
+        ContentWidth = Metrics->ScaleB > 0 ? RoundSpacing(barTicks / Metrics->ScaleB) : 0;
         if (marginFlag) {
             Lead = lead;
             Trail = trail;
         } else {
-            const int32_t full = ScaleA > 0 ? RoundSpacing(barTicks / ScaleA) : 0;
+            const int32_t full = Metrics->ScaleA > 0 ? RoundSpacing(barTicks / Metrics->ScaleA) : 0;
             Lead = Trail = RoundSpacing((full - ContentWidth) / 2.0);
         }
     } else {
@@ -297,7 +301,7 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
     StartTick = startTick;
     Length = barTicks;
 
-    const TBeatTables tables = BeatTablesFor(n, d, subdivision);
+    const TBeatTables tables = BeatTablesFor(n, d, subdivision, Metrics->Ticks);
     BeatTable = tables.Beats;
     GroupTable = tables.Groups;
     BeatCount = tables.BeatCount;
@@ -348,7 +352,7 @@ int32_t TBarInfoObject::TickToX(int32_t tick, bool proportional)
 {
     const int64_t base = int64_t(X) + Lead + LeadExtra;
     if (proportional) {
-        const int64_t dx = ScaleB > 0 ? RoundSpacing((int64_t(tick) - StartTick) / ScaleB) : 0;
+        const int64_t dx = Metrics->ScaleB > 0 ? RoundSpacing((int64_t(tick) - StartTick) / Metrics->ScaleB) : 0;
         return FitSpacing(base + dx);
     }
     const int index = [&] {
@@ -382,7 +386,7 @@ int32_t TBarInfoObject::TickToX(int32_t tick, bool proportional)
             tA = StartTick;
             xA = 0;
             if (Length < 1)
-                Length = TickerResolution.Quarter;
+                Length = Metrics->Ticks.Quarter;
         }
         tB = int64_t(StartTick) + Length;
         xB = ContentWidth;
@@ -432,7 +436,7 @@ int32_t TBarInfoObject::XToTick(int32_t x, int32_t grid)
         const int64_t room = int64_t(ContentWidth) - p->X;
         const int64_t t =
             p->Tick + (room > 0 ? RoundSpacing(double(barEnd - p->Tick) / double(room) * double(rel - p->X)) : 0);
-        return FitSpacing(AlignToGrid(t, StartTick, TickerResolution.Quarter));
+        return FitSpacing(AlignToGrid(t, StartTick, Metrics->Ticks.Quarter));
     }
 
     for (int i = 0; i < Entries.Count(); ++i)
@@ -462,8 +466,8 @@ int32_t TBarInfoObject::SnapXToTick(int32_t x, int32_t &tick)
     const int32_t base = FitSpacing(int64_t(X) + Lead + LeadExtra);
     if (Entries.Count() == 0)
         return base;
-    const int32_t quarter = TickerResolution.Quarter;
-    const int64_t g = XToTick(x, TickerResolution.ThirtySecond);
+    const int32_t quarter = Metrics->Ticks.Quarter;
+    const int64_t g = XToTick(x, Metrics->Ticks.ThirtySecond);
     const int64_t rel = int64_t(x) - base;
     const int64_t barEnd = int64_t(StartTick) + Length;
     auto quarterGridTick = [&] {
@@ -513,7 +517,7 @@ TBarInfoObject *TBarInfoColl::AddBar(int32_t ordinal, int32_t barNumber, int32_t
                                      bool showKeySignature, bool courtesy, int32_t startTick, int32_t lead,
                                      int32_t trail, bool marginFlag, int32_t subdivision, int32_t courtesyWidth)
 {
-    auto bar = std::make_unique<TBarInfoObject>();
+    auto bar = std::make_unique<TBarInfoObject>(*Metrics);
     bar->Ordinal = ordinal;
     bar->BarNumber = barNumber;
     bar->SetupBar(nextBarNumber, previousBarNumber, showTimeSignature, timeSignature, showKeySignature, courtesy,
@@ -521,6 +525,13 @@ TBarInfoObject *TBarInfoColl::AddBar(int32_t ordinal, int32_t barNumber, int32_t
     TBarInfoObject *result = bar.get();
     Add(std::move(bar));
     return result;
+}
+
+TBarInfoColl::TBarInfoColl(bool proportional) : TBarInfoColl(proportional, StandardLayoutMetrics()) {}
+
+TBarInfoColl::TBarInfoColl(bool proportional, const TLayoutMetrics &metrics)
+    : SpacingMode(proportional ? 1 : 0), Metrics(&metrics)
+{
 }
 
 int32_t TBarInfoColl::FirstBarNumber() const { return Count() ? Bar(0)->BarNumber : 1; }

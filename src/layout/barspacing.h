@@ -16,6 +16,8 @@
 class TBarInfoAttribut;
 class TGraficCharCounter;
 class TWOX_Canvas;
+struct TLayoutMetrics;
+struct TTickerResolution;
 
 // One entry of a bar's entry list, or one text of its text list. For texts:
 // Length 1, NoteClass the text kind ('2', '3' or '5'), OrnamentKind the left
@@ -62,14 +64,17 @@ struct TBeatTables {
     uint8_t GroupCount = 0;   // groups minus one, as stored
 };
 
-// The beat and note-group tables of a signature and subdivision type for the
-// current tick resolution. Every signature gets at least one beat and one
-// group, none of zero length, and never more than twelve beats or four groups.
-TBeatTables BeatTablesFor(int32_t numerator, int32_t denominator, int32_t subdivision);
+// The beat and note-group tables of a signature and subdivision type at a
+// tick resolution. Every signature gets at least one beat and one group, none
+// of zero length, and never more than twelve beats or four groups.
+TBeatTables BeatTablesFor(int32_t numerator, int32_t denominator, int32_t subdivision, const TTickerResolution &ticks);
 
 class TBarInfoObject : public TWoxObject {
 public:
-    TBarInfoObject() = default;
+    // The bar reads its resolution, widths and scales from metrics, which
+    // outlive it (the bars of a line take their collection's).
+    explicit TBarInfoObject(const TLayoutMetrics &metrics);
+    TBarInfoObject();
 
     // Lead, trail, widths, tick range and the beat tables of a new bar.
     void SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, bool showTimeSignature, uint16_t timeSignature,
@@ -140,6 +145,7 @@ public:
     uint8_t GroupCount = 0;
     uint8_t MergeKind = 0;
     uint8_t ShowClef = 0;
+    uint16_t Signature = 1028;   // numerator + 256 x denominator, as set up
     uint8_t ShowTimeSignature = 0;
     uint8_t ShowKeySignature = 0;
     uint8_t HasCourtesy = 0;
@@ -150,6 +156,7 @@ public:
     int32_t ShiftDelta = -1;
     uint8_t HasShiftDelta = 0;
     uint8_t BarEndOpen = 0;
+    const TLayoutMetrics *Metrics;   // not owned
 
 private:
     void SplitOff(TSpaceObject &source, std::unique_ptr<TSpaceObject> spacer, int32_t partX);
@@ -160,7 +167,9 @@ private:
 class TBarInfoColl : public TWoxList {
 public:
     // Proportional: bars are laid out proportionally to time (SpacingMode 1).
-    explicit TBarInfoColl(bool proportional = false) : SpacingMode(proportional ? 1 : 0) {}
+    // The bars read metrics, which outlive them.
+    explicit TBarInfoColl(bool proportional = false);
+    TBarInfoColl(bool proportional, const TLayoutMetrics &metrics);
 
     TBarInfoObject *Bar(int index) const { return ItemAs<TBarInfoObject>(index); }
     TBarInfoObject *AddBar(int32_t ordinal, int32_t barNumber, int32_t nextBarNumber, int32_t previousBarNumber,
@@ -191,4 +200,5 @@ public:
     void DrawBarMarksShifted(TWOX_Canvas &canvas, int32_t h, double f, int32_t oa, int32_t ov) const;
 
     uint8_t SpacingMode = 0;
+    const TLayoutMetrics *Metrics;   // not owned
 };

@@ -26,25 +26,31 @@ int32_t Fit32(int64_t v)
     return int32_t(v);
 }
 
-int32_t W(int32_t index)
-{
-    if (index < 0 || index >= int32_t(SpacingWidthTable.size()))
-        throw ERangeError("Notenwertklasse außerhalb der Breitentabelle: " + std::to_string(index));
-    return SpacingWidthTable[size_t(index)];
-}
+// The width and length tables of a bar's metrics, by note-value class.
+class TTables {
+public:
+    explicit TTables(const TLayoutMetrics &metrics) : m_(metrics) {}
+    int32_t W(int32_t index) const
+    {
+        if (index < 0 || index >= int32_t(m_.Widths.size()))
+            throw ERangeError("Notenwertklasse außerhalb der Breitentabelle: " + std::to_string(index));
+        return m_.Widths[size_t(index)];
+    }
+    int32_t L(int32_t index) const
+    {
+        if (index < 0 || index >= int32_t(m_.Lengths.size()))
+            throw ERangeError("Notenwertklasse außerhalb der Längentabelle: " + std::to_string(index));
+        return m_.Lengths[size_t(index)];
+    }
+    int32_t DotUnit() const { return W(30); }
+    int32_t AccWidth() const { return W(28); }
+    int32_t SignWidth() const { return W(26); }
+    int32_t FirstSignWidth() const { return W(27); }
+    int32_t Gap() const { return W(29); }
 
-int32_t LengthOf(int32_t index)
-{
-    if (index < 0 || index >= int32_t(NoteLengthTable.size()))
-        throw ERangeError("Notenwertklasse außerhalb der Längentabelle: " + std::to_string(index));
-    return NoteLengthTable[size_t(index)];
-}
-
-int32_t DotUnit() { return W(30); }
-int32_t AccWidth() { return W(28); }
-int32_t SignWidth() { return W(26); }
-int32_t FirstSignWidth() { return W(27); }
-int32_t Gap() { return W(29); }
+private:
+    const TLayoutMetrics &m_;
+};
 
 }  // namespace
 
@@ -53,6 +59,7 @@ int32_t Gap() { return W(29); }
 void TBarInfoObject::AddSpaceNeed(int32_t tick, int32_t noteClass, int32_t lastTickOffset, int32_t accidentals,
                                   int32_t signKind, int32_t extent, int32_t markFlag, int32_t trailingMark)
 {
+    const TTables tables(*Metrics);
     if (noteClass == 99)
         noteClass = 8;
     if (noteClass < 0 || noteClass > 30)
@@ -81,7 +88,7 @@ void TBarInfoObject::AddSpaceNeed(int32_t tick, int32_t noteClass, int32_t lastT
         TSpaceObject &p = *Entries.Entry(at);
         if (p.NoteClass < noteClass) {
             p.NoteClass = uint8_t(noteClass);
-            p.X = W(noteClass);
+            p.X = tables.W(noteClass);
         }
         if (p.Length == 0 || p.Length > length)
             p.Length = length;
@@ -96,7 +103,7 @@ void TBarInfoObject::AddSpaceNeed(int32_t tick, int32_t noteClass, int32_t lastT
     }
     auto e = std::make_unique<TSpaceObject>();
     e->Tick = tick;
-    e->X = W(noteClass);
+    e->X = tables.W(noteClass);
     e->Length = length;
     e->NoteClass = uint8_t(noteClass);
     e->Accidentals = uint8_t(accidentals);
@@ -204,6 +211,7 @@ void TBarInfoObject::ApplySpacingSymbol(TGraficCharCounter &symbol, bool firstBa
 
 void TBarInfoObject::ComputeEntryWidths(int32_t staffType)
 {
+    const TTables tables(*Metrics);
     if (MergeKind >= 2)
         return;
     int32_t c = 0;
@@ -211,58 +219,58 @@ void TBarInfoObject::ComputeEntryWidths(int32_t staffType)
         TSpaceObject &e = *Entries.Entry(i);
         TSpaceObject *p = i > 0 ? Entries.Entry(i - 1) : nullptr;
         if (p) {
-            if (int64_t(p->Tick) + LengthOf(p->NoteClass) > e.Tick) {
+            if (int64_t(p->Tick) + tables.L(p->NoteClass) > e.Tick) {
                 const int32_t g = std::max(e.Tick - p->Tick, 1);
-                const int32_t r = std::max(Round(double(LengthOf(p->NoteClass)) / g), 1);
-                const int32_t w = std::max(Round(double(W(p->NoteClass)) / r), e.Accidentals * DotUnit());
+                const int32_t r = std::max(Round(double(tables.L(p->NoteClass)) / g), 1);
+                const int32_t w = std::max(Round(double(tables.W(p->NoteClass)) / r), e.Accidentals * tables.DotUnit());
                 p->Width = w;
                 c = w;
-                e.Width = W(e.NoteClass);
+                e.Width = tables.W(e.NoteClass);
             } else {
-                e.Width = W(e.NoteClass);
+                e.Width = tables.W(e.NoteClass);
                 if (e.Accidentals)
-                    p->Width += e.Accidentals * AccWidth();
+                    p->Width += e.Accidentals * tables.AccWidth();
             }
             if (e.OrnamentKind == 1) {
-                p->Width = std::max(p->Width, SignWidth());
+                p->Width = std::max(p->Width, tables.SignWidth());
                 if (e.Accidentals)
-                    p->Width = std::max(p->Width, SignWidth() + AccWidth());
+                    p->Width = std::max(p->Width, tables.SignWidth() + tables.AccWidth());
             } else if (e.OrnamentKind >= 2) {
-                int32_t v = SignWidth() + AccWidth();
+                int32_t v = tables.SignWidth() + tables.AccWidth();
                 if (e.OrnamentKind > 2)
-                    v += AccWidth() / 2;
+                    v += tables.AccWidth() / 2;
                 if (e.OrnamentKind > 3)
-                    v += AccWidth();
+                    v += tables.AccWidth();
                 p->Width = std::max(p->Width, v);
                 if (e.Accidentals)
-                    p->Width = std::max(p->Width, v + AccWidth());
+                    p->Width = std::max(p->Width, v + tables.AccWidth());
             }
             if (e.ExtraSpace > 0)
                 e.Width += e.ExtraSpace;
         } else {
             int32_t v = LeadExtra;
             if (e.Accidentals)
-                v = e.Accidentals * DotUnit();
+                v = e.Accidentals * tables.DotUnit();
             if (e.OrnamentKind > 0) {
-                v += FirstSignWidth() / 3;
+                v += tables.FirstSignWidth() / 3;
                 if (e.Accidentals)
-                    v += AccWidth() / 2;
+                    v += tables.AccWidth() / 2;
                 if (e.OrnamentKind > 2)
-                    v += AccWidth() / 2;
+                    v += tables.AccWidth() / 2;
                 if (e.OrnamentKind > 3)
-                    v += AccWidth();
+                    v += tables.AccWidth();
             }
             LeadExtra = std::max(LeadExtra, v);
             c = v;
-            e.Width = W(e.NoteClass);
+            e.Width = tables.W(e.NoteClass);
             if (e.ExtraSpace < 0)
                 LeadExtra = Fit32(int64_t(LeadExtra) - e.ExtraSpace);
             else if (e.ExtraSpace > 0)
                 e.Width += e.ExtraSpace;
         }
         if (e.MarkCount > 0)
-            e.Width = std::max(e.Width, SignWidth());
-        c = staffType == 12 ? Round(0.75 * DotUnit()) : std::max(c, DotUnit());
+            e.Width = std::max(e.Width, tables.SignWidth());
+        c = staffType == 12 ? Round(0.75 * tables.DotUnit()) : std::max(c, tables.DotUnit());
         if (e.LeftExtent != 0) {
             if (p)
                 p->Width += c;
@@ -287,7 +295,7 @@ int32_t TBarInfoObject::ProvisionalX(int32_t tick) const
         } else if (e.Tick == tick) {
             return Fit32(x);
         } else if (pw > 0 && pt != e.Tick) {
-            const int64_t d = pl > 1 ? pl : std::max<int32_t>(TickerResolution.ThirtySecond, 1);
+            const int64_t d = pl > 1 ? pl : std::max<int32_t>(Metrics->Ticks.ThirtySecond, 1);
             return Fit32(x - pw + Round(double(pw) / double(d) * double(tick - pt)));
         }
         pw = e.Width;
@@ -326,11 +334,12 @@ std::unique_ptr<TSpaceObject> SpacerFrom(const TSpaceObject &text, int32_t lengt
 
 void TBarInfoObject::FitTexts()
 {
+    const TTables tables(*Metrics);
     if (MergeKind >= 2 || Texts.Count() == 0)
         return;
     TSpaceObject &first = *Texts.Entry(0);
     if (first.Tick < StartTick) {
-        const int32_t s64 = std::max<int32_t>(TickerResolution.SixtyFourth, 1);
+        const int32_t s64 = std::max<int32_t>(Metrics->Ticks.SixtyFourth, 1);
         first.Tick = Fit32(int64_t(std::nearbyint(double(first.Tick) / s64)) * s64);
     }
     first.X = ProvisionalX(first.Tick);
@@ -345,7 +354,7 @@ void TBarInfoObject::FitTexts()
             t.MarkCount = t.Width;
     }
     if (first.X < first.LeftPart()) {
-        Lead = Fit32(int64_t(Lead) + first.LeftPart() - first.X + Gap());
+        Lead = Fit32(int64_t(Lead) + first.LeftPart() - first.X + tables.Gap());
         first.X = first.LeftPart();
     }
     for (int i = 1; i < Texts.Count(); ++i) {
@@ -353,9 +362,9 @@ void TBarInfoObject::FitTexts()
         const TSpaceObject &P = *Texts.Entry(i - 1);
         N.X = ProvisionalX(N.Tick);
         const int64_t room = (int64_t(N.X) - N.LeftPart()) - (int64_t(P.X) + P.RightPart());
-        if (room >= Gap())
+        if (room >= tables.Gap())
             continue;
-        const int32_t need = Fit32(Gap() - room);
+        const int32_t need = Fit32(tables.Gap() - room);
         TSpaceObject *SP = Entries.FindAtOrBefore(P.Tick);
         TSpaceObject *SN = Entries.FindAtOrBefore(N.Tick);
         if (SN == SP)
@@ -404,8 +413,8 @@ void TBarInfoObject::FitTexts()
     TSpaceObject &Z = *Texts.Entry(Texts.Count() - 1);
     Z.X = ProvisionalX(Z.Tick);
     const int64_t total = int64_t(Lead) + Entries.WidthSum() + Trail;
-    if (total < int64_t(Z.X) + Z.RightPart() + DotUnit())
-        Trail = Fit32(Trail + Z.RightPart() - (total - Z.X) + DotUnit());
+    if (total < int64_t(Z.X) + Z.RightPart() + tables.DotUnit())
+        Trail = Fit32(Trail + Z.RightPart() - (total - Z.X) + tables.DotUnit());
 }
 
 // ---- Placing ----

@@ -2,6 +2,7 @@
 
 #include "foundation/generalfuncs.h"
 #include "foundation/tickresolution.h"
+#include "layout/spacingtables.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -276,7 +277,7 @@ uint8_t TElementHitTest::ChordsAndKaraoke(TWOX_Canvas &canvas, TElementHitServic
 {
     const int32_t hx = T(px), hy = T(py);
     const double ppi = std::max(canvas.PixelsPerInch(), 1);
-    const int32_t s64 = std::max<int32_t>(TickerResolution.SixtyFourth, 1);
+    const int32_t s64 = std::max<int32_t>(Line.Bars ? Line.Bars->Metrics->Ticks.SixtyFourth : 1, 1);
     auto scan = [&](TStrCounterColl &list, uint8_t code, int32_t fontSize) -> uint8_t {
         for (int i = 0; i < list.Count(); ++i) {
             TStrCounter &e = *list.Item(i);

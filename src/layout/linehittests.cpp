@@ -185,11 +185,11 @@ TBarInfoObject *TPageLineObject::HitTestBarLines(double x, double zoom, uint8_t 
 }
 
 void TPageLineObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom,
-                                     double staffScale, int layoutIndex) const
+                                     double staffScale, const THelpLineLayout *helpLines) const
 {
-    if (layoutIndex < 0 || !HelpLineLibrary || layoutIndex >= HelpLineLibrary->Count())
+    if (!helpLines)
         return;
-    const THelpLineLayout &layout = *HelpLineLibrary->Layout(layoutIndex);
+    const THelpLineLayout &layout = *helpLines;
     const int32_t left = TruncHit(Left * zoom);
     for (int s = 0; s < StaffCount(); ++s) {
         const TPageLineTrackObject &staff = *Staff(s);

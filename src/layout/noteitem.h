@@ -2,6 +2,7 @@
 // The notes and rests of one bar of one voice as laid out for painting: each
 // a TNoteItem, held in time order by a TBarNoteObject.
 #include "foundation/woxlist.h"
+#include "layout/layoutstore.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,7 @@ enum : uint8_t {
     NoValueCode = 99,
 };
 
-class TNoteItem : public TWoxObject {
+class TNoteItem : public TWoxObject, public TLayoutStored {
 public:
     TNoteItem() = default;
     // Step takes the key until the position pass sets it; everything else is cleared.
@@ -86,7 +87,7 @@ public:
 
 // One bar of one voice: an owning list of note items ordered by tick, items
 // at one tick by descending key, with a cursor for the painters.
-class TBarNoteObject : public TWoxList {
+class TBarNoteObject : public TWoxList, public TLayoutStored {
 public:
     TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumber = 0);
 

@@ -293,6 +293,7 @@ TNoteItem *TPageLineObject::FindNote(int32_t trackNr, int staffIndex, const TMid
 
 void TPageLineObject::ClearNotes()
 {
+    EngineState.reset();
     for (int s = 0; s < StaffCount(); ++s)
         for (int v = 1; v <= TPageLineTrackObject::Voices; ++v) {
             Staff(s)->BarStructs(v).clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TBarNoteObject;
+class THelpLineLayout;
 class TLineInfoObject;
 class TMidiMsg;
 class TNoteCounterColl;
@@ -81,9 +82,10 @@ public:
     // ---- Voice collisions ----
     TNoteItem *FindUnisonPartner(int32_t part, int barIndex, int32_t step, int32_t tick, int voice);
     void ResolveUnisons(int32_t part, int barIndex, int voice);
-    // Voices 0-based; offset in pixels, negative moves the rest up.
+    // Voices 0-based; offset in pixels, negative moves the rest up. The
+    // other voice's notes count up to reach (a dotted quarter) after the tick.
     bool RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
-                    TBarNoteObject *restBarNotes);
+                    TBarNoteObject *restBarNotes, int32_t reach);
 
     // The staff's area top y in pixels of a line at lineTop.
     int32_t AreaTop(int32_t lineTop, double zoom) const;
@@ -149,8 +151,9 @@ public:
                              TPageLineTrackObject *&staff, TBarInfoObject *&bar, bool previous) const;
     TPageLineTrackObject *HitTestStaffArea(int32_t y, double zoom, uint8_t &handle) const;
     TBarInfoObject *HitTestBarLines(double x, double zoom, uint8_t &handle) const;
+    // The staff help lines of a help-line layout (nil: none).
     void PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom, double staffScale,
-                        int layoutIndex) const;
+                        const THelpLineLayout *layout) const;
     void PaintStaffGuides(TWOX_Canvas &canvas, int32_t x1, int32_t x2, int32_t y0, double zoom,
                           double staffScale) const;
     void PaintMarginGuides(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double zoom, double staffScale) const;
@@ -166,6 +169,9 @@ public:
     uint8_t HasOpenSlurs = 0;
     int32_t StavesHeight = 0;
     const TPrintTrackList *PrintTracks = nullptr;   // not owned
+    // What the score engine keeps with the line (its start state and how its
+    // notes are drawn); emptied whenever the line is filled or built anew.
+    std::unique_ptr<TWoxObject> EngineState;
 
 private:
     int PrintTrackIndex(const TPrintTrackObject *track) const;
@@ -186,5 +192,5 @@ void FindBarInLines(const TPageLineList &lines, int32_t barNumber, int staffInde
 
 // ---- The bar notes lookups the collision operations use ----
 TNoteItem *HiddenItemAt(const TBarNoteObject &notes, int32_t tick, uint8_t valueCode);
-int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length);
-int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length);
+int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length, int32_t reach);
+int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length, int32_t reach);

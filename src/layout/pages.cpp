@@ -156,13 +156,12 @@ void TPageObject::PaintPaper(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double
 
 // The lines draw their staff help lines; the page the page lines of the layout.
 void TPageObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double z,
-                                 double staffScale, int layoutIndex) const
+                                 double staffScale, const THelpLineLayout *layout) const
 {
     for (int i = 0; i < Lines->Count(); ++i)
-        Lines->Line(i)->PaintHelpLines(canvas, x0, y0, d, z, staffScale, layoutIndex);
-    if (!HelpLineLibrary || layoutIndex < 0 || layoutIndex >= HelpLineLibrary->Count())
+        Lines->Line(i)->PaintHelpLines(canvas, x0, y0, d, z, staffScale, layout);
+    if (!layout)
         return;
-    const THelpLineLayout *layout = HelpLineLibrary->Layout(layoutIndex);
     for (int i = 0; i < layout->Count(); ++i) {
         const THelpLine *line = layout->Line(i);
         if (line->LineType != 0)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class THelpLineLayout;
 class TWOX_Canvas;
 
 // The margin handle of a system line at the right margin.
@@ -43,9 +44,9 @@ public:
     // The paper at (x0, y0) and zoom, with margins and punch holes, and the handles.
     void PaintPaper(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double zoom, bool showMargins,
                     bool hideHandles) const;
-    // The page lines of help-line layout layoutIndex of the program's help-line library.
+    // The page lines of a help-line layout (nil: none), and the lines' staff help lines.
     void PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom, double staffScale,
-                        int layoutIndex) const;
+                        const THelpLineLayout *layout) const;
     // The two left corner handles, or the top-centre handle (topCentre set).
     bool HitHandle(int32_t x, int32_t y, bool &topCentre) const;
     bool HitContentArea(int32_t x, int32_t y, bool wide) const;

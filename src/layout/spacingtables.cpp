@@ -151,3 +151,44 @@ void UpdateNoteLengthTable()
 {
     NoteLengthTable = NoteLengthsFor(TickerResolution.PPQ);
 }
+
+TLayoutMetrics LayoutMetricsFor(int32_t q, int32_t style, TConfigFile *settings, double scaleA, double scaleB)
+{
+    TLayoutMetrics m;
+    m.Ticks.SetPPQ(q);
+    m.Lengths = NoteLengthsFor(q);
+    const TBaseWidths widths = BaseWidthsOf(style);
+    m.Widths = WidthsFrom(widths);
+    m.Values = ValuesFrom(widths);
+    if (style == ssUser && settings) {
+        for (size_t i = 0; i < WidthIds.size(); ++i) {
+            const int32_t value = settings->GetInteger(WidthIds[i], m.Widths[i]);
+            if (value >= 0 && value <= 255)
+                m.Widths[i] = uint8_t(value);
+        }
+        const auto fields = ValueFields(m.Values);
+        for (size_t i = 0; i < fields.size(); ++i)
+            *fields[i] = settings->GetInteger(ValueIds[i], *fields[i]);
+    }
+    m.ScaleA = scaleA;
+    m.ScaleB = scaleB;
+    return m;
+}
+
+TLayoutMetrics CurrentLayoutMetrics(int32_t q)
+{
+    TLayoutMetrics m;
+    m.Ticks.SetPPQ(q);
+    m.Lengths = NoteLengthsFor(q);
+    m.Widths = SpacingWidthTable;
+    m.Values = SpacingValues;
+    m.ScaleA = ScaleA;
+    m.ScaleB = ScaleB;
+    return m;
+}
+
+const TLayoutMetrics &StandardLayoutMetrics()
+{
+    static const TLayoutMetrics metrics = LayoutMetricsFor(96);
+    return metrics;
+}

@@ -1,8 +1,9 @@
 #pragma once
-// The global tables of horizontal bar spacing: the width of each note-value
-// class (W), the length of each class in ticks (L), six spacing values and the
-// two scales of proportional spacing. Written from the user-interface thread
-// only; read by every score view.
+// The tables of horizontal bar spacing: the width of each note-value class
+// (W), the length of each class in ticks (L), six spacing values and the two
+// scales of proportional spacing. The program-wide tables are the settings'
+// (written from the user-interface thread only); a score is laid out with
+// the TLayoutMetrics of its render context, built from them once.
 //
 // Note-value classes 0..24: 0 dotted whole, 1 whole, 2 double-dotted half,
 // 3 dotted half, 4 half, 5 double-dotted quarter, 6 dotted quarter, 7 half
@@ -10,6 +11,8 @@
 // triplet, 12 septuplet value, 13 eighth, 14 nonuplet value, 15 decuplet
 // value, 16 dotted sixteenth, 17 undecuplet value, 18 eighth triplet,
 // 19 sixteenth, 20 dotted 32nd, 21 sixteenth triplet, 22 32nd, 23 64th, 24 128th.
+#include "foundation/tickresolution.h"
+
 #include <array>
 #include <cstdint>
 
@@ -58,3 +61,25 @@ void UpdateNoteLengthTable();
 
 // The table of a resolution of q ticks per quarter.
 TNoteLengthTable NoteLengthsFor(int32_t q);
+
+// What laying a score out reads of the tick resolution and the spacing
+// style: the song's own resolution with its note lengths, the style's widths
+// and values, and the scales of proportional spacing.
+struct TLayoutMetrics {
+    TTickerResolution Ticks{96};
+    TSpacingWidthTable Widths{};
+    TNoteLengthTable Lengths{};
+    TSpacingValues Values;
+    double ScaleA = 0.8;
+    double ScaleB = 0.8;
+};
+
+// The metrics of q ticks per quarter with the spacing style (the user style
+// from the settings, when given) and the scales.
+TLayoutMetrics LayoutMetricsFor(int32_t q, int32_t style = ssStandard, TConfigFile *settings = nullptr,
+                                double scaleA = 0.8, double scaleB = 0.8);
+// The metrics of q ticks per quarter with the program-wide tables as they
+// stand (the style the settings chose).
+TLayoutMetrics CurrentLayoutMetrics(int32_t q);
+// 96 ticks per quarter, the standard style: for bars laid out without a score.
+const TLayoutMetrics &StandardLayoutMetrics();

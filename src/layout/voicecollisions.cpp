@@ -33,11 +33,11 @@ int ClefGroup(uint8_t clef)
 }
 
 // The items a rest looks at: visible, from the tick on, within the rest and
-// less than a dotted quarter after its start.
-bool Considered(const TNoteItem &item, int32_t tick, int32_t length)
+// less than reach (a dotted quarter) after its start.
+bool Considered(const TNoteItem &item, int32_t tick, int32_t length, int32_t reach)
 {
     return !item.HasFlag(nfHidden) && item.Tick >= tick && int64_t(item.Tick) < int64_t(tick) + length &&
-           item.Tick - tick < TickerResolution.DottedQuarter;
+           item.Tick - tick < reach;
 }
 
 }  // namespace
@@ -52,27 +52,27 @@ TNoteItem *HiddenItemAt(const TBarNoteObject &notes, int32_t tick, uint8_t value
     return nullptr;
 }
 
-int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length)
+int32_t HighestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length, int32_t reach)
 {
     int32_t highest = 0;
     for (int i = 0; i < notes.Count(); ++i) {
         const TNoteItem &item = *notes.NoteItem(i);
         if (item.Tick > int64_t(tick) + length)
             break;
-        if (Considered(item, tick, length))
+        if (Considered(item, tick, length, reach))
             highest = std::max<int32_t>(highest, item.Step);
     }
     return highest;
 }
 
-int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length)
+int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length, int32_t reach)
 {
     int32_t lowest = 127;
     for (int i = 0; i < notes.Count(); ++i) {
         const TNoteItem &item = *notes.NoteItem(i);
         if (item.EndTick > int64_t(tick) + length)
             break;
-        if (Considered(item, tick, length))
+        if (Considered(item, tick, length, reach))
             lowest = std::min<int32_t>(lowest, item.Step);
     }
     return lowest;
@@ -135,7 +135,7 @@ void TPageLineTrackObject::ResolveUnisons(int32_t part, int barIndex, int voice)
 }
 
 bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset,
-                                      int32_t tick, TBarNoteObject *restBarNotes)
+                                      int32_t tick, TBarNoteObject *restBarNotes, int32_t reach)
 {
     offset = 0;
     if (!restBarNotes || restVoice < 0 || restVoice >= Voices || otherVoice < 0 || otherVoice >= Voices)
@@ -157,7 +157,7 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
             offset = TruncZoomed(zoom, 40);
             return true;
         }
-        const int32_t m = HighestStepFrom(other, tick, length);
+        const int32_t m = HighestStepFrom(other, tick, length, reach);
         if (m == 0)
             return true;
         static constexpr int32_t ShortLimit[] = {34, 22, 28, 26};
@@ -170,7 +170,7 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
     }
     if (HiddenItemAt(other, tick, code))
         return false;
-    const int32_t low = LowestStepFrom(other, tick, length);
+    const int32_t low = LowestStepFrom(other, tick, length, reach);
     if (low == 127)
         return true;
     static constexpr int32_t ShortLimit[] = {34, 22, 27, 25};

@@ -55,6 +55,13 @@ bool SetVolume(TTrackHeader &track, const TInstrLib &library, int32_t tick, bool
     return changed;
 }
 
+void SendVolume(const TTrackHeader &track, const TInstrLib &library)
+{
+    const TOutDevice *device = track.Device(library);
+    if (const TController *volume = VolumeController(device))
+        MidiSendDeviceController(*device, track.MidiChannel, *volume, track.VolumeToSend(track.CurVolume));
+}
+
 bool SendController(TTrackHeader &track, const TInstrLib &library, int32_t tick, uint8_t controller,
                     uint8_t value, bool write)
 {

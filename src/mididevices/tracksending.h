@@ -14,6 +14,9 @@ class TTrackHeader;
 // changed by the track's percentages. False (and HdrVolume = value) when no
 // event was changed.
 bool SetVolume(TTrackHeader &track, const TInstrLib &library, int32_t tick, bool write, uint8_t value);
+// The track's CurVolume on its device's "Volume" controller, as SetVolume
+// sends it; nothing without a device or controller.
+void SendVolume(const TTrackHeader &track, const TInstrLib &library);
 // False and nothing sent without the track's device.
 bool SendController(TTrackHeader &track, const TInstrLib &library, int32_t tick, uint8_t controller,
                     uint8_t value, bool write);

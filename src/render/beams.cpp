@@ -20,9 +20,9 @@ int32_t BeamBase(uint8_t kind)
     }
 }
 
-double BeamThickness()
+double BeamThickness(double beam)
 {
-    return ScoreLineWidths.Beam < 3 ? 10.0 : ScoreLineWidths.Beam;
+    return beam < 3 ? 10.0 : beam;
 }
 
 bool OneOf(uint8_t v, std::initializer_list<uint8_t> set)
@@ -175,8 +175,8 @@ double SmallestStepDifference(int32_t a, int32_t b, int first, int last, const s
     return d == 0 ? 1.0 : double(d);
 }
 
-void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &r, uint8_t k, double z, uint32_t colour,
-                   bool shortStems, bool small, int32_t lines)
+void LayOutBeamGroup(int32_t y, TStemGroupRec &r, uint8_t k, double z, bool shortStems, bool small, int32_t lines,
+                     double beamThickness)
 {
     const int f = std::clamp<int>(r.FirstStem, 1, 16);
     const int n = std::clamp<int>(r.LastStem, 1, 16);
@@ -184,7 +184,7 @@ void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &r, uint8_t k, 
     const int32_t lc = r.LargestCode;
     const bool up = IsStemUp(r.Direction);
     const double g = small ? 0.7 * z : z;
-    const double t = BeamThickness();
+    const double t = BeamThickness(beamThickness);
     const int32_t m = BeamRefStep[k];
     const int32_t rb = BeamBase(k);
 
@@ -250,7 +250,6 @@ void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &r, uint8_t k, 
     const double h = BeamHeight(up, slanted, shortStems, a, m, lc, base, e, t);
     const int32_t by = y + TruncUnits(h * g);
 
-    const int32_t stemWidth = TruncUnits(ScoreLineWidths.Stem * z);
     auto riseAt = [&](int i) {
         const int32_t dx = r.AnchorFirst ? r.StemX[i] - r.StemX[f] : r.AnchorLast ? r.StemX[n] - r.StemX[i] : 0;
         return (slanted && s != 0 ? RoundUnits(dx / s) : 0) + TruncUnits(o);
@@ -266,11 +265,29 @@ void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &r, uint8_t k, 
         if (up) {
             r.StemStartY[i] = y + TruncUnits((rb - 10 * r.BottomStep[i] + 8) * g);
             r.StemEndY[i] = by + rise;
-            const int32_t sx = r.StemX[i] + w;
-            canvas.DrawLineWidth(sx, r.StemStartY[i], sx, r.StemEndY[i] + TruncUnits(2 * z), colour, stemWidth);
         } else {
             r.StemStartY[i] = y + TruncUnits((rb - 10 * r.TopStep[i] + 12) * g);
             r.StemEndY[i] = by - rise;
+        }
+    }
+    r.Slope = s;
+    r.HeadWidth = w;
+    r.Thickness = TruncUnits(t * g) * (up ? 1 : -1);
+    r.BeamOffset = TruncUnits((lc >= 22 ? 17 : 16) * g);
+}
+
+void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &r, double z, uint32_t colour)
+{
+    const int f = std::clamp<int>(r.FirstStem, 1, 16);
+    const int n = std::clamp<int>(r.LastStem, 1, 16);
+    const bool up = IsStemUp(r.Direction);
+    const int32_t w = r.HeadWidth;
+    const int32_t stemWidth = TruncUnits(ScoreLineWidths.Stem * z);
+    for (int i = f; i <= n; ++i) {
+        if (up) {
+            const int32_t sx = r.StemX[i] + w;
+            canvas.DrawLineWidth(sx, r.StemStartY[i], sx, r.StemEndY[i] + TruncUnits(2 * z), colour, stemWidth);
+        } else {
             canvas.DrawLineWidth(r.StemX[i], r.StemStartY[i], r.StemX[i], r.StemEndY[i] - TruncUnits(2 * z), colour,
                                  stemWidth);
         }
@@ -278,15 +295,22 @@ void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &r, uint8_t k, 
 
     canvas.SetBrush(bsSolid, colour);
     canvas.SetPenColor(colour);
-    const int32_t thick = TruncUnits(t * g) * (up ? 1 : -1);
+    const int32_t thick = r.Thickness;
     const int32_t wx = up ? w : 0;
     Band(canvas, {r.StemX[f] + wx, r.StemEndY[f]}, {r.StemX[n] + wx, r.StemEndY[n]}, thick);
 
-    const int32_t offset = TruncUnits((lc >= 22 ? 17 : 16) * g) * (up ? 1 : -1);
+    const int32_t offset = r.BeamOffset * (up ? 1 : -1);
     const int slant = r.StemEndY[n] > r.StemEndY[f] ? 1 : r.StemEndY[n] < r.StemEndY[f] ? -1 : 0;
-    const BeamWalk walk{canvas, r, f, n, up, w == 0 ? 1 : w, s == 0 ? 1.0 : s, slant, thick};
+    const BeamWalk walk{canvas, r, f, n, up, w == 0 ? 1 : w, r.Slope == 0 ? 1.0 : r.Slope, slant, thick};
     walk.Secondary(offset);
     walk.Third(2 * offset);
+}
+
+void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom,
+                   uint32_t colour, bool shortStems, bool small, int32_t lines)
+{
+    LayOutBeamGroup(y, group, staffKind, zoom, shortStems, small, lines, ScoreLineWidths.Beam);
+    DrawLaidOutBeamGroup(canvas, group, zoom, colour);
 }
 
 void DrawTabRhythmBeams(TWOX_Canvas &canvas, int32_t y, TStemGroupRec r, int32_t strings, uint8_t placement,

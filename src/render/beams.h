@@ -16,8 +16,15 @@ uint8_t BeamAnchorStep(int32_t step, uint8_t direction, uint8_t staffKind, int32
 // stems first..last; 0 gives 1.
 double SmallestStepDifference(int32_t a, int32_t b, int first, int last, const std::array<int32_t, 17> &steps);
 
-// Draws the group on the staff at y and writes the stem positions into it.
-// shortStems is the note map's short-stem flag; lines is read on drum staves.
+// Lays the group out on the staff at y: its height and slant, the stem
+// positions and ends, written into it. shortStems is the note map's
+// short-stem flag; lines is read on drum staves; beamThickness in layout
+// units (below 3 taken as 10).
+void LayOutBeamGroup(int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom, bool shortStems, bool small,
+                     int32_t lines, double beamThickness);
+// Draws a laid-out group: its stems, main, secondary and third beams.
+void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &group, double zoom, uint32_t colour);
+// Both, with the beam thickness of the painting thread's line widths.
 void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom,
                    uint32_t colour, bool shortStems, bool small, int32_t lines);
 // Rhythm beams of a tablature whose top string is at y; placement 1 and 9..11

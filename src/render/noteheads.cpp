@@ -2,6 +2,7 @@
 
 #include "layout/noteitem.h"
 #include "layout/spacingtables.h"
+#include "render/scorestyle.h"
 #include "notation/notemap.h"
 #include "platform/canvas/canvas.h"
 #include "render/scorefonts.h"
@@ -9,7 +10,7 @@
 
 #include <string>
 
-THarmonicaHeadChars HarmonicaHeadChars;
+thread_local THarmonicaHeadChars HarmonicaHeadChars;
 
 namespace {
 
@@ -262,7 +263,7 @@ void DrawGraceSign(const Painter &p, int32_t x, int32_t yh, uint8_t vor, bool do
         if (a >= 1 && a <= 9) {
             xs -= p.Tz(a <= 3 ? 30 : a <= 6 ? 50 : 70);
             if (d < 0 || p.c.DisplacedHeads != 0)
-                xs -= p.Rz(SpacingWidthTable[28] - 5);
+                xs -= p.Rz(PaintSpacingWidths[28] - 5);
         }
     } else if (d > 0) {
         xs += p.Rz(d);
@@ -348,10 +349,10 @@ void DrawNoteHead(TWOX_Canvas &canvas, int32_t x, int32_t y, const TNoteItem &no
         }
     } else {
         if (d != 0) {
-            xl = c.DisplacedHeads != 0 ? hx - p.Tz(SpacingWidthTable[28]) : hx - p.Tz(28);
+            xl = c.DisplacedHeads != 0 ? hx - p.Tz(PaintSpacingWidths[28]) : hx - p.Tz(28);
             hx += p.Tz(d);
         } else if (c.DisplacedHeads != 0) {
-            xl = hx - p.Tz(SpacingWidthTable[28]);
+            xl = hx - p.Tz(PaintSpacingWidths[28]);
         }
         if (note.HeadShift == 2)
             hx += p.Tz(26);
@@ -406,6 +407,6 @@ void DrawNoteHead(TWOX_Canvas &canvas, int32_t x, int32_t y, const TNoteItem &no
         p.RestoreMainFont();
         canvas.TextOut(dotX, dotY, "c");
         if (dots == 2)
-            canvas.TextOut(dotX + p.Rz(SpacingWidthTable[30]), dotY, "c");
+            canvas.TextOut(dotX + p.Rz(PaintSpacingWidths[30]), dotY, "c");
     }
 }

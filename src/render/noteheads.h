@@ -9,8 +9,8 @@ class TNoteItem;
 class TNotenMap;
 class TMapValue;
 
-// The head characters of push/pull accordion staves, loaded by the score
-// editor from the settings (ids 1941..1946).
+// The head characters of push/pull accordion staves, from the settings (ids
+// 1941..1946); the painters read the painting thread's own (scorestyle.h).
 struct THarmonicaHeadChars {
     char HalfO = 'n';         // 1941: half-value head instead of "O"
     char HalfQ = 'o';         // 1942: instead of "Q"
@@ -18,8 +18,9 @@ struct THarmonicaHeadChars {
     char WholeQ = 'o';        // 1944
     char SharpShape2 = 't';   // 1945: sign instead of a sharp for head shape 2 (alternate score)
     char SharpOther = 'v';    // 1946: for any other head
+    bool operator==(const THarmonicaHeadChars &) const = default;
 };
-extern THarmonicaHeadChars HarmonicaHeadChars;
+extern thread_local THarmonicaHeadChars HarmonicaHeadChars;
 
 // What the caller decided for the whole chord.
 struct TNoteHeadContext {

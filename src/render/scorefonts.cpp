@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-TFontSetting MainMusicFont;
-TFontSetting SymbolMusicFont;
-TFontSetting ChordMusicFont;
-TFontSetting NoteMusicFont;
+thread_local TFontSetting MainMusicFont;
+thread_local TFontSetting SymbolMusicFont;
+thread_local TFontSetting ChordMusicFont;
+thread_local TFontSetting NoteMusicFont;
 
 namespace {
 
@@ -28,15 +28,23 @@ TFontSetting MusicFontSetting(const char *face, int32_t size, int32_t secondSize
 
 }  // namespace
 
-void SetupMusicFonts(int32_t glyphSize, int32_t secondSize, int32_t resolution, double zoom)
+TMusicFonts MusicFontsFor(int32_t glyphSize, int32_t secondSize, int32_t resolution, double zoom)
 {
     const int32_t size = int32_t(std::trunc(glyphSize * zoom));
     const int32_t second = int32_t(std::trunc(secondSize * zoom));
     const double scale = 96.0 / (resolution > 0 ? resolution : 96);
-    MainMusicFont = MusicFontSetting("Vanto6", size, second, scale);
-    SymbolMusicFont = MusicFontSetting("Vanto6 Symbole", size, second, scale);
-    ChordMusicFont = MusicFontSetting("Vanto5a Chords", size, second, scale);
-    NoteMusicFont = MusicFontSetting("Vanto6 Noten", size, second, scale);
+    return {MusicFontSetting("Vanto6", size, second, scale), MusicFontSetting("Vanto6 Symbole", size, second, scale),
+            MusicFontSetting("Vanto5a Chords", size, second, scale),
+            MusicFontSetting("Vanto6 Noten", size, second, scale)};
+}
+
+void SetupMusicFonts(int32_t glyphSize, int32_t secondSize, int32_t resolution, double zoom)
+{
+    const TMusicFonts fonts = MusicFontsFor(glyphSize, secondSize, resolution, zoom);
+    MainMusicFont = fonts.Main;
+    SymbolMusicFont = fonts.Symbols;
+    ChordMusicFont = fonts.Chords;
+    NoteMusicFont = fonts.Notes;
 }
 
 TFontSetting LoadFreeTextFontSetting(TConfigFile &settings)

@@ -3,7 +3,7 @@
 #include "foundation/fontsetting.h"
 #include "platform/canvas/canvas.h"
 
-TScoreLineWidths ScoreLineWidths;
+thread_local TScoreLineWidths ScoreLineWidths;
 
 namespace {
 

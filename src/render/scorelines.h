@@ -27,16 +27,17 @@ int DotsOf(uint8_t valueCode);
 
 inline bool IsStemUp(uint8_t direction) { return direction == 1 || direction == 3; }
 
-// The line widths the score engine reads from the settings before a score is
-// painted, in layout units; the painters multiply them by the zoom.
+// The line widths of a score, in layout units; the painters multiply them by
+// the zoom. The painters read the painting thread's own (scorestyle.h).
 struct TScoreLineWidths {
     double Ledger = 1.5;    // ledger lines, ending lines, frames (4008)
     double Thin = 3.0;      // thin bar lines (4009)
     double Stem = 2.0;      // stems (4010)
     double Beam = 10.0;     // beam thickness (4011), never below 3
     double Extra = 7.0;     // 4012
+    bool operator==(const TScoreLineWidths &) const = default;
 };
-extern TScoreLineWidths ScoreLineWidths;
+extern thread_local TScoreLineWidths ScoreLineWidths;
 
 class TWOX_Canvas;
 struct TFontSetting;

@@ -29,6 +29,13 @@ struct TStemGroupRec {
     std::array<uint8_t, 17> StemCode{};
     std::array<int32_t, 17> StemStartY{};
     std::array<int32_t, 17> StemEndY{};
+    // Of a laid-out beamed group: x per y of the slant (0 flat), the head
+    // width, the beam thickness (negative for stems down) and the distance
+    // of the secondary beams from the main one, in pixels.
+    double Slope = 0;
+    int32_t HeadWidth = 0;
+    int32_t Thickness = 0;
+    int32_t BeamOffset = 0;
 };
 
 // The ledger lines of a chord above or below the staff, gathered note by note.

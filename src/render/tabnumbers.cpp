@@ -2,6 +2,7 @@
 
 #include "layout/noteitem.h"
 #include "layout/spacingtables.h"
+#include "render/scorestyle.h"
 #include "platform/canvas/canvas.h"
 #include "render/scorelines.h"
 #include "render/scorefonts.h"
@@ -52,8 +53,8 @@ struct FretPainter {
         c.TextOut(p, ys - TruncUnits(8 * Z), "O");
     }
 
-    // The number n drawn offset pixels left of x; returns the left extent.
-    int32_t Number(int32_t n, int32_t offset, bool graceSign)
+    // The number n drawn offset pixels left of x.
+    void Number(int32_t n, int32_t offset, bool graceSign)
     {
         if (H != HeadHidden) {
             c.SetFontDefaultCharset(face, RoundUnits(size * Z), colour, 0);
@@ -65,31 +66,27 @@ struct FretPainter {
         const int32_t X = x - offset;
         const int32_t tens = n / 10;
         int32_t unitsOffset;
-        int32_t result;
         if (tens == 0) {
             unitsOffset = offset - RoundUnits(3 * Z);
-            result = offset;
         } else {
             if (H != HeadDiamond && H != HeadCross && H != HeadHidden)
                 c.TextOut(X - TruncUnits((tens == 1 ? 12 : 13) * Z), ys, std::to_string(tens));
-            result = offset + RoundUnits(12 * Z);
             unitsOffset = offset;
         }
         const int32_t X1 = x - unitsOffset;
         if (H == HeadHidden)
-            return result;
+            return;
         if (H == HeadDiamond || H == HeadCross) {
             c.SetFontSetting(MainMusicFont);
             c.SetFontColor(colour);
             c.TextOut(X1 - TruncUnits(2 * Z), ys - TruncUnits(8 * Z), H == HeadDiamond ? "O" : "M");
-            return result;
+            return;
         }
         c.TextOut(X1 + TruncUnits(4 * Z), ys, std::string(1, char('0' + n % 10)));
         c.SetFontSetting(SymbolMusicFont);
         c.SetFontColor(colour);
         if (graceSign)
             c.TextOut(X1 + TruncUnits(12 * Z), ys, "@");
-        return result;
     }
 };
 
@@ -104,7 +101,6 @@ TTabExtent PaintTabFret(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t fret
     const uint8_t V = note.GetVor();
     const int32_t ys = y + TruncUnits((25 * string + 12) * Z);
     FretPainter p{surface, x, ys, Z, H, face, size, colour, style};
-    TTabExtent extent;
 
     const bool dots = H != HeadHidden && IsDotted(valueCode);
     if (dots) {
@@ -115,32 +111,26 @@ TTabExtent PaintTabFret(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t fret
     }
 
     const bool twoDigits = fret >= 10;
+    const int32_t T = PaintSpacingWidths[28];
     if (IsGraceSign(V)) {
-        const int32_t T = SpacingWidthTable[28];
-        if (graceFret < 0) {
+        if (graceFret < 0)
             p.Symbol(x - RoundUnits((T + (twoDigits ? 12 : 6)) * Z));
-            extent.Left = RoundUnits((T + (twoDigits ? 6 : 2)) * Z);
-        } else if (graceFret <= 9) {
-            extent.Left = p.Number(graceFret, RoundUnits((T + (twoDigits ? 13 : 5)) * Z), true);
-        } else {
-            extent.Left = p.Number(graceFret, RoundUnits((T + (twoDigits ? 9 : 3)) * Z), true);
-        }
+        else if (graceFret <= 9)
+            p.Number(graceFret, RoundUnits((T + (twoDigits ? 13 : 5)) * Z), true);
+        else
+            p.Number(graceFret, RoundUnits((T + (twoDigits ? 9 : 3)) * Z), true);
     }
 
     // A negative fret other than -1 cannot be shown as a number: it is drawn
     // as the symbol as well.
     if (fret < 0) {
         p.Symbol(x + TruncUnits(4 * Z));
-        extent.Right = RoundUnits(26 * Z);
-        extent.Left = 0;
-        return extent;
+        return TabFretExtent(fret, graceFret, zoom, note, T);
     }
 
     const int32_t offset = fret <= 9 ? 0 : -RoundUnits(3 * Z);
     const int32_t M = fret <= 9 ? 0 : 6;
-    const int32_t numberLeft = p.Number(fret, offset, false);
-    if (!IsGraceSign(V))
-        extent.Left = numberLeft;
+    p.Number(fret, offset, false);
 
     if (V != 0 && H != HeadHidden && !IsGraceSign(V)) {
         struct Sign {
@@ -163,6 +153,34 @@ TTabExtent PaintTabFret(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t fret
                 break;
             }
     }
+    return TabFretExtent(fret, graceFret, zoom, note, T);
+}
+
+TTabExtent TabFretExtent(int32_t fret, int32_t graceFret, double zoom, const TNoteItem &note,
+                         int32_t accidentalWidth)
+{
+    const double Z = zoom;
+    const bool twoDigits = fret >= 10;
+    // A number's left extent: the offset at which it is drawn, a digit more for two.
+    auto numberLeft = [&](int32_t n, int32_t offset) { return n / 10 == 0 ? offset : offset + RoundUnits(12 * Z); };
+    TTabExtent extent;
+    const bool grace = IsGraceSign(note.GetVor());
+    if (grace) {
+        const int32_t T = accidentalWidth;
+        if (graceFret < 0)
+            extent.Left = RoundUnits((T + (twoDigits ? 6 : 2)) * Z);
+        else if (graceFret <= 9)
+            extent.Left = numberLeft(graceFret, RoundUnits((T + (twoDigits ? 13 : 5)) * Z));
+        else
+            extent.Left = numberLeft(graceFret, RoundUnits((T + (twoDigits ? 9 : 3)) * Z));
+    }
+    if (fret < 0) {
+        extent.Right = RoundUnits(26 * Z);
+        extent.Left = 0;
+        return extent;
+    }
+    if (!grace)
+        extent.Left = numberLeft(fret, fret <= 9 ? 0 : -RoundUnits(3 * Z));
     extent.Right = RoundUnits((fret == 1 ? 24 : 28) * Z);
     return extent;
 }

@@ -21,9 +21,14 @@ struct TTabExtent {
 // grace note or negative; valueCode the note-value class. The head shape
 // and ornament come from the item (GetHeader, GetVor); face, size, colour
 // and style are the tablature number font.
+// Returns the pixels the fret takes left and right of x, as TabFretExtent.
 TTabExtent PaintTabFret(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t fret, int32_t string, int32_t graceFret,
                         uint8_t valueCode, double zoom, const TNoteItem &note, std::string_view face, int32_t size,
                         uint32_t colour, uint8_t style);
+// The pixels a fret drawn at x takes left and right of it (where the string
+// line breaks); accidentalWidth is the spacing table's accidental width.
+TTabExtent TabFretExtent(int32_t fret, int32_t graceFret, double zoom, const TNoteItem &note,
+                         int32_t accidentalWidth);
 
 // Draws the rhythm stem of a chord: below the staff for the direction codes
 // 1, 9, 10 and 11, above it otherwise, from the chord's extreme string

@@ -1,16 +1,12 @@
 // Taking a recording over into the song: what lands where, in song ticks.
 #include "document/recordtake.h"
 #include "document/song.h"
-#include "platform/midi/midiengine.h"
 #include "song/partkinds.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <tuple>
 #include <vector>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -218,42 +214,4 @@ TEST(RecordTake, QuantisingSnapsStartsToTheGridOfTheMode)
                 placed.push_back({counter->Tick, counter->Msgs.Msg(j)->Status, counter->Msgs.Msg(j)->Data1});
         EXPECT_EQ(placed, c.notes) << c.mode;
     }
-}
-
-// The whole way: the engine records from the memory input port while the
-// song plays from tick 384, and the notes land at the ticks they were played at.
-TEST(RecordTake, RecordingThroughTheMemoryInputPortLandsWhereItWasPlayed)
-{
-    TManualMidiClock clock;
-    TMidiEngineOptions engineOptions;
-    engineOptions.UseAlsa = false;
-    engineOptions.MemoryPort = true;
-    engineOptions.SynthAudio = false;
-    engineOptions.Clock = &clock;
-    TMidiEngine engine(engineOptions);
-    ASSERT_TRUE(engine.OpenPorts({}, {}, engine.MemoryInPortNumber()));
-    TTapeSong song("s");
-    TPlayRange range;
-    range.StartTick = 384;
-    range.EndTick = NoTick;
-    range.RecordStart = RecordStart;
-    range.RecordEnd = NoTick - 1;
-    ASSERT_EQ(engine.PrepareRecord(song.BuildPlaySnapshot(range, nullptr)), rpReady);
-    engine.StartPlay();
-    clock.Advance(0ms);
-    // 96 ticks a quarter at 120: 24 ticks are 125 ms.
-    const auto start = clock.Now();
-    struct Input {
-        int32_t tick;
-        std::vector<uint8_t> message;
-    } inputs[] = {{480, {0x90, 60, 100}}, {528, {0x80, 60, 0}}, {576, {0x90, 62, 90}}, {624, {0x80, 62, 0}}};
-    for (const Input &input : inputs)
-        ASSERT_TRUE(engine.MemoryInPort()->Inject(start + (input.tick - 384) / 24 * 125ms, input.message));
-    clock.Advance(1300ms);
-    engine.Stop();
-    clock.Advance(0ms);
-    ASSERT_EQ(TakeOverRecording(song, engine.FinishedTake(), RecordStart, IntoTrack(3)), TTakeResult::TakenOver);
-    const TPart &part = *song.GetPart(3, 0);
-    EXPECT_EQ(part.PartStart, 384);
-    EXPECT_EQ(NotesOf(part), (std::vector<Note>{{96, 0x90, 60}, {144, 0x80, 60}, {192, 0x90, 62}, {240, 0x80, 62}}));
 }

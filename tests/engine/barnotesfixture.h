@@ -5,7 +5,6 @@
 // its events, and dumped in quarters so that one expected text holds at
 // every resolution.
 #include "engine/barnotes.h"
-#include "foundation/tickresolution.h"
 #include "layout/printsection.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +20,31 @@ namespace barfixture {
 
 inline constexpr int Resolutions[] = {96, 120, 480, 960};
 
-// Sets the program's resolution for the life of the object.
+// The tick values the fixture's functions work with: those of the
+// TResolution alive, 96 ticks per quarter without one.
+inline const TNoteValues *&CurrentValues()
+{
+    static const TNoteValues *current = nullptr;
+    return current;
+}
+inline const TNoteValues &V()
+{
+    static const TNoteValues standard(96);
+    return CurrentValues() ? *CurrentValues() : standard;
+}
+
+// The tick values of a resolution for the fixture's functions, for the life
+// of the object.
 class TResolution {
 public:
-    explicit TResolution(int ppq) { TickerResolution.SetPPQ(ppq); }
-    ~TResolution() { TickerResolution.SetPPQ(96); }
+    explicit TResolution(int ppq) : values_(ppq) { CurrentValues() = &values_; }
+    ~TResolution() { CurrentValues() = nullptr; }
     TResolution(const TResolution &) = delete;
     TResolution &operator=(const TResolution &) = delete;
+    const TNoteValues &Values() const { return values_; }
+
+private:
+    const TNoteValues values_;
 };
 
 // "3", "1/2", "3/2" quarters in ticks, rounded to the nearest tick.
@@ -36,7 +53,7 @@ inline int32_t Ticks(const std::string &quarters)
     const auto slash = quarters.find('/');
     const int64_t num = std::stoll(quarters.substr(0, slash));
     const int64_t den = slash == std::string::npos ? 1 : std::stoll(quarters.substr(slash + 1));
-    return int32_t((2 * num * TickerResolution.PPQ + den) / (2 * den));
+    return int32_t((2 * num * V().Ticks.PPQ + den) / (2 * den));
 }
 
 struct TNoteSpec {
@@ -92,7 +109,7 @@ struct TBuiltBar {
 inline int32_t BarTicks(uint16_t ts)
 {
     const int32_t n = ts & 0xFF, d = ts >> 8;
-    return TickerResolution.Whole / d * n;
+    return V().Ticks.Whole / d * n;
 }
 
 inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec> &notes,
@@ -118,11 +135,11 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
             built.Struct->Group(0) = options.GroupMark;
         if (options.BarWord)
             built.Struct->BarWord = options.BarWord;
-        built.Notes = std::make_unique<TBarNotes>(nullptr, start, end, b + 1);
+        built.Notes = std::make_unique<TBarNotes>(V(), nullptr, start, end, b + 1);
         TBarNotes &bar = *built.Notes;
         bar.ScoreBarNumber = b + 1;
         bar.PrepareBar(section && section->SwingOn, section && section->NBInBeam, built.Struct.get(), nullptr,
-                       TickerResolution.Sixteenth, options.UnitKind, ts);
+                       V().Ticks.Sixteenth, options.UnitKind, ts);
         bar.SetPickupStart(section);
         // Notes carried over the bar line: one that began at most a
         // thirty-second early and snaps onto the bar line starts here; others
@@ -131,12 +148,12 @@ inline std::vector<TBuiltBar> BuildBars(uint16_t ts, const std::vector<TNoteSpec
             if (n.Start >= start || n.End <= start)
                 continue;
             const int32_t early = start - n.Start;
-            const int32_t sixteenth = TickerResolution.Sixteenth;
-            const bool snapsOnto = early <= TickerResolution.ThirtySecond &&
+            const int32_t sixteenth = V().Ticks.Sixteenth;
+            const bool snapsOnto = early <= V().Ticks.ThirtySecond &&
                                    (2 * early < sixteenth || (2 * early == sixteenth && ((start / sixteenth) % 2) == 0));
             if (snapsOnto)
                 bar.AddPiece(n.Key, start, section, 0, nullptr, nfNoteStart, 0, n.Start);
-            else if (TieCrossesBarLine(n.End - start, nextOnsetAfter(start)) &&
+            else if (V().TieCrossesBarLine(n.End - start, nextOnsetAfter(start)) &&
                      (bars.empty() || bars.back().Notes->LeavesTie(n.Key)))
                 bar.AddPiece(n.Key, start, section, 0, nullptr, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0,
                              n.Start);
@@ -249,7 +266,7 @@ inline ::testing::AssertionResult WellFormed(TBarNotes &bar, int32_t from = -1)
         const bool wholeBarRest = item.HasFlag(nfHidden) && item.ValueCode == vcWhole &&
                                   item.Tick == bar.BarStart && item.EndTick == bar.BarEnd - 1;
         const int32_t slack = IsTupletCode(item.ValueCode) ? 1 : 0;
-        if (!wholeBarRest && std::abs(length - NoteValueLength(item.ValueCode)) > slack)
+        if (!wholeBarRest && std::abs(length - bar.Values.NoteValueLength(item.ValueCode)) > slack)
             return ::testing::AssertionFailure() << where << " lasts " << length << " ticks but is written as code "
                                                  << int(item.ValueCode);
         if (item.Tick != chordTick) {

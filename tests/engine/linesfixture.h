@@ -50,10 +50,8 @@ struct TLineOptions {
 
 inline TLineScore MakeLineScore(const std::string &table, const TLineOptions &options = {})
 {
-    SetSpacingStyle(ssStandard, nullptr);
     TLineScore s;
     s.Fixture = BuildSongFixture(table, 96);
-    UpdateNoteLengthTable();
     TTapeSong &song = *s.Fixture.Song;
     TScoreData &score = *s.Fixture.Score;
     const int32_t bars = std::max(1, song.TaktArtList.BarAtTick(song.LastTick() - 1));

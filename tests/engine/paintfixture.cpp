@@ -39,7 +39,7 @@ std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score,
                                           int32_t ordinalFrom)
 {
     TTapeSong &song = *engine.Song;
-    auto infos = std::make_unique<TBarInfoColl>();
+    auto infos = engine.NewBarInfos();
     for (size_t i = 0; i < songBars.size(); ++i) {
         const int32_t b = songBars[i];
         uint16_t style = 0;
@@ -184,14 +184,12 @@ std::string WritePaintedPng(TPaintedScore &score, const std::string &name, int32
     if (lines > 0 && size_t(lines) < score.Lines.size())
         score.Lines.resize(size_t(lines));
     RegisterTestFonts();
-    const double zoom = score.Engine->Zoom;
     int32_t height = 0;
     for (size_t i = 0; i < score.Lines.size(); ++i)
         height += score.LineHeight(int(i));
     QImage image = ImageAtDpi(widthPixels, std::max<int32_t>(height, 10), dpi);
     {
         TBitmap_Canvas canvas(&image);
-        SetupMusicFonts(43, 115, dpi, zoom);
         score.Paint(canvas);
         canvas.EndPaint();
     }
@@ -214,24 +212,12 @@ std::string WritePaintedPdf(TPaintedScore &score, const std::string &name, int d
         pdf.setResolution(dpi);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         TPDF_Canvas canvas(&pdf);
-        SetupMusicFonts(43, 115, dpi, score.Engine->Zoom);
         score.Paint(canvas);
         canvas.EndPaint();
     }
     return path.toStdString();
 }
 
-void TPaintFontsTest::SetUp()
-{
-    SetupMusicFonts(43, 115, 96, 1.0);
-    saved_ = ScoreLineWidths;
-}
-
-void TPaintFontsTest::TearDown()
-{
-    TickerResolution.SetPPQ(96);
-    ScoreLineWidths = saved_;
-}
 
 void GiveAccordionLayout(TScoreData &score, int trackIndex)
 {
@@ -270,6 +256,6 @@ void PushNotes(TTapeSong &song, int trackNr, const std::vector<std::pair<int32_t
 void PrepareAccordionFixture(TSongFixture &fixture)
 {
     GiveAccordionLayout(*fixture.Score);
-    const int32_t q = TickerResolution.Quarter;
+    const int32_t q = fixture.Song->ppQTickerRes;
     PushNotes(*fixture.Song, 2, {{0, 60}, {2 * q, 67}, {4 * q, 72}});
 }

@@ -23,17 +23,6 @@ class TScoreData;
 class TWOX_Canvas;
 class TNoteItem;
 
-// Painting tests: the music fonts at 96 dpi; the resolution and the line
-// widths restored afterwards.
-class TPaintFontsTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-private:
-    TScoreLineWidths saved_;
-};
-
 struct TPaintOptions {
     int BarsPerLine = 4;
     int32_t LineWidth = 0;    // units; 0 places the bars at their natural width

@@ -167,10 +167,6 @@ struct TPlacedNote {
 
 } // namespace
 
-int32_t FixtureTicks(std::string_view duration)
-{
-    return int32_t(std::nearbyint(ExactTicks(duration)));
-}
 
 int FixtureKey(std::string_view pitch)
 {
@@ -189,6 +185,13 @@ int FixtureKey(std::string_view pitch)
 
 TSongFixture BuildSongFixture(std::string_view table, int32_t ppq)
 {
+    // The song model reads the program's resolution while the song is built;
+    // the engine reads the song's own.
+    struct TBuildResolution {
+        const int32_t Saved = TickerResolution.PPQ;
+        explicit TBuildResolution(int32_t q) { TickerResolution.SetPPQ(q); }
+        ~TBuildResolution() { TickerResolution.SetPPQ(Saved); }
+    } resolution(ppq);
     TSongFixture fixture;
     fixture.Song = std::make_unique<TTapeSong>("Fixture");
     TTapeSong &song = *fixture.Song;

@@ -36,12 +36,11 @@ struct TSongFixture {
     std::unique_ptr<TScoreData> Score;
 };
 
-// Sets the program-wide resolution to ppq. Throws std::invalid_argument
-// with the line on a line it cannot read.
+// The song at ppq ticks per quarter (the program's resolution is ppq while
+// the song model builds it, and as before afterwards). Throws
+// std::invalid_argument with the line on a line it cannot read.
 TSongFixture BuildSongFixture(std::string_view table, int32_t ppq);
 
-// The ticks of a duration text at the current resolution ("q.", "e3", "h+e", "%50").
-int32_t FixtureTicks(std::string_view duration);
 // The MIDI key of a pitch text ("C4" 60, "F#3", "Bb2", "k38").
 int FixtureKey(std::string_view pitch);
 // Gives the score's first print track a drum map: bass drum on F4, snare on

@@ -52,7 +52,9 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     TTapeSong &song = *built.Fixture.Song;
     TScoreData &score = *built.Fixture.Score;
     const int bars = options.Bars ? options.Bars : std::max(1, song.TaktArtList.BarAtTick(song.LastTick()));
-    auto infos = std::make_unique<TBarInfoColl>();
+    TScoreBase &engine = *built.Engine;
+    engine.Song = &song;
+    auto infos = engine.NewBarInfos();
     for (int b = 1; b <= bars; ++b) {
         uint16_t style = 0;
         int32_t start = 0;
@@ -61,8 +63,6 @@ TBuiltScore BuildLine(const std::string &table, int32_t ppq, const TBuildOptions
     }
     built.Line = std::make_unique<TPageLineObject>(1, 0, std::move(infos), score.PrintSection->PrintTrackList.get(),
                                                    nullptr, 0, 0, 300, 1.0);
-    TScoreBase &engine = *built.Engine;
-    engine.Song = &song;
     engine.TimeSignatures = &song.TaktArtList;
     engine.Keys = &song.TuneList;
     engine.KaraokeTexts = &song.KaraokeList;
@@ -143,7 +143,6 @@ void ExpectGoldenAtEveryResolution(const std::string &table, const std::string &
         if (ppq == 96)
             first = dump;
     }
-    TickerResolution.SetPPQ(96);
 }
 
 // "tick key length" of every note (a repeated key ends a tick before its
@@ -154,7 +153,7 @@ std::vector<std::string> NotesAt96(const TTapeSong &song, int trackNr)
     const TPart &part = *song.Track(trackNr)->Parts->Part(0);
     std::vector<std::unique_ptr<TNoteMsg>> notes;
     part.NotesInRange(0, song.TaktArtList.BarToTick(100), notes);
-    const int32_t q = TickerResolution.PPQ;
+    const int32_t q = song.ppQTickerRes;
     for (const auto &n : notes)
         lines.push_back(std::to_string(n->StartTick * 96 / q) + " " + std::to_string(int(n->Key)) + " " +
                         std::to_string(n->Length * 96 / q));
@@ -175,7 +174,7 @@ TEST(SongFixture, OneTableGivesTheSameSongAtEveryResolution)
         SCOPED_TRACE(ppq);
         TSongFixture fixture = BuildSongFixture(table, ppq);
         const TTapeSong &song = *fixture.Song;
-        EXPECT_EQ(TickerResolution.PPQ, ppq);
+        EXPECT_EQ(song.ppQTickerRes, ppq);
         EXPECT_EQ(song.TaktArtList.BarToTick(2), 3 * ppq);
         EXPECT_EQ(song.TuneList.KeyAtBar(1), 0);
         EXPECT_EQ(song.TuneList.KeyAtBar(2), 12);
@@ -188,7 +187,6 @@ TEST(SongFixture, OneTableGivesTheSameSongAtEveryResolution)
         EXPECT_EQ(tracks.Track(0)->TrackNr, 2);
         EXPECT_EQ(tracks.Track(1)->KeyType, 8);
     }
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(SongFixture, UnreadableLinesAreReported)
@@ -286,7 +284,6 @@ TEST(BarBuilding, BarsOfEveryMeterAddUp)
             }
             EXPECT_EQ(notes, 9);
         }
-    TickerResolution.SetPPQ(96);
 }
 
 // Songs have 64 tracks: the last of 63 staves keeps its own key state.
@@ -307,7 +304,6 @@ TEST(BarBuilding, EveryOneOfSixtyThreeStavesKeepsItsAccidentals)
             EXPECT_EQ(accidentals, (std::vector<int>{3, 1, 3, 0})) << "staff " << m;
         }
     }
-    TickerResolution.SetPPQ(96);
 }
 
 
@@ -354,7 +350,7 @@ std::string DumpSpacing(TBuiltScore &built)
 {
     std::string out;
     const TBarInfoColl &bars = *built.Line->Bars;
-    const int32_t q = TickerResolution.PPQ;
+    const int32_t q = built.Fixture.Song->ppQTickerRes;
     for (int b = 0; b < bars.Count(); ++b) {
         const TBarInfoObject &bar = *bars.Bar(b);
         out += "bar " + std::to_string(b + 1) + ":";
@@ -392,7 +388,6 @@ TEST(BarBuilding, AMelodyWithLyricsAndChordsMakesRoomForItsTexts)
         if (ppq == 96)
             first = dump;
     }
-    TickerResolution.SetPPQ(96);
     // The same bars without lyrics are narrower where the long syllable stands.
     TBuiltScore plain = BuildLine("time 3/4\ntrack 2: D4 e., D4 s, E4 q, D4 q, G4 q, F#4 h", 96);
     TBuiltScore sung = BuildLine(table, 96);
@@ -429,7 +424,6 @@ TEST(BarBuilding, APlayedPianoPassageAt480)
             EXPECT_EQ(at, bar.BarEnd) << "voice " << v << " bar " << b + 1;
         }
     }
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(BarBuilding, TiesCrossBarLinesOnEveryMidiChannel)
@@ -446,7 +440,6 @@ TEST(BarBuilding, TiesCrossBarLinesOnEveryMidiChannel)
             EXPECT_NE(second.NoteItem(0)->Source, nullptr) << "staff " << m;
         }
     }
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(BarBuilding, AnAccordionMelodyWithoutLayoutPlacesItsPitches)
@@ -515,7 +508,6 @@ TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
                 arriving |= second.NoteItem(i)->Key == 52 && second.NoteItem(i)->HasFlag(nfTiedFromPrevious);
             EXPECT_EQ(arriving, row.Tied);
         }
-    TickerResolution.SetPPQ(96);
 }
 
 // Building bars reads the song: a note's time, pitch, length and velocity
@@ -555,7 +547,6 @@ TEST(BarBuilding, BuildingBarsLeavesTheSongsNotesAsTheyWere)
             EXPECT_FALSE(before.empty());
             EXPECT_EQ(notesOf(*built.Fixture.Song, trackNr), before);
         }
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(BarBuilding, AnAccordionMelodyOnTheButtonsOfALayout)
@@ -577,10 +568,10 @@ TEST(BarBuilding, PrintTrackSymbolsStandAtSongTicks)
     for (int32_t ppq : Resolutions) {
         SCOPED_TRACE(ppq);
         TBuildOptions options;
-        options.Prepare = [](TScoreData &score) {
+        options.Prepare = [ppq](TScoreData &score) {
             // A whole-bar repeat sign on bar 3.
             score.PrintSection->PrintTrackList->Track(0)->TrackGraficList->AddSymbol(
-                8 * TickerResolution.PPQ, 0, 0, 110, 0, 0, 0, 0, nullptr);
+                8 * ppq, 0, 0, 110, 0, 0, 0, 0, nullptr);
         };
         TBuiltScore built =
             BuildLine("track 2 part=2 from=2: C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", ppq, options);
@@ -593,7 +584,6 @@ TEST(BarBuilding, PrintTrackSymbolsStandAtSongTicks)
         EXPECT_EQ(second->Dump(), "0 +1 c8 k60\n1 +1 c8 k62\n2 +1 c8 k64\n3 +1 c8 k65\n");
         EXPECT_EQ(third->Dump(), "0 +4 c25 fill\n");
     }
-    TickerResolution.SetPPQ(96);
 }
 
 // The lower staff of a piano system is a bass staff: a chord above its middle
@@ -609,7 +599,6 @@ TEST(BarBuilding, TheLowerStaffOfAPianoSystemTurnsStemsAtItsMiddleLine)
         EXPECT_EQ(lower->StemOf(0), sdDown);   // D4 and F3 over the bass middle line D3
         EXPECT_EQ(lower->StemOf(3), sdUp);     // G2 and D3
     }
-    TickerResolution.SetPPQ(96);
 }
 
 // A line break between two bars changes nothing about the tie: a note closed
@@ -631,7 +620,7 @@ TEST(BarBuilding, TiesAcrossALineBreakFollowTheBarBefore)
             engine.ScoreBarCount = 2;
             std::vector<std::unique_ptr<TPageLineObject>> lines;
             for (int b = 1; b <= 2; ++b) {
-                auto infos = std::make_unique<TBarInfoColl>();
+                auto infos = engine.NewBarInfos();
                 uint16_t style = 0;
                 int32_t start = 0;
                 song.TaktArtList.BarInfo(b, style, start);
@@ -652,5 +641,4 @@ TEST(BarBuilding, TiesAcrossALineBreakFollowTheBarBefore)
                 arriving |= second.NoteItem(i)->Key == 52 && second.NoteItem(i)->HasFlag(nfTiedFromPrevious);
             EXPECT_EQ(arriving, row.Tied);
         }
-    TickerResolution.SetPPQ(96);
 }

@@ -76,7 +76,6 @@ linesfixture::TLineScore ElemLineBuild(const std::string &table, int32_t width,
             prepare(s.Score());
     };
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, 1.0);
     linesfixture::TLineScore s = linesfixture::MakeLineScore(table, options);
     linesfixture::FillAllLines(s);
     return s;
@@ -267,7 +266,6 @@ TEST(BarElementLines, BandSheetLabelsAndWords)
         list.AddSymbol(4 * ElemLineBar - 1, 0, 0, 131, 0, 0, 0, 0, nullptr);  // "Fine"
     };
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, 1.0);
     linesfixture::TLineScore s =
         linesfixture::MakeLineScore("time 4/4\ntrack 2: C4 w, D4 w, E4 w, F4 w\nchords: C w, G w, F w, C w", options);
     linesfixture::FillAllLines(s);
@@ -290,7 +288,6 @@ TEST(BarElementLines, RangeMarkersOnTheFirstStaffOfTheScreen)
         s.Score().FieldList->Renumber();
     };
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, 1.0);
     linesfixture::TLineScore s = linesfixture::MakeLineScore(
         "time 4/4\ntrack 2: C4 w, D4 w, E4 w, F4 w, G4 w, A4 w, B4 w\ntrack 3: C3 w, C3 w, C3 w, C3 w, C3 w, C3 w", options);
     linesfixture::FillAllLines(s);

@@ -30,10 +30,7 @@ protected:
     void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override { PaintBarElements(canvas, call); }
 };
 
-class BarElements : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-};
+class BarElements : public ::testing::Test {};
 
 // A score with the arrangement symbols of the list and the engine's options.
 struct TBarElemScore {

@@ -27,36 +27,36 @@ TEST_P(BarNotes, ValueCodesAreFoundOnlyForExactLengthsUpToAWhole)
         {5 * P / 4, vcNone}, {0, vcNone}, {-P, vcNone},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(FindValueCode(row.Length), row.Code) << "length " << row.Length;
-    EXPECT_EQ(FindValueCode(P + P / 2 + P / 4, true), vcDoubleDottedQuarter);
-    EXPECT_EQ(FindValueCode(3 * P + P / 2, true), vcDoubleDottedHalf);
+        EXPECT_EQ(V().FindValueCode(row.Length), row.Code) << "length " << row.Length;
+    EXPECT_EQ(V().FindValueCode(P + P / 2 + P / 4, true), vcDoubleDottedQuarter);
+    EXPECT_EQ(V().FindValueCode(3 * P + P / 2, true), vcDoubleDottedHalf);
 }
 
 TEST_P(BarNotes, TheLongestValueWithinAGapIsNeverLongerThanTheGap)
 {
-    EXPECT_EQ(LongestValueCodeWithin(5 * P / 4), vcQuarter);
-    EXPECT_EQ(LongestValueCodeWithin(5 * P / 2), vcHalf);
-    EXPECT_EQ(LongestValueCodeWithin(7 * P / 2), vcDottedHalf);
-    EXPECT_EQ(LongestValueCodeWithin(9 * P), vcWhole);
-    EXPECT_EQ(LongestValueCodeWithin(P / 16), vcNone);
+    EXPECT_EQ(V().LongestValueCodeWithin(5 * P / 4), vcQuarter);
+    EXPECT_EQ(V().LongestValueCodeWithin(5 * P / 2), vcHalf);
+    EXPECT_EQ(V().LongestValueCodeWithin(7 * P / 2), vcDottedHalf);
+    EXPECT_EQ(V().LongestValueCodeWithin(9 * P), vcWhole);
+    EXPECT_EQ(V().LongestValueCodeWithin(P / 16), vcNone);
 }
 
 TEST_P(BarNotes, TheTableFollowsTheResolution)
 {
-    EXPECT_EQ(NoteValueLength(vcDottedWhole), 6 * P);
-    EXPECT_EQ(NoteValueLength(vcHalfTriplet), 2 * P * 2 / 3);
-    EXPECT_EQ(NoteValueLength(vcQuintuplet), P * 4 / 5);
-    EXPECT_EQ(NoteValueLength(vcSeptuplet), P / 7);
-    EXPECT_EQ(NoteValueLength(vcBarFiller), 4 * P);
-    EXPECT_EQ(NoteValueLength(26), P);
-    EXPECT_EQ(NoteValueLength(29), P);
-    EXPECT_EQ(NoteValueLength(30), 0);
-    EXPECT_EQ(NoteValueLength(-1), 0);
+    EXPECT_EQ(V().NoteValueLength(vcDottedWhole), 6 * P);
+    EXPECT_EQ(V().NoteValueLength(vcHalfTriplet), 2 * P * 2 / 3);
+    EXPECT_EQ(V().NoteValueLength(vcQuintuplet), P * 4 / 5);
+    EXPECT_EQ(V().NoteValueLength(vcSeptuplet), P / 7);
+    EXPECT_EQ(V().NoteValueLength(vcBarFiller), 4 * P);
+    EXPECT_EQ(V().NoteValueLength(26), P);
+    EXPECT_EQ(V().NoteValueLength(29), P);
+    EXPECT_EQ(V().NoteValueLength(30), 0);
+    EXPECT_EQ(V().NoteValueLength(-1), 0);
 }
 
 TEST_P(BarNotes, TickCountsAreDerivedFromTheResolution)
 {
-    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    TBarNotes bar(V(), nullptr, 0, 4 * P, 1);
     EXPECT_EQ(bar.Grid, P / 4);
     EXPECT_EQ(bar.Tolerance, P / 8 - 1);
     TBarStructObject s;
@@ -77,16 +77,16 @@ TEST_P(BarNotes, TickCountsAreDerivedFromTheResolution)
 
 TEST_P(BarNotes, TripletGridsAreExactRationals)
 {
-    EXPECT_TRUE(OnEighthTripletGrid(P / 3));
-    EXPECT_TRUE(OnEighthTripletGrid(2 * P));
-    EXPECT_FALSE(OnEighthTripletGrid(P / 2));
-    EXPECT_TRUE(OnSixteenthTripletGrid(P / 2));
-    EXPECT_FALSE(OnSixteenthTripletGrid(P / 4));
-    EXPECT_TRUE(OnQuarterTripletGrid(4 * P / 3));
-    EXPECT_FALSE(OnQuarterTripletGrid(P));
-    EXPECT_TRUE(OnHalfTripletGrid(8 * P / 3));
-    EXPECT_EQ(RoundToGrid(P / 3 + 1, 1, 3), P / 3);
-    EXPECT_EQ(RoundToGrid(P / 2, 1, 4), P / 2);
+    EXPECT_TRUE(V().OnEighthTripletGrid(P / 3));
+    EXPECT_TRUE(V().OnEighthTripletGrid(2 * P));
+    EXPECT_FALSE(V().OnEighthTripletGrid(P / 2));
+    EXPECT_TRUE(V().OnSixteenthTripletGrid(P / 2));
+    EXPECT_FALSE(V().OnSixteenthTripletGrid(P / 4));
+    EXPECT_TRUE(V().OnQuarterTripletGrid(4 * P / 3));
+    EXPECT_FALSE(V().OnQuarterTripletGrid(P));
+    EXPECT_TRUE(V().OnHalfTripletGrid(8 * P / 3));
+    EXPECT_EQ(V().RoundToGrid(P / 3 + 1, 1, 3), P / 3);
+    EXPECT_EQ(V().RoundToGrid(P / 2, 1, 4), P / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, BarNotes, ::testing::ValuesIn(Resolutions));
@@ -95,10 +95,10 @@ TEST(BarNotesTriplets, GridsHoldAtAResolutionThreeDoesNotDivide)
 {
     TResolution resolution(100);
     // 100 / 3 is no whole tick: the grid points are 0, 33, 67, 100.
-    EXPECT_TRUE(OnEighthTripletGrid(33));
-    EXPECT_TRUE(OnEighthTripletGrid(67));
-    EXPECT_FALSE(OnEighthTripletGrid(34));
-    EXPECT_EQ(RoundToGrid(66, 1, 3), 67);
+    EXPECT_TRUE(V().OnEighthTripletGrid(33));
+    EXPECT_TRUE(V().OnEighthTripletGrid(67));
+    EXPECT_FALSE(V().OnEighthTripletGrid(34));
+    EXPECT_EQ(V().RoundToGrid(66, 1, 3), 67);
 
     TOptions options;
     options.BeatMarks = {{0, bmEighthTriplets}};
@@ -128,7 +128,7 @@ TEST_P(OddBars, EveryTimeSignatureHasBeatsAndNeverLosesANote)
     int key = 60;
     for (int i = 0; at < length; ++i) {
         const std::string len = steps[i % 6];
-        const std::string start = std::to_string(at) + "/" + std::to_string(TickerResolution.PPQ);
+        const std::string start = std::to_string(at) + "/" + std::to_string(V().Ticks.PPQ);
         notes += start + "+" + len + ":" + std::to_string(key++) + " ";
         at += Ticks(len);
     }
@@ -164,7 +164,7 @@ TEST(BarNotesTables, BrokenBarInfoTablesFallBackToTheSignature)
     info.GroupCount = 4;
     TBarStructObject s;
     s.Reset();
-    TBarNotes bar(nullptr, 0, 384, 1);
+    TBarNotes bar(V(), nullptr, 0, 384, 1);
     bar.PrepareBar(0, 0, &s, &info, 24, 2, 0x0404);
     EXPECT_EQ(bar.BeatCount(), 4);
     EXPECT_EQ(bar.BeatLength, 96);
@@ -191,7 +191,7 @@ TEST(BarNotesTables, BrokenBarInfoTablesFallBackToTheSignature)
 TEST(BarNotesTables, AZeroTimeSignatureReadsAsFourFour)
 {
     TResolution resolution(96);
-    TBarNotes bar(nullptr, 0, 384, 1);
+    TBarNotes bar(V(), nullptr, 0, 384, 1);
     bar.PrepareBar(0, 0, nullptr, nullptr, 24, 2, 0);
     EXPECT_EQ(bar.TimeSignature, 0x0404);
     EXPECT_EQ(bar.BeatCount(), 4);
@@ -221,7 +221,7 @@ TEST(BarStruct, BeatKindsFollowTheMarks)
     TResolution resolution(96);
     TBarStructObject s;
     s.Reset();
-    TBarNotes bar(nullptr, 0, 384, 1);
+    TBarNotes bar(V(), nullptr, 0, 384, 1);
     bar.PrepareBar(0, 0, &s, nullptr, 24, 2, 0x0404);
     EXPECT_EQ(bar.BeatKindAt(0), bkPlain);
     s.Beat(1) = bmEighthTriplets;
@@ -242,7 +242,7 @@ TEST(BarStruct, BeatKindsFollowTheMarks)
 TEST(BarNotesTables, GroupCrossingIsJudgedOnInnerBoundaries)
 {
     TResolution resolution(96);
-    TBarNotes bar(nullptr, 0, 384, 1);
+    TBarNotes bar(V(), nullptr, 0, 384, 1);
     bar.PrepareBar(0, 0, nullptr, nullptr, 24, 2, 0x0404);
     EXPECT_TRUE(bar.GroupCrossed(96, 192));
     EXPECT_FALSE(bar.GroupCrossed(0, 192));
@@ -263,7 +263,7 @@ TEST(TieDecision, OneRuleForBothSidesOfTheBarLine)
             {sf + 1, s, true},     {2 * q, -1, true},   {t, 2 * q, false},
         };
         for (const Row &row : rows)
-            EXPECT_EQ(TieCrossesBarLine(row.Overrun, row.Next), row.Tied)
+            EXPECT_EQ(V().TieCrossesBarLine(row.Overrun, row.Next), row.Tied)
                 << q << ": overrun " << row.Overrun << ", next " << row.Next;
     }
 }
@@ -321,7 +321,7 @@ TEST_P(BarNotes, AShortNoteSnappedOntoTheBarEndStaysInTheBar)
 
 TEST_P(BarNotes, ANoteSnappedOntoTheBarEndThatSoundsOnIsLeftToTheNextBar)
 {
-    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    TBarNotes bar(V(), nullptr, 0, 4 * P, 1);
     bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
     bar.NoteOn(60, 3 * P, nullptr, 0, 0, nullptr, false);
     bar.NoteOn(62, 4 * P - P / 16, nullptr, 0, 0, nullptr, false);
@@ -352,7 +352,7 @@ TEST_P(BarNotes, AnEndSnappedToACoarserUnitStaysAfterTheStart)
 
 TEST_P(BarNotes, ANoteOnAfterTheBarAddsNothing)
 {
-    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    TBarNotes bar(V(), nullptr, 0, 4 * P, 1);
     bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
     bar.NoteOn(60, 4 * P, nullptr, 0, 0, nullptr, false);
     EXPECT_EQ(bar.Count(), 0);
@@ -360,7 +360,7 @@ TEST_P(BarNotes, ANoteOnAfterTheBarAddsNothing)
 
 TEST_P(BarNotes, TwoNotesAtOneTickCloseTogetherAndARepeatedNoteOnIsOneItem)
 {
-    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    TBarNotes bar(V(), nullptr, 0, 4 * P, 1);
     bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
     bar.NoteOn(60, 0, nullptr, 0, 0, nullptr, false);
     bar.NoteOn(64, 0, nullptr, 0, 0, nullptr, false);
@@ -375,7 +375,7 @@ TEST_P(BarNotes, TwoNotesAtOneTickCloseTogetherAndARepeatedNoteOnIsOneItem)
 
 TEST_P(BarNotes, ANoteEndingAThirtySecondAfterTheBarIsCutWithoutATie)
 {
-    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    TBarNotes bar(V(), nullptr, 0, 4 * P, 1);
     bar.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
     bar.NoteOn(60, 3 * P, nullptr, 0, 0, nullptr, false);
     bar.CloseNote(60, 4 * P + P / 8, true, false, nullptr, nfNoteStart, false);
@@ -389,7 +389,7 @@ TEST_P(BarNotes, ANoteEndingAThirtySecondAfterTheBarIsCutWithoutATie)
 
 TEST_P(BarNotes, AnEmptyBarHasNoCursor)
 {
-    TBarNotes bar(nullptr, 0, 4 * P, 1);
+    TBarNotes bar(V(), nullptr, 0, 4 * P, 1);
     EXPECT_EQ(bar.First(), nullptr);
     EXPECT_EQ(bar.Index(), -1);
     EXPECT_EQ(bar.CurrentTick(), 4 * P);
@@ -435,12 +435,12 @@ TEST_P(BarNotes, QueriesFindRestsKeysAndOpenNotes)
     EXPECT_NE(TBarNotes::FindRestAt(bar, 0, vcQuarter), nullptr);
     EXPECT_EQ(TBarNotes::FindRestAt(bar, 0, vcHalf), nullptr);
     EXPECT_NE(TBarNotes::FindRestAt(bar, 2 * P, vcQuarter), nullptr);
-    EXPECT_EQ(TBarNotes::HighestKeyIn(bar, P, P), StepOf(67));
-    EXPECT_EQ(TBarNotes::LowestKeyIn(bar, P, P), StepOf(60));
-    EXPECT_EQ(TBarNotes::HighestKeyIn(bar, 0, P), 0);
-    EXPECT_EQ(TBarNotes::LowestKeyIn(bar, 0, P), 127);
+    EXPECT_EQ(bar.HighestKeyIn(bar, P, P), StepOf(67));
+    EXPECT_EQ(bar.LowestKeyIn(bar, P, P), StepOf(60));
+    EXPECT_EQ(bar.HighestKeyIn(bar, 0, P), 0);
+    EXPECT_EQ(bar.LowestKeyIn(bar, 0, P), 127);
 
-    TBarNotes open(nullptr, 0, 4 * P, 1);
+    TBarNotes open(V(), nullptr, 0, 4 * P, 1);
     open.PrepareBar(0, 0, nullptr, nullptr, P / 4, 2, 0x0404);
     open.NoteOn(60, P, nullptr, 0, 0, nullptr, false);
     TNoteItem *item = nullptr;
@@ -480,7 +480,7 @@ TEST(BarNotesFillers, PatternSymbolsFillTheBar)
                         {'s', 0x0806, 6, vcDottedQuarter, 48}, {'x', 0x0404, 0, 0, 0}};
     for (const Row &row : rows) {
         const int32_t length = BarTicks(row.Signature);
-        TBarNotes bar(nullptr, 0, length, 1);
+        TBarNotes bar(V(), nullptr, 0, length, 1);
         bar.AddDefaultContent(row.Symbol, row.Signature);
         ASSERT_EQ(bar.Count(), row.Count) << row.Symbol;
         if (row.Count == 0)

@@ -33,10 +33,7 @@ protected:
     void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override { PaintBarElements(canvas, call); }
 };
 
-class BarSymbols : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-};
+class BarSymbols : public ::testing::Test {};
 
 struct TBarSymScore {
     std::shared_ptr<TGraficCollection> Symbols = std::make_shared<TGraficCollection>();
@@ -132,14 +129,16 @@ TEST_F(BarSymbols, ContinuedMarkOnlyOnTheFirstBarOfTheNextLine)
     EXPECT_EQ(BarSymCount(BarSymRecording(*middle.Painted), "Ellipse"), 1);
 }
 
-TEST_F(BarSymbols, ContinuedMarkIsSkippedWithoutAPreviousLine)
+TEST_F(BarSymbols, AContinuedMarkIsDrawnWhenItsLinePaintsAlone)
 {
-    // Painting from the second line on alone: there is no line before it
-    // painted, so nothing is drawn for the mark (never at x 0).
+    // Painting from the second line on, the line before never painted: the
+    // line knows from its start state that the mark continues onto it, and
+    // draws it where the whole score's run draws it.
     auto s = BarSymBuild({{2 * BarSymBar, 114}}, true);
     TFixedMetricsRecording canvas;
     s.Painted->Paint(canvas, 1);
-    EXPECT_EQ(BarSymCount(canvas.Text(), "Ellipse"), 0);
+    EXPECT_EQ(BarSymCount(canvas.Text(), "Ellipse"), 1);
+    EXPECT_EQ(BarSymCount(canvas.Text(), "Ellipse 61,474 "), 1);
 }
 
 TEST_F(BarSymbols, SymbolsOutsideTheScoreAreNotDrawn)

@@ -17,11 +17,7 @@
 
 namespace {
 
-class BeamPainting : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
-};
+class BeamPainting : public ::testing::Test {};
 
 struct TBeam {
     int32_t X1, Y1, X2, Y2;   // the upper edge from the first to the last stem

@@ -42,13 +42,14 @@ std::string AnalyseFirstBar(const std::string &table, int32_t ppq, bool swing = 
     uint16_t style = 0;
     int32_t start = 0;
     song.TaktArtList.BarInfo(1, style, start);
-    TBarInfoObject bar;
+    const TRenderContext context(ppq);
+    TBarInfoObject bar(context.Layout);
     bar.SetupBar(2, -1, false, style, false, false, start, 0, 0, false, 0, 0, 0);
     TBarStructObject marks;
     marks.Beats.fill(0xFFFF);   // a rebuild starts from whatever the last bar left
     marks.Groups.fill(0xFFFF);
     marks.Reset();
-    TBeatAnalysis analysis(marks, bar, style, swing, false);
+    TBeatAnalysis analysis(context.Values, marks, bar, style, swing, false);
     TBeatPassInput input;
     const TPart &part = *song.Track(2)->Parts->Part(0);
     input.Notes = part.Notes.get();
@@ -74,7 +75,6 @@ void CheckRows(const BeatRow *rows, size_t count)
             EXPECT_EQ(AnalyseFirstBar(row.table, ppq), row.marks);
         }
     }
-    TickerResolution.SetPPQ(96);
 }
 
 } // namespace
@@ -132,7 +132,6 @@ TEST(BeatAnalysis, ACounterAtTheBarEndIsIgnored)
     // A note-on three ticks before the bar end snaps onto it.
     for (int32_t ppq : {96, 120, 480, 960})
         EXPECT_EQ(AnalyseFirstBar("track 2: C4 %381, D4 %3", ppq), alone) << ppq;
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(BeatAnalysis, EveryBeatOfATwelveBeatBarIsResetAndIndexed)
@@ -144,5 +143,4 @@ TEST(BeatAnalysis, EveryBeatOfATwelveBeatBarIsResetAndIndexed)
         EXPECT_EQ(AnalyseFirstBar("time 12/4\ntrack 2: r w, r w, r h, r q, C4 s, D4 s, E4 e", ppq),
                   "beats 0 0 0 0 0 0 0 0 0 0 0 6+9 | groups 0 0 0 15 | bar 15");
     }
-    TickerResolution.SetPPQ(96);
 }

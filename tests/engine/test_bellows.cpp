@@ -29,36 +29,7 @@
 
 namespace {
 
-class Bellows : public TPaintFontsTest {};
-
-// Bars only, as the fixtures paint them. At a line's first bar every staff
-// takes the bellows state of the previous line, where the line painter
-// carries the open slurs in; the bars listed show a symbol (a bar repeat or
-// beat marks), for which the symbol painter asks for the bellows bars.
-class TBellowsEngine : public TScoreBase {
-public:
-    const std::vector<std::unique_ptr<TPageLineObject>> *Lines = nullptr;
-    std::vector<int32_t> SymbolBars;
-
-protected:
-    bool PaintLineHeader(TWOX_Canvas &, const TBarPaintCall &call) override
-    {
-        if (call.Position != bpFirst || !call.Staff)
-            return false;
-        const TPageLineObject *previous = nullptr;
-        for (size_t i = 1; Lines && i < Lines->size(); ++i)
-            if ((*Lines)[i].get() == CurrentLine)
-                previous = (*Lines)[i - 1].get();
-        CarryBellowsIn(previous, *call.Staff);
-        return false;
-    }
-    void PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &call) override
-    {
-        TScoreBase::PaintBarElementsHook(canvas, call);
-        if (std::find(SymbolBars.begin(), SymbolBars.end(), call.Bar->Ordinal) != SymbolBars.end())
-            PaintBellowsForSymbol(canvas, *call.Staff, *call.Bar, call.XOffset, call.StaffTop);
-    }
-};
+class Bellows : public ::testing::Test {};
 
 struct TBellowsText {
     int32_t Sixteenths;   // tick in sixteenths from the song start
@@ -82,25 +53,25 @@ std::unique_ptr<TPaintedScore> BuildBellowsScore(const TBellowsCase &c, double z
     TPaintOptions options;
     options.BarsPerLine = c.BarsPerLine;
     options.Zoom = zoom;
-    options.MakeEngine = [] { return std::make_unique<TBellowsEngine>(); };
     options.PrepareSong = [&c](TSongFixture &fixture) {
         GiveAccordionLayout(*fixture.Score);
         fixture.Score->PrintSection->PrintTrackList->Track(0)->yDruckBDelta = c.PushBarDelta;
         if (c.PressH > 0)
             fixture.Score->PrintSection->PressH = c.PressH;
-        const int32_t eighth = TickerResolution.Eighth;
+        const TTickerResolution ticks(fixture.Song->ppQTickerRes);
+        const int32_t eighth = ticks.Eighth;
         std::vector<std::pair<int32_t, int>> pushed;
         for (const auto &[eighths, key] : c.Pushed)
             pushed.emplace_back(eighths * eighth, key);
         PushNotes(*fixture.Song, 2, pushed);
         for (const TBellowsText &t : c.Texts)
-            fixture.Song->KaraokeList.AddText(t.Sixteenths * TickerResolution.Sixteenth, 0, t.Text, t.Pushed);
+            fixture.Song->KaraokeList.AddText(t.Sixteenths * ticks.Sixteenth, 0, t.Text, t.Pushed);
+        // Beat marks instead of notes in the bars listed.
+        for (int32_t bar : c.SymbolBars)
+            fixture.Score->PrintSection->PrintTrackList->Track(0)->TrackGraficList->AddSymbol(
+                fixture.Song->TaktArtList.BarToTick(bar), 0, 0, 112, 0, 0, 0, 0, nullptr);
     };
-    auto score = BuildPaintedScore(c.Table, 96, options);
-    auto &engine = static_cast<TBellowsEngine &>(*score->Engine);
-    engine.Lines = &score->Lines;
-    engine.SymbolBars = c.SymbolBars;
-    return score;
+    return BuildPaintedScore(c.Table, 96, options);
 }
 
 // The filled bars of a recording drawn with a one-pixel pen: the bellows bars.

@@ -144,7 +144,9 @@ TEST(LineFilling, OnlyTheFirstBarOfALineTakesTheLineStartWidth)
     for (uint8_t spacing : {0, 1}) {
         SCOPED_TRACE(int(spacing));
         TLineScore s = MakeLineScore(LineMelody, {.ViewMode = vmLineEditor, .LineWidth = 1800, .Prepare = {}});
-        SetSpacingScale(2.0, 2.0);
+        auto context = std::make_shared<TRenderContext>(96);
+        context->SetSpacingScale(2.0, 2.0);
+        s.Engine->Context = context;
         s.Engine->SpacingMode = spacing;
         s.Engine->LineStartWidth = 300;
         auto line = NewLine(s, 80, 0);
@@ -153,7 +155,8 @@ TEST(LineFilling, OnlyTheFirstBarOfALineTakesTheLineStartWidth)
         // The others keep their own header: the bar start space, or in
         // proportional spacing the margin of the bar's proportion.
         for (int i = 1; i < line->Bars->Count(); ++i)
-            EXPECT_EQ(line->Bars->Bar(i)->Lead, spacing == 0 ? SpacingValues.BarStartSpace : 0) << "bar " << i + 1;
+            EXPECT_EQ(line->Bars->Bar(i)->Lead, spacing == 0 ? context->Layout.Values.BarStartSpace : 0)
+                << "bar " << i + 1;
     }
 }
 
@@ -254,7 +257,8 @@ TEST(LineFilling, SignaturesCarryFromLineToLine)
                              "6: |\n");
     // Room for the courtesy key (and time signature) at the end of the line.
     const int32_t keyRoom = KeySignatureWidth(12) + 28;
-    EXPECT_EQ(s.Lines[0]->Bars->Bar(1)->CourtesyWidth, keyRoom + SpacingValues.TimeSignatureSpace);
+    const TSpacingValues &space = s.Engine->RenderContext().Layout.Values;
+    EXPECT_EQ(s.Lines[0]->Bars->Bar(1)->CourtesyWidth, keyRoom + space.TimeSignatureSpace);
     EXPECT_EQ(s.Lines[1]->Bars->Bar(1)->CourtesyWidth, keyRoom);   // naturals for B flat major
     // One line: the changes show inside it, no courtesy before them.
     TLineScore one = Filled(Changes, 3000);
@@ -270,11 +274,12 @@ TEST(LineFilling, AChangeToCShowsTheNaturalsOfThePreviousKeyInTheHeaderWidth)
 {
     TLineScore s = Filled(Changes, 3000);
     const TBarInfoColl &bars = *s.Lines[0]->Bars;
+    const TSpacingValues &space = s.Engine->RenderContext().Layout.Values;
     // Bar 5 changes from B flat (two flats) to C: room for two naturals.
-    EXPECT_EQ(bars.Bar(4)->Lead, SpacingValues.BarStartSpace + KeySignatureWidth(12));
-    EXPECT_EQ(bars.Bar(3)->Lead, SpacingValues.BarStartSpace);
+    EXPECT_EQ(bars.Bar(4)->Lead, space.BarStartSpace + KeySignatureWidth(12));
+    EXPECT_EQ(bars.Bar(3)->Lead, space.BarStartSpace);
     EXPECT_EQ(bars.Bar(2)->Lead,
-              SpacingValues.BarStartSpace + KeySignatureWidth(12) + SpacingValues.TimeSignatureSpace);
+              space.BarStartSpace + KeySignatureWidth(12) + space.TimeSignatureSpace);
 }
 
 TEST(LineFilling, AFixedRangeHoldsExactlyItsBars)

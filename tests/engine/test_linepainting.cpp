@@ -25,11 +25,7 @@
 
 namespace {
 
-class LinePainting : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
-};
+class LinePainting : public ::testing::Test {};
 
 std::string Recording(TPaintedScore &score)
 {
@@ -137,7 +133,7 @@ const std::vector<TFixtureCase> &FixtureCases()
          nullptr},
         {"articulations", "track 2: C4 q, D4 q, A5 q, B5 q, E4 e, F4 e, C5 e, D5 e, G4 h", 96, 2, nullptr,
          [](TPaintedScore &score) {
-             const int32_t q = TickerResolution.Quarter;
+             const int32_t q = score.Fixture.Song->ppQTickerRes;
              GiveArticulation(score, 0, 60, 1);
              GiveArticulation(score, q, 62, 3);
              GiveArticulation(score, 2 * q, 81, 1);

@@ -87,7 +87,6 @@ void SavePicture(TLineScore &s, const std::string &name, int dpi, int32_t width,
     const double scale = dpi / 96.0;
     s.Engine->Zoom = zoom * scale;
     s.Engine->Scale2 = s.Engine->Zoom;
-    SetupMusicFonts(43, 115, dpi, s.Engine->Zoom);
     // Re-place the lines for the zoom of the picture.
     const int32_t left = int32_t(100 * scale);
     const int pixelsWide = int(width * scale);
@@ -130,7 +129,6 @@ void SavePicture(TLineScore &s, const std::string &name, int dpi, int32_t width,
                     .save(base + "_bar" + QString::number(bar.Ordinal) + ".png");
         }
     s.Engine->Zoom = s.Engine->Scale2 = zoom;
-    SetupMusicFonts(43, 115, 96, zoom);
 }
 
 } // namespace
@@ -138,12 +136,7 @@ void SavePicture(TLineScore &s, const std::string &name, int dpi, int32_t width,
 
 class LineStart : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RegisterTestFonts();
-        SetupMusicFonts(43, 115, 96, 1.0);
-    }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
+    void SetUp() override { RegisterTestFonts(); }
 
     // The recording of the lines' headers (and plain staves), after a note of
     // every line's bar positions; the pictures when asked for.

@@ -45,7 +45,6 @@ std::unique_ptr<TPaintedScore> BuildKaraokeScore(const std::string &table, int32
     };
     // The music fonts as a view at 96 dpi sets them up.
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, options.Zoom);
     auto score = BuildPaintedScore(table, ppq, options);
     TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
     for (size_t i = 0; i < syllables.size(); ++i)
@@ -76,10 +75,10 @@ TEST(LyricLines, SixtyFourthsAreRoundedExactly)
         {120, 1916, 1912}, {120, 4, 8},     {120, 11, 8},     {480, 1919, 1920}, {7, 100, 100},
     };
     for (const Case &c : cases) {
-        TickerResolution.SetPPQ(c.ppq);
-        EXPECT_EQ(TScoreBase::RoundToSixtyFourth(c.tick), c.expected) << c.ppq << " " << c.tick;
+        TScoreBase engine;
+        engine.Context = std::make_shared<TRenderContext>(c.ppq);
+        EXPECT_EQ(engine.RoundToSixtyFourth(c.tick), c.expected) << c.ppq << " " << c.tick;
     }
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(LyricLines, ASyllableOnTheBarLineAt120BelongsToTheNewBar)
@@ -92,7 +91,6 @@ TEST(LyricLines, ASyllableOnTheBarLineAt120BelongsToTheNewBar)
     karaoke.AddText(bars.Bar(1)->StartTick - 1, 0, "late", false);
     EXPECT_EQ(score->Engine->FindFirstEntryInBar(karaoke, *bars.Bar(0)), -1);
     EXPECT_EQ(score->Engine->FindFirstEntryInBar(karaoke, *bars.Bar(1)), 0);
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(LyricLines, TextsAtTheSameTick)

@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "engine/barnotes.h"
 #include "engine/painting.h"
+#include "foundation/configfile.h"
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-class NotePainting : public TPaintFontsTest {};
+class NotePainting : public ::testing::Test {};
 
 struct TSegment {
     int32_t X1, Y1, X2, Y2;
@@ -130,7 +131,7 @@ TEST_F(NotePainting, StemDirections)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.highest) + "/" + std::to_string(c.lowest) + " type " +
                      std::to_string(c.staffType) + " voice " + std::to_string(c.voice));
-        EXPECT_EQ(TScoreBase::PaintStemDirection(c.highest, c.lowest, c.staffType, 0, c.voice, c.chgDir),
+        EXPECT_EQ(TNoteLayout::StemDirection(c.highest, c.lowest, c.staffType, 0, c.voice, c.chgDir),
                   c.expected);
     }
 }
@@ -249,20 +250,28 @@ TEST_F(NotePainting, AOneStaffLineWithStartOpenHasNoOpeningBarLine)
     }
 }
 
-TEST_F(NotePainting, TheDrawingMetricsComeFromThePrintSection)
+TEST_F(NotePainting, TheDrawingMetricsComeFromTheSettingsAndThePrintSection)
 {
+    TConfigFile settings("", 0);
+    settings.SetReal(4008, 1.25);
+    settings.SetReal(4009, 3.5);
+    settings.SetReal(4010, 2.25);
+    settings.SetReal(4011, 1.0);   // below the least beam height
+    settings.SetReal(4012, 8.0);
+    const TRenderContext context(96, &settings);
     TPrintSectionData section("test");
     section.LineW = 1.0;
     section.NeckLW = 2.5;
-    section.BarLW = 4.0;
-    section.BeamH = 2.0;   // below the least beam height
-    section.PressH = 6.0;
-    TScoreBase::ApplyScoreMetrics(section);
-    EXPECT_EQ(ScoreLineWidths.Ledger, 1.0);
-    EXPECT_EQ(ScoreLineWidths.Stem, 2.5);
-    EXPECT_EQ(ScoreLineWidths.Thin, 4.0);
-    EXPECT_EQ(ScoreLineWidths.Beam, 3.0);
-    EXPECT_EQ(ScoreLineWidths.Extra, 6.0);
+    section.BarLW = 0;   // a section of an old file without widths keeps the settings'
+    section.BeamH = 2.0;
+    section.PressH = 0;
+    const TScoreLineWidths drawn = context.Style(96, 1.0, &section).LineWidths;
+    EXPECT_EQ(drawn.Ledger, 1.0);
+    EXPECT_EQ(drawn.Stem, 2.5);
+    EXPECT_EQ(drawn.Thin, 3.5);
+    EXPECT_EQ(drawn.Beam, 3.0);
+    EXPECT_EQ(drawn.Extra, 8.0);
+    EXPECT_EQ(context.Style(96, 1.0, nullptr).LineWidths.Beam, 3.0);
 }
 
 TEST_F(NotePainting, APickupBarShowsItsNotesOnly)

@@ -48,7 +48,6 @@ TEST(ScoreBase, StartsWithTheDisplayOptionsOfAView)
     EXPECT_DOUBLE_EQ(engine.TextFactor, 2.0);
     EXPECT_EQ(engine.Canvas, nullptr);
     EXPECT_EQ(engine.ScoreData(), nullptr);
-    ASSERT_NE(engine.TabList, nullptr);
     EXPECT_EQ(engine.Colors, (std::array<int32_t, 5>{}));
 }
 
@@ -203,12 +202,12 @@ TEST(ScoreBase, FixedTickCountsScaleWithTheResolution)
     } rows[] = {{96, 11, 6}, {120, 14, 8}, {480, 55, 30}, {960, 110, 60}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ppq);
-        TickerResolution.SetPPQ(row.ppq);
-        EXPECT_EQ(TScoreBase::ScaledTicks(11), row.tolerance);
-        EXPECT_EQ(TScoreBase::ScaledTicks(6), row.lead);
-        EXPECT_GE(TScoreBase::ScaledTicks(0), 1);
+        TScoreBase engine;
+        engine.Context = std::make_shared<TRenderContext>(row.ppq);
+        EXPECT_EQ(engine.ScaledTicks(11), row.tolerance);
+        EXPECT_EQ(engine.ScaledTicks(6), row.lead);
+        EXPECT_GE(engine.ScaledTicks(0), 1);
     }
-    TickerResolution.SetPPQ(96);
 }
 
 TEST(ScoreBase, ChordTextsAreTransposedForDisplay)

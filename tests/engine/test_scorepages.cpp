@@ -44,7 +44,6 @@ struct TPagesFixture {
 
 std::unique_ptr<TPagesFixture> MakePages(int bars, double noteSize)
 {
-    SetSpacingStyle(ssStandard, nullptr);
     auto f = std::make_unique<TPagesFixture>();
     f->Fixture = BuildSongFixture(PagesFixtureTable(bars), 96);
     f->Fixture.Score->PrintSection->NotSize = noteSize;
@@ -69,7 +68,6 @@ std::vector<std::string> PageRecordings(TScorePages &pages, int first, int last)
 // A melody of twelve bars over the given bass line, four bars to a line.
 TSongFixture MelodyOverBass(const std::string &bass)
 {
-    SetSpacingStyle(ssStandard, nullptr);
     const std::string table = "time 4/4\n"
                               "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, A5 w, B5 w, C6 w, D6 w, E6 w, F6 w, G6 w\n" +
                               bass + "\n";
@@ -114,7 +112,6 @@ TEST(ScorePages, SmallerNotesTakeFewerPages)
 
 TEST(ScorePages, AFirstPageLeftEmptyHoldsNoLinesAndTheNextTakesTheFirstHead)
 {
-    SetSpacingStyle(ssStandard, nullptr);
     TSongFixture fixture = BuildSongFixture(PagesFixtureTable(4), 96);
     TPrintSectionData &section = *fixture.Score->PrintSection;
     section.NotSize = 2.4;
@@ -164,7 +161,6 @@ TEST(ScorePages, PagesOutsideTheScoreAreRefused)
 
 TEST(ScorePages, WithoutFreeDivisionEveryLineTakesTheBarsPerLine)
 {
-    SetSpacingStyle(ssStandard, nullptr);
     TSongFixture fixture = BuildSongFixture(PagesFixtureTable(11), 96);
     TPrintSectionData &section = *fixture.Score->PrintSection;
     section.NotSize = 1.0;
@@ -235,7 +231,6 @@ TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)
 TEST(ScorePages, FirstPageAsAPicture)
 {
     RegisterTestFonts();
-    SetSpacingStyle(ssStandard, nullptr);
     TSongFixture fixture = BuildSongFixture(PagesFixtureTable(24), 96);
     fixture.Score->PrintSection->NotSize = 2.4;
     QImage reference = ImageAtDpi(8, 8, 150);

@@ -33,7 +33,6 @@ TSymbolScore BuildSymbolScore(double zoom = 1.0)
     options.Zoom = zoom;
     // The music fonts as a view at 96 dpi sets them up.
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, options.Zoom);
     TSymbolScore s{BuildPaintedScore(SymbolBars, 96, options)};
     s.Score->Engine->CurrentLine = s.Score->Lines[0].get();
     s.Bars = s.Score->Lines[0]->Bars.get();
@@ -77,7 +76,6 @@ TEST(ScoreSymbols, EveryCodeOfTheTable)
 {
     TSymbolScore s = BuildSymbolScore();
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, 1.0);
     TRecording_Canvas canvas;
     PaintSymbolSheet(s, canvas);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/symbols_spans.txt"));

@@ -26,11 +26,7 @@
 
 namespace {
 
-class TiePainting : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
-};
+class TiePainting : public ::testing::Test {};
 
 // The curves (ties and slurs) of a recording, in the order painted.
 std::vector<TRect> Curves(const TRecording_Canvas &canvas)
@@ -189,8 +185,8 @@ TEST_F(TiePainting, NothingIsTiedInFromABarLeftOutByAJump)
 
 namespace {
 
-// An editor's engine: the elements it would enter in its selection.
-class TSelectingEngine : public TScoreBase {
+// An editor observing its engine: the elements it would enter in its selection.
+class TSelectingEditor : public TScoreObserver {
 public:
     struct TEntry {
         TWoxObject *Element;
@@ -209,8 +205,13 @@ public:
 
 TEST_F(TiePainting, AMarkedSlurIsHandedToTheEditorWithItsCurve)
 {
+    TSelectingEditor editor;
     TPaintOptions options;
-    options.MakeEngine = [] { return std::make_unique<TSelectingEngine>(); };
+    options.MakeEngine = [&editor] {
+        auto engine = std::make_unique<TScoreBase>();
+        engine->SetObserver(&editor);
+        return engine;
+    };
     auto score = BuildPaintedScore("track 2: C4 q, D4 q, E4 q, F4 q", 96, options);
     GiveSlur(*score, 0, 60, 3 * Q);
     TNoteItem *end = FindPaintedNote(*score, 3 * Q, 65);
@@ -218,7 +219,7 @@ TEST_F(TiePainting, AMarkedSlurIsHandedToTheEditorWithItsCurve)
     end->Selected = 1;
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
-    const auto &entries = static_cast<TSelectingEngine &>(*score->Engine).Entries;
+    const auto &entries = editor.Entries;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Element, end);
     EXPECT_EQ(entries[0].Kind, 100);

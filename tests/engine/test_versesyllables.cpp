@@ -47,7 +47,6 @@ std::unique_ptr<TPaintedScore> BuildVerseScore(const std::string &table, int32_t
     };
     // The music fonts as a view at 96 dpi sets them up.
     RegisterTestFonts();
-    SetupMusicFonts(43, 115, 96, options.Zoom);
     return BuildPaintedScore(table, ppq, options);
 }
 

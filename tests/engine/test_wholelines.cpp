@@ -160,7 +160,6 @@ bool WriteWholeLinePng(const TWholeLineCase &c, int dpi, bool pdf)
 {
     RegisterTestFonts();
     const double zoom = dpi / 96.0;
-    SetupMusicFonts(43, 115, dpi, zoom);
     TLineScore s = WholeLineScore(c, zoom);
     int32_t height = int32_t(60 * zoom);
     for (size_t i = size_t(c.FirstShown); i < s.Lines.size(); ++i)
@@ -190,7 +189,6 @@ bool WriteWholeLinePng(const TWholeLineCase &c, int dpi, bool pdf)
         if (!written.open(QIODevice::ReadOnly) || !written.read(4).startsWith("%PDF"))
             return false;
     }
-    SetupMusicFonts(43, 115, 96, 1.0);
     // Close-ups of the first line, a third of its width each.
     if (dpi > 96 && size_t(c.FirstShown) < s.Lines.size()) {
         const int lineHigh = int(60 * zoom) + WholeLineHeight(*s.Lines[size_t(c.FirstShown)], zoom);
@@ -202,11 +200,7 @@ bool WriteWholeLinePng(const TWholeLineCase &c, int dpi, bool pdf)
     return !InkBox(image).isEmpty() && image.save(path);
 }
 
-class WholeLines : public ::testing::Test {
-protected:
-    void SetUp() override { SetupMusicFonts(43, 115, 96, 1.0); }
-    void TearDown() override { TickerResolution.SetPPQ(96); }
-};
+class WholeLines : public ::testing::Test {};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int32_t Qn = 96;
+const TTickerResolution SpacingTicks96(Qn);
 
 uint16_t Sig(int n, int d) { return uint16_t(n | (d << 8)); }
 
@@ -23,8 +24,6 @@ struct TEntrySpec {
 // A 4/4 bar from tick 384 with Lead 40 at line x 0 and the given entries.
 class BarFixture : public ::testing::Test {
 protected:
-    void TearDown() override { SetSpacingScale(0.8, 0.8); }
-
     TBarInfoObject &Bar(std::vector<TEntrySpec> entries, int32_t content = 200, int32_t length = 4 * Qn)
     {
         TBarInfoObject *b = bars.AddBar(2, 2, 3, 1, false, Sig(4, 4), false, false, 384, 40, -9, false, 0, 0);
@@ -82,7 +81,7 @@ TEST(BeatTables, ListedSignaturesFollowTheirRows)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.d) + " type " + std::to_string(c.t));
-        const TBeatTables t = BeatTablesFor(c.n, c.d, c.t);
+        const TBeatTables t = BeatTablesFor(c.n, c.d, c.t, SpacingTicks96);
         EXPECT_EQ(std::vector<int32_t>(t.Beats.begin(), t.Beats.begin() + t.BeatCount + 1), c.beats);
         std::vector<int32_t> groups(t.Groups.begin(), t.Groups.end());
         groups.erase(std::remove(groups.begin(), groups.end(), 0), groups.end());
@@ -114,7 +113,7 @@ TEST(BeatTables, UnlistedSignaturesFollowTheSameRule)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.d));
-        const TBeatTables t = BeatTablesFor(c.n, c.d, 0);
+        const TBeatTables t = BeatTablesFor(c.n, c.d, 0, SpacingTicks96);
         EXPECT_EQ(std::vector<int32_t>(t.Beats.begin(), t.Beats.begin() + t.BeatCount + 1), c.beats);
         EXPECT_EQ(std::vector<int32_t>(t.Groups.begin(), t.Groups.begin() + t.GroupCount + 1), c.groups);
     }
@@ -125,8 +124,8 @@ TEST(BeatTables, EverySignatureTheMapAcceptsHasUsableTables)
     for (int d = 1; d <= 255; ++d)
         for (int n = 1; n <= 255; ++n)
             for (int type : {0, 1, 2, 3, 4, 5, 6}) {
-                const TBeatTables t = BeatTablesFor(n, d, type);
-                const int32_t barTicks = n * (TickerResolution.Whole / d);
+                const TBeatTables t = BeatTablesFor(n, d, type, SpacingTicks96);
+                const int32_t barTicks = n * (SpacingTicks96.Whole / d);
                 ASSERT_LE(t.BeatCount, 11) << n << "/" << d;
                 ASSERT_LE(t.GroupCount, 3) << n << "/" << d;
                 for (int i = 0; i <= t.BeatCount; ++i)
@@ -141,7 +140,7 @@ TEST(BeatTables, EverySignatureTheMapAcceptsHasUsableTables)
 
 TEST(BeatTables, AZeroPartReadsAsFourLikeTheMap)
 {
-    const TBeatTables t = BeatTablesFor(0, 0, 0);
+    const TBeatTables t = BeatTablesFor(0, 0, 0, SpacingTicks96);
     EXPECT_EQ(t.BeatCount, 3);
     EXPECT_EQ(t.GroupCount, 1);
 }
@@ -167,8 +166,8 @@ TEST_F(BarFixture, SetupTakesMarginsAndTicks)
 
 TEST_F(BarFixture, ProportionalSetupSplitsTheMarginEvenly)
 {
-    SetSpacingScale(0.6, 0.8);
-    TBarInfoColl proportional(true);
+    const TLayoutMetrics metrics = LayoutMetricsFor(Qn, ssStandard, nullptr, 0.6, 0.8);
+    TBarInfoColl proportional(true, metrics);
     TBarInfoObject &b = *proportional.AddBar(2, 2, 3, 1, false, Sig(4, 4), false, false, 0, 38, -9, false, 0, 0);
     EXPECT_EQ(b.ContentWidth, 480);
     EXPECT_EQ(b.Lead, 80);   // (640 - 480) / 2
@@ -180,8 +179,8 @@ TEST_F(BarFixture, ProportionalSetupSplitsTheMarginEvenly)
 
 TEST_F(BarFixture, ProportionalSpacingAtZoomZeroGivesNoWidthAndNoFault)
 {
-    SetSpacingScale(0, 0);
-    TBarInfoColl proportional(true);
+    const TLayoutMetrics metrics = LayoutMetricsFor(Qn, ssStandard, nullptr, 0, 0);
+    TBarInfoColl proportional(true, metrics);
     TBarInfoObject &b = *proportional.AddBar(2, 2, 3, 1, false, Sig(4, 4), false, false, 0, 38, -9, false, 0, 0);
     EXPECT_EQ(b.ContentWidth, 0);
     EXPECT_EQ(b.Lead, 0);
@@ -205,7 +204,6 @@ TEST_F(BarFixture, TickToXOnAndBetweenEntries)
     };
     for (const auto &c : cases)
         EXPECT_EQ(b.TickToX(c.tick, false), c.x) << c.tick;
-    SetSpacingScale(0.8, 0.8);
     EXPECT_EQ(b.TickToX(384 + 96, true), 45 + 120);
 }
 

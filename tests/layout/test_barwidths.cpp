@@ -110,7 +110,7 @@ TEST_F(BarWidths, EntryWidthsTable)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TBarInfoObject &b = NewBar();
-        const int32_t len1 = NoteLengthTable[size_t(c.c1)], len2 = NoteLengthTable[size_t(c.c2)];
+        const int32_t len1 = b.Metrics->Lengths[size_t(c.c1)], len2 = b.Metrics->Lengths[size_t(c.c2)];
         b.AddSpaceNeed(c.t1, c.c1, len1 - 1, c.a1, c.s1, c.x1, 0, 0);
         b.AddSpaceNeed(c.t2, c.c2, len2 - 1, c.a2, c.s2, c.x2, 0, 0);
         b.LeadExtra = 0;

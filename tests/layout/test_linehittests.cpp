@@ -126,11 +126,11 @@ TEST(LineHitTests, DraggingUpwardKeepsTheStaffUntilAboveItsTopLinePlus80)
 
 namespace {
 
-void PaintAllGuides(const TPageLineObject &line, TWOX_Canvas &canvas)
+void PaintAllGuides(const TPageLineObject &line, TWOX_Canvas &canvas, const THelpLineLayout &helpLines)
 {
     line.PaintStaffGuides(canvas, 20, 1080, 0, 1.0, 0.5);
     line.PaintMarginGuides(canvas, 0, 0, 1.0, 0.5);
-    line.PaintHelpLines(canvas, 0, 0, 900, 1.0, 0.5, 0);
+    line.PaintHelpLines(canvas, 0, 0, 900, 1.0, 0.5, &helpLines);
 }
 
 }  // namespace
@@ -150,11 +150,11 @@ TEST(LineHitTests, MarginGuidesAndHelpLines)
     auto pageLine = std::make_unique<THelpLine>();   // a page line: not drawn per staff
     layout->Add(std::move(pageLine));
     library->Add(std::move(layout));
-    HelpLineLibrary = std::move(library);
+    const THelpLineLayout &helpLines = *library->Layout(0);
 
     TLineFixture f;
     TRecording_Canvas recording;
-    PaintAllGuides(*f.Line, recording);
+    PaintAllGuides(*f.Line, recording, helpLines);
     f.Line->PaintMarginGuidesScrolled(recording, 10, 20, 1.0, 0.5);
     EXPECT_TRUE(MatchesGoldenText(recording.Text(), SONAVIA_TEST_DATA "/marginguides.txt"));
 
@@ -162,9 +162,8 @@ TEST(LineHitTests, MarginGuidesAndHelpLines)
     image.fill(Qt::white);
     {
         TBitmap_Canvas canvas(&image);
-        PaintAllGuides(*f.Line, canvas);
+        PaintAllGuides(*f.Line, canvas, helpLines);
         canvas.EndPaint();
     }
     EXPECT_TRUE(MatchesGoldenImage(image, SONAVIA_TEST_DATA "/marginguides.png"));
-    HelpLineLibrary.reset();
 }

@@ -30,31 +30,22 @@ std::string CMajorGrip()
     return std::string("#\x01") + std::string(std::begin(entries), std::end(entries));
 }
 
-// The help-line library with one layout: page lines across and down, and a
-// staff line the page leaves to its systems.
-class HelpLinesInstalled {
-public:
-    HelpLinesInstalled()
-    {
-        saved_ = std::move(HelpLineLibrary);
-        HelpLineLibrary = std::make_unique<THelpLineLibrary>();
-        auto layout = std::make_unique<THelpLineLayout>("Raster");
-        const int32_t lines[][4] = {{0, 1, 600, 0xC0C0C0}, {0, 0, 1200, 0xFFC080}, {1, 0, 300, 0x0000FF}};
-        for (const auto &values : lines) {
-            auto line = std::make_unique<THelpLine>();
-            line->LineType = values[0];
-            line->Alignment = values[1];
-            line->Pos = values[2];
-            line->Color = values[3];
-            layout->Add(std::move(line));
-        }
-        HelpLineLibrary->Add(std::move(layout));
+// A help-line layout: page lines across and down, and a staff line the page
+// leaves to its systems.
+std::unique_ptr<THelpLineLayout> RasterHelpLines()
+{
+    auto layout = std::make_unique<THelpLineLayout>("Raster");
+    const int32_t lines[][4] = {{0, 1, 600, 0xC0C0C0}, {0, 0, 1200, 0xFFC080}, {1, 0, 300, 0x0000FF}};
+    for (const auto &values : lines) {
+        auto line = std::make_unique<THelpLine>();
+        line->LineType = values[0];
+        line->Alignment = values[1];
+        line->Pos = values[2];
+        line->Color = values[3];
+        layout->Add(std::move(line));
     }
-    ~HelpLinesInstalled() { HelpLineLibrary = std::move(saved_); }
-
-private:
-    std::unique_ptr<THelpLineLibrary> saved_;
-};
+    return layout;
+}
 
 // An A4 page with margins and five free drawing objects.
 std::unique_ptr<TPageObject> DrawnPage(TWOX_Canvas &measure)
@@ -80,10 +71,10 @@ std::unique_ptr<TPageObject> DrawnPage(TWOX_Canvas &measure)
     return page;
 }
 
-void PaintPage(TWOX_Canvas &canvas, const TPageObject &page, double zoom)
+void PaintPage(TWOX_Canvas &canvas, const TPageObject &page, double zoom, const THelpLineLayout &helpLines)
 {
     page.PaintPaper(canvas, 0, 0, zoom, true, false);
-    page.PaintHelpLines(canvas, 0, 0, 0, zoom, 1.0, 0);
+    page.PaintHelpLines(canvas, 0, 0, 0, zoom, 1.0, &helpLines);
     page.FreeDrawings->Paint(canvas, 0, 0, "", zoom);
 }
 
@@ -100,11 +91,11 @@ std::vector<std::string> LinesOf(const TRecording_Canvas &canvas, std::string_vi
 
 TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenRecording)
 {
-    HelpLinesInstalled helpLines;
+    const auto helpLines = RasterHelpLines();
     TFixedMetricsRecording canvas(10, 20);
     auto page = DrawnPage(canvas);
     canvas.Clear();
-    PaintPage(canvas, *page, PageZoom);
+    PaintPage(canvas, *page, PageZoom, *helpLines);
     canvas.Note("selection frame of the text box, then of the line (which has none)");
     page->FreeDrawings->Object(0)->DrawSelection(canvas, 0, 0, PageZoom);
     page->FreeDrawings->Object(3)->DrawSelection(canvas, 0, 0, PageZoom);
@@ -114,12 +105,12 @@ TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenRecording)
 TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenImage)
 {
     ASSERT_TRUE(RegisterTestFonts());
-    HelpLinesInstalled helpLines;
+    const auto helpLines = RasterHelpLines();
     QImage image = ImageAtDpi(596, 843, 96);
     {
         TBitmap_Canvas canvas(&image);
         auto page = DrawnPage(canvas);
-        PaintPage(canvas, *page, PageZoom);
+        PaintPage(canvas, *page, PageZoom, *helpLines);
         canvas.EndPaint();
     }
     EXPECT_TRUE(MatchesGoldenImage(image, PageData + "/page_freedraw.png"));
@@ -128,7 +119,7 @@ TEST(PagePainting, APageWithFreeDrawingsMatchesTheGoldenImage)
 TEST(PagePainting, APageWithFreeDrawingsPrintsIntoAPdfPage)
 {
     ASSERT_TRUE(RegisterTestFonts());
-    HelpLinesInstalled helpLines;
+    const auto helpLines = RasterHelpLines();
     const QString path = QDir::temp().filePath("sonavia-page-freedraw.pdf");
     {
         QPdfWriter pdf(path);
@@ -137,7 +128,7 @@ TEST(PagePainting, APageWithFreeDrawingsPrintsIntoAPdfPage)
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         TPDF_Canvas canvas(&pdf);
         auto page = DrawnPage(canvas);
-        PaintPage(canvas, *page, 300.0 / 600.0);
+        PaintPage(canvas, *page, 300.0 / 600.0, *helpLines);
         canvas.EndPaint();
     }
     QFile file(path);

@@ -120,7 +120,7 @@ TEST_F(VoiceCollisions, RestOffsetsAgainstTheOtherVoice)
         note.EndTick = note.Tick + FixtureQ / 2;
         rests.First();
         int32_t offset = 99;
-        EXPECT_TRUE(staff.RestOffset(c.restVoice, c.otherVoice, c.zoom, c.clef, offset, 96, &rests));
+        EXPECT_TRUE(staff.RestOffset(c.restVoice, c.otherVoice, c.zoom, c.clef, offset, 96, &rests, 144));
         EXPECT_EQ(offset, c.offset);
     }
 }
@@ -131,7 +131,7 @@ TEST_F(VoiceCollisions, AHiddenPartnerOfTheSameValueDecidesTheRest)
     Rest(2, 96, 8, FixtureQ, nfHidden);
     Voice(1).First();
     int32_t offset = 99;
-    EXPECT_TRUE(staff.RestOffset(0, 1, 1.0, 0, offset, 96, &Voice(1)));
+    EXPECT_TRUE(staff.RestOffset(0, 1, 1.0, 0, offset, 96, &Voice(1), 144));
     EXPECT_EQ(offset, 40);
 
     Voice(1).ClearItems();
@@ -139,7 +139,7 @@ TEST_F(VoiceCollisions, AHiddenPartnerOfTheSameValueDecidesTheRest)
     Rest(2, 96, 8, FixtureQ);
     Rest(1, 96, 8, FixtureQ, nfHidden);
     Voice(2).First();
-    EXPECT_FALSE(staff.RestOffset(1, 0, 1.0, 0, offset, 96, &Voice(2)));
+    EXPECT_FALSE(staff.RestOffset(1, 0, 1.0, 0, offset, 96, &Voice(2), 144));
     EXPECT_EQ(offset, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(VoiceCollisions, ARestOutsideItsVoiceListStaysPut)
 {
     TBarNoteObject stranger(0, 4 * FixtureQ);
     int32_t offset = 99;
-    EXPECT_TRUE(staff.RestOffset(0, 1, 1.0, 0, offset, 96, &stranger));
+    EXPECT_TRUE(staff.RestOffset(0, 1, 1.0, 0, offset, 96, &stranger, 144));
     EXPECT_EQ(offset, 0);
 }
 
@@ -159,10 +159,10 @@ TEST_F(VoiceCollisions, StepLookupsOfTheOtherVoice)
     } notes[] = {{96, 30, 48}, {120, 40, 24}, {240, 45, 48}, {144, 20, 200}};
     for (const auto &n : notes)
         AddNote(v, uint8_t(n.step), n.tick, n.length, 13).Step = uint8_t(n.step);
-    EXPECT_EQ(HighestStepFrom(v, 96, 96), 40);
-    EXPECT_EQ(HighestStepFrom(v, 96, 200), 40) << "not a dotted quarter or more after the tick";
-    EXPECT_EQ(LowestStepFrom(v, 96, 96), 30);
-    EXPECT_EQ(LowestStepFrom(v, 96, 300), 20);
-    EXPECT_EQ(HighestStepFrom(v, 300, 96), 0);
-    EXPECT_EQ(LowestStepFrom(v, 300, 96), 127);
+    EXPECT_EQ(HighestStepFrom(v, 96, 96, 144), 40);
+    EXPECT_EQ(HighestStepFrom(v, 96, 200, 144), 40) << "not a dotted quarter or more after the tick";
+    EXPECT_EQ(LowestStepFrom(v, 96, 96, 144), 30);
+    EXPECT_EQ(LowestStepFrom(v, 96, 300, 144), 20);
+    EXPECT_EQ(HighestStepFrom(v, 300, 96, 144), 0);
+    EXPECT_EQ(LowestStepFrom(v, 300, 96, 144), 127);
 }

@@ -8,7 +8,7 @@
 
 #include "enginetestutil.h"   // after the song headers: Qt's "slots" macro
 #include "mididevices/tracksending.h"
-#include "document/songsending.h"
+#include "mididevices/songsending.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +110,22 @@ TEST_F(TrackSending, ASoloEndsTheNotesOfTheOtherTracks)
     ASSERT_FALSE(sent.empty());
     for (const Bytes &message : sent)
         EXPECT_EQ(message[0] & 0x0F, 3) << "only track 3's channel";
+}
+
+TEST_F(TrackSending, TheSongsVolumesGoToTheUsedTracksDevices)
+{
+    TTapeSong song("s");
+    for (int t : {2, 3}) {
+        TTrackHeader &used = *song.Track(t);
+        used.Condition = 0;
+        used.MidiChannel = uint8_t(t);
+        used.CurVolume = uint8_t(60 + t);
+        used.InstrDef = std::make_unique<TInstrDef>("Out", "Piano", "Grand");
+    }
+    song.Track(3)->Condition = NTC_None;   // not used: sends nothing
+    Take();
+    SendVolumes(song, *library);
+    EXPECT_EQ(Take(), (std::vector<Bytes>{{0xB2, 7, 62}}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The activity ring between the playing engine and the level meters.
-#include "platform/midi/activityring.h"
+#include "platform/midishared/activityring.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,10 @@
 // paper, every bar that holds notes in the file shows notes, drums on
 // channel 10 show note heads, and page 1 of the pop song against its
 // recording.
+#include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "engine/partnotes.h"
 #include "engine/scorepages.h"
 #include "foundation/filetypes.h"
 #include "layout/barspacing.h"
@@ -22,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -35,7 +39,7 @@ struct TRealScore {
     std::unique_ptr<TScorePages> Pages;
 };
 
-std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
+std::unique_ptr<TRealScore> LayOutFile(const std::string &name, bool layOut = true)
 {
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/" + name;
     auto r = std::make_unique<TRealScore>();
@@ -45,10 +49,8 @@ std::unique_ptr<TRealScore> LayOutFile(const std::string &name)
     TSmfImport reader(*r->Song, options, nullptr);
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
-    r->Song->MakeResolutionCurrent();
-    SetSpacingStyle(ssStandard, nullptr);
     r->Score = r->Song->GetScoreData(0);
-    if (!r->Score)
+    if (!r->Score || !layOut)
         return r;
     r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
     return r;
@@ -194,3 +196,120 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
         1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
     EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text, SONAVIA_TEST_DATA "/popsong_page1.txt"));
 }
+
+// Every page painted alone, from the last to the first, is the page of a run
+// over the whole score; painting it lays out and paints its own lines only.
+class RealScorePages : public RealScores, public ::testing::WithParamInterface<TRealFileCase> {};
+
+TEST_P(RealScorePages, EveryPagePaintedAloneInReverseIsThePageOfTheWholeRun)
+{
+    {
+        const TRealFileCase &c = GetParam();
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        TScorePages &pages = *r->Pages;
+        const int count = pages.PageCount();
+        std::vector<std::string> whole;
+        TFixedMetricsRecording canvas;
+        pages.PaintPages(
+            1, count, [&](int) -> TWOX_Canvas & { return canvas; },
+            [&](int) {
+                whole.push_back(canvas.Text());
+                canvas.Clear();
+            });
+        pages.ForgetDrawings();
+        for (int p = count; p >= 1; --p) {
+            const int64_t laidOut = pages.LinesLaidOut(), painted = pages.LinesPainted();
+            std::string alone;
+            pages.PaintPages(
+                p, p, [&](int) -> TWOX_Canvas & { return canvas; },
+                [&](int) {
+                    alone = canvas.Text();
+                    canvas.Clear();
+                });
+            EXPECT_EQ(alone, whole[size_t(p - 1)]) << "page " << p;
+            EXPECT_EQ(pages.LinesLaidOut() - laidOut, pages.LineCount(p)) << "page " << p;
+            EXPECT_EQ(pages.LinesPainted() - painted, pages.LineCount(p)) << "page " << p;
+        }
+    }
+}
+
+// The part note index of every part of the file: at each tick of a spread
+// of its counters and a tick either side, the notes sounding are the
+// note-ons before the tick whose key's next note-off comes after it; and
+// NoteStartingAt answers as the part's search.
+TEST_P(RealScorePages, EveryPartNoteIndexGivesTheNotesNoteStartingAtPairs)
+{
+    auto r = LayOutFile(GetParam().File, false);
+    for (int t = 0; t < TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *track = r->Song->Track(t);
+        if (!track || !track->Parts)
+            continue;
+        for (int p = 0; p < track->Parts->Count(); ++p) {
+            TNoteCounterColl &notes = *track->Parts->Part(p)->Notes;
+            const TPartNoteIndex index(notes);
+            ASSERT_TRUE(index.Indexed());
+            const int step = std::max(1, notes.Count() / 12);
+            std::vector<TCarriedVoice::TNote> got;
+            for (int c = 0; c < notes.Count(); c += step)
+                for (int32_t tick = notes.Counter(c)->Tick - 1; tick <= notes.Counter(c)->Tick + 1; ++tick) {
+                    std::vector<std::tuple<int32_t, int32_t, int>> expected, listed;
+                    for (int b = 0; b < notes.Count() && notes.Counter(b)->Tick < tick; ++b)
+                        for (int m = 0; m < notes.Counter(b)->Msgs.Count(); ++m) {
+                            const TMidiMsg &msg = *notes.Counter(b)->Msgs.Msg(m);
+                            const TMidiMsg *off = nullptr;
+                            int32_t end = 0;
+                            if (msg.EffectiveStatus() == 0x90 &&
+                                notes.FindNextMsg(0x80, msg.Data1, notes.Counter(b)->Tick + 1, off, end) == 1 &&
+                                end > tick)
+                                expected.emplace_back(notes.Counter(b)->Tick, end, msg.Data1);
+                        }
+                    index.NotesSoundingAt(tick, got);
+                    for (const TCarriedVoice::TNote &n : got)
+                        listed.emplace_back(n.Start, n.End, n.Key);
+                    std::sort(expected.begin(), expected.end());
+                    std::sort(listed.begin(), listed.end());
+                    ASSERT_EQ(listed, expected) << "track " << t << " tick " << tick;
+                    const TMidiCounter &counter = *notes.Counter(c);
+                    for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                        const uint8_t key = counter.Msgs.Msg(m)->Data1;
+                        int32_t expectedOff = 0, gotOff = 0;
+                        ASSERT_EQ(index.NoteStartingAt(tick, key, gotOff), NoteStartingIn(notes, tick, key, expectedOff));
+                        ASSERT_EQ(gotOff, expectedOff) << "track " << t << " tick " << tick;
+                    }
+                }
+        }
+    }
+}
+
+// Laying the song out and painting every page writes the layout's choices
+// into the song (accordion rows, bellows changes, a text's raise) once:
+// doing it again leaves the saved song as it was (the files but the
+// orchestral one, for time).
+TEST_F(RealScores, LayingOutAndPaintingTwiceLeavesTheSavedSongAsItWas)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        if (std::string(c.File).starts_with("concerto"))
+            continue;
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages) << c.File;
+        auto paintAll = [&] {
+            TFixedMetricsRecording canvas;
+            r->Pages->PaintPages(1, r->Pages->PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+                                 [&](int) { canvas.Clear(); });
+        };
+        paintAll();
+        std::vector<std::string> once, twice;
+        WriteText(*r->Song, once);
+        r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
+        paintAll();
+        WriteText(*r->Song, twice);
+        EXPECT_EQ(once, twice) << c.File;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFileCases),
+                         [](const ::testing::TestParamInfo<TRealFileCase> &info) {
+                             std::string name = info.param.File;
+                             return name.substr(0, name.find('.'));
+                         });

@@ -16,6 +16,7 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
+#include "mididevices/songplaysnapshot.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
 #include "sequencer/eventdlg.h"
@@ -412,7 +413,7 @@ TEST_F(SequenzerFormTest, PlayingMovesTheCursorsAlone)
     form_->PartView->RenderPictureNow();
     const int rulerRenders = form_->BarRuler->PictureRenders();
     const int partRenders = form_->PartView->PictureRenders();
-    engine.PreparePlay(song_->BuildPlaySnapshot(range, library.get()));
+    engine.PreparePlay(BuildPlaySnapshot(*song_, range, library.get()));
     engine.StartPlay();
     std::vector<int32_t> columns;
     for (int i = 0; i < 4; ++i) {

@@ -271,7 +271,19 @@ int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int las
         std::fprintf(stderr, "songtool: %s: cannot be written\n", PageFileName(a.Out, first).toLocal8Bit().constData());
         return CannotWrite;
     }
-    pages.PaintPages(first, last, begin, end);
+    // Each page is written as soon as its lines are laid out (to the last
+    // page there is when none is asked for). A system further on too tall for
+    // the page makes the notes smaller for the whole score: the pages are
+    // then written again.
+    for (int page = first; last > 0 ? page <= last : true; ++page) {
+        const double noteSize = pages.NoteSize();
+        pages.LayOutThroughPage(page);
+        if (pages.NoteSize() != noteSize)
+            page = first;
+        if (page > pages.PageCount())
+            break;
+        pages.PaintPages(page, page, begin, end);
+    }
     return status;
 }
 
@@ -305,16 +317,21 @@ int Render(const std::vector<std::string> &args)
     reference.setDotsPerMeterX(dotsPerMeter);
     reference.setDotsPerMeterY(dotsPerMeter);
     TBitmap_Canvas measure(&reference);
+    // A PDF is written when the score is laid out whole; pictures page by
+    // page as their lines are laid out.
     std::unique_ptr<TScorePages> pages;
+    const int first = a.FirstPage ? a.FirstPage : 1;
     try {
-        pages = std::make_unique<TScorePages>(*song, *score, a.Dpi, measure);
+        pages = std::make_unique<TScorePages>(*song, *score, a.Dpi, measure, nullptr,
+                                              a.Format == RenderFormat::Pdf ? TScorePages::TFill::Whole
+                                                                            : TScorePages::TFill::FirstPageFirst);
+        pages->LayOutThroughPage(std::max(first, a.LastPage));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "songtool: %s: the score cannot be laid out: %s\n", a.In.c_str(), e.what());
         return CannotRead;
     }
-    const int first = a.FirstPage ? a.FirstPage : 1;
-    const int last = a.LastPage ? a.LastPage : pages->PageCount();
-    if (last > pages->PageCount()) {
+    const int last = a.LastPage ? a.LastPage : pages->Complete() ? pages->PageCount() : 0;
+    if (last > pages->PageCount() || first > std::max(last, pages->PageCount())) {
         std::fprintf(stderr, "songtool: --pages %d-%d: the score has %d page%s\n", first, last, pages->PageCount(),
                      pages->PageCount() == 1 ? "" : "s");
         return WrongArguments;

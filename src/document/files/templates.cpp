@@ -8,7 +8,6 @@
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
-#include "mididevices/tracksending.h"
 #include "notation/harmonicalibrary.h"
 #include "notation/midimapini.h"
 #include "song/instruments/instrfamily.h"
@@ -74,8 +73,8 @@ void ApplyInstrument(const TLayoutTrackObject &source, TTrackHeader &track, TPar
         track.InstrDef = std::make_unique<TInstrDef>(CurrentOutDeviceOf(&library), "GM Drumset", "Side Stick");
     track.MidiChannel = library.AdjustChannel(*track.InstrDef, source.MidiChannel);
     const uint8_t volume = ToByte(source.Volume);
+    // The document sends nothing: mididevices/songsending.h sends the volumes.
     track.CurVolume = track.HdrVolume = volume;
-    SetVolume(track, library, 0, false, volume);
     part.Ctrls->AddMsg(0, ControlChange, track.CtrlNumberByName(library, "PanPot", 10), ToByte(source.Pan), 0,
                        nullptr);
     part.Ctrls->AddMsg(0, ControlChange, track.CtrlNumberByName(library, "Reverb Depth", 91), ToByte(source.Reverb),

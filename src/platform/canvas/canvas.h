@@ -89,6 +89,38 @@ enum : int32_t {
     r2White,
 };
 
+// What the operations drawn next show, for the surfaces that keep it (the
+// recording surface): the kind of layout item, the item itself (a note item,
+// the song's text or symbol entry, a staff's print track) and where it stands
+// in the score.
+enum TPaintedKind : uint8_t {
+    pkNone,
+    pkNote,
+    pkRest,
+    pkTie,
+    pkSlur,
+    pkBeam,
+    pkClef,
+    pkKeySignature,
+    pkTimeSignature,
+    pkBarLine,
+    pkLyricSyllable,
+    pkChordSymbol,
+    pkText,          // a karaoke text line's text
+    pkSymbol,        // a symbol of the score or a staff
+    pkPageObject,    // a free text placed on the page
+};
+
+struct TPaintedItem {
+    uint8_t Kind = pkNone;
+    const void *Object = nullptr;
+    int32_t Staff = -1;   // the staff on its line
+    int32_t Bar = 0;      // the score bar
+    int32_t Tick = -1;    // song ticks, where it has one
+    int32_t Key = -1;     // a note's key
+    bool operator==(const TPaintedItem &) const = default;
+};
+
 class TWOX_Canvas {
 public:
     TWOX_Canvas();
@@ -102,6 +134,9 @@ public:
     virtual void EndGroup();
     // The marker list of a structured surface; none on the program's surfaces.
     virtual TWoxList *LayoutMarkers() { return nullptr; }
+    // The layout item the next operations draw (see TPaintedItem).
+    void SetPaintedItem(const TPaintedItem &item) { paintedItem_ = item; }
+    const TPaintedItem &PaintedItem() const { return paintedItem_; }
 
     // ---- Text ----
     // The text at (x, y) placed by the text alignment; with taUpdateCP at the
@@ -285,6 +320,7 @@ private:
     void DrawAccidentalRow(int32_t x, int32_t y, int32_t count, double scale, uint8_t glyph,
                            std::span<const int32_t, 7> offsets);
 
+    TPaintedItem paintedItem_;
     int32_t penWidth_ = 1;
     int32_t penStyle_ = psSolid;
     uint32_t penColour_ = 0;
@@ -304,6 +340,22 @@ private:
     QFont font_;
     bool fontValid_ = false;
     std::unique_ptr<TMetricsCache> metrics_;
+};
+
+// Sets the item the operations draw for its lifetime, then the one before.
+class TPaintingItem {
+public:
+    TPaintingItem(TWOX_Canvas &canvas, const TPaintedItem &item) : canvas_(canvas), before_(canvas.PaintedItem())
+    {
+        canvas.SetPaintedItem(item);
+    }
+    TPaintingItem(const TPaintingItem &) = delete;
+    TPaintingItem &operator=(const TPaintingItem &) = delete;
+    ~TPaintingItem() { canvas_.SetPaintedItem(before_); }
+
+private:
+    TWOX_Canvas &canvas_;
+    TPaintedItem before_;
 };
 
 // The region names of BeginGroup, by kind 0..6.

@@ -202,7 +202,28 @@ QPaintDevice *TRecording_Canvas::Device()
 
 void TRecording_Canvas::Record(std::string line, const TRect &box)
 {
-    operations_.push_back({std::move(line), IsEmpty(box) ? TRect{} : box});
+    operations_.push_back({std::move(line), IsEmpty(box) ? TRect{} : box, PaintedItem()});
+}
+
+TRect TRecording_Canvas::WhereDrawn(const void *object) const
+{
+    TRect where{};
+    for (const TRecordedOperation &op : operations_) {
+        if (op.Item.Object != object || !object || IsEmpty(op.Box))
+            continue;
+        where = Union(where, op.Box);
+    }
+    return where;
+}
+
+std::vector<TPaintedItem> TRecording_Canvas::ItemsAt(int32_t x, int32_t y) const
+{
+    std::vector<TPaintedItem> items;
+    for (auto op = operations_.rbegin(); op != operations_.rend(); ++op)
+        if (op->Item.Kind != pkNone && x >= op->Box.Left && x < op->Box.Right && y >= op->Box.Top &&
+            y < op->Box.Bottom && std::find(items.begin(), items.end(), op->Item) == items.end())
+            items.push_back(op->Item);
+    return items;
 }
 
 void TRecording_Canvas::Note(std::string_view text)

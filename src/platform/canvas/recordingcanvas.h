@@ -34,6 +34,8 @@
 // goes into a line, so recordings change only when the painters do. Calls
 // that cannot draw by their arguments alone (a polygon without points, a path
 // without a whole segment, rotated text without text) leave no line.
+// Each operation also keeps the layout item it drew (SetPaintedItem), which
+// tests and hit tests ask; the lines do not show it.
 #include "platform/canvas/canvas.h"
 
 #include <memory>
@@ -48,6 +50,8 @@ struct TRecordedOperation {
     // glyph outlines, joined with its cell when the background is opaque; an
     // arc's the box of the part of the ellipse it takes.
     TRect Box;
+    // The layout item the operation drew (not written into the line).
+    TPaintedItem Item;
 };
 
 class TRecording_Canvas : public TWOX_Canvas {
@@ -87,6 +91,11 @@ public:
     TRect InkBox() const;
     // The index of the last operation whose box holds the pixel; -1 for none.
     int FindOperationAt(int32_t x, int32_t y) const;
+    // Where the layout item was drawn: the union of the boxes of the
+    // operations that drew it; empty when none did.
+    TRect WhereDrawn(const void *object) const;
+    // The items drawn by operations whose boxes hold the pixel, last drawn first.
+    std::vector<TPaintedItem> ItemsAt(int32_t x, int32_t y) const;
 
 protected:
     QPaintDevice *Device() override;

@@ -4,7 +4,7 @@
 // the position is 0 and the tempo is the default.
 //
 // The operations that take the song's play block and track table take the
-// play snapshot instead (the song builds it: TTapeSong::BuildPlaySnapshot);
+// play snapshot instead (built from the song: BuildPlaySnapshot in mididevices);
 // the engine never reads the song itself.
 #include "platform/midi/midiengine.h"
 

@@ -2,17 +2,15 @@
 // staff spans the notes played with the bellows flag (push), from the chord
 // that sets it to the chord that releases it. Over rests the staff's bellows
 // texts (the karaoke line's button texts with their push flag) keep or
-// change the state. The state runs from bar to bar and, through the line
-// staff's working byte, from line to line.
-#include "engine/painting.h"
-#include "engine/scorebase.h"
+// change the state. The state runs from bar to bar and, through the line's
+// start state, from line to line.
+#include "engine/notelayout.h"
 
-#include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
-#include "platform/canvas/canvas.h"
-#include "render/scorelines.h"
 #include "song/events/attributekinds.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
 #include "song/events/textcolls.h"
 
 #include <algorithm>
@@ -20,11 +18,6 @@
 namespace {
 
 constexpr uint8_t AccordionStaffType = 12;
-
-// The line staff's working byte on accordion staves: the bellows state the
-// staff starts its line with, and whether it was carried in.
-constexpr uint8_t BellowsInPushed = 0x01;
-constexpr uint8_t BellowsInCarried = 0x02;
 
 bool BellowsRestItem(const TNoteItem &item) { return item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest); }
 
@@ -46,9 +39,9 @@ struct TBellowsEvent {
 // The bellows texts from tick to last (both included), each one an eighth
 // past the one before.
 template <class F>
-void ForEachBellowsText(const TStrCounterColl &texts, int32_t tick, int32_t last, F &&onEvent)
+void ForEachBellowsText(const TStrCounterColl &texts, int32_t tick, int32_t last, int32_t eighthTicks, F &&onEvent)
 {
-    const int32_t eighth = std::max<int32_t>(1, TickerResolution.Eighth);
+    const int32_t eighth = std::max<int32_t>(1, eighthTicks);
     int32_t at = tick;
     while (at <= last) {
         const TStrCounter *entry = nullptr;
@@ -95,7 +88,7 @@ void ForEachBellowsEvent(TBarNotes &notes, int32_t from, int32_t to, const TStrC
                 int32_t end = tick;
                 for (int k = i; k <= last; ++k)
                     end = std::max(end, notes.Item(k)->EndTick);
-                ForEachBellowsText(*texts, tick, end, onEvent);
+                ForEachBellowsText(*texts, tick, end, notes.Values.Ticks.Eighth, onEvent);
             }
         }
         i = last + 1;
@@ -121,27 +114,17 @@ int32_t BellowsXDeltaShift(const TBarNotes &notes, const TNoteItem &first)
 
 }  // namespace
 
-const TStrCounterColl *TScoreBase::BellowsTexts(const TPrintTrackObject &track) const
-{
-    // The staff's bellows list is the karaoke line it shows: its button texts.
-    return track.Lyrics && KaraokeTexts && KaraokeTexts->Count() > 0 ? KaraokeTexts : nullptr;
-}
-
-void TScoreBase::DrawBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2)
+void TNoteLayout::AddBellowsBar(TNotePaint &paint, int32_t x1, int32_t x2)
 {
     if (x2 <= x1)
         return;
     const TPageLineTrackObject &staff = *paint.Staff;
     const int32_t top = paint.StaffY + RoundUnits((int64_t(staff.yText) + paint.Track->yDruckBDelta) * paint.G);
-    const int32_t height = std::max(1, RoundUnits(ScoreLineWidths.Extra * paint.G));
-    TWOX_Canvas &canvas = *paint.Canvas;
-    canvas.SetPen(1, psSolid, paint.Colour);
-    canvas.SetBrush(bsSolid, paint.Colour);
-    canvas.Rectangle(x1, top, x2, top + height);
-    canvas.SetBrushStyle(bsClear);
+    const int32_t height = std::max(1, RoundUnits(widths_.Extra * paint.G));
+    Add(TBellowsDrawing{x1, x2, top, height, paint.Colour});
 }
 
-void TScoreBase::PaintBellowsBar(TNotePaint &paint, int32_t x, bool pushed, bool atStart)
+void TNoteLayout::BellowsChange(TNotePaint &paint, int32_t x, bool pushed, bool atStart)
 {
     if (pushed) {
         if (!bellows_.Pushed) {
@@ -155,27 +138,25 @@ void TScoreBase::PaintBellowsBar(TNotePaint &paint, int32_t x, bool pushed, bool
     bellows_.Pushed = false;
     // Released by the first thing at the start of the range: nothing was played pushed here.
     if (!atStart)
-        DrawBellowsBar(paint, bellows_.StartX, x - RoundUnits(23 * paint.Zoom));
+        AddBellowsBar(paint, bellows_.StartX, x - RoundUnits(23 * paint.Zoom));
 }
 
-void TScoreBase::PaintBellowsRange(TNotePaint &paint, int32_t fromTick, int32_t toTick)
+void TNoteLayout::BellowsRange(TNotePaint &paint, int32_t fromTick, int32_t toTick)
 {
-    const TStrCounterColl *texts = BellowsTexts(*paint.Track);
-    ForEachBellowsEvent(*paint.Notes, fromTick, toTick, texts, ArrangementNr, [&](const TBellowsEvent &e) {
+    const TStrCounterColl *texts = setup_.BellowsTexts(*paint.Track);
+    ForEachBellowsEvent(*paint.Notes, fromTick, toTick, texts, setup_.ArrangementNr, [&](const TBellowsEvent &e) {
         int32_t x = paint.TickX(e.Tick);
         if (e.Chord)
             x += RoundUnits(BellowsXDeltaShift(*paint.Notes, *e.Chord) * paint.Zoom);
-        PaintBellowsBar(paint, x, e.Pushed, e.Tick <= paint.StartTick);
+        BellowsChange(paint, x, e.Pushed, e.Tick <= paint.StartTick);
     });
 }
 
-void TScoreBase::BeginBellowsBar(TNotePaint &paint)
+void TNoteLayout::BeginBellowsBar(TNotePaint &paint)
 {
-    TPageLineTrackObject &staff = *paint.Staff;
-    if (paint.FirstOnLine || bellows_.Staff != &staff || bellows_.Line != CurrentLine) {
-        bellows_.Staff = &staff;
-        bellows_.Line = CurrentLine;
-        bellows_.Pushed = paint.FirstOnLine && (staff.EngineFlag & BellowsInPushed) != 0;
+    if (paint.FirstOnLine || !bellows_.Begun) {
+        bellows_.Begun = true;
+        bellows_.Pushed = paint.FirstOnLine && bellowsIn_;
     }
     const TBarInfoObject &bar = *paint.Bar;
     if (bellows_.CoveredBar != &bar)
@@ -188,7 +169,7 @@ void TScoreBase::BeginBellowsBar(TNotePaint &paint)
         bellows_.StartX = bellows_.BarStartX;
 }
 
-void TScoreBase::EndBellowsBar(TNotePaint &paint)
+void TNoteLayout::EndBellowsBar(TNotePaint &paint)
 {
     if (!bellows_.Pushed)
         return;
@@ -196,86 +177,96 @@ void TScoreBase::EndBellowsBar(TNotePaint &paint)
     const int32_t right = paint.LineX + TruncUnits((int64_t(bar.X) + bar.TotalWidth) * paint.Zoom);
     // Within a line the bar reaches over the bar line into the next bar's
     // start; at the line's end it stops at the closing bar line.
-    DrawBellowsBar(paint, bellows_.StartX, paint.NextBar ? right + RoundUnits(10 * paint.Zoom) : right);
+    AddBellowsBar(paint, bellows_.StartX, paint.NextBar ? right + RoundUnits(10 * paint.Zoom) : right);
 }
 
-void TScoreBase::PaintBarBellows(TNotePaint &paint)
+void TNoteLayout::BarBellows(TNotePaint &paint)
 {
     if (paint.StaffType != AccordionStaffType || !paint.Staff || !paint.Bar)
         return;
-    if (bellows_.CoveredBar == paint.Bar && bellows_.Staff == paint.Staff && bellows_.Line == CurrentLine) {
+    if (bellows_.CoveredBar == paint.Bar) {
         bellows_.CoveredBar = nullptr;   // drawn with the bar's repeat or beat-mark symbol
         return;
     }
     BeginBellowsBar(paint);
-    PaintBellowsRange(paint, paint.StartTick, paint.EndTick);
+    BellowsRange(paint, paint.StartTick, paint.EndTick);
     EndBellowsBar(paint);
 }
 
-void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject &staff, TBarInfoObject &bar,
-                                       int32_t lineX, int32_t staffTop)
+void TNoteLayout::SymbolBellows(TPageLineTrackObject &staff, TBarInfoObject &bar, int32_t lineX, int32_t staffTop)
 {
-    if (!staff.PrintTrack || staff.PrintTrack->KeyType != AccordionStaffType || !CurrentLine || !CurrentLine->Bars)
-        return;
     TPrintTrackObject &track = *staff.PrintTrack;
-    const int barIndex = CurrentLine->Bars->IndexOf(&bar);
-    // Once a bar, whichever symbol list asks.
-    if (barIndex < 0 || (bellows_.CoveredBar == &bar && bellows_.Staff == &staff && bellows_.Line == CurrentLine))
+    const int barIndex = line_->Bars->IndexOf(&bar);
+    if (barIndex < 0 || bellows_.CoveredBar == &bar)
         return;
     // Over the whole bar: no notes, only the staff's bellows texts.
     TNotePaint paint;
-    paint.Canvas = &canvas;
     paint.Staff = &staff;
     paint.Track = &track;
     paint.Bar = &bar;
-    paint.NextBar = barIndex + 1 < CurrentLine->Bars->Count() ? CurrentLine->Bars->Bar(barIndex + 1) : nullptr;
-    paint.Proportional = SpacingMode == 1;
+    paint.NextBar = barIndex + 1 < line_->Bars->Count() ? line_->Bars->Bar(barIndex + 1) : nullptr;
+    paint.Proportional = setup_.SpacingMode == 1;
     paint.LineX = lineX;
     paint.StaffY = staffTop;
     paint.StartTick = bar.StartTick;
     paint.EndTick = bar.EndTick();
     paint.StaffType = track.KeyType;
-    paint.Zoom = Zoom;
+    paint.Zoom = setup_.Zoom;
     paint.Small = track.SmallNote;
-    paint.G = paint.Small ? 0.7 * Zoom : Zoom;
-    paint.Colour = uint32_t(Colors[1]);
+    paint.G = paint.Small ? 0.7 * setup_.Zoom : setup_.Zoom;
+    paint.Colour = colour_;
     paint.FirstOnLine = barIndex == 0;
     BeginBellowsBar(paint);
-    if (const TStrCounterColl *texts = BellowsTexts(track))
-        ForEachBellowsText(*texts, bar.StartTick, bar.EndTick() - 1, [&](const TBellowsEvent &e) {
-            PaintBellowsBar(paint, paint.TickX(e.Tick), e.Pushed, e.Tick <= bar.StartTick);
-        });
+    if (const TStrCounterColl *texts = setup_.BellowsTexts(track))
+        ForEachBellowsText(*texts, bar.StartTick, bar.EndTick() - 1, setup_.Ticks().Eighth,
+                           [&](const TBellowsEvent &e) {
+                               BellowsChange(paint, paint.TickX(e.Tick), e.Pushed, e.Tick <= bar.StartTick);
+                           });
     EndBellowsBar(paint);
     bellows_.CoveredBar = &bar;
 }
 
-bool TScoreBase::BellowsAtLineEnd(const TPageLineTrackObject &staff) const
+bool TNoteLayout::BarShowsNoteSymbol(const TPageLineTrackObject &staff, const TBarInfoObject &bar,
+                                     const TPreviousLineBar &previous, bool firstOnLine) const
 {
-    bool pushed = (staff.EngineFlag & BellowsInCarried) != 0 && (staff.EngineFlag & BellowsInPushed) != 0;
+    // As the bar-symbol painters show them: a bar-repeat sign (113, 114) or
+    // beat marks (112) of the track's or the arrangement's symbols in the
+    // bar, or a repeat sign (114) continued from the last bar of the line
+    // before, on a staff that shows its notes.
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    const uint8_t v = setup_.ViewMode;
+    if (track.ShowNoteSymb != 0 || !(v == vmBandSheet || v == vmPageEditor || v == vmLineEditor))
+        return false;
+    const int32_t from = bar.StartTick, to = bar.StartTick + std::max(bar.Length - 1, 0);
+    const bool continues = firstOnLine && previous.Ordinal >= 1 && previous.Ordinal + 1 == bar.Ordinal;
+    auto shows = [&](const TGraficCollection &list) {
+        for (int i = 0; i < list.Count(); ++i) {
+            const TGraficCharCounter &e = *list.Entry(i);
+            if (e.Tick >= from && e.Tick <= to && (e.Char == 112 || e.Char == 113 || e.Char == 114))
+                return true;
+            if (continues && e.Char == 114 && e.Tick >= previous.StartTick &&
+                int64_t(e.Tick) < int64_t(previous.StartTick) + previous.Length && !(e.Tick >= from && e.Tick <= to))
+                return true;
+        }
+        return false;
+    };
+    return (track.TrackGraficList && track.TrackGraficList->Count() > 0 && shows(*track.TrackGraficList)) ||
+           (setup_.Symbols && shows(*setup_.Symbols));
+}
+
+bool TNoteLayout::BellowsAtLineEnd(const TPageLineTrackObject &staff, bool pushedAtStart) const
+{
+    bool pushed = pushedAtStart;
     if (!staff.PrintTrack)
         return pushed;
-    const TStrCounterColl *texts = BellowsTexts(*staff.PrintTrack);
-    // The walk of the painter over the first voice, without drawing.
+    const TStrCounterColl *texts = setup_.BellowsTexts(*staff.PrintTrack);
+    // The walk over the first voice, without drawing.
     for (const auto &object : staff.BarNotes(1)) {
         auto *notes = dynamic_cast<TBarNotes *>(object.get());
         if (!notes)
             continue;
-        ForEachBellowsEvent(*notes, notes->BarStart, notes->BarEnd, texts, ArrangementNr,
+        ForEachBellowsEvent(*notes, notes->BarStart, notes->BarEnd, texts, setup_.ArrangementNr,
                             [&](const TBellowsEvent &e) { pushed = e.Pushed; });
     }
     return pushed;
-}
-
-void TScoreBase::CarryBellowsIn(const TPageLineObject *previous, TPageLineTrackObject &staff)
-{
-    if (!staff.PrintTrack || staff.PrintTrack->KeyType != AccordionStaffType)
-        return;
-    const TPageLineTrackObject *before = nullptr;
-    for (int i = 0; previous && i < previous->StaffCount(); ++i)
-        if (previous->Staff(i)->PrintTrack == staff.PrintTrack)
-            before = previous->Staff(i);
-    // Worked out from the previous line's notes, so that painting from any
-    // line on gives what painting the whole score gives.
-    const bool pushed = before && BellowsAtLineEnd(*before);
-    staff.EngineFlag = uint8_t(BellowsInCarried | (pushed ? BellowsInPushed : 0));
 }

@@ -1,4 +1,4 @@
-#include "platform/midi/activityring.h"
+#include "platform/midishared/activityring.h"
 
 void TActivityRing::Clear()
 {

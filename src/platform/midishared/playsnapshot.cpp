@@ -1,4 +1,4 @@
-#include "platform/midi/playsnapshot.h"
+#include "platform/midishared/playsnapshot.h"
 
 #include <algorithm>
 

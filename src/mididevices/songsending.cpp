@@ -1,4 +1,4 @@
-#include "document/songsending.h"
+#include "mididevices/songsending.h"
 
 #include "document/song.h"
 #include "mididevices/tracksending.h"
@@ -18,5 +18,14 @@ void SendAllPatches(const TTapeSong &song, const TInstrLib &library)
         const TTrackHeader &track = *song.Track(t);
         if (track.Condition != NTC_None)
             SelectInstrument(track, library, false);
+    }
+}
+
+void SendVolumes(const TTapeSong &song, const TInstrLib &library)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader &track = *song.Track(t);
+        if (track.Condition != NTC_None)
+            SendVolume(track, library);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// What the song as a whole sends through the MIDI engine.
+// What the song as a whole sends through the MIDI engine. The song document
+// itself sends nothing: it changes the song, and these functions send.
 class TInstrLib;
 class TTapeSong;
 
@@ -9,3 +10,6 @@ void SoloTrack(TTapeSong &song, int trackNr);
 // Every used track whose instrument resolves to a melodic or drum family
 // selects it on its channel.
 void SendAllPatches(const TTapeSong &song, const TInstrLib &library);
+// Every used track's volume (CurVolume) on its device's "Volume"
+// controller: a song made from a template sends what the template set.
+void SendVolumes(const TTapeSong &song, const TInstrLib &library);

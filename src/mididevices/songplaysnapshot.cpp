@@ -1,5 +1,7 @@
 // The play snapshot: what the engine plays, copied from the song on the GUI
 // thread.
+#include "mididevices/songplaysnapshot.h"
+
 #include "document/song.h"
 
 #include "mididevices/deviceops.h"
@@ -179,31 +181,31 @@ size_t MessageCount(const TMidiCounterColl &coll)
 
 } // namespace
 
-TPlaySnapshotPtr TTapeSong::BuildPlaySnapshot(const TPlayRange &range, const TInstrLib *library,
-                                              const TMetronome *metronome) const
+TPlaySnapshotPtr BuildPlaySnapshot(const TTapeSong &song, const TPlayRange &range, const TInstrLib *library,
+                                   const TMetronome *metronome)
 {
     auto snapshot = std::make_shared<TPlaySnapshot>();
     snapshot->Range = range;
-    snapshot->TicksPerQuarter = ppQTickerRes;
-    snapshot->DefaultTempo = GlobalCtrlColl.DefaultTempo > 0 ? GlobalCtrlColl.DefaultTempo : MasterTempo;
+    snapshot->TicksPerQuarter = song.ppQTickerRes;
+    snapshot->DefaultTempo = song.GlobalCtrlColl.DefaultTempo > 0 ? song.GlobalCtrlColl.DefaultTempo : song.MasterTempo;
     int32_t tick = 0, tempo = 0;
-    while (GlobalCtrlColl.FindNextTempo(tick, tempo, tick) == 1) {
+    while (song.GlobalCtrlColl.FindNextTempo(tick, tempo, tick) == 1) {
         snapshot->Tempos.push_back(TTempoPoint{tick, tempo, 0});
         if (tick == std::numeric_limits<int32_t>::max())
             break;
         ++tick;
     }
     ComputeTempoTimes(*snapshot);
-    snapshot->TimeSigs = TimeSignatures(TaktArtList);
-    snapshot->KaraokeTicks = EntryTicks(KaraokeList);
-    snapshot->DisplayChordTicks = EntryTicks(DisplayChordList);
-    snapshot->Activity = ActivityRing.Shared();
+    snapshot->TimeSigs = TimeSignatures(song.TaktArtList);
+    snapshot->KaraokeTicks = EntryTicks(song.KaraokeList);
+    snapshot->DisplayChordTicks = EntryTicks(song.DisplayChordList);
+    snapshot->Activity = song.ActivityRing.Shared();
     if (library && metronome)
         snapshot->Metronome = MetronomeSound(*metronome, *library);
 
     std::vector<TPlayEvent> &events = snapshot->Events;
-    size_t expected = size_t(MetaEvents.Count()) + size_t(SysExColl.Count());
-    for (const auto &track : Tracks)
+    size_t expected = size_t(song.MetaEvents.Count()) + size_t(song.SysExColl.Count());
+    for (const auto &track : song.Tracks)
         if (Sounds(*track))
             for (int i = 0; i < track->Parts->Count(); ++i)
                 expected += MessageCount(*track->Parts->Part(i)->Notes) + MessageCount(*track->Parts->Part(i)->Ctrls);
@@ -212,9 +214,9 @@ TPlaySnapshotPtr TTapeSong::BuildPlaySnapshot(const TPlayRange &range, const TIn
     TEventSource songLists;
     const TOutDevice *current = library ? library->CurrentOutDevice() : nullptr;
     songLists.Port = current ? current->DevPort : -1;
-    AddMetas(MetaEvents, songLists, events);
-    AddSysex(SysExColl, songLists, events);
-    for (const auto &track : Tracks) {
+    AddMetas(song.MetaEvents, songLists, events);
+    AddSysex(song.SysExColl, songLists, events);
+    for (const auto &track : song.Tracks) {
         if (!Sounds(*track))
             continue;
         const TOutDevice *device = library ? track->Device(*library) : nullptr;

@@ -1,19 +1,13 @@
-// Beam and tuplet groups of the score engine: the chords of a group are
+// Beam and tuplet groups of the note layout: the chords of a group are
 // gathered into one stem-group record with a common stem direction, a beam
-// shape per chord and the slant; the beam painter draws stems and beams from
-// it, and the heads, ties, slurs, rests and tuplet marks are drawn here.
-#include "engine/painting.h"
-#include "engine/scorebase.h"
+// shape per chord and the slant, and the beams are laid out on it; the heads,
+// ties, slurs, rests and tuplet marks go with them.
+#include "engine/notelayout.h"
 
-#include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
-#include "platform/canvas/canvas.h"
 #include "render/beams.h"
-#include "render/scorefonts.h"
-#include "render/scorelines.h"
-#include "render/triplets.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,7 +61,7 @@ struct TGroupChord {
 bool OnEighthGrid(TBarNotes &notes, int32_t tick)
 {
     notes.LocateBeat(tick);
-    const int32_t eighth = TickerResolution.Eighth;
+    const int32_t eighth = notes.Values.Ticks.Eighth;
     return eighth > 0 && (tick - notes.BeatStartOf(notes.BeatIndexOf(tick))) % eighth == 0;
 }
 
@@ -93,9 +87,9 @@ uint8_t BeamShape(TBarNotes &notes, std::vector<TGroupChord> &chords, size_t c, 
     const uint8_t twoBefore = c >= 2 ? chords[c - 2].Beam : 0;
     int32_t tick = chords[c].Tick;
     if (v == vcDottedThirtySecond || v == vcThirtySecond)
-        tick += TickerResolution.ThirtySecond;
+        tick += notes.Values.Ticks.ThirtySecond;
     else if (v == vcSixteenthTriplet)
-        tick += NoteValueLength(vcSixteenthTriplet);
+        tick += notes.Values.NoteValueLength(vcSixteenthTriplet);
     const bool grid = OnEighthGrid(notes, tick);
     switch (v) {
     case vcDottedEighth: case vcEighth:
@@ -177,9 +171,8 @@ bool StrictlyFalling(const std::vector<int32_t> &positions)
 
 }  // namespace
 
-void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
+void TNoteLayout::LayOutBeamGroup(TNotePaint &paint)
 {
-    (void)beatUnit;   // the group's span comes from the bar's own beat table
     TBarNotes &notes = *paint.Notes;
     const TPrintSectionData *section = paint.Section;
     const TNoteItem &firstItem = *notes.CurrentItem();
@@ -261,7 +254,7 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
     const bool up = IsStemUp(direction);
 
     for (const TGroupChord &chord : chords)
-        PaintLedgers(paint, chord.Shape);
+        AddLedgers(paint, chord.Shape);
 
     // The record: chord i of the group is stem i + 1.
     TStemGroupRec group;
@@ -300,7 +293,10 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
             (up ? group.AnchorFirst : group.AnchorLast) = 1;
     }
 
-    TWOX_Canvas &canvas = *paint.Canvas;
+    // The group's record is written when it is complete; every drawing of
+    // the group reads it then.
+    const uint32_t groupIndex = AddGroup(group);
+    const TDrawnItem groupItem{&firstItem, nullptr};
     const bool beamedGroup = noteChords >= 2 && beamed.size() >= 2;
     if (beamedGroup) {
         if (paint.Tablature()) {
@@ -310,11 +306,12 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
             rhythm.Direction = sdUp;
             for (int s = 1; s <= 16; ++s)
                 rhythm.StemX[s] += RoundUnits(12 * paint.G);
-            DrawTabRhythmBeams(canvas, paint.StaffY, rhythm, std::clamp<int32_t>(paint.Track->TabArray[0], 1, 8), 1,
-                               paint.G, paint.Colour);
+            Add(TTabBeamDrawing{groupItem, AddGroup(rhythm), paint.StaffY,
+                                std::clamp<int32_t>(paint.Track->TabArray[0], 1, 8), paint.G, paint.Colour});
         } else {
-            DrawBeamGroup(canvas, paint.StaffY, group, paint.ClefType, paint.Zoom, paint.Colour, paint.ShortStems,
-                          paint.Small, paint.Track->nMapLine);
+            ::LayOutBeamGroup(paint.StaffY, group, paint.ClefType, paint.Zoom, paint.ShortStems, paint.Small,
+                            paint.Track->nMapLine, widths_.Beam);
+            Add(TBeamDrawing{groupItem, groupIndex, paint.Zoom, paint.Colour});
         }
     }
     {
@@ -329,7 +326,8 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
             group.StemDirection[s] = chords[c].Shape.Direction;
             StemExtent(group, s, paint.StaffY, paint.StemLength, paint.G, paint.ClefType);
             group.StemCode[s] = chords[c].Shape.ValueCode;
-            DrawStemAndFlag(canvas, group, s, paint.Small, paint.Colour, paint.Zoom, paint.G);
+            Add(TStemDrawing{{notes.Item(chords[c].Shape.First), nullptr}, groupIndex, s, paint.Small, paint.Colour,
+                             paint.Zoom, paint.G});
         }
     }
 
@@ -339,21 +337,22 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
         const int s = int(c) + 1;
         if (chord.Kind == ckNote) {
             const uint8_t stem = group.StemDirection[s];
-            PaintChordHeads(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem);
+            LayOutChordHeads(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem);
             if (paint.Tablature() || paint.MultiPart())
-                PaintTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, !paint.MultiPart(),
-                                !(beamedGroup && c >= first && c <= last));
+                AddTabNumbers(paint, chord.Shape.First, chord.Shape.Last, chord.Shape.X, stem, !paint.MultiPart(),
+                              !(beamedGroup && c >= first && c <= last));
             notes.SetIndex(chord.Shape.First);
-            PaintChordMarks(paint, group, s);
+            AddChordMarks(paint, groupIndex, s);
         } else if (!paint.Tablature()) {
             int32_t offset = 0;
             notes.SetIndex(chord.Shape.First);   // the voice-rest rule reads the rest at the cursor
             const TNoteItem &rest = *notes.Item(chord.Shape.First);
             if (RestShown(paint, rest, offset))
-                DrawRestGlyph(paint, rest, offset);
+                AddRestGlyph(paint, rest, offset);
         }
     }
-    PaintGroupTuplets(paint, group, chords.size());
+    out_->Groups[groupIndex] = group;
+    AddGroupTuplets(paint, groupIndex, chords.size());
 
     int32_t end = start;
     for (const TGroupChord &chord : chords)
@@ -364,35 +363,40 @@ void TScoreBase::PaintBeamGroup(TNotePaint &paint, int32_t beatUnit)
     SeekTo(paint, paint.Position);
 }
 
-void TScoreBase::PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group, size_t count)
+void TNoteLayout::AddGroupTuplets(TNotePaint &paint, uint32_t groupIndex, size_t count)
 {
     if (paint.Tablature())
         return;
-    const std::string face = paint.Section && !paint.Section->FSetFont.empty() ? paint.Section->FSetFont : "Times New Roman";
+    static const std::string Times = "Times New Roman";
+    const std::string *face =
+        paint.Section && !paint.Section->FSetFont.empty() ? &paint.Section->FSetFont : &Times;
     const int32_t staffBottom = paint.StaffY + TruncUnits(80 * paint.G);
+    const TStemGroupRec &group = out_->Groups[groupIndex];
+    const TDrawnItem item{paint.Notes->CurrentItem(), nullptr};
     // Runs of tuplet chords, one mark per three units of the run's tuplet.
     size_t runStart = 0;
     int32_t filled = 0, unit = 0;
     bool inRun = false;
     auto close = [&](size_t lastChord) {
         if (inRun && lastChord > runStart)
-            PaintBeamedTriplet(*paint.Canvas, paint.StaffY, staffBottom, group, int(runStart) + 1, int(lastChord) + 1,
-                               false, paint.StaffType, paint.Zoom, face, paint.Colour);
+            Add(TTupletDrawing{item, groupIndex, false, paint.StaffY, staffBottom, int(runStart) + 1,
+                               int(lastChord) + 1, paint.StaffType, 0, paint.Zoom, face, paint.Colour});
         inRun = false;
         filled = 0;
     };
+    const TNoteValues &values = setup_.RenderContext().Values;
     for (size_t c = 0; c < count; ++c) {
         const uint8_t code = group.StemCode[c + 1];
         if (!IsTripletCode(code)) {
             close(c == 0 ? 0 : c - 1);
             continue;
         }
-        const int32_t length = NoteValueLength(code);
+        const int32_t length = values.NoteValueLength(code);
         if (!inRun) {
             inRun = true;
             runStart = c;
             filled = 0;
-            unit = 3 * NoteValueLength(code == vcSixteenthTriplet ? vcSixteenthTriplet : vcEighthTriplet);
+            unit = 3 * values.NoteValueLength(code == vcSixteenthTriplet ? vcSixteenthTriplet : vcEighthTriplet);
         }
         filled += length;
         if (filled + 1 >= unit)
@@ -402,18 +406,20 @@ void TScoreBase::PaintGroupTuplets(TNotePaint &paint, const TStemGroupRec &group
         close(count - 1);
 }
 
-void TScoreBase::PaintTupletGroup(TNotePaint &paint, uint8_t groupKind)
+void TNoteLayout::LayOutTupletGroup(TNotePaint &paint, uint8_t groupKind)
 {
     TBarNotes &notes = *paint.Notes;
+    const TTickerResolution &ticks = setup_.Ticks();
     int32_t span;
     uint8_t limit;
     switch (groupKind) {
-    case bkEighthTriplets: span = TickerResolution.Quarter; limit = 8; break;
-    case bkQuarterTriplets: span = TickerResolution.Half; limit = 6; break;
-    case bkHalfTriplets: span = TickerResolution.Whole; limit = 6; break;
-    default: span = TickerResolution.Eighth; limit = 8; break;
+    case bkEighthTriplets: span = ticks.Quarter; limit = 8; break;
+    case bkQuarterTriplets: span = ticks.Half; limit = 6; break;
+    case bkHalfTriplets: span = ticks.Whole; limit = 6; break;
+    default: span = ticks.Eighth; limit = 8; break;
     }
-    const int32_t start = notes.CurrentItem()->Tick;
+    const TNoteItem &firstItem = *notes.CurrentItem();
+    const int32_t start = firstItem.Tick;
     const int32_t end = std::min(start + span, notes.BarEnd);
     const int32_t n = std::min<int32_t>(notes.CountGroupNotes(start, end, limit, false, true), MaxChords);
     TStemGroupRec group;
@@ -425,18 +431,19 @@ void TScoreBase::PaintTupletGroup(TNotePaint &paint, uint8_t groupKind)
         if (!shape.IsRest && direction == 0)
             direction = shape.Direction;
         if (shape.IsRest) {
-            PaintRestItem(paint);
+            LayOutRestItem(paint);
         } else {
-            PaintChord(paint);
+            LayOutChord(paint);
             ++drawn;
         }
         group.LastStem = uint8_t(c + 1);
     }
     if (n > 1 && drawn > 0 && !paint.Tablature()) {
-        const std::string face =
-            paint.Section && !paint.Section->FSetFont.empty() ? paint.Section->FSetFont : "Times New Roman";
-        PaintTripletBracket(*paint.Canvas, paint.StaffY, group, 1, group.LastStem, direction ? direction : sdUp, 5,
-                            paint.Zoom, true, face, paint.Colour);
+        static const std::string Times = "Times New Roman";
+        const std::string *face =
+            paint.Section && !paint.Section->FSetFont.empty() ? &paint.Section->FSetFont : &Times;
+        Add(TTupletDrawing{{&firstItem, nullptr}, AddGroup(group), true, paint.StaffY, 0, 1, group.LastStem,
+                           paint.StaffType, uint8_t(direction ? direction : sdUp), paint.Zoom, face, paint.Colour});
     }
     if (paint.Position < start + 1) {
         paint.Position = end;

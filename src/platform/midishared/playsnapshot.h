@@ -3,7 +3,7 @@
 // the song before playback or recording starts (and again when the song
 // changes while it plays). The engine's thread reads only this, never the
 // song. The range and record fields are those of the song's play block.
-#include "platform/midi/activityring.h"
+#include "platform/midishared/activityring.h"
 
 #include <array>
 #include <cstdint>

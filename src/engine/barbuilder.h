@@ -1,0 +1,248 @@
+#pragma once
+// The bar builder of the score engine: the events of each staff's track
+// become, bar by bar and voice by voice, the notes, rests and tied pieces of
+// the bar notes of a line, with the beat analysis, note values, stems,
+// spelling and the space the bar's notes need. It keeps the key tables and
+// chord records of the staves, and the notes that sound across the last bar
+// it built.
+#include "engine/barnotes.h"
+#include "engine/linedrawing.h"
+#include "engine/partnotes.h"
+#include "engine/pitchspelling.h"
+#include "engine/scoresetup.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TBarInfoObject;
+class TGraficCollection;
+class TMidiCounter;
+class TMidiCounterColl;
+class TMidiMsg;
+class TNoteItem;
+class TPageLineObject;
+class TPageLineTrackObject;
+class TPart;
+class TPrintTrackObject;
+class TStrCounterColl;
+class TWOX_Canvas;
+
+// The notes that start together on a staff while a bar's chords are
+// spelled: item references (higher keys first), slot bytes (255 free) and
+// flag bytes (the spelling class of a note: 1 sharp table, 2 flat table).
+struct TChordSlots {
+    static constexpr int Capacity = 40;
+    uint8_t Count = 0;
+    std::array<TNoteItem *, Capacity> Items{};
+    std::array<uint8_t, Capacity> Slots{};
+    std::array<uint8_t, Capacity> Flags{};
+
+    TChordSlots() { Reset(); }
+    void Reset();
+    // False, and nothing added, when the record is full.
+    bool Add(TNoteItem *item);
+};
+
+// Numerators whose bars cannot be grouped in half-note and quarter-note
+// triplets: 3, 5, 6, 7, 9 and 12, whatever the denominator.
+bool IsCompoundMeter(int32_t numerator);
+
+// The beat pass over one bar of a voice, writing the marks of its bar
+// structure (reset by the caller before the bar). Positions are ticks from
+// the bar start; triplet grids are the exact rational ones, so any
+// resolution gives the marks of 96.
+class TBeatAnalysis {
+public:
+    TBeatAnalysis(const TNoteValues &values, TBarStructObject &marks, const TBarInfoObject &bar,
+                  uint16_t timeSignature, bool swing, bool drumStaff);
+    const TNoteValues &Values() const { return values_; }
+
+    // A note-on at position d (snapped to sixteenths unless on the
+    // sixteenth-triplet grid) of a counter at counterTick from the part start;
+    // nextOn: the position of the next note-on in the part after this
+    // counter, or NoNext.
+    void NoteOn(int32_t d, int32_t counterTick, int32_t nextOn);
+    // A note-off at position w; its note-on at start with its length when
+    // found; nextOn: the position of the next note-on after that start.
+    void NoteOff(int32_t w, bool onFound, int32_t start, int32_t length, int32_t nextOn);
+    // After the pass: compound meters turn a quarter-triplet bar into
+    // eighth-triplet beats, and x/8 bars write eighth-triplet beats as
+    // sixteenth figures.
+    void FinishBar();
+
+    int32_t BeatIndex(int32_t position) const;
+    int32_t GroupIndex(int32_t position) const;
+
+    static constexpr int32_t NoNext = INT32_MIN;
+
+private:
+    void SixteenthMarks(int32_t d, int32_t counterTick);
+    void MarkBeatRange(uint32_t first, uint32_t other);
+    void ClearBeatMark();
+    // Groups 0 to g - 1 become quarter-triplet groups.
+    void MarkGroupsBefore(int32_t g);
+    int32_t GroupStart(int32_t g) const;
+    int32_t GroupLength(int32_t g) const;
+    int32_t BeatStart(int32_t b) const;
+    // The fraction of (position + the lead) over a quarter triplet.
+    double QuarterTripletFraction(int32_t position) const;
+
+    const TNoteValues &values_;
+    TBarStructObject &marks_;
+    const TBarInfoObject &bar_;
+    int32_t numerator_;
+    int32_t denominator_;
+    bool swing_;
+    bool drum_;
+    int32_t q_;   // ticks per quarter
+    int32_t b_ = 0;
+    int32_t g_ = 0;
+};
+
+// What the beat pass of a bar reads: the part's notes (ticks from its
+// start), the bar's ticks, and which note-ons belong to the voice list.
+struct TBeatPassInput {
+    const TMidiCounterColl *Notes = nullptr;
+    int32_t PartStart = 0;
+    int32_t BarStart = 0;
+    int32_t BarEnd = 0;
+    // The voice filter, given a note-on (or a note-off without one); nil takes every note.
+    std::function<bool(const TMidiMsg &)> Accept;
+};
+
+// Runs the analysis over every note-on and note-off of the bar, in time
+// order, then finishes the bar.
+void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input);
+
+// The key-accidental tables and the chord record of one staff.
+struct TStaffState {
+    int32_t Key = -1;   // the key the base table was built for by the bar builder
+    TKeyAccidentals BaseKeys{};
+    TKeyAccidentals WorkKeys{};
+    TChordSlots Chord;
+};
+
+class TBarBuilder {
+public:
+    explicit TBarBuilder(TScoreSetup &setup);
+    TBarBuilder(const TBarBuilder &) = delete;
+    TBarBuilder &operator=(const TBarBuilder &) = delete;
+
+    // ---- Staff state ----
+    // Fills the table for the staff's print track and the key, then copies it
+    // into the staff's working table. The state grows to hold the staff.
+    void BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key);
+    // The staff's base table (the views hand it to BuildKeyAccidentals).
+    TKeyAccidentals &BaseKeys(int staff) { return StaffState(staff).BaseKeys; }
+    TKeyAccidentals &WorkKeys(int staff) { return StaffState(staff).WorkKeys; }
+    TChordSlots &ChordSlots(int staff) { return StaffState(staff).Chord; }
+    // Every staff's working table from its base table, every chord record empty.
+    void ResetStaffState();
+    // The number of staves the state is kept for: the print tracks of the
+    // score data (at least one record).
+    int StaffStateCount() const { return int(staves_.size()); }
+
+    // The harmonica button of a pitch through the staff's layout. The row
+    // and push/pull of the note's attribute for the arrangement are handed
+    // in; when the lookup changes the row, or push/pull is set, both are
+    // written back into the note (its attributes created when missing).
+    // 255 = not playable.
+    uint8_t NoteHarmonicaButton(const TPrintTrackObject &track, int pitch, int &marking, TMidiMsg *note);
+
+    // Builds the score bars firstBar..lastBar of the line (bars without a bar
+    // info on the line are skipped): every staff's voices, their stems, the
+    // space the notes need and the staff's key state. Bars are built in order:
+    // the notes sounding at a bar's end carry into the next one.
+    void BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
+
+    // A note whose start snaps onto the bar line and that sounds past it is
+    // written from the bar line: the bar it starts in leaves it out, and the
+    // next bar writes it when the previous bar holds nothing of it. At the
+    // first bar of a line, where the previous bar is on another line, the
+    // same snap is asked directly: a start at most a thirty-second early.
+    bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
+
+    // The notes sounding where the last bar built for each staff voice list
+    // ends: kept with a line's start state, so that building the line again
+    // carries in what building the score in order carries.
+    const TCarriedVoices &Carried() const { return carried_; }
+    void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
+
+    // While the part indexes are used, each part's notes are indexed once
+    // and the bars ask that index instead of searching the part again for
+    // every bar. The parts must not change while they are used, or their
+    // indexes must be forgotten after the change; otherwise the parts are
+    // searched directly.
+    void UsePartIndexes(bool use);
+    void ForgetPartIndexes() { indexes_.clear(); }
+    // Forgets the index of the part's notes unless it still reads them as
+    // they are, where they may have changed from tick from to before tick to
+    // (part ticks).
+    void ForgetPartIndexIfChanged(const TMidiCounterColl *notes, int32_t from, int32_t to);
+    // Uses the part indexes for its lifetime (unless already used).
+    class TPass {
+    public:
+        explicit TPass(TBarBuilder &builder);
+        TPass(const TPass &) = delete;
+        TPass &operator=(const TPass &) = delete;
+        ~TPass();
+
+    private:
+        TBarBuilder &builder_;
+        bool outer_;
+    };
+
+private:
+    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
+    // The notation key of a sounding key on the staff (254 leaves the note
+    // out) and its head.
+    uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
+    bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
+    void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
+                       const TVoiceList &voice, int32_t partStart);
+    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
+                      int32_t partStart);
+    void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice, int32_t partStart);
+    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
+    void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
+    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
+    // Brindo staff) and the song's karaoke texts (kind 50).
+    void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
+                       char kind);
+    void MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &texts, char kind,
+                          const TPrintTrackObject *chordTrack);
+    void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
+    // The first note-on at or after the part tick, as ticks after it; -1 none.
+    static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
+
+    TStaffState &StaffState(int staff);
+    // The part's searches, through its index while a pass lasts.
+    void NotesSoundingAt(TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out);
+    TMidiMsg *NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick);
+    const TPartNoteIndex *IndexOf(TMidiCounterColl &notes);
+
+    TScoreSetup &setup_;
+
+    // ---- Build cursor ----
+    TPageLineObject *CurrentLine = nullptr;
+    int CurrentStaff = -1;
+    TBarInfoObject *CurrentBar = nullptr;
+    TBarNoteObject *CurrentBarNotes = nullptr;
+    uint8_t BarPosition = bpMiddle;
+    uint16_t TimeSignature = 1028;
+    int32_t CurrentPartStart = 0;
+
+    std::vector<TStaffState> staves_;
+    // The notes sounding where the last bar built for a staff voice list
+    // ends, by staff index and voice list.
+    TCarriedVoices carried_;
+    bool inPass_ = false;
+    std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The line filler of the score engine: which score bars a page line holds,
+// the bar info of each (signatures, clefs and courtesy signatures it shows,
+// its header width), the building of their notes by the bar builder, and the
+// justification of the line; and the line width and vertical layout of the
+// print tracks for the view mode.
+#include <cstdint>
+
+class TBarBuilder;
+class TLineInfoObject;
+class TPageLineObject;
+class TWOX_Canvas;
+struct TScoreSetup;
+
+class TLineFiller {
+public:
+    TLineFiller(TScoreSetup &setup, TBarBuilder &builder);
+    TLineFiller(const TLineFiller &) = delete;
+    TLineFiller &operator=(const TLineFiller &) = delete;
+
+    // Line width and the vertical layout of the print tracks for the view mode.
+    void UpdateLineWidth();
+
+    // Fills the line with score bars from startBar: by width (bars are added
+    // while they fit, a line info's fixed count or delta and break marks
+    // decide too) or exactly startBar..endBar. Builds every bar and places the
+    // bars; returns the number of bars on the line, at least one whenever
+    // startBar is a score bar, so that a caller filling line after line always
+    // advances. Line widths are layout units; x positions on the page are
+    // line left + trunc(x x zoom). For a printer or PDF surface, text is
+    // measured on the screen reference surface (the setup's Canvas).
+    int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
+                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth);
+    // Rebuilds the notes of a filled line and re-spaces each bar within its width.
+    void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line);
+    // Frees the line's bar infos and empties every staff's voice bar lists.
+    static void ClearLineBars(TPageLineObject *line);
+
+private:
+    TScoreSetup &setup_;
+    TBarBuilder &builder_;
+};

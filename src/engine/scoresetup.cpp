@@ -1,0 +1,150 @@
+#include "engine/scoresetup.h"
+
+#include "document/song.h"
+#include "layout/barspacing.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/chords.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
+#include "song/maps/keysigmap.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t NotShown = 254;
+
+}  // namespace
+
+THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick)
+{
+    THeaderClefs clefs;
+    const uint8_t staffType = track.KeyType;
+    int32_t clefTick = 0, changeTick = 0, unused = 0;
+    bool onLower = false;
+    const uint8_t clef = track.ClefAtTick(false, staffType == 1, false, tick, staffType, clefTick, onLower);
+    clefs.Type = track.ClefAtTick(false, false, true, tick, staffType, changeTick, onLower);
+    if (clefs.Type == 1) {
+        clefs.Upper = track.ClefAtTick(false, false, false, tick, 0, unused, onLower);
+        clefs.Lower = track.ClefAtTick(false, true, false, tick, 2, unused, onLower);
+    } else if (clefTick > changeTick) {
+        clefs.Type = clef;
+    }
+    return clefs;
+}
+
+const TRenderContext &TScoreSetup::RenderContext() const
+{
+    if (Context)
+        return *Context;
+    const int32_t q = Song && Song->ppQTickerRes > 0 ? Song->ppQTickerRes : 96;
+    if (!madeContext_ || madeContext_->Ticks().PPQ != q)
+        madeContext_ = std::make_shared<TRenderContext>(q);
+    return *madeContext_;
+}
+
+int32_t TScoreSetup::ScaledTicks(int32_t ticksAt96) const
+{
+    const int64_t q = std::max<int64_t>(1, Ticks().PPQ);
+    return int32_t(std::max<int64_t>(1, (int64_t(ticksAt96) * q + 48) / 96));
+}
+
+std::unique_ptr<TBarInfoColl> TScoreSetup::NewBarInfos() const
+{
+    return std::make_unique<TBarInfoColl>(SpacingMode == 1, RenderContext().Layout);
+}
+
+TPrintTrackObject *TScoreSetup::PrintTrackOf(int staff) const
+{
+    if (!Score || !Score->PrintSection || !Score->PrintSection->PrintTrackList)
+        return nullptr;
+    return Score->PrintSection->PrintTrackList->TrackAt(staff);
+}
+
+uint8_t TScoreSetup::StaffKeyAtBar(const TPrintTrackObject &track, int32_t songBar) const
+{
+    const int32_t key = Keys ? Keys->KeyAtBar(songBar) : DefaultKey;
+    // Octave shifts leave the key as it is.
+    return TransposeKey(key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
+}
+
+bool TScoreSetup::ChordSharpsAt(const TPrintTrackObject &track, int32_t songBar) const
+{
+    return !Keys || KeyUsesSharps(StaffKeyAtBar(track, songBar));
+}
+
+std::string TScoreSetup::TransposedChordText(const std::string &text, const TAttributeList *attributes,
+                                             int32_t semitones, bool fontCoding, bool sharpFlag, bool showH) const
+{
+    std::string root = ChordTextNamePart(text);
+    TChordSymbolRec chord;
+    if (!ParseChordSymbol(chord, root, showH))
+        return text;
+    // The step row: semitones in 0..11, one more above 6 (rows 0..12).
+    int32_t step = ((semitones % 12) + 12) % 12;
+    if (step > 6)
+        ++step;
+    const uint8_t key = Keys ? Keys->KeyAtBar(0) : DefaultKey;
+    const TChordAttribut *attribute = attributes ? attributes->GetChord(ArrangementNr) : nullptr;
+    const bool alternative = attribute && attribute->Enharm == 1;
+    TransposeChord(chord, root, 0, step, showH, alternative ? !sharpFlag : sharpFlag, key, 0, alternative);
+    FormatChordSymbol(chord, root, fontCoding);
+    return root;
+}
+
+std::vector<TVoiceList> TScoreSetup::VoiceListsOf(const TPrintTrackObject &track) const
+{
+    const bool grand = track.KeyType == 1;
+    const bool loose = !grand;
+    std::vector<TVoiceList> lists;
+    if (!track.Voices) {
+        lists.push_back({1, 9, loose});
+        if (grand)
+            lists.push_back({5, 4, false});
+        return lists;
+    }
+    for (int v = 0; v < 4; ++v)
+        lists.push_back({1 + v, v, loose});
+    if (grand)
+        for (int v = 4; v < 8; ++v)
+            lists.push_back({1 + v, v, false});
+    return lists;
+}
+
+bool TScoreSetup::DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const
+{
+    if (track.KeyType != 8 || !track.NoteMap)
+        return true;
+    return track.MapNotationKey(key) != NotShown;
+}
+
+std::string TScoreSetup::PartNameAt(const TPrintTrackObject &track, const TBarInfoObject &bar) const
+{
+    const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
+    const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+    if (!part)
+        return ViewMode == vmBandSheet ? "Part" : std::string();
+    // Named where the part starts: its first bar counts from 0, bars from 1.
+    return part->StartTaktNr + 1 == bar.BarNumber ? part->PartName : std::string();
+}
+
+const TStrCounterColl *TScoreSetup::BellowsTexts(const TPrintTrackObject &track) const
+{
+    // The staff's bellows list is the karaoke line it shows: its button texts.
+    return track.Lyrics && KaraokeTexts && KaraokeTexts->Count() > 0 ? KaraokeTexts : nullptr;
+}
+
+bool TScoreSetup::LineIsStretched(bool reachesLastBar, int32_t barCount) const
+{
+    if (ViewMode == vmStrip || ViewMode == vmLineEditor)
+        return false;
+    if (!reachesLastBar)
+        return true;
+    if (ViewMode == vmBandSheet)
+        return barCount >= 4;
+    return Score && Score->PrintSection && Score->PrintSection->Schlussl;
+}

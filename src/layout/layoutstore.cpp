@@ -1,0 +1,98 @@
+#include "layout/layoutstore.h"
+
+#include <cassert>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONAVIA_STORE_POISON 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SONAVIA_STORE_POISON 1
+#endif
+#ifdef SONAVIA_STORE_POISON
+#include <sanitizer/asan_interface.h>
+#define STORE_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
+#define STORE_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
+#else
+#define STORE_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define STORE_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
+#endif
+
+namespace {
+
+thread_local TLayoutStore *CurrentStore = nullptr;
+
+// Before each object: the store it came from (nil: the heap).
+struct alignas(16) TStoredHeader {
+    TLayoutStore *Store;
+};
+static_assert(sizeof(TStoredHeader) == 16);
+
+} // namespace
+
+TLayoutStore::~TLayoutStore()
+{
+    // An object left alive would go back to a store that is gone.
+    assert(live_ == 0);
+    for (auto &slab : slabs_)
+        STORE_UNPOISON(slab.get(), SlabBytes);
+}
+
+TLayoutStore::TUse::TUse(TLayoutStore *store) : previous_(CurrentStore) { CurrentStore = store; }
+
+TLayoutStore::TUse::~TUse() { CurrentStore = previous_; }
+
+void *TLayoutStore::Make(size_t size)
+{
+    const size_t block = (size + sizeof(TStoredHeader) + Granule - 1) / Granule * Granule;
+    TLayoutStore *store = block <= Largest ? CurrentStore : nullptr;
+    void *memory = store ? store->Take(block) : ::operator new(block);
+    auto *header = static_cast<TStoredHeader *>(memory);
+    header->Store = store;
+    return header + 1;
+}
+
+void TLayoutStore::Free(void *object, size_t size)
+{
+    if (!object)
+        return;
+    auto *header = static_cast<TStoredHeader *>(object) - 1;
+    const size_t block = (size + sizeof(TStoredHeader) + Granule - 1) / Granule * Granule;
+    if (header->Store)
+        header->Store->Give(header, block);
+    else
+        ::operator delete(header);
+}
+
+void *TLayoutStore::Take(size_t blockBytes)
+{
+    ++live_;
+    void *&head = free_[blockBytes / Granule];
+    if (head) {
+        void *block = head;
+        STORE_UNPOISON(block, blockBytes);
+        head = *static_cast<void **>(block);
+        return block;
+    }
+    if (size_t(end_ - cursor_) < blockBytes) {
+        slabs_.push_back(std::unique_ptr<std::byte[]>(new std::byte[SlabBytes]));
+        cursor_ = slabs_.back().get();
+        end_ = cursor_ + SlabBytes;
+        STORE_POISON(cursor_, SlabBytes);
+    }
+    void *block = cursor_;
+    cursor_ += blockBytes;
+    STORE_UNPOISON(block, blockBytes);
+    return block;
+}
+
+void TLayoutStore::Give(void *block, size_t blockBytes)
+{
+    --live_;
+    void *&head = free_[blockBytes / Granule];
+    *static_cast<void **>(block) = head;
+    head = block;
+    STORE_POISON(static_cast<std::byte *>(block) + sizeof(void *), blockBytes - sizeof(void *));
+}
