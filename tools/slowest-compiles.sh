@@ -16,14 +16,19 @@ current=$(mktemp)
 trap 'rm -f "$current"' EXIT
 ninja -C "$dir" -t targets all 2>/dev/null | sed 's/: [a-z_A-Z]*$//' >"$current" || true
 # Lines: start end mtime output hash (ms). A rebuilt output appears again
-# further down; the last entry of each output wins.
+# further down; the last entry of each output wins. A step with several
+# outputs (moc's) is listed once, under its shortest output name.
 awk -v count="$count" '
   FNR == NR { keep[$0] = 1; n_keep++; next }
   /^#/ { next }
   n_keep && !($4 in keep) { next }
-  { dur[$4] = $2 - $1 }
+  { dur[$4] = $2 - $1; step[$4] = $1 " " $5 }
   END {
-    for (o in dur) printf "%8.1f s  %s\n", dur[o] / 1000, o | "sort -rn | head -n " count
+    for (o in dur)
+      if (!(step[o] in name) || length(o) < length(name[step[o]]))
+        name[step[o]] = o
+    for (k in name)
+      printf "%8.1f s  %s\n", dur[name[k]] / 1000, name[k] | "sort -rn | head -n " count
   }' "$current" "$log"
 
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)

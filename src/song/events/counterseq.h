@@ -90,7 +90,7 @@ class TCounterSeq {
     };
 
 public:
-    TCounterSeq() : root_(std::make_unique<Node>(true)), last_(root_.get()), stamp_(counterseq_detail::NextStamp()) {}
+    TCounterSeq();
     ~TCounterSeq() { FreeItems(); }
     TCounterSeq(const TCounterSeq &) = delete;
     TCounterSeq &operator=(const TCounterSeq &) = delete;
@@ -128,20 +128,7 @@ public:
     const T *back() const { return last_->items.empty() ? nullptr : last_->items.back().get(); }
     T *back() { return last_->items.empty() ? nullptr : last_->items.back().get(); }
 
-    void insert(size_t i, std::unique_ptr<T> item) {
-        assert(i <= size());
-        if (i == size_) {
-            push_back(std::move(item));
-            return;
-        }
-        Settle();
-        Touch();
-        std::unique_ptr<Node> right = InsertAt(root_.get(), i, item);
-        if (right)
-            GrowRoot(std::move(right));
-        ++size_;
-        last_ = RightmostLeaf();
-    }
+    void insert(size_t i, std::unique_ptr<T> item);
     void push_back(std::unique_ptr<T> item) {
         if (last_->items.size() < LeafMax) {
             // The common case: no node but the last leaf changes.
@@ -159,24 +146,11 @@ public:
     }
 
     // Removes the item at i and hands it to the caller.
-    std::unique_ptr<T> extract(size_t i) {
-        assert(i < size());
-        Settle();
-        Touch();
-        std::unique_ptr<T> item = EraseAt(root_.get(), i);
-        ShrinkRoot();
-        --size_;
-        last_ = RightmostLeaf();
-        return item;
-    }
+    std::unique_ptr<T> extract(size_t i);
     void erase(size_t i) { extract(i).reset(); }
 
     // Puts an item at i and hands back the one that was there.
-    std::unique_ptr<T> replace(size_t i, std::unique_ptr<T> item) {
-        assert(i < size());
-        Settle();
-        return ReplaceAt(root_.get(), i, std::move(item));
-    }
+    std::unique_ptr<T> replace(size_t i, std::unique_ptr<T> item);
 
     // Frees all items, from the last to the first.
     void clear() {
@@ -185,15 +159,7 @@ public:
     }
 
     // Takes every item out, in order, leaving the sequence empty.
-    std::vector<std::unique_ptr<T>> take_all() {
-        std::vector<std::unique_ptr<T>> out;
-        out.reserve(size());
-        for (Node *leaf = LeftmostLeaf(); leaf; leaf = leaf->next)
-            for (auto &item : leaf->items)
-                out.push_back(std::move(item));
-        Reset();
-        return out;
-    }
+    std::vector<std::unique_ptr<T>> take_all();
 
     // Index of the first item for which before(item) is false, assuming
     // before() is true for a prefix of the sequence and false for the rest.
@@ -289,43 +255,7 @@ private:
 
     // Appending to a full last leaf: a new leaf joins the right edge, and
     // full inner nodes on the way up get a new right neighbour too.
-    void AppendLeaf(std::unique_ptr<T> item) {
-        Settle();
-        auto leaf = std::make_unique<Node>(true);
-        leaf->items.reserve(LeafMax);   // appending in order fills it
-        leaf->items.push_back(std::move(item));
-        leaf->Refresh();
-        leaf->prev = last_;
-        last_->next = leaf.get();
-        Node *newLast = leaf.get();
-
-        std::array<Node *, 32> path;   // the right edge from the root down
-        size_t depth = 0;
-        for (Node *n = root_.get(); !n->leaf; n = n->kids.back().get())
-            path[depth++] = n;
-        std::unique_ptr<Node> carry = std::move(leaf);
-        size_t level = depth;
-        while (level > 0) {
-            Node *p = path[level - 1];
-            if (p->kids.size() < InnerMax) {
-                p->counts.push_back(carry->count);
-                p->kids.push_back(std::move(carry));
-                for (size_t up = level; up > 0; --up)
-                    ++path[up - 1]->count;
-                for (size_t up = level - 1; up > 0; --up)
-                    ++path[up - 1]->counts.back();
-                break;
-            }
-            auto sibling = std::make_unique<Node>(false);
-            sibling->kids.push_back(std::move(carry));
-            sibling->Refresh();
-            carry = std::move(sibling);
-            --level;
-        }
-        if (carry)
-            GrowRoot(std::move(carry));
-        last_ = newLast;
-    }
+    void AppendLeaf(std::unique_ptr<T> item);
 
     const Node *LeftmostLeaf() const {
         const Node *n = root_.get();
@@ -610,3 +540,102 @@ private:
     size_t pending_ = 0;    // appends to last_ not yet in the counts of its ancestors
     uint64_t stamp_;
 };
+
+// The members that change the tree's shape are defined apart from the class:
+// the sequences the song library instantiates explicitly are then not
+// instantiated again wherever the header is read.
+template <class T>
+TCounterSeq<T>::TCounterSeq()
+    : root_(std::make_unique<Node>(true)), last_(root_.get()), stamp_(counterseq_detail::NextStamp())
+{
+}
+
+template <class T>
+void TCounterSeq<T>::insert(size_t i, std::unique_ptr<T> item)
+{
+    assert(i <= size());
+    if (i == size_) {
+        push_back(std::move(item));
+        return;
+    }
+    Settle();
+    Touch();
+    std::unique_ptr<Node> right = InsertAt(root_.get(), i, item);
+    if (right)
+        GrowRoot(std::move(right));
+    ++size_;
+    last_ = RightmostLeaf();
+}
+
+template <class T>
+std::unique_ptr<T> TCounterSeq<T>::extract(size_t i)
+{
+    assert(i < size());
+    Settle();
+    Touch();
+    std::unique_ptr<T> item = EraseAt(root_.get(), i);
+    ShrinkRoot();
+    --size_;
+    last_ = RightmostLeaf();
+    return item;
+}
+
+template <class T>
+std::unique_ptr<T> TCounterSeq<T>::replace(size_t i, std::unique_ptr<T> item)
+{
+    assert(i < size());
+    Settle();
+    return ReplaceAt(root_.get(), i, std::move(item));
+}
+
+template <class T>
+std::vector<std::unique_ptr<T>> TCounterSeq<T>::take_all()
+{
+    std::vector<std::unique_ptr<T>> out;
+    out.reserve(size());
+    for (Node *leaf = LeftmostLeaf(); leaf; leaf = leaf->next)
+        for (auto &item : leaf->items)
+            out.push_back(std::move(item));
+    Reset();
+    return out;
+}
+
+template <class T>
+void TCounterSeq<T>::AppendLeaf(std::unique_ptr<T> item)
+{
+    Settle();
+    auto leaf = std::make_unique<Node>(true);
+    leaf->items.reserve(LeafMax);   // appending in order fills it
+    leaf->items.push_back(std::move(item));
+    leaf->Refresh();
+    leaf->prev = last_;
+    last_->next = leaf.get();
+    Node *newLast = leaf.get();
+
+    std::array<Node *, 32> path;   // the right edge from the root down
+    size_t depth = 0;
+    for (Node *n = root_.get(); !n->leaf; n = n->kids.back().get())
+        path[depth++] = n;
+    std::unique_ptr<Node> carry = std::move(leaf);
+    size_t level = depth;
+    while (level > 0) {
+        Node *p = path[level - 1];
+        if (p->kids.size() < InnerMax) {
+            p->counts.push_back(carry->count);
+            p->kids.push_back(std::move(carry));
+            for (size_t up = level; up > 0; --up)
+                ++path[up - 1]->count;
+            for (size_t up = level - 1; up > 0; --up)
+                ++path[up - 1]->counts.back();
+            break;
+        }
+        auto sibling = std::make_unique<Node>(false);
+        sibling->kids.push_back(std::move(carry));
+        sibling->Refresh();
+        carry = std::move(sibling);
+        --level;
+    }
+    if (carry)
+        GrowRoot(std::move(carry));
+    last_ = newLast;
+}

@@ -150,52 +150,15 @@ public:
     // The bulk form of AddInOrder: entries in tick order, none before the
     // last entry, are appended in O(1) each; any other goes where AddInOrder
     // puts it.
-    void AddAllInOrder(std::vector<std::unique_ptr<T>> entries) {
-        for (auto &entry : entries) {
-            if (items_.empty() || items_.back()->Tick <= entry->Tick)
-                items_.push_back(std::move(entry));
-            else
-                AddInOrder(std::move(entry));
-        }
-    }
+    void AddAllInOrder(std::vector<std::unique_ptr<T>> entries);
 
     // Every entry at or after the tick moves by delta.
-    void InsertTime(int32_t tick, int32_t delta) {
-        int first = LowerBound(tick);
-        if (first >= Count() || delta == 0)
-            return;
-        AddTicks(Item(first)->Tick, delta);   // both ends checked before anything moves
-        AddTicks(Last()->Tick, delta);
-        for (int i = first; i < Count(); ++i)
-            Item(i)->Tick += delta;
-        if (delta < 0)
-            RestoreTickOrder();
-    }
+    void InsertTime(int32_t tick, int32_t delta);
     // Every entry after the tick moves back by delta; ticks below 0 become 0.
     // Entries moved before others are put back in tick order.
-    void DeleteTime(int32_t tick, int32_t delta) {
-        int first = UpperBound(tick);
-        if (first >= Count() || delta == 0)
-            return;
-        AddTicks(Item(first)->Tick, -int64_t(delta));
-        AddTicks(Last()->Tick, -int64_t(delta));
-        for (int i = first; i < Count(); ++i)
-            Item(i)->Tick -= delta;
-        for (T *e : *this)
-            if (e->Tick < 0)
-                e->Tick = 0;
-        RestoreTickOrder();
-    }
+    void DeleteTime(int32_t tick, int32_t delta);
     // Every tick becomes round(tick x factor), halves to even.
-    void ScaleAllTicks(double factor) {
-        if (Empty())
-            return;
-        ScaleTick(First()->Tick, factor);   // both ends checked before anything moves
-        ScaleTick(Last()->Tick, factor);
-        for (T *e : *this)
-            e->Tick = ScaleTick(e->Tick, factor);
-        RestoreTickOrder();
-    }
+    void ScaleAllTicks(double factor);
     bool InTickOrder() const {
         int32_t previous = std::numeric_limits<int32_t>::min();
         for (const T *e : *this) {
@@ -207,34 +170,15 @@ public:
     }
     // Puts the entries back in tick order (a stable sort keeps the order of
     // the entries of one tick).
-    void RestoreTickOrder() {
-        if (InTickOrder())
-            return;
-        auto all = items_.take_all();
-        std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a->Tick < b->Tick; });
-        for (auto &e : all)
-            items_.push_back(std::move(e));
-    }
+    void RestoreTickOrder();
 
     // Copies of the source's entries, each added in tick order; a list may
     // copy itself.
-    void AddCopiesOf(const TTickList &source) {
-        std::vector<std::unique_ptr<T>> copies;
-        copies.reserve(size_t(source.Count()));
-        for (const T *e : source)
-            copies.push_back(T::CreateCopy(*e));
-        AddAllInOrder(std::move(copies));
-    }
+    void AddCopiesOf(const TTickList &source);
     // The entries of the binary form: as many as the header read before
     // counts, each added in tick order.
-    void ReadEntries(ValueReader &reader) {
-        for (int32_t i = 0; i < StoredCount; ++i)
-            AddInOrder(T::CreateFromReader(reader));
-    }
-    void WriteEntries(ValueWriter &writer) const {
-        for (const T *e : *this)
-            e->WriteTo(writer);
-    }
+    void ReadEntries(ValueReader &reader);
+    void WriteEntries(ValueWriter &writer) const;
 
     // Copies of the entries with from <= tick < to, moved by -from, joined to
     // the destination in tick order. copyOf makes each copy (nullptr skips the
@@ -276,12 +220,7 @@ public:
 
     // The binary list header: count, count, 8. Writing sets StoredCount to 8
     // as the owning list does.
-    void WriteHeader(ValueWriter &writer) {
-        if (items_.size() > 0xFFFF)
-            throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(items_.size()));
-        TWoxList::WriteHeaderCount(writer, uint16_t(items_.size()));
-        StoredCount = 8;
-    }
+    void WriteHeader(ValueWriter &writer);
     void ReadHeader(ValueReader &reader) {
         StoredCount = reader.ReadWord();
         reader.ReadWord();
@@ -306,6 +245,106 @@ protected:
     }
     TCounterSeq<T> items_;
 };
+
+// The members of the list that do more than one step are defined apart from
+// the class, so that the lists the song library instantiates explicitly are
+// not instantiated again wherever the header is read.
+template <class T>
+void TTickList<T>::AddAllInOrder(std::vector<std::unique_ptr<T>> entries)
+{
+    for (auto &entry : entries) {
+        if (items_.empty() || items_.back()->Tick <= entry->Tick)
+            items_.push_back(std::move(entry));
+        else
+            AddInOrder(std::move(entry));
+    }
+}
+
+template <class T>
+void TTickList<T>::InsertTime(int32_t tick, int32_t delta)
+{
+    int first = LowerBound(tick);
+    if (first >= Count() || delta == 0)
+        return;
+    AddTicks(Item(first)->Tick, delta);   // both ends checked before anything moves
+    AddTicks(Last()->Tick, delta);
+    for (int i = first; i < Count(); ++i)
+        Item(i)->Tick += delta;
+    if (delta < 0)
+        RestoreTickOrder();
+}
+
+template <class T>
+void TTickList<T>::DeleteTime(int32_t tick, int32_t delta)
+{
+    int first = UpperBound(tick);
+    if (first >= Count() || delta == 0)
+        return;
+    AddTicks(Item(first)->Tick, -int64_t(delta));
+    AddTicks(Last()->Tick, -int64_t(delta));
+    for (int i = first; i < Count(); ++i)
+        Item(i)->Tick -= delta;
+    for (T *e : *this)
+        if (e->Tick < 0)
+            e->Tick = 0;
+    RestoreTickOrder();
+}
+
+template <class T>
+void TTickList<T>::ScaleAllTicks(double factor)
+{
+    if (Empty())
+        return;
+    ScaleTick(First()->Tick, factor);   // both ends checked before anything moves
+    ScaleTick(Last()->Tick, factor);
+    for (T *e : *this)
+        e->Tick = ScaleTick(e->Tick, factor);
+    RestoreTickOrder();
+}
+
+template <class T>
+void TTickList<T>::RestoreTickOrder()
+{
+    if (InTickOrder())
+        return;
+    auto all = items_.take_all();
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a->Tick < b->Tick; });
+    for (auto &e : all)
+        items_.push_back(std::move(e));
+}
+
+template <class T>
+void TTickList<T>::AddCopiesOf(const TTickList &source)
+{
+    std::vector<std::unique_ptr<T>> copies;
+    copies.reserve(size_t(source.Count()));
+    for (const T *e : source)
+        copies.push_back(T::CreateCopy(*e));
+    AddAllInOrder(std::move(copies));
+}
+
+template <class T>
+void TTickList<T>::ReadEntries(ValueReader &reader)
+{
+    for (int32_t i = 0; i < StoredCount; ++i)
+        AddInOrder(T::CreateFromReader(reader));
+}
+
+template <class T>
+void TTickList<T>::WriteEntries(ValueWriter &writer) const
+{
+    for (const T *e : *this)
+        e->WriteTo(writer);
+}
+
+template <class T>
+void TTickList<T>::WriteHeader(ValueWriter &writer)
+{
+    if (items_.size() > 0xFFFF)
+        throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(items_.size()));
+    TWoxList::WriteHeaderCount(writer, uint16_t(items_.size()));
+    StoredCount = 8;
+}
 
 // The tick search on any list of timed entries.
 template <class List>
