@@ -69,7 +69,7 @@ if [ "$count" -gt 0 ]; then
     local f=$1
     mkdir -p "$work/$f/corpus"
     [ -d "fuzz/corpus/$f" ] && cp -r "fuzz/corpus/$f/." "$work/$f/corpus/"
-    "build-check/fuzz/$f" -max_total_time="$each" -rss_limit_mb=2048 -timeout=10 \
+    "build-check/fuzz/$f" -max_total_time="$each" -seed="${SONAVIA_FUZZ_SEED:-1}" -rss_limit_mb=2048 -timeout=10 \
         -artifact_prefix="$work/$f/" "$work/$f/corpus" >"$work/$f/log" 2>&1
   }
   failed=()

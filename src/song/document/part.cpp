@@ -233,7 +233,7 @@ void TPart::WriteText(std::vector<std::string> &lines, const std::string &indent
     WriteFieldKeys(lines, indent, *this, NameFields);
     lines.push_back(indent + " BeatStyle=" + BeatStyleText(BeatStyle));
     WriteFieldKeys(lines, indent, *this, RangeFields);
-    if (Condition != 0)
+    if (Condition != 0 && Condition <= ChildPart)   // a kind without a name reads back as a normal part
         lines.push_back(indent + " Condition=" + PartKindText(Condition));
     WriteFieldKeys(lines, indent, *this, ChildFields);
 

@@ -197,7 +197,8 @@ void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string 
     if (TrackType != 2)
         lines.push_back(indent + " TrackType=" + std::to_string(TrackType <= 4 ? TrackType : 0));
     WriteFieldKeys(lines, indent, *this, ChannelKeys);
-    const uint8_t condition = Condition & uint8_t(~NTC_SoloHide);
+    // Solo hiding is not stored; bits without a name would read back as unset.
+    const uint8_t condition = Condition & uint8_t(~NTC_SoloHide) & uint8_t(0x3F);
     if (condition != 0)
         lines.push_back(indent + " Condition=" + ConditionText(condition));
     WriteFieldKeys(lines, indent, *this, TransposeKeys);
