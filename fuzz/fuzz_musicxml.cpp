@@ -6,6 +6,7 @@
 #include "document/files/songfile.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
+#include "textform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,26 +24,6 @@ bool Refused(const TMusicXmlImport &read)
         if (message.Issue == TMusicXmlIssue::NotMusicXml)
             return true;
     return false;
-}
-
-std::vector<std::string> TextForm(TTapeSong &song)
-{
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    return lines;
-}
-
-// Aborts, naming the first line where the text read back differs.
-void SameText(const std::vector<std::string> &text, const std::vector<std::string> &again)
-{
-    if (text == again)
-        return;
-    size_t line = 0;
-    while (line < text.size() && line < again.size() && text[line] == again[line])
-        ++line;
-    std::fprintf(stderr, "the text form does not read back: line %zu\n  written: %s\n  read back: %s\n", line + 1,
-                 line < text.size() ? text[line].c_str() : "(end)", line < again.size() ? again[line].c_str() : "(end)");
-    abort();
 }
 
 } // namespace

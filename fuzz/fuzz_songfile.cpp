@@ -14,6 +14,7 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
+#include "textform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -70,26 +71,6 @@ std::unique_ptr<TTapeSong> ReadBinary(const uint8_t *data, size_t size)
         SaysWhy(e);
         return nullptr;
     }
-}
-
-std::vector<std::string> TextForm(TTapeSong &song)
-{
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    return lines;
-}
-
-// Aborts, naming the first line where the text read back differs.
-void SameText(const std::vector<std::string> &text, const std::vector<std::string> &again)
-{
-    if (text == again)
-        return;
-    size_t line = 0;
-    while (line < text.size() && line < again.size() && text[line] == again[line])
-        ++line;
-    std::fprintf(stderr, "the text form does not read back: line %zu\n  written: %s\n  read back: %s\n", line + 1,
-                 line < text.size() ? text[line].c_str() : "(end)", line < again.size() ? again[line].c_str() : "(end)");
-    abort();
 }
 
 void RoundTrips(TTapeSong &song)
