@@ -19,6 +19,7 @@
 #include "shell/song/songform.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
+#include "song/partkinds.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -394,7 +395,9 @@ TEST_F(Transport, ATakeLandsWherePlayedAsOneUndoStepAndUndoGivesTheSavedSongBack
     } played[] = {{bar2 + quarter, {0x90, 61, 100}},
                   {bar2 + 2 * quarter, {0x80, 61, 0}},
                   {bar2 + 2 * quarter, {0x90, 66, 90}},
-                  {bar2 + 3 * quarter, {0x80, 66, 0}}};
+                  {bar2 + 3 * quarter, {0x80, 66, 0}},
+                  {bar2 + 3 * quarter, {0x91, 70, 80}},
+                  {bar2 + 4 * quarter - 10, {0x81, 70, 0}}};
     for (const auto &p : played)
         ASSERT_TRUE(input.Inject(at(p.Tick), p.Bytes));
     Run(song.GlobalCtrlColl.TickToMs(song.MasterTempo, bar2 + 4 * quarter) -
@@ -415,6 +418,14 @@ TEST_F(Transport, ATakeLandsWherePlayedAsOneUndoStepAndUndoGivesTheSavedSongBack
             if (c->Msgs.Msg(j)->EffectiveStatus() == 0x90)
                 notes.push_back({part->PartStart + c->Tick, c->Msgs.Msg(j)->Data1});
     EXPECT_EQ(notes, (std::vector<std::pair<int32_t, uint8_t>>{{bar2 + quarter, 61}, {bar2 + 2 * quarter, 66}}));
+    // The second channel went into a part of the next unused track, which took its channel.
+    int second = 0;
+    for (int t = track + 1; t <= TTapeSong::TrackCount && !second; ++t)
+        if (song.Track(t)->Parts->Count() == 1 && song.Track(t)->Parts->Part(0)->PartName == "Rec")
+            second = t;
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(song.Track(second)->MidiChannel, 1);
+    EXPECT_EQ(song.Track(track)->MidiChannel, 0);
 
     ASSERT_TRUE(window_->SaveSong(song));
     const std::string after = ReadFileBytes(path);
@@ -490,5 +501,42 @@ TEST_F(Transport, OnAFreshHomePlayReachesTheBuiltInSynthesizer)
     for (float sample : left)
         peak = std::max(peak, std::abs(sample));
     EXPECT_GT(peak, 0.001f);
+    window_->StopBttnClick();
+}
+
+// Edits while playing reach the engine once per turn of the event loop: an
+// undoable edit through the song window, and tracks muted in the tape view
+// (seen by the main timer).
+TEST_F(Transport, ChangesWhilePlayingReachTheEngineOncePerTurn)
+{
+    StartOnClock();
+    TTapeSong &song = ShowBach();
+    window_->PlayBttnClick();
+    window_->TimerTimer();
+    Settle();
+    Run(1000);
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        song.Track(t)->Condition |= NTC_Hide;
+    window_->TimerTimer();
+    QCoreApplication::processEvents();
+    Settle();
+    Log().Clear();
+    Run(2000);
+    for (const TMidiLogEntry &entry : Log().Entries())
+        EXPECT_FALSE(IsNoteOn(entry.Bytes));
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        song.Track(t)->Condition &= uint8_t(~NTC_Hide);
+    // The tempo set from the panel while playing: one undo step, played from the next turn on.
+    window_->ShowTempo(200, true);
+    EXPECT_EQ(song.TempoAt(SeqGetPosition()), 200);
+    EXPECT_TRUE(Form().Playing());
+    QCoreApplication::processEvents();
+    Settle();
+    EXPECT_EQ(SeqGetTempo(), 200);
+    Run(500);
+    bool noteOn = false;
+    for (const TMidiLogEntry &entry : Log().Entries())
+        noteOn = noteOn || IsNoteOn(entry.Bytes);
+    EXPECT_TRUE(noteOn);
     window_->StopBttnClick();
 }

@@ -251,7 +251,11 @@ void TVanto::ShowTempo(int32_t tempo, bool set)
         if (tempoDlg_ && tempoDlg_->isVisible())
             tempoDlg_->SetTempo(tempo);
     } else if (TSongForm *form = Form()) {
-        form->SetTempoAt(SeqGetPosition(), tempo);
+        const int32_t at = SeqGetPosition();
+        form->SetTempoAt(at, tempo);
+        // The map's new tempo plays from now on, not only from its next change.
+        if (form->Playing())
+            SeqSetTempo(form->Song().TempoAt(at));
     }
     if (tempo != shownTempo_) {
         tempoPanel_->setText(QString::number(tempo));
