@@ -31,8 +31,10 @@ TTempoDlg::TTempoDlg(QWidget *owner) : TToolFormBaseDlg(owner)
     CloseBttn = new TC2_TextBttn(this);
     CloseBttn->setObjectName(QStringLiteral("CloseBttn"));
     CloseBttn->setGeometry(150, 64, 76, 24);
+    // In modal use only the dialog's value changes; its user reads it afterwards.
     connect(TempoScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) {
-        emit TempoChosen(TempoScroller->GetValue());
+        if (!ModalUse)
+            emit TempoChosen(TempoScroller->GetValue());
     });
     connect(MetronomCheck, &TC2_CheckBox::OnChange, this, [this] { emit MetronomeChanged(MetronomCheck->Checked()); });
     connect(CloseBttn, &TC2_TextBttn::OnClick, this, [this] { CloseBttnClick(); });
