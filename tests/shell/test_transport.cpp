@@ -215,6 +215,15 @@ TEST_F(Transport, TheTempoPanelDragsByTwoPixelsABeatAndSetsTheSongsTempoAsOneSte
     dialog->TempoScroller->SetValue(99);
     emit dialog->TempoScroller->OnMouseUp(Qt::LeftButton);
     EXPECT_EQ(song.TempoAt(0), 99);
+    // In modal use (the style maker's) only the dialog's value changes.
+    dialog->ModalUse = true;
+    dialog->TempoScroller->SetValue(150);
+    emit dialog->TempoScroller->OnMouseUp(Qt::LeftButton);
+    EXPECT_EQ(song.TempoAt(0), 99);
+    EXPECT_EQ(dialog->GetTempo(), 150);
+    dialog->ModalUse = false;
+    if (!qEnvironmentVariableIsEmpty("SONAVIA_LOOK_DIR"))
+        dialog->grab().save(qEnvironmentVariable("SONAVIA_LOOK_DIR") + "/tempodlg.png");
     QTest::mouseClick(dialog->MetronomCheck, Qt::LeftButton);
     EXPECT_TRUE(MidiEngine()->MetronomeIsOn());
     emit dialog->OnCloseToolDlg();

@@ -51,6 +51,9 @@ void TTempoDlg::Setup()
                         int((TempoWindowColour >> 16) & 0xFF));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colour);
+    // The window's own light colour keeps dark text, also on a dark desktop.
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
     SetCaption(TranslateE(7300));
