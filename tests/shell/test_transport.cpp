@@ -549,3 +549,21 @@ TEST_F(Transport, ChangesWhilePlayingReachTheEngineOncePerTurn)
     EXPECT_TRUE(noteOn);
     window_->StopBttnClick();
 }
+
+// A port the library names that cannot be opened is named once, in one
+// message; the others open and play.
+TEST_F(Transport, PortsThatCannotBeOpenedAreNamedInOneMessage)
+{
+    StartOnClock();
+    session_->Library()->CurrentOutDevice()->DevPort = 200;
+    TBoxAnswers boxes({1});
+    session_->OpenMidiPorts();
+    session_->WaitForPorts();
+    window_->TakeEngineMessages();
+    window_->TakeEngineMessages();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, 5000));
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].find("MIDI Out 200"), std::string::npos) << boxes.Shown()[0];
+    EXPECT_TRUE(MidiEngine()->IsInPortOpen(MidiEngine()->MemoryInPortNumber()));
+}

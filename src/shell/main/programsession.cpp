@@ -144,14 +144,14 @@ void TProgramSession::WaitForPorts()
         portOpener_.join();
 }
 
-std::vector<std::string> TProgramSession::TakePortFailures()
+bool TProgramSession::TakeOpenedPorts(std::vector<std::string> &failures)
 {
     if (!portsOpened_ || !portFailures_)
-        return {};
+        return false;
     WaitForPorts();
-    std::vector<std::string> failures = std::move(*portFailures_);
+    failures = std::move(*portFailures_);
     portFailures_.reset();
-    return failures;
+    return true;
 }
 
 TMidiCmdInterpreter &TProgramSession::RemoteCommands()

@@ -53,8 +53,9 @@ public:
     bool PortsOpen() const { return portsOpen_; }
     // The remote-command table of step input (12 entries, made at the first call).
     TMidiCmdInterpreter &RemoteCommands();
-    // Port names the last opening of the ports could not open; taken once.
-    std::vector<std::string> TakePortFailures();
+    // Once after the ports of OpenMidiPorts opened: true, with the names of
+    // those that could not be opened.
+    bool TakeOpenedPorts(std::vector<std::string> &failures);
 
     // ---- Instrument library ----
     // The library of setting 7000: on a first start ("....") the default

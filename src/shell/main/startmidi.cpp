@@ -104,8 +104,13 @@ void TVanto::TakeEngineMessages()
     uint32_t packed = 0;
     while (MidiTakeStepKey(packed))
         WMStepKey(packed);
-    // Ports the session could not open are named once, in one message.
-    const std::vector<std::string> failed = session_.TakePortFailures();
+    // Once the session opened the ports: the library's program-start
+    // messages, and the ports that could not be opened named in one message.
+    std::vector<std::string> failed;
+    if (!session_.TakeOpenedPorts(failed))
+        return;
+    if (TInstrLib *library = session_.Library(); library && library->HasFlaggedSysex(0))
+        SendFlaggedSysex(*library, 0);
     if (!failed.empty()) {
         std::string names;
         for (const std::string &name : failed)
