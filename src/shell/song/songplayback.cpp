@@ -113,13 +113,21 @@ struct TSongPlayState {
     // The parts recording took out of the record track, and the song's
     // marks before: they go back when nothing is taken over.
     std::vector<std::unique_ptr<TPart>> ClearedParts;
+    TTapeSong *ClearedFrom = nullptr;
     bool ModifiedBefore = false;
+    // This window started the recording whose take the engine reports.
+    bool TakeExpected = false;
 
     ~TSongPlayState()
     {
         // The engine never plays a song that is gone.
         if (EngineActive && MidiEngine())
             SeqStop();
+        // A window closed while it recorded leaves its song as it was (the
+        // song outlives its window).
+        if (ClearedFrom)
+            for (std::unique_ptr<TPart> &part : ClearedParts)
+                ClearedFrom->Track(1)->InsertPart(std::move(part));
     }
 };
 
@@ -299,6 +307,7 @@ void RestoreClearedParts(TTapeSong &song, TSongPlayState &state)
     for (std::unique_ptr<TPart> &part : state.ClearedParts)
         track->InsertPart(std::move(part));
     state.ClearedParts.clear();
+    state.ClearedFrom = nullptr;
     song.Modified = state.ModifiedBefore;
 }
 
@@ -323,6 +332,7 @@ bool TSongForm::Record(int32_t tick, bool start)
         TTrackHeader *track = song.Track(RecordTrack);
         if (track && track->Parts->Count() > 0) {
             state.ModifiedBefore = song.Modified;
+            state.ClearedFrom = &song;
             for (int i = track->Parts->Count() - 1; i >= 0; --i) {
                 TPart *part = track->Parts->Part(i);
                 tape->PartRemoving(RecordTrack, part);
@@ -351,6 +361,7 @@ bool TSongForm::Record(int32_t tick, bool start)
     state.EngineActive = true;
     const uint16_t error = SeqPrepareRecord(SnapshotOf(song, state));
     if (error == rpReady) {
+        state.TakeExpected = true;
         recordState_ = 2;
         SeqSetTempo(song.TempoAt(tick));
         SeqStartRecord();
@@ -373,6 +384,12 @@ bool TSongForm::TakeOverRecording()
 {
     TSongPlayState &state = StateOf(play_);
     TTapeSong &song = Song();
+    // A take of a recording another window started is not this song's.
+    if (!state.TakeExpected) {
+        RecDiscard();
+        return false;
+    }
+    state.TakeExpected = false;
     TRecordedTake take;
     take.Notes = RecGetNotes();
     take.Controllers = RecGetControllers();
@@ -421,6 +438,7 @@ bool TSongForm::TakeOverRecording()
                 removed->AddPart(RecordTrack, -1, -1, -1, start, std::move(part), name);
             }
             state.ClearedParts.clear();
+            state.ClearedFrom = nullptr;
             step->Items.Add(std::move(removed));
         }
         step->Items.Add(std::move(merged));
