@@ -6,6 +6,7 @@
 #include "modaldriver.h"
 #include "recordingview.h"
 #include "shellfixture.h"
+#include "desktoppalettes.h"
 
 #include "controls/alscrollbar.h"
 #include "controls/checkbox.h"
@@ -15,6 +16,10 @@
 #include "document/song.h"
 #include "layout/scoredata.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "sequencer/eventdlg.h"
 #include "shell/dialogs/transposedlg.h"
 #include "shell/song/songform.h"
@@ -23,6 +28,8 @@
 #include "song/maps/timesigmap.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPainter>
 #include <QFile>
 #include <QTest>
 
@@ -260,4 +267,39 @@ TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAndTheStoreIsCleared)
     }
     EXPECT_EQ(song->ArrangeList.Count(), count - 1);
     EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
+}
+
+// With SONAVIA_SAVE_GRABS set, the dialog in its modes is saved as pictures
+// at ratio 1 and 2 in the light and dark palettes, to be looked at.
+TEST_F(SongMenu, TheTransposeDialogIsSavedAsPicturesToLookAt)
+{
+    const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
+    Start(false);
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    RegisterProgramFonts(FromQString(qEnvironmentVariable("SONAVIA_PROGRAM_DIR")) + "/");
+    const QPalette saved = QApplication::palette();
+    for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
+        QApplication::setPalette(palette);
+        for (int mode = 0; mode < 3; ++mode) {
+            TTransponierenDlg dialog;
+            if (mode == 0)
+                dialog.SetupTranspose(0);
+            else if (mode == 1)
+                dialog.SetupKeyInsert(9, 17);
+            else
+                dialog.SetupKeyDelete(0, 9, 17);
+            if (mode == 0)
+                dialog.TransposeScrollBar->SetPosition(26);
+            for (int ratio : {1, 2}) {
+                QPixmap picture(dialog.size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                dialog.render(&picture);
+                picture.save(QStringLiteral("%1/transpose-%2-%3-x%4.png").arg(folder).arg(mode).arg(look).arg(ratio));
+            }
+        }
+    }
+    QApplication::setPalette(saved);
 }

@@ -2,10 +2,12 @@
 
 #include "controls/alscrollbar.h"
 #include "controls/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "controls/tunegroup.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "song/maps/keysigmap.h"
@@ -24,7 +26,12 @@ TTransponierenDlg::TTransponierenDlg(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("TransponierenDlg"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(224, 222, 216));
+    // The dialog's own form colour; its labels keep the desktop's text colour
+    // where that reads on it, as on a dark desktop it would not.
+    const QColor form(224, 222, 216);
+    palette.setColor(QPalette::Window, form);
+    palette.setColor(QPalette::WindowText,
+                     ColorFromWin(ReadableOn(WinFromColor(palette.color(QPalette::WindowText)), WinFromColor(form))));
     setPalette(palette);
     setFixedSize(372, 262);
 
@@ -51,10 +58,10 @@ TTransponierenDlg::TTransponierenDlg(QWidget *owner) : QDialog(owner)
     PlusMinusLabel->setGeometry(12, 162, 40, 20);
     TransposePanel = new QLabel(QStringLiteral("0"), Panel);
     TransposePanel->setObjectName(QStringLiteral("TransposePanel"));
-    TransposePanel->setGeometry(60, 162, 120, 20);
+    TransposePanel->setGeometry(60, 162, 70, 20);
     ChordsCheckBox = new TC2_CheckBox(Panel);
     ChordsCheckBox->setObjectName(QStringLiteral("ChordsCheckBox"));
-    ChordsCheckBox->setGeometry(184, 162, 160, 20);
+    ChordsCheckBox->setGeometry(134, 162, 214, 20);
     ChordsCheckBox->SetChecked(true);
     ChordsCheckBox->hide();
 
