@@ -302,6 +302,14 @@ TEST_F(SongMenu, TheTransposeDialogIsSavedAsPicturesToLookAt)
                 picture.save(QStringLiteral("%1/transpose-%2-%3-x%4.png").arg(folder).arg(mode).arg(look).arg(ratio));
             }
         }
+        TChange_ppQ_Dlg resolution;
+        resolution.Radios[3]->SetChecked(true);
+        for (int ratio : {1, 2}) {
+            QPixmap picture(resolution.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            resolution.render(&picture);
+            picture.save(QStringLiteral("%1/resolution-%2-x%3.png").arg(folder).arg(look).arg(ratio));
+        }
     }
     QApplication::setPalette(saved);
 }

@@ -1,15 +1,14 @@
 #include "shell/dialogs/resolutiondlg.h"
 
-#include "controls/controlstyle.h"
 #include "controls/groupbox.h"
 #include "controls/messagedlg.h"
 #include "controls/radiobttn.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
-#include "foundation/colors.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "shell/dialogs/dialogcolours.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,13 +16,7 @@
 TChange_ppQ_Dlg::TChange_ppQ_Dlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("Change_ppQ_Dlg"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    const QColor form(224, 222, 216);
-    palette.setColor(QPalette::Window, form);
-    palette.setColor(QPalette::WindowText,
-                     ColorFromWin(ReadableOn(WinFromColor(palette.color(QPalette::WindowText)), WinFromColor(form))));
-    setPalette(palette);
+    ApplyDialogColours(*this);
     setFixedSize(300, 250);
 
     MainGroupBox = new TC2_WOXGroupBox(this);
