@@ -44,20 +44,25 @@ QRect TPageStrip::PageRect(int index) const
 
 bool TPageStrip::PageAtPoint(QPoint view, int &index, double &x, double &y) const
 {
-    const QPoint origin0 = PageOrigin(0);
-    const double stripX = view.x() - origin0.x() + Gap;
+    const double stripX = view.x() - PageOrigin(0).x() + Gap;
     const double pitch = PageWidth * Zoom + Gap;
-    index = int(std::floor((stripX - Gap) / pitch));
-    if (index < 0 || index >= PageCount)
-        return false;
-    // Within the page as painted: its whole-pixel left edge and width.
-    const QRect page = PageRect(index);
-    if (view.x() < page.left() || view.x() >= page.left() + page.width() || view.y() < page.top() ||
-        view.y() >= page.top() + page.height())
-        return false;
-    x = (view.x() - page.left()) / Zoom;
-    y = (view.y() - page.top()) / Zoom;
-    return true;
+    const int guess = int(std::floor((stripX - Gap) / pitch));
+    // Pages start at whole pixels: the page is the one whose painted
+    // rectangle holds the point, the guess or a neighbour.
+    for (int i = guess - 1; i <= guess + 1; ++i) {
+        if (i < 0 || i >= PageCount)
+            continue;
+        const QRect page = PageRect(i);
+        if (view.x() < page.left() || view.x() >= page.left() + page.width() || view.y() < page.top() ||
+            view.y() >= page.top() + page.height())
+            continue;
+        index = i;
+        x = (view.x() - page.left()) / Zoom;
+        y = (view.y() - page.top()) / Zoom;
+        return true;
+    }
+    index = guess;
+    return false;
 }
 
 QPoint TPageStrip::ToView(int index, double x, double y) const

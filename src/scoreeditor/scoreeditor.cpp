@@ -9,6 +9,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
+#include "scoreeditor/pagetexts.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -172,6 +173,20 @@ void TScoreEditor::LayOutAll()
     ApplyLayoutChange(before);
 }
 
+void TScoreEditor::LayOutThroughPage(int page)
+{
+    if (!Pages())
+        return;
+    const int before = strip_.PageCount;
+    try {
+        Pages()->LayOutThroughPage(page);
+    } catch (const std::exception &e) {
+        FailedLayout(e);
+        return;
+    }
+    ApplyLayoutChange(before);
+}
+
 void TScoreEditor::LayOutIdle()
 {
     if (!Pages() || Pages()->Complete()) {
@@ -292,9 +307,7 @@ void TScoreEditor::ScrollToPage(int index, bool vertical)
         return;
     if (index >= strip_.PageCount && !Pages()->Complete()) {
         // A page not laid out yet: its lines now.
-        const int before = strip_.PageCount;
-        Pages()->LayOutThroughPage(index + 1);
-        ApplyLayoutChange(before);
+        LayOutThroughPage(index + 1);
     }
     if (index >= strip_.PageCount)
         return;
@@ -590,8 +603,10 @@ void TScoreEditor::ReportBarSelection(bool clear)
 
 // ---- Painting ----
 
-void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page)
+void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit)
 {
+    // The frame and the holes a pixel wide at any zoom.
+    const int32_t hairline = std::max(1, int(std::ceil(1 / pixelsPerUnit)));
     const TScoreData &score = *Score();
     const int32_t w = score.PWith, h = score.PHeight;
     canvas.SetPen(1, psSolid, PaperColour);
@@ -604,7 +619,7 @@ void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page)
     else if (score.Layout == 2)
         rightHand = (page - 1) % 2 == 1;
     const int32_t left = rightHand ? score.LM : score.RM, right = rightHand ? score.RM : score.LM;
-    canvas.SetPen(1, psSolid, MarginColour);
+    canvas.SetPen(hairline, psSolid, MarginColour);
     canvas.SetBrush(bsClear, 0);
     canvas.Rectangle(left, score.TM, w - right, h - score.BM);
     const int32_t holeX = rightHand ? 220 : w - 220;
@@ -655,8 +670,18 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
         transform.translate(-area.x() * ratio, -area.y() * ratio);
         transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
         TZoomedBitmapCanvas canvas(&picture.Image, transform);
-        PaintPaper(canvas, page);
+        PaintPaper(canvas, page, strip_.Zoom * ratio);
         const bool emptyFirst = page == 1 && Score()->PrintSection && Score()->PrintSection->FirstEmpty;
+        if (!emptyFirst) {
+            // The printed number: an empty first page has none and the next is 1.
+            const bool firstEmpty = Score()->PrintSection && Score()->PrintSection->FirstEmpty;
+            const bool rightHand = Score()->Layout == 0 ? (page - 1) % 2 == 0
+                                   : Score()->Layout == 2 ? (page - 1) % 2 == 1
+                                                          : true;
+            PaintPageTexts(canvas, *Score(),
+                           {firstEmpty ? page - 1 : page, rightHand ? Score()->LM : Score()->RM,
+                            rightHand ? Score()->RM : Score()->LM});
+        }
         if (!layoutFailed_ && !emptyFirst) {
             try {
                 Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
@@ -681,6 +706,7 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
     canvas.FillRect(TRect{0, 0, size.width(), size.height()});
     if (!Pages())
         return;
+    strip_.PageCount = Pages()->PageCount();
     int first = 0, last = -1;
     strip_.VisiblePages(first, last);
     // Pictures are kept for the pages in the view and their neighbours.

@@ -35,8 +35,9 @@ public:
     void SwitchArrangement(int arrangement);
     // A complete layout (after options changed); the tabs are rebuilt.
     void RebuildPages(bool keepTab);
-    // Lays the rest out now (tests, export).
+    // Lays the rest out now (tests, export), or up to the page.
     void LayOutAll();
+    void LayOutThroughPage(int page);
     void StoreViewState();
 
     // ---- View ----
@@ -126,7 +127,7 @@ private:
     TLinePlace PlaceOfBar(int32_t bar) const;
     void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
     const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
-    void PaintPaper(TWOX_Canvas &canvas, int page);
+    void PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit);
     void ApplyLayoutChange(int before);
     void LayOutIdle();
     void ClampScroll();
