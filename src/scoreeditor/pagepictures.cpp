@@ -27,14 +27,48 @@ const TPagePictures::TPicture &TPagePictures::Store(TPicture picture)
     return pictures_.back();
 }
 
+namespace {
+
+constexpr size_t SparePictures = 4;
+
+}  // namespace
+
+void TPagePictures::Spare(TPicture &picture)
+{
+    if (spares_.size() < SparePictures)
+        spares_.push_back(std::move(picture.Image));
+}
+
+QImage TPagePictures::TakeSpare(QSize size)
+{
+    for (size_t i = 0; i < spares_.size(); ++i)
+        if (spares_[i].size() == size) {
+            QImage image = std::move(spares_[i]);
+            spares_.erase(spares_.begin() + long(i));
+            image.setDevicePixelRatio(1);
+            return image;
+        }
+    return {};
+}
+
 void TPagePictures::DropPage(int page)
 {
-    std::erase_if(pictures_, [page](const TPicture &p) { return p.Page == page; });
+    std::erase_if(pictures_, [&](TPicture &p) {
+        if (p.Page != page)
+            return false;
+        Spare(p);
+        return true;
+    });
 }
 
 void TPagePictures::KeepPages(int first, int last)
 {
-    std::erase_if(pictures_, [&](const TPicture &p) { return p.Page < first || p.Page > last; });
+    std::erase_if(pictures_, [&](TPicture &p) {
+        if (p.Page >= first && p.Page <= last)
+            return false;
+        Spare(p);
+        return true;
+    });
 }
 
 size_t TPagePictures::Bytes() const

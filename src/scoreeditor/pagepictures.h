@@ -40,12 +40,21 @@ public:
     const TPicture *Find(int page, double zoom, double ratio, const QRect &area) const;
     const TPicture &Store(TPicture picture);
     void DropPage(int page);
-    void DropAll() { pictures_.clear(); }
+    void DropAll()
+    {
+        pictures_.clear();
+        spares_.clear();
+    }
+    // The memory of a dropped picture of the size, to paint anew (a null
+    // image when none is kept): a repaint after an edit faults no memory in.
+    QImage TakeSpare(QSize size);
     // Only the pictures of pages first..last stay.
     void KeepPages(int first, int last);
     size_t Bytes() const;
     int Count() const { return int(pictures_.size()); }
 
 private:
+    void Spare(TPicture &picture);
     std::vector<TPicture> pictures_;
+    std::vector<QImage> spares_;
 };

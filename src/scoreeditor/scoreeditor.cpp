@@ -493,7 +493,7 @@ void TScoreEditor::SetPlayCursor(int32_t tick)
             if (x < 0)
                 continue;
             const TScorePages::TLineBox box = Pages()->LineBox(p, l);
-            TOverlayItem cursor{TOverlayItem::PlayCursor, p, QRect(x, box.Top, 1, box.Bottom - box.Top), CursorRed};
+            TScoreOverlay cursor{TScoreOverlay::PlayCursor, p, QRect(x, box.Top, 1, box.Bottom - box.Top), CursorRed};
             const QPoint point = ViewPointOf(p, x, box.Top);
             const bool outside = !rect().contains(point);
             if (playCursor_ && playCursor_->Page != p && outside) {
@@ -540,9 +540,9 @@ void TScoreEditor::StopTimer()
 
 // ---- Overlays ----
 
-std::vector<TOverlayItem> TScoreEditor::Overlays() const
+std::vector<TScoreOverlay> TScoreEditor::Overlays() const
 {
-    std::vector<TOverlayItem> items;
+    std::vector<TScoreOverlay> items;
     // The selected bars, their rectangles read from the layout as it is now.
     for (const TSelBarObj &selected : FBarSelection.Items()) {
         const TLinePlace place = PlaceOfBar(selected.Bar + 1);
@@ -561,13 +561,13 @@ std::vector<TOverlayItem> TScoreEditor::Overlays() const
             area |= BarRect(hit, !FBarSelection.StaffBars);
         }
         if (!area.isEmpty())
-            items.push_back({TOverlayItem::SelectedBar, place.Page, area,
+            items.push_back({TScoreOverlay::SelectedBar, place.Page, area,
                              FBarSelection.StaffBars ? StaffBarsColour : SystemBarsColour});
     }
     if (barCursor_)
         items.push_back(*barCursor_);
     if (!stepCursor_.isEmpty())
-        items.push_back({TOverlayItem::StepCursor, currentPage_, stepCursor_, CursorRed});
+        items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
     return items;
@@ -612,13 +612,11 @@ void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUni
     canvas.SetPen(1, psSolid, PaperColour);
     canvas.SetBrush(bsSolid, PaperColour);
     canvas.FillRect(TRect{0, 0, w, h});
-    // Margins mirrored on left-hand pages, by the arrangement's page layout.
-    bool rightHand = true;
-    if (score.Layout == 0)
-        rightHand = (page - 1) % 2 == 0;
-    else if (score.Layout == 2)
-        rightHand = (page - 1) % 2 == 1;
-    const int32_t left = rightHand ? score.LM : score.RM, right = rightHand ? score.RM : score.LM;
+    // The engine places the lines of every page within the same margins; the
+    // frame and the holes follow it.
+    const bool rightHand = true;
+    (void)page;
+    const int32_t left = score.LM, right = score.RM;
     canvas.SetPen(hairline, psSolid, MarginColour);
     canvas.SetBrush(bsClear, 0);
     canvas.Rectangle(left, score.TM, w - right, h - score.BM);
@@ -659,12 +657,14 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
     picture.Zoom = strip_.Zoom;
     picture.Ratio = ratio;
     picture.Area = area;
-    picture.Image = QImage(QSize(ScoreEditorNearest(area.width() * ratio), ScoreEditorNearest(area.height() * ratio)),
-                           QImage::Format_RGB32);
+    const QSize pixels(ScoreEditorNearest(area.width() * ratio), ScoreEditorNearest(area.height() * ratio));
+    picture.Image = pictures_.TakeSpare(pixels);
+    if (picture.Image.isNull())
+        picture.Image = QImage(pixels, QImage::Format_RGB32);
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
-    picture.Image.fill(QColor(0xFF, 0xFC, 0xF7));
+    // The paper fills the picture: the page drawn first covers it whole.
     {
         QTransform transform;
         transform.translate(-area.x() * ratio, -area.y() * ratio);
@@ -675,12 +675,7 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
         if (!emptyFirst) {
             // The printed number: an empty first page has none and the next is 1.
             const bool firstEmpty = Score()->PrintSection && Score()->PrintSection->FirstEmpty;
-            const bool rightHand = Score()->Layout == 0 ? (page - 1) % 2 == 0
-                                   : Score()->Layout == 2 ? (page - 1) % 2 == 1
-                                                          : true;
-            PaintPageTexts(canvas, *Score(),
-                           {firstEmpty ? page - 1 : page, rightHand ? Score()->LM : Score()->RM,
-                            rightHand ? Score()->RM : Score()->LM});
+            PaintPageTexts(canvas, *Score(), {firstEmpty ? page - 1 : page, Score()->LM, Score()->RM});
         }
         if (!layoutFailed_ && !emptyFirst) {
             try {
@@ -721,14 +716,14 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
                            picture.Image);
     }
     // The overlay items over the pictures.
-    for (const TOverlayItem &item : Overlays()) {
+    for (const TScoreOverlay &item : Overlays()) {
         const QPoint a = ViewPointOf(item.Page, item.Area.left(), item.Area.top());
         const QPoint b = ViewPointOf(item.Page, item.Area.right() + 1, item.Area.bottom() + 1);
         switch (item.Kind) {
-        case TOverlayItem::PlayCursor:
+        case TScoreOverlay::PlayCursor:
             canvas.DrawLineWidth(a.x(), a.y(), a.x(), b.y(), item.Colour, 1);
             break;
-        case TOverlayItem::SelectedBar: {
+        case TScoreOverlay::SelectedBar: {
             const int32_t old = canvas.SetROP2(r2MaskPen);
             canvas.SetPen(1, psSolid, item.Colour);
             canvas.SetBrush(bsSolid, item.Colour);
@@ -736,8 +731,8 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
             canvas.SetROP2(old);
             break;
         }
-        case TOverlayItem::BarCursor:
-        case TOverlayItem::StepCursor:
+        case TScoreOverlay::BarCursor:
+        case TScoreOverlay::StepCursor:
             canvas.SetPen(1, psSolid, item.Colour);
             canvas.SetBrush(bsClear, 0);
             canvas.Rectangle(a.x(), a.y(), std::max(b.x(), a.x() + 2), std::max(b.y(), a.y() + 2));
@@ -801,8 +796,8 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     if (!Pages()->Complete() && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
-    if (barCursor_)
-        barCursor_.reset();
+    barCursor_.reset();
+    hoverHit_ = {};
     ApplyLayoutChange(before);
     return Pages()->PageCount() != before;
 }
@@ -903,13 +898,13 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
     if (thumbnail_)
         return;
     lastMouse_ = event->position().toPoint();
-    const TScoreHit before = FHit;
     LocateAtView(lastMouse_);
-    if (FHit == before)
+    if (FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())
         return;
+    hoverHit_ = FHit;
     host_.PointerOver(FHit);
     if (FHit.Found())
-        barCursor_ = TOverlayItem{TOverlayItem::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
+        barCursor_ = TScoreOverlay{TScoreOverlay::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
     else
         barCursor_.reset();
     update();

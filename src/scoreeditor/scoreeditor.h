@@ -88,7 +88,7 @@ public:
 
     // ---- Overlays ----
     // The items shown, in drawing order.
-    std::vector<TOverlayItem> Overlays() const;
+    std::vector<TScoreOverlay> Overlays() const;
     // Selects the bars from..to (score bars from 1) of the hit's staff, or of
     // the system.
     void SelectBars(const TScoreHit &from, int32_t toBar, bool system);
@@ -149,8 +149,9 @@ private:
     int currentPage_ = 1;
     QPoint lastMouse_;
     bool pressSeen_ = false;
-    std::optional<TOverlayItem> playCursor_;
-    std::optional<TOverlayItem> barCursor_;
+    std::optional<TScoreOverlay> playCursor_;
+    std::optional<TScoreOverlay> barCursor_;
+    TScoreHit hoverHit_;   // what the bar cursor shows
     QRect stepCursor_;   // page units on the current page; empty: none
     QTimer layoutTimer_;
     QTimer holdTimer_;

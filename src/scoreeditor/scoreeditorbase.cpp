@@ -14,6 +14,8 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
 #include "song/maps/timesigmap.h"
 
 #include <QLabel>
@@ -432,6 +434,115 @@ int32_t TScoreEditorBase::TickToPageX(int page, int line, int32_t tick) const
         }
     }
     return -1;
+}
+
+// ---- Markers ----
+
+namespace {
+
+bool StrictlyInside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return x > left && x < right && y > top && y < bottom;
+}
+
+}  // namespace
+
+bool TScoreEditorBase::MarkerPlaceAt(int page, int32_t x, int32_t y, bool nextHalf, TMarkerPlace &place)
+{
+    if (!LocateStaffAt(page, x, y))
+        return false;
+    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
+    const double ns = pages_->NoteSize();
+    int index = FHit.BarIndex;
+    const TBarInfoObject *bar = line.Bars->Bar(index);
+    const int32_t left = box.Left + EditorUnits(ns, bar->X), right = box.Left + EditorUnits(ns, bar->X + bar->TotalWidth);
+    // Right of a bar's middle: the markers of the next bar.
+    if (nextHalf && x - left > right - x && index + 1 < line.Bars->Count())
+        bar = line.Bars->Bar(++index);
+    place.Bar = bar;
+    place.Scale = ns;
+    place.Left = box.Left + EditorUnits(ns, bar->X);
+    place.Right = box.Left + EditorUnits(ns, bar->X + bar->TotalWidth);
+    place.Top = box.Top + EditorUnits(ns, line.Staff(FHit.Staff)->yOffset);
+    return true;
+}
+
+bool TScoreEditorBase::HiddenBarsMarkerAt(int page, int32_t x, int32_t y, int32_t &count, int &place)
+{
+    FHiddenBarsMark = -1;
+    count = 0;
+    TMarkerPlace at;
+    if (!MarkerPlaceAt(page, x, y, true, at) || FHit.PrintTrack != 0)
+        return false;
+    const double s = at.Scale;
+    const TPrintSectionData &section = *score_->PrintSection;
+    const int32_t h = section.TNrHigh < 19 ? int32_t(std::trunc(s * 40)) : int32_t(std::trunc(s * (section.TNrHigh + 30)));
+    const TFieldCollection &fields = *score_->FieldList;
+    const int32_t scoreBar = at.Bar->Ordinal;
+    const int32_t songBar = fields.ScoreBarToSongBar(scoreBar);
+    auto n = [&](double v) { return int32_t(std::nearbyint(v)); };
+    place = 0;
+    if (fields.IsJumpBar(scoreBar)) {
+        if (scoreBar == 1 && StrictlyInside(x, y, at.Left, at.Top - h, at.Left + n(30 * s), at.Top)) {
+            place = 1;
+            count = songBar - 1;
+        } else if (scoreBar != 1 &&
+                   StrictlyInside(x, y, at.Left - h / 2, at.Top - h, at.Left + h / 2, at.Top - n(16 * s))) {
+            place = 2;
+            count = fields.SkippedBarsBefore(scoreBar);
+        }
+    }
+    if (place == 0 && scoreBar == fields.EndScoreBar() &&
+        StrictlyInside(x, y, at.Right - n(30 * s), at.Top - h, at.Right, at.Top))
+        place = 3;
+    if (place == 0)
+        return false;
+    FHiddenBarsMark = songBar;
+    return true;
+}
+
+bool TScoreEditorBase::BreakMarkerAt(int page, int32_t x, int32_t y, bool &hit)
+{
+    FHiddenBarsMark = -1;
+    TMarkerPlace at;
+    if (!score_ || !score_->GlobalGraficList || !MarkerPlaceAt(page, x, y, false, at))
+        return false;
+    const double s = at.Scale;
+    const TGraficCollection &symbols = *score_->GlobalGraficList;
+    for (int i = 0; i < symbols.Count(); ++i) {
+        const TGraficCharCounter &entry = *symbols.Entry(i);
+        if (entry.Tick < at.Bar->StartTick || entry.Tick >= at.Bar->EndTick() || (entry.Char != 160 && entry.Char != 242))
+            continue;
+        if (!hit)
+            hit = StrictlyInside(x, y, at.Left, at.Top - int32_t(std::trunc(66 * s)), at.Left + int32_t(std::trunc(80 * s)),
+                                 at.Top - int32_t(std::trunc(20 * s)));
+        if (hit) {
+            hit = false;
+            return true;
+        }
+    }
+    return hit && FHit.BarIndex != 0;
+}
+
+bool TScoreEditorBase::BarSettingsMarkerAt(int page, int32_t x, int32_t y)
+{
+    TMarkerPlace at;
+    if (!score_ || !score_->GlobalGraficList || !MarkerPlaceAt(page, x, y, false, at))
+        return false;
+    const double s = at.Scale;
+    const TGraficCollection &symbols = *score_->GlobalGraficList;
+    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const int32_t bottom = pages_->LineBox(FHit.Page, FHit.Line).Top +
+                           int32_t(std::nearbyint((line.Staff(FHit.Staff)->yOffset + 20) * s));
+    for (int i = 0; i < symbols.Count(); ++i) {
+        const TGraficCharCounter &entry = *symbols.Entry(i);
+        if (entry.Char == TGraficCharCounter::BarSettingsChar && entry.Tick >= at.Bar->StartTick &&
+            entry.Tick < at.Bar->EndTick() && x >= at.Left && x < at.Left + int32_t(std::nearbyint(20 * s)) &&
+            y >= at.Top && y < bottom)
+            return true;
+    }
+    return false;
 }
 
 // ---- Bar selection and lyrics ----

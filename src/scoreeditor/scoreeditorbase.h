@@ -23,6 +23,7 @@
 #include <string>
 
 class QLabel;
+class TBarInfoObject;
 class TBitmap_Canvas;
 class TNotenArtikulationAttribut;
 class TNotenAttribut;
@@ -139,6 +140,16 @@ public:
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
 
+    // ---- Markers over the first staff (points in page units of a page) ----
+    // The hidden-bars marker of the bar at the point: count of hidden bars
+    // and place (1 before score bar 1, 2 between ranges, 3 after the last).
+    bool HiddenBarsMarkerAt(int page, int32_t x, int32_t y, int32_t &count, int &place);
+    // A line or page break mark at the point (hit: whether one was hit before).
+    bool BreakMarkerAt(int page, int32_t x, int32_t y, bool &hit);
+    bool BarSettingsMarkerAt(int page, int32_t x, int32_t y);
+    // The song bar (from 1) whose hidden-bars marker was hit last; -1 none.
+    int32_t HiddenBarsMark() const { return FHiddenBarsMark; }
+
     // ---- Queries ----
     // The song bars as score bars (from and to unchanged without a score).
     void ScoreBarRange(int32_t &from, int32_t &to) const;
@@ -187,9 +198,17 @@ protected:
     TPlayMIDIMsgInfos FNoteInfo;
     TScoreHit FHit;
     int32_t FLastKey = -1;
+    int32_t FHiddenBarsMark = -1;
 
 private:
     void ToolSetterStart(bool layer);
+    // The hit's bar geometry in page units: left, right, the staff's top.
+    struct TMarkerPlace {
+        int32_t Left = 0, Right = 0, Top = 0;
+        double Scale = 1;
+        const TBarInfoObject *Bar = nullptr;
+    };
+    bool MarkerPlaceAt(int page, int32_t x, int32_t y, bool nextHalf, TMarkerPlace &place);
     TTapeSong *song_ = nullptr;
     TScoreData *score_ = nullptr;
     std::shared_ptr<TRenderContext> context_;

@@ -2,22 +2,22 @@
 
 #include <cstdio>
 
-const char *OverlayKindName(TOverlayItem::TKind kind)
+const char *OverlayKindName(TScoreOverlay::TKind kind)
 {
     switch (kind) {
-    case TOverlayItem::PlayCursor: return "play-cursor";
-    case TOverlayItem::BarCursor: return "bar-cursor";
-    case TOverlayItem::SelectedBar: return "selected-bar";
-    case TOverlayItem::StepCursor: return "step-cursor";
+    case TScoreOverlay::PlayCursor: return "play-cursor";
+    case TScoreOverlay::BarCursor: return "bar-cursor";
+    case TScoreOverlay::SelectedBar: return "selected-bar";
+    case TScoreOverlay::StepCursor: return "step-cursor";
     }
     return "?";
 }
 
-std::string OverlayText(const std::vector<TOverlayItem> &items)
+std::string OverlayText(const std::vector<TScoreOverlay> &items)
 {
     std::string text;
     char line[160];
-    for (const TOverlayItem &item : items) {
+    for (const TScoreOverlay &item : items) {
         std::snprintf(line, sizeof line, "%s page %d (%d,%d)-(%d,%d) colour %06X\n", OverlayKindName(item.Kind),
                       item.Page, item.Area.left(), item.Area.top(), item.Area.right() + 1, item.Area.bottom() + 1,
                       unsigned(item.Colour));

@@ -12,15 +12,15 @@
 
 class TWOX_Canvas;
 
-struct TOverlayItem {
+struct TScoreOverlay {
     enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor };
     TKind Kind = PlayCursor;
     int Page = 0;        // 1-based
     QRect Area;          // page units; a cursor is a rectangle one unit wide
     uint32_t Colour = 0; // 0x00BBGGRR
-    bool operator==(const TOverlayItem &) const = default;
+    bool operator==(const TScoreOverlay &) const = default;
 };
 
 // One line per item: "play-cursor page 3 (120,400)-(121,900) colour 0000FF".
-std::string OverlayText(const std::vector<TOverlayItem> &items);
-const char *OverlayKindName(TOverlayItem::TKind kind);
+std::string OverlayText(const std::vector<TScoreOverlay> &items);
+const char *OverlayKindName(TScoreOverlay::TKind kind);

@@ -10,14 +10,17 @@
 #include "editing/undoapply.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
+#include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/maps/timesigmap.h"
 #include "support/golden.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -57,10 +60,14 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
     editortest::UseMusicFonts();
     const THitSong songs[] = {
         {"concerto_for_orchestra_1.mid", {pkNote, pkRest, pkClef, pkBarLine}},
-        {"popsong.kar", {pkNote, pkRest, pkClef, pkBarLine, pkText}},
+        {"popsong.kar", {pkNote, pkRest, pkClef, pkBarLine, pkText, pkChordSymbol}},
     };
     for (const THitSong &s : songs) {
         auto song = editortest::ImportSong(s.Name);
+        // Chord symbols saved in first, shown over the first staff.
+        for (int32_t bar = 1; bar <= song->TaktArtList.BarAtTick(song->LastTick()); ++bar)
+            song->ChordList.AddText(song->TaktArtList.BarToTick(bar), 0, bar % 2 ? "G" : "D7", false);
+        song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0)->Chords = true;
         TRecordingHost host(song.get());
         TEditorWindow window(host);
         TScoreEditor &e = window.Editor();
@@ -71,7 +78,12 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
         for (int page : {1, late}) {
             const auto inks = FirstInkOfEachKind(*e.Pages(), page);
             for (uint8_t kind : s.Kinds) {
-                ASSERT_TRUE(inks.count(kind)) << s.Name << " page " << page << " kind " << int(kind);
+                if (!inks.count(kind)) {
+                    std::string kinds;
+                    for (const auto &[k, v] : inks)
+                        kinds += " " + std::to_string(k);
+                    FAIL() << s.Name << " page " << page << " kind " << int(kind) << "; drawn:" << kinds;
+                }
                 const auto &[item, box] = inks.at(kind);
                 const int32_t cx = (box.Left + box.Right) / 2, cy = (box.Top + box.Bottom) / 2;
                 for (double zoom : {0.2, 1.0, 2.0})
@@ -121,7 +133,7 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
                             EXPECT_EQ(hit.PartStart, part->PartStart) << where;
                             EXPECT_GE(item.Key, 0);
                         }
-                        if (kind == pkBarLine || kind == pkLyricSyllable)
+                        if (kind == pkBarLine || kind == pkText || kind == pkChordSymbol)
                             EXPECT_GT(hit.Bar, 0) << where;
                     }
             }
@@ -153,7 +165,11 @@ TEST(PageEditor, PagesLookAsTheEnginePaintsThem)
         const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
         for (bool dark : {false, true}) {
             window.setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
-            for (int page : {1, 2, last})
+            std::vector<int> shown = {1, 2, last};
+            if (editortest::WritingPictures())   // every page, to look at
+                for (int p = 3; p < last; ++p)
+                    shown.push_back(p);
+            for (int page : shown)
                 for (double zoom : {0.1, 0.25}) {
                     e.SetZoom(zoom);
                     e.ScrollToPage(page - 1, true);
@@ -178,6 +194,14 @@ TEST(PageEditor, PagesLookAsTheEnginePaintsThem)
     }
 }
 
+// A move of the pointer as the window framework sends it, without buttons.
+void HoverTo(QWidget &w, QPoint p)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &move);
+}
+
 TEST(PageEditor, OverlaysAreItemsOverThePictures)
 {
     editortest::UseMusicFonts();
@@ -195,7 +219,8 @@ TEST(PageEditor, OverlaysAreItemsOverThePictures)
     e.SetPlayCursor(line.Bars->Bar(1)->StartTick);
     ASSERT_TRUE(e.LocateStaffAt(1, box.Left + 10, box.Top + 10));
     e.SelectBars(e.Hit(), e.Hit().Bar + 1, false);
-    QTest::mouseMove(&e, e.ViewPointOf(1, box.Left + 400, box.Top + 10));
+    HoverTo(e, e.ViewPointOf(1, box.Left + 400, box.Top + 10));
+    EXPECT_TRUE(host.Pointer.Found());
     EXPECT_TRUE(MatchesGoldenText(OverlayText(e.Overlays()), std::string(SONAVIA_TEST_DATA) + "/overlays.txt"));
     const QImage shown = e.Grab(1);
     editortest::WritePicture(shown, "overlays_popsong");
@@ -203,7 +228,7 @@ TEST(PageEditor, OverlaysAreItemsOverThePictures)
     // Hidden again, the pictures' own pixels come back.
     e.HidePlayCursor();
     e.ReportBarSelection(true);
-    QTest::mouseMove(&e, QPoint(e.width() - 2, e.height() - 2));
+    HoverTo(e, QPoint(e.width() - 2, e.height() - 2));   // the desk
     EXPECT_TRUE(e.Overlays().empty()) << OverlayText(e.Overlays());
     EXPECT_EQ(e.Grab(1), bare);
 }
