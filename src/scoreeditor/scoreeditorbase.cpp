@@ -9,6 +9,8 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/macro.h"
+#include "song/events/counters.h"
 #include "platform/canvas/surfaces.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"

@@ -12,9 +12,11 @@
 #include "scoreeditor/editortools.h"
 #include "scoreeditor/lyricsyllables.h"
 #include "scoreeditor/noteentry.h"
+#include "scoreeditor/pendingsymbol.h"
 #include "scoreeditor/scorehit.h"
 
 #include <QImage>
+#include <QLine>
 #include <QRect>
 #include <QWidget>
 
@@ -25,6 +27,7 @@
 class QLabel;
 class TBarInfoObject;
 class TBitmap_Canvas;
+class TMacroObject;
 class TNotenArtikulationAttribut;
 class TNotenAttribut;
 class TRenderContext;
@@ -121,6 +124,38 @@ public:
     // The bar's rectangle in page units (the staff's, or the whole line's).
     QRect BarRect(const TScoreHit &hit, bool wholeLine) const;
 
+    // ---- Placing (points in page units of the hit's page) ----
+    // The staff text tool: the preset's shown text and its coded text.
+    void SetTrackTextTool(const std::string &shown, const std::string &coded);
+    // The macro tool; an unknown macro (nullptr) leaves tool and mode as they are.
+    void SetMacroTool(const TMacroObject *macro);
+    // A pending staff text or symbol at the point of the hit, a pending
+    // arrangement symbol at x; false when the hit or the bar refuses it.
+    bool BeginTrackTextAt(int32_t x, int32_t y);
+    bool BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length);
+    bool BeginGlobalSymbolAt(int32_t x);
+    void StretchPendingSymbol(int32_t x, int32_t y, int32_t length);
+    // Drops what is being placed; the song never held it.
+    void DiscardPendingSymbol();
+    const TPendingSymbol &PendingSymbol() const { return FPending; }
+    // The pending symbol or text into the song, with the part its staff lacks
+    // at the bar, as one undo step; false when nothing was placed.
+    bool CommitPendingSymbol();
+    bool RecordPendingTextInsert() { return FPending.List == TPendingSymbol::StaffTexts && CommitPendingSymbol(); }
+    // The free text for the pending placeholder, committed in its place.
+    bool ConvertPendingToText(const std::string &text);
+    // The line from the pending symbol's time anchor to it, in page units
+    // of its page; false when there is none.
+    bool PendingAnchorLine(int &page, QLine &line) const;
+    // A frame-handle drag of a committed symbol (print track index, -1 the
+    // arrangement's list; its index there) ended at x: its length or height
+    // changed as one undo step; false when nothing changed.
+    bool ApplySymbolResize(int32_t track, int index, int32_t x, int32_t dragDx, int32_t dragDy, int handle);
+    // The bar-settings entry at the start of the hit bar.
+    bool BarSettingsAtHit(const TGraficCharCounter *&entry) const;
+    // The single selected bar, as the bar properties dialog takes it.
+    bool SingleBarContext(TSingleBarContext &context) const;
+
     // ---- Bar selection, lyrics, new notes ----
     TSelectedBarList &BarSelection() { return FBarSelection; }
     const TSelectedBarList &BarSelection() const { return FBarSelection; }
@@ -199,6 +234,9 @@ protected:
     TScoreHit FHit;
     int32_t FLastKey = -1;
     int32_t FHiddenBarsMark = -1;
+    TPendingSymbol FPending;
+    std::string FPendingTextShown, FPendingTextCoded;
+    std::unique_ptr<TMacroObject> FPendingMacro;
 
 private:
     void ToolSetterStart(bool layer);
