@@ -123,6 +123,7 @@ bool TScoreEditorBase::BeginTrackTextAt(int32_t x, int32_t y)
     FPending.UnitY = uy;
     FPending.LineLeft = box.Left;
     FPending.StaffTop = staffTop;
+    update();
     return true;
 }
 
@@ -194,6 +195,7 @@ bool TScoreEditorBase::BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length)
     FPending.LineLeft = box.Left;
     FPending.StaffTop = staffTop;
     FPending.SpanHeight = 0;
+    update();
     return true;
 }
 
@@ -258,6 +260,7 @@ bool TScoreEditorBase::BeginGlobalSymbolAt(int32_t x)
                 FPending.SpanHeight = box.Top + PlacingNearest((last->yOffset + last->yFirst + 40) * ns) - FPending.StaffTop;
         }
     }
+    update();
     return true;
 }
 
@@ -285,10 +288,13 @@ void TScoreEditorBase::StretchPendingSymbol(int32_t x, int32_t y, int32_t length
     const int32_t t = line.Bars->Bar(at.BarIndex)->XToTick(ux, 1);
     s.LengthT = std::max(t - FPending.PositionKey, PlacingSpanMinimum(g, song_->ppQTickerRes));
     s.Val2 = uy - (staff.yOffset + staff.yFirst) - s.yPos;
+    update();
 }
 
 void TScoreEditorBase::DiscardPendingSymbol()
 {
+    if (FPending.Active())
+        update();
     FPending = {};
 }
 
@@ -445,6 +451,20 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
         Relayout();
     else if (FHit.Found())
         RebuildBarRange(FHit.Bar, FHit.Bar);
+    return true;
+}
+
+bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)
+{
+    if (!pages_ || !FSelection.Focus || FSelection.Count() == 0 || !RefreshHit() || FHit.PartStart < 0)
+        return false;
+    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
+    const int32_t ux = PlacingTrunc((x - box.Left) / pages_->NoteSize()) - grabX;
+    int32_t tick = 0;
+    const int32_t snapped = pages_->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex)->SnapXToTick(ux, tick);
+    if (snapped == -1)
+        return false;
+    FFocusTrack = {tick, FHit.Page, FHit.Line, FHit.PrintTrack, snapped};
     return true;
 }
 
