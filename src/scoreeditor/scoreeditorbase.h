@@ -155,6 +155,8 @@ public:
     // its grab offset (layout units); false without a hit or a focused item.
     bool TrackFocusAt(int32_t x, int32_t grabX);
     const TFocusTrack &FocusTrack() const { return FFocusTrack; }
+    // The lines of the score bar holding the song tick laid out again.
+    void RebuildBarAtTick(int32_t tick);
     // The bar-settings entry at the start of the hit bar.
     bool BarSettingsAtHit(const TGraficCharCounter *&entry) const;
     // The single selected bar, as the bar properties dialog takes it.

@@ -447,11 +447,19 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     container->Items.Add(std::move(record));
     step->Items.Add(std::move(container));
     host_.PushUndo(std::move(step));
-    if (rebuildBar || track < 0)
+    if (rebuildBar)
+        RebuildBarAtTick(tick);
+    else if (track < 0)
         Relayout();
     else if (FHit.Found())
         RebuildBarRange(FHit.Bar, FHit.Bar);
     return true;
+}
+
+void TScoreEditorBase::RebuildBarAtTick(int32_t tick)
+{
+    const int32_t bar = ScorePositionBar(tick);
+    RebuildBarRange(bar, bar);
 }
 
 bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)
