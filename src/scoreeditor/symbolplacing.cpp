@@ -12,6 +12,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/macro.h"
+#include "render/scorefonts.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
@@ -160,7 +161,7 @@ bool TScoreEditorBase::BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length)
         x0 = ux - PlacingTrunc(2 / ns);
         yPos = u - PlacingTrunc(6 / ns);
         if (FScreenSubInsertMode == sum_FreeTextMode)
-            data = 10;   // the free text font's size until the text replaces the placeholder
+            data = LoadFreeTextFontSetting().Size;
         if (g == 32)
             val2 = FSymbolParam;
         if ((g >= 38 && g <= 41) || (g >= 210 && g <= 214)) {
@@ -276,7 +277,8 @@ void TScoreEditorBase::StretchPendingSymbol(int32_t x, int32_t y, int32_t length
         s.LengthT = length != 0 ? std::max(0, PlacingTrunc(length / ns)) : 0;
         return;
     }
-    const TScoreHit &at = FPending.Hit;
+    // The bar under the pointer while it is drawn out, else the bar it began in.
+    const TScoreHit at = RefreshHit() ? FHit : FPending.Hit;
     if (!song_ || at.Page > pages_->PageCount() || at.Line >= pages_->LineCount(at.Page))
         return;
     const TScorePages::TLineBox box = pages_->LineBox(at.Page, at.Line);
@@ -335,7 +337,7 @@ bool TScoreEditorBase::CommitPendingSymbol()
     }
     container->Items.Add(std::move(record));
     step->Items.Add(std::move(container));
-    if (pending.ShowsEndings && FHit.PrintTrack >= 0)
+    if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
         if (TPrintTrackObject *staff = score_->PrintSection->PrintTrackList->TrackAt(pending.Hit.PrintTrack))
             PlacingShowEndings(*step, *song_, *staff);
     host_.PushUndo(std::move(step));
