@@ -158,9 +158,15 @@ TEST(Placing, WhatIsBeingPlacedStaysOutOfTheSong)
     e.DiscardPendingSymbol();
     EXPECT_FALSE(e.PendingSymbol().Active());
     EXPECT_EQ(OverlayText(e.Overlays()).find("anchor-line"), std::string::npos);
-    ASSERT_TRUE(e.BeginTrackSymbolAt(spot.X, spot.Y, 0));
+    for (const auto &change : std::vector<std::function<void()>>{
+             [&] { e.SetTrackTextTool("Solo", "Solo"); }, [&] { e.SetSymbolTool(2); },
+             [&] { e.SetWorkMode(swm_SelectMode); }}) {
+        e.SetDynamicTool(3);
+        ASSERT_TRUE(e.BeginTrackSymbolAt(spot.X, spot.Y, 0));
+        change();
+        EXPECT_FALSE(e.PendingSymbol().Active());
+    }
     e.SetTrackTextTool("Solo", "Solo");
-    EXPECT_FALSE(e.PendingSymbol().Active());
     EXPECT_EQ(editortest::SongText(*song), saved);
     EXPECT_EQ(host.Pushed, 0);
     // An unknown macro keeps the tool.
