@@ -2,9 +2,18 @@
 
 #include "document/song.h"
 #include "editing/noteappliers.h"
+#include "editing/partoperations.h"
+#include "foundation/midibytes.h"
+#include "foundation/tickresolution.h"
 #include "editing/undorecords.h"
 #include "song/document/track.h"
+#include "song/document/part.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrdef.h"
+#include "song/instruments/instrfamily.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrument.h"
 
 #include <utility>
 
@@ -138,4 +147,125 @@ uint32_t TrackRecordBits(const TUndoBasisObject &record)
 {
     const bool parts = (record.SubKind >= 1 && record.SubKind <= 4) || record.SubKind == 6;
     return parts ? TrackBits : TrackBits & ~uint32_t(rbParts);
+}
+
+void ResetTrack(TTapeSong &song, int32_t track)
+{
+    TTrackHeader *header = song.Track(track);
+    if (!header)
+        return;
+    MarkSongModified(song);
+    header->Setup("", 2, 0, NTC_None, 0, header->SetupByte, nullptr, false);
+    header->Selected = false;
+}
+
+std::unique_ptr<TUndoBasisObject> DoPasteTrack(TTapeSong &song, int32_t track, const TTrackHeader &source)
+{
+    TTrackHeader *header = song.Track(track);
+    if (!header || (!header->IsUnused() && header->Parts->Count() > 0))
+        return nullptr;
+    auto compound = std::make_unique<TUndoBasisObject>(13272, ukTrack, 3);
+    RecordTrackHeader(*compound, song, track);
+    MarkSongModified(song);
+    header->AssignSettings(source);
+    for (int i = 0; i < source.Parts->Count(); ++i) {
+        auto copy = TPart::CreateCopy(*source.Parts->Part(i));
+        copy->Selected = false;
+        const TPart *added = copy.get();
+        AddPartToTrack(song, track, std::move(copy));
+        RecordCreatedPart(*compound, track, *added);
+    }
+    return compound;
+}
+
+void DoTrackInstrumentToPart(TUndoBasisObject &compound, TTapeSong &song, int32_t track,
+                             const TInstrResolution &instrument)
+{
+    TTrackHeader *header = song.Track(track);
+    if (!header || header->Parts->Count() == 0)
+        return;
+    TPart &first = *header->Parts->Part(0);
+    auto part = TPart::CreateCopy(first);
+    const TMidiMsg *program = nullptr, *msb = nullptr, *lsb = nullptr;
+    int32_t programTick = -1, msbTick = -1, lsbTick = -1;
+    part->Ctrls->FindProgramAt(int32_t(TickerResolution.Quarter) * 4, program, programTick, msb, msbTick, lsb,
+                               lsbTick);
+    if (!program)
+        return;
+    int32_t newProgram = 255, bank = 255;
+    if (instrument.Family && instrument.Family->FamType == ftDrums) {
+        newProgram = instrument.Family->GetDrumProgram();
+        bank = instrument.Family->GetDrumBank();
+    } else if (instrument.Instrument) {
+        newProgram = instrument.Instrument->PatchNr;
+        bank = instrument.Instrument->BankNr == 0 ? 255 : instrument.Instrument->BankNr;
+    }
+    const uint8_t channel = program->Status & 0x0F;
+    TMidiMsg *change = const_cast<TMidiMsg *>(program);
+    const auto remove = [&](const TMidiMsg *msg, int32_t tick) {
+        if (msg)
+            DeleteCtrlRecord(song, *part, TCtrlMsg(msg->Status, msg->Data1, msg->Data2, 255, 255, tick,
+                                                   TCtrlMsg::ckDeleted), msg->Data1);
+    };
+    const uint8_t programValue = change->Data1;
+    remove(msb, msbTick);
+    remove(lsb, lsbTick);
+    const auto insert = [&](uint8_t controller, uint8_t value, int32_t tick) {
+        InsertCtrlRecord(song, *part, TCtrlMsg(uint8_t(0xB0 | channel), controller, value, 255, 255, tick,
+                                               TCtrlMsg::ckInserted), controller);
+    };
+    const TOutDevice *device = instrument.Device;
+    const TController *bankSelect = device ? device->FindControllerByName("Bank Select") : nullptr;
+    if (bank != 255 && bankSelect) {
+        if (device->GetBankSelectMode() == 1) {
+            insert(bankSelect->CtrlNr, HighSeven(bank), msb ? msbTick : programTick);
+        } else {
+            const uint8_t low = bankSelect->CtrlRPN ? bankSelect->LsbController() : 32;
+            const uint8_t high = bankSelect->CtrlRPN ? bankSelect->MsbController() : 0;
+            insert(low, LowSeven(bank), lsb ? lsbTick : programTick);
+            insert(high, HighSeven(bank), msb ? msbTick : programTick);
+        }
+    }
+    // The program change found again: the inserts may have moved it.
+    program = nullptr;
+    part->Ctrls->FindProgramAt(int32_t(TickerResolution.Quarter) * 4, program, programTick, msb, msbTick, lsb,
+                               lsbTick);
+    if (program && newProgram != 255)
+        const_cast<TMidiMsg *>(program)->Data1 = uint8_t(newProgram);
+    (void)programValue;
+    DoReplacePart(compound, song, track, first, std::move(part));
+}
+
+void RemoveLyricsInBars(TUndoBasisObject &compound, TTapeSong &song, int32_t track, int32_t lastBar,
+                        int32_t firstBar, int32_t line)
+{
+    TTrackHeader *header = song.Track(track);
+    if (!header)
+        return;
+    const int32_t from = song.TaktArtList.BarToTick(firstBar + 1);
+    const int32_t to = song.TaktArtList.BarToTick(lastBar + 2);
+    std::vector<int32_t> starts;
+    for (int i = 0; i < header->Parts->Count(); ++i) {
+        const TPart &part = *header->Parts->Part(i);
+        if (!part.Lyrics)
+            continue;
+        for (const TStrCounter *entry : *part.Lyrics) {
+            const int64_t tick = int64_t(part.PartStart) + entry->Tick;
+            if (entry->SuffixCode >= line && tick >= from && tick < to) {
+                starts.push_back(part.PartStart);
+                break;
+            }
+        }
+    }
+    for (int32_t start : starts) {
+        TPart *part = PartStartingAt(song, track, start);
+        auto copy = TPart::CreateCopy(*part);
+        for (int i = copy->Lyrics->Count() - 1; i >= 0; --i) {
+            const TStrCounter *entry = copy->Lyrics->Item(i);
+            const int64_t tick = int64_t(start) + entry->Tick;
+            if (entry->SuffixCode >= line && tick >= from && tick < to)
+                copy->Lyrics->DeleteItem(i);
+        }
+        DoReplacePart(compound, song, track, *part, std::move(copy));
+    }
 }
