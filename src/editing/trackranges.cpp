@@ -30,10 +30,13 @@ private:
 
 TPart *PartHolding(TTapeSong &song, int32_t track, int32_t tick)
 {
-    TPart *part = nullptr;
-    int index = -1;
     TTrackHeader *header = song.Track(track);
-    return header && header->PartAtTick(tick, part, index) ? part : nullptr;
+    for (int i = 0; header && i < header->Parts->Count(); ++i) {
+        TPart *part = header->Parts->Part(i);
+        if (part->PartStart <= tick && tick <= part->PartEnd)
+            return part;
+    }
+    return nullptr;
 }
 
 void CutNotesAt(TTapeSong &song, int32_t track, TPart &part, int32_t tick)
