@@ -52,9 +52,31 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     Song->Modified = true;
     if (tape_)
         tape_->PushUndo(std::move(record));
+    FollowCurrentPart();
     PartView->RefreshParts();
     TrackColumn->RepaintRows();
     UpdatePartSelection();
+}
+
+// A part moved to another track takes the editors with it; one taken out of
+// the song (deleted, swallowed, replaced by a merge) leaves them.
+void TSequenzerForm::FollowCurrentPart()
+{
+    TPart *part = PartView->CurrentPart;
+    if (!part || !Song || Song->PartInTrack(PartView->CurrentTrack, part))
+        return;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (Song->PartInTrack(t, part)) {
+            PartView->CurrentTrack = t;
+            if (tape_)
+                tape_->NotifyPartChanged(part, t, 3);
+            return;
+        }
+    PartView->CurrentPart = nullptr;
+    if (tape_) {
+        tape_->NotifyPartChanged(nullptr, PartView->CurrentTrack, 2);
+        tape_->SetCurrentPart(PartView->CurrentTrack, nullptr);
+    }
 }
 
 // ---- The palettes ----------------------------------------------------------------------

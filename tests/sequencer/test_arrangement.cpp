@@ -547,6 +547,8 @@ TEST_F(ArrangementTest, GesturesOnTheSongAreOneStepEach)
     EXPECT_EQ(song_->Track(last)->Parts->Count(), lastParts - 1);
     ASSERT_EQ(song_->Track(free1)->Parts->Count(), 1);
     EXPECT_EQ(song_->Track(free1)->Parts->Part(0), &moved);
+    EXPECT_EQ(parts.CurrentPart, &moved);   // the editors follow it
+    EXPECT_EQ(parts.CurrentTrack, free1);
     EXPECT_EQ(song_->Track(free1)->TrackName, song_->Track(last)->TrackName);
 
     // Copied one track further, Ctrl pressed during the drag.
@@ -617,6 +619,7 @@ TEST_F(ArrangementTest, GesturesOnTheSongAreOneStepEach)
     QTest::mouseClick(palette.Button(ppbDelete), Qt::LeftButton);
     oneStep("delete");
     EXPECT_EQ(song_->Track(free6)->Parts->Count(), 0);
+    EXPECT_EQ(parts.CurrentPart, nullptr);   // the editors let it go
     EXPECT_TRUE(answers.Shown().empty());
 
     const std::string after = SongText(*song_);
