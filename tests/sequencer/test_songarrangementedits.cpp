@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 using namespace seqtest;
 using namespace tapetest;
 
@@ -318,5 +321,77 @@ TEST(SongArrangementEdits, CommandsAndAnswers)
         EXPECT_TRUE(SongText(*song) == before) << FirstDifference(SongText(*song), before);
         ASSERT_TRUE(UndoRedo(window, false));
         EXPECT_TRUE(SongText(*song) == after) << FirstDifference(SongText(*song), after);
+    }
+}
+
+// Seeded random commands on the orchestral song, the questions answered at
+// random: undoing all gives the saved song back byte for byte, redoing all
+// the edited one. A failure names its seed.
+TEST(SongArrangementEdits, RandomCommandsOnTheOrchestralSongUndoExactly)
+{
+    auto song = OpenScore("concerto_for_orchestra_1.mid");
+    ASSERT_NE(song, nullptr);
+    for (uint32_t seed : {11u, 2024u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+        TArrangementClips clips;
+        TSongArrangementEdits edits(clips);
+        edits.Ask = [&](int32_t, int32_t, uint8_t) { return std::array<int, 3>{1, 7, 3}[size_t(pick(0, 2))]; };
+        edits.PlayPosition = [&] { return song->TaktArtList.BarToTick(pick(1, 40)) + pick(0, 300); };
+        edits.AskTransposition = [&](int32_t &semitones) { return semitones = pick(-3, 3), true; };
+        TPlainUndoWindow window(*song);
+        const std::string before = SongText(*song);
+        int pushed = 0;
+        for (int i = 0; i < 24; ++i) {
+            for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+                song->Track(t)->Selected = false;
+                for (int p = 0; p < song->Track(t)->Parts->Count(); ++p)
+                    song->Track(t)->Parts->Part(p)->Selected = pick(0, 9) == 0;
+            }
+            const int track = pick(1, 44);
+            song->Track(track)->Selected = true;
+            std::unique_ptr<TUndoBasisObject> record;
+            switch (pick(0, 8)) {
+            case 0: record = edits.MoveSelectedParts(*song, pick(-2, 3), pick(-2, 4), pick(0, 1) == 1); break;
+            case 1: record = edits.ResizeSelectedParts(*song, pick(-3, 3)); break;
+            case 2:
+                edits.PartCommand(*song, ppbCopy, "");
+                record = edits.PasteClip(*song, pick(1, 60), pick(1, 48));
+                break;
+            case 3: record = edits.MoveTrack(*song, track, pick(1, 48), pick(0, 1) == 1); break;
+            case 4:
+                record = edits.PartCommand(*song, std::array<int, 4>{ppbCut, ppbDelete, ppbTranspose, ppbRename}
+                                                      [size_t(pick(0, 3))],
+                                           "R" + std::to_string(i));
+                break;
+            case 5:
+                edits.TrackCommand(*song, tpbCopy, track);
+                record = edits.TrackCommand(*song, tpbInsert, pick(37, 48));
+                break;
+            case 6: record = edits.TrackCommand(*song, tpbTranspose, track); break;
+            default:
+                if (pick(0, 3) == 0 && pushed > 0) {
+                    UndoRedo(window, true);   // the next push ends its redo
+                    --pushed;
+                }
+                break;
+            }
+            if (record) {
+                PushUndo(window, std::move(record));
+                ++pushed;
+            }
+        }
+        EXPECT_GE(song->UndoStore.UndoList().Count(), 6);   // the sequence changes the song
+        while (UndoRedo(window, false)) {
+        }
+        const std::string after = SongText(*song);
+        while (UndoRedo(window, true)) {
+        }
+        ASSERT_TRUE(SongText(*song) == before) << FirstDifference(SongText(*song), before);
+        while (UndoRedo(window, false)) {
+        }
+        ASSERT_TRUE(SongText(*song) == after) << FirstDifference(SongText(*song), after);
+        song->UndoStore.Clear();
     }
 }
