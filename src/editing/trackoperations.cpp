@@ -4,6 +4,10 @@
 #include "editing/noteappliers.h"
 #include "editing/partoperations.h"
 #include "foundation/midibytes.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/notemap.h"
 #include "foundation/tickresolution.h"
 #include "editing/undorecords.h"
 #include "song/document/track.h"
@@ -15,7 +19,9 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace trackoperations {
 
@@ -80,6 +86,49 @@ void RestoreTrackSettings(TTapeSong &song, const TTrackInfos &infos)
 
 }   // namespace trackoperations
 
+// The staff settings the notes-to-lyrics conversion changes, swapped with the
+// staff's at every application.
+class TUndoLyricsStaffObject : public TUndoTrackObject {
+public:
+    TUndoLyricsStaffObject() : TUndoTrackObject(13324, ukTrack, 7) {}
+    int32_t Arrangement = -1;
+    int32_t TrackNr = 0;
+    bool Strophen = false;
+    bool Brindo = false;
+    uint8_t MapTyp = 0;
+    std::unique_ptr<TNotenMap> NoteMap;
+    int32_t nMapLine = 5;
+    bool NoSign = false;
+    std::string FontName;
+    int32_t FontHeight = 0;
+    uint8_t FontStyle = 0;
+};
+
+namespace trackoperations {
+
+void SwapLyricsStaff(TTapeSong &song, TUndoLyricsStaffObject &record)
+{
+    TScoreData *score = song.GetScoreData(record.Arrangement);
+    if (!score || !score->PrintSection || !score->PrintSection->PrintTrackList)
+        return;
+    TPrintSectionData &section = *score->PrintSection;
+    TPrintTrackObject *staff = section.PrintTrackList->FindTrack(record.TrackNr);
+    if (!staff)
+        return;
+    MarkSongModified(song);
+    std::swap(staff->Strophen, record.Strophen);
+    std::swap(staff->Brindo, record.Brindo);
+    std::swap(staff->MapTyp, record.MapTyp);
+    std::swap(staff->NoteMap, record.NoteMap);
+    std::swap(staff->nMapLine, record.nMapLine);
+    std::swap(staff->NoSign, record.NoSign);
+    std::swap(section.SLFontNameArray[1], record.FontName);
+    std::swap(section.SLHighArray[1], record.FontHeight);
+    std::swap(section.SLStyleArray[1], record.FontStyle);
+}
+
+}   // namespace trackoperations
+
 using namespace trackoperations;
 
 void RecordTrackHeader(TUndoBasisObject &compound, TTapeSong &song, int32_t track)
@@ -140,11 +189,15 @@ TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool)
         SwapTrackSettings(song, tracks);
     else if (record.SubKind == 6 || record.SubKind == 1)   // 1: a deleted track
         SwapWholeTrack(song, tracks);
+    else if (auto *staff = dynamic_cast<TUndoLyricsStaffObject *>(&record))
+        SwapLyricsStaff(song, *staff);
     return {TrackRecordBits(record)};
 }
 
 uint32_t TrackRecordBits(const TUndoBasisObject &record)
 {
+    if (record.SubKind == 7)   // a staff's lyric settings
+        return rbLines | rbParts;
     const bool parts = (record.SubKind >= 1 && record.SubKind <= 4) || record.SubKind == 6;
     return parts ? TrackBits : TrackBits & ~uint32_t(rbParts);
 }
@@ -268,4 +321,83 @@ void RemoveLyricsInBars(TUndoBasisObject &compound, TTapeSong &song, int32_t tra
         }
         DoReplacePart(compound, song, track, *part, std::move(copy));
     }
+}
+
+void DoNotesToLyrics(TUndoBasisObject &compound, TTapeSong &song, int32_t arrangement, int32_t lastBar,
+                     int32_t firstBar, int32_t sourceTrack, int32_t targetTrack, const TNotenMapList *maps)
+{
+    const TNotenMap *map = maps ? maps->FindBrindoMap() : nullptr;
+    TScoreData *score = arrangement >= 0 ? song.GetScoreData(arrangement) : nullptr;
+    TTrackHeader *source = song.Track(sourceTrack);
+    TTrackHeader *target = song.Track(targetTrack);
+    if (!map || !score || !score->PrintSection || !score->PrintSection->PrintTrackList || !source || !target ||
+        firstBar < 0 || lastBar < firstBar)
+        return;
+    TPrintTrackObject *staff = score->PrintSection->PrintTrackList->FindTrack(targetTrack);
+    if (!staff)
+        return;
+    auto settings = std::make_unique<TUndoLyricsStaffObject>();
+    settings->Arrangement = arrangement;
+    settings->TrackNr = targetTrack;
+    settings->Strophen = true;
+    settings->Brindo = true;
+    settings->MapTyp = map->Kind;
+    settings->NoteMap = map->CreateCopy();
+    settings->nMapLine = map->nLines;
+    settings->NoSign = map->NoSign;
+    settings->FontName = "Arial Black";
+    settings->FontHeight = score->PrintSection->LHigh;
+    settings->FontStyle = 0;
+    SwapLyricsStaff(song, *settings);
+    compound.Items.Add(std::move(settings));
+
+    const int32_t from = song.TaktArtList.BarToTick(firstBar + 1);
+    const int32_t to = song.TaktArtList.BarToTick(lastBar + 2);
+    // The edited copies of the target parts, by their start.
+    std::vector<std::pair<int32_t, std::unique_ptr<TPart>>> edited;
+    const auto copyOf = [&](const TPart &part) -> TPart & {
+        for (auto &[start, copy] : edited)
+            if (start == part.PartStart)
+                return *copy;
+        edited.emplace_back(part.PartStart, TPart::CreateCopy(part));
+        return *edited.back().second;
+    };
+    for (int i = 0; i < source->Parts->Count(); ++i) {
+        const TPart &part = *source->Parts->Part(i);
+        if (part.PartStart >= to)
+            continue;
+        for (const TMidiCounter *counter : *part.Notes) {
+            const int64_t tick = int64_t(part.PartStart) + counter->Tick;
+            if (tick < from || tick >= to || counter->Msgs.Count() == 0)
+                continue;
+            const TPart *into = nullptr;
+            for (int j = 0; j < target->Parts->Count() && !into; ++j) {
+                const TPart &candidate = *target->Parts->Part(j);
+                if (candidate.PartStart <= tick && tick <= candidate.PartEnd)
+                    into = &candidate;
+            }
+            if (!into)
+                continue;
+            std::vector<int> keys;
+            for (int m = 0; m < counter->Msgs.Count() && keys.size() < 6; ++m) {
+                const TMidiMsg &msg = *counter->Msgs.Msg(m);
+                if ((msg.Status & 0xF0) == 0x90)
+                    keys.push_back(msg.Data1);
+            }
+            std::sort(keys.begin(), keys.end());
+            std::string text;
+            for (int key : keys)
+                if (const TMapValue *value = map->FindMapValue(key))
+                    text += value->Name + " ";
+            if (text.empty())
+                continue;
+            auto syllable = std::make_unique<TStrCounter>(int32_t(tick - into->PartStart));
+            syllable->Text = text;
+            syllable->SuffixCode = 1;
+            copyOf(*into).Lyrics->AddInOrder(std::move(syllable));
+        }
+    }
+    for (auto &[start, copy] : edited)
+        if (TPart *part = PartStartingAt(song, targetTrack, start))
+            DoReplacePart(compound, song, targetTrack, *part, std::move(copy));
 }

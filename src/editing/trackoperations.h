@@ -56,3 +56,15 @@ void DoTrackInstrumentToPart(TUndoBasisObject &compound, TTapeSong &song, int32_
 // lastBar (from 0): each part that loses any is replaced (one step).
 void RemoveLyricsInBars(TUndoBasisObject &compound, TTapeSong &song, int32_t track, int32_t lastBar,
                         int32_t firstBar, int32_t line);
+
+class TNotenMapList;
+// The melody notes of bars firstBar to lastBar (from 0) of the source track
+// become verse-1 syllables of the target track through the first note map
+// named "Brindo" of the maps: each tick's note keys (the first six, in
+// ascending order) give the map's texts, each followed by a blank. The
+// target's staff in the score arrangement shows one verse through the map
+// in "Arial Black" (its settings kept in a Kind 2 SubKind 7 record); each
+// target part that gets syllables is replaced (one step). Nothing without
+// the map, the arrangement or the target's staff there.
+void DoNotesToLyrics(TUndoBasisObject &compound, TTapeSong &song, int32_t arrangement, int32_t lastBar,
+                     int32_t firstBar, int32_t sourceTrack, int32_t targetTrack, const TNotenMapList *maps);

@@ -19,6 +19,10 @@
 #include "song/instruments/instrument.h"
 #include "song/maps/timesigmap.h"
 #include "song/partkinds.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/notemap.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +496,66 @@ TEST(PartCommands, InstrumentIntoTheFirstPart)
         EXPECT_EQ(program->Data1, c.NewProgram) << c.Name;
         EXPECT_EQ(msb, nullptr) << c.Name;
     }
+}
+
+// Melody notes as verse syllables through the "Brindo" map: keys without a
+// text give none, several keys one syllable of their texts in key order;
+// the lyrics removed first are those of every verse in the bars; the staff
+// shows the verse through the map; undo gives the song back exactly.
+TEST(PartCommands, NotesBecomeVerseSyllables)
+{
+    auto song = SmallSong();
+    for (int t : {2, 3})
+        song->Track(t)->Setup("T" + std::to_string(t), 2, uint8_t(t), 0, 100, 0, nullptr, true);
+    TPart &melody = *song->Track(2)->Parts->Part(0);
+    for (int key : {64, 60, 67})   // a chord in bar 2, keys out of order
+        melody.Notes->AddMsg(400, 0x90, uint8_t(key), 90, 0, nullptr);
+    melody.Notes->AddMsg(1600, 0x90, 50, 90, 0, nullptr);   // bar 5: outside the bars converted
+    auto target = std::make_unique<TPart>("Words", 0, 1919, 0, 2, 5, 0);
+    for (const auto &[tick, verse] : std::vector<std::pair<int32_t, int32_t>>{{10, 1}, {500, 2}, {1700, 1}}) {
+        auto text = std::make_unique<TStrCounter>(tick);
+        text->Text = "old";
+        text->SuffixCode = verse;
+        target->Lyrics->AddInOrder(std::move(text));
+    }
+    song->Track(3)->InsertPart(std::move(target));
+    TScoreData &score = *song->GetScoreData(0);
+    ASSERT_NE(score.PrintSection->PrintTrackList->FindTrack(3), nullptr);
+    TNotenMapList maps;
+    auto brindo = std::make_unique<TNotenMap>();
+    brindo->MapName = "Brindo Bass";
+    brindo->nLines = 3;
+    for (const auto &[key, name] : std::vector<std::pair<int, std::string>>{{60, "do"}, {64, "mi"}, {67, "so"}})
+        brindo->Values->Add(std::make_unique<TMapValue>(key, key, 0, name, 0, 0, 0));
+    brindo->BuildKeyTable();
+    maps.Add(std::move(brindo));
+
+    TRecordingUndoWindow window(song.get());
+    const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) {
+        auto compound = NewCompound(13324);
+        RemoveLyricsInBars(*compound, s, 3, 3, 0, 1);
+        DoNotesToLyrics(*compound, s, 0, 3, 0, 2, 3, &maps);
+        return compound;
+    });
+    EXPECT_EQ(check.Undone, check.Before);
+    EXPECT_EQ(check.Redone, check.After);
+    const TPart &words = *song->Track(3)->Parts->Part(0);
+    std::vector<std::pair<int32_t, std::string>> lyrics;
+    for (const TStrCounter *text : *words.Lyrics)
+        lyrics.push_back({text->Tick, text->Text + "@" + std::to_string(text->SuffixCode)});
+    // Notes at 0, 96, 192, 288 (keys 60 to 63): only key 60 has a text.
+    EXPECT_EQ(lyrics, (std::vector<std::pair<int32_t, std::string>>{
+                          {0, "do @1"}, {400, "do mi so @1"}, {1700, "old@1"}}));
+    const TPrintTrackObject &staff = *score.PrintSection->PrintTrackList->FindTrack(3);
+    EXPECT_TRUE(staff.Brindo);
+    EXPECT_TRUE(staff.Strophen);
+    EXPECT_EQ(staff.nMapLine, 3);
+    EXPECT_EQ(score.PrintSection->SLFontNameArray[1], "Arial Black");
+    // Without the map nothing happens.
+    TNotenMapList none;
+    auto compound = NewCompound(13324);
+    DoNotesToLyrics(*compound, *song, 0, 3, 0, 2, 3, &none);
+    EXPECT_EQ(compound->Items.Count(), 0);
 }
 
 }   // namespace partcommandtest
