@@ -14,6 +14,8 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/counters.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
@@ -495,6 +497,51 @@ TEST(PartCommands, InstrumentIntoTheFirstPart)
         ASSERT_NE(program, nullptr) << c.Name;
         EXPECT_EQ(program->Data1, c.NewProgram) << c.Name;
         EXPECT_EQ(msb, nullptr) << c.Name;
+    }
+}
+
+// A bank goes out as the device's "Bank Select" entry says: one control
+// change in mode 1, otherwise the low and the high one; bank selects there
+// before are replaced.
+TEST(PartCommands, InstrumentBanksAsTheDeviceSendsThem)
+{
+    TInstrFamily melodic("Strings", 0, ftMelodic);
+    TInstrument banked("Violin 2", 41, 0, 2 * 128 + 3, 0);
+    for (uint8_t mode : {uint8_t(1), uint8_t(TController::crMsbLsb)}) {
+        SCOPED_TRACE(int(mode));
+        TOutDevice device("Synth", 0, dtMidiOut, false);
+        TController *found = device.FindControllerByName("Bank Select");
+        ASSERT_TRUE(found || (found = device.AddController("Bank Select")));
+        TController &bank = *found;
+        bank.CtrlNr = 0;
+        bank.CtrlRPN = 0x0020;   // MSB controller 0, LSB controller 32
+        bank.SetRangeKind(mode);
+        auto song = SmallSong();
+        TPart &part = *song->Track(2)->Parts->Part(0);
+        part.Ctrls->AddMsg(0, 0xB0, 0, 9, 0, nullptr);   // an old bank select
+        part.Ctrls->AddMsg(0, 0xC0, 5, 0, 0, nullptr);
+        TInstrResolution resolved;
+        resolved.Device = &device;
+        resolved.Family = &melodic;
+        resolved.Instrument = &banked;
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) {
+            auto compound = NewCompound(13271);
+            DoTrackInstrumentToPart(*compound, s, 2, resolved);
+            return compound;
+        });
+        EXPECT_EQ(check.Undone, check.Before);
+        EXPECT_EQ(check.Redone, check.After);
+        std::vector<std::pair<int, int>> sent;   // bank selects at tick 0: controller, value
+        const TPart &now = *song->Track(2)->Parts->Part(0);
+        for (const TMidiCounter *counter : *now.Ctrls)
+            for (int i = 0; counter->Tick == 0 && i < counter->Msgs.Count(); ++i)
+                if ((counter->Msgs.Msg(i)->Status & 0xF0) == 0xB0 && counter->Msgs.Msg(i)->Data1 % 32 == 0)
+                    sent.push_back({counter->Msgs.Msg(i)->Data1, counter->Msgs.Msg(i)->Data2});
+        if (mode == 1)
+            EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{0, 2}}));
+        else
+            EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{32, 3}, {0, 2}}));
     }
 }
 

@@ -635,3 +635,49 @@ TEST_F(ArrangementTest, GesturesOnTheSongAreOneStepEach)
     while (song_->UndoStore.UndoList().Count() > 0)
         host_->UndoRedo(true);
 }
+
+// The track dialog's instrument goes into the program change at the start of
+// the track's first part, in the same step as the dialog's settings.
+TEST_F(ArrangementTest, TrackDialogWritesTheInstrumentIntoTheFirstPart)
+{
+    form_->SetTopTrack(1);
+    TTrackRoll &column = *form_->TrackColumn;
+    Press(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    TPart &first = *song_->Track(3)->Parts->Part(0);
+    const int32_t whole = song_->ppQTickerRes * 4;
+    const auto program = [&]() -> const TMidiMsg * {
+        const TMidiMsg *found = nullptr, *msb = nullptr, *lsb = nullptr;
+        int32_t tick = 0, msbTick = 0, lsbTick = 0;
+        song_->Track(3)->Parts->Part(0)->Ctrls->FindProgramAt(whole, found, tick, msb, msbTick, lsb, lsbTick);
+        return found;
+    };
+    if (!program())
+        first.Ctrls->AddMsg(0, uint8_t(0xC0 | song_->Track(3)->MidiChannel), 5, 0, 0, nullptr);
+    const_cast<TMidiMsg *>(program())->Data1 = 5;
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    form_->RunTrackDialog = [](TTrackDialog &dialog) {
+        dialog.PickInstrument = [](TInstrDef &names, int &kind, const std::string &, int, int) {
+            names.DeviceName = "General Midi";
+            names.FamilyName = "Piano";
+            names.InstrName = "acoustic Grand Piano";
+            kind = 1;
+            return true;
+        };
+        dialog.ChangeInstrument();
+        return int(QDialog::Accepted);
+    };
+    DoubleClick(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    ASSERT_NE(program(), nullptr);
+    EXPECT_EQ(program()->Data1, 0);
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    EXPECT_EQ(program()->Data1, 5);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+    host_->UndoRedo(true);
+}
