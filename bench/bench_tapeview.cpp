@@ -267,7 +267,6 @@ void TapeViewPartMoveDrop(benchmark::State &state)
         QApplication::processEvents();
         back = !back;
     }
-    state.counters["steps"] = double(w.Song->UndoStore.UndoList().Count());
     w.Song->UndoStore.Clear();
 }
 BENCHMARK(TapeViewPartMoveDrop)->Unit(benchmark::kMillisecond);
