@@ -620,10 +620,11 @@ void DoMovePartsToPlaces(TUndoBasisObject &compound, TTapeSong &song, const std:
         entry->Third = part.PartEnd - part.PartStart;
         entry->OtherTrack = move.Track + trackOffset;
         entry->OtherStartBar = AddTicks(part.StartTaktNr, bars);
-        entry->OtherBars = part.TaktNum;
         entry->OtherStart = song.TaktArtList.BarToTick(entry->OtherStartBar + 1);
-        // The length in ticks stays, so the events keep their offsets.
+        // The length in ticks stays, so the events keep their offsets; the
+        // bar count is that of the bars the part then reaches into.
         entry->OtherEnd = AddTicks(entry->OtherStart, int64_t(part.PartEnd) - part.PartStart);
+        entry->OtherBars = std::max(song.TaktArtList.BarAtTick(entry->OtherEnd) - entry->OtherStartBar, 1);
         record->PartInfos.Add(std::move(entry));
     }
     if (record->PartInfos.Count() == 0)

@@ -56,6 +56,8 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     PartView->RefreshParts();
     TrackColumn->RepaintRows();
     UpdatePartSelection();
+    if (tape_)
+        tape_->RebuildScore();
 }
 
 // A part moved to another track takes the editors with it; one taken out of

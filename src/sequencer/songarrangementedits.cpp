@@ -437,8 +437,11 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::TrackCommand(TTapeSong 
         }
         return nullptr;
     }
-    case tpbInsert:
-        if (!clips_.Track || !header)
+    case tpbInsert: {
+        int selected = 0;
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+            selected += song.Track(t)->Selected ? 1 : 0;
+        if (!clips_.Track || !header || selected != 1 || !header->Selected)
             return nullptr;
         if (clips_.TrackTicksPerQuarter != song.ppQTickerRes) {
             AskUser(NoticeCaption, 12247, KindOk);
@@ -449,6 +452,7 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::TrackCommand(TTapeSong 
             return nullptr;
         }
         return DoPasteTrack(song, track, *clips_.Track);
+    }
     case tpbDelete: return DeleteSelectedTracks(song);
     case tpbTranspose: {
         if (!header || header->IsUnused() || header->Parts->Count() == 0)

@@ -274,11 +274,17 @@ std::vector<TCommandCase> CommandCases()
          [](TTapeSong &s, TSongArrangementEdits &e) { return e.TrackCommand(s, tpbDelete, 7); }, {}, {}, true,
          [](TTapeSong &s) { EXPECT_TRUE(s.Track(7)->IsUnused()); }},
         {"the track clip into a track with parts: refused",
-         [](TTapeSong &s, TSongArrangementEdits &e) { s.Track(4)->Selected = true, e.TrackCommand(s, tpbCopy, 4); },
+         [](TTapeSong &s, TSongArrangementEdits &e) {
+             s.Track(4)->Selected = true, e.TrackCommand(s, tpbCopy, 4);
+             s.Track(4)->Selected = false, s.Track(3)->Selected = true;
+         },
          [](TTapeSong &s, TSongArrangementEdits &e) { return e.TrackCommand(s, tpbInsert, 3); }, {1}, {4043}, false,
          nullptr},
         {"the track clip into an unused track",
-         [](TTapeSong &s, TSongArrangementEdits &e) { s.Track(4)->Selected = true, e.TrackCommand(s, tpbCopy, 4); },
+         [](TTapeSong &s, TSongArrangementEdits &e) {
+             s.Track(4)->Selected = true, e.TrackCommand(s, tpbCopy, 4);
+             s.Track(4)->Selected = false, s.Track(12)->Selected = true;
+         },
          [](TTapeSong &s, TSongArrangementEdits &e) { return e.TrackCommand(s, tpbInsert, 12); }, {}, {}, true,
          [](TTapeSong &s) {
              EXPECT_EQ(PartNames(s, 12), (std::vector<std::string>{"D"}));
@@ -366,8 +372,13 @@ TEST(SongArrangementEdits, RandomCommandsOnTheOrchestralSongUndoExactly)
                                            "R" + std::to_string(i));
                 break;
             case 5:
+            {
                 edits.TrackCommand(*song, tpbCopy, track);
-                record = edits.TrackCommand(*song, tpbInsert, pick(37, 48));
+                song->Track(track)->Selected = false;
+                const int target = pick(37, 48);
+                song->Track(target)->Selected = true;
+                record = edits.TrackCommand(*song, tpbInsert, target);
+            }
                 break;
             case 6: record = edits.TrackCommand(*song, tpbTranspose, track); break;
             default:
