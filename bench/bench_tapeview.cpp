@@ -214,16 +214,22 @@ void SendBenchMouse(QWidget &w, QEvent::Type type, QPoint p, Qt::MouseButton but
     QApplication::sendEvent(&w, &event);
 }
 
-void TapeViewPartDragFrame(benchmark::State &state)
+// The part view with contents at 16 ticks a pixel from bar 1 and track 1, shown.
+TPartRoll &DragView(TTapeWindow &w)
 {
-    TTapeWindow &w = Window();
     TSequenzerForm &form = w.Form();
     form.PartView->SetTransparent(true);
     form.SetZoom(w.Song->ppQTickerRes / 16.0);
     form.ScrollToBar(1);
     form.SetTopTrack(1);
     QApplication::processEvents();
-    TPartRoll &view = *form.PartView;
+    return *form.PartView;
+}
+
+void TapeViewPartDragFrame(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TPartRoll &view = DragView(w);
     for (int t = 2; t <= 5; ++t)
         if (TPart *part = w.Song->Track(t)->Parts->Count() > 0 ? w.Song->Track(t)->Parts->Part(0) : nullptr)
             part->Selected = true;
@@ -244,13 +250,7 @@ BENCHMARK(TapeViewPartDragFrame)->Unit(benchmark::kMicrosecond);
 void TapeViewPartMoveDrop(benchmark::State &state)
 {
     TTapeWindow &w = Window();
-    TSequenzerForm &form = w.Form();
-    form.PartView->SetTransparent(true);
-    form.SetZoom(w.Song->ppQTickerRes / 16.0);
-    form.ScrollToBar(1);
-    form.SetTopTrack(1);
-    QApplication::processEvents();
-    TPartRoll &view = *form.PartView;
+    TPartRoll &view = DragView(w);
     view.DeselectAllParts(true);
     TPart &part = *w.Song->Track(2)->Parts->Part(0);
     part.Selected = true;

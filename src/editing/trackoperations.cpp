@@ -122,9 +122,9 @@ void SwapLyricsStaff(TTapeSong &song, TUndoLyricsStaffObject &record)
     std::swap(staff->NoteMap, record.NoteMap);
     std::swap(staff->nMapLine, record.nMapLine);
     std::swap(staff->NoSign, record.NoSign);
-    std::swap(section.SLFontNameArray[1], record.FontName);
-    std::swap(section.SLHighArray[1], record.FontHeight);
-    std::swap(section.SLStyleArray[1], record.FontStyle);
+    std::swap(section.SLFontNameArray[0], record.FontName);   // verse line 1
+    std::swap(section.SLHighArray[0], record.FontHeight);
+    std::swap(section.SLStyleArray[0], record.FontStyle);
 }
 
 }   // namespace trackoperations
@@ -217,7 +217,7 @@ std::unique_ptr<TUndoBasisObject> DoPasteTrack(TTapeSong &song, int32_t track, c
     TTrackHeader *header = song.Track(track);
     if (!header || (!header->IsUnused() && header->Parts->Count() > 0))
         return nullptr;
-    auto compound = std::make_unique<TUndoBasisObject>(13272, ukTrack, 3);
+    auto compound = NewCompound(13272);
     RecordTrackHeader(*compound, song, track);
     MarkSongModified(song);
     header->AssignSettings(source);
@@ -381,7 +381,7 @@ void DoNotesToLyrics(TUndoBasisObject &compound, TTapeSong &song, int32_t arrang
             std::vector<int> keys;
             for (int m = 0; m < counter->Msgs.Count() && keys.size() < 6; ++m) {
                 const TMidiMsg &msg = *counter->Msgs.Msg(m);
-                if ((msg.Status & 0xF0) == 0x90)
+                if ((msg.Status & 0xF0) == 0x90 && msg.Data2 > 0)
                     keys.push_back(msg.Data1);
             }
             std::sort(keys.begin(), keys.end());

@@ -597,7 +597,7 @@ TEST(PartCommands, NotesBecomeVerseSyllables)
     EXPECT_TRUE(staff.Brindo);
     EXPECT_TRUE(staff.Strophen);
     EXPECT_EQ(staff.nMapLine, 3);
-    EXPECT_EQ(score.PrintSection->SLFontNameArray[1], "Arial Black");
+    EXPECT_EQ(score.PrintSection->SLFontNameArray[0], "Arial Black");
     // Without the map nothing happens.
     TNotenMapList none;
     auto compound = NewCompound(13324);
