@@ -6,6 +6,7 @@
 #include "shell/song/songform.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/tapeview.h"
+#include "sequencer/editorform.h"
 #include "song/instruments/instrlib.h"
 
 #include <QKeyEvent>
@@ -99,6 +100,7 @@ private:
 
 void RegisterShellSongViews()
 {
+    RegisterNoteEditorPanel();
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);
