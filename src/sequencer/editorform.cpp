@@ -381,7 +381,7 @@ void TEditorForm::SplitterPanelMouseMove(int32_t y, Qt::MouseButtons buttons)
 
 bool TEditorForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == splitter_) {
+    if (watched == splitter_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             splitPress_ = int32_t(mouse->position().y());
