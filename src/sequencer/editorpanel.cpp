@@ -74,8 +74,10 @@ public:
             return;
         if (action == neInsert)
             Recorded(::ReplacePartNotes(*song_, track, part, list, {}));
-        else
+        else if (action == neDelete)
             Recorded(::ReplacePartNotes(*song_, track, part, {}, list));
+        else if (action == neChange)
+            Recorded(ChangePartNotes(*song_, track, part, list));
     }
     void DoPartCtrlEdit(int type, uint8_t, int track, TPart &part, TCtrlList events) override
     {

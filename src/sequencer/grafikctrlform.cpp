@@ -490,11 +490,12 @@ void TGraficCtrlForm::SetView(uint8_t kind, bool singleKey)
 
 // ---- Sliders ----------------------------------------------------------------------
 
-void TGraficCtrlForm::ChangeVelocities(TNoteList newNotes, TNoteList oldNotes)
+void TGraficCtrlForm::ChangeVelocities(TNoteList newNotes, TNoteList)
 {
     if (!part_ || newNotes.empty())
         return;
-    editor_.ReplacePartNotes(11, track_, *part_, std::move(newNotes), std::move(oldNotes));
+    // Changed in place: each note keeps its place among notes of its key that touch it.
+    editor_.DoPartNoteEdit(neChange, 11, track_, *part_, std::move(newNotes));
     lane_->NotesChanged();
 }
 

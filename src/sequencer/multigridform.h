@@ -42,7 +42,7 @@ public:
     virtual const TInstrLib *Library() const = 0;
     // The edits, each one undo step.
     virtual void ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) = 0;
-    // Action neInsert or neDelete of the notes of the list.
+    // Action neInsert, neDelete or neChange of the notes of the list.
     virtual void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) = 0;
     // The lanes' controller records: 1 insert, 2 delete a range, 3 change, 4 move.
     virtual void DoPartCtrlEdit(int /*type*/, uint8_t /*source*/, int /*track*/, TPart & /*part*/, TCtrlList /*events*/) {}

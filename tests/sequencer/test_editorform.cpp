@@ -60,8 +60,9 @@ public:
     }
     void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) override
     {
-        Push(source, action == neInsert ? ::ReplacePartNotes(Song, track, part, list, {})
-                                        : ::ReplacePartNotes(Song, track, part, {}, list));
+        Push(source, action == neInsert   ? ::ReplacePartNotes(Song, track, part, list, {})
+                     : action == neChange ? ChangePartNotes(Song, track, part, list)
+                                          : ::ReplacePartNotes(Song, track, part, {}, list));
     }
     void DoPartCtrlEdit(int type, uint8_t source, int track, TPart &part, TCtrlList events) override
     {
@@ -179,6 +180,7 @@ protected:
         ASSERT_TRUE(host_->Redo());
         EXPECT_EQ(KgDiff(KgBytes(*song_), after), "same");
         ASSERT_TRUE(host_->Undo());
+        editor_->RefreshViews(0, false);
     }
 
     std::unique_ptr<TConfigFile> saved_;
@@ -463,16 +465,18 @@ TEST_F(EditorFormTest, StrokesAndErasesOfTheLanes)
     host_->Steps = 0;
     Ctrl().EraseLaneRange({{x0, 0}, {x0 + 60, 0}}, lane.StartTick, zoom, 0x90, 0);
     EXPECT_EQ(host_->Steps, 0);
-    std::vector<int32_t> lengths;
+    std::vector<std::string> lengths;
     for (const TNoteSpan &s : Grid().KeyGrid().Spans().All())
-        lengths.push_back(s.End - s.Start);
+        lengths.push_back(std::to_string(s.Key) + "@" + std::to_string(s.Start) + ":" + std::to_string(s.End - s.Start));
     before = KgBytes(*song_);
     const int32_t x1 = int32_t((start + violins_->PartEnd) / 2 / zoom);
     Ctrl().ApplyDrawnVelocities({{x0, 20}, {x1, 20}}, lane.StartTick, zoom, (h - 15) / 127.0, -1);
-    std::vector<int32_t> after;
+    std::vector<std::string> after;
     for (const TNoteSpan &s : Grid().KeyGrid().Spans().All())
-        after.push_back(s.End - s.Start);
-    EXPECT_EQ(after, lengths);
+        after.push_back(std::to_string(s.Key) + "@" + std::to_string(s.Start) + ":" + std::to_string(s.End - s.Start));
+    ASSERT_EQ(after.size(), lengths.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], lengths[i]) << i;
     ExpectOneUndoableStep(before);
 }
 
