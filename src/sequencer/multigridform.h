@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -174,7 +175,8 @@ public:
     TC2_BitBttn *HorzZoomBttn;
     TC2_BitBttn *VertZoomBtn;
 
-    int32_t GridFormWidth() const { return gridWidth_ + SideWidth; }
+    // The grid width and the side columns: the form's width, also before its first resize event.
+    int32_t GridFormWidth() const { return std::max(width(), SideWidth); }
     TPart *CurrentPart() const { return part_; }
     int CurrentTrack() const { return track_; }
     bool KeyView() const { return viewKind_ == 2; }

@@ -22,6 +22,7 @@
 #include "sequencer/editorform.h"
 #include "sequencer/grafikctrlform.h"
 #include "sequencer/keygrid.h"
+#include "sequencer/keyroll.h"
 #include "sequencer/notegridundo.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqsettings.h"
@@ -686,3 +687,60 @@ TEST_F(EditorFormTest, DrumRowsMoveAndCopyAsOneStep)
 }
 
 }  // namespace
+
+namespace {
+
+// What the editor shows: each window's place and recording.
+std::string EditorRecorded(TEditorForm &editor)
+{
+    std::string text;
+    TMultiGridForm &grid = *editor.GridForm();
+    std::vector<TFirstWindow *> windows = {static_cast<TFirstWindow *>(&grid.Ruler()),
+                                           static_cast<TFirstWindow *>(&grid.KeyColumn()),
+                                           static_cast<TFirstWindow *>(&grid.VisibleGrid())};
+    if (editor.CtrlForm())
+        windows.push_back(&editor.CtrlForm()->Lane());
+    for (TFirstWindow *w : windows)
+        if (w->isVisible()) {
+            const QPoint at = w->mapTo(&editor, QPoint(0, 0));
+            text += "== " + w->objectName().toStdString() + " " + std::to_string(at.x()) + "," +
+                    std::to_string(at.y()) + " " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                    "\n" + KgRecorded(*w);
+        }
+    if (grid.DrumList().isVisible())
+        for (const std::string &item : grid.DrumList().Items())
+            text += "drum " + item + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(EditorFormTest, TheWholeEditorInKeyAndDrumView)
+{
+    struct Case {
+        TPart *Part;
+        int Track;
+        const char *Name;
+    };
+    const Case cases[] = {{violins_, violinTrack_, "keys"}, {drums_, drumTrack_, "drums"}};
+    for (const Case &c : cases) {
+        Open(c.Part, c.Track);
+        EXPECT_TRUE(MatchesGoldenText(EditorRecorded(*editor_),
+                                      std::string(SONAVIA_TEST_DATA) + "/editorform_" + c.Name + ".txt"));
+    }
+    if (!WritingPictures())
+        return;
+    for (bool dark : {false, true}) {
+        THost window(dark, QSize(1250, 760));
+        TEditorForm editor(&window, *host_);
+        editor.setGeometry(0, 0, 1250, 760);
+        window.show();
+        for (const Case &c : cases) {
+            Open(c.Part, c.Track);
+            editor.SetSong(song_.get(), c.Part->PartStart, -1, -1, false);
+            for (double ratio : {1.0, 2.0})
+                WritePicture(Grab(editor, ratio), std::string("editorform_") + c.Name + (dark ? "_dark" : "_light") +
+                                                      (ratio > 1 ? "_x2" : "_x1"));
+        }
+    }
+}
