@@ -37,12 +37,21 @@
 #include "song/instruments/instrdef.h"
 #include "song/instruments/instrlibfiles.h"
 #include "song/partkinds.h"
+#include "platform/midi/memoryport.h"
+#include "platform/midi/midiapi.h"
+#include "platform/midi/midiengine.h"
+#include "song/instruments/instrlib.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
 
 using namespace seqtest;
 using namespace gridtest;
@@ -73,6 +82,7 @@ public:
     int32_t EnginePosition() const override { return Position; }
     void TrackCommand(uint8_t command, int track) override { Commands.push_back({command, track}); }
     void SetStepRecording(int mode) override { StepMode = mode; }
+    TInstrLib &OwnLibrary() { return *library_; }
     bool Undo()
     {
         TUndoBasisObject *record = Song.UndoStore.PopUndo();
@@ -743,4 +753,88 @@ TEST_F(EditorFormTest, TheWholeEditorInKeyAndDrumView)
                                                       (ratio > 1 ? "_x2" : "_x1"));
         }
     }
+}
+
+// ---- Through the engine's memory ports ---------------------------------------------------
+
+TEST_F(EditorFormTest, ADrumListClickAuditionsAndEndsItsNote)
+{
+    EngineStateGuard engineState;
+    TMemoryMidiPort &port = StartMemoryEngine();
+    host_->OwnLibrary().CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
+    Open(drums_, drumTrack_);
+    ASSERT_NE(Grid().DrumGrid().OutDevice, nullptr);
+    port.Clear();
+    const int row = 3;
+    Grid().DrumList().setCurrentRow(row);
+    Grid().DrumRollClick(Qt::NoModifier);
+    const int key = Grid().DrumGrid().DrumKeyOfRow(row);
+    EXPECT_EQ(Grid().SelectedDrumKey(), key);
+    // The note-on at once, its note-off by the engine.
+    std::vector<TMidiLogEntry> notes;
+    for (size_t count = 1; count < 64 && notes.size() < 2 && port.WaitForEntries(count, std::chrono::seconds(2));
+         ++count) {
+        notes.clear();
+        for (const TMidiLogEntry &e : port.Entries())
+            if (e.Bytes.size() == 3 && (e.Bytes[0] & 0xE0) == 0x80 && e.Bytes[1] == key)
+                notes.push_back(e);
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].Bytes[0] & 0xF0, 0x90);
+    EXPECT_EQ(notes[0].Bytes[2], 100);
+    EXPECT_TRUE((notes[1].Bytes[0] & 0xF0) == 0x80 || notes[1].Bytes[2] == 0);
+    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(notes[1].Time - notes[0].Time);
+    EXPECT_GE(held.count(), 150);
+    EXPECT_LE(held.count(), 1000);
+    StopMidiEngine();
+}
+
+TEST_F(EditorFormTest, StepKeysArriveThroughTheMemoryInputPort)
+{
+    EngineStateGuard engineState;
+    TMidiEngineOptions options;
+    options.UseAlsa = false;
+    options.MemoryPort = true;
+    options.SynthAudio = false;
+    options.SoundFontPath = "/nonexistent.sf2";
+    StartMidiEngine(options);
+    TMidiPortSet out{}, in{};
+    MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
+    ASSERT_TRUE(MidiOpenPorts(out, in, MidiEngine()->MemoryInPortNumber()));
+    MidiSetStepMode(1);
+    Open(violins_, violinTrack_);
+    Grid().QuantiseLengthBttnClick(3);
+    const int32_t step = Grid().KeyGrid().LengthGrid;
+    TMidiCmdInterpreter keys(9);
+    keys.SetEntry(2, 0x90, 23, 0xFF);
+    keys.SetEntry(7, 0x90, 0xFF, 0xFF);
+    keys.SetEntry(8, 0x80, 0xFF, 0xFF);
+    editor_->SetRemoteKeys(&keys);
+    host_->Position = violins_->PartStart;
+    const std::string before = KgBytes(*song_);
+    TMemoryMidiInPort &input = *MidiEngine()->MemoryInPort();
+    const std::vector<std::vector<uint8_t>> played = {{0x90, 2, 90}, {0x90, 23, 90}, {0x80, 23, 0}, {0x80, 2, 0}};
+    size_t taken = 0;
+    for (const auto &bytes : played) {
+        ASSERT_TRUE(input.Inject(bytes));
+        // Each key as the song window takes it on the engine's message.
+        QElapsedTimer wait;
+        wait.start();
+        uint32_t packed = 0;
+        while (!MidiTakeStepKey(packed) && wait.elapsed() < 2000)
+            QApplication::processEvents();
+        ASSERT_LT(wait.elapsed(), 2000);
+        editor_->StepInput(packed, true);
+        ++taken;
+    }
+    EXPECT_EQ(taken, played.size());
+    // Key 23 stepped forward once; its release is a note-off without a pending note.
+    EXPECT_EQ(host_->Position, violins_->PartStart + step);
+    EXPECT_EQ(host_->Steps, 1);
+    const int found = Grid().KeyGrid().Spans().NoteStartingAt(0, 2);
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(Grid().KeyGrid().Spans()[found].End, step - Grid().KeyGrid().NoteGap());
+    ExpectOneUndoableStep(before);
+    MidiSetStepMode(0);
+    StopMidiEngine();
 }
