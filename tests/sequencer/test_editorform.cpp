@@ -9,6 +9,7 @@
 #include "tapefixture.h"
 
 #include "controls/alscrollbar.h"
+#include "controls/easyscroller.h"
 #include "controls/scrollcomponent.h"
 #include "controls/scrolllistbox.h"
 #include "controls/speedbttn.h"
@@ -17,6 +18,7 @@
 #include "foundation/configfile.h"
 #include "foundation/midibytes.h"
 #include "foundation/settingsids.h"
+#include "sequencer/ctrlpicker.h"
 #include "sequencer/ctrlroll.h"
 #include "sequencer/drumgrid.h"
 #include "sequencer/editorform.h"
@@ -40,9 +42,12 @@
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrlib.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -837,4 +842,83 @@ TEST_F(EditorFormTest, StepKeysArriveThroughTheMemoryInputPort)
     ExpectOneUndoableStep(before);
     MidiSetStepMode(0);
     StopMidiEngine();
+}
+
+// ---- The controller picker, the zoom pop-ups and the style maker ----------------------
+
+TEST_F(EditorFormTest, TheControllerPicker)
+{
+    TInstrLib &library = host_->OwnLibrary();
+    TOutDevice *device = library.CurrentOutDevice();
+    ASSERT_NE(device, nullptr);
+    TControllerWahlDlg dialog(nullptr);
+    dialog.Prepare(&library, nullptr, 1, 7);
+    ASSERT_NE(dialog.List().currentItem(), nullptr);
+    EXPECT_EQ(dialog.GetController(), 7);
+    const std::string name = dialog.GetShortName();
+    EXPECT_EQ(name, device->FindControllerByNumber(7)->Name.substr(0, 12));
+    // Without a chosen row: 7 and "...".
+    dialog.List().clearSelection();
+    dialog.List().setCurrentRow(-1);
+    EXPECT_EQ(dialog.GetController(), 7);
+    EXPECT_EQ(dialog.GetShortName(), "...");
+    // A controller kept from the graphic editors is not listed; a long name is cut to 12 characters.
+    const int listed = dialog.List().count();
+    device->FindControllerByNumber(7)->SetGraphHidden(true);
+    TController *pan = device->FindControllerByNumber(10);
+    ASSERT_NE(pan, nullptr);
+    pan->Name = "Panorama position left right";
+    dialog.Prepare(&library, nullptr, 1, 10);
+    EXPECT_EQ(dialog.List().count(), listed - 1);
+    EXPECT_EQ(dialog.GetController(), 10);
+    EXPECT_EQ(dialog.GetShortName(), "Panorama pos");
+    // For a track of the song: its device's controllers; OK sets the lane's controller.
+    Open(violins_, violinTrack_);
+    Ctrl().SetView(cvController, false);
+    Ctrl().RunControllerPicker = [](TControllerWahlDlg &picker) {
+        for (int i = 0; i < picker.List().count(); ++i)
+            if (picker.List().item(i)->text().startsWith(QStringLiteral("Panorama")))
+                picker.List().setCurrentRow(i);
+        return 1;
+    };
+    Ctrl().ChangeCtrlBttnClick();
+    EXPECT_EQ(SeqIntSetting(sidCtrlNumber), 10);
+    EXPECT_EQ(Ctrl().Lane().Controller, 10);
+    EXPECT_EQ(Ctrl().CtrlBttn->Caption(), "Panorama pos");
+}
+
+TEST_F(EditorFormTest, TheZoomPopupsAndTheStyleMaker)
+{
+    Open(violins_, violinTrack_);
+    const QPoint press = Grid().HorzZoomBttn->mapToGlobal(QPoint(5, 5));
+    Grid().HorzZoomBttnMouseDown(press);
+    TC2_EasyScroller *popup = Grid().ZoomPopup();
+    ASSERT_NE(popup, nullptr);
+    Grid().VertZoomBtnMouseDown(press);
+    EXPECT_EQ(Grid().ZoomPopup(), popup);   // one at a time
+    const double ppq = song_->ppQTickerRes;
+    popup->SetRangeFloat(ppq / 200, ppq / 5, ppq / 10);
+    Grid().ZoomPopupValue();
+    EXPECT_NEAR(Grid().KeyGrid().TicksPerPixel, ppq / 10, 0.01);
+    EXPECT_DOUBLE_EQ(Ctrl().Lane().TicksPerPixel, Grid().KeyGrid().TicksPerPixel);
+    EXPECT_NEAR(SeqRealSetting(sidNotePixelsPerQuarter), 10, 0.01);
+    Grid().ZoomPopupClosed();
+    EXPECT_EQ(Grid().ZoomPopup(), nullptr);
+    Grid().VertZoomBtnMouseDown(press);
+    ASSERT_NE(Grid().ZoomPopup(), nullptr);
+    Grid().ZoomPopup()->SetRangeInt(3, 28, 12);
+    Grid().ZoomPopupValue();
+    EXPECT_EQ(Grid().KeyGrid().RowHeight, 12);
+    EXPECT_EQ(SeqIntSetting(sidKeyRowHeight), 12);
+    Grid().ZoomPopupClosed();
+
+    // Style-maker mode: the thirty-second triplet of the drum grid becomes a thirty-second.
+    SetSeqIntSetting(sidWideDrumGridResolution, 6);
+    editor_->SetStyleMakerMode();
+    EXPECT_EQ(SeqIntSetting(sidWideDrumGridResolution), 5);
+    Open(drums_, drumTrack_);
+    Grid().DrumGridZoomBttnClick(6);
+    EXPECT_EQ(SeqIntSetting(sidWideDrumGridResolution), 5);
+    EXPECT_TRUE(Grid().DrumGridZoomBttn[4]->Down());
+    EXPECT_FALSE(Grid().StepRecordingButton->isVisible());
 }
