@@ -190,7 +190,7 @@ protected:
     {
         EXPECT_EQ(host_->Steps, steps);
         const std::string after = KgBytes(*song_);
-        EXPECT_NE(after, before);
+        EXPECT_TRUE(after != before) << "nothing changed";
         ASSERT_TRUE(host_->Undo());
         EXPECT_EQ(KgDiff(KgBytes(*song_), before), "same");
         ASSERT_TRUE(host_->Redo());
@@ -347,14 +347,14 @@ TEST_F(EditorFormTest, EveryViewAndItsLane)
         TLaneKind Lane;
         int RangeKind;
         TC2_SpeedBttn *TGraficCtrlForm::*Button;
-        bool Sliders;
+        bool Sliders, ChangeCtrl, ChangePressure;
     };
     const Case cases[] = {
-        {cvPitchBend, TLaneKind::PitchBend, 6, &TGraficCtrlForm::PitchBttn, false},
-        {cvController, TLaneKind::Controller, 1, &TGraficCtrlForm::CtrlBttn, false},
-        {cvChannelPressure, TLaneKind::ChannelPressure, 1, &TGraficCtrlForm::KeyPressBttn, false},
-        {cvKeyPressure, TLaneKind::KeyPressure, 1, &TGraficCtrlForm::KeyPressBttn, false},
-        {cvVelocity, TLaneKind::Velocity, 1, &TGraficCtrlForm::KeyVolBttn, true},
+        {cvPitchBend, TLaneKind::PitchBend, 6, &TGraficCtrlForm::PitchBttn, false, false, false},
+        {cvController, TLaneKind::Controller, 1, &TGraficCtrlForm::CtrlBttn, false, true, false},
+        {cvChannelPressure, TLaneKind::ChannelPressure, 1, &TGraficCtrlForm::KeyPressBttn, false, false, true},
+        {cvKeyPressure, TLaneKind::KeyPressure, 1, &TGraficCtrlForm::KeyPressBttn, false, false, true},
+        {cvVelocity, TLaneKind::Velocity, 1, &TGraficCtrlForm::KeyVolBttn, true, false, false},
     };
     for (const Case &c : cases) {
         Ctrl().SetView(c.Kind, false);
@@ -363,6 +363,8 @@ TEST_F(EditorFormTest, EveryViewAndItsLane)
         EXPECT_EQ(Ctrl().Scale().RangeKind(), c.RangeKind) << int(c.Kind);
         EXPECT_TRUE((Ctrl().*c.Button)->Down()) << int(c.Kind);
         EXPECT_EQ(Ctrl().InsertVelScroller->isVisible(), c.Sliders) << int(c.Kind);
+        EXPECT_EQ(Ctrl().ChangeCtrlBttn->isEnabled(), c.ChangeCtrl) << int(c.Kind);
+        EXPECT_EQ(Ctrl().ChangePressureBtn->isEnabled(), c.ChangePressure) << int(c.Kind);
         EXPECT_EQ(SeqIntSetting(sidControlView), c.Kind);
     }
     // The pressure switch changes the lane, not the stored setting.
@@ -393,40 +395,49 @@ TEST_F(EditorFormTest, TheVelocitySliders)
     EXPECT_EQ(host_->Steps, 0);
     // With marks it sets theirs, as one step.
     const std::string before = KgBytes(*song_);
-    Grid().KeyGrid().MarkAllNotes();
+    const int32_t firstNote = Grid().KeyGrid().Spans().All().front().Start;
+    Grid().KeyGrid().MarkNotesInRange(firstNote, firstNote + 8 * song_->ppQTickerRes, 0, 127);
     Ctrl().InsertVelScroller->SetValue(12);
     Ctrl().InsertVelScrollerMouseUp();
     for (const TNoteSpan &s : Grid().KeyGrid().Spans().All())
-        EXPECT_EQ(s.Velocity, 12);
+        if (Grid().KeyGrid().IsMarked(s.Start, s.Key))
+            EXPECT_EQ(s.Velocity, 12);
     ASSERT_FALSE(host_->Sources.empty());
     EXPECT_EQ(host_->Sources.back(), 11);
     ExpectOneUndoableStep(before);
 
-    // The delta slider: +50 on 100 gives 127 at most, -50 on 1 stays 1.
+    // The delta slider: +50 on 100 gives 127 at most, -50 on 1 stays 1; on
+    // the marked notes, or every note of the part without marks.
     struct Case {
         int Percent, From, To;
+        bool Marked;
     };
-    const Case cases[] = {{50, 100, 127}, {50, 60, 90}, {-50, 1, 1}, {-50, 100, 50}, {-50, 3, 2}};
+    const Case cases[] = {{50, 100, 127, true}, {50, 60, 90, true}, {-50, 1, 1, true}, {-50, 3, 2, true},
+                          {-50, 100, 50, false}};
+    TMultiGrid &grid = Grid().KeyGrid();
     for (const Case &c : cases) {
         host_->Steps = 0;
-        Grid().KeyGrid().UnmarkAll(false);
-        // Every note of the part to the start velocity, then the change of the slider.
-        TNoteList all, old;
-        Grid().GetPartNotes(all);
-        TNoteList set;
-        for (auto &note : all) {
-            auto copy = TNoteMsg::CreateCopy(*note);
-            copy->Velocity = uint8_t(c.From);
-            set.push_back(std::move(copy));
-            old.push_back(std::move(note));
-        }
-        (void)::ReplacePartNotes(*song_, violinTrack_, *violins_, set, old);
-        Grid().RefreshGrids(false);
+        grid.UnmarkAll(false);
+        const int32_t first = grid.Spans().All().front().Start;
+        if (c.Marked)
+            grid.MarkNotesInRange(first, first + 8 * song_->ppQTickerRes, 0, 127);
+        // The notes to the start velocity, then the change of the slider.
+        TNoteList notes;
+        if (c.Marked)
+            Grid().GetMarkedNotes(notes);
+        else
+            Grid().GetPartNotes(notes);
+        ASSERT_FALSE(notes.empty());
+        for (auto &note : notes)
+            note->Velocity = uint8_t(c.From);
+        (void)ChangePartNotes(*song_, violinTrack_, *violins_, notes);
+        Grid().RefreshGrids(true);
         const std::string start = KgBytes(*song_);
         Ctrl().DeltaScroller->SetValue(c.Percent);
         Ctrl().DeltaScrollerMouseUp();
-        for (const TNoteSpan &s : Grid().KeyGrid().Spans().All())
-            EXPECT_EQ(s.Velocity, c.To) << c.Percent << " " << c.From;
+        for (const TNoteSpan &s : grid.Spans().All())
+            if (!c.Marked || grid.IsMarked(s.Start, s.Key))
+                EXPECT_EQ(s.Velocity, c.To) << c.Percent << " " << c.From;
         if (c.From != c.To)
             ExpectOneUndoableStep(start);
         else
@@ -521,6 +532,12 @@ TEST_F(EditorFormTest, QuantiseSwingAndTheHotKeys)
 {
     Open(violins_, violinTrack_);
     TMultiGrid &grid = Grid().KeyGrid();
+    // The notes of four bars from the first one: enough for every tool, quick under the sanitizers.
+    auto MarkSome = [this](TMultiGrid &g) {
+        const int32_t first = g.Spans().All().front().Start;
+        g.MarkNotesInRange(first, first + 16 * song_->ppQTickerRes, 0, 127);
+        ASSERT_TRUE(g.HasMarks());
+    };
     // The strips write their settings.
     Grid().QuantiseAnfangBttnClick(5);
     Grid().QuantiseLengthBttnClick(1);
@@ -533,7 +550,7 @@ TEST_F(EditorFormTest, QuantiseSwingAndTheHotKeys)
     EXPECT_TRUE(SeqBoolSetting(sidAutoQuantise));
     EXPECT_TRUE(grid.AutoQuantise);
     // With the note-end grid off, 30 and 31 move nothing.
-    grid.MarkAllNotes();
+    MarkSome(grid);
     std::string before = KgBytes(*song_);
     editor_->KeyUp(30);
     editor_->KeyUp(31);
@@ -544,23 +561,22 @@ TEST_F(EditorFormTest, QuantiseSwingAndTheHotKeys)
     // Later by the end grid in ticks.
     Grid().QuantiseLengthBttnClick(3);
     host_->Steps = 0;
-    grid.MarkAllNotes();
+    MarkSome(grid);
     before = KgBytes(*song_);
     std::vector<int32_t> starts;
     for (const TNoteSpan &s : grid.Spans().All())
         starts.push_back(s.Start);
     editor_->KeyUp(30);
-    if (host_->Steps == 1) {
-        int moved = 0;
-        for (const TNoteSpan &s : grid.Spans().All())
-            moved += std::count(starts.begin(), starts.end(), s.Start - song_->ppQTickerRes / 2) > 0;
-        EXPECT_GT(moved, 0);
-        ExpectOneUndoableStep(before);
-    }
+    ASSERT_EQ(host_->Steps, 1);
+    int moved = 0;
+    for (const TNoteSpan &s : grid.Spans().All())
+        moved += std::count(starts.begin(), starts.end(), s.Start - song_->ppQTickerRes / 2) > 0;
+    EXPECT_GT(moved, 0);
+    ExpectOneUndoableStep(before);
     // Quantise (hot key 11) and swing, each one step.
     for (bool swing : {false, true}) {
         host_->Steps = 0;
-        grid.MarkAllNotes();
+        MarkSome(grid);
         before = KgBytes(*song_);
         if (swing)
             Grid().SwingQuantiseButtonClick();
