@@ -21,18 +21,13 @@ namespace {
 bool EfCtrlEditorOpen(TSongViewState &s) { return s.Byte3 != 0; }
 void EfSetCtrlEditorOpen(TSongViewState &s, bool open) { s.Byte3 = open ? 1 : 0; }
 
-uint32_t EfRgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
-
 }  // namespace
 
 TEditorForm::TEditorForm(QWidget *parent, TNoteEditorHost &host) : QWidget(parent), host_(host)
 {
     setObjectName(QStringLiteral("EditorForm"));
+    // The desktop's window colour, so that labels stay readable in a dark palette.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    const uint32_t back = EfRgb(224, 222, 216);
-    palette.setColor(QPalette::Window, QColor(int(back & 0xFF), int(back >> 8 & 0xFF), int(back >> 16 & 0xFF)));
-    setPalette(palette);
     splitter_ = new QWidget(this);
     splitter_->setObjectName(QStringLiteral("SplitterPanel"));
     splitter_->setCursor(Qt::SizeVerCursor);
@@ -170,7 +165,6 @@ void TEditorForm::RemovePart(TPart *part, int track)
     CancelStepNotes();
     CurrentPartIndex(song_->ViewState) = -1;
     CurrentTrackNr(song_->ViewState) = track;
-    song_->SelectedParts.ClearItems();
     SetSong(song_, 0, -1, -1, false);
 }
 

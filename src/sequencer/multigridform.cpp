@@ -528,7 +528,10 @@ void TMultiGridForm::SetZoomAll(double zoom)
     ruler_->SetZoom(zoom);
     host_.SetCtrlZoom(zoom);
     const int32_t ppq = song_ ? song_->ppQTickerRes : 96;
-    SetSeqRealSetting(KeyView() ? sidNotePixelsPerQuarter : sidGridPixelsPerQuarter, ppq / zoom);
+    if (styleMaker_)
+        SetSeqRealSetting(KeyView() ? sidWideNotePixelsPerQuarter : sidWideGridPixelsPerQuarter, ppq / zoom);
+    else
+        SetSeqRealSetting(KeyView() ? sidNotePixelsPerQuarter : sidGridPixelsPerQuarter, ppq / zoom);
 }
 
 void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers modifiers)
@@ -552,11 +555,13 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
         if (song_)
             song_->TaktArtList.TickToBar(grid.XToTick(x), barBefore, barStart);
         const double step = ppq / 200.0;
-        const double zoom = std::clamp(grid.TicksPerPixel - steps * step, ppq / 200.0, ppq / 5.0);
+        // The style maker's patterns keep a narrower range.
+        const double low = styleMaker_ ? ppq / 81.0 : ppq / 200.0, high = styleMaker_ ? ppq / 32.0 : ppq / 5.0;
+        const double zoom = std::clamp(grid.TicksPerPixel - steps * step, low, high);
         if (zoom == grid.TicksPerPixel)
             return;
         SetZoomAll(zoom);
-        if (song_ && part_) {
+        if (song_ && part_ && !styleMaker_) {
             song_->TaktArtList.TickToBar(grid.XToTick(x), barAfter, barStart);
             const int32_t position = std::clamp(horz_->Position() + barBefore - barAfter, horz_->Min(), horz_->Max());
             horz_->SetPosition(position);
@@ -564,6 +569,8 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
         return;
     }
     if (modifiers & Qt::ShiftModifier) {
+        if (styleMaker_)
+            return;
         horz_->SetPosition(std::clamp(horz_->Position() - steps, horz_->Min(), horz_->Max()));
         return;
     }

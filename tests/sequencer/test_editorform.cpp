@@ -480,6 +480,10 @@ TEST_F(EditorFormTest, StrokesAndErasesOfTheLanes)
     host_->Steps = 0;
     before = KgBytes(*song_);
     Ctrl().InsertDrawnControllers({{x0, 3 * h}, {x0 + 40, -3 * h}}, lane.StartTick, zoom, 1, 7, 5);
+    std::vector<std::unique_ptr<TCtrlMsg>> drawnEvents;
+    violins_->CtrlsInRange(0, violins_->PartEnd - violins_->PartStart, drawnEvents);
+    for (const auto &e : drawnEvents)
+        EXPECT_LE(e->Data2, 127);
     ExpectOneUndoableStep(before);
     Ctrl().InsertDrawnControllers({{x0, 3 * h}, {x0 + 40, -3 * h}}, lane.StartTick, zoom, 1, 7, 5);
     host_->Steps = 0;
