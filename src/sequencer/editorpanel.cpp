@@ -53,6 +53,8 @@ public:
         editor_->MouseWheel(steps, point, modifiers);
     }
     void KeyDown(int key, Qt::KeyboardModifiers) override { editor_->KeyDown(key); }
+    void TakeStepKeys(bool recording) override { editor_->TakeStepKeys(recording); }
+    void HotKeyCommand(int command) override { editor_->KeyUp(command); }
     void RefreshViews(int source, int keepMarks) override { editor_->RefreshViews(source, keepMarks != 0); }
     void RepaintGrid() override
     {
