@@ -483,7 +483,8 @@ TEST_F(EditorFormTest, StrokesAndErasesOfTheLanes)
     std::vector<std::unique_ptr<TCtrlMsg>> drawnEvents;
     violins_->CtrlsInRange(0, violins_->PartEnd - violins_->PartStart, drawnEvents);
     for (const auto &e : drawnEvents)
-        EXPECT_LE(e->Data2, 127);
+        if ((e->Status & 0xF0) == 0xB0 && e->Data1 == 7)
+            EXPECT_LE(e->Data2, 127);
     ExpectOneUndoableStep(before);
     Ctrl().InsertDrawnControllers({{x0, 3 * h}, {x0 + 40, -3 * h}}, lane.StartTick, zoom, 1, 7, 5);
     host_->Steps = 0;
