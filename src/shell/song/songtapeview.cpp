@@ -9,6 +9,7 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/trackroll.h"
 #include "platform/midi/midiapi.h"
+#include "sequencer/editorform.h"
 #include "song/instruments/instrlib.h"
 
 #include <QKeyEvent>
@@ -143,6 +144,7 @@ private:
 
 void RegisterShellSongViews()
 {
+    RegisterNoteEditorPanel();
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);
