@@ -101,6 +101,8 @@ void TVanto::RunCommand(const std::string &name)
         close();
     } else if (name == "CloseBttn") {
         CloseBttnClick();
+    } else if (song && song->BarCommand(name)) {
+        // An Edit-menu bar command of the song window.
     } else if (name == "UndoMenu" || name == "dummyRck" || name == "UndoBttn") {
         if (song)
             song->UndoRedo(true);

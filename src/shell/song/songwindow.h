@@ -24,6 +24,9 @@ public:
     virtual void AttachSong(const std::string &name, bool bandSplit) { (void)bandSplit, SetTitle(name); }
 
     virtual void UndoRedo(bool undo) { (void)undo; }
+    // The bar commands of the Edit menu by their command names; true when
+    // the name is one of them.
+    virtual bool BarCommand(const std::string &name) { (void)name; return false; }
     virtual void SwitchView(int kind) { (void)kind; }
     virtual void ZoomIn() {}
     virtual void ZoomOut() {}
