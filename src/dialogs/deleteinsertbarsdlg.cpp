@@ -580,7 +580,7 @@ void TDeleteInsertBarsDlg::TaktArtComboBoxChange()
         ShowInfo(kept(8025) + " " + TaktArtComboBox->Items()[size_t(TaktArtComboBox->ItemIndex())] + " " + kept(8026),
                  false);
         OkBtn->setEnabled(false);
-    } else if (signature == old && map.CountFieldsInRange(start + 1, end - 1) == 0) {
+    } else if (signature == old && map.CountFieldsInRange(start + 1, end) == 0) {
         ShowInfo(kept(8027), false);
         OkBtn->setEnabled(false);
     } else {

@@ -12,6 +12,7 @@
 #include "song/maps/keysigmap.h"
 #include "song/maps/tempomap.h"
 #include "song/maps/timesigmap.h"
+#include "foundation/tickresolution.h"
 
 #include <algorithm>
 #include <limits>
@@ -54,6 +55,65 @@ std::unique_ptr<TPartClip> PartPiece(const TPart &part, int32_t from, int32_t to
     if (to > from)
         part.CopyRangeToClip(from, to - from, *piece, false, TPartCopyFilter());
     return piece;
+}
+
+// The clip's events count times from the part-relative tick, period apart;
+// the notes are repaired once by RepairPastedNotes.
+void AddClipEvents(TPart &part, int32_t at, int32_t period, int32_t count, const TPartClip &clip)
+{
+    const auto times = uint16_t(count);
+    part.Notes->RepeatInto(at, period, *clip.Notes, times);
+    part.Ctrls->RepeatInto(at, period, *clip.Ctrls, times);
+    part.Symbols->PasteRepeated(at, period, *clip.Symbols, count);
+    part.Sysex->RepeatInto(at, period, *clip.Sysex, times);
+    part.Lyrics->RepeatInto(at, period, *clip.Lyrics, times);
+    part.Metas->RepeatInto(at, period, *clip.Metas, times);
+}
+
+void RepairPastedNotes(TPart &part)
+{
+    const int32_t limit = AddTicks(AddTicks(part.PartEnd, -int64_t(part.PartStart)), -int64_t(TickerResolution.PPQ / 32));
+    part.Notes->RepairNotes(0, 0, limit);
+}
+
+// The entries of the list from the tick on, taken out in order.
+template <class Entry, class List>
+std::vector<std::unique_ptr<Entry>> TakeEntriesFrom(List &list, int64_t from)
+{
+    std::vector<std::unique_ptr<Entry>> taken;
+    while (list.Count() > 0 && list.Item(list.Count() - 1)->Tick >= from)
+        taken.push_back(list.Extract(list.Count() - 1));
+    std::reverse(taken.begin(), taken.end());
+    return taken;
+}
+
+template <class Entry, class List>
+void DropTickRange(List &list, int32_t from, int32_t to)
+{
+    for (auto &entry : TakeEntriesFrom<Entry>(list, from))
+        if (entry->Tick >= to)
+            list.Add(std::move(entry));
+}
+
+// The part-relative range [from, to) emptied in place: a note sounding into
+// it ends before it, a note-off after it whose note-on went goes too.
+void EmptyPartRange(TPart &part, int32_t from, int32_t to)
+{
+    TNoteCounterColl tail;
+    for (auto &entry : TakeEntriesFrom<TMidiCounter>(*part.Notes, from))
+        if (entry->Tick >= to)
+            tail.Add(std::move(entry));
+    songbars::CloseNotesAtCut(*part.Notes, from - 1);
+    songbars::DropOrphanNoteOffs(tail);
+    for (auto &entry : TakeEntriesFrom<TMidiCounter>(tail, std::numeric_limits<int64_t>::min()))
+        part.Notes->Add(std::move(entry));
+    DropTickRange<TMidiCounter>(*part.Ctrls, from, to);
+    DropTickRange<TSysexCounter>(*part.Sysex, from, to);
+    DropTickRange<TStrCounter>(*part.Lyrics, from, to);
+    DropTickRange<TMetaStrCounter>(*part.Metas, from, to);
+    for (int i = part.Symbols->Count() - 1; i >= 0; --i)
+        if (part.Symbols->Entry(i)->Tick >= from && part.Symbols->Entry(i)->Tick < to)
+            part.Symbols->DeleteItem(i);
 }
 
 // The clip's time-signature fields at every repetition; what was in force
@@ -129,7 +189,15 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
             take(end - part.PartStart, std::move(tail));
         }
     };
-    if (trackClip) {
+    if (trackClip && met.size() == 1 && met.front()->PartStart <= start && met.front()->PartEnd >= end - 1) {
+        // The part holds the pasted bars: a copy of it takes the clip.
+        auto whole = TPart::CreateCopy(*met.front());
+        if (replace)
+            EmptyPartRange(*whole, start - whole->PartStart, end - whole->PartStart);
+        AddClipEvents(*whole, start - whole->PartStart, length, repetitions, *trackClip);
+        RepairPastedNotes(*whole);
+        made.push_back(std::move(whole));
+    } else if (trackClip) {
         int32_t first = start, last = end - 1;
         for (const TPart *part : met) {
             first = std::min(first, part->PartStart);
@@ -143,10 +211,10 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
         SetPasteBars(map, *whole);
         for (const TPart *part : met)
             pieces(*part, [&](int32_t at, std::unique_ptr<TPartClip> piece) {
-                whole->PasteClip(part->PartStart - first + at, 0, *piece);
+                AddClipEvents(*whole, part->PartStart - first + at, 0, 1, *piece);
             });
-        for (int32_t r = 0; r < repetitions; ++r)
-            whole->PasteClip(start - first + r * length, 0, *trackClip);
+        AddClipEvents(*whole, start - first, length, repetitions, *trackClip);
+        RepairPastedNotes(*whole);
         made.push_back(std::move(whole));
     } else {
         for (TPart *part : met)

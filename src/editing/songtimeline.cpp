@@ -173,7 +173,7 @@ std::unique_ptr<TUndoBasisObject> DoChangeTaktartRange(TTapeSong &song, int32_t 
         map.BarToTick(map.BarAtTick(end)) != end)
         return nullptr;
     const TTaktArtFeld *inForce = map.FieldAtTick(startTick);
-    if (inForce && inForce->FieldStyle() == signature && map.CountFieldsInRange(startTick + 1, end - 1) == 0)
+    if (inForce && inForce->FieldStyle() == signature && map.CountFieldsInRange(startTick + 1, end) == 0)
         return nullptr;   // the bars have the signature already
 
     auto record = std::make_unique<TUndoSongBarsObject>(13210, 25);

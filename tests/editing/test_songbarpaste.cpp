@@ -199,6 +199,26 @@ TEST(BarPaste, TheThreeModesAroundATimeSignatureChange)
     }
 }
 
+TEST(BarPaste, ReplacingCutsNotesAtTheEdgesOfTheBars)
+{
+    // Bar 2 pasted over bar 4 (ticks 1152 .. 1535) of the one part of track 2.
+    auto song = SongWithPart();
+    TPart &part = *song->Track(2)->Parts->Part(0);
+    part.Notes->AddMsg(1100, 0x90, 40, 100, 0, nullptr);   // sounds into the bar
+    part.Notes->AddMsg(1200, 0x80, 40, 0, 0, nullptr);
+    part.Notes->AddMsg(1500, 0x90, 41, 100, 0, nullptr);   // sounds out of it
+    part.Notes->AddMsg(1600, 0x80, 41, 0, 0, nullptr);
+    part.Notes->AddMsg(1536, 0x90, 42, 100, 0, nullptr);   // after it
+    part.Notes->AddMsg(1560, 0x80, 42, 0, 0, nullptr);
+    auto clip = CopyBars(*song, 1, 1);
+    ASSERT_TRUE(DoPasteBarsToSong(*song, *clip, 1, 4, TBarPasteMode::Replace));
+    std::vector<std::tuple<int, int32_t, int32_t>> notes;   // key, on, off
+    for (const auto &note : JoinedNotes(*song->Track(2)->Parts->Part(0)))
+        if (note->Key >= 40 && note->Key <= 42)
+            notes.emplace_back(note->Key, note->StartTick, note->StartTick + note->Length);
+    EXPECT_EQ(notes, (std::vector<std::tuple<int, int32_t, int32_t>>{{40, 1100, 1151}, {42, 1536, 1560}}));
+}
+
 TEST(BarPaste, AnUnusedTrackIsSetUpAndUndoneToUnused)
 {
     auto song = SongWithPart();
