@@ -218,4 +218,8 @@ TEST_F(SongBarCommands, OnlyTheWholeSongPanelsTakeTheCommands)
     EXPECT_FALSE(form->BarCommand("DeleteBarsMenu"));
     views->Last()->Panel = apArrangement;
     EXPECT_FALSE(form->BarCommand("UndoMenu"));
+    // The main window reaches them as commands of the song window.
+    TModalDriver driver({BarsDialog("1", {}, true)});
+    EXPECT_TRUE(form->SongCommand("DeleteBarsMenu"));
+    EXPECT_EQ(driver.Met(), std::vector<std::string>{"TDeleteInsertBarsDlg"});
 }

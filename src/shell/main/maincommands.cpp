@@ -101,8 +101,6 @@ void TVanto::RunCommand(const std::string &name)
         close();
     } else if (name == "CloseBttn") {
         CloseBttnClick();
-    } else if (song && song->BarCommand(name)) {
-        // An Edit-menu bar command of the song window.
     } else if (name == "UndoMenu" || name == "dummyRck" || name == "UndoBttn") {
         if (song)
             song->UndoRedo(true);
@@ -145,6 +143,7 @@ void TVanto::RunCommand(const std::string &name)
             song->ZoomOutMenu();
     } else if (name == "ZoomInBttn" || name == "ZoomOutBttn") {
         Zoom(name == "ZoomInBttn");
+    } else if (song && song->SongCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {
         const QString help = ToQString(ApplicationHelpFile).toUpper();
         if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))

@@ -24,9 +24,6 @@ public:
     virtual void AttachSong(const std::string &name, bool bandSplit) { (void)bandSplit, SetTitle(name); }
 
     virtual void UndoRedo(bool undo) { (void)undo; }
-    // The bar commands of the Edit menu by their command names; true when
-    // the name is one of them.
-    virtual bool BarCommand(const std::string &name) { (void)name; return false; }
     virtual void SwitchView(int kind) { (void)kind; }
     virtual void ZoomIn() {}
     virtual void ZoomOut() {}
@@ -44,6 +41,8 @@ public:
     virtual void ShowToolPanel(bool top, bool shown) { (void)top, (void)shown; }
     virtual void ShowArrangementTools(bool shown) { (void)shown; }
     virtual void RefreshScore() {}
+    // A command of the menus that works on the whole song; false when the window has none of that name.
+    virtual bool SongCommand(const std::string &name) { (void)name; return false; }
     virtual void TranslateCaptions() {}
     // True when the key was consumed.
     virtual bool KeyDown(QKeyEvent &event) { (void)event; return false; }
