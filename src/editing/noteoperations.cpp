@@ -101,15 +101,16 @@ private:
 };
 
 // No message of the note's key in its range and no note of the key sounding
-// into it: a note put there overlaps none of its key.
+// into it: a note put there overlaps none of its key. A note of the key
+// ending on the start tick does not sound into it.
 bool KeyFreeFor(const TMidiCounterColl &notes, const TNoteMsg &note)
 {
     if (!notes.IsRangeFreeForKey(note))
         return false;
     const TMidiMsg *last = nullptr;
     int32_t tick = 0;
-    return note.StartTick == 0 || notes.FindPrevMsg(0, note.Key, note.StartTick - 1, last, tick) != 1 ||
-           last->EffectiveStatus() != 0x90;
+    return notes.FindPrevMsg(0, note.Key, note.StartTick, last, tick) != 1 || last->EffectiveStatus() != 0x90 ||
+           tick == note.StartTick;
 }
 
 // The shortest lengths the operations work with, from the song's resolution.

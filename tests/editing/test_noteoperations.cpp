@@ -373,3 +373,23 @@ TEST(NoteOperations, QuantisingScalesWithTheResolution)
 }
 
 }   // namespace noteops_tests
+
+namespace noteops_tests {
+
+// A note of a key between one ending at its start and one starting at its
+// end, deleted and inserted again (how the editors replace notes).
+TEST(NoteOperations, ANoteReplacedBetweenTwoOfItsKeyComesBack)
+{
+    auto song = TwoTrackSong({{60, 0, 96}, {60, 96, 96}, {60, 192, 96}});
+    TPart &part = *song->GetPart(1, 0);
+    const auto before = NotesOf(part);
+    TNoteList old, fresh;
+    old.push_back(std::make_unique<TNoteMsg>(60, 80, 0, 96, 96, 0, nullptr, 0));
+    fresh.push_back(std::make_unique<TNoteMsg>(60, 100, 0, 96, 96, 0, nullptr, 0));
+    auto record = DoNoteListEdit(*song, 2, old, &part, 1);
+    ASSERT_TRUE(record);
+    DoNoteListEditInto(*song, *record, 1, fresh, &part, 1);
+    EXPECT_EQ(NotesOf(part), before);
+}
+
+} // namespace noteops_tests

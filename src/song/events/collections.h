@@ -140,6 +140,7 @@ public:
                      int32_t &offTick) const;
     // Note-ons of the key in (from, to].
     int CountNoteOnsOfKey(int32_t from, int32_t to, int key) const;
+    // No message of the note's key where the note would sound.
     bool IsRangeFreeForKey(const TNoteMsg &note) const;
     // One record per note sounding at the tick (on tick < tick < off tick);
     // Length holds the note-off's tick.

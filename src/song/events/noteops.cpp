@@ -138,12 +138,20 @@ int TMidiCounterColl::CountNoteOnsOfKey(int32_t from, int32_t to, int key) const
 
 bool TMidiCounterColl::IsRangeFreeForKey(const TNoteMsg &note) const
 {
-    int64_t end = int64_t(note.StartTick) + note.Length;
-    for (int i = LowerBound(note.StartTick); i < Count() && Item(i)->Tick <= end; ++i) {
-        const TMidiList &msgs = Item(i)->Msgs;
-        for (int j = 0; j < msgs.Count(); ++j)
-            if (msgs.Msg(j)->Data1 == note.Key)
-                return false;
+    // The note sounds in [start, end): a note of its key ending at its start
+    // or starting at its end leaves the range free.
+    const int64_t end = int64_t(note.StartTick) + note.Length;
+    for (int i = LowerBound(note.StartTick); i < Count() && Item(i)->Tick < end; ++i) {
+        const TMidiCounter *counter = Item(i);
+        const TMidiList &msgs = counter->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j) {
+            const TMidiMsg *msg = msgs.Msg(j);
+            if (msg->Data1 != note.Key)
+                continue;
+            if (counter->Tick == note.StartTick && msg->EffectiveStatus() == 0x80)
+                continue;
+            return false;
+        }
     }
     return true;
 }
