@@ -5,6 +5,7 @@
 #include "editing/entryappliers.h"
 #include "editing/globaloperations.h"
 #include "editing/noteappliers.h"
+#include "editing/noteshift.h"
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "editing/scorelayoutoperations.h"
@@ -455,7 +456,8 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
     /* 14 print section */
     {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, 0, PrintSectionRecordBits, nullptr,
      PrintSectionBytes},
-    /* 15 note key shift */ {IsOneOf<TUndoShiftObject>, D::Applier, nullptr, 0, nullptr, nullptr, ShiftBytes},
+    /* 15 note key shift */
+    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, 0x138, nullptr, nullptr, ShiftBytes},
     /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, nullptr, GlobalBytes},
 }};
 

@@ -39,6 +39,7 @@ public:
     int32_t PartStart;
     int32_t Tick;
     uint8_t Key;
+    int32_t Semitones = 0;   // the shift the record made
 };
 
 class TFieldCollection;
