@@ -140,6 +140,21 @@ TApplied ApplyScoreSymbolRecord(TTapeSong &song, TUndoBasisObject &record, bool 
     return {rbLines};
 }
 
+uint32_t ScoreEntryRecordBits(const TUndoBasisObject &record)
+{
+    auto *entries = dynamic_cast<const TUndoNotenObject *>(&record);
+    if (!entries)
+        return rbLines;
+    if (entries->Track != -1 && entries->PartIndex != -1)
+        return PartSymbolBits;
+    if (entries->Track != -1 && entries->ActionCode >= 6 && entries->ActionCode <= 9)
+        for (int i = 0; i < entries->Items.Count(); ++i)
+            if (auto *symbol = dynamic_cast<const TGraficCharCounter *>(entries->Items.Item(i));
+                symbol && RepeatGlyph(symbol->Char))
+                return rbRelayout;
+    return rbLines;
+}
+
 TApplied ApplyStaffTextRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto &texts = static_cast<TUndoNotenObject &>(record);

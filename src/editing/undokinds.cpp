@@ -390,10 +390,8 @@ uint32_t ScoreRecordBits(const TUndoBasisObject &record)
         auto *span = dynamic_cast<const TUndoSpanObject *>(&record);
         return span && span->SubKind == 12 && span->Arrangement < 0 ? uint32_t(rbRelayout) : uint32_t(rbLines);
     }
-    if (record.SubKind == 4) {
-        auto *symbols = dynamic_cast<const TUndoNotenObject *>(&record);
-        return symbols && symbols->Track != -1 && symbols->PartIndex != -1 ? 0x3138u : uint32_t(rbLines);
-    }
+    if (record.SubKind == 4)
+        return ScoreEntryRecordBits(record);
     return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
 }
 
