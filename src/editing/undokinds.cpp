@@ -1,6 +1,7 @@
 #include "editing/undokinds.h"
 
 #include "document/song.h"
+#include "editing/arrangementrecords.h"
 #include "editing/bandbars.h"
 #include "editing/entryappliers.h"
 #include "editing/globaloperations.h"
@@ -229,6 +230,8 @@ size_t ScoreBytes(const TUndoBasisObject &record)
 {
     if (const size_t span = SpanRecordBytes(record))
         return span;
+    if (const size_t saved = ArrangementRecordBytes(record))
+        return saved;
     if (auto *page = dynamic_cast<const TUndoPageObject *>(&record))
         return BaseBytes(record, sizeof(TUndoPageObject)) + (page->ObjectCopy ? sizeof(TFreeDrawMainObject) : 0);
     if (dynamic_cast<const TUndoNotenObject *>(&record))
@@ -392,6 +395,8 @@ uint32_t ScoreRecordBits(const TUndoBasisObject &record)
     }
     if (record.SubKind == 4)
         return ScoreEntryRecordBits(record);
+    if (dynamic_cast<const TUndoArrangementObject *>(&record))
+        return rbRelayout | rbScoreMenu;
     return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
 }
 
@@ -463,7 +468,7 @@ const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr,
 
 // Kind 11 SubKinds 0 to 13.
 const std::array<TUndoApplier, 14> ScoreSubKinds = {
-    nullptr, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
+    ApplyArrangementRecord, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
     ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord,
     ApplyPageObjectRecord, ApplyPageObjectRecord,
     ApplySpanRecord, ApplySpanRecord,

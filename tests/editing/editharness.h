@@ -75,6 +75,22 @@ struct TEditCheck {
 TEditCheck CheckEdit(TRecordingUndoWindow &window,
                      const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &edit);
 
+// An edit of a table of cases.
+struct TNamedEdit {
+    std::string Name;
+    std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> Edit;
+};
+
+// The edits one after another on the window's song, each record pushed,
+// then all undone and all redone, with the state (the text form unless
+// given) at each step; the names of the edits that recorded nothing. The
+// song's undo depth must hold them all.
+struct TSequenceCheck : TEditCheck {
+    std::vector<std::string> RecordedNothing;
+};
+TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector<TNamedEdit> &edits,
+                                 const std::function<std::string(TTapeSong &)> &state = SongText);
+
 // The first line where two text forms differ, for failure messages.
 std::string FirstDifference(const std::string &a, const std::string &b);
 

@@ -64,12 +64,7 @@ std::string Names(TTapeSong &song, int page)
     return names;
 }
 
-struct TPageCase {
-    const char *Name;
-    std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> Edit;
-};
-
-std::vector<TPageCase> PageCases()
+std::vector<TNamedEdit> PageCases()
 {
     return {
         {"a text box inserted",
@@ -116,7 +111,7 @@ std::vector<TPageCase> PageCases()
 // Each edit alone on the song: undo gives the text form before it, redo the one after.
 void CheckPagesOn(const std::string &file)
 {
-    for (const TPageCase &c : PageCases()) {
+    for (const TNamedEdit &c : PageCases()) {
         auto song = SongWithPageObjects(file);
         TRecordingUndoWindow window(song.get());
         const TEditCheck check = CheckEdit(window, c.Edit);
@@ -135,21 +130,11 @@ void CheckPageSequenceOn(const std::string &file)
     TUndoDepthSetting depth(int32_t(cases.size()) + 1);
     auto song = SongWithPageObjects(file);
     TRecordingUndoWindow window(song.get());
-    const std::string before = SongText(*song);
-    for (const TPageCase &c : cases) {
-        auto record = c.Edit(*song);
-        EXPECT_TRUE(record) << c.Name;
-        PushUndo(window, std::move(record));
-    }
-    const std::string after = SongText(*song);
-    while (UndoRedo(window, true)) {
-    }
-    const std::string undone = SongText(*song);
-    while (UndoRedo(window, false)) {
-    }
-    EXPECT_FALSE(after == before);
-    EXPECT_TRUE(undone == before) << FirstDifference(undone, before);
-    EXPECT_TRUE(SongText(*song) == after) << FirstDifference(SongText(*song), after);
+    const TSequenceCheck check = CheckEditSequence(window, cases);
+    EXPECT_TRUE(check.RecordedNothing.empty()) << check.RecordedNothing.front();
+    EXPECT_FALSE(check.After == check.Before);
+    EXPECT_TRUE(check.Undone == check.Before) << FirstDifference(check.Undone, check.Before);
+    EXPECT_TRUE(check.Redone == check.After) << FirstDifference(check.Redone, check.After);
 }
 
 TEST(PageObjects, UndoAndRedoExactlyOnTheBachPrelude)

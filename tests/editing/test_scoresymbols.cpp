@@ -25,6 +25,8 @@
 #include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/undostore.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
 #include "song/events/graficcollection.h"
 #include "song/events/textcolls.h"
 #include "song/maps/timesigmap.h"
@@ -119,12 +121,7 @@ void MarkStaffSymbol(TMarkedList &marked, TTapeSong &song, int staff, int index)
     marked.InsertMarked(std::make_unique<TMarkedSymbolObj>(mkTrackSymbol, hit));
 }
 
-struct TSymbolCase {
-    const char *Name;
-    std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> Edit;
-};
-
-std::vector<TSymbolCase> SymbolCases()
+std::vector<TNamedEdit> SymbolCases()
 {
     return {
         {"score symbol inserted",
@@ -247,7 +244,7 @@ std::vector<TSymbolCase> SymbolCases()
 // Each edit alone on the song: names the edits whose undo or redo is not exact.
 void NameTheFaultySymbolEdits(const std::string &file)
 {
-    for (const TSymbolCase &c : SymbolCases()) {
+    for (const TNamedEdit &c : SymbolCases()) {
         auto song = PreparedScoreSong(file);
         TRecordingUndoWindow window(song.get());
         const TEditCheck check = CheckEdit(window, c.Edit);
@@ -265,23 +262,12 @@ void CheckSymbolSequenceOn(const std::string &file)
     TUndoDepthSetting depth(int32_t(cases.size()) + 1);
     auto song = PreparedScoreSong(file);
     TRecordingUndoWindow window(song.get());
-    const std::string before = SongText(*song);
-    for (const TSymbolCase &c : cases) {
-        auto record = c.Edit(*song);
-        EXPECT_TRUE(record && record->Items.Count() > 0) << c.Name;
-        PushUndo(window, std::move(record));
-    }
-    const std::string after = SongText(*song);
-    while (UndoRedo(window, true)) {
-    }
-    const std::string undone = SongText(*song);
-    while (UndoRedo(window, false)) {
-    }
-    const std::string redone = SongText(*song);
-    EXPECT_FALSE(after == before);
-    EXPECT_TRUE(undone == before) << FirstDifference(undone, before);
-    EXPECT_TRUE(redone == after) << FirstDifference(redone, after);
-    if (undone != before || redone != after)
+    const TSequenceCheck check = CheckEditSequence(window, cases);
+    EXPECT_TRUE(check.RecordedNothing.empty()) << check.RecordedNothing.front();
+    EXPECT_FALSE(check.After == check.Before);
+    EXPECT_TRUE(check.Undone == check.Before) << FirstDifference(check.Undone, check.Before);
+    EXPECT_TRUE(check.Redone == check.After) << FirstDifference(check.Redone, check.After);
+    if (check.Undone != check.Before || check.Redone != check.After)
         NameTheFaultySymbolEdits(file);
 }
 
@@ -327,8 +313,8 @@ std::string Pictures(TScorePages &pages)
 TEST(ScoreSymbols, RelayoutOfTheRecordsBarsGivesTheWholeLayout)
 {
     const char *names[] = {"staff symbol inserted", "staff text changed", "staff content of bars 2 to 5 deleted"};
-    for (const TSymbolCase &c : SymbolCases()) {
-        if (std::find_if(std::begin(names), std::end(names), [&](const char *n) { return c.Name == std::string(n); }) ==
+    for (const TNamedEdit &c : SymbolCases()) {
+        if (std::find_if(std::begin(names), std::end(names), [&](const char *n) { return c.Name == n; }) ==
             std::end(names))
             continue;
         auto song = PreparedScoreSong("popsong.kar");
@@ -518,6 +504,36 @@ TEST(ScoreSymbols, RepeatSignsOfTheFollowingBarsGoWithTheirSign)
     EXPECT_EQ(symbols.Entry(1)->Tick, BarTick(*song, 9));
     // Staff records of repeat signs lay the score out again.
     EXPECT_EQ(RecordRefreshBits(*record), uint32_t(rbRelayout));
+}
+
+// The bar properties: the record keeps the stored settings, the symbol takes the given ones.
+TEST(ScoreSymbols, BarSettingsChangeAndComeBack)
+{
+    auto song = PreparedScoreSong("bach_846.mid");
+    TRecordingUndoWindow window(song.get());
+    TAttributeList attributes;
+    auto stored = std::make_unique<TBarInfoAttribut>(0);
+    stored->ShowBarNr = 2;
+    stored->NewStartBarNr = 7;
+    attributes.Append(std::move(stored));
+    TGraficCollection &symbols = *Score(*song).GlobalGraficList;
+    TGraficCharCounter &symbol =
+        *symbols.AddSymbol(BarTick(*song, 3), 0, 0, TGraficCharCounter::BarSettingsChar, 0, 0, 0, 0, &attributes);
+    symbol.CacheBarInfo();
+    ASSERT_TRUE(symbol.BarInfo);
+    const std::string before = SongText(*song);
+    TBarInfoAttribut settings(0);
+    settings.ShowBarNr = 1;
+    settings.NewStartBarNr = 12;
+    PushUndo(window, DoSymbolEventEdit(*song, 8, 0, &settings, symbol));
+    symbol.CacheBarInfo();
+    EXPECT_EQ(symbol.BarInfo->ShowBarNr, 1);
+    EXPECT_EQ(symbol.BarInfo->NewStartBarNr, 12);
+    const std::string after = SongText(*song);
+    UndoRedo(window, true);
+    EXPECT_TRUE(SongText(*song) == before) << FirstDifference(SongText(*song), before);
+    UndoRedo(window, false);
+    EXPECT_TRUE(SongText(*song) == after) << FirstDifference(SongText(*song), after);
 }
 
 TEST(ScoreSymbols, RecordsOfMissingListsDoNothing)
