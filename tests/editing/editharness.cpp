@@ -102,6 +102,24 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
     return check;
 }
 
+::testing::AssertionResult ExactEdit(const TEditCheck &check)
+{
+    if (check.After == check.Before)
+        return ::testing::AssertionFailure() << "nothing changed";
+    if (check.Undone != check.Before)
+        return ::testing::AssertionFailure() << "undone: " << FirstDifference(check.Undone, check.Before);
+    if (check.Redone != check.After)
+        return ::testing::AssertionFailure() << "redone: " << FirstDifference(check.Redone, check.After);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ExactSequence(const TSequenceCheck &check)
+{
+    if (!check.RecordedNothing.empty())
+        return ::testing::AssertionFailure() << check.RecordedNothing.front() << ": nothing recorded";
+    return ExactEdit(check);
+}
+
 std::string FirstDifference(const std::string &a, const std::string &b)
 {
     std::istringstream x(a), y(b);

@@ -6,6 +6,8 @@
 // through a recording song window with the real store and appliers.
 #include "editing/undowindow.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +92,12 @@ struct TSequenceCheck : TEditCheck {
 };
 TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector<TNamedEdit> &edits,
                                  const std::function<std::string(TTapeSong &)> &state = SongText);
+
+// Success when the edit changed the state and undo and redo gave it back
+// exactly; otherwise the first difference.
+::testing::AssertionResult ExactEdit(const TEditCheck &check);
+// The same for a sequence, which also fails when an edit recorded nothing.
+::testing::AssertionResult ExactSequence(const TSequenceCheck &check);
 
 // The first line where two text forms differ, for failure messages.
 std::string FirstDifference(const std::string &a, const std::string &b);

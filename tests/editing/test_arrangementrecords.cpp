@@ -48,12 +48,8 @@ void CheckDeletionOn(const std::string &file)
     for (int32_t index : {0, 1, 2}) {
         auto song = SongWithArrangements(file);
         TRecordingUndoWindow window(song.get());
-        const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) { return DoDeleteArrangement(s, index); });
-        EXPECT_FALSE(check.After == check.Before) << file << " " << index;
-        EXPECT_TRUE(check.Undone == check.Before) << file << " " << index << ": "
-                                                  << FirstDifference(check.Undone, check.Before);
-        EXPECT_TRUE(check.Redone == check.After) << file << " " << index << ": "
-                                                 << FirstDifference(check.Redone, check.After);
+        EXPECT_TRUE(ExactEdit(CheckEdit(window, [&](TTapeSong &s) { return DoDeleteArrangement(s, index); })))
+            << file << " " << index;
         EXPECT_EQ(song->ArrangeList.Count(), 2);
     }
 }

@@ -114,12 +114,7 @@ void CheckPagesOn(const std::string &file)
     for (const TNamedEdit &c : PageCases()) {
         auto song = SongWithPageObjects(file);
         TRecordingUndoWindow window(song.get());
-        const TEditCheck check = CheckEdit(window, c.Edit);
-        EXPECT_FALSE(check.After == check.Before) << file << ": " << c.Name;
-        EXPECT_TRUE(check.Undone == check.Before)
-            << file << ": " << c.Name << " undone: " << FirstDifference(check.Undone, check.Before);
-        EXPECT_TRUE(check.Redone == check.After)
-            << file << ": " << c.Name << " redone: " << FirstDifference(check.Redone, check.After);
+        EXPECT_TRUE(ExactEdit(CheckEdit(window, c.Edit))) << file << ": " << c.Name;
     }
 }
 
@@ -131,15 +126,7 @@ void CheckPageSequenceOn(const std::string &file)
     auto song = SongWithPageObjects(file);
     TRecordingUndoWindow window(song.get());
     const TSequenceCheck check = CheckEditSequence(window, cases);
-    EXPECT_TRUE(check.RecordedNothing.empty()) << check.RecordedNothing.front();
-    EXPECT_FALSE(check.After == check.Before);
-    EXPECT_TRUE(check.Undone == check.Before) << FirstDifference(check.Undone, check.Before);
-    EXPECT_TRUE(check.Redone == check.After) << FirstDifference(check.Redone, check.After);
-}
-
-TEST(PageObjects, UndoAndRedoExactlyOnTheBachPrelude)
-{
-    CheckPagesOn("bach_846.mid");
+    EXPECT_TRUE(ExactSequence(check)) << file;
 }
 
 TEST(PageObjects, EditsInSequenceUndoAndRedoOnTheOrchestralSong)

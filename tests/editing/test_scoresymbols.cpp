@@ -247,11 +247,7 @@ void NameTheFaultySymbolEdits(const std::string &file)
     for (const TNamedEdit &c : SymbolCases()) {
         auto song = PreparedScoreSong(file);
         TRecordingUndoWindow window(song.get());
-        const TEditCheck check = CheckEdit(window, c.Edit);
-        EXPECT_TRUE(check.Undone == check.Before)
-            << file << ": " << c.Name << " undone: " << FirstDifference(check.Undone, check.Before);
-        EXPECT_TRUE(check.Redone == check.After)
-            << file << ": " << c.Name << " redone: " << FirstDifference(check.Redone, check.After);
+        EXPECT_TRUE(ExactEdit(CheckEdit(window, c.Edit))) << file << ": " << c.Name;
     }
 }
 
@@ -263,11 +259,8 @@ void CheckSymbolSequenceOn(const std::string &file)
     auto song = PreparedScoreSong(file);
     TRecordingUndoWindow window(song.get());
     const TSequenceCheck check = CheckEditSequence(window, cases);
-    EXPECT_TRUE(check.RecordedNothing.empty()) << check.RecordedNothing.front();
-    EXPECT_FALSE(check.After == check.Before);
-    EXPECT_TRUE(check.Undone == check.Before) << FirstDifference(check.Undone, check.Before);
-    EXPECT_TRUE(check.Redone == check.After) << FirstDifference(check.Redone, check.After);
-    if (check.Undone != check.Before || check.Redone != check.After)
+    EXPECT_TRUE(ExactSequence(check)) << file;
+    if (!ExactSequence(check))
         NameTheFaultySymbolEdits(file);
 }
 
