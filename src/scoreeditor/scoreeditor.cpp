@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
+#include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
