@@ -474,14 +474,3 @@ void AssignVoiceBelowSplit(TTapeSong &song, TUndoBasisObject &compound, int32_t 
             compound.Items.Add(std::move(record));
     }
 }
-
-std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t index)
-{
-    if (index < 0 || index >= song.ArrangeList.Count())
-        return nullptr;
-    MarkSongModified(song);
-    song.ArrangeList.DeleteItem(index);
-    song.RemovePartAttrs(index);
-    song.UndoStore.Clear();
-    return nullptr;
-}

@@ -1,9 +1,9 @@
 #pragma once
 // Undoable changes of a score arrangement's layout: margins and staff
 // distances, line adjustments and break marks, bars per line, the bars shown,
-// the global-symbol display of a staff, voices below a staff's split key and
-// the deletion of an arrangement; with the appliers of score layout records
-// (Kind 11 SubKinds 1, 2, 3 and 5) and of print-section records (Kind 14).
+// the global-symbol display of a staff and voices below a staff's split key;
+// with the appliers of score layout records (Kind 11 SubKinds 1, 2, 3 and 5)
+// and of print-section records (Kind 14).
 // Every change is a swap of the value the record holds with the score's, so
 // that one call serves undo and redo. GUI thread only.
 #include "editing/undokinds.h"
@@ -62,7 +62,4 @@ std::unique_ptr<TUndoBasisObject> DoSetPrintSectionState(TTapeSong &song, uint8_
 // arrangement; the changes go into the compound.
 void AssignVoiceBelowSplit(TTapeSong &song, TUndoBasisObject &compound, int32_t track, int32_t arrangement,
                            uint8_t splitKey);
-// Deletes the arrangement and its attributes (higher arrangements' numbers
-// go down by one). Not undoable: the song's undo store is cleared, since
-// its records name arrangements by number. Always null.
-std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t index);
+// Deleting an arrangement: editing/arrangementrecords.h.

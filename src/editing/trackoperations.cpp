@@ -13,6 +13,7 @@
 #include "editing/undorecords.h"
 #include "song/document/track.h"
 #include "song/document/part.h"
+#include "song/partkinds.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrdef.h"

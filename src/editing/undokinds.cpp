@@ -1,13 +1,18 @@
 #include "editing/undokinds.h"
 
 #include "document/song.h"
+#include "editing/arrangementrecords.h"
+#include "editing/bandbars.h"
 #include "editing/entryappliers.h"
 #include "editing/globaloperations.h"
 #include "editing/noteappliers.h"
+#include "editing/noteshift.h"
+#include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
 #include "editing/songbars.h"
+#include "editing/staffspans.h"
 #include "editing/trackoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -215,13 +220,6 @@ size_t NotenBytes(const TUndoBasisObject &record)
     return BaseBytes(record, sizeof(TUndoNotenObject)) + PlaceBytes(notes->Places());
 }
 
-size_t BandBytes(const TUndoBasisObject &record)
-{
-    const auto &band = static_cast<const TUndoBandObject &>(record);
-    return BaseBytes(record, sizeof(TUndoBandObject)) + band.ChordText.capacity() +
-           (band.BandBarCopy ? sizeof(TBandBar) : 0);
-}
-
 size_t PrintSectionBytes(const TUndoBasisObject &record)
 {
     return BaseBytes(record, sizeof(TUndoPrintSectionObject)) +
@@ -230,6 +228,10 @@ size_t PrintSectionBytes(const TUndoBasisObject &record)
 
 size_t ScoreBytes(const TUndoBasisObject &record)
 {
+    if (const size_t span = SpanRecordBytes(record))
+        return span;
+    if (const size_t saved = ArrangementRecordBytes(record))
+        return saved;
     if (auto *page = dynamic_cast<const TUndoPageObject *>(&record))
         return BaseBytes(record, sizeof(TUndoPageObject)) + (page->ObjectCopy ? sizeof(TFreeDrawMainObject) : 0);
     if (dynamic_cast<const TUndoNotenObject *>(&record))
@@ -346,12 +348,16 @@ bool IsArrangementRangeSymbol(uint8_t code)
 
 void ScoreRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
 {
-    if (record.SubKind == 1) {
+    if (record.SubKind == 1 || record.SubKind == 12 || record.SubKind == 13) {
         scan.Result = 1;
         return;
     }
     for (int i = 0; i < record.Items.Count(); ++i) {
         auto *nested = dynamic_cast<const TUndoNotenObject *>(record.Items.Item(i));
+        if (nested && (nested->SubKind == 12 || nested->SubKind == 13)) {
+            scan.Result = 1;   // everything from the span on moved
+            return;
+        }
         if (!nested || nested->SubKind != 4)
             continue;
         const bool staffTexts = nested->PartIndex == -1 && nested->ActionCode >= 13 && nested->ActionCode <= 16;
@@ -383,10 +389,14 @@ uint32_t ScoreRecordBits(const TUndoBasisObject &record)
         }
     if (nested)
         return bits;
-    if (record.SubKind == 4) {
-        auto *symbols = dynamic_cast<const TUndoNotenObject *>(&record);
-        return symbols && symbols->Track != -1 && symbols->PartIndex != -1 ? 0x3138u : uint32_t(rbLines);
+    if (record.SubKind == 12 || record.SubKind == 13) {
+        auto *span = dynamic_cast<const TUndoSpanObject *>(&record);
+        return span && span->SubKind == 12 && span->Arrangement < 0 ? uint32_t(rbRelayout) : uint32_t(rbLines);
     }
+    if (record.SubKind == 4)
+        return ScoreEntryRecordBits(record);
+    if (dynamic_cast<const TUndoArrangementObject *>(&record))
+        return rbRelayout | rbScoreMenu;
     return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
 }
 
@@ -445,19 +455,23 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
      ApplyScoreUndo, 0, ScoreRecordBits, ScoreRange, ScoreBytes},
     /* 12 system exclusive */
     {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
-    /* 13 band */ {IsOneOf<TUndoBandObject>, D::Applier, nullptr, 0, nullptr, nullptr, BandBytes},
+    /* 13 band */ {AnyRecord, D::Applier, ApplyBandUndo, rbBand, nullptr, nullptr, BandRecordBytes},
     /* 14 print section */
     {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, 0, PrintSectionRecordBits, nullptr,
      PrintSectionBytes},
-    /* 15 note key shift */ {IsOneOf<TUndoShiftObject>, D::Applier, nullptr, 0, nullptr, nullptr, ShiftBytes},
+    /* 15 note key shift */
+    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, 0x138, nullptr, nullptr, ShiftBytes},
     /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, nullptr, GlobalBytes},
 }};
 
 const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes};
 
-// Kind 11 SubKinds 0 to 13; the page objects, spans and saved arrangements join later.
+// Kind 11 SubKinds 0 to 13.
 const std::array<TUndoApplier, 14> ScoreSubKinds = {
-    nullptr, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
+    ApplyArrangementRecord, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
+    ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord,
+    ApplyPageObjectRecord, ApplyPageObjectRecord,
+    ApplySpanRecord, ApplySpanRecord,
 };
 
 }   // namespace undokinds

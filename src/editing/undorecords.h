@@ -23,6 +23,7 @@ public:
     int32_t Page = -1;
     int32_t SecondPage = -1;   // or a position, by SubKind
     int32_t ObjectIndex = -1;
+    int32_t TargetIndex = -1;   // a move: the object's index on the second page
     std::unique_ptr<TFreeDrawMainObject> ObjectCopy;
     int32_t MoveX = 0;
     int32_t MoveY = 0;
@@ -38,6 +39,7 @@ public:
     int32_t PartStart;
     int32_t Tick;
     uint8_t Key;
+    int32_t Semitones = 0;   // the shift the record made
 };
 
 class TFieldCollection;

@@ -80,6 +80,46 @@ TEditCheck CheckEdit(TRecordingUndoWindow &window,
     return check;
 }
 
+TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector<TNamedEdit> &edits,
+                                 const std::function<std::string(TTapeSong &)> &state)
+{
+    TTapeSong &song = *window.Song;
+    TSequenceCheck check;
+    check.Before = state(song);
+    for (const TNamedEdit &edit : edits) {
+        auto record = edit.Edit(song);
+        if (!record || record->Items.Count() == 0)
+            check.RecordedNothing.push_back(edit.Name);
+        PushUndo(window, std::move(record));
+    }
+    check.After = state(song);
+    while (UndoRedo(window, true)) {
+    }
+    check.Undone = state(song);
+    while (UndoRedo(window, false)) {
+    }
+    check.Redone = state(song);
+    return check;
+}
+
+::testing::AssertionResult ExactEdit(const TEditCheck &check)
+{
+    if (check.After == check.Before)
+        return ::testing::AssertionFailure() << "nothing changed";
+    if (check.Undone != check.Before)
+        return ::testing::AssertionFailure() << "undone: " << FirstDifference(check.Undone, check.Before);
+    if (check.Redone != check.After)
+        return ::testing::AssertionFailure() << "redone: " << FirstDifference(check.Redone, check.After);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ExactSequence(const TSequenceCheck &check)
+{
+    if (!check.RecordedNothing.empty())
+        return ::testing::AssertionFailure() << check.RecordedNothing.front() << ": nothing recorded";
+    return ExactEdit(check);
+}
+
 std::string FirstDifference(const std::string &a, const std::string &b)
 {
     std::istringstream x(a), y(b);

@@ -6,6 +6,8 @@
 // through a recording song window with the real store and appliers.
 #include "editing/undowindow.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +76,28 @@ struct TEditCheck {
 // step. The window's song is the song edited.
 TEditCheck CheckEdit(TRecordingUndoWindow &window,
                      const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &edit);
+
+// An edit of a table of cases.
+struct TNamedEdit {
+    std::string Name;
+    std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> Edit;
+};
+
+// The edits one after another on the window's song, each record pushed,
+// then all undone and all redone, with the state (the text form unless
+// given) at each step; the names of the edits that recorded nothing. The
+// song's undo depth must hold them all.
+struct TSequenceCheck : TEditCheck {
+    std::vector<std::string> RecordedNothing;
+};
+TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector<TNamedEdit> &edits,
+                                 const std::function<std::string(TTapeSong &)> &state = SongText);
+
+// Success when the edit changed the state and undo and redo gave it back
+// exactly; otherwise the first difference.
+::testing::AssertionResult ExactEdit(const TEditCheck &check);
+// The same for a sequence, which also fails when an edit recorded nothing.
+::testing::AssertionResult ExactSequence(const TSequenceCheck &check);
 
 // The first line where two text forms differ, for failure messages.
 std::string FirstDifference(const std::string &a, const std::string &b);

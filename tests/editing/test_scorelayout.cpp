@@ -2,6 +2,7 @@
 #include "editharness.h"
 
 #include "document/song.h"
+#include "editing/arrangementrecords.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undokinds.h"
@@ -210,7 +211,7 @@ TEST(ScoreLayout, SnapDeltaPutsAPositionOnTheGrid)
         EXPECT_EQ(SnapDelta(position, delta), snapped) << position << " " << delta;
 }
 
-TEST(ScoreLayout, DeletingAnArrangementClearsTheUndoStore)
+TEST(ScoreLayout, DeletingAnArrangementKeepsTheUndoStore)
 {
     auto song = ScoredSong();
     song->ArrangeList.Add(std::make_unique<TRegisterObject>("second", TScoreData::CreateCopy(Score(*song)),
@@ -220,9 +221,9 @@ TEST(ScoreLayout, DeletingAnArrangementClearsTheUndoStore)
     on.SetVoice(1, 2, true);
     on.SetVoice(2, 3, true);
     song->UndoStore.Push(DoChangeScoreMargin(*song, 1, 0, 300, 0));
-    EXPECT_EQ(DoDeleteArrangement(*song, 1), nullptr);
+    EXPECT_NE(DoDeleteArrangement(*song, 1), nullptr);
     EXPECT_EQ(song->ArrangeList.Count(), 1);
-    EXPECT_FALSE(song->UndoStore.CanUndo());
+    EXPECT_TRUE(song->UndoStore.CanUndo());
     EXPECT_EQ(on.GetVoice(1), 3);
 }
 

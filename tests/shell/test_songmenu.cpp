@@ -233,7 +233,7 @@ TEST_F(SongMenu, TheTransposeDialogShowsTheSemitonesAndItsLimits)
     EXPECT_TRUE(insert.TransposePanel->text().endsWith(" 12"));
 }
 
-TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAndTheStoreIsCleared)
+TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAsOneUndoStep)
 {
     Open();
     ASSERT_NE(song->GetScoreData(0), nullptr);
@@ -268,7 +268,10 @@ TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAndTheStoreIsCleared)
         EXPECT_NE(answers.Shown().at(0).find("Score " + std::to_string(count - 1)), std::string::npos);
     }
     EXPECT_EQ(song->ArrangeList.Count(), count - 1);
-    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 2);
+    form->UndoRedo(true);
+    EXPECT_EQ(song->ArrangeList.Count(), count);
+    EXPECT_EQ(song->ArrangeList.Entry(count - 1)->Name, "Second");
 }
 
 // With SONAVIA_SAVE_GRABS set, the dialog in its modes is saved as pictures

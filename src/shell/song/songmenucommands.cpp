@@ -9,6 +9,7 @@
 #include "controls/checkbox.h"
 #include "controls/messagedlg.h"
 #include "document/song.h"
+#include "editing/arrangementrecords.h"
 #include "editing/globaloperations.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/undowindow.h"
@@ -182,13 +183,9 @@ void TSongForm::DeleteArrangement()
     if (ShowMessageBoxAt(this, TranslateE(txDeleteArrangementCaption), question, 4, at.x(), at.y()) != 1)
         return;
     host_.ClickScoreMenuItem(index - 1);
-    // Later arrangements move down by one under the records that name them:
-    // the operation clears the undo store.
-    DoDeleteArrangement(Song(), index);
-    UpdateUndoCaptions();
+    // One undo step: undo puts the arrangement back with its note attributes.
+    PushCommandRecord(DoDeleteArrangement(Song(), index));
     host_.RebuildScoreMenu(Song());
-    Song().Modified = true;
-    emit SongChanged(&Song());
 }
 
 void TSongForm::ChangeResolutionCommand()

@@ -1,0 +1,44 @@
+#pragma once
+// A score arrangement deleted as one undo step (Kind 11 SubKind 0 holding
+// the saved arrangement): the record keeps the arrangement and the
+// attribute lists of the notes, karaoke texts and chords that named it or a
+// later arrangement, and exchanges both with the song's at every
+// application, so undo puts the arrangement back at its place with every
+// attribute as it was, and redo takes it out again. Records of the other
+// arrangements name them by number; in the undo order they meet the
+// numbering they were made with. GUI thread only.
+#include "editing/undokinds.h"
+#include "song/document/undostore.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TAttributeList;
+class TRegisterObject;
+class TTapeSong;
+
+class TUndoArrangementObject : public TUndoNotenObject {
+public:
+    explicit TUndoArrangementObject(int32_t arrangement);
+    ~TUndoArrangementObject() override;
+
+    // An attribute list of the other state, by where it belongs.
+    struct TAttrSlot {
+        enum : uint8_t { Notes, Karaoke, Chords } List = Notes;
+        int32_t Track = 0, Part = 0, Counter = 0, Msg = 0;   // Counter: the entry of a text list
+        std::unique_ptr<TAttributeList> Other;
+    };
+    std::unique_ptr<TRegisterObject> Saved;   // held while the arrangement is out of the song
+    std::vector<TAttrSlot> Slots;
+};
+
+// Kind 11 SubKind 0 without items: undo puts the saved arrangement back,
+// redo takes it out; rbRelayout | rbScoreMenu and the arrangement shown.
+TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
+size_t ArrangementRecordBytes(const TUndoBasisObject &record);
+
+// Deletes the arrangement and its attributes (later arrangements' numbers go
+// down by one): a compound (text 13240) holding the record; null for an
+// index outside the list.
+std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t index);

@@ -1,0 +1,354 @@
+#include "editing/pageobjects.h"
+
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/noteappliers.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/undorecords.h"
+#include "foundation/errors.h"
+#include "layout/freedraw.h"
+#include "layout/pages.h"
+#include "layout/scoredata.h"
+
+#include <cmath>
+
+namespace pageobjects {
+
+bool CopiedKind(uint8_t kind)
+{
+    return kind == fdText || kind == fdPaintBox || kind == fdPicture || kind == fdGuitar || kind == fdPicturePercent;
+}
+
+int PageCount(TTapeSong &song, int32_t arrangement)
+{
+    TScoreData *score = ArrangementScore(song, arrangement);
+    return score && score->PageList ? score->PageList->Count() : 0;
+}
+
+int IndexOnPage(const TFreeDrawList &list, const TFreeDrawMainObject *object)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i) == object)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<TFreeDrawMainObject> TakeOut(TFreeDrawList &list, int index)
+{
+    return std::unique_ptr<TFreeDrawMainObject>(static_cast<TFreeDrawMainObject *>(list.Extract(index).release()));
+}
+
+std::unique_ptr<TUndoPageObject> NewPageRecord(int32_t textId, uint8_t subKind, int32_t arrangement, int32_t page)
+{
+    auto record = std::make_unique<TUndoPageObject>(textId, ukScore, subKind);
+    record->Arrangement = arrangement;
+    record->Page = page;
+    return record;
+}
+
+// Inserted (6) or deleted (7): the record's object goes in at its index.
+bool PutPageObjectIn(TTapeSong &song, TUndoPageObject &record)
+{
+    TFreeDrawList *list = PageObjects(song, record.Arrangement, record.Page);
+    if (!list || !record.ObjectCopy || record.ObjectIndex < 0 || record.ObjectIndex > list->Count())
+        return false;
+    list->Insert(record.ObjectIndex, std::move(record.ObjectCopy));
+    MarkSongModified(song);
+    return true;
+}
+
+// The object at the record's index goes out into the record.
+bool TakePageObjectOut(TTapeSong &song, TUndoPageObject &record)
+{
+    TFreeDrawList *list = PageObjects(song, record.Arrangement, record.Page);
+    if (!list || record.ObjectCopy || record.ObjectIndex < 0 || record.ObjectIndex >= list->Count())
+        return false;
+    record.ObjectCopy = TakeOut(*list, record.ObjectIndex);
+    MarkSongModified(song);
+    return true;
+}
+
+bool SwapPageObject(TTapeSong &song, TUndoPageObject &record)
+{
+    TFreeDrawList *list = PageObjects(song, record.Arrangement, record.Page);
+    if (!list || !record.ObjectCopy || record.ObjectIndex < 0 || record.ObjectIndex >= list->Count())
+        return false;
+    auto current = TakeOut(*list, record.ObjectIndex);
+    list->Insert(record.ObjectIndex, std::move(record.ObjectCopy));
+    record.ObjectCopy = std::move(current);
+    MarkSongModified(song);
+    return true;
+}
+
+// The object at (from page, from index) goes to (to page, to index), moved by the offsets.
+bool MovePageObject(TTapeSong &song, int32_t arrangement, int32_t fromPage, int32_t fromIndex, int32_t toPage,
+                    int32_t toIndex, int32_t dx, int32_t dy)
+{
+    TFreeDrawList *from = PageObjects(song, arrangement, fromPage);
+    TFreeDrawList *to = PageObjects(song, arrangement, toPage);
+    if (!from || !to || fromIndex < 0 || fromIndex >= from->Count())
+        return false;
+    auto object = TakeOut(*from, fromIndex);
+    object->x += dx;
+    object->y += dy;
+    to->Insert(std::min(std::max(toIndex, 0), to->Count()), std::move(object));
+    MarkSongModified(song);
+    return true;
+}
+
+bool ExchangePageObjects(TTapeSong &song, int32_t arrangement, int32_t page, int32_t a, int32_t b)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    if (!list || a < 0 || b < 0 || a >= list->Count() || b >= list->Count() || a == b)
+        return false;
+    const int low = std::min(a, b), high = std::max(a, b);
+    auto later = TakeOut(*list, high);
+    auto earlier = TakeOut(*list, low);
+    list->Insert(low, std::move(later));
+    list->Insert(high, std::move(earlier));
+    MarkSongModified(song);
+    return true;
+}
+
+int32_t ScaledAbout(int32_t anchor, double factor, int32_t value)
+{
+    return int32_t(anchor + std::nearbyint(factor * (double(value) - anchor)));
+}
+
+void CheckFactor(double factor)
+{
+    if (!std::isfinite(factor) || std::fabs(factor) > 1000.0)
+        throw ERangeError("A page object is scaled by a factor from -1000 to 1000.");
+}
+
+}   // namespace pageobjects
+
+using namespace pageobjects;
+
+TFreeDrawList *PageObjects(TTapeSong &song, int32_t arrangement, int32_t page)
+{
+    TScoreData *score = ArrangementScore(song, arrangement);
+    if (!score || !score->PageList || page < 0 || page >= score->PageList->Count())
+        return nullptr;
+    return score->PageList->Page(page)->FreeDrawings.get();
+}
+
+std::unique_ptr<TFreeDrawMainObject> CopyFreeDrawObject(const TFreeDrawMainObject *object)
+{
+    return object && CopiedKind(object->Kind) ? object->CreateCopy() : nullptr;
+}
+
+TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
+{
+    auto *page = dynamic_cast<TUndoPageObject *>(&record);
+    if (!page)
+        return {rbLines};
+    switch (page->SubKind) {
+    case 6:
+        undo ? TakePageObjectOut(song, *page) : PutPageObjectIn(song, *page);
+        break;
+    case 7:
+        undo ? PutPageObjectIn(song, *page) : TakePageObjectOut(song, *page);
+        break;
+    case 8:
+        SwapPageObject(song, *page);
+        break;
+    case 9:
+        if (undo)
+            MovePageObject(song, page->Arrangement, page->SecondPage, page->TargetIndex, page->Page,
+                           page->ObjectIndex, -page->MoveX, -page->MoveY);
+        else
+            MovePageObject(song, page->Arrangement, page->Page, page->ObjectIndex, page->SecondPage,
+                           page->TargetIndex, page->MoveX, page->MoveY);
+        break;
+    case 10:
+    case 11:
+        ExchangePageObjects(song, page->Arrangement, page->Page, page->ObjectIndex, page->ObjectIndex - page->MoveX);
+        break;
+    default:
+        break;
+    }
+    return {rbLines};
+}
+
+std::unique_ptr<TUndoBasisObject> DoInsertPageObject(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                     std::unique_ptr<TFreeDrawMainObject> object)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    if (!list)
+        throw ERangeError("Page " + std::to_string(int64_t(page) + 1) + " does not exist in the arrangement.");
+    if (!object || !CopiedKind(object->Kind))
+        throw ERangeError("Only text boxes, boxes, pictures and guitar grips are placed on a page.");
+    auto compound = NewCompound(13250);
+    auto record = NewPageRecord(13250, 6, arrangement, page);
+    record->SecondPage = page;
+    record->ObjectIndex = list->Count();
+    record->ObjectCopy = std::move(object);
+    PutPageObjectIn(song, *record);
+    compound->Items.Add(std::move(record));
+    return compound;
+}
+
+std::unique_ptr<TUndoBasisObject> DoDeletePageObjects(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                      const std::vector<const TFreeDrawMainObject *> &objects)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    if (!list)
+        return nullptr;
+    auto compound = NewCompound(13251);
+    for (const TFreeDrawMainObject *object : objects) {
+        const int index = IndexOnPage(*list, object);
+        if (index < 0)
+            continue;
+        auto record = NewPageRecord(13251, 7, arrangement, page);
+        record->ObjectIndex = index;
+        TakePageObjectOut(song, *record);
+        compound->Items.Add(std::move(record));
+    }
+    return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
+}
+
+std::unique_ptr<TUndoBasisObject> DoMovePageObjects(TTapeSong &song, int32_t arrangement, int32_t pageDelta,
+                                                    int32_t dy, int32_t dx, bool grid, TMarkedList &marked)
+{
+    const int pages = PageCount(song, arrangement);
+    auto compound = NewCompound(13252);
+    for (int i = 0; i < marked.Count(); ++i) {
+        auto *item = dynamic_cast<TMarkedFreeGlobalObj *>(marked.Marked(i));
+        if (!item)
+            continue;
+        const int32_t page = item->GroupKey;
+        const int64_t target = int64_t(page) + pageDelta;
+        TFreeDrawList *list = PageObjects(song, arrangement, page);
+        const int index = list ? IndexOnPage(*list, item->Object) : -1;
+        if (index < 0 || target < 0 || target >= pages)
+            continue;
+        if (grid) {
+            dx = SnapDelta(item->Object->x, dx);
+            dy = SnapDelta(item->Object->y, dy);
+        }
+        auto record = NewPageRecord(13252, 9, arrangement, page);
+        record->SecondPage = int32_t(target);
+        record->ObjectIndex = index;
+        record->TargetIndex = target == page ? index : PageObjects(song, arrangement, int32_t(target))->Count();
+        record->MoveX = dx;
+        record->MoveY = dy;
+        ApplyPageObjectRecord(song, *record, false);
+        item->GroupKey = int32_t(target);
+        compound->Items.Add(std::move(record));
+    }
+    return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
+}
+
+std::unique_ptr<TUndoBasisObject> DoCopyPageObjects(TTapeSong &song, int32_t arrangement, int32_t pageDelta,
+                                                    int32_t dy, int32_t dx, const TMarkedList &marked)
+{
+    auto compound = NewCompound(13250);
+    for (int i = 0; i < marked.Count(); ++i) {
+        auto *item = dynamic_cast<const TMarkedFreeGlobalObj *>(marked.Marked(i));
+        if (!item)
+            continue;
+        const int64_t target = int64_t(item->GroupKey) + pageDelta;
+        TFreeDrawList *list = PageObjects(song, arrangement, item->GroupKey);
+        TFreeDrawList *targetList =
+            target >= 0 && target <= INT32_MAX ? PageObjects(song, arrangement, int32_t(target)) : nullptr;
+        if (!list || !targetList || IndexOnPage(*list, item->Object) < 0)
+            continue;
+        auto copy = CopyFreeDrawObject(item->Object);
+        if (!copy)
+            continue;
+        copy->x += dx;
+        copy->y += dy;
+        auto record = NewPageRecord(13250, 6, arrangement, int32_t(target));
+        record->SecondPage = int32_t(target);
+        record->ObjectIndex = targetList->Count();
+        record->ObjectCopy = std::move(copy);
+        PutPageObjectIn(song, *record);
+        compound->Items.Add(std::move(record));
+    }
+    return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
+}
+
+std::unique_ptr<TUndoBasisObject> DoResizePageObjects(TTapeSong &song, TWOX_Canvas *canvas, int32_t arrangement,
+                                                      double yFactor, double xFactor, int32_t anchorY,
+                                                      int32_t anchorX,
+                                                      const std::vector<TFreeDrawMainObject *> &objects,
+                                                      int32_t page)
+{
+    CheckFactor(xFactor);
+    CheckFactor(yFactor);
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    if (!list)
+        return nullptr;
+    auto compound = NewCompound(13253);
+    for (TFreeDrawMainObject *object : objects) {
+        const int index = IndexOnPage(*list, object);
+        auto copy = index >= 0 ? CopyFreeDrawObject(object) : nullptr;
+        if (!copy)
+            continue;
+        auto record = NewPageRecord(13253, 8, arrangement, page);
+        record->SecondPage = page;
+        record->ObjectIndex = index;
+        record->ObjectCopy = std::move(copy);
+        if (xFactor != 0) {
+            const int32_t left = ScaledAbout(anchorX, xFactor, object->x);
+            const int32_t right = ScaledAbout(anchorX, xFactor, int32_t(int64_t(object->x) + object->w));
+            object->x = left;
+            object->w = right - left;
+        }
+        if (yFactor != 0) {
+            const int32_t top = ScaledAbout(anchorY, yFactor, object->y);
+            const int32_t bottom = ScaledAbout(anchorY, yFactor, int32_t(int64_t(object->y) + object->h));
+            object->y = top;
+            object->h = bottom - top;
+        }
+        object->NormalizeBounds();
+        if (canvas && object->Kind == fdText)
+            static_cast<TFreeDrawTextObject *>(object)->WrapText(*canvas, false, 1.0);
+        MarkSongModified(song);
+        compound->Items.Add(std::move(record));
+    }
+    return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
+}
+
+std::unique_ptr<TUndoBasisObject> RecordPageObjectEdit(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                       const TFreeDrawMainObject *object,
+                                                       std::unique_ptr<TFreeDrawMainObject> former)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    const int index = list ? IndexOnPage(*list, object) : -1;
+    if (index < 0 || !former)
+        return nullptr;
+    auto compound = NewCompound(13253);
+    auto record = NewPageRecord(13253, 8, arrangement, page);
+    record->SecondPage = page;
+    record->ObjectIndex = index;
+    record->ObjectCopy = std::move(former);
+    MarkSongModified(song);
+    compound->Items.Add(std::move(record));
+    return compound;
+}
+
+std::unique_ptr<TUndoBasisObject> DoReorderPageObjects(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                       int32_t step,
+                                                       const std::vector<const TFreeDrawMainObject *> &objects)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    if (!list)
+        return nullptr;
+    const int32_t delta = step >= 1 ? step : -1;
+    auto compound = NewCompound(13253);
+    for (const TFreeDrawMainObject *object : objects) {
+        const int index = IndexOnPage(*list, object);
+        const int64_t other = int64_t(index) + delta;
+        if (index < 0 || other < 0 || other >= list->Count())
+            continue;
+        auto record = NewPageRecord(13253, delta > 0 ? 10 : 11, arrangement, page);
+        record->SecondPage = page;
+        record->ObjectIndex = int32_t(other);
+        record->MoveX = delta;
+        ApplyPageObjectRecord(song, *record, false);
+        compound->Items.Add(std::move(record));
+    }
+    return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
+}
