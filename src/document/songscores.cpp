@@ -35,6 +35,48 @@ int32_t LastPartEndBar(const TTrackHeader &track)
     return end;
 }
 
+// The last bar an arrangement shows of a track: the bar that holds its last
+// note-off, a note-off up to a sixteenth after a bar line counting to the
+// bar before (a note released late ends at the bar line), but never before
+// the bar of its last note-on. A track without notes shows its parts' bars.
+// sounding is set when the track holds a note.
+int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track, bool &sounding)
+{
+    const int32_t partsEnd = LastPartEndBar(track);
+    int64_t lastOn = -1, lastOff = -1;
+    for (int i = 0; i < track.Parts->Count(); ++i) {
+        const TPart *part = track.Parts->Part(i);
+        for (const TMidiCounter *c : *part->Notes) {
+            const int64_t tick = int64_t(part->PartStart) + c->Tick;
+            for (int m = 0; m < c->Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *c->Msgs.Msg(m);
+                const uint8_t kind = msg.Status & 0xF0;
+                if (kind == 0x90 && msg.Data2 > 0)
+                    lastOn = std::max(lastOn, tick);
+                else if (kind == 0x80 || kind == 0x90)
+                    lastOff = std::max(lastOff, tick);
+            }
+        }
+    }
+    if (lastOn < 0)
+        return partsEnd;
+    sounding = true;
+    const TTaktArtListe &map = song.TaktArtList;
+    int32_t onBar = 1, offBar = 1, barStart = 0;
+    map.TickToBar(int32_t(std::min<int64_t>(lastOn, INT32_MAX)), onBar, barStart);
+    const int64_t off = std::max(lastOff, lastOn + 1);
+    map.TickToBar(int32_t(std::min<int64_t>(off, INT32_MAX)), offBar, barStart);
+    if (off - barStart <= std::max(1, song.ppQTickerRes / 4))
+        --offBar;
+    return std::max(onBar, offBar);
+}
+
+int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track)
+{
+    bool sounding = false;
+    return LastMusicBar(song, track, sounding);
+}
+
 std::string WithoutBlanksAndDots(const std::string &text)
 {
     std::string result;
@@ -281,7 +323,7 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
                     break;
         AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText, defaults.ySec, yNext,
                       false, defaults);
-        endBar = std::max(endBar, LastPartEndBar(track));
+        endBar = std::max(endBar, LastMusicBar(song, track));
     }
 }
 
@@ -307,7 +349,7 @@ void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefault
         yNext = std::max<int32_t>(yNext, 200);
         AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, yNext - 100, defaults.ySec, yNext, true,
                       defaults);
-        endBar = std::max(endBar, LastPartEndBar(track));
+        endBar = std::max(endBar, LastMusicBar(song, track));
         if (first) {
             BrindoChordTexts(song, score, t);
             BrindoLayout(score);
@@ -365,12 +407,27 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
 
     if (!song.BrindoSong)
         score->SetNoteSizeForTrackCount();
-    endBar = std::max<int32_t>(endBar, 10);
-    score->FieldList->AddBars(0, endBar);
+    // An arrangement of notes ends with its music; the working score and a
+    // song without notes get bars to write into.
+    if (kind == TScoreKind::WorkingScore || LastSoundingBar(song) == 0)
+        endBar = std::max<int32_t>(endBar, 10);
+    score->FieldList->AddBars(0, std::max<int32_t>(endBar, 1));
     return created;
 }
 
 } // namespace
+
+int32_t LastSoundingBar(const TTapeSong &song)
+{
+    int32_t end = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        bool sounding = false;
+        const int32_t bar = LastMusicBar(song, *song.Track(t), sounding);
+        if (sounding)
+            end = std::max(end, bar);
+    }
+    return end;
+}
 
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
                                     const TSongScoreDefaults &defaults)
@@ -555,7 +612,7 @@ TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangem
         TTrackHeader &track = *song.Track(t);
         AddPrintTrack(score, track, track.KeyTyp, defaults.yFirst, defaults.yChord, defaults.yText, defaults.ySec,
                       defaults.yNext, song.BrindoSong, defaults);
-        endBar = std::max(endBar, LastPartEndBar(track));
+        endBar = std::max(endBar, LastMusicBar(song, track));
         added = true;
     }
     if (endBar > oldEnd)

@@ -40,6 +40,11 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
 // Staff type and offsets from the part's key range; false without notes.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
 
+// The bar that holds the song's last note-off (one up to a sixteenth after a
+// bar line counts to the bar before, never before the last note-on's bar);
+// 0 for a song without notes.
+int32_t LastSoundingBar(const TTapeSong &song);
+
 // Builds the default arrangement "Arrange" from the song's tracks (a chord
 // sheet for a Brindo song), appends it to the list and returns its score.
 // fileName: the song file, whose name without folder and extension becomes

@@ -21,7 +21,9 @@
 
 namespace {
 
-// A shown track with one part of the bars holding notes low..high.
+// A shown track with one part of the bars holding notes low..high: a
+// quarter of the low key on its first beat, of the high key on the last
+// bar's third beat.
 TTrackHeader &ShownTrack(TTapeSong &song, int trackNr, const std::string &name, uint8_t channel, int32_t startBar,
                          int32_t bars, int low, int high)
 {
@@ -31,8 +33,11 @@ TTrackHeader &ShownTrack(TTapeSong &song, int trackNr, const std::string &name, 
     TPart *part = track.CreatePart("P", song.TaktArtList.BarToTick(startBar + 1),
                                    song.TaktArtList.BarToTick(startBar + bars + 1) - 1, song.BeatStyle, bars,
                                    startBar, index);
-    part->Notes->AddMsg(part->PartStart, 0x90, uint8_t(low), 100, 0, nullptr);
-    part->Notes->AddMsg(part->PartStart + 96, 0x90, uint8_t(high), 100, 0, nullptr);
+    const int32_t last = song.TaktArtList.BarToTick(startBar + bars) - part->PartStart + 192;
+    part->Notes->AddMsg(0, 0x90, uint8_t(low), 100, 0, nullptr);
+    part->Notes->AddMsg(96, 0x80, uint8_t(low), 0, 0, nullptr);
+    part->Notes->AddMsg(last, 0x90, uint8_t(high), 100, 0, nullptr);
+    part->Notes->AddMsg(last + 96, 0x80, uint8_t(high), 0, 0, nullptr);
     return track;
 }
 
@@ -122,9 +127,9 @@ TEST(SongScores, ShownTracksGetPrintTracksWithOffsetsFromTheirNotes)
     EXPECT_EQ(score.FieldList->Range(0)->BarNum, 10);
 }
 
-TEST(SongScores, ShortSongGetsTenBarsAndLongSongItsLastPartEnd)
+TEST(SongScores, AnArrangementEndsWithItsMusic)
 {
-    for (auto [bars, expected] : {std::pair{3, 10}, std::pair{12, 14}}) {
+    for (auto [bars, expected] : {std::pair{3, 5}, std::pair{12, 14}}) {
         TTapeSong song("Bars");
         ShownTrack(song, 2, "Lead", 0, 2, bars, 60, 72);
         TRegisterCollection arrangements;
@@ -178,9 +183,9 @@ TEST(SongScores, AStaffSplitByTheNoteRangeGivesTheLowNotesTheLowerStaffsVoice)
     EXPECT_EQ(track.KeyTyp, 1);
     EXPECT_EQ(track.SplitKey, 54);
     const TMidiCounterColl &notes = *track.Parts->Part(0)->Notes;
-    ASSERT_EQ(notes.Count(), 2);
+    ASSERT_EQ(notes.Count(), 4);
     EXPECT_EQ(notes.Counter(0)->Msgs.Msg(0)->GetVoice(0), 4);   // key 38
-    EXPECT_EQ(notes.Counter(1)->Msgs.Msg(0)->GetVoice(0), 0);   // key 84
+    EXPECT_EQ(notes.Counter(2)->Msgs.Msg(0)->GetVoice(0), 0);   // key 84
 }
 
 TEST(SongScores, TransposeChordsInRangeMode)
