@@ -6,13 +6,22 @@
 
 #include "document/song.h"
 #include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "platform/canvas/surfaces.h"
 #include "support/fixedmetrics.h"
+#include "support/renderfixtures.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +32,47 @@ TScoreData &ReadRightArrangement(TSongFixture &fixture)
     if (!score)
         throw std::runtime_error("no arrangement");
     return *score;
+}
+
+// Page 1 of the score as a picture under the temporary folder, for looking
+// at it.
+void SaveReadRightPicture(TSongFixture &fixture, TScoreData &score, const std::string &name)
+{
+    RegisterTestFonts();
+    QImage reference = ImageAtDpi(8, 8, 120);
+    TBitmap_Canvas measure(&reference);
+    TScorePages pages(*fixture.Song, score, 120, measure);
+    QImage image = ImageAtDpi(pages.PageWidthPixels(), pages.PageHeightPixels(), 120);
+    std::unique_ptr<TBitmap_Canvas> canvas;
+    pages.PaintPages(
+        1, 1,
+        [&](int) -> TWOX_Canvas & {
+            canvas = std::make_unique<TBitmap_Canvas>(&image);
+            return *canvas;
+        },
+        [&](int) { canvas->EndPaint(); });
+    const QString folder = QDir::temp().filePath("sonavia-paint");
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(QString::fromStdString("readright_" + name + ".png")));
+}
+
+// The shown notes of a staff of the laid-out score (first line), by voice
+// list: key, start and length in ticks.
+struct TShownNote {
+    int List;
+    int Key;
+    int32_t Tick, Length;
+};
+std::vector<TShownNote> ShownNotes(const TPageLineTrackObject &staff)
+{
+    std::vector<TShownNote> out;
+    for (int list = 1; list <= TPageLineTrackObject::Voices; ++list)
+        for (const auto &bar : staff.BarNotes(list))
+            if (bar)
+                for (int i = 0; i < bar->Count(); ++i)
+                    if (const TNoteItem &item = *bar->NoteItem(i); !item.HasFlag(nfHidden) && item.Key != 0)
+                        out.push_back({list, item.Key, item.Tick, item.EndTick - item.Tick + 1});
+    return out;
 }
 
 }  // namespace
@@ -65,6 +115,47 @@ TEST(ReadRight, TheScoreEndsWithTheBarOfTheLastNoteOff)
                     ++thick;
             }
             EXPECT_EQ(thick, 2);
+        }
+    }
+}
+
+// A note held while later notes start on its staff keeps its value in a
+// voice of its own: the pedal under a figure of sixteenths, a melody note
+// over a moving bass, a chord under a run; legato overlaps of a sixteenth
+// or less stay in one voice.
+TEST(ReadRight, HeldNotesKeepTheirValueInASecondVoice)
+{
+    struct Case {
+        const char *Name;
+        const char *Notes;
+        int HeldKey;
+        int32_t HeldSixteenths;   // the value the held note shows
+        bool Voices;
+    } cases[] = {
+        {"pedal", "track 2: C3 s:h, E3 e.+q, C3 s:h, E3 e.+q", 48, 8, true},
+        {"melody", "track 2: G4 s:w, C4 s, D4 s, E4 s, F4 q., E4 q.", 67, 16, true},
+        {"chord", "track 2: C4/E4 s:h, G4 s, A4 s, B4 s, C5 s, r q", 60, 8, true},
+        {"legato", "track 2: C4 q:q+s, D4 q:q+s, E4 q:q+%10, F4 q", 60, 4, false},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            EXPECT_EQ(score.PrintSection->PrintTrackList->Track(0)->Voices != 0, c.Voices);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            const std::vector<TShownNote> notes = ShownNotes(*pages.Line(1, 0).Staff(0));
+            const int32_t sixteenth = ppq / 4;
+            bool found = false;
+            for (const TShownNote &n : notes)
+                if (n.Key == c.HeldKey && n.Tick == 0) {
+                    found = true;
+                    EXPECT_EQ(n.Length, c.HeldSixteenths * sixteenth);
+                }
+            EXPECT_TRUE(found);
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("held_") + c.Name);
         }
     }
 }
