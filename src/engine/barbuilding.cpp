@@ -2,6 +2,7 @@
 // voice by voice, the notes, rests and tied pieces of the bar notes, with
 // stems, spelling and the space the bar's notes need.
 #include "engine/barbuilder.h"
+#include "notation/chords.h"
 
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -784,6 +785,9 @@ void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &t
             continue;
         std::string shown;
         if (chordTrack) {
+            // A text that names no chord is not shown on the chord line.
+            if (!IsChordSymbolText(text.TextBeforeCode()))
+                continue;
             shown = setup_.TransposedChordText(text.Text, text.Attributes.get(), chordTrack->AbsTrans, setup_.ChordMusicFont,
                                           setup_.ChordSharpsAt(*chordTrack, bar.BarNumber), setup_.ChordShowH);
         } else {

@@ -159,3 +159,37 @@ TEST(ReadRight, HeldNotesKeepTheirValueInASecondVoice)
         }
     }
 }
+
+// Text events of a file at one tick: only those naming a chord are printed
+// on the chord line; titles, credits and words are not set over the notes.
+TEST(ReadRight, OnlyTextsNamingAChordArePrintedAsChordSymbols)
+{
+    const std::pair<const char *, bool> texts[] = {
+        {"Johann Sebastian Bach", false}, {"Copyright 1997", false}, {"Cymbal", false}, {"lame", false},
+        {"/", false},                     {"Am7", true},             {"G7@grip", true},
+    };
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: C4 q, D4 q, E4 h\n", ppq);
+        for (const auto &[text, chord] : texts)
+            fixture.Song->ChordList.AddText(0, 0, text, false);
+        TScoreData &score = ReadRightArrangement(fixture);
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        for (const auto &[entry, chord] : texts) {
+            if (std::string(entry).size() < 2)
+                continue;   // too short to find in the recording
+            const std::string name = std::string(entry).substr(0, std::string(entry).find('@'));
+            const std::string head = name.substr(0, 3);
+            std::string codes;
+            for (unsigned char c : head) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%02X", c);
+                codes += (codes.empty() ? "" : ",") + std::string(hex);
+            }
+            EXPECT_EQ(text.find("codes=" + codes) != std::string::npos, chord) << entry;
+        }
+    }
+}
