@@ -13,6 +13,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
 #include "support/fixedmetrics.h"
+#include "support/golden.h"
 #include "support/renderfixtures.h"
 
 #include <QDir>
@@ -137,15 +138,25 @@ TEST(ReadRight, HeldNotesKeepTheirValueInASecondVoice)
         {"chord", "track 2: C4/E4 s:h, G4 s, A4 s, B4 s, C5 s, r q", 60, 8, true},
         {"legato", "track 2: C4 q:q+s, D4 q:q+s, E4 q:q+%10, F4 q", 60, 4, false},
     };
+    std::string dump96, recordings;
     for (int32_t ppq : {96, 480}) {
+        std::string dump;
         for (const Case &c : cases) {
             SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
             TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Notes + "\n", ppq);
             TScoreData &score = ReadRightArrangement(fixture);
             EXPECT_EQ(score.PrintSection->PrintTrackList->Track(0)->Voices != 0, c.Voices);
-            TFixedMetricsRecording measure;
+            TFixedMetricsRecording measure, canvas;
             TScorePages pages(*fixture.Song, score, 96, measure);
             const std::vector<TShownNote> notes = ShownNotes(*pages.Line(1, 0).Staff(0));
+            dump += std::string(c.Name) + "\n";
+            for (const TShownNote &n : notes)
+                dump += "  voice " + std::to_string(n.List) + " key " + std::to_string(n.Key) + " at " +
+                        std::to_string(n.Tick * 96 / ppq) + " for " + std::to_string(n.Length * 96 / ppq) + "\n";
+            if (ppq == 96) {
+                pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+                recordings += "-- " + std::string(c.Name) + "\n" + canvas.Text();
+            }
             const int32_t sixteenth = ppq / 4;
             bool found = false;
             for (const TShownNote &n : notes)
@@ -157,7 +168,12 @@ TEST(ReadRight, HeldNotesKeepTheirValueInASecondVoice)
             if (ppq == 96)
                 SaveReadRightPicture(fixture, score, std::string("held_") + c.Name);
         }
+        if (ppq == 96)
+            dump96 = dump;
+        else
+            EXPECT_EQ(dump, dump96);
     }
+    EXPECT_TRUE(MatchesGoldenText(dump96 + recordings, SONAVIA_TEST_DATA "/readright_held.txt"));
 }
 
 // Text events of a file at one tick: only those naming a chord are printed
