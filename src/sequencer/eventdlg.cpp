@@ -1,7 +1,9 @@
 #include "sequencer/eventdlg.h"
 
+#include "controls/alscrollbar.h"
 #include "controls/controlstyle.h"
 #include "controls/textbttn.h"
+#include "controls/tunegroup.h"
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
@@ -72,6 +74,17 @@ TEventDlg::TEventDlg(QWidget *owner) : QDialog(owner)
     TickLabel = MakeLabel(this, 260, 36, 90);
     TextLabel = MakeLabel(this, 12, 70, 90);
     EditTextChord = MakeEdit(this, 104, 68, 240);
+    KeyDisplay = new TTuneGroup(this);
+    KeyDisplay->setGeometry(104, 62, 160, 60);
+    KeyDisplay->hide();
+    TonartScrollBar = new TALScrollBar(this);
+    TonartScrollBar->setObjectName(QStringLiteral("TonartScrollBar"));
+    TonartScrollBar->setGeometry(12, 100, 86, 20);
+    TonartScrollBar->SetMin(0);
+    TonartScrollBar->SetMax(TTuneGroup::KeyCount - 1);
+    TonartScrollBar->hide();
+    connect(TonartScrollBar, &TALScrollBar::OnChange, this,
+            [this] { KeyDisplay->SetAllValues(GetKeySignature(), true, 1, 5, 0, true, false); });
     EventOk = new TC2_TextBttn(this);
     EventOk->setGeometry(104, 128, 75, 25);
     EventCancel = new TC2_TextBttn(this);
@@ -92,7 +105,7 @@ TEventDlg::TEventDlg(QWidget *owner) : QDialog(owner)
     setAutoFillBackground(true);
     TranslateCaptions();
     ScaleForm(this, FontScale(font()));
-    QWidget *const order[] = {BarEditTop, BeatEditTop, TickerEditTop, EditTextChord, EventOk, EventCancel, EventHelp};
+    QWidget *const order[] = {BarEditTop, BeatEditTop, TickerEditTop, EditTextChord, TonartScrollBar, EventOk, EventCancel, EventHelp};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -123,6 +136,30 @@ void TEventDlg::SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick
     EditTextChord->setText(ToQString(text));
     ShowPosition(tick);
     EditTextChord->setFocus();
+}
+
+void TEventDlg::SetupKeySignature(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key)
+{
+    helpTopic_ = "?7.10.3_5,a7,a7.10";
+    map_ = &map;
+    MinTick = minTick;
+    MaxTick = std::max(minTick, maxTick);
+    ShowPosition(tick < 0 ? 0 : tick);
+    // Only the bar is chosen: a key change stands at a bar line.
+    BeatEditTop->setEnabled(false);
+    TickerEditTop->setEnabled(false);
+    TextLabel->hide();
+    EditTextChord->hide();
+    KeyDisplay->show();
+    TonartScrollBar->show();
+    TonartScrollBar->SetPosition(key & 0x0F);
+    KeyDisplay->SetAllValues(key & 0x0F, true, 1, 5, 0, true, false);
+    TonartScrollBar->setFocus();
+}
+
+uint8_t TEventDlg::GetKeySignature() const
+{
+    return uint8_t(std::clamp(TonartScrollBar->Position(), 0, TTuneGroup::KeyCount - 1));
 }
 
 void TEventDlg::ShowPosition(int32_t tick)

@@ -11,7 +11,9 @@
 
 class QLabel;
 class QLineEdit;
+class TALScrollBar;
 class TC2_TextBttn;
+class TTuneGroup;
 class TMetaStrCounter;
 class TTaktArtListe;
 
@@ -23,6 +25,11 @@ public:
 
     // The marker page: the text, the tick within min..max on the map.
     void SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
+    // The key page: only the bar of the position can be edited (tick -1 is
+    // 0); the staff display and the key scroll bar (keys 0..15) show the key.
+    void SetupKeySignature(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key);
+    uint8_t GetKeySignature() const;
+
     // The position of the three edits; a field that is no number 0..65535 throws.
     int32_t GetEventTick();
     // A new marker entry (meta type 6) at the tick with the edit's text.
@@ -45,6 +52,8 @@ public:
     QLineEdit *TickerEditTop;
     QLabel *TextLabel;
     QLineEdit *EditTextChord;
+    TTuneGroup *KeyDisplay;
+    TALScrollBar *TonartScrollBar;
     TC2_TextBttn *EventOk;
     TC2_TextBttn *EventCancel;
     TC2_TextBttn *EventHelp;

@@ -33,6 +33,8 @@ public:
     void SelectTrackInSequencer(int track) override { Log("select track " + std::to_string(track)); }
     void RefreshAfterNoteEdit(int caller) override { Log("after note edit " + std::to_string(caller)); }
     void RefreshSequencerAndList() override { Log("sequencer and list"); }
+    int CurrentArrangement() const override { return Arrangement; }
+    std::string ScoreTitleText() const override { return "Score " + std::to_string(Arrangement); }
     void ZoomIn() override { Log("zoom in"); }
     void ZoomOut() override { Log("zoom out"); }
     TTextEntry TextEntry() const override { return Entry; }
@@ -50,6 +52,7 @@ public:
 
     int Panel = 3;
     int Mode = 4;
+    int Arrangement = -1;
     TTextEntry Entry = TTextEntry::None;
     bool HasBars = false, Several = false, Whole = false;
     std::map<int, int> HotKeyMap;   // the score editor's own mapping

@@ -63,7 +63,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator",
         "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu", "SequenzerMenu", "NotationsblattMenu",
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
-        "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo"};
+        "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
+        "GlobalesTranspose", "LayoutDelete"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -116,7 +116,7 @@ constexpr TItemDef Items[] = {
     {"NotationsMenu", "NeuePartiturMenu", 1154, nullptr, Dots, "", Plain},
     {"NotationsMenu", "StimmenSplitMenu", 1151, nullptr, Dots, "", Plain},
     {"NotationsMenu", "Layoutkopieren", 1155, nullptr, Dots, "", Plain},
-    // Captioned "delete": it will run the arrangement delete once that exists.
+    // Captioned "delete": deletes the shown arrangement.
     {"NotationsMenu", "LayoutDelete", 1156, nullptr, Dots, "", Plain},
 
     {nullptr, "AnsichtMenu", 1160, nullptr, None, "", Plain},
@@ -191,6 +191,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "Export_Fvp_Player", "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
         // Edit: undo and redo go to the song window.
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
+        // Edit and notation commands on the whole song.
+        "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete",
         // Tools and notation the program does not offer (a message says so).
         "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
         "HarmonikaZugDruckGenerator", "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu",

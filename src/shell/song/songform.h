@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,20 @@ public:
     uint8_t StepMode() const { return stepMode_; }
     void SetStepMode(uint8_t mode) { stepMode_ = mode; }
 
+    // ---- Commands on the whole song (songmenucommands.cpp) ----
+    // A menu command of the song window by its published name; false for another command.
+    bool SongCommand(const std::string &name) override;
+    void SetInitialKey();
+    void InsertKeyChange();
+    void DeleteKeyChange();
+    // Whether a transposition is meant for the notes or the band part
+    // (asked only while the band panel is open).
+    void AskTransposeTarget(bool &song, bool &band);
+    void TransposeSong();
+    void DeleteArrangement();
+    // The band part's transposition; the band operations set it.
+    std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &, int)> TransposeBand;
+
     // ---- Undo and redo (songundo.cpp) ----
     // Takes the record of an edit already applied onto the song's store (the
     // window's song when null); the captions follow. The edit refreshes its views itself.
@@ -193,6 +208,10 @@ private:
     void AddDrumNoteMaps();
     void DispatchHotKey(int index, QKeyEvent &event);
     void RefreshAfterNotes(int caller, const TUndoBasisObject &step, bool tapeToo);
+    // Pushes a command's record (none: nothing) and refreshes from it.
+    void PushCommandRecord(std::unique_ptr<TUndoBasisObject> record);
+    // The bar holding the engine's position (from 1) and its start tick.
+    int32_t BarAtPlayPosition(int32_t *barStart) const;
 
     TSongFormHost &host_;
     std::unique_ptr<TSongView> view_;

@@ -41,6 +41,8 @@ public:
     virtual void ShowToolPanel(bool top, bool shown) { (void)top, (void)shown; }
     virtual void ShowArrangementTools(bool shown) { (void)shown; }
     virtual void RefreshScore() {}
+    // A command of the menus that works on the whole song; false when the window has none of that name.
+    virtual bool SongCommand(const std::string &name) { (void)name; return false; }
     virtual void TranslateCaptions() {}
     // True when the key was consumed.
     virtual bool KeyDown(QKeyEvent &event) { (void)event; return false; }

@@ -1,0 +1,187 @@
+// The song window's commands on the whole song from the main window's Edit,
+// Tools and Notation menus: the initial key and key changes, the global
+// transposition, the chord scan and the deletion of an arrangement. Each
+// command that changes the song asks through its dialog first, applies one
+// edit operation and pushes its record as one undo step; the views refresh
+// from the record.
+#include "shell/song/songform.h"
+
+#include "controls/checkbox.h"
+#include "controls/messagedlg.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/undowindow.h"
+#include "foundation/codepage.h"
+#include "foundation/globals.h"
+#include "foundation/textfuncs.h"
+#include "foundation/translate.h"
+#include "sequencer/eventdlg.h"
+#include "shell/dialogs/transposedlg.h"
+#include "shell/song/songformhost.h"
+#include "song/document/undostore.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/timesigmap.h"
+
+#include <QCursor>
+
+namespace {
+
+enum : int32_t {
+    txInitialKeyCaption = 1115,
+    txDeleteArrangementQuestion = 1190,
+    txDeleteArrangementCaption = 1191,
+};
+
+// Runs a dialog modal at the mouse cursor; true on OK.
+bool RunAtCursor(QDialog &dialog)
+{
+    PlaceFormAtCursor(dialog);
+    return dialog.exec() == QDialog::Accepted || dialog.result() == 1;
+}
+
+} // namespace
+
+bool TSongForm::SongCommand(const std::string &name)
+{
+    if (name == "Tonart")
+        SetInitialKey();
+    else if (name == "TonartInsert")
+        InsertKeyChange();
+    else if (name == "TonartDelete")
+        DeleteKeyChange();
+    else if (name == "GlobalesTranspose")
+        TransposeSong();
+    else if (name == "ArrangelschenMenu" || name == "LayoutDelete")
+        DeleteArrangement();
+    else
+        return false;
+    return true;
+}
+
+void TSongForm::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record)
+        return;
+    record->Song = &Song();
+    ::PushUndo(*this, std::move(record));
+    emit SongChanged(&Song());
+}
+
+int32_t TSongForm::BarAtPlayPosition(int32_t *barStart) const
+{
+    int32_t bar = 1, start = 0;
+    Song().TaktArtList.TickToBar(std::max(0, host_.PlayPosition()), bar, start);
+    if (barStart)
+        *barStart = start;
+    return std::max(1, bar);
+}
+
+void TSongForm::SetInitialKey()
+{
+    TEventDlg dialog(this);
+    dialog.SetupKeySignature(Song().TaktArtList, 0, 0, 0, Song().TuneList.GetFirstKey());
+    dialog.setWindowTitle(ToQString(TranslateE(txInitialKeyCaption)));
+    if (!RunAtCursor(dialog))
+        return;
+    PushCommandRecord(DoChangeTonart(Song(), 0, -1, dialog.GetKeySignature()));
+}
+
+void TSongForm::InsertKeyChange()
+{
+    int32_t barStart = 0;
+    const int32_t bar = BarAtPlayPosition(&barStart);
+    const uint8_t current = Song().TuneList.KeyAtBar(bar);
+    TTransponierenDlg dialog(this);
+    dialog.SetupKeyInsert(current, bar);
+    if (!RunAtCursor(dialog))
+        return;
+    const uint8_t chosen = dialog.SelectedKey();
+    const TTonartObj entry(bar, barStart, chosen);
+    std::unique_ptr<TUndoBasisObject> record;
+    if (chosen != current)
+        record = DoTonartEdit(Song(), 1, entry, 0, 0, chosen);
+    else if (const TTonartObj *change = Song().TuneList.KeyChangeAtBar(bar); bar > 1 && change && change->BarNr == bar)
+        // The key of the change standing at this bar is chosen again: the change goes.
+        record = DoTonartEdit(Song(), 2, entry, 0, 0, chosen);
+    if (!record)
+        return;
+    Song().Modified = true;
+    PushCommandRecord(std::move(record));
+}
+
+void TSongForm::DeleteKeyChange()
+{
+    const int32_t bar = BarAtPlayPosition(nullptr);
+    const TTonartObj *change = Song().TuneList.KeyChangeAtBar(bar);
+    if (!change)
+        return;
+    const TTonartObj entry(change->BarNr, change->Tick, change->Tonart);
+    const uint8_t previous =
+        entry.BarNr < 2 ? Song().TuneList.GetFirstKey() : Song().TuneList.KeyAtBar(entry.BarNr - 1);
+    TTransponierenDlg dialog(this);
+    dialog.SetupKeyDelete(previous, entry.Tonart, entry.BarNr);
+    if (!RunAtCursor(dialog))
+        return;
+    PushCommandRecord(DoTonartEdit(Song(), 2, entry, 0, 0, entry.Tonart));
+}
+
+void TSongForm::AskTransposeTarget(bool &song, bool &band)
+{
+    song = band = false;
+    if (!BandSplitOpen()) {
+        song = true;
+        return;
+    }
+    // With the band panel open the user says which of the two is meant.
+    if (BandPanelActive())
+        band = ShowMessageBoxById(this, 12167, 12191, 127) == 1;
+    else
+        song = ShowMessageBoxById(this, 12168, 12192, 127) == 1;
+}
+
+void TSongForm::TransposeSong()
+{
+    bool notes = false, band = false;
+    AskTransposeTarget(notes, band);
+    if (!notes && !band)
+        return;
+    TTransponierenDlg dialog(this);
+    dialog.SetupTranspose(Song().TuneList.GetFirstKey());
+    if (!RunAtCursor(dialog) || dialog.GetTransposition() == 0)
+        return;
+    const int semitones = dialog.GetTransposition();
+    if (notes) {
+        std::unique_ptr<TUndoBasisObject> record =
+            DoTransposeSong(Song(), semitones, dialog.ChordsCheckBox->Checked());
+        if (record) {
+            Song().Modified = true;
+            PushCommandRecord(std::move(record));
+        }
+    }
+    if (band && TransposeBand) {
+        if (std::unique_ptr<TUndoBasisObject> record = TransposeBand(Song(), semitones)) {
+            Song().BandModified = true;
+            PushCommandRecord(std::move(record));
+        }
+    }
+}
+
+void TSongForm::DeleteArrangement()
+{
+    const int index = CurrentArrangement();
+    if (!ScoreView() || index <= 0 || index >= Song().ArrangeList.Count())
+        return;
+    const std::string question = ReplaceXxx(TranslateE(txDeleteArrangementQuestion), ScoreTitleText());
+    const QPoint at = QCursor::pos();
+    if (ShowMessageBoxAt(this, TranslateE(txDeleteArrangementCaption), question, 4, at.x(), at.y()) != 1)
+        return;
+    host_.ClickScoreMenuItem(index - 1);
+    // Later arrangements move down by one under the records that name them:
+    // the operation clears the undo store.
+    DoDeleteArrangement(Song(), index);
+    UpdateUndoCaptions();
+    host_.RebuildScoreMenu(Song());
+    Song().Modified = true;
+    emit SongChanged(&Song());
+}
