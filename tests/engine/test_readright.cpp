@@ -209,3 +209,35 @@ TEST(ReadRight, OnlyTextsNamingAChordArePrintedAsChordSymbols)
         }
     }
 }
+
+// A note released a little early is written at its value (the gap to the
+// next note shorter than the smaller of a sixteenth and a quarter of the
+// value), and so are detached quarters at 75 % and staccato eighths; a
+// quarter held half its value is an eighth and an eighth rest.
+TEST(ReadRight, EarlyReleasesKeepTheirValue)
+{
+    struct Case {
+        const char *Notes;
+        int32_t Written;   // ticks at 96 of the first note
+    } cases[] = {
+        {"C4 q:%86, D4 q:%86, E4 q:%86, F4 q:%86", 96},   // quarters at 90 %
+        {"C4 q:%72, D4 q:%72, E4 q:%72, F4 q:%72", 96},   // at 75 %
+        {"C4 q:%48, D4 q:%48, E4 q:%48, F4 q:%48", 48},   // at 50 %
+        {"C4 e:%43, D4 e:%43, E4 e:%43, F4 e:%43, G4 h", 48},   // eighths at 90 %
+        {"C4 e:%36, D4 e:%36, E4 e:%36, F4 e:%36, G4 h", 48},   // at 75 %
+        {"C4 e:%24, D4 e:%24, E4 e:%24, F4 e:%24, G4 h", 48},   // staccato, at 50 %
+        {"C4 h:%173, D4 h", 192},                         // a half at 90 %
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Notes);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            const std::vector<TShownNote> notes = ShownNotes(*pages.Line(1, 0).Staff(0));
+            ASSERT_FALSE(notes.empty());
+            EXPECT_EQ(notes.front().Length * 96 / ppq, c.Written);
+        }
+    }
+}
