@@ -16,7 +16,10 @@
 #include "support/golden.h"
 #include "support/renderfixtures.h"
 
+#include "notation/midimapini.h"
+
 #include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -240,4 +243,44 @@ TEST(ReadRight, EarlyReleasesKeepTheirValue)
             EXPECT_EQ(notes.front().Length * 96 / ppq, c.Written);
         }
     }
+}
+
+// On a drum staff a hit is written as the time to the next hit of its
+// voice, at most a beat, never tied, and no head appears that no note-on
+// made.
+TEST(ReadRight, DrumHitsAreWrittenToTheNextHit)
+{
+    // Drum staves take their map from the program's note-map library, here
+    // its default content written to a folder of the test's own.
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    struct Case {
+        const char *Name;
+        const char *Notes;
+        std::vector<int32_t> Lengths;   // ticks at 96 of the heads, in order
+    } cases[] = {
+        {"short hats", "track 10 drum: k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, "
+                       "k42 e:%10",
+         {48, 48, 48, 48, 48, 48, 48, 48}},
+        {"long crash", "track 10 drum: k49 q:w, k38 q:w, k49 q:w, k38 q:%10", {96, 96, 96, 96}},
+        // To the next hit within the beat, then a rest to the next beat.
+        {"ghosts", "track 10 drum: k38 s:%5, k38 s:%5, r e, k38 h:%5, k38 q:%5", {24, 72, 96, 96}},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::vector<int32_t> lengths;
+            for (const TShownNote &n : ShownNotes(*pages.Line(1, 0).Staff(0)))
+                if (n.Tick < ppq * 4)
+                    lengths.push_back(n.Length * 96 / ppq);
+            EXPECT_EQ(lengths, c.Lengths);
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("drums_") + c.Name);
+        }
+    }
+    NoteMapLibrary.reset();
 }
