@@ -237,6 +237,29 @@ bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *>
     return false;
 }
 
+// Two tracks of one keyboard, the right hand's over the left's (piano or
+// organ programs, named for the hands), print as one system part: their
+// bar lines run through both staves and a bracket holds them.
+void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
+{
+    TPrintTrackList &list = *score.PrintSection->PrintTrackList;
+    auto keyboard = [&](const TPrintTrackObject &p) {
+        const TTrackHeader &track = *song.Track(p.TrackNr);
+        return track.MidiChannel != DrumChannel && track.SetupByte <= 23 && p.KeyType != 1 && p.KeyType != 8;
+    };
+    for (int i = 0; i + 1 < list.Count(); ++i) {
+        TPrintTrackObject &upper = *list.Track(i), &lower = *list.Track(i + 1);
+        if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
+            continue;
+        if (!TrackNameHas(*song.Track(upper.TrackNr), {"right", "rechts", "upper"}) ||
+            !TrackNameHas(*song.Track(lower.TrackNr), {"left", "links", "lower"}))
+            continue;
+        upper.ToNext = true;
+        lower.FromLast = true;
+        ++i;
+    }
+}
+
 }  // namespace
 
 bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
@@ -529,6 +552,7 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }
+    GroupKeyboardHands(song, score);
 }
 
 // A chord sheet prints the melody tracks on channel index 0 with room for

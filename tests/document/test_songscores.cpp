@@ -741,3 +741,32 @@ TEST(SongScores, AWorkingScoreComesBackFromTheHeadersAndItsTrackList)
     EXPECT_EQ(b.yFirst, 77);
     EXPECT_EQ(PrintTracks(again).Track(1)->TrackNr, 2);
 }
+
+// The hands of one keyboard on two tracks print as one group: bar lines
+// through both staves and a bracket; other neighbours stay apart.
+TEST(SongScores, TheHandsOfOneKeyboardAreGrouped)
+{
+    struct Case {
+        const char *upper, *lower;
+        uint8_t program;
+        bool grouped;
+    } cases[] = {
+        {"Piano right", "Piano left", 0, true},
+        {"Organ upper", "Organ lower", 19, true},
+        {"Fuga 1", "Fuga 2", 0, false},
+        {"Violin right", "Violin left", 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.upper);
+        TTapeSong song("Hands");
+        ShownTrack(song, 2, c.upper, 0, 0, 2, 60, 79).SetupByte = c.program;
+        ShownTrack(song, 3, c.lower, 0, 0, 2, 36, 55).SetupByte = c.program;
+        TRegisterCollection arrangements;
+        TScoreData &score = BuildDefaultArrangement(song, arrangements, "hands.sng", {});
+        ASSERT_EQ(PrintTracks(score).Count(), 2);
+        EXPECT_EQ(PrintTracks(score).Track(0)->ToNext, c.grouped);
+        EXPECT_EQ(PrintTracks(score).Track(1)->FromLast, c.grouped);
+        EXPECT_FALSE(PrintTracks(score).Track(0)->FromLast);
+        EXPECT_FALSE(PrintTracks(score).Track(1)->ToNext);
+    }
+}
