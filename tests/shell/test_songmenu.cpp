@@ -21,7 +21,9 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/eventdlg.h"
+#include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
+#include "controls/radiobttn.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
 #include "song/maps/keysigmap.h"
@@ -300,6 +302,47 @@ TEST_F(SongMenu, TheTransposeDialogIsSavedAsPicturesToLookAt)
                 picture.save(QStringLiteral("%1/transpose-%2-%3-x%4.png").arg(folder).arg(mode).arg(look).arg(ratio));
             }
         }
+        TChange_ppQ_Dlg resolution;
+        resolution.Radios[3]->SetChecked(true);
+        for (int ratio : {1, 2}) {
+            QPixmap picture(resolution.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            resolution.render(&picture);
+            picture.save(QStringLiteral("%1/resolution-%2-x%3.png").arg(folder).arg(look).arg(ratio));
+        }
     }
     QApplication::setPalette(saved);
+}
+
+TEST_F(SongMenu, TheResolutionChangesOnlyByAnotherChoiceAndThenEmptiesTheStore)
+{
+    Open();
+    ASSERT_EQ(song->ppQTickerRes, 480);
+    Run("Tonart", {Scroll(&TEventDlg::TonartScrollBar, Qt::Key_Right, 2, true)});
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
+    const int32_t lastTick = song->LastTick();
+    auto choose = [](int32_t resolution, bool ok) {
+        return [=](QWidget &widget) {
+            auto *dialog = qobject_cast<TChange_ppQ_Dlg *>(&widget);
+            if (!dialog)
+                return static_cast<QDialog &>(widget).reject();
+            EXPECT_EQ(dialog->ChosenResolution(), 480);
+            EXPECT_EQ(dialog->FormatOut->text(), "480");
+            for (size_t i = 0; i < TChange_ppQ_Dlg::Resolutions.size(); ++i)
+                if (TChange_ppQ_Dlg::Resolutions[i] == resolution)
+                    QTest::mouseClick(dialog->Radios[i], Qt::LeftButton, {}, QPoint(6, 10));
+            QTest::mouseClick(ok ? dialog->OkBtn : dialog->CancelBtn, Qt::LeftButton);
+        };
+    };
+    // Cancel, and OK on the song's own resolution, keep the song and its undo steps.
+    Run("Change_ppQ_Menu", {choose(960, false)});
+    Run("Change_ppQ_Menu", {choose(480, true)});
+    EXPECT_EQ(song->ppQTickerRes, 480);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 1);
+    // 960: every tick doubles, the steps of the old resolution are gone.
+    Run("Change_ppQ_Menu", {choose(960, true)});
+    EXPECT_EQ(song->ppQTickerRes, 960);
+    EXPECT_EQ(song->LastTick() + 1, 2 * (lastTick + 1));
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
+    EXPECT_FALSE(window_->Action("UndoMenu")->isEnabled());
 }

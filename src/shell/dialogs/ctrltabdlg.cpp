@@ -1,4 +1,5 @@
 #include "shell/dialogs/ctrltabdlg.h"
+#include "shell/dialogs/dialogcolours.h"
 
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
@@ -67,15 +68,7 @@ void TRecoveryListBox::paintEvent(QPaintEvent *event)
 TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("CtrlTabDlg"));
-    // The dialog colour on a light desktop; a dark desktop keeps its own
-    // window colour, so that the label's text stays readable.
-    setAutoFillBackground(true);
-    QPalette palette = QApplication::palette();
-    if (palette.color(QPalette::Window).lightness() >= 128) {
-        palette.setColor(QPalette::Window, QColor(224, 222, 216));
-        palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    }
-    setPalette(palette);
+    ApplyDialogColours(*this);
     resize(560, 260);
     QFont font = this->font();
     SetLanguageCharset(font, SettingsFile.get());

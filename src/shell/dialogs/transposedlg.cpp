@@ -2,14 +2,13 @@
 
 #include "controls/alscrollbar.h"
 #include "controls/checkbox.h"
-#include "controls/controlstyle.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "controls/tunegroup.h"
 #include "foundation/codepage.h"
-#include "foundation/colors.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "shell/dialogs/dialogcolours.h"
 #include "song/maps/keysigmap.h"
 
 #include <QKeyEvent>
@@ -24,15 +23,7 @@ constexpr int TransposeCenter = 24;
 TTransponierenDlg::TTransponierenDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TransponierenDlg"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    // The dialog's own form colour; its labels keep the desktop's text colour
-    // where that reads on it, as on a dark desktop it would not.
-    const QColor form(224, 222, 216);
-    palette.setColor(QPalette::Window, form);
-    palette.setColor(QPalette::WindowText,
-                     ColorFromWin(ReadableOn(WinFromColor(palette.color(QPalette::WindowText)), WinFromColor(form))));
-    setPalette(palette);
+    ApplyDialogColours(*this);
     setFixedSize(372, 262);
 
     Panel = new TC2_WOXPanel(this);

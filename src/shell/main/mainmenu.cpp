@@ -193,6 +193,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
         // Edit and notation commands on the whole song.
         "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete",
+        "Change_ppQ_Menu",
         // Tools and notation the program does not offer (a message says so).
         "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
         "HarmonikaZugDruckGenerator", "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu",

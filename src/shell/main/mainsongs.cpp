@@ -8,6 +8,7 @@
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"

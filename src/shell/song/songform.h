@@ -142,6 +142,8 @@ public:
     void AskTransposeTarget(bool &song, bool &band);
     void TransposeSong();
     void DeleteArrangement();
+    // The song's tick resolution; the views are made again for it.
+    void ChangeResolutionCommand();
     // The band part's transposition; the band operations set it.
     std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &, int)> TransposeBand;
 

@@ -17,6 +17,7 @@
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
 #include "sequencer/eventdlg.h"
+#include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
 #include "shell/song/songformhost.h"
 #include "song/document/undostore.h"
@@ -52,6 +53,8 @@ bool TSongForm::SongCommand(const std::string &name)
         DeleteKeyChange();
     else if (name == "GlobalesTranspose")
         TransposeSong();
+    else if (name == "Change_ppQ_Menu")
+        ChangeResolutionCommand();
     else if (name == "ArrangelschenMenu" || name == "LayoutDelete")
         DeleteArrangement();
     else
@@ -183,5 +186,20 @@ void TSongForm::DeleteArrangement()
     UpdateUndoCaptions();
     host_.RebuildScoreMenu(Song());
     Song().Modified = true;
+    emit SongChanged(&Song());
+}
+
+void TSongForm::ChangeResolutionCommand()
+{
+    TChange_ppQ_Dlg dialog(this);
+    dialog.SetSong(Song());
+    const int32_t before = Song().ppQTickerRes;
+    // The dialog rescales the song itself; the views follow only a real change,
+    // which also emptied the undo store.
+    if (!RunAtCursor(dialog) || Song().ppQTickerRes == before)
+        return;
+    UpdateUndoCaptions();
+    if (view_)
+        SwitchView(view_->Kind(), true);
     emit SongChanged(&Song());
 }
