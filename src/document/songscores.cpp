@@ -382,8 +382,14 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
     };
     const bool guitar = (program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"});
     const bool viola = program == 41 || TrackNameHas(track, {"viola", "bratsche"});
+    // Violins, trumpets, horns, saxophones, oboes, clarinets and flutes are
+    // written in the treble clef, however low they play.
+    const bool trebleOnly = program == 40 || program == 56 || program == 59 || program == 60 ||
+                            (program >= 64 && program <= 79 && program != 70) ||
+                            TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe",
+                                                 "trumpet", "trompete", "horn"});
     const TClefChoice choices[] = {
-        {0, 64, 77, true}, {2, 43, 57, true}, {3, 52, 65, guitar}, {6, 53, 67, viola}};
+        {0, 64, 77, true}, {2, 43, 57, !trebleOnly}, {3, 52, 65, guitar}, {6, 53, 67, viola}};
     uint8_t type = 0;
     int64_t best = -1;
     for (const TClefChoice &c : choices) {

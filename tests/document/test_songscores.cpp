@@ -162,6 +162,9 @@ TEST(SongScores, StaffFromNoteRange)
         {"two hands", {36, 48, 64, 76}, true, 0, 0, 1, 80, 140},
         {"wide chords on a guitar", {40, 47, 52, 64}, true, 25, 0, 2, 85, 120},
         {"a grand staff chosen stays", {60, 64}, false, 0, 1, 1, 80, 120},
+        {"a low clarinet stays in the treble clef", {50, 53, 57, 55}, false, 71, 0, 0, 80, 140},
+        {"a low horn stays in the treble clef", {45, 50, 53}, false, 60, 0, 0, 80, 140},
+        {"a trombone reads the bass clef", {45, 50, 53}, false, 57, 0, 2, 80, 120},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
