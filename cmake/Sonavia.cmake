@@ -260,12 +260,16 @@ function(sonavia_library name)
   _sonavia_automoc(${name} ${sources} ${headers})
 endfunction()
 
-# sonavia_test(name [SERIAL] [SHARDS n] [DEPS ...]): one test program per test
-# folder, run by ctest as one entry so that it starts once. SHARDS splits a
-# long-running program into n entries that run side by side, each with every
-# n-th test. SERIAL keeps ctest from running other programs beside it.
+# sonavia_test(name [SERIAL] [SHARDS n] [COST s] [DEPS ...]): one test program
+# per test folder, run by ctest as one entry so that it starts once. SHARDS
+# splits a long-running program into n entries that run side by side, each
+# with every n-th test. SERIAL keeps ctest from running other programs beside
+# it. COST: the program's run time in seconds on one core of a quiet machine
+# (check build), roughly. ctest starts the costliest entries first; a fresh
+# build has no timings of its own yet, and a long program started last would
+# run alone at the end.
 function(sonavia_test name)
-  cmake_parse_arguments(ARG "SERIAL" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "SHARDS;COST" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -298,6 +302,11 @@ function(sonavia_test name)
     endforeach()
   endif()
   set_tests_properties(${entries} PROPERTIES TIMEOUT 600)
+  if(ARG_COST)
+    list(LENGTH entries count)
+    math(EXPR cost "${ARG_COST} / ${count}")
+    set_tests_properties(${entries} PROPERTIES COST ${cost})
+  endif()
   if(ARG_SERIAL)
     set_tests_properties(${entries} PROPERTIES RUN_SERIAL TRUE)
   endif()

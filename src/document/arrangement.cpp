@@ -3,6 +3,7 @@
 #include "foundation/fieldtable.h"
 #include "foundation/recordtags.h"
 #include "layout/printsection.h"
+#include "layout/scoredata.h"
 
 #include <algorithm>
 
@@ -27,6 +28,8 @@ TRegisterObject::TRegisterObject(std::string name, std::unique_ptr<TScoreData> s
     : Name(std::move(name)), RegTyp(kind), Score(std::move(score))
 {
 }
+
+TRegisterObject::~TRegisterObject() = default;
 
 std::unique_ptr<TRegisterObject> TRegisterObject::CreateFromReader(ValueReader &reader)
 {

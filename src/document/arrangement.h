@@ -2,12 +2,15 @@
 // A song's score arrangements: named entries each holding one score layout,
 // with their binary and text forms, and the list the song keeps of them.
 #include "foundation/woxlist.h"
-#include "layout/scoredata.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class TScoreData;
+class ValueReader;
+class ValueWriter;
 
 enum : uint8_t {
     rkTape = 0,    // marker entries of old binary song files
@@ -18,6 +21,7 @@ enum : uint8_t {
 class TRegisterObject : public TWoxObject {
 public:
     TRegisterObject(std::string name, std::unique_ptr<TScoreData> score, uint8_t kind);
+    ~TRegisterObject() override;
     // Binary form: record tag, name, kind, then the score data (kind 5) or
     // four bytes (other kinds, which then hold no score data).
     static std::unique_ptr<TRegisterObject> CreateFromReader(ValueReader &reader);

@@ -1,6 +1,8 @@
 // Splitting, joining, growing, shrinking and moving parts, and copying
 // ranges of the song into clips.
 #include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 
 #include "document/rangeclips.h"
 #include "foundation/errors.h"

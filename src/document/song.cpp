@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
+#include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "notation/chords.h"
 #include "song/document/startglobals.h"

@@ -5,13 +5,13 @@
 #include "document/arrangement.h"
 #include "document/markedlist.h"
 #include "document/stylesections.h"
-#include "layout/scoredata.h"
 #include "platform/midishared/activityring.h"
 #include "platform/midishared/playsnapshot.h"
 #include "song/document/banddata.h"
 #include "song/document/songviewstate.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/textcolls.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/tempomap.h"
 #include "song/maps/timesigmap.h"
@@ -24,6 +24,8 @@
 
 class TInstrLib;
 class TPartClip;
+class TPrintTrackObject;
+class TScoreData;
 class TTapeClip;
 
 // What a track range copy takes (the edit commands fill it from the copy settings).

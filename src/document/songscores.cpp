@@ -1,5 +1,8 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
+#include "layout/barranges.h"
+#include "layout/lineinfos.h"
+#include "layout/scoredata.h"
 
 #include "foundation/configfile.h"
 #include "foundation/errors.h"

@@ -1,6 +1,7 @@
 #include "editing/globaloperations.h"
 
 #include "document/song.h"
+#include "document/songscores.h"
 #include "editing/entryappliers.h"
 #include "editing/noteappliers.h"
 #include "editing/partoperations.h"
@@ -9,9 +10,9 @@
 #include "editing/undorecords.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
-#include "document/songscores.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/attributes.h"
 #include "song/partkinds.h"
 
 #include "platform/midi/midiapi.h"   // after the song headers: Qt's macros

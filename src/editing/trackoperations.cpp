@@ -2,6 +2,7 @@
 
 #include "document/song.h"
 #include "editing/noteappliers.h"
+#include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "song/document/track.h"
 #include "song/instruments/instrdef.h"

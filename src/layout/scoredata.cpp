@@ -4,9 +4,15 @@
 #include "foundation/fieldtable.h"
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"
+#include "layout/barranges.h"
 #include "layout/layoutkeys.h"
 #include "layout/layoutsettings.h"
+#include "layout/lineinfos.h"
+#include "layout/pages.h"
+#include "layout/printsection.h"
 #include "layout/scoredefaults.h"
+#include "song/events/graficcollection.h"
+#include "song/events/textcolls.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,20 +3,29 @@
 // with their free drawings, the song bars it shows, the line infos, the
 // arrangement's own symbols and texts and the page geometry, with its
 // binary forms (current and old) and its text form inside the song file.
-#include "layout/barranges.h"
-#include "layout/lineinfos.h"
-#include "layout/pages.h"
-#include "layout/printsection.h"
-#include "song/events/graficcollection.h"
-#include "song/events/textcolls.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TBarInfoObject;
+class TFieldCollection;
+class TGraficCollection;
+class TLineInfoList;
+class TLineInfoObject;
+class TMetaStrCounterColl;
+class TMidiMsg;
+class TNoteItem;
+class TPageLineObject;
+class TPageList;
+class TPageObject;
+class TPrintSectionData;
+class TPrintTrackObject;
+class TStrCounterColl;
 class TTrackHeader;
+class ValueReader;
+class ValueWriter;
 
 class TScoreData {
 public:

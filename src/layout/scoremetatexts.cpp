@@ -1,6 +1,9 @@
 // The control texts by which the binary song file carries the working
 // score's print-track order and notation options.
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
+#include "song/events/counters.h"
+#include "song/events/textcolls.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "layout/scorepresets.h"
 
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
 
 namespace {

@@ -1,4 +1,8 @@
 // The print tracks of a score arrangement kept in step with the song's tracks.
+#include "layout/barranges.h"
+#include "layout/lineinfos.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 
 #include "song/document/part.h"

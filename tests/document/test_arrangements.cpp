@@ -4,7 +4,9 @@
 #include "foundation/recordtags.h"
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
+#include "layout/barranges.h"
 #include "layout/printsection.h"
+#include "layout/scoredata.h"
 
 #include <gtest/gtest.h>
 

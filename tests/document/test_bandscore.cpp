@@ -1,5 +1,7 @@
 // The band song's chord-sheet score and the band song made from the chord list.
 #include "document/bandscore.h"
+#include "layout/barranges.h"
+#include "layout/scoredata.h"
 
 #include "document/song.h"
 #include "document/songscores.h"

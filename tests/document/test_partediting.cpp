@@ -1,10 +1,12 @@
 // Splitting, joining, growing and shrinking parts of a song.
+#include "document/rangeclips.h"
+#include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "song/document/clips.h"
-#include "document/song.h"
-#include "document/rangeclips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 // The song document: an empty song, its track and part queries, solo,
 // resolution changes and percentages.
-#include "foundation/tickresolution.h"
 #include "document/song.h"
+#include "foundation/tickresolution.h"
+#include "layout/barranges.h"
 #include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "song/events/attributes.h"
 #include "song/events/slurs.h"

@@ -1,17 +1,19 @@
 // The default arrangement a song builds from its tracks, and transposing
 // its chord texts and attaching grips to them.
+#include "document/song.h"
 #include "document/songscores.h"
-#include "foundation/errors.h"
 #include "foundation/configfile.h"
+#include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "layout/barranges.h"
 #include "layout/layoutpresets.h"
 #include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
 #include "song/document/part.h"
-#include "document/song.h"
 #include "song/document/track.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // editors mark them: a chord moved in time, in pitch and to the staff below,
 // copied, and a note deleted with its tie partner; each edit is one undo step.
 #include "editharness.h"
+#include "layout/printsection.h"
 
 #include "document/markedlist.h"
 #include "document/song.h"

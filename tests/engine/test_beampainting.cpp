@@ -1,6 +1,8 @@
 // Beam and tuplet groups as the engine paints them, read back from the
 // recording surface: which chords share a beam, its slant, the second beams
 // of sixteenths, and the tuplet marks.
+#include "layout/pagelines.h"
+#include "layout/scoredata.h"
 #include "paintfixture.h"
 
 #include "document/song.h"

@@ -1,3 +1,4 @@
+#include "layout/scoredata.h"
 #include "songfixture.h"
 
 #include "engine/scorebase.h"

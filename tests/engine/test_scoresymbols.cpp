@@ -1,3 +1,4 @@
+#include "layout/scoredata.h"
 #include "paintfixture.h"
 
 #include "layout/barspacing.h"

@@ -1,5 +1,6 @@
 // Ties and slurs as the engine paints them: within a line, across lines,
 // before and after a jump in the song's bars, and at the end of the score.
+#include "layout/scoredata.h"
 #include "paintfixture.h"
 
 #include "document/song.h"

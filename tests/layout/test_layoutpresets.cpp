@@ -3,6 +3,7 @@
 #include "foundation/configfile.h"
 #include "foundation/textfile.h"
 #include "layout/layoutpresets.h"
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "layout/scorepresets.h"
 

@@ -2,7 +2,11 @@
 // and text form.
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
+#include "layout/barranges.h"
+#include "layout/freedraw.h"
 #include "layout/linefixture.h"
+#include "layout/pages.h"
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

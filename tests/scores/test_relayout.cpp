@@ -8,6 +8,7 @@
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
+#include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/scoredata.h"

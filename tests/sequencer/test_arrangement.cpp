@@ -2,6 +2,7 @@
 // tracks) opened through the program's import: the track column's buttons
 // and volume as undo steps, the palettes' enable tables and every button
 // number dispatched, and the part view's gestures reaching the song edits.
+#include "foundation/codepage.h"
 #include "seqfixture.h"
 #include "tapefixture.h"
 

@@ -1,4 +1,5 @@
 // The event headers come first: they name a variable as Qt's "slots" keyword.
+#include "layout/scoredata.h"
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 #include "songfiles/fixturesong.h"

@@ -7,6 +7,7 @@
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
 #include "layout/barranges.h"
+#include "layout/scoredata.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/tempomap.h"
 #include "song/maps/timesigmap.h"

@@ -1,5 +1,6 @@
 // The conversions of old score data, the layout variants of header type 4,
 // and the songs behind left-over work files.
+#include "layout/scoredata.h"
 #include "songfiles/fixturesong.h"
 
 #include "document/files/songfile.h"

@@ -1,5 +1,6 @@
 // The binary song forms: the round trip of header type 4 and what its
 // reader does with the marker entries and the control texts.
+#include "layout/scoredata.h"
 #include "songfiles/fixturesong.h"
 
 #include "document/files/songfile.h"

@@ -4,6 +4,7 @@
 #include "document/song.h"
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "notation/midimapini.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"

@@ -1,6 +1,7 @@
 // The song's binary forms: the record of header type 4 (written and read)
 // and the older records of header types 1 and 2, and 3 (read).
 #include "document/files/songfile.h"
+#include "layout/scoredata.h"
 
 #include "document/files/songload.h"
 #include "document/song.h"

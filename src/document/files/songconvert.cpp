@@ -2,6 +2,7 @@
 // and tempo symbols become texts of the print tracks, and the voices of
 // two-staff tracks move up to the numbers the score uses now.
 #include "document/files/songfile.h"
+#include "layout/scoredata.h"
 
 #include "document/song.h"
 #include "layout/printsection.h"

@@ -8,6 +8,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "notation/harmonicalibrary.h"
 #include "notation/midimapini.h"
 #include "song/instruments/instrfamily.h"

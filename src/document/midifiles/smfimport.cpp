@@ -4,6 +4,7 @@
 #include "document/songscores.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
+#include "layout/scoredata.h"
 #include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
 

@@ -1,6 +1,7 @@
 // The song windows of the main window: which song is shown, the window menu,
 // the close and start buttons, the limit of six open songs and the question
 // about unsaved songs; and what the song window asks of the main window.
+#include "foundation/globals.h"
 #include "shell/main/mainwindow.h"
 
 #include "controls/messagedlg.h"
