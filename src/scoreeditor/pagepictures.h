@@ -1,0 +1,60 @@
+#pragma once
+// The page editor's pictures: what pages show on the screen and beside it,
+// kept as pictures at the zoom so that a paint copies them. A picture holds
+// part of one page (the part near the view), at the zoom and the screen's
+// pixel ratio; a relayout drops the pictures of the pages it changed, a zoom
+// every picture.
+#include "platform/canvas/surfaces.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTransform>
+
+#include <cstddef>
+#include <vector>
+
+// A bitmap surface drawn on in page units: the painter maps them to the
+// picture's pixels (scaled by zoom and ratio, shifted to the picture's part).
+class TZoomedBitmapCanvas : public TBitmap_Canvas {
+public:
+    TZoomedBitmapCanvas(QImage *bitmap, const QTransform &transform) : TBitmap_Canvas(bitmap), transform_(transform) {}
+
+protected:
+    QPainter *Painter() override;
+
+private:
+    QTransform transform_;
+};
+
+class TPagePictures {
+public:
+    struct TPicture {
+        int Page = 0;      // 1-based
+        double Zoom = 0;
+        double Ratio = 1;
+        QRect Area;        // of the page, in pixels at the zoom (not the ratio)
+        QImage Image;      // Area's size times the ratio
+    };
+    // The picture of the page at the zoom and ratio that covers the area;
+    // nullptr when none does.
+    const TPicture *Find(int page, double zoom, double ratio, const QRect &area) const;
+    const TPicture &Store(TPicture picture);
+    void DropPage(int page);
+    void DropAll()
+    {
+        pictures_.clear();
+        spares_.clear();
+    }
+    // The memory of a dropped picture of the size, to paint anew (a null
+    // image when none is kept): a repaint after an edit faults no memory in.
+    QImage TakeSpare(QSize size);
+    // Only the pictures of pages first..last stay.
+    void KeepPages(int first, int last);
+    size_t Bytes() const;
+    int Count() const { return int(pictures_.size()); }
+
+private:
+    void Spare(TPicture &picture);
+    std::vector<TPicture> pictures_;
+    std::vector<QImage> spares_;
+};

@@ -1,0 +1,936 @@
+#include "scoreeditor/scoreeditor.h"
+
+#include "document/song.h"
+#include "editing/noteoperations.h"
+#include "editing/partoperations.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "platform/canvas/surfaces.h"
+#include "scoreeditor/pagetexts.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/midimsg.h"
+#include "song/maps/timesigmap.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr uint32_t DeskColour = 0xBBBBBB;
+constexpr uint32_t PaperColour = 0xF7FCFF;
+constexpr uint32_t MarginColour = 0xC0C0C0;
+constexpr uint32_t CursorRed = 0x0000FF;
+constexpr uint32_t CursorGreen = 0x008000;
+constexpr uint32_t StaffBarsColour = 0xC0C0C0;
+constexpr uint32_t SystemBarsColour = 0x9895FF;
+// Lines laid out per idle step: a few milliseconds of work.
+constexpr int IdleLines = 4;
+
+int ScoreEditorNearest(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+}  // namespace
+
+TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbnail)
+    : TScoreEditorBase(parent, host), thumbnail_(thumbnail)
+{
+    setObjectName("K_ScoreEditor");
+    strip_.Thumbnail = thumbnail;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    layoutTimer_.setInterval(0);
+    connect(&layoutTimer_, &QTimer::timeout, this, [this] { LayOutIdle(); });
+    connect(&holdTimer_, &QTimer::timeout, this, [this] { update(); });
+}
+
+TScoreEditor::~TScoreEditor() = default;
+
+// ---- Binding ----
+
+void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
+{
+    layoutTimer_.stop();
+    pictures_.DropAll();
+    playCursor_.reset();
+    barCursor_.reset();
+    layoutFailed_ = false;
+    if (!song) {
+        DropEngine();
+        arrangement_ = -1;
+        update();
+        return;
+    }
+    if (arrangement < 0 || arrangement >= song->ArrangeList.Count())
+        arrangement = 0;
+    TScoreData *score = song->GetScoreData(arrangement);
+    arrangement_ = arrangement;
+    try {
+        BindEngine(song, score);
+    } catch (const std::exception &e) {
+        FailedLayout(e);
+        return;
+    }
+    if (!Pages())
+        return;
+    FScale = Pages()->NoteSize();
+    ReadViewState();
+    if (!Pages()->Complete())
+        layoutTimer_.start();
+    host_.PagesChanged(strip_.PageCount, false);
+    ScrollChangedNow();
+    update();
+}
+
+void TScoreEditor::ReadViewState()
+{
+    TScoreData &score = *Score();
+    strip_.PageWidth = std::max<int32_t>(1, score.PWith);
+    strip_.PageHeight = std::max<int32_t>(1, score.PHeight);
+    strip_.PageCount = Pages()->PageCount();
+    strip_.ViewWidth = width();
+    strip_.ViewHeight = height();
+    zoomStep_ = thumbnail_ ? 0 : std::clamp<int>(score.Zoom, 0, HighestZoomStep);
+    zoomFactor_ = std::clamp(score.BaseZoom > 0 ? score.BaseZoom : 1.0, 0.3, 10.0);
+    strip_.Zoom = TPageStrip::FitZoom(width(), height(), strip_.PageWidth, strip_.PageHeight, zoomFactor_);
+    strip_.ScrollX = thumbnail_ ? 0 : score.ScrollX;
+    strip_.ScrollY = thumbnail_ ? 0 : score.ScrollY;
+    ClampScroll();
+}
+
+void TScoreEditor::SwitchArrangement(int arrangement)
+{
+    if (Song() && Score())
+        StoreViewState();
+    // The printer's orientation is the print dialog's, not the view's.
+    SetSong(Song(), arrangement);
+}
+
+void TScoreEditor::StoreViewState()
+{
+    if (!Score())
+        return;
+    Score()->Zoom = zoomStep_;
+    Score()->ScrollX = strip_.ScrollX;
+    Score()->ScrollY = strip_.ScrollY;
+    Score()->BaseZoom = zoomFactor_;
+}
+
+void TScoreEditor::RebuildPages(bool keepTab)
+{
+    if (!Song())
+        return;
+    const int before = strip_.PageCount;
+    TTapeSong *song = Song();
+    pictures_.DropAll();
+    try {
+        BindEngine(song, Score());
+    } catch (const std::exception &e) {
+        FailedLayout(e);
+        return;
+    }
+    layoutFailed_ = false;
+    strip_.PageCount = Pages()->PageCount();
+    if (!Pages()->Complete())
+        layoutTimer_.start();
+    host_.PagesChanged(strip_.PageCount, keepTab);
+    (void)before;
+    ClampScroll();
+    ScrollChangedNow();
+    update();
+}
+
+void TScoreEditor::FailedLayout(const std::exception &e)
+{
+    // The view keeps painting (the desk and what it can); the error is said.
+    layoutFailed_ = true;
+    layoutTimer_.stop();
+    host_.ShowError(e.what());
+    update();
+}
+
+void TScoreEditor::LayOutAll()
+{
+    if (!Pages())
+        return;
+    const int before = strip_.PageCount;
+    Pages()->LayOutMore(INT_MAX);
+    layoutTimer_.stop();
+    ApplyLayoutChange(before);
+}
+
+void TScoreEditor::LayOutThroughPage(int page)
+{
+    if (!Pages())
+        return;
+    const int before = strip_.PageCount;
+    try {
+        Pages()->LayOutThroughPage(page);
+    } catch (const std::exception &e) {
+        FailedLayout(e);
+        return;
+    }
+    ApplyLayoutChange(before);
+}
+
+void TScoreEditor::LayOutIdle()
+{
+    if (!Pages() || Pages()->Complete()) {
+        layoutTimer_.stop();
+        return;
+    }
+    const int before = strip_.PageCount;
+    const double noteSize = Pages()->NoteSize();
+    try {
+        Pages()->LayOutMore(IdleLines);
+    } catch (const std::exception &e) {
+        FailedLayout(e);
+        return;
+    }
+    // Smaller notes for a system further on: every page anew.
+    if (Pages()->NoteSize() != noteSize)
+        pictures_.DropAll();
+    if (Pages()->Complete())
+        layoutTimer_.stop();
+    ApplyLayoutChange(before);
+}
+
+void TScoreEditor::ApplyLayoutChange(int before)
+{
+    strip_.PageCount = Pages() ? Pages()->PageCount() : 1;
+    if (strip_.PageCount != before) {
+        host_.PagesChanged(strip_.PageCount, true);
+        // The page shown stays current; only a page that is gone moves the view.
+        if (currentPage_ > strip_.PageCount) {
+            currentPage_ = strip_.PageCount;
+            ScrollToPage(currentPage_ - 1, false);
+        }
+        ScrollChangedNow();
+    }
+    update();
+}
+
+// ---- View ----
+
+void TScoreEditor::ClampScroll()
+{
+    const QSize extent = strip_.Extent();
+    if (thumbnail_) {
+        strip_.ScrollX = std::clamp(strip_.ScrollX, 0, std::max(0, extent.width() - width()));
+        strip_.ScrollY = 0;
+        return;
+    }
+    strip_.ScrollX = std::clamp(strip_.ScrollX, 0, std::max(0, extent.width()));
+    strip_.ScrollY = std::clamp(strip_.ScrollY, 0, std::max(0, extent.height()));
+}
+
+void TScoreEditor::ScrollChangedNow()
+{
+    if (!thumbnail_)
+        host_.ScrollChanged(strip_.Extent(), strip_.ScrollX, strip_.ScrollY);
+}
+
+void TScoreEditor::SetZoom(double zoom)
+{
+    ZoomChanged(TPageStrip::ClampZoom(zoom));
+}
+
+void TScoreEditor::ZoomChanged(double zoom)
+{
+    if (zoom == strip_.Zoom)
+        return;
+    strip_.Zoom = zoom;
+    pictures_.DropAll();
+    ClampScroll();
+    ScrollChangedNow();
+    update();
+}
+
+void TScoreEditor::ResizeFit()
+{
+    strip_.ViewWidth = width();
+    strip_.ViewHeight = height();
+    ZoomChanged(Score() ? TPageStrip::FitZoom(width(), height(), strip_.PageWidth, strip_.PageHeight, zoomFactor_)
+                        : TPageStrip::ClampZoom(0.12));
+}
+
+void TScoreEditor::ResizeStep()
+{
+    strip_.ViewWidth = width();
+    strip_.ViewHeight = height();
+    ZoomChanged(TPageStrip::ClampZoom(zoomSteps_[size_t(zoomStep_)]));
+}
+
+void TScoreEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    strip_.ViewWidth = width();
+    strip_.ViewHeight = height();
+    ScrollChangedNow();
+}
+
+void TScoreEditor::SetScrollX(int32_t position)
+{
+    if (position == strip_.ScrollX)
+        return;
+    strip_.ScrollX = position;
+    ClampScroll();
+    update();
+}
+
+void TScoreEditor::SetScrollY(int32_t position)
+{
+    if (position == strip_.ScrollY)
+        return;
+    strip_.ScrollY = position;
+    ClampScroll();
+    update();
+}
+
+void TScoreEditor::ScrollToPage(int index, bool vertical)
+{
+    if (index < 0 || !Pages())
+        return;
+    if (index >= strip_.PageCount && !Pages()->Complete()) {
+        // A page not laid out yet: its lines now.
+        LayOutThroughPage(index + 1);
+    }
+    if (index >= strip_.PageCount)
+        return;
+    currentPage_ = index + 1;
+    strip_.ScrollX = strip_.ScrollXForPage(index);
+    if (vertical)
+        strip_.ScrollY = strip_.ScrollYForTop();
+    ClampScroll();
+    host_.CurrentPageChanged(index);
+    ScrollChangedNow();
+    update();
+}
+
+void TScoreEditor::ZoomIn()
+{
+    if (zoomStep_ >= HighestZoomStep)
+        return;
+    ++zoomStep_;
+    host_.ZoomStepChanged(zoomStep_);
+    ZoomChanged(TPageStrip::ClampZoom(zoomSteps_[size_t(zoomStep_)]));
+    if (Score())
+        Score()->Zoom = zoomStep_;
+}
+
+void TScoreEditor::ZoomOut()
+{
+    if (zoomStep_ <= 0)
+        return;
+    --zoomStep_;
+    host_.ZoomStepChanged(zoomStep_);
+    ZoomChanged(TPageStrip::ClampZoom(zoomSteps_[size_t(zoomStep_)]));
+    if (Score())
+        Score()->Zoom = zoomStep_;
+}
+
+void TScoreEditor::MouseWheelAt(Qt::KeyboardModifiers modifiers, int delta)
+{
+    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+    if (!shift && !ctrl && !(modifiers & Qt::AltModifier)) {
+        const int d = ScoreEditorNearest(delta * strip_.Zoom * 2);
+        if (d != 0) {
+            strip_.ScrollY -= d;
+            ClampScroll();
+            ScrollChangedNow();
+            update();
+        }
+    } else if (shift) {
+        const int d = ScoreEditorNearest(delta * strip_.Zoom * 2);
+        if (d != 0) {
+            strip_.ScrollX -= d;
+            ClampScroll();
+            ScrollChangedNow();
+            update();
+        }
+    } else if (ctrl && Score()) {
+        // The factor stays within 0.3 .. 10: at either end only the way back turns.
+        if (!((zoomFactor_ > 0.3 || delta > 0) && (zoomFactor_ < 10 || delta < 0)))
+            return;
+        const double n = zoomFactor_ < 0.5 ? 2000 : zoomFactor_ <= 2 ? 1000 : 600;
+        zoomFactor_ = std::clamp(zoomFactor_ + delta / n, 0.3, 10.0);
+        const double old = strip_.Zoom;
+        const double zoom =
+            TPageStrip::FitZoom(width(), height(), strip_.PageWidth, strip_.PageHeight, zoomFactor_);
+        // The strip point under the pointer stays under it.
+        const int cx = width() / 2, cy = height() / 2;
+        strip_.ScrollX = ScoreEditorNearest((strip_.ScrollX - cx + lastMouse_.x()) / old * zoom) - lastMouse_.x() + cx;
+        strip_.ScrollY = ScoreEditorNearest((strip_.ScrollY - cy + lastMouse_.y()) / old * zoom) - lastMouse_.y() + cy;
+        strip_.Zoom = zoom;
+        pictures_.DropAll();
+        ClampScroll();
+        ScrollChangedNow();
+        Score()->BaseZoom = zoomFactor_;
+        update();
+    }
+}
+
+void TScoreEditor::wheelEvent(QWheelEvent *event)
+{
+    lastMouse_ = event->position().toPoint();
+    MouseWheelAt(event->modifiers(), event->angleDelta().y());
+    event->accept();
+}
+
+// ---- Page origins ----
+
+bool TScoreEditor::PageOrigin(int index, int &x, int &y) const
+{
+    if (!Score() || index < 0 || index >= strip_.PageCount)
+        return false;
+    const QPoint origin = strip_.PageOrigin(index);
+    x = origin.x();
+    y = origin.y();
+    return true;
+}
+
+bool TScoreEditor::PageOriginOrStrip(int index, int &x, int &y) const
+{
+    const QPoint origin = strip_.PageOrigin(index < 0 || index >= strip_.PageCount ? 0 : index);
+    x = origin.x();
+    y = origin.y();
+    return true;
+}
+
+bool TScoreEditor::PageOriginOfBar(int32_t bar, int &x, int &y) const
+{
+    const TLinePlace place = PlaceOfBar(bar);
+    return place.Page > 0 && PageOrigin(place.Page - 1, x, y);
+}
+
+bool TScoreEditor::PageScrollPosition(int index, int &x, int &y) const
+{
+    if (!Score() || index < 0 || index >= strip_.PageCount)
+        return false;
+    x = strip_.ScrollXForPage(index);
+    y = strip_.ScrollYForTop();
+    return true;
+}
+
+bool TScoreEditor::PageAtPoint(QPoint view, int &page, int32_t &x, int32_t &y) const
+{
+    int index = 0;
+    double ux = 0, uy = 0;
+    if (!Score() || !strip_.PageAtPoint(view, index, ux, uy))
+        return false;
+    page = index + 1;
+    x = int32_t(std::floor(ux));
+    y = int32_t(std::floor(uy));
+    return true;
+}
+
+QPoint TScoreEditor::ViewPointOf(int page, int32_t x, int32_t y) const
+{
+    return strip_.ToView(page - 1, x, y);
+}
+
+std::vector<TPaintedItem> TScoreEditor::ItemsAtView(QPoint view, int &page)
+{
+    int32_t x = 0, y = 0;
+    page = 0;
+    if (!Pages() || !PageAtPoint(view, page, x, y))
+        return {};
+    return Pages()->ItemsAt(page, x, y);
+}
+
+bool TScoreEditor::LocateAtView(QPoint view)
+{
+    int page = 0;
+    int32_t x = 0, y = 0;
+    if (!PageAtPoint(view, page, x, y)) {
+        FHit = {};
+        return false;
+    }
+    return LocateStaffAt(page, x, y);
+}
+
+TScoreEditor::TLinePlace TScoreEditor::PlaceOfBar(int32_t bar) const
+{
+    if (!Pages())
+        return {};
+    for (int p = 1; p <= Pages()->PageCount(); ++p)
+        for (int l = 0; l < Pages()->LineCount(p); ++l) {
+            const TPageLineObject &line = Pages()->Line(p, l);
+            const int count = line.Bars ? line.Bars->Count() : 0;
+            if (count == 0 || line.Bars->Bar(count - 1)->Ordinal < bar)
+                continue;
+            for (int b = 0; b < count; ++b)
+                if (line.Bars->Bar(b)->Ordinal == bar)
+                    return {p, l, b};
+            return {};
+        }
+    return {};
+}
+
+// ---- Play cursor ----
+
+void TScoreEditor::SetPlayCursor(int32_t tick)
+{
+    if (!Pages())
+        return;
+    for (int p = 1; p <= Pages()->PageCount(); ++p)
+        for (int l = 0; l < Pages()->LineCount(p); ++l) {
+            const int32_t x = TickToPageX(p, l, tick);
+            if (x < 0)
+                continue;
+            const TScorePages::TLineBox box = Pages()->LineBox(p, l);
+            TScoreOverlay cursor{TScoreOverlay::PlayCursor, p, QRect(x, box.Top, 1, box.Bottom - box.Top), CursorRed};
+            const QPoint point = ViewPointOf(p, x, box.Top);
+            const bool outside = !rect().contains(point);
+            if (playCursor_ && playCursor_->Page != p && outside) {
+                playCursor_ = cursor;
+                ScrollToPage(p - 1, false);
+                return;
+            }
+            if (point.x() >= width())
+                strip_.ScrollX += width() / 2;
+            else if (point.x() < 0)
+                strip_.ScrollX = strip_.ScrollXForPage(p - 1);
+            if (point.y() >= height())
+                strip_.ScrollY += height() / 2;
+            else if (point.y() < 0)
+                strip_.ScrollY = std::max(strip_.ScrollY + point.y(), height() / 2);
+            if (outside) {
+                ClampScroll();
+                ScrollChangedNow();
+            }
+            playCursor_ = cursor;
+            update();
+            return;
+        }
+}
+
+void TScoreEditor::HidePlayCursor()
+{
+    playCursor_.reset();
+    update();
+}
+
+// ---- Timer 300 ----
+
+void TScoreEditor::StartTimer(int interval)
+{
+    if (!holdTimer_.isActive())
+        holdTimer_.start(interval);
+}
+
+void TScoreEditor::StopTimer()
+{
+    holdTimer_.stop();
+}
+
+// ---- Overlays ----
+
+std::vector<TScoreOverlay> TScoreEditor::Overlays() const
+{
+    std::vector<TScoreOverlay> items;
+    // The selected bars, their rectangles read from the layout as it is now.
+    for (const TSelBarObj &selected : FBarSelection.Items()) {
+        const TLinePlace place = PlaceOfBar(selected.Bar + 1);
+        if (place.Page == 0)
+            continue;
+        const int firstStaff = std::max(0, FBarSelection.FirstStaff);
+        const int lastStaff = std::max(firstStaff, FBarSelection.LastStaff);
+        QRect area;
+        for (int s = firstStaff; s <= lastStaff; ++s) {
+            TScoreHit hit;
+            hit.Page = place.Page;
+            hit.Line = place.Line;
+            hit.Staff = s;
+            hit.Bar = selected.Bar + 1;
+            hit.BarIndex = place.BarIndex;
+            area |= BarRect(hit, !FBarSelection.StaffBars);
+        }
+        if (!area.isEmpty())
+            items.push_back({TScoreOverlay::SelectedBar, place.Page, area,
+                             FBarSelection.StaffBars ? StaffBarsColour : SystemBarsColour});
+    }
+    if (barCursor_)
+        items.push_back(*barCursor_);
+    if (!stepCursor_.isEmpty())
+        items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
+    if (playCursor_)
+        items.push_back(*playCursor_);
+    return items;
+}
+
+void TScoreEditor::SelectBars(const TScoreHit &from, int32_t toBar, bool system)
+{
+    FBarSelection.Clear();
+    FBarSelection.StaffBars = !system;
+    FScreenSubSelectMode = system ? ssm_SystemBars : ssm_Bars;
+    if (!from.Found())
+        return;
+    FBarSelection.FirstStaff = system ? 0 : from.Staff;
+    FBarSelection.LastStaff =
+        system && Pages() ? Pages()->Line(from.Page, from.Line).StaffCount() - 1 : from.Staff;
+    for (int32_t b = std::min(from.Bar, toBar); b <= std::max(from.Bar, toBar); ++b) {
+        const TLinePlace place = PlaceOfBar(b);
+        const TPageLineObject *line = place.Page ? &Pages()->Line(place.Page, place.Line) : nullptr;
+        FBarSelection.Append({b - 1, line ? line->Bars->Bar(place.BarIndex)->BarNumber : 0, place.Page});
+    }
+    host_.BarsSelected(FBarSelection.BarCount() > 0);
+    update();
+}
+
+void TScoreEditor::ReportBarSelection(bool clear)
+{
+    if (clear)
+        FBarSelection.Clear();
+    if (!thumbnail_)
+        host_.BarsSelected(FBarSelection.BarCount() > 0);
+    update();
+}
+
+// ---- Painting ----
+
+void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit)
+{
+    // The frame and the holes a pixel wide at any zoom.
+    const int32_t hairline = std::max(1, int(std::ceil(1 / pixelsPerUnit)));
+    const TScoreData &score = *Score();
+    const int32_t w = score.PWith, h = score.PHeight;
+    canvas.SetPen(1, psSolid, PaperColour);
+    canvas.SetBrush(bsSolid, PaperColour);
+    canvas.FillRect(TRect{0, 0, w, h});
+    // The engine places the lines of every page within the same margins; the
+    // frame and the holes follow it.
+    const bool rightHand = true;
+    (void)page;
+    const int32_t left = score.LM, right = score.RM;
+    canvas.SetPen(hairline, psSolid, MarginColour);
+    canvas.SetBrush(bsClear, 0);
+    canvas.Rectangle(left, score.TM, w - right, h - score.BM);
+    const int32_t holeX = rightHand ? 220 : w - 220;
+    canvas.Ellipse(holeX - 50, h / 2 - 550, holeX + 50, h / 2 - 450);
+    canvas.Ellipse(holeX - 50, h / 2 + 450, holeX + 50, h / 2 + 550);
+    if (!thumbnail_) {
+        canvas.SetPen(1, psSolid, 0x0000FF);
+        canvas.SetBrush(bsSolid, 0x0000FF);
+        canvas.FillRect(TRect{0, 0, 80, 80});
+        canvas.FillRect(TRect{0, h - 80, 80, h});
+        canvas.SetPen(1, psSolid, 0x008000);
+        canvas.SetBrush(bsSolid, 0x008000);
+        canvas.FillRect(TRect{w / 2 - 80, 0, w / 2 + 80, 80});
+    }
+}
+
+std::vector<std::pair<const void *, int32_t>> TScoreEditor::PageSignature(int page) const
+{
+    std::vector<std::pair<const void *, int32_t>> lines;
+    if (!Pages() || page > Pages()->PageCount())
+        return lines;
+    for (int l = 0; l < Pages()->LineCount(page); ++l)
+        lines.emplace_back(&Pages()->Line(page, l), Pages()->LineBox(page, l).Top);
+    return lines;
+}
+
+const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
+{
+    if (const TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible))
+        return *kept;
+    // The part of the page in the view and half a view around it.
+    const QRect whole(0, 0, strip_.PagePixelWidth(), strip_.PagePixelHeight());
+    const QRect area =
+        visible.adjusted(-width() / 2, -height() / 2, width() / 2, height() / 2).intersected(whole);
+    TPagePictures::TPicture picture;
+    picture.Page = page;
+    picture.Zoom = strip_.Zoom;
+    picture.Ratio = ratio;
+    picture.Area = area;
+    const QSize pixels(ScoreEditorNearest(area.width() * ratio), ScoreEditorNearest(area.height() * ratio));
+    picture.Image = pictures_.TakeSpare(pixels);
+    if (picture.Image.isNull())
+        picture.Image = QImage(pixels, QImage::Format_RGB32);
+    const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
+    picture.Image.setDotsPerMeterX(dotsPerMeter);
+    picture.Image.setDotsPerMeterY(dotsPerMeter);
+    // The paper fills the picture: the page drawn first covers it whole.
+    {
+        QTransform transform;
+        transform.translate(-area.x() * ratio, -area.y() * ratio);
+        transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
+        TZoomedBitmapCanvas canvas(&picture.Image, transform);
+        PaintPaper(canvas, page, strip_.Zoom * ratio);
+        const bool emptyFirst = page == 1 && Score()->PrintSection && Score()->PrintSection->FirstEmpty;
+        if (!emptyFirst) {
+            // The printed number: an empty first page has none and the next is 1.
+            const bool firstEmpty = Score()->PrintSection && Score()->PrintSection->FirstEmpty;
+            PaintPageTexts(canvas, *Score(), {firstEmpty ? page - 1 : page, Score()->LM, Score()->RM});
+        }
+        if (!layoutFailed_ && !emptyFirst) {
+            try {
+                Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            } catch (const std::exception &e) {
+                FailedLayout(e);
+            }
+        }
+        canvas.EndPaint();
+    }
+    picture.Image.setDevicePixelRatio(ratio);
+    return pictures_.Store(std::move(picture));
+}
+
+void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
+{
+    strip_.ViewWidth = size.width();
+    strip_.ViewHeight = size.height();
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const uint32_t desk = dark ? 0x3A3A3A : DeskColour;
+    canvas.SetPen(1, psSolid, desk);
+    canvas.SetBrush(bsSolid, desk);
+    canvas.FillRect(TRect{0, 0, size.width(), size.height()});
+    if (!Pages())
+        return;
+    strip_.PageCount = Pages()->PageCount();
+    int first = 0, last = -1;
+    strip_.VisiblePages(first, last);
+    // Pictures are kept for the pages in the view and their neighbours.
+    pictures_.KeepPages(first, last + 2);
+    const QRect view(0, 0, size.width(), size.height());
+    for (int i = first; i <= last; ++i) {
+        const QRect page = strip_.PageRect(i);
+        const QRect visible = page.intersected(view).translated(-page.topLeft());
+        const TPagePictures::TPicture &picture = PictureOf(i + 1, visible, ratio);
+        const QRect target(page.topLeft() + picture.Area.topLeft(), picture.Area.size());
+        canvas.StretchDraw(TRect{target.left(), target.top(), target.right() + 1, target.bottom() + 1},
+                           picture.Image);
+    }
+    // The overlay items over the pictures.
+    for (const TScoreOverlay &item : Overlays()) {
+        const QPoint a = ViewPointOf(item.Page, item.Area.left(), item.Area.top());
+        const QPoint b = ViewPointOf(item.Page, item.Area.right() + 1, item.Area.bottom() + 1);
+        switch (item.Kind) {
+        case TScoreOverlay::PlayCursor:
+            canvas.DrawLineWidth(a.x(), a.y(), a.x(), b.y(), item.Colour, 1);
+            break;
+        case TScoreOverlay::SelectedBar: {
+            const int32_t old = canvas.SetROP2(r2MaskPen);
+            canvas.SetPen(1, psSolid, item.Colour);
+            canvas.SetBrush(bsSolid, item.Colour);
+            canvas.FillRect(TRect{a.x(), a.y(), std::max(b.x(), a.x() + 1), std::max(b.y(), a.y() + 1)});
+            canvas.SetROP2(old);
+            break;
+        }
+        case TScoreOverlay::BarCursor:
+        case TScoreOverlay::StepCursor:
+            canvas.SetPen(1, psSolid, item.Colour);
+            canvas.SetBrush(bsClear, 0);
+            canvas.Rectangle(a.x(), a.y(), std::max(b.x(), a.x() + 2), std::max(b.y(), a.y() + 2));
+            break;
+        }
+    }
+}
+
+void TScoreEditor::paintEvent(QPaintEvent *)
+{
+    TVcl_Canvas canvas(this);
+    PaintView(canvas, size(), devicePixelRatioF());
+    canvas.EndPaint();
+}
+
+QImage TScoreEditor::Grab(double ratio)
+{
+    QImage image(QSize(ScoreEditorNearest(width() * ratio), ScoreEditorNearest(height() * ratio)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    {
+        TBitmap_Canvas canvas(&image);
+        PaintView(canvas, size(), ratio);
+        canvas.EndPaint();
+    }
+    return image;
+}
+
+// ---- Relayout ----
+
+void TScoreEditor::Relayout()
+{
+    if (!Pages())
+        return;
+    ReleaseSelectionLinks();
+    RebuildPages(true);
+}
+
+bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
+{
+    if (!Pages())
+        return true;
+    ReleaseSelectionLinks();
+    const int before = strip_.PageCount;
+    // The pictures of the pages whose lines or tops change are dropped.
+    std::vector<std::vector<std::pair<const void *, int32_t>>> signatures;
+    for (int p = 1; p <= Pages()->PageCount(); ++p)
+        signatures.push_back(PageSignature(p));
+    try {
+        Pages()->Relayout(firstBar, lastBar);
+    } catch (const std::exception &e) {
+        FailedLayout(e);
+        return true;
+    }
+    changedPages_.clear();
+    for (int p = 1; p <= std::max(Pages()->PageCount(), int(signatures.size())); ++p)
+        if (p > int(signatures.size()) || p > Pages()->PageCount() || PageSignature(p) != signatures[size_t(p - 1)])
+            changedPages_.push_back(p);
+    for (int p : changedPages_)
+        pictures_.DropPage(p);
+    if (!Pages()->Complete() && !layoutTimer_.isActive())
+        layoutTimer_.start();
+    RefreshHit();
+    barCursor_.reset();
+    hoverHit_ = {};
+    ApplyLayoutChange(before);
+    return Pages()->PageCount() != before;
+}
+
+void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
+{
+    if (!Score() || !Score()->FieldList)
+        return;
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    const int32_t total = Score()->FieldList->TotalBars();
+    for (int32_t s = 1; s <= total; ++s) {
+        const int32_t songBar = Score()->FieldList->ScoreBarToSongBar(s);
+        if (songBar >= firstSongBar && songBar <= lastSongBar) {
+            first = std::min(first, s);
+            last = std::max(last, s);
+        }
+    }
+    if (first <= last)
+        RebuildBarRange(first, last);
+}
+
+// ---- Inserting ----
+
+bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length)
+{
+    TTapeSong *song = Song();
+    if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
+        return false;
+    // The part the note needs is made in the note's own step.
+    std::unique_ptr<TUndoBasisObject> step;
+    const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
+    const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
+    TPart *part = DoEnsurePartAtBar(step, *song, hit.Track, endBar0, bar0, bar0);
+    if (!part) {
+        if (step && step->Items.Count() > 0)
+            throw std::logic_error("a part was changed for a note that found none");
+        return false;
+    }
+    if (!step)
+        step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
+    TNoteList notes;
+    auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
+                                           uint16_t(0), nullptr, -1);
+    notes.push_back(std::move(note));
+    const size_t before = size_t(step->Items.Count());
+    DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
+    if (size_t(step->Items.Count()) == before && before == 0)
+        return false;
+    const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
+    host_.PushUndo(std::move(step));
+    RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
+    return true;
+}
+
+int TScoreEditor::KeyAtHeight(const TScoreHit &hit, int32_t y) const
+{
+    // A stand-in until note entry reads the clef: the staff's top line is F5
+    // (treble) and every 10 score units below it a diatonic step lower.
+    if (!Pages() || !hit.Found())
+        return 72;
+    const TPageLineObject &line = Pages()->Line(hit.Page, hit.Line);
+    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
+    const double ns = Pages()->NoteSize();
+    const double topLine = Pages()->LineBox(hit.Page, hit.Line).Top + (staff.yOffset + staff.yFirst) * ns;
+    const int steps = int(std::nearbyint((y - topLine) / (10 * ns)));
+    static constexpr int scale[7] = {0, 2, 4, 5, 7, 9, 11};   // C major from C
+    int diatonic = 5 * 7 + 3 - steps;                           // F5 = octave 5, step 3
+    diatonic = std::clamp(diatonic, 0, 74);
+    return std::clamp(12 * (diatonic / 7 + 1) + scale[diatonic % 7], 0, 127);
+}
+
+// ---- Mouse and keys ----
+
+void TScoreEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (thumbnail_)
+        return;
+    pressSeen_ = true;
+    lastMouse_ = event->position().toPoint();
+    int page = 0;
+    int32_t x = 0, y = 0;
+    if (!PageAtPoint(lastMouse_, page, x, y)) {
+        FHit = {};
+        return;
+    }
+    currentPage_ = page;
+    // Looking makes nothing: a press only finds what lies there.
+    if (!LocateStaffAt(page, x, y))
+        return;
+    host_.PointerOver(FHit);
+    if (event->button() == Qt::LeftButton && FScreenWorkMode == swm_InsertMode &&
+        FScreenSubInsertMode == sum_Noten)
+        InsertNote(FHit, TickAtHit(x), KeyAtHeight(FHit, y), FNoteLength);
+}
+
+void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    if (thumbnail_)
+        return;
+    lastMouse_ = event->position().toPoint();
+    LocateAtView(lastMouse_);
+    if (FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())
+        return;
+    hoverHit_ = FHit;
+    host_.PointerOver(FHit);
+    if (FHit.Found())
+        barCursor_ = TScoreOverlay{TScoreOverlay::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
+    else
+        barCursor_.reset();
+    update();
+}
+
+void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    lastMouse_ = event->position().toPoint();
+    StopTimer();
+}
+
+void TScoreEditor::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown: ScrollToPage(currentPage_, false); break;
+    case Qt::Key_PageUp: ScrollToPage(currentPage_ - 2, false); break;
+    case Qt::Key_Home: ScrollToPage(0, true); break;
+    case Qt::Key_End: LayOutAll(); ScrollToPage(strip_.PageCount - 1, false); break;
+    case Qt::Key_Plus: ZoomIn(); break;
+    case Qt::Key_Minus: ZoomOut(); break;
+    case Qt::Key_Left: MouseWheelAt(Qt::ShiftModifier, 120); break;
+    case Qt::Key_Right: MouseWheelAt(Qt::ShiftModifier, -120); break;
+    case Qt::Key_Up: MouseWheelAt({}, 120); break;
+    case Qt::Key_Down: MouseWheelAt({}, -120); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}

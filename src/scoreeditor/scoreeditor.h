@@ -1,0 +1,160 @@
+#pragma once
+// The page editor: one score arrangement of a song as whole printed pages
+// side by side on a desk, zoomed and scrolled, with the play cursor and the
+// staff, bar and part under the pointer. The engine lays the pages out, the
+// first page first and the rest while the program is idle; the editor keeps
+// pictures of the pages near the view at the zoom and paints only the pages
+// in the view, then its overlay items.
+#include "scoreeditor/pagepictures.h"
+#include "scoreeditor/pagestrip.h"
+#include "scoreeditor/scoreeditorbase.h"
+#include "scoreeditor/scoreoverlays.h"
+
+#include <QTimer>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class TScoreEditor : public TScoreEditorBase {
+public:
+    static constexpr int HighestZoomStep = 10;
+    // The zoom steps until the form fills its own: from a small overview to
+    // about three times the printed size on a 96-dpi screen.
+    static constexpr std::array<double, HighestZoomStep + 1> DefaultZoomSteps = {
+        0.04, 0.06, 0.08, 0.1, 0.12, 0.16, 0.2, 0.25, 0.32, 0.4, 0.5};
+
+    TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbnail = false);
+    ~TScoreEditor() override;
+
+    // ---- Binding ----
+    // Binds the arrangement (nil song: unbinds) and lays its first page out;
+    // the rest follows while the program is idle. The zoom is the fit zoom
+    // times the arrangement's zoom factor.
+    void SetSong(TTapeSong *song, int arrangement);
+    void SwitchArrangement(int arrangement);
+    // A complete layout (after options changed); the tabs are rebuilt.
+    void RebuildPages(bool keepTab);
+    // Lays the rest out now (tests, export), or up to the page.
+    void LayOutAll();
+    void LayOutThroughPage(int page);
+    void StoreViewState();
+
+    // ---- View ----
+    const TPageStrip &Strip() const { return strip_; }
+    double Zoom() const { return strip_.Zoom; }
+    int ZoomStep() const { return zoomStep_; }
+    double ZoomFactor() const { return zoomFactor_; }
+    void SetZoomSteps(const std::array<double, HighestZoomStep + 1> &steps) { zoomSteps_ = steps; }
+    void SetZoom(double zoom);
+    void ResizeFit();
+    void ResizeStep();
+    void SetScrollX(int32_t position);
+    void SetScrollY(int32_t position);
+    QSize GetScrollExtent() const { return strip_.Extent(); }
+    // The page (0-based) at the view's left border, its top 4 pixels below
+    // the view's top when vertical.
+    void ScrollToPage(int index, bool vertical);
+    void ZoomIn();
+    void ZoomOut();
+    // The wheel: plain scrolls vertically, Shift horizontally, Ctrl zooms
+    // about the point under the pointer.
+    void MouseWheelAt(Qt::KeyboardModifiers modifiers, int delta);
+    // The current page, 1-based.
+    int CurrentPage() const { return currentPage_; }
+
+    // ---- Play cursor ----
+    void SetPlayCursor(int32_t tick);
+    void HidePlayCursor();
+
+    // ---- Press-and-hold timer (timer 300) ----
+    void StartTimer(int interval);
+    void StopTimer();
+    bool TimerRunning() const { return holdTimer_.isActive(); }
+
+    // ---- Page origins and the point under the pointer ----
+    bool PageOrigin(int index, int &x, int &y) const;
+    bool PageOriginOrStrip(int index, int &x, int &y) const;
+    bool PageOriginOfBar(int32_t bar, int &x, int &y) const;
+    bool PageScrollPosition(int index, int &x, int &y) const;
+    // The page (1-based) and page units of a view point.
+    bool PageAtPoint(QPoint view, int &page, int32_t &x, int32_t &y) const;
+    // What the engine drew at a view point, last drawn first, with its page.
+    std::vector<TPaintedItem> ItemsAtView(QPoint view, int &page);
+    // The staff, bar and part at a view point.
+    bool LocateAtView(QPoint view);
+    // The view point of a page point (page 1-based, page units).
+    QPoint ViewPointOf(int page, int32_t x, int32_t y) const;
+
+    // ---- Overlays ----
+    // The items shown, in drawing order.
+    std::vector<TScoreOverlay> Overlays() const;
+    // Selects the bars from..to (score bars from 1) of the hit's staff, or of
+    // the system.
+    void SelectBars(const TScoreHit &from, int32_t toBar, bool system);
+
+    // ---- Pictures ----
+    const TPagePictures &Pictures() const { return pictures_; }
+    // The editor as it shows, at the ratio (pictures drawn as needed).
+    QImage Grab(double ratio);
+
+    // ---- The base's operations ----
+    int CurrentArrangement() const override { return arrangement_; }
+    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
+    void Relayout() override;
+    bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
+    // After an edit or its undo reported song bars first..last.
+    void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
+    void ReportBarSelection(bool clear) override;
+
+    // Pages laid out again by the last relayout, and lines filled.
+    const std::vector<int> &ChangedPages() const { return changedPages_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct TLinePlace {
+        int Page = 0, Line = -1, BarIndex = -1;
+    };
+    // Where a score bar (from 1) stands in the pages laid out; Page 0 when nowhere.
+    TLinePlace PlaceOfBar(int32_t bar) const;
+    void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
+    const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
+    void PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit);
+    void ApplyLayoutChange(int before);
+    void LayOutIdle();
+    void ClampScroll();
+    void ScrollChangedNow();
+    void ZoomChanged(double zoom);
+    void ReadViewState();
+    void FailedLayout(const std::exception &e);
+    int KeyAtHeight(const TScoreHit &hit, int32_t y) const;
+    // The line pictures of a page are made of: its lines and their tops.
+    std::vector<std::pair<const void *, int32_t>> PageSignature(int page) const;
+
+    bool thumbnail_;
+    int arrangement_ = -1;
+    TPageStrip strip_;
+    TPagePictures pictures_;
+    std::array<double, HighestZoomStep + 1> zoomSteps_ = DefaultZoomSteps;
+    int zoomStep_ = 2;
+    double zoomFactor_ = 1.0;
+    int currentPage_ = 1;
+    QPoint lastMouse_;
+    bool pressSeen_ = false;
+    std::optional<TScoreOverlay> playCursor_;
+    std::optional<TScoreOverlay> barCursor_;
+    TScoreHit hoverHit_;   // what the bar cursor shows
+    QRect stepCursor_;   // page units on the current page; empty: none
+    QTimer layoutTimer_;
+    QTimer holdTimer_;
+    std::vector<int> changedPages_;
+    bool layoutFailed_ = false;
+};

@@ -1,0 +1,680 @@
+#include "scoreeditor/scoreeditorbase.h"
+
+#include "document/song.h"
+#include "engine/rendercontext.h"
+#include "foundation/tickresolution.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/macro.h"
+#include "song/events/counters.h"
+#include "platform/canvas/surfaces.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/attributekinds.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "song/maps/timesigmap.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+TScoreEditorBase::TScoreEditorBase(QWidget *parent, TScoreEditorHost &host) : QWidget(parent), host_(host)
+{
+    const TTickerResolution ticks(96);
+    FNoteLength = ticks.Quarter;
+    FGrid = ticks.Eighth;
+    // The engine measures text on a reference surface at its resolution.
+    measureImage_ = QImage(8, 8, QImage::Format_RGB32);
+    const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
+    measureImage_.setDotsPerMeterX(dotsPerMeter);
+    measureImage_.setDotsPerMeterY(dotsPerMeter);
+    measure_ = std::make_unique<TBitmap_Canvas>(&measureImage_);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+TScoreEditorBase::~TScoreEditorBase()
+{
+    FSelection.ReleaseNoteLinks();
+    FSelectionCopy.ReleaseNoteLinks();
+    pages_.reset();
+}
+
+// ---- The engine ----
+
+void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score)
+{
+    DropEngine();
+    song_ = song;
+    score_ = score;
+    if (!song || !score)
+        return;
+    context_ = std::make_shared<TRenderContext>(song->ppQTickerRes);
+    pages_ = std::make_unique<TScorePages>(*song, *score, LayoutDpi, *measure_, context_,
+                                           TScorePages::TFill::FirstPageFirst);
+    pages_->SetObserver(this);
+    // Lengths and grids in the song's own ticks.
+    if (const auto values = NoteToolValues(FNoteTool, context_->Ticks())) {
+        FNoteLength = values->Length;
+        FGrid = values->Grid;
+    } else {
+        FNoteLength = context_->Ticks().Quarter;
+        FGrid = context_->Ticks().Eighth;
+    }
+}
+
+void TScoreEditorBase::DropEngine()
+{
+    FSelection.ReleaseNoteLinks();
+    FSelectionCopy.ReleaseNoteLinks();
+    FHit = {};
+    FBarSelection.Clear();
+    pages_.reset();
+    context_.reset();
+    song_ = nullptr;
+    score_ = nullptr;
+}
+
+// ---- Modes ----
+
+void TScoreEditorBase::SetWorkMode(TScreenWorkMode mode)
+{
+    FScreenWorkMode = mode;
+    if (mode == swm_InsertMode) {
+        UnmarkAll(true);
+    } else if (mode == swm_StepMode) {
+        FScreenSubSelectMode = ssm_Bars;
+        update();
+        host_.ShowMessage(12150, 12208);
+    }
+}
+
+void TScoreEditorBase::UnmarkAll(bool repaint)
+{
+    if (FSelection.Count() == 0)
+        return;
+    FSelection.UnmarkAll();
+    if (repaint)
+        update();
+}
+
+void TScoreEditorBase::SetEditLayer(uint8_t layer)
+{
+    ReportBarSelection(true);
+    if (layer == 0) {
+        FSelection.UnmarkKind(1);
+        if ((FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode != sum_Noten) ||
+            (FScreenWorkMode == swm_SelectMode && FScreenSubSelectMode != ssm_Noten))
+            ApplyEditLayer(0, true);
+    } else if (layer == 2) {
+        FSelection.UnmarkAllButKind(1);
+        ApplyEditLayer(2, true);
+    }
+    FEditLayer = layer;
+}
+
+void TScoreEditorBase::ApplyEditLayer(uint8_t layer, bool repaint)
+{
+    if (layer == FEditLayer)
+        return;
+    FEditLayer = layer;
+    scoreColour_ = layer == 2 ? 0x808080 : 0;
+    if (repaint)
+        update();
+}
+
+void TScoreEditorBase::EnterPageObjectLayer()
+{
+    SetEditLayer(2);
+    SetWorkMode(swm_SelectMode);
+}
+
+void TScoreEditorBase::ReportBarSelection(bool clear)
+{
+    if (clear)
+        FBarSelection.Clear();
+    host_.BarsSelected(FBarSelection.BarCount() > 0);
+    update();
+}
+
+// ---- Tools ----
+
+void TScoreEditorBase::SelectTool(int noteTool, bool keep)
+{
+    if (!keep) {
+        if (FEditLayer != 0 || FScreenWorkMode != swm_InsertMode) {
+            SetEditLayer(0);
+            SetWorkMode(swm_InsertMode);
+        }
+        FScreenSubInsertMode = sum_Noten;
+    }
+    FNoteTool = noteTool;
+    const TTickerResolution fallback(96);
+    const TTickerResolution &ticks = context_ ? context_->Ticks() : fallback;
+    if (const auto values = NoteToolValues(noteTool, ticks)) {
+        FNoteLength = values->Length;
+        FGrid = values->Grid;
+    }
+}
+
+void TScoreEditorBase::ToolSetterStart(bool layer)
+{
+    if (layer)
+        SetEditLayer(0);
+    SetWorkMode(swm_InsertMode);
+}
+
+namespace {
+
+void ApplySymbolToolTo(uint8_t &glyph, uint8_t &mode, const TSymbolTool &tool)
+{
+    mode = tool.Mode;
+    if (tool.Glyph)
+        glyph = *tool.Glyph;
+}
+
+}  // namespace
+
+void TScoreEditorBase::SetArrangeSymbolTool(int button)
+{
+    ToolSetterStart(true);
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Arrange, button));
+}
+
+void TScoreEditorBase::SetDynamicTool(int button)
+{
+    ToolSetterStart(true);
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Dynamic, button));
+}
+
+void TScoreEditorBase::SetSymbolTool(int button)
+{
+    ToolSetterStart(true);
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Symbol, button));
+}
+
+void TScoreEditorBase::SetOrnamentTool(int button)
+{
+    ToolSetterStart(true);
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Ornament, button));
+    update();   // the insert feedback follows the new glyph
+}
+
+void TScoreEditorBase::SetSpanSymbolTool(int button)
+{
+    ToolSetterStart(true);
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Span, button));
+}
+
+void TScoreEditorBase::SetLineSymbolTool(int button)
+{
+    ToolSetterStart(false);   // the edit layer stays
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Line, button));
+}
+
+void TScoreEditorBase::SetFingerTool(int button)
+{
+    ToolSetterStart(true);
+    ApplySymbolToolTo(FScreenGraficSymbol, FScreenSubInsertMode, SymbolToolOf(TSymbolGroup::Finger, button));
+    FSymbolParam = uint8_t(112 + button);
+}
+
+void TScoreEditorBase::SetArticulationTool(int button)
+{
+    SetEditLayer(0);
+    FScreenSubInsertMode = sum_Noten;
+    FArticulation = ArticulationOfButton(button);
+    SetWorkMode(swm_SelectMode);
+}
+
+void TScoreEditorBase::SetGraceTool(int button)
+{
+    FScreenSubInsertMode = sum_Noten;
+    FGraceKind = uint8_t(std::max(0, button - 1));
+    SetWorkMode(swm_SelectMode);
+}
+
+void TScoreEditorBase::SetNoteHeadTool(int button)
+{
+    ToolSetterStart(true);
+    FNoteHead = NoteHeadOfButton(button);
+}
+
+void TScoreEditorBase::SetVoiceTool(int button)
+{
+    ToolSetterStart(true);
+    FScreenSubInsertMode = sum_Noten;
+    FVoice = VoiceOfButton(button);
+    FNoteInfo.Voice = FVoice;
+}
+
+void TScoreEditorBase::SetBellowsTool(int button)
+{
+    FBellowsChange = button == 1;
+    FNoteInfo.BellowsChange = FBellowsChange;
+    if (!FSelection.ContainsKind(3) && !FSelection.ContainsKind(6)) {
+        ToolSetterStart(true);
+        FScreenSubInsertMode = sum_Noten;
+    }
+}
+
+void TScoreEditorBase::SetSecondBellowsTool(int button)
+{
+    FSecondBellowsOption = button != 1;
+    if (!FSelection.ContainsKind(3)) {
+        ToolSetterStart(true);
+        FScreenSubInsertMode = sum_Noten;
+    }
+}
+
+void TScoreEditorBase::SetTextTool(int button, int flag)
+{
+    SetEditLayer(1);
+    SetWorkMode(swm_TextMode);
+    FTextFlag = flag;
+    if (const auto kind = TextKindOfButton(button)) {
+        FTextKind = *kind;
+        return;
+    }
+    // The free text.
+    FScreenWorkMode = swm_InsertMode;
+    FScreenSubInsertMode = sum_FreeTextMode;
+    FScreenGraficSymbol = 85;
+}
+
+// ---- Hit test ----
+
+namespace {
+
+// Page units of a length in score units at the note size.
+int32_t EditorUnits(double noteSize, int32_t scoreUnits)
+{
+    return int32_t(std::nearbyint(scoreUnits * noteSize));
+}
+
+}  // namespace
+
+bool TScoreEditorBase::LocateStaffAt(int page, int32_t x, int32_t y)
+{
+    // Every field of the hit goes together: a miss leaves no part of another staff behind.
+    FHit = {};
+    if (!pages_ || page < 1)
+        return false;
+    pages_->LayOutThroughPage(page);
+    if (page > pages_->PageCount())
+        return false;
+    const double ns = pages_->NoteSize();
+    // The line nearest the point's height, within half the gap to its neighbours.
+    int line = -1;
+    int32_t best = INT32_MAX;
+    for (int i = 0; i < pages_->LineCount(page); ++i) {
+        const TScorePages::TLineBox box = pages_->LineBox(page, i);
+        const int32_t d = y < box.Top ? box.Top - y : y > box.Bottom ? y - box.Bottom : 0;
+        if (d < best) {
+            best = d;
+            line = i;
+        }
+    }
+    if (line < 0)
+        return false;
+    const TScorePages::TLineBox box = pages_->LineBox(page, line);
+    const int32_t reach = EditorUnits(ns, std::max<int32_t>(score_->PrintSection->yToNextSys, 80));
+    if (best > reach)
+        return false;
+    const TPageLineObject &l = pages_->Line(page, line);
+    if (!l.Bars || l.Bars->Count() == 0)
+        return false;
+    // The staff whose area holds the height, else the nearest shown one.
+    int staff = -1;
+    best = INT32_MAX;
+    for (int s = 0; s < l.StaffCount(); ++s) {
+        const TPageLineTrackObject &st = *l.Staff(s);
+        if (!st.Visible || !st.PrintTrack)
+            continue;
+        const int32_t top = box.Top + EditorUnits(ns, st.yOffset);
+        const int32_t bottom = top + EditorUnits(ns, st.StaffHeight);
+        const int32_t d = y < top ? top - y : y >= bottom ? y - bottom + 1 : 0;
+        if (d < best) {
+            best = d;
+            staff = s;
+        }
+    }
+    if (staff < 0)
+        return false;
+    // The bar whose extent holds x; beside the line its nearest bar.
+    int barIndex = 0;
+    for (int b = 0; b < l.Bars->Count(); ++b) {
+        const TBarInfoObject &bar = *l.Bars->Bar(b);
+        if (x >= box.Left + EditorUnits(ns, bar.X))
+            barIndex = b;
+    }
+    const TBarInfoObject &bar = *l.Bars->Bar(barIndex);
+    const TPageLineTrackObject &st = *l.Staff(staff);
+    FHit.Page = page;
+    FHit.Line = line;
+    FHit.Staff = staff;
+    FHit.Bar = bar.Ordinal;
+    FHit.BarIndex = barIndex;
+    FHit.Track = st.PrintTrack->TrackNr;
+    const TPrintTrackList &tracks = *score_->PrintSection->PrintTrackList;
+    for (int t = 0; t < tracks.Count(); ++t)
+        if (tracks.Track(t) == st.PrintTrack)
+            FHit.PrintTrack = t;
+    TPart *part = nullptr;
+    if (const TTrackHeader *track = song_->Track(FHit.Track); track && track->Parts)
+        track->Parts->FindPartAtTick(bar.StartTick, part);
+    FHit.PartStart = part ? part->PartStart : -1;
+    return true;
+}
+
+bool TScoreEditorBase::RefreshHit()
+{
+    if (!FHit.Found() || !pages_ || FHit.Page > pages_->PageCount() || FHit.Line >= pages_->LineCount(FHit.Page)) {
+        FHit = {};
+        return false;
+    }
+    const TPageLineObject &l = pages_->Line(FHit.Page, FHit.Line);
+    if (!l.Bars || FHit.BarIndex >= l.Bars->Count() || l.Bars->Bar(FHit.BarIndex)->Ordinal != FHit.Bar ||
+        FHit.Staff >= l.StaffCount()) {
+        FHit = {};
+        return false;
+    }
+    return true;
+}
+
+QRect TScoreEditorBase::BarRect(const TScoreHit &hit, bool wholeLine) const
+{
+    if (!pages_ || !hit.Found() || hit.Page > pages_->PageCount() || hit.Line >= pages_->LineCount(hit.Page))
+        return {};
+    const double ns = pages_->NoteSize();
+    const TScorePages::TLineBox box = pages_->LineBox(hit.Page, hit.Line);
+    const TPageLineObject &l = pages_->Line(hit.Page, hit.Line);
+    if (!l.Bars || hit.BarIndex < 0 || hit.BarIndex >= l.Bars->Count() || hit.Staff >= l.StaffCount())
+        return {};
+    const TBarInfoObject &bar = *l.Bars->Bar(hit.BarIndex);
+    const int32_t left = box.Left + EditorUnits(ns, bar.X);
+    const int32_t right = box.Left + EditorUnits(ns, bar.X + bar.TotalWidth);
+    if (wholeLine)
+        return QRect(QPoint(left, box.Top), QPoint(right - 1, box.Bottom - 1));
+    const TPageLineTrackObject &st = *l.Staff(hit.Staff);
+    const int32_t top = box.Top + EditorUnits(ns, st.yOffset);
+    return QRect(QPoint(left, top), QPoint(right - 1, top + EditorUnits(ns, st.StaffHeight) - 1));
+}
+
+int32_t TScoreEditorBase::TickAtHit(int32_t x) const
+{
+    if (!pages_ || !FHit.Found())
+        return -1;
+    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
+    const TPageLineObject &l = pages_->Line(FHit.Page, FHit.Line);
+    TBarInfoObject &bar = *l.Bars->Bar(FHit.BarIndex);
+    const int32_t unit = int32_t(std::nearbyint((x - box.Left) / pages_->NoteSize()));
+    const int32_t tick = bar.XToTick(unit, TBarInfoObject::NoGrid);
+    const int32_t grid = std::max<int32_t>(1, FGrid);
+    const int32_t snapped = bar.StartTick + (std::clamp(tick, bar.StartTick, bar.EndTick() - 1) - bar.StartTick) / grid * grid;
+    return snapped;
+}
+
+int32_t TScoreEditorBase::TickToPageX(int page, int line, int32_t tick) const
+{
+    if (!pages_ || page < 1 || page > pages_->PageCount() || line < 0 || line >= pages_->LineCount(page))
+        return -1;
+    const TPageLineObject &l = pages_->Line(page, line);
+    for (int b = 0; l.Bars && b < l.Bars->Count(); ++b) {
+        TBarInfoObject &bar = *l.Bars->Bar(b);
+        if (tick >= bar.StartTick && tick < bar.EndTick()) {
+            const int32_t unit = bar.TickToX(tick, false);
+            return pages_->LineBox(page, line).Left + int32_t(std::trunc(unit * pages_->NoteSize()));
+        }
+    }
+    return -1;
+}
+
+// ---- Markers ----
+
+namespace {
+
+bool StrictlyInside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return x > left && x < right && y > top && y < bottom;
+}
+
+}  // namespace
+
+bool TScoreEditorBase::MarkerPlaceAt(int page, int32_t x, int32_t y, bool nextHalf, TMarkerPlace &place)
+{
+    if (!LocateStaffAt(page, x, y))
+        return false;
+    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
+    const double ns = pages_->NoteSize();
+    int index = FHit.BarIndex;
+    const TBarInfoObject *bar = line.Bars->Bar(index);
+    const int32_t left = box.Left + EditorUnits(ns, bar->X), right = box.Left + EditorUnits(ns, bar->X + bar->TotalWidth);
+    // Right of a bar's middle: the markers of the next bar.
+    if (nextHalf && x - left > right - x && index + 1 < line.Bars->Count())
+        bar = line.Bars->Bar(++index);
+    place.Bar = bar;
+    place.Scale = ns;
+    place.Left = box.Left + EditorUnits(ns, bar->X);
+    place.Right = box.Left + EditorUnits(ns, bar->X + bar->TotalWidth);
+    place.Top = box.Top + EditorUnits(ns, line.Staff(FHit.Staff)->yOffset);
+    return true;
+}
+
+bool TScoreEditorBase::HiddenBarsMarkerAt(int page, int32_t x, int32_t y, int32_t &count, int &place)
+{
+    FHiddenBarsMark = -1;
+    count = 0;
+    TMarkerPlace at;
+    if (!MarkerPlaceAt(page, x, y, true, at) || FHit.PrintTrack != 0)
+        return false;
+    const double s = at.Scale;
+    const TPrintSectionData &section = *score_->PrintSection;
+    const int32_t h = section.TNrHigh < 19 ? int32_t(std::trunc(s * 40)) : int32_t(std::trunc(s * (section.TNrHigh + 30)));
+    const TFieldCollection &fields = *score_->FieldList;
+    const int32_t scoreBar = at.Bar->Ordinal;
+    const int32_t songBar = fields.ScoreBarToSongBar(scoreBar);
+    auto n = [&](double v) { return int32_t(std::nearbyint(v)); };
+    place = 0;
+    if (fields.IsJumpBar(scoreBar)) {
+        if (scoreBar == 1 && StrictlyInside(x, y, at.Left, at.Top - h, at.Left + n(30 * s), at.Top)) {
+            place = 1;
+            count = songBar - 1;
+        } else if (scoreBar != 1 &&
+                   StrictlyInside(x, y, at.Left - h / 2, at.Top - h, at.Left + h / 2, at.Top - n(16 * s))) {
+            place = 2;
+            count = fields.SkippedBarsBefore(scoreBar);
+        }
+    }
+    if (place == 0 && scoreBar == fields.EndScoreBar() &&
+        StrictlyInside(x, y, at.Right - n(30 * s), at.Top - h, at.Right, at.Top))
+        place = 3;
+    if (place == 0)
+        return false;
+    FHiddenBarsMark = songBar;
+    return true;
+}
+
+bool TScoreEditorBase::BreakMarkerAt(int page, int32_t x, int32_t y, bool &hit)
+{
+    FHiddenBarsMark = -1;
+    TMarkerPlace at;
+    if (!score_ || !score_->GlobalGraficList || !MarkerPlaceAt(page, x, y, false, at))
+        return false;
+    const double s = at.Scale;
+    const TGraficCollection &symbols = *score_->GlobalGraficList;
+    for (int i = 0; i < symbols.Count(); ++i) {
+        const TGraficCharCounter &entry = *symbols.Entry(i);
+        if (entry.Tick < at.Bar->StartTick || entry.Tick >= at.Bar->EndTick() || (entry.Char != 160 && entry.Char != 242))
+            continue;
+        if (!hit)
+            hit = StrictlyInside(x, y, at.Left, at.Top - int32_t(std::trunc(66 * s)), at.Left + int32_t(std::trunc(80 * s)),
+                                 at.Top - int32_t(std::trunc(20 * s)));
+        if (hit) {
+            hit = false;
+            return true;
+        }
+    }
+    return hit && FHit.BarIndex != 0;
+}
+
+bool TScoreEditorBase::BarSettingsMarkerAt(int page, int32_t x, int32_t y)
+{
+    TMarkerPlace at;
+    if (!score_ || !score_->GlobalGraficList || !MarkerPlaceAt(page, x, y, false, at))
+        return false;
+    const double s = at.Scale;
+    const TGraficCollection &symbols = *score_->GlobalGraficList;
+    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const int32_t bottom = pages_->LineBox(FHit.Page, FHit.Line).Top +
+                           int32_t(std::nearbyint((line.Staff(FHit.Staff)->yOffset + 20) * s));
+    for (int i = 0; i < symbols.Count(); ++i) {
+        const TGraficCharCounter &entry = *symbols.Entry(i);
+        if (entry.Char == TGraficCharCounter::BarSettingsChar && entry.Tick >= at.Bar->StartTick &&
+            entry.Tick < at.Bar->EndTick() && x >= at.Left && x < at.Left + int32_t(std::nearbyint(20 * s)) &&
+            y >= at.Top && y < bottom)
+            return true;
+    }
+    return false;
+}
+
+// ---- Bar selection and lyrics ----
+
+int TScoreEditorBase::SelectedStaffCount() const
+{
+    if (FScreenSubSelectMode == ssm_Bars)
+        return 1;
+    if (FScreenSubSelectMode == ssm_SystemBars)
+        return score_ && score_->PrintSection ? score_->PrintSection->PrintTrackList->Count() : 0;
+    return 0;
+}
+
+int32_t TScoreEditorBase::SelectedStaffTrack(int index) const
+{
+    if ((FScreenSubSelectMode != ssm_Bars && FScreenSubSelectMode != ssm_SystemBars) || !score_ ||
+        !score_->PrintSection)
+        return -1;
+    const TPrintTrackObject *track = score_->PrintSection->PrintTrackList->TrackAt(index);
+    return track ? track->TrackNr : -1;
+}
+
+void TScoreEditorBase::SetLyricsText(const std::string &text, int32_t caret)
+{
+    FLyricLines.SplitText(text);
+    FLyricLines.SeekToPosition(caret);
+    FCurrentLyric = FLyricLines.CurrentText();
+}
+
+bool TScoreEditorBase::NextLyric()
+{
+    FCurrentLyric.clear();
+    const TTextItem *next = FLyricLines.Next();
+    if (!next)
+        return false;
+    FCurrentLyric = next->Text;
+    return true;
+}
+
+void TScoreEditorBase::UndoLyric(std::string &text)
+{
+    const TTextItem *previous = FLyricLines.Previous();
+    FCurrentLyric = previous ? previous->Text : std::string();
+    text = FCurrentLyric;
+}
+
+bool TScoreEditorBase::IsSingleAccordionStaff() const
+{
+    if (!score_ || !score_->PrintSection || score_->PrintSection->PrintTrackList->Count() != 1)
+        return false;
+    const TPrintTrackObject &track = *score_->PrintSection->PrintTrackList->Track(0);
+    return (track.KeyType == 12 && track.HarmonicaLayout) || track.WithHarmFont;
+}
+
+std::unique_ptr<TNotenAttribut> TScoreEditorBase::MakeNoteAttribute(int32_t part) const
+{
+    if (FGraceKind == 0 && FNoteHead == 0 && FNoteInfo.Voice == 0 && !FNoteInfo.BellowsChange && FNoteInfo.Tab == 0)
+        return nullptr;
+    auto attribute = std::make_unique<TNotenAttribut>(part);
+    attribute->Header = FNoteHead;
+    attribute->Vor = FGraceKind;
+    attribute->Voice = FNoteInfo.Voice;
+    attribute->ChgPress = FNoteInfo.BellowsChange;
+    attribute->Tab = FNoteInfo.Tab;
+    return attribute;
+}
+
+std::unique_ptr<TNotenArtikulationAttribut> TScoreEditorBase::MakeArticulationAttribute(int32_t part) const
+{
+    if (FArticulation == 0)
+        return nullptr;
+    return std::make_unique<TNotenArtikulationAttribut>(part, FArticulation);
+}
+
+// ---- Queries ----
+
+void TScoreEditorBase::ScoreBarRange(int32_t &from, int32_t &to) const
+{
+    if (!score_ || !score_->FieldList)
+        return;
+    from = score_->FieldList->SongBarToScoreBar(from);
+    to = score_->FieldList->SongBarToScoreBar(to);
+}
+
+int32_t TScoreEditorBase::ScorePositionBar(int32_t songTick) const
+{
+    if (!song_ || !score_ || !score_->FieldList)
+        return 1;
+    return score_->FieldList->SongBarToScoreBar(song_->TaktArtList.BarAtTick(songTick));
+}
+
+void TScoreEditorBase::ReleaseSelectionLinks()
+{
+    FSelection.ReleaseNoteLinks();
+}
+
+void TScoreEditorBase::ShowValueHint(int x, const std::string &text, int y)
+{
+    if (!hint_) {
+        hint_ = new QLabel(this);
+        hint_->setAutoFillBackground(true);
+        hint_->setBackgroundRole(QPalette::ToolTipBase);
+        hint_->setForegroundRole(QPalette::ToolTipText);
+        hint_->setFrameShape(QFrame::Box);
+        hint_->setMargin(2);
+    }
+    hint_->setText(QString::fromStdString(text));
+    hint_->adjustSize();
+    // Beside the pointer, kept inside the editor.
+    const int left = std::clamp(x + 6, 0, std::max(0, width() - hint_->width()));
+    const int top = std::clamp(y - 22, 0, std::max(0, height() - hint_->height()));
+    hint_->move(left, top);
+    hint_->show();
+}
+
+void TScoreEditorBase::HideValueHint()
+{
+    if (hint_)
+        hint_->hide();
+}
+
+bool TScoreEditorBase::ValueHintShown() const
+{
+    return hint_ && hint_->isVisible();
+}
+
+void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
+                                         const TElementGeometry &geometry, int32_t c, int32_t d)
+{
+    // The slur handles of marked notes come with the mouse machine; nothing
+    // is kept without a selection.
+    (void)element, (void)value, (void)a, (void)b, (void)kind, (void)geometry, (void)c, (void)d;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What a score editor asks of the form that holds it: undo steps, the page
+// tabs, the scroll bars, the zoom step, the bar selection, messages and what
+// lies under the pointer. The score editor form implements it; tests record
+// the calls on the real undo store.
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TUndoBasisObject;
+struct TScoreHit;
+
+class TScoreEditorHost {
+public:
+    virtual ~TScoreEditorHost() = default;
+    // A step of an edit already applied, for the song's undo store.
+    virtual void PushUndo(std::unique_ptr<TUndoBasisObject> record) = 0;
+    // The page count changed: the tabs rebuilt, the active one kept where it
+    // still exists (keepTab), else the last one.
+    virtual void PagesChanged(int count, bool keepTab) = 0;
+    // The page the editor shows now (0-based), for the active tab.
+    virtual void CurrentPageChanged(int index) = 0;
+    // The strip's extent and the scroll position (the scroll bars).
+    virtual void ScrollChanged(QSize extent, int32_t x, int32_t y) = 0;
+    virtual void ZoomStepChanged(int step) = 0;
+    virtual void BarsSelected(bool any) = 0;
+    // The language texts of a message box (caption and text ids).
+    virtual void ShowMessage(int captionId, int textId) = 0;
+    // A layout that failed: the view shows what it had, the error is said.
+    virtual void ShowError(const std::string &text) = 0;
+    // The staff, bar and part under the pointer changed.
+    virtual void PointerOver(const TScoreHit &hit) = 0;
+};

@@ -1,0 +1,27 @@
+#include "scoreeditor/scoreoverlays.h"
+
+#include <cstdio>
+
+const char *OverlayKindName(TScoreOverlay::TKind kind)
+{
+    switch (kind) {
+    case TScoreOverlay::PlayCursor: return "play-cursor";
+    case TScoreOverlay::BarCursor: return "bar-cursor";
+    case TScoreOverlay::SelectedBar: return "selected-bar";
+    case TScoreOverlay::StepCursor: return "step-cursor";
+    }
+    return "?";
+}
+
+std::string OverlayText(const std::vector<TScoreOverlay> &items)
+{
+    std::string text;
+    char line[160];
+    for (const TScoreOverlay &item : items) {
+        std::snprintf(line, sizeof line, "%s page %d (%d,%d)-(%d,%d) colour %06X\n", OverlayKindName(item.Kind),
+                      item.Page, item.Area.left(), item.Area.top(), item.Area.right() + 1, item.Area.bottom() + 1,
+                      unsigned(item.Colour));
+        text += line;
+    }
+    return text;
+}

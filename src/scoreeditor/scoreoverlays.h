@@ -1,0 +1,26 @@
+#pragma once
+// What the page editor draws over its page pictures: the play cursor, the
+// bar cursor around the bar under the pointer, the selected bars and the
+// step-entry cursor. Each is an item shown, moved or hidden; a paint copies
+// the pictures and draws the shown items, so hiding one restores the pixels
+// below it.
+#include <QRect>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TWOX_Canvas;
+
+struct TScoreOverlay {
+    enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor };
+    TKind Kind = PlayCursor;
+    int Page = 0;        // 1-based
+    QRect Area;          // page units; a cursor is a rectangle one unit wide
+    uint32_t Colour = 0; // 0x00BBGGRR
+    bool operator==(const TScoreOverlay &) const = default;
+};
+
+// One line per item: "play-cursor page 3 (120,400)-(121,900) colour 0000FF".
+std::string OverlayText(const std::vector<TScoreOverlay> &items);
+const char *OverlayKindName(TScoreOverlay::TKind kind);

@@ -1,0 +1,119 @@
+#include "editorfixture.h"
+
+#include "desktoppalettes.h"
+#include "document/files/songfile.h"
+#include "document/midifiles/smfimport.h"
+#include "foundation/filetypes.h"
+#include "foundation/globals.h"
+#include "song/document/undostore.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace editortest {
+
+std::unique_ptr<TTapeSong> ImportSong(const std::string &name)
+{
+    const std::string path = std::string(SONAVIA_SCORES_DATA) + "/" + name;
+    auto song = std::make_unique<TTapeSong>(path);
+    TSmfImportOptions options;
+    options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+    TSmfImport reader(*song, options, nullptr);
+    EXPECT_TRUE(reader.ImportFile(path).Ok()) << name;
+    return song;
+}
+
+std::string SongText(TTapeSong &song)
+{
+    std::vector<std::string> lines;
+    WriteText(song, lines);
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + '\n';
+    return text;
+}
+
+void UseMusicFonts()
+{
+    static const int fonts = RegisterProgramFonts(std::string(SONAVIA_SHIPPED_DATA) + "/");
+    (void)fonts;
+}
+
+void TRecordingHost::PushUndo(std::unique_ptr<TUndoBasisObject> record)
+{
+    Calls.push_back("push");
+    ++Pushed;
+    if (song_)
+        song_->UndoStore.Push(std::move(record));
+}
+
+void TRecordingHost::PagesChanged(int count, bool keepTab)
+{
+    Calls.push_back("pages " + std::to_string(count) + (keepTab ? " keep" : ""));
+}
+
+void TRecordingHost::CurrentPageChanged(int index)
+{
+    Calls.push_back("page " + std::to_string(index));
+}
+
+void TRecordingHost::ScrollChanged(QSize, int32_t, int32_t) {}
+
+void TRecordingHost::ZoomStepChanged(int step)
+{
+    Calls.push_back("zoom step " + std::to_string(step));
+}
+
+void TRecordingHost::BarsSelected(bool any)
+{
+    Calls.push_back(any ? "bars" : "no bars");
+}
+
+void TRecordingHost::ShowMessage(int captionId, int textId)
+{
+    Calls.push_back("message " + std::to_string(captionId) + " " + std::to_string(textId));
+}
+
+void TRecordingHost::ShowError(const std::string &text)
+{
+    Calls.push_back("error " + text);
+}
+
+void TRecordingHost::PointerOver(const TScoreHit &hit)
+{
+    Pointer = hit;
+}
+
+TEditorWindow::TEditorWindow(TRecordingHost &host, bool dark, QSize size)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    setFont(font);
+    setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+    resize(size);
+    editor_ = new TScoreEditor(this, host);
+    editor_->setGeometry(0, 0, size.width(), size.height());
+    QCursor::setPos(QPoint(3000, 3000));
+    show();
+    (void)QTest::qWaitForWindowExposed(this);
+}
+
+bool WritingPictures()
+{
+    return !qEnvironmentVariableIsEmpty("SONAVIA_PNG_DIR");
+}
+
+void WritePicture(const QImage &picture, const std::string &name)
+{
+    if (!WritingPictures())
+        return;
+    const QString folder = qEnvironmentVariable("SONAVIA_PNG_DIR");
+    QDir().mkpath(folder);
+    picture.save(folder + "/" + QString::fromStdString(name) + ".png");
+}
+
+}  // namespace editortest

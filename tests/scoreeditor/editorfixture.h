@@ -1,0 +1,59 @@
+#pragma once
+// What the score editor tests share: real songs opened through the MIDI
+// import, a host that records what the editor asks of its form and puts its
+// undo steps on the song's store, and a shown window holding a page editor
+// in the light or dark desktop palette.
+#include "document/song.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace editortest {
+
+std::unique_ptr<TTapeSong> ImportSong(const std::string &name);
+// The song's text form, as saved.
+std::string SongText(TTapeSong &song);
+// The music fonts of the source tree, once.
+void UseMusicFonts();
+
+class TRecordingHost : public TScoreEditorHost {
+public:
+    explicit TRecordingHost(TTapeSong *song = nullptr) : song_(song) {}
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
+    void PagesChanged(int count, bool keepTab) override;
+    void CurrentPageChanged(int index) override;
+    void ScrollChanged(QSize extent, int32_t x, int32_t y) override;
+    void ZoomStepChanged(int step) override;
+    void BarsSelected(bool any) override;
+    void ShowMessage(int captionId, int textId) override;
+    void ShowError(const std::string &text) override;
+    void PointerOver(const TScoreHit &hit) override;
+    void SetSong(TTapeSong *song) { song_ = song; }
+
+    std::vector<std::string> Calls;
+    int Pushed = 0;
+    TScoreHit Pointer;
+
+private:
+    TTapeSong *song_;
+};
+
+// A shown window with a page editor filling it.
+class TEditorWindow : public QWidget {
+public:
+    TEditorWindow(TRecordingHost &host, bool dark = false, QSize size = QSize(900, 700));
+    TScoreEditor &Editor() { return *editor_; }
+
+private:
+    TScoreEditor *editor_;
+};
+
+bool WritingPictures();
+void WritePicture(const QImage &picture, const std::string &name);
+
+}  // namespace editortest
