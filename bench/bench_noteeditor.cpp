@@ -1,18 +1,23 @@
-// The note editor's grid form at 1920 x 1080 on the orchestral song (480
-// ticks a quarter), the part with the most notes, every window painted as on
-// the screen:
+// The whole note editor (piano-roll form over the controller form with its
+// velocity lane) at 1920 x 1080 on the orchestral song (480 ticks a
+// quarter), the part with the most notes, every window painted as on the
+// screen:
 //
-// NoteEditorOpen: the part loaded into the form (tabs, top row, start bar,
-// grid, ruler and keyboard column) and painted. Goal: under 16 ms.
-// NoteEditorScrollStep: the horizontal scroll bar one bar on, the grid and
-// the ruler following, painted. Goal: under 8 ms per frame at worst.
-// NoteEditorZoomStep: one Ctrl wheel notch over the grid (grid and ruler
-// zoomed, the bar under the pointer kept), painted. Goal: under 8 ms.
+// NoteEditorOpen: the part opened in the editor (tabs, top row, start bar,
+// grid, ruler, keyboard column and lane) and painted. Goal: under 16 ms.
+// NoteEditorScrollStep: the horizontal scroll bar one bar on, the grid, the
+// ruler and the lane following, painted. Goal: under 8 ms per frame at worst.
+// NoteEditorZoomStep: one Ctrl wheel notch over the grid (grid, ruler and
+// lane zoomed, the bar under the pointer kept), painted. Goal: under 8 ms.
 #include "benchapp.h"
 #include "controls/alscrollbar.h"
 #include "document/files/openanyfile.h"
 #include "document/song.h"
+#include "sequencer/ctrlroll.h"
+#include "sequencer/editorform.h"
+#include "sequencer/grafikctrlform.h"
 #include "sequencer/keygrid.h"
+#include "sequencer/tapeviewstate.h"
 #include "sequencer/keyroll.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/notegridundo.h"
@@ -26,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -34,12 +41,12 @@ class TNoteEditorBenchHost : public TNoteEditorHost {
 public:
     explicit TNoteEditorBenchHost(TTapeSong &song) : song_(song), library_(CreateGMInstrLib("", "bench.lbr")) {}
     const TInstrLib *Library() const override { return library_.get(); }
-    void ReplacePartNotes(int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override
+    void ReplacePartNotes(uint8_t, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override
     {
         if (auto record = ::ReplacePartNotes(song_, track, part, newNotes, oldNotes))
             song_.UndoStore.Push(std::move(record));
     }
-    void DoPartNoteEdit(int action, int track, TPart &part, TNoteList list) override
+    void DoPartNoteEdit(int action, uint8_t, int track, TPart &part, TNoteList list) override
     {
         auto record = action == neInsert ? ::ReplacePartNotes(song_, track, part, list, {})
                                          : ::ReplacePartNotes(song_, track, part, {}, list);
@@ -56,6 +63,7 @@ struct TNoteEditorBenchSetup {
     std::unique_ptr<TTapeSong> Song;
     std::unique_ptr<TNoteEditorBenchHost> Host;
     std::unique_ptr<QWidget> Window;
+    TEditorForm *Editor = nullptr;
     TMultiGridForm *Form = nullptr;
     TPart *Part = nullptr;
     int TrackNr = -1;
@@ -66,13 +74,11 @@ struct TNoteEditorBenchSetup {
         Form->Ruler().RenderPictureNow();
         if (Form->KeyView())
             Form->KeyColumn().RenderPictureNow();
+        if (Editor->CtrlForm())
+            Editor->CtrlForm()->Lane().RenderPictureNow();
         QApplication::processEvents();
     }
-    void Load()
-    {
-        double zoom = Song->ppQTickerRes / 24.0;
-        Form->Load(Song.get(), TrackNr, Part, zoom, Part->PartStart, false);
-    }
+    void Load() { Editor->SetSong(Song.get(), Part->PartStart, -1, -1, false); }
 };
 
 TNoteEditorBenchSetup &NoteEditorBenchSong()
@@ -99,10 +105,16 @@ TNoteEditorBenchSetup &NoteEditorBenchSong()
         s->Host = std::make_unique<TNoteEditorBenchHost>(song);
         s->Window = std::make_unique<QWidget>();
         s->Window->resize(1920, 1080);
-        s->Form = new TMultiGridForm(s->Window.get(), *s->Host);
-        s->Form->setGeometry(0, 0, 1920, 1080);
+        CurrentTrackNr(song.ViewState) = s->TrackNr;
+        for (int i = 0; i < song.Track(s->TrackNr)->Parts->Count(); ++i)
+            if (song.Track(s->TrackNr)->Parts->Part(i) == s->Part)
+                CurrentPartIndex(song.ViewState) = i;
+        song.ViewState.Byte3 = 1;   // the controller lanes open
+        s->Editor = new TEditorForm(s->Window.get(), *s->Host);
+        s->Editor->setGeometry(0, 0, 1920, 1080);
         s->Window->show();
         s->Load();
+        s->Form = s->Editor->GridForm();
         s->Paint();
         return s;
     }();
@@ -125,10 +137,14 @@ void NoteEditorScrollStep(benchmark::State &state)
     TNoteEditorBenchSetup &s = NoteEditorBenchSong();
     TALScrollBar &bar = s.Form->HorzScrollbar();
     const int first = bar.Position();
+    double worst = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         bar.SetPosition(bar.Position() >= first + 40 ? first : bar.Position() + 1);
         s.Paint();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["worst_ms"] = worst;
 }
 BENCHMARK(NoteEditorScrollStep)->Unit(benchmark::kMillisecond);
 
@@ -138,11 +154,15 @@ void NoteEditorZoomStep(benchmark::State &state)
     TFirstGridWindow &grid = s.Form->VisibleGrid();
     const QPoint at = s.Form->mapToGlobal(grid.geometry().center());
     bool in = true;
+    double worst = 0;
     for (auto _ : state) {
-        s.Form->MouseWheel(in ? 1 : -1, at, Qt::ControlModifier);
+        const auto start = std::chrono::steady_clock::now();
+        s.Editor->MouseWheel(in ? 1 : -1, at, Qt::ControlModifier);
         in = !in;
         s.Paint();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["worst_ms"] = worst;
 }
 BENCHMARK(NoteEditorZoomStep)->Unit(benchmark::kMillisecond);
 

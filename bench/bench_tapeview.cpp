@@ -14,8 +14,12 @@
 // picture painted with contents, the song's parts gathered again first.
 // TapeViewPartDragFrame: a move drag of four selected parts one step on and
 // the frame that shows its outlines.
+// TapeViewPartMoveDrop: a selected part dragged one bar on and dropped
+// (alternately back): the song edit, its push onto the undo store and the
+// frame that shows it.
 //
-// Goals: a frame under 8 ms, the cursor and drag frames under 1 ms.
+// Goals: a frame under 8 ms, the cursor and drag frames under 1 ms, a drop
+// with its push under 16 ms.
 #include "benchapp.h"
 #include "document/files/openanyfile.h"
 #include "document/song.h"
@@ -40,13 +44,19 @@ namespace {
 class TBenchHost : public TTapeViewHost {
 public:
     TBenchHost() : library_(CreateGMInstrLib("", "bench.lbr")) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject>) override {}
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
+    {
+        if (Song)
+            Song->UndoStore.Push(std::move(record));
+    }
     void UndoRedo(bool) override {}
     bool Playing() const override { return true; }
     int32_t PlayPosition() const override { return 0; }
     void LocatePlayer(int32_t) override {}
     void SendLoopStart(int32_t) override {}
     const TInstrLib *Library() const override { return library_.get(); }
+
+    TTapeSong *Song = nullptr;
 
 private:
     std::unique_ptr<TInstrLib> library_;
@@ -59,6 +69,7 @@ struct TTapeWindow {
         EnsureBenchApplication();
         TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid");
         Song = std::move(opened.Song);
+        Host.Song = Song.get();
         TickerResolution.SetPPQ(Song->ppQTickerRes);
         EventListOpen(Song->ViewState) = false;
         SplitOpen(Song->ViewState) = false;
@@ -203,16 +214,22 @@ void SendBenchMouse(QWidget &w, QEvent::Type type, QPoint p, Qt::MouseButton but
     QApplication::sendEvent(&w, &event);
 }
 
-void TapeViewPartDragFrame(benchmark::State &state)
+// The part view with contents at 16 ticks a pixel from bar 1 and track 1, shown.
+TPartRoll &DragView(TTapeWindow &w)
 {
-    TTapeWindow &w = Window();
     TSequenzerForm &form = w.Form();
     form.PartView->SetTransparent(true);
     form.SetZoom(w.Song->ppQTickerRes / 16.0);
     form.ScrollToBar(1);
     form.SetTopTrack(1);
     QApplication::processEvents();
-    TPartRoll &view = *form.PartView;
+    return *form.PartView;
+}
+
+void TapeViewPartDragFrame(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TPartRoll &view = DragView(w);
     for (int t = 2; t <= 5; ++t)
         if (TPart *part = w.Song->Track(t)->Parts->Count() > 0 ? w.Song->Track(t)->Parts->Part(0) : nullptr)
             part->Selected = true;
@@ -229,5 +246,29 @@ void TapeViewPartDragFrame(benchmark::State &state)
     SendBenchMouse(view, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(TapeViewPartDragFrame)->Unit(benchmark::kMicrosecond);
+
+void TapeViewPartMoveDrop(benchmark::State &state)
+{
+    TTapeWindow &w = Window();
+    TPartRoll &view = DragView(w);
+    view.DeselectAllParts(true);
+    TPart &part = *w.Song->Track(2)->Parts->Part(0);
+    part.Selected = true;
+    const int32_t bar = int32_t(w.Song->TaktArtList.BarLengthTicks(1) / view.TicksPerPixel);
+    bool back = false;
+    for (auto _ : state) {
+        const TRect box = view.PartBox(part, 2);
+        const QPoint from(box.Left + 6, box.Top + 8);
+        const QPoint to = from + QPoint(back ? -bar : bar, 0);
+        SendBenchMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendBenchMouse(view, QEvent::MouseMove, from + (to - from) / 2, Qt::NoButton, Qt::LeftButton);
+        SendBenchMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        SendBenchMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        back = !back;
+    }
+    w.Song->UndoStore.Clear();
+}
+BENCHMARK(TapeViewPartMoveDrop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,11 +39,15 @@ enum SettingId : int32_t {
     sidEventListWidth = 5011,         // width of the event list (262, +50 at 120 dpi)
 
     // The note grids and the controller lane.
+    sidCtrlPanelHeight = 1209,        // the note editor's controller panel height (at least 110)
+    sidCtrlNumber = 1220,             // controller number of the controller editor's controller view
     sidCtrlTickStep = 1221,           // drawn controller and pressure events kept this many ticks apart at least
     sidCtrlValueStep = 1222,          // ... and this far apart in value
     sidBendTickStep = 1224,           // the same for drawn pitch bend
     sidBendValueStep = 1225,
     sidOtherPartsInGrids = 1250,      // the grids draw the other selected parts behind the current one
+    sidNoteEndGrid = 1251,            // note editor's note-end grid button (coded as 1235)
+    sidAutoQuantise = 1252,           // the key grid quantises drawn and step-recorded notes
     sidDrumGridResolution = 1253,     // the drum grid's resolution button (1..6)
     sidKeyGridResolution = 1254,      // the key grid's resolution button (1 eighth .. 5 thirty-second)
     sidInsertVelocity = 1255,         // velocity of new notes and of auditioned keys
@@ -52,6 +56,8 @@ enum SettingId : int32_t {
     sidGridColourScheme = 1260,       // colour scheme of the note and drum grids (0..4)
     sidKeyGridLengthMode = 1266,      // the key grid's note ends can be dragged
     sidDrumGridLengthMode = 1267,     // the drum grid's hit ends can be dragged
+    sidWideDrumGridResolution = 1289, // the drum grid's resolution in style-maker mode (6 taken as 5)
+    sidWideKeyGridResolution = 1290,  // the key grid's resolution in style-maker mode
 
     sidShowMargins = 1309,        // page margins shown in the score view
     sidAutosaveInterval = 1360,   // minutes between autosaves

@@ -32,6 +32,16 @@ struct TPendingSymbol {
     bool Active() const { return List != None; }
 };
 
+// Where a dragged selection's focused item would go: the snapped tick and x
+// (layout units in the line) in the hit bar, the line and the print track.
+struct TFocusTrack {
+    int32_t Tick = -1;
+    int Page = 0, Line = -1;
+    int32_t PrintTrack = -1;
+    int32_t SnappedX = 0;
+    bool operator==(const TFocusTrack &) const = default;
+};
+
 // A bar alone in the bar selection, as the bar properties dialog takes it.
 struct TSingleBarContext {
     int32_t ScoreBar = 0;                 // from 1

@@ -36,6 +36,7 @@ constexpr uint32_t PaperColour = 0xF7FCFF;
 constexpr uint32_t MarginColour = 0xC0C0C0;
 constexpr uint32_t CursorRed = 0x0000FF;
 constexpr uint32_t CursorGreen = 0x008000;
+constexpr uint32_t AnchorBlue = 0xFF0000;
 constexpr uint32_t StaffBarsColour = 0xC0C0C0;
 constexpr uint32_t SystemBarsColour = 0x9895FF;
 // Lines laid out per idle step: a few milliseconds of work.
@@ -571,6 +572,9 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
         items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
+    int anchorPage = 0;
+    if (QLine anchor; PendingAnchorLine(anchorPage, anchor))
+        items.push_back({TScoreOverlay::AnchorLine, anchorPage, QRect(anchor.p1(), anchor.p2() - QPoint(1, 1)), AnchorBlue});
     return items;
 }
 
@@ -723,6 +727,9 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
         switch (item.Kind) {
         case TScoreOverlay::PlayCursor:
             canvas.DrawLineWidth(a.x(), a.y(), a.x(), b.y(), item.Colour, 1);
+            break;
+        case TScoreOverlay::AnchorLine:
+            canvas.DrawLineWidth(a.x(), a.y(), b.x(), b.y(), item.Colour, 1);
             break;
         case TScoreOverlay::SelectedBar: {
             const int32_t old = canvas.SetROP2(r2MaskPen);

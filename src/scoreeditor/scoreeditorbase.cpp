@@ -87,6 +87,8 @@ void TScoreEditorBase::DropEngine()
 
 void TScoreEditorBase::SetWorkMode(TScreenWorkMode mode)
 {
+    // A tool or mode change abandons what was being placed.
+    DiscardPendingSymbol();
     FScreenWorkMode = mode;
     if (mode == swm_InsertMode) {
         UnmarkAll(true);

@@ -151,6 +151,12 @@ public:
     // arrangement's list; its index there) ended at x: its length or height
     // changed as one undo step; false when nothing changed.
     bool ApplySymbolResize(int32_t track, int index, int32_t x, int32_t dragDx, int32_t dragDy, int handle);
+    // While marked items are dragged: the focused item's place under x, less
+    // its grab offset (layout units); false without a hit or a focused item.
+    bool TrackFocusAt(int32_t x, int32_t grabX);
+    const TFocusTrack &FocusTrack() const { return FFocusTrack; }
+    // The lines of the score bar holding the song tick laid out again.
+    void RebuildBarAtTick(int32_t tick);
     // The bar-settings entry at the start of the hit bar.
     bool BarSettingsAtHit(const TGraficCharCounter *&entry) const;
     // The single selected bar, as the bar properties dialog takes it.
@@ -235,6 +241,7 @@ protected:
     int32_t FLastKey = -1;
     int32_t FHiddenBarsMark = -1;
     TPendingSymbol FPending;
+    TFocusTrack FFocusTrack;
     std::string FPendingTextShown, FPendingTextCoded;
     std::unique_ptr<TMacroObject> FPendingMacro;
 

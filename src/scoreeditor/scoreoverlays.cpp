@@ -9,6 +9,7 @@ const char *OverlayKindName(TScoreOverlay::TKind kind)
     case TScoreOverlay::BarCursor: return "bar-cursor";
     case TScoreOverlay::SelectedBar: return "selected-bar";
     case TScoreOverlay::StepCursor: return "step-cursor";
+    case TScoreOverlay::AnchorLine: return "anchor-line";
     }
     return "?";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the page editor draws over its page pictures: the play cursor, the
 // bar cursor around the bar under the pointer, the selected bars and the
-// step-entry cursor. Each is an item shown, moved or hidden; a paint copies
+// step-entry cursor, and the anchor line of what is being placed. Each is an item shown, moved or hidden; a paint copies
 // the pictures and draws the shown items, so hiding one restores the pixels
 // below it.
 #include <QRect>
@@ -13,10 +13,11 @@
 class TWOX_Canvas;
 
 struct TScoreOverlay {
-    enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor };
+    enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor, AnchorLine };
     TKind Kind = PlayCursor;
     int Page = 0;        // 1-based
-    QRect Area;          // page units; a cursor is a rectangle one unit wide
+    QRect Area;          // page units; a cursor is a rectangle one unit wide, a line from
+                         // its top left to one beyond its bottom right
     uint32_t Colour = 0; // 0x00BBGGRR
     bool operator==(const TScoreOverlay &) const = default;
 };

@@ -12,6 +12,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/macro.h"
+#include "render/scorefonts.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
@@ -123,6 +124,7 @@ bool TScoreEditorBase::BeginTrackTextAt(int32_t x, int32_t y)
     FPending.UnitY = uy;
     FPending.LineLeft = box.Left;
     FPending.StaffTop = staffTop;
+    update();
     return true;
 }
 
@@ -159,7 +161,7 @@ bool TScoreEditorBase::BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length)
         x0 = ux - PlacingTrunc(2 / ns);
         yPos = u - PlacingTrunc(6 / ns);
         if (FScreenSubInsertMode == sum_FreeTextMode)
-            data = 10;   // the free text font's size until the text replaces the placeholder
+            data = LoadFreeTextFontSetting().Size;
         if (g == 32)
             val2 = FSymbolParam;
         if ((g >= 38 && g <= 41) || (g >= 210 && g <= 214)) {
@@ -194,6 +196,7 @@ bool TScoreEditorBase::BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length)
     FPending.LineLeft = box.Left;
     FPending.StaffTop = staffTop;
     FPending.SpanHeight = 0;
+    update();
     return true;
 }
 
@@ -258,6 +261,7 @@ bool TScoreEditorBase::BeginGlobalSymbolAt(int32_t x)
                 FPending.SpanHeight = box.Top + PlacingNearest((last->yOffset + last->yFirst + 40) * ns) - FPending.StaffTop;
         }
     }
+    update();
     return true;
 }
 
@@ -273,7 +277,8 @@ void TScoreEditorBase::StretchPendingSymbol(int32_t x, int32_t y, int32_t length
         s.LengthT = length != 0 ? std::max(0, PlacingTrunc(length / ns)) : 0;
         return;
     }
-    const TScoreHit &at = FPending.Hit;
+    // The bar under the pointer while it is drawn out, else the bar it began in.
+    const TScoreHit at = RefreshHit() ? FHit : FPending.Hit;
     if (!song_ || at.Page > pages_->PageCount() || at.Line >= pages_->LineCount(at.Page))
         return;
     const TScorePages::TLineBox box = pages_->LineBox(at.Page, at.Line);
@@ -285,10 +290,13 @@ void TScoreEditorBase::StretchPendingSymbol(int32_t x, int32_t y, int32_t length
     const int32_t t = line.Bars->Bar(at.BarIndex)->XToTick(ux, 1);
     s.LengthT = std::max(t - FPending.PositionKey, PlacingSpanMinimum(g, song_->ppQTickerRes));
     s.Val2 = uy - (staff.yOffset + staff.yFirst) - s.yPos;
+    update();
 }
 
 void TScoreEditorBase::DiscardPendingSymbol()
 {
+    if (FPending.Active())
+        update();
     FPending = {};
 }
 
@@ -329,7 +337,7 @@ bool TScoreEditorBase::CommitPendingSymbol()
     }
     container->Items.Add(std::move(record));
     step->Items.Add(std::move(container));
-    if (pending.ShowsEndings && FHit.PrintTrack >= 0)
+    if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
         if (TPrintTrackObject *staff = score_->PrintSection->PrintTrackList->TrackAt(pending.Hit.PrintTrack))
             PlacingShowEndings(*step, *song_, *staff);
     host_.PushUndo(std::move(step));
@@ -441,10 +449,32 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     container->Items.Add(std::move(record));
     step->Items.Add(std::move(container));
     host_.PushUndo(std::move(step));
-    if (rebuildBar || track < 0)
+    if (rebuildBar)
+        RebuildBarAtTick(tick);
+    else if (track < 0)
         Relayout();
     else if (FHit.Found())
         RebuildBarRange(FHit.Bar, FHit.Bar);
+    return true;
+}
+
+void TScoreEditorBase::RebuildBarAtTick(int32_t tick)
+{
+    const int32_t bar = ScorePositionBar(tick);
+    RebuildBarRange(bar, bar);
+}
+
+bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)
+{
+    if (!pages_ || !FSelection.Focus || FSelection.Count() == 0 || !RefreshHit() || FHit.PartStart < 0)
+        return false;
+    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
+    const int32_t ux = PlacingTrunc((x - box.Left) / pages_->NoteSize()) - grabX;
+    int32_t tick = 0;
+    const int32_t snapped = pages_->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex)->SnapXToTick(ux, tick);
+    if (snapped == -1)
+        return false;
+    FFocusTrack = {tick, FHit.Page, FHit.Line, FHit.PrintTrack, snapped};
     return true;
 }
 

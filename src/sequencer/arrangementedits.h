@@ -5,9 +5,11 @@
 // refused (the song unchanged). The song editing operations provide them;
 // until they are set, the arrangement's gestures change nothing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+class TInstrLib;
 class TTapeSong;
 class TUndoBasisObject;
 
@@ -24,6 +26,8 @@ public:
     virtual std::unique_ptr<TUndoBasisObject> PasteClip(TTapeSong &song, int32_t bar, int track) = 0;
     // The part clip's length in ticks; -1 without one.
     virtual int32_t ClipPartLength() const = 0;
+    // Whether the part clip may be pasted into the song (the user told why not).
+    virtual bool PartClipFits(const TTapeSong &) { return ClipPartLength() >= 0; }
     virtual std::unique_ptr<TUndoBasisObject> MoveTrack(TTapeSong &song, int source, int target, bool copy) = 0;
     // The part palette's cut, copy, insert, delete, transpose and rename
     // (TPartPaletteButton) on the selected parts; name for rename.
@@ -31,4 +35,12 @@ public:
     // The track palette's copy, insert, delete and transpose (TTrackPaletteButton) on the track.
     virtual std::unique_ptr<TUndoBasisObject> TrackCommand(TTapeSong &song, int button, int track) = 0;
     virtual bool HasTrackClip() const = 0;
+
+    // What the edits ask of their window: a message box by caption and text
+    // id and kind (its result; none: refusals answer OK, questions Cancel),
+    // the play position, and the semitones of a transposition (false when
+    // the user cancelled; none: no transposition).
+    std::function<int(int32_t caption, int32_t text, uint8_t kind)> Ask;
+    std::function<int32_t()> PlayPosition;
+    std::function<bool(int32_t &semitones)> AskTransposition;
 };

@@ -85,6 +85,7 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     tabs_->hide();
     connect(tabs_, &TC2_WOXTabControl::OnTabChanged, this, [this] { TabChanged(); });
     UpdateScrollColours();
+    CreateTools();
     const double pixelsPerQuarter = SeqRealSetting(sidNotePixelsPerQuarter);
     zoom_ = pixelsPerQuarter > 0 ? 96.0 / pixelsPerQuarter : 3.0;
 }
@@ -252,6 +253,8 @@ void TMultiGridForm::ShowTrack()
         drumGrid_->SetPlayPosition(host_.EnginePosition());
     }
     UpdateVertThumb();
+    ApplyQuantiseGrids();
+    UpdateTrackButtons();
 }
 
 void TMultiGridForm::FillDrumList()
@@ -372,6 +375,7 @@ void TMultiGridForm::LayoutControls(bool keepView)
     tabs_->SetTabWidth(TabWidth);
     vert_->setGeometry(gridWidth_ + 212, MgfGridTop, 17, gridHeight_);
     UpdateVertThumb();
+    LayoutTools();
 }
 
 void TMultiGridForm::resizeEvent(QResizeEvent *event)
@@ -384,6 +388,8 @@ void TMultiGridForm::resizeEvent(QResizeEvent *event)
 }
 
 // ---- Scrolling ------------------------------------------------------------
+
+int32_t TMultiGridForm::StartBar() const { return horz_->Position() + 1; }
 
 void TMultiGridForm::StartAtBar(int32_t position)
 {
@@ -522,7 +528,10 @@ void TMultiGridForm::SetZoomAll(double zoom)
     ruler_->SetZoom(zoom);
     host_.SetCtrlZoom(zoom);
     const int32_t ppq = song_ ? song_->ppQTickerRes : 96;
-    SetSeqRealSetting(KeyView() ? sidNotePixelsPerQuarter : sidGridPixelsPerQuarter, ppq / zoom);
+    if (styleMaker_)
+        SetSeqRealSetting(KeyView() ? sidWideNotePixelsPerQuarter : sidWideGridPixelsPerQuarter, ppq / zoom);
+    else
+        SetSeqRealSetting(KeyView() ? sidNotePixelsPerQuarter : sidGridPixelsPerQuarter, ppq / zoom);
 }
 
 void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers modifiers)
@@ -546,11 +555,13 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
         if (song_)
             song_->TaktArtList.TickToBar(grid.XToTick(x), barBefore, barStart);
         const double step = ppq / 200.0;
-        const double zoom = std::clamp(grid.TicksPerPixel - steps * step, ppq / 200.0, ppq / 5.0);
+        // The style maker's patterns keep a narrower range.
+        const double low = styleMaker_ ? ppq / 81.0 : ppq / 200.0, high = styleMaker_ ? ppq / 32.0 : ppq / 5.0;
+        const double zoom = std::clamp(grid.TicksPerPixel - steps * step, low, high);
         if (zoom == grid.TicksPerPixel)
             return;
         SetZoomAll(zoom);
-        if (song_ && part_) {
+        if (song_ && part_ && !styleMaker_) {
             song_->TaktArtList.TickToBar(grid.XToTick(x), barAfter, barStart);
             const int32_t position = std::clamp(horz_->Position() + barBefore - barAfter, horz_->Min(), horz_->Max());
             horz_->SetPosition(position);
@@ -558,6 +569,8 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
         return;
     }
     if (modifiers & Qt::ShiftModifier) {
+        if (styleMaker_)
+            return;
         horz_->SetPosition(std::clamp(horz_->Position() - steps, horz_->Min(), horz_->Max()));
         return;
     }
@@ -605,20 +618,20 @@ void TMultiGridForm::ShowKey(int key, bool on)
         keyRoll_->ShowKey(on, key);
 }
 
-void TMultiGridForm::ReplaceNotes(uint8_t, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part)
+void TMultiGridForm::ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part)
 {
     if (!part)
         return;
-    host_.ReplacePartNotes(track, *part, std::move(newNotes), std::move(oldNotes));
+    host_.ReplacePartNotes(kind, track, *part, std::move(newNotes), std::move(oldNotes));
     VisibleGrid().NotesChanged();
 }
 
-void TMultiGridForm::NoteEdit(int action, uint8_t, bool device, TNoteList list, TPart *part, int track)
+void TMultiGridForm::NoteEdit(int action, uint8_t kind, bool device, TNoteList list, TPart *part, int track)
 {
     if (!part || list.empty())
         return;
     const int32_t last = list.back()->StartTick;
-    host_.DoPartNoteEdit(action, track, *part, std::move(list));
+    host_.DoPartNoteEdit(action, kind, track, *part, std::move(list));
     VisibleGrid().NotesChanged();
     if (action == neDelete && device)
         SelectNoteAfterDeletion(VisibleGrid(), last);

@@ -11,29 +11,42 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class QLabel;
 class TALScrollBar;
+class TC2_BitBttn;
+class TC2_EasyScroller;
+class TC2_SpeedBttn;
+class TC2_TextBttn;
 class TC2_WOXTabControl;
+class TMidiCmdInterpreter;
 class TDrumGrid;
 class TFirstGridWindow;
 class TKeyRoll;
 class TMultiGrid;
 class TTapeSong;
+class TTrackHeader;
 class TWOXFarbverlauf;
 class TWOXListBox;
 
-// What the note editor needs of the window that holds it (the tape view).
+// What the note editor needs of the window that holds it (the tape view or
+// the style maker); the editor container forwards its forms' requests
+// through the same interface. Source codes: 9 key grid, 10 drum grid, 11
+// controller lanes; the host refreshes every view but the source's.
 class TNoteEditorHost {
 public:
     virtual ~TNoteEditorHost();
     virtual const TInstrLib *Library() const = 0;
-    // The edits of the grids, each one undo step; the host refreshes every
-    // view but the editor, which refreshes itself.
-    virtual void ReplacePartNotes(int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) = 0;
-    // Action neInsert or neDelete of the notes of the list.
-    virtual void DoPartNoteEdit(int action, int track, TPart &part, TNoteList list) = 0;
+    // The edits, each one undo step.
+    virtual void ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) = 0;
+    // Action neInsert, neDelete or neChange of the notes of the list.
+    virtual void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) = 0;
+    // The lanes' controller records: 1 insert, 2 delete a range, 3 change, 4 move.
+    virtual void DoPartCtrlEdit(int /*type*/, uint8_t /*source*/, int /*track*/, TPart & /*part*/, TCtrlList /*events*/) {}
     // The note editor became the active panel.
     virtual void Activate() {}
     virtual void MovePosition(int32_t /*tick*/) {}
@@ -42,13 +55,28 @@ public:
     // A right click in a grid, x in the form's columns.
     virtual void ShowGridMenu(int32_t /*x*/, int32_t /*y*/) {}
     virtual void NotifyMarksChanged() {}
+    virtual void NotifyNotesChanged() {}
     // The controller lane below follows the start bar and the zoom.
     virtual void SetCtrlStartBar(int32_t /*bar*/) {}
     virtual void SetCtrlZoom(double /*ticksPerPixel*/) {}
     // A part not among the selected ones: the arrangement selects it.
     virtual void SelectPartInArrangement(TPart * /*part*/, int /*track*/) {}
+    virtual void DeselectPart(TPart * /*part*/, int /*track*/) {}
+    // The track commands of the solo, mute and boost buttons (tape view codes).
+    virtual void TrackCommand(uint8_t /*command*/, int /*track*/) {}
+    // The step-recording button: 0 off, 1 on.
+    virtual void SetStepRecording(int /*mode*/) {}
     // The engine's play position (song ticks).
     virtual int32_t EnginePosition() const { return 0; }
+    // Hosted by the style maker.
+    virtual bool StyleMaker() const { return false; }
+    // The controller lanes below the grid form.
+    virtual void OpenCtrlLanes(bool /*open*/) {}
+    virtual bool CtrlLanesOpen() const { return false; }
+    // After a quantise: the lanes attached again at the zoom.
+    virtual void SyncCtrlZoom(double /*zoom*/) {}
+    // The drum list's row chosen: the lanes take its key.
+    virtual void SelectDrumKey(int /*key*/) {}
 };
 
 class TMultiGridForm : public QWidget, public TNoteGridOwner, public TBarRollHost {
@@ -76,7 +104,79 @@ public:
     void RefreshGrids(bool keepMarks);
     void KeyDown(int key);
 
-    int32_t GridFormWidth() const { return gridWidth_ + SideWidth; }
+    // ---- Tools (the column left of the keyboard) ----
+    void SetStyleMaker(bool styleMaker);
+    void TranslateCaptions();
+    void SetCaptionActive(bool active);
+    void UpdateTrackButtons();
+    void UpdateBackgroundPattern();
+    // Hot-key commands: 11 quantise, 28/29 marked notes a semitone up/down,
+    // 30/31 later/earlier by the note-end grid.
+    void KeyCommand(int code);
+    // A key event of the MIDI input at the engine position; the patterns
+    // tell the step keys (0 back, 2 forward, 7 note-on, 8 note-off).
+    void StepInput(uint32_t packed, int32_t position, bool stepRecording, const TMidiCmdInterpreter *patterns);
+    void StretchStepNotes(int32_t position);
+    void CancelStepNotes();
+    void HideMarks();
+    void ShowMarks();
+    void MarkNoteAt(int32_t tick, int key);
+    bool GetMarkedNotes(TNoteList &list) const;
+    bool GetPartNotes(TNoteList &list) const;
+    void SetInsertVelocity(int velocity);
+    int32_t StartBar() const;
+    // The note-start and note-end grid buttons (1 off .. 8 thirty-second triplet).
+    int QuantiseStart() const;
+    int QuantiseEnd() const;
+
+    void QuantiseAnfangBttnClick(int button);
+    void QuantiseLengthBttnClick(int button);
+    void QuantiseButtonClick();
+    void SwingQuantiseButtonClick();
+    void AutoQuantiseButtonClick();
+    void LengthBttnClick();
+    void KeyGridZoomBttnClick(int button);
+    void DrumGridZoomBttnClick(int button);
+    void SoloBttnClick();
+    void MuteBttnClick();
+    void BoostBttnClick();
+    void StepRecordingButtonClick();
+    // The drum list: a click auditions the row's drum (200 ms) and selects
+    // its row, a double click marks its hits, a row dragged onto another
+    // moves (copy: a key held) its hits there.
+    void DrumRollClick(Qt::KeyboardModifiers modifiers);
+    void DrumRollDblClick();
+    void DrumRollMoved(int fromRow, int toRow, bool copy);
+    // The zoom pop-ups at a press on their buttons (global point).
+    void HorzZoomBttnMouseDown(QPoint globalPoint);
+    void VertZoomBtnMouseDown(QPoint globalPoint);
+    void ZoomPopupValue();
+    void ZoomPopupClosed();
+    TC2_EasyScroller *ZoomPopup() const { return zoomPopup_; }
+
+    // The tool controls.
+    TC2_SpeedBttn *SoloBttn;
+    TC2_SpeedBttn *MuteBttn;
+    TC2_SpeedBttn *BoostBttn;
+    std::vector<TC2_SpeedBttn *> KeyGridZoomBttn;
+    std::vector<TC2_SpeedBttn *> DrumGridZoomBttn;
+    QWidget *QuantiseGroupBox;
+    std::vector<TC2_SpeedBttn *> QuantiseAnfangBttn;
+    std::vector<TC2_SpeedBttn *> QuantiseLengthBttn;
+    QLabel *NoteOnLabel;
+    QLabel *NoteOffLabel;
+    TC2_TextBttn *QuantiseButton;
+    TC2_TextBttn *SwingQuantiseButton;
+    TC2_SpeedBttn *AutoQuantiseButton;
+    TC2_SpeedBttn *LengthBttn;
+    TC2_SpeedBttn *StepRecordingButton;
+    TC2_BitBttn *OpenCtrlBtn;
+    TC2_BitBttn *CloseCtrlBtn;
+    TC2_BitBttn *HorzZoomBttn;
+    TC2_BitBttn *VertZoomBtn;
+
+    // The grid width and the side columns: the form's width, also before its first resize event.
+    int32_t GridFormWidth() const { return std::max(width(), SideWidth); }
     TPart *CurrentPart() const { return part_; }
     int CurrentTrack() const { return track_; }
     bool KeyView() const { return viewKind_ == 2; }
@@ -125,6 +225,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void UpdateScrollColours();
@@ -141,6 +242,12 @@ private:
     int32_t DrumRowHeight() const;
     void SetRowHeights(int32_t height);
     void SetZoomAll(double zoom);
+    void CreateTools();
+    void LayoutTools();
+    void ApplyQuantiseGrids();
+    void AfterQuantise();
+    TTrackHeader *CurrentTrackHeader() const;
+    void OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint);
 
     TNoteEditorHost &host_;
     TTapeSong *song_ = nullptr;
@@ -164,5 +271,8 @@ private:
     double zoom_ = 3.0;
     bool followPlay_ = true;
     bool following_ = false;   // a scroll of the play position, not of the user
+    bool styleMaker_ = false;
+    TC2_EasyScroller *zoomPopup_ = nullptr;
+    bool zoomPopupHorizontal_ = true;
     TWheelSteps wheel_;
 };

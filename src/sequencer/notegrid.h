@@ -129,6 +129,9 @@ public:
     std::vector<TGridMark> MarkedNotes() const;
     bool HasMarks() const;
     bool IsMarked(int32_t start, uint8_t key) const;
+    // Records of the marked notes and of every note of the part, as edits take them.
+    TNoteList MarkedNoteRecords() const;
+    TNoteList PartNoteRecords();
 
     // ---- The note operations ----
     void MoveMarkedNotes(int32_t x, int32_t y, bool move, bool eraseGhosts);

@@ -215,6 +215,17 @@ std::unique_ptr<TNoteMsg> TFirstGridWindow::NoteRecord(const TNoteSpan &span) co
                                       span.Flags, lookup.AttributesOf(span.Start, span.Key), -1);
 }
 
+TNoteList TFirstGridWindow::MarkedNoteRecords() const { return NotesOfMarks(MarkedNotes()); }
+
+TNoteList TFirstGridWindow::PartNoteRecords()
+{
+    TNoteList list;
+    if (Part)
+        for (const TNoteSpan &span : Spans().All())
+            list.push_back(NoteRecord(span));
+    return list;
+}
+
 TNoteList TFirstGridWindow::NotesOfMarks(const std::vector<TGridMark> &marks) const
 {
     TNoteList list;

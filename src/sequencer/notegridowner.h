@@ -41,7 +41,9 @@ inline bool SteppedRowHeight(int32_t &rowHeight, int32_t height, int32_t delta)
 }
 
 // The note edit actions of NoteEdit.
-enum TNoteEditAction : int { neInsert = 1, neDelete = 2 };
+// neChange changes the notes of the list in place (velocity, note-off
+// velocity, length), found by start and key.
+enum TNoteEditAction : int { neInsert = 1, neDelete = 2, neChange = 3 };
 
 class TNoteGridOwner {
 public:

@@ -36,6 +36,18 @@ std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, T
     return record;
 }
 
+std::unique_ptr<TUndoBasisObject> ChangePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &notes)
+{
+    const TTrackHeader *header = song.Track(track);
+    if (!header || header->Parts->IndexOf(&part) < 0 || notes.empty())
+        return nullptr;
+    TNoteList changed = CopiesOfNotes(notes);
+    std::unique_ptr<TUndoBasisObject> record = DoNoteListEdit(song, 3, changed, &part, track);
+    if (record && record->Items.Count() == 0)
+        return nullptr;
+    return record;
+}
+
 std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, int type,
                                                 const TCtrlList &events, const TInstrLib *library)
 {

@@ -21,6 +21,10 @@ constexpr int32_t ReplacePartNotesText = 13310;
 std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
                                                    const TNoteList &oldNotes);
 
+// The notes of the list changed in place (velocities, note-off velocities,
+// lengths), each found by its start and key. Null when nothing changes.
+std::unique_ptr<TUndoBasisObject> ChangePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &notes);
+
 // The lane's records as the controller roll's edit: type 1 inserts (a
 // stroke's range is cleared first), 2 deletes a range, 3 changes values,
 // 4 moves. Null when nothing applies.

@@ -17,7 +17,10 @@
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/trackdialog.h"
+#include "editing/trackoperations.h"
+#include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/midisetup.h"
 
@@ -49,9 +52,33 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     Song->Modified = true;
     if (tape_)
         tape_->PushUndo(std::move(record));
+    FollowCurrentPart();
     PartView->RefreshParts();
     TrackColumn->RepaintRows();
     UpdatePartSelection();
+    if (tape_)
+        tape_->RebuildScore();
+}
+
+// A part moved to another track takes the editors with it; one taken out of
+// the song (deleted, swallowed, replaced by a merge) leaves them.
+void TSequenzerForm::FollowCurrentPart()
+{
+    TPart *part = PartView->CurrentPart;
+    if (!part || !Song || Song->PartInTrack(PartView->CurrentTrack, part))
+        return;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (Song->PartInTrack(t, part)) {
+            PartView->CurrentTrack = t;
+            if (tape_)
+                tape_->NotifyPartChanged(part, t, 3);
+            return;
+        }
+    PartView->CurrentPart = nullptr;
+    if (tape_) {
+        tape_->NotifyPartChanged(nullptr, PartView->CurrentTrack, 2);
+        tape_->SetCurrentPart(PartView->CurrentTrack, nullptr);
+    }
 }
 
 // ---- The palettes ----------------------------------------------------------------------
@@ -150,13 +177,18 @@ void TSequenzerForm::PartPaletteButton(int button)
     case ppbSplitVoices:
     case ppbGenerator:
     case ppbHarmoniser: ShowMessageBoxById(this, 12150, 12217, 0); break;
+    case ppbInsert:
+        PartView->SetDragMode(0);
+        if (Song && edits_ && edits_->PartClipFits(*Song))
+            PartView->SetDragMode(dmLineTrack);
+        break;
     case ppbCut:
     case ppbCopy:
-    case ppbInsert:
     case ppbDelete:
     case ppbTranspose:
     case ppbRename:
         if (Song && edits_) {
+            PartView->SetDragMode(0);
             const std::string name =
                 partPalette_ ? FromQString(partPalette_->PTool_NameEdit->text()) : std::string();
             PushArrangementEdit(edits_->PartCommand(*Song, button, name));
@@ -211,6 +243,12 @@ void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBa
 void TSequenzerForm::SetArrangementEdits(TArrangementEdits *edits)
 {
     edits_ = edits ? edits : ownEdits_.get();
+    if (!edits_->Ask)
+        edits_->Ask = [this](int32_t caption, int32_t text, uint8_t kind) {
+            return ShowMessageBoxById(this, caption, text, kind);
+        };
+    if (!edits_->PlayPosition)
+        edits_->PlayPosition = [this] { return tape_ ? tape_->GetPlayPosition() : 0; };
 }
 
 void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)
@@ -241,24 +279,52 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     if (!Song || track < 1 || track > TTapeSong::TrackCount)
         return;
     TTrackHeader &header = *Song->Track(track);
+    // The dialog shows a copy: a new track's proposals change the song only on OK.
+    auto shown = TTrackHeader::CreateCopy(header);
+    if (newTrack) {
+        shown->HdrVolume = shown->CurVolume = 100;
+        shown->MidiChannel = Song->FreeMidiChannel();
+        if (library_ && shown->InstrDef)
+            shown->MidiChannel = library_->AdjustChannel(*shown->InstrDef, shown->MidiChannel);
+    }
     TTrackDialog dialog(this, library_);
-    dialog.Setup(header, track);
+    dialog.Setup(*shown, track);
     if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;
     // The record first: undo returns the track, new or not, as it was.
     auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
     if (tape_)
         tape_->AddTrackUndo(*record, track);
+    const uint8_t keyType = header.KeyTyp;
+    if (newTrack) {
+        header.HdrVolume = shown->HdrVolume;
+        header.MidiChannel = shown->MidiChannel;
+    }
     dialog.Apply(header);
     header.Condition = 0;
-    (void)newTrack;
+    if (newTrack) {
+        header.ShowInMainScore = true;
+        if (library_)
+            header.CurVolume = header.VolumeAt(*library_, 0);
+        header.ChordsOn = false;
+        header.LyricsOn = false;
+        Song->ScorePending[size_t(track - 1)] = true;
+    }
+    // The chosen instrument's program and bank go into the first part.
+    TInstrResolution resolved;
+    if (library_ && header.InstrDef && library_->ResolveInstrDef(*header.InstrDef, resolved) < irNoDevice &&
+        resolved.Family && (resolved.Instrument || resolved.Family->FamType == ftDrums))
+        DoTrackInstrumentToPart(*record, *Song, track, resolved);
     Song->Modified = true;
     if (tape_ && record->Items.Count() > 0)
         tape_->PushUndo(std::move(record));
     TrackColumn->RepaintRows();
     PartView->RefreshParts();
-    if (tape_)
+    if (tape_) {
         tape_->RepaintAllMixerStrips();
+        if (header.KeyTyp != keyType)
+            tape_->RebuildScore();
+    }
 }
 
 void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)

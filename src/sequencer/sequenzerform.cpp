@@ -76,7 +76,7 @@ TSequenzerForm::TSequenzerForm(QWidget *owner, TTapeForm *tape) : QWidget(owner)
     TrackColumn = new TTrackRoll(this, rowHeight_);
     PartView = new TPartRoll(this, rowHeight_, zoom_, SeqBoolSetting(sidPartsTransparent));
     ownEdits_ = std::make_unique<TSongArrangementEdits>();
-    edits_ = ownEdits_.get();
+    SetArrangementEdits(nullptr);
     PartView->SetHost(this);
     PartView->SetTrackColumn(TrackColumn);
     TrackColumn->SetHost(this);

@@ -118,6 +118,8 @@ public:
     TSeqTrackToolDlg *TrackPalette() const { return trackPalette_; }
     TSeqPartToolDlg *PartPalette() const { return partPalette_; }
     void UpdatePartPalette();
+    // After an edit: the editors follow the current part or let it go.
+    void FollowCurrentPart();
     // The dialogs the column opens run modally, replaceable by tests (their
     // modal result): the track dialog, set up, and the channel popup.
     std::function<int(TTrackDialog &dialog)> RunTrackDialog;

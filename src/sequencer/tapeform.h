@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class TInstrLib;
 class TMetaStrCounter;
 class TPart;
 class TUndoBasisObject;
@@ -99,4 +100,16 @@ public:
     virtual void RebuildScore() = 0;
     virtual void RefreshScoreLine() = 0;
     virtual void RepaintAllMixerStrips() = 0;
+
+    // ---- The note editor's requests ----
+    // The library the tracks' instruments resolve in (none: no auditions).
+    virtual const TInstrLib *Library() const { return nullptr; }
+    // A note edit of a panel (its caller kind) was recorded: the others follow.
+    virtual void RefreshAfterNoteEdit(uint8_t) {}
+    virtual void GotoPosition(int32_t) {}
+    virtual void SetLocatorsFromEditor(int32_t, int32_t) {}
+    virtual void SelectPartFromEditor(int, TPart *) {}
+    virtual void DeselectPartFromEditor(int, TPart *) {}
+    // 0 switches step recording off.
+    virtual void SetStepRecording(int) {}
 };

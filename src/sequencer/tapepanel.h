@@ -47,6 +47,10 @@ public:
     virtual void MouseWheel(int, QPoint, Qt::KeyboardModifiers) {}
     virtual void KeyDown(int, Qt::KeyboardModifiers) {}
     virtual void KeyUp(int, Qt::KeyboardModifiers) {}
+    // The note editor: the step keys the engine keeps, taken into step
+    // recording (true) or played as notes; the hot-key commands.
+    virtual void TakeStepKeys(bool) {}
+    virtual void HotKeyCommand(int) {}
     // The global-controller panel shows a controller lane (its wheel then
     // scrolls the arrangement).
     virtual bool ShowsControllerLane() const { return false; }

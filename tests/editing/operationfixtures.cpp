@@ -399,6 +399,8 @@ std::vector<TOperationCase> EventCases()
         const TPartRef p = BusiestPart(song);
         int32_t tick = 0;
         const TMidiMsg *msg = FirstCtrl(*p.Part, tick);
+        if (!msg)   // a part made by earlier edits may hold none
+            return TRecord();
         return Into([&](TUndoBasisObject &c) {
             DoSetCtrlValue(c, song, p.Track, uint8_t(msg->Data2 ^ 2), msg->Data2, msg->Data1, msg->Status, tick, p.Index,
                            *p.Part);
@@ -441,6 +443,8 @@ std::vector<TOperationCase> EventCases()
     for (int type = 1; type <= 4; ++type)
         cases.push_back({"part meta event type " + std::to_string(type), [=](TTapeSong &song) {
             const TPartRef p = BusiestPart(song);
+            if (p.Part->Metas->Count() == 0)   // a part made by earlier edits may hold none
+                return TRecord();
             const TMetaStrCounter &old = *p.Part->Metas->Entry(0);
             const auto fresh = Meta(type == 3 ? old.Tick : old.Tick + 5, 6, "new " + std::to_string(type));
             if (type == 1)

@@ -7,9 +7,12 @@
 #include "operationfixtures.h"
 
 #include "document/song.h"
+#include "editing/partoperations.h"
 #include "editing/songbars.h"
+#include "editing/trackranges.h"
 #include "editing/structureoperations.h"
 #include "editing/undorecords.h"
+#include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -37,7 +40,7 @@ public:
             return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
         const auto [track, index] = parts[size_t(Int(0, int(parts.size()) - 1))];
         const int32_t start = song_.GetPart(track, index)->PartStart;
-        switch (Int(0, 6)) {
+        switch (Int(0, 10)) {
         case 0: return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
         case 1: return DoRemoveBars(song_, Int(1, 24), Int(1, 3));
         case 2: return DoRenameParts(song_, {{track, start}}, "Part " + std::to_string(Int(1, 99)));
@@ -47,11 +50,43 @@ public:
             DoDeleteTrack(*compound, song_, track);
             return compound;
         }
+        case 5: {
+            auto compound = NewCompound(13282);
+            DoShiftPartsAfter(*compound, song_, track, Bar(Int(2, 4)) - Bar(1), 0, start - 1);
+            return compound;
+        }
+        case 6: {
+            auto compound = NewCompound(13286);
+            DoSplitPartsAt(*compound, song_, track, Bar(Int(2, 30)) + Int(0, 50));
+            return compound;
+        }
+        case 7: {
+            auto compound = NewCompound(13292);
+            const int32_t bar = Int(1, 30), bars = Int(1, 3);
+            if (Int(0, 1))
+                DoDeleteTrackRange(*compound, song_, track, true, Int(0, 1) == 1, Bar(bar + bars) - Bar(bar), Bar(bar),
+                                   bars);
+            else
+                DoInsertEmptyBarsInTrack(*compound, song_, track, Bar(bar + bars) - Bar(bar), Bar(bar), bars);
+            return compound;
+        }
+        case 8: {
+            auto compound = NewCompound(13213);
+            TPartClip clip;
+            const int32_t bar = Int(1, 20);
+            song_.CopyTrackRangeToPartClip(track, Bar(bar), Bar(bar + 1), TRangeCopyOptions{}, clip);
+            clip.ClipLength = Bar(bar + 1) - Bar(bar);
+            PasteClipIntoTrackAtBar(*compound, song_, Int(1, TTapeSong::TrackCount), true, clip, Int(1, 3),
+                                    clip.ClipLength, Int(1, 30));
+            return compound;
+        }
         default: return others_[size_t(Int(0, int(others_.size()) - 1))].Edit(song_);
         }
     }
 
 private:
+    int32_t Bar(int32_t bar) const { return song_.TaktArtList.BarToTick(bar); }
+
     TTapeSong &song_;
     std::mt19937 rng_;
     std::vector<opfixtures::TOperationCase> others_;

@@ -154,16 +154,65 @@ TEST(Placing, WhatIsBeingPlacedStaysOutOfTheSong)
     ASSERT_TRUE(e.PendingAnchorLine(page, anchor));
     EXPECT_EQ(page, spot.Page);
     EXPECT_LE(std::abs(anchor.x2() - spot.X), 4) << anchor.x2();
+    EXPECT_NE(OverlayText(e.Overlays()).find("anchor-line page " + std::to_string(spot.Page)), std::string::npos);
     e.DiscardPendingSymbol();
     EXPECT_FALSE(e.PendingSymbol().Active());
-    ASSERT_TRUE(e.BeginTrackSymbolAt(spot.X, spot.Y, 0));
+    EXPECT_EQ(OverlayText(e.Overlays()).find("anchor-line"), std::string::npos);
+    for (const auto &change : std::vector<std::function<void()>>{
+             [&] { e.SetTrackTextTool("Solo", "Solo"); }, [&] { e.SetSymbolTool(2); },
+             [&] { e.SetWorkMode(swm_SelectMode); }}) {
+        e.SetDynamicTool(3);
+        ASSERT_TRUE(e.BeginTrackSymbolAt(spot.X, spot.Y, 0));
+        change();
+        EXPECT_FALSE(e.PendingSymbol().Active());
+    }
     e.SetTrackTextTool("Solo", "Solo");
-    EXPECT_FALSE(e.PendingSymbol().Active());
     EXPECT_EQ(editortest::SongText(*song), saved);
     EXPECT_EQ(host.Pushed, 0);
     // An unknown macro keeps the tool.
     e.SetMacroTool(nullptr);
     EXPECT_EQ(e.ScreenSubInsertMode(), sum_FreeTrackText);
+}
+
+TEST(Placing, SymbolsStandAtSongTicksOfTheirBar)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("popsong.kar");
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    TPlacingSpot spot;
+    ASSERT_TRUE(FindPlacingSpot(e, false, spot));
+    const TScoreHit hit = e.Hit();
+    const TBarInfoObject &bar = *e.Pages()->Line(hit.Page, hit.Line).Bars->Bar(hit.BarIndex);
+    const int32_t start = bar.StartTick, end = bar.EndTick();
+    enum TWhere { AtStart, AtEnd, Within };
+    struct TCase {
+        const char *Name;
+        std::function<bool(TScoreEditor &)> Place;
+        TWhere Where;
+    };
+    const TCase cases[] = {
+        {"repeat bar line, first half", [&](TScoreEditor &ed) { ed.SetArrangeSymbolTool(4); return ed.BeginGlobalSymbolAt(spot.BarLeft + 2); }, AtStart},
+        {"repeat bar line, second half", [&](TScoreEditor &ed) { ed.SetArrangeSymbolTool(4); return ed.BeginGlobalSymbolAt(spot.BarRight - 2); }, AtStart},
+        {"ending, second half", [&](TScoreEditor &ed) { ed.SetArrangeSymbolTool(6); return ed.BeginGlobalSymbolAt(spot.BarRight - 2); }, AtStart},
+        {"system mark, second half", [&](TScoreEditor &ed) { ed.SetArrangeSymbolTool(2); return ed.BeginGlobalSymbolAt(spot.BarRight - 2); }, AtEnd},
+        {"staff text", [&](TScoreEditor &ed) { ed.SetTrackTextTool("Solo", "Solo"); return ed.BeginTrackTextAt(spot.X, spot.Y); }, Within},
+        {"dynamic", [&](TScoreEditor &ed) { ed.SetDynamicTool(2); return ed.BeginTrackSymbolAt(spot.X, spot.Y, 0); }, Within},
+    };
+    for (const TCase &c : cases) {
+        ASSERT_TRUE(e.LocateStaffAt(spot.Page, spot.X, spot.Y));
+        ASSERT_TRUE(c.Place(e)) << c.Name;
+        const int32_t tick = e.PendingSymbol().PositionKey;
+        if (c.Where == AtStart)
+            EXPECT_EQ(tick, start) << c.Name;
+        else if (c.Where == AtEnd)
+            EXPECT_EQ(tick, end) << c.Name;
+        else
+            EXPECT_TRUE(tick > start && tick < end) << c.Name << " " << tick;
+        e.DiscardPendingSymbol();
+    }
 }
 
 TEST(Placing, DrawnOutSpansKeepTheirLeastLengths)
@@ -269,6 +318,31 @@ TEST(Placing, TheBarDialogReadsTheSelectedBar)
     EXPECT_EQ(context.ScoreBar, selected);
     const TGraficCharCounter *settings = nullptr;
     EXPECT_TRUE(e.BarSettingsAtHit(settings));
+}
+
+TEST(Placing, ADraggedFocusSnapsInTheBarUnderThePointer)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("popsong.kar");
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    TPlacingSpot spot;
+    ASSERT_TRUE(FindPlacingSpot(e, false, spot));
+    EXPECT_FALSE(e.TrackFocusAt(spot.X, 0));   // nothing focused
+    TMarkedObjBase *focused = e.Selection().Marked(e.Selection().InsertMarked(std::make_unique<TMarkedObjBase>(1, 0)));
+    e.Selection().Focus = focused;
+    const TScoreHit hit = e.Hit();
+    const TBarInfoObject &bar = *e.Pages()->Line(hit.Page, hit.Line).Bars->Bar(hit.BarIndex);
+    for (int32_t grab : {0, 10}) {
+        ASSERT_TRUE(e.TrackFocusAt(spot.X, grab)) << grab;
+        const TFocusTrack &f = e.FocusTrack();
+        EXPECT_EQ(f.Line, hit.Line);
+        EXPECT_EQ(f.PrintTrack, hit.PrintTrack);
+        EXPECT_TRUE(f.Tick >= bar.StartTick && f.Tick < bar.EndTick()) << f.Tick;
+    }
+    e.Selection().Focus = nullptr;
 }
 
 }  // namespace

@@ -252,10 +252,14 @@ TEST_F(ArrangementTest, EveryPaletteButtonIsDispatched)
     form_->ShowPartPalette(QPoint(10, 10));
     TSeqPartToolDlg &palette = *form_->PartPalette();
     const std::string name = song_->Track(2)->Parts->Part(0)->PartName;
-    for (int b : {ppbCut, ppbCopy, ppbInsert, ppbDelete, ppbTranspose, ppbRename})
+    for (int b : {ppbCut, ppbCopy, ppbDelete, ppbTranspose, ppbRename})
         QTest::mouseClick(palette.Button(b), Qt::LeftButton);
-    EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Part 1 " + name, "Part 7 " + name, "Part 8 " + name,
-                                                      "Part 9 " + name, "Part 10 " + name, "Part 11 " + name}));
+    EXPECT_EQ(edits_.Calls, std::vector<std::string>({"Part 1 " + name, "Part 7 " + name, "Part 9 " + name,
+                                                      "Part 10 " + name, "Part 11 " + name}));
+    // Insert takes up the paste tool, which places the clip where the user clicks.
+    QTest::mouseClick(palette.Button(ppbInsert), Qt::LeftButton);
+    EXPECT_EQ(parts.DragMode, dmLineTrack);
+    parts.SetDragMode(0);
     const bool transparent = parts.Transparent();
     QTest::mouseClick(palette.TransparentBttn, Qt::LeftButton);
     EXPECT_NE(parts.Transparent(), transparent);
@@ -484,6 +488,196 @@ TEST_F(ArrangementTest, DrawingANewPartIsOneStep)
     const std::string after = SongText(*song_);
     host_->UndoRedo(true);
     EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    host_->UndoRedo(false);
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+    host_->UndoRedo(true);
+}
+
+// The form's own edits on the song: a move, a copy with Ctrl pressed mid-drag,
+// a new part and its length drag, the paste tool, track drags and palette
+// commands are each one undo step; undoing them all gives the saved song back
+// byte for byte, redoing them all the edited song.
+TEST_F(ArrangementTest, GesturesOnTheSongAreOneStepEach)
+{
+    form_->SetArrangementEdits(nullptr);
+    TPartRoll &parts = *form_->PartView;
+    TTrackRoll &column = *form_->TrackColumn;
+    int last = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (!song_->Track(t)->IsUnused() || song_->Track(t)->Parts->Count() > 0)
+            last = t;
+    ASSERT_LE(last + 6, TTapeSong::TrackCount);
+    const int free1 = last + 1, free2 = last + 2, free3 = last + 3, free4 = last + 4, free5 = last + 5,
+              free6 = last + 6;
+    form_->SetTopTrack(last - 1);
+    TTaktArtListe &map = song_->TaktArtList;
+    const auto at = [&](int32_t tick, int t) {
+        return QPoint(int32_t((tick - parts.StartTick) / parts.TicksPerPixel) + 2,
+                      (t - parts.TopRow) * form_->RowHeight() + form_->RowHeight() / 2);
+    };
+    // Selecting a track arms it (the record track takes its settings), not an
+    // edit: the song is taken with the first track armed, and compared so.
+    const auto armLast = [&] {
+        form_->ScrollToBar(song_->Track(last)->Parts->Part(0)->StartTaktNr + 1);
+        const QPoint in = at(song_->Track(last)->Parts->Part(0)->PartStart + 10, last);
+        Press(parts, in);
+        Release(parts, in);
+        parts.DeselectAllParts(true);
+    };
+    armLast();
+    const std::string before = SongText(*song_);
+    int steps = song_->UndoStore.UndoList().Count();
+    TBoxAnswers answers({1, 1, 1, 1, 1, 1, 1, 1});
+    const auto oneStep = [&](const char *what) {
+        EXPECT_EQ(song_->UndoStore.UndoList().Count(), ++steps) << what;
+        steps = song_->UndoStore.UndoList().Count();
+    };
+
+    // A part moved one track down into an unused track, which takes the settings.
+    const int lastParts = song_->Track(last)->Parts->Count();
+    TPart &moved = *song_->Track(last)->Parts->Part(0);
+    form_->ScrollToBar(moved.StartTaktNr + 1);
+    QPoint p = at(moved.PartStart + 10, last);
+    Press(parts, p);
+    Release(parts, p);
+    Press(parts, p + QPoint(2, 0));
+    Move(parts, p + QPoint(2, form_->RowHeight() / 2));
+    Move(parts, p + QPoint(2, form_->RowHeight()));
+    Release(parts, p + QPoint(2, form_->RowHeight()));
+    oneStep("move");
+    EXPECT_EQ(song_->Track(last)->Parts->Count(), lastParts - 1);
+    ASSERT_EQ(song_->Track(free1)->Parts->Count(), 1);
+    EXPECT_EQ(song_->Track(free1)->Parts->Part(0), &moved);
+    EXPECT_EQ(parts.CurrentPart, &moved);   // the editors follow it
+    EXPECT_EQ(parts.CurrentTrack, free1);
+    EXPECT_EQ(song_->Track(free1)->TrackName, song_->Track(last)->TrackName);
+
+    // Copied one track further, Ctrl pressed during the drag.
+    p = at(moved.PartStart + 10, free1);
+    Press(parts, p);
+    Move(parts, p + QPoint(2, form_->RowHeight() / 2));
+    Move(parts, p + QPoint(2, form_->RowHeight()), Qt::LeftButton, Qt::ControlModifier);
+    Release(parts, p + QPoint(2, form_->RowHeight()), Qt::LeftButton, Qt::ControlModifier);
+    oneStep("copy");
+    EXPECT_EQ(song_->Track(free1)->Parts->Count(), 1);
+    EXPECT_EQ(song_->Track(free2)->Parts->Count(), 1);
+
+    // A new part over bars 3 and 4, then two bars longer by its handle.
+    form_->ScrollToBar(1);
+    Press(parts, at(map.BarToTick(3), free3));
+    Move(parts, at(map.BarToTick(4), free3));
+    Release(parts, at(map.BarToTick(5), free3));
+    oneStep("new part");
+    ASSERT_EQ(song_->Track(free3)->Parts->Count(), 1);
+    TPart &drawn = *song_->Track(free3)->Parts->Part(0);
+    const TRect box = parts.PartBox(drawn, free3);
+    const QPoint handle(box.Right - 3, box.Top + form_->RowHeight() / 2);
+    Press(parts, at(drawn.PartStart + 10, free3));
+    Release(parts, at(drawn.PartStart + 10, free3));
+    Press(parts, handle);
+    Move(parts, at(map.BarToTick(6), free3));
+    Release(parts, at(map.BarToTick(7) - 2, free3));
+    oneStep("length drag");
+    EXPECT_EQ(drawn.TaktNum, 4);
+    EXPECT_EQ(drawn.PartEnd, map.BarToTick(7) - 1);
+
+    // The part palette's copy, then insert: the paste tool places the clip at bar 9.
+    form_->ShowPartPalette(QPoint(10, 10));
+    TSeqPartToolDlg &palette = *form_->PartPalette();
+    QTest::mouseClick(palette.Button(ppbCopy), Qt::LeftButton);
+    QTest::mouseClick(palette.Button(ppbInsert), Qt::LeftButton);
+    ASSERT_EQ(parts.DragMode, dmLineTrack);
+    Press(parts, at(map.BarToTick(9) + 5, free4));
+    Release(parts, at(map.BarToTick(9) + 5, free4));
+    oneStep("paste");
+    ASSERT_EQ(song_->Track(free4)->Parts->Count(), 1);
+    EXPECT_EQ(song_->Track(free4)->Parts->Part(0)->PartStart, map.BarToTick(9));
+    EXPECT_EQ(song_->Track(free4)->Parts->Part(0)->TaktNum, 4);
+
+    // The pasted track dragged by its name one row down, then copied a row further with Ctrl.
+    for (bool ctrl : {false, true}) {
+        const int from = ctrl ? free5 : free4;
+        const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::KeyboardModifiers();
+        Press(column, Row(from, 40));
+        Move(column, Row(from, 40) + QPoint(0, 6));
+        Move(column, Row(from + 1, 40));
+        Move(column, Row(from + 1, 40) + QPoint(0, 1), Qt::LeftButton, mods);
+        Release(column, Row(from + 1, 40) + QPoint(0, 1), Qt::LeftButton, mods);
+        oneStep(ctrl ? "track copy" : "track move");
+    }
+    EXPECT_TRUE(song_->Track(free4)->IsUnused());
+    EXPECT_EQ(song_->Track(free5)->Parts->Count(), 1);
+    EXPECT_EQ(song_->Track(free6)->Parts->Count(), 1);
+
+    // Renamed and deleted from the palette.
+    Press(parts, at(map.BarToTick(9) + 5, free6));
+    Release(parts, at(map.BarToTick(9) + 5, free6));
+    form_->UpdatePartPalette();
+    palette.PTool_NameEdit->setText(QStringLiteral("Coda"));
+    QTest::mouseClick(palette.Button(ppbRename), Qt::LeftButton);
+    oneStep("rename");
+    EXPECT_EQ(song_->Track(free6)->Parts->Part(0)->PartName, "Coda");
+    QTest::mouseClick(palette.Button(ppbDelete), Qt::LeftButton);
+    oneStep("delete");
+    EXPECT_EQ(song_->Track(free6)->Parts->Count(), 0);
+    EXPECT_EQ(parts.CurrentPart, nullptr);   // the editors let it go
+    EXPECT_TRUE(answers.Shown().empty());
+
+    const std::string after = SongText(*song_);
+    while (song_->UndoStore.UndoList().Count() > 0)
+        host_->UndoRedo(true);
+    armLast();
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    while (song_->UndoStore.RedoList().Count() > 0)
+        host_->UndoRedo(false);
+    Press(column, Row(free6, 40));
+    Release(column, Row(free6, 40));
+    EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
+    while (song_->UndoStore.UndoList().Count() > 0)
+        host_->UndoRedo(true);
+}
+
+// The track dialog's instrument goes into the program change at the start of
+// the track's first part, in the same step as the dialog's settings.
+TEST_F(ArrangementTest, TrackDialogWritesTheInstrumentIntoTheFirstPart)
+{
+    form_->SetTopTrack(1);
+    TTrackRoll &column = *form_->TrackColumn;
+    Press(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    TPart &first = *song_->Track(3)->Parts->Part(0);
+    const int32_t whole = song_->ppQTickerRes * 4;
+    const auto program = [&]() -> const TMidiMsg * {
+        const TMidiMsg *found = nullptr, *msb = nullptr, *lsb = nullptr;
+        int32_t tick = 0, msbTick = 0, lsbTick = 0;
+        song_->Track(3)->Parts->Part(0)->Ctrls->FindProgramAt(whole, found, tick, msb, msbTick, lsb, lsbTick);
+        return found;
+    };
+    if (!program())
+        first.Ctrls->AddMsg(0, uint8_t(0xC0 | song_->Track(3)->MidiChannel), 5, 0, 0, nullptr);
+    const_cast<TMidiMsg *>(program())->Data1 = 5;
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    form_->RunTrackDialog = [](TTrackDialog &dialog) {
+        dialog.PickInstrument = [](TInstrDef &names, int &kind, const std::string &, int, int) {
+            names.DeviceName = "General Midi";
+            names.FamilyName = "Piano";
+            names.InstrName = "acoustic Grand Piano";
+            kind = 1;
+            return true;
+        };
+        dialog.ChangeInstrument();
+        return int(QDialog::Accepted);
+    };
+    DoubleClick(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    ASSERT_NE(program(), nullptr);
+    EXPECT_EQ(program()->Data1, 0);
+    const std::string after = SongText(*song_);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    EXPECT_EQ(program()->Data1, 5);
     host_->UndoRedo(false);
     EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
     host_->UndoRedo(true);

@@ -50,9 +50,9 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         {1, {"NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "StartBttn", "CloseBttn",
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
              "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
-             "AnsichtMenu"}},
-        {2, {"ShowTapeBttn", "ShowScoreButton"}},
-        {3, {"ShowTapeBttn", "ShowScoreButton"}},
+             "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn"}},
+        {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn"}},
+        {3, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn"}},
         {4, {"NewBttn", "LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu",
              "FavoritenMenu", "StartBttn", "CloseBttn"}},
     };
@@ -64,7 +64,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu", "SequenzerMenu", "NotationsblattMenu",
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
-        "GlobalesTranspose", "LayoutDelete", "Change_ppQ_Menu"};
+        "GlobalesTranspose", "LayoutDelete", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
+        "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -148,6 +148,19 @@ void TVanto::RunCommand(const std::string &name)
         const QString help = ToQString(ApplicationHelpFile).toUpper();
         if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))
             ShowHelpPage("?a");
+    } else if (name == "PlayBttn") {
+        PlayBttnClick();
+    } else if (name == "StopBttn") {
+        StopBttnClick();
+    } else if (name == "RecordBttn") {
+        RecordBttnClick();
+    } else if (name == "BackToStartBttn") {
+        BackToStartBttnClick();
+    } else if (name == "TempoBttn") {
+        TempoBttnMouseDown();
+    } else if (name == "MIDIThru" || name == "RecordingEinstellungen" || name == "Volumenaktualisieren" ||
+               name == "Tempoaktualisieren" || name == "Ctrlaktualisieren" || name.starts_with("MTC")) {
+        MidiMenuClick(name);
     } else if (name == "WebSiteMenu") {
         if (!WebSitePage().empty())
             QDesktopServices::openUrl(QUrl(QString::fromStdString(WebSitePage())));
@@ -252,6 +265,8 @@ void TVanto::AfterFirstPaint()
 
 bool TVanto::event(QEvent *event)
 {
+    if (TransportEvent(this, event))
+        return true;
     const bool result = QMainWindow::event(event);
     if (event->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] { FirstSizing(); });
@@ -282,6 +297,8 @@ void TVanto::changeEvent(QEvent *event)
 
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == tempoPanel_ && TransportEvent(watched, event))
+        return true;
     if (watched == mainPanel_ && event->type() == QEvent::Resize)
         PlaceRightButtons();
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -205,6 +205,9 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Toolbar
         "NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
         "ZoomInBttn", "StartBttn", "CloseBttn",
+        // Transport and the MIDI set-up items that need no dialog.
+        "PlayBttn", "StopBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MIDIThru", "MTCReceive", "MTCSend",
+        "MTCStop", "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
     };
     return built;
 }

@@ -301,17 +301,6 @@ void TVanto::SetCaption(const std::string &title)
     setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + title));
 }
 
-void TVanto::ShowTempo(int32_t tempo, bool set)
-{
-    (void)set;
-    tempoPanel_->setText(QString::number(tempo));
-}
-
-void TVanto::ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song)
-{
-    (void)tempo, (void)tick, (void)song;
-}
-
 void TVanto::RebuildScoreMenu(TTapeSong &song)
 {
     (void)song;
@@ -325,12 +314,6 @@ void TVanto::ClickScoreMenuItem(int index)
 void TVanto::OpenArrangeMenu(int x, int y)
 {
     (void)x, (void)y;
-}
-
-void TVanto::StopPlayback()
-{
-    if (MidiEngine())
-        SeqStop();
 }
 
 int32_t TVanto::PlayPosition() const

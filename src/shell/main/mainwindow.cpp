@@ -130,6 +130,8 @@ void TVanto::FormCreate()
     // synthesizer and the audio output) open after the first paint.
     session_.StartEngine();
     session_.LoadLibrary();
+    CreateTransport();
+    StartMidi();
 
     FirstShowFlag = true;
     toolbarCaptions_ = GetBooleanSetting(*SettingsFile, sidToolbarCaptions);

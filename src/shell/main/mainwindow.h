@@ -25,8 +25,11 @@ class TC2_SpeedBttn;
 class TProgramSession;
 class TCtrlTabDlg;
 class TLayout;
+class TSongForm;
 class TSongWindow;
 class TTapeSong;
+class TTempoDlg;
+class QTimer;
 
 class TVanto : public QMainWindow, public TSongFormHost {
     Q_OBJECT
@@ -128,16 +131,48 @@ public:
     std::string CommandCaption(const std::string &name) const override;
     void SetCommandHint(const std::string &name, const std::string &hint) override;
     void RunCommand(const std::string &name) override;
-    void PlayBttnClick() override {}
-    void RecordBttnClick() override {}
-    void BackToStartBttnClick() override {}
-    void StopPlayback() override;
+    void PlayBttnClick() override;
+    void RecordBttnClick() override;
+    void BackToStartBttnClick() override;
+    void StopPlayback() override { StopPlaying(); }
+    int RemoteCommand(uint32_t packed) const override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }
     int32_t PlayPosition() const override;
     void LocatePlayer(TTapeSong &song, int32_t tick) override;
     bool ClipHolds(TClipKind kind) const override;
+
+    // ---- Transport, main timer, autosave and tempo (transport.cpp) ----
+    // True when the song window played; it is stopped then.
+    bool StopPlaying();
+    void StopBttnClick();
+    // The main timer, whose interval is its state: 720 idle, 540 the
+    // pre-roll after Play, 180 playing or recording, 360 after Stop.
+    void TimerTimer();
+    QTimer *MainTimer() const { return timer_; }
+    QTimer *PlayWaitTimer() const { return playWaitTimer_; }
+    void PlayWaitTimerTimer();
+    void Autosave();
+    int32_t AutosaveClock() const { return autosaveClock_; }
+    void SetMetronome(bool on);
+    // The position labels for the tick of the song (none: zero).
+    void ShowPosition(TTapeSong *song, int32_t tick);
+    // The tempo panel dragged: two pixels to the right raise the tempo by one.
+    void TempoPanelMouseDown(int x, int y);
+    void TempoPanelMouseMove(int x, int y, bool leftButton);
+    void TempoPanelMouseUp();
+    // The tempo window beside the tempo button.
+    void TempoBttnMouseDown();
+    TTempoDlg *TempoDlg() const;
+    // ---- The MIDI start-up and the engine's notifications (startmidi.cpp) ----
+    void StartMidi();
+    void WMEngineNotify(uint16_t code, int32_t value);
+    void WMStepKey(uint32_t packed);
+    // Takes what the engine's rings hold (notifications, then step keys).
+    void TakeEngineMessages();
+    void RecordingSettingsClick();
+    void MidiMenuClick(const std::string &name);
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
@@ -181,6 +216,9 @@ private:
     void ShowFileDialogFor(const std::function<void()> &open);
     bool SaveSongReporting(TTapeSong &song, const std::function<bool()> &save);
     std::string AskSongFileName(TTapeSong &song, int mode);
+    void CreateTransport();
+    TSongForm *Form() const;
+    bool TransportEvent(QObject *watched, QEvent *event);
 
     TProgramSession &session_;
     QString argument_;
@@ -206,4 +244,14 @@ private:
     std::vector<QWidget *> separators_;
     std::map<std::string, QLabel *> labels_;
     std::map<std::string, std::string> cachedTexts_;
+    // Transport.
+    QTimer *timer_ = nullptr;
+    QTimer *playWaitTimer_ = nullptr;
+    int32_t autosaveClock_ = 0;
+    int32_t shownTempo_ = -1;
+    int32_t lastTempo_ = 120;
+    int tempoStartX_ = -1, tempoStartY_ = -1;
+    int32_t tempoStart_ = 120;
+    bool recordQuestion_ = false;
+    QPointer<TTempoDlg> tempoDlg_;
 };

@@ -11,6 +11,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
+#include "foundation/midibytes.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
@@ -125,15 +126,39 @@ void TProgramSession::OpenMidiPorts()
     TPortSet outPorts, secondPorts;
     InstrLib->BuildPortSets(outPorts, secondPorts);
     const TInDevice *in = InstrLib->CurrentInDevice();
-    const int32_t inPort = in ? in->DevPort : -1;
+    // An input the machine does not have (no sequencer) is no failure to report.
+    const int32_t inPort = in && in->DevPort < MidiInGetNumDevs() ? in->DevPort : -1;
     portsOpen_ = true;
-    portOpener_ = std::thread([outPorts, secondPorts, inPort] { MidiOpenPorts(outPorts, secondPorts, inPort); });
+    portsOpened_ = false;
+    portFailures_ = std::make_shared<std::vector<std::string>>();
+    portOpener_ = std::thread([this, failures = portFailures_, outPorts, secondPorts, inPort] {
+        if (!MidiOpenPorts(outPorts, secondPorts, inPort))
+            *failures = MidiPortFailures();
+        portsOpened_ = true;
+    });
 }
 
 void TProgramSession::WaitForPorts()
 {
     if (portOpener_.joinable())
         portOpener_.join();
+}
+
+bool TProgramSession::TakeOpenedPorts(std::vector<std::string> &failures)
+{
+    if (!portsOpened_ || !portFailures_)
+        return false;
+    WaitForPorts();
+    failures = std::move(*portFailures_);
+    portFailures_.reset();
+    return true;
+}
+
+TMidiCmdInterpreter &TProgramSession::RemoteCommands()
+{
+    if (!remoteCommands_)
+        remoteCommands_ = std::make_shared<TMidiCmdInterpreter>(12);
+    return *remoteCommands_;
 }
 
 void TProgramSession::CloseMidiPorts()

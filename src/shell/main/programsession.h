@@ -9,8 +9,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+#include <atomic>
 
 class TInstrLib;
+class TMidiCmdInterpreter;
 class TTapeSong;
 class TTapeSongList;
 
@@ -48,6 +51,11 @@ public:
     void WaitForPorts();
     void CloseMidiPorts();
     bool PortsOpen() const { return portsOpen_; }
+    // The remote-command table of step input (12 entries, made at the first call).
+    TMidiCmdInterpreter &RemoteCommands();
+    // Once after the ports of OpenMidiPorts opened: true, with the names of
+    // those that could not be opened.
+    bool TakeOpenedPorts(std::vector<std::string> &failures);
 
     // ---- Instrument library ----
     // The library of setting 7000: on a first start ("....") the default
@@ -90,6 +98,9 @@ private:
     bool engineStarted_ = false;
     bool portsOpen_ = false;
     std::thread portOpener_;
+    std::shared_ptr<TMidiCmdInterpreter> remoteCommands_;
+    std::shared_ptr<std::vector<std::string>> portFailures_;
+    std::atomic<bool> portsOpened_{false};
     bool firstStart_ = false;
     std::string libraryNotice_;
 };

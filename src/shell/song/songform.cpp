@@ -46,6 +46,7 @@ TSongForm::TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent) : TS
     layout_->setContentsMargins(1, 0, 3, 4);
     layout_->setSpacing(0);
     ReadMenuCaptions();
+    connect(this, &TSongForm::SongChanged, this, [this] { ScheduleSnapshotUpdate(); });
 }
 
 TSongForm::~TSongForm()
@@ -496,6 +497,7 @@ void TSongForm::TimerTick(int32_t tick)
     DecayMeters();
     if (TSongView *tape = TapeView())
         tape->DrainActivityRing();
+    FollowTrackChanges();
 }
 
 void TSongForm::DecayMeters()

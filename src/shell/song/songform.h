@@ -26,6 +26,8 @@ class TTapeSong;
 class TUndoBasisObject;
 class TUndoNotenObject;
 class TUndoTaktObject;
+struct TPlayRange;
+struct TSongPlayState;
 
 // The instrument chosen for a track: device and family names, the family's
 // type (2 drum family) and, for an instrument of a melodic family, its name,
@@ -131,6 +133,39 @@ public:
     uint8_t StepMode() const { return stepMode_; }
     void SetStepMode(uint8_t mode) { stepMode_ = mode; }
 
+    // ---- Playback, recording and step input (songplayback.cpp) ----
+    // The range the engine plays (the play block): InitPlayBlock sets the
+    // fixed fields and returns the end tick; FillPlayBlock the start, the end
+    // (-1 the song's last tick) and the loop of the tape view's locators.
+    int32_t InitPlayBlock();
+    void FillPlayBlock(int32_t start, int32_t end);
+    const TPlayRange &PlayBlock() const;
+    // Prepares the engine at the tick; the main window starts it after its pre-roll.
+    void Play(int32_t tick);
+    void StartAfterPreroll(bool sendTimeCode);
+    void StopEngine();
+    // Stopped and not yet released by the main window's wait timer.
+    bool Stopping() const { return stopped_; }
+    void EndStopping() { stopped_ = false; }
+    bool Recording() const { return recordState_ != 0; }
+    // start false: the record state ends. Otherwise recording starts at the
+    // tick rounded to the nearest beat; false (and a message naming why) when
+    // the engine refuses.
+    bool Record(int32_t tick, bool start);
+    bool CheckRecordStart();
+    int32_t BackToStartPosition();
+    void SetMetronome(bool on);
+    void SetStepRecording(uint8_t mode);
+    void HandleStepKey(uint32_t packed);
+    // The finished take into the song as one undo step; then the engine's
+    // take is released. False when nothing was taken over.
+    bool TakeOverRecording();
+    // The song changed while playing: the engine gets a new snapshot once per
+    // turn of the event loop.
+    void ScheduleSnapshotUpdate();
+    // A track muted or soloed while playing: the same (the main timer asks).
+    void FollowTrackChanges();
+
     // ---- Commands on the whole song (songmenucommands.cpp) ----
     // A menu command of the song window by its published name; false for another command.
     bool SongCommand(const std::string &name) override;
@@ -233,6 +268,7 @@ private:
     std::string fileText_;
     std::string pathText_;
     bool firstBackToStart_ = true;
+    std::shared_ptr<TSongPlayState> play_;
 };
 
 // The virtual-key code of a key event (letters and digits as their

@@ -50,6 +50,8 @@ public:
     virtual int32_t PlayPosition() const = 0;
     // Moves the player to the tick (SeqLocate).
     virtual void LocatePlayer(TTapeSong &song, int32_t tick) = 0;
+    // The remote command a packed short message matches (-1 none).
+    virtual int RemoteCommand(uint32_t packed) const { (void)packed; return -1; }
 
     virtual bool ClipHolds(TClipKind kind) const = 0;
 };

@@ -6,6 +6,10 @@
 #include "shell/song/songform.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/tapeview.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/trackroll.h"
+#include "platform/midi/midiapi.h"
+#include "sequencer/editorform.h"
 #include "song/instruments/instrlib.h"
 
 #include <QKeyEvent>
@@ -32,6 +36,42 @@ public:
     bool HasLoopStart() const override { return tape_->LoopStart() != -1; }
     void SetPosition(int32_t tick, bool, bool seek) override { tape_->SetPlayPosition(tick, seek); }
     void SetLoop(int32_t start, int32_t end, int32_t) override { tape_->SetLoop(start >= 0, start, end); }
+    TViewPlayInfo PlayInfo() const override
+    {
+        TViewPlayInfo info;
+        info.LoopStart = tape_->LoopStart();
+        info.LoopEnd = tape_->LoopEnd();
+        info.LoopCount = tape_->LoopCount();
+        info.CurrentTrack = tape_->CurrentTrack();
+        info.CurrentPart = tape_->CurrentPart();
+        info.NoteEditorShown = SplitOpen(song_.ViewState) && (SplitKind(song_.ViewState) == skNoteEditor || SplitKind(song_.ViewState) == skNoteEditor2);
+        info.NoteEditorActive = tape_->ActivePanel() == apNoteEditor;
+        return info;
+    }
+    void ActivateArrangement() override { tape_->ActivateArrangement(); }
+    void PartRemoving(int track, TPart *part) override { tape_->NotifyPartChanged(part, track, 2); }
+    void RecordTrackCleared() override
+    {
+        tape_->SetCurrentPart(-1, nullptr);
+        tape_->RefreshSequencerAndList();
+        tape_->RefreshScoreLine();
+    }
+    void RefreshAfterTake() override
+    {
+        tape_->RefreshSequencerAndList();
+        tape_->RefreshNoteViews();
+        tape_->RefreshScoreLine();
+    }
+    // The track column's activity meters, fed from the song's activity ring.
+    void DecayMeters() override { tape_->Arrangement().TrackColumn->DecayActivity(); }
+    void ClearMeters() override { tape_->Arrangement().TrackColumn->ClearActivity(); }
+    void DrainActivityRing() override
+    {
+        TTrackRoll &column = *tape_->Arrangement().TrackColumn;
+        song_.ActivityRing.Drain([&](const TActivity &slot) {
+            column.SetActivity(slot.Track, slot.Value > 0 && slot.Value <= 127 ? slot.Value : 127);
+        });
+    }
     void RefreshTrackVolume(int track) override { tape_->RefreshTrackVolume(track); }
     void RefreshTrack(int track) override { tape_->RefreshTrack(track); }
     void RepaintArrangementParts(bool all) override { tape_->RepaintArrangementParts(all); }
@@ -78,7 +118,12 @@ public:
         window_.UpdateTrackVolumes(tick);
         window_.ShowTempoAtPosition();
     }
-    void SendLoopStart(int32_t) override {}
+    void SendLoopStart(int32_t) override { window_.ScheduleSnapshotUpdate(); }
+    void SendTempo(int32_t tempo) override
+    {
+        if (window_.TSongWindow::Playing())
+            SeqSetTempo(tempo);
+    }
     void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
     const TInstrLib *Library() const override { return InstrLib.get(); }
     void PressPlay() override { window_.Host().PlayBttnClick(); }
@@ -99,6 +144,7 @@ private:
 
 void RegisterShellSongViews()
 {
+    RegisterNoteEditorPanel();
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);

@@ -20,6 +20,20 @@ class QWidget;
 class TTapeSong;
 class TWOX_Canvas;
 class TSongForm;
+class TPart;
+
+// What playing and recording take from a view: the tape view's locators
+// (-1 none) and repeat count, its current track and part, and whether the
+// note editor is open and whether it is the active panel.
+struct TViewPlayInfo {
+    int32_t LoopStart = -1;
+    int32_t LoopEnd = -1;
+    int32_t LoopCount = 0;
+    int CurrentTrack = -1;
+    TPart *CurrentPart = nullptr;
+    bool NoteEditorShown = false;
+    bool NoteEditorActive = false;
+};
 
 // Active panels of the tape view; the score view counts as ScorePanelKind.
 enum TActivePanel : int {
@@ -84,6 +98,13 @@ public:
     virtual void ShowInputActivity(int level) { (void)level; }
     virtual void DrainActivityRing() {}
     virtual void SetLoop(int32_t start, int32_t end, int32_t repeats) { (void)start, (void)end, (void)repeats; }
+    virtual TViewPlayInfo PlayInfo() const { return {}; }
+    virtual void ActivateArrangement() {}
+    // A part is about to leave its track (recording clears the record track).
+    virtual void PartRemoving(int track, TPart *part) { (void)track, (void)part; }
+    // After the record track was cleared, and after a take was merged.
+    virtual void RecordTrackCleared() {}
+    virtual void RefreshAfterTake() {}
 
     // ---- Tracks ----
     virtual void RefreshTrackVolume(int track) { (void)track; }

@@ -134,12 +134,14 @@ public:
     void RebuildScore() override;
     void RefreshScoreLine() override;
     void RepaintAllMixerStrips() override;
+    const TInstrLib *Library() const override { return host_.Library(); }
+    void SetStepRecording(int mode) override { host_.SetStepRecording(mode); }
 
     // ---- Positions and locators ----
     void LocatePlayer(int32_t tick);
-    void GotoPosition(int32_t tick);
+    void GotoPosition(int32_t tick) override;
     void SetPlayPosition(int32_t tick, bool relocate);
-    void SetLocatorsFromEditor(int32_t loopStart, int32_t loopEnd);
+    void SetLocatorsFromEditor(int32_t loopStart, int32_t loopEnd) override;
     void SendLoopStart();
     // The song window's play block loop into the view; the band loop count when on.
     void SetLoop(bool on, int32_t loopStart, int32_t loopEnd);
@@ -152,8 +154,8 @@ public:
     // ---- The current part and recording ----
     TPart *CurrentPart() const;
     int CurrentTrack() const;
-    void SelectPartFromEditor(int track, TPart *part);
-    void DeselectPartFromEditor(int track, TPart *part);
+    void SelectPartFromEditor(int track, TPart *part) override;
+    void DeselectPartFromEditor(int track, TPart *part) override;
     // The part that takes a recording of [firstTick, lastTick) in bars
     // firstBar .. lastBar, made or lengthened with undo into the record.
     bool FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart *&part, int &track, int32_t firstTick,
@@ -165,7 +167,7 @@ public:
     void RefreshAfterMetaEdit(uint8_t caller);
     void RefreshAfterKeyEdit(uint8_t caller);
     void RefreshAfterTempoEdit(uint8_t caller);
-    void RefreshAfterNoteEdit(uint8_t caller);
+    void RefreshAfterNoteEdit(uint8_t caller) override;
     void RefreshAfterBarChange();
     void RefreshSequencerAndList();
     void RefreshAll();

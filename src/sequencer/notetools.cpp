@@ -1,0 +1,687 @@
+// The tool column of the note editor's grid form: the track's solo, mute
+// and boost, the grid resolutions, quantise and swing, automatic quantise,
+// the length mode, step recording, the drum list's gestures, the hot-key
+// commands and the zoom pop-ups.
+#include "controls/alscrollbar.h"
+#include "controls/bitbttn.h"
+#include "controls/easyscroller.h"
+#include "controls/farbverlauf.h"
+#include "controls/scrolllistbox.h"
+#include "controls/speedbttn.h"
+#include "controls/textbttn.h"
+#include "document/song.h"
+#include "foundation/midibytes.h"
+#include "foundation/tickresolution.h"
+#include "foundation/translate.h"
+#include "sequencer/drumgrid.h"
+#include "sequencer/keygrid.h"
+#include "sequencer/keyroll.h"
+#include "sequencer/multigridform.h"
+#include "sequencer/seqsettings.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/partkinds.h"
+#include "mididevices/tracksending.h"
+#include "song/instruments/devices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Track commands of the tape view.
+enum : uint8_t {
+    NtSoloHideSet = 2,
+    NtSoloHideClear = 3,
+    NtSoloOn = 4,
+    NtSoloOff = 5,
+    NtBoostOn = 6,
+    NtBoostOff = 7,
+};
+
+// The remote-key patterns the step input tells apart.
+enum : uint8_t { NtStepBack = 0, NtStepForward = 2, NtAnyNoteOn = 7, NtAnyNoteOff = 8 };
+
+constexpr int NtAuditionMs = 200;
+
+constexpr int NtToolTop = 20;
+
+// The key grid's resolution buttons: 1 eighth, 2 eighth triplet, 3 sixteenth,
+// 4 sixteenth triplet, 5 thirty-second.
+int32_t NtResolutionTicks(const TTickerResolution &lengths, int button)
+{
+    switch (button) {
+    case 1: return lengths.Eighth;
+    case 2: return lengths.EighthTriplet;
+    case 4: return lengths.SixteenthTriplet;
+    case 5: return lengths.ThirtySecond;
+    default: return lengths.Sixteenth;
+    }
+}
+
+const char *const NtQuantiseCaptions[] = {"-", "4", "8", "8t", "16", "16t", "32", "32t"};
+const char *const NtResolutionCaptions[] = {"8", "8t", "16", "16t", "32", "32t"};
+
+TC2_SpeedBttn *NtButton(QWidget *parent, const QString &name, int group, const char *caption)
+{
+    auto *button = new TC2_SpeedBttn(parent);
+    button->setObjectName(name);
+    button->SetGroupIndex(group);
+    button->SetCaption(caption);
+    return button;
+}
+
+// The checked button of a row (1-based), 0 when none is down.
+int NtChecked(const std::vector<TC2_SpeedBttn *> &row)
+{
+    for (size_t i = 0; i < row.size(); ++i)
+        if (row[i]->Down())
+            return int(i) + 1;
+    return 0;
+}
+
+void NtCheck(const std::vector<TC2_SpeedBttn *> &row, int button)
+{
+    const int index = std::clamp(button, 1, int(row.size())) - 1;
+    row[size_t(index)]->SetDown(true);
+}
+
+// The program's own pattern table when the song window gives none: no step
+// keys, every note-on and note-off.
+uint8_t NtMatch(const TMidiCmdInterpreter *patterns, uint32_t packed)
+{
+    if (patterns)
+        return patterns->Match(packed);
+    const uint8_t status = packed & 0xF0;
+    const uint8_t velocity = uint8_t(packed >> 16);
+    if (status == 0x90 && velocity > 0)
+        return NtAnyNoteOn;
+    if (status == 0x80 || status == 0x90)
+        return NtAnyNoteOff;
+    return 0xFF;
+}
+
+}  // namespace
+
+void TMultiGridForm::CreateTools()
+{
+    SoloBttn = NtButton(this, QStringLiteral("SoloBttn"), 0, "s");
+    MuteBttn = NtButton(this, QStringLiteral("MuteBttn"), 0, "m");
+    BoostBttn = NtButton(this, QStringLiteral("BoostBttn"), 0, "b");
+    SoloBttn->SetGroupIndex(11);
+    MuteBttn->SetGroupIndex(12);
+    BoostBttn->SetGroupIndex(13);
+    for (TC2_SpeedBttn *b : {SoloBttn, MuteBttn, BoostBttn})
+        b->SetAllowAllUp(true);
+    connect(SoloBttn, &TC2_SpeedBttn::OnClick, this, [this] { SoloBttnClick(); });
+    connect(MuteBttn, &TC2_SpeedBttn::OnClick, this, [this] { MuteBttnClick(); });
+    connect(BoostBttn, &TC2_SpeedBttn::OnClick, this, [this] { BoostBttnClick(); });
+    for (int i = 0; i < 6; ++i) {
+        if (i < 5) {
+            auto *key = NtButton(this, QStringLiteral("KeyGridZoomBttn%1").arg(i + 1), 14, NtResolutionCaptions[i]);
+            connect(key, &TC2_SpeedBttn::OnClick, this, [this, i] { KeyGridZoomBttnClick(i + 1); });
+            KeyGridZoomBttn.push_back(key);
+        }
+        auto *drum = NtButton(this, QStringLiteral("DrumGridZoomBttn%1").arg(i + 1), 15, NtResolutionCaptions[i]);
+        connect(drum, &TC2_SpeedBttn::OnClick, this, [this, i] { DrumGridZoomBttnClick(i + 1); });
+        DrumGridZoomBttn.push_back(drum);
+    }
+    QuantiseGroupBox = new QWidget(this);
+    QuantiseGroupBox->setObjectName(QStringLiteral("QuantiseGroupBox"));
+    NoteOnLabel = new QLabel(QuantiseGroupBox);
+    NoteOnLabel->setObjectName(QStringLiteral("NoteOnLabel"));
+    NoteOffLabel = new QLabel(QuantiseGroupBox);
+    NoteOffLabel->setObjectName(QStringLiteral("NoteOffLabel"));
+    for (int i = 0; i < 8; ++i) {
+        auto *start = NtButton(QuantiseGroupBox, QStringLiteral("QuantiseAnfangBttn%1").arg(i + 1), 16,
+                               NtQuantiseCaptions[i]);
+        connect(start, &TC2_SpeedBttn::OnClick, this, [this, i] { QuantiseAnfangBttnClick(i + 1); });
+        QuantiseAnfangBttn.push_back(start);
+        auto *end = NtButton(QuantiseGroupBox, QStringLiteral("QuantiseLengthBttn%1").arg(i + 1), 17,
+                             NtQuantiseCaptions[i]);
+        connect(end, &TC2_SpeedBttn::OnClick, this, [this, i] { QuantiseLengthBttnClick(i + 1); });
+        QuantiseLengthBttn.push_back(end);
+    }
+    QuantiseButton = new TC2_TextBttn(QuantiseGroupBox);
+    QuantiseButton->setObjectName(QStringLiteral("QuantiseButton"));
+    connect(QuantiseButton, &TC2_TextBttn::OnClick, this, [this] { QuantiseButtonClick(); });
+    SwingQuantiseButton = new TC2_TextBttn(QuantiseGroupBox);
+    SwingQuantiseButton->setObjectName(QStringLiteral("SwingQuantiseButton"));
+    connect(SwingQuantiseButton, &TC2_TextBttn::OnClick, this, [this] { SwingQuantiseButtonClick(); });
+    AutoQuantiseButton = NtButton(QuantiseGroupBox, QStringLiteral("AutoQuantiseButton"), 18, "");
+    AutoQuantiseButton->SetAllowAllUp(true);
+    connect(AutoQuantiseButton, &TC2_SpeedBttn::OnClick, this, [this] { AutoQuantiseButtonClick(); });
+    LengthBttn = NtButton(QuantiseGroupBox, QStringLiteral("LengthBttn"), 19, "");
+    LengthBttn->SetAllowAllUp(true);
+    connect(LengthBttn, &TC2_SpeedBttn::OnClick, this, [this] { LengthBttnClick(); });
+    StepRecordingButton = NtButton(this, QStringLiteral("StepRecordingButton"), 20, "");
+    StepRecordingButton->SetAllowAllUp(true);
+    connect(StepRecordingButton, &TC2_SpeedBttn::OnClick, this, [this] { StepRecordingButtonClick(); });
+    OpenCtrlBtn = new TC2_BitBttn(this);
+    OpenCtrlBtn->setObjectName(QStringLiteral("OpenCtrlBtn"));
+    OpenCtrlBtn->SetCaption("+");
+    CloseCtrlBtn = new TC2_BitBttn(this);
+    CloseCtrlBtn->setObjectName(QStringLiteral("CloseCtrlBtn"));
+    CloseCtrlBtn->SetCaption("-");
+    connect(OpenCtrlBtn, &TC2_BitBttn::OnClick, this, [this] { host_.OpenCtrlLanes(true); });
+    connect(CloseCtrlBtn, &TC2_BitBttn::OnClick, this, [this] { host_.OpenCtrlLanes(false); });
+    HorzZoomBttn = new TC2_BitBttn(this);
+    HorzZoomBttn->setObjectName(QStringLiteral("HorzZoomBttn"));
+    HorzZoomBttn->SetCaption("<>");
+    VertZoomBtn = new TC2_BitBttn(this);
+    VertZoomBtn->setObjectName(QStringLiteral("VertZoomBtn"));
+    VertZoomBtn->SetCaption("^");
+    HorzZoomBttn->installEventFilter(this);
+    VertZoomBtn->installEventFilter(this);
+
+    NtCheck(QuantiseAnfangBttn, SeqIntSetting(sidNoteStartGrid));
+    NtCheck(QuantiseLengthBttn, SeqIntSetting(sidNoteEndGrid));
+    AutoQuantiseButton->SetDown(SeqBoolSetting(sidAutoQuantise));
+    NtCheck(KeyGridZoomBttn, SeqIntSetting(sidKeyGridResolution));
+    NtCheck(DrumGridZoomBttn, SeqIntSetting(sidDrumGridResolution));
+    drumList_->setDragDropMode(QAbstractItemView::NoDragDrop);
+    connect(drumList_, &QListWidget::itemClicked, this,
+            [this] { DrumRollClick(QApplication::keyboardModifiers()); });
+    connect(drumList_, &QListWidget::itemDoubleClicked, this, [this] { DrumRollDblClick(); });
+    connect(drumList_, &TWOXScrollListBox::OnMouseUp, this, [this] {
+        if (drumList_->Moved())
+            DrumRollMoved(drumList_->GetFromItem(), drumList_->GetToItem(), drumList_->Copying());
+    });
+    TranslateCaptions();
+}
+
+void TMultiGridForm::SetStyleMaker(bool styleMaker)
+{
+    styleMaker_ = styleMaker;
+    StepRecordingButton->setVisible(!styleMaker && KeyView());
+}
+
+void TMultiGridForm::TranslateCaptions()
+{
+    auto hint = [](QWidget *w, int32_t id) { w->setToolTip(QString::fromStdString(TranslateE(id))); };
+    QuantiseButton->SetCaption(TranslateE(6152));
+    hint(SoloBttn, 6153);
+    MuteBttn->setToolTip(QString::fromStdString(Translate(6178, "Mute")));
+    BoostBttn->setToolTip(QString::fromStdString(Translate(6179, "Boost")));
+    SwingQuantiseButton->SetCaption(TranslateE(6154));
+    AutoQuantiseButton->SetCaption(TranslateE(6155));
+    StepRecordingButton->SetCaption(TranslateE(6156));
+    hint(OpenCtrlBtn, 6167);
+    hint(CloseCtrlBtn, 6168);
+    hint(LengthBttn, 6182);
+    LengthBttn->SetCaption(TranslateE(6183));
+    NoteOnLabel->setText(QString::fromStdString(TranslateE(6176)));
+    NoteOffLabel->setText(QString::fromStdString(TranslateE(6177)));
+    for (TC2_SpeedBttn *b : KeyGridZoomBttn)
+        hint(b, 6180);
+    for (TC2_SpeedBttn *b : DrumGridZoomBttn)
+        hint(b, 6180);
+}
+
+void TMultiGridForm::SetCaptionActive(bool active) { caption_->SetActive(active); }
+
+void TMultiGridForm::LayoutTools()
+{
+    // The column left of the keyboard: track buttons, resolution, quantise, step recording.
+    const int top = NtToolTop;
+    SoloBttn->setGeometry(2, top, 22, 18);
+    MuteBttn->setGeometry(26, top, 22, 18);
+    BoostBttn->setGeometry(50, top, 22, 18);
+    for (size_t i = 0; i < KeyGridZoomBttn.size(); ++i)
+        KeyGridZoomBttn[i]->setGeometry(2 + int(i) * 23, top + 22, 22, 18);
+    for (size_t i = 0; i < DrumGridZoomBttn.size(); ++i)
+        DrumGridZoomBttn[i]->setGeometry(2 + int(i) * 19, top + 22, 18, 18);
+    const bool key = KeyView();
+    QuantiseGroupBox->setGeometry(2, top + 44, 118, key ? 161 : 64);
+    NoteOnLabel->setGeometry(2, 0, 110, 14);
+    NoteOffLabel->setGeometry(2, 34, 110, 14);
+    for (size_t i = 0; i < 8; ++i) {
+        QuantiseAnfangBttn[i]->setGeometry(2 + int(i % 4) * 28, 14 + 0, 27, 9);
+        QuantiseLengthBttn[i]->setGeometry(2 + int(i % 4) * 28, 48, 27, 9);
+    }
+    for (size_t i = 0; i < 8; ++i) {
+        QuantiseAnfangBttn[i]->setGeometry(2 + int(i % 4) * 28, 14 + int(i / 4) * 10, 27, 10);
+        QuantiseLengthBttn[i]->setGeometry(2 + int(i % 4) * 28, 48 + int(i / 4) * 10, 27, 10);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(NoteOnLabel), static_cast<QWidget *>(NoteOffLabel),
+                       static_cast<QWidget *>(SwingQuantiseButton), static_cast<QWidget *>(AutoQuantiseButton)})
+        w->setVisible(key);
+    for (size_t i = 0; i < 8; ++i) {
+        QuantiseAnfangBttn[i]->setVisible(key);
+        QuantiseLengthBttn[i]->setVisible(key);
+    }
+    QuantiseButton->setGeometry(2, key ? 70 : 16, 112, 20);
+    if (key) {
+        SwingQuantiseButton->setGeometry(2, 92, 112, 20);
+        AutoQuantiseButton->setGeometry(2, 114, 112, 20);
+        LengthBttn->setGeometry(2, 136, 112, 20);
+    } else
+        LengthBttn->setGeometry(2, 38, 112, 20);
+    for (TC2_SpeedBttn *b : KeyGridZoomBttn)
+        b->setVisible(key);
+    for (TC2_SpeedBttn *b : DrumGridZoomBttn)
+        b->setVisible(!key);
+    StepRecordingButton->setGeometry(2, QuantiseGroupBox->geometry().bottom() + 4, 116, 20);
+    StepRecordingButton->setVisible(key && !styleMaker_);
+    const int row = gridHeight_ + NtToolTop;
+    OpenCtrlBtn->setGeometry(120, row, 73, 16);
+    CloseCtrlBtn->setGeometry(120, row, 73, 16);
+    OpenCtrlBtn->setVisible(!host_.CtrlLanesOpen());
+    CloseCtrlBtn->setVisible(host_.CtrlLanesOpen());
+    HorzZoomBttn->setGeometry(gridWidth_ + 212, row, 17, 17);
+    VertZoomBtn->setGeometry(CloseCtrlBtn->geometry().right() + 1, row, 16, 17);
+}
+
+// ---- The state the tools take from the track --------------------------------------
+
+TTrackHeader *TMultiGridForm::CurrentTrackHeader() const
+{
+    return song_ && part_ && track_ >= 1 && track_ <= TTapeSong::TrackCount ? song_->Track(track_) : nullptr;
+}
+
+void TMultiGridForm::ApplyQuantiseGrids()
+{
+    if (KeyView()) {
+        keyGrid_->SetQuantise(QuantiseStart(), QuantiseEnd());
+        keyGrid_->AutoQuantise = AutoQuantiseButton->Down();
+        LengthBttn->SetDown(SeqBoolSetting(sidKeyGridLengthMode));
+        keyGrid_->SetLengthMode(LengthBttn->Down());
+    } else {
+        LengthBttn->SetDown(SeqBoolSetting(sidDrumGridLengthMode));
+        drumGrid_->SetLengthMode(LengthBttn->Down());
+    }
+}
+
+int TMultiGridForm::QuantiseStart() const { return NtChecked(QuantiseAnfangBttn); }
+
+int TMultiGridForm::QuantiseEnd() const { return NtChecked(QuantiseLengthBttn); }
+
+void TMultiGridForm::UpdateTrackButtons()
+{
+    TTrackHeader *track = CurrentTrackHeader();
+    if (!track)
+        return;
+    BoostBttn->SetDown((track->Condition & NTC_BoostTrack) != 0);
+    SoloBttn->SetDown(song_->SoloTrackNr == track_);
+    MuteBttn->SetDown((track->Condition & NTC_SoloHide) != 0);
+}
+
+void TMultiGridForm::UpdateBackgroundPattern()
+{
+    const int32_t scheme = SeqIntSetting(sidGridColourScheme);
+    if (scheme == keyGrid_->BackgroundPattern())
+        return;
+    keyGrid_->SetPatternType(scheme);
+    drumGrid_->SetPatternType(scheme);
+    keyGrid_->NotesChanged();
+    drumGrid_->NotesChanged();
+}
+
+// ---- Tool handlers ---------------------------------------------------------------------
+
+void TMultiGridForm::QuantiseAnfangBttnClick(int button)
+{
+    if (!KeyView())
+        return;
+    NtCheck(QuantiseAnfangBttn, button);
+    SetSeqIntSetting(sidNoteStartGrid, button);
+    keyGrid_->SetQuantise(button, SeqIntSetting(sidNoteEndGrid));
+}
+
+void TMultiGridForm::QuantiseLengthBttnClick(int button)
+{
+    if (!KeyView())
+        return;
+    NtCheck(QuantiseLengthBttn, button);
+    SetSeqIntSetting(sidNoteEndGrid, button);
+    keyGrid_->SetQuantise(SeqIntSetting(sidNoteStartGrid), button);
+}
+
+void TMultiGridForm::AfterQuantise() { host_.SyncCtrlZoom(zoom_); }
+
+void TMultiGridForm::QuantiseButtonClick()
+{
+    if (!part_)
+        return;
+    if (KeyView())
+        keyGrid_->Quantise(true);
+    else
+        drumGrid_->Quantise(true);
+    AfterQuantise();
+}
+
+void TMultiGridForm::SwingQuantiseButtonClick()
+{
+    if (!part_)
+        return;
+    if (KeyView())
+        keyGrid_->Quantise(false);
+    else
+        drumGrid_->Quantise(false);
+    AfterQuantise();
+}
+
+void TMultiGridForm::AutoQuantiseButtonClick()
+{
+    SetSeqBoolSetting(sidAutoQuantise, AutoQuantiseButton->Down());
+    keyGrid_->AutoQuantise = AutoQuantiseButton->Down();
+}
+
+void TMultiGridForm::LengthBttnClick()
+{
+    if (!KeyView()) {
+        SetSeqBoolSetting(sidDrumGridLengthMode, LengthBttn->Down());
+        drumGrid_->SetLengthMode(LengthBttn->Down());
+    } else {
+        SetSeqBoolSetting(sidKeyGridLengthMode, LengthBttn->Down());
+        keyGrid_->SetLengthMode(LengthBttn->Down());
+    }
+}
+
+void TMultiGridForm::KeyGridZoomBttnClick(int button)
+{
+    if (!KeyView())
+        return;
+    NtCheck(KeyGridZoomBttn, button);
+    SetSeqIntSetting(styleMaker_ ? sidWideKeyGridResolution : sidKeyGridResolution, button);
+    keyGrid_->ViewGrid = NtResolutionTicks(keyGrid_->Lengths(), button);
+    keyGrid_->NotesChanged();
+}
+
+void TMultiGridForm::DrumGridZoomBttnClick(int button)
+{
+    if (KeyView())
+        return;
+    // The style maker's patterns know no thirty-second triplets.
+    if (styleMaker_ && button == 6)
+        button = 5;
+    NtCheck(DrumGridZoomBttn, button);
+    SetSeqIntSetting(styleMaker_ ? sidWideDrumGridResolution : sidDrumGridResolution, button);
+    drumGrid_->SetResolution(button);
+    LayoutControls(false);
+    host_.SetCtrlZoom(drumGrid_->TicksPerPixel);
+}
+
+void TMultiGridForm::SoloBttnClick()
+{
+    if (!CurrentTrackHeader())
+        return;
+    host_.TrackCommand(SoloBttn->Down() ? NtSoloOn : NtSoloOff, track_);
+}
+
+void TMultiGridForm::MuteBttnClick()
+{
+    TTrackHeader *track = CurrentTrackHeader();
+    if (!track)
+        return;
+    if (MuteBttn->Down()) {
+        host_.TrackCommand(NtSoloHideSet, track_);
+        if (track->Condition == 0)
+            MuteBttn->SetDown(false);
+    } else
+        host_.TrackCommand(NtSoloHideClear, track_);
+}
+
+void TMultiGridForm::BoostBttnClick()
+{
+    TTrackHeader *track = CurrentTrackHeader();
+    if (!track)
+        return;
+    if (BoostBttn->Down()) {
+        // A track with any condition flag is not boosted.
+        if (track->Condition != 0) {
+            BoostBttn->SetDown(false);
+            return;
+        }
+        host_.TrackCommand(NtBoostOn, track_);
+    } else
+        host_.TrackCommand(NtBoostOff, track_);
+}
+
+void TMultiGridForm::StepRecordingButtonClick()
+{
+    host_.SetStepRecording(StepRecordingButton->Down() ? 1 : 0);
+    if (!StepRecordingButton->Down())
+        CancelStepNotes();
+}
+
+// ---- Hot keys ----------------------------------------------------------------------------
+
+void TMultiGridForm::KeyCommand(int code)
+{
+    code &= 0x7F;
+    if (code == 11) {
+        QuantiseButtonClick();
+        return;
+    }
+    if (!KeyView() || !part_)
+        return;
+    switch (code) {
+    case 28: keyGrid_->NudgeRows(1); break;
+    case 29: keyGrid_->NudgeRows(-1); break;
+    // By the note-end grid in ticks; nothing with the grid off.
+    case 30: keyGrid_->NudgeTicks(1); break;
+    case 31: keyGrid_->NudgeTicks(-1); break;
+    default: break;
+    }
+}
+
+// ---- Step recording ------------------------------------------------------------------------
+
+void TMultiGridForm::StepInput(uint32_t packed, int32_t position, bool stepRecording,
+                               const TMidiCmdInterpreter *patterns)
+{
+    if (!part_ || !KeyView())
+        return;
+    uint8_t match = NtMatch(patterns, packed);
+    if (!stepRecording && match != NtAnyNoteOn && match != NtAnyNoteOff) {
+        // Off: the step keys play as notes.
+        const uint8_t status = packed & 0xF0;
+        match = status == 0x90 && (packed >> 16 & 0x7F) > 0 ? NtAnyNoteOn
+                : status == 0x80 || status == 0x90         ? NtAnyNoteOff
+                                                           : 0xFF;
+    }
+    const int key = int(packed >> 8 & 0x7F);
+    int32_t p = position;
+    const int32_t step = keyGrid_->LengthGrid;
+    switch (match) {
+    case NtStepBack: p -= step; break;
+    case NtStepForward: p += step; break;
+    case NtAnyNoteOn:
+        ShowKey(key, true);
+        keyGrid_->StepInput(true, position, key);
+        break;
+    case NtAnyNoteOff:
+        ShowKey(key, false);
+        keyGrid_->StepInput(false, position, key);
+        break;
+    default: break;
+    }
+    if (stepRecording && p != position && p >= part_->PartStart && p <= part_->PartEnd) {
+        host_.MovePosition(p);
+        StretchStepNotes(p);
+    }
+}
+
+void TMultiGridForm::StretchStepNotes(int32_t position)
+{
+    if (part_ && KeyView())
+        keyGrid_->UpdateStepNotes(position);
+}
+
+void TMultiGridForm::CancelStepNotes() { keyGrid_->CancelStepNotes(); }
+
+// ---- Marks and note lists -------------------------------------------------------------------
+
+void TMultiGridForm::HideMarks()
+{
+    if (KeyView())
+        keyGrid_->HideMarks();
+    else
+        drumGrid_->HideMarks();
+}
+
+void TMultiGridForm::ShowMarks()
+{
+    if (KeyView())
+        keyGrid_->ShowMarks();
+    else
+        drumGrid_->ShowMarks();
+}
+
+void TMultiGridForm::MarkNoteAt(int32_t tick, int key)
+{
+    if (KeyView())
+        keyGrid_->MarkNoteAt(tick, key);
+    else
+        drumGrid_->MarkHitAt(tick, key);
+}
+
+bool TMultiGridForm::GetMarkedNotes(TNoteList &list) const
+{
+    if (!part_)
+        return false;
+    for (auto &note : VisibleGrid().MarkedNoteRecords())
+        list.push_back(std::move(note));
+    return !list.empty();
+}
+
+bool TMultiGridForm::GetPartNotes(TNoteList &list) const
+{
+    if (!part_)
+        return false;
+    for (auto &note : VisibleGrid().PartNoteRecords())
+        list.push_back(std::move(note));
+    return !list.empty();
+}
+
+void TMultiGridForm::SetInsertVelocity(int velocity)
+{
+    keyGrid_->SetInsertVelocity(velocity);
+    drumGrid_->SetInsertVelocity(velocity);
+}
+
+// ---- The drum list ------------------------------------------------------------------------
+
+void TMultiGridForm::DrumRollClick(Qt::KeyboardModifiers modifiers)
+{
+    if (KeyView() || !part_)
+        return;
+    const int top = drumList_->indexAt(QPoint(1, 1)).row();
+    if (top >= 0 && top != vert_->Position() && top <= vert_->Max())
+        vert_->SetPosition(top);
+    const int row = drumList_->currentRow();
+    const int key = drumGrid_->DrumKeyOfRow(row);
+    if (key >= 0 && drumGrid_->NoteFamily) {
+        // The drum sounds for a moment: a note with its own end, not a note-on alone.
+        const TTrackHeader *track = CurrentTrackHeader();
+        if (drumGrid_->OutDevice && track && host_.Library())
+            PlayNote(*track, *host_.Library(), drumGrid_->OutDevice->DevPort, uint8_t(key), 100, 0, NtAuditionMs);
+        host_.SelectDrumKey(key);
+        if (drumGrid_->HighlightRow == row) {
+            drumGrid_->ToggleRowHighlight(row);
+            drumList_->setCurrentRow(-1);
+        } else
+            drumGrid_->ToggleRowHighlight(row);
+        if (!(modifiers & Qt::ControlModifier))
+            drumGrid_->UnmarkAll(false);
+    }
+    host_.NotifyMarksChanged();
+}
+
+void TMultiGridForm::DrumRollDblClick()
+{
+    if (KeyView() || !part_ || !drumGrid_->NoteFamily)
+        return;
+    const int key = drumGrid_->DrumKeyOfRow(drumList_->currentRow());
+    if (key >= 0) {
+        drumGrid_->MarkKeyHits(key);
+        host_.NotifyMarksChanged();
+    }
+}
+
+void TMultiGridForm::DrumRollMoved(int fromRow, int toRow, bool copy)
+{
+    if (KeyView() || !part_ || fromRow < 0 || toRow < 0 || fromRow == toRow)
+        return;
+    drumGrid_->MoveRowHits(fromRow, toRow, copy);
+    const int key = drumGrid_->DrumKeyOfRow(toRow);
+    if (key >= 0)
+        drumGrid_->MarkKeyHits(key);
+    FillDrumList();
+    drumList_->setCurrentRow(toRow);
+    host_.NotifyMarksChanged();
+}
+
+// ---- Zoom pop-ups -----------------------------------------------------------------------
+
+void TMultiGridForm::OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint)
+{
+    zoomPopup_ = new TC2_EasyScroller(this);
+    zoomPopupHorizontal_ = horizontal;
+    zoomPopup_->SetHorizStyle(horizontal);
+    zoomPopup_->move(at);
+    const double ppq = song_ ? song_->ppQTickerRes : 96;
+    if (horizontal) {
+        const double low = styleMaker_ ? ppq / 81 : ppq / 200;
+        const double high = styleMaker_ ? ppq / 32 : ppq / 5;
+        zoomPopup_->SetRangeFloat(low, high, std::clamp(VisibleGrid().TicksPerPixel, low, high));
+    } else
+        zoomPopup_->SetRangeInt(3, 28, KeyView() ? keyRoll_->RowHeight : drumGrid_->RowHeight);
+    zoomPopup_->SetColors(0xD2D7DA, 0x6A6D6E, 0xFFFFFF, 0x6A6D6E);
+    const QPoint inButton = button.mapFromGlobal(globalPoint);
+    zoomPopup_->SetMouseStart(inButton.x(), inButton.y());
+    connect(zoomPopup_, &TC2_EasyScroller::ThumbMessage, this, &TMultiGridForm::ZoomPopupValue);
+    connect(zoomPopup_, &TC2_EasyScroller::EndMessage, this, &TMultiGridForm::ZoomPopupClosed);
+    zoomPopup_->show();
+    zoomPopup_->raise();
+    zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
+}
+
+void TMultiGridForm::HorzZoomBttnMouseDown(QPoint globalPoint)
+{
+    if (!zoomPopup_)
+        OpenZoomPopup(true, *HorzZoomBttn, QPoint(HorzZoomBttn->x() - 63, HorzZoomBttn->y() - 16), globalPoint);
+}
+
+void TMultiGridForm::VertZoomBtnMouseDown(QPoint globalPoint)
+{
+    if (!zoomPopup_)
+        OpenZoomPopup(false, *VertZoomBtn, QPoint(VertZoomBtn->x(), VertZoomBtn->y() - 80), globalPoint);
+}
+
+void TMultiGridForm::ZoomPopupValue()
+{
+    if (!zoomPopup_)
+        return;
+    if (zoomPopupHorizontal_)
+        SetZoomAll(zoomPopup_->ScrollValue());
+    else
+        SetRowHeights(int32_t(std::lround(zoomPopup_->ScrollValue())));
+}
+
+void TMultiGridForm::ZoomPopupClosed()
+{
+    if (!zoomPopup_)
+        return;
+    zoomPopup_->hide();
+    zoomPopup_->deleteLater();
+    zoomPopup_ = nullptr;
+}
+
+bool TMultiGridForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && (watched == HorzZoomBttn || watched == VertZoomBtn)) {
+        const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (watched == HorzZoomBttn)
+            HorzZoomBttnMouseDown(global);
+        else
+            VertZoomBtnMouseDown(global);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,208 @@
+// The MIDI start-up of the main window, the engine's notifications and step
+// keys, and the items of the MIDI set-up menu that need no dialog.
+#include "shell/main/mainwindow.h"
+
+#include "controls/messagedlg.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/midibytes.h"
+#include "foundation/tickresolution.h"
+#include "foundation/translate.h"
+#include "mididevices/deviceops.h"
+#include "mididevices/porttable.h"
+#include "platform/midi/midiapi.h"
+#include "shell/main/programsession.h"
+#include "shell/song/songform.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/midisetup.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int NotifyMessage = 99;
+constexpr int StepKeyMessage = 1111;
+constexpr int32_t sidUpdateVolumes = 7010;
+constexpr int32_t sidUpdateTempi = 7011;
+constexpr int32_t sidUpdateControllers = 7012;
+constexpr int32_t PortFailureText = 12974;
+
+// Entry, key setting and its default, in the order they are set.
+struct TRemoteKey {
+    int Entry;
+    int32_t Setting;
+    int32_t Default;
+};
+constexpr TRemoteKey RemoteKeys[] = {{0, 7084, 92}, {2, 7083, 94}, {4, 7080, 95}, {6, 7082, 91}, {5, 7081, 93}};
+
+// The five remote keys into their entries. A stored key above 127 is no key
+// a note can carry: that entry matches nothing.
+void SetRemoteKeys(TMidiCmdInterpreter &table)
+{
+    for (const TRemoteKey &key : RemoteKeys) {
+        const int32_t value = SettingsFile ? SettingsFile->GetInteger(key.Setting, key.Default) : key.Default;
+        if (value >= 0 && value <= 127)
+            table.SetEntry(key.Entry, 0x90, uint8_t(value), 255);
+        else
+            table.SetEntry(key.Entry, 0xF4, 0, 0);   // an undefined status no input carries
+    }
+}
+
+} // namespace
+
+void TVanto::StartMidi()
+{
+    if (!ThruInstrument)
+        ThruInstrument = TThruInstr::Create();
+    if (!MetronomeSetup)
+        MetronomeSetup = TMetronome::Create();
+    if (!MidiSyncSetup)
+        MidiSyncSetup = TMIDISync::Create(EnginePorts());
+    TMidiCmdInterpreter &table = session_.RemoteCommands();
+    SetRemoteKeys(table);
+    table.SetEntry(7, 0x90, 255, 255);
+    table.SetEntry(8, 0x80, 255, 255);
+
+    shownTempo_ = -1;
+    ShowTempo(120, false);
+
+    MidiSetTickResolution(TickerResolution);
+    if (TInstrLib *library = session_.Library(); library && ThruInstrument)
+        MidiSetThruInstrument(*library, *ThruInstrument);
+    MidiSetNotifyWindow(this, NotifyMessage);
+    MidiSetStepNotifyWindow(this, StepKeyMessage);
+    TMidiStatusSet base{};
+    for (int bit = 0; bit < 112; ++bit)
+        base[size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
+    MidiSetBaseFilter(base);
+    MidiSetStepMode(1);
+    for (const char *item : {"Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren"})
+        CheckCommand(item, true);
+    if (ThruInstrument)
+        CheckCommand("MIDIThru", ThruInstrument->Active);
+    // The ports themselves open once the window has painted (the session
+    // opens them beside the GUI); the start messages of the library follow.
+}
+
+int TVanto::RemoteCommand(uint32_t packed) const
+{
+    TMidiCmdInterpreter &table = session_.RemoteCommands();
+    const uint8_t index = table.Match(packed);
+    return index < table.Count() ? index : -1;
+}
+
+void TVanto::TakeEngineMessages()
+{
+    TEngineNotification notification;
+    while (MidiTakeNotification(notification))
+        WMEngineNotify(notification.Code, notification.Value);
+    uint32_t packed = 0;
+    while (MidiTakeStepKey(packed))
+        WMStepKey(packed);
+    // Once the session opened the ports: the library's program-start
+    // messages, and the ports that could not be opened named in one message.
+    std::vector<std::string> failed;
+    if (!session_.TakeOpenedPorts(failed))
+        return;
+    if (TInstrLib *library = session_.Library(); library && library->HasFlaggedSysex(0))
+        SendFlaggedSysex(*library, 0);
+    if (!failed.empty()) {
+        std::string names;
+        for (const std::string &name : failed)
+            names += (names.empty() ? "" : ", ") + name;
+        QTimer::singleShot(0, this, [this, names] {
+            ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(PortFailureText) + "#" + Utf8ToCodePage(names),
+                           0);
+        });
+    }
+}
+
+void TVanto::WMEngineNotify(uint16_t code, int32_t value)
+{
+    TSongForm *form = Form();
+    switch (code) {
+    case ecSongEnd:
+    case ecStopped:
+    case ecTimeCodeStopped:
+        if (TInstrLib *library = session_.Library())
+            SendFlaggedSysex(*library, 3);
+        StopBttnClick();
+        SetMainState(songWindow_ ? 1 : 0);
+        timer_->start(720);
+        break;
+    case ecTakeFinished:
+        if (form)
+            form->TakeOverRecording();
+        else
+            RecDiscard();
+        timer_->start(720);
+        break;
+    case ecInputActivity:
+        if (value > 0 && form)
+            form->ShowInputActivity(value);
+        break;
+    case ecTempoChanged: ShowTempo(SeqGetTempo(), false); break;
+    case 134: StopBttnClick(); break;
+    case ecVolumesChanged:
+        if (form)
+            form->UpdateTrackVolumes(SeqGetPosition());
+        break;
+    default: break;
+    }
+}
+
+void TVanto::WMStepKey(uint32_t packed)
+{
+    if (TSongForm *form = Form())
+        form->HandleStepKey(packed);
+}
+
+void TVanto::MidiMenuClick(const std::string &name)
+{
+    TSongForm *form = Form();
+    if (name == "MIDIThru") {
+        const bool on = Action(name)->isChecked();
+        if (ThruInstrument) {
+            ThruInstrument->Active = on;
+            ThruInstrument->Save();
+        }
+        MidiSetThruActive(on);
+    } else if (name == "RecordingEinstellungen") {
+        ShowMessageBoxById(this, 12150, 12217, 0);
+    } else if (name == "Volumenaktualisieren" || name == "Tempoaktualisieren" || name == "Ctrlaktualisieren") {
+        // A checkable item has toggled itself before it ran.
+        QAction *item = Action(name);
+        if (!item->isCheckable()) {
+            item->setCheckable(true);
+            item->setChecked(true);
+        }
+        const bool on = item->isChecked();
+        const int32_t id = name == "Volumenaktualisieren" ? sidUpdateVolumes
+                           : name == "Tempoaktualisieren" ? sidUpdateTempi
+                                                           : sidUpdateControllers;
+        if (SettingsFile)
+            SettingsFile->SetBoolean(id, on);
+        if (form) {
+            TTapeSong &song = form->Song();
+            (name == "Volumenaktualisieren" ? song.UpdateVolume
+             : name == "Tempoaktualisieren" ? song.UpdateTempo
+                                             : song.UpdateCtrl) = on;
+        }
+    } else if (name == "MTCReceive" || name == "MTCSend" || name == "MTCStop") {
+        if (MtcIsActive())
+            MtcStop();
+        if (name != "MTCStop" && MtcIsActive())
+            return;
+        for (const char *item : {"MTCReceive", "MTCSend", "MTCStop"})
+            CheckCommand(item, item == name);
+        if (name == "MTCReceive")
+            MtcStartReceive();
+        else if (name == "MTCSend")
+            MtcStartSend();
+    }
+}

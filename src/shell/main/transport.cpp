@@ -1,0 +1,326 @@
+// The main window's transport: Play, Stop, Record and Back to start, the
+// main timer whose interval is its state, the wait after a stop, the
+// autosave clock, the position labels and the tempo (panel drag and the
+// tempo window).
+#include "shell/main/mainwindow.h"
+
+#include "controls/speedbttn.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/generalfuncs.h"
+#include "foundation/globals.h"
+#include "mididevices/deviceops.h"
+#include "platform/midi/midiapi.h"
+#include "shell/main/programsession.h"
+#include "shell/main/tempodlg.h"
+#include "shell/song/songform.h"
+#include "song/instruments/instrlib.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int IdleInterval = 720;
+constexpr int PrerollInterval = 540;
+constexpr int PlayingInterval = 180;
+constexpr int StoppedInterval = 360;
+constexpr int PlayWaitMs = 500;
+
+constexpr int32_t sidMetronomeSwitch = 7037;
+constexpr int32_t sidAutosaveItem = 1360;   // the interval's item: item + 1 minutes
+
+} // namespace
+
+void TVanto::CreateTransport()
+{
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer"));
+    timer_->setInterval(IdleInterval);
+    connect(timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
+    timer_->start();
+    playWaitTimer_ = new QTimer(this);
+    playWaitTimer_->setObjectName(QStringLiteral("PlayWaitTimer"));
+    playWaitTimer_->setSingleShot(true);
+    playWaitTimer_->setInterval(PlayWaitMs);
+    connect(playWaitTimer_, &QTimer::timeout, this, [this] { PlayWaitTimerTimer(); });
+    tempoPanel_->setCursor(Qt::SizeHorCursor);
+    tempoPanel_->installEventFilter(this);
+    tempoPanel_->setMouseTracking(true);
+}
+
+TSongForm *TVanto::Form() const
+{
+    return qobject_cast<TSongForm *>(songWindow_.data());
+}
+
+bool TVanto::TransportEvent(QObject *watched, QEvent *event)
+{
+    if (event->type() == TMidiNotifyEvent::EventType(99) || event->type() == TMidiNotifyEvent::EventType(1111)) {
+        TakeEngineMessages();
+        return true;
+    }
+    if (watched != tempoPanel_ || !tempoPanel_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && tempoPanel_->isEnabled())
+            TempoPanelMouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        TempoPanelMouseMove(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
+                            mouse->buttons() & Qt::LeftButton);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        TempoPanelMouseUp();
+        return true;
+    default: return false;
+    }
+}
+
+// ---- Transport ----
+
+bool TVanto::StopPlaying()
+{
+    TSongForm *form = Form();
+    if (!form || !form->Playing())
+        return false;
+    form->StopEngine();
+    playWaitTimer_->start();
+    if (TInstrLib *library = session_.Library())
+        MidiResetDevices(*library);
+    return true;
+}
+
+void TVanto::PlayBttnClick()
+{
+    if (StopPlaying()) {
+        StopBttnClick();
+        return;
+    }
+    TSongForm *form = Form();
+    if (!form || form->Stopping())
+        return;
+    SetMainState(2);
+    playStartTick_ = SeqGetPosition();
+    form->Play(playStartTick_);
+    timer_->start(PrerollInterval);
+}
+
+void TVanto::RecordBttnClick()
+{
+    TSongForm *form = Form();
+    if (!form)
+        return;
+    if (form->Recording()) {
+        StopBttnClick();
+        return;
+    }
+    if (form->Playing() || recordQuestion_)
+        return;
+    recordQuestion_ = true;
+    const bool allowed = form->CheckRecordStart();
+    recordQuestion_ = false;
+    if (!allowed)
+        return;
+    SetMainState(3);
+    // A recording the engine refuses says why and leaves everything usable.
+    if (!form->Record(SeqGetPosition(), true)) {
+        SetMainState(1);
+        return;
+    }
+    timer_->start(PlayingInterval);
+}
+
+void TVanto::StopBttnClick()
+{
+    StopPlaying();
+    if (TSongForm *form = Form())
+        form->ClearMeters();
+    timer_->start(StoppedInterval);
+    Autosave();
+}
+
+void TVanto::BackToStartBttnClick()
+{
+    if (StopPlaying())
+        return;
+    TSongForm *form = Form();
+    if (!form)
+        return;
+    if (form->Stopping()) {
+        StopBttnClick();
+        return;
+    }
+    playStartTick_ = 0;
+    playStartTick_ = form->BackToStartPosition();
+    form->SetPosition(playStartTick_, true);
+    if (MidiEngine())
+        SeqLocate(playStartTick_, nullptr);
+    ShowPosition(&form->Song(), playStartTick_);
+}
+
+void TVanto::PlayWaitTimerTimer()
+{
+    SetMainState(startForm_ ? 0 : 1);
+    playWaitTimer_->stop();
+    if (TSongForm *form = Form())
+        form->EndStopping();
+}
+
+// ---- The main timer ----
+
+void TVanto::TimerTimer()
+{
+    TakeEngineMessages();
+    TSongForm *form = Form();
+    switch (timer_->interval()) {
+    case PlayingInterval: {
+        const int32_t tick = SeqGetPosition();
+        if (songWindow_ && songWindow_->Playing()) {
+            ShowPosition(&songWindow_->Song(), tick);
+            if (form)
+                form->TimerTick(tick);
+        }
+        break;
+    }
+    case PrerollInterval:
+        timer_->setInterval(PlayingInterval);
+        if (!switching_ && form)
+            form->StartAfterPreroll(Action("MTCSend") && Action("MTCSend")->isChecked());
+        break;
+    default:
+        if (songWindow_) {
+            const TTapeSong &song = songWindow_->Song();
+            if (!switching_)
+                Enable("SaveBttn", song.Modified || song.Unsaved);
+            if (!switching_ && form && !songWindow_->Playing())
+                form->DecayMeters();
+            autosaveClock_ += IdleInterval;
+            const int32_t item = SettingsFile ? SettingsFile->GetInteger(sidAutosaveItem, 2) : 2;
+            if (autosaveClock_ / 60000 >= item + 1 && !songWindow_->Playing())
+                Autosave();
+        } else {
+            Enable("SaveBttn", mainState_ == 4);
+        }
+        break;
+    }
+}
+
+void TVanto::Autosave()
+{
+    TTapeSongList &songs = session_.Songs();
+    if (songs.AnyModified())
+        songs.BackupModified();
+    autosaveClock_ = 0;
+}
+
+// ---- Position and tempo ----
+
+void TVanto::ShowPosition(TTapeSong *song, int32_t tick)
+{
+    int64_t ms = 0;
+    if (song) {
+        ms = song->GlobalCtrlColl.TickToMs(song->MasterTempo, tick);
+        labels_.at("BarPosLabel")->setText(ToQString(song->TaktArtList.PositionText(tick)));
+    } else {
+        labels_.at("BarPosLabel")->setText(QStringLiteral("00:00:000"));
+    }
+    labels_.at("TimePosLabel")->setText(ToQString(MsToTimeText(int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX)))));
+}
+
+void TVanto::ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song)
+{
+    lastTempo_ = tempo;
+    ShowPosition(&song, tick);
+}
+
+void TVanto::ShowTempo(int32_t tempo, bool set)
+{
+    if (!set) {
+        if (tempoDlg_ && tempoDlg_->isVisible())
+            tempoDlg_->SetTempo(tempo);
+    } else if (TSongForm *form = Form()) {
+        const int32_t at = SeqGetPosition();
+        form->SetTempoAt(at, tempo);
+        // The map's new tempo plays from now on, not only from its next change.
+        if (form->Playing())
+            SeqSetTempo(form->Song().TempoAt(at));
+    }
+    if (tempo != shownTempo_) {
+        tempoPanel_->setText(QString::number(tempo));
+        shownTempo_ = lastTempo_ = tempo;
+    }
+}
+
+void TVanto::SetMetronome(bool on)
+{
+    if (TSongForm *form = Form())
+        form->SetMetronome(on);
+    else if (SettingsFile)
+        SettingsFile->SetBoolean(sidMetronomeSwitch, on);
+}
+
+void TVanto::TempoPanelMouseDown(int x, int y)
+{
+    tempoStartX_ = x;
+    tempoStartY_ = y;
+    tempoStart_ = tempoPanel_->text().toInt();
+}
+
+void TVanto::TempoPanelMouseMove(int x, int y, bool leftButton)
+{
+    (void)y;
+    if (!leftButton || tempoStartX_ < 0) {
+        tempoStartX_ = -1;
+        return;
+    }
+    // The division truncates toward zero, as the panel always did.
+    const int32_t tempo = std::clamp(tempoStart_ - (tempoStartX_ - x) / 2, TTempoDlg::MinTempo, TTempoDlg::MaxTempo);
+    tempoPanel_->setText(QString::number(tempo));
+}
+
+void TVanto::TempoPanelMouseUp()
+{
+    if (tempoStartX_ >= 0)
+        ShowTempo(tempoPanel_->text().toInt(), true);
+    tempoStart_ = 120;
+    tempoStartX_ = tempoStartY_ = -1;
+}
+
+TTempoDlg *TVanto::TempoDlg() const
+{
+    return tempoDlg_;
+}
+
+void TVanto::TempoBttnMouseDown()
+{
+    if (!tempoDlg_) {
+        tempoDlg_ = new TTempoDlg(this);
+        connect(tempoDlg_, &TTempoDlg::OnCloseToolDlg, this, [this] {
+            if (tempoDlg_)
+                tempoDlg_->deleteLater();
+            tempoDlg_ = nullptr;
+        });
+        connect(tempoDlg_, &TTempoDlg::TempoChosen, this, [this](int32_t tempo) { ShowTempo(tempo, true); });
+        connect(tempoDlg_, &TTempoDlg::MetronomeChanged, this, [this](bool on) { SetMetronome(on); });
+    }
+    TC2_SpeedBttn *button = buttons_.at("TempoBttn");
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    tempoDlg_->move(at.x() - 40, at.y() + 40);
+    TSongForm *form = Form();
+    tempoDlg_->SetTempo(form ? form->Song().TempoAt(SeqGetPosition()) : 120);
+    tempoDlg_->SetMetronome(SettingsFile && SettingsFile->GetBoolean(sidMetronomeSwitch, false));
+    tempoDlg_->show();
+    tempoDlg_->raise();
+}

@@ -1,0 +1,509 @@
+// The song window on the MIDI engine: the range it plays (the play block),
+// Play, the start after the pre-roll, Stop and Record, Back to start, the
+// metronome, step input and remote keys, the snapshot the engine plays
+// rebuilt while the song changes, and the take merged into the song as one
+// undo step.
+#include "shell/song/songform.h"
+
+#include "controls/messagedlg.h"
+#include "document/recordtake.h"
+#include "document/song.h"
+#include "editing/partoperations.h"
+#include "editing/undorecords.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
+#include "mididevices/deviceops.h"
+#include "mididevices/songplaysnapshot.h"
+#include "platform/midi/midiapi.h"
+#include "shell/song/songformhost.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/midisetup.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int32_t sidMetronomeOn = 7037;
+constexpr int32_t sidCompensateLatency = 7050;
+constexpr int32_t sidInputLatency = 7051;
+constexpr int32_t sidQuantizeTake = 7053;
+constexpr int32_t sidTakeQuantizeMode = 7058;
+constexpr int32_t sidRemoveShortNotes = 7060;
+constexpr int32_t sidShortNoteKind = 7061;
+
+constexpr int32_t TakeUndoText = 13330;
+constexpr uint8_t WholeTrackSubKind = 6;
+constexpr uint8_t RemovedPartSubKind = 2;
+constexpr int RecordTrack = 1;
+
+// Remote commands of the step-input table.
+constexpr int RemotePlay = 4;
+constexpr int RemoteContinue = 5;
+constexpr int RemoteRecord = 6;
+
+// Messages of a refused recording and of a take without a track.
+constexpr int32_t NoSnapshotText = 12970;
+constexpr int32_t NoInputText = 12971;
+constexpr int32_t EmptyRangeText = 12972;
+constexpr int32_t NoTrackFreeText = 12973;
+
+// A copy of a track as the song saves it (the copy of the song's own
+// copying leaves out the main-score flag and the controller states).
+std::unique_ptr<TTrackHeader> ExactTrackCopy(const TTrackHeader &track)
+{
+    std::unique_ptr<TTrackHeader> copy = TTrackHeader::CreateCopy(track);
+    copy->ShowInMainScore = track.ShowInMainScore;
+    copy->CtrlStates = track.CtrlStates;
+    copy->Selected = track.Selected;
+    copy->CurVolume = track.CurVolume;
+    return copy;
+}
+
+// Before anything of the track changes: the whole track as it was, which
+// undo swaps back in and redo swaps out again.
+void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track)
+{
+    const TTrackHeader &header = *song.Track(track);
+    auto record = std::make_unique<TUndoTrackSwapObject>(TakeUndoText, WholeTrackSubKind);
+    record->AddTrack(track, header.TrackName, -1, header.TrackType, header.KeyTyp, header.Condition,
+                     header.HdrVolume, header.MidiChannel, header.InstrDef.get(), header.ShowInMainScore);
+    record->TrackNr = track;
+    record->Other = ExactTrackCopy(header);
+    step.Items.Add(std::move(record));
+}
+
+TTakeSettings ReadTakeSettings()
+{
+    TTakeSettings settings;
+    if (!SettingsFile)
+        return settings;
+    settings.CompensateLatency = SettingsFile->GetBoolean(sidCompensateLatency, false);
+    settings.LatencyMs = SettingsFile->GetInteger(sidInputLatency, 0);
+    settings.Quantize = SettingsFile->GetBoolean(sidQuantizeTake, false);
+    settings.QuantizeMode = SettingsFile->GetInteger(sidTakeQuantizeMode, 1);
+    settings.RemoveShortNotes = SettingsFile->GetBoolean(sidRemoveShortNotes, false);
+    settings.ShortNoteKind = SettingsFile->GetInteger(sidShortNoteKind, 0);
+    return settings;
+}
+
+std::array<uint8_t, TTapeSong::TrackCount> TrackConditions(const TTapeSong &song)
+{
+    std::array<uint8_t, TTapeSong::TrackCount> conditions{};
+    for (int n = 1; n <= TTapeSong::TrackCount; ++n)
+        if (const TTrackHeader *track = song.Track(n))
+            conditions[size_t(n - 1)] = track->Condition;
+    return conditions;
+}
+
+} // namespace
+
+struct TSongPlayState {
+    TPlayRange Range;
+    bool UpdatePending = false;
+    // The engine was handed this window's song and not stopped since.
+    bool EngineActive = false;
+    int32_t StopPosition = 0;
+    // The track conditions (mute, solo) the last snapshot was built with.
+    std::array<uint8_t, TTapeSong::TrackCount> Conditions{};
+    // The parts recording took out of the record track, and the song's
+    // marks before: they go back when nothing is taken over.
+    std::vector<std::unique_ptr<TPart>> ClearedParts;
+    TTapeSong *ClearedFrom = nullptr;
+    bool ModifiedBefore = false;
+    // This window started the recording whose take the engine reports.
+    bool TakeExpected = false;
+
+    ~TSongPlayState()
+    {
+        // The engine never plays a song that is gone.
+        if (EngineActive && MidiEngine())
+            SeqStop();
+        // A window closed while it recorded leaves its song as it was (the
+        // song outlives its window).
+        if (ClearedFrom)
+            for (std::unique_ptr<TPart> &part : ClearedParts)
+                ClearedFrom->Track(1)->InsertPart(std::move(part));
+    }
+};
+
+namespace {
+
+TSongPlayState &StateOf(std::shared_ptr<TSongPlayState> &state)
+{
+    if (!state)
+        state = std::make_shared<TSongPlayState>();
+    return *state;
+}
+
+} // namespace
+
+// ---- The play block ----
+
+int32_t TSongForm::InitPlayBlock()
+{
+    TSongPlayState &state = StateOf(play_);
+    TTapeSong &song = Song();
+    state.Range = TPlayRange{};
+    state.Range.StartTick = 0;
+    state.Range.EndTick = song.LastTick();
+    state.Range.LoopStart = 0;
+    state.Range.LoopEnd = 0;
+    state.Range.LoopCount = 0;
+    state.Range.RecordStart = NoTick;
+    state.Range.RecordEnd = 0;
+    // The engine does not write into the ring while nothing plays.
+    if (!state.EngineActive)
+        song.ActivityRing.Clear();
+    return state.Range.EndTick;
+}
+
+void TSongForm::FillPlayBlock(int32_t start, int32_t end)
+{
+    const int32_t last = InitPlayBlock();
+    TPlayRange &range = play_->Range;
+    range.StartTick = start;
+    range.EndTick = end == -1 ? last : end;
+    if (TSongView *tape = TapeView()) {
+        const TViewPlayInfo info = tape->PlayInfo();
+        if (info.LoopStart >= 0 && info.LoopEnd >= 1) {
+            range.LoopCount = std::clamp(info.LoopCount, 0, 65535);
+            range.LoopStart = info.LoopStart;
+            range.LoopEnd = info.LoopEnd - 1;
+        }
+    } else {
+        range.LoopStart = 0;
+        range.LoopEnd = 1000;
+        range.LoopCount = 0;
+    }
+}
+
+const TPlayRange &TSongForm::PlayBlock() const
+{
+    static const TPlayRange none;
+    return play_ ? play_->Range : none;
+}
+
+namespace {
+
+TPlaySnapshotPtr SnapshotOf(const TTapeSong &song, TSongPlayState &state)
+{
+    state.Conditions = TrackConditions(song);
+    state.UpdatePending = false;
+    return BuildPlaySnapshot(song, state.Range, InstrLib.get(), MetronomeSetup.get());
+}
+
+} // namespace
+
+// ---- Play and stop ----
+
+void TSongForm::Play(int32_t tick)
+{
+    TSongPlayState &state = StateOf(play_);
+    TTapeSong &song = Song();
+    if (InstrLib)
+        SendFlaggedSysex(*InstrLib, 2);
+    const int32_t end = -1;
+    if (tick == 0)
+        if (TSongView *tape = TapeView()) {
+            const TViewPlayInfo info = tape->PlayInfo();
+            if (info.NoteEditorActive && info.CurrentPart)
+                tick = info.CurrentPart->PartStart;
+        }
+    firstBackToStart_ = true;
+    FillPlayBlock(tick, end);
+    SeqSetTempo(song.TempoAt(tick));
+    SetMetronome(SettingsFile && SettingsFile->GetBoolean(sidMetronomeOn, false));
+    playing_ = true;
+    stopped_ = false;
+    state.EngineActive = true;
+    SeqPreparePlay(SnapshotOf(song, state));
+}
+
+void TSongForm::StartAfterPreroll(bool sendTimeCode)
+{
+    if (sendTimeCode && MidiSyncSetup) {
+        const TMIDISync &sync = *MidiSyncSetup;
+        if (!MtcIsActive()) {
+            MtcSetup(sync.SyncMode, sync.InPort, sync.OutPort, uint32_t(sync.SyncValue));
+            MtcStartSend();
+        }
+        MtcSetup(sync.SyncMode, sync.InPort, sync.OutPort, uint32_t(sync.SyncValue));
+    }
+    SeqStartPlay();
+}
+
+void TSongForm::StopEngine()
+{
+    TSongPlayState &state = StateOf(play_);
+    SeqStop();
+    state.StopPosition = SeqGetPosition();
+    state.EngineActive = false;
+    playing_ = false;
+    stopped_ = true;
+    recordState_ = 0;
+}
+
+void TSongForm::ScheduleSnapshotUpdate()
+{
+    TSongPlayState &state = StateOf(play_);
+    if (!playing_ || state.UpdatePending)
+        return;
+    state.UpdatePending = true;
+    // Many changes of one turn of the event loop make one snapshot.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            TSongPlayState &pending = StateOf(play_);
+            if (!pending.UpdatePending)
+                return;
+            pending.UpdatePending = false;
+            if (!playing_)
+                return;
+            if (TSongView *tape = TapeView()) {
+                // The locators may have moved.
+                const TViewPlayInfo info = tape->PlayInfo();
+                if (recordState_ == 0 && info.LoopStart >= 0 && info.LoopEnd >= 1) {
+                    pending.Range.LoopStart = info.LoopStart;
+                    pending.Range.LoopEnd = info.LoopEnd - 1;
+                    pending.Range.LoopCount = std::clamp(info.LoopCount, 0, 65535);
+                }
+            }
+            SeqUpdateSnapshot(SnapshotOf(Song(), pending));
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- Recording ----
+
+bool TSongForm::CheckRecordStart()
+{
+    recordStaff_ = -1;
+    TSongView *score = ScoreView();
+    if (!score)
+        return true;
+    bool hasBars = false, severalStaves = false;
+    score->BarSelection(hasBars, severalStaves);
+    if (hasBars) {
+        recordStaff_ = 0;
+        return true;
+    }
+    ShowMessageBox(this, "Record", "Aufnahmestart ist nicht bestimmt !#Takt bei Aufnahmestart selektieren.", 0);
+    return false;
+}
+
+namespace {
+
+// The record track's parts back where they were, the song's marks as before.
+void RestoreClearedParts(TTapeSong &song, TSongPlayState &state)
+{
+    if (state.ClearedParts.empty())
+        return;
+    TTrackHeader *track = song.Track(RecordTrack);
+    for (std::unique_ptr<TPart> &part : state.ClearedParts)
+        track->InsertPart(std::move(part));
+    state.ClearedParts.clear();
+    state.ClearedFrom = nullptr;
+    song.Modified = state.ModifiedBefore;
+}
+
+} // namespace
+
+bool TSongForm::Record(int32_t tick, bool start)
+{
+    TSongPlayState &state = StateOf(play_);
+    TTapeSong &song = Song();
+    if (!start) {
+        recordState_ = 0;
+        SeqRecordOff();
+        return true;
+    }
+    InitPlayBlock();
+    int32_t bar = 0, snapped = tick;
+    song.TaktArtList.SnapTick(tick, true, bar, snapped);
+    tick = std::max(0, snapped);
+    // The record track is emptied; its parts are held until the take decides.
+    RestoreClearedParts(song, state);
+    if (TSongView *tape = TapeView()) {
+        TTrackHeader *track = song.Track(RecordTrack);
+        if (track && track->Parts->Count() > 0) {
+            state.ModifiedBefore = song.Modified;
+            state.ClearedFrom = &song;
+            for (int i = track->Parts->Count() - 1; i >= 0; --i) {
+                TPart *part = track->Parts->Part(i);
+                tape->PartRemoving(RecordTrack, part);
+                state.ClearedParts.push_back(
+                    std::unique_ptr<TPart>(static_cast<TPart *>(track->Parts->Extract(i).release())));
+            }
+            tape->RecordTrackCleared();
+        }
+    }
+    if (InstrLib)
+        SendFlaggedSysex(*InstrLib, 2);
+    TPlayRange &range = state.Range;
+    range.StartTick = tick;
+    range.EndTick = NoTick;
+    // The take counts from the record tick, so that a note played at song
+    // tick T lands at T.
+    range.RecordStart = tick;
+    range.RecordEnd = NoTick - 1;
+    if (TSongView *tape = TapeView()) {
+        const TViewPlayInfo info = tape->PlayInfo();
+        if (info.LoopStart >= 0 && info.LoopEnd >= 1 && info.LoopStart >= tick) {
+            range.RecordStart = info.LoopStart;
+            range.RecordEnd = info.LoopEnd - 1;
+        }
+    }
+    state.EngineActive = true;
+    const uint16_t error = SeqPrepareRecord(SnapshotOf(song, state));
+    if (error == rpReady) {
+        state.TakeExpected = true;
+        recordState_ = 2;
+        SeqSetTempo(song.TempoAt(tick));
+        SeqStartRecord();
+        playing_ = true;
+        stopped_ = false;
+        return true;
+    }
+    RecDiscard();
+    state.EngineActive = false;
+    playing_ = false;
+    RestoreClearedParts(song, state);
+    if (TSongView *tape = TapeView())
+        tape->RecordTrackCleared();
+    const int32_t text = error == rpNoInput ? NoInputText : error == rpEmptyRange ? EmptyRangeText : NoSnapshotText;
+    ShowMessageBoxById(this, 12150, text, 0);
+    return false;
+}
+
+bool TSongForm::TakeOverRecording()
+{
+    TSongPlayState &state = StateOf(play_);
+    TTapeSong &song = Song();
+    // A take of a recording another window started is not this song's.
+    if (!state.TakeExpected) {
+        RecDiscard();
+        return false;
+    }
+    state.TakeExpected = false;
+    TRecordedTake take;
+    take.Notes = RecGetNotes();
+    take.Controllers = RecGetControllers();
+    take.Sysex = RecGetSysex();
+
+    auto merged = std::make_unique<TUndoBasisObject>(TakeUndoText, ukCompound, 0);
+    std::set<int> wholeTracks;
+    TTakeOverOptions options;
+    options.Settings = ReadTakeSettings();
+    if (TSongView *tape = TapeView()) {
+        const TViewPlayInfo info = tape->PlayInfo();
+        options.Query.CurrentTrack = info.CurrentTrack;
+        options.Query.CurrentPart = info.CurrentPart;
+        options.Query.NoteEditorShown = info.NoteEditorShown;
+    }
+    const TInDevice *in = InstrLib ? InstrLib->CurrentInDevice() : nullptr;
+    options.Filter = in ? &in->InSet : nullptr;
+    options.Library = InstrLib.get();
+    options.ReplaceExisting = [this] { return ShowMessageBoxById(this, 12152, 12222, 255) == 1; };
+    const auto wholeTrack = [&](int track) {
+        if (wholeTracks.insert(track).second)
+            RecordWholeTrack(*merged, song, track);
+    };
+    options.Hooks.BeforeTrackChange = wholeTrack;
+    options.Hooks.BeforePartChange = [&](int track, TPart &) { wholeTrack(track); };
+    options.Hooks.PartCreated = [&](int track, TPart &part) {
+        if (!wholeTracks.count(track))
+            RecordCreatedPart(*merged, track, part);
+    };
+    const TTakeResult result = take.Empty()
+                                   ? TTakeResult::NothingRecorded
+                                   : ::TakeOverRecording(song, take, state.Range.RecordStart, options);
+    RecDiscard();
+
+    const bool takenOver = merged->Items.Count() > 0;
+    if (!takenOver) {
+        RestoreClearedParts(song, state);
+    } else {
+        auto step = std::make_unique<TUndoBasisObject>(TakeUndoText, ukCompound, 0);
+        if (!state.ClearedParts.empty()) {
+            // The record track's parts left first; undo puts them back last.
+            auto removed = std::make_unique<TUndoPartObject>(TakeUndoText, ukPart, RemovedPartSubKind);
+            for (std::unique_ptr<TPart> &part : state.ClearedParts) {
+                const int32_t start = part->PartStart;
+                const std::string name = part->PartName;
+                removed->AddPart(RecordTrack, -1, -1, -1, start, std::move(part), name);
+            }
+            state.ClearedParts.clear();
+            state.ClearedFrom = nullptr;
+            step->Items.Add(std::move(removed));
+        }
+        step->Items.Add(std::move(merged));
+        song.Modified = true;
+        PushUndo(&song, std::move(step));
+    }
+    if (result == TTakeResult::NoTrackFree)
+        ShowMessageBoxById(this, 12150, NoTrackFreeText, 0);
+    if (view_)
+        view_->RefreshAfterTake();
+    return takenOver;
+}
+
+// ---- Back to start, metronome, step input ----
+
+int32_t TSongForm::BackToStartPosition()
+{
+    int32_t tick = 0;
+    TSongView *tape = TapeView();
+    if (firstBackToStart_) {
+        if (tape) {
+            const TViewPlayInfo info = tape->PlayInfo();
+            if (info.NoteEditorActive && info.CurrentPart)
+                tick = info.CurrentPart->PartStart;
+        }
+        firstBackToStart_ = false;
+    } else if (tape) {
+        tape->ActivateArrangement();
+    }
+    return tick;
+}
+
+void TSongForm::SetMetronome(bool on)
+{
+    if (SettingsFile)
+        SettingsFile->SetBoolean(sidMetronomeOn, on);
+    on ? MetronomeOn() : MetronomeOff();
+}
+
+void TSongForm::SetStepRecording(uint8_t mode)
+{
+    if (playing_ && (mode & 1))
+        mode = 0;
+    stepMode_ = mode;
+    MidiSetStepMode(mode);
+    if (mode == 0 && view_)
+        view_->ScoreStepInputEnded();
+}
+
+void TSongForm::HandleStepKey(uint32_t packed)
+{
+    if (stepMode_ != 0) {
+        switch (host_.RemoteCommand(packed)) {
+        case RemotePlay:
+        case RemoteContinue: host_.PlayBttnClick(); return;
+        case RemoteRecord: host_.RecordBttnClick(); return;
+        default: break;
+        }
+    }
+    // Note entry from the keyboard belongs to the editors' step input.
+    (void)packed;
+}
+
+void TSongForm::FollowTrackChanges()
+{
+    if (playing_ && play_ && TrackConditions(Song()) != play_->Conditions)
+        ScheduleSnapshotUpdate();
+}
