@@ -77,27 +77,43 @@ std::unique_ptr<TTaktArtFeld> CopyOfTimeField(const TTaktArtFeld &f)
 
 void KeepSongLists(TTapeSong &song, TUndoSongBarsObject &record)
 {
-    for (int i = 0; i < song.TaktArtList.Count(); ++i)
-        record.TimeFields.push_back(CopyOfTimeField(*song.TaktArtList.Field(i)));
-    for (int i = 0; i < song.TuneList.Count(); ++i)
-        record.Keys.push_back(TTonartObj::CreateCopy(*song.TuneList.Entry(i)));
-    record.Tempi = CopiesOfSongBarList(song.GlobalCtrlColl);
-    record.Chords = CopiesOfSongBarList(song.ChordList);
-    record.Karaoke = CopiesOfSongBarList(song.KaraokeList);
-    record.Metas = CopiesOfSongBarList(song.MetaEvents);
-    record.Sysex = CopiesOfSongBarList(song.SysExColl);
+    using R = TUndoSongBarsObject;
+    if (record.Holds & R::hTimeFields)
+        for (int i = 0; i < song.TaktArtList.Count(); ++i)
+            record.TimeFields.push_back(CopyOfTimeField(*song.TaktArtList.Field(i)));
+    if (record.Holds & R::hKeys)
+        for (int i = 0; i < song.TuneList.Count(); ++i)
+            record.Keys.push_back(TTonartObj::CreateCopy(*song.TuneList.Entry(i)));
+    if (record.Holds & R::hTempi)
+        record.Tempi = CopiesOfSongBarList(song.GlobalCtrlColl);
+    if (record.Holds & R::hChords)
+        record.Chords = CopiesOfSongBarList(song.ChordList);
+    if (record.Holds & R::hKaraoke)
+        record.Karaoke = CopiesOfSongBarList(song.KaraokeList);
+    if (record.Holds & R::hMetas)
+        record.Metas = CopiesOfSongBarList(song.MetaEvents);
+    if (record.Holds & R::hSysex)
+        record.Sysex = CopiesOfSongBarList(song.SysExColl);
 }
 
 void ExchangeSongLists(TTapeSong &song, TUndoSongBarsObject &record)
 {
-    ExchangeSongBarFields(song.TaktArtList, record.TimeFields);
+    using R = TUndoSongBarsObject;
+    if (record.Holds & R::hTimeFields)
+        ExchangeSongBarFields(song.TaktArtList, record.TimeFields);
     TWoxList &keys = song.TuneList;
-    ExchangeSongBarEntries(keys, record.Keys);
-    ExchangeSongBarEntries(song.GlobalCtrlColl, record.Tempi);
-    ExchangeSongBarEntries(song.ChordList, record.Chords);
-    ExchangeSongBarEntries(song.KaraokeList, record.Karaoke);
-    ExchangeSongBarEntries(song.MetaEvents, record.Metas);
-    ExchangeSongBarEntries(song.SysExColl, record.Sysex);
+    if (record.Holds & R::hKeys)
+        ExchangeSongBarEntries(keys, record.Keys);
+    if (record.Holds & R::hTempi)
+        ExchangeSongBarEntries(song.GlobalCtrlColl, record.Tempi);
+    if (record.Holds & R::hChords)
+        ExchangeSongBarEntries(song.ChordList, record.Chords);
+    if (record.Holds & R::hKaraoke)
+        ExchangeSongBarEntries(song.KaraokeList, record.Karaoke);
+    if (record.Holds & R::hMetas)
+        ExchangeSongBarEntries(song.MetaEvents, record.Metas);
+    if (record.Holds & R::hSysex)
+        ExchangeSongBarEntries(song.SysExColl, record.Sysex);
 }
 
 TScoreData *SongBarsScore(TTapeSong &song, int index)
@@ -113,6 +129,8 @@ TPrintTrackList *PrintTracksOf(TScoreData &score)
 
 void KeepScores(TTapeSong &song, TUndoSongBarsObject &record)
 {
+    if (!(record.Holds & TUndoSongBarsObject::hScores))
+        return;
     for (int a = 0; a < song.ArrangeList.Count(); ++a) {
         TScoreData *score = SongBarsScore(song, a);
         if (!score)
@@ -183,13 +201,6 @@ void ExchangeTracks(TTapeSong &song, TUndoSongBarsObject &record)
 
 // ---- Lists of the song ----
 
-template <class List>
-void RemoveSongBarRange(List &list, int32_t from, int32_t to)
-{
-    for (int i = list.Count() - 1; i >= 0; --i)
-        if (list.Item(i)->Tick >= from && list.Item(i)->Tick < to)
-            list.DeleteItem(i);
-}
 
 void RemoveSymbolRange(TGraficCollection &symbols, int32_t from, int32_t to)
 {
@@ -198,17 +209,28 @@ void RemoveSymbolRange(TGraficCollection &symbols, int32_t from, int32_t to)
             symbols.DeleteItem(i);
 }
 
-// Time [start, start + ticks) inserted (ticks > 0) or removed (ticks < 0).
-template <class List>
-void ShiftSongBarList(List &list, int32_t start, int32_t ticks)
+void RemoveScoreRange(TTapeSong &song, int32_t from, int32_t to)
 {
-    if (ticks > 0) {
-        list.InsertTime(start, ticks);
-    } else {
-        RemoveSongBarRange(list, start, start - ticks);
-        list.DeleteTime(start - ticks - 1, -ticks);
+    for (int a = 0; a < song.ArrangeList.Count(); ++a) {
+        TScoreData *score = SongBarsScore(song, a);
+        if (!score)
+            continue;
+        if (score->GlobalGraficList)
+            RemoveSymbolRange(*score->GlobalGraficList, from, to);
+        if (score->GlobalTexts)
+            RemoveSongBarRange(*score->GlobalTexts, from, to);
+        if (TPrintTrackList *tracks = PrintTracksOf(*score))
+            for (int i = 0; i < tracks->Count(); ++i) {
+                TPrintTrackObject &track = *tracks->Track(i);
+                if (track.TrackGraficList)
+                    RemoveSymbolRange(*track.TrackGraficList, from, to);
+                if (track.FreeTrackTextList)
+                    RemoveSongBarRange(*track.FreeTrackTextList, from, to);
+            }
+        score->LayoutReady = false;
     }
 }
+
 
 void ShiftSymbols(TGraficCollection *symbols, int32_t start, int32_t ticks)
 {
@@ -648,7 +670,7 @@ TApplied ApplyTimeLineUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     songbars::ApplyPartShifts(song, *bars, undo);
     songbars::ExchangeSongLists(song, *bars);
     songbars::ExchangeScores(song, *bars);
-    return {GlobalRecordBits(record) | rbPartSelection | rbRelayout};
+    return {GlobalRecordBits(record) | 0x178 | rbPartSelection | rbRelayout};
 }
 
 size_t SongBarsBytes(const TUndoBasisObject &record)
@@ -679,23 +701,22 @@ size_t SongBarsBytes(const TUndoBasisObject &record)
     return bytes;
 }
 
-std::unique_ptr<TUndoBasisObject> DoInsertBars(TTapeSong &song, int32_t bar, int32_t barCount, uint16_t signature)
+std::unique_ptr<TUndoSongBarsObject> InsertSongBarTicks(TTapeSong &song, int32_t bar, int32_t barCount, int64_t ticks,
+                                                        uint16_t signature, int32_t textId)
 {
     TTaktArtListe &map = song.TaktArtList;
-    if (bar < 1 || bar >= TTaktArtListe::BarLimit || barCount < 1 || !songbars::ValidSignature(signature) || map.Count() == 0)
+    if (bar < 1 || bar >= TTaktArtListe::BarLimit || barCount < 1 || !songbars::ValidSignature(signature) ||
+        map.Count() == 0)
         return nullptr;
     const int32_t start = map.BarToTick(bar);
-    const int64_t barTicks =
-        int64_t(4 * map.TicksPerQuarter()) / StyleDenominator(signature) * StyleNumerator(signature);
-    const int64_t ticks = barTicks * barCount;
     const int64_t limit = std::numeric_limits<int32_t>::max() / 2;
-    if (barTicks <= 0 || ticks > limit || songbars::LastSongTick(song) + ticks > limit ||
+    if (ticks <= 0 || ticks > limit || songbars::LastSongTick(song) + ticks > limit ||
         int64_t(map.BarAtTick(int32_t(std::min<int64_t>(songbars::LastSongTick(song), limit)))) + barCount >=
             TTaktArtListe::BarLimit)
         return nullptr;
     const auto delta = int32_t(ticks);
 
-    auto record = std::make_unique<TUndoSongBarsObject>(13260, 28);
+    auto record = std::make_unique<TUndoSongBarsObject>(textId, 28);
     record->Bar = bar;
     record->Ticks = delta;
     songbars::KeepSongLists(song, *record);
@@ -710,7 +731,19 @@ std::unique_ptr<TUndoBasisObject> DoInsertBars(TTapeSong &song, int32_t bar, int
     songbars::ShiftSongBarList(song.MetaEvents, start, delta);
     songbars::ShiftSongBarList(song.SysExColl, start, delta);
     songbars::ShiftScores(song, bar, barCount, start, delta);
-    return songbars::WrapSongBars(13260, std::move(record));
+    return record;
+}
+
+std::unique_ptr<TUndoBasisObject> DoInsertBars(TTapeSong &song, int32_t bar, int32_t barCount, uint16_t signature)
+{
+    if (barCount < 1 || !songbars::ValidSignature(signature))
+        return nullptr;
+    const int64_t barTicks = int64_t(4 * song.TaktArtList.TicksPerQuarter()) / StyleDenominator(signature) *
+                             StyleNumerator(signature);
+    if (barTicks <= 0 || barTicks * barCount > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    auto record = InsertSongBarTicks(song, bar, barCount, barTicks * barCount, signature, 13260);
+    return record ? songbars::WrapSongBars(13260, std::move(record)) : nullptr;
 }
 
 std::unique_ptr<TUndoBasisObject> DoRemoveBars(TTapeSong &song, int32_t bar, int32_t barCount)

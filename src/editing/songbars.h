@@ -20,6 +20,8 @@
 #include <vector>
 
 class TFieldCollection;
+class TGlobalCtrlColl;
+class TMidiCounterColl;
 class TGraficCollection;
 class TMetaStrCounter;
 class TMidiCounter;
@@ -62,6 +64,14 @@ public:
         std::vector<TShift> Shifts;
     };
 
+    // What the record holds besides its tracks: the song's lists and the
+    // score arrangements, by these bits (bar operations hold everything).
+    enum THolds : uint32_t {
+        hTimeFields = 0x1, hKeys = 0x2, hTempi = 0x4, hChords = 0x8, hKaraoke = 0x10, hMetas = 0x20,
+        hSysex = 0x40, hScores = 0x80, hAll = 0xFF,
+    };
+    uint32_t Holds = hAll;
+
     std::vector<std::unique_ptr<TWoxObject>> TimeFields;
     std::vector<std::unique_ptr<TWoxObject>> Keys;
     std::vector<std::unique_ptr<TMidiCounter>> Tempi;
@@ -78,6 +88,48 @@ public:
 TApplied ApplyTimeLineUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
 // The heap bytes of a bar record (0 for other records).
 size_t SongBarsBytes(const TUndoBasisObject &record);
+
+// ---- For the other operations on the song's form (songbarpaste.cpp) ----
+namespace songbars {
+// The record's held lists and scores taken from the song as they are now.
+void KeepSongLists(TTapeSong &song, TUndoSongBarsObject &record);
+void KeepScores(TTapeSong &song, TUndoSongBarsObject &record);
+template <class List>
+void RemoveSongBarRange(List &list, int32_t from, int32_t to)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (list.Item(i)->Tick >= from && list.Item(i)->Tick < to)
+            list.DeleteItem(i);
+}
+// Time [start, start + ticks) inserted (ticks > 0) or removed (ticks < 0) in a list.
+template <class List>
+void ShiftSongBarList(List &list, int32_t start, int32_t ticks)
+{
+    if (ticks > 0) {
+        list.InsertTime(start, ticks);
+    } else {
+        RemoveSongBarRange(list, start, start - ticks);
+        list.DeleteTime(start - ticks - 1, -ticks);
+    }
+}
+// The tempo in force at end begins at start after [start, end) went.
+void RemoveTempi(TGlobalCtrlColl &tempi, int32_t start, int32_t end);
+// Part-relative time [at, at + ticks) opened in the part's lists.
+void ShiftPartTime(TPart &part, int32_t at, int32_t ticks);
+// The part without its events.
+std::unique_ptr<TPart> EmptyPartLike(TPart &part);
+// A note of the list sounding past lastTick ends there; note-offs without a note-on go.
+void CloseNotesAtCut(TMidiCounterColl &notes, int32_t lastTick);
+void DropOrphanNoteOffs(TMidiCounterColl &notes);
+// The symbols and free texts of every arrangement in [from, to) removed (held by hScores).
+void RemoveScoreRange(TTapeSong &song, int32_t from, int32_t to);
+}   // namespace songbars
+
+// ticks of bars (barCount bars of the song's form, the first of the
+// signature) before bar: the bar record of DoInsertBars with the ticks
+// given. Null as DoInsertBars.
+std::unique_ptr<TUndoSongBarsObject> InsertSongBarTicks(TTapeSong &song, int32_t bar, int32_t barCount, int64_t ticks,
+                                                        uint16_t signature, int32_t textId);
 
 // barCount empty bars of the signature (numerator + 256 x denominator) before
 // bar (the bar after the song's last for the end). A compound (text 13260)

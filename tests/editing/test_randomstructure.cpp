@@ -1,5 +1,6 @@
-// Seeded random sequences of the song-form operations (bars inserted and
-// removed across the song, parts renamed and moved, tracks deleted) mixed
+// Seeded random sequences of the song-form operations (bars inserted,
+// removed and pasted across the song, time signatures of ranges changed,
+// global lists shifted, parts renamed and moved, tracks deleted) mixed
 // with the other edit operations, some undone on the way: undoing all gives
 // the song's text form back byte for byte, redoing all the text form after
 // the edits. A failure names its seed.
@@ -8,11 +9,15 @@
 
 #include "document/song.h"
 #include "editing/partoperations.h"
+#include "editing/songbarpaste.h"
 #include "editing/songbars.h"
-#include "editing/trackranges.h"
+#include "editing/songtimeline.h"
 #include "editing/structureoperations.h"
+#include "editing/trackranges.h"
 #include "editing/undorecords.h"
+#include "foundation/errors.h"
 #include "song/document/clips.h"
+#include "song/maps/timesigmap.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -40,7 +45,7 @@ public:
             return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
         const auto [track, index] = parts[size_t(Int(0, int(parts.size()) - 1))];
         const int32_t start = song_.GetPart(track, index)->PartStart;
-        switch (Int(0, 10)) {
+        switch (Int(0, 13)) {
         case 0: return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
         case 1: return DoRemoveBars(song_, Int(1, 24), Int(1, 3));
         case 2: return DoRenameParts(song_, {{track, start}}, "Part " + std::to_string(Int(1, 99)));
@@ -80,7 +85,38 @@ public:
                                     clip.ClipLength, Int(1, 30));
             return compound;
         }
-        default: return others_[size_t(Int(0, int(others_.size()) - 1))].Edit(song_);
+        case 9: {
+            TTapeClip clip(64);
+            song_.CopyBarsToClip(Int(1, 12), Int(1, 3), 4, true, clip);
+            clip.ClipTicksPerQuarter = song_.ppQTickerRes;
+            return DoPasteBarsToSong(song_, clip, Int(1, 2), Int(1, 24), TBarPasteMode(Int(0, 2)));
+        }
+        case 10: {
+            const int32_t bar = Int(1, 20);
+            const int32_t from = song_.TaktArtList.BarToTick(bar);
+            return DoChangeTaktartRange(song_, from, song_.TaktArtList.BarToTick(bar + Int(1, 4)) - from,
+                                        Signatures[Int(0, 3)]);
+        }
+        case 11: {
+            auto compound = NewCompound(13265);
+            if (auto shift = DoShiftGlobalCtrl(song_, Int(0, 20000), Int(-2000, 2000)))
+                compound->Items.Add(std::move(shift));
+            return compound;
+        }
+        default:
+            // The other cases work on the busiest part's lyrics, controllers
+            // and symbols: after pasted bars another part may be the busiest.
+            if (const auto busiest = opfixtures::BusiestPart(song_);
+                !busiest.Part || busiest.Part->Lyrics->Count() < 2 || busiest.Part->Ctrls->Count() == 0 ||
+                busiest.Part->Symbols->Count() == 0)
+                return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
+            // A case whose entries the edited song no longer has fails on
+            // reading them, before it changes anything: it is left out.
+            try {
+                return others_[size_t(Int(0, int(others_.size()) - 1))].Edit(song_);
+            } catch (const ERangeError &) {
+                return nullptr;
+            }
         }
     }
 

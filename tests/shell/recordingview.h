@@ -23,6 +23,12 @@ public:
     void StoreViewState() override { Log("store state"); }
     void SyncScoreFlags() override { Log("sync score flags"); }
     int ActivePanel() const override { return Panel; }
+    bool LoopRange(int32_t &start, int32_t &end) const override
+    {
+        start = LoopStart;
+        end = LoopEnd;
+        return LoopStart >= 0 && LoopEnd > LoopStart;
+    }
     bool BarSelection(bool &hasBars, bool &severalStaves) const override;
     int ScoreMode() const override { return Mode; }
     bool IsPageEditor() const override { return Mode == 4; }
@@ -51,6 +57,7 @@ public:
     void SetSongPosition(int32_t tick) override { Log("song position " + std::to_string(tick)); }
 
     int Panel = 3;
+    int32_t LoopStart = -1, LoopEnd = -1;
     int Mode = 4;
     int Arrangement = -1;
     TTextEntry Entry = TTextEntry::None;

@@ -65,7 +65,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
         "GlobalesTranspose", "LayoutDelete", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
-        "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren"};
+        "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
+        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

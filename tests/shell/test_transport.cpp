@@ -8,6 +8,7 @@
 
 #include "controls/checkbox.h"
 #include "controls/scrollcomponent.h"
+#include "controls/speedbttn.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"

@@ -149,7 +149,10 @@ void TSequencer::SetTempo(int32_t bpm)
 {
     if (bpm < 1)
         return;
-    PublishedTempo.store(bpm);
+    // Until the engine has taken every tempo set from this side, its own
+    // publishing must not bring back an older tempo.
+    TempoSetsPending.fetch_add(1, std::memory_order_acq_rel);
+    PublishedTempo.store(bpm, std::memory_order_relaxed);
     Post(TKind::Tempo, nullptr, bpm);
 }
 
@@ -341,6 +344,7 @@ void TSequencer::Apply(TCommand &command)
             Reanchor(std::max(TickAt(time), double(Done)), time, command.Value);
         else
             CurrentTempo = command.Value;
+        TempoSetsPending.fetch_sub(1, std::memory_order_acq_rel);
         Publish();
         break;
     case TKind::Metronome:
@@ -593,7 +597,8 @@ void TSequencer::Publish()
     PublishedCeil.store(ceil, std::memory_order_relaxed);
     PublishedPosition.store(int32_t(std::clamp<int64_t>(playing ? Done : PendingStart, 0, PlayNoTick)),
                             std::memory_order_relaxed);
-    PublishedTempo.store(CurrentTempo, std::memory_order_relaxed);
+    if (TempoSetsPending.load(std::memory_order_acquire) == 0)
+        PublishedTempo.store(CurrentTempo, std::memory_order_relaxed);
     PublishSeq.fetch_add(1, std::memory_order_release);
 }
 

@@ -194,6 +194,7 @@ private:
     std::atomic<int64_t> PublishedCeil{0};
     std::atomic<int32_t> PublishedPosition{0};
     std::atomic<int32_t> PublishedTempo{120};
+    std::atomic<int32_t> TempoSetsPending{0};
     std::atomic<int64_t> PublishedNextDue{INT64_MAX};
 
     // The engine's thread only.

@@ -193,6 +193,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
         // Edit and notation commands on the whole song.
         "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete",
+        // Edit: the bar commands on bars of the whole song.
+        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "Change_ppQ_Menu",
         // Tools and notation the program does not offer (a message says so).
         "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",

@@ -16,6 +16,8 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
 #include "shell/song/songwindow.h"
+#include "song/document/clips.h"
+#include "song/document/startglobals.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -330,8 +332,8 @@ void TVanto::LocatePlayer(TTapeSong &song, int32_t tick)
 
 bool TVanto::ClipHolds(TClipKind kind) const
 {
-    (void)kind;
-    return false;
+    return kind == TClipKind::SongBars && SongBarsClipboard && SongBarsClipboard->ClipLength > 0 &&
+           SongBarsClipboard->HasContent();
 }
 
 bool TVanto::CommandEnabled(const std::string &name) const

@@ -233,6 +233,18 @@ public:
     void SetTempoAt(int32_t tick, int32_t tempo);
     void SplitPartsAtPosition(int32_t tick);
 
+    // ---- Bar commands of the Edit menu (songbarcommands.cpp) ----
+    // Each asks for the range in the insert and delete bars dialog, runs the
+    // operation and pushes it as one undo step.
+    // True when the name is one of them (SongCommand asks it first).
+    bool BarCommand(const std::string &name);
+    void CopyBars();
+    void CutBars();
+    void PasteBars();
+    void DeleteBars();
+    void InsertEmptyBars();
+    void ChangeTimeSignature();
+
 signals:
     // After every push, undo and redo: what playback plays may have changed.
     void SongChanged(TTapeSong *song);

@@ -45,6 +45,8 @@ bool RunAtCursor(QDialog &dialog)
 
 bool TSongForm::SongCommand(const std::string &name)
 {
+    if (BarCommand(name))
+        return true;
     if (name == "Tonart")
         SetInitialKey();
     else if (name == "TonartInsert")

@@ -34,6 +34,12 @@ public:
     void TranslateCaptions() override { tape_->TranslatePanels(); }
     int ActivePanel() const override { return tape_->ActivePanel(); }
     bool HasLoopStart() const override { return tape_->LoopStart() != -1; }
+    bool LoopRange(int32_t &start, int32_t &end) const override
+    {
+        start = tape_->LoopStart();
+        end = tape_->LoopEnd();
+        return start >= 0 && end > start;
+    }
     void SetPosition(int32_t tick, bool, bool seek) override { tape_->SetPlayPosition(tick, seek); }
     void SetLoop(int32_t start, int32_t end, int32_t) override { tape_->SetLoop(start >= 0, start, end); }
     TViewPlayInfo PlayInfo() const override

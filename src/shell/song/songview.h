@@ -90,6 +90,8 @@ public:
     virtual bool BandSplitOpen() const { return false; }
     virtual bool BandPanelActive() const { return false; }
     virtual bool HasLoopStart() const { return false; }
+    // The tape view's loop range (ticks); false without one.
+    virtual bool LoopRange(int32_t &start, int32_t &end) const { (void)start, (void)end; return false; }
 
     // ---- Position, transport and meters ----
     virtual void SetPosition(int32_t tick, bool playing, bool seek) { (void)tick, (void)playing, (void)seek; }
