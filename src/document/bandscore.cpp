@@ -88,8 +88,19 @@ void BandSongFromChordList(TTapeSong &song, bool clear)
         int32_t snapped = 0;
         song.TaktArtList.SnapTick(last, false, lastBar, snapped);
     }
+    // A song of notes gets the bars of its music and of its chords; one
+    // without notes two bars beyond its parts to write into.
+    int64_t bars = int64_t(lastBar) + 2;
+    if (const int32_t sounding = LastSoundingBar(song); sounding > 0) {
+        bars = sounding;
+        if (!song.ChordList.Empty()) {
+            int32_t chordBar = 1, barStart = 0;
+            song.TaktArtList.TickToBar(song.ChordList.Last()->Tick, chordBar, barStart);
+            bars = std::max<int64_t>(bars, chordBar);
+        }
+    }
     // Band bar numbers are 16 bits.
-    const int barCount = int(std::clamp<int64_t>(int64_t(lastBar) + 2, 1, 65535));
+    const int barCount = int(std::clamp<int64_t>(bars, 1, 65535));
     while (band.BarCount() < barCount)
         band.Bars.Add(std::make_unique<TBandBar>(uint16_t(band.BarCount() + 1), band.Meter));
     if (clear) {

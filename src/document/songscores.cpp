@@ -7,6 +7,7 @@
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/tickresolution.h"
 #include "layout/printsection.h"
 #include "layout/scorepresets.h"
 #include "notation/chords.h"
@@ -36,6 +37,48 @@ int32_t LastPartEndBar(const TTrackHeader &track)
         end = std::max(end, part->StartTaktNr + part->TaktNum);
     }
     return end;
+}
+
+// The last bar an arrangement shows of a track: the bar that holds its last
+// note-off, a note-off up to a sixteenth after a bar line counting to the
+// bar before (a note released late ends at the bar line), but never before
+// the bar of its last note-on. A track without notes shows its parts' bars.
+// sounding is set when the track holds a note.
+int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track, bool &sounding)
+{
+    const int32_t partsEnd = LastPartEndBar(track);
+    int64_t lastOn = -1, lastOff = -1;
+    for (int i = 0; i < track.Parts->Count(); ++i) {
+        const TPart *part = track.Parts->Part(i);
+        for (const TMidiCounter *c : *part->Notes) {
+            const int64_t tick = int64_t(part->PartStart) + c->Tick;
+            for (int m = 0; m < c->Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *c->Msgs.Msg(m);
+                const uint8_t kind = msg.Status & 0xF0;
+                if (kind == 0x90 && msg.Data2 > 0)
+                    lastOn = std::max(lastOn, tick);
+                else if (kind == 0x80 || kind == 0x90)
+                    lastOff = std::max(lastOff, tick);
+            }
+        }
+    }
+    if (lastOn < 0)
+        return partsEnd;
+    sounding = true;
+    const TTaktArtListe &map = song.TaktArtList;
+    int32_t onBar = 1, offBar = 1, barStart = 0;
+    map.TickToBar(int32_t(std::min<int64_t>(lastOn, INT32_MAX)), onBar, barStart);
+    const int64_t off = std::max(lastOff, lastOn + 1);
+    map.TickToBar(int32_t(std::min<int64_t>(off, INT32_MAX)), offBar, barStart);
+    if (off - barStart <= std::max(1, song.ppQTickerRes / 4))
+        --offBar;
+    return std::max(onBar, offBar);
+}
+
+int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track)
+{
+    bool sounding = false;
+    return LastMusicBar(song, track, sounding);
 }
 
 std::string WithoutBlanksAndDots(const std::string &text)
@@ -119,28 +162,258 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
     return printTrack;
 }
 
+namespace {
+
+// A note of a part as a score staff sees it: its on and off ticks (part
+// ticks), key and note-on message.
+struct TStaffNote {
+    int32_t On = 0, Off = 0;
+    uint8_t Key = 0;
+    TMidiMsg *Msg = nullptr;
+};
+
+// The part's notes in order of their note-ons (higher keys first at one
+// tick), each paired with the next note-off of its key; a note without one
+// ends where it starts.
+std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
+{
+    std::vector<TStaffNote> notes;
+    std::array<std::vector<size_t>, 128> open;
+    for (const TMidiCounter *c : *part.Notes)
+        for (int m = 0; m < c->Msgs.Count(); ++m) {
+            TMidiMsg *msg = const_cast<TMidiCounter *>(c)->Msgs.Msg(m);
+            const uint8_t kind = msg->Status & 0xF0;
+            const uint8_t key = msg->Data1 & 0x7F;
+            if (kind == 0x90 && msg->Data2 > 0) {
+                open[key].push_back(notes.size());
+                notes.push_back({c->Tick, c->Tick, key, msg});
+            } else if ((kind == 0x80 || kind == 0x90) && !open[key].empty()) {
+                notes[open[key].front()].Off = c->Tick;
+                open[key].erase(open[key].begin());
+            }
+        }
+    std::stable_sort(notes.begin(), notes.end(), [](const TStaffNote &a, const TStaffNote &b) {
+        return a.On != b.On ? a.On < b.On : a.Key > b.Key;
+    });
+    return notes;
+}
+
+// Whether the notes are played by two hands: at a tenth of the onsets or
+// more, the notes struck together (within a thirty-second) lie more than an
+// octave and a fifth apart, farther than one hand reaches.
+bool StaffNotesNeedTwoHands(const std::vector<TStaffNote> &notes)
+{
+    constexpr int HandSpan = 19;
+    const int32_t together = std::max(1, TickerResolution.PPQ / 8);
+    int onsets = 0, wide = 0;
+    for (size_t i = 0; i < notes.size();) {
+        int low = 127, high = 0;
+        size_t next = i;
+        for (; next < notes.size() && notes[next].On - notes[i].On < together; ++next) {
+            low = std::min<int>(low, notes[next].Key);
+            high = std::max<int>(high, notes[next].Key);
+        }
+        ++onsets;
+        wide += high - low > HandSpan;
+        i = next;
+    }
+    return onsets > 0 && wide * 10 >= onsets;
+}
+
+// The semitones by which the notes lie outside a staff's lines in all
+// (a note on a ledger line or two counts little).
+int64_t StaffLedgerCost(const std::vector<TStaffNote> &notes, int lowest, int highest)
+{
+    int64_t cost = 0;
+    for (const TStaffNote &n : notes)
+        cost += std::max(0, lowest - 3 - n.Key) + std::max(0, n.Key - highest - 3);
+    return cost;
+}
+
+bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *> words)
+{
+    std::string name = track.TrackName;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char *word : words)
+        if (name.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Two tracks of one keyboard, the right hand's over the left's (piano or
+// organ programs, named for the hands), print as one system part: their
+// bar lines run through both staves and a bracket holds them.
+void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
+{
+    TPrintTrackList &list = *score.PrintSection->PrintTrackList;
+    auto keyboard = [&](const TPrintTrackObject &p) {
+        const TTrackHeader &track = *song.Track(p.TrackNr);
+        return track.MidiChannel != DrumChannel && track.SetupByte <= 23 && p.KeyType != 1 && p.KeyType != 8;
+    };
+    for (int i = 0; i + 1 < list.Count(); ++i) {
+        TPrintTrackObject &upper = *list.Track(i), &lower = *list.Track(i + 1);
+        if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
+            continue;
+        if (!TrackNameHas(*song.Track(upper.TrackNr), {"right", "rechts", "upper"}) ||
+            !TrackNameHas(*song.Track(lower.TrackNr), {"left", "links", "lower"}))
+            continue;
+        upper.ToNext = true;
+        lower.FromLast = true;
+        ++i;
+    }
+}
+
+}  // namespace
+
+bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
+{
+    constexpr int VoicesPerStaff = 4;
+    // Voices a song already gives its notes are kept.
+    std::vector<std::vector<TStaffNote>> parts;
+    for (int i = 0; i < track.Parts->Count(); ++i) {
+        parts.push_back(StaffNotesOfPart(*track.Parts->Part(i)));
+        for (const TStaffNote &n : parts.back())
+            if (const int32_t v = n.Msg->GetVoice(0); v != 0 && v != 4)
+                return false;
+    }
+    const int32_t allowance = std::max(1, sixteenth);
+    const int32_t together = std::max(1, sixteenth / 2);
+    bool several = false;
+    for (std::vector<TStaffNote> &all : parts) {
+        for (const int32_t staffBase : {0, 4}) {
+            std::vector<TStaffNote> notes;
+            for (const TStaffNote &n : all)
+                if ((n.Msg->GetVoice(0) == 4) == (staffBase == 4))
+                    notes.push_back(n);
+            std::array<int32_t, VoicesPerStaff> busyUntil;
+            busyUntil.fill(INT32_MIN);
+            for (size_t i = 0; i < notes.size();) {
+                // The notes starting together, split into chords of one length.
+                const int32_t on = notes[i].On;
+                size_t next = i;
+                while (next < notes.size() && notes[next].On - on < together)
+                    ++next;
+                std::vector<TStaffNote> group(notes.begin() + std::ptrdiff_t(i), notes.begin() + std::ptrdiff_t(next));
+                std::stable_sort(group.begin(), group.end(),
+                                 [](const TStaffNote &a, const TStaffNote &b) { return a.Off > b.Off; });
+                std::vector<std::vector<TStaffNote>> chords;
+                for (const TStaffNote &n : group) {
+                    if (!chords.empty()) {
+                        const TStaffNote &first = chords.back().front();
+                        const int32_t length = std::max(1, n.Off - n.On);
+                        if (first.Off - n.Off <= std::max(allowance, length / 4)) {
+                            chords.back().push_back(n);
+                            continue;
+                        }
+                    }
+                    chords.push_back({n});
+                }
+                // Higher chords first: they take the upper voices.
+                std::stable_sort(chords.begin(), chords.end(), [](const auto &a, const auto &b) {
+                    auto top = [](const std::vector<TStaffNote> &c) {
+                        int k = 0;
+                        for (const TStaffNote &n : c)
+                            k = std::max<int>(k, n.Key);
+                        return k;
+                    };
+                    return top(a) > top(b);
+                });
+                for (const std::vector<TStaffNote> &chord : chords) {
+                    int32_t off = 0, keys = 0;
+                    for (const TStaffNote &n : chord)
+                        off = std::max(off, n.Off), keys += n.Key;
+                    // Notes that start while the chord sounds decide whether
+                    // it is the upper or the lower line.
+                    int32_t laterKeys = 0, later = 0;
+                    for (size_t j = next; j < notes.size() && notes[j].On < off - allowance; ++j)
+                        laterKeys += notes[j].Key, ++later;
+                    const bool lower = later > 0 && keys * later < laterKeys * int32_t(chord.size());
+                    int voice = -1;
+                    for (int v = lower ? 1 : 0; v < VoicesPerStaff && voice < 0; ++v)
+                        if (busyUntil[size_t(v)] <= on + allowance)
+                            voice = v;
+                    for (int v = 0; v < VoicesPerStaff && voice < 0; ++v)
+                        if (busyUntil[size_t(v)] <= on + allowance)
+                            voice = v;
+                    if (voice < 0)
+                        voice = int(std::min_element(busyUntil.begin(), busyUntil.end()) - busyUntil.begin());
+                    busyUntil[size_t(voice)] = std::max(off, on + 1);
+                    several = several || voice > 0;
+                    for (const TStaffNote &n : chord)
+                        if (n.Msg->GetVoice(0) != staffBase + voice)
+                            n.Msg->SetVoice(0, staffBase + voice, true);
+                }
+                i = next;
+            }
+        }
+    }
+    return several;
+}
+
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst)
 {
     int lowest = 0, highest = 0;
     if (!part.KeyRange(lowest, highest))
         return false;
-    if (lowest > 44 || (highest >= 66 && track.KeyTyp == 1)) {
+    if (track.KeyTyp == 1) {
+        // A grand staff chosen for the track stays.
         if (highest < 84)
             yFirst = 80;
-        if (lowest > 56)
+        if (lowest > 38)
             yNext = 120;
-    } else if (highest < 66) {
-        track.KeyTyp = 2;
+        return true;
+    }
+    const std::vector<TStaffNote> notes = StaffNotesOfPart(part);
+    // A guitar, bass or solo string plays one line, however wide.
+    const uint8_t program = track.SetupByte;
+    const bool oneLineInstrument = program >= 24 && program <= 45;
+    if (!oneLineInstrument && StaffNotesNeedTwoHands(notes)) {
+        // The notes below the split go to the lower staff: they take its voice.
+        track.SetSplit(0, 60, 1);
+        if (highest < 84)
+            yFirst = 80;
+        if (lowest > 38)
+            yNext = 120;
+        return true;
+    }
+    // One staff, with the clef that needs the fewest ledger lines: treble,
+    // bass, treble an octave down for guitars and tenors, alto for violas.
+    struct TClefChoice {
+        uint8_t Type;
+        int Lowest, Highest;   // the keys of the bottom and top lines
+        bool Allowed;
+    };
+    const bool guitar = (program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"});
+    const bool viola = program == 41 || TrackNameHas(track, {"viola", "bratsche"});
+    // Violins, trumpets, horns, saxophones, oboes, clarinets and flutes are
+    // written in the treble clef, however low they play.
+    const bool trebleOnly = program == 40 || program == 56 || program == 59 || program == 60 ||
+                            (program >= 64 && program <= 79 && program != 70) ||
+                            TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe",
+                                                 "trumpet", "trompete", "horn"});
+    const TClefChoice choices[] = {
+        {0, 64, 77, true}, {2, 43, 57, !trebleOnly}, {3, 52, 65, guitar}, {6, 53, 67, viola}};
+    uint8_t type = 0;
+    int64_t best = -1;
+    for (const TClefChoice &c : choices) {
+        if (!c.Allowed)
+            continue;
+        const int64_t cost = StaffLedgerCost(notes, c.Lowest, c.Highest);
+        if (best < 0 || cost < best) {
+            best = cost;
+            type = c.Type;
+        }
+    }
+    track.KeyTyp = type;
+    if (type == 2) {
         if (highest < 62)
             yFirst = 80;
         if (lowest > 38)
             yNext = 120;
     } else {
-        // The notes below the split go to the lower staff: they take its voice.
-        track.SetSplit(0, 54, 1);
         if (highest < 84)
             yFirst = 80;
-        if (lowest > 38)
+        if (lowest > 56)
             yNext = 120;
     }
     return true;
@@ -282,10 +555,13 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
             for (int i = 0; i < track.Parts->Count(); ++i)
                 if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst))
                     break;
-        AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText, defaults.ySec, yNext,
-                      false, defaults);
-        endBar = std::max(endBar, LastPartEndBar(track));
+        TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
+                                             defaults.ySec, yNext, false, defaults);
+        if (!drum && AssignHeldVoices(track, song.ppQTickerRes / 4))
+            p.Voices = 1;
+        endBar = std::max(endBar, LastMusicBar(song, track));
     }
+    GroupKeyboardHands(song, score);
 }
 
 // A chord sheet prints the melody tracks on channel index 0 with room for
@@ -310,7 +586,7 @@ void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefault
         yNext = std::max<int32_t>(yNext, 200);
         AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, yNext - 100, defaults.ySec, yNext, true,
                       defaults);
-        endBar = std::max(endBar, LastPartEndBar(track));
+        endBar = std::max(endBar, LastMusicBar(song, track));
         if (first) {
             BrindoChordTexts(song, score, t);
             BrindoLayout(score);
@@ -368,12 +644,27 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
 
     if (!song.BrindoSong)
         score->SetNoteSizeForTrackCount();
-    endBar = std::max<int32_t>(endBar, 10);
-    score->FieldList->AddBars(0, endBar);
+    // An arrangement of notes ends with its music; the working score and a
+    // song without notes get bars to write into.
+    if (kind == TScoreKind::WorkingScore || LastSoundingBar(song) == 0)
+        endBar = std::max<int32_t>(endBar, 10);
+    score->FieldList->AddBars(0, std::max<int32_t>(endBar, 1));
     return created;
 }
 
 } // namespace
+
+int32_t LastSoundingBar(const TTapeSong &song)
+{
+    int32_t end = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        bool sounding = false;
+        const int32_t bar = LastMusicBar(song, *song.Track(t), sounding);
+        if (sounding)
+            end = std::max(end, bar);
+    }
+    return end;
+}
 
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
                                     const TSongScoreDefaults &defaults)
@@ -558,7 +849,7 @@ TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangem
         TTrackHeader &track = *song.Track(t);
         AddPrintTrack(score, track, track.KeyTyp, defaults.yFirst, defaults.yChord, defaults.yText, defaults.ySec,
                       defaults.yNext, song.BrindoSong, defaults);
-        endBar = std::max(endBar, LastPartEndBar(track));
+        endBar = std::max(endBar, LastMusicBar(song, track));
         added = true;
     }
     if (endBar > oldEnd)

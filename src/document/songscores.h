@@ -37,8 +37,29 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
                                  int32_t yChord, int32_t yText, int32_t ySec, int32_t yNext, bool brindoSong,
                                  const TSongScoreDefaults &defaults);
 
-// Staff type and offsets from the part's key range; false without notes.
+// Staff type and offsets from the part's notes; false without notes. A
+// track keeps a grand staff it has; otherwise it gets one only where its
+// notes sound more than an octave and a fifth apart at a tenth of its
+// note-ons or more (two hands; never for a guitar, bass or solo string),
+// split at middle C. Any other track gets one staff with the clef that
+// needs the fewest ledger lines: treble, bass, treble an octave down for a
+// guitar or tenor, alto for a viola.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
+
+// Gives each note of the track the voice (arrangement 0) that keeps its
+// value on its staff: a chord that still sounds, by more than a sixteenth,
+// when later notes start goes to another voice than they do, the upper line
+// taking the lower voice number (voices 0-3 on the upper staff, 4-7 on the
+// lower staff of a split track). Notes starting within half a sixteenth of
+// each other with about one length are one chord. True when a staff uses
+// more than one voice; a track whose notes have other voices already is
+// left alone (false).
+bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth);
+
+// The bar that holds the song's last note-off (one up to a sixteenth after a
+// bar line counts to the bar before, never before the last note-on's bar);
+// 0 for a song without notes.
+int32_t LastSoundingBar(const TTapeSong &song);
 
 // Builds the default arrangement "Arrange" from the song's tracks (a chord
 // sheet for a Brindo song), appends it to the list and returns its score.

@@ -2,6 +2,7 @@
 // voice by voice, the notes, rests and tied pieces of the bar notes, with
 // stems, spelling and the space the bar's notes need.
 #include "engine/barbuilder.h"
+#include "notation/chords.h"
 
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -425,6 +426,12 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
             carried.clear();
             NotesSoundingAt(*part->Notes, S - P, carried);
         }
+        // Drum hits end within their bar: none sounds on into the next, but
+        // a hit played just before the bar line is written from it.
+        if (track.KeyType == 8)
+            std::erase_if(carried, [&](const TCarriedVoice::TNote &note) {
+                return !StartsOnNextBarLine(note.Start + P, std::max(note.End + P, S + 1), S);
+            });
         if (!carried.empty()) {
             notes.LocateBeat(S);
             CarryNotesIn(notes, staff, barIndex, voice, P);
@@ -510,6 +517,11 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t t = counter.Tick + partStart;
     const bool bySource = track.KeyType == 8 || track.KeyType == 12;
+    // A hit on a drum staff is written to the next hit of its voice, at most
+    // to the end of its beat, whatever its sounding length: its note-off
+    // plays no part.
+    const bool drum = track.KeyType == 8;
+    bool hit = false;
     // Note-offs first: a note ending where another starts closes before it.
     for (int pass = 0; pass < 2; ++pass)
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
@@ -518,6 +530,8 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
             if (off != (pass == 0) || (!off && !IsNoteOn(msg)))
                 continue;
             if (!setup_.DrumNoteMapped(track, msg.Data1))
+                continue;
+            if (off && drum)
                 continue;
             if (off) {
                 // A note-off belongs to this voice when its note is open here.
@@ -541,7 +555,33 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
                 offTick + partStart > bar.BarEnd)
                 continue;   // snapped onto the bar line and sounding on: the next bar writes it
             bar.NoteOn(key, t, &msg, head, setup_.ArrangementNr, section, track.SingleNote);
+            hit = true;
         }
+    if (!hit || !drum)
+        return;
+    // The hits of this tick end at the voice's next hit or at their beat's end.
+    const int32_t start = bar.QuantizeStart(t);
+    const int beat = bar.BeatIndexOf(start);
+    int32_t end = std::min(bar.BarEnd, bar.BeatStartOf(beat) + bar.BeatLengthOf(beat));
+    if (end <= start)
+        end = bar.BarEnd;
+    for (int i = partNotes.LowerBound(counter.Tick + 1); i < partNotes.Count(); ++i) {
+        const TMidiCounter &next = *partNotes.Counter(i);
+        if (next.Tick + partStart >= end)
+            break;
+        bool starts = false;
+        for (int m = 0; m < next.Msgs.Count() && !starts; ++m) {
+            const TMidiMsg &msg = *next.Msgs.Msg(m);
+            starts = IsNoteOn(msg) && VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose) &&
+                     setup_.DrumNoteMapped(track, msg.Data1) && track.MapNotationKey(msg.Data1) != NotShown;
+        }
+        if (starts && bar.QuantizeStart(next.Tick + partStart) > start) {
+            end = std::min(end, bar.QuantizeStart(next.Tick + partStart));
+            break;
+        }
+    }
+    bar.LocateBeat(start);
+    bar.NoteOff(end, false, false, false, 0, section, track.SingleNote);
 }
 
 void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
@@ -784,6 +824,9 @@ void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &t
             continue;
         std::string shown;
         if (chordTrack) {
+            // A text that names no chord is not shown on the chord line.
+            if (!IsChordSymbolText(text.TextBeforeCode()))
+                continue;
             shown = setup_.TransposedChordText(text.Text, text.Attributes.get(), chordTrack->AbsTrans, setup_.ChordMusicFont,
                                           setup_.ChordSharpsAt(*chordTrack, bar.BarNumber), setup_.ChordShowH);
         } else {

@@ -13,6 +13,7 @@
 #include "layout/spacingtables.h"
 #include "platform/canvas/canvas.h"
 #include "foundation/tickresolution.h"
+#include "render/barsymbols.h"
 #include "render/clefkeys.h"
 #include "render/graphicsymbols.h"
 #include "render/scorefonts.h"
@@ -405,7 +406,19 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
         }
     } else if (!(last && bar.BarEndOpen)) {
         const TPaintingItem item(canvas, PaintedAt(pkBarLine, &bar));
-        DrawBarLine(canvas, E - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
+        // The score's last bar closes with the final bar line unless a
+        // bar-line sign of its own stands there.
+        if (!hasNext && bar.Ordinal == ScoreBarCount && v.EndSign == 0 && ViewMode != vmStrip) {
+            TBarSymbolPlace place;
+            place.X = E - v.CourtesyWidth - TruncUnits(11 * z);
+            place.Y = T + v.MapShift;
+            place.Top = call.BarTop;
+            place.Bottom = call.BarBottom;
+            place.StaffType = track.KeyType;
+            PaintBarSymbol(canvas, place, 131, noteColour, z, "Times New Roman");
+        } else {
+            DrawBarLine(canvas, E - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
+        }
     }
     // The next bar's start after a gap.
     if (v.Gap > 0 && !last) {

@@ -1,6 +1,7 @@
 // The karaoke line and the chord line of a staff: the song's texts that fall
 // into the bar being painted, with the hyphens between karaoke syllables.
 #include "engine/scorebase.h"
+#include "notation/chords.h"
 #include "foundation/tickresolution.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -153,6 +154,10 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         bool underline = false;
         bool raised = false;
         if (chords) {
+            // A text of the chord list that names no chord (a title or a
+            // credit read from a file's text events) is no chord symbol.
+            if (!IsChordSymbolText(e.TextBeforeCode()))
+                continue;
             t = ChordShownText(e.TextBeforeCode(), underline);
         } else if (!IsSingleBreakChar(e.Text)) {
             t = e.TextBeforeCode();

@@ -33,7 +33,7 @@ constexpr std::array<TTableEntry, 12> FlatTable{{{stepC, acNone}, {stepD, acFlat
                                                   {stepG, acFlat}, {stepG, acNone}, {stepA, acFlat},
                                                   {stepA, acNone}, {stepB, acFlat}, {stepB, acNone}}};
 
-constexpr int32_t KeyCSharp = 1, KeyFSharp = 7, KeyGFlat = 8;
+constexpr int32_t KeyCSharp = 1, KeyF = 6, KeyFSharp = 7, KeyGFlat = 8, KeyBFlat = 12;
 
 struct TWritten {
     int32_t Octave;
@@ -177,6 +177,13 @@ TSpelledPitch SpellPitch(int32_t key, int32_t staffKey, bool enharmonic)
         w = {w.Octave - 1, stepB, acSharp};
     else if (flats && staffKey == KeyGFlat && pitchClass == 11)
         w = {w.Octave + 1, stepC, acFlat};
+    // The raised leading tone of the relative minor is a sharp: C# in D
+    // minor (F), F# in G minor (Bb); in the other flat keys it is a plain
+    // note already.
+    else if (staffKey == KeyF && pitchClass == 1)
+        w = {w.Octave, stepC, acSharp};
+    else if (staffKey == KeyBFlat && pitchClass == 6)
+        w = {w.Octave, stepF, acSharp};
 
     if (enharmonic)
         w = Enharmonic(w);

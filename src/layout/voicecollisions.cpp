@@ -21,6 +21,10 @@ bool IsLongValue(uint8_t code) { return code == 1 || code == 2 || code == 3 || c
 
 int32_t TruncZoomed(double zoom, int32_t v) { return int32_t(std::trunc(v * zoom)); }
 
+// How far a rest beside the other voice's notes moves off the middle of the
+// staff at least: two spaces.
+constexpr int32_t RestVoiceShift = 40;
+
 // Groups of clefs that share a rest threshold: 2, 5, 10; 6; 7; all others.
 int ClefGroup(uint8_t clef)
 {
@@ -70,7 +74,7 @@ int32_t LowestStepFrom(const TBarNoteObject &notes, int32_t tick, int32_t length
     int32_t lowest = 127;
     for (int i = 0; i < notes.Count(); ++i) {
         const TNoteItem &item = *notes.NoteItem(i);
-        if (item.EndTick > int64_t(tick) + length)
+        if (item.Tick > int64_t(tick) + length)
             break;
         if (Considered(item, tick, length, reach))
             lowest = std::min<int32_t>(lowest, item.Step);
@@ -166,6 +170,9 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
             offset = -TruncZoomed(zoom, 20 * ((m - ShortLimit[group]) / 2));
         else if (longRest && m > LongLimit[group])
             offset = -TruncZoomed(zoom, 10 * (m - LongLimit[group]));
+        // Beside notes of the lower voice a rest of the upper one stands two
+        // spaces up, clear of heads around the middle line.
+        offset = std::min(offset, -TruncZoomed(zoom, RestVoiceShift));
         return true;
     }
     if (HiddenItemAt(other, tick, code))
@@ -179,5 +186,6 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
         offset = TruncZoomed(zoom, 20 * ((ShortLimit[group] - low) / 2));
     else if (longRest && low < LongLimit[group])
         offset = TruncZoomed(zoom, 10 * (LongLimit[group] - low));
+    offset = std::max(offset, TruncZoomed(zoom, RestVoiceShift));
     return true;
 }

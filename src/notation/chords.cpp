@@ -655,6 +655,19 @@ std::string ChordTextNamePart(std::string_view text)
     return std::string(text.substr(0, text.find('@')));
 }
 
+bool IsChordSymbolText(std::string_view text)
+{
+    std::string name = ChordTextNamePart(text);
+    const size_t first = name.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return false;
+    name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+    if (name[0] == '[')   // the underline mark of a chord text
+        name.erase(0, 1);
+    TChordSymbolRec rec;
+    return ParseChordSymbol(rec, name, true);
+}
+
 bool ChordTextGripPart(std::string_view text, std::string &grip)
 {
     size_t at = text.find('@');

@@ -65,6 +65,11 @@ std::string BassNoteName(uint8_t index, bool showH);
 
 // The text before the first "@"; the whole text without one.
 std::string ChordTextNamePart(std::string_view text);
+// Whether a text names a chord: its name part, without blanks around it or
+// an underline mark, parses as a chord symbol ("C", "F#m7b5", "G7@grip",
+// "x" for no chord); an empty text, a title or a word ("Cymbal", "lame")
+// does not.
+bool IsChordSymbolText(std::string_view text);
 // False and an empty grip without "@"; else true and the text after it.
 bool ChordTextGripPart(std::string_view text, std::string &grip);
 

@@ -222,3 +222,24 @@ TEST(BandScore, ABandSongFromAFileIsKept)
     ASSERT_TRUE(bare.BandSong);
     EXPECT_EQ(bare.BandSong->Bar(0)->Chords[0].ChordText, "C");
 }
+
+// A song of notes gets a chord sheet of the bars of its music and chords,
+// with no bars added after them.
+TEST(BandScore, AChordSheetEndsWithTheMusicOrTheLastChord)
+{
+    struct Case {
+        int32_t NoteOffBar, NoteOffTick;   // the last note-off, ticks into its bar
+        int32_t ChordBar;
+        int Bars;
+    } cases[] = {{3, 1, 1, 2}, {3, 1, 5, 5}, {6, 96, 2, 6}};
+    for (const Case &c : cases) {
+        TTapeSong song("band");
+        AddPart(song, 2, 8);
+        TPart &part = *song.Track(2)->Parts->Part(0);
+        part.Notes->AddMsg(0, 0x90, 60, 100, 0, nullptr);
+        part.Notes->AddMsg(song.TaktArtList.BarToTick(c.NoteOffBar) + c.NoteOffTick, 0x80, 60, 0, 0, nullptr);
+        song.ChordList.AddText(song.TaktArtList.BarToTick(c.ChordBar), 0, "C", false);
+        BandSongFromChordList(song, true);
+        EXPECT_EQ(song.BandSong->BarCount(), c.Bars) << c.NoteOffBar << " " << c.ChordBar;
+    }
+}

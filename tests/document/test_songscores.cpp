@@ -23,9 +23,11 @@
 
 namespace {
 
-// A shown track with one part of the bars holding notes low..high.
+// A shown track with one part of the bars holding notes low..high: a
+// quarter of the low key on its first beat, of the high key on the last
+// bar's third beat, or with the low one when the hands play together.
 TTrackHeader &ShownTrack(TTapeSong &song, int trackNr, const std::string &name, uint8_t channel, int32_t startBar,
-                         int32_t bars, int low, int high)
+                         int32_t bars, int low, int high, bool together = false)
 {
     TTrackHeader &track = *song.Track(trackNr);
     track.Setup(name, 2, channel, 0, 100, 0, nullptr, true);
@@ -33,8 +35,11 @@ TTrackHeader &ShownTrack(TTapeSong &song, int trackNr, const std::string &name, 
     TPart *part = track.CreatePart("P", song.TaktArtList.BarToTick(startBar + 1),
                                    song.TaktArtList.BarToTick(startBar + bars + 1) - 1, song.BeatStyle, bars,
                                    startBar, index);
-    part->Notes->AddMsg(part->PartStart, 0x90, uint8_t(low), 100, 0, nullptr);
-    part->Notes->AddMsg(part->PartStart + 96, 0x90, uint8_t(high), 100, 0, nullptr);
+    const int32_t last = together ? 0 : song.TaktArtList.BarToTick(startBar + bars) - part->PartStart + 192;
+    part->Notes->AddMsg(0, 0x90, uint8_t(low), 100, 0, nullptr);
+    part->Notes->AddMsg(96, 0x80, uint8_t(low), 0, 0, nullptr);
+    part->Notes->AddMsg(last, 0x90, uint8_t(high), 100, 0, nullptr);
+    part->Notes->AddMsg(last + 96, 0x80, uint8_t(high), 0, 0, nullptr);
     return track;
 }
 
@@ -78,7 +83,7 @@ TEST(SongScores, ShownTracksGetPrintTracksWithOffsetsFromTheirNotes)
     TTapeSong song("Three");
     ShownTrack(song, 2, "Melody", 0, 0, 4, 60, 79);    // treble, narrow: both offsets shrink
     ShownTrack(song, 3, "Bass", 1, 0, 6, 28, 50);      // bass clef staff
-    ShownTrack(song, 4, "Piano", 2, 2, 8, 36, 84);     // split into two staves
+    ShownTrack(song, 4, "Piano", 2, 2, 8, 36, 84, true);   // two hands: split into two staves
     ShownTrack(song, 5, "Drums", 9, 0, 2, 36, 42);     // drum staff
     TTrackHeader &hidden = *song.Track(6);
     hidden.Setup("Pad", 2, 3, 0, 100, 0, nullptr, false);
@@ -117,16 +122,16 @@ TEST(SongScores, ShownTracksGetPrintTracksWithOffsetsFromTheirNotes)
         EXPECT_FALSE(p.GlobSymb);
         EXPECT_FALSE(p.Volten);
     }
-    EXPECT_EQ(song.Track(4)->SplitKey, 54);
+    EXPECT_EQ(song.Track(4)->SplitKey, 60);
     EXPECT_EQ(song.Track(5)->KeyTyp, 8);
-    // The piano's part ends at bar 10, which is also the least bar count.
+    // The score ends with the bass's last note, in bar 6.
     ASSERT_EQ(score.FieldList->Count(), 1);
-    EXPECT_EQ(score.FieldList->Range(0)->BarNum, 10);
+    EXPECT_EQ(score.FieldList->Range(0)->BarNum, 6);
 }
 
-TEST(SongScores, ShortSongGetsTenBarsAndLongSongItsLastPartEnd)
+TEST(SongScores, AnArrangementEndsWithItsMusic)
 {
-    for (auto [bars, expected] : {std::pair{3, 10}, std::pair{12, 14}}) {
+    for (auto [bars, expected] : {std::pair{3, 5}, std::pair{12, 14}}) {
         TTapeSong song("Bars");
         ShownTrack(song, 2, "Lead", 0, 2, bars, 60, 72);
         TRegisterCollection arrangements;
@@ -137,25 +142,50 @@ TEST(SongScores, ShortSongGetsTenBarsAndLongSongItsLastPartEnd)
     }
 }
 
+// One staff for a line, whatever its range, with the clef of the fewest
+// ledger lines; two staves only for notes two hands play together.
 TEST(SongScores, StaffFromNoteRange)
 {
     struct Case {
-        int low, high;
-        uint8_t keyBefore;
-        uint8_t keyAfter;
+        const char *name;
+        std::vector<int> keys;   // a sixteenth each, one after another
+        bool together;           // all keys struck together, four times
+        uint8_t program, keyBefore, keyAfter;
         int32_t yFirst, yNext;
     } cases[] = {
-        {60, 83, 0, 0, 80, 120},  {45, 84, 0, 0, 85, 140},  {57, 90, 0, 0, 85, 120},
-        {30, 61, 0, 2, 80, 140},  {39, 65, 0, 2, 85, 120},  {44, 70, 1, 1, 80, 140},
-        {44, 70, 0, 1, 80, 120},  {38, 84, 0, 1, 85, 140},
+        {"melody", {60, 72, 83, 67}, false, 0, 0, 0, 80, 120},
+        {"high melody", {57, 90, 79}, false, 0, 0, 0, 85, 120},
+        {"bass line", {30, 43, 61, 50}, false, 0, 0, 2, 80, 140},
+        {"left-hand figure", {48, 55, 53, 55, 48, 55, 53, 55}, false, 0, 0, 2, 80, 120},
+        {"cello line over two octaves", {36, 43, 52, 60, 69, 64, 55}, false, 42, 0, 2, 85, 140},
+        {"viola", {55, 62, 67, 72, 60}, false, 41, 0, 6, 80, 140},
+        {"the same line on a piano", {55, 62, 67, 72, 60}, false, 0, 0, 0, 80, 140},
+        {"guitar", {52, 55, 59, 64, 67, 71, 64, 59}, false, 25, 0, 3, 80, 140},
+        {"two hands", {36, 48, 64, 76}, true, 0, 0, 1, 80, 140},
+        {"wide chords on a guitar", {40, 47, 52, 64}, true, 25, 0, 2, 85, 120},
+        {"a grand staff chosen stays", {60, 64}, false, 0, 1, 1, 80, 120},
+        {"a low clarinet stays in the treble clef", {50, 53, 57, 55}, false, 71, 0, 0, 80, 140},
+        {"a low horn stays in the treble clef", {45, 50, 53}, false, 60, 0, 0, 80, 140},
+        {"a trombone reads the bass clef", {45, 50, 53}, false, 57, 0, 2, 80, 120},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         TTapeSong song("Range");
-        TTrackHeader &track = ShownTrack(song, 2, "T", 0, 0, 1, c.low, c.high);
+        TTrackHeader &track = *song.Track(2);
+        track.Setup("T", 2, 0, 0, 100, 0, nullptr, true);
+        track.SetupByte = c.program;
         track.KeyTyp = c.keyBefore;
+        int index = 0;
+        TPart &part = *track.CreatePart("P", 0, 383, song.BeatStyle, 1, 0, index);
+        for (size_t i = 0; i < (c.together ? 4 : c.keys.size()); ++i)
+            for (size_t k = 0; k < c.keys.size(); ++k) {
+                if (!c.together && k != i)
+                    continue;
+                part.Notes->AddMsg(int32_t(i) * 24, 0x90, uint8_t(c.keys[k]), 100, 0, nullptr);
+                part.Notes->AddMsg(int32_t(i) * 24 + 24, 0x80, uint8_t(c.keys[k]), 0, 0, nullptr);
+            }
         int32_t yNext = 140, yFirst = 85;
-        EXPECT_TRUE(StaffFromNoteRange(track, *track.Parts->Part(0), yNext, yFirst));
-        SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));
+        EXPECT_TRUE(StaffFromNoteRange(track, part, yNext, yFirst));
         EXPECT_EQ(track.KeyTyp, c.keyAfter);
         EXPECT_EQ(yFirst, c.yFirst);
         EXPECT_EQ(yNext, c.yNext);
@@ -169,20 +199,20 @@ TEST(SongScores, StaffFromNoteRange)
     EXPECT_EQ(yFirst, 85);
 }
 
-// A part that needs both staves is split at key 54: its notes below the
-// split take the lower staff's voice, so the lower staff shows them.
+// A part two hands play is split at middle C: its notes below the split
+// take the lower staff's voice, so the lower staff shows them.
 TEST(SongScores, AStaffSplitByTheNoteRangeGivesTheLowNotesTheLowerStaffsVoice)
 {
     TTapeSong song("Split");
-    TTrackHeader &track = ShownTrack(song, 2, "Piano", 0, 0, 1, 38, 84);
+    TTrackHeader &track = ShownTrack(song, 2, "Piano", 0, 0, 1, 38, 84, true);
     int32_t yNext = 140, yFirst = 85;
     ASSERT_TRUE(StaffFromNoteRange(track, *track.Parts->Part(0), yNext, yFirst));
     EXPECT_EQ(track.KeyTyp, 1);
-    EXPECT_EQ(track.SplitKey, 54);
+    EXPECT_EQ(track.SplitKey, 60);
     const TMidiCounterColl &notes = *track.Parts->Part(0)->Notes;
     ASSERT_EQ(notes.Count(), 2);
-    EXPECT_EQ(notes.Counter(0)->Msgs.Msg(0)->GetVoice(0), 4);   // key 38
-    EXPECT_EQ(notes.Counter(1)->Msgs.Msg(0)->GetVoice(0), 0);   // key 84
+    EXPECT_EQ(notes.Counter(0)->Msgs.Msg(0)->GetVoice(0), 0);   // key 84
+    EXPECT_EQ(notes.Counter(0)->Msgs.Msg(1)->GetVoice(0), 4);   // key 38
 }
 
 TEST(SongScores, TransposeChordsInRangeMode)
@@ -715,4 +745,33 @@ TEST(SongScores, AWorkingScoreComesBackFromTheHeadersAndItsTrackList)
     EXPECT_TRUE(b.FromLast);
     EXPECT_EQ(b.yFirst, 77);
     EXPECT_EQ(PrintTracks(again).Track(1)->TrackNr, 2);
+}
+
+// The hands of one keyboard on two tracks print as one group: bar lines
+// through both staves and a bracket; other neighbours stay apart.
+TEST(SongScores, TheHandsOfOneKeyboardAreGrouped)
+{
+    struct Case {
+        const char *upper, *lower;
+        uint8_t program;
+        bool grouped;
+    } cases[] = {
+        {"Piano right", "Piano left", 0, true},
+        {"Organ upper", "Organ lower", 19, true},
+        {"Fuga 1", "Fuga 2", 0, false},
+        {"Violin right", "Violin left", 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.upper);
+        TTapeSong song("Hands");
+        ShownTrack(song, 2, c.upper, 0, 0, 2, 60, 79).SetupByte = c.program;
+        ShownTrack(song, 3, c.lower, 0, 0, 2, 36, 55).SetupByte = c.program;
+        TRegisterCollection arrangements;
+        TScoreData &score = BuildDefaultArrangement(song, arrangements, "hands.sng", {});
+        ASSERT_EQ(PrintTracks(score).Count(), 2);
+        EXPECT_EQ(PrintTracks(score).Track(0)->ToNext, c.grouped);
+        EXPECT_EQ(PrintTracks(score).Track(1)->FromLast, c.grouped);
+        EXPECT_FALSE(PrintTracks(score).Track(0)->FromLast);
+        EXPECT_FALSE(PrintTracks(score).Track(1)->ToNext);
+    }
 }

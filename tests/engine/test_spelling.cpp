@@ -89,7 +89,10 @@ TEST(PitchSpelling, PitchesAreSpeltAfterTheKeyWithTheSpecialNamesOfTheSharpestKe
 {
     const SpellRow rows[] = {
         {"C#4 in C", 61, 0, false, C4, acSharp},
-        {"C#4 in F is Db", 61, 6, false, C4 + 1, acFlat},
+        {"C#4 in F, the leading tone of D minor, stays C#", 61, 6, false, C4, acSharp},
+        {"F#4 in Bb, the leading tone of G minor, stays F#", 66, 12, false, C4 + 3, acSharp},
+        {"Db4 in Eb is Db", 61, 4, false, C4 + 1, acFlat},
+        {"Gb4 in F is Gb", 66, 6, false, C4 + 4, acFlat},
         {"Bb3 in D is A#", 58, 3, false, C4 - 2, acSharp},
         {"F4 in F# is E#", 65, 7, false, C4 + 2, acSharp},
         {"F4 in C# is E#", 65, 1, false, C4 + 2, acSharp},
@@ -113,7 +116,8 @@ TEST(PitchSpelling, TheEnharmonicSignGivesTheOtherNameOfTheNote)
 {
     const SpellRow rows[] = {
         {"Ab4 becomes G#4", 68, 4, true, C4 + 4, acSharp},
-        {"Db4 becomes C#4", 61, 6, true, C4, acSharp},
+        {"Db4 becomes C#4", 61, 4, true, C4, acSharp},
+        {"C#4 in F becomes Db4", 61, 6, true, C4 + 1, acFlat},
         {"C#4 becomes Db4", 61, 0, true, C4 + 1, acFlat},
         {"A#3 becomes Bb3", 58, 0, true, C4 - 1, acFlat},
         {"E4 becomes Fb4", 64, 0, true, C4 + 3, acFlat},
@@ -360,7 +364,7 @@ TEST(PitchSpelling, MappedStavesAndStavesWithoutSignsPrintNoAccidental)
         TSpellingContext context;
         context.StaffType = row.staffType;
         context.NoSign = row.noSign;
-        context.StaffKey = 6;
+        context.StaffKey = 4;
         TKeyAccidentals working{};
         std::vector<BarNote> notes;
         notes.push_back(MakeNote(61));

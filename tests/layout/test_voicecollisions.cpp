@@ -101,13 +101,16 @@ TEST_F(VoiceCollisions, RestOffsetsAgainstTheOtherVoice)
         double zoom;
         int32_t offset;
     } cases[] = {
-        {"upper short rest over step 36", 0, 1, 0, 4, 36, 1.0, -20},
-        {"upper long rest over step 36", 0, 1, 0, 8, 36, 1.0, -30},
-        {"upper rest, note low enough", 0, 1, 0, 8, 33, 1.0, 0},
+        // Beside the other voice's notes a rest stands at least two spaces
+        // (40 units) off the middle; further where the notes reach it.
+        {"upper short rest over step 36", 0, 1, 0, 4, 36, 1.0, -40},
+        {"upper long rest over step 38", 0, 1, 0, 8, 38, 1.0, -50},
+        {"upper rest over a note below the middle", 0, 1, 0, 8, 33, 1.0, -40},
         {"upper rest, alto group", 0, 1, 2, 4, 26, 1.0, -40},
         {"lower short rest under step 30", 1, 0, 0, 4, 30, 1.0, 40},
         {"lower long rest under step 30", 1, 0, 0, 6, 30, 0.5, 25},
-        {"lower rest, clef 6", 1, 0, 6, 8, 27, 1.0, 10},
+        {"lower rest, clef 6", 1, 0, 6, 8, 27, 1.0, 40},
+        {"lower rest, clef 6, note far down", 1, 0, 6, 8, 22, 1.0, 60},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +164,8 @@ TEST_F(VoiceCollisions, StepLookupsOfTheOtherVoice)
         AddNote(v, uint8_t(n.step), n.tick, n.length, 13).Step = uint8_t(n.step);
     EXPECT_EQ(HighestStepFrom(v, 96, 96, 144), 40);
     EXPECT_EQ(HighestStepFrom(v, 96, 200, 144), 40) << "not a dotted quarter or more after the tick";
-    EXPECT_EQ(LowestStepFrom(v, 96, 96, 144), 30);
+    EXPECT_EQ(LowestStepFrom(v, 96, 96, 144), 20) << "a note starting under the rest counts, however long";
+    EXPECT_EQ(LowestStepFrom(v, 96, 40, 144), 30);
     EXPECT_EQ(LowestStepFrom(v, 96, 300, 144), 20);
     EXPECT_EQ(HighestStepFrom(v, 300, 96, 144), 0);
     EXPECT_EQ(LowestStepFrom(v, 300, 96, 144), 127);

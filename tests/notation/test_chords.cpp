@@ -270,3 +270,16 @@ TEST(ChordXF, DecodesChordEvents)
         EXPECT_EQ(ChordToXFEvent(back, false), payload) << chord << " -> " << back;
     }
 }
+
+// Text events of a MIDI file become chord symbols only when they name one.
+TEST(Chords, WhichTextsAreChordSymbols)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"C", true},        {"Am7", true},       {"F#m7b5", true},  {"Bb/D", true},     {"G7@grip", true},
+        {" Dm ", true},     {"x", true},         {"", false},       {"Cymbal", false},  {"lame", false},
+        {"/", false},       {"\\", false},       {"Johann Sebastian Bach", false},     {"Copyright 1997", false},
+        {"@TTitle", false}, {"Allegro", false},  {"[Em", true},      {"A Minor Waltz", false},
+    };
+    for (const auto &[text, chord] : cases)
+        EXPECT_EQ(IsChordSymbolText(text), chord) << text;
+}

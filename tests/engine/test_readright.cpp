@@ -1,0 +1,286 @@
+// Scores of played music that read as music: where the score ends and
+// what closes it.
+#include "songfixture.h"
+
+#include "engine/scorepages.h"
+
+#include "document/song.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "platform/canvas/surfaces.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+#include "support/renderfixtures.h"
+
+#include "notation/midimapini.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The default arrangement of a fixture song, as a song read from a file gets.
+TScoreData &ReadRightArrangement(TSongFixture &fixture)
+{
+    TScoreData *score = fixture.Song->GetScoreData(0);
+    if (!score)
+        throw std::runtime_error("no arrangement");
+    return *score;
+}
+
+// Page 1 of the score as a picture under the temporary folder, for looking
+// at it.
+void SaveReadRightPicture(TSongFixture &fixture, TScoreData &score, const std::string &name)
+{
+    RegisterTestFonts();
+    QImage reference = ImageAtDpi(8, 8, 120);
+    TBitmap_Canvas measure(&reference);
+    TScorePages pages(*fixture.Song, score, 120, measure);
+    QImage image = ImageAtDpi(pages.PageWidthPixels(), pages.PageHeightPixels(), 120);
+    std::unique_ptr<TBitmap_Canvas> canvas;
+    pages.PaintPages(
+        1, 1,
+        [&](int) -> TWOX_Canvas & {
+            canvas = std::make_unique<TBitmap_Canvas>(&image);
+            return *canvas;
+        },
+        [&](int) { canvas->EndPaint(); });
+    const QString folder = QDir::temp().filePath("sonavia-paint");
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(QString::fromStdString("readright_" + name + ".png")));
+}
+
+// The shown notes of a staff of the laid-out score (first line), by voice
+// list: key, start and length in ticks.
+struct TShownNote {
+    int List;
+    int Key;
+    int32_t Tick, Length;
+};
+std::vector<TShownNote> ShownNotes(const TPageLineTrackObject &staff)
+{
+    std::vector<TShownNote> out;
+    for (int list = 1; list <= TPageLineTrackObject::Voices; ++list)
+        for (const auto &bar : staff.BarNotes(list))
+            if (bar)
+                for (int i = 0; i < bar->Count(); ++i)
+                    if (const TNoteItem &item = *bar->NoteItem(i); !item.HasFlag(nfHidden) && item.Key != 0)
+                        out.push_back({list, item.Key, item.Tick, item.EndTick - item.Tick + 1});
+    return out;
+}
+
+}  // namespace
+
+// The arrangement ends at the bar that holds the last note-off; one a
+// little after a bar line (a late release) counts to the bar before, and
+// the last bar closes with the final bar line on every staff.
+TEST(ReadRight, TheScoreEndsWithTheBarOfTheLastNoteOff)
+{
+    struct Case {
+        const char *Notes;
+        int32_t Bars;
+    } cases[] = {
+        {"C4 w, D4 w, E4 w", 3},           // released on the bar line
+        {"C4 w, D4 w, E4 w:w+%10", 3},     // released just after it
+        {"C4 w, D4 w, E4 w:w+%23", 3},     // a sixteenth less a tick after it
+        {"C4 w, D4 w, E4 w:w+e", 4},       // held into the next bar
+        {"C4 w, r w, r h, D4 s", 3},       // a short last note
+        {"r w, r w, r w, r w, C4 q", 5},   // music after silence
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Notes);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n"
+                                                    "track 3: C3 w\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            EXPECT_EQ(score.FieldList->TotalBars(), c.Bars);
+
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            pages.PaintPages(pages.PageCount(), pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+                             [](int) {});
+            // The final bar line: a thick bar, one per staff (bar lines are a
+            // pixel or two wide).
+            const std::string text = canvas.Text();
+            int thick = 0;
+            for (size_t at = text.find("Rectangle "); at != std::string::npos; at = text.find("Rectangle ", at + 1)) {
+                int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 - x1 >= 3)
+                    ++thick;
+            }
+            EXPECT_EQ(thick, 2);
+        }
+    }
+}
+
+// A note held while later notes start on its staff keeps its value in a
+// voice of its own: the pedal under a figure of sixteenths, a melody note
+// over a moving bass, a chord under a run; legato overlaps of a sixteenth
+// or less stay in one voice.
+TEST(ReadRight, HeldNotesKeepTheirValueInASecondVoice)
+{
+    struct Case {
+        const char *Name;
+        const char *Notes;
+        int HeldKey;
+        int32_t HeldSixteenths;   // the value the held note shows
+        bool Voices;
+    } cases[] = {
+        {"pedal", "track 2: C3 s:h, E3 e.+q, C3 s:h, E3 e.+q", 48, 8, true},
+        {"melody", "track 2: G4 s:w, C4 s, D4 s, E4 s, F4 q., E4 q.", 67, 16, true},
+        {"chord", "track 2: C4/E4 s:h, G4 s, A4 s, B4 s, C5 s, r q", 60, 8, true},
+        {"legato", "track 2: C4 q:q+s, D4 q:q+s, E4 q:q+%10, F4 q", 60, 4, false},
+    };
+    std::string dump96, recordings;
+    for (int32_t ppq : {96, 480}) {
+        std::string dump;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            EXPECT_EQ(score.PrintSection->PrintTrackList->Track(0)->Voices != 0, c.Voices);
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            const std::vector<TShownNote> notes = ShownNotes(*pages.Line(1, 0).Staff(0));
+            dump += std::string(c.Name) + "\n";
+            for (const TShownNote &n : notes)
+                dump += "  voice " + std::to_string(n.List) + " key " + std::to_string(n.Key) + " at " +
+                        std::to_string(n.Tick * 96 / ppq) + " for " + std::to_string(n.Length * 96 / ppq) + "\n";
+            if (ppq == 96) {
+                pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+                recordings += "-- " + std::string(c.Name) + "\n" + canvas.Text();
+            }
+            const int32_t sixteenth = ppq / 4;
+            bool found = false;
+            for (const TShownNote &n : notes)
+                if (n.Key == c.HeldKey && n.Tick == 0) {
+                    found = true;
+                    EXPECT_EQ(n.Length, c.HeldSixteenths * sixteenth);
+                }
+            EXPECT_TRUE(found);
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("held_") + c.Name);
+        }
+        if (ppq == 96)
+            dump96 = dump;
+        else
+            EXPECT_EQ(dump, dump96);
+    }
+    EXPECT_TRUE(MatchesGoldenText(dump96 + recordings, SONAVIA_TEST_DATA "/readright_held.txt"));
+}
+
+// Text events of a file at one tick: only those naming a chord are printed
+// on the chord line; titles, credits and words are not set over the notes.
+TEST(ReadRight, OnlyTextsNamingAChordArePrintedAsChordSymbols)
+{
+    const std::pair<const char *, bool> texts[] = {
+        {"Johann Sebastian Bach", false}, {"Copyright 1997", false}, {"Cymbal", false}, {"lame", false},
+        {"/", false},                     {"Am7", true},             {"G7@grip", true},
+    };
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: C4 q, D4 q, E4 h\n", ppq);
+        for (const auto &[text, chord] : texts)
+            fixture.Song->ChordList.AddText(0, 0, text, false);
+        TScoreData &score = ReadRightArrangement(fixture);
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        for (const auto &[entry, chord] : texts) {
+            if (std::string(entry).size() < 2)
+                continue;   // too short to find in the recording
+            const std::string name = std::string(entry).substr(0, std::string(entry).find('@'));
+            const std::string head = name.substr(0, 3);
+            std::string codes;
+            for (unsigned char c : head) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%02X", c);
+                codes += (codes.empty() ? "" : ",") + std::string(hex);
+            }
+            EXPECT_EQ(text.find("codes=" + codes) != std::string::npos, chord) << entry;
+        }
+    }
+}
+
+// A note released a little early is written at its value (the gap to the
+// next note shorter than the smaller of a sixteenth and a quarter of the
+// value), and so are detached quarters at 75 % and staccato eighths; a
+// quarter held half its value is an eighth and an eighth rest.
+TEST(ReadRight, EarlyReleasesKeepTheirValue)
+{
+    struct Case {
+        const char *Notes;
+        int32_t Written;   // ticks at 96 of the first note
+    } cases[] = {
+        {"C4 q:%86, D4 q:%86, E4 q:%86, F4 q:%86", 96},   // quarters at 90 %
+        {"C4 q:%72, D4 q:%72, E4 q:%72, F4 q:%72", 96},   // at 75 %
+        {"C4 q:%48, D4 q:%48, E4 q:%48, F4 q:%48", 48},   // at 50 %
+        {"C4 e:%43, D4 e:%43, E4 e:%43, F4 e:%43, G4 h", 48},   // eighths at 90 %
+        {"C4 e:%36, D4 e:%36, E4 e:%36, F4 e:%36, G4 h", 48},   // at 75 %
+        {"C4 e:%24, D4 e:%24, E4 e:%24, F4 e:%24, G4 h", 48},   // staccato, at 50 %
+        {"C4 h:%173, D4 h", 192},                         // a half at 90 %
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Notes);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            const std::vector<TShownNote> notes = ShownNotes(*pages.Line(1, 0).Staff(0));
+            ASSERT_FALSE(notes.empty());
+            EXPECT_EQ(notes.front().Length * 96 / ppq, c.Written);
+        }
+    }
+}
+
+// On a drum staff a hit is written as the time to the next hit of its
+// voice, at most a beat, never tied, and no head appears that no note-on
+// made.
+TEST(ReadRight, DrumHitsAreWrittenToTheNextHit)
+{
+    // Drum staves take their map from the program's note-map library, here
+    // its default content written to a folder of the test's own.
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    struct Case {
+        const char *Name;
+        const char *Notes;
+        std::vector<int32_t> Lengths;   // ticks at 96 of the heads, in order
+    } cases[] = {
+        {"short hats", "track 10 drum: k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, k42 e:%10, "
+                       "k42 e:%10",
+         {48, 48, 48, 48, 48, 48, 48, 48}},
+        {"long crash", "track 10 drum: k49 q:w, k38 q:w, k49 q:w, k38 q:%10", {96, 96, 96, 96}},
+        // To the next hit within the beat, then a rest to the next beat.
+        {"ghosts", "track 10 drum: k38 s:%5, k38 s:%5, r e, k38 h:%5, k38 q:%5", {24, 72, 96, 96}},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::vector<int32_t> lengths;
+            for (const TShownNote &n : ShownNotes(*pages.Line(1, 0).Staff(0)))
+                if (n.Tick < ppq * 4)
+                    lengths.push_back(n.Length * 96 / ppq);
+            EXPECT_EQ(lengths, c.Lengths);
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("drums_") + c.Name);
+        }
+    }
+    NoteMapLibrary.reset();
+}
