@@ -179,8 +179,6 @@ public:
     void DeleteArrangement();
     // The song's tick resolution; the views are made again for it.
     void ChangeResolutionCommand();
-    // The band part's transposition; the band operations set it.
-    std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &, int)> TransposeBand;
 
     // ---- Undo and redo (songundo.cpp) ----
     // Takes the record of an edit already applied onto the song's store (the

@@ -10,10 +10,12 @@
 #include "controls/messagedlg.h"
 #include "document/song.h"
 #include "editing/arrangementrecords.h"
+#include "editing/bandbars.h"
 #include "editing/globaloperations.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/undowindow.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
@@ -165,8 +167,9 @@ void TSongForm::TransposeSong()
             PushCommandRecord(std::move(record));
         }
     }
-    if (band && TransposeBand) {
-        if (std::unique_ptr<TUndoBasisObject> record = TransposeBand(Song(), semitones)) {
+    if (band) {
+        const bool showH = !SettingsFile || SettingsFile->GetBoolean(1727, true);
+        if (std::unique_ptr<TUndoBasisObject> record = DoTransposeBand(Song(), semitones, showH)) {
             Song().BandModified = true;
             PushCommandRecord(std::move(record));
         }
