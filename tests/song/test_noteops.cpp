@@ -142,7 +142,7 @@ TEST_F(NoteOps, FindNoteSearches)
     EXPECT_EQ(coll.CountNoteOnsOfKey(0, 96, 60), 1);
     EXPECT_EQ(coll.CountNoteOnsOfKey(-1, 96, 60), 2);
     // A note of the key ending where the new one starts leaves the range free.
-    EXPECT_FALSE(coll.IsRangeFreeForKey(TNoteMsg(60, 1, 0, 150, 10, 0, nullptr, -1)));
+    EXPECT_FALSE(coll.IsRangeFreeForKey(TNoteMsg(60, 1, 0, 90, 10, 0, nullptr, -1)));
     EXPECT_TRUE(coll.IsRangeFreeForKey(TNoteMsg(60, 1, 0, 192, 10, 0, nullptr, -1)));
     EXPECT_TRUE(coll.IsRangeFreeForKey(TNoteMsg(60, 1, 0, 193, 10, 0, nullptr, -1)));
 }
