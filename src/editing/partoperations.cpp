@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/noteoperations.h"
+#include "editing/songbars.h"
 #include "editing/trackoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -538,41 +539,12 @@ void ShiftPart(TTapeSong &song, int32_t track, TPart &part, int32_t bars, int32_
     part.PartEnd = AddTicks(part.PartEnd, ticks);
 }
 
-namespace partoperations {
-
-// Opens (ticks > 0) or closes (ticks < 0, the exact inverse) part-relative time at the tick.
-void ShiftPartEvents(TPart &part, int32_t tick, int32_t ticks)
-{
-    const auto shift = [&](auto &list) {
-        if (ticks > 0)
-            list.InsertTime(tick, ticks);
-        else
-            list.DeleteTime(tick - ticks - 1, -ticks);
-    };
-    shift(*part.Notes);
-    shift(*part.Ctrls);
-    if (part.Sysex)
-        shift(*part.Sysex);
-    if (part.Metas)
-        shift(*part.Metas);
-    if (part.Lyrics)
-        shift(*part.Lyrics);
-    if (part.Symbols) {
-        if (ticks > 0)
-            part.Symbols->ShiftFrom(tick, ticks);
-        else
-            part.Symbols->ShiftBackAfter(tick - ticks - 1, -ticks);
-    }
-}
-
-}   // namespace partoperations
-
 void InsertPartTime(TTapeSong &song, TPart &part, int32_t ticks, int32_t tick)
 {
     if (ticks <= 0)
         return;
     MarkSongModified(song);
-    ShiftPartEvents(part, tick, ticks);
+    songbars::ShiftPartTime(part, tick, ticks);
 }
 
 void DeletePartTime(TTapeSong &song, TPart &part, int32_t ticks, int32_t tick)
@@ -580,7 +552,7 @@ void DeletePartTime(TTapeSong &song, TPart &part, int32_t ticks, int32_t tick)
     if (ticks <= 0)
         return;
     MarkSongModified(song);
-    ShiftPartEvents(part, tick, -ticks);
+    songbars::ShiftPartTime(part, tick, -ticks);
 }
 
 void SetPartBars(TTapeSong &song, TPart &part, int32_t barCount, int32_t startBar)
