@@ -554,6 +554,37 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
     }
 }
 
+void TScorePages::PaintLine(TWOX_Canvas &canvas, int page, int line)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const TPage &p = pages_[size_t(page - 1)];
+    (void)LineOf(page, line);   // throws for a line the page does not have
+    TLine &entry = lines_[size_t(p.FirstLine + line)];
+    engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[size_t(line)]), PageWidthPixels());
+    engine_->PaintLaidOutLine(canvas, *entry.Line, line == 0, true, true);
+}
+
+void TScorePages::PaintPageBand(TWOX_Canvas &canvas, int page, int32_t top, int32_t bottom)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const TPage &p = pages_[size_t(page - 1)];
+    const TScoreBase::TPaintBand band{top, bottom, InkMargin()};
+    for (size_t i = 0; i < p.Tops.size(); ++i) {
+        const TLineBox box = LineBox(page, int(i));
+        if (Pixels(box.Bottom) + band.Margin < top || Pixels(box.Top) - band.Margin > bottom)
+            continue;
+        TLine &entry = lines_[size_t(p.FirstLine) + i];
+        engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
+        engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true, &band);
+    }
+}
+
 std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
 {
     LayOutThroughPage(page);

@@ -102,6 +102,16 @@ public:
     // Throws std::out_of_range for pages the score does not have.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
+    // Paints one line of a page (line 0-based) alone, as PaintPages paints it.
+    // Throws std::out_of_range for a line the page does not have.
+    void PaintLine(TWOX_Canvas &canvas, int page, int line);
+    // Paints the staves of a page's lines whose ink may reach into the band
+    // top..bottom (pixels at the dpi from the paper's top), in the order
+    // PaintPages paints them: on a surface clipped to the band, what the
+    // whole page paints there. Ink reaches at most InkMargin() beyond a
+    // staff's area and bar lines.
+    void PaintPageBand(TWOX_Canvas &canvas, int page, int32_t top, int32_t bottom);
+    int32_t InkMargin() const { return dpi_ / 2; }
     // The layout items drawn at a pixel of a page (pixels at the dpi from the
     // paper's top left), last drawn first: the editors' hit test. Only the
     // lines of the page whose boxes hold the pixel's height are painted again,

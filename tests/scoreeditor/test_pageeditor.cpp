@@ -1,7 +1,7 @@
 // The page editor on real songs opened through the MIDI import: what the
 // engine drew is found again under its ink at several zooms and scroll
-// positions; pages are painted from the pictures, an edit drops only the
-// pictures of the pages it changed, and looking at an empty staff changes
+// positions; pages are painted from the pictures, an edit paints again only
+// the bands of the pages it changed, and looking at an empty staff changes
 // nothing while an insert there makes its part in its own step.
 #include "editorfixture.h"
 
@@ -334,6 +334,13 @@ TEST(PageEditor, AnEditRelaysOutAndRepaintsOnlyItsPages)
     TEditorWindow fresh(freshHost);
     fresh.Editor().SetSong(song.get(), 0);
     fresh.Editor().LayOutThroughPage(changed.back() + 1);
+    // The kept pictures, their changed bands painted again, show what pictures
+    // made afresh show.
+    const QImage shown = e.Grab(1);
+    fresh.Editor().resize(e.size());
+    fresh.Editor().SetZoom(0.12);
+    fresh.Editor().ScrollToPage(page - 1, true);
+    EXPECT_TRUE(shown == fresh.Editor().Grab(1));
     for (int p : changed) {
         TRecording_Canvas a(TScoreEditorBase::LayoutDpi), b(TScoreEditorBase::LayoutDpi);
         e.Pages()->PaintPages(p, p, [&](int) -> TWOX_Canvas & { return a; }, [](int) {});
