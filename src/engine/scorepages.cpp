@@ -4,9 +4,11 @@
 
 #include "document/song.h"
 #include "layout/barranges.h"
+#include "layout/freedraw.h"
 #include "layout/lineinfos.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
+#include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -539,6 +541,30 @@ void TScorePages::PaintPage(TWOX_Canvas &canvas, int page)
         engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), right);
         engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
     }
+    PaintPageObjects(canvas, page);
+}
+
+void TScorePages::PaintPageObjects(TWOX_Canvas &canvas, int page, const int32_t *bandTop, const int32_t *bandBottom)
+{
+    // The arrangement's stored pages hold the objects, page for page.
+    if (!score_.PageList || page < 1 || page > score_.PageList->Count())
+        return;
+    const TFreeDrawList &objects = *score_.PageList->Page(page - 1)->FreeDrawings;
+    const double zoom = dpi_ / PageUnitsPerInch;
+    for (int i = 0; i < objects.Count(); ++i) {
+        TFreeDrawMainObject &object = *objects.Object(i);
+        if (bandTop && (Pixels(object.y + std::max(0, object.h)) + InkMargin() < *bandTop ||
+                        Pixels(object.y) - InkMargin() > *bandBottom))
+            continue;
+        // A text box read from a file has its lines wrapped when first shown.
+        if (auto *text = dynamic_cast<TFreeDrawTextObject *>(&object); text && text->TextLines.empty())
+            text->WrapText(measure_, false, zoom);
+        TPaintedItem item;
+        item.Kind = pkPageObject;
+        item.Object = &object;
+        const TPaintingItem painting(canvas, item);
+        object.Paint(canvas, 0, 0, {}, zoom);
+    }
 }
 
 void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
@@ -583,6 +609,7 @@ void TScorePages::PaintPageBand(TWOX_Canvas &canvas, int page, int32_t top, int3
         engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
         engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true, &band);
     }
+    PaintPageObjects(canvas, page, &top, &bottom);
 }
 
 std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
@@ -610,6 +637,7 @@ std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
         engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
         engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
     }
+    PaintPageObjects(canvas, page, &y, &y);
     return canvas.ItemsAt(x, y);
 }
 

@@ -97,7 +97,8 @@ public:
 
     // Paints pages first..last (1-based) in order, each on the surface begin
     // gives for it, then calls end; lays out the lines up to the last page
-    // first. Each line keeps what it takes over from the lines before it, so
+    // first. Over its lines a page shows the free drawing objects (text and
+    // filled boxes, pictures, grips) the arrangement keeps for it. Each line keeps what it takes over from the lines before it, so
     // a page paints alone: only its own lines are laid out and painted.
     // Throws std::out_of_range for pages the score does not have.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
@@ -171,6 +172,10 @@ private:
     int32_t PageRoom(bool firstHead) const;                  // page units
     const TLine &LineOf(int page, int line) const;
     void PaintPage(TWOX_Canvas &canvas, int page);
+    // The free drawing objects the arrangement keeps for the page, drawn over
+    // its lines in their order; with a band, only those that may reach into it.
+    void PaintPageObjects(TWOX_Canvas &canvas, int page, const int32_t *bandTop = nullptr,
+                          const int32_t *bandBottom = nullptr);
     int32_t Pixels(int32_t pageUnits) const;
 
     TTapeSong &song_;
