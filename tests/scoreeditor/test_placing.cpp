@@ -127,10 +127,16 @@ TEST(Placing, EachCommitIsOneStepUndoneByteForByte)
         ASSERT_TRUE(FindPlacingSpot(e, c.EmptyStaff, spot)) << c.Name;
         const std::string saved = editortest::SongText(*song);
         const int pushed = host.Pushed;
+        // An ending shows the staff's volta line, in the same step.
+        const TPrintTrackObject &staff =
+            *song->GetScoreData(0)->PrintSection->PrintTrackList->TrackAt(e.Hit().PrintTrack);
+        const bool ending = std::string(c.Name) == "ending", volta = staff.Volten;
         ASSERT_TRUE(c.Place(e, spot)) << c.Name;
         EXPECT_EQ(host.Pushed, pushed + 1) << c.Name;
         EXPECT_FALSE(e.PendingSymbol().Active()) << c.Name;
+        EXPECT_EQ(staff.Volten, volta || ending) << c.Name;
         ExpectOneStepUndoneByteForByte(*song, saved, c.Name);
+        EXPECT_EQ(staff.Volten, volta) << c.Name;
         song->UndoStore.Clear();
     }
 }
