@@ -920,19 +920,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
 
 int TScoreEditor::KeyAtHeight(const TScoreHit &hit, int32_t y) const
 {
-    // A stand-in until note entry reads the clef: the staff's top line is F5
-    // (treble) and every 10 score units below it a diatonic step lower.
-    if (!Pages() || !hit.Found())
-        return 72;
-    const TPageLineObject &line = Pages()->Line(hit.Page, hit.Line);
-    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
-    const double ns = Pages()->NoteSize();
-    const double topLine = Pages()->LineBox(hit.Page, hit.Line).Top + (staff.yOffset + staff.yFirst) * ns;
-    const int steps = int(std::nearbyint((y - topLine) / (10 * ns)));
-    static constexpr int scale[7] = {0, 2, 4, 5, 7, 9, 11};   // C major from C
-    int diatonic = 5 * 7 + 3 - steps;                           // F5 = octave 5, step 3
-    diatonic = std::clamp(diatonic, 0, 74);
-    return std::clamp(12 * (diatonic / 7 + 1) + scale[diatonic % 7], 0, 127);
+    return KeyAtStaffHeight(hit, y);
 }
 
 // ---- Mouse and keys ----

@@ -12,6 +12,8 @@
 #include "notation/macro.h"
 #include "song/events/counters.h"
 #include "platform/canvas/surfaces.h"
+#include "render/pitchsteps.h"
+#include "render/scorelines.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -409,6 +411,34 @@ QRect TScoreEditorBase::BarRect(const TScoreHit &hit, bool wholeLine) const
     const TPageLineTrackObject &st = *l.Staff(hit.Staff);
     const int32_t top = box.Top + EditorUnits(ns, st.yOffset);
     return QRect(QPoint(left, top), QPoint(right - 1, top + EditorUnits(ns, st.StaffHeight) - 1));
+}
+
+int TScoreEditorBase::KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const
+{
+    if (!pages_ || !hit.Found() || hit.Line < 0 || hit.Staff < 0)
+        return 60;
+    const TPageLineObject &line = pages_->Line(hit.Page, hit.Line);
+    if (hit.Staff >= line.StaffCount() || !line.Staff(hit.Staff)->PrintTrack)
+        return 60;
+    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    const double ns = pages_->NoteSize();
+    const double g = track.SmallNote ? 0.7 : 1.0;
+    // Score units below the staff's top line; a grand staff's lower staff
+    // starts ySec below it, under the bass clef.
+    double below = (y - pages_->LineBox(hit.Page, hit.Line).Top) / ns - (staff.yOffset + staff.yFirst);
+    uint8_t clef = track.KeyType;
+    if (track.KeyType == 1) {
+        const double lower = staff.ySec * g;
+        clef = below > (80 * g + lower) / 2 ? 2 : 0;
+        if (clef == 2)
+            below -= lower;
+    }
+    // A head's centre stands 10 units above its clef row's reference at
+    // step 0, and 10 units higher each step.
+    const int32_t step = int32_t(std::nearbyint((ClefRowOf(clef).RefY - 10 - below / g) / 10));
+    const int written = DiatonicStepToPitch(uint8_t(std::clamp(step, 0, 74)));
+    return std::clamp(written - StaffTypePitchShift(track.KeyType), 0, 127);
 }
 
 int32_t TScoreEditorBase::TickAtHit(int32_t x) const

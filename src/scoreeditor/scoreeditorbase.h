@@ -121,6 +121,10 @@ public:
     bool RefreshHit();
     // The song tick of a page-unit x within the hit bar, snapped to the grid.
     int32_t TickAtHit(int32_t x) const;
+    // The natural key of the step at a page-unit height on the hit staff, by
+    // its clef (the lower staff of a grand staff its bass clef) and the
+    // octave its staff type writes notes in; 60 without a hit.
+    int KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const;
     // The bar's rectangle in page units (the staff's, or the whole line's).
     QRect BarRect(const TScoreHit &hit, bool wholeLine) const;
 
