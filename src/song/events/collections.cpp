@@ -303,6 +303,18 @@ void TMidiCounterColl::MergeEqualTicks()
 {
     if (Count() < 2)
         return;
+    // Most calls find nothing to merge: look once in order before walking by index.
+    const TMidiCounter *previous = nullptr;
+    bool merges = false;
+    for (const TMidiCounter *c : *this) {
+        if (c->Msgs.Count() == 0 || (previous && previous->Tick == c->Tick)) {
+            merges = true;
+            break;
+        }
+        previous = c;
+    }
+    if (!merges)
+        return;
     for (int i = Count() - 1; i >= 0; --i) {
         TMidiCounter *c = Item(i);
         if (c->Msgs.Count() == 0) {
