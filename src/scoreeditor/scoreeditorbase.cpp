@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "engine/rendercontext.h"
 #include "foundation/tickresolution.h"
+#include "editing/scorelayoutoperations.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -16,6 +17,7 @@
 #include "render/scorelines.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
+#include "song/document/undostore.h"
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
@@ -411,6 +413,29 @@ QRect TScoreEditorBase::BarRect(const TScoreHit &hit, bool wholeLine) const
     const TPageLineTrackObject &st = *l.Staff(hit.Staff);
     const int32_t top = box.Top + EditorUnits(ns, st.yOffset);
     return QRect(QPoint(left, top), QPoint(right - 1, top + EditorUnits(ns, st.StaffHeight) - 1));
+}
+
+bool TScoreEditorBase::ShowGuitarChords(int32_t track)
+{
+    if (!song_ || !score_ || !score_->PrintSection || !score_->PrintSection->PrintTrackList)
+        return false;
+    const TPrintTrackList &staves = *score_->PrintSection->PrintTrackList;
+    int index = -1;
+    for (int i = 0; i < staves.Count() && index < 0; ++i) {
+        const TPrintTrackObject &staff = *staves.Track(i);
+        if (track == -1 ? staff.Chords && !staff.GitCH : staff.TrackNr == track && !staff.GitCH)
+            index = i;
+    }
+    if (index < 0)
+        return false;
+    auto record = DoSetPrintSectionState(*song_, 3, CurrentArrangement(), index, {}, 3, 0);
+    if (!record)
+        return false;
+    auto step = std::make_unique<TUndoBasisObject>(13400, ukCompound, 0);
+    step->Items.Add(std::move(record));
+    host_.PushUndo(std::move(step));
+    Relayout();
+    return true;
 }
 
 int TScoreEditorBase::KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const

@@ -201,6 +201,10 @@ public:
     // The score bar of the song position; 1 without a score.
     int32_t ScorePositionBar(int32_t songTick) const;
     void ReleaseSelectionLinks();
+    // Chord symbols and guitar grips shown on the staff of the track (-1:
+    // grips on the first staff showing chord symbols without them), as one
+    // undo step; false when there is nothing to switch on.
+    bool ShowGuitarChords(int32_t track);
     // The value hint next to a point of the editor.
     void ShowValueHint(int x, const std::string &text, int y);
     void HideValueHint();

@@ -352,3 +352,43 @@ TEST(Placing, ADraggedFocusSnapsInTheBarUnderThePointer)
 }
 
 }  // namespace
+
+TEST(Placing, GuitarGripsAreSwitchedOnInOneStep)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("popsong.kar");
+    TPrintTrackList &staves = *song->GetScoreData(0)->PrintSection->PrintTrackList;
+    ASSERT_GE(staves.Count(), 2);
+    staves.Track(0)->Chords = true;   // saved in first
+    for (int i = 1; i < staves.Count(); ++i)
+        staves.Track(i)->Chords = staves.Track(i)->GitCH = false;
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    struct TCase {
+        const char *Name;
+        int32_t Track;
+        int Staff;   // the staff switched on; -1 none
+    };
+    const TCase cases[] = {
+        {"the first staff with chord symbols", -1, 0},
+        {"no staff left with chords but no grips", -1, -1},
+        {"the staff of a track", staves.Track(1)->TrackNr, 1},
+        {"a track without a staff", 64, -1},
+    };
+    for (const TCase &c : cases) {
+        const std::string saved = editortest::SongText(*song);
+        EXPECT_EQ(e.ShowGuitarChords(c.Track), c.Staff >= 0) << c.Name;
+        if (c.Staff < 0) {
+            EXPECT_EQ(song->UndoStore.UndoList().Count(), 0) << c.Name;
+            continue;
+        }
+        EXPECT_TRUE(staves.Track(c.Staff)->Chords && staves.Track(c.Staff)->GitCH) << c.Name;
+        ExpectOneStepUndoneByteForByte(*song, saved, c.Name);
+        // Switched on again, the staff keeps its grips for the cases after.
+        song->UndoStore.Clear();
+        EXPECT_TRUE(e.ShowGuitarChords(c.Track)) << c.Name;
+        song->UndoStore.Clear();
+    }
+}
