@@ -6,6 +6,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -731,7 +732,31 @@ bool TScoreEditorBase::ValueHintShown() const
 void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
                                          const TElementGeometry &geometry, int32_t c, int32_t d)
 {
-    // The slur handles of marked notes come with the mouse machine; nothing
-    // is kept without a selection.
-    (void)element, (void)value, (void)a, (void)b, (void)kind, (void)geometry, (void)c, (void)d;
+    // A slur painted from a marked note: its four points, in score units of
+    // the page, and its ticks go to the marked note (the first slur's, or the
+    // second's for the part carried into a line).
+    (void)value, (void)b;
+    auto *item = dynamic_cast<TNoteItem *>(element);
+    if (!item || kind != 100 || FSelection.Count() == 0 || !pages_ || pages_->Zoom() <= 0)
+        return;
+    TMarkedNotenObj *marked = nullptr, *atTick = nullptr;
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        if (FSelection.Marked(i)->Kind != mkNote)
+            continue;
+        auto *note = static_cast<TMarkedNotenObj *>(FSelection.Marked(i));
+        if (note->NoteItem() == item)
+            marked = note;
+        else if (note->PositionKey == c && note->Key == item->Key)
+            atTick = note;
+    }
+    if (!marked)
+        marked = atTick;
+    if (!marked)
+        return;
+    const size_t first = a ? 4 : 0;
+    for (size_t k = 0; k < 4; ++k)
+        marked->Points[first + k] = {int32_t(std::nearbyint(geometry.Points[2 * k] / pages_->Zoom())),
+                                     int32_t(std::nearbyint(geometry.Points[2 * k + 1] / pages_->Zoom()))};
+    marked->SlurValues[first / 2] = c;
+    marked->SlurValues[first / 2 + 1] = d;
 }
