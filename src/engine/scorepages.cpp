@@ -15,6 +15,7 @@
 #include "layout/spacingtables.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
+#include "song/events/graficcollection.h"
 
 #include <algorithm>
 #include <climits>
@@ -216,6 +217,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     result.BarCount = count;
     result.Left = score_.LM + shift;
     result.Height = LineHeight(line);
+    result.PageBreak = score_.GlobalGraficList && line.Bars && line.Bars->Count() > 0 &&
+                       score_.GlobalGraficList->HasCodeAt(line.Bars->Bar(0)->StartTick, 242);
     return result;
 }
 
@@ -225,8 +228,9 @@ void TScorePages::Place(int index)
     const TLine &line = lines_[size_t(index)];
     // The gap to the next system is not needed below a page's last line.
     const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
-    // A line taller than the room stands alone on its page.
-    if (!newPage_ && y_ + line.Height > bottom_)
+    // A line taller than the room stands alone on its page; a page break
+    // starts a page.
+    if (!newPage_ && (y_ + line.Height > bottom_ || line.PageBreak))
         newPage_ = true;
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);

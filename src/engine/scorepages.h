@@ -11,7 +11,8 @@
 // A line the arrangement keeps a line info for takes it (hidden staves,
 // offsets, bar count); any other line hides the staves without a note on
 // it, unless every staff is empty. A system taller than the page's room
-// is laid out again with smaller notes until it fits.
+// is laid out again with smaller notes until it fits. A line with a page
+// break at its start begins a page.
 #include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
 #include "platform/canvas/canvas.h"
@@ -140,6 +141,7 @@ private:
         int32_t FirstBar = 0, BarCount = 0;
         int32_t Left = 0;                             // page units from the paper's left edge
         int32_t Height = 0;                           // page units
+        bool PageBreak = false;                       // a page break stands at its start
     };
     struct TPage {
         int FirstLine = 0;                            // into lines_

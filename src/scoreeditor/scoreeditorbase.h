@@ -151,10 +151,18 @@ public:
     // The line from the pending symbol's time anchor to it, in page units
     // of its page; false when there is none.
     bool PendingAnchorLine(int &page, QLine &line) const;
+    // A line or page break put on the hit bar's start, or the first one in
+    // the bar taken off (in the order of the arrangement's symbols), as one
+    // undo step, and the pages laid out again; false without a hit bar or,
+    // for the removal, without a break in it.
+    bool InsertLineBreak() { return InsertBreak(160); }
+    bool InsertPageBreak() { return InsertBreak(242); }
+    bool RemoveBreak();
     // A frame-handle drag of a committed symbol (print track index, -1 the
     // arrangement's list; its index there) ended at x: its length or height
     // changed as one undo step; false when nothing changed.
     bool ApplySymbolResize(int32_t track, int index, int32_t x, int32_t dragDx, int32_t dragDy, int handle);
+    bool InsertBreak(uint8_t glyph);
     // While marked items are dragged: the focused item's place under x, less
     // its grab offset (layout units); false without a hit or a focused item.
     bool TrackFocusAt(int32_t x, int32_t grabX);

@@ -392,3 +392,63 @@ TEST(Placing, GuitarGripsAreSwitchedOnInOneStep)
         song->UndoStore.Clear();
     }
 }
+
+TEST(Placing, BreaksArePutOnABarAndTakenOffInOneStep)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("popsong.kar");
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    TPlacingSpot spot;
+    ASSERT_TRUE(FindPlacingSpot(e, false, spot));
+    const int32_t bar = e.Pages()->Line(e.Hit().Page, e.Hit().Line).Bars->Bar(e.Hit().BarIndex)->Ordinal;
+    // Where the bar starts a line (0 none), and whether that line starts its page.
+    auto start = [&](bool &pageStart) {
+        e.LayOutThroughPage(spot.Page + 1);
+        for (int p = 1; p <= e.Pages()->PageCount(); ++p)
+            for (int l = 0; l < e.Pages()->LineCount(p); ++l)
+                if (e.Pages()->Line(p, l).Bars->Bar(0)->Ordinal == bar) {
+                    pageStart = l == 0;
+                    return p;
+                }
+        return 0;
+    };
+    struct TCase {
+        const char *Name;
+        std::function<bool(TScoreEditor &)> Insert;
+        bool PageStart;
+    };
+    const TCase cases[] = {
+        {"line break", [](TScoreEditor &ed) { return ed.InsertLineBreak(); }, false},
+        {"page break", [](TScoreEditor &ed) { return ed.InsertPageBreak(); }, true},
+    };
+    for (const TCase &c : cases) {
+        const std::string saved = editortest::SongText(*song);
+        ASSERT_TRUE(e.LocateStaffAt(spot.Page, spot.X, spot.Y));
+        EXPECT_FALSE(e.RemoveBreak()) << c.Name;   // none there
+        ASSERT_TRUE(c.Insert(e)) << c.Name;
+        bool pageStart = false;
+        EXPECT_GT(start(pageStart), 0) << c.Name;
+        if (c.PageStart)
+            EXPECT_TRUE(pageStart) << c.Name;
+        ExpectOneStepUndoneByteForByte(*song, saved, c.Name);
+        song->UndoStore.Clear();
+        // Put on again and taken off: the saved song.
+        e.Relayout();
+        ASSERT_TRUE(e.LocateStaffAt(spot.Page, spot.X, spot.Y));
+        ASSERT_TRUE(c.Insert(e)) << c.Name;
+        int page = start(pageStart);
+        ASSERT_GT(page, 0) << c.Name;
+        int line = 0;
+        while (e.Pages()->Line(page, line).Bars->Bar(0)->Ordinal != bar)
+            ++line;
+        const TScorePages::TLineBox box = e.Pages()->LineBox(page, line);
+        ASSERT_TRUE(e.LocateStaffAt(page, box.Left + 20, box.Top + 60)) << c.Name;
+        EXPECT_TRUE(e.RemoveBreak()) << c.Name;
+        EXPECT_EQ(editortest::SongText(*song), saved) << c.Name;
+        song->UndoStore.Clear();
+        e.Relayout();
+    }
+}
