@@ -293,6 +293,17 @@ void TLineEditor::SetMarginMode(TSubMarginMode mode, bool on)
     InvalidatePicture();
 }
 
+void TLineEditor::SelectTool(int noteTool, bool keep)
+{
+    TScoreEditorBase::SelectTool(noteTool, keep);
+    if (!context_)
+        return;
+    if (const auto values = NoteToolValues(noteTool, context_->Ticks())) {
+        FNoteLength = values->Length;
+        FGrid = values->Grid;
+    }
+}
+
 // ---- View ----
 
 void TLineEditor::ZoomIn()
@@ -695,6 +706,12 @@ std::string TLineEditor::OverlayState() const
 
 void TLineEditor::PaintView(TWOX_Canvas &canvas, double ratio)
 {
+    if (canvas.CanvasKind() == ckRecording) {
+        // A recording keeps what the picture is made of.
+        PaintPicture(canvas, ratio);
+        PaintOverlays(canvas);
+        return;
+    }
     EnsurePicture(ratio);
     canvas.StretchDraw(TRect{0, 0, width(), height()}, picture_);
     PaintOverlays(canvas);

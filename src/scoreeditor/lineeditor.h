@@ -151,6 +151,8 @@ public:
     void RebuildHitLineBars() override { Rebuild(); }
     void ReportBarSelection(bool clear) override;
     void SetMarginMode(TSubMarginMode mode, bool on) override;
+    // The base's, with lengths and grids in the song's own ticks.
+    void SelectTool(int noteTool, bool keep) override;
     bool ShowMarginLines() const { return showMarginLines_; }
 
     // ---- The pointer (also called by tests with line points) ----

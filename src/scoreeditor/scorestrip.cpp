@@ -59,10 +59,9 @@ int32_t TFixScoreEditor::VisibleBars() const
 {
     if (!song_)
         return 0;
+    // Through the bar the window's right edge cuts.
     const int32_t windowTicks = int32_t(std::lround(width() * zoom_));
-    int32_t bar = 1, snapped = 0;
-    song_->TaktArtList.SnapTick(startTick_ + windowTicks, true, bar, snapped);
-    return std::max(0, bar - startBar_) + (snapped < startTick_ + windowTicks ? 1 : 0);
+    return std::max(0, song_->TaktArtList.BarAtTick(startTick_ + windowTicks) - startBar_ + 1);
 }
 
 void TFixScoreEditor::SetTrack(TTapeSong *song, int track, TPart *part, double zoom, bool reset)

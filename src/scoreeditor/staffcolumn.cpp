@@ -124,7 +124,7 @@ void TScoreTrackRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &)
     for (int s = TopRow; s < int(rows_.size()) && y < h; ++s) {
         const TLineStaffRow &row = rows_[size_t(s)];
         const bool two = StaffHasSecondStaff(row.StaffType);
-        const bool solo = song_ && song_->SoloTrackNr == row.Track;
+        const bool solo = Song && Song->SoloTrackNr == row.Track;
         const bool selected = s == currentIndex_;
         y = RowTop(s);
         // The space above: in edit mode its part above the text area apart.
@@ -240,7 +240,7 @@ void TScoreTrackRoll::PressDragUp(int32_t x, int32_t y)
     const int staff = dragStaff_, boundary = dragBoundary_;
     const int32_t travel = dragLineY_ - pressY_;
     DropDrag();
-    if (staff < 0 || boundary < 0 || !song_) {
+    if (staff < 0 || boundary < 0 || !Song) {
         if (OnRelayout)
             OnRelayout();
         return;
@@ -276,7 +276,7 @@ void TScoreTrackRoll::PressDragUp(int32_t x, int32_t y)
         break;
     }
     }
-    auto record = DoChangeScoreMargin(*song_, code, arrangement_, value, staff);
+    auto record = DoChangeScoreMargin(*Song, code, arrangement_, value, staff);
     if (record && OnSpacing)
         OnSpacing(std::move(record));
     if (OnRelayout)
@@ -307,11 +307,11 @@ void TScoreTrackRoll::PlainUp(int32_t, int32_t y)
             return;
         }
         if (y >= staffTop && y < bottom) {
-            if (song_) {
-                if (song_->SoloTrackNr == row.Track)
-                    song_->EndSolo(false);
+            if (Song) {
+                if (Song->SoloTrackNr == row.Track)
+                    Song->EndSolo(false);
                 else
-                    song_->SoloTrack(row.Track);
+                    Song->SoloTrack(row.Track);
             }
             InvalidatePicture();
             return;

@@ -58,13 +58,14 @@ protected:
     void PressDragUp(int32_t x, int32_t y) override;
     void ClickUp(int32_t x, int32_t y) override;
     void PlainUp(int32_t x, int32_t y) override;
+    // A quick second click acts as a click.
+    void DoubleClickUp(int32_t x, int32_t y) override { PlainUp(x, y); }
 
 private:
     int32_t Scaled(int32_t units) const;
     void SetDragLine(int32_t y);
     void DropDrag();
 
-    TTapeSong *song_ = nullptr;
     std::vector<TLineStaffRow> rows_;
     bool shown_ = false;
     int32_t arrangement_ = 0;
