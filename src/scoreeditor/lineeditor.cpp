@@ -13,6 +13,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
 #include "render/keytables.h"
 #include "scoreeditor/scoreeditorhost.h"
@@ -25,6 +26,7 @@
 #include "song/events/midimsg.h"
 #include "song/maps/timesigmap.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QResizeEvent>
 
@@ -86,7 +88,10 @@ TLineEditor::TLineEditor(QWidget *parent, TScoreEditorHost &host, TLineEditorHos
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(300);
     // The press held on an object: the cursor of the drag it would start.
-    connect(&holdTimer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&holdTimer_, &QTimer::timeout, this, [this] {
+        if (pressed_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            setCursor(Qt::SizeAllCursor);
+    });
     resize(120, 100);
 }
 
@@ -494,6 +499,16 @@ bool TLineEditor::LocateAt(QPoint view)
     return true;
 }
 
+std::vector<TPaintedItem> TLineEditor::ItemsAt(QPoint view)
+{
+    if (!active_ || !line_ || line_->BarCount() == 0)
+        return {};
+    // The line painted again on a recording surface at the view's place.
+    TRecording_Canvas canvas(LineScreenDpi);
+    line_->Paint(canvas, 1, RulerHeight - viewOffsetY_, width(), Zoom());
+    return canvas.ItemsAt(view.x(), view.y());
+}
+
 int TLineEditor::KeyAtY(int32_t y) const
 {
     // The staff's top line is F5 (treble), a diatonic step for every 10
@@ -574,11 +589,14 @@ void TLineEditor::EnsurePicture(double ratio)
     const QSize pixels(std::max(1, int(std::ceil(width() * ratio))), std::max(1, int(std::ceil(height() * ratio))));
     if (pictureValid_ && picture_.size() == pixels && picture_.devicePixelRatio() == ratio)
         return;
-    picture_ = QImage(pixels, QImage::Format_RGB32);
-    picture_.setDevicePixelRatio(ratio);
-    const int dotsPerMeter = int(LineScreenDpi / 0.0254 + 0.5);
-    picture_.setDotsPerMeterX(dotsPerMeter);
-    picture_.setDotsPerMeterY(dotsPerMeter);
+    // The picture is kept while its size stays: only painted again.
+    if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(pixels, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
+        const int dotsPerMeter = int(LineScreenDpi / 0.0254 + 0.5);
+        picture_.setDotsPerMeterX(dotsPerMeter);
+        picture_.setDotsPerMeterY(dotsPerMeter);
+    }
     TBitmap_Canvas canvas(&picture_);
     PaintPicture(canvas, ratio);
     canvas.EndPaint();

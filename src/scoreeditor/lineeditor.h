@@ -158,6 +158,8 @@ public:
     // ---- The pointer (also called by tests with line points) ----
     // The staff, bar and part at a view point; false below, above or beside the staves.
     bool LocateAt(QPoint view);
+    // What the engine drew at a view point, last drawn first.
+    std::vector<TPaintedItem> ItemsAt(QPoint view);
     // The key a click at the view's y gives on the hit staff.
     int KeyAtY(int32_t y) const;
 

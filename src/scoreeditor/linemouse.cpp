@@ -83,14 +83,23 @@ void TLineEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
     }
     const int32_t tick = line_->XToTick(x, FGrid == TBarInfoObject::NoGrid ? 0 : FGrid);
     switch (FScreenWorkMode) {
-    case swm_SelectMode:
+    case swm_SelectMode: {
         currentStaff_ = FHit.Staff;
         lineHost_->StaffSelected(FHit.Track, FHit.Staff);
-        // A click on bar space moves the position; Shift extends a selection instead.
-        if (!(modifiers & Qt::ShiftModifier))
+        bool object = false;
+        for (const TPaintedItem &item : ItemsAt(at))
+            object = object || (item.Kind != pkNone && item.Kind != pkBarLine && item.Kind != pkClef &&
+                                item.Kind != pkKeySignature && item.Kind != pkTimeSignature);
+        if (object) {
+            // Held on an object: after 300 ms the cursor of the drag it would start.
+            holdTimer_.start();
+        } else if (!(modifiers & Qt::ShiftModifier)) {
+            // Bar space: the position moves to the bar's snapped tick.
             MovePositionTo(tick, false);
+        }
         update();
         break;
+    }
     case swm_InsertMode:
         UnmarkAll(false);
         if (FScreenSubInsertMode == sum_Noten) {
@@ -138,6 +147,7 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPo
 void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint at)
 {
     holdTimer_.stop();
+    unsetCursor();
     if (!active_ || !line_)
         return;
     const QPoint screen = mapToGlobal(at);

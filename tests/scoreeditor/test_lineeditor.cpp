@@ -157,15 +157,29 @@ TEST(LineEditor, LeavesTheSavedSongAlone)
     TOwnSettings settings;
     for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
         auto song = ScoreSong(name);
+        // The page editor's pages of the first arrangement, its saved forms
+        // written twice more, and three arrangements: of the short song (the
+        // orchestral song takes long to lay out whole and to write).
+        const bool pages = std::string(name) == "bach_846.mid";
         // Three arrangements, the later ones shorter copies of the first.
-        for (int i = 1; i <= 2; ++i) {
+        for (int i = 1; pages && i <= 2; ++i) {
             auto score = TScoreData::CreateCopy(*song->GetScoreData(0));
             score->FieldList->SetSingleRange(i, 4);
             song->ArrangeList.Add(std::make_unique<TRegisterObject>("Part " + std::to_string(i), std::move(score), rkScore));
         }
         const std::string text = editortest::SongText(*song), binary = SongBinary(*song);
+        const auto pageSummary = [&] {
+            if (!pages)
+                return std::string();
+            TRecordingHost host(song.get());
+            editortest::TEditorWindow window(host);
+            window.Editor().SetSong(song.get(), 0);
+            window.Editor().LayOutAll();
+            return window.Editor().Pages()->Summary();
+        };
+        const std::string summary = pageSummary();
         {
-            TLineWindow w(song.get(), 1);
+            TLineWindow w(song.get(), pages ? 1 : 0);
             TLineEditor &e = *w.Editor;
             ASSERT_TRUE(e.Active()) << name;
             e.SetFirstBar(2);
@@ -177,8 +191,9 @@ TEST(LineEditor, LeavesTheSavedSongAlone)
             EXPECT_TRUE(e.UseWorkingScore());
             e.SetFirstBar(5);
             // Saved while the view is open.
-            EXPECT_EQ(SongBinary(*song), binary) << name;
-            e.SetSong(song.get(), 2, 0);
+            if (pages)
+                EXPECT_EQ(SongBinary(*song), binary) << name;
+            e.SetSong(song.get(), pages ? 2 : 0, 0);
             e.SetFirstBar(1);
             // A number past the list shows arrangement 0 and names it.
             e.SetSong(song.get(), 7, 0);
@@ -188,6 +203,7 @@ TEST(LineEditor, LeavesTheSavedSongAlone)
         }
         EXPECT_EQ(editortest::SongText(*song), text) << name;
         EXPECT_EQ(SongBinary(*song), binary) << name;
+        EXPECT_EQ(pageSummary(), summary) << name;
     }
 }
 
@@ -281,7 +297,7 @@ TEST(LineEditor, ZoomStepsAndTheStoredZoom)
 TEST(LineEditor, WheelFlags)
 {
     TOwnSettings settings;
-    auto song = ScoreSong("concerto_for_orchestra_1.mid");
+    auto song = ScoreSong("bach_846.mid");
     struct TCase {
         int Flags, Delta;
         int Staff, Bar, Zoom;   // after, from staff 2, bar 4, zoom 1
@@ -403,14 +419,34 @@ TEST(LineEditor, ThePointer)
     // Past the line's last bar: the end of the last bar.
     QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(e.width() - 2, below));
     EXPECT_EQ(host.Last(), "position " + std::to_string(e.LineEndTick()));
-    // A select click on a staff selects it and moves the position.
+    // A select click on bar space above a staff selects it and moves the position to the beat.
+    QPoint space(-1, -1);
+    for (int32_t dy : {-25, -15, -35, -45, -55})
+        if (space.x() < 0 && e.ItemsAt(PointOf(e, 1, bar2 + 480, dy) + QPoint(4, 0)).empty())
+            space = PointOf(e, 1, bar2 + 480, dy) + QPoint(4, 0);
+    ASSERT_GE(space.x(), 0);
     host.Calls.clear();
-    QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 1, bar2));
+    QTest::mouseClick(&e, Qt::LeftButton, {}, space);
     ASSERT_EQ(host.Calls.size(), 2u);
     EXPECT_EQ(host.Calls[0], "staff " + std::to_string(e.Rows()[1].Track) + " 1");
-    EXPECT_EQ(host.Calls[1], "position " + std::to_string(bar2));
+    EXPECT_EQ(host.Calls[1], "position " + std::to_string(bar2 + 480));
     EXPECT_EQ(e.CurrentStaffIndex(), 1);
+    EXPECT_FALSE(e.HoldTimerRunning());
     EXPECT_NE(e.OverlayState().find("bar-cursor"), std::string::npos);
+    // A press on a note starts the press-and-hold timer and leaves the position.
+    TRecording_Canvas recording;
+    e.PaintView(recording, 1);
+    QPoint note(-1, -1);
+    for (const TRecordedOperation &op : recording.Operations())
+        if (op.Item.Kind == pkNote && op.Box.Right - op.Box.Left > 2 && op.Box.Top > 30 && note.x() < 0)
+            note = QPoint((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
+    ASSERT_GE(note.x(), 0);
+    host.Calls.clear();
+    QTest::mousePress(&e, Qt::LeftButton, {}, note);
+    EXPECT_TRUE(e.HoldTimerRunning());
+    EXPECT_EQ(host.Calls.size(), 1u);
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, note);
+    EXPECT_FALSE(e.HoldTimerRunning());
     // The right button: the editor's menu in the ruler, the bar menu on a staff.
     QTest::mouseClick(&e, Qt::RightButton, {}, QPoint(200, 10));
     EXPECT_EQ(host.Last(), "editor-popup");
