@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -144,10 +145,18 @@ public:
     void NewFreeTextClick();
     void EditFreeTextClick(int index);
     void DeleteFreeTextClick(int index);
-    // The dialog that edits a preset's coded text and name; true on OK.
-    // Tests put their own in its place.
-    using TFreeTextEditor = std::function<bool(QWidget *owner, std::string &codedText, std::string &name)>;
+    // The dialog that edits a preset (its text, label and font, then its
+    // coded text); true on OK. Tests put their own in its place.
+    using TFreeTextEditor = std::function<bool(QWidget *owner, TFreeTextObject &preset)>;
     TFreeTextEditor EditFreeText;
+    // The preset the staff text tool places; nullptr when none.
+    const TFreeTextObject *PresetInUse() const { return usedPreset_; }
+
+    // ---- The graphics box's pictures ----
+    // The open dialog's filter: meta-files, bitmaps, JPEG, PNG and SVG, in
+    // any case of their extensions.
+    static QString PictureFileFilter();
+    static bool PictureFilterMatches(const QString &filter, const QString &fileName);
 
     // ---- The tool state ----
     // The checked buttons and the editor's work mode into the song's state;
@@ -168,12 +177,12 @@ private:
     bool ChangeMarkedBellows(int value, int field);
     void Remember(uint8_t kind, int32_t button);
     void UncheckPaletteModes();
-    void BellowsStrip(TC2_MultiToolBttn *strip, int button, uint8_t kind);
     int PresetCount() const;
-    void PresetChanged();
+    void GroupSetter(int group, int button);
 
     TScoreToolOwner &owner_;
     TScoreLeftToolDlg *leftTool_ = nullptr;
+    const TFreeTextObject *usedPreset_ = nullptr;
     QMenu *editMenu_ = nullptr;
     QMenu *deleteMenu_ = nullptr;
 };

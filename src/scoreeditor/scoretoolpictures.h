@@ -36,3 +36,10 @@ int ScoreToolPictureRows(TScoreToolStrip strip);
 // The single pictures of the speed buttons: the keyboard, the free-text menu arrow.
 QImage ScoreKeyboardPicture(int scale = 1);
 QImage FreeTextMenuPicture(int scale = 1);
+
+class QWidget;
+class TC2_MultiToolBttn;
+// A strip of the pictures: count buttons in columns, check or push kind,
+// showing hints.
+TC2_MultiToolBttn *MakeScoreToolStrip(QWidget *parent, TScoreToolStrip strip, int count, int columns, bool check,
+                                      bool allowAllUp);
