@@ -701,8 +701,8 @@ void TScoreToolBoxes::DeleteFreeTextClick(int index)
     if (index < 0 || index >= PresetCount())
         return;
     const TFreeTextObject *preset = FreeTextPresetList->Preset(index);
-    const std::string question =
-        Translate(5665, ".E.") + " \"" + preset->Text + "\" " + Translate(5615, ".E.") + "?";
+    // One sentence with the name at its end reads right in every language.
+    const std::string question = Translate(5665, ".E.") + " \"" + preset->Text + "\"?";
     if (ShowMessageBox(owner_.ToolForm(), Translate(12152, ".E."), question, 4) != 1)
         return;
     if (usedPreset_ == preset) {
