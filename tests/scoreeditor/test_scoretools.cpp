@@ -11,6 +11,7 @@
 #include "controls/bitbttn.h"
 #include "controls/menutoolbox.h"
 #include "controls/messagedlg.h"
+#include "controls/textbttn.h"
 #include "controls/toolbttn.h"
 #include "engine/rendercontext.h"
 #include "foundation/codepage.h"
@@ -71,10 +72,10 @@ public:
     QWidget *ToolForm() override { return this; }
     uint8_t EditorMode() const override { return Mode; }
     TScoreEditorBase *ActiveEditor() const override { return editor_; }
-    TScoreEditor *PageEditor() const override { return editor_; }
+    TScoreEditor *PageEditor() const override { return LineEditorStandIn ? nullptr : editor_; }
     TTapeSong *ToolSong() const override { return song_; }
     TScoreToolState *SongToolState() override { return song_ ? &State : nullptr; }
-    bool UseWorkingScore() const override { return false; }
+    bool UseWorkingScore() const override { return WorkingScore; }
     void SetStepRecording(bool on) override { Calls.push_back(on ? "step on" : "step off"); }
     void SetActivePanel(int panel) override { Calls.push_back("panel " + std::to_string(panel)); }
     void SwitchEditorFromPalette(int mode) override { Calls.push_back("switch " + std::to_string(mode)); }
@@ -96,6 +97,9 @@ public:
     TScoreToolBoxes *Tools;
     TScoreToolState State;
     uint8_t Mode = 4;
+    // The line editor's paths on the page editor's base: no page editor.
+    bool LineEditorStandIn = false;
+    bool WorkingScore = false;
     std::vector<std::string> Calls;
 
 private:
@@ -177,6 +181,11 @@ TEST_F(ScoreToolsTest, NoteValuesSetLengthAndGrid)
         EXPECT_EQ(form.Palette().ScoreEditorTool->GetCheckedBttn(), -1);
         EXPECT_TRUE(form.Calls.empty());   // step recording untouched, no panel in the score view
     }
+    // The hints carry the hot keys of the values.
+    form.Tools->Bttns_Noten->SetCheckedBttn(8);
+    EXPECT_EQ(form.Tools->Bttns_Noten->AccessibleValue(), QStringLiteral("Quarter note (Hotkey:4)"));
+    form.Tools->Bttns_Noten->SetCheckedBttn(1);
+    EXPECT_EQ(form.Tools->Bttns_Noten->AccessibleValue(), QStringLiteral("Dotted whole note (Hotkey: D 1)"));
 }
 
 TEST_F(ScoreToolsTest, WorkModesAndStepInput)
@@ -255,8 +264,54 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
         EXPECT_EQ(e.EditLayer(), 0);
         EXPECT_EQ(form.Tools->Fields.MultiToolKind, rtkNone);
     }
-    EXPECT_EQ(form.Tools->MultiToolBttn1->AccessibleValue(), QString());
-    EXPECT_NE(form.Tools->Bttns_Text->ShowHint(), false);
+    // The graphic library of the track-text row only says it is not offered.
+    Press(form.Tools->ToolWahlBttn, 1);
+    std::string text;
+    AnswerMessage(&text);
+    QTest::mouseClick(form.Tools->GraficLibraryBttn, Qt::LeftButton);
+    EXPECT_EQ(text, Translate(12217, ".E."));
+    EXPECT_EQ(e.ScreenSubInsertMode(), sum_ArrangeSymbole);
+}
+
+// The line editor's ways through the same handlers: the staff column, the
+// sequencer view's score panel, the working score's refusal.
+TEST_F(ScoreToolsTest, LineEditorPaths)
+{
+    TToolTestForm form(song_);
+    form.LineEditorStandIn = true;
+    form.Mode = 3;
+    TScoreLeftToolDlg &p = form.Palette();
+    p.ReduceForSequencer();
+    EXPECT_EQ(p.Bttn_Eigenschaften->nBttn(), 6);
+    EXPECT_TRUE(p.LineEditorTool->isVisible());
+    struct TCase {
+        TC2_MultiToolBttn *Strip;
+        int Button;
+        std::vector<std::string> Calls;
+    };
+    const TCase cases[] = {
+        {form.Tools->Bttns_Noten, 8, {"panel 15", "panel 15"}},
+        {p.LineEditorTool, 1, {"step off", "panel 15"}},
+        {p.LineEditorTool, 2, {"roll mode 1", "panel 15"}},
+        {p.Bttn_Eigenschaften, 3, {"panel 15", "options 2 -1", "roll repaint", "panel 15"}},
+        {form.Tools->Bttns_Notenkopf, 1, {"panel 15", "panel 15"}},
+    };
+    for (const TCase &c : cases) {
+        form.Calls.clear();
+        Press(c.Strip, c.Button);
+        EXPECT_EQ(form.Calls, c.Calls) << c.Button;
+    }
+    form.Calls.clear();
+    p.KeyboardBttnClick();
+    EXPECT_EQ(form.Calls, std::vector<std::string>{"keyboard " + std::to_string(form.Editor().HitTrackNumber())});
+    // Heads other than the first are refused on the working score.
+    form.WorkingScore = true;
+    const uint8_t head = form.Editor().NoteHead();
+    std::string text;
+    AnswerMessage(&text);
+    Press(form.Tools->Bttns_Notenkopf, 3);
+    EXPECT_EQ(text, Translate(12244, ".E."));
+    EXPECT_EQ(form.Editor().NoteHead(), head);
 }
 
 // ---- The Multi-Tool ----
@@ -513,6 +568,14 @@ TEST_F(ScoreToolsTest, FreeTextMenu)
             texts.push_back(a->isSeparator() ? "-" : FromQString(a->text()));
         return texts;
     };
+    // A click on the panel pops the menu up below the row's open button.
+    Press(t.ToolWahlBttn, 3);
+    QTest::mouseClick(t.SpurTextPanel, Qt::LeftButton);
+    EXPECT_TRUE(t.FreeSpurTextMenu->isVisible());
+    // (Kept on the screen, it may move left.)
+    EXPECT_EQ(t.FreeSpurTextMenu->pos().y(), t.FreeTextMenuPoint().y());
+    EXPECT_LE(t.FreeSpurTextMenu->pos().x(), t.FreeTextMenuPoint().x());
+    t.FreeSpurTextMenu->hide();
     const std::vector<std::string> withTwo{"Fine", "Fine", "-", "New text...", "Edit", "Delete"};
     EXPECT_EQ(captions(t.FreeSpurTextMenu), withTwo);
     EXPECT_EQ(t.EditTextMenuIndex, 4);
@@ -592,6 +655,11 @@ TEST_F(ScoreToolsTest, BoxPlacesDoNotDrift)
     EXPECT_EQ(t.Tool_Text->x(), 76 + 294 + 206);
     EXPECT_EQ(t.Tool_Text->width(), 20);
     EXPECT_EQ(t.Tool_Dynamik->x(), 76 + 294 + 206 + 21);
+    // A box closed by its header arrow: packed again, its state in the settings.
+    QTest::mouseClick(t.Tool_Div, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(t.Tool_Div->width(), 20);
+    EXPECT_EQ(t.Tool_Text->x(), 76 + 294 + 21);
+    EXPECT_FALSE(GetBooleanSetting(*SettingsFile, sidToolDivOpen));
 }
 
 TEST(ScoreToolPicturesTest, FilterMatchesAnyCase)
