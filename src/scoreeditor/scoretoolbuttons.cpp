@@ -173,8 +173,10 @@ void TScoreToolBoxes::Bttns_NotenkopfBttnChecked(int button)
         return;
     if (!owner_.PageEditor() && owner_.UseWorkingScore() && button != 1) {
         ShowMessageBoxById(owner_.ToolForm(), 12150, 12244, 0);
+        Bttns_Notenkopf->SetCheckedBttn(lastHead_);
         return;
     }
+    lastHead_ = button;
     if (NotesMarked()) {
         static constexpr int headCodes[] = {0, 0, 7, 2, 1, 5, 6, 3, 4, 8, 9, 10, 11};
         Remember(rtkNoteHead, button);

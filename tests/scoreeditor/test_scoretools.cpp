@@ -312,6 +312,7 @@ TEST_F(ScoreToolsTest, LineEditorPaths)
     Press(form.Tools->Bttns_Notenkopf, 3);
     EXPECT_EQ(text, Translate(12244, ".E."));
     EXPECT_EQ(form.Editor().NoteHead(), head);
+    EXPECT_EQ(form.Tools->Bttns_Notenkopf->GetCheckedBttn(), 1);
 }
 
 // ---- The Multi-Tool ----
