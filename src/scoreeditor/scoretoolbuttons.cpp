@@ -737,6 +737,11 @@ void TScoreToolBoxes::SaveToolState(bool skipView, bool pageShown)
     state->ToolGroup = ToolWahlBttn->GetCheckedBttn();
     state->PushPullButton = AkkordeonTool->GetCheckedBttn();
     state->SecondBellowsButton = AkkordeonToolSecond->GetCheckedBttn();
+    // The lyrics text tool window's stored place (window 1350); -1 without one.
+    const auto *window =
+        SettingsFile ? static_cast<const TConfigWindow *>(SettingsFile->FindItem(1350, TConfigWindow::ItemKind)) : nullptr;
+    state->TextWindowLeft = window ? window->Left : -1;
+    state->TextWindowTop = window ? window->Top : -1;
     Fields.TextKind = editor->TextKind();
     if (!skipView)
         state->ScoreViewIsPage = owner_.PageEditor() ? pageShown : !pageShown;
