@@ -20,6 +20,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -639,20 +640,28 @@ void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUni
     }
 }
 
-std::vector<std::pair<const void *, int32_t>> TScoreEditor::PageSignature(int page) const
+TPageSignature TScoreEditor::PageSignature(int page) const
 {
-    std::vector<std::pair<const void *, int32_t>> lines;
+    TPageSignature lines;
     if (!Pages() || page > Pages()->PageCount())
         return lines;
-    for (int l = 0; l < Pages()->LineCount(page); ++l)
-        lines.emplace_back(&Pages()->Line(page, l), Pages()->LineBox(page, l).Top);
+    for (int l = 0; l < Pages()->LineCount(page); ++l) {
+        const TScorePages::TLineBox box = Pages()->LineBox(page, l);
+        lines.push_back({&Pages()->Line(page, l), box.Top, box.Bottom});
+    }
     return lines;
 }
 
 const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
 {
-    if (const TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible))
+    if (TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible)) {
+        // What a relayout changed is painted again in its band.
+        std::vector<TPictureBand> stale = std::move(kept->Stale);
+        kept->Stale.clear();
+        for (const TPictureBand &band : stale)
+            DrawPicture(*kept, band);
         return *kept;
+    }
     // The part of the page in the view and half a view around it.
     const QRect whole(0, 0, strip_.PagePixelWidth(), strip_.PagePixelHeight());
     const QRect area =
@@ -669,12 +678,44 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
-    // The paper fills the picture: the page drawn first covers it whole.
+    DrawPicture(picture, std::nullopt);
+    return pictures_.Store(std::move(picture));
+}
+
+void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::optional<TPictureBand> &band)
+{
+    const int page = picture.Page;
+    const double ratio = picture.Ratio;
+    const QRect &area = picture.Area;
+    QTransform transform;
+    transform.translate(-area.x() * ratio, -area.y() * ratio);
+    transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
+    // A band is painted on whole pixel rows of its own, as the whole picture
+    // paints them (a clipping painter shades edges apart), and copied in.
+    QRect rows = picture.Image.rect();
+    int32_t bandTop = 0, bandBottom = 0;
+    QImage own;
+    QImage *target = &picture.Image;
+    if (band) {
+        const double top = std::floor(transform.map(QPointF(0, band->Top)).y());
+        const double bottom = std::ceil(transform.map(QPointF(0, band->Bottom)).y());
+        rows = QRect(0, int(top), picture.Image.width(), int(bottom - top) + 1).intersected(picture.Image.rect());
+        if (rows.isEmpty())
+            return;
+        // The rows in page units, a pixel wider each way.
+        const QTransform back = transform.inverted();
+        bandTop = int32_t(std::floor(back.map(QPointF(0, rows.top())).y())) - 1;
+        bandBottom = int32_t(std::ceil(back.map(QPointF(0, rows.bottom() + 1)).y())) + 1;
+        transform *= QTransform::fromTranslate(0, -rows.top());
+        own = QImage(rows.size(), picture.Image.format());
+        own.setDotsPerMeterX(picture.Image.dotsPerMeterX());   // text is sized by the resolution
+        own.setDotsPerMeterY(picture.Image.dotsPerMeterY());
+        target = &own;
+    }
+    target->setDevicePixelRatio(1);
     {
-        QTransform transform;
-        transform.translate(-area.x() * ratio, -area.y() * ratio);
-        transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
-        TZoomedBitmapCanvas canvas(&picture.Image, transform);
+        // The paper fills the picture: the page drawn first covers it whole.
+        TZoomedBitmapCanvas canvas(target, transform);
         PaintPaper(canvas, page, strip_.Zoom * ratio);
         const bool emptyFirst = page == 1 && Score()->PrintSection && Score()->PrintSection->FirstEmpty;
         if (!emptyFirst) {
@@ -684,15 +725,23 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
         }
         if (!layoutFailed_ && !emptyFirst) {
             try {
-                Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+                if (band)
+                    Pages()->PaintPageBand(canvas, page, bandTop, bandBottom);
+                else
+                    Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
             } catch (const std::exception &e) {
                 FailedLayout(e);
             }
         }
         canvas.EndPaint();
     }
+    if (band) {
+        picture.Image.setDevicePixelRatio(1);
+        QPainter copy(&picture.Image);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawImage(rows.topLeft(), own);
+    }
     picture.Image.setDevicePixelRatio(ratio);
-    return pictures_.Store(std::move(picture));
 }
 
 void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
@@ -785,8 +834,10 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
         return true;
     ReleaseSelectionLinks();
     const int before = strip_.PageCount;
-    // The pictures of the pages whose lines or tops change are dropped.
-    std::vector<std::vector<std::pair<const void *, int32_t>>> signatures;
+    // The pictures of the pages whose lines or tops change paint those lines
+    // again: the band they take, widened by how far ink reaches beyond them.
+    std::vector<TPageSignature> signatures;
+    const double noteSize = Pages()->NoteSize();
     for (int p = 1; p <= Pages()->PageCount(); ++p)
         signatures.push_back(PageSignature(p));
     try {
@@ -796,11 +847,18 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
         return true;
     }
     changedPages_.clear();
-    for (int p = 1; p <= std::max(Pages()->PageCount(), int(signatures.size())); ++p)
-        if (p > int(signatures.size()) || p > Pages()->PageCount() || PageSignature(p) != signatures[size_t(p - 1)])
+    if (Pages()->NoteSize() != noteSize)
+        pictures_.DropAll();   // laid out anew at another size
+    const int32_t margin = Pages()->InkMargin();
+    for (int p = 1; p <= std::max(Pages()->PageCount(), int(signatures.size())); ++p) {
+        if (p > int(signatures.size()) || p > Pages()->PageCount()) {
             changedPages_.push_back(p);
-    for (int p : changedPages_)
-        pictures_.DropPage(p);
+            pictures_.DropPage(p);
+        } else if (const std::optional<TPictureBand> band = ChangedPictureBand(signatures[size_t(p - 1)], PageSignature(p))) {
+            changedPages_.push_back(p);
+            pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
+        }
+    }
     if (!Pages()->Complete() && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
@@ -862,19 +920,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
 
 int TScoreEditor::KeyAtHeight(const TScoreHit &hit, int32_t y) const
 {
-    // A stand-in until note entry reads the clef: the staff's top line is F5
-    // (treble) and every 10 score units below it a diatonic step lower.
-    if (!Pages() || !hit.Found())
-        return 72;
-    const TPageLineObject &line = Pages()->Line(hit.Page, hit.Line);
-    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
-    const double ns = Pages()->NoteSize();
-    const double topLine = Pages()->LineBox(hit.Page, hit.Line).Top + (staff.yOffset + staff.yFirst) * ns;
-    const int steps = int(std::nearbyint((y - topLine) / (10 * ns)));
-    static constexpr int scale[7] = {0, 2, 4, 5, 7, 9, 11};   // C major from C
-    int diatonic = 5 * 7 + 3 - steps;                           // F5 = octave 5, step 3
-    diatonic = std::clamp(diatonic, 0, 74);
-    return std::clamp(12 * (diatonic / 7 + 1) + scale[diatonic % 7], 0, 127);
+    return KeyAtStaffHeight(hit, y);
 }
 
 // ---- Mouse and keys ----

@@ -127,6 +127,9 @@ private:
     TLinePlace PlaceOfBar(int32_t bar) const;
     void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
     const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
+    // Draws the picture's part of its page; with a band (page units), only
+    // what the page paints inside it.
+    void DrawPicture(TPagePictures::TPicture &picture, const std::optional<TPictureBand> &band);
     void PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit);
     void ApplyLayoutChange(int before);
     void LayOutIdle();
@@ -137,7 +140,7 @@ private:
     void FailedLayout(const std::exception &e);
     int KeyAtHeight(const TScoreHit &hit, int32_t y) const;
     // The line pictures of a page are made of: its lines and their tops.
-    std::vector<std::pair<const void *, int32_t>> PageSignature(int page) const;
+    TPageSignature PageSignature(int page) const;
 
     bool thumbnail_;
     int arrangement_ = -1;
