@@ -10,6 +10,7 @@
 #include "sequencer/trackroll.h"
 #include "platform/midi/midiapi.h"
 #include "sequencer/editorform.h"
+#include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 
 #include <QKeyEvent>
@@ -39,6 +40,20 @@ public:
         start = tape_->LoopStart();
         end = tape_->LoopEnd();
         return start >= 0 && end > start;
+    }
+    TScoreBarRange ScoreBars() const override
+    {
+        TScoreBarRange range;
+        const TTapePanel *panel = tape_->LowerPanel();
+        if (panel && panel->Number() == tpScore &&
+            !panel->ScoreSelection(range.First, range.Last, range.StaffMode, range.FirstStaff, range.LastStaff))
+            range = {};
+        return range;
+    }
+    bool BandSelection(int32_t &firstBar, int32_t &count) const override
+    {
+        const TTapePanel *panel = tape_->LowerPanel();
+        return panel && panel->Number() == tpBand && panel->BandSelection(firstBar, count);
     }
     void SetPosition(int32_t tick, bool, bool seek) override { tape_->SetPlayPosition(tick, seek); }
     void SetLoop(int32_t start, int32_t end, int32_t) override { tape_->SetLoop(start >= 0, start, end); }
