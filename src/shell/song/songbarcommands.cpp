@@ -767,7 +767,8 @@ void TSongForm::ChangeBeats(bool insert)
         ShowMessageBoxById(this, 12166, 12189, 0);
         return;
     }
-    AddWhenFilled(*step, DoShiftGlobalCtrl(song, start, insert ? length : -length));
+    if (auto shift = DoShiftGlobalCtrl(song, start, insert ? length : -length))
+        step->Items.Add(std::move(shift));
     PushBarStep(std::move(step));
     if (insert && changed < withPart)
         ShowMessageBoxById(this, 12166, 12219, 0);
