@@ -12,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+class TMidiCmdInterpreter;
 class TPart;
 class TTapeForm;
 class TTapeSong;
@@ -50,6 +51,9 @@ public:
     // The note editor: the step keys the engine keeps, taken into step
     // recording (true) or played as notes; the hot-key commands.
     virtual void TakeStepKeys(bool) {}
+    // One step key the main window took from the engine (packed short message),
+    // matched against the remote key patterns.
+    virtual void StepInput(uint32_t, bool, const TMidiCmdInterpreter *) {}
     virtual void HotKeyCommand(int) {}
     // The global-controller panel shows a controller lane (its wheel then
     // scrolls the arrangement).

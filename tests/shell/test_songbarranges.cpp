@@ -2,9 +2,10 @@
 // can be selected: a range of the part open in the note editor (the real
 // tape view, through the main window's menu items), bars of one or several
 // score staves and band bars (a view reporting that selection), beats at the
-// play position across the orchestral song. Each change is one undo step
-// whose undo gives the saved song byte for byte and whose redo the edited
-// one; refused input changes nothing and says why.
+// play position across the orchestral song; the engine's step keys reaching
+// the note editor. Each change is one undo step whose undo gives the saved
+// song byte for byte and whose redo the edited one; refused input changes
+// nothing and says why.
 #include "modaldriver.h"
 #include "recordingview.h"
 #include "shellfixture.h"
@@ -19,6 +20,9 @@
 #include "document/songscores.h"
 #include "editing/bandbars.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "layout/scoredata.h"
 #include "sequencer/tapeform.h"
@@ -400,4 +404,33 @@ TEST_F(SongBarRanges, BandBarsGoThroughTheBandDialog)
     BandBarsClipboard->TicksPerQuarter = song->ppQTickerRes * 2;
     ExpectRefused("InsertMenu", {}, 12247, "a band clip of another resolution");
     ExpectRefused("DeleteBarsMenu", {CountDialog("2", {}, true)}, 0, "a cancelled band dialog");
+}
+
+TEST_F(SongBarRanges, StepKeysOfTheEngineReachTheNoteEditor)
+{
+    OpenInTapeView("bach_846.mid");
+    int track = -1;
+    TPart *part = LongestPart(track);
+    ASSERT_NE(part, nullptr);
+    SettingsFile->SetInteger(sidNoteEndGrid, 3);   // steps of an eighth
+    part->Selected = true;
+    tape->OpenPartInEditor(track, part);
+    ASSERT_EQ(tape->ActivePanel(), tpNoteEditor);
+    const int32_t bar = song->TaktArtList.BarAtTick(part->PartStart + part->Notes->Item(0)->Tick);
+    PlayAtBar(bar + 1);
+    const std::string before = SavedBytes();
+    // Step recording: a key held while the step key (94) moves on once, then released.
+    form->SetStepRecording(1);
+    window_->WMStepKey(0x90 | (60 << 8) | (90 << 16));
+    const int32_t start = window_->PlayPosition();
+    window_->WMStepKey(0x90 | (94 << 8) | (100 << 16));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->PlayPosition() == start + song->ppQTickerRes / 2; }, 2000));
+    window_->WMStepKey(0x80 | (94 << 8));
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0) << "a stray note-off writes nothing";
+    window_->WMStepKey(0x80 | (60 << 8));
+    form->SetStepRecording(0);
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 1) << "the released key is one note";
+    form->UndoRedo(true);
+    EXPECT_TRUE(SavedBytes() == before);
+    form->UndoRedo(false);
 }

@@ -65,7 +65,7 @@ public:
         info.LoopCount = tape_->LoopCount();
         info.CurrentTrack = tape_->CurrentTrack();
         info.CurrentPart = tape_->CurrentPart();
-        info.NoteEditorShown = SplitOpen(song_.ViewState) && (SplitKind(song_.ViewState) == skNoteEditor || SplitKind(song_.ViewState) == skNoteEditor2);
+        info.NoteEditorShown = SplitOpen(song_.ViewState) && NoteEditorSplit(SplitKind(song_.ViewState));
         info.NoteEditorActive = tape_->ActivePanel() == apNoteEditor;
         return info;
     }
@@ -103,6 +103,11 @@ public:
     void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
     void KeyDown(QKeyEvent &event) override { tape_->ForwardKeyDown(event.key(), event.modifiers()); }
     void KeyUp(QKeyEvent &event) override { tape_->ForwardKeyUp(event.key(), event.modifiers()); }
+    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override { tape_->ForwardStepCommand(index, modifiers); }
+    void StepKey(uint32_t packed, uint8_t stepMode) override
+    {
+        tape_->StepInputNote(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
+    }
     void MouseWheel(QWheelEvent &event) override
     {
         tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());

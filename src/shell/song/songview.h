@@ -167,6 +167,8 @@ public:
     virtual void SelectNoteValue(int value) { (void)value; }
     // A note value entered: the score view's step command, the tape view's step position.
     virtual void StepNote(int32_t length, int value, bool explicitly) { (void)length, (void)value, (void)explicitly; }
+    // A key of the engine's step input (packed short message) with the step mode (bit 0 recording).
+    virtual void StepKey(uint32_t packed, uint8_t stepMode) { (void)packed, (void)stepMode; }
     virtual void MouseWheel(QWheelEvent &event) { (void)event; }
 
     // ---- Undo ----
