@@ -322,6 +322,7 @@ TEST_F(SongBarRanges, BarsOfScoreStavesByStaffMode)
     OpenInRecordingView("bach_846.mid", 3);
     ASSERT_EQ(form->ScoreView(), view);
     view->Score = song->GetScoreData(0);
+    view->ScoreArrangement = 0;
     ASSERT_NE(view->Score, nullptr);
     ASSERT_GE(view->Score->PrintTrackNumber(1), 1) << "two staves";
     // Bars 3 and 4 (from 0: 2 and 3) of the second staff.

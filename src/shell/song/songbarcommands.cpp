@@ -535,6 +535,7 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
     selection.Score.FirstStaff = firstStaff;
     auto step = NewCompound(txPasteBars);
     int clipIndex = 0;
+    int32_t staffIndex = staffMode == 1 ? firstStaff : 0;
     for (const TPrintTrackObject *staff : SelectedStaves(*score, selection)) {
         const TPartClip *part = clip.NextUsedPartClip(clipIndex);
         if (!part)
@@ -544,6 +545,10 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
         else if (mode == 2)
             DoDeleteTrackRange(*step, song, staff->TrackNr, false, false, int32_t(pasted), startTick, bars);
         PasteClipIntoTrackAtBar(*step, song, staff->TrackNr, true, *part, count, clip.ClipLength, startBar);
+        // With a score view the staff's symbols and free texts go into its arrangement.
+        if (ScoreView() && arrangement >= 0)
+            PasteStaffContent(*step, song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip);
+        ++staffIndex;
     }
     PushBarStep(std::move(step));
 }
@@ -620,7 +625,8 @@ void TSongForm::InsertEmptyBars()
             ShowMessageBoxById(this, 12169, 12195, 0);
             return;
         }
-        if (arrangement > 0)
+        // The staff's symbols and free texts of the shown arrangement move with its bars.
+        if (arrangement >= 0 && selection.Score.StaffMode == 1)
             DoInsertStaffSpan(*step, song, arrangement, range.Length, range.StartTick, selection.Score.FirstStaff);
         PushBarStep(std::move(step));
         break;
