@@ -454,7 +454,7 @@ void TSongForm::PasteBars()
             PushBarStep(DoPasteBandBars(song, first, count, clip), rbBand);
         return;
     }
-    // A clip of another resolution is refused before the dialog.
+    // After the dialog, a clip of another resolution is refused.
     const int32_t clipRes = selection.Kind == brPart    ? PartClipboard->ClipTicksPerQuarter
                             : selection.Kind == brStaff ? TrackRangeClipboard->ClipTicksPerQuarter
                                                         : SongBarsClip().ClipTicksPerQuarter;
