@@ -17,6 +17,8 @@
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 #include "song/maps/timesigmap.h"
+#include "document/markedlist.h"
+#include "platform/canvas/recordingcanvas.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -572,6 +574,13 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
         items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
+    for (const TMarkShown &mark : marks_)
+        items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
+    items.insert(items.end(), ghosts_.begin(), ghosts_.end());
+    if (band_)
+        items.push_back(*band_);
+    if (feedback_)
+        items.push_back(*feedback_);
     int anchorPage = 0;
     if (QLine anchor; PendingAnchorLine(anchorPage, anchor))
         items.push_back({TScoreOverlay::AnchorLine, anchorPage, QRect(anchor.p1(), anchor.p2() - QPoint(1, 1)), AnchorBlue});
@@ -739,6 +748,12 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
             canvas.SetROP2(old);
             break;
         }
+        case TScoreOverlay::Feedback:
+            PaintInsertFeedback(canvas, FeedbackTool(), a.x(), a.y(), strip_.Zoom * Pages()->NoteSize(), item.Colour);
+            break;
+        case TScoreOverlay::Mark:
+        case TScoreOverlay::RubberBand:
+        case TScoreOverlay::DragGhost:
         case TScoreOverlay::BarCursor:
         case TScoreOverlay::StepCursor:
             canvas.SetPen(1, psSolid, item.Colour);
@@ -860,24 +875,20 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     return true;
 }
 
-int TScoreEditor::KeyAtHeight(const TScoreHit &hit, int32_t y) const
+// ---- Mouse and keys ----
+
+namespace {
+
+// Pixels the pointer travels before a press becomes a drag: notes, other
+// objects, the rubber band. Counted on the screen, whatever the zoom.
+constexpr int NoteDragPixels = 7, ObjectDragPixels = 15, BandPixels = 3;
+
+int PointerTravel(QPoint a, QPoint b)
 {
-    // A stand-in until note entry reads the clef: the staff's top line is F5
-    // (treble) and every 10 score units below it a diatonic step lower.
-    if (!Pages() || !hit.Found())
-        return 72;
-    const TPageLineObject &line = Pages()->Line(hit.Page, hit.Line);
-    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
-    const double ns = Pages()->NoteSize();
-    const double topLine = Pages()->LineBox(hit.Page, hit.Line).Top + (staff.yOffset + staff.yFirst) * ns;
-    const int steps = int(std::nearbyint((y - topLine) / (10 * ns)));
-    static constexpr int scale[7] = {0, 2, 4, 5, 7, 9, 11};   // C major from C
-    int diatonic = 5 * 7 + 3 - steps;                           // F5 = octave 5, step 3
-    diatonic = std::clamp(diatonic, 0, 74);
-    return std::clamp(12 * (diatonic / 7 + 1) + scale[diatonic % 7], 0, 127);
+    return std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
 }
 
-// ---- Mouse and keys ----
+}  // namespace
 
 void TScoreEditor::mousePressEvent(QMouseEvent *event)
 {
@@ -885,6 +896,7 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
         return;
     pressSeen_ = true;
     lastMouse_ = event->position().toPoint();
+    HideInplaceEdit();
     int page = 0;
     int32_t x = 0, y = 0;
     if (!PageAtPoint(lastMouse_, page, x, y)) {
@@ -892,13 +904,74 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     currentPage_ = page;
-    // Looking makes nothing: a press only finds what lies there.
-    if (!LocateStaffAt(page, x, y))
+    if (event->button() != Qt::LeftButton) {
+        // Looking makes nothing: a press only finds what lies there.
+        if (LocateStaffAt(page, x, y))
+            host_.PointerOver(FHit);
         return;
-    host_.PointerOver(FHit);
-    if (event->button() == Qt::LeftButton && FScreenWorkMode == swm_InsertMode &&
-        FScreenSubInsertMode == sum_Noten)
-        InsertNote(FHit, TickAtHit(x), KeyAtHeight(FHit, y), FNoteLength);
+    }
+    AbandonGesture();
+    gesture_.Active = true;
+    gesture_.Page = page;
+    gesture_.PressX = gesture_.LastX = x;
+    gesture_.PressY = gesture_.LastY = y;
+    gesture_.PressView = lastMouse_;
+    switch (FScreenWorkMode) {
+    case swm_SelectMode: PressSelect(event, page, x, y); break;
+    case swm_InsertMode: PressInsert(page, x, y, event->modifiers()); break;
+    case swm_TextMode: PressText(page, x, y); break;
+    default:
+        if (LocateStaffAt(page, x, y))
+            host_.PointerOver(FHit);
+        break;
+    }
+}
+
+void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t y)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier, shift = event->modifiers() & Qt::ShiftModifier;
+    const bool hit = LocateStaffAt(page, x, y);
+    if (hit)
+        host_.PointerOver(FHit);
+    bool onMarked = false;
+    if (!shift && MarkObjectAt(page, x, y, ctrl, onMarked)) {
+        if (!onMarked || !FSelection.Focus || !hit)
+            return;
+        // A press on the selection grabs it: the drag starts once the pointer travels.
+        const bool notes = FSelection.Focus->Kind == mkNote;
+        gesture_.Target = notes ? 25 : 29;
+        gesture_.GrabStaff = FHit.PrintTrack;
+        gesture_.GrabHit = FHit;
+        if (notes) {
+            // The grabbed note's own key and time, so that only the travel counts.
+            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
+            gesture_.GrabTick = note.SourceTick;
+            gesture_.GrabKey = note.Key;
+            int32_t tick = 0;
+            int key = -1;
+            if (NoteAtHit(x, y, true, tick, key)) {
+                gesture_.GrabTick = tick;
+                gesture_.GrabKey = key;
+            }
+        } else {
+            gesture_.GrabTick = TickAtHit(x);
+        }
+        gesture_.DropTick = gesture_.GrabTick;
+        gesture_.DropKey = gesture_.GrabKey;
+        gesture_.DropStaff = gesture_.GrabStaff;
+        FScreenWorkMode = swm_MoveMode;
+        StartTimer(300);
+        return;
+    }
+    if (!ctrl)
+        ForgetSelection();
+    if (hit) {
+        if (FScreenSubSelectMode != ssm_SystemBars)
+            FScreenSubSelectMode = ssm_Bars;
+        ClickBars(shift, false);
+    } else {
+        ReportBarSelection(true);
+    }
 }
 
 void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
@@ -906,22 +979,168 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
     if (thumbnail_)
         return;
     lastMouse_ = event->position().toPoint();
-    LocateAtView(lastMouse_);
-    if (FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())
+    int page = 0;
+    int32_t x = 0, y = 0;
+    const bool onPage = PageAtPoint(lastMouse_, page, x, y);
+    if (gesture_.Active && (event->buttons() & Qt::LeftButton)) {
+        if (!onPage)
+            page = 0;
+        const int travel = PointerTravel(lastMouse_, gesture_.PressView);
+        switch (FScreenWorkMode) {
+        case swm_MoveMode:
+            if (!gesture_.Passed && travel > (gesture_.Target == 25 ? NoteDragPixels : ObjectDragPixels))
+                gesture_.Passed = true;
+            if (gesture_.Passed)
+                DragTo(page, x, y, event->modifiers());
+            break;
+        case swm_SelectMode:
+            if (travel <= BandPixels)
+                break;
+            FScreenWorkMode = swm_FrameMode;
+            gesture_.Frame = true;
+            [[fallthrough]];
+        case swm_FrameMode:
+            if (page == gesture_.Page) {
+                gesture_.LastX = x;
+                gesture_.LastY = y;
+            }
+            band_ = TScoreOverlay{TScoreOverlay::RubberBand, gesture_.Page,
+                                  QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)).normalized(),
+                                  0xFF0000};
+            update();
+            break;
+        case swm_InsertMode: MoveInsert(page, x, y, event->modifiers()); break;
+        case swm_TextMode: MoveText(page, x, y); break;
+        default: break;
+        }
         return;
-    hoverHit_ = FHit;
-    host_.PointerOver(FHit);
-    if (FHit.Found())
-        barCursor_ = TScoreOverlay{TScoreOverlay::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
-    else
-        barCursor_.reset();
-    update();
+    }
+    const bool hit = onPage && LocateStaffAt(page, x, y);
+    if (!(FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())) {
+        hoverHit_ = FHit;
+        host_.PointerOver(FHit);
+        if (FHit.Found())
+            barCursor_ = TScoreOverlay{TScoreOverlay::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
+        else
+            barCursor_.reset();
+        update();
+    }
+    // The insert feedback follows the pointer over the staves.
+    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten) {
+        int32_t tick = 0;
+        int key = -1;
+        const bool note = hit && NoteAtHit(x, y, !(event->modifiers() & Qt::ShiftModifier), tick, key);
+        ShowFeedbackAt(page, note ? notePoint_.x() : x, note ? notePoint_.y() : y, note);
+    } else if (FScreenWorkMode == swm_InsertMode || FScreenWorkMode == swm_TextMode) {
+        ShowFeedbackAt(page, x, y, hit);
+    }
 }
 
 void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     lastMouse_ = event->position().toPoint();
     StopTimer();
+    if (!gesture_.Active || event->button() != Qt::LeftButton)
+        return;
+    int page = 0;
+    int32_t x = 0, y = 0;
+    if (!PageAtPoint(lastMouse_, page, x, y))
+        page = 0;
+    switch (FScreenWorkMode) {
+    case swm_MoveMode:
+        FScreenWorkMode = swm_SelectMode;
+        if (gesture_.Passed) {
+            gesture_.Copy = event->modifiers() & Qt::ControlModifier;
+            DragTo(page, x, y, event->modifiers());
+            DropMarked();
+        }
+        break;
+    case swm_FrameMode:
+        FScreenWorkMode = swm_SelectMode;
+        band_.reset();
+        SelectInFrame(gesture_.Page, QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)));
+        break;
+    case swm_InsertMode: ReleaseInsert(page, x, y); break;
+    case swm_TextMode: ReleaseText(); break;
+    default: break;
+    }
+    gesture_ = {};
+    update();
+}
+
+void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (thumbnail_ || event->button() != Qt::LeftButton || FScreenWorkMode != swm_SelectMode)
+        return;
+    lastMouse_ = event->position().toPoint();
+    int page = 0;
+    int32_t x = 0, y = 0;
+    if (!PageAtPoint(lastMouse_, page, x, y) || !LocateStaffAt(page, x, y))
+        return;
+    gesture_ = {};
+    gesture_.PressX = x;
+    gesture_.PressY = y;
+    if (FSelection.Count() == 1) {
+        OpenInplaceEdit();
+        return;
+    }
+    if (FSelection.Count() == 0 && (FScreenSubSelectMode == ssm_Bars || FScreenSubSelectMode == ssm_SystemBars)) {
+        // The other kind of bars: the staff's or the whole system's.
+        FScreenSubSelectMode = FScreenSubSelectMode == ssm_Bars ? ssm_SystemBars : ssm_Bars;
+        ClickBars(false, true);
+    }
+}
+
+void TScoreEditor::ModifierKeyDown(int key)
+{
+    if (key == Qt::Key_Control && FScreenWorkMode == swm_MoveMode)
+        gesture_.Copy = true;
+}
+
+void TScoreEditor::ModifierKeyUp(int key)
+{
+    if (FScreenWorkMode == swm_MoveMode) {
+        if (key == Qt::Key_Control)
+            gesture_.Copy = false;
+        return;
+    }
+    // Each release of Shift raises, of Ctrl lowers the note being placed.
+    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
+        gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
+        gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        update();
+    }
+}
+
+void TScoreEditor::AbandonGesture()
+{
+    if (FPending.Active())
+        DiscardPendingSymbol();
+    if (FScreenWorkMode == swm_MoveMode || FScreenWorkMode == swm_FrameMode)
+        FScreenWorkMode = swm_SelectMode;
+    feedback_.reset();
+    band_.reset();
+    ghosts_.clear();
+    gesture_ = {};
+    update();
+}
+
+void TScoreEditor::focusOutEvent(QFocusEvent *event)
+{
+    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
+    if (gesture_.Active && !(inplace_ && inplace_->hasFocus()))
+        AbandonGesture();
+    QWidget::focusOutEvent(event);
+}
+
+void TScoreEditor::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift)) {
+        ModifierKeyUp(event->key());
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void TScoreEditor::keyPressEvent(QKeyEvent *event)
@@ -937,6 +1156,8 @@ void TScoreEditor::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: MouseWheelAt(Qt::ShiftModifier, -120); break;
     case Qt::Key_Up: MouseWheelAt({}, 120); break;
     case Qt::Key_Down: MouseWheelAt({}, -120); break;
+    case Qt::Key_Escape: AbandonGesture(); break;
+    case Qt::Key_Control: ModifierKeyDown(event->key()); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
