@@ -169,7 +169,7 @@ bool TScoreEditor::NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &ti
     int32_t base = NoteInsertBase(type);
     bool lowerHalf = false;
     if (printTrack->KeyType == 1 || type == 1) {
-        const double lowerTop = (staff.ySec - staff.yFirst);
+        const double lowerTop = staff.ySec;   // the lower staff's top line below the upper's
         if (rel >= lowerTop)
             lowerHalf = true;
         else if (rel > 80)
@@ -207,7 +207,7 @@ bool TScoreEditor::NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &ti
     const int32_t centre = octave * 70 + 5 + 10 * step;
     double fy = (base - centre) - (semitones != 0 && type != 8 ? std::trunc(semitones * 70.0 / 12.0) : 0.0);
     if (lowerHalf)
-        fy += staff.ySec - staff.yFirst;
+        fy += staff.ySec;
     notePoint_ = QPoint(box.Left + int32_t(std::trunc(bar.TickToX(tick, false) * ns)),
                         int32_t(std::nearbyint(topLine + fy * ns)));
     return true;
