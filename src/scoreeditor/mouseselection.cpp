@@ -185,20 +185,28 @@ bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool 
     onMarked = false;
     if (!Pages())
         return false;
-    const std::vector<TPaintedItem> items = Pages()->ItemsAt(page, x, y);
-    const TPaintedItem *best = nullptr;
-    for (const TPaintedItem &item : items) {
-        const int rank = SelectionRank(item.Kind);
-        if (rank >= 0 && item.Object && (!best || rank < SelectionRank(best->Kind)))
-            best = &item;
+    // The drawings under the point: the preferred kind, of it the smallest
+    // ink (a note head before the stem of its neighbour in a chord).
+    const auto where = RecordPage(page);
+    const TRecordedOperation *best = nullptr;
+    const auto area = [](const TRect &r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
+    for (const TRecordedOperation &op : where->Operations()) {
+        const int rank = SelectionRank(op.Item.Kind);
+        if (rank < 0 || !op.Item.Object || x < op.Box.Left || x >= op.Box.Right || y < op.Box.Top ||
+            y >= op.Box.Bottom)
+            continue;
+        if (!best || rank < SelectionRank(best->Item.Kind) ||
+            (rank == SelectionRank(best->Item.Kind) && area(op.Box) < area(best->Box)))
+            best = &op;
     }
     if (!best)
         return false;
+    const TPaintedItem item = best->Item;
     // Marked already: Ctrl takes it out, a plain press grabs the selection.
     for (int i = 0; i < FSelection.Count(); ++i)
-        if (MarkedObjectOf(*FSelection.Marked(i)) == best->Object) {
+        if (MarkedObjectOf(*FSelection.Marked(i)) == item.Object) {
             if (ctrl) {
-                std::erase_if(marks_, [&](const TMarkShown &m) { return m.Object == best->Object; });
+                std::erase_if(marks_, [&](const TMarkShown &m) { return m.Object == item.Object; });
                 FSelection.UnmarkAt(i);
                 update();
                 return true;
@@ -209,13 +217,12 @@ bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool 
         }
     if (!ctrl)
         ForgetSelection();
-    const auto where = RecordPage(page);
-    const bool marked = MarkPainted(*best, page, *where);
+    const bool marked = MarkPainted(item, page, *where);
     if (marked) {
-        FScreenSubSelectMode = best->Kind == pkNote ? ssm_Noten
-                             : best->Kind == pkSymbol ? ssm_TrackSymbol
-                             : best->Kind == pkLyricSyllable ? ssm_Lyric
-                             : best->Kind == pkChordSymbol ? ssm_Chord : ssm_Karaoke;
+        FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
+                             : item.Kind == pkSymbol ? ssm_TrackSymbol
+                             : item.Kind == pkLyricSyllable ? ssm_Lyric
+                             : item.Kind == pkChordSymbol ? ssm_Chord : ssm_Karaoke;
         ReportBarSelection(true);
     }
     update();

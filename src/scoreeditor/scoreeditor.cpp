@@ -940,7 +940,11 @@ void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t 
         // A press on the selection grabs it: the drag starts once the pointer travels.
         const bool notes = FSelection.Focus->Kind == mkNote;
         gesture_.Target = notes ? 25 : 29;
-        gesture_.GrabStaff = FHit.PrintTrack;
+        // The grabbed object's own staff: texts stand between staves.
+        gesture_.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
+                           : IsTextKind(FSelection.Focus->Kind)
+                               ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
+                               : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
         gesture_.GrabHit = FHit;
         if (notes) {
             // The grabbed note's own key and time, so that only the travel counts.

@@ -87,7 +87,10 @@ void Hover(TScoreEditor &e, QPoint view)
 
 void Drag(TScoreEditor &e, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
 {
-    QTest::mousePress(&e, Qt::LeftButton, modifiers, from);
+    // Ctrl pressed on a marked object would take it out: held after the press.
+    QTest::mousePress(&e, Qt::LeftButton, {}, from);
+    if (modifiers & Qt::ControlModifier)
+        QTest::keyPress(&e, Qt::Key_Control);
     // Through the middle, so that the travel passes every threshold.
     HeldMove(e, (from + to) / 2, modifiers);
     HeldMove(e, to, modifiers);

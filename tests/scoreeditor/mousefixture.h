@@ -36,6 +36,7 @@ QPoint ShowSpot(TScoreEditor &e, const TStaffSpot &spot);
 // The pointer with the left button held.
 void HeldMove(TScoreEditor &e, QPoint view, Qt::KeyboardModifiers modifiers = {});
 void Hover(TScoreEditor &e, QPoint view);
+// A press, moves and the release; the modifiers are held after the press.
 void Drag(TScoreEditor &e, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {});
 // The last step undone gives the saved text, redone the edited one; it stays done.
 ::testing::AssertionResult OneStepUndone(TTapeSong &song, const std::string &saved, const std::string &what);
