@@ -14,6 +14,10 @@ struct TFeedbackPen {
     TWOX_Canvas &C;
     double S;
     uint32_t Colour;
+    // The note picture's positions are those of glyph tops at the original
+    // faces' ascent; the program's faces are placed by their baseline,
+    // 112 units below the top, so that the head stands on the pointer's step.
+    int32_t GlyphDy = 0;
     int32_t T(double k) const { return int32_t(std::trunc(k * S)); }
     int32_t R(double k) const { return int32_t(std::nearbyint(k * S)); }
     void Font(const TFontSetting &setting, uint16_t align)
@@ -24,7 +28,7 @@ struct TFeedbackPen {
         C.SetTextAlign(align);
     }
     void Face(const std::string &face, int32_t size, uint8_t style) { C.SetFont(face, std::max(1, size), Colour, style); }
-    void Glyph(int32_t x, int32_t y, int code) { C.TextOut(x, y, std::string(1, char(uint8_t(code)))); }
+    void Glyph(int32_t x, int32_t y, int code) { C.TextOut(x, y + GlyphDy, std::string(1, char(uint8_t(code)))); }
     void Text(int32_t x, int32_t y, const std::string &text) { C.TextOut(x, y, text); }
     void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
@@ -52,7 +56,7 @@ TMusicFonts FeedbackFonts(double s)
 
 void FeedbackArticulation(TFeedbackPen &p, const TMusicFonts &fonts, int32_t x, int32_t y, bool up, int code)
 {
-    p.Font(fonts.Notes, taLeft | taTop);
+    p.Font(fonts.Notes, taBaseline);
     if (code >= 18 && code <= 22) {
         const int glyph = code == 22 ? 'W' : 'V';
         if (up)
@@ -64,14 +68,14 @@ void FeedbackArticulation(TFeedbackPen &p, const TMusicFonts &fonts, int32_t x, 
     } else {
         p.Glyph(x - p.T(16), y - p.T(85), code + 68);
     }
-    p.Font(fonts.Main, taLeft | taTop);
+    p.Font(fonts.Main, taBaseline);
 }
 
 void FeedbackGrace(TFeedbackPen &p, const TMusicFonts &fonts, int32_t x, int32_t y, int kind, int tool)
 {
     if (kind <= 0 || kind > 23)
         return;
-    p.Font(fonts.Notes, taLeft | taTop);
+    p.Font(fonts.Notes, taBaseline);
     if (tool == 3 || tool == 6 || tool == 9 || tool == 12)
         x += p.R(12);
     const int32_t x0 = x - p.R(80), y0 = y - p.R(50);
@@ -87,13 +91,14 @@ void FeedbackGrace(TFeedbackPen &p, const TMusicFonts &fonts, int32_t x, int32_t
     };
     const TGrace &g = table[kind];
     p.Glyph(x0 + (g.Dx < 0 ? -p.T(-g.Dx) : p.T(g.Dx)), y0 + (g.Dy < 0 ? -p.T(-g.Dy) : p.T(g.Dy)), g.Glyph);
-    p.Font(fonts.Main, taLeft | taTop);
+    p.Font(fonts.Main, taBaseline);
 }
 
 void FeedbackNote(TFeedbackPen &p, const TInsertFeedbackTool &tool, int32_t x, int32_t y)
 {
     const TMusicFonts fonts = FeedbackFonts(p.S);
-    p.Font(fonts.Main, taLeft | taTop);
+    p.Font(fonts.Main, taBaseline);
+    p.GlyphDy = p.T(112);
     const int t = tool.NoteTool;
     if (t <= 2) {
         p.Glyph(x - p.T(20), y - p.T(103), 'C');
@@ -137,7 +142,8 @@ void FeedbackNote(TFeedbackPen &p, const TInsertFeedbackTool &tool, int32_t x, i
     }
     if (t == 4 || t == 7 || t == 10 || t == 13) {
         p.Face(tool.TextFontFace, p.R(28), fsItalic);
-        p.Glyph(x + p.T(10), y - p.T(110), '3');
+        p.GlyphDy = 0;
+        p.Glyph(x + p.T(10), y - p.T(110) + p.R(28), '3');
     }
 }
 
@@ -289,6 +295,7 @@ void PaintInsertFeedback(TWOX_Canvas &canvas, const TInsertFeedbackTool &tool, i
         return;
     TFeedbackPen p{canvas, s, colour};
     const uint16_t align = canvas.SetTextAlign(taLeft | taTop);
+    canvas.SetBkMode(bkTransparent);
     if (tool.WorkMode == swm_TextMode) {
         p.Face(tool.TextFace, p.T(tool.TextHeight), tool.TextStyle);
         canvas.SetTextAlign(taBaseline);

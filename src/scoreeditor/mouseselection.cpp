@@ -34,8 +34,10 @@ int SelectionRank(uint8_t kind)
     }
 }
 
+}  // namespace
+
 // The object a marked item stands for, as the painters name it.
-const void *MarkedObjectOf(const TMarkedObjBase &item)
+const void *TScoreEditor::MarkedObjectOf(const TMarkedObjBase &item)
 {
     if (item.Kind == mkNote)
         return static_cast<const TMarkedNotenObj &>(item).Hit.NoteItem;
@@ -45,6 +47,8 @@ const void *MarkedObjectOf(const TMarkedObjBase &item)
         return static_cast<const TMarkedSymbolObj &>(item).Hit.Element;
     return nullptr;
 }
+
+namespace {
 
 bool HoldsSymbol(const TGraficCollection *list, const void *object)
 {

@@ -574,8 +574,13 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
         items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
+    // The marks of what is still marked (a tool change unmarks without them).
     for (const TMarkShown &mark : marks_)
-        items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
+        for (int i = 0; i < FSelection.Count(); ++i)
+            if (MarkedObjectOf(*FSelection.Marked(i)) == mark.Object) {
+                items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
+                break;
+            }
     items.insert(items.end(), ghosts_.begin(), ghosts_.end());
     if (band_)
         items.push_back(*band_);
@@ -1020,6 +1025,8 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const bool hit = onPage && LocateStaffAt(page, x, y);
+    if (!onPage)
+        FHit = {};
     if (!(FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())) {
         hoverHit_ = FHit;
         host_.PointerOver(FHit);

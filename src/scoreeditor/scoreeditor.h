@@ -23,6 +23,7 @@ class TRecording_Canvas;
 class TStrCounter;
 class TStrCounterColl;
 class TGraficCharCounter;
+class TMarkedObjBase;
 
 class TScoreEditor : public TScoreEditorBase {
 public:
@@ -200,6 +201,7 @@ private:
     void ClickBars(bool shift, bool doubleClick);
     void SelectInFrame(int page, QRect frame);
     void ForgetSelection();
+    static const void *MarkedObjectOf(const TMarkedObjBase &item);
     bool MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where);
     // What the page's painting drew, each operation with its item (page units).
     std::unique_ptr<TRecording_Canvas> RecordPage(int page);
