@@ -68,12 +68,15 @@ bool HoldsText(const TStrCounterColl *list, const void *object)
 
 }  // namespace
 
-std::unique_ptr<TRecording_Canvas> TScoreEditor::RecordPage(int page)
+const TRecording_Canvas &TScoreEditor::RecordPage(int page)
 {
-    auto canvas = std::make_unique<TRecording_Canvas>(LayoutDpi);
-    if (Pages() && page >= 1 && page <= Pages()->PageCount())
-        Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return *canvas; }, [](int) {});
-    return canvas;
+    std::unique_ptr<TRecording_Canvas> &kept = recordings_[page];
+    if (!kept) {
+        kept = std::make_unique<TRecording_Canvas>(LayoutDpi);
+        if (Pages() && page >= 1 && page <= Pages()->PageCount())
+            Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return *kept; }, [](int) {});
+    }
+    return *kept;
 }
 
 bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where)
@@ -191,10 +194,10 @@ bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool 
         return false;
     // The drawings under the point: the preferred kind, of it the smallest
     // ink (a note head before the stem of its neighbour in a chord).
-    const auto where = RecordPage(page);
+    const TRecording_Canvas &where = RecordPage(page);
     const TRecordedOperation *best = nullptr;
     const auto area = [](const TRect &r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
-    for (const TRecordedOperation &op : where->Operations()) {
+    for (const TRecordedOperation &op : where.Operations()) {
         const int rank = SelectionRank(op.Item.Kind);
         if (rank < 0 || !op.Item.Object || x < op.Box.Left || x >= op.Box.Right || y < op.Box.Top ||
             y >= op.Box.Bottom)
@@ -221,7 +224,7 @@ bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool 
         }
     if (!ctrl)
         ForgetSelection();
-    const bool marked = MarkPainted(item, page, *where);
+    const bool marked = MarkPainted(item, page, where);
     if (marked) {
         FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
                              : item.Kind == pkSymbol ? ssm_TrackSymbol
@@ -306,19 +309,19 @@ void TScoreEditor::ClickBars(bool shift, bool doubleClick)
 void TScoreEditor::SelectInFrame(int page, QRect frame)
 {
     frame = frame.normalized();
-    const auto where = RecordPage(page);
+    const TRecording_Canvas &where = RecordPage(page);
     std::vector<const void *> taken;
     for (int i = 0; i < FSelection.Count(); ++i)
         taken.push_back(MarkedObjectOf(*FSelection.Marked(i)));
-    for (const TRecordedOperation &op : where->Operations()) {
+    for (const TRecordedOperation &op : where.Operations()) {
         if (SelectionRank(op.Item.Kind) < 0 || !op.Item.Object ||
             std::find(taken.begin(), taken.end(), op.Item.Object) != taken.end())
             continue;
-        const TRect box = where->WhereDrawn(op.Item.Object);
+        const TRect box = where.WhereDrawn(op.Item.Object);
         if (box.Left >= frame.left() && box.Right <= frame.right() + 1 && box.Top >= frame.top() &&
             box.Bottom <= frame.bottom() + 1) {
             taken.push_back(op.Item.Object);
-            MarkPainted(op.Item, page, *where);
+            MarkPainted(op.Item, page, where);
         }
     }
     if (FSelection.Count() > 0)

@@ -70,6 +70,8 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
 {
     layoutTimer_.stop();
     pictures_.DropAll();
+    recordings_.clear();
+    marks_.clear();
     playCursor_.reset();
     barCursor_.reset();
     layoutFailed_ = false;
@@ -141,6 +143,7 @@ void TScoreEditor::RebuildPages(bool keepTab)
     const int before = strip_.PageCount;
     TTapeSong *song = Song();
     pictures_.DropAll();
+    recordings_.clear();
     try {
         BindEngine(song, Score());
     } catch (const std::exception &e) {
@@ -215,6 +218,7 @@ void TScoreEditor::LayOutIdle()
 
 void TScoreEditor::ApplyLayoutChange(int before)
 {
+    recordings_.clear();
     strip_.PageCount = Pages() ? Pages()->PageCount() : 1;
     if (strip_.PageCount != before) {
         host_.PagesChanged(strip_.PageCount, true);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -203,8 +204,9 @@ private:
     void ForgetSelection();
     static const void *MarkedObjectOf(const TMarkedObjBase &item);
     bool MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where);
-    // What the page's painting drew, each operation with its item (page units).
-    std::unique_ptr<TRecording_Canvas> RecordPage(int page);
+    // What the page's painting drew, each operation with its item (page
+    // units); kept until the layout changes.
+    const TRecording_Canvas &RecordPage(int page);
     // Dragging.
     void DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     bool DropMarked();
@@ -218,6 +220,7 @@ private:
     QPoint notePoint_;               // where the note entered last stands (page units)
     bool grandLowerHalf_ = false;
     std::vector<TMarkShown> marks_;
+    std::map<int, std::unique_ptr<TRecording_Canvas>> recordings_;
     std::optional<TScoreOverlay> feedback_, band_;
     std::vector<TScoreOverlay> ghosts_;
     QLineEdit *inplace_ = nullptr;
