@@ -141,23 +141,41 @@ void MouseClickInsert(benchmark::State &state)
     }
     TMouseBench &bench = SharedMouseBench();
     TScoreEditor &e = bench.Editor;
+    // A step of the staff where the key is free at that time.
+    const auto click = [&](QPoint at) {
+        const int before = bench.Song->UndoStore.UndoList().Count();
+        bench.Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        bench.Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        return bench.Song->UndoStore.UndoList().Count() == before + 1;
+    };
+    const auto undo = [&] {
+        TUndoBasisObject *step = bench.Song->UndoStore.PopUndo();
+        ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
+        e.RebuildSongBars(bench.SongBar, bench.SongBar);
+        bench.Song->UndoStore.Clear();
+    };
+    QPoint spot = bench.Spot;
+    bool free = false;
+    for (int k = 0; k < 24 && !free; ++k) {
+        spot = bench.Spot + QPoint(0, k - 12);
+        free = click(spot);
+    }
+    if (!free) {
+        state.SkipWithError("no free key on the staff");
+        return;
+    }
+    undo();
     const int64_t laidOut = e.Pages()->LinesLaidOut();
     double repainted = 0;
     bool insert = true;
     for (auto _ : state) {
         if (insert) {
-            const int before = bench.Song->UndoStore.UndoList().Count();
-            bench.Send(QEvent::MouseButtonPress, bench.Spot, Qt::LeftButton, Qt::LeftButton);
-            bench.Send(QEvent::MouseButtonRelease, bench.Spot, Qt::LeftButton, Qt::NoButton);
-            if (bench.Song->UndoStore.UndoList().Count() != before + 1) {
+            if (!click(spot)) {
                 state.SkipWithError("the click entered no note");
                 return;
             }
         } else {
-            TUndoBasisObject *step = bench.Song->UndoStore.PopUndo();
-            ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
-            e.RebuildSongBars(bench.SongBar, bench.SongBar);
-            bench.Song->UndoStore.Clear();
+            undo();
         }
         insert = !insert;
         repainted += double(e.ChangedPages().size());

@@ -799,7 +799,8 @@ void TScoreEditor::Relayout()
 {
     if (!Pages())
         return;
-    ReleaseSelectionLinks();
+    // What was marked may be gone or elsewhere now: the selection goes.
+    ForgetSelection();
     RebuildPages(true);
 }
 
@@ -807,7 +808,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
 {
     if (!Pages())
         return true;
-    ReleaseSelectionLinks();
+    ForgetSelection();
     const int before = strip_.PageCount;
     // The pictures of the pages whose lines or tops change are dropped.
     std::vector<std::vector<std::pair<const void *, int32_t>>> signatures;

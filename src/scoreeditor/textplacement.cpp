@@ -234,9 +234,10 @@ bool TScoreEditor::CommitInplaceEdit()
     }
     auto &item = static_cast<TMarkedStringObj &>(*FSelection.Marked(0));
     auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
+    const bool same = entry && entry == inplaceObject_ && IsTextKind(item.Kind);
     std::string typed = inplace_->text().toStdString();
     HideInplaceEdit();
-    if (!entry || entry != inplaceObject_ && inplaceObject_)
+    if (!same)
         return false;
     if (item.Kind == mkChordText) {
         // The chord keeps what follows its name.
