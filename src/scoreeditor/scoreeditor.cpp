@@ -21,6 +21,7 @@
 #include "platform/canvas/recordingcanvas.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -775,6 +776,10 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
 
 void TScoreEditor::paintEvent(QPaintEvent *)
 {
+    // The in-place edit stays over its text when the view scrolls or zooms.
+    if (InplaceEditVisible() && !marks_.empty())
+        inplace_->move(ViewPointOf(marks_.front().Page, marks_.front().Area.left(), marks_.front().Area.top()) -
+                       QPoint(1, 1));
     TVcl_Canvas canvas(this);
     PaintView(canvas, size(), devicePixelRatioF());
     canvas.EndPaint();
