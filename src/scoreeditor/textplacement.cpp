@@ -8,6 +8,7 @@
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/textoperations.h"
+#include "engine/rendercontext.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
