@@ -109,6 +109,8 @@ TPDFPatchDLG::TPDFPatchDLG(QWidget *owner) : QDialog(owner)
     MainPanel->SetBorderColor(PdfPanelBorder);
     InfoLabel = new QLabel(MainPanel);
     InfoLabel->setTextFormat(Qt::PlainText);
+    InfoLabel->setWordWrap(true);
+    InfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ArrangenListBox = new QListWidget(MainPanel);
     Score_SetAllBttn = new TC2_TextBttn(MainPanel);
     OKBtn = new TC2_TextBttn(MainPanel);
@@ -147,8 +149,9 @@ void TPDFPatchDLG::PlaceControls()
     const int w = s(PdfFormWidth), h = s(PdfFormHeight), panel = s(PdfPanelWidth);
     setFixedSize(w, h);
     MainPanel->setGeometry(0, 0, panel, h);
-    InfoLabel->setGeometry(s(3), s(4), panel - s(6), s(18));
-    ArrangenListBox->setGeometry(s(2), s(26), panel - s(4), h - s(26 + 54));
+    // Room for an error of two lines.
+    InfoLabel->setGeometry(s(3), s(4), panel - s(6), s(32));
+    ArrangenListBox->setGeometry(s(2), s(38), panel - s(4), h - s(38 + 54));
     Score_SetAllBttn->setGeometry(s(5), h - s(54) + s(2), s(46), s(20));
     OKBtn->setGeometry(s(5), h - s(54) + s(24), s(80), s(25));
     HelpBtn->setGeometry(s(93), h - s(54) + s(24), s(80), s(25));
