@@ -268,11 +268,16 @@ bool TPDFPatchDLG::ExportPdf()
             arrangements.push_back(ArrangementOfItem(i));
     try {
         WriteArrangementsPdf(*Song_, arrangements, PdfFileName_, [this](int done, int total) {
-            ShowInfo(FromQString(ToQString(TranslateE(9327)).arg(done).arg(total)), false);
+            ShowInfo(FromQString(ToQString(TranslateE(9327))
+                                     .replace(QStringLiteral("%1"), QString::number(done))
+                                     .replace(QStringLiteral("%2"), QString::number(total))),
+                     false);
             InfoLabel->repaint();
         });
     } catch (const std::exception &e) {
-        ShowInfo(FromQString(ToQString(TranslateE(9328)).arg(ToQString(Utf8ToCodePage(e.what())))), true);
+        ShowInfo(FromQString(
+                     ToQString(TranslateE(9328)).replace(QStringLiteral("%1"), ToQString(Utf8ToCodePage(e.what())))),
+                 true);
         return false;
     }
     return true;

@@ -174,7 +174,7 @@ QMenu *TVanto::ScoreMenu()
             scoreMenu_->addSeparator();
             continue;
         }
-        QAction *action = scoreMenu_->addAction(ToQString(TranslateE(item.TextId) + "..."));
+        QAction *action = scoreMenu_->addAction(QString());
         action->setObjectName(QString::fromLatin1(item.Name));
         const std::string name = item.Name;
         connect(action, &QAction::triggered, this, [this, name] {
@@ -223,6 +223,10 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         delete actions[i];
     }
     QAction *before = menu->actions().value(0);
+    // The captions in the language of the moment.
+    for (const TScoreMenuItem &fixed : ScoreMenuFixedItems)
+        if (QAction *action = menu->findChild<QAction *>(QString::fromLatin1(fixed.Name)))
+            action->setText(ToQString(TranslateE(fixed.TextId) + "..."));
     // The presets of Layout.ini as the new-extract item's sub-items.
     QAction *newExtract = menu->findChild<QAction *>(QStringLiteral("neuerAuszugMenu"));
     if (newExtract) {
