@@ -51,12 +51,12 @@ QLineEdit *DigitsEdit(QWidget *parent, int digits)
     return edit;
 }
 
-QByteArray ArrowSvg(bool up)
+// An arrow of the copies buttons in the text colour of the palette.
+QByteArray ArrowSvg(bool up, const QColor &colour)
 {
-    return up ? QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 8 5'>"
-                                  "<path d='M0 5 L4 1 L8 5 Z' fill='black'/></svg>")
-              : QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 8 5'>"
-                                  "<path d='M0 0 L8 0 L4 4 Z' fill='black'/></svg>");
+    const QByteArray fill = colour.name().toLatin1();
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 8 5'><path d='" +
+           QByteArray(up ? "M0 5 L4 1 L8 5 Z" : "M0 0 L8 0 L4 4 Z") + "' fill='" + fill + "'/></svg>";
 }
 
 }  // namespace
@@ -151,8 +151,9 @@ void TWOXPrinterDlg::FormCreate()
     EnablePageRange(true);
     SortCheckBox->setEnabled(false);
     SortedImage->hide();
-    nPageUpBttn->SetGlyphSvg(ArrowSvg(true), QSize(8, 5));
-    nPageDownBttn->SetGlyphSvg(ArrowSvg(false), QSize(8, 5));
+    const QColor arrows = palette().color(QPalette::ButtonText);
+    nPageUpBttn->SetGlyphSvg(ArrowSvg(true, arrows), QSize(8, 5));
+    nPageDownBttn->SetGlyphSvg(ArrowSvg(false, arrows), QSize(8, 5));
 
     setWindowTitle(PrinterDlgText(12950));
     MainPanel->setTitle(QString());
