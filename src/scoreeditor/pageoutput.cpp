@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -157,8 +158,10 @@ int WriteArrangementsPdf(TTapeSong &song, const std::vector<int> &arrangements, 
     }
     if (total == 0)
         throw std::runtime_error("the extracts have no pages");
-    QBuffer document;
-    document.open(QIODevice::WriteOnly);
+    // Written into a file beside the target, renamed into place when whole.
+    QSaveFile document(QString::fromStdString(path));
+    if (!document.open(QIODevice::WriteOnly))
+        throw std::runtime_error(path + ": " + document.errorString().toStdString());
     int done = 0;
     {
         QPdfWriter pdf(&document);
@@ -180,9 +183,10 @@ int WriteArrangementsPdf(TTapeSong &song, const std::vector<int> &arrangements, 
             }
         canvas.EndPaint();
     }
-    if (document.data().isEmpty())
-        throw std::runtime_error("the PDF writer made no document");
-    WriteOutputFile(path, document.data());
+    if (document.size() == 0 || !document.commit())
+        throw std::runtime_error(path + ": " +
+                                 (document.error() != QFileDevice::NoError ? document.errorString().toStdString()
+                                                                           : std::string("the PDF writer made no document")));
     return done;
 }
 
