@@ -1,5 +1,5 @@
 // The program's output of a whole arrangement: bench_render's generated
-// 36-track orchestral file (1,900 bars, about 100 pages) read, laid out on a
+// 36-track orchestral file (1,200 and 1,900 bars, 72 and about 110 pages) read, laid out on a
 // copy of its arrangement and written as the PDF export of arrangements
 // writes it, and printed to the file printer (a PDF printer at 600 dpi) with
 // the page painter the PDF export uses. The figures: milliseconds per page
@@ -30,8 +30,6 @@ std::vector<uint8_t> BenchRenderMidiFile(int bars);
 
 namespace {
 
-constexpr int PdfExportBars = 1900;
-
 double PdfExportPeakMegabytes()
 {
     rusage usage{};
@@ -50,7 +48,7 @@ std::unique_ptr<TTapeSong> PdfExportSong(const QString &input)
     return song;
 }
 
-// Argument 0: the PDF export; 1: printing to the file printer.
+// Arguments: 0 the PDF export, 1 printing to the file printer; the length in bars.
 void ExportArrangementOutput(benchmark::State &state)
 {
     EnsureBenchApplication();
@@ -60,7 +58,7 @@ void ExportArrangementOutput(benchmark::State &state)
         return;
     }
     const bool print = state.range(0) == 1;
-    const std::vector<uint8_t> midi = BenchRenderMidiFile(PdfExportBars);
+    const std::vector<uint8_t> midi = BenchRenderMidiFile(int(state.range(1)));
     QTemporaryDir folder;
     const QString input = folder.filePath("export.mid"), output = folder.filePath("export.pdf");
     {
@@ -94,4 +92,11 @@ void ExportArrangementOutput(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(ExportArrangementOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// 1,200 bars as bench_render's longest run (72 pages), 1,900 bars about 100 pages.
+BENCHMARK(ExportArrangementOutput)
+    ->Args({0, 1200})
+    ->Args({0, 1900})
+    ->Args({1, 1900})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
