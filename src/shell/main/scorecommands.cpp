@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 
 #include <algorithm>
@@ -231,9 +232,12 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
     QAction *newExtract = menu->findChild<QAction *>(QStringLiteral("neuerAuszugMenu"));
     if (newExtract) {
         delete newExtract->menu();
+        // Read only: a menu rebuild writes no default Layout.ini.
         std::vector<std::string> presets;
         try {
-            TLayoutPresetFile::Program().ListLayoutPresets(presets);
+            TLayoutPresetFile file = TLayoutPresetFile::Program();
+            if (QFileInfo::exists(ToQString(file.Path())))
+                file.ListLayoutPresets(presets);
         } catch (const std::exception &) {
             presets.clear();
         }
