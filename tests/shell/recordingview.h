@@ -53,6 +53,11 @@ public:
     void RefreshAfterNoteEdit(int caller) override { Log("after note edit " + std::to_string(caller)); }
     void RefreshSequencerAndList() override { Log("sequencer and list"); }
     int CurrentArrangement() const override { return Arrangement; }
+    void SelectScoreArrangement(int index) override
+    {
+        Arrangement = index;
+        Log("select arrangement " + std::to_string(index));
+    }
     std::string ScoreTitleText() const override { return "Score " + std::to_string(Arrangement); }
     void ZoomIn() override { Log("zoom in"); }
     void ZoomOut() override { Log("zoom out"); }

@@ -210,6 +210,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Transport and the MIDI set-up items that need no dialog.
         "PlayBttn", "StopBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MIDIThru", "MTCReceive", "MTCSend",
         "MTCStop", "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
+        // Printing, the PDF export of extracts and the score's Extras commands.
+        "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib", "NotenMap", "HarmonikaMap",
     };
     return built;
 }

@@ -303,21 +303,6 @@ void TVanto::SetCaption(const std::string &title)
     setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + title));
 }
 
-void TVanto::RebuildScoreMenu(TTapeSong &song)
-{
-    (void)song;
-}
-
-void TVanto::ClickScoreMenuItem(int index)
-{
-    (void)index;
-}
-
-void TVanto::OpenArrangeMenu(int x, int y)
-{
-    (void)x, (void)y;
-}
-
 int32_t TVanto::PlayPosition() const
 {
     return SeqGetPosition();

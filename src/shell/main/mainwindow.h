@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "dialogs/printerdlg.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 
@@ -178,6 +179,19 @@ public:
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
 
+    // ---- Printing, the arrangement menu and the settings commands ----
+    // Runs the command when it is one of them; false otherwise.
+    bool ScoreCommand(const std::string &name);
+    void MenuDruckenClick();
+    void DruckerEinstellungClick();
+    void writePDF_PatchMenuClick();
+    // A click on the arrangement menu's item of the index.
+    void ScoreMenuClick(int index);
+    // The arrangement pop-up menu (its items by object name).
+    QMenu *ScoreMenu();
+    // The print choices kept from one print to the next.
+    TPrintJobSettings &PrintRecord() { return printRecord_; }
+
     bool FirstShowFlag = true;
 
     // Called once the window has painted and the event loop is idle; the
@@ -255,4 +269,6 @@ private:
     int32_t tempoStart_ = 120;
     bool recordQuestion_ = false;
     QPointer<TTempoDlg> tempoDlg_;
+    TPrintJobSettings printRecord_;
+    QMenu *scoreMenu_ = nullptr;
 };
