@@ -32,33 +32,13 @@
 #include <algorithm>
 #include <cmath>
 
-const TToolBoxSetting ToolBoxSettings[5] = {
-    {"Tool_Noten", 1320, 1321, 1},
-    {"Tool_Div", 1322, 1323, 50},
-    {"Tool_Dynamik", 1326, 1327, 200},
-    {"Tool_Text", 1328, 1329, 100},
-    {"Tool_Grafik", 1332, 1333, 150},
-};
-
 namespace {
 
 constexpr int ChangePartNotesText = 13302;
-// The Multi-Tool box's default left is its setting's default plus 200.
-constexpr int DynamikLeftOffset = 200;
 
 bool ScoreFormSetting(int32_t id, bool fallback)
 {
     return SettingsFile ? SettingsFile->GetBoolean(id, fallback) : fallback;
-}
-
-bool ScoreFormSettingStored(int32_t id)
-{
-    if (!SettingsFile)
-        return false;
-    for (int i = 0; i < SettingsFile->Count(); ++i)
-        if (SettingsFile->Item(i)->Id == id)
-            return true;
-    return false;
 }
 
 // The tab captions of a window of the pages: at most room tabs, the active
@@ -114,10 +94,7 @@ TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(
     TranslateCaptions();
 }
 
-TScoreEditorForm::~TScoreEditorForm()
-{
-    StoreToolBoxes();
-}
+TScoreEditorForm::~TScoreEditorForm() = default;
 
 void TScoreEditorForm::ApplyColours()
 {
@@ -160,10 +137,6 @@ void TScoreEditorForm::TranslateCaptions()
     for (int id : {5660, 5661, 5682})
         (void)TranslateE(id);
     arrangeBox_->setAccessibleName(QString::fromStdString(TranslateE(6000)));
-    static constexpr int BoxCaptions[5] = {5685, 5687, 5689, 5686, 5688};
-    for (int i = 0; i < 5; ++i)
-        if (auto *box = toolPanel_->findChild<TWOXMenuToolBox *>(QString::fromLatin1(ToolBoxSettings[i].Name)))
-            box->SetCaption(TranslateE(BoxCaptions[i]));
     RefreshArrangementBox();
 }
 
@@ -187,7 +160,6 @@ void TScoreEditorForm::SwitchEditor(int mode)
     }
     pageControl_->show();
     arrangeBox_->show();
-    RestoreToolBoxes();
     toolPanel_->setVisible(ScoreFormSetting(mode == 3 ? 1650 : 1319, true));
     if (mode != 3)
         leftPanel_->setVisible(ScoreFormSetting(1318, true));
@@ -202,6 +174,7 @@ void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
     useWorkingScore_ = useWorkingScore;
     if (!song || !pageEditor_)
         return;
+    toolState_ = ScoreToolStateOf(song->ViewState);
     ArrangePanels();
     pageEditor_->SetSong(song, owner_.ShownArrangementIndex());
     BuildPageZoomTable();
@@ -241,35 +214,6 @@ void TScoreEditorForm::ArrangeWahlButtonClick()
 
 // ---- Tool boxes ----
 
-void TScoreEditorForm::RestoreToolBoxes()
-{
-    for (const TToolBoxSetting &setting : ToolBoxSettings) {
-        auto *box = toolPanel_->findChild<TWOXMenuToolBox *>(QString::fromLatin1(setting.Name));
-        if (!box)
-            continue;
-        // A stored left as it was stored; the Multi-Tool box's default lies 200 further right.
-        int32_t left = setting.DefaultLeft + (setting.LeftId == 1327 ? DynamikLeftOffset : 0);
-        if (ScoreFormSettingStored(setting.LeftId))
-            left = SettingsFile->GetInteger(setting.LeftId, left);
-        box->move(left, box->y());
-        if (!ScoreFormSetting(setting.OpenId, true))
-            box->CloseTool();
-    }
-}
-
-void TScoreEditorForm::StoreToolBoxes() const
-{
-    if (!SettingsFile)
-        return;
-    for (const TToolBoxSetting &setting : ToolBoxSettings) {
-        auto *box = toolPanel_->findChild<TWOXMenuToolBox *>(QString::fromLatin1(setting.Name));
-        if (!box || box->isHidden())
-            continue;
-        SettingsFile->SetInteger(setting.LeftId, box->x());
-        SettingsFile->SetBoolean(setting.OpenId, box->IsToolOpen());
-    }
-}
-
 void TScoreEditorForm::ArrangeToolBoxes()
 {
     std::vector<TWOXMenuToolBox *> boxes;
@@ -297,10 +241,7 @@ int TScoreEditorForm::LeftPanelWidth() const
     if (leftPanel_->isHidden())
         return 0;
     // The docked palette's room; a floating palette leaves a pixel.
-    for (QObject *child : leftPanel_->children())
-        if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow() && w->isVisible())
-            return 1;
-    return 94;
+    return leftFloating_ ? 1 : 94;
 }
 
 void TScoreEditorForm::SetBoundsAndArrange(int left, int top, int width, int height)
@@ -741,4 +682,109 @@ void TScoreEditorForm::ShowError(const std::string &text)
 
 void TScoreEditorForm::PointerOver(const TScoreHit &)
 {
+}
+
+// ---- The tool state ----
+
+TScoreToolState ScoreToolStateOf(const TSongViewState &state)
+{
+    TScoreToolState tools;
+    tools.ScoreWorkMode = uint8_t(state.Values6[0]);
+    tools.ScoreViewIsPage = state.SwitchA ? 1 : 0;
+    tools.NoteValueButton = state.Values6[2];
+    tools.NoteHeadButton = state.Values6[3];
+    tools.VoiceButton = state.Values6[4];
+    tools.ToolGroup = state.ScoreToolGroup;
+    std::copy(state.Values7.begin(), state.Values7.end(), tools.ToolGroupButtons.begin());
+    tools.PushPullButton = state.BellowsButtons[0];
+    tools.SecondBellowsButton = state.BellowsButtons[1];
+    // A window place of 0, 0 is none: the view state of a new song is zero.
+    const bool placed = state.Points8[0].X != 0 || state.Points8[0].Y != 0;
+    tools.TextWindowLeft = placed ? state.Points8[0].X : -1;
+    tools.TextWindowTop = placed ? state.Points8[0].Y : -1;
+    return tools;
+}
+
+void StoreScoreToolState(const TScoreToolState &tools, TSongViewState &state)
+{
+    state.Values6[0] = tools.ScoreWorkMode;
+    state.SwitchA = tools.ScoreViewIsPage != 0;
+    state.Values6[2] = tools.NoteValueButton;
+    state.Values6[3] = tools.NoteHeadButton;
+    state.Values6[4] = tools.VoiceButton;
+    state.ScoreToolGroup = tools.ToolGroup;
+    std::copy(tools.ToolGroupButtons.begin(), tools.ToolGroupButtons.end(), state.Values7.begin());
+    state.BellowsButtons = {tools.PushPullButton, tools.SecondBellowsButton};
+    if (tools.TextWindowLeft == -1 && tools.TextWindowTop == -1)
+        state.Points8[0] = {};
+    else
+        state.Points8[0] = {tools.TextWindowLeft, tools.TextWindowTop};
+}
+
+void TScoreEditorForm::SaveToolState(bool keepPageMode, bool pageMode)
+{
+    TTapeSong *song = owner_.Song();
+    if (!song)
+        return;
+    if (pageEditor_)
+        toolState_.ScoreWorkMode = uint8_t(pageEditor_->ScreenWorkMode());
+    if (!keepPageMode)
+        toolState_.ScoreViewIsPage = pageMode ? 1 : 0;
+    else
+        toolState_.ScoreViewIsPage = song->ViewState.SwitchA ? 1 : 0;
+    StoreScoreToolState(toolState_, song->ViewState);
+    SavePageViewState();
+}
+
+// ---- The tool boxes' owner ----
+
+TTapeSong *TScoreEditorForm::ToolSong() const
+{
+    return owner_.Song();
+}
+
+TScoreToolState *TScoreEditorForm::SongToolState()
+{
+    return owner_.Song() ? &toolState_ : nullptr;
+}
+
+void TScoreEditorForm::SetStepRecording(bool on)
+{
+    owner_.SetStepRecording(on ? 1 : 0);
+}
+
+void TScoreEditorForm::SetActivePanel(int panel)
+{
+    (void)panel;
+}
+
+void TScoreEditorForm::SwitchEditorFromPalette(int mode)
+{
+    // The line view comes with the line editor; until then the page view stays.
+    (void)mode;
+}
+
+void TScoreEditorForm::ShowScoreOptions(int page, int subPage)
+{
+    (void)page, (void)subPage;
+}
+
+void TScoreEditorForm::ShowKeyboardLayout(int track)
+{
+    (void)track;
+}
+
+void TScoreEditorForm::SetTrackRollEditMode(int mode)
+{
+    (void)mode;
+}
+
+void TScoreEditorForm::RepaintTrackRoll()
+{
+}
+
+void TScoreEditorForm::LeftToolDockChanged(bool floating)
+{
+    leftFloating_ = floating;
+    ArrangePanels();
 }

@@ -7,6 +7,10 @@
 // above it; what the editor asks of its host goes up through that form.
 #include "scoreeditor/scoreeditorhost.h"
 #include "scoreeditor/scoreformservices.h"
+#include "scoreeditor/scoretoolowner.h"
+#include "scoreeditor/scoretoolstate.h"
+
+#include "song/document/songviewstate.h"
 
 #include <QWidget>
 
@@ -24,7 +28,7 @@ class TTapeSong;
 class TUndoBasisObject;
 class TWOXMenuToolBox;
 
-class TScoreEditorForm : public QWidget, public TScoreEditorHost {
+class TScoreEditorForm : public QWidget, public TScoreEditorHost, public TScoreToolOwner {
 public:
     static constexpr int TabHeight = 23;
     static constexpr int ToolPanelHeight = 80;
@@ -37,9 +41,9 @@ public:
     // exists; 3 the tape view's score panel. A second call with the same mode
     // does nothing.
     void SwitchEditor(int mode);
-    int EditorMode() const { return editorMode_; }
+    uint8_t EditorMode() const override { return uint8_t(editorMode_); }
     void AttachSong(TTapeSong *song, bool useWorkingScore);
-    bool UseWorkingScore() const { return useWorkingScore_; }
+    bool UseWorkingScore() const override { return useWorkingScore_; }
     void TranslateCaptions();
 
     // ---- Layout ----
@@ -49,9 +53,9 @@ public:
     // The tool boxes of the tool panel packed from the left in the order of
     // their lefts, one pixel apart; hidden boxes keep their place.
     void ArrangeToolBoxes();
-    // The left of each box and its open state from the settings, and back.
-    void RestoreToolBoxes();
-    void StoreToolBoxes() const;
+    // The song's tool choices into its view state (and the page editor's view
+    // into its score data); restored by AttachSong.
+    void SaveToolState(bool keepPageMode, bool pageMode);
 
     // ---- Zoom, scroll bars, tabs ----
     const TPageZoomTable &ZoomTable() const { return zoomTable_; }
@@ -109,8 +113,8 @@ public:
     void RefreshArrangementBox();
 
     // ---- Controls ----
-    TScoreEditor *PageEditor() const { return pageEditor_; }
-    TScoreEditorBase *ActiveEditor() const;
+    TScoreEditor *PageEditor() const override { return pageEditor_; }
+    TScoreEditorBase *ActiveEditor() const override;
     QWidget *ScoreToolPanel() const { return toolPanel_; }
     QWidget *LeftPanel() const { return leftPanel_; }
     QWidget *ScorePagePanel() const { return pagePanel_; }
@@ -119,6 +123,20 @@ public:
     TALScrollBar *HorzScrollbar() const { return horzBar_; }
     TALScrollBar *VertScrollbar() const { return vertBar_; }
     TScoreForm &Owner() const { return owner_; }
+
+    // ---- The tool boxes' owner ----
+    QWidget *ToolForm() override { return this; }
+    TTapeSong *ToolSong() const override;
+    TScoreToolState *SongToolState() override;
+    void SetStepRecording(bool on) override;
+    void SetActivePanel(int panel) override;
+    void SwitchEditorFromPalette(int mode) override;
+    void ShowScoreOptions(int page, int subPage) override;
+    void ShowKeyboardLayout(int track) override;
+    void SetTrackRollEditMode(int mode) override;
+    void RepaintTrackRoll() override;
+    QWidget *LeftToolPanel() override { return leftPanel_; }
+    void LeftToolDockChanged(bool floating) override;
 
     // ---- The editor's host ----
     void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
@@ -156,14 +174,11 @@ private:
     TScoreEditor *pageEditor_ = nullptr;
     TPageZoomTable zoomTable_;
     bool settingBars_ = false;
+    bool leftFloating_ = false;
+    TScoreToolState toolState_;
     int tabStart_ = 0;
 };
 
-// The settings of the tool boxes: the open flag and the left of each, by the
-// box's name. A missing left of "Tool_Dynamik" is its default plus 200.
-struct TToolBoxSetting {
-    const char *Name;
-    int32_t OpenId, LeftId;
-    int32_t DefaultLeft;
-};
-extern const TToolBoxSetting ToolBoxSettings[5];
+// The song's tool choices as its view state keeps them, and back.
+TScoreToolState ScoreToolStateOf(const TSongViewState &state);
+void StoreScoreToolState(const TScoreToolState &tools, TSongViewState &state);

@@ -398,8 +398,7 @@ bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int
 
 void TScoreForm::SaveToolState()
 {
-    if (song_)
-        editorForm_->SavePageViewState();
+    editorForm_->SaveToolState(true, true);
 }
 
 void TScoreForm::SaveEditorState()
@@ -488,6 +487,12 @@ void TScoreForm::EnableExportMenus(int mode)
 {
     if (host_)
         host_->EnableExportMenus(mode);
+}
+
+void TScoreForm::SetStepRecording(int mode)
+{
+    if (host_)
+        host_->SetStepRecording(mode);
 }
 
 void TScoreForm::BarCommand(int command)

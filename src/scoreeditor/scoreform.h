@@ -107,6 +107,7 @@ public:
     void UpdateEditMenus();
     void EnableBeatMenus(bool enable);
     void EnableExportMenus(int mode);
+    void SetStepRecording(int mode);
     void BarCommand(int command);
     TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes);
     TUndoBasisObject *ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
