@@ -22,6 +22,10 @@
 #include "scoreeditor/pagestrip.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoreleftpalette.h"
+#include "scoreeditor/scoretoolboxes.h"
+#include "controls/speedbttn.h"
+#include "controls/toolbttn.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 
@@ -90,11 +94,28 @@ TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(
     connect(horzBar_, &TALScrollBar::OnScroll, this, [this](int code, int &pos) { HorzScrollbarScroll(code, pos); });
     connect(vertBar_, &TALScrollBar::OnScroll, this, [this](int code, int &pos) { VertScrollbarScroll(code, pos); });
 
+    tools_ = new TScoreToolBoxes(*this, toolPanel_);
+    tools_->SetFixedGeometry();
+    for (TWOXMenuToolBox *box : tools_->Boxes())
+        connect(box, &TWOXMenuToolBox::OnItemMoved, this, [this] {
+            tools_->ArrangeToolBoxes();
+            if (SettingsFile)
+                StoreScoreToolBoxOpen(*SettingsFile, tools_->BoxPlaces());
+        });
+
     ApplyColours();
     TranslateCaptions();
 }
 
-TScoreEditorForm::~TScoreEditorForm() = default;
+TScoreEditorForm::~TScoreEditorForm()
+{
+    if (!SettingsFile || editorMode_ == 7)
+        return;
+    std::array<bool, ScoreToolBoxCount> shown{};
+    for (int i = 0; i < ScoreToolBoxCount; ++i)
+        shown[size_t(i)] = !tools_->Boxes()[size_t(i)]->isHidden();
+    StoreScoreToolBoxLefts(*SettingsFile, tools_->BoxPlaces(), shown);
+}
 
 void TScoreEditorForm::ApplyColours()
 {
@@ -137,6 +158,9 @@ void TScoreEditorForm::TranslateCaptions()
     for (int id : {5660, 5661, 5682})
         (void)TranslateE(id);
     arrangeBox_->setAccessibleName(QString::fromStdString(TranslateE(6000)));
+    tools_->TranslateCaptions();
+    if (TScoreLeftToolDlg *palette = tools_->LeftToolDlg())
+        palette->TranslateCaptions();
     RefreshArrangementBox();
 }
 
@@ -160,10 +184,27 @@ void TScoreEditorForm::SwitchEditor(int mode)
     }
     pageControl_->show();
     arrangeBox_->show();
+    TScoreLeftToolDlg *palette = tools_->LeftToolDlg();
+    if (!palette) {
+        palette = tools_->CreateLeftTool(false);
+        palette->show();
+        palette->StackTools();
+    }
+    palette->LineEditorTool->hide();
+    palette->ScoreEditorTool->show();
+    palette->ScoreEditorViewTool->SetCheckedBttn(1);
+    // The line view comes with the line editor: until then the view choice rests.
+    palette->ScoreEditorViewTool->setEnabled(false);
+    palette->KeyboardBttn->hide();
+    if (SettingsFile)
+        tools_->ApplyBoxPlaces(ReadScoreToolBoxPlaces(*SettingsFile), true);
     toolPanel_->setVisible(ScoreFormSetting(mode == 3 ? 1650 : 1319, true));
     if (mode != 3)
         leftPanel_->setVisible(ScoreFormSetting(1318, true));
-    ArrangeToolBoxes();
+    tools_->ArrangeToolBoxes();
+    if (owner_.Song())
+        tools_->SetNoteValue(toolState_.NoteValueButton);
+    palette->ScoreEditorTool->SetCheckedBttn(1);
     pageEditor_->SetWorkMode(swm_SelectMode);
     owner_.EnableExportMenus(4);
     ArrangePanels();
@@ -177,6 +218,7 @@ void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
     toolState_ = ScoreToolStateOf(song->ViewState);
     ArrangePanels();
     pageEditor_->SetSong(song, owner_.ShownArrangementIndex());
+    tools_->RestoreToolState();
     BuildPageZoomTable();
     UpdatePageScrollBars();
     RefreshArrangementBox();
@@ -216,22 +258,7 @@ void TScoreEditorForm::ArrangeWahlButtonClick()
 
 void TScoreEditorForm::ArrangeToolBoxes()
 {
-    std::vector<TWOXMenuToolBox *> boxes;
-    for (QObject *child : toolPanel_->children()) {
-        auto *box = qobject_cast<TWOXMenuToolBox *>(child);
-        if (!box)
-            continue;
-        // Before the first one further right: equal lefts keep their child order.
-        const auto at = std::find_if(boxes.begin(), boxes.end(), [&](TWOXMenuToolBox *b) { return b->x() > box->x(); });
-        boxes.insert(at, box);
-    }
-    int left = 0;
-    for (TWOXMenuToolBox *box : boxes) {
-        if (box->isHidden())
-            continue;
-        box->move(left, box->y());
-        left = box->x() + box->width() + 1;
-    }
+    tools_->ArrangeToolBoxes();
 }
 
 // ---- Layout ----
@@ -241,7 +268,8 @@ int TScoreEditorForm::LeftPanelWidth() const
     if (leftPanel_->isHidden())
         return 0;
     // The docked palette's room; a floating palette leaves a pixel.
-    return leftFloating_ ? 1 : 94;
+    const TScoreLeftToolDlg *palette = tools_->LeftToolDlg();
+    return palette && palette->Floating() ? 1 : 94;
 }
 
 void TScoreEditorForm::SetBoundsAndArrange(int left, int top, int width, int height)
@@ -726,12 +754,8 @@ void TScoreEditorForm::SaveToolState(bool keepPageMode, bool pageMode)
     TTapeSong *song = owner_.Song();
     if (!song)
         return;
-    if (pageEditor_)
-        toolState_.ScoreWorkMode = uint8_t(pageEditor_->ScreenWorkMode());
-    if (!keepPageMode)
-        toolState_.ScoreViewIsPage = pageMode ? 1 : 0;
-    else
-        toolState_.ScoreViewIsPage = song->ViewState.SwitchA ? 1 : 0;
+    tools_->SaveToolState(true, pageMode);
+    toolState_.ScoreViewIsPage = keepPageMode ? (song->ViewState.SwitchA ? 1 : 0) : (pageMode ? 1 : 0);
     StoreScoreToolState(toolState_, song->ViewState);
     SavePageViewState();
 }
@@ -785,6 +809,6 @@ void TScoreEditorForm::RepaintTrackRoll()
 
 void TScoreEditorForm::LeftToolDockChanged(bool floating)
 {
-    leftFloating_ = floating;
+    (void)floating;
     ArrangePanels();
 }

@@ -28,6 +28,8 @@ class TTapeSong;
 class TUndoBasisObject;
 class TWOXMenuToolBox;
 
+class TScoreToolBoxes;
+
 class TScoreEditorForm : public QWidget, public TScoreEditorHost, public TScoreToolOwner {
 public:
     static constexpr int TabHeight = 23;
@@ -123,6 +125,7 @@ public:
     TALScrollBar *HorzScrollbar() const { return horzBar_; }
     TALScrollBar *VertScrollbar() const { return vertBar_; }
     TScoreForm &Owner() const { return owner_; }
+    TScoreToolBoxes &ToolBoxes() const { return *tools_; }
 
     // ---- The tool boxes' owner ----
     QWidget *ToolForm() override { return this; }
@@ -172,9 +175,9 @@ private:
     TALScrollBar *horzBar_;
     TALScrollBar *vertBar_;
     TScoreEditor *pageEditor_ = nullptr;
+    TScoreToolBoxes *tools_ = nullptr;
     TPageZoomTable zoomTable_;
     bool settingBars_ = false;
-    bool leftFloating_ = false;
     TScoreToolState toolState_;
     int tabStart_ = 0;
 };
