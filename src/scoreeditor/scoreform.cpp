@@ -4,6 +4,7 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "editing/partoperations.h"
+#include "editing/scorelayoutoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
@@ -204,23 +205,22 @@ bool TScoreForm::NewArrangement(int presetIndex)
     if (!song_)
         return false;
     editorForm_->SavePageViewState();
+    // The staves of the main score, laid out by the preset.
     TScoreData *main = song_->GetScoreData(0);
-    auto score = std::make_unique<TScoreData>(rkScore);
+    if (!main || !main->PrintSection)
+        return false;
+    auto score = TScoreData::CreateCopy(*main);
     std::string name = "Arrange";
-    if (SettingsFile) {
-        TLayoutPresetFile presets = TLayoutPresetFile::Program();
-        std::vector<std::string> names;
-        presets.ListLayoutPresets(names);
-        if (presetIndex >= 0 && presetIndex < int(names.size()))
-            name = names[size_t(presetIndex)];
-        TLayoutSystemValues record;
-        LoadLayoutPreset(presets, presetIndex, *score, record);
-    }
-    if (main && main->PrintSection)
-        score->PrintSection->Ti1 = main->PrintSection->Ti1;
+    TLayoutPresetFile presets = TLayoutPresetFile::Program();
+    presets.EnsureLayoutFile();
+    std::vector<std::string> names;
+    presets.ListLayoutPresets(names);
+    if (presetIndex >= 0 && presetIndex < int(names.size()))
+        name = names[size_t(presetIndex)];
+    TLayoutSystemValues record;
+    LoadLayoutPreset(presets, presetIndex, *score, record);
+    score->PrintSection->Ti1 = main->PrintSection->Ti1;
     score->PrintSection->InsertTempo(song_->TempoAt(0));
-    // A staff for every track the main score shows.
-    score->UpdatePrintTracks(song_->Tracks, false);
     if (score->PrintSection->PrintTrackList->Count() == 0)
         return false;
     const int added = song_->ArrangeList.Count();
@@ -388,9 +388,16 @@ bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int
     part = PartIndexIn(song, track, first);
     if (steps->Items.Count() > 0)
         record.Items.Add(std::move(steps));
-    // The recorded bars are shown when the score ends before them.
-    if (score->FieldList && score->FieldList->EndSongBar() <= endBar)
-        editorForm_->AddScoreBars(score->FieldList->EndSongBar(), endBar + 1);
+    // The recorded bars are shown when the score ends before them, as a step
+    // of the same record.
+    if (score->FieldList && score->FieldList->EndSongBar() <= endBar) {
+        std::unique_ptr<TUndoBasisObject> shown;
+        DoShowHideBars(song, shown, CurrentArrangement(), true, score->FieldList->EndSongBar(), endBar);
+        if (shown)
+            record.Items.Add(std::move(shown));
+        if (TScoreEditor *editor = editorForm_->PageEditor())
+            editor->RebuildPages(true);
+    }
     return true;
 }
 
