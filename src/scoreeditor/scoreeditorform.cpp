@@ -12,6 +12,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -136,6 +137,9 @@ void TScoreEditorForm::ApplyColours()
     pageControl_->SetOverBorderColor(border);
     pageControl_->SetTab3D(false);
     pageControl_->SetActivTab3D(false);
+    for (TALScrollBar *bar : {horzBar_, vertBar_})
+        bar->SetColors(MixColor(colours.Window, colours.WindowText, 0.08), colours.FaceText, clBtnFace,
+                       colours.Shadow, colours.Light);
 }
 
 void TScoreEditorForm::changeEvent(QEvent *event)
@@ -218,6 +222,7 @@ void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
     toolState_ = ScoreToolStateOf(song->ViewState);
     ArrangePanels();
     pageEditor_->SetSong(song, owner_.ShownArrangementIndex());
+    ShowFirstPageOfNewView();
     tools_->RestoreToolState();
     BuildPageZoomTable();
     UpdatePageScrollBars();
@@ -346,6 +351,11 @@ void ScoreFormZoomToStep(TScoreEditor &editor, int target)
         editor.SetScrollX(int32_t(std::lround(x * k)));
         editor.SetScrollY(int32_t(std::lround(y * k)));
     }
+    // One zoom: the wheel goes on from the step, the view opens again at it.
+    const TPageStrip &strip = editor.Strip();
+    const double fit = TPageStrip::FitZoom(editor.width(), editor.height(), strip.PageWidth, strip.PageHeight, 1.0);
+    if (fit > 0)
+        editor.SetZoomFactor(editor.Zoom() / fit);
 }
 
 } // namespace
@@ -402,11 +412,6 @@ void TScoreEditorForm::SavePageViewState()
     if (!pageEditor_ || !pageEditor_->Score())
         return;
     pageEditor_->StoreViewState();
-    const TPageStrip &strip = pageEditor_->Strip();
-    const double fit = TPageStrip::FitZoom(pageEditor_->width(), pageEditor_->height(), strip.PageWidth,
-                                           strip.PageHeight, 1.0);
-    if (fit > 0)
-        pageEditor_->Score()->BaseZoom = std::clamp(pageEditor_->Zoom() / fit, 0.3, 10.0);
 }
 
 void TScoreEditorForm::ReleaseEditorData()
@@ -563,12 +568,21 @@ void TScoreEditorForm::ReleaseSelectionMarks()
         pageEditor_->UnmarkAll(false);
 }
 
+void TScoreEditorForm::ShowFirstPageOfNewView()
+{
+    // A score never shown: its first page at the view's top left.
+    TScoreData *score = pageEditor_ ? pageEditor_->Score() : nullptr;
+    if (score && score->ScrollX == 0 && score->ScrollY == 0)
+        pageEditor_->ScrollToPage(0, true);
+}
+
 void TScoreEditorForm::ChangeArrangement(int index)
 {
     if (!pageEditor_ || !owner_.Song())
         return;
     SavePageViewState();
     pageEditor_->SwitchArrangement(index);
+    ShowFirstPageOfNewView();
     BuildPageZoomTable();
     UpdatePageScrollBars();
     RefreshArrangementBox();

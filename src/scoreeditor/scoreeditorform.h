@@ -73,8 +73,8 @@ public:
     void ZoomOut();
     void ZoomStepIn();
     void ZoomStepOut();
-    // The page editor's zoom and scroll position into its score data; a step
-    // zoom kept as the fit factor it amounts to, so the view opens as it was.
+    // The page editor's zoom and scroll position into its score data (a step
+    // zoom is kept as the fit factor it amounts to, so the view opens as it was).
     void SavePageViewState();
     void ReleaseEditorData();
     void SetPlayPosition(int32_t tick, bool playing);
@@ -158,6 +158,7 @@ protected:
 
 private:
     void ApplyColours();
+    void ShowFirstPageOfNewView();
     void HorzScrollbarScroll(int code, int &position);
     void VertScrollbarScroll(int code, int &position);
     void PageControlChange();

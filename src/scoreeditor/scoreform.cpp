@@ -50,6 +50,8 @@ void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
     if (!song)
         return;
     ScoreViewIsPage(song->ViewState) = pageMode;
+    // The editor at its size before it reads the view the score keeps.
+    LayoutEditorForm(true);
     editorForm_->AttachSong(song, useWorkingScore);
 }
 
@@ -58,6 +60,7 @@ void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool us
     song_ = song;
     if (song && resetArrangement)
         ScoreArrangementIndex(song->ViewState) = 0;
+    LayoutEditorForm(true);
     editorForm_->AttachSong(song, useWorkingScore);
 }
 
