@@ -10,6 +10,7 @@
 #include "controls/toolbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
@@ -164,6 +165,8 @@ void TScoreToolBoxes::MakeBoxes(QWidget *toolPanel)
     Tool_Text = ScoreToolBox(toolPanel, BoxOpenSizes[stbText]);
     Tool_Grafik = ScoreToolBox(toolPanel, BoxOpenSizes[stbGrafik]);
     Tool_Dynamik = ScoreToolBox(toolPanel, BoxOpenSizes[stbDynamik]);
+    for (TWOXMenuToolBox *box : Boxes())
+        connect(box, &TWOXMenuToolBox::OnItemMoved, this, &TScoreToolBoxes::MenuToolMoved);
     Tool_Noten->setObjectName(QStringLiteral("Tool_Noten"));
     Tool_Div->setObjectName(QStringLiteral("Tool_Div"));
     Tool_Text->setObjectName(QStringLiteral("Tool_Text"));
@@ -279,6 +282,13 @@ void TScoreToolBoxes::ApplyBoxPlaces(const TScoreToolBoxPlaces &places, bool pag
             box->CloseTool();
     }
     ArrangeToolBoxes();
+}
+
+void TScoreToolBoxes::MenuToolMoved()
+{
+    ArrangeToolBoxes();
+    if (SettingsFile)
+        StoreScoreToolBoxOpen(*SettingsFile, BoxPlaces());
 }
 
 TScoreToolBoxPlaces TScoreToolBoxes::BoxPlaces() const

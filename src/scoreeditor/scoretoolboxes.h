@@ -95,6 +95,9 @@ public:
     // editor only), then packed.
     void ApplyBoxPlaces(const TScoreToolBoxPlaces &places, bool pageEditor);
     TScoreToolBoxPlaces BoxPlaces() const;
+    // A box was opened, closed or dragged: packed again, the open states
+    // into the settings.
+    void MenuToolMoved();
     // Box captions, the hints of every strip, the hint sets, the free-text menu.
     void TranslateCaptions();
     // The free-text menu from the preset list: the presets, new, edit, delete.

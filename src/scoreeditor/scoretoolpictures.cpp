@@ -12,6 +12,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -23,9 +24,9 @@ namespace {
 constexpr uint32_t ToolInk = 0x202020;
 constexpr uint32_t ToolRed = 0x2020C8;    // $00BBGGRR
 constexpr uint32_t ToolBlue = 0xC06020;
-constexpr int Board = 480;                // the drawing board of one picture
+constexpr int Board = 360;                // the drawing board of one picture
 constexpr int Mid = Board / 2;
-constexpr double BoardZoom = 3.0;         // layout units to board pixels
+constexpr double BoardZoom = 1.5;         // layout units to board pixels
 constexpr const char *TextFace = "Liberation Sans";
 
 // A picture drawn on the board with its origin at the board's middle.
@@ -142,10 +143,97 @@ void NoteValue(TWOX_Canvas &c, uint8_t code, bool triplet, bool dot)
         Glyph(c, ChordMusicFont, '.', 22, 30);
 }
 
+bool SpanFigure(TWOX_Canvas &c, uint8_t code);
+bool IsFingering(uint8_t code);
+void Fingering(TWOX_Canvas &c, uint8_t code);
+
 void Symbol(TWOX_Canvas &c, uint8_t code, int32_t length = 50, int32_t val2 = 0)
 {
+    if (SpanFigure(c, code))
+        return;
+    if (IsFingering(code)) {
+        Fingering(c, code);
+        return;
+    }
+    // The symbol painter draws a few glyphs far right of their point.
+    const int32_t shift = code == 110 || code == 111 || code == 240 ? U(-60) : 0;
     TGraficCharCounter entry(0, 0, 0, code, length, 0, val2);
-    PaintGraficSymbol(c, entry, false, SymbolMusicFont, Mid, Mid, BoardZoom, false, ToolInk);
+    PaintGraficSymbol(c, entry, false, SymbolMusicFont, Mid + shift, Mid, BoardZoom, false, ToolInk);
+}
+
+bool IsFingering(uint8_t code)
+{
+    return (code >= 163 && code <= 172) || (code >= 210 && code <= 219) || (code >= 225 && code <= 234);
+}
+
+void Fingering(TWOX_Canvas &c, uint8_t code)
+{
+    TGraficCharCounter entry(0, 0, 0, code, 0, 0, 0);
+    PaintFingeringSymbol(c, entry, false, "Liberation Serif", 1, 40, Mid, Mid, BoardZoom, false, ToolInk);
+}
+
+// A row of the symbol face's wave segment.
+void Waves(TWOX_Canvas &c, double x, double y, int count)
+{
+    c.SetFontSetting(SymbolMusicFont);
+    c.SetFontColor(ToolInk);
+    c.SetBkMode(bkTransparent);
+    c.SetTextAlign(taBaseline | taLeft);
+    c.TextOut(Mid + U(x), Mid + U(y), std::string(size_t(count), 'v'));
+}
+
+// The lines, spans and bends the score draws with strokes, as short figures.
+bool SpanFigure(TWOX_Canvas &c, uint8_t code)
+{
+    switch (code) {
+    case 156: case 195: Stroke(c, 3, {{-40, 10}, {40, -10}}); return true;
+    case 198:
+        Stroke(c, 3, {{-40, 10}, {40, -10}});
+        Label(c, "SL", -20, -10, 24, false);
+        return true;
+    case 186: case 187:
+        Glyph(c, SymbolMusicFont, code == 186 ? ';' : '<', -50, 10);
+        c.SetPen(U(2), psDash, ToolInk);
+        c.MoveTo(Mid, Mid - U(code == 186 ? 6 : -6));
+        c.LineTo(Mid + U(50), Mid - U(code == 186 ? 6 : -6));
+        Stroke(c, 2, {{50, code == 186 ? -6.0 : 6.0}, {50, code == 186 ? 8.0 : -8.0}});
+        return true;
+    case 188:
+        Glyph(c, SymbolMusicFont, '=', -50, 10);
+        Waves(c, -18, 10, 3);
+        return true;
+    case 189: Arrow(c, -40, 0, 40, 0); return true;
+    case 190: Stroke(c, 3, {{-40, 0}, {40, 0}}); return true;
+    case 191: Stroke(c, 3, {{-40, 12}, {-40, 0}, {40, 0}}); return true;
+    case 192: Stroke(c, 3, {{-40, 0}, {40, 0}, {40, -12}}); return true;
+    case 193: case 194:
+        for (int dash = 0; dash < 5; ++dash)
+            Stroke(c, 3, {{-40.0 + 17 * dash, 0}, {-30.0 + 17 * dash, 0}});
+        if (code == 194)
+            Stroke(c, 5, {{40, -12}, {40, 10}});
+        return true;
+    case 196: Waves(c, -40, 10, 4); return true;
+    case 197:
+        c.SetFontSetting(SymbolMusicFont);
+        c.SetFontColor(ToolInk);
+        c.TextOutRotated(Mid - U(36), Mid + U(20), SymbolMusicFont.Name, "vvvv", U(48), 25);
+        return true;
+    default:
+        break;
+    }
+    if (code >= 200 && code <= 209) {
+        static const char *const labels[5] = {"1/4", "1/2", "1", "full", "1 1/2"};
+        const bool release = code >= 205;
+        c.SetPen(U(3), psSolid, ToolInk);
+        c.SetBrushStyle(bsClear);
+        Stroke(c, 3, {{-40, 30}, {-20, 28}, {-6, 16}, {0, -14}});
+        Arrow(c, 0, -8, 0, -22);
+        if (release)
+            Stroke(c, 3, {{2, -14}, {8, 16}, {22, 28}, {40, 30}});
+        Label(c, labels[(code - 200) % 5], -12, -30, 22, false);
+        return true;
+    }
+    return false;
 }
 
 bool IsBarSymbol(uint8_t code)
@@ -155,6 +243,12 @@ bool IsBarSymbol(uint8_t code)
 
 void BarSymbol(TWOX_Canvas &c, uint8_t code)
 {
+    if (code >= 132 && code <= 136) {
+        // An ending: its bracket over the bar with its number.
+        Stroke(c, 3, {{-30, 30}, {-30, -30}, {34, -30}});
+        Label(c, std::to_string(code - 131) + ".", -24, 6, 40);
+        return;
+    }
     Staff(c, -30, 30);
     TBarSymbolPlace place;
     place.X = Mid;
@@ -372,11 +466,9 @@ TToolDraw GroupToolCell(int group, int button)
         const uint8_t code = *SymbolToolOf(TSymbolGroup::Dynamic, button).Glyph;
         if (code == 161 || code == 162)
             return [code](TWOX_Canvas &c) {
-                const double open = code == 161 ? 1 : -1;
-                Stroke(c, 3, {{-40, -12 * open}, {40, 0}, {-40, 12 * open}});
-                if (code == 161)
-                    Stroke(c, 3, {{-40, -12}, {40, 0}, {-40, 12}});
-                (void)open;
+                // Crescendo opens to the right, decrescendo to the left.
+                const double d = code == 161 ? 1 : -1;
+                Stroke(c, 3, {{40 * d, -12}, {-40 * d, 0}, {40 * d, 12}});
             };
         return [code](TWOX_Canvas &c) { Symbol(c, code); };
     }
@@ -529,9 +621,10 @@ std::vector<TToolDraw> CellsOf(TScoreToolStrip strip)
     case TScoreToolStrip::ToolGroups: return ToolGroupCells();
     case TScoreToolStrip::GroupTools: {
         std::vector<TToolDraw> cells;
+        static const int counts[] = {16, 11, 16, 24, 24, 22, 19, 21, 15};
         for (int group = 1; group <= 9; ++group)
             for (int button = 1; button <= 24; ++button)
-                cells.push_back(GroupToolCell(group, button));
+                cells.push_back(button <= counts[group - 1] ? GroupToolCell(group, button) : TToolDraw());
         return cells;
     }
     case TScoreToolStrip::PushPull: return TwoArrows(false, "", "");
@@ -548,39 +641,43 @@ std::vector<TToolDraw> CellsOf(TScoreToolStrip strip)
 
 QRect InkBox(const QImage &board)
 {
-    int left = board.width(), top = board.height(), right = -1, bottom = -1;
-    for (int y = 0; y < board.height(); ++y) {
+    auto rowHasInk = [&board](int y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(board.constScanLine(y));
-        for (int x = 0; x < board.width(); ++x)
+        return std::any_of(line, line + board.width(), [](QRgb p) { return qAlpha(p) > 0; });
+    };
+    int top = 0, bottom = board.height() - 1;
+    while (top <= bottom && !rowHasInk(top))
+        ++top;
+    if (top > bottom)
+        return {};
+    while (!rowHasInk(bottom))
+        --bottom;
+    int left = board.width(), right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(board.constScanLine(y));
+        for (int x = 0; x < left; ++x)
             if (qAlpha(line[x]) > 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                left = x;
+                break;
+            }
+        for (int x = board.width() - 1; x > right; --x)
+            if (qAlpha(line[x]) > 0) {
+                right = x;
+                break;
             }
     }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// One picture drawn on the board, its ink fitted into the cell at (x0, y0)
-// of the strip: at most a staff space of about ten pixels, hard edges on
-// the silver key colour, coloured strokes kept.
-void PutCell(QImage &strip, int x0, int y0, int scale, const TToolDraw &draw)
+// The ink of a board fitted into the cell at (x0, y0) of the strip: at most
+// a staff space (20 units) of ten pixels a scale, hard edges on the silver
+// key colour, coloured strokes kept.
+void FitInk(QImage &strip, int x0, int y0, int scale, const QImage &board, const QRect &box)
 {
-    QImage board(Board, Board, QImage::Format_ARGB32);
-    board.fill(Qt::transparent);
-    {
-        TBitmap_Canvas canvas(&board);
-        draw(canvas);
-        canvas.EndPaint();
-    }
-    const QRect box = InkBox(board);
-    if (box.isEmpty())
-        return;
     const int margin = 3 * scale;
     const double room = std::min(double(ScoreToolCellWidth * scale - 2 * margin) / box.width(),
                                  double(ScoreToolCellHeight * scale - 2 * margin) / box.height());
-    const double factor = std::min(room, 0.17 * scale);
+    const double factor = std::min(room, 10.0 * scale / (20 * BoardZoom));
     const int w = std::max(1, int(std::lround(box.width() * factor)));
     const int h = std::max(1, int(std::lround(box.height() * factor)));
     const QImage ink = board.copy(box).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -601,17 +698,40 @@ void PutCell(QImage &strip, int x0, int y0, int scale, const TToolDraw &draw)
         }
 }
 
+// The strip at scales 1 and 2, each picture drawn once on the board.
+std::array<QImage, 2> StripsOf(const std::vector<TToolDraw> &cells, int columns, int rows)
+{
+    std::array<QImage, 2> strips;
+    for (int s = 1; s <= 2; ++s) {
+        strips[size_t(s - 1)] =
+            QImage(ScoreToolCellWidth * columns * s, ScoreToolCellHeight * rows * s, QImage::Format_RGB32);
+        strips[size_t(s - 1)].fill(QColor(0xC0, 0xC0, 0xC0));
+    }
+    const TToolFonts fonts;
+    QImage board(Board, Board, QImage::Format_ARGB32);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i])
+            continue;
+        board.fill(Qt::transparent);
+        {
+            TBitmap_Canvas canvas(&board);
+            cells[i](canvas);
+            canvas.EndPaint();
+        }
+        const QRect box = InkBox(board);
+        if (box.isEmpty())
+            continue;
+        const int column = int(i) % columns, row = int(i) / columns;
+        for (int s = 1; s <= 2; ++s)
+            FitInk(strips[size_t(s - 1)], column * ScoreToolCellWidth * s, row * ScoreToolCellHeight * s, s, board,
+                   box);
+    }
+    return strips;
+}
+
 QImage StripOf(const std::vector<TToolDraw> &cells, int columns, int rows, int scale)
 {
-    const int s = scale <= 1 ? 1 : 2;
-    QImage strip(ScoreToolCellWidth * columns * s, ScoreToolCellHeight * rows * s, QImage::Format_RGB32);
-    strip.fill(QColor(0xC0, 0xC0, 0xC0));
-    const TToolFonts fonts;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const int column = int(i) % columns, row = int(i) / columns;
-        PutCell(strip, column * ScoreToolCellWidth * s, row * ScoreToolCellHeight * s, s, cells[i]);
-    }
-    return strip;
+    return StripsOf(cells, columns, rows)[scale <= 1 ? 0 : 1];
 }
 
 }  // namespace
@@ -629,13 +749,12 @@ int ScoreToolPictureRows(TScoreToolStrip strip)
 QImage ScoreToolPicture(TScoreToolStrip strip, int scale)
 {
     // Drawn once per strip and scale.
-    static std::map<std::pair<int, int>, QImage> drawn;
-    const std::pair<int, int> key{int(strip), scale <= 1 ? 1 : 2};
-    auto it = drawn.find(key);
+    static std::map<int, std::array<QImage, 2>> drawn;
+    auto it = drawn.find(int(strip));
     if (it == drawn.end())
-        it = drawn.emplace(key, StripOf(CellsOf(strip), ScoreToolPictureCells(strip), ScoreToolPictureRows(strip),
-                                        key.second)).first;
-    return it->second;
+        it = drawn.emplace(int(strip), StripsOf(CellsOf(strip), ScoreToolPictureCells(strip),
+                                                ScoreToolPictureRows(strip))).first;
+    return it->second[scale <= 1 ? 0 : 1];
 }
 
 QImage ScoreKeyboardPicture(int scale)
@@ -673,6 +792,10 @@ TC2_MultiToolBttn *MakeScoreToolStrip(QWidget *parent, TScoreToolStrip strip, in
     bttn->SetnBttn(count);
     bttn->SetnColl(columns);
     bttn->SetShowHint(true);
+    // The state bitmap gives the cell size: the faces of 26 x 25.
+    QImage faces(ScoreToolCellWidth, 3 * ScoreToolCellHeight, QImage::Format_RGB32);
+    faces.fill(Qt::white);
+    bttn->SetBttnBitmap(faces);
     bttn->Loaded();
     return bttn;
 }
