@@ -97,12 +97,6 @@ TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(
 
     tools_ = new TScoreToolBoxes(*this, toolPanel_);
     tools_->SetFixedGeometry();
-    for (TWOXMenuToolBox *box : tools_->Boxes())
-        connect(box, &TWOXMenuToolBox::OnItemMoved, this, [this] {
-            tools_->ArrangeToolBoxes();
-            if (SettingsFile)
-                StoreScoreToolBoxOpen(*SettingsFile, tools_->BoxPlaces());
-        });
 
     ApplyColours();
     TranslateCaptions();
