@@ -3,8 +3,8 @@
 //   ScoreViewOpen        the form made (tool boxes, palette, page editor), the
 //                        song attached and the form painted: the first page
 //                        laid out, the rest left for idle time
-//   ScoreViewFarTab      the tab of page 90, then of page 1, each painted
-//                        (the pages laid out once, before the timing)
+//   ScoreViewFarTab      the tab of the last page, then of page 1, each
+//                        painted (the pages laid out once, before the timing)
 //   ScoreViewToolChange  a tool group chosen in the Multi-Tool box (its tool
 //                        strip refilled) and the tool panel painted
 #include "benchapp.h"
@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int ViewCopies = 9;
-constexpr int FarPage = 90;
 
 const std::vector<uint8_t> &ViewOrchestralBytes()
 {
@@ -143,13 +142,15 @@ void ScoreViewFarTab(benchmark::State &state)
     }
     TViewBench &bench = SharedView();
     TScoreEditorForm &form = *bench.Form.EditorForm();
+    const int last = bench.Form.PageCount() - 1;
     bool far = true;
     for (auto _ : state) {
-        form.SetActivePage(far ? FarPage - 1 : 0);
+        form.SetActivePage(far ? last : 0);
         far = !far;
         benchmark::DoNotOptimize(PaintedForm(bench.Form));
     }
     state.counters["pages"] = bench.Form.PageCount();
+    state.counters["page shown"] = bench.Form.EditorForm()->PageEditor()->CurrentPage();
 }
 
 void ScoreViewToolChange(benchmark::State &state)

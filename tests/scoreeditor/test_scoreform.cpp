@@ -16,6 +16,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalibrary.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "scoreeditor/scoreform.h"
 #include "song/document/part.h"
@@ -74,15 +75,15 @@ private:
 
 constexpr int32_t Bar = 384;   // 4/4 at 96 ticks per quarter
 
-// A song whose track 1 holds parts over the bars (first, last; from 0), a
+// A song whose track 2 holds parts over the bars (first, last; from 0), a
 // note at the start of each.
 std::unique_ptr<TTapeSong> PartSong(const std::vector<std::pair<int32_t, int32_t>> &parts, int32_t offset = 0)
 {
     auto song = std::make_unique<TTapeSong>("parts");
-    TTrackHeader &track = *song->Track(1);
+    TTrackHeader &track = *song->Track(2);
     track.Condition = 0;
     track.ShowInMainScore = true;
-    track.TrackName = "T1";
+    track.TrackName = "T2";
     for (size_t i = 0; i < parts.size(); ++i) {
         const auto [first, last] = parts[i];
         const int32_t start = first * Bar + (i == parts.size() - 1 ? offset : 0);
@@ -94,7 +95,7 @@ std::unique_ptr<TTapeSong> PartSong(const std::vector<std::pair<int32_t, int32_t
     }
     if (parts.empty()) {
         // A second track keeps the song from being empty.
-        TTrackHeader &other = *song->Track(2);
+        TTrackHeader &other = *song->Track(3);
         other.Condition = 0;
         other.ShowInMainScore = true;
         other.InsertPart(std::make_unique<TPart>("Q", 0, 8 * Bar - 1, 0, 2, 8, 0));
@@ -106,7 +107,7 @@ std::unique_ptr<TTapeSong> PartSong(const std::vector<std::pair<int32_t, int32_t
 std::vector<std::pair<int32_t, int32_t>> PartsOf(TTapeSong &song)
 {
     std::vector<std::pair<int32_t, int32_t>> parts;
-    TTrackHeader &track = *song.Track(1);
+    TTrackHeader &track = *song.Track(2);
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
         parts.emplace_back(part.StartTaktNr, part.StartTaktNr + part.TaktNum - 1);
@@ -283,13 +284,13 @@ TEST(ScoreForm, ChangePartNotesPushesOneStepOrNone)
     t.host.Calls.clear();
     TScoreNoteList none;
     none.push_back(std::make_unique<TNoteMsg>(61, 90, 0, 0, 96, 0, nullptr, 0));
-    t.Editor().ChangePartNotes(none, 1, 0);
+    t.Editor().ChangePartNotes(none, 2, 0);
     EXPECT_TRUE(t.host.Calls.empty());
     EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
 
     TScoreNoteList louder;
     louder.push_back(std::make_unique<TNoteMsg>(60, 120, 0, 0, 96, 0, nullptr, 0));
-    t.Editor().ChangePartNotes(louder, 1, 0);
+    t.Editor().ChangePartNotes(louder, 2, 0);
     EXPECT_EQ(t.host.Calls, std::vector<std::string>{"push"});
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
     EXPECT_NE(editortest::SongText(*song), before);
@@ -337,6 +338,16 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
     t.form.SetArrangement(2);
     EXPECT_EQ(t.form.CurrentArrangement(), 2);
     EXPECT_EQ(t.Editor().PageEditor()->CurrentArrangement(), 2);
+
+    // An accordion layout that is not in the library changes nothing.
+    const std::string unchanged = editortest::SongText(*song);
+    EXPECT_FALSE(t.form.SetHarmonicaLayout(2, 999));
+    EXPECT_EQ(editortest::SongText(*song), unchanged);
+    ASSERT_TRUE(t.form.SetHarmonicaLayout(2, 0));
+    const TPrintTrackObject &staff = *t.form.CurrentScoreData()->PrintSection->PrintTrackList->TrackAt(0);
+    EXPECT_EQ(staff.KeyType, 12);
+    EXPECT_TRUE(staff.HarmonicaLayout && staff.WithHarmFont && staff.Lyrics);
+    FreeHarmonicaLibrary();
     DataFolder = savedFolder;
 }
 
@@ -368,7 +379,7 @@ TEST(ScoreForm, PrepareRecordPartCoversTheRecordedBars)
         TFormUnderTest t(*song);
         const std::string before = editortest::SongText(*song);
         auto record = NewCompound(13280);
-        int staffType = -1, track = 1, part = -1;
+        int staffType = -1, track = 2, part = -1;
         const bool done = t.form.PrepareRecordPart(*record, staffType, c.From, c.To, c.From * Bar,
                                                     (c.To + 1) * Bar - 1, 0, track, part);
         EXPECT_EQ(done, c.Done);
@@ -378,11 +389,48 @@ TEST(ScoreForm, PrepareRecordPartCoversTheRecordedBars)
             EXPECT_EQ(record->Items.Count(), 0);
             continue;
         }
-        EXPECT_EQ(track, 1);
-        const TPart &covering = *song->GetPart(1, part);
+        EXPECT_EQ(track, 2);
+        const TPart &covering = *song->GetPart(2, part);
         EXPECT_LE(covering.PartStart, c.From * Bar);
         EXPECT_GE(covering.PartEnd, (c.To + 1) * Bar - 1);
         ApplyUndoRecord(*record, *song, *song, true, {});
         EXPECT_EQ(editortest::SongText(*song), before) << "undo gives the saved song back";
+    }
+}
+
+// What goes up depends on the view mode: bar commands and locating reach the
+// song window in the score view only; the position placed in the score
+// becomes the play start unless the song plays.
+TEST(ScoreForm, RequestsGoUpByTheViewMode)
+{
+    auto song = PartSong({{2, 5}});
+    // Bars 2.. are shown from the first range: the first shown tick.
+    song->GetScoreData(0)->FieldList->ClearItems();
+    song->GetScoreData(0)->FieldList->AddBars(2, 6);
+    struct TCase {
+        int Mode;
+        bool Playing;
+        std::vector<std::string> Calls;
+        int32_t StartTick;
+    };
+    const TCase cases[] = {
+        {4, false, {"bars 0", "locate 768", "start 500", "locate 500"}, 0},
+        {4, true, {"bars 0", "locate 768", "locate 500"}, 0},
+        {6, false, {"bars 0", "locate 768", "start 500", "locate 500"}, 500},
+        {3, false, {"start 500"}, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Mode);
+        TRecordingFormHost host(song.get());
+        TScoreForm form(nullptr, &host, c.Mode);
+        form.resize(800, 600);
+        form.SetSongForPanel(song.get(), false, false);
+        host.Calls.clear();
+        host.Playing = c.Playing;
+        form.BarCommand(sbcCopy);
+        form.SetSongPosition(-1, false, false);
+        form.MoveStartPosition(500);
+        EXPECT_EQ(host.Calls, c.Calls);
+        EXPECT_EQ(form.StartTick(), c.StartTick);
     }
 }

@@ -96,6 +96,7 @@ TEST_F(ScoreView, TheOrchestralScoreIsDrivenAndComesBackAsItWas)
     QTest::keyClick(&box, Qt::Key_Home);
     EXPECT_EQ(Editor().CurrentArrangement(), 0);
     EXPECT_EQ(FromQString(box.AccessibleValue()), TranslateE(6000));
+    // What the idle time lays out of the arrangement shown again, at once.
     Editor().LayOutAll();
 
     // Every page by its tab: clicked where shown, the arrow key onwards.
