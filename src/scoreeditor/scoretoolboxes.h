@@ -186,6 +186,7 @@ private:
     TScoreToolOwner &owner_;
     TScoreLeftToolDlg *leftTool_ = nullptr;
     const TFreeTextObject *usedPreset_ = nullptr;
+    int lastHead_ = 1;   // the head button last taken, shown again after a refusal
     QMenu *editMenu_ = nullptr;
     QMenu *deleteMenu_ = nullptr;
 };

@@ -173,8 +173,10 @@ void TScoreToolBoxes::Bttns_NotenkopfBttnChecked(int button)
         return;
     if (!owner_.PageEditor() && owner_.UseWorkingScore() && button != 1) {
         ShowMessageBoxById(owner_.ToolForm(), 12150, 12244, 0);
+        Bttns_Notenkopf->SetCheckedBttn(lastHead_);
         return;
     }
+    lastHead_ = button;
     if (NotesMarked()) {
         static constexpr int headCodes[] = {0, 0, 7, 2, 1, 5, 6, 3, 4, 8, 9, 10, 11};
         Remember(rtkNoteHead, button);
@@ -735,6 +737,11 @@ void TScoreToolBoxes::SaveToolState(bool skipView, bool pageShown)
     state->ToolGroup = ToolWahlBttn->GetCheckedBttn();
     state->PushPullButton = AkkordeonTool->GetCheckedBttn();
     state->SecondBellowsButton = AkkordeonToolSecond->GetCheckedBttn();
+    // The lyrics text tool window's stored place (window 1350); -1 without one.
+    const auto *window =
+        SettingsFile ? static_cast<const TConfigWindow *>(SettingsFile->FindItem(1350, TConfigWindow::ItemKind)) : nullptr;
+    state->TextWindowLeft = window ? window->Left : -1;
+    state->TextWindowTop = window ? window->Top : -1;
     Fields.TextKind = editor->TextKind();
     if (!skipView)
         state->ScoreViewIsPage = owner_.PageEditor() ? pageShown : !pageShown;

@@ -312,6 +312,7 @@ TEST_F(ScoreToolsTest, LineEditorPaths)
     Press(form.Tools->Bttns_Notenkopf, 3);
     EXPECT_EQ(text, Translate(12244, ".E."));
     EXPECT_EQ(form.Editor().NoteHead(), head);
+    EXPECT_EQ(form.Tools->Bttns_Notenkopf->GetCheckedBttn(), 1);
 }
 
 // ---- The Multi-Tool ----
@@ -403,6 +404,12 @@ TEST_F(ScoreToolsTest, GroupsKeepTheirLastButton)
         form.Tools->SaveToolState(false, true);
         EXPECT_EQ(form.State.ToolGroup, 6);
         EXPECT_EQ(form.State.ScoreViewIsPage, 1);
+        EXPECT_EQ(form.State.TextWindowLeft, -1);
+        SettingsFile->SetWindow(1350, 300, 120, 0, 0, false);
+        form.Tools->SaveToolState(true, false);
+        EXPECT_EQ(form.State.ScoreViewIsPage, 1);   // skipped
+        EXPECT_EQ(form.State.TextWindowLeft, 300);
+        EXPECT_EQ(form.State.TextWindowTop, 120);
         // The state restored into fresh boxes.
         TToolTestForm again(song_);
         again.State = form.State;
