@@ -1,7 +1,8 @@
 // The score view in the song window: the orchestral score opened from the
 // File menu through the real readers, its arrangement box, every page tab,
 // the zoom and the scroll bars driven as a user drives them; the view closed
-// and opened again shows what it showed. PNGs of the form to look at.
+// and opened again shows what it showed; the form in German and English,
+// light and dark, as PNGs to look at.
 #include "shellfixture.h"
 
 #include "modaldriver.h"
@@ -75,7 +76,7 @@ protected:
     TScoreEditor &Editor() { return *EditorForm().PageEditor(); }
 };
 
-TEST_F(ScoreView, TheOrchestralScoreIsDrivenAndComesBackAsItWas)
+TEST_F(ScoreView, TheOrchestralScoreIsDrivenComesBackAsItWasAndIsSeenInBothLanguages)
 {
     OpenConcerto();
     ASSERT_EQ(Window().View()->Kind(), 3);
@@ -151,13 +152,12 @@ TEST_F(ScoreView, TheOrchestralScoreIsDrivenAndComesBackAsItWas)
     EXPECT_EQ(Editor().Strip().ScrollX, x);
     EXPECT_EQ(Editor().Strip().ScrollY, y);
     EXPECT_EQ(song.ArrangeList.Count(), 2);
-}
 
-// The form as a new user sees it: German and English, light and dark, at
-// ratio 1 and 2, the left palette docked and floating. PNGs to look at.
-TEST_F(ScoreView, TheFormAsANewUserSeesIt)
-{
-    OpenConcerto();
+    // The form as a new user sees it (the same window, opened once):
+    // German and English, light and dark, at ratio 1 and 2, the left palette
+    // docked and floating. PNGs to look at.
+    Form().SetArrangement(0);
+    Editor().ScrollToPage(0, true);
     const QPalette light = QApplication::palette();
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(45, 45, 48));
