@@ -115,15 +115,22 @@ std::vector<std::pair<int32_t, int32_t>> PartsOf(TTapeSong &song)
     return parts;
 }
 
+// The music fonts come before any form: the tool boxes draw their pictures from them.
+bool ScoreFormFonts()
+{
+    editortest::UseMusicFonts();
+    return true;
+}
+
 struct TFormUnderTest {
     explicit TFormUnderTest(TTapeSong &song, QSize size = QSize(1000, 700)) : host(&song), form(nullptr, &host, 4)
     {
-        editortest::UseMusicFonts();
         form.resize(size);
         form.show();
         form.SetSong(&song, true, false);
     }
     TScoreEditorForm &Editor() { return *form.EditorForm(); }
+    bool fonts = ScoreFormFonts();
     TRecordingFormHost host;
     TScoreForm form;
 };
@@ -421,6 +428,7 @@ TEST(ScoreForm, RequestsGoUpByTheViewMode)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Mode);
+        ScoreFormFonts();
         TRecordingFormHost host(song.get());
         TScoreForm form(nullptr, &host, c.Mode);
         form.resize(800, 600);
