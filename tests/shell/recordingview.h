@@ -30,6 +30,19 @@ public:
         return LoopStart >= 0 && LoopEnd > LoopStart;
     }
     bool BarSelection(bool &hasBars, bool &severalStaves) const override;
+    TScoreBarRange ScoreBars() const override { return Bars; }
+    TScoreData *ShownScore(int &arrangement) const override
+    {
+        arrangement = ScoreArrangement;
+        return Score;
+    }
+    bool BandSelection(int32_t &firstBar, int32_t &count) const override
+    {
+        firstBar = BandFirst;
+        count = BandCount;
+        return BandFirst >= 1;
+    }
+    TViewPlayInfo PlayInfo() const override { return Info; }
     int ScoreMode() const override { return Mode; }
     bool IsPageEditor() const override { return Mode == 4; }
     void SetPosition(int32_t tick, bool playing, bool seek) override;
@@ -62,6 +75,11 @@ public:
     int Arrangement = -1;
     TTextEntry Entry = TTextEntry::None;
     bool HasBars = false, Several = false, Whole = false;
+    TScoreBarRange Bars;
+    TScoreData *Score = nullptr;
+    int ScoreArrangement = -1;
+    int32_t BandFirst = -1, BandCount = 0;
+    TViewPlayInfo Info;
     std::map<int, int> HotKeyMap;   // the score editor's own mapping
 
 private:

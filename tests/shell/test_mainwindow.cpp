@@ -69,7 +69,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
         "GlobalesTranspose", "LayoutDelete", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
         "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
-        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu"};
+        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
+        "InsertBeatsMenu", "DeleteBeatsMenu"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -195,7 +195,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete",
         // Edit: the bar commands on bars of the whole song.
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
-        "Change_ppQ_Menu",
+        "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
         // Tools and notation the program does not offer (a message says so).
         "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
         "HarmonikaZugDruckGenerator", "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu",

@@ -332,8 +332,15 @@ void TVanto::LocatePlayer(TTapeSong &song, int32_t tick)
 
 bool TVanto::ClipHolds(TClipKind kind) const
 {
-    return kind == TClipKind::SongBars && SongBarsClipboard && SongBarsClipboard->ClipLength > 0 &&
-           SongBarsClipboard->HasContent();
+    switch (kind) {
+    case TClipKind::SongBars:
+        return SongBarsClipboard && SongBarsClipboard->ClipLength > 0 && SongBarsClipboard->HasContent();
+    case TClipKind::PartRange:
+        return PartClipboard && PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0;
+    case TClipKind::ScoreBars:
+        return TrackRangeClipboard && TrackRangeClipboard->HasContent();
+    }
+    return false;
 }
 
 bool TVanto::CommandEnabled(const std::string &name) const

@@ -136,6 +136,7 @@ public:
     void BackToStartBttnClick() override;
     void StopPlayback() override { StopPlaying(); }
     int RemoteCommand(uint32_t packed) const override;
+    const TMidiCmdInterpreter *RemoteKeys() const override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }
