@@ -13,6 +13,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     double Zoom() const { return strip_.Zoom; }
     int ZoomStep() const { return zoomStep_; }
     double ZoomFactor() const { return zoomFactor_; }
+    // The factor the Ctrl+wheel zoom goes on from (the form's zoom steps set it).
+    void SetZoomFactor(double factor) { zoomFactor_ = std::clamp(factor, 0.3, 10.0); }
     void SetZoomSteps(const std::array<double, HighestZoomStep + 1> &steps) { zoomSteps_ = steps; }
     void SetZoom(double zoom);
     void ResizeFit();

@@ -50,9 +50,12 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         {1, {"NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "StartBttn", "CloseBttn",
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
              "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
-             "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MenuDrucken"}},
-        {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn"}},
-        {3, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn"}},
+             "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn",
+             "Export_Fvp_Player", "MenuDrucken"}},
+        // The song shows its page editor: its zoom works while it plays too,
+        // and its export says what it does not do yet.
+        {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn"}},
+        {3, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn"}},
         {4, {"NewBttn", "LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu",
              "FavoritenMenu", "StartBttn", "CloseBttn"}},
     };

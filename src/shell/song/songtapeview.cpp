@@ -2,6 +2,8 @@
 // tape view, and the song window as the tape view's host.
 #include "shell/song/songtapeview.h"
 
+#include "shell/song/songscoreview.h"
+
 #include "document/song.h"
 #include "shell/song/songform.h"
 #include "shell/song/songformhost.h"
@@ -175,4 +177,5 @@ void RegisterShellSongViews()
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);
         });
+    RegisterScoreSongView();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The views of the song window that exist so far: the tape view (kind 2).
-// The score view registers its own factory when it comes.
+// The views of the song window: the tape view (kind 2) and the score view
+// (kind 3).
 
-// Registers the factory of the tape view unless one is registered already.
+// Registers the factories of both views unless they are registered already.
 void RegisterShellSongViews();

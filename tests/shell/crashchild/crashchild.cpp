@@ -32,7 +32,10 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        song->MasterTempo += i;
+        // The tempo raised where the song keeps it: its tempo map and master tempo.
+        song->UpdateTempo = true;
+        song->SetTempo(0, song->TempoAt(0) + i);
+        song->MasterTempo = song->TempoAt(0);
         song->Modified = true;
     }
     session.Songs().BackupModified();

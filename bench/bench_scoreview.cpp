@@ -1,0 +1,176 @@
+// The score view form on the orchestral file repeated nine times (36 tracks,
+// about 100 pages), 1400 x 900, painted into a picture as the screen shows it:
+//   ScoreViewOpen        the form made (tool boxes, palette, page editor), the
+//                        song attached and the form painted: the first page
+//                        laid out, the rest left for idle time
+//   ScoreViewFarTab      the tab of the last page, then of page 1, each
+//                        painted (the pages laid out once, before the timing)
+//   ScoreViewToolChange  a tool group chosen in the Multi-Tool box (its tool
+//                        strip refilled) and the tool panel painted
+#include "benchapp.h"
+#include "benchtiling.h"
+#include "document/midifiles/smfimport.h"
+#include "document/song.h"
+#include "foundation/globals.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorform.h"
+#include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoretoolboxes.h"
+#include "song/document/undostore.h"
+
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ViewCopies = 9;
+
+const std::vector<uint8_t> &ViewOrchestralBytes()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.empty())
+            throw std::runtime_error("the orchestral file cannot be read: " + path);
+        return benchtiling::Tiled(data, ViewCopies);
+    }();
+    return bytes;
+}
+
+bool ViewBenchFonts()
+{
+    EnsureBenchApplication();
+    static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
+    return fonts;
+}
+
+std::unique_ptr<TTapeSong> ViewSong()
+{
+    auto song = std::make_unique<TTapeSong>("orchestral");
+    TSmfImport reader(*song, TSmfImportOptions{}, nullptr);
+    if (!reader.ImportMemory(ViewOrchestralBytes()).Ok())
+        throw std::runtime_error("the orchestral file cannot be imported");
+    return song;
+}
+
+class TBenchFormHost : public TScoreFormHost {
+public:
+    explicit TBenchFormHost(TTapeSong &song) : song_(song) {}
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
+    bool IsPlaying() const override { return false; }
+    int32_t StartTick() const override { return 0; }
+    void SetStartPosition(int32_t) override {}
+    int32_t PlayPosition() const override { return 0; }
+    void Locate(int32_t) override {}
+    void UpdateEditMenus() override {}
+    void EnableBeatMenus(bool) override {}
+    void SetStepRecording(int) override {}
+    void UndoLastStep() override {}
+    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
+    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
+    {
+        return nullptr;
+    }
+    void BarCommand(int) override {}
+    void RefreshMainForSong() override {}
+    void EnableExportMenus(int) override {}
+    void UpdateLayoutMenus(int, bool) override {}
+    void FocusMainPanel() override {}
+
+private:
+    TTapeSong &song_;
+};
+
+QPixmap PaintedForm(QWidget &widget)
+{
+    QPixmap picture(widget.size());
+    widget.render(&picture);
+    return picture;
+}
+
+struct TViewBench {
+    std::unique_ptr<TTapeSong> Song = ViewSong();
+    TBenchFormHost Host{*Song};
+    TScoreForm Form{nullptr, &Host, 4};
+    TViewBench()
+    {
+        Form.resize(1400, 900);
+        Form.LayoutEditorForm(true);
+        Form.SetSong(Song.get(), true, false);
+        Form.EditorForm()->PageEditor()->LayOutAll();
+        Form.EditorForm()->RebuildPageTabs(Form.PageCount(), true);
+        (void)PaintedForm(Form);
+    }
+};
+
+TViewBench &SharedView()
+{
+    static TViewBench bench;
+    return bench;
+}
+
+void ScoreViewOpen(benchmark::State &state)
+{
+    if (!ViewBenchFonts()) {
+        state.SkipWithError("no music fonts");
+        return;
+    }
+    auto song = ViewSong();
+    TBenchFormHost host(*song);
+    for (auto _ : state) {
+        TScoreForm form(nullptr, &host, 4);
+        form.resize(1400, 900);
+        form.LayoutEditorForm(true);
+        form.SetSong(song.get(), true, false);
+        benchmark::DoNotOptimize(PaintedForm(form));
+    }
+}
+
+void ScoreViewFarTab(benchmark::State &state)
+{
+    if (!ViewBenchFonts()) {
+        state.SkipWithError("no music fonts");
+        return;
+    }
+    TViewBench &bench = SharedView();
+    TScoreEditorForm &form = *bench.Form.EditorForm();
+    const int last = bench.Form.PageCount() - 1;
+    bool far = true;
+    for (auto _ : state) {
+        form.SetActivePage(far ? last : 0);
+        far = !far;
+        benchmark::DoNotOptimize(PaintedForm(bench.Form));
+    }
+    state.counters["pages"] = bench.Form.PageCount();
+    state.counters["page shown"] = bench.Form.EditorForm()->PageEditor()->CurrentPage();
+}
+
+void ScoreViewToolChange(benchmark::State &state)
+{
+    if (!ViewBenchFonts()) {
+        state.SkipWithError("no music fonts");
+        return;
+    }
+    TViewBench &bench = SharedView();
+    TScoreEditorForm &form = *bench.Form.EditorForm();
+    int group = 2;
+    for (auto _ : state) {
+        form.ToolBoxes().ToolWahlBttnChecked(group);
+        group = group == 2 ? 3 : 2;
+        benchmark::DoNotOptimize(PaintedForm(*form.ScoreToolPanel()));
+    }
+}
+
+} // namespace
+
+BENCHMARK(ScoreViewOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ScoreViewFarTab)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScoreViewToolChange)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,822 @@
+#include "scoreeditor/scoreeditorform.h"
+
+#include "controls/alscrollbar.h"
+#include "controls/combobox.h"
+#include "controls/controlstyle.h"
+#include "controls/menutoolbox.h"
+#include "controls/messagedlg.h"
+#include "controls/tabcontrol.h"
+#include "document/arrangement.h"
+#include "document/song.h"
+#include "editing/noteoperations.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/undoapply.h"
+#include "editing/undorecords.h"
+#include "foundation/colors.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
+#include "layout/barranges.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "scoreeditor/pagestrip.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoreleftpalette.h"
+#include "scoreeditor/scoretoolboxes.h"
+#include "controls/speedbttn.h"
+#include "controls/toolbttn.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ChangePartNotesText = 13302;
+
+bool ScoreFormSetting(int32_t id, bool fallback)
+{
+    return SettingsFile ? SettingsFile->GetBoolean(id, fallback) : fallback;
+}
+
+// The tab captions of a window of the pages: at most room tabs, the active
+// page away from either end while further pages lie beyond it.
+int ScoreTabWindowStart(int pageCount, int room, int activePage)
+{
+    if (pageCount <= room)
+        return 0;
+    const int start = activePage - room / 2;
+    return std::clamp(start, 0, pageCount - room);
+}
+
+} // namespace
+
+TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(owner)
+{
+    setObjectName(QStringLiteral("F_ScoreEditor"));
+    setAutoFillBackground(true);
+    auto *tools = new QFrame(this);
+    tools->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    tools->setObjectName(QStringLiteral("ScoreToolPanel"));
+    toolPanel_ = tools;
+    leftPanel_ = new QWidget(this);
+    leftPanel_->setObjectName(QStringLiteral("LeftPanel"));
+    pagePanel_ = new QWidget(this);
+    pagePanel_->setObjectName(QStringLiteral("ScorePagePanel"));
+
+    arrangeBox_ = new TC2_ComboBox(pagePanel_);
+    arrangeBox_->setObjectName(QStringLiteral("ArrangeWahlComboBox"));
+    arrangeBox_->setGeometry(0, 1, 153, TabHeight);
+    connect(arrangeBox_, &TC2_ComboBox::OnChange, this, [this] { ArrangementPicked(); });
+
+    pageControl_ = new TC2_WOXTabControl(pagePanel_);
+    pageControl_->setObjectName(QStringLiteral("PageControl"));
+    pageControl_->SetTabPosition(tpTop);
+    pageControl_->SetTabWidth(48);
+    pageControl_->SetTabHeight(TabHeight);
+    pageControl_->setGeometry(156, 1, 200, TabHeight);
+    connect(pageControl_, &TC2_WOXTabControl::OnTabChanged, this, [this] { PageControlChange(); });
+
+    horzBar_ = new TALScrollBar(pagePanel_);
+    horzBar_->setObjectName(QStringLiteral("HorzScrollbar"));
+    horzBar_->SetKind(sbHorizontal);
+    vertBar_ = new TALScrollBar(pagePanel_);
+    vertBar_->setObjectName(QStringLiteral("VertScrollbar"));
+    vertBar_->SetKind(sbVertical);
+    for (TALScrollBar *bar : {horzBar_, vertBar_})
+        bar->SetLargeChange(20);
+    connect(horzBar_, &TALScrollBar::OnScroll, this, [this](int code, int &pos) { HorzScrollbarScroll(code, pos); });
+    connect(vertBar_, &TALScrollBar::OnScroll, this, [this](int code, int &pos) { VertScrollbarScroll(code, pos); });
+
+    tools_ = new TScoreToolBoxes(*this, toolPanel_);
+    tools_->SetFixedGeometry();
+
+    ApplyColours();
+    TranslateCaptions();
+}
+
+TScoreEditorForm::~TScoreEditorForm()
+{
+    if (!SettingsFile || editorMode_ == 7)
+        return;
+    std::array<bool, ScoreToolBoxCount> shown{};
+    for (int i = 0; i < ScoreToolBoxCount; ++i)
+        shown[size_t(i)] = !tools_->Boxes()[size_t(i)]->isHidden();
+    StoreScoreToolBoxLefts(*SettingsFile, tools_->BoxPlaces(), shown);
+}
+
+void TScoreEditorForm::ApplyColours()
+{
+    const TControlColors colours = ControlColors(this);
+    // The form's own grey in a light desktop; the desktop's window colour in a dark one.
+    const uint32_t form = colours.Dark ? colours.Window : 0xD8DEE0;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(int(form & 0xFF), int((form >> 8) & 0xFF), int((form >> 16) & 0xFF)));
+    setPalette(palette);
+    pageControl_->SetBackgroundColor(form);
+    pageControl_->SetTabColor(colours.Dark ? MixColor(colours.Window, colours.Face, 0.5) : 0xD2D7DA);
+    const uint32_t active = colours.Dark ? colours.Face : 0x949DA0;
+    pageControl_->SetActivTabColor(active);
+    pageControl_->SetOverColor(active);
+    const uint32_t border = colours.Dark ? colours.Frame : 0x6A6D6E;
+    pageControl_->SetTabBorderColor(border);
+    pageControl_->SetActivTabBorderColor(border);
+    pageControl_->SetOverBorderColor(border);
+    pageControl_->SetTab3D(false);
+    pageControl_->SetActivTab3D(false);
+    for (TALScrollBar *bar : {horzBar_, vertBar_})
+        bar->SetColors(MixColor(colours.Window, colours.WindowText, 0.08), colours.FaceText, clBtnFace,
+                       colours.Shadow, colours.Light);
+}
+
+void TScoreEditorForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && pageControl_) {
+        const QSignalBlocker block(this);
+        static bool applying = false;
+        if (!applying) {
+            applying = true;
+            ApplyColours();
+            applying = false;
+        }
+    }
+}
+
+void TScoreEditorForm::TranslateCaptions()
+{
+    // Kept in the language file for the lyrics dialogs; nothing here shows them.
+    for (int id : {5660, 5661, 5682})
+        (void)TranslateE(id);
+    arrangeBox_->setAccessibleName(QString::fromStdString(TranslateE(6000)));
+    tools_->TranslateCaptions();
+    if (TScoreLeftToolDlg *palette = tools_->LeftToolDlg())
+        palette->TranslateCaptions();
+    RefreshArrangementBox();
+}
+
+// ---- Editors and songs ----
+
+TScoreEditorBase *TScoreEditorForm::ActiveEditor() const
+{
+    return pageEditor_;
+}
+
+void TScoreEditorForm::SwitchEditor(int mode)
+{
+    if (mode == editorMode_)
+        return;
+    editorMode_ = mode;
+    // Every mode shows the page editor until the line editor exists.
+    if (!pageEditor_) {
+        pageEditor_ = new TScoreEditor(pagePanel_, *this);
+        pageEditor_->setObjectName(QStringLiteral("PageEditor"));
+        pageEditor_->show();
+    }
+    pageControl_->show();
+    arrangeBox_->show();
+    TScoreLeftToolDlg *palette = tools_->LeftToolDlg();
+    if (!palette) {
+        palette = tools_->CreateLeftTool(false);
+        palette->show();
+        palette->StackTools();
+    }
+    palette->LineEditorTool->hide();
+    palette->ScoreEditorTool->show();
+    palette->ScoreEditorViewTool->SetCheckedBttn(1);
+    // The line view comes with the line editor: until then the view choice rests.
+    palette->ScoreEditorViewTool->setEnabled(false);
+    palette->KeyboardBttn->hide();
+    if (SettingsFile)
+        tools_->ApplyBoxPlaces(ReadScoreToolBoxPlaces(*SettingsFile), true);
+    toolPanel_->setVisible(ScoreFormSetting(mode == 3 ? 1650 : 1319, true));
+    if (mode != 3)
+        leftPanel_->setVisible(ScoreFormSetting(1318, true));
+    tools_->ArrangeToolBoxes();
+    if (owner_.Song())
+        tools_->SetNoteValue(toolState_.NoteValueButton);
+    palette->ScoreEditorTool->SetCheckedBttn(1);
+    pageEditor_->SetWorkMode(swm_SelectMode);
+    owner_.EnableExportMenus(4);
+    ArrangePanels();
+}
+
+void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
+{
+    useWorkingScore_ = useWorkingScore;
+    if (!song || !pageEditor_)
+        return;
+    toolState_ = ScoreToolStateOf(song->ViewState);
+    ArrangePanels();
+    pageEditor_->SetSong(song, owner_.ShownArrangementIndex());
+    ShowFirstPageOfNewView();
+    tools_->RestoreToolState();
+    BuildPageZoomTable();
+    UpdatePageScrollBars();
+    RefreshArrangementBox();
+}
+
+void TScoreEditorForm::RefreshArrangementBox()
+{
+    TTapeSong *song = owner_.Song();
+    std::vector<std::string> names;
+    if (song)
+        for (int i = 0; i < song->ArrangeList.Count(); ++i) {
+            const TRegisterObject *entry = song->ArrangeList.Entry(i);
+            names.push_back(entry->Name == "Arrange" ? owner_.ArrangeCaption() : entry->Name);
+        }
+    const QSignalBlocker block(arrangeBox_);
+    arrangeBox_->SetItems(names);
+    arrangeBox_->SetItemIndex(owner_.CurrentArrangement());
+    arrangeBox_->SetCaption(owner_.ArrangementName());
+}
+
+void TScoreEditorForm::ArrangementPicked()
+{
+    const int index = arrangeBox_->ItemIndex();
+    if (index >= 0 && index != owner_.CurrentArrangement())
+        owner_.SetArrangement(index);
+}
+
+void TScoreEditorForm::ArrangeWahlButtonClick()
+{
+    if (!arrangeBox_->isEnabled() || IsPrinting())
+        return;
+    arrangeBox_->setFocus();
+    arrangeBox_->Click();
+}
+
+// ---- Tool boxes ----
+
+void TScoreEditorForm::ArrangeToolBoxes()
+{
+    tools_->ArrangeToolBoxes();
+}
+
+// ---- Layout ----
+
+int TScoreEditorForm::LeftPanelWidth() const
+{
+    if (leftPanel_->isHidden())
+        return 0;
+    // The docked palette's room; a floating palette leaves a pixel.
+    const TScoreLeftToolDlg *palette = tools_->LeftToolDlg();
+    return palette && palette->Floating() ? 1 : 94;
+}
+
+void TScoreEditorForm::SetBoundsAndArrange(int left, int top, int width, int height)
+{
+    setGeometry(left, top, width, height);
+    ArrangePanels();
+}
+
+void TScoreEditorForm::ArrangePageView()
+{
+    ArrangePanels();
+}
+
+void TScoreEditorForm::ArrangePanels()
+{
+    const int W0 = width(), H0 = height();
+    toolPanel_->setGeometry(0, 2, W0, ToolPanelHeight);
+    const int top = toolPanel_->isHidden() ? 2 : toolPanel_->geometry().bottom() + 1;
+    const int L = LeftPanelWidth();
+    leftPanel_->setGeometry(0, top, std::max(L, 1), std::max(0, H0 - top));
+    const int panelLeft = L > 0 ? L + 1 : 0;
+    pagePanel_->setGeometry(panelLeft, top, std::max(0, W0 - panelLeft), std::max(0, H0 - top));
+    const int W = pagePanel_->width(), H = pagePanel_->height();
+    horzBar_->setGeometry(1, H - 17, std::max(0, W - 18), 17);
+    vertBar_->setGeometry(W - 19, TabHeight + 2, 17, std::max(0, H - TabHeight - 19));
+    pageControl_->setGeometry(156, 1, std::max(0, W - 156 - 2), TabHeight);
+    if (pageEditor_) {
+        const QSize before = pageEditor_->size();
+        pageEditor_->setGeometry(0, TabHeight + 1, std::max(0, W - 19), std::max(0, H - TabHeight - 19));
+        if (pageEditor_->size() != before && pageEditor_->Score())
+            pageEditor_->ResizeFit();
+        BuildPageZoomTable();
+        UpdatePageScrollBars();
+        RebuildPageTabs(PageCount(), true);
+    }
+}
+
+void TScoreEditorForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ArrangePanels();
+}
+
+// ---- Zoom ----
+
+void TScoreEditorForm::BuildPageZoomTable()
+{
+    if (!pageEditor_ || !pageEditor_->Score())
+        return;
+    const double normal = logicalDpiX() / double(TScoreEditorBase::LayoutDpi);
+    const TPageStrip &strip = pageEditor_->Strip();
+    if (!BuildPageZoomFactors(pageEditor_->width(), pageEditor_->height(), strip.PageWidth * normal,
+                              strip.PageHeight * normal, zoomTable_))
+        return;
+    std::array<double, TScoreEditor::HighestZoomStep + 1> steps{};
+    for (size_t i = 0; i < steps.size(); ++i)
+        steps[i] = zoomTable_.Factors[i] * normal;
+    pageEditor_->SetZoomSteps(steps);
+}
+
+namespace {
+
+// The editor to zoom step target, the strip point at the view's centre kept.
+void ScoreFormZoomToStep(TScoreEditor &editor, int target)
+{
+    const double before = editor.Zoom();
+    const int32_t x = editor.Strip().ScrollX, y = editor.Strip().ScrollY;
+    while (editor.ZoomStep() < target)
+        editor.ZoomIn();
+    while (editor.ZoomStep() > target)
+        editor.ZoomOut();
+    if (editor.ZoomStep() == target && editor.Zoom() != before) {
+        const double k = editor.Zoom() / before;
+        editor.SetScrollX(int32_t(std::lround(x * k)));
+        editor.SetScrollY(int32_t(std::lround(y * k)));
+    }
+    // One zoom: the wheel goes on from the step, the view opens again at it.
+    const TPageStrip &strip = editor.Strip();
+    const double fit = TPageStrip::FitZoom(editor.width(), editor.height(), strip.PageWidth, strip.PageHeight, 1.0);
+    if (fit > 0)
+        editor.SetZoomFactor(editor.Zoom() / fit);
+}
+
+} // namespace
+
+void TScoreEditorForm::ZoomStepIn()
+{
+    if (!pageEditor_ || !pageEditor_->Score())
+        return;
+    const double normal = logicalDpiX() / double(TScoreEditorBase::LayoutDpi);
+    const double zoom = pageEditor_->Zoom();
+    // The next step above what is shown, up to the normal size.
+    for (int i = 0; i <= zoomTable_.NormalIndex; ++i)
+        if (TPageStrip::ClampZoom(zoomTable_.Factors[size_t(i)] * normal) > zoom * 1.001) {
+            ScoreFormZoomToStep(*pageEditor_, i);
+            break;
+        }
+    UpdatePageScrollBars();
+}
+
+void TScoreEditorForm::ZoomStepOut()
+{
+    if (!pageEditor_ || !pageEditor_->Score())
+        return;
+    const double normal = logicalDpiX() / double(TScoreEditorBase::LayoutDpi);
+    const double zoom = pageEditor_->Zoom();
+    for (int i = std::min(zoomTable_.NormalIndex, TPageZoomTable::Count - 1); i >= 0; --i)
+        if (TPageStrip::ClampZoom(zoomTable_.Factors[size_t(i)] * normal) < zoom / 1.001) {
+            ScoreFormZoomToStep(*pageEditor_, i);
+            break;
+        }
+    UpdatePageScrollBars();
+}
+
+void TScoreEditorForm::ZoomIn()
+{
+    WheelZoom(120, Qt::ControlModifier);
+}
+
+void TScoreEditorForm::ZoomOut()
+{
+    WheelZoom(-120, Qt::ControlModifier);
+}
+
+void TScoreEditorForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers)
+{
+    if (!pageEditor_)
+        return;
+    pageEditor_->MouseWheelAt(modifiers, delta);
+    UpdatePageScrollBars();
+}
+
+void TScoreEditorForm::SavePageViewState()
+{
+    if (!pageEditor_ || !pageEditor_->Score())
+        return;
+    pageEditor_->StoreViewState();
+}
+
+void TScoreEditorForm::ReleaseEditorData()
+{
+    if (!pageEditor_)
+        return;
+    SavePageViewState();
+    pageEditor_->UnmarkAll(false);
+}
+
+// ---- Scroll bars ----
+
+void TScoreEditorForm::UpdatePageScrollBars()
+{
+    if (!pageEditor_ || !pageEditor_->Score())
+        return;
+    const QSize extent = pageEditor_->GetScrollExtent();
+    const TPageStrip &strip = pageEditor_->Strip();
+    settingBars_ = true;
+    const auto apply = [](TALScrollBar &bar, int view, int length, int position) {
+        const TPageScrollRange range = PageScrollRange(view, length);
+        bar.SetMin(0);
+        bar.SetMax(range.Max);
+        bar.SetLargeChange(std::max(range.Large, bar.SmallChange()));
+        bar.SetSmallChange(std::min(range.Small, bar.LargeChange() - 1 > 0 ? range.Small : 1));
+        bar.SetLargeChange(range.Large);
+        bar.SetScrollerWidthClipped(range.Page);
+        bar.SetPosition(position);
+    };
+    apply(*horzBar_, pageEditor_->width(), extent.width(), strip.ScrollX);
+    apply(*vertBar_, pageEditor_->height(), extent.height(), strip.ScrollY);
+    settingBars_ = false;
+}
+
+void TScoreEditorForm::HorzScrollbarScroll(int code, int &position)
+{
+    (void)code;
+    if (settingBars_ || !pageEditor_)
+        return;
+    pageEditor_->SetScrollX(position);
+}
+
+void TScoreEditorForm::VertScrollbarScroll(int code, int &position)
+{
+    (void)code;
+    if (settingBars_ || !pageEditor_)
+        return;
+    pageEditor_->SetScrollY(position);
+}
+
+// ---- Page tabs ----
+
+int TScoreEditorForm::PageCount() const
+{
+    return pageEditor_ && pageEditor_->Pages() ? pageEditor_->Pages()->PageCount() : 0;
+}
+
+void TScoreEditorForm::RebuildPageTabs(int pageCount, bool keepActive)
+{
+    (void)keepActive;
+    const int current = pageEditor_ ? pageEditor_->CurrentPage() - 1 : 0;
+    const int room = std::max(1, std::min(TC2_WOXTabControl::MaxTabs, (pageControl_->width() - 20) / 48));
+    const int active = std::clamp(current, 0, std::max(0, pageCount - 1));
+    tabStart_ = ScoreTabWindowStart(pageCount, room, active);
+    std::vector<std::string> tabs;
+    for (int i = tabStart_; i < std::min(pageCount, tabStart_ + room); ++i)
+        tabs.push_back(std::to_string(i + 1));
+    const QSignalBlocker block(pageControl_);
+    pageControl_->SetTabs(tabs);
+    pageControl_->SetActivTab(active - tabStart_ + 1);
+}
+
+void TScoreEditorForm::SelectPageTab(int index)
+{
+    RebuildPageTabs(PageCount(), true);
+    (void)index;
+}
+
+void TScoreEditorForm::SetActivePage(int index)
+{
+    if (!pageEditor_ || index < 0 || index >= PageCount())
+        return;
+    pageEditor_->ScrollToPage(index, false);
+}
+
+void TScoreEditorForm::PageControlChange()
+{
+    if (!pageEditor_)
+        return;
+    SetActivePage(tabStart_ + pageControl_->ActivTab() - 1);
+}
+
+// ---- Position ----
+
+void TScoreEditorForm::SetPlayPosition(int32_t tick, bool playing)
+{
+    (void)playing;
+    if (pageEditor_)
+        pageEditor_->SetPlayCursor(tick);
+}
+
+void TScoreEditorForm::PositionChanged(int32_t tick)
+{
+    owner_.MoveStartPosition(tick);
+}
+
+// ---- Services ----
+
+int TScoreEditorForm::SelectedStaffCount() const
+{
+    return pageEditor_ ? pageEditor_->SelectedStaffCount() : 0;
+}
+
+int32_t TScoreEditorForm::SelectedStaffTrack(int index) const
+{
+    if (!pageEditor_ || index < 0)
+        return -1;
+    const int count = pageEditor_->SelectedStaffCount();
+    if (count <= 0 || index >= count)
+        return -1;
+    // One staff: the selection's staff; the system: every staff from the first.
+    const bool system = pageEditor_->ScreenSubSelectMode() == ssm_SystemBars;
+    const int first = system ? 0 : pageEditor_->BarSelection().GetRange().FirstStaff;
+    if (first < 0)
+        return -1;
+    const TScoreData *score = pageEditor_->Score();
+    if (!score || !score->PrintSection)
+        return -1;
+    const TPrintTrackObject *track = score->PrintSection->PrintTrackList->TrackAt(first + index);
+    return track ? track->TrackNr : -1;
+}
+
+int32_t TScoreEditorForm::ScorePositionBar(int32_t songTick) const
+{
+    return pageEditor_ ? pageEditor_->ScorePositionBar(songTick) : 1;
+}
+
+void TScoreEditorForm::GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int32_t &staff, int &staffMode) const
+{
+    firstBar = lastBar = staff = -1;
+    staffMode = 0;
+    if (!pageEditor_ || pageEditor_->BarSelection().BarCount() == 0)
+        return;
+    const TSelectedBarList::TRange range = pageEditor_->BarSelection().GetRange();
+    firstBar = range.First;
+    lastBar = range.Last;
+    staff = range.FirstStaff;
+    staffMode = range.StaffMode;
+}
+
+void TScoreEditorForm::ReleaseSelectionMarks()
+{
+    if (pageEditor_)
+        pageEditor_->UnmarkAll(false);
+}
+
+void TScoreEditorForm::ShowFirstPageOfNewView()
+{
+    // A score never shown: its first page at the view's top left.
+    TScoreData *score = pageEditor_ ? pageEditor_->Score() : nullptr;
+    if (score && score->ScrollX == 0 && score->ScrollY == 0)
+        pageEditor_->ScrollToPage(0, true);
+}
+
+void TScoreEditorForm::ChangeArrangement(int index)
+{
+    if (!pageEditor_ || !owner_.Song())
+        return;
+    SavePageViewState();
+    pageEditor_->SwitchArrangement(index);
+    ShowFirstPageOfNewView();
+    BuildPageZoomTable();
+    UpdatePageScrollBars();
+    RefreshArrangementBox();
+}
+
+void TScoreEditorForm::RebuildView()
+{
+    if (pageEditor_)
+        pageEditor_->RebuildPages(true);
+}
+
+void TScoreEditorForm::RefreshEditorOptions()
+{
+    if (pageEditor_)
+        pageEditor_->update();
+}
+
+void TScoreEditorForm::RefreshAfterUndo()
+{
+    if (pageEditor_)
+        pageEditor_->update();
+}
+
+void TScoreEditorForm::RebuildScore()
+{
+    if (!pageEditor_)
+        return;
+    pageEditor_->UnmarkAll(false);
+    pageEditor_->Relayout();
+}
+
+void TScoreEditorForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
+{
+    if (pageEditor_)
+        pageEditor_->RebuildSongBars(firstSongBar, lastSongBar);
+}
+
+void TScoreEditorForm::Relayout()
+{
+    if (pageEditor_)
+        pageEditor_->Relayout();
+}
+
+void TScoreEditorForm::FinishPendingTool()
+{
+    if (pageEditor_)
+        pageEditor_->SelectTool(8, false);
+}
+
+void TScoreEditorForm::AddScoreBars(int32_t from, int32_t to)
+{
+    if (pageEditor_ && pageEditor_->Score() && pageEditor_->Score()->FieldList && to > from)
+        pageEditor_->Score()->FieldList->AddBars(from, to);
+}
+
+void TScoreEditorForm::UnhideInsertedBars(std::unique_ptr<TUndoBasisObject> *record, int32_t count)
+{
+    TTapeSong *song = owner_.Song();
+    if (!pageEditor_ || !song || count <= 0)
+        return;
+    TScoreData *score = pageEditor_->Score();
+    if (!score || !score->FieldList)
+        return;
+    const int32_t end = score->FieldList->EndSongBar();
+    std::unique_ptr<TUndoBasisObject> own;
+    std::unique_ptr<TUndoBasisObject> &target = record ? *record : own;
+    DoShowHideBars(*song, target, pageEditor_->CurrentArrangement(), true, end, end + count - 1);
+    if (!record && own)
+        PushUndo(std::move(own));
+    pageEditor_->RebuildPages(true);
+}
+
+void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex)
+{
+    TTapeSong *song = owner_.Song();
+    TPart *part = song ? song->GetPart(track, partIndex) : nullptr;
+    if (!part)
+        return;
+    auto record = NewCompound(ChangePartNotesText);
+    DoChangeNotes(*record, notes, *song, *part, partIndex, track);
+    if (record->Items.Count() == 0)
+        return;
+    const TUndoBarRange range = GetUndoBarRange(*song, *record);
+    song->Modified = true;
+    PushUndo(std::move(record));
+    switch (range.Result) {
+    case 0: RefreshEditorOptions(); break;
+    case 1: RebuildScore(); break;
+    default: RebuildBars(range.FromBar, range.ToBar); break;
+    }
+}
+
+void TScoreEditorForm::NotifyBarSelection(bool selected)
+{
+    owner_.UpdateEditMenus();
+    owner_.EnableBeatMenus(selected);
+}
+
+// ---- The editor's host ----
+
+void TScoreEditorForm::PushUndo(std::unique_ptr<TUndoBasisObject> record)
+{
+    owner_.PushUndo(std::move(record));
+}
+
+void TScoreEditorForm::PagesChanged(int count, bool keepTab)
+{
+    RebuildPageTabs(count, keepTab);
+}
+
+void TScoreEditorForm::CurrentPageChanged(int index)
+{
+    SelectPageTab(index);
+}
+
+void TScoreEditorForm::ScrollChanged(QSize, int32_t, int32_t)
+{
+    UpdatePageScrollBars();
+}
+
+void TScoreEditorForm::ZoomStepChanged(int)
+{
+}
+
+void TScoreEditorForm::BarsSelected(bool any)
+{
+    NotifyBarSelection(any);
+}
+
+void TScoreEditorForm::ShowMessage(int captionId, int textId)
+{
+    ShowMessageBoxById(this, captionId, textId, 0);
+}
+
+void TScoreEditorForm::ShowError(const std::string &text)
+{
+    ShowMessageBox(this, TranslateE(1000), text, 0);
+}
+
+void TScoreEditorForm::PointerOver(const TScoreHit &)
+{
+}
+
+// ---- The tool state ----
+
+TScoreToolState ScoreToolStateOf(const TSongViewState &state)
+{
+    TScoreToolState tools;
+    tools.ScoreWorkMode = uint8_t(state.Values6[0]);
+    tools.ScoreViewIsPage = state.SwitchA ? 1 : 0;
+    tools.NoteValueButton = state.Values6[2];
+    tools.NoteHeadButton = state.Values6[3];
+    tools.VoiceButton = state.Values6[4];
+    tools.ToolGroup = state.ScoreToolGroup;
+    std::copy(state.Values7.begin(), state.Values7.end(), tools.ToolGroupButtons.begin());
+    tools.PushPullButton = state.BellowsButtons[0];
+    tools.SecondBellowsButton = state.BellowsButtons[1];
+    // A window place of 0, 0 is none: the view state of a new song is zero.
+    const bool placed = state.Points8[0].X != 0 || state.Points8[0].Y != 0;
+    tools.TextWindowLeft = placed ? state.Points8[0].X : -1;
+    tools.TextWindowTop = placed ? state.Points8[0].Y : -1;
+    return tools;
+}
+
+void StoreScoreToolState(const TScoreToolState &tools, TSongViewState &state)
+{
+    state.Values6[0] = tools.ScoreWorkMode;
+    state.SwitchA = tools.ScoreViewIsPage != 0;
+    state.Values6[2] = tools.NoteValueButton;
+    state.Values6[3] = tools.NoteHeadButton;
+    state.Values6[4] = tools.VoiceButton;
+    state.ScoreToolGroup = tools.ToolGroup;
+    std::copy(tools.ToolGroupButtons.begin(), tools.ToolGroupButtons.end(), state.Values7.begin());
+    state.BellowsButtons = {tools.PushPullButton, tools.SecondBellowsButton};
+    if (tools.TextWindowLeft == -1 && tools.TextWindowTop == -1)
+        state.Points8[0] = {};
+    else
+        state.Points8[0] = {tools.TextWindowLeft, tools.TextWindowTop};
+}
+
+void TScoreEditorForm::SaveToolState(bool keepPageMode, bool pageMode)
+{
+    TTapeSong *song = owner_.Song();
+    if (!song)
+        return;
+    tools_->SaveToolState(true, pageMode);
+    toolState_.ScoreViewIsPage = keepPageMode ? (song->ViewState.SwitchA ? 1 : 0) : (pageMode ? 1 : 0);
+    StoreScoreToolState(toolState_, song->ViewState);
+    SavePageViewState();
+}
+
+// ---- The tool boxes' owner ----
+
+TTapeSong *TScoreEditorForm::ToolSong() const
+{
+    return owner_.Song();
+}
+
+TScoreToolState *TScoreEditorForm::SongToolState()
+{
+    return owner_.Song() ? &toolState_ : nullptr;
+}
+
+void TScoreEditorForm::SetStepRecording(bool on)
+{
+    owner_.SetStepRecording(on ? 1 : 0);
+}
+
+void TScoreEditorForm::SetActivePanel(int panel)
+{
+    (void)panel;
+}
+
+void TScoreEditorForm::SwitchEditorFromPalette(int mode)
+{
+    // The line view comes with the line editor; until then the page view stays.
+    (void)mode;
+}
+
+void TScoreEditorForm::ShowScoreOptions(int page, int subPage)
+{
+    (void)page, (void)subPage;
+}
+
+void TScoreEditorForm::ShowKeyboardLayout(int track)
+{
+    (void)track;
+}
+
+void TScoreEditorForm::SetTrackRollEditMode(int mode)
+{
+    (void)mode;
+}
+
+void TScoreEditorForm::RepaintTrackRoll()
+{
+}
+
+void TScoreEditorForm::LeftToolDockChanged(bool floating)
+{
+    (void)floating;
+    ArrangePanels();
+}

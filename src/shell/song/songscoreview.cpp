@@ -1,0 +1,138 @@
+// The score view in the song window: the score view form on the song, and
+// the song window as the form's host.
+#include "shell/song/songscoreview.h"
+
+#include "document/song.h"
+#include "scoreeditor/editortools.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorform.h"
+#include "scoreeditor/scoreform.h"
+#include "shell/song/songform.h"
+#include "shell/song/songformhost.h"
+
+#include <QWheelEvent>
+
+namespace {
+
+class TSongScoreView : public TSongView, public TScoreFormHost {
+public:
+    TSongScoreView(TSongForm &window, TTapeSong &song) : window_(window), song_(song)
+    {
+        // The line view (6) shows the page editor until the line editor exists.
+        form_ = new TScoreForm(&window, this, PageViewFlag(song.ViewState) ? 4 : 6);
+        form_->resize(window.width() - 4, std::max(0, window.height() - 4));
+        form_->SetSong(&song, PageViewFlag(song.ViewState), false);
+    }
+    ~TSongScoreView() override { delete form_; }
+
+    TScoreForm &Form() { return *form_; }
+
+    // ---- The view ----
+    QWidget *Widget() override { return form_; }
+    int Kind() const override { return 3; }
+    void StoreViewState() override { form_->SaveToolState(); }
+    void StoreToolState() override { form_->SaveToolState(); }
+    void SyncScoreFlags() override { form_->SyncMainScoreFlags(); }
+    void TranslateCaptions() override { form_->Retranslate(); }
+    bool BarSelection(bool &hasBars, bool &severalStaves) const override
+    {
+        int32_t first, last, staff;
+        int mode;
+        form_->GetSelectedBars(first, last, staff, mode);
+        hasBars = first >= 0;
+        severalStaves = mode == 2;
+        const TScoreEditor *editor = form_->EditorForm()->PageEditor();
+        return hasBars && editor && editor->ScreenSubSelectMode() == ssm_SystemBars;
+    }
+    bool FullScoreStaffSelection() const override { return form_->IsFullScoreSeveralStaves(); }
+    // The page editor shows every mode until the line editor exists.
+    bool IsPageEditor() const override { return true; }
+    int ScoreMode() const override { return 4; }
+    void SetPosition(int32_t tick, bool playing, bool seek) override { form_->SetSongPosition(tick, playing, seek); }
+    void ZoomIn() override { form_->ZoomIn(); }
+    void ZoomOut() override { form_->ZoomOut(); }
+    void ZoomInMenu() override { form_->ZoomStepIn(); }
+    void ZoomOutMenu() override { form_->ZoomStepOut(); }
+    int PrintPageCount() const override { return form_->PageCount(); }
+    void SelectScoreArrangement(int index) override { form_->SetArrangement(index); }
+    int CurrentArrangement() const override { return form_->CurrentArrangement(); }
+    bool NewArrangement(int presetIndex) override { return form_->NewArrangement(presetIndex); }
+    void MouseWheel(QWheelEvent &event) override { form_->WheelZoom(event.angleDelta().y(), event.modifiers()); }
+    void HideSelection() override { form_->ReleaseSelectionMarks(); }
+    void Refresh(const TRefreshStep &step) override
+    {
+        switch (step.Kind) {
+        case TRefreshKind::ScoreRelayout: form_->Relayout(); break;
+        case TRefreshKind::ScoreRebuild: form_->RebuildScore(); break;
+        case TRefreshKind::ScoreRebuildBars: form_->RebuildBars(step.A, step.B); break;
+        case TRefreshKind::ScoreRepaint: form_->RefreshAfterUndo(); break;
+        case TRefreshKind::SelectArrangement: form_->SetArrangement(step.A); break;
+        default: break;
+        }
+    }
+
+    // ---- The song window as the form's host ----
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushUndo(&song_, std::move(record)); }
+    bool IsPlaying() const override { return window_.TSongWindow::Playing(); }
+    int32_t StartTick() const override { return window_.GetStartPosition(); }
+    void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
+    int32_t PlayPosition() const override { return window_.Host().PlayPosition(); }
+    void Locate(int32_t tick) override
+    {
+        window_.Host().LocatePlayer(song_, tick);
+        window_.ShowTempoAtPosition();
+    }
+    void UpdateEditMenus() override { window_.UpdateEditMenus(); }
+    void EnableBeatMenus(bool enable) override { window_.EnableBeatMenus(enable); }
+    void SetStepRecording(int mode) override { window_.SetStepRecording(uint8_t(mode)); }
+    void UndoLastStep() override { window_.UndoRedo(true); }
+    TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes) override
+    {
+        return window_.DoPartNoteEdit(action, song_, apScoreView, track, part, notes, true);
+    }
+    TUndoBasisObject *ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
+                                       const TScoreNoteList &newNotes) override
+    {
+        return window_.ReplacePartNotes(apScoreView, song_, track, part, oldNotes, newNotes);
+    }
+    void BarCommand(int command) override
+    {
+        switch (command) {
+        case sbcCopy: window_.CopyBars(); break;
+        case sbcCut: window_.CutBars(); break;
+        case sbcPaste: window_.PasteBars(); break;
+        case sbcDelete: window_.DeleteBars(); break;
+        case sbcInsertEmpty: window_.InsertEmptyBars(); break;
+        default: break;
+        }
+    }
+    void RefreshMainForSong() override { window_.Host().RebuildScoreMenu(song_); }
+    void EnableExportMenus(int mode) override
+    {
+        window_.Host().EnableCommand("ExportPDF", mode == 4);
+        window_.Host().EnableCommand("Export_Fvp_Player", mode == 4);
+    }
+    void UpdateLayoutMenus(int mode, bool hasLayout) override { (void)mode, (void)hasLayout; }
+    void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
+
+private:
+    TSongForm &window_;
+    TTapeSong &song_;
+    TScoreForm *form_ = nullptr;
+};
+
+} // namespace
+
+void RegisterScoreSongView()
+{
+    if (!SongViewRegistered(3))
+        RegisterSongView(3, [](TSongForm &window, TTapeSong &song) {
+            return std::make_unique<TSongScoreView>(window, song);
+        });
+}
+
+TScoreForm *ScoreFormOf(TSongView *view)
+{
+    auto *score = dynamic_cast<TSongScoreView *>(view);
+    return score ? &score->Form() : nullptr;
+}
