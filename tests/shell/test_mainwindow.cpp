@@ -51,7 +51,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
              "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
              "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn",
-             "Export_Fvp_Player", "MenuDrucken"}},
+             "Export_Fvp_Player", "MenuDrucken", "ExportPDF", "ShowPrintBttn"}},
         // The song shows its page editor: its zoom works while it plays too,
         // and its export says what it does not do yet.
         {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn"}},
