@@ -115,10 +115,61 @@ TEST(ReadRight, TheScoreEndsWithTheBarOfTheLastNoteOff)
             int thick = 0;
             for (size_t at = text.find("Rectangle "); at != std::string::npos; at = text.find("Rectangle ", at + 1)) {
                 int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 - x1 >= 3)
+                if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 - x1 >= 3 &&
+                    y2 - y1 > 20)
                     ++thick;
             }
             EXPECT_EQ(thick, 2);
+        }
+    }
+}
+
+// Runs of bars empty on every staff become one multi-bar rest: the run's
+// first bar heads it (and is laid out), the others are merged into it. A
+// single empty bar, a bar a tie reaches into or a bar showing a new time
+// signature behind the head breaks a run.
+TEST(ReadRight, RunsOfSilentBarsBecomeOneMultiBarRest)
+{
+    struct Case {
+        const char *Upper, *Lower, *Time;
+        const char *Runs;   // bar numbers per line, "NxC" a head of C bars
+    } cases[] = {
+        {"r w, r w, r w, r w, C4 q", "r w, r w, r w, r w, C3 q", "", "1x4 5"},
+        {"C4 w, r w, r w, r w, D4 w", "C3 w, r w, r w, r w, D3 w", "", "1 2x3 5"},
+        {"C4 w, r w, r w, D4 w", "C3 w, r w, E3 w, D3 w", "", "1 2 3 4"},
+        {"C4 w, r w, D4 w", "C3 w, r w, D3 w", "", "1 2 3"},
+        {"C4 w+w+w, D4 w", "C3 w, r w, r w, D3 w", "", "1 2 3 4"},
+        {"C4 w, r w, r w, r h., r h., C4 h.", "C3 w, r w, r w, r h., r h., C3 h.", "time 3/4 from 4\n",
+         "1 2x2 4x2 6"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Upper + " / " + c.Lower);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Time + "track 2: " + c.Upper +
+                                                        "\ntrack 3: " + c.Lower + "\n",
+                                                    ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::string runs;
+            for (int page = 1; page <= pages.PageCount(); ++page)
+                for (int l = 0; l < pages.LineCount(page); ++l) {
+                    const TBarInfoColl &bars = *pages.Line(page, l).Bars;
+                    for (int i = 0; i < bars.Count(); ++i) {
+                        const TBarInfoObject &bar = *bars.Bar(i);
+                        if (bar.MergeKind >= 2)
+                            continue;
+                        runs += (runs.empty() ? "" : " ") + std::to_string(bar.Ordinal);
+                        int merged = 1;
+                        while (i + merged < bars.Count() && bars.Bar(i + merged)->MergeKind >= 2)
+                            ++merged;
+                        if (bar.MergeKind == 1)
+                            runs += "x" + std::to_string(merged);
+                    }
+                }
+            EXPECT_EQ(runs, c.Runs);
+            if (ppq == 480 && std::string(c.Runs) == "1 2x3 5")
+                SaveReadRightPicture(fixture, score, "multirest");
         }
     }
 }
