@@ -564,6 +564,24 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
     GroupKeyboardHands(song, score);
 }
 
+// A score of several instruments names its staves: the full name at the
+// first system, the short one at every later system (its systems hide the
+// staves that rest). Two staves of one keyboard are one instrument.
+void NameArrangementStaves(TScoreData &score)
+{
+    TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+    int instruments = 0;
+    for (int t = 0; t < tracks.Count(); ++t) {
+        TPrintTrackObject &track = *tracks.Track(t);
+        const size_t end = track.TrackTitle.find_last_not_of(' ');
+        track.TrackTitle.erase(end == std::string::npos ? 0 : end + 1);
+        track.ShortTitle = AbbreviatedStaffName(track.TrackTitle);
+        instruments += track.FromLast ? 0 : 1;
+    }
+    if (instruments >= 2)
+        score.PrintSection->TAllways = true;
+}
+
 // A chord sheet prints the melody tracks on channel index 0 with room for
 // the chord texts below each staff.
 void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar)
@@ -618,6 +636,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         break;
     case TScoreKind::Arrangement:
         AddArrangementTracks(song, *score, defaults, endBar);
+        NameArrangementStaves(*score);
         break;
     case TScoreKind::WorkingScore:
         score->PrintSection->TFirstPage = false;
