@@ -174,6 +174,57 @@ TEST(ReadRight, RunsOfSilentBarsBecomeOneMultiBarRest)
     }
 }
 
+// A score of several instruments names each staff at the start of every
+// system, in full on the first and short after it, with the lines indented
+// for the names; the print section's switch turns the names off.
+TEST(ReadRight, StavesOfSeveralInstrumentsAreNamedAtEverySystem)
+{
+    const struct {
+        const char *Name, *Short;
+    } names[] = {
+        {"Violin 1", "Vln. 1"},    {"Horn in F", "Hn. in F"}, {"B\u266D Clarinet", "B\u266D Cl."},
+        {"English Horn", "E. Hn."}, {"Contrabass", "Cb."},     {"Glockenspiel", "Glo."},
+        {"Tuba", "Tba."},           {"", ""},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(AbbreviatedStaffName(n.Name), n.Short) << n.Name;
+
+    std::string upper, lower;
+    for (int bar = 0; bar < 24; ++bar) {
+        upper += std::string(bar ? ", " : "") + "C5 e, D5 e, E5 e, F5 e, G5 e, A5 e, B5 e, C6 e";
+        lower += std::string(bar ? ", " : "") + "C3 w";
+    }
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "names on" : "names off");
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + upper + "\ntrack 3: " + lower + "\n", 96);
+        TScoreData &score = ReadRightArrangement(fixture);
+        EXPECT_TRUE(score.PrintSection->TAllways);
+        score.PrintSection->TAllways = named;
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        ASSERT_GE(pages.LineCount(1), 2);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        auto count = [&](const std::string &what) {
+            int found = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+                ++found;
+            return found;
+        };
+        EXPECT_EQ(count("\"Track 2\""), named ? 1 : 0);
+        EXPECT_EQ(count("\"Tra. 3\""), named ? pages.LineCount(1) - 1 : 0);
+        // The first line leaves room for the full names, the later ones for the short.
+        const int32_t first = pages.LineBox(1, 0).Left, next = pages.LineBox(1, 1).Left;
+        if (named) {
+            EXPECT_GT(first, next);
+            EXPECT_GT(next, score.LM);
+        } else {
+            EXPECT_EQ(first, score.LM);
+            EXPECT_EQ(next, score.LM);
+        }
+    }
+}
+
 // A note held while later notes start on its staff keeps its value in a
 // voice of its own: the pedal under a figure of sixteenths, a melody note
 // over a moving bass, a chord under a run; legato overlaps of a sixteenth
