@@ -566,30 +566,6 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
     GroupKeyboardHands(song, score);
 }
 
-// A score of several instruments names its staves: the full name at the
-// first system, the short one at every later system (its systems hide the
-// staves that rest). Two staves of one keyboard are one instrument.
-void NameArrangementStaves(TTapeSong &song, TScoreData &score)
-{
-    TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
-    int instruments = 0;
-    for (int t = 0; t < tracks.Count(); ++t) {
-        TPrintTrackObject &track = *tracks.Track(t);
-        const size_t end = track.TrackTitle.find_last_not_of(' ');
-        track.TrackTitle.erase(end == std::string::npos ? 0 : end + 1);
-        track.ShortTitle = AbbreviatedStaffName(track.TrackTitle);
-        const TTrackHeader *header = song.Track(track.TrackNr);
-        bool notes = false;
-        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p) {
-            std::array<bool, 128> keys{};
-            notes = header->Parts->Part(p)->NoteStats(2, keys, 0, INT32_MAX) > 0;
-        }
-        instruments += notes && !track.FromLast ? 1 : 0;
-    }
-    if (instruments >= 2)
-        score.PrintSection->TAllways = true;
-}
-
 // A text of a MIDI file as UTF-8: bytes that are no UTF-8 are read in the
 // code page; spaces at either end dropped.
 std::string FileTextAsUtf8(const std::string &bytes)
@@ -605,10 +581,35 @@ std::string FileTextAsUtf8(const std::string &bytes)
     }
     std::string text = utf8 ? bytes : CodePageToUtf8(bytes);
     std::erase(text, '\0');
+    while (text.ends_with("\xC2\xA0"))
+        text.resize(text.size() - 2);
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A score of several instruments names its staves: the full name at the
+// first system, the short one at every later system (its systems hide the
+// staves that rest). Two staves of one keyboard are one instrument.
+void NameArrangementStaves(TTapeSong &song, TScoreData &score)
+{
+    TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+    int instruments = 0;
+    for (int t = 0; t < tracks.Count(); ++t) {
+        TPrintTrackObject &track = *tracks.Track(t);
+        track.TrackTitle = FileTextAsUtf8(track.TrackTitle);
+        track.ShortTitle = AbbreviatedStaffName(track.TrackTitle);
+        const TTrackHeader *header = song.Track(track.TrackNr);
+        bool notes = false;
+        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p) {
+            std::array<bool, 128> keys{};
+            notes = header->Parts->Part(p)->NoteStats(2, keys, 0, INT32_MAX) > 0;
+        }
+        instruments += notes && !track.FromLast ? 1 : 0;
+    }
+    if (instruments >= 2)
+        score.PrintSection->TAllways = true;
 }
 
 // The title and the copyright a MIDI file gives at its start: the sequence

@@ -325,11 +325,16 @@ std::string AbbreviatedStaffName(std::string_view name)
         {"organ", "Org."}, {"guitar", "Gtr."}, {"drums", "Dr."}, {"saxophone", "Sax."}, {"soprano", "S."},
         {"alto", "A."}, {"tenor", "T."}, {"baritone", "Bar."}, {"voice", "V."}, {"melody", "Mel."},
     };
+    // Words part at spaces, no-break spaces included.
+    std::string spaced(name);
+    for (size_t nbsp = spaced.find("\xC2\xA0"); nbsp != std::string::npos; nbsp = spaced.find("\xC2\xA0"))
+        spaced.replace(nbsp, 2, " ");
+    const std::string_view text = spaced;
     std::string out;
     size_t at = 0;
-    while (at < name.size()) {
-        const size_t end = std::min(name.find(' ', at), name.size());
-        const std::string_view word = name.substr(at, end - at);
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
         at = end + 1;
         if (word.empty())
             continue;
