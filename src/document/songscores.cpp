@@ -310,6 +310,16 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
                     }
                     chords.push_back({n});
                 }
+                // Struck together and nothing starting while the longest
+                // sounds: one chord (a triple stop, a rolled chord).
+                if (chords.size() > 1) {
+                    const int32_t longest = chords.front().front().Off;
+                    if (next >= notes.size() || notes[next].On >= longest - allowance) {
+                        for (size_t k = 1; k < chords.size(); ++k)
+                            chords.front().insert(chords.front().end(), chords[k].begin(), chords[k].end());
+                        chords.resize(1);
+                    }
+                }
                 // Higher chords first: they take the upper voices.
                 std::stable_sort(chords.begin(), chords.end(), [](const auto &a, const auto &b) {
                     auto top = [](const std::vector<TStaffNote> &c) {

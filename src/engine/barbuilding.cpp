@@ -92,6 +92,7 @@ bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
 
+
 } // namespace
 
 void TChordSlots::Reset()
@@ -522,6 +523,20 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
     // plays no part.
     const bool drum = track.KeyType == 8;
     bool hit = false;
+    // Another note of the open note's chord sounds past this tick.
+    auto ChordPartnerSounds = [&](const TNoteItem &open) {
+        for (int i = 0; i < bar.Count(); ++i) {
+            const TNoteItem &item = *bar.NoteItem(i);
+            if (&item == &open || item.Tick != open.Tick || item.EndTick != 0 || !item.Source ||
+                item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest))
+                continue;
+            int32_t offTick = 0;
+            if (NoteStartingAt(partNotes, item.SourceTick - partStart, item.Source->Data1, offTick) &&
+                offTick + partStart > t)
+                return true;
+        }
+        return false;
+    };
     // Note-offs first: a note ending where another starts closes before it.
     for (int pass = 0; pass < 2; ++pass)
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
@@ -538,6 +553,10 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
                 TNoteItem *open = nullptr;
                 uint8_t shownKey = msg.Data1;
                 if (!bar.FindOpenItem(t, msg.Data1, bySource, open, &shownKey))
+                    continue;
+                // A chord ends with the last of its notes: one voice shows
+                // it as long as any of them sounds.
+                if (!bySource && open && ChordPartnerSounds(*open))
                     continue;
                 bar.LocateBeat(t);
                 bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,39 @@ TEST(ReadRight, RunsOfSilentBarsBecomeOneMultiBarRest)
             EXPECT_EQ(runs, c.Runs);
             if (ppq == 480 && std::string(c.Runs) == "1 2x3 5")
                 SaveReadRightPicture(fixture, score, "multirest");
+        }
+    }
+}
+
+// Notes of one track struck within half a sixteenth of each other are one
+// chord (a violin's triple stop, a rolled chord) unless a later note starts
+// while the longest of them still sounds: then the held note keeps its value
+// in a voice of its own.
+TEST(ReadRight, NotesStruckAFewTicksApartAreOneChord)
+{
+    struct Case {
+        const char *Name, *Notes;
+        bool Voices;
+    } cases[] = {
+        {"triple stop", "G3 %1:e, D4 %1:e, A4 %190:h, B4 h", false},
+        {"rolled chord", "C4 %2:q, E4 %2:q., G4 %188:h, C5 h", false},
+        {"held top", "G3 %1:e, D4 %1:e, A4 %94:h, B4 q, C5 h", true},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            EXPECT_EQ(score.PrintSection->PrintTrackList->Track(0)->Voices != 0, c.Voices);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::set<int> lists;
+            for (const TShownNote &n : ShownNotes(*pages.Line(1, 0).Staff(0)))
+                if (n.Tick < ppq / 8)
+                    lists.insert(n.List);
+            EXPECT_EQ(lists.size(), c.Voices ? 2u : 1u);
+            if (ppq == 480)
+                SaveReadRightPicture(fixture, score, std::string("chord_") + c.Name);
         }
     }
 }
