@@ -684,6 +684,39 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     }
 }
 
+int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
+{
+    if (!setup_.Song || !setup_.Keys || setup_.Keys->Count() > 1 || setup_.Keys->KeyAtBar(1) != 0 ||
+        StaffTypeKeepsKeys(track.KeyType))
+        return -1;
+    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+    if (!header || !header->Parts)
+        return -1;
+    int64_t count = 0;
+    for (int p = 0; p < header->Parts->Count(); ++p)
+        count += header->Parts->Part(p)->Notes ? header->Parts->Part(p)->Notes->Count() : 0;
+    TKeyEstimate &estimate = keyEstimates_[track.TrackNr];
+    if (estimate.Song != setup_.Song || estimate.Notes != count) {
+        std::array<double, 12> weights{};
+        for (int p = 0; p < header->Parts->Count(); ++p) {
+            const TPart &part = *header->Parts->Part(p);
+            if (!part.Notes)
+                continue;
+            for (int c = 0; c < part.Notes->Count(); ++c) {
+                const TMidiCounter &counter = *part.Notes->Counter(c);
+                for (int m = 0; m < counter.Msgs.Count(); ++m)
+                    if (IsNoteOn(*counter.Msgs.Msg(m)))
+                        weights[size_t(counter.Msgs.Msg(m)->Data1 % 12)] += 1;
+            }
+        }
+        const int32_t sounding = EstimateKey(weights);
+        estimate = {setup_.Song, count, sounding};
+    }
+    if (estimate.Key < 0)
+        return -1;
+    return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
+}
+
 void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
 {
     TChordSlots &chord = ChordSlots(CurrentStaff);
@@ -692,6 +725,7 @@ void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track,
     context.NoSign = track.NoSign;
     context.AbsTrans = track.AbsTrans;
     context.StaffKey = setup_.StaffKeyAtBar(track, songBar);
+    context.SpellingKey = EstimatedSpellingKey(track);
     context.FirstBarOfLine = BarPosition == bpFirst;
     context.Part = setup_.ArrangementNr;
     context.Layout = track.HarmonicaLayout.get();

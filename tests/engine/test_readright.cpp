@@ -208,6 +208,45 @@ TEST(ReadRight, NotesStruckAFewTicksApartAreOneChord)
     }
 }
 
+// A song without a key list is spelt in the key its notes suggest, not in
+// C major: six scales and melodies, each written with the accidentals the
+// estimated key spells (no key signature is shown).
+TEST(ReadRight, ASongWithoutAKeyListIsSpeltInTheKeyOfItsNotes)
+{
+    struct Case {
+        const char *Notes, *Spelt;
+    } cases[] = {
+        {"C#4 q, D#4 q, F4 q, F#4 q, G#4 q, A#4 q, C5 q, C#5 q", "Db Eb F Gb Ab Bb C Db"},
+        {"A4 q, B4 q, C#5 q, D5 q, E5 q, F#5 q, G#5 q, A5 q", "A B C# D E F# G# A"},
+        {"Eb4 q, F4 q, G4 q, Ab4 q, Bb4 q, C5 q, D5 q, Eb5 q", "Eb F G Ab Bb C D Eb"},
+        {"F#4 q, G#4 q, A#4 q, B4 q, C#5 q, D#5 q, F5 q, F#5 q", "F# G# A# B C# D# E# F#"},
+        {"E4 q, F#4 q, G4 q, A4 q, B4 q, C5 q, D#5 q, E5 q", "E F# G A B C D# E"},
+        {"C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", "C D E F G A B C"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Notes);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::string spelt;
+            const TPageLineTrackObject &staff = *pages.Line(1, 0).Staff(0);
+            for (const auto &bar : staff.BarNotes(1))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfHidden) || item.Key == 0)
+                        continue;
+                    static const char *const Letters[] = {"C", "D", "E", "F", "G", "A", "B"};
+                    static const char *const Signs[] = {"", "#", "b", ""};
+                    const int sign = item.Accidental == 0 ? 0 : (item.Accidental - 1) % 3 + 1;
+                    spelt += std::string(spelt.empty() ? "" : " ") + Letters[item.Step % 7] + Signs[sign];
+                }
+            EXPECT_EQ(spelt, c.Spelt);
+        }
+    }
+}
+
 // A score of several instruments names each staff at the start of every
 // system, in full on the first and short after it, with the lines indented
 // for the names; the print section's switch turns the names off.
