@@ -139,7 +139,8 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
         paintColors_[0] = paintColors_[1] = paintColors_[2] = colour;
         CurrentStaff = m;
         const TStaffGeometry geometry = StaffGeometryOf(staff, yOffset, Zoom, g);
-        PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
+        if (KeyboardBracePart(Song, line, m) == 0)   // a keyboard's pair takes a brace at its line start
+            PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
 
         const bool openStart = section && section->StartOpen && shownStaves == 1 &&
                                !(track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15);

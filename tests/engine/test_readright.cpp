@@ -12,6 +12,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
+#include "song/document/track.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -244,6 +245,44 @@ TEST(ReadRight, ASongWithoutAKeyListIsSpeltInTheKeyOfItsNotes)
                 }
             EXPECT_EQ(spelt, c.Spelt);
         }
+    }
+}
+
+// Two tracks of one keyboard form a grand staff: a brace over both staves
+// at each line start, where an orchestral group keeps its bracket.
+TEST(ReadRight, TheTwoTracksOfAKeyboardTakeABrace)
+{
+    for (bool keyboard : {true, false}) {
+        SCOPED_TRACE(keyboard ? "piano" : "violins");
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: C5 w, E5 w\ntrack 3: C3 w, G2 w\n", 96);
+        for (int t : {2, 3}) {
+            TTrackHeader &track = *fixture.Song->Track(t);
+            track.TrackName = keyboard ? (t == 2 ? "Piano right" : "Piano left") : (t == 2 ? "Violin I" : "Violin II");
+            track.SetupByte = keyboard ? 0 : 40;
+        }
+        TScoreData &score = ReadRightArrangement(fixture);
+        TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+        ASSERT_EQ(tracks.Count(), 2);
+        tracks.Track(0)->ToNext = tracks.Track(1)->FromLast = true;   // the violins bracketed by hand
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        int braces = 0, brackets = 0;
+        for (size_t at = text.find("FillPath"); at != std::string::npos; at = text.find("FillPath", at + 1))
+            ++braces;
+        // The bracket: a rectangle 8 units wide left of the line.
+        const int32_t left = pages.LineBox(1, 0).Left * 96 / 600;
+        for (size_t at = text.find("Rectangle "); at != std::string::npos; at = text.find("Rectangle ", at + 1)) {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 <= left &&
+                y2 - y1 > 20)
+                ++brackets;
+        }
+        EXPECT_EQ(braces, keyboard ? 2 : 0);   // its two halves
+        EXPECT_EQ(brackets, keyboard ? 0 : 2);  // a piece per staff
+        if (keyboard)
+            SaveReadRightPicture(fixture, score, "keyboard_brace");
     }
 }
 
