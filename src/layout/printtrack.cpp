@@ -324,6 +324,7 @@ std::string AbbreviatedStaffName(std::string_view name)
         {"cello", "Vc."}, {"contrabass", "Cb."}, {"double", "D."}, {"bass", "B."}, {"piano", "Pno."},
         {"organ", "Org."}, {"guitar", "Gtr."}, {"drums", "Dr."}, {"saxophone", "Sax."}, {"soprano", "S."},
         {"alto", "A."}, {"tenor", "T."}, {"baritone", "Bar."}, {"voice", "V."}, {"melody", "Mel."},
+        {"right", "r.h."}, {"left", "l.h."},
     };
     // Words part at spaces, no-break spaces included.
     std::string spaced(name);

@@ -296,7 +296,7 @@ TEST(ReadRight, StavesOfSeveralInstrumentsAreNamedAtEverySystem)
     } names[] = {
         {"Violin 1", "Vln. 1"},    {"Horn in F", "Hn. in F"}, {"B\u266D Clarinet", "B\u266D Cl."},
         {"English Horn", "E. Hn."}, {"Contrabass", "Cb."},     {"Glockenspiel", "Glo."},
-        {"Tuba", "Tba."},           {"", ""},
+        {"Tuba", "Tba."},           {"Piano right", "Pno. r.h."}, {"", ""},
     };
     for (const auto &n : names)
         EXPECT_EQ(AbbreviatedStaffName(n.Name), n.Short) << n.Name;
