@@ -126,8 +126,16 @@ void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::str
             if (!repeat)
                 order.push_back(m);
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const TMidiMsg *a, const TMidiMsg *b) { return a->Data1 > b->Data1; });
+        // Stable by key, highest first; a tick holds few messages, so insertion sort
+        // saves the buffer a stable sort takes for each one.
+        const auto higherKey = [](const TMidiMsg *a, const TMidiMsg *b) { return a->Data1 > b->Data1; };
+        if (order.size() > 64) {
+            std::stable_sort(order.begin(), order.end(), higherKey);
+        } else {
+            for (size_t k = 1; k < order.size(); ++k)
+                for (size_t j = k; j > 0 && higherKey(order[j], order[j - 1]); --j)
+                    std::swap(order[j], order[j - 1]);
+        }
         for (const TMidiMsg *m : order)
             m->WriteText(lines, inner, c->Tick);
     }
@@ -294,6 +302,18 @@ void TMidiCounterColl::RemoveEmptyCounters()
 void TMidiCounterColl::MergeEqualTicks()
 {
     if (Count() < 2)
+        return;
+    // Most calls find nothing to merge: look once in order before walking by index.
+    const TMidiCounter *previous = nullptr;
+    bool merges = false;
+    for (const TMidiCounter *c : *this) {
+        if (c->Msgs.Count() == 0 || (previous && previous->Tick == c->Tick)) {
+            merges = true;
+            break;
+        }
+        previous = c;
+    }
+    if (!merges)
         return;
     for (int i = Count() - 1; i >= 0; --i) {
         TMidiCounter *c = Item(i);

@@ -8,6 +8,8 @@
 #include "song/events/slurs.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 
 namespace {
 
@@ -16,10 +18,43 @@ std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
     return attributes ? TAttributeList::CreateCopy(*attributes) : nullptr;
 }
 
-// A byte of the line: a number of 0..255, or a range error.
-uint8_t MsgByte(const std::string &text, const std::string &line)
+// The part of `rest` before the first `separator`, which `rest` then loses; with no
+// separator an empty field and `rest` as it was.
+std::string_view CutMsgField(std::string_view &rest, char separator)
 {
-    const int32_t value = StrToInt32(CleanIntText(text));
+    const size_t at = rest.find(separator);
+    if (at == std::string_view::npos)
+        return {};
+    const std::string_view head = rest.substr(0, at);
+    rest.remove_prefix(at + 1);
+    return head;
+}
+
+// The field's digits (a leading minus kept, anything else dropped) as a number, read
+// without copying the text; a number out of range takes the general reader's error.
+int32_t MsgNumber(std::string_view field)
+{
+    const bool negative = !field.empty() && field.front() == '-';
+    int64_t value = 0;
+    for (size_t i = negative ? 1 : 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c < '0' || c > '9')
+            continue;
+        value = value * 10 + (c - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return StrToInt32(CleanIntText(field));
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int32_t>::max())
+        return StrToInt32(CleanIntText(field));
+    return int32_t(value);
+}
+
+// A byte of the line: a number of 0..255, or a range error.
+uint8_t MsgByte(std::string_view field, const std::string &line)
+{
+    const int32_t value = MsgNumber(field);
     if (value < 0 || value > 255)
         throw ERangeError("Byte out of range in \"" + line + "\"");
     return uint8_t(value);
@@ -32,12 +67,12 @@ void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
     size_t at = line.find(tag);
     if (at == std::string::npos)
         return;
-    std::string rest = line.substr(at + tag.size());
-    tick = StrToInt32(CleanIntText(CutAtChar(rest, ',')));
-    msg.Status = MsgByte(CutAtChar(rest, ','), line);
-    msg.Data1 = MsgByte(CutAtChar(rest, ','), line);
-    msg.Data2 = MsgByte(CutAtChar(rest, ','), line);
-    int32_t flags = StrToInt32(CleanIntText(rest.substr(0, rest.find('/'))));
+    std::string_view rest = std::string_view(line).substr(at + tag.size());
+    tick = MsgNumber(CutMsgField(rest, ','));
+    msg.Status = MsgByte(CutMsgField(rest, ','), line);
+    msg.Data1 = MsgByte(CutMsgField(rest, ','), line);
+    msg.Data2 = MsgByte(CutMsgField(rest, ','), line);
+    int32_t flags = MsgNumber(rest.substr(0, rest.find('/')));
     if (flags < 0 || flags > 0xFFFF)
         throw ERangeError("Flag word out of range in \"" + line + "\"");
     msg.Flags = uint16_t(flags);
@@ -199,16 +234,35 @@ void TMidiMsg::ReadText(const std::vector<std::string> &lines, int &index, std::
 
 void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &indent, int32_t tick) const
 {
-    std::string line = "<Msg=" + std::to_string(tick) + "," + std::to_string(Status) + "," + std::to_string(Data1) +
-                       "," + std::to_string(Data2) + "," + std::to_string(Flags) + "/>";
+    // One allocation per line: the text form of a song is mostly these lines.
+    char buffer[64];
+    char *end = buffer + sizeof buffer;
+    char *at = std::copy_n("<Msg=", 5, buffer);
+    const auto number = [&](int64_t value, char after) {
+        at = std::to_chars(at, end, value).ptr;
+        *at++ = after;
+    };
+    number(tick, ',');
+    number(Status, ',');
+    number(Data1, ',');
+    number(Data2, ',');
+    number(Flags, '/');
+    *at++ = '>';
+    const std::string_view msg(buffer, size_t(at - buffer));
+    const auto joined = [](const std::string &a, std::string_view b, std::string_view c) {
+        std::string line;
+        line.reserve(a.size() + b.size() + c.size());
+        line.append(a).append(b).append(c);
+        return line;
+    };
     if (!Attributes) {
-        lines.push_back(indent + line);
+        lines.push_back(joined(indent, {}, msg));
         return;
     }
-    lines.push_back(indent + "<Msg>");
-    lines.push_back(indent + " " + line);
+    lines.push_back(joined(indent, "<Msg>", {}));
+    lines.push_back(joined(indent, " ", msg));
     Attributes->WriteText(lines, indent, " <Attr>", " </Attr>");
-    lines.push_back(indent + "</Msg>");
+    lines.push_back(joined(indent, "</Msg>", {}));
 }
 
 // ---- TMidiList ---------------------------------------------------------------

@@ -268,8 +268,10 @@ void TTickList<T>::InsertTime(int32_t tick, int32_t delta)
         return;
     AddTicks(Item(first)->Tick, delta);   // both ends checked before anything moves
     AddTicks(Last()->Tick, delta);
-    for (int i = first; i < Count(); ++i)
-        Item(i)->Tick += delta;
+    int index = 0;
+    for (T *e : *this)
+        if (index++ >= first)
+            e->Tick += delta;
     if (delta < 0)
         RestoreTickOrder();
 }
@@ -282,12 +284,21 @@ void TTickList<T>::DeleteTime(int32_t tick, int32_t delta)
         return;
     AddTicks(Item(first)->Tick, -int64_t(delta));
     AddTicks(Last()->Tick, -int64_t(delta));
-    for (int i = first; i < Count(); ++i)
-        Item(i)->Tick -= delta;
-    for (T *e : *this)
+    int index = 0;
+    for (T *e : *this) {
+        if (index++ >= first)
+            e->Tick -= delta;
         if (e->Tick < 0)
             e->Tick = 0;
-    RestoreTickOrder();
+    }
+    if (InTickOrder())
+        return;
+    // Both runs stay sorted: merging them keeps the order a stable sort gives, in linear time.
+    auto all = items_.take_all();
+    std::inplace_merge(all.begin(), all.begin() + first, all.end(),
+                       [](const auto &a, const auto &b) { return a->Tick < b->Tick; });
+    for (auto &e : all)
+        items_.push_back(std::move(e));
 }
 
 template <class T>
