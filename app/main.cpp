@@ -1,6 +1,9 @@
+#include "scoreeditor/scorestrip.h"
 #include "shell/main/runprogram.h"
 
 int main(int argc, char **argv)
 {
+    // The score editors plug their score strip into the note editor.
+    TFixScoreEditor::Register();
     return RunProgram(argc, argv);
 }

@@ -98,7 +98,12 @@ TGraficCtrlForm::TGraficCtrlForm(QWidget *parent, TEditorForm &editor) : QWidget
     connect(InsertVelScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) { InsertVelScrollerMouseUp(); });
     connect(DeltaScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) { DeltaScrollerMouseUp(); });
 
-    // The score strip comes with the line editor; until then its view is not offered.
+    // The score strip, when the score editors registered it; else no notes view.
+    strip_ = MakeScoreStrip(this);
+    if (strip_) {
+        strip_->setObjectName(QStringLiteral("FixScoreEditor"));
+        strip_->hide();
+    }
     NotenBttn->setEnabled(false);
     SetFunctionButtons(false, false);
     // The compressor dialog is not built yet.
@@ -167,6 +172,8 @@ void TGraficCtrlForm::LayoutControls()
     ChangePressureBtn->setGeometry(2, 4 * a, 22, a);
     scale_->setGeometry(172, 0, 38, h);
     lane_->setGeometry(210, 0, std::max(0, w - 232), h);
+    if (strip_)
+        strip_->setGeometry(lane_->geometry());
     lane_->UpdateLineLevels();
     const int third = std::max(0, (h - 2) / 3);
     Func_InsBtn->setGeometry(w - 20, 0, 20, third);
@@ -228,6 +235,7 @@ void TGraficCtrlForm::SetPart(TTapeSong *song, int track, TPart *part, double zo
     for (QWidget *w : {static_cast<QWidget *>(KeyVolBttn), static_cast<QWidget *>(PitchBttn),
                        static_cast<QWidget *>(CtrlBttn), static_cast<QWidget *>(KeyPressBttn)})
         w->setEnabled(attached);
+    NotenBttn->setEnabled(attached && strip_);
     ChangeCtrlBttn->setEnabled(attached && viewKind_ == cvController);
     ChangePressureBtn->setEnabled(attached && (viewKind_ == cvKeyPressure || viewKind_ == cvChannelPressure));
     scope_ = 1;
@@ -257,6 +265,11 @@ void TGraficCtrlForm::SetPart(TTapeSong *song, int track, TPart *part, double zo
     }
     lane_->UpdateLineLevels();
     lane_->SetPlayPosition(position);
+    if (strip_) {
+        if (strip_->Part() != part)
+            strip_->SetTrack(song, track, part, zoom_, false);
+        strip_->SetPlayPosition(position);
+    }
 }
 
 void TGraficCtrlForm::Reattach()
@@ -271,9 +284,16 @@ void TGraficCtrlForm::SetPlayPosition(int32_t tick)
 {
     if (lane_->isVisible())
         lane_->SetPlayPosition(tick);
+    if (strip_ && strip_->isVisible())
+        strip_->SetPlayPosition(tick);
 }
 
-void TGraficCtrlForm::SetStartBar(int32_t bar) { lane_->SetStartBar(bar); }
+void TGraficCtrlForm::SetStartBar(int32_t bar)
+{
+    lane_->SetStartBar(bar);
+    if (strip_)
+        strip_->SetStartBar(bar, true);
+}
 
 void TGraficCtrlForm::SetZoom(double zoom)
 {
@@ -281,6 +301,8 @@ void TGraficCtrlForm::SetZoom(double zoom)
         return;
     zoom_ = zoom;
     lane_->SetZoom(zoom);
+    if (strip_)
+        strip_->SetZoom(zoom, strip_->isVisible());
 }
 
 void TGraficCtrlForm::SetLoopRange(int32_t start, int32_t end)
@@ -301,7 +323,12 @@ void TGraficCtrlForm::SetDrumKey(int key)
         lane_->SetKeyFilter(key);
 }
 
-void TGraficCtrlForm::RefreshLanes() { lane_->NotesChanged(); }
+void TGraficCtrlForm::RefreshLanes()
+{
+    lane_->NotesChanged();
+    if (strip_ && strip_->isVisible())
+        strip_->Rebuild();
+}
 
 void TGraficCtrlForm::UpdateVelocityScroller()
 {
@@ -344,13 +371,29 @@ void TGraficCtrlForm::ShowLane(bool sliders)
         w->setVisible(sliders);
     lane_->show();
     scale_->show();
+    if (strip_)
+        strip_->hide();
 }
 
 void TGraficCtrlForm::NotenBttnClick()
 {
-    // The score strip is not built: the view stays as it is.
-    if (!NotenBttn->isEnabled())
+    if (!strip_ || !NotenBttn->isEnabled())
         return;
+    NotenBttn->SetDown(true);
+    for (QWidget *w : {static_cast<QWidget *>(InsertVelScroller), static_cast<QWidget *>(DeltaScroller),
+                       static_cast<QWidget *>(InsVolLabel), static_cast<QWidget *>(DeltaVolScrollerLabel),
+                       static_cast<QWidget *>(lane_), static_cast<QWidget *>(scale_)})
+        w->hide();
+    if (!strip_->isVisible()) {
+        strip_->show();
+        strip_->SetTrack(song_, track_, part_, zoom_, false);
+        strip_->SetStartBar(lane_->StartBar, true);
+    }
+    ChangeCtrlBttn->setEnabled(false);
+    EinzelVolBttn->setEnabled(false);
+    ChangePressureBtn->setEnabled(false);
+    StoreView(cvScore, true);
+    SetFunctionButtons(false, false);
 }
 
 void TGraficCtrlForm::KeyVolBttnClick()
@@ -484,7 +527,8 @@ void TGraficCtrlForm::SetView(uint8_t kind, bool singleKey)
         KeyPressBttnClick();
         break;
     case cvPitchBend: PitchBttnClick(); break;
-    default: break;   // the score strip (243) and unknown kinds
+    case cvScore: NotenBttnClick(); break;
+    default: break;
     }
 }
 
@@ -665,4 +709,31 @@ void TGraficCtrlForm::ApplyMarkMove(uint8_t)
         return;
     editor_.DoPartCtrlEdit(4, 11, track_, *part_, std::move(events));
     lane_->NotesChanged();
+}
+
+// ---- The score strip's maker ----------------------------------------------------------
+
+namespace {
+
+TScoreStripMaker &ScoreStripMakerSlot()
+{
+    static TScoreStripMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+void RegisterScoreStrip(TScoreStripMaker maker)
+{
+    ScoreStripMakerSlot() = std::move(maker);
+}
+
+TScoreStripView *MakeScoreStrip(QWidget *parent)
+{
+    return ScoreStripMakerSlot() ? ScoreStripMakerSlot()(parent) : nullptr;
+}
+
+bool ScoreStripAvailable()
+{
+    return bool(ScoreStripMakerSlot());
 }

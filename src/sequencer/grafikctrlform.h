@@ -6,6 +6,7 @@
 // marked notes and a change of velocities in percent. What is drawn, erased
 // or dragged in the lane goes to the editor container as one edit.
 #include "sequencer/notegridowner.h"
+#include "sequencer/scorestripview.h"
 
 #include <QWidget>
 
@@ -96,6 +97,8 @@ public:
     // Runs the controller picker modally (its result, 1 OK); tests replace it.
     std::function<int(TControllerWahlDlg &dialog)> RunControllerPicker;
     TCtrlMetric &Scale() const { return *scale_; }
+    // The score strip of the notes view; nil when no maker is registered.
+    TScoreStripView *Strip() const { return strip_; }
 
     // ---- The lane's owner ----
     const TInstrLib *Library() const override;
@@ -135,6 +138,7 @@ private:
     TEditorForm &editor_;
     TCtrlRoll *lane_;
     TCtrlMetric *scale_;
+    TScoreStripView *strip_ = nullptr;
     TTapeSong *song_ = nullptr;
     TPart *part_ = nullptr;
     int track_ = -1;

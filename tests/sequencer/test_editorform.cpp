@@ -23,6 +23,7 @@
 #include "sequencer/drumgrid.h"
 #include "sequencer/editorform.h"
 #include "sequencer/grafikctrlform.h"
+#include "scoreeditor/scorestrip.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/keyroll.h"
 #include "sequencer/notegridundo.h"
@@ -942,4 +943,55 @@ TEST_F(EditorFormTest, TheZoomPopupsAndTheStyleMaker)
     EXPECT_EQ(SeqIntSetting(sidWideDrumGridResolution), 5);
     EXPECT_TRUE(Grid().DrumGridZoomBttn[4]->Down());
     EXPECT_FALSE(Grid().StepRecordingButton->isVisible());
+}
+
+// ---- The score strip --------------------------------------------------------------------
+
+TEST_F(EditorFormTest, TheScoreStripUnderTheNoteEditor)
+{
+    // The music fonts the strip draws with, for the pictures only: the other
+    // tests of the program record without them.
+    if (WritingPictures())
+        RegisterProgramFonts(std::string(SONAVIA_SHIPPED_DATA) + "/");
+    // The score editors register the strip; a controller form made afterwards shows it.
+    TFixScoreEditor::Register();
+    struct TUnregister {
+        ~TUnregister() { RegisterScoreStrip({}); }
+    } unregister;
+    delete editor_;
+    editor_ = new TEditorForm(window_.get(), *host_);
+    editor_->setGeometry(0, 0, 1250, 760);
+    editor_->show();
+    Open(violins_, violinTrack_);
+    TGraficCtrlForm &ctrl = Ctrl();
+    ASSERT_NE(ctrl.Strip(), nullptr);
+    auto &strip = static_cast<TFixScoreEditor &>(*ctrl.Strip());
+    EXPECT_TRUE(ctrl.NotenBttn->isEnabled());
+    EXPECT_FALSE(strip.isVisible());
+    const std::string before = KgBytes(*song_);
+    ctrl.NotenBttnClick();
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_FALSE(ctrl.Lane().isVisible());
+    EXPECT_EQ(ctrl.View(), cvScore);
+    EXPECT_EQ(SeqIntSetting(sidControlView), cvScore);
+    EXPECT_EQ(strip.Part(), violins_);
+    EXPECT_EQ(strip.geometry(), ctrl.Lane().geometry());
+    if (WritingPictures())
+        for (double ratio : {1.0, 2.0})
+            WritePicture(Grab(*editor_, ratio), std::string("editorform_strip") + (ratio > 1 ? "_x2" : "_x1"));
+    // The strip follows the grid's zoom, start bar and the play position.
+    ctrl.SetZoom(4.0);
+    EXPECT_DOUBLE_EQ(strip.Zoom(), 4.0);
+    ctrl.SetStartBar(3);
+    EXPECT_EQ(strip.StartBar(), 3);
+    ctrl.SetPlayPosition(song_->TaktArtList.BarToTick(3) + 400);
+    EXPECT_EQ(strip.CursorColumn(), 101);
+    EXPECT_TRUE(strip.ShowsNotation());
+    // Another view hides it; the stored view brings it back.
+    ctrl.KeyVolBttnClick();
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_TRUE(ctrl.Lane().isVisible());
+    ctrl.SetView(cvScore, false);
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_EQ(KgDiff(KgBytes(*song_), before), "same");
 }

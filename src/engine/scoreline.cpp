@@ -1,0 +1,186 @@
+#include "engine/scoreline.h"
+
+#include "engine/scorebase.h"
+
+#include "document/song.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+
+#include <algorithm>
+#include <cmath>
+
+TScoreLine::TScoreLine(std::shared_ptr<TRenderContext> context, uint8_t viewMode)
+    : context_(std::move(context)), engine_(std::make_unique<TScoreBase>())
+{
+    engine_->Context = context_;
+    engine_->ViewMode = viewMode;
+    // Bars are spaced by their notes in the line editor, by their ticks in the strip.
+    engine_->SpacingMode = viewMode == vmStrip ? 1 : 0;
+}
+
+TScoreLine::~TScoreLine()
+{
+    line_.reset();
+}
+
+void TScoreLine::Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure)
+{
+    line_.reset();
+    song_ = song;
+    score_ = score && score->PrintSection && score->PrintSection->PrintTrackList ? score : nullptr;
+    if (!Bound())
+        return;
+    TScoreBase &e = *engine_;
+    e.Song = song;
+    e.TimeSignatures = &song->TaktArtList;
+    e.Keys = &song->TuneList;
+    e.KaraokeTexts = &song->KaraokeList;
+    e.ChordTexts = &song->ChordList;
+    e.Symbols = score->GlobalGraficList.get();
+    e.Score = score;
+    e.ArrangementNr = arrangementNr;
+    const TPrintSectionData &section = *score->PrintSection;
+    e.SwingOn = section.SwingOn;
+    e.NoteMin = section.NoteMin;
+    e.NoteBest = section.NoteBest;
+    e.Auft = section.Auft;
+    e.Schluss = section.Schluss;
+    e.ChordMusicFont = context_->Settings.ChordMusicFont;
+    e.ChordShowH = context_->Settings.ChordShowH;
+    e.SetCanvas(&measure);
+    if (!score->FieldList)
+        score->FieldList = std::make_unique<TFieldCollection>();
+    e.UpdateLineWidth();
+    e.ScoreBarCount = score->FieldList->TotalBars();
+    e.Builder.UsePartIndexes(true);
+    e.Builder.ForgetPartIndexes();
+}
+
+int32_t TScoreLine::ScoreBarCount() const
+{
+    return Bound() ? score_->FieldList->TotalBars() : 0;
+}
+
+int TScoreLine::Fill(int32_t firstBar, int32_t lastBar, int32_t width, double zoom, int32_t top)
+{
+    line_.reset();
+    if (!Bound())
+        return 0;
+    TScoreBase &e = *engine_;
+    zoom_ = zoom;
+    top_ = top;
+    e.Zoom = zoom;
+    e.Scale2 = zoom;
+    e.ScoreBarCount = score_->FieldList->TotalBars();
+    e.LineWidth = width;
+    line_ = std::make_unique<TPageLineObject>(firstBar, 0, nullptr, score_->PrintSection->PrintTrackList.get(), nullptr,
+                                              0, 0, 300, zoom);
+    int count = 0;
+    if (width > 100 && firstBar >= 1 && firstBar <= e.ScoreBarCount) {
+        const int32_t last = lastBar > 0 ? std::min(lastBar, e.ScoreBarCount) : e.ScoreBarCount;
+        // A new line starts from nothing carried: its first bar looks its notes up afresh.
+        e.Builder.SetCarried({});
+        count = e.FillLine(e.Canvas, firstBar, last, *line_, nullptr, -1, lastBar <= 0, lastBar > 0);
+    }
+    if (count <= 0)
+        line_->Bars = e.NewBarInfos();
+    ArrangeStaves(top);
+    return count;
+}
+
+void TScoreLine::ArrangeStaves(int32_t top)
+{
+    if (!line_)
+        return;
+    top_ = top;
+    line_->ArrangeStaves(nullptr, 0, false, zoom_);
+    line_->MoveTo(top, line_->StavesHeight, zoom_, 0);
+    LineStateOf(*line_).HasDrawing = false;
+    if (line_->Bars && line_->Bars->Count() > 0)
+        engine_->StartLine(*line_, nullptr);
+}
+
+int TScoreLine::BarCount() const
+{
+    return line_ && line_->Bars ? line_->Bars->Count() : 0;
+}
+
+TBarInfoObject *TScoreLine::Bar(int index) const
+{
+    return index >= 0 && index < BarCount() ? line_->Bars->Bar(index) : nullptr;
+}
+
+int32_t TScoreLine::StartTick() const
+{
+    return BarCount() > 0 ? Bar(0)->StartTick : -1;
+}
+
+int32_t TScoreLine::EndTick() const
+{
+    return BarCount() > 0 ? Bar(BarCount() - 1)->EndTick() - 1 : -1;
+}
+
+int32_t TScoreLine::EndSongBar() const
+{
+    return BarCount() > 0 ? Bar(BarCount() - 1)->BarNumber + 1 : 0;
+}
+
+void TScoreLine::Paint(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t clipRight, double zoom)
+{
+    if (BarCount() == 0)
+        return;
+    TScoreBase &e = *engine_;
+    TLineState &state = LineStateOf(*line_);
+    const bool other = zoom != zoom_;
+    if (other) {
+        e.Zoom = e.Scale2 = zoom;
+        state.HasDrawing = false;
+    }
+    e.LayOutLine(*line_, x, y, clipRight);
+    e.PaintLaidOutLine(canvas, *line_, true, false, false);
+    if (other) {
+        // The drawing at the line's own zoom is made again when next painted.
+        e.Zoom = e.Scale2 = zoom_;
+        state.HasDrawing = false;
+    }
+}
+
+int32_t TScoreLine::TickToX(int32_t tick) const
+{
+    for (int b = 0; b < BarCount(); ++b) {
+        TBarInfoObject &bar = *Bar(b);
+        if (tick >= bar.StartTick && tick < bar.EndTick())
+            return bar.TickToX(tick, engine_->SpacingMode == 1);
+    }
+    return -1;
+}
+
+int TScoreLine::BarAtX(int32_t x) const
+{
+    if (BarCount() == 0)
+        return -1;
+    int index = 0;
+    for (int b = 0; b < BarCount(); ++b)
+        if (x >= Bar(b)->X)
+            index = b;
+    return index;
+}
+
+int32_t TScoreLine::XToTick(int32_t x, int32_t grid) const
+{
+    const int index = BarAtX(x);
+    if (index < 0)
+        return -1;
+    TBarInfoObject &bar = *Bar(index);
+    // Past the last bar: the end of the line.
+    if (index == BarCount() - 1 && x >= bar.X + bar.TotalWidth)
+        return bar.EndTick() - 1;
+    const int32_t tick = std::clamp(bar.XToTick(x, TBarInfoObject::NoGrid), bar.StartTick, bar.EndTick() - 1);
+    if (grid <= 0)
+        return tick;
+    return bar.StartTick + (tick - bar.StartTick) / grid * grid;
+}

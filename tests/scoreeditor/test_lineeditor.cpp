@@ -1,0 +1,658 @@
+// The line editor and its staff column on real songs opened through the MIDI
+// import: the line scrolled bar by bar and following the play position, the
+// zoom steps and the stored zoom, the ruler marks, the pointer by QTest, note
+// input undone byte for byte, the column's boundary drags and clicks, and the
+// song's saved forms untouched by everything the view does.
+#include "editorfixture.h"
+
+#include "desktoppalettes.h"
+
+#include "document/files/songfile.h"
+#include "document/arrangement.h"
+#include "editing/undoapply.h"
+#include "engine/scoreline.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/staffcolumn.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
+#include "song/maps/timesigmap.h"
+#include "support/golden.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using editortest::TRecordingHost;
+
+class TLineHost : public TLineEditorHost {
+public:
+    void PositionChanged(int32_t tick) override { Calls.push_back("position " + std::to_string(tick)); }
+    void PositionToSequencer(int32_t tick) override { Calls.push_back("sequencer " + std::to_string(tick)); }
+    void StaffSelected(int32_t track, int index) override
+    {
+        Calls.push_back("staff " + std::to_string(track) + " " + std::to_string(index));
+    }
+    void ShowEditorPopup(QPoint) override { Calls.push_back("editor-popup"); }
+    void ShowBarPopup(QPoint) override { Calls.push_back("bar-popup"); }
+    std::string Last() const { return Calls.empty() ? std::string() : Calls.back(); }
+    std::vector<std::string> Calls;
+};
+
+// A settings store of the test's own, put back at the end.
+struct TOwnSettings {
+    TOwnSettings() : saved(std::move(SettingsFile))
+    {
+        SettingsFile = std::make_unique<TConfigFile>("/nonexistent/lineeditor.cfd", SettingsFileVersion);
+    }
+    ~TOwnSettings() { SettingsFile = std::move(saved); }
+    std::unique_ptr<TConfigFile> saved;
+};
+
+// A shown window with a line editor and its staff column under the ruler.
+struct TLineWindow {
+    static constexpr int ColumnWidth = 40;
+    TLineWindow(TTapeSong *song, int arrangement, QSize size = QSize(900, 400), bool dark = false) : Host(song)
+    {
+        editortest::UseMusicFonts();
+        Window.setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        Window.resize(size);
+        Column = new TScoreTrackRoll(&Window);
+        Column->setGeometry(0, TLineEditor::RulerHeight, ColumnWidth, size.height() - TLineEditor::RulerHeight);
+        Editor = new TLineEditor(&Window, Host, &Line);
+        Editor->setGeometry(ColumnWidth, 0, size.width() - ColumnWidth, size.height());
+        Column->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { Host.PushUndo(std::move(record)); };
+        Column->OnRelayout = [this] { Relayout(); };
+        Window.show();
+        Editor->SetSong(song, arrangement, 0);
+        Column->SetLine(song, &Editor->Rows(), arrangement, 0);
+    }
+    void Relayout()
+    {
+        Editor->RefreshLine();
+        Column->SetLine(Editor->LineSong(), &Editor->Rows(), Editor->UseWorkingScore() ? -1 : Editor->CurrentArrangement(),
+                        Editor->FirstStaff());
+    }
+    TRecordingHost Host;
+    TLineHost Line;
+    QWidget Window;
+    TScoreTrackRoll *Column;
+    TLineEditor *Editor;
+};
+
+// Pointer events with the buttons held, as a drag sends them.
+void LineMouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, {});
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void DragColumn(TScoreTrackRoll *column, int32_t y, int32_t travel)
+{
+    LineMouse(column, QEvent::MouseButtonPress, QPoint(10, y), Qt::LeftButton);
+    LineMouse(column, QEvent::MouseMove, QPoint(10, y + travel / 2), Qt::LeftButton);
+    LineMouse(column, QEvent::MouseMove, QPoint(10, y + travel), Qt::LeftButton);
+    EXPECT_EQ(column->DragLineY(), y + travel);
+    LineMouse(column, QEvent::MouseButtonRelease, QPoint(10, y + travel), Qt::NoButton);
+}
+
+std::string SongBinary(TTapeSong &song)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("line.tsb").toStdString();
+    SaveSongBinary(path, song);
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+// The song as the score view opens it: its default arrangement built.
+std::unique_ptr<TTapeSong> ScoreSong(const std::string &name)
+{
+    auto song = editortest::ImportSong(name);
+    song->GetScoreData(0);
+    song->UndoStore.Clear();
+    return song;
+}
+
+// Whether the part holds a note of the key (any key: -1) at the song tick with the length.
+bool HasNote(const TPart &part, int32_t tick, int key, int32_t length)
+{
+    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    part.NotesInRange(tick - part.PartStart, part.PartEnd - part.PartStart + 1, notes);
+    for (const auto &note : notes)
+        if (note->StartTick == tick - part.PartStart && note->Length == length && (key < 0 || note->Key == key))
+            return true;
+    return false;
+}
+
+// The line's view point of a tick on a staff's middle line.
+QPoint PointOf(TLineEditor &e, int staff, int32_t tick, int32_t belowTopLine = 20)
+{
+    const TLineStaffRow &row = e.Rows()[size_t(staff)];
+    const int32_t x = 1 + int32_t(e.Line()->TickToX(tick) * e.Zoom());
+    return QPoint(x, e.RowTopPixels(staff) + int32_t((row.First + belowTopLine) * e.Zoom()));
+}
+
+}  // namespace
+
+TEST(LineEditor, LeavesTheSavedSongAlone)
+{
+    TOwnSettings settings;
+    for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
+        auto song = ScoreSong(name);
+        // The page editor's pages of the first arrangement, its saved forms
+        // written twice more, and three arrangements: of the short song (the
+        // orchestral song takes long to lay out whole and to write).
+        const bool pages = std::string(name) == "bach_846.mid";
+        // Three arrangements, the later ones shorter copies of the first.
+        for (int i = 1; pages && i <= 2; ++i) {
+            auto score = TScoreData::CreateCopy(*song->GetScoreData(0));
+            score->FieldList->SetSingleRange(i, 4);
+            song->ArrangeList.Add(std::make_unique<TRegisterObject>("Part " + std::to_string(i), std::move(score), rkScore));
+        }
+        const std::string text = editortest::SongText(*song), binary = SongBinary(*song);
+        const auto pageSummary = [&] {
+            if (!pages)
+                return std::string();
+            TRecordingHost host(song.get());
+            editortest::TEditorWindow window(host);
+            window.Editor().SetSong(song.get(), 0);
+            window.Editor().LayOutAll();
+            return window.Editor().Pages()->Summary();
+        };
+        const std::string summary = pageSummary();
+        {
+            TLineWindow w(song.get(), pages ? 1 : 0);
+            TLineEditor &e = *w.Editor;
+            ASSERT_TRUE(e.Active()) << name;
+            e.SetFirstBar(2);
+            e.ZoomIn();
+            e.ZoomOut();
+            e.resize(e.width() - 150, e.height());
+            e.SetPlayPosition(song->TaktArtList.BarToTick(3) + 7, true);
+            e.SetSong(song.get(), -1, 0);
+            EXPECT_TRUE(e.UseWorkingScore());
+            e.SetFirstBar(5);
+            // Saved while the view is open.
+            if (pages)
+                EXPECT_EQ(SongBinary(*song), binary) << name;
+            e.SetSong(song.get(), pages ? 2 : 0, 0);
+            e.SetFirstBar(1);
+            // A number past the list shows arrangement 0 and names it.
+            e.SetSong(song.get(), 7, 0);
+            EXPECT_EQ(e.CurrentArrangement(), 0);
+            EXPECT_FALSE(e.UseWorkingScore());
+            e.ReleaseLineData();
+        }
+        EXPECT_EQ(editortest::SongText(*song), text) << name;
+        EXPECT_EQ(SongBinary(*song), binary) << name;
+        EXPECT_EQ(pageSummary(), summary) << name;
+    }
+}
+
+TEST(LineEditor, ScrollsBarByBarAndFollowsThePlayPosition)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("concerto_for_orchestra_1.mid");
+    TLineWindow w(song.get(), 0);
+    TLineEditor &e = *w.Editor;
+    ASSERT_TRUE(e.Active());
+    EXPECT_GT(e.StaffCount(), 10);
+    TTaktArtListe &map = song->TaktArtList;
+    for (int32_t bar = 0; bar < 6; ++bar) {
+        e.SetFirstBar(bar);
+        EXPECT_EQ(e.FirstBar(), bar + 1);
+        EXPECT_EQ(e.LineStartTick(), map.BarToTick(bar + 1));
+        EXPECT_GT(e.EndBar(), e.FirstBar() + 1);
+        EXPECT_EQ(e.LineEndTick(), map.BarToTick(e.EndBar()) - 1);
+    }
+    const int32_t quarter = song->ppQTickerRes;
+    struct TCase {
+        const char *What;
+        int32_t FirstBar;    // the line's first bar before (from 1)
+        int Where;           // 0 inside early, 1 in the last quarter, 2 before the line, 3 after it
+        bool Follow;
+    };
+    const TCase cases[] = {
+        {"inside", 5, 0, true},         {"last quarter, following", 5, 1, true},
+        {"last quarter, not following", 5, 1, false}, {"before the line", 8, 2, false},
+        {"after the line", 5, 3, false}, {"after the line, following", 5, 3, true},
+    };
+    for (const TCase &c : cases) {
+        e.SetFirstBar(c.FirstBar - 1);
+        const int32_t end = e.LineEndTick();
+        const int32_t tick = c.Where == 0   ? e.LineStartTick() + quarter / 2
+                             : c.Where == 1 ? end - quarter / 2
+                             : c.Where == 2 ? map.BarToTick(3) + quarter
+                                            : end + 3 * 4 * quarter;
+        e.SetPlayPosition(tick, c.Follow);
+        const int32_t holding = map.BarAtTick(tick);
+        const int32_t expected = c.Where == 0 || (c.Where == 1 && !c.Follow) ? c.FirstBar
+                                 : c.Where == 3                              ? holding - 1
+                                                                             : holding;
+        EXPECT_EQ(e.FirstBar(), expected) << c.What;
+        // The cursor stands on the tick's place in the line.
+        ASSERT_GE(e.PlayCursorX(), 0) << c.What;
+        EXPECT_EQ(e.PlayCursorX(), 1 + int32_t(e.Line()->TickToX(tick) * e.Zoom())) << c.What;
+    }
+}
+
+TEST(LineEditor, ZoomStepsAndTheStoredZoom)
+{
+    auto song = ScoreSong("bach_846.mid");
+    struct TCase {
+        const char *Stored;   // nullptr: none
+        int Index;            // shown
+        int AfterIn, AfterOut;
+        const char *StoredAfterIn;   // what the store holds after ZoomIn
+    };
+    const TCase cases[] = {
+        {nullptr, 1, 2, 1, "2"}, {"3", 3, 4, 3, "4"}, {"9", 6, 6, 5, "9"}, {"-1", 0, 1, 0, "1"}, {"6", 6, 6, 5, "6"},
+    };
+    for (const TCase &c : cases) {
+        TOwnSettings settings;
+        if (c.Stored)
+            SettingsFile->SetInteger(TLineEditor::ZoomSetting, std::stoi(c.Stored));
+        TLineWindow w(song.get(), 0);
+        TLineEditor &e = *w.Editor;
+        EXPECT_EQ(e.ZoomIndex(), c.Index) << c.Stored;
+        EXPECT_EQ(w.Column->ZoomIndex(), c.Index) << c.Stored;
+        EXPECT_DOUBLE_EQ(e.Zoom(), TLineEditor::ZoomTable[size_t(c.Index)]);
+        const int64_t filled = e.LinesFilled();
+        e.ZoomIn();
+        EXPECT_EQ(e.ZoomIndex(), c.AfterIn);
+        // A step at the end changes nothing: no layout, no write.
+        EXPECT_EQ(e.LinesFilled() > filled, c.AfterIn != c.Index);
+        EXPECT_EQ(std::to_string(SettingsFile->GetInteger(TLineEditor::ZoomSetting, 1)), c.StoredAfterIn);
+        e.ZoomOut();
+        EXPECT_EQ(e.ZoomIndex(), c.AfterOut);
+    }
+    // The lowest index does not go lower.
+    TOwnSettings settings;
+    SettingsFile->SetInteger(TLineEditor::ZoomSetting, 0);
+    TLineWindow w(song.get(), 0);
+    w.Editor->ZoomOut();
+    w.Column->ZoomOut();
+    EXPECT_EQ(w.Editor->ZoomIndex(), 0);
+    EXPECT_EQ(w.Column->ZoomIndex(), 0);
+}
+
+TEST(LineEditor, WheelFlags)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    struct TCase {
+        int Flags, Delta;
+        int Staff, Bar, Zoom;   // after, from staff 2, bar 4, zoom 1
+    };
+    const TCase cases[] = {
+        {0, -120, 1, 4, 1}, {0, 120, 3, 4, 1}, {1, 120, 2, 5, 1}, {1, -120, 2, 3, 1},
+        {4, 120, 2, 4, 2},  {4, -120, 2, 4, 0}, {8, 120, 2, 4, 1}, {5, 120, 2, 5, 1},
+    };
+    TLineWindow w(song.get(), 0);
+    TLineEditor &e = *w.Editor;
+    for (const TCase &c : cases) {
+        e.SetFirstStaff(2);
+        e.SetFirstBar(3);
+        while (e.ZoomIndex() > 1)
+            e.ZoomOut();
+        while (e.ZoomIndex() < 1)
+            e.ZoomIn();
+        e.MouseWheel(c.Flags, c.Delta);
+        EXPECT_EQ(e.FirstStaff(), c.Staff) << c.Flags << " " << c.Delta;
+        EXPECT_EQ(e.FirstBar(), c.Bar) << c.Flags << " " << c.Delta;
+        EXPECT_EQ(e.ZoomIndex(), c.Zoom) << c.Flags << " " << c.Delta;
+    }
+    // Through Qt's wheel: the notches of a wheel, a touchpad's small deltas summed.
+    e.SetFirstStaff(2);
+    QWheelEvent notch(QPointF(100, 100), e.mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&e, &notch);
+    EXPECT_EQ(e.FirstStaff(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent small(QPointF(100, 100), e.mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 40), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&e, &small);
+    }
+    EXPECT_EQ(e.FirstStaff(), 4);
+}
+
+TEST(LineEditor, RulerMarks)
+{
+    TOwnSettings settings;
+    struct TCase {
+        const char *What;
+        int Numerator, Denominator;
+        int32_t Grid;   // in quarters x 96 / 96: ticks at 480
+        std::vector<int32_t> Lengths;   // the first bar's marks
+    };
+    const std::vector<int32_t> sixteenths = {12, 6, 6, 6, 12, 6, 6, 6, 12, 6, 6, 6, 12, 6, 6, 6};
+    const TCase cases[] = {
+        {"6/8 eighths", 6, 8, 240, {12, 6, 6, 12, 6, 6}},
+        {"4/4 sixteenths", 4, 4, 120, sixteenths},
+        {"4/4 quarters", 4, 4, 480, {12, 12, 12, 12}},
+        {"4/4 eighths", 4, 4, 240, {12, 6, 12, 6, 12, 6, 12, 6}},
+    };
+    for (const TCase &c : cases) {
+        auto song = ScoreSong("bach_846.mid");
+        song->TaktArtList.ResetFrom(0, c.Numerator, c.Denominator);
+        TLineWindow w(song.get(), 0);
+        TLineEditor &e = *w.Editor;
+        e.SetSnapTicks(c.Grid);
+        const auto marks = e.RulerMarks();
+        ASSERT_GE(marks.size(), c.Lengths.size()) << c.What;
+        for (size_t i = 0; i < c.Lengths.size(); ++i)
+            EXPECT_EQ(marks[i].Length, c.Lengths[i]) << c.What << " mark " << i;
+        // Marks go left to right.
+        for (size_t i = 1; i < marks.size(); ++i)
+            EXPECT_GT(marks[i].X, marks[i - 1].X) << c.What;
+    }
+    // A bar that only continues a bar-repeat sign gets no marks.
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow plain(song.get(), 0);
+    plain.Editor->SetSnapTicks(480);
+    const size_t all = plain.Editor->RulerMarks().size();
+    song->GetScoreData(0)->GlobalGraficList->AddSymbol(song->TaktArtList.BarToTick(2), 60, 43, 111, 0, 10, 0, 0,
+                                                       nullptr);
+    plain.Editor->RefreshLine();
+    (void)all;
+    const TScoreLine &line = *plain.Editor->Line();
+    ASSERT_GT(line.BarCount(), 2);
+    ASSERT_EQ(line.Bar(1)->BarNumber, 2);
+    const int32_t from = 1 + int32_t(line.Bar(1)->X * plain.Editor->Zoom());
+    const int32_t to = 1 + int32_t((line.Bar(2)->X) * plain.Editor->Zoom());
+    for (const auto &mark : plain.Editor->RulerMarks())
+        EXPECT_FALSE(mark.X >= from && mark.X < to) << mark.X;
+    // A width of 100 pixels or less: no bars, no marks.
+    plain.Editor->resize(100, 300);
+    EXPECT_EQ(plain.Editor->Line()->BarCount(), 0);
+    EXPECT_TRUE(plain.Editor->RulerMarks().empty());
+    plain.Editor->resize(101, 300);
+    EXPECT_GT(plain.Editor->Line()->BarCount(), 0);
+}
+
+TEST(LineEditor, ThePointer)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(900, 900));
+    TLineEditor &e = *w.Editor;
+    TLineHost &host = w.Line;
+    e.SetSnapTicks(480);
+    e.SetFirstBar(1);
+    const int32_t bar2 = song->TaktArtList.BarToTick(2);
+    const QPoint onBeat2 = PointOf(e, 0, bar2 + 480);
+    // A click at y = 20 is a ruler click: the position at the beat.
+    QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(onBeat2.x() + 2, 20));
+    EXPECT_EQ(host.Last(), "position " + std::to_string(bar2 + 480));
+    // A move at y = 20 is not in the ruler; at 19 it is.
+    QTest::mouseMove(&e, QPoint(onBeat2.x(), 20));
+    EXPECT_EQ(e.cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(&e, QPoint(onBeat2.x() + 3, 19));
+    EXPECT_EQ(e.cursor().shape(), Qt::CrossCursor);
+    // The hover mark at the grid position under the pointer.
+    EXPECT_EQ(e.HoverX(), onBeat2.x());
+    EXPECT_NE(e.OverlayState().find("hover-mark x " + std::to_string(onBeat2.x())), std::string::npos);
+    // Below the staves: the position moves all the same.
+    const TLineStaffRow &last = e.Rows().back();
+    const int32_t below = e.RowTopPixels(e.StaffCount() - 1) + int32_t((last.First + last.Next + last.Second) * e.Zoom()) + 10;
+    ASSERT_LT(below, e.height());
+    QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(onBeat2.x() + 2, below));
+    EXPECT_EQ(host.Last(), "position " + std::to_string(bar2 + 480));
+    // Past the line's last bar: the end of the last bar.
+    QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(e.width() - 2, below));
+    EXPECT_EQ(host.Last(), "position " + std::to_string(e.LineEndTick()));
+    // A select click on bar space above a staff selects it and moves the position to the beat.
+    QPoint space(-1, -1);
+    for (int32_t dy : {-25, -15, -35, -45, -55})
+        if (space.x() < 0 && e.ItemsAt(PointOf(e, 1, bar2 + 480, dy) + QPoint(4, 0)).empty())
+            space = PointOf(e, 1, bar2 + 480, dy) + QPoint(4, 0);
+    ASSERT_GE(space.x(), 0);
+    host.Calls.clear();
+    QTest::mouseClick(&e, Qt::LeftButton, {}, space);
+    ASSERT_EQ(host.Calls.size(), 2u);
+    EXPECT_EQ(host.Calls[0], "staff " + std::to_string(e.Rows()[1].Track) + " 1");
+    EXPECT_EQ(host.Calls[1], "position " + std::to_string(bar2 + 480));
+    EXPECT_EQ(e.CurrentStaffIndex(), 1);
+    EXPECT_FALSE(e.HoldTimerRunning());
+    EXPECT_NE(e.OverlayState().find("bar-cursor"), std::string::npos);
+    // A press on a note starts the press-and-hold timer and leaves the position.
+    TRecording_Canvas recording;
+    e.PaintView(recording, 1);
+    QPoint note(-1, -1);
+    for (const TRecordedOperation &op : recording.Operations())
+        if (op.Item.Kind == pkNote && op.Box.Right - op.Box.Left > 2 && op.Box.Top > 30 && note.x() < 0)
+            note = QPoint((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
+    ASSERT_GE(note.x(), 0);
+    host.Calls.clear();
+    QTest::mousePress(&e, Qt::LeftButton, {}, note);
+    EXPECT_TRUE(e.HoldTimerRunning());
+    EXPECT_EQ(host.Calls.size(), 1u);
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, note);
+    EXPECT_FALSE(e.HoldTimerRunning());
+    // The right button: the editor's menu in the ruler, the bar menu on a staff.
+    QTest::mouseClick(&e, Qt::RightButton, {}, QPoint(200, 10));
+    EXPECT_EQ(host.Last(), "editor-popup");
+    QTest::mouseClick(&e, Qt::RightButton, {}, PointOf(e, 0, bar2));
+    EXPECT_EQ(host.Last(), "bar-popup");
+    // With the working score the ruler moves the sequencer, and there is no bar menu.
+    e.SetSong(song.get(), -1, 0);
+    e.SetSnapTicks(480);
+    host.Calls.clear();
+    QTest::mouseClick(&e, Qt::RightButton, {}, PointOf(e, 0, bar2));
+    EXPECT_TRUE(host.Calls.empty());
+    QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(PointOf(e, 0, bar2).x() + 2, 5));
+    EXPECT_EQ(host.Last(), "sequencer " + std::to_string(bar2));
+}
+
+TEST(LineEditor, NotesByMouseAreUndoneByteForByte)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(900, 600));
+    TLineEditor &e = *w.Editor;
+    const std::string saved = editortest::SongText(*song);
+    e.SelectTool(8, false);
+    e.SetFirstBar(2);
+    const int32_t tick = song->TaktArtList.BarToTick(3) + 480;
+    // High above the notes of the prelude.
+    const QPoint at = PointOf(e, 0, tick, -40) + QPoint(3, 0);
+    ASSERT_TRUE(e.LocateAt(at));
+    const int key = e.KeyAtY(at.y());
+    EXPECT_GT(key, 80);
+    // The press previews the note and jumps the pointer sideways onto it.
+    QTest::mousePress(&e, Qt::LeftButton, {}, at);
+    EXPECT_EQ(e.PointerJumpX(), e.mapToGlobal(QPoint(at.x() - 3, at.y())).x());
+    EXPECT_NE(e.OverlayState().find("insert-preview"), std::string::npos);
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, at);
+    ASSERT_EQ(w.Host.Pushed, 1);
+    // The note at its tick, a quarter less a sixty-fourth.
+    TTrackHeader &track = *song->Track(e.Rows()[0].Track);
+    TPart *part = nullptr;
+    ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
+    EXPECT_TRUE(HasNote(*part, tick, key, 480 - 30));
+    const std::string edited = editortest::SongText(*song);
+    TUndoBasisObject &step = *song->UndoStore.PopUndo();
+    ApplyUndoRecord(step, *song, *song, true, {});
+    EXPECT_EQ(editortest::SongText(*song), saved);
+    ApplyUndoRecord(step, *song, *song, false, {});
+    EXPECT_EQ(editortest::SongText(*song), edited);
+    ApplyUndoRecord(step, *song, *song, true, {});
+    // A sixty-fourth keeps half its value.
+    e.RefreshLine();
+    ASSERT_TRUE(e.LocateAt(at));
+    ASSERT_TRUE(e.InsertNote(e.Hit(), tick + 60, 70, 30));
+    part = nullptr;
+    ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
+    EXPECT_TRUE(HasNote(*part, tick + 60, 70, 15));
+}
+
+TEST(StaffColumn, BoundaryDragsAreUndoSteps)
+{
+    TOwnSettings settings;
+    SettingsFile->SetInteger(TLineEditor::ZoomSetting, 5);   // zoom 1.0: a pixel is a unit
+    auto song = ScoreSong("bach_846.mid");
+    TPrintTrackObject &first = *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+    first.LEyNext = 250;
+    first.LEyFirst = 150;
+    first.LeyChord = 60;
+    first.LEyText = 100;
+    const std::string saved = editortest::SongText(*song);
+    struct TCase {
+        int Boundary;
+        int32_t Drag;     // pixels
+        bool EditMode;
+        int32_t TPrintTrackObject::*Field;
+        int32_t Expected;
+    };
+    const TCase cases[] = {
+        {2, -200, false, &TPrintTrackObject::LEyNext, 80},   {2, 40, false, &TPrintTrackObject::LEyNext, 290},
+        {0, 30, false, &TPrintTrackObject::LEyFirst, 180},   {0, -100, false, &TPrintTrackObject::LEyFirst, 65},
+        {3, 20, true, &TPrintTrackObject::LeyChord, 40},     {3, -80, true, &TPrintTrackObject::LeyChord, 140},
+        {3, 100, true, &TPrintTrackObject::LeyChord, 0},
+        {4, -60, true, &TPrintTrackObject::LEyText, 80},     {4, 300, true, &TPrintTrackObject::LEyText, 245},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Boundary) + " " + std::to_string(c.Drag));
+        TLineWindow w(song.get(), 0, QSize(900, 700));
+        w.Column->SetEditMode(c.EditMode);
+        const int32_t y = w.Column->BoundaryY(0, c.Boundary);
+        ASSERT_GE(y, 0) << c.Boundary;
+        int staff = -1, boundary = -1;
+        ASSERT_TRUE(w.Column->BoundaryAt(y, staff, boundary));
+        EXPECT_EQ(boundary, c.Boundary);
+        DragColumn(w.Column, y, c.Drag);
+        EXPECT_EQ(w.Column->DragLineY(), -1);
+        ASSERT_EQ(w.Host.Pushed, 1) << c.Boundary << " " << c.Drag;
+        EXPECT_EQ(first.*c.Field, c.Expected) << c.Boundary << " " << c.Drag;
+        // The line laid out again with the new spacing.
+        const TLineStaffRow &row = w.Editor->Rows()[0];
+        const int32_t shown = c.Boundary == 2 ? row.Next : c.Boundary == 0 ? row.First : c.Boundary == 3 ? row.Chord : row.Text;
+        EXPECT_EQ(shown, c.Expected);
+        TUndoBasisObject &step = *song->UndoStore.PopUndo();
+        ApplyUndoRecord(step, *song, *song, true, {});
+        EXPECT_EQ(editortest::SongText(*song), saved);
+        song->UndoStore.Clear();
+    }
+    // Undo and redo after the line view was closed and opened again.
+    TUndoBasisObject *kept = nullptr;
+    {
+        TLineWindow w(song.get(), 0, QSize(900, 700));
+        const int32_t y = w.Column->BoundaryY(0, 2);
+        DragColumn(w.Column, y, 50);
+        ASSERT_EQ(w.Host.Pushed, 1);
+        kept = song->UndoStore.PopUndo();
+    }
+    const std::string edited = editortest::SongText(*song);
+    ASSERT_TRUE(kept);
+    TLineWindow again(song.get(), 0, QSize(900, 700));
+    EXPECT_EQ(again.Editor->Rows()[0].Next, 300);
+    ApplyUndoRecord(*kept, *song, *song, true, {});
+    again.Relayout();
+    EXPECT_EQ(again.Editor->Rows()[0].Next, 250);
+    EXPECT_EQ(editortest::SongText(*song), saved);
+    ApplyUndoRecord(*kept, *song, *song, false, {});
+    again.Relayout();
+    EXPECT_EQ(again.Editor->Rows()[0].Next, 300);
+    EXPECT_EQ(editortest::SongText(*song), edited);
+}
+
+TEST(StaffColumn, ClicksSelectAndSolo)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("concerto_for_orchestra_1.mid");
+    TLineWindow w(song.get(), 0, QSize(900, 700));
+    TScoreTrackRoll &column = *w.Column;
+    std::vector<std::string> selected;
+    column.OnSelect = [&](int32_t track, int32_t index) {
+        selected.push_back(std::to_string(track) + " " + std::to_string(index));
+    };
+    const TLineStaffRow &second = w.Editor->Rows()[1];
+    const int32_t above = column.RowTop(1) + 5;
+    const int32_t onStaff = column.BoundaryY(1, 0) + 10;
+    QTest::mouseClick(&column, Qt::LeftButton, {}, QPoint(10, above));
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], std::to_string(second.Track) + " 1");
+    EXPECT_EQ(column.SelectedStaffIndex(), 1);
+    EXPECT_EQ(column.StaffIndexOfTrack(second.Track), 1);
+    // A staff box toggles solo; the selection stays.
+    QTest::mouseClick(&column, Qt::LeftButton, {}, QPoint(10, onStaff));
+    EXPECT_EQ(song->SoloTrackNr, second.Track);
+    EXPECT_EQ(column.SelectedStaffIndex(), 1);
+    QTest::mouseClick(&column, Qt::LeftButton, {}, QPoint(10, onStaff));
+    EXPECT_NE(song->SoloTrackNr, second.Track);
+    EXPECT_EQ(selected.size(), 1u);
+    // A song without arrangements shows the plain column, unless the working score is shown.
+    TTapeSong empty("empty");
+    column.SetLine(&empty, &w.Editor->Rows(), 0, 0);
+    EXPECT_FALSE(column.Shown());
+    column.SetLine(&empty, &w.Editor->Rows(), -1, 0);
+    EXPECT_TRUE(column.Shown());
+}
+
+TEST(StaffColumn, RowsMeetTheStavesAtEveryZoom)
+{
+    TOwnSettings settings;
+    SettingsFile->SetInteger(TLineEditor::ZoomSetting, 0);
+    auto song = ScoreSong("concerto_for_orchestra_1.mid");
+    TLineWindow w(song.get(), 0, QSize(900, 700));
+    for (int index = 0; index <= TLineEditor::HighestZoomIndex; ++index) {
+        for (int first : {0, 3}) {
+            w.Editor->SetFirstStaff(first);
+            w.Column->SetLine(song.get(), &w.Editor->Rows(), 0, first);
+            for (int s = first; s < w.Editor->StaffCount() && w.Editor->RowTopPixels(s) < 700; ++s) {
+                const int32_t editor = w.Editor->RowTopPixels(s) + w.Editor->y();
+                const int32_t column = w.Column->RowTop(s) + w.Column->y();
+                EXPECT_LE(std::abs(editor - column), 1) << "zoom " << index << " staff " << s;
+            }
+        }
+        w.Editor->ZoomIn();
+        w.Column->ZoomIn();
+    }
+}
+
+TEST(LineEditor, Pictures)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    for (bool dark : {false, true}) {
+        TLineWindow w(song.get(), 0, QSize(700, 360), dark);
+        TLineEditor &e = *w.Editor;
+        e.SetSnapTicks(240);
+        e.SetFirstBar(1);
+        e.SetMarginMode(smm_GlobalMargin, true);
+        e.SetPlayPosition(song->TaktArtList.BarToTick(2) + 480, false);
+        QTest::mouseMove(&e, QPoint(PointOf(e, 0, song->TaktArtList.BarToTick(3)).x() + 2, 10));
+        w.Column->SetCurrentTrack(e.Rows()[0].Track, 0);
+        if (!dark) {
+            TRecording_Canvas recording;
+            e.PaintView(recording, 1);
+            EXPECT_TRUE(MatchesGoldenText(e.OverlayState() + recording.Text(), SONAVIA_TEST_DATA "/lineeditor.txt"));
+            TRecording_Canvas column;
+            w.Column->PaintAll(column);
+            EXPECT_TRUE(MatchesGoldenText(column.Text(), SONAVIA_TEST_DATA "/staffcolumn.txt"));
+        }
+        for (double ratio : {1.0, 2.0}) {
+            const std::string suffix = std::string(dark ? "_dark" : "_light") + (ratio > 1 ? "_2x" : "_1x");
+            editortest::WritePicture(e.Grab(ratio), "lineeditor" + suffix);
+            editortest::WritePicture(w.Window.grab().toImage(), "lineview" + suffix);
+        }
+    }
+}
