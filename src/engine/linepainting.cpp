@@ -139,7 +139,7 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
         paintColors_[0] = paintColors_[1] = paintColors_[2] = colour;
         CurrentStaff = m;
         const TStaffGeometry geometry = StaffGeometryOf(staff, yOffset, Zoom, g);
-        if (KeyboardBracePart(Song, line, m) == 0)   // a keyboard's pair takes a brace at its line start
+        if (ViewMode != vmPageEditor || KeyboardBracePart(Song, line, m) == 0)   // a keyboard's pair takes a brace
             PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
 
         const bool openStart = section && section->StartOpen && shownStaves == 1 &&
@@ -190,11 +190,11 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
                 if (bar.Ordinal == 1) {
                     if (section->TAllways || section->TFirstPage) {
                         call.Title = track.TrackTitle;
-                        call.TitleIndent = section->xFirstS;
+                        call.TitleIndent = NameIndentFirst >= 0 ? NameIndentFirst : section->xFirstS;
                     }
                 } else if (section->TAllways || (firstLineOfPage && section->TNextPage)) {
                     call.Title = track.ShortTitle;
-                    call.TitleIndent = section->xNextPageS;
+                    call.TitleIndent = NameIndentNext >= 0 ? NameIndentNext : section->xNextPageS;
                 }
             }
             if ((bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature || first) && ViewMode != vmStrip)

@@ -75,7 +75,8 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     v.InGroup = line.StaffCount() > 1 && track && (track->FromLast || track->ToNext);
     const bool scoreStart = line.Bars->Count() > 0 && line.Bars->Bar(0)->Ordinal == 1;
     if (section)
-        v.NameIndent = scoreStart ? section->xFirstS : section->xNextPageS;
+        v.NameIndent = scoreStart ? (NameIndentFirst >= 0 ? NameIndentFirst : section->xFirstS)
+                                  : (NameIndentNext >= 0 ? NameIndentNext : section->xNextPageS);
     if (track)
         v.Name = scoreStart ? track->TrackTitle : track->ShortTitle;
     v.StartTick = bar.StartTick;
@@ -85,7 +86,7 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     }
     v.OnlyDrumOrHarmonica = line.AllStavesDrumOrHarmonica();
     int partner = -1;
-    v.PairBrace = KeyboardBracePart(Song, line, staffIndex, &partner);
+    v.PairBrace = ViewMode == vmPageEditor ? KeyboardBracePart(Song, line, staffIndex, &partner) : 0;
     if (v.PairBrace != 0) {
         const TPageLineTrackObject &a = *line.Staff(std::min(staffIndex, partner));
         const TPageLineTrackObject &b = *line.Staff(std::max(staffIndex, partner));

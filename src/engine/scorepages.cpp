@@ -111,7 +111,7 @@ void TScorePages::SetNameIndents()
 {
     // The room for the staff names left of the lines, in score units: the
     // widest name and a gap, past the brackets and braces.
-    TPrintSectionData &section = *score_.PrintSection;
+    const TPrintSectionData &section = *score_.PrintSection;
     const bool first = section.TAllways || section.TFirstPage, next = section.TAllways || section.TNextPage;
     if (!first && !next)
         return;
@@ -129,9 +129,10 @@ void TScorePages::SetNameIndents()
         bracket = bracket || track.FromLast || track.ToNext;
         brace = brace || track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
     }
+    // Kept with the layout: looking at a score leaves the song as it was.
     const int32_t room = (bracket ? 20 : 0) + (brace ? 25 : 0);
-    section.xFirstS = full > 0 ? full + room : 0;
-    section.xNextPageS = brief > 0 ? brief + room : 0;
+    engine_->NameIndentFirst = full > 0 ? full + room : 0;
+    engine_->NameIndentNext = brief > 0 ? brief + room : 0;
 }
 
 namespace {
@@ -216,8 +217,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     // A stored line may start further right and end further right than the margins.
     // Lines that show staff names start after them: the first line after
     // the full names, the others after the short ones.
-    const int32_t names = bar == 1 ? (section.TAllways || section.TFirstPage ? section.xFirstS : 0)
-                                   : (section.TAllways || section.TNextPage ? section.xNextPageS : 0);
+    const int32_t names = bar == 1 ? (section.TAllways || section.TFirstPage ? e.NameIndentFirst : 0)
+                                   : (section.TAllways || section.TNextPage ? e.NameIndentNext : 0);
     const int32_t shift = (info ? info->xLeft : 0) + int32_t(std::lround(std::max(0, names) * noteSize_));
     const int32_t extension = info ? info->xRight : 0;
     e.LineWidth = std::max<int32_t>(100, int32_t((usable - shift + extension) / noteSize_));
