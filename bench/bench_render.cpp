@@ -444,3 +444,9 @@ void RenderScoreToPdf(benchmark::State &state)
 
 // Ascending, so that the peak memory of each run is its own.
 BENCHMARK(RenderScoreToPdf)->Arg(120)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The generated orchestral file, for the other output benchmarks.
+std::vector<uint8_t> BenchRenderMidiFile(int bars)
+{
+    return RenderMidiFile(bars);
+}

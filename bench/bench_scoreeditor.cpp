@@ -9,8 +9,10 @@
 //   EditorEditOnPage40   a note inserted on page 40 through the edit
 //                        operations (one undo step), the lines holding it laid
 //                        out again and the view repainted; then undone the
-//                        same way: the figure is one of the two
-// Counters: lines laid out and refilled per step, the pictures' memory.
+//                        same way: the figure is one of the two; the changed
+//                        band of the page's picture is painted again
+// Counters: lines laid out and refilled per step, the pictures' memory; for
+// the edit, its time to the relaid-out pages and the repaint's time apart.
 #include "benchapp.h"
 #include "benchtiling.h"
 #include "document/midifiles/smfimport.h"
@@ -208,7 +210,7 @@ void EditorEditOnPage40(benchmark::State &state)
     const int32_t tick = bar.StartTick;
     const int32_t songBar = bench.Song->TaktArtList.BarAtTick(tick);
     const int64_t laidOut = e.Pages()->LinesLaidOut();
-    double refilled = 0, repainted = 0;
+    double refilled = 0, repainted = 0, editMs = 0, paintMs = 0;
     bool insert = true;
     // A key the staff's part does not sound at the tick.
     int key = -1;
@@ -220,7 +222,9 @@ void EditorEditOnPage40(benchmark::State &state)
         return;
     }
     insert = false;
+    using TClock = std::chrono::steady_clock;
     for (auto _ : state) {
+        const TClock::time_point started = TClock::now();
         if (insert) {
             if (!e.InsertNote(hit, tick, key, e.NoteLength())) {
                 state.SkipWithError("the note was not inserted");
@@ -235,10 +239,15 @@ void EditorEditOnPage40(benchmark::State &state)
         insert = !insert;
         refilled += e.Pages()->LinesRefilled();
         repainted += double(e.ChangedPages().size());
+        const TClock::time_point edited = TClock::now();
         benchmark::DoNotOptimize(e.Grab(1));
+        editMs += std::chrono::duration<double, std::milli>(edited - started).count();
+        paintMs += std::chrono::duration<double, std::milli>(TClock::now() - edited).count();
     }
     const double runs = double(state.iterations());
     state.counters["lines refilled"] = refilled / runs;
+    state.counters["edit and relayout ms"] = editMs / runs;
+    state.counters["repaint ms"] = paintMs / runs;
     state.counters["lines laid out"] = double(e.Pages()->LinesLaidOut() - laidOut) / runs;
     state.counters["pages repainted"] = repainted / runs;
     state.counters["pages"] = e.Pages()->PageCount();

@@ -213,6 +213,16 @@ QImage TC2_ToolBttnBase::Cell(int n, int frame, int scale) const
     const int left = -(n - 1) * cellW_ * scale, top = -iconTop_ * scale;
     canvas.StretchDraw(TRect{left, top, left + icons.width(), top + icons.height()}, icons);
     canvas.EndPaint();
+    if (!isEnabled()) {
+        // A disabled strip: the face and its picture two thirds towards the form.
+        const QColor form = ColorFromWin(colours.Window);
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) {
+                const QColor c = cell.pixelColor(x, y);
+                cell.setPixelColor(x, y, QColor((c.red() + 2 * form.red()) / 3, (c.green() + 2 * form.green()) / 3,
+                                                (c.blue() + 2 * form.blue()) / 3));
+            }
+    }
     return cell;
 }
 

@@ -194,11 +194,25 @@ int32_t StateOf(const TPrintTrackObject &staff)
 
 void SwapPrintSectionState(TTapeSong &song, TUndoPrintSectionObject &record)
 {
-    TScoreData *score = record.SubKind == 1 ? ArrangementScore(song, record.Arrangement) : nullptr;
+    const bool known = record.SubKind >= 1 && record.SubKind <= 3;
+    TScoreData *score = known ? ArrangementScore(song, record.Arrangement) : nullptr;
     TPrintTrackObject *staff = score ? Staff(*score, record.SectionIndex) : nullptr;
     if (!staff)
         return;
     MarkSongModified(song);
+    if (record.SubKind == 2) {
+        const int32_t old = staff->Volten ? 1 : 0;
+        staff->Volten = record.State != 0;
+        record.State = old;
+        return;
+    }
+    if (record.SubKind == 3) {
+        const int32_t old = (staff->Chords ? 1 : 0) | (staff->GitCH ? 2 : 0);
+        staff->Chords = (record.State & 1) != 0;
+        staff->GitCH = (record.State & 2) != 0;
+        record.State = old;
+        return;
+    }
     const int32_t old = StateOf(*staff);
     staff->GlobSymb = record.State >= 1;
     staff->FromMeta = record.State >= 2;
@@ -297,7 +311,7 @@ TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool u
 TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     auto &section = static_cast<TUndoPrintSectionObject &>(record);
-    if (record.SubKind != 1)
+    if (record.SubKind < 1 || record.SubKind > 3)
         return {rbNothing};
     SwapPrintSectionState(song, section);
     return {rbLines, section.Arrangement};
@@ -426,7 +440,13 @@ std::unique_ptr<TUndoBasisObject> DoSetPrintSectionState(TTapeSong &song, uint8_
                                                          int32_t index, const std::string &text, int32_t state,
                                                          uint8_t further)
 {
-    if (subKind != 1)
+    if (subKind < 1 || subKind > 3)
+        return nullptr;
+    TScoreData *score = ArrangementScore(song, arrangement);
+    TPrintTrackObject *staff = score ? Staff(*score, index) : nullptr;
+    if (subKind == 2 && (!staff || staff->Volten == (state != 0)))
+        return nullptr;   // nothing to change
+    if (subKind == 3 && (!staff || ((staff->Chords ? 1 : 0) | (staff->GitCH ? 2 : 0)) == (state & 3)))
         return nullptr;
     auto record = std::make_unique<TUndoPrintSectionObject>(13400, ukPrintSection, subKind);
     record->Arrangement = arrangement;

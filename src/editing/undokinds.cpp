@@ -425,7 +425,8 @@ TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 
 uint32_t PrintSectionRecordBits(const TUndoBasisObject &record)
 {
-    return record.SubKind == 1 ? uint32_t(rbLines) : uint32_t(rbNothing);
+    // The global symbols, the volta flag, chord symbols and grips of a staff.
+    return record.SubKind >= 1 && record.SubKind <= 3 ? uint32_t(rbLines) : uint32_t(rbNothing);
 }
 
 using D = TUndoDispatch;

@@ -96,7 +96,7 @@ void TScoreBase::PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset
 }
 
 void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bool firstLineOfPage, bool printing,
-                                  bool exporting)
+                                  bool exporting, const TPaintBand *band)
 {
     const TLineState *state = FindLineState(line);
     if (!line.Bars || line.Bars->Count() == 0 || !state || !state->HasDrawing)
@@ -139,6 +139,9 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
         paintColors_[0] = paintColors_[1] = paintColors_[2] = colour;
         CurrentStaff = m;
         const TStaffGeometry geometry = StaffGeometryOf(staff, yOffset, Zoom, g);
+        if (band && (std::max(geometry.AreaBottom, geometry.BarBottom) + band->Margin < band->Top ||
+                     std::min(geometry.AreaTop, geometry.BarTop) - band->Margin > band->Bottom))
+            continue;
         if (ViewMode != vmPageEditor || KeyboardBracePart(Song, line, m) == 0)   // a keyboard's pair takes a brace
             PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
 

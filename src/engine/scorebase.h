@@ -217,8 +217,15 @@ public:
     // bracket and opening bar line, then bar by bar the line start or bar
     // header (PaintLineHeader), the bar elements (PaintBarElementsHook), the
     // drawn notes and the tablature lines; at the end the slurs still open.
+    // A line paints alone: it reads only its own start state and drawing.
+    // With a band, only the staves whose ink may reach into it are painted:
+    // those whose area and bar lines, widened by the band's margin, meet
+    // Top..Bottom (pixels).
+    struct TPaintBand {
+        int32_t Top = 0, Bottom = 0, Margin = 0;
+    };
     void PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bool firstLineOfPage, bool printing,
-                          bool exporting);
+                          bool exporting, const TPaintBand *band = nullptr);
     // All three: the line after previousLine (nil for the first line of the
     // score) started, laid out at (xOffset, yOffset) and painted.
     void PaintLine(TWOX_Canvas &canvas, int32_t xOffset, int32_t yOffset, int32_t clipRight, bool firstLineOfPage,

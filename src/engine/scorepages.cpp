@@ -4,15 +4,18 @@
 
 #include "document/song.h"
 #include "layout/barranges.h"
+#include "layout/freedraw.h"
 #include "layout/lineinfos.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
+#include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
+#include "song/events/graficcollection.h"
 
 #include <algorithm>
 #include <climits>
@@ -248,6 +251,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     result.BarCount = count;
     result.Left = score_.LM + shift;
     result.Height = LineHeight(line);
+    result.PageBreak = score_.GlobalGraficList && line.Bars && line.Bars->Count() > 0 &&
+                       score_.GlobalGraficList->HasCodeAt(line.Bars->Bar(0)->StartTick, 242);
     return result;
 }
 
@@ -257,8 +262,9 @@ void TScorePages::Place(int index)
     const TLine &line = lines_[size_t(index)];
     // The gap to the next system is not needed below a page's last line.
     const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
-    // A line taller than the room stands alone on its page.
-    if (!newPage_ && y_ + line.Height > bottom_)
+    // A line taller than the room stands alone on its page; a page break
+    // starts a page.
+    if (!newPage_ && (y_ + line.Height > bottom_ || line.PageBreak))
         newPage_ = true;
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
@@ -573,6 +579,30 @@ void TScorePages::PaintPage(TWOX_Canvas &canvas, int page)
         engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), right);
         engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
     }
+    PaintPageObjects(canvas, page);
+}
+
+void TScorePages::PaintPageObjects(TWOX_Canvas &canvas, int page, const int32_t *bandTop, const int32_t *bandBottom)
+{
+    // The arrangement's stored pages hold the objects, page for page.
+    if (!score_.PageList || page < 1 || page > score_.PageList->Count())
+        return;
+    const TFreeDrawList &objects = *score_.PageList->Page(page - 1)->FreeDrawings;
+    const double zoom = dpi_ / PageUnitsPerInch;
+    for (int i = 0; i < objects.Count(); ++i) {
+        TFreeDrawMainObject &object = *objects.Object(i);
+        if (bandTop && (Pixels(object.y + std::max(0, object.h)) + InkMargin() < *bandTop ||
+                        Pixels(object.y) - InkMargin() > *bandBottom))
+            continue;
+        // A text box read from a file has its lines wrapped when first shown.
+        if (auto *text = dynamic_cast<TFreeDrawTextObject *>(&object); text && text->TextLines.empty())
+            text->WrapText(measure_, false, zoom);
+        TPaintedItem item;
+        item.Kind = pkPageObject;
+        item.Object = &object;
+        const TPaintingItem painting(canvas, item);
+        object.Paint(canvas, 0, 0, {}, zoom);
+    }
 }
 
 void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
@@ -586,6 +616,38 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
         PaintPage(begin(p), p);
         end(p);
     }
+}
+
+void TScorePages::PaintLine(TWOX_Canvas &canvas, int page, int line)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const TPage &p = pages_[size_t(page - 1)];
+    (void)LineOf(page, line);   // throws for a line the page does not have
+    TLine &entry = lines_[size_t(p.FirstLine + line)];
+    engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[size_t(line)]), PageWidthPixels());
+    engine_->PaintLaidOutLine(canvas, *entry.Line, line == 0, true, true);
+}
+
+void TScorePages::PaintPageBand(TWOX_Canvas &canvas, int page, int32_t top, int32_t bottom)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const TPage &p = pages_[size_t(page - 1)];
+    const TScoreBase::TPaintBand band{top, bottom, InkMargin()};
+    for (size_t i = 0; i < p.Tops.size(); ++i) {
+        const TLineBox box = LineBox(page, int(i));
+        if (Pixels(box.Bottom) + band.Margin < top || Pixels(box.Top) - band.Margin > bottom)
+            continue;
+        TLine &entry = lines_[size_t(p.FirstLine) + i];
+        engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
+        engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true, &band);
+    }
+    PaintPageObjects(canvas, page, &top, &bottom);
 }
 
 std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
@@ -613,6 +675,7 @@ std::vector<TPaintedItem> TScorePages::ItemsAt(int page, int32_t x, int32_t y)
         engine_->LayOutLine(*entry.Line, Pixels(entry.Left), Pixels(p.Tops[i]), PageWidthPixels());
         engine_->PaintLaidOutLine(canvas, *entry.Line, i == 0, true, true);
     }
+    PaintPageObjects(canvas, page, &y, &y);
     return canvas.ItemsAt(x, y);
 }
 

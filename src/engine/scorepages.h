@@ -11,7 +11,8 @@
 // A line the arrangement keeps a line info for takes it (hidden staves,
 // offsets, bar count); any other line hides the staves without a note on
 // it, unless every staff is empty. A system taller than the page's room
-// is laid out again with smaller notes until it fits.
+// is laid out again with smaller notes until it fits. A line with a page
+// break at its start begins a page.
 #include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
 #include "platform/canvas/canvas.h"
@@ -97,11 +98,22 @@ public:
 
     // Paints pages first..last (1-based) in order, each on the surface begin
     // gives for it, then calls end; lays out the lines up to the last page
-    // first. Each line keeps what it takes over from the lines before it, so
+    // first. Over its lines a page shows the free drawing objects (text and
+    // filled boxes, pictures, grips) the arrangement keeps for it. Each line keeps what it takes over from the lines before it, so
     // a page paints alone: only its own lines are laid out and painted.
     // Throws std::out_of_range for pages the score does not have.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
+    // Paints one line of a page (line 0-based) alone, as PaintPages paints it.
+    // Throws std::out_of_range for a line the page does not have.
+    void PaintLine(TWOX_Canvas &canvas, int page, int line);
+    // Paints the staves of a page's lines whose ink may reach into the band
+    // top..bottom (pixels at the dpi from the paper's top), in the order
+    // PaintPages paints them: on a surface clipped to the band, what the
+    // whole page paints there. Ink reaches at most InkMargin() beyond a
+    // staff's area and bar lines.
+    void PaintPageBand(TWOX_Canvas &canvas, int page, int32_t top, int32_t bottom);
+    int32_t InkMargin() const { return dpi_ / 2; }
     // The layout items drawn at a pixel of a page (pixels at the dpi from the
     // paper's top left), last drawn first: the editors' hit test. Only the
     // lines of the page whose boxes hold the pixel's height are painted again,
@@ -129,6 +141,7 @@ private:
         int32_t FirstBar = 0, BarCount = 0;
         int32_t Left = 0;                             // page units from the paper's left edge
         int32_t Height = 0;                           // page units
+        bool PageBreak = false;                       // a page break stands at its start
     };
     struct TPage {
         int FirstLine = 0;                            // into lines_
@@ -163,6 +176,10 @@ private:
     int32_t PageRoom(bool firstHead) const;                  // page units
     const TLine &LineOf(int page, int line) const;
     void PaintPage(TWOX_Canvas &canvas, int page);
+    // The free drawing objects the arrangement keeps for the page, drawn over
+    // its lines in their order; with a band, only those that may reach into it.
+    void PaintPageObjects(TWOX_Canvas &canvas, int page, const int32_t *bandTop = nullptr,
+                          const int32_t *bandBottom = nullptr);
     int32_t Pixels(int32_t pageUnits) const;
 
     TTapeSong &song_;

@@ -60,6 +60,25 @@ enum SettingId : int32_t {
     sidWideKeyGridResolution = 1290,  // the key grid's resolution in style-maker mode
 
     sidShowMargins = 1309,        // page margins shown in the score view
+
+    // The score editor's tool boxes: open state and left of each.
+    sidToolNotenOpen = 1320,
+    sidToolNotenLeft = 1321,
+    sidToolDivOpen = 1322,
+    sidToolDivLeft = 1323,
+    sidToolDynamikOpen = 1326,
+    sidToolDynamikLeft = 1327,    // missing: 200 + 200
+    sidToolTextOpen = 1328,
+    sidToolTextLeft = 1329,
+    sidToolGrafikOpen = 1332,
+    sidToolGrafikLeft = 1333,
+    // The score editor's tools.
+    sidLastArticulationButton = 1338,   // last button of tool group 4 or 5 (written only)
+    sidPushPullButton = 1339,
+    sidSecondBellowsButton = 1340,
+    sidScoreToolGroup = 1341,
+    sidPianoChordFolder = 1444,   // empty: DataFolder + "PianoChords"
+    sidPictureFolder = 1445,      // empty: DataFolder
     sidAutosaveInterval = 1360,   // minutes between autosaves
     sidAutosaveFolder = 1361,     // folder of the autosave copies; empty: AppDataFolder
     sidGripLibraryFile = 1443,    // the guitar grip library; empty: DataFolder + "GitLib.glb"

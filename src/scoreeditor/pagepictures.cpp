@@ -12,12 +12,37 @@ QPainter *TZoomedBitmapCanvas::Painter()
     return painter;
 }
 
-const TPagePictures::TPicture *TPagePictures::Find(int page, double zoom, double ratio, const QRect &area) const
+std::optional<TPictureBand> ChangedPictureBand(const TPageSignature &before, const TPageSignature &after)
 {
-    for (const TPicture &p : pictures_)
+    std::optional<TPictureBand> band;
+    auto take = [&](const TPageSignature &lines, const TPageSignature &other) {
+        for (const TPictureLine &line : lines) {
+            if (std::find(other.begin(), other.end(), line) != other.end())
+                continue;
+            if (!band)
+                band = TPictureBand{line.Top, line.Bottom};
+            band->Top = std::min(band->Top, line.Top);
+            band->Bottom = std::max(band->Bottom, line.Bottom);
+        }
+    };
+    take(before, after);
+    take(after, before);
+    return band;
+}
+
+TPagePictures::TPicture *TPagePictures::Find(int page, double zoom, double ratio, const QRect &area)
+{
+    for (TPicture &p : pictures_)
         if (p.Page == page && p.Zoom == zoom && p.Ratio == ratio && p.Area.contains(area))
             return &p;
     return nullptr;
+}
+
+void TPagePictures::MarkStale(int page, TPictureBand band)
+{
+    for (TPicture &p : pictures_)
+        if (p.Page == page)
+            p.Stale.push_back(band);
 }
 
 const TPagePictures::TPicture &TPagePictures::Store(TPicture picture)

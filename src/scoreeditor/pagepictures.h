@@ -11,6 +11,8 @@
 #include <QTransform>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 // A bitmap surface drawn on in page units: the painter maps them to the
@@ -26,6 +28,22 @@ private:
     QTransform transform_;
 };
 
+// What a page's picture is made of: its lines (the layout's line objects)
+// with their tops and bottoms in page units.
+struct TPictureLine {
+    const void *Line = nullptr;
+    int32_t Top = 0, Bottom = 0;
+    bool operator==(const TPictureLine &) const = default;
+};
+using TPageSignature = std::vector<TPictureLine>;
+// The page units from the top of the page that changed between two
+// signatures of it: from the top of the first line that is new, moved, or
+// gone to the bottom of the last; nullopt when none changed.
+struct TPictureBand {
+    int32_t Top = 0, Bottom = 0;
+};
+std::optional<TPictureBand> ChangedPictureBand(const TPageSignature &before, const TPageSignature &after);
+
 class TPagePictures {
 public:
     struct TPicture {
@@ -34,10 +52,15 @@ public:
         double Ratio = 1;
         QRect Area;        // of the page, in pixels at the zoom (not the ratio)
         QImage Image;      // Area's size times the ratio
+        // Bands of the page (page units) whose drawing is out of date, to
+        // paint again before the picture is shown.
+        std::vector<TPictureBand> Stale;
     };
     // The picture of the page at the zoom and ratio that covers the area;
     // nullptr when none does.
-    const TPicture *Find(int page, double zoom, double ratio, const QRect &area) const;
+    TPicture *Find(int page, double zoom, double ratio, const QRect &area);
+    // The pictures of the page paint the band again before they are shown.
+    void MarkStale(int page, TPictureBand band);
     const TPicture &Store(TPicture picture);
     void DropPage(int page);
     void DropAll()

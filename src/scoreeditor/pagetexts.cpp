@@ -5,6 +5,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -144,8 +145,11 @@ void TPageTextFrame::Head()
             }
         }
         if (!s.TeL1.empty() || !s.TeL2.empty() || !s.TeR1.empty() || !s.TeR2.empty()) {
-            const int32_t y1 = Score.TM + s.FirstHH - s.SpaceBottom + 60;
             const int32_t second = PageTextNearest(s.KHigh * 1.4);
+            // Both lines stay in the head, clear of the first system's bar
+            // numbers and texts: the lower line's descenders above its top.
+            const int32_t y1 = std::min(Score.TM + s.FirstHH - s.SpaceBottom + 60,
+                                        Score.TM + s.FirstHH - second - PageTextNearest(s.KHigh * 0.4));
             Font(s.KFontName, s.KHigh, s.KStyle);
             Text(Right(), y1, AlignRightBase, s.TeR1);
             Text(Right(), y1 + second, AlignRightBase, s.TeR2);

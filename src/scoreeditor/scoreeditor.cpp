@@ -17,9 +17,13 @@
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 #include "song/maps/timesigmap.h"
+#include "document/markedlist.h"
+#include "platform/canvas/recordingcanvas.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -68,6 +72,8 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
 {
     layoutTimer_.stop();
     pictures_.DropAll();
+    recordings_.clear();
+    marks_.clear();
     playCursor_.reset();
     barCursor_.reset();
     layoutFailed_ = false;
@@ -139,6 +145,7 @@ void TScoreEditor::RebuildPages(bool keepTab)
     const int before = strip_.PageCount;
     TTapeSong *song = Song();
     pictures_.DropAll();
+    recordings_.clear();
     try {
         BindEngine(song, Score());
     } catch (const std::exception &e) {
@@ -213,6 +220,7 @@ void TScoreEditor::LayOutIdle()
 
 void TScoreEditor::ApplyLayoutChange(int before)
 {
+    recordings_.clear();
     strip_.PageCount = Pages() ? Pages()->PageCount() : 1;
     if (strip_.PageCount != before) {
         host_.PagesChanged(strip_.PageCount, true);
@@ -572,6 +580,18 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
         items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
+    // The marks of what is still marked (a tool change unmarks without them).
+    for (const TMarkShown &mark : marks_)
+        for (int i = 0; i < FSelection.Count(); ++i)
+            if (MarkedObjectOf(*FSelection.Marked(i)) == mark.Object) {
+                items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
+                break;
+            }
+    items.insert(items.end(), ghosts_.begin(), ghosts_.end());
+    if (band_)
+        items.push_back(*band_);
+    if (feedback_)
+        items.push_back(*feedback_);
     int anchorPage = 0;
     if (QLine anchor; PendingAnchorLine(anchorPage, anchor))
         items.push_back({TScoreOverlay::AnchorLine, anchorPage, QRect(anchor.p1(), anchor.p2() - QPoint(1, 1)), AnchorBlue});
@@ -639,20 +659,28 @@ void TScoreEditor::PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUni
     }
 }
 
-std::vector<std::pair<const void *, int32_t>> TScoreEditor::PageSignature(int page) const
+TPageSignature TScoreEditor::PageSignature(int page) const
 {
-    std::vector<std::pair<const void *, int32_t>> lines;
+    TPageSignature lines;
     if (!Pages() || page > Pages()->PageCount())
         return lines;
-    for (int l = 0; l < Pages()->LineCount(page); ++l)
-        lines.emplace_back(&Pages()->Line(page, l), Pages()->LineBox(page, l).Top);
+    for (int l = 0; l < Pages()->LineCount(page); ++l) {
+        const TScorePages::TLineBox box = Pages()->LineBox(page, l);
+        lines.push_back({&Pages()->Line(page, l), box.Top, box.Bottom});
+    }
     return lines;
 }
 
 const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
 {
-    if (const TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible))
+    if (TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible)) {
+        // What a relayout changed is painted again in its band.
+        std::vector<TPictureBand> stale = std::move(kept->Stale);
+        kept->Stale.clear();
+        for (const TPictureBand &band : stale)
+            DrawPicture(*kept, band);
         return *kept;
+    }
     // The part of the page in the view and half a view around it.
     const QRect whole(0, 0, strip_.PagePixelWidth(), strip_.PagePixelHeight());
     const QRect area =
@@ -669,12 +697,44 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
-    // The paper fills the picture: the page drawn first covers it whole.
+    DrawPicture(picture, std::nullopt);
+    return pictures_.Store(std::move(picture));
+}
+
+void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::optional<TPictureBand> &band)
+{
+    const int page = picture.Page;
+    const double ratio = picture.Ratio;
+    const QRect &area = picture.Area;
+    QTransform transform;
+    transform.translate(-area.x() * ratio, -area.y() * ratio);
+    transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
+    // A band is painted on whole pixel rows of its own, as the whole picture
+    // paints them (a clipping painter shades edges apart), and copied in.
+    QRect rows = picture.Image.rect();
+    int32_t bandTop = 0, bandBottom = 0;
+    QImage own;
+    QImage *target = &picture.Image;
+    if (band) {
+        const double top = std::floor(transform.map(QPointF(0, band->Top)).y());
+        const double bottom = std::ceil(transform.map(QPointF(0, band->Bottom)).y());
+        rows = QRect(0, int(top), picture.Image.width(), int(bottom - top) + 1).intersected(picture.Image.rect());
+        if (rows.isEmpty())
+            return;
+        // The rows in page units, a pixel wider each way.
+        const QTransform back = transform.inverted();
+        bandTop = int32_t(std::floor(back.map(QPointF(0, rows.top())).y())) - 1;
+        bandBottom = int32_t(std::ceil(back.map(QPointF(0, rows.bottom() + 1)).y())) + 1;
+        transform *= QTransform::fromTranslate(0, -rows.top());
+        own = QImage(rows.size(), picture.Image.format());
+        own.setDotsPerMeterX(picture.Image.dotsPerMeterX());   // text is sized by the resolution
+        own.setDotsPerMeterY(picture.Image.dotsPerMeterY());
+        target = &own;
+    }
+    target->setDevicePixelRatio(1);
     {
-        QTransform transform;
-        transform.translate(-area.x() * ratio, -area.y() * ratio);
-        transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
-        TZoomedBitmapCanvas canvas(&picture.Image, transform);
+        // The paper fills the picture: the page drawn first covers it whole.
+        TZoomedBitmapCanvas canvas(target, transform);
         PaintPaper(canvas, page, strip_.Zoom * ratio);
         const bool emptyFirst = page == 1 && Score()->PrintSection && Score()->PrintSection->FirstEmpty;
         if (!emptyFirst) {
@@ -684,15 +744,23 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
         }
         if (!layoutFailed_ && !emptyFirst) {
             try {
-                Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+                if (band)
+                    Pages()->PaintPageBand(canvas, page, bandTop, bandBottom);
+                else
+                    Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
             } catch (const std::exception &e) {
                 FailedLayout(e);
             }
         }
         canvas.EndPaint();
     }
+    if (band) {
+        picture.Image.setDevicePixelRatio(1);
+        QPainter copy(&picture.Image);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawImage(rows.topLeft(), own);
+    }
     picture.Image.setDevicePixelRatio(ratio);
-    return pictures_.Store(std::move(picture));
 }
 
 void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
@@ -739,6 +807,12 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
             canvas.SetROP2(old);
             break;
         }
+        case TScoreOverlay::Feedback:
+            PaintInsertFeedback(canvas, FeedbackTool(), a.x(), a.y(), strip_.Zoom * Pages()->NoteSize(), item.Colour);
+            break;
+        case TScoreOverlay::Mark:
+        case TScoreOverlay::RubberBand:
+        case TScoreOverlay::DragGhost:
         case TScoreOverlay::BarCursor:
         case TScoreOverlay::StepCursor:
             canvas.SetPen(1, psSolid, item.Colour);
@@ -751,6 +825,10 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
 
 void TScoreEditor::paintEvent(QPaintEvent *)
 {
+    // The in-place edit stays over its text when the view scrolls or zooms.
+    if (InplaceEditVisible() && !marks_.empty())
+        inplace_->move(ViewPointOf(marks_.front().Page, marks_.front().Area.left(), marks_.front().Area.top()) -
+                       QPoint(1, 1));
     TVcl_Canvas canvas(this);
     PaintView(canvas, size(), devicePixelRatioF());
     canvas.EndPaint();
@@ -775,7 +853,8 @@ void TScoreEditor::Relayout()
 {
     if (!Pages())
         return;
-    ReleaseSelectionLinks();
+    // What was marked may be gone or elsewhere now: the selection goes.
+    ForgetSelection();
     RebuildPages(true);
 }
 
@@ -783,10 +862,12 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
 {
     if (!Pages())
         return true;
-    ReleaseSelectionLinks();
+    ForgetSelection();
     const int before = strip_.PageCount;
-    // The pictures of the pages whose lines or tops change are dropped.
-    std::vector<std::vector<std::pair<const void *, int32_t>>> signatures;
+    // The pictures of the pages whose lines or tops change paint those lines
+    // again: the band they take, widened by how far ink reaches beyond them.
+    std::vector<TPageSignature> signatures;
+    const double noteSize = Pages()->NoteSize();
     for (int p = 1; p <= Pages()->PageCount(); ++p)
         signatures.push_back(PageSignature(p));
     try {
@@ -796,11 +877,18 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
         return true;
     }
     changedPages_.clear();
-    for (int p = 1; p <= std::max(Pages()->PageCount(), int(signatures.size())); ++p)
-        if (p > int(signatures.size()) || p > Pages()->PageCount() || PageSignature(p) != signatures[size_t(p - 1)])
+    if (Pages()->NoteSize() != noteSize)
+        pictures_.DropAll();   // laid out anew at another size
+    const int32_t margin = Pages()->InkMargin();
+    for (int p = 1; p <= std::max(Pages()->PageCount(), int(signatures.size())); ++p) {
+        if (p > int(signatures.size()) || p > Pages()->PageCount()) {
             changedPages_.push_back(p);
-    for (int p : changedPages_)
-        pictures_.DropPage(p);
+            pictures_.DropPage(p);
+        } else if (const std::optional<TPictureBand> band = ChangedPictureBand(signatures[size_t(p - 1)], PageSignature(p))) {
+            changedPages_.push_back(p);
+            pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
+        }
+    }
     if (!Pages()->Complete() && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
@@ -860,24 +948,20 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     return true;
 }
 
-int TScoreEditor::KeyAtHeight(const TScoreHit &hit, int32_t y) const
+// ---- Mouse and keys ----
+
+namespace {
+
+// Pixels the pointer travels before a press becomes a drag: notes, other
+// objects, the rubber band. Counted on the screen, whatever the zoom.
+constexpr int NoteDragPixels = 7, ObjectDragPixels = 15, BandPixels = 3;
+
+int PointerTravel(QPoint a, QPoint b)
 {
-    // A stand-in until note entry reads the clef: the staff's top line is F5
-    // (treble) and every 10 score units below it a diatonic step lower.
-    if (!Pages() || !hit.Found())
-        return 72;
-    const TPageLineObject &line = Pages()->Line(hit.Page, hit.Line);
-    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
-    const double ns = Pages()->NoteSize();
-    const double topLine = Pages()->LineBox(hit.Page, hit.Line).Top + (staff.yOffset + staff.yFirst) * ns;
-    const int steps = int(std::nearbyint((y - topLine) / (10 * ns)));
-    static constexpr int scale[7] = {0, 2, 4, 5, 7, 9, 11};   // C major from C
-    int diatonic = 5 * 7 + 3 - steps;                           // F5 = octave 5, step 3
-    diatonic = std::clamp(diatonic, 0, 74);
-    return std::clamp(12 * (diatonic / 7 + 1) + scale[diatonic % 7], 0, 127);
+    return std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
 }
 
-// ---- Mouse and keys ----
+}  // namespace
 
 void TScoreEditor::mousePressEvent(QMouseEvent *event)
 {
@@ -885,6 +969,7 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
         return;
     pressSeen_ = true;
     lastMouse_ = event->position().toPoint();
+    HideInplaceEdit();
     int page = 0;
     int32_t x = 0, y = 0;
     if (!PageAtPoint(lastMouse_, page, x, y)) {
@@ -892,13 +977,78 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     currentPage_ = page;
-    // Looking makes nothing: a press only finds what lies there.
-    if (!LocateStaffAt(page, x, y))
+    if (event->button() != Qt::LeftButton) {
+        // Looking makes nothing: a press only finds what lies there.
+        if (LocateStaffAt(page, x, y))
+            host_.PointerOver(FHit);
         return;
-    host_.PointerOver(FHit);
-    if (event->button() == Qt::LeftButton && FScreenWorkMode == swm_InsertMode &&
-        FScreenSubInsertMode == sum_Noten)
-        InsertNote(FHit, TickAtHit(x), KeyAtHeight(FHit, y), FNoteLength);
+    }
+    AbandonGesture();
+    gesture_.Active = true;
+    gesture_.Page = page;
+    gesture_.PressX = gesture_.LastX = x;
+    gesture_.PressY = gesture_.LastY = y;
+    gesture_.PressView = lastMouse_;
+    switch (FScreenWorkMode) {
+    case swm_SelectMode: PressSelect(event, page, x, y); break;
+    case swm_InsertMode: PressInsert(page, x, y, event->modifiers()); break;
+    case swm_TextMode: PressText(page, x, y); break;
+    default:
+        if (LocateStaffAt(page, x, y))
+            host_.PointerOver(FHit);
+        break;
+    }
+}
+
+void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t y)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier, shift = event->modifiers() & Qt::ShiftModifier;
+    const bool hit = LocateStaffAt(page, x, y);
+    if (hit)
+        host_.PointerOver(FHit);
+    bool onMarked = false;
+    if (!shift && MarkObjectAt(page, x, y, ctrl, onMarked)) {
+        if (!onMarked || !FSelection.Focus || !hit)
+            return;
+        // A press on the selection grabs it: the drag starts once the pointer travels.
+        const bool notes = FSelection.Focus->Kind == mkNote;
+        gesture_.Target = notes ? 25 : 29;
+        // The grabbed object's own staff: texts stand between staves.
+        gesture_.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
+                           : IsTextKind(FSelection.Focus->Kind)
+                               ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
+                               : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
+        gesture_.GrabHit = FHit;
+        if (notes) {
+            // The grabbed note's own key and time, so that only the travel counts.
+            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
+            gesture_.GrabTick = note.SourceTick;
+            gesture_.GrabKey = note.Key;
+            int32_t tick = 0;
+            int key = -1;
+            if (NoteAtHit(x, y, true, tick, key)) {
+                gesture_.GrabTick = tick;
+                gesture_.GrabKey = key;
+            }
+        } else {
+            gesture_.GrabTick = TickAtHit(x);
+        }
+        gesture_.DropTick = gesture_.GrabTick;
+        gesture_.DropKey = gesture_.GrabKey;
+        gesture_.DropStaff = gesture_.GrabStaff;
+        FScreenWorkMode = swm_MoveMode;
+        StartTimer(300);
+        return;
+    }
+    if (!ctrl)
+        ForgetSelection();
+    if (hit) {
+        if (FScreenSubSelectMode != ssm_SystemBars)
+            FScreenSubSelectMode = ssm_Bars;
+        ClickBars(shift, false);
+    } else {
+        ReportBarSelection(true);
+    }
 }
 
 void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
@@ -906,22 +1056,170 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
     if (thumbnail_)
         return;
     lastMouse_ = event->position().toPoint();
-    LocateAtView(lastMouse_);
-    if (FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())
+    int page = 0;
+    int32_t x = 0, y = 0;
+    const bool onPage = PageAtPoint(lastMouse_, page, x, y);
+    if (gesture_.Active && (event->buttons() & Qt::LeftButton)) {
+        if (!onPage)
+            page = 0;
+        const int travel = PointerTravel(lastMouse_, gesture_.PressView);
+        switch (FScreenWorkMode) {
+        case swm_MoveMode:
+            if (!gesture_.Passed && travel > (gesture_.Target == 25 ? NoteDragPixels : ObjectDragPixels))
+                gesture_.Passed = true;
+            if (gesture_.Passed)
+                DragTo(page, x, y, event->modifiers());
+            break;
+        case swm_SelectMode:
+            if (travel <= BandPixels)
+                break;
+            FScreenWorkMode = swm_FrameMode;
+            gesture_.Frame = true;
+            [[fallthrough]];
+        case swm_FrameMode:
+            if (page == gesture_.Page) {
+                gesture_.LastX = x;
+                gesture_.LastY = y;
+            }
+            band_ = TScoreOverlay{TScoreOverlay::RubberBand, gesture_.Page,
+                                  QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)).normalized(),
+                                  0xFF0000};
+            update();
+            break;
+        case swm_InsertMode: MoveInsert(page, x, y, event->modifiers()); break;
+        case swm_TextMode: MoveText(page, x, y); break;
+        default: break;
+        }
         return;
-    hoverHit_ = FHit;
-    host_.PointerOver(FHit);
-    if (FHit.Found())
-        barCursor_ = TScoreOverlay{TScoreOverlay::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
-    else
-        barCursor_.reset();
-    update();
+    }
+    const bool hit = onPage && LocateStaffAt(page, x, y);
+    if (!onPage)
+        FHit = {};
+    if (!(FHit == hoverHit_ && barCursor_.has_value() == FHit.Found())) {
+        hoverHit_ = FHit;
+        host_.PointerOver(FHit);
+        if (FHit.Found())
+            barCursor_ = TScoreOverlay{TScoreOverlay::BarCursor, FHit.Page, BarRect(FHit, false), CursorGreen};
+        else
+            barCursor_.reset();
+        update();
+    }
+    // The insert feedback follows the pointer over the staves.
+    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten) {
+        int32_t tick = 0;
+        int key = -1;
+        const bool note = hit && NoteAtHit(x, y, !(event->modifiers() & Qt::ShiftModifier), tick, key);
+        ShowFeedbackAt(page, note ? notePoint_.x() : x, note ? notePoint_.y() : y, note);
+    } else if (FScreenWorkMode == swm_InsertMode || FScreenWorkMode == swm_TextMode) {
+        ShowFeedbackAt(page, x, y, hit);
+    }
 }
 
 void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     lastMouse_ = event->position().toPoint();
     StopTimer();
+    if (!gesture_.Active || event->button() != Qt::LeftButton)
+        return;
+    int page = 0;
+    int32_t x = 0, y = 0;
+    if (!PageAtPoint(lastMouse_, page, x, y))
+        page = 0;
+    switch (FScreenWorkMode) {
+    case swm_MoveMode:
+        FScreenWorkMode = swm_SelectMode;
+        if (gesture_.Passed) {
+            gesture_.Copy = event->modifiers() & Qt::ControlModifier;
+            DragTo(page, x, y, event->modifiers());
+            DropMarked();
+        }
+        break;
+    case swm_FrameMode:
+        FScreenWorkMode = swm_SelectMode;
+        band_.reset();
+        SelectInFrame(gesture_.Page, QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)));
+        break;
+    case swm_InsertMode: ReleaseInsert(page, x, y); break;
+    case swm_TextMode: ReleaseText(); break;
+    default: break;
+    }
+    gesture_ = {};
+    update();
+}
+
+void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (thumbnail_ || event->button() != Qt::LeftButton || FScreenWorkMode != swm_SelectMode)
+        return;
+    lastMouse_ = event->position().toPoint();
+    int page = 0;
+    int32_t x = 0, y = 0;
+    if (!PageAtPoint(lastMouse_, page, x, y) || !LocateStaffAt(page, x, y))
+        return;
+    gesture_ = {};
+    gesture_.PressX = x;
+    gesture_.PressY = y;
+    if (FSelection.Count() == 1) {
+        OpenInplaceEdit();
+        return;
+    }
+    if (FSelection.Count() == 0 && (FScreenSubSelectMode == ssm_Bars || FScreenSubSelectMode == ssm_SystemBars)) {
+        // The other kind of bars: the staff's or the whole system's.
+        FScreenSubSelectMode = FScreenSubSelectMode == ssm_Bars ? ssm_SystemBars : ssm_Bars;
+        ClickBars(false, true);
+    }
+}
+
+void TScoreEditor::ModifierKeyDown(int key)
+{
+    if (key == Qt::Key_Control && FScreenWorkMode == swm_MoveMode)
+        gesture_.Copy = true;
+}
+
+void TScoreEditor::ModifierKeyUp(int key)
+{
+    if (FScreenWorkMode == swm_MoveMode) {
+        if (key == Qt::Key_Control)
+            gesture_.Copy = false;
+        return;
+    }
+    // Each release of Shift raises, of Ctrl lowers the note being placed.
+    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
+        gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
+        gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        update();
+    }
+}
+
+void TScoreEditor::AbandonGesture()
+{
+    if (FPending.Active())
+        DiscardPendingSymbol();
+    if (FScreenWorkMode == swm_MoveMode || FScreenWorkMode == swm_FrameMode)
+        FScreenWorkMode = swm_SelectMode;
+    feedback_.reset();
+    band_.reset();
+    ghosts_.clear();
+    gesture_ = {};
+    update();
+}
+
+void TScoreEditor::focusOutEvent(QFocusEvent *event)
+{
+    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
+    if (gesture_.Active && !(inplace_ && inplace_->hasFocus()))
+        AbandonGesture();
+    QWidget::focusOutEvent(event);
+}
+
+void TScoreEditor::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift)) {
+        ModifierKeyUp(event->key());
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void TScoreEditor::keyPressEvent(QKeyEvent *event)
@@ -937,6 +1235,8 @@ void TScoreEditor::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: MouseWheelAt(Qt::ShiftModifier, -120); break;
     case Qt::Key_Up: MouseWheelAt({}, 120); break;
     case Qt::Key_Down: MouseWheelAt({}, -120); break;
+    case Qt::Key_Escape: AbandonGesture(); break;
+    case Qt::Key_Control: ModifierKeyDown(event->key()); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();

@@ -5,6 +5,7 @@
 // first page first and the rest while the program is idle; the editor keeps
 // pictures of the pages near the view at the zoom and paints only the pages
 // in the view, then its overlay items.
+#include "scoreeditor/insertfeedback.h"
 #include "scoreeditor/pagepictures.h"
 #include "scoreeditor/pagestrip.h"
 #include "scoreeditor/scoreeditorbase.h"
@@ -13,8 +14,17 @@
 #include <QTimer>
 
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QLineEdit;
+class TRecording_Canvas;
+class TStrCounter;
+class TStrCounterColl;
+class TGraficCharCounter;
+class TMarkedObjBase;
 
 class TScoreEditor : public TScoreEditorBase {
 public:
@@ -110,6 +120,34 @@ public:
     // Pages laid out again by the last relayout, and lines filled.
     const std::vector<int> &ChangedPages() const { return changedPages_; }
 
+    // ---- Editing by mouse ----
+    // What a click of the current tool would insert, as the feedback draws it.
+    TInsertFeedbackTool FeedbackTool() const;
+    // The note a press at the page point would enter: song tick and key;
+    // false where no note can go (no part, no map entry, no staff).
+    bool NoteAtPoint(int page, int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
+    // The marked objects where they are drawn, in page units.
+    struct TMarkShown {
+        const void *Object = nullptr;
+        int Page = 0;
+        QRect Area;
+    };
+    const std::vector<TMarkShown> &Marks() const { return marks_; }
+    // Ctrl pressed or released while a gesture runs (the form's key handlers).
+    void ModifierKeyDown(int key);
+    void ModifierKeyUp(int key);
+    // Ends a press, a drag or a placing without changing the song.
+    void AbandonGesture();
+    bool GestureActive() const { return gesture_.Active; }
+    // The in-place edit of a chord, lyric or karaoke text; nullptr when closed.
+    QLineEdit *InplaceEdit() const;
+    bool InplaceEditVisible() const;
+    // The edit's text into the song as one step (an empty text deletes it).
+    bool CommitInplaceEdit();
+    void HideInplaceEdit();
+    // The syllable the text tool places next (the lyrics editor sets it).
+    void SetTextSyllable(const std::string &text) { SetLyricsText(text, 0); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -118,8 +156,76 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // A press and what follows it until the release.
+    struct TGesture {
+        bool Active = false;
+        int Page = 0;               // the press page
+        int32_t PressX = 0, PressY = 0, LastX = 0, LastY = 0;   // page units
+        QPoint PressView;           // view pixels
+        bool Passed = false;        // beyond the drag threshold
+        bool Frame = false;         // a rubber band
+        uint8_t Target = 0;         // what a drag carries (press targets)
+        bool Copy = false;
+        // A dragged selection's anchor: the grabbed object's tick, key and staff.
+        int32_t GrabTick = 0, DropTick = 0;
+        int GrabKey = -1, DropKey = -1;
+        int GrabStaff = -1, DropStaff = -1;   // print track index
+        TScoreHit GrabHit, DropHit;
+        // Note input: the note the release enters.
+        bool NoteReady = false;
+        int32_t NoteTick = 0;
+        int NoteKey = -1;
+        TScoreHit NoteHit;
+        // Text placing: the syllable's tick and hit.
+        bool TextReady = false;
+        int32_t TextTick = 0;
+        TScoreHit TextHit;
+    };
+    // Mouse handlers by work mode.
+    void PressSelect(QMouseEvent *event, int page, int32_t x, int32_t y);
+    void MoveSelect(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    void ReleaseSelect(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    void PressInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    void MoveInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    void ReleaseInsert(int page, int32_t x, int32_t y);
+    void PressText(int page, int32_t x, int32_t y);
+    void MoveText(int page, int32_t x, int32_t y);
+    void ReleaseText();
+    void ShowFeedbackAt(int page, int32_t x, int32_t y, bool show);
+    // Selection.
+    bool MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool &onMarked);
+    void ClickBars(bool shift, bool doubleClick);
+    void SelectInFrame(int page, QRect frame);
+    void ForgetSelection();
+    static const void *MarkedObjectOf(const TMarkedObjBase &item);
+    bool MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where);
+    // What the page's painting drew, each operation with its item (page
+    // units); kept until the layout changes.
+    const TRecording_Canvas &RecordPage(int page);
+    // Dragging.
+    void DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    bool DropMarked();
+    // Note input and text placing.
+    bool NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
+    int32_t TextTickAt(int32_t x, bool snapToNotes) const;
+    bool CommitText();
+    void OpenInplaceEdit();
+
+    TGesture gesture_;
+    QPoint notePoint_;               // where the note entered last stands (page units)
+    bool grandLowerHalf_ = false;
+    std::vector<TMarkShown> marks_;
+    std::map<int, std::unique_ptr<TRecording_Canvas>> recordings_;
+    std::optional<TScoreOverlay> feedback_, band_;
+    std::vector<TScoreOverlay> ghosts_;
+    QLineEdit *inplace_ = nullptr;
+    int inplaceKind_ = 0;          // the marked kind being edited
+    const void *inplaceObject_ = nullptr;
     struct TLinePlace {
         int Page = 0, Line = -1, BarIndex = -1;
     };
@@ -127,6 +233,9 @@ private:
     TLinePlace PlaceOfBar(int32_t bar) const;
     void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
     const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
+    // Draws the picture's part of its page; with a band (page units), only
+    // what the page paints inside it.
+    void DrawPicture(TPagePictures::TPicture &picture, const std::optional<TPictureBand> &band);
     void PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit);
     void ApplyLayoutChange(int before);
     void LayOutIdle();
@@ -135,9 +244,8 @@ private:
     void ZoomChanged(double zoom);
     void ReadViewState();
     void FailedLayout(const std::exception &e);
-    int KeyAtHeight(const TScoreHit &hit, int32_t y) const;
     // The line pictures of a page are made of: its lines and their tops.
-    std::vector<std::pair<const void *, int32_t>> PageSignature(int page) const;
+    TPageSignature PageSignature(int page) const;
 
     bool thumbnail_;
     int arrangement_ = -1;

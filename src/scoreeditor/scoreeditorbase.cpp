@@ -3,8 +3,10 @@
 #include "document/song.h"
 #include "engine/rendercontext.h"
 #include "foundation/tickresolution.h"
+#include "editing/scorelayoutoperations.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -12,8 +14,11 @@
 #include "notation/macro.h"
 #include "song/events/counters.h"
 #include "platform/canvas/surfaces.h"
+#include "render/pitchsteps.h"
+#include "render/scorelines.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
+#include "song/document/undostore.h"
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
@@ -411,6 +416,57 @@ QRect TScoreEditorBase::BarRect(const TScoreHit &hit, bool wholeLine) const
     return QRect(QPoint(left, top), QPoint(right - 1, top + EditorUnits(ns, st.StaffHeight) - 1));
 }
 
+bool TScoreEditorBase::ShowGuitarChords(int32_t track)
+{
+    if (!song_ || !score_ || !score_->PrintSection || !score_->PrintSection->PrintTrackList)
+        return false;
+    const TPrintTrackList &staves = *score_->PrintSection->PrintTrackList;
+    int index = -1;
+    for (int i = 0; i < staves.Count() && index < 0; ++i) {
+        const TPrintTrackObject &staff = *staves.Track(i);
+        if (track == -1 ? staff.Chords && !staff.GitCH : staff.TrackNr == track && !staff.GitCH)
+            index = i;
+    }
+    if (index < 0)
+        return false;
+    auto record = DoSetPrintSectionState(*song_, 3, CurrentArrangement(), index, {}, 3, 0);
+    if (!record)
+        return false;
+    auto step = std::make_unique<TUndoBasisObject>(13400, ukCompound, 0);
+    step->Items.Add(std::move(record));
+    host_.PushUndo(std::move(step));
+    Relayout();
+    return true;
+}
+
+int TScoreEditorBase::KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const
+{
+    if (!pages_ || !hit.Found() || hit.Line < 0 || hit.Staff < 0)
+        return 60;
+    const TPageLineObject &line = pages_->Line(hit.Page, hit.Line);
+    if (hit.Staff >= line.StaffCount() || !line.Staff(hit.Staff)->PrintTrack)
+        return 60;
+    const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    const double ns = pages_->NoteSize();
+    const double g = track.SmallNote ? 0.7 : 1.0;
+    // Score units below the staff's top line; a grand staff's lower staff
+    // starts ySec below it, under the bass clef.
+    double below = (y - pages_->LineBox(hit.Page, hit.Line).Top) / ns - (staff.yOffset + staff.yFirst);
+    uint8_t clef = track.KeyType;
+    if (track.KeyType == 1) {
+        const double lower = staff.ySec * g;
+        clef = below > (80 * g + lower) / 2 ? 2 : 0;
+        if (clef == 2)
+            below -= lower;
+    }
+    // A head's centre stands 10 units above its clef row's reference at
+    // step 0, and 10 units higher each step.
+    const int32_t step = int32_t(std::nearbyint((ClefRowOf(clef).RefY - 10 - below / g) / 10));
+    const int written = DiatonicStepToPitch(uint8_t(std::clamp(step, 0, 74)));
+    return std::clamp(written - StaffTypePitchShift(track.KeyType), 0, 127);
+}
+
 int32_t TScoreEditorBase::TickAtHit(int32_t x) const
 {
     if (!pages_ || !FHit.Found())
@@ -676,7 +732,31 @@ bool TScoreEditorBase::ValueHintShown() const
 void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
                                          const TElementGeometry &geometry, int32_t c, int32_t d)
 {
-    // The slur handles of marked notes come with the mouse machine; nothing
-    // is kept without a selection.
-    (void)element, (void)value, (void)a, (void)b, (void)kind, (void)geometry, (void)c, (void)d;
+    // A slur painted from a marked note: its four points, in score units of
+    // the page, and its ticks go to the marked note (the first slur's, or the
+    // second's for the part carried into a line).
+    (void)value, (void)b;
+    auto *item = dynamic_cast<TNoteItem *>(element);
+    if (!item || kind != 100 || FSelection.Count() == 0 || !pages_ || pages_->Zoom() <= 0)
+        return;
+    TMarkedNotenObj *marked = nullptr, *atTick = nullptr;
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        if (FSelection.Marked(i)->Kind != mkNote)
+            continue;
+        auto *note = static_cast<TMarkedNotenObj *>(FSelection.Marked(i));
+        if (note->NoteItem() == item)
+            marked = note;
+        else if (note->PositionKey == c && note->Key == item->Key)
+            atTick = note;
+    }
+    if (!marked)
+        marked = atTick;
+    if (!marked)
+        return;
+    const size_t first = a ? 4 : 0;
+    for (size_t k = 0; k < 4; ++k)
+        marked->Points[first + k] = {int32_t(std::nearbyint(geometry.Points[2 * k] / pages_->Zoom())),
+                                     int32_t(std::nearbyint(geometry.Points[2 * k + 1] / pages_->Zoom()))};
+    marked->SlurValues[first / 2] = c;
+    marked->SlurValues[first / 2 + 1] = d;
 }

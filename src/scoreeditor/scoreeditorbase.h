@@ -121,6 +121,10 @@ public:
     bool RefreshHit();
     // The song tick of a page-unit x within the hit bar, snapped to the grid.
     int32_t TickAtHit(int32_t x) const;
+    // The natural key of the step at a page-unit height on the hit staff, by
+    // its clef (the lower staff of a grand staff its bass clef) and the
+    // octave its staff type writes notes in; 60 without a hit.
+    int KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const;
     // The bar's rectangle in page units (the staff's, or the whole line's).
     QRect BarRect(const TScoreHit &hit, bool wholeLine) const;
 
@@ -147,10 +151,18 @@ public:
     // The line from the pending symbol's time anchor to it, in page units
     // of its page; false when there is none.
     bool PendingAnchorLine(int &page, QLine &line) const;
+    // A line or page break put on the hit bar's start, or the first one in
+    // the bar taken off (in the order of the arrangement's symbols), as one
+    // undo step, and the pages laid out again; false without a hit bar or,
+    // for the removal, without a break in it.
+    bool InsertLineBreak() { return InsertBreak(160); }
+    bool InsertPageBreak() { return InsertBreak(242); }
+    bool RemoveBreak();
     // A frame-handle drag of a committed symbol (print track index, -1 the
     // arrangement's list; its index there) ended at x: its length or height
     // changed as one undo step; false when nothing changed.
     bool ApplySymbolResize(int32_t track, int index, int32_t x, int32_t dragDx, int32_t dragDy, int handle);
+    bool InsertBreak(uint8_t glyph);
     // While marked items are dragged: the focused item's place under x, less
     // its grab offset (layout units); false without a hit or a focused item.
     bool TrackFocusAt(int32_t x, int32_t grabX);
@@ -197,6 +209,10 @@ public:
     // The score bar of the song position; 1 without a score.
     int32_t ScorePositionBar(int32_t songTick) const;
     void ReleaseSelectionLinks();
+    // Chord symbols and guitar grips shown on the staff of the track (-1:
+    // grips on the first staff showing chord symbols without them), as one
+    // undo step; false when there is nothing to switch on.
+    bool ShowGuitarChords(int32_t track);
     // The value hint next to a point of the editor.
     void ShowValueHint(int x, const std::string &text, int y);
     void HideValueHint();

@@ -10,6 +10,10 @@ const char *OverlayKindName(TScoreOverlay::TKind kind)
     case TScoreOverlay::SelectedBar: return "selected-bar";
     case TScoreOverlay::StepCursor: return "step-cursor";
     case TScoreOverlay::AnchorLine: return "anchor-line";
+    case TScoreOverlay::Feedback: return "feedback";
+    case TScoreOverlay::Mark: return "mark";
+    case TScoreOverlay::RubberBand: return "rubber-band";
+    case TScoreOverlay::DragGhost: return "drag-ghost";
     }
     return "?";
 }

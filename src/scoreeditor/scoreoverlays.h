@@ -1,7 +1,9 @@
 #pragma once
 // What the page editor draws over its page pictures: the play cursor, the
 // bar cursor around the bar under the pointer, the selected bars and the
-// step-entry cursor, and the anchor line of what is being placed. Each is an item shown, moved or hidden; a paint copies
+// step-entry cursor, the anchor line of what is being placed, the insert
+// feedback at the pointer, the marks of the selection, the rubber band and
+// the ghosts of dragged objects. Each is an item shown, moved or hidden; a paint copies
 // the pictures and draws the shown items, so hiding one restores the pixels
 // below it.
 #include <QRect>
@@ -13,11 +15,12 @@
 class TWOX_Canvas;
 
 struct TScoreOverlay {
-    enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor, AnchorLine };
+    enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor, AnchorLine, Feedback, Mark, RubberBand, DragGhost };
     TKind Kind = PlayCursor;
     int Page = 0;        // 1-based
     QRect Area;          // page units; a cursor is a rectangle one unit wide, a line from
-                         // its top left to one beyond its bottom right
+                         // its top left to one beyond its bottom right; the
+                         // feedback stands at its top left
     uint32_t Colour = 0; // 0x00BBGGRR
     bool operator==(const TScoreOverlay &) const = default;
 };

@@ -54,13 +54,12 @@ int32_t PlacingSpanMinimum(uint8_t g, int32_t quarter)
     return 0;
 }
 
-// The staff's volta line is shown with the endings placed on it. Showing it
-// needs a recorded change of the staff's flags, which the edit operations do
-// not offer yet: until then the flag is left as it is, so that undo still
-// gives the saved song.
-void PlacingShowEndings(TUndoBasisObject &step, TTapeSong &song, TPrintTrackObject &staff)
+// The staff shows its endings once one is placed on it: its volta flag is
+// set in the placing's own step.
+void PlacingShowEndings(TUndoBasisObject &step, TTapeSong &song, int32_t arrangement, int32_t printTrack)
 {
-    (void)step, (void)song, (void)staff;
+    if (auto record = DoSetPrintSectionState(song, 2, arrangement, printTrack, {}, 1, 0))
+        step.Items.Add(std::move(record));
 }
 
 }  // namespace
@@ -338,8 +337,7 @@ bool TScoreEditorBase::CommitPendingSymbol()
     container->Items.Add(std::move(record));
     step->Items.Add(std::move(container));
     if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
-        if (TPrintTrackObject *staff = score_->PrintSection->PrintTrackList->TrackAt(pending.Hit.PrintTrack))
-            PlacingShowEndings(*step, *song_, *staff);
+        PlacingShowEndings(*step, *song_, CurrentArrangement(), pending.Hit.PrintTrack);
     host_.PushUndo(std::move(step));
     if (pending.List == TPendingSymbol::GlobalSymbols)
         Relayout();

@@ -54,6 +54,11 @@ public:
     }
     void KeyDown(int key, Qt::KeyboardModifiers) override { editor_->KeyDown(key); }
     void TakeStepKeys(bool recording) override { editor_->TakeStepKeys(recording); }
+    void StepInput(uint32_t packed, bool recording, const TMidiCmdInterpreter *keys) override
+    {
+        editor_->SetRemoteKeys(keys);
+        editor_->StepInput(packed, recording);
+    }
     void HotKeyCommand(int command) override { editor_->KeyUp(command); }
     void RefreshViews(int source, int keepMarks) override { editor_->RefreshViews(source, keepMarks != 0); }
     void RepaintGrid() override

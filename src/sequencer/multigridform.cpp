@@ -16,12 +16,55 @@
 #include "song/events/midimsg.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instritem.h"
+#include "song/instruments/instrument.h"
 
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Rows of the drum list: filled in the colour of the sound's kind (its flag:
+// 1 mid 1, 2 mid 2, 3 dark, others standard), a black line along the bottom,
+// the key number at 2 pixels and the name at 18, on a baseline 2 pixels above
+// the bottom; a selected row in its own colour with white text.
+class TDrumRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int kind = index.data(Qt::UserRole).toInt();
+        QColor fill(224, 222, 216), text(Qt::black);
+        if (option.state & QStyle::State_Selected)
+            fill = QColor(181, 118, 122), text = Qt::white;
+        else if (kind == 1)
+            fill = QColor(184, 180, 171);
+        else if (kind == 2)
+            fill = QColor(115, 114, 111), text = Qt::white;
+        else if (kind == 3)
+            fill = QColor(61, 60, 58), text = Qt::white;
+        const QRect r = option.rect;
+        painter->save();
+        painter->fillRect(r, fill);
+        painter->setPen(Qt::black);
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        const QString label = index.data(Qt::DisplayRole).toString();
+        const int split = label.indexOf(QLatin1Char(';'));
+        painter->setFont(option.font);
+        painter->setPen(text);
+        const int baseline = r.bottom() - 2;
+        painter->drawText(r.left() + 2, baseline, split < 0 ? label : label.left(split));
+        if (split >= 0)
+            painter->drawText(r.left() + 18, baseline, label.mid(split + 1));
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 namespace {
 
@@ -61,6 +104,7 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     drumGrid_->hide();
     drumList_ = new TWOXListBox(this);
     drumList_->setObjectName(QStringLiteral("DrumRoll"));
+    drumList_->setItemDelegate(new TDrumRowDelegate(drumList_));
     drumList_->hide();
     horz_ = new TALScrollBar(this);
     horz_->setObjectName(QStringLiteral("HorzScrollbar"));
@@ -84,6 +128,11 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     tabs_->SetActivTab3D(false);
     tabs_->hide();
     connect(tabs_, &TC2_WOXTabControl::OnTabChanged, this, [this] { TabChanged(); });
+    // A double click on a tab deselects its part.
+    connect(tabs_, &TC2_WOXTabControl::OnDblClick, this, [this] {
+        if (part_)
+            host_.DeselectPart(part_, track_);
+    });
     UpdateScrollColours();
     CreateTools();
     const double pixelsPerQuarter = SeqRealSetting(sidNotePixelsPerQuarter);
@@ -268,6 +317,12 @@ void TMultiGridForm::FillDrumList()
         if (const auto *entry = dynamic_cast<const TInstrObj *>(kit->GetItem(i)))
             items.push_back(std::to_string(entry->KeyNr) + ";" + entry->Name);
     drumList_->SetItems(items);
+    int row = 0;
+    for (int i = 0; i < kit->Count(); ++i)
+        if (const auto *entry = dynamic_cast<const TInstrObj *>(kit->GetItem(i))) {
+            const auto *sound = dynamic_cast<const TInstrument *>(entry);
+            drumList_->item(row++)->setData(Qt::UserRole, sound ? int(sound->Flag) : 0);
+        }
     for (int i = 0; i < drumList_->count(); ++i)
         drumList_->item(i)->setSizeHint(QSize(80, DrumRowHeight()));
 }

@@ -34,6 +34,12 @@ enum TSplitKind : uint8_t {
     skBand = 5,
 };
 
+// Kinds 1, 2 and 4 show the note editor.
+inline bool NoteEditorSplit(uint8_t kind)
+{
+    return kind == skNoteEditor || kind == skNoteEditor2 || kind == skScore4;
+}
+
 // The meta-text edit operations.
 enum TMetaTextOp : uint8_t { mtInsert = 1, mtDelete = 2, mtChangeText = 3, mtMove = 4 };
 

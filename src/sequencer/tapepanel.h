@@ -12,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+class TMidiCmdInterpreter;
 class TPart;
 class TTapeForm;
 class TTapeSong;
@@ -50,10 +51,18 @@ public:
     // The note editor: the step keys the engine keeps, taken into step
     // recording (true) or played as notes; the hot-key commands.
     virtual void TakeStepKeys(bool) {}
+    // One step key the main window took from the engine (packed short message),
+    // matched against the remote key patterns.
+    virtual void StepInput(uint32_t, bool, const TMidiCmdInterpreter *) {}
     virtual void HotKeyCommand(int) {}
     // The global-controller panel shows a controller lane (its wheel then
     // scrolls the arrangement).
     virtual bool ShowsControllerLane() const { return false; }
+    // The band panel's selected bars: the first (from 1) and their count.
+    virtual bool BandSelection(int32_t &, int32_t &) const { return false; }
+    // The score panel's selected bars (from 0; first -1 none), staff mode
+    // (1 one staff, 2 several) and staves as print-track indexes.
+    virtual bool ScoreSelection(int32_t &, int32_t &, int &, int32_t &, int32_t &) const { return false; }
 
     // ---- Refreshes, by what they rebuild ----
     virtual void RefreshList() {}

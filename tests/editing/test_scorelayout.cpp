@@ -187,7 +187,20 @@ TEST(ScoreLayout, APrintSectionStateSwapsWithTheStaffs)
     EXPECT_FALSE(staff.GlobSymb);
     EXPECT_EQ(state.State, 2);
     EXPECT_EQ(applied.Arrangement, 0);
-    EXPECT_EQ(DoSetPrintSectionState(*song, 2, 0, 0, "", 2, 0), nullptr);
+    EXPECT_EQ(DoSetPrintSectionState(*song, 4, 0, 0, "", 2, 0), nullptr);
+    // The volta flag (SubKind 2) and the chord and grip flags (3) swap the same
+    // way; a state the staff has already records nothing.
+    staff.Volten = staff.Chords = staff.GitCH = false;
+    EXPECT_EQ(DoSetPrintSectionState(*song, 2, 0, 0, "", 0, 0), nullptr);
+    auto volta = DoSetPrintSectionState(*song, 2, 0, 0, "", 1, 0);
+    ASSERT_NE(volta, nullptr);
+    EXPECT_TRUE(staff.Volten);
+    auto grips = DoSetPrintSectionState(*song, 3, 0, 0, "", 3, 0);
+    ASSERT_NE(grips, nullptr);
+    EXPECT_TRUE(staff.Chords && staff.GitCH);
+    ApplyPrintSectionUndo(*song, *grips, true);
+    ApplyPrintSectionUndo(*song, *volta, true);
+    EXPECT_FALSE(staff.Volten || staff.Chords || staff.GitCH);
 }
 
 TEST(ScoreLayout, AScoreRecordReportsTheBitsOfItsItems)

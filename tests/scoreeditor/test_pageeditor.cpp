@@ -1,7 +1,7 @@
 // The page editor on real songs opened through the MIDI import: what the
 // engine drew is found again under its ink at several zooms and scroll
-// positions; pages are painted from the pictures, an edit drops only the
-// pictures of the pages it changed, and looking at an empty staff changes
+// positions; pages are painted from the pictures, an edit paints again only
+// the bands of the pages it changed, and looking at an empty staff changes
 // nothing while an insert there makes its part in its own step.
 #include "editorfixture.h"
 
@@ -9,7 +9,9 @@
 
 #include "editing/undoapply.h"
 #include "layout/barspacing.h"
+#include "layout/freedraw.h"
 #include "layout/pagelines.h"
+#include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -59,8 +61,8 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
 {
     editortest::UseMusicFonts();
     const THitSong songs[] = {
-        {"concerto_for_orchestra_1.mid", {pkNote, pkRest, pkClef, pkBarLine}},
-        {"popsong.kar", {pkNote, pkRest, pkClef, pkBarLine, pkText, pkChordSymbol}},
+        {"concerto_for_orchestra_1.mid", {pkNote, pkRest, pkClef, pkBarLine, pkPageObject}},
+        {"popsong.kar", {pkNote, pkRest, pkClef, pkBarLine, pkText, pkChordSymbol, pkPageObject}},
     };
     for (const THitSong &s : songs) {
         auto song = editortest::ImportSong(s.Name);
@@ -75,6 +77,16 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
         // A late page: the sixth, or the last of a shorter score.
         e.LayOutThroughPage(6);
         const int late = std::min(6, e.Pages()->PageCount());
+        // A text box saved in first on the arrangement's page, over its first line.
+        TScoreData &score = *song->GetScoreData(0);
+        while (score.PageList->Count() < late)
+            score.AddPage(1, 1, 0, 0);
+        for (int page : {1, late}) {
+            const TScorePages::TLineBox line = e.Pages()->LineBox(page, 0);
+            auto box = std::make_unique<TFreeDrawTextObject>(line.Left + 900, line.Top + 150, 1200, 300, "Solo");
+            box->SetFont("Arial", 60, 0, 0);
+            score.PageList->Page(page - 1)->FreeDrawings->Add(std::move(box));
+        }
         for (int page : {1, late}) {
             const auto inks = FirstInkOfEachKind(*e.Pages(), page);
             for (uint8_t kind : s.Kinds) {
@@ -133,6 +145,8 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
                             EXPECT_EQ(hit.PartStart, part->PartStart) << where;
                             EXPECT_GE(item.Key, 0);
                         }
+                        if (kind == pkPageObject)
+                            EXPECT_EQ(static_cast<const TFreeDrawMainObject *>(item.Object)->Name, "Solo") << where;
                         if (kind == pkBarLine || kind == pkText || kind == pkChordSymbol)
                             EXPECT_GT(hit.Bar, 0) << where;
                     }
@@ -334,6 +348,13 @@ TEST(PageEditor, AnEditRelaysOutAndRepaintsOnlyItsPages)
     TEditorWindow fresh(freshHost);
     fresh.Editor().SetSong(song.get(), 0);
     fresh.Editor().LayOutThroughPage(changed.back() + 1);
+    // The kept pictures, their changed bands painted again, show what pictures
+    // made afresh show.
+    const QImage shown = e.Grab(1);
+    fresh.Editor().resize(e.size());
+    fresh.Editor().SetZoom(0.12);
+    fresh.Editor().ScrollToPage(page - 1, true);
+    EXPECT_TRUE(shown == fresh.Editor().Grab(1));
     for (int p : changed) {
         TRecording_Canvas a(TScoreEditorBase::LayoutDpi), b(TScoreEditorBase::LayoutDpi);
         e.Pages()->PaintPages(p, p, [&](int) -> TWOX_Canvas & { return a; }, [](int) {});

@@ -31,6 +31,8 @@ TEST(PageTexts, HeadsAndFeet)
         {"titles right", [](TPrintSectionData &s) { s.Ti1 = "Sonata"; s.Ti2 = "in C"; s.TitelAllign = 2; }, {1}},
         {"beside the titles",
          [](TPrintSectionData &s) { s.TeL1 = "Allegro"; s.TeL2 = "Am7"; s.TeL2WOXF = true; s.TeR1 = "J. Doe"; }, {1}},
+        {"beside the titles, two lines right",
+         [](TPrintSectionData &s) { s.TeL2 = "Tempo:"; s.TeR1 = "Words and music"; s.TeR2 = "J. Doe"; }, {1}},
         {"next pages plain", [](TPrintSectionData &s) { s.TiNext = "Sonata (continued)"; }, {1, 2}},
         {"next pages coded", [](TPrintSectionData &s) { s.TiNext = "&ct&fs10&fb&tSonata&rt&fi&tcontinued"; }, {2, 3}},
         {"footer", [](TPrintSectionData &s) { s.Fooder = "(c) 2026"; }, {1, 2}},
@@ -50,6 +52,10 @@ TEST(PageTexts, HeadsAndFeet)
             canvas.Note(std::string(c.Name) + ", page " + std::to_string(page));
             PaintPageTexts(canvas, score, {page, page % 2 ? score.LM : score.RM, page % 2 ? score.RM : score.LM});
             text += canvas.Text();
+            // The head stays above the first system, which starts below it.
+            for (const TRecordedOperation &op : canvas.Operations())
+                if (op.Line.rfind("TextOut", 0) == 0 && op.Box.Top < score.PHeight / 2)
+                    EXPECT_LE(op.Box.Bottom, score.TM + s.FirstHH) << c.Name << ": " << op.Line;
         }
     }
     EXPECT_TRUE(MatchesGoldenText(text, std::string(SONAVIA_TEST_DATA) + "/pagetexts.txt"));

@@ -127,10 +127,16 @@ TEST(Placing, EachCommitIsOneStepUndoneByteForByte)
         ASSERT_TRUE(FindPlacingSpot(e, c.EmptyStaff, spot)) << c.Name;
         const std::string saved = editortest::SongText(*song);
         const int pushed = host.Pushed;
+        // An ending shows the staff's volta line, in the same step.
+        const TPrintTrackObject &staff =
+            *song->GetScoreData(0)->PrintSection->PrintTrackList->TrackAt(e.Hit().PrintTrack);
+        const bool ending = std::string(c.Name) == "ending", volta = staff.Volten;
         ASSERT_TRUE(c.Place(e, spot)) << c.Name;
         EXPECT_EQ(host.Pushed, pushed + 1) << c.Name;
         EXPECT_FALSE(e.PendingSymbol().Active()) << c.Name;
+        EXPECT_EQ(staff.Volten, volta || ending) << c.Name;
         ExpectOneStepUndoneByteForByte(*song, saved, c.Name);
+        EXPECT_EQ(staff.Volten, volta) << c.Name;
         song->UndoStore.Clear();
     }
 }
@@ -346,3 +352,103 @@ TEST(Placing, ADraggedFocusSnapsInTheBarUnderThePointer)
 }
 
 }  // namespace
+
+TEST(Placing, GuitarGripsAreSwitchedOnInOneStep)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("popsong.kar");
+    TPrintTrackList &staves = *song->GetScoreData(0)->PrintSection->PrintTrackList;
+    ASSERT_GE(staves.Count(), 2);
+    staves.Track(0)->Chords = true;   // saved in first
+    for (int i = 1; i < staves.Count(); ++i)
+        staves.Track(i)->Chords = staves.Track(i)->GitCH = false;
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    struct TCase {
+        const char *Name;
+        int32_t Track;
+        int Staff;   // the staff switched on; -1 none
+    };
+    const TCase cases[] = {
+        {"the first staff with chord symbols", -1, 0},
+        {"no staff left with chords but no grips", -1, -1},
+        {"the staff of a track", staves.Track(1)->TrackNr, 1},
+        {"a track without a staff", 64, -1},
+    };
+    for (const TCase &c : cases) {
+        const std::string saved = editortest::SongText(*song);
+        EXPECT_EQ(e.ShowGuitarChords(c.Track), c.Staff >= 0) << c.Name;
+        if (c.Staff < 0) {
+            EXPECT_EQ(song->UndoStore.UndoList().Count(), 0) << c.Name;
+            continue;
+        }
+        EXPECT_TRUE(staves.Track(c.Staff)->Chords && staves.Track(c.Staff)->GitCH) << c.Name;
+        ExpectOneStepUndoneByteForByte(*song, saved, c.Name);
+        // Switched on again, the staff keeps its grips for the cases after.
+        song->UndoStore.Clear();
+        EXPECT_TRUE(e.ShowGuitarChords(c.Track)) << c.Name;
+        song->UndoStore.Clear();
+    }
+}
+
+TEST(Placing, BreaksArePutOnABarAndTakenOffInOneStep)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("popsong.kar");
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    TPlacingSpot spot;
+    ASSERT_TRUE(FindPlacingSpot(e, false, spot));
+    const int32_t bar = e.Pages()->Line(e.Hit().Page, e.Hit().Line).Bars->Bar(e.Hit().BarIndex)->Ordinal;
+    // Where the bar starts a line (0 none), and whether that line starts its page.
+    auto start = [&](bool &pageStart) {
+        e.LayOutThroughPage(spot.Page + 1);
+        for (int p = 1; p <= e.Pages()->PageCount(); ++p)
+            for (int l = 0; l < e.Pages()->LineCount(p); ++l)
+                if (e.Pages()->Line(p, l).Bars->Bar(0)->Ordinal == bar) {
+                    pageStart = l == 0;
+                    return p;
+                }
+        return 0;
+    };
+    struct TCase {
+        const char *Name;
+        std::function<bool(TScoreEditor &)> Insert;
+        bool PageStart;
+    };
+    const TCase cases[] = {
+        {"line break", [](TScoreEditor &ed) { return ed.InsertLineBreak(); }, false},
+        {"page break", [](TScoreEditor &ed) { return ed.InsertPageBreak(); }, true},
+    };
+    for (const TCase &c : cases) {
+        const std::string saved = editortest::SongText(*song);
+        ASSERT_TRUE(e.LocateStaffAt(spot.Page, spot.X, spot.Y));
+        EXPECT_FALSE(e.RemoveBreak()) << c.Name;   // none there
+        ASSERT_TRUE(c.Insert(e)) << c.Name;
+        bool pageStart = false;
+        EXPECT_GT(start(pageStart), 0) << c.Name;
+        if (c.PageStart)
+            EXPECT_TRUE(pageStart) << c.Name;
+        ExpectOneStepUndoneByteForByte(*song, saved, c.Name);
+        song->UndoStore.Clear();
+        // Put on again and taken off: the saved song.
+        e.Relayout();
+        ASSERT_TRUE(e.LocateStaffAt(spot.Page, spot.X, spot.Y));
+        ASSERT_TRUE(c.Insert(e)) << c.Name;
+        int page = start(pageStart);
+        ASSERT_GT(page, 0) << c.Name;
+        int line = 0;
+        while (e.Pages()->Line(page, line).Bars->Bar(0)->Ordinal != bar)
+            ++line;
+        const TScorePages::TLineBox box = e.Pages()->LineBox(page, line);
+        ASSERT_TRUE(e.LocateStaffAt(page, box.Left + 20, box.Top + 60)) << c.Name;
+        EXPECT_TRUE(e.RemoveBreak()) << c.Name;
+        EXPECT_EQ(editortest::SongText(*song), saved) << c.Name;
+        song->UndoStore.Clear();
+        e.Relayout();
+    }
+}

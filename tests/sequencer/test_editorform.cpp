@@ -12,6 +12,7 @@
 #include "controls/easyscroller.h"
 #include "controls/scrollcomponent.h"
 #include "controls/scrolllistbox.h"
+#include "controls/tabcontrol.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
 #include "editing/undoapply.h"
@@ -46,6 +47,8 @@
 #include "song/instruments/devices.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/instrfamily.h"
+#include "song/instruments/instrument.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -88,6 +91,7 @@ public:
     int32_t EnginePosition() const override { return Position; }
     void TrackCommand(uint8_t command, int track) override { Commands.push_back({command, track}); }
     void SetStepRecording(int mode) override { StepMode = mode; }
+    void DeselectPart(TPart *part, int track) override { Deselected.push_back({track, part}); }
     TInstrLib &OwnLibrary() { return *library_; }
     bool Undo()
     {
@@ -112,6 +116,7 @@ public:
     int32_t Position = 0;
     std::vector<std::pair<uint8_t, int>> Commands;
     int StepMode = 0;
+    std::vector<std::pair<int, TPart *>> Deselected;
 
 private:
     void Push(uint8_t source, std::unique_ptr<TUndoBasisObject> record)
@@ -751,6 +756,50 @@ std::string EditorRecorded(TEditorForm &editor)
 }
 
 }  // namespace
+
+TEST_F(EditorFormTest, DrumRowsTakeTheColourOfTheirSoundsKind)
+{
+    Open(drums_, drumTrack_);
+    // The kit's sounds are the library's: their kind byte is their flag.
+    auto *kit = const_cast<TInstrFamily *>(Grid().DrumGrid().NoteFamily);
+    ASSERT_NE(kit, nullptr);
+    TWOXListBox &list = Grid().DrumList();
+    const int first = list.indexAt(QPoint(2, 2)).row();
+    ASSERT_GE(first, 0);
+    ASSERT_GE(list.count(), first + 5);
+    struct Row {
+        int Flag;
+        QColor Fill;
+    };
+    const Row rows[] = {{0, QColor(224, 222, 216)}, {1, QColor(184, 180, 171)}, {2, QColor(115, 114, 111)},
+                        {3, QColor(61, 60, 58)}, {7, QColor(224, 222, 216)}};
+    for (int i = 0; i < 5; ++i)
+        dynamic_cast<TInstrument *>(kit->GetItem(first + i))->Flag = uint8_t(rows[i].Flag);
+    Open(drums_, drumTrack_);
+    list.setCurrentRow(-1);
+    list.scrollToItem(list.item(first), QAbstractItemView::PositionAtTop);
+    const auto fillOf = [&](int row) {
+        const QRect r = list.visualItemRect(list.item(row));
+        // Left of the key number, clear of any text.
+        return list.viewport()->grab().toImage().pixelColor(r.left() + 1, r.center().y());
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fillOf(first + i), rows[i].Fill) << "flag " << rows[i].Flag;
+    list.setCurrentRow(first + 3);
+    EXPECT_EQ(fillOf(first + 3), QColor(181, 118, 122)) << "the selected row";
+}
+
+TEST_F(EditorFormTest, ADoubleClickOnATabDeselectsItsPart)
+{
+    Open(violins_, violinTrack_);
+    TC2_WOXTabControl &tabs = Grid().TrackControl();
+    ASSERT_EQ(tabs.TabCount(), 2);
+    ASSERT_TRUE(tabs.isVisible());
+    // The active tab (70 pixels each) is the shown part's.
+    QTest::mouseDClick(&tabs, Qt::LeftButton, Qt::NoModifier, QPoint((tabs.ActivTab() - 1) * 70 + 35, 9));
+    ASSERT_EQ(host_->Deselected.size(), 1u);
+    EXPECT_EQ(host_->Deselected[0], std::make_pair(violinTrack_, violins_));
+}
 
 TEST_F(EditorFormTest, TheWholeEditorInKeyAndDrumView)
 {

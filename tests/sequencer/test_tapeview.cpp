@@ -365,6 +365,33 @@ TEST_F(TapeViewTest, PositionsReachEveryPanel)
     EXPECT_EQ(view.LoopCount(), 65535);
 }
 
+TEST_F(TapeViewTest, KeysHotKeysAndStepKeysReachTheActivePanel)
+{
+    struct Case {
+        uint8_t Split;
+        uint8_t Active;
+        std::vector<std::string> Expected;
+    };
+    const Case cases[] = {
+        {skNoteEditor, tpNoteEditor, {"8:KeyDown 65", "8:HotKey 11", "8:Step 144 recording"}},
+        {skNoteEditor, tpArrangement, {"8:Step 144 recording"}},
+        {skScore4, tpNoteEditor, {"8:KeyDown 65", "8:HotKey 11", "8:Step 144 recording"}},
+        {skScore, tpScore, {"15:KeyDown 65", "15:KeyUp 65", "15:HotKey 11", "15:Step 144 recording"}},
+        {skGlobalCtrl, tpArrangement, {}},
+    };
+    for (const Case &c : cases) {
+        TTapeView &view = Open({1000, 800}, false, c.Split);
+        view.SetActivePanel(c.Active);
+        PanelLog().clear();
+        view.ForwardKeyDown(65, Qt::NoModifier);
+        view.ForwardKeyUp(65, Qt::NoModifier);
+        view.ForwardStepCommand(1, Qt::NoModifier);   // no command
+        view.ForwardStepCommand(11, Qt::NoModifier);
+        view.StepInputNote(0x90, true, nullptr);
+        EXPECT_EQ(PanelLog(), c.Expected) << int(c.Split) << " " << int(c.Active);
+    }
+}
+
 // ---- Track commands ------------------------------------------------------------------------------
 
 TEST_F(TapeViewTest, TrackCommands)

@@ -30,6 +30,19 @@ public:
         return LoopStart >= 0 && LoopEnd > LoopStart;
     }
     bool BarSelection(bool &hasBars, bool &severalStaves) const override;
+    TScoreBarRange ScoreBars() const override { return Bars; }
+    TScoreData *ShownScore(int &arrangement) const override
+    {
+        arrangement = ScoreArrangement;
+        return Score;
+    }
+    bool BandSelection(int32_t &firstBar, int32_t &count) const override
+    {
+        firstBar = BandFirst;
+        count = BandCount;
+        return BandFirst >= 1;
+    }
+    TViewPlayInfo PlayInfo() const override { return Info; }
     int ScoreMode() const override { return Mode; }
     bool IsPageEditor() const override { return Mode == 4; }
     void SetPosition(int32_t tick, bool playing, bool seek) override;
@@ -40,6 +53,11 @@ public:
     void RefreshAfterNoteEdit(int caller) override { Log("after note edit " + std::to_string(caller)); }
     void RefreshSequencerAndList() override { Log("sequencer and list"); }
     int CurrentArrangement() const override { return Arrangement; }
+    void SelectScoreArrangement(int index) override
+    {
+        Arrangement = index;
+        Log("select arrangement " + std::to_string(index));
+    }
     std::string ScoreTitleText() const override { return "Score " + std::to_string(Arrangement); }
     void ZoomIn() override { Log("zoom in"); }
     void ZoomOut() override { Log("zoom out"); }
@@ -62,6 +80,11 @@ public:
     int Arrangement = -1;
     TTextEntry Entry = TTextEntry::None;
     bool HasBars = false, Several = false, Whole = false;
+    TScoreBarRange Bars;
+    TScoreData *Score = nullptr;
+    int ScoreArrangement = -1;
+    int32_t BandFirst = -1, BandCount = 0;
+    TViewPlayInfo Info;
     std::map<int, int> HotKeyMap;   // the score editor's own mapping
 
 private:

@@ -50,7 +50,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         {1, {"NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "StartBttn", "CloseBttn",
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
              "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
-             "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn"}},
+             "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MenuDrucken"}},
         {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn"}},
         {3, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn"}},
         {4, {"NewBttn", "LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu",
@@ -66,7 +66,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
         "GlobalesTranspose", "LayoutDelete", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
         "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
-        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu"};
+        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
+        "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "NotenMap", "HarmonikaMap"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -144,6 +144,7 @@ void TVanto::RunCommand(const std::string &name)
     } else if (name == "ZoomInBttn" || name == "ZoomOutBttn") {
         Zoom(name == "ZoomInBttn");
     } else if (song && song->SongCommand(name)) {
+    } else if (ScoreCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {
         const QString help = ToQString(ApplicationHelpFile).toUpper();
         if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))

@@ -195,7 +195,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete",
         // Edit: the bar commands on bars of the whole song.
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
-        "Change_ppQ_Menu",
+        "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
         // Tools and notation the program does not offer (a message says so).
         "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
         "HarmonikaZugDruckGenerator", "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu",
@@ -210,6 +210,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Transport and the MIDI set-up items that need no dialog.
         "PlayBttn", "StopBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MIDIThru", "MTCReceive", "MTCSend",
         "MTCStop", "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
+        // Printing, the PDF export of extracts and the score's Extras commands.
+        "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib", "NotenMap", "HarmonikaMap",
     };
     return built;
 }

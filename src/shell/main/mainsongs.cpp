@@ -303,21 +303,6 @@ void TVanto::SetCaption(const std::string &title)
     setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + title));
 }
 
-void TVanto::RebuildScoreMenu(TTapeSong &song)
-{
-    (void)song;
-}
-
-void TVanto::ClickScoreMenuItem(int index)
-{
-    (void)index;
-}
-
-void TVanto::OpenArrangeMenu(int x, int y)
-{
-    (void)x, (void)y;
-}
-
 int32_t TVanto::PlayPosition() const
 {
     return SeqGetPosition();
@@ -332,8 +317,15 @@ void TVanto::LocatePlayer(TTapeSong &song, int32_t tick)
 
 bool TVanto::ClipHolds(TClipKind kind) const
 {
-    return kind == TClipKind::SongBars && SongBarsClipboard && SongBarsClipboard->ClipLength > 0 &&
-           SongBarsClipboard->HasContent();
+    switch (kind) {
+    case TClipKind::SongBars:
+        return SongBarsClipboard && SongBarsClipboard->ClipLength > 0 && SongBarsClipboard->HasContent();
+    case TClipKind::PartRange:
+        return PartClipboard && PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0;
+    case TClipKind::ScoreBars:
+        return TrackRangeClipboard && TrackRangeClipboard->HasContent();
+    }
+    return false;
 }
 
 bool TVanto::CommandEnabled(const std::string &name) const

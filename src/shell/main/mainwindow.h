@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "dialogs/printerdlg.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 
@@ -136,6 +137,7 @@ public:
     void BackToStartBttnClick() override;
     void StopPlayback() override { StopPlaying(); }
     int RemoteCommand(uint32_t packed) const override;
+    const TMidiCmdInterpreter *RemoteKeys() const override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }
@@ -176,6 +178,19 @@ public:
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
+
+    // ---- Printing, the arrangement menu and the settings commands ----
+    // Runs the command when it is one of them; false otherwise.
+    bool ScoreCommand(const std::string &name);
+    void MenuDruckenClick();
+    void DruckerEinstellungClick();
+    void writePDF_PatchMenuClick();
+    // A click on the arrangement menu's item of the index.
+    void ScoreMenuClick(int index);
+    // The arrangement pop-up menu (its items by object name).
+    QMenu *ScoreMenu();
+    // The print choices kept from one print to the next.
+    TPrintJobSettings &PrintRecord() { return printRecord_; }
 
     bool FirstShowFlag = true;
 
@@ -254,4 +269,6 @@ private:
     int32_t tempoStart_ = 120;
     bool recordQuestion_ = false;
     QPointer<TTempoDlg> tempoDlg_;
+    TPrintJobSettings printRecord_;
+    QMenu *scoreMenu_ = nullptr;
 };

@@ -89,6 +89,11 @@ void TVanto::StartMidi()
     // opens them beside the GUI); the start messages of the library follow.
 }
 
+const TMidiCmdInterpreter *TVanto::RemoteKeys() const
+{
+    return &session_.RemoteCommands();
+}
+
 int TVanto::RemoteCommand(uint32_t packed) const
 {
     TMidiCmdInterpreter &table = session_.RemoteCommands();

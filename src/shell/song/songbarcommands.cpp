@@ -1,24 +1,44 @@
-// The bar commands of the song window's Edit menu on bars of the whole song
-// (the tape view's arrangement): copy, cut, paste, delete, insert empty bars
-// and change the time signature. Each asks for the range in the insert and
-// delete bars dialog, set up from the loop range or the play position, runs
-// the song's operation and pushes it as one undo step; a cancelled dialog,
-// a refused range or a clip of another resolution changes nothing.
+// The bar commands of the song window's Edit menu: copy, cut, paste, delete,
+// insert empty bars and change the time signature, on what the view has
+// selected: bars of the whole song (the tape view's arrangement), a range of
+// the current part (the note editor), bars of one or several score staves,
+// or band bars (the band panel). Each asks for the range in the insert and
+// delete bars dialog (the band-bar dialog for band bars), runs the song's
+// operations into one record and pushes it as one undo step; a cancelled
+// dialog, a refused range or a clip of another resolution changes nothing.
+// Also the beat commands: beats inserted into or deleted from the parts at a
+// position, and a range inserted into or deleted from the current part.
 #include "shell/song/songform.h"
 
 #include "controls/messagedlg.h"
+#include "dialogs/deleteinsertbandbarsdlg.h"
 #include "dialogs/deleteinsertbarsdlg.h"
 #include "document/song.h"
+#include "editing/bandbars.h"
 #include "editing/songbarpaste.h"
 #include "editing/songbars.h"
 #include "editing/songtimeline.h"
+#include "editing/staffspans.h"
+#include "editing/scoresymbols.h"
+#include "editing/trackranges.h"
 #include "editing/undoapply.h"
+#include "editing/undorecords.h"
 #include "foundation/configfile.h"
+#include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
 #include "shell/song/songformhost.h"
+#include "song/document/banddata.h"
 #include "song/document/clips.h"
+#include "song/document/part.h"
 #include "song/document/startglobals.h"
+#include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/maps/timesigmap.h"
+
+#include <cmath>
 
 namespace {
 
@@ -30,6 +50,41 @@ enum TSongBarMode : int {
     sbCopy = 4,
     sbCut = 5,
     sbPaste = 6,
+    sbInsertRange = 9,
+    sbDeleteRange = 10,
+    sbInsertBeats = 16,
+    sbDeleteBeats = 17,
+};
+
+// What a selection of the view is: nothing usable, bars of the whole song,
+// a range of the current part, bars of one staff or of several, band bars.
+enum TBarRangeKind : int { brNone = 0, brSong = 1, brPart = 7, brStaff = 14, brStaves = 21, brBand = 26 };
+
+enum TBarCommandKind : int { bcCopy, bcCut, bcPaste, bcDelete, bcInsert };
+
+// The dialog mode of a command by range kind (song, part, staff, staves, band).
+constexpr int BarDialogModes[5][5] = {
+    {4, 11, 18, 23, 29},   // copy
+    {5, 12, 19, 24, 28},   // cut
+    {6, 13, 20, 25, 30},   // paste
+    {2, 8, 15, 22, 28},    // delete
+    {1, 7, 14, 21, 27},    // insert empty
+};
+
+int BarDialogMode(int command, int kind)
+{
+    const int column = kind == brSong ? 0 : kind == brPart ? 1 : kind == brStaff ? 2 : kind == brStaves ? 3 : 4;
+    return BarDialogModes[command][column];
+}
+
+// Undo texts of the records made here.
+enum : int32_t {
+    txInsertPartRange = 13292,
+    txDeleteRange = 13294,
+    txDeleteScoreBars = 13300,
+    txInsertScoreBars = 13301,
+    txPasteBars = 13213,
+    txInsertBeats = 13265,
 };
 
 // What a bar step gives the views to rebuild: the time line, parts, lists and the score.
@@ -43,137 +98,551 @@ struct TSongBarRange {
     int32_t StartBar = 0;
 };
 
+// The view's selection the bar commands act on.
+struct TBarSelection {
+    int Kind = brNone;
+    TPart *Part = nullptr;
+    int Track = -1;
+    int32_t Start = -1, End = -1;
+    TScoreBarRange Score;
+};
+
 TTapeClip &SongBarsClip()
 {
     InitStartGlobals();
     return *SongBarsClipboard;
 }
 
+TBarSelection CurrentBarSelection(const TSongForm &form)
+{
+    TBarSelection selection;
+    TSongView *view = form.View();
+    if (!view)
+        return selection;
+    const int panel = view->ActivePanel();
+    const auto fromScore = [&] {
+        selection.Score = view->ScoreBars();
+        const TScoreBarRange &score = selection.Score;
+        if (score.First < 0 || score.Last < score.First || score.FirstStaff < 0 || score.StaffMode < 1)
+            return;
+        selection.Kind = score.StaffMode == 1 ? brStaff : brStaves;
+        selection.Track = -1;
+        selection.Start = form.Song().TaktArtList.BarToTick(score.First + 1);
+        selection.End = form.Song().TaktArtList.BarToTick(score.Last + 2);
+    };
+    if (form.ScoreView()) {
+        fromScore();
+        return selection;
+    }
+    if (!form.TapeView())
+        return selection;
+    if (!view->LoopRange(selection.Start, selection.End))
+        selection.Start = selection.End = -1;
+    switch (panel) {
+    case apArrangement:
+    case apGlobalCtrl:
+        selection.Kind = brSong;
+        break;
+    case apNoteEditor: {
+        const TViewPlayInfo info = view->PlayInfo();
+        if (info.CurrentPart && form.Song().Track(info.CurrentTrack)) {
+            selection.Kind = brPart;
+            selection.Part = info.CurrentPart;
+            selection.Track = info.CurrentTrack;
+        }
+        break;
+    }
+    case apBand:
+        selection.Kind = brBand;
+        break;
+    case apScorePanel:
+        fromScore();
+        break;
+    default:
+        break;
+    }
+    return selection;
+}
+
+// The dialog of the mode set up from the selection; false when it was
+// cancelled or gave no range.
+bool AskBars(TSongForm &form, const TBarSelection &selection, int mode, TSongBarRange &range)
+{
+    TTapeSong &song = form.Song();
+    TDeleteInsertBarsDlg dialog(&form);
+    dialog.Setup(song, form.Host().PlayPosition(), mode, selection.Track, selection.Part, selection.End,
+                 selection.Start);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const bool paste = mode == 6 || mode == 13 || mode == 20 || mode == 25;
+    return dialog.GetTickRange(range.StartTick, range.Length, range.Signature, range.Count, range.StartBar) &&
+           (paste || range.StartTick >= 0) && range.Count > 0;
+}
+
+// The band dialog of the mode on the band panel's selection: the count, or 0.
+int32_t AskBandBars(TSongForm &form, int mode, int32_t &firstBar)
+{
+    TTapeSong &song = form.Song();
+    int32_t count = 0;
+    if (!song.BandSong || !form.View() || !form.View()->BandSelection(firstBar, count) || firstBar < 1)
+        return 0;
+    TDeleteInsertBandBarsDlg dialog(&form);
+    dialog.Setup(mode, firstBar, std::max(1, count), song.BandSong->BarCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    return std::max(0, dialog.GetBarCount());
+}
+
+// 0 insert, 1 mix, 2 replace, from the paste mode setting.
+int PasteModeSetting()
+{
+    const int32_t setting = SettingsFile ? SettingsFile->GetInteger(sidPasteMode, 0) : 0;
+    return setting == 0 ? 0 : setting == 2 ? 2 : 1;
+}
+
+// The score the selection's staves belong to: the shown one, else the main score.
+TScoreData *SelectionScore(TSongForm &form, int &arrangement)
+{
+    arrangement = -1;
+    TScoreData *score = form.View() ? form.View()->ShownScore(arrangement) : nullptr;
+    return score ? score : form.Song().GetScoreData(0);
+}
+
+// The selected staves: the one at the first staff, or every print track.
+std::vector<const TPrintTrackObject *> SelectedStaves(const TScoreData &score, const TBarSelection &selection)
+{
+    std::vector<const TPrintTrackObject *> staves;
+    const TPrintTrackList &list = *score.PrintSection->PrintTrackList;
+    if (selection.Score.StaffMode == 1) {
+        if (const TPrintTrackObject *track = list.TrackAt(selection.Score.FirstStaff))
+            staves.push_back(track);
+        return staves;
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        staves.push_back(list.Track(i));
+    return staves;
+}
+
+// The bar of the tick and the ticks of its bar in its time signature.
+void BarOfTick(TTapeSong &song, int32_t tick, int32_t &bar, int32_t &barTicks)
+{
+    int32_t snapped = 0;
+    song.TaktArtList.SnapTick(tick, false, bar, snapped);
+    uint16_t style = 0;
+    int32_t start = 0;
+    song.TaktArtList.BarInfo(bar, style, start);
+    const int numerator = style & 0xFF, denominator = std::max(1, style >> 8);
+    barTicks = std::max(1, numerator * int32_t(std::lround(4.0 * song.TaktArtList.TicksPerQuarter() / denominator)));
+}
+
+int32_t BarsCovering(int32_t length, int32_t barTicks)
+{
+    return length / barTicks + (length % barTicks ? 1 : 0);
+}
+
+// The part clip's copy choices of the dialog's part group.
+TPartCopyFilter PartFilterFromSettings()
+{
+    TPartCopyFilter filter;
+    if (SettingsFile) {
+        filter.Notes = SettingsFile->GetBoolean(sidPartCopyNotes, true);
+        filter.Sysex = SettingsFile->GetBoolean(sidPartCopyNotes + 1, true);
+        filter.Lyrics = SettingsFile->GetBoolean(sidPartCopyNotes + 2, true);
+    }
+    return filter;
+}
+
+void CopyPartRange(TTapeSong &song, const TBarSelection &selection, const TSongBarRange &range)
+{
+    InitStartGlobals();
+    TPartClip &clip = *PartClipboard;
+    clip.Clear();
+    clip.ClipLength = 0;
+    if (range.Count < 1 || !selection.Part)
+        return;
+    const bool drums = song.Track(selection.Track)->KeyTyp == 8;
+    selection.Part->CopyRangeToClip(range.StartTick - selection.Part->PartStart, range.Length, clip, drums,
+                                    PartFilterFromSettings());
+    clip.ClipTicksPerQuarter = song.ppQTickerRes;
+}
+
+// The staves' ranges into the score clip (emptied first).
+void CopyStaves(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range, int mode)
+{
+    InitStartGlobals();
+    TTapeClip &clip = *TrackRangeClipboard;
+    clip.Clear();
+    clip.ClipLength = 0;
+    if (range.Count < 1)
+        return;
+    int arrangement = -1;
+    TScoreData *score = SelectionScore(form, arrangement);
+    if (!score)
+        return;
+    const TScoreData *shown = form.ScoreView() ? score : nullptr;
+    for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
+        form.Song().CopyTrackRangeToClip(staff->TrackNr, range.StartTick, AddTicks(range.StartTick, range.Length),
+                                         mode, staff, shown, clip);
+    if (clip.HasContent())
+        clip.ClipTicksPerQuarter = form.Song().ppQTickerRes;
+}
+
 }   // namespace
 
 bool TSongForm::BarCommand(const std::string &name)
 {
-    const auto panel = view_ ? view_->ActivePanel() : apNone;
-    const bool songBars = TapeView() && (panel == apArrangement || panel == apGlobalCtrl);
-    if (name == "CopyMenu" && songBars)
-        CopyBars();
-    else if (name == "DeleteCopyMenu" && songBars)
-        CutBars();
-    else if (name == "InsertMenu" && songBars)
-        PasteBars();
-    else if (name == "DeleteBarsMenu" && songBars)
-        DeleteBars();
-    else if (name == "InsertEmptyBarsMenu" && songBars)
-        InsertEmptyBars();
-    else if (name == "ChangeBarStyleMenu" && songBars)
+    static const std::pair<const char *, int> commands[] = {
+        {"CopyMenu", bcCopy}, {"DeleteCopyMenu", bcCut}, {"InsertMenu", bcPaste},
+        {"DeleteBarsMenu", bcDelete}, {"InsertEmptyBarsMenu", bcInsert},
+    };
+    if (name == "ChangeBarStyleMenu") {
+        if (!TapeView() && !ScoreView())
+            return false;
         ChangeTimeSignature();
-    else
-        return false;
-    return true;
+        return true;
+    }
+    if (name == "InsertBeatsMenu" || name == "DeleteBeatsMenu")
+        return BeatCommand(name == "InsertBeatsMenu");
+    for (const auto &[command, kind] : commands) {
+        if (name != command)
+            continue;
+        if (CurrentBarSelection(*this).Kind == brNone)
+            return false;
+        switch (kind) {
+        case bcCopy: CopyBars(); break;
+        case bcCut: CutBars(); break;
+        case bcPaste: PasteBars(); break;
+        case bcDelete: DeleteBars(); break;
+        default: InsertEmptyBars(); break;
+        }
+        return true;
+    }
+    return false;
 }
 
-namespace {
-
-// The dialog of the mode, set up from the loop range (else the play
-// position); false when it was cancelled or gave no range.
-bool AskSongBars(TSongForm &form, int mode, TSongBarRange &range)
+void TSongForm::PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits)
 {
-    TTapeSong &song = form.Song();
-    int32_t start = -1, end = -1;
-    if (!form.View() || !form.View()->LoopRange(start, end))
-        start = end = -1;
-    TDeleteInsertBarsDlg dialog(&form);
-    dialog.Setup(song, form.Host().PlayPosition(), mode, -1, nullptr, end, start);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return dialog.GetTickRange(range.StartTick, range.Length, range.Signature, range.Count, range.StartBar) &&
-           (mode == sbPaste || range.StartTick >= 0) && range.Count > 0;
+    if (!step || (step->Kind == ukCompound && step->Items.Count() == 0))
+        return;
+    TTapeSong &song = Song();
+    step->Song = &song;
+    PushUndo(&song, std::move(step));
+    RefreshViews(RefreshSteps(bits ? bits : BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(),
+                              ScoreViewShown()));
 }
-
-}   // namespace
 
 void TSongForm::CopyBars()
 {
-    TSongBarRange range;
-    if (!AskSongBars(*this, sbCopy, range))
+    const TBarSelection selection = CurrentBarSelection(*this);
+    TTapeSong &song = Song();
+    if (selection.Kind == brBand) {
+        int32_t first = 0;
+        const int32_t count = AskBandBars(*this, 29, first);
+        if (count < 1)
+            return;
+        InitStartGlobals();
+        song.BandSong->CopyBarsToClip(first, count, *BandBarsClipboard);
+        BandBarsClipboard->TicksPerQuarter = song.ppQTickerRes;
+        host_.EnableCommand("InsertMenu", BandBarsClipboard->BarCount > 0);
         return;
-    TTapeClip &clip = SongBarsClip();
-    Song().CopyBarsToClip(range.StartBar, range.Count, sbCopy, true, clip);
-    clip.ClipTicksPerQuarter = Song().ppQTickerRes;
-    host_.EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
+    }
+    TSongBarRange range;
+    if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcCopy, selection.Kind), range))
+        return;
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves: {
+        TTapeClip &clip = SongBarsClip();
+        song.CopyBarsToClip(range.StartBar, range.Count, BarDialogMode(bcCopy, selection.Kind),
+                            selection.Kind == brSong, clip);
+        int arrangement = -1;
+        if (selection.Kind == brStaves && ScoreView())
+            if (TScoreData *score = SelectionScore(*this, arrangement))
+                song.CopyArrangementRange(range.StartBar, range.Count, 23, *score, clip);
+        clip.ClipTicksPerQuarter = song.ppQTickerRes;
+        host_.EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
+        break;
+    }
+    case brPart:
+        CopyPartRange(song, selection, range);
+        host_.EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
+        break;
+    case brStaff:
+        CopyStaves(*this, selection, range, 18);
+        host_.EnableCommand("InsertMenu", TrackRangeClipboard->HasContent());
+        break;
+    default:
+        break;
+    }
 }
 
 void TSongForm::CutBars()
 {
+    const TBarSelection selection = CurrentBarSelection(*this);
+    TTapeSong &song = Song();
+    if (selection.Kind == brBand) {
+        // Band bars cut are deleted; the band clip stays as it is.
+        int32_t first = 0;
+        if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
+            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count), rbBand);
+        return;
+    }
     TSongBarRange range;
-    if (!AskSongBars(*this, sbCut, range))
+    if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcCut, selection.Kind), range))
+        return;
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves: {
+        TTapeClip &clip = SongBarsClip();
+        song.CopyBarsToClip(range.StartBar, range.Count, BarDialogMode(bcCut, selection.Kind), selection.Kind == brSong,
+                            clip);
+        clip.ClipTicksPerQuarter = song.ppQTickerRes;
+        host_.EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
+        PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
+        break;
+    }
+    case brPart: {
+        CopyPartRange(song, selection, range);
+        host_.EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
+        auto step = NewCompound(txDeleteRange);
+        DoDeletePartRange(*step, song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
+        PushBarStep(std::move(step));
+        break;
+    }
+    case brStaff:
+        CopyStaves(*this, selection, range, 19);
+        host_.EnableCommand("InsertMenu", TrackRangeClipboard->HasContent());
+        DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length,
+                        range.Count);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count)
+{
+    TBarSelection selection;
+    selection.Score.StaffMode = staffMode;
+    selection.Score.FirstStaff = firstStaff;
+    int arrangement = -1;
+    TScoreData *score = SelectionScore(*this, arrangement);
+    if (!score)
         return;
     TTapeSong &song = Song();
-    TTapeClip &clip = SongBarsClip();
-    song.CopyBarsToClip(range.StartBar, range.Count, sbCut, true, clip);
-    clip.ClipTicksPerQuarter = song.ppQTickerRes;
-    host_.EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
-    if (auto step = DoRemoveBars(song, range.StartBar, range.Count)) {
-        step->Song = &song;
-        PushUndo(&song, std::move(step));
-        RefreshViews(RefreshSteps(BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(), ScoreViewShown()));
-    }
+    auto step = NewCompound(txDeleteScoreBars);
+    for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
+        DoDeleteTrackRange(*step, song, staff->TrackNr, true, true, length, startTick, count);
+    PushBarStep(std::move(step));
 }
 
 void TSongForm::PasteBars()
 {
-    TSongBarRange range;
-    if (!AskSongBars(*this, sbPaste, range))
-        return;
+    const TBarSelection selection = CurrentBarSelection(*this);
     TTapeSong &song = Song();
-    const TTapeClip &clip = SongBarsClip();
-    if (clip.ClipTicksPerQuarter != song.ppQTickerRes) {
+    InitStartGlobals();
+    if (selection.Kind == brBand) {
+        const TBandClip &clip = *BandBarsClipboard;
+        if (clip.BarCount < 1)
+            return;
+        if (clip.TicksPerQuarter != song.ppQTickerRes) {
+            ShowMessageBoxById(this, 12166, 12247, 0);
+            return;
+        }
+        int32_t first = 0;
+        if (const int32_t count = AskBandBars(*this, 30, first); count > 0)
+            PushBarStep(DoPasteBandBars(song, first, count, clip), rbBand);
+        return;
+    }
+    // After the dialog, a clip of another resolution is refused.
+    const int32_t clipRes = selection.Kind == brPart    ? PartClipboard->ClipTicksPerQuarter
+                            : selection.Kind == brStaff ? TrackRangeClipboard->ClipTicksPerQuarter
+                                                        : SongBarsClip().ClipTicksPerQuarter;
+    TSongBarRange range;
+    if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcPaste, selection.Kind), range))
+        return;
+    if (clipRes != song.ppQTickerRes) {
         ShowMessageBoxById(this, 12166, 12247, 0);
         return;
     }
-    const int32_t setting = SettingsFile ? SettingsFile->GetInteger(sidPasteMode, 0) : 0;
-    const auto mode = setting == 2 ? TBarPasteMode::Replace : setting == 1 ? TBarPasteMode::Mix : TBarPasteMode::Insert;
-    auto step = DoPasteBarsToSong(song, clip, range.Count, range.StartBar, mode);
-    if (!step) {
-        ShowMessageBoxById(this, 12166, 12190, 0);
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves: {
+        const int32_t setting = SettingsFile ? SettingsFile->GetInteger(sidPasteMode, 0) : 0;
+        const auto mode =
+            setting == 2 ? TBarPasteMode::Replace : setting == 1 ? TBarPasteMode::Mix : TBarPasteMode::Insert;
+        auto step = DoPasteBarsToSong(song, SongBarsClip(), range.Count, range.StartBar, mode);
+        if (!step) {
+            ShowMessageBoxById(this, 12166, 12190, 0);
+            return;
+        }
+        PushBarStep(std::move(step));
+        RefreshSequencerTracks();
+        break;
+    }
+    case brPart: {
+        TPart &part = *selection.Part;
+        const TPartClip &clip = *PartClipboard;
+        auto step = NewCompound(txPasteBars);
+        const int32_t first = part.StartTaktNr + 1;
+        if (range.StartBar >= first && range.StartBar <= first + part.TaktNum && clip.ClipLength > 0)
+            DoPasteBarsToTrack(*step, song, selection.Track, PasteModeSetting(), true, clip, range.Count,
+                               range.StartBar, part);
+        if (step->Items.Count() == 0) {
+            ShowMessageBoxById(this, 12166, 12190, 0);
+            return;
+        }
+        PushBarStep(std::move(step));
+        RefreshSequencerTracks();
+        break;
+    }
+    case brStaff:
+        PasteStaves(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Count);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count)
+{
+    TTapeSong &song = Song();
+    const TTapeClip &clip = *TrackRangeClipboard;
+    int arrangement = -1;
+    TScoreData *score = SelectionScore(*this, arrangement);
+    const int64_t pasted = int64_t(clip.ClipLength) * count;
+    if (!score || firstStaff < 0 || clip.UsedPartClipCount() != staffMode || pasted <= 0) {
+        ShowMessageBoxById(this, 12169, 12196, 0);
         return;
     }
-    step->Song = &song;
-    PushUndo(&song, std::move(step));
-    RefreshViews(RefreshSteps(BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(), ScoreViewShown()));
-    RefreshSequencerTracks();
+    // The pasted bars must end on a bar line.
+    int32_t bar = 0, snapped = 0;
+    if (int64_t(startTick) + pasted >= NoTick) {
+        ShowMessageBoxById(this, 12169, 12197, 0);
+        return;
+    }
+    song.TaktArtList.SnapTick(int32_t(startTick + pasted), false, bar, snapped);
+    if (snapped != startTick + pasted) {
+        ShowMessageBoxById(this, 12169, 12197, 0);
+        return;
+    }
+    int32_t startBar = 0;
+    song.TaktArtList.SnapTick(startTick, false, startBar, snapped);
+    const int32_t bars = std::max(1, bar - startBar);
+    const int mode = PasteModeSetting();
+    TBarSelection selection;
+    selection.Score.StaffMode = staffMode;
+    selection.Score.FirstStaff = firstStaff;
+    auto step = NewCompound(txPasteBars);
+    int clipIndex = 0;
+    int32_t staffIndex = staffMode == 1 ? firstStaff : 0;
+    for (const TPrintTrackObject *staff : SelectedStaves(*score, selection)) {
+        const TPartClip *part = clip.NextUsedPartClip(clipIndex);
+        if (!part)
+            break;
+        if (mode == 0)
+            DoInsertEmptyBarsInTrack(*step, song, staff->TrackNr, int32_t(pasted), startTick, bars);
+        else if (mode == 2)
+            DoDeleteTrackRange(*step, song, staff->TrackNr, false, false, int32_t(pasted), startTick, bars);
+        PasteClipIntoTrackAtBar(*step, song, staff->TrackNr, true, *part, count, clip.ClipLength, startBar);
+        // With a score view the staff's symbols and free texts go into its arrangement.
+        if (ScoreView() && arrangement >= 0)
+            PasteStaffContent(*step, song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip);
+        ++staffIndex;
+    }
+    PushBarStep(std::move(step));
 }
 
 void TSongForm::DeleteBars()
 {
-    TSongBarRange range;
-    if (!AskSongBars(*this, sbDelete, range))
-        return;
+    const TBarSelection selection = CurrentBarSelection(*this);
     TTapeSong &song = Song();
-    if (auto step = DoRemoveBars(song, range.StartBar, range.Count)) {
-        step->Song = &song;
-        PushUndo(&song, std::move(step));
-        RefreshViews(RefreshSteps(BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(), ScoreViewShown()));
+    if (selection.Kind == brBand) {
+        int32_t first = 0;
+        if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
+            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count), rbBand);
+        return;
+    }
+    TSongBarRange range;
+    if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcDelete, selection.Kind), range))
+        return;
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves:
+        PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
+        break;
+    case brPart: {
+        auto step = NewCompound(txDeleteRange);
+        DoDeletePartRange(*step, song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
+        PushBarStep(std::move(step));
+        break;
+    }
+    case brStaff:
+        DeleteStaffBars(1, selection.Score.FirstStaff, range.StartTick, range.Length, range.Count);
+        break;
+    default:
+        break;
     }
 }
 
 void TSongForm::InsertEmptyBars()
 {
-    TSongBarRange range;
-    if (!AskSongBars(*this, sbInsertEmpty, range))
-        return;
+    const TBarSelection selection = CurrentBarSelection(*this);
     TTapeSong &song = Song();
-    if (auto step = DoInsertBars(song, range.StartBar, range.Count, range.Signature)) {
-        step->Song = &song;
-        PushUndo(&song, std::move(step));
-        RefreshViews(RefreshSteps(BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(), ScoreViewShown()));
+    if (selection.Kind == brBand) {
+        int32_t first = 0;
+        if (const int32_t count = AskBandBars(*this, 27, first); count > 0)
+            PushBarStep(DoBandBarsInsertDelete(song, 1, first, count), rbBand);
+        return;
+    }
+    TSongBarRange range;
+    if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcInsert, selection.Kind), range))
+        return;
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves:
+        PushBarStep(DoInsertBars(song, range.StartBar, range.Count, range.Signature));
+        break;
+    case brPart: {
+        auto step = NewCompound(txInsertPartRange);
+        if (!DoInsertPartGap(*step, song, selection.Track, range.Length, range.StartTick, range.Count, range.StartBar,
+                             *selection.Part)) {
+            ShowMessageBoxById(this, 12166, 12189, 0);
+            return;
+        }
+        PushBarStep(std::move(step));
+        break;
+    }
+    case brStaff: {
+        int arrangement = -1;
+        TScoreData *score = SelectionScore(*this, arrangement);
+        if (!score)
+            return;
+        auto step = NewCompound(txInsertScoreBars);
+        for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
+            DoInsertEmptyBarsInTrack(*step, song, staff->TrackNr, range.Length, range.StartTick, range.Count);
+        if (step->Items.Count() == 0) {
+            ShowMessageBoxById(this, 12169, 12195, 0);
+            return;
+        }
+        // The staff's symbols and free texts of the shown arrangement move with its bars.
+        if (arrangement >= 0 && selection.Score.StaffMode == 1)
+            DoInsertStaffSpan(*step, song, arrangement, range.Length, range.StartTick, selection.Score.FirstStaff);
+        PushBarStep(std::move(step));
+        break;
+    }
+    default:
+        break;
     }
 }
 
 void TSongForm::ChangeTimeSignature()
 {
+    TBarSelection selection;
+    if (TapeView() && !View()->LoopRange(selection.Start, selection.End))
+        selection.Start = selection.End = -1;
     TSongBarRange range;
-    if (!AskSongBars(*this, sbTimeSignature, range))
+    if (!AskBars(*this, selection, sbTimeSignature, range))
         return;
     TTapeSong &song = Song();
     const bool whole = range.Length == WholeSongLength;
@@ -181,11 +650,132 @@ void TSongForm::ChangeTimeSignature()
         ShowMessageBoxById(this, 12152, 12172, 0);
         return;
     }
-    auto step = whole ? DoChangeTaktartSong(song, range.Signature)
-                      : DoChangeTaktartRange(song, range.StartTick, range.Length, range.Signature);
-    if (!step)
+    PushBarStep(whole ? DoChangeTaktartSong(song, range.Signature)
+                      : DoChangeTaktartRange(song, range.StartTick, range.Length, range.Signature));
+}
+
+bool TSongForm::BeatCommand(bool insert)
+{
+    const int panel = View() ? View()->ActivePanel() : apNone;
+    if (TapeView()) {
+        if (panel == apArrangement || panel == apScorePanel)
+            ChangeBeats(insert);
+        else if (panel == apNoteEditor)
+            ChangeRangeInPart(insert);
+        else
+            return false;
+        return true;
+    }
+    if (!ScoreView())
+        return false;
+    const TScoreBarRange score = ScoreView()->ScoreBars();
+    if (!insert || score.StaffMode > 1)
+        ChangeBeats(insert);
+    else if (score.StaffMode == 1)
+        ChangeRangeInPart(true);
+    return true;
+}
+
+void TSongForm::ChangeRangeInPart(bool insert)
+{
+    TTapeSong &song = Song();
+    TBarSelection selection;
+    const int32_t position = host_.PlayPosition();
+    if (ScoreView()) {
+        // One staff of the score: the part of its track at the position.
+        const TScoreBarRange score = ScoreView()->ScoreBars();
+        int arrangement = -1;
+        TScoreData *data = SelectionScore(*this, arrangement);
+        const int32_t track = data ? data->PrintTrackNumber(score.FirstStaff) : -1;
+        int index = -1;
+        if (TTrackHeader *header = song.Track(track); header && header->PartAtTick(position, selection.Part, index))
+            selection.Track = track;
+        selection.Start = selection.End = position;
+    } else {
+        const TViewPlayInfo info = View()->PlayInfo();
+        selection.Part = info.CurrentPart;
+        selection.Track = info.CurrentTrack;
+        if (!View()->LoopRange(selection.Start, selection.End))
+            selection.Start = selection.End = -1;
+    }
+    TDeleteInsertBarsDlg dialog(this);
+    dialog.Setup(song, position, insert ? sbInsertRange : sbDeleteRange, -1, selection.Part, selection.End,
+                 selection.Start);
+    if (dialog.exec() != QDialog::Accepted || !selection.Part || !song.Track(selection.Track))
         return;
-    step->Song = &song;
-    PushUndo(&song, std::move(step));
-    RefreshViews(RefreshSteps(BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(), ScoreViewShown()));
+    int32_t start = 0, length = 0;
+    if (!dialog.GetBeatRange(start, length) || length < 1)
+        return;
+    TPart &part = *selection.Part;
+    if (!insert) {
+        auto step = NewCompound(txDeleteRange);
+        DoDeletePartRange(*step, song, selection.Track, true, false, length, start, part);
+        PushBarStep(std::move(step));
+        return;
+    }
+    int32_t bar = 1, barTicks = 1;
+    BarOfTick(song, start, bar, barTicks);
+    auto step = NewCompound(txInsertPartRange);
+    if (!DoInsertPartGap(*step, song, selection.Track, length, start, BarsCovering(length, barTicks), bar, part)) {
+        ShowMessageBoxById(this, 12166, 12189, 0);
+        return;
+    }
+    PushBarStep(std::move(step));
+}
+
+void TSongForm::ChangeBeats(bool insert)
+{
+    TTapeSong &song = Song();
+    // The tracks: those of the selected staves, else every track.
+    std::vector<int> tracks;
+    const TScoreBarRange score = View()->ScoreBars();
+    if (ScoreView() || View()->ActivePanel() == apScorePanel) {
+        int arrangement = -1;
+        TScoreData *data = SelectionScore(*this, arrangement);
+        if (data && score.FirstStaff >= 0)
+            for (int32_t staff = score.FirstStaff; staff <= std::max(score.FirstStaff, score.LastStaff); ++staff)
+                if (const int32_t track = data->PrintTrackNumber(staff);
+                    song.Track(track) && std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+                    tracks.push_back(track);
+    } else {
+        for (int track = 1; track <= TTapeSong::TrackCount; ++track)
+            tracks.push_back(track);
+    }
+    if (tracks.empty())
+        return;
+    const int32_t position = host_.PlayPosition();
+    TDeleteInsertBarsDlg dialog(this);
+    dialog.Setup(song, position, insert ? sbInsertBeats : sbDeleteBeats, -1, nullptr, position, position);
+    if (ScoreView() && score.First >= 0)
+        dialog.SetBarNumber(score.First + 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int32_t start = 0, length = 0;
+    if (!dialog.GetBeatRange(start, length) || length < 1)
+        return;
+    int32_t bar = 1, barTicks = 1;
+    BarOfTick(song, start, bar, barTicks);
+    auto step = NewCompound(insert ? txInsertBeats : txDeleteRange);
+    int withPart = 0, changed = 0;
+    for (const int track : tracks) {
+        TPart *part = nullptr;
+        int index = -1;
+        if (!song.Track(track)->PartAtTick(start, part, index) || !part)
+            continue;
+        ++withPart;
+        if (!insert)
+            DoDeletePartRange(*step, song, track, true, false, length, start, *part);
+        else if (DoInsertPartGap(*step, song, track, length, start, BarsCovering(length, barTicks), bar, *part))
+            ++changed;
+    }
+    if (insert && withPart > 0 && changed == 0) {
+        // Nothing could take the beats: nothing changes.
+        ShowMessageBoxById(this, 12166, 12189, 0);
+        return;
+    }
+    if (auto shift = DoShiftGlobalCtrl(song, start, insert ? length : -length))
+        step->Items.Add(std::move(shift));
+    PushBarStep(std::move(step));
+    if (insert && changed < withPart)
+        ShowMessageBoxById(this, 12166, 12219, 0);
 }

@@ -242,6 +242,18 @@ public:
     void DeleteBars();
     void InsertEmptyBars();
     void ChangeTimeSignature();
+    // Insert (true) or delete beats by the active panel: at the position in
+    // the parts of every track or of the selected staves, or a range in the
+    // current part; false when the panel takes no beat command.
+    bool BeatCommand(bool insert);
+    void ChangeBeats(bool insert);
+    void ChangeRangeInPart(bool insert);
+    // The selected staves' bars deleted, and the score clip pasted into them.
+    void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
+    void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count);
+    // A bar command's record pushed as one step (an empty one is dropped) and
+    // the views refreshed by the bits (0: the whole bar refresh).
+    void PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits = 0);
 
 signals:
     // After every push, undo and redo: what playback plays may have changed.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class TMidiCmdInterpreter;
 class TTapeSong;
 
 // The process-wide clips the edit menu pastes from.
@@ -52,6 +53,8 @@ public:
     virtual void LocatePlayer(TTapeSong &song, int32_t tick) = 0;
     // The remote command a packed short message matches (-1 none).
     virtual int RemoteCommand(uint32_t packed) const { (void)packed; return -1; }
+    // The remote key patterns the step input of the editors matches; null without.
+    virtual const TMidiCmdInterpreter *RemoteKeys() const { return nullptr; }
 
     virtual bool ClipHolds(TClipKind kind) const = 0;
 };

@@ -499,7 +499,8 @@ void TSongForm::HandleStepKey(uint32_t packed)
         }
     }
     // Note entry from the keyboard belongs to the editors' step input.
-    (void)packed;
+    if (view_)
+        view_->StepKey(packed, stepMode_);
 }
 
 void TSongForm::FollowTrackChanges()

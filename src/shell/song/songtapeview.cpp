@@ -10,6 +10,7 @@
 #include "sequencer/trackroll.h"
 #include "platform/midi/midiapi.h"
 #include "sequencer/editorform.h"
+#include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 
 #include <QKeyEvent>
@@ -40,6 +41,20 @@ public:
         end = tape_->LoopEnd();
         return start >= 0 && end > start;
     }
+    TScoreBarRange ScoreBars() const override
+    {
+        TScoreBarRange range;
+        const TTapePanel *panel = tape_->LowerPanel();
+        if (panel && panel->Number() == tpScore &&
+            !panel->ScoreSelection(range.First, range.Last, range.StaffMode, range.FirstStaff, range.LastStaff))
+            range = {};
+        return range;
+    }
+    bool BandSelection(int32_t &firstBar, int32_t &count) const override
+    {
+        const TTapePanel *panel = tape_->LowerPanel();
+        return panel && panel->Number() == tpBand && panel->BandSelection(firstBar, count);
+    }
     void SetPosition(int32_t tick, bool, bool seek) override { tape_->SetPlayPosition(tick, seek); }
     void SetLoop(int32_t start, int32_t end, int32_t) override { tape_->SetLoop(start >= 0, start, end); }
     TViewPlayInfo PlayInfo() const override
@@ -50,7 +65,7 @@ public:
         info.LoopCount = tape_->LoopCount();
         info.CurrentTrack = tape_->CurrentTrack();
         info.CurrentPart = tape_->CurrentPart();
-        info.NoteEditorShown = SplitOpen(song_.ViewState) && (SplitKind(song_.ViewState) == skNoteEditor || SplitKind(song_.ViewState) == skNoteEditor2);
+        info.NoteEditorShown = SplitOpen(song_.ViewState) && NoteEditorSplit(SplitKind(song_.ViewState));
         info.NoteEditorActive = tape_->ActivePanel() == apNoteEditor;
         return info;
     }
@@ -88,6 +103,11 @@ public:
     void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
     void KeyDown(QKeyEvent &event) override { tape_->ForwardKeyDown(event.key(), event.modifiers()); }
     void KeyUp(QKeyEvent &event) override { tape_->ForwardKeyUp(event.key(), event.modifiers()); }
+    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override { tape_->ForwardStepCommand(index, modifiers); }
+    void StepKey(uint32_t packed, uint8_t stepMode) override
+    {
+        tape_->StepInputNote(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
+    }
     void MouseWheel(QWheelEvent &event) override
     {
         tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());

@@ -21,6 +21,16 @@ class TTapeSong;
 class TWOX_Canvas;
 class TSongForm;
 class TPart;
+class TScoreData;
+
+// A score's selected bars: bars counted from 0 (First -1: none), staff mode
+// 1 one staff, 2 several, the first and last staff as indexes of the
+// print-track list (-1 none).
+struct TScoreBarRange {
+    int32_t First = -1, Last = -1;
+    int StaffMode = 0;
+    int32_t FirstStaff = -1, LastStaff = -1;
+};
 
 // What playing and recording take from a view: the tape view's locators
 // (-1 none) and repeat count, its current track and part, and whether the
@@ -92,6 +102,12 @@ public:
     virtual bool HasLoopStart() const { return false; }
     // The tape view's loop range (ticks); false without one.
     virtual bool LoopRange(int32_t &start, int32_t &end) const { (void)start, (void)end; return false; }
+    // The selected bars of the score view, or of the tape view's score panel.
+    virtual TScoreBarRange ScoreBars() const { return {}; }
+    // The score the view shows and its arrangement (-1 none); null: the song's main score.
+    virtual TScoreData *ShownScore(int &arrangement) const { arrangement = -1; return nullptr; }
+    // The band panel's selected bars: the first (from 1) and their count; false without.
+    virtual bool BandSelection(int32_t &firstBar, int32_t &count) const { (void)firstBar, (void)count; return false; }
 
     // ---- Position, transport and meters ----
     virtual void SetPosition(int32_t tick, bool playing, bool seek) { (void)tick, (void)playing, (void)seek; }
@@ -151,6 +167,8 @@ public:
     virtual void SelectNoteValue(int value) { (void)value; }
     // A note value entered: the score view's step command, the tape view's step position.
     virtual void StepNote(int32_t length, int value, bool explicitly) { (void)length, (void)value, (void)explicitly; }
+    // A key of the engine's step input (packed short message) with the step mode (bit 0 recording).
+    virtual void StepKey(uint32_t packed, uint8_t stepMode) { (void)packed, (void)stepMode; }
     virtual void MouseWheel(QWheelEvent &event) { (void)event; }
 
     // ---- Undo ----

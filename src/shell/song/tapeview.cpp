@@ -297,7 +297,7 @@ void TTapeView::RebuildSplitPanels(bool activateEditor)
         CloseLowerPanel(globalCtrl_);
         freed = true;
     }
-    if (noteEditor_ && kind != skNoteEditor) {
+    if (noteEditor_ && !NoteEditorSplit(kind)) {
         CloseLowerPanel(noteEditor_);
         host_.SetStepRecording(0);
         freed = true;

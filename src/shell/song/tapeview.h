@@ -18,6 +18,7 @@
 #include <vector>
 
 class TInstrLib;
+class TMidiCmdInterpreter;
 class TPart;
 class TSequenzerForm;
 class TTapePanel;
@@ -186,6 +187,10 @@ public:
     // ---- Keys ----
     void ForwardKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void ForwardKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // A hot-key command to the active score panel or note editor (code 1 none).
+    void ForwardStepCommand(int code, Qt::KeyboardModifiers modifiers);
+    // A step key of the engine: to the score panel when it exists, else to the note editor.
+    void StepInputNote(uint32_t packed, bool stepRecording, const TMidiCmdInterpreter *keys);
 
     // The tracks that carried the "m" mute when a solo began.
     const std::bitset<64> &MutedBeforeSolo() const { return mutedBeforeSolo_; }

@@ -253,3 +253,21 @@ void TTapeView::ForwardKeyUp(int key, Qt::KeyboardModifiers modifiers)
     if (activePanel_ == tpScore && scorePanel_)
         scorePanel_->KeyUp(key, modifiers);
 }
+
+void TTapeView::ForwardStepCommand(int code, Qt::KeyboardModifiers)
+{
+    if (code == 1)
+        return;
+    if (activePanel_ == tpScore && scorePanel_)
+        scorePanel_->HotKeyCommand(code);
+    else if (activePanel_ == tpNoteEditor && noteEditor_)
+        noteEditor_->HotKeyCommand(code);
+}
+
+void TTapeView::StepInputNote(uint32_t packed, bool stepRecording, const TMidiCmdInterpreter *keys)
+{
+    if (scorePanel_)
+        scorePanel_->StepInput(packed, stepRecording, keys);
+    else if (noteEditor_)
+        noteEditor_->StepInput(packed, stepRecording, keys);
+}

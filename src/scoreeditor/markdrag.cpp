@@ -1,0 +1,206 @@
+// Dragging marked objects in the page editor: notes to another beat, staff
+// or key, chords and karaoke texts to another beat, lyrics and symbols to
+// another beat or staff; Ctrl copies. The ghosts of the marks follow the
+// pointer as overlay items; the drop is one undo step, and a drop on the
+// place the objects came from records nothing.
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/noteoperations.h"
+#include "editing/scoresymbols.h"
+#include "editing/textoperations.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/counters.h"
+#include "song/events/graficcounter.h"
+#include "song/maps/timesigmap.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr uint32_t GhostBlue = 0xFF0000;
+
+// Moves the items of a record into the step, in their order.
+void DragTakeItems(TUndoBasisObject &step, std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record)
+        return;
+    if (record->Kind != ukCompound) {
+        step.Items.Add(std::move(record));
+        return;
+    }
+    while (record->Items.Count() > 0)
+        step.Items.Add(record->Items.Extract(0));
+}
+
+}  // namespace
+
+void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+    gesture_.LastX = x;
+    gesture_.LastY = y;
+    gesture_.DropStaff = -1;
+    if (page == gesture_.Page && LocateStaffAt(page, x, y)) {
+        gesture_.DropHit = FHit;
+        gesture_.DropStaff = FHit.PrintTrack;
+        if (gesture_.Target == 25) {
+            int32_t tick = 0;
+            int key = -1;
+            if (NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
+                gesture_.DropTick = tick;
+                gesture_.DropKey = key;
+            } else {
+                gesture_.DropStaff = -1;
+            }
+        } else {
+            gesture_.DropTick = TickAtHit(x);
+        }
+    }
+    // The marks' ghosts at the pointer's travel.
+    ghosts_.clear();
+    const QPoint travel(x - gesture_.PressX, y - gesture_.PressY);
+    if (gesture_.DropStaff >= 0)
+        for (const TMarkShown &mark : marks_)
+            ghosts_.push_back({TScoreOverlay::DragGhost, mark.Page, mark.Area.translated(travel), GhostBlue});
+    update();
+}
+
+bool TScoreEditor::DropMarked()
+{
+    TTapeSong *song = Song();
+    TScoreData *score = Score();
+    const bool copy = gesture_.Copy;
+    ghosts_.clear();
+    if (!song || !score || gesture_.DropStaff < 0 || gesture_.GrabStaff < 0 || FSelection.Count() == 0) {
+        update();
+        return false;
+    }
+    const int arrangement = CurrentArrangement();
+    const int32_t dt = gesture_.DropTick - gesture_.GrabTick;
+    const int32_t staffStep = gesture_.DropStaff - gesture_.GrabStaff;
+    const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
+    auto step = std::make_unique<TUndoBasisObject>(copy ? 13303 : 13304, ukCompound, 0);
+    int32_t firstTick = INT32_MAX, lastTick = INT32_MIN;
+    const auto touched = [&](int32_t a, int32_t b) {
+        firstTick = std::min({firstTick, a, b});
+        lastTick = std::max({lastTick, a, b});
+    };
+    if (gesture_.Target == 25) {
+        const int keyStep = gesture_.DropKey - gesture_.GrabKey;
+        if (dt == 0 && keyStep == 0 && staffStep == 0) {
+            update();
+            return false;
+        }
+        for (int i = 0; i < FSelection.Count(); ++i)
+            if (FSelection.Marked(i)->Kind == mkNote) {
+                const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+                touched(note.SourceTick, note.SourceTick + dt);
+            }
+        DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, 0);
+    } else {
+        if (dt == 0 && staffStep == 0) {
+            update();
+            return false;
+        }
+        // Copies are made before anything is deleted: the items point into the lists.
+        for (int i = 0; i < FSelection.Count(); ++i) {
+            TMarkedObjBase &item = *FSelection.Marked(i);
+            if (item.Kind == mkChordText || item.Kind == mkKaraoke) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                if (!entry || dt == 0 || int64_t(entry->Tick) + dt < 0)
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = entry->Tick + dt;
+                touched(entry->Tick, moved->Tick);
+                const bool chord = item.Kind == mkChordText;
+                const int type = copy ? 1 : 4;
+                const TStrCounter &first = copy ? *moved : *entry;
+                DragTakeItems(*step, chord ? DoChordEdit(*song, type, first, copy ? nullptr : moved.get())
+                                           : DoKaraokeEdit(*song, type, first, nullptr, copy ? nullptr : moved.get()));
+            } else if (item.Kind == mkLyric) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                TPart *from = song->GetPart(text.Hit.Track, text.Hit.PartIndex);
+                const int staff = score->PrintTrackIndexOf(text.Hit.Track) + staffStep;
+                if (!entry || !from || staff < 0 || staff >= staves.Count())
+                    continue;
+                const int32_t track = staves.Track(staff)->TrackNr;
+                const int64_t songTick = int64_t(from->PartStart) + entry->Tick + dt;
+                TPart *to = nullptr;
+                int index = -1;
+                // A lyric whose new place lies in no part stays where it is.
+                if (songTick < 0 || !song->Track(track) || !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = int32_t(songTick - to->PartStart);
+                touched(from->PartStart + entry->Tick, int32_t(songTick));
+                if (!copy)
+                    DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
+            } else if (IsSymbolKind(item.Kind)) {
+                auto &marked = static_cast<TMarkedSymbolObj &>(item);
+                auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
+                if (!symbol)
+                    continue;
+                auto moved = TGraficCharCounter::CreateCopy(*symbol);
+                if (item.Kind == mkScoreSymbol) {
+                    if (dt == 0 || int64_t(symbol->Tick) + dt < 0)
+                        continue;
+                    moved->Tick = symbol->Tick + dt;
+                    touched(symbol->Tick, moved->Tick);
+                    if (!copy)
+                        DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+                    DragTakeItems(*step, DoSymbolEventEdit(*song, 6, arrangement, nullptr, *moved));
+                } else if (item.Kind == mkTrackSymbol) {
+                    const int staff = marked.Hit.EditorE + staffStep;
+                    if (staff < 0 || staff >= staves.Count() || int64_t(symbol->Tick) + dt < 0)
+                        continue;
+                    moved->Tick = symbol->Tick + dt;
+                    touched(symbol->Tick, moved->Tick);
+                    if (!copy)
+                        DragTakeItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+                    DragTakeItems(*step, DoStaffSymbolEdit(*song, 6, arrangement, *moved, staff));
+                } else {
+                    TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
+                    const int staff = score->PrintTrackIndexOf(marked.Hit.Track) + staffStep;
+                    if (!from || staff < 0 || staff >= staves.Count())
+                        continue;
+                    const int32_t track = staves.Track(staff)->TrackNr;
+                    const int64_t songTick = int64_t(from->PartStart) + symbol->Tick + dt;
+                    TPart *to = nullptr;
+                    int index = -1;
+                    if (songTick < 0 || !song->Track(track) ||
+                        !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
+                        continue;
+                    moved->Tick = int32_t(songTick - to->PartStart);
+                    touched(from->PartStart + symbol->Tick, int32_t(songTick));
+                    if (!copy)
+                        DragTakeItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
+                                                              marked.Hit.Track));
+                    DragTakeItems(*step, DoPartSymbolEdit(*song, 6, arrangement, *moved, index, track));
+                }
+            }
+        }
+    }
+    ForgetSelection();
+    if (step->Items.Count() == 0)
+        return false;
+    host_.PushUndo(std::move(step));
+    if (firstTick <= lastTick)
+        RebuildSongBars(song->TaktArtList.BarAtTick(std::max(0, firstTick)),
+                        song->TaktArtList.BarAtTick(std::max(0, lastTick)));
+    else
+        Relayout();
+    return true;
+}

@@ -1,0 +1,172 @@
+// The insert mode of the page editor: notes and symbols placed by a press,
+// followed while the button is held and committed by the release as one
+// undo step; what a release off every staff leaves is discarded. Without a
+// button the insert feedback follows the pointer.
+#include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
+#include "scoreeditor/scoreeditor.h"
+#include "song/events/graficcounter.h"
+
+namespace {
+
+constexpr uint32_t FeedbackBlue = 0xFF0000;
+
+bool InsertDrawnOut(uint8_t g)
+{
+    return g == 156 || g == 161 || g == 162 || (g >= 180 && g <= 209);
+}
+
+}  // namespace
+
+TInsertFeedbackTool TScoreEditor::FeedbackTool() const
+{
+    TInsertFeedbackTool tool;
+    tool.WorkMode = FScreenWorkMode;
+    tool.SubInsertMode = FScreenSubInsertMode;
+    tool.Glyph = FScreenGraficSymbol;
+    tool.SymbolParam = FSymbolParam;
+    tool.NoteTool = FNoteTool;
+    tool.NoteHead = FNoteHead;
+    tool.Voice = FVoice;
+    tool.Articulation = FArticulation;
+    tool.GraceKind = FGraceKind;
+    tool.Lyric = FCurrentLyric;
+    tool.PresetText = FPendingTextShown;
+    tool.PresetFace = "Times New Roman";
+    tool.PresetSize = 20;
+    tool.Macro = FPendingMacro.get();
+    if (const TPrintSectionData *section = Score() ? Score()->PrintSection.get() : nullptr) {
+        tool.FingerFace = section->FSetFont.empty() ? tool.FingerFace : section->FSetFont;
+        tool.FingerHeight = section->FSetHigh > 0 ? section->FSetHigh : tool.FingerHeight;
+        if (FTextKind == tkChords) {
+            tool.TextFace = section->CFontName;
+            tool.TextHeight = section->CHigh;
+            tool.TextStyle = section->CStyle;
+        } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
+            tool.TextFace = section->GetLyricFontName(FTextKind - 2);
+            tool.TextHeight = section->GetLyricFontHeight(FTextKind - 2);
+            tool.TextStyle = section->GetLyricFontStyle(FTextKind - 2);
+        } else {
+            tool.TextFace = section->LFontName;
+            tool.TextHeight = section->LHigh;
+            tool.TextStyle = section->LStyle;
+        }
+    }
+    if (tool.TextFace.empty())
+        tool.TextFace = "Arial";
+    if (tool.TextHeight <= 0)
+        tool.TextHeight = 40;
+    return tool;
+}
+
+void TScoreEditor::ShowFeedbackAt(int page, int32_t x, int32_t y, bool show)
+{
+    std::optional<TScoreOverlay> next;
+    if (show && InsertFeedbackShows(FeedbackTool()))
+        next = TScoreOverlay{TScoreOverlay::Feedback, page, QRect(x, y, 1, 1), FeedbackBlue};
+    if (next == feedback_)
+        return;
+    feedback_ = next;
+    update();
+}
+
+void TScoreEditor::PressInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+    ForgetSelection();
+    ShowFeedbackAt(page, x, y, false);
+    if (!LocateStaffAt(page, x, y))
+        return;
+    const uint8_t g = FScreenGraficSymbol;
+    switch (FScreenSubInsertMode) {
+    case sum_Noten: {
+        int32_t tick = 0;
+        int key = -1;
+        gesture_.NoteReady = NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key);
+        gesture_.NoteTick = tick;
+        gesture_.NoteKey = key;
+        gesture_.NoteHit = FHit;
+        if (gesture_.NoteReady)
+            ShowFeedbackAt(page, notePoint_.x(), notePoint_.y(), true);
+        break;
+    }
+    case sum_GraficSymbole:
+        BeginTrackSymbolAt(x, y, 0);
+        break;
+    case sum_ArrangeSymbole:
+        if ((g >= 99 && g <= 107) || (g >= 112 && g <= 114))
+            BeginTrackSymbolAt(x, y, 0);
+        else if (g != 240)   // the tool filling bar repeats has no filling yet
+            BeginGlobalSymbolAt(x);
+        break;
+    case sum_GraficInsertSymbole:
+        BeginTrackSymbolAt(x, y, 0);
+        break;
+    case sum_FreeTrackText: case sum_MacroGrafic:
+        BeginTrackTextAt(x, y);
+        break;
+    default:   // the free text waits for its dialog; page objects are not placed here
+        break;
+    }
+    update();
+}
+
+void TScoreEditor::MoveInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+    const bool hit = page == gesture_.Page && LocateStaffAt(page, x, y);
+    if (FScreenSubInsertMode == sum_Noten) {
+        int32_t tick = 0;
+        int key = -1;
+        gesture_.NoteReady = hit && NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key);
+        if (gesture_.NoteReady) {
+            gesture_.NoteTick = tick;
+            gesture_.NoteKey = key;
+            gesture_.NoteHit = FHit;
+            ShowFeedbackAt(page, notePoint_.x(), notePoint_.y(), true);
+        } else {
+            ShowFeedbackAt(page, x, y, false);
+        }
+        return;
+    }
+    if (!FPending.Active() || !hit)
+        return;
+    if (FPending.Symbol && InsertDrawnOut(FPending.Symbol->Char)) {
+        StretchPendingSymbol(x, y, x - gesture_.PressX);
+    } else if (FPending.List == TPendingSymbol::GlobalSymbols) {
+        BeginGlobalSymbolAt(x);
+    } else if (FPending.List == TPendingSymbol::StaffTexts) {
+        BeginTrackTextAt(x, y);
+    } else {
+        BeginTrackSymbolAt(x, y, 0);
+    }
+    update();
+}
+
+void TScoreEditor::ReleaseInsert(int page, int32_t x, int32_t y)
+{
+    const bool onTarget = page == gesture_.Page && LocateStaffAt(page, x, y);
+    ShowFeedbackAt(page, x, y, false);
+    if (FScreenSubInsertMode == sum_Noten) {
+        if (onTarget && gesture_.NoteReady)
+            InsertNote(gesture_.NoteHit, gesture_.NoteTick, gesture_.NoteKey, FNoteLength);
+        gesture_.NoteReady = false;
+        return;
+    }
+    if (!FPending.Active())
+        return;
+    // What is released beside every staff goes, and a hairpin never drawn out.
+    if (!onTarget || (FPending.Symbol && FPending.Symbol->Char == 156 && FPending.Symbol->LengthT <= 0)) {
+        DiscardPendingSymbol();
+        return;
+    }
+    if (FPending.Symbol && FScreenSubInsertMode == sum_ArrangeSymbole) {
+        const uint8_t g = FPending.Symbol->Char;
+        if (g == 110 || g == 111 || (g >= 112 && g <= 114)) {
+            FPending.Symbol->yPos = 60;
+            FPending.Symbol->xDelta = 0;
+        } else if (!(g >= 99 && g <= 107)) {
+            FPending.Symbol->xDelta = 0;
+        }
+    }
+    CommitPendingSymbol();
+}

@@ -1,0 +1,278 @@
+// The text tool and the in-place text edit of the page editor: the next
+// syllable placed as a chord, karaoke text or lyric at the time under the
+// pointer, recorded by the release as one undo step; a marked chord, lyric or
+// karaoke text edited over the score in a frameless line edit, written by
+// Enter as one step (an emptied text is deleted), left by Escape or a click
+// elsewhere without a change.
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/textoperations.h"
+#include "engine/rendercontext.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/midimsg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t TextFeedbackBlue = 0xFF0000;
+
+// The note start of the part nearest the tick (part ticks) within the grid.
+int32_t TextSnapToNoteStart(const TMidiCounterColl &notes, int32_t tick, int32_t grid)
+{
+    int32_t best = tick, distance = grid;
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TMidiCounter &c = *notes.Counter(i);
+        if (c.Tick < tick - grid)
+            continue;
+        if (c.Tick > tick + grid)
+            break;
+        for (int j = 0; j < c.Msgs.Count(); ++j)
+            if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data2 > 0 &&
+                std::abs(c.Tick - tick) < distance) {
+                distance = std::abs(c.Tick - tick);
+                best = c.Tick;
+            }
+    }
+    return best;
+}
+
+// Enter and Escape of the edit go to the editor; other keys to the edit.
+class TInplaceLineEdit : public QLineEdit {
+public:
+    TInplaceLineEdit(QWidget *parent, TScoreEditor &editor) : QLineEdit(parent), editor_(editor) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            editor_.CommitInplaceEdit();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            editor_.HideInplaceEdit();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        // Leaving the edit drops what was typed.
+        if (isVisible() && event->reason() != Qt::PopupFocusReason)
+            editor_.HideInplaceEdit();
+    }
+
+private:
+    TScoreEditor &editor_;
+};
+
+}  // namespace
+
+int32_t TScoreEditor::TextTickAt(int32_t x, bool snapToNotes) const
+{
+    TTapeSong *song = Song();
+    if (!Pages() || !song || !FHit.Found() || FHit.PartStart < 0)
+        return -1;
+    const TScorePages::TLineBox box = Pages()->LineBox(FHit.Page, FHit.Line);
+    TBarInfoObject &bar = *Pages()->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex);
+    const int32_t grid = FGrid > 0 ? FGrid : Context()->Ticks().Sixteenth;
+    int32_t tick = bar.XToTick(int32_t(std::floor((x - box.Left) / Pages()->NoteSize())), TBarInfoObject::NoGrid);
+    if (snapToNotes)
+        if (TPart *part = song->GetPartAtTick(FHit.Track, bar.StartTick); part && part->Notes)
+            tick = TextSnapToNoteStart(*part->Notes, tick - part->PartStart, grid) + part->PartStart;
+    if (tick >= bar.EndTick())
+        tick -= grid;
+    return std::max(tick, bar.StartTick);
+}
+
+void TScoreEditor::PressText(int page, int32_t x, int32_t y)
+{
+    ShowFeedbackAt(page, x, y, false);
+    if (FCurrentLyric.empty()) {
+        SetWorkMode(swm_SelectMode);
+        return;
+    }
+    ForgetSelection();
+    MoveText(page, x, y);
+}
+
+void TScoreEditor::MoveText(int page, int32_t x, int32_t y)
+{
+    gesture_.TextReady = false;
+    if (page == gesture_.Page && LocateStaffAt(page, x, y)) {
+        const int32_t tick = TextTickAt(x, true);
+        if (tick >= 0) {
+            gesture_.TextReady = true;
+            gesture_.TextTick = tick;
+            gesture_.TextHit = FHit;
+            const int32_t tx = TickToPageX(FHit.Page, FHit.Line, tick);
+            ShowFeedbackAt(page, tx >= 0 ? tx : x, y, true);
+            return;
+        }
+    }
+    ShowFeedbackAt(page, x, y, false);
+}
+
+void TScoreEditor::ReleaseText()
+{
+    feedback_.reset();
+    if (gesture_.TextReady && CommitText())
+        NextLyric();
+    gesture_.TextReady = false;
+    update();
+}
+
+bool TScoreEditor::CommitText()
+{
+    TTapeSong *song = Song();
+    const TScoreHit &hit = gesture_.TextHit;
+    if (!song || FCurrentLyric.empty() || !hit.Found())
+        return false;
+    const int32_t tick = gesture_.TextTick;
+    auto entry = TStrCounter::CreateText(tick, FCurrentLyric, 0, 0, false);
+    std::unique_ptr<TUndoBasisObject> step;
+    if (FTextKind == tkChords) {
+        step = DoChordEdit(*song, 1, *entry, nullptr);
+    } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
+        TPart *part = nullptr;
+        int index = -1;
+        if (!song->Track(hit.Track) || !song->Track(hit.Track)->PartAtTick(tick, part, index))
+            return false;
+        entry->Tick = tick - part->PartStart;
+        entry->SuffixCode = FTextKind - 2;
+        auto record = DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index);
+        if (record) {
+            step = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
+            step->Items.Add(std::move(record));
+        }
+    } else {
+        step = DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr);
+    }
+    if (!step || step->Items.Count() == 0)
+        return false;
+    host_.PushUndo(std::move(step));
+    RebuildSongBars(song->TaktArtList.BarAtTick(tick), song->TaktArtList.BarAtTick(tick));
+    return true;
+}
+
+QLineEdit *TScoreEditor::InplaceEdit() const
+{
+    return inplace_;
+}
+
+bool TScoreEditor::InplaceEditVisible() const
+{
+    return inplace_ && inplace_->isVisible();
+}
+
+void TScoreEditor::OpenInplaceEdit()
+{
+    if (FSelection.Count() != 1 || marks_.empty())
+        return;
+    TMarkedObjBase &item = *FSelection.Marked(0);
+    if (item.Kind != mkChordText && item.Kind != mkLyric && item.Kind != mkKaraoke)
+        return;
+    const auto &text = static_cast<TMarkedStringObj &>(item);
+    const auto *entry = static_cast<const TStrCounter *>(text.Hit.Element);
+    if (!entry)
+        return;
+    if (!inplace_) {
+        inplace_ = new TInplaceLineEdit(this, *this);
+        inplace_->setObjectName("K_InplaceEdit");
+        inplace_->setFrame(false);
+    }
+    inplaceKind_ = item.Kind;
+    inplaceObject_ = entry;
+    const TMarkShown &mark = marks_.front();
+    const QPoint at = ViewPointOf(mark.Page, mark.Area.left(), mark.Area.top());
+    std::string shown = entry->GetText();
+    if (item.Kind == mkChordText)
+        shown = shown.substr(0, shown.find('@'));
+    const int height = std::max(12, ViewPointOf(mark.Page, 0, mark.Area.bottom() + 1).y() - at.y());
+    QFont font = inplace_->font();
+    font.setPixelSize(std::max(8, int(height / 1.6)));
+    inplace_->setFont(font);
+    inplace_->setText(QString::fromStdString(shown));
+    inplace_->setGeometry(at.x() - 1, at.y() - 1, std::max(40, inplace_->fontMetrics().horizontalAdvance(inplace_->text()) + 20),
+                          height + 2);
+    inplace_->show();
+    inplace_->raise();
+    inplace_->setFocus();
+    inplace_->selectAll();
+}
+
+void TScoreEditor::HideInplaceEdit()
+{
+    if (!inplace_ || !inplace_->isVisible())
+        return;
+    inplaceObject_ = nullptr;
+    inplace_->hide();
+    setFocus();
+}
+
+bool TScoreEditor::CommitInplaceEdit()
+{
+    TTapeSong *song = Song();
+    if (!InplaceEditVisible() || !song || FSelection.Count() != 1) {
+        HideInplaceEdit();
+        return false;
+    }
+    auto &item = static_cast<TMarkedStringObj &>(*FSelection.Marked(0));
+    auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
+    const bool same = entry && entry == inplaceObject_ && IsTextKind(item.Kind);
+    std::string typed = inplace_->text().toStdString();
+    HideInplaceEdit();
+    if (!same)
+        return false;
+    if (item.Kind == mkChordText) {
+        // The chord keeps what follows its name.
+        const std::string &old = entry->GetText();
+        const size_t at = old.find('@');
+        if (!typed.empty() && at != std::string::npos)
+            typed += old.substr(at);
+    }
+    if (typed == entry->GetText())
+        return false;
+    std::unique_ptr<TUndoBasisObject> step;
+    auto changed = TStrCounter::CreateCopy(*entry);
+    changed->SetText(typed);
+    const int32_t tick = item.Kind == mkLyric ? -1 : entry->Tick;
+    if (item.Kind == mkLyric) {
+        auto record = typed.empty() ? DoPartTextEdit(*song, 2, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
+                                    : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex);
+        if (record) {
+            step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
+            step->Items.Add(std::move(record));
+        }
+    } else if (item.Kind == mkChordText) {
+        step = DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get());
+    } else {
+        step = DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr, typed.empty() ? nullptr : changed.get());
+    }
+    const int32_t songTick = tick >= 0 ? tick : 0;
+    ForgetSelection();
+    if (!step || step->Items.Count() == 0)
+        return false;
+    host_.PushUndo(std::move(step));
+    if (tick >= 0)
+        RebuildSongBars(song->TaktArtList.BarAtTick(songTick), song->TaktArtList.BarAtTick(songTick));
+    else
+        Relayout();
+    return true;
+}

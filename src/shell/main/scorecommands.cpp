@@ -1,0 +1,319 @@
+// The main window's score-side commands: printing the current arrangement's
+// pages, the printer set-up, the arrangement pop-up menu with its extract
+// commands, the PDF export of extracts and the Extras commands of the score.
+//
+// Printing lays the arrangement out by itself on a copy, as the PDF export
+// does, so the pages are the same whichever view or editor the song window
+// shows, and a print changes nothing in the song.
+#include "shell/main/mainwindow.h"
+
+#include "controls/messagedlg.h"
+#include "dialogs/printerdlg.h"
+#include "dialogs/printers.h"
+#include "document/arrangement.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/filedialogs.h"
+#include "foundation/filetypes.h"
+#include "foundation/translate.h"
+#include "layout/layoutpresets.h"
+#include "notation/tabdlg.h"
+#include "scoreeditor/pageoutput.h"
+#include "scoreeditor/pdfpatchdlg.h"
+#include "shell/dialogs/renamedlg.h"
+#include "shell/song/songform.h"
+#include "shell/song/songview.h"
+#include "song/document/undostore.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The fixed items of the arrangement menu below the arrangements, in order.
+struct TScoreMenuItem {
+    const char *Name;   // "-" a separator
+    int32_t TextId;
+};
+constexpr TScoreMenuItem ScoreMenuFixedItems[] = {
+    {"-", 0},
+    {"neuerAuszugMenu", 1154},
+    {"ArrangesplittenMenu", 1151},
+    {"ArrangekopierenMenu", 1155},
+    {"ArrangelschenMenu", 1156},
+    {"LayoutChangeMenu", 1159},
+    {"-", 0},
+    {"SortScoreLayout", 1157},
+    {"writePDF_PatchMenu", 1158},
+};
+constexpr int ScoreMenuFixedCount = int(std::size(ScoreMenuFixedItems));
+
+std::string ScoreCommandError(const std::exception &e)
+{
+    return Utf8ToCodePage(e.what());
+}
+
+}  // namespace
+
+bool TVanto::ScoreCommand(const std::string &name)
+{
+    if (name == "MenuDrucken" || name == "ShowPrintBttn") {
+        MenuDruckenClick();
+    } else if (name == "DruckerEinstellung") {
+        DruckerEinstellungClick();
+    } else if (name == "ExportPDF" || name == "writePDF_PatchMenu") {
+        writePDF_PatchMenuClick();
+    } else if (name == "GuitarTABLib") {
+        TTabDlg dialog(this);
+        dialog.OpenAsLibrary();
+        dialog.exec();
+    } else if (name == "NotenMap" || name == "HarmonikaMap") {
+        ShowMessageBoxById(this, 12150, 12217, 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- Printing ----
+
+void TVanto::MenuDruckenClick()
+{
+    if (!songWindow_)
+        return;
+    TPlatformPrinter &printer = PlatformPrinter();
+    printer.Refresh();
+    if (printer.Count() == 0) {
+        ShowMessageBoxById(this, 12150, 12181, 0);
+        return;
+    }
+    TTapeSong &song = songWindow_->Song();
+    const TSongForm *form = Form();
+    const int arrangement = std::max(0, form ? form->CurrentArrangement() : 0);
+    std::unique_ptr<TPageOutput> output;
+    try {
+        output = std::make_unique<TPageOutput>(song, arrangement);
+    } catch (const std::exception &e) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), ScoreCommandError(e), 0);
+        return;
+    }
+    const int pageCount = output->PageCount();
+    if (pageCount == 0) {
+        ShowMessageBoxById(this, 12150, 12968, 0);
+        return;
+    }
+    TWOXPrinterDlg dialog(this);
+    dialog.Setup(1);
+    TPrintJobSettings &record = printRecord_;
+    if (record.PrintAll) {
+        record.FromPage = 1;
+        record.ToPage = pageCount;
+    } else {
+        record.FromPage = std::max(1, record.FromPage);
+        record.ToPage = std::max(1, record.ToPage);
+    }
+    dialog.SetPrintSettings(record);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.GetPrintSettings(record, pageCount);
+    const int first = record.PrintAll ? 0 : record.FromPage - 1;
+    const int last = record.PrintAll ? pageCount - 1 : std::max(record.FromPage, record.ToPage) - 1;
+    // The file printer asks for its file when none is given.
+    bool askedFile = false;
+    if (printer.IsFilePrinter(printer.Index()) && printer.FileOutput().empty()) {
+        std::string file = ForceFileTypeExt(song.SongName, ftPdf);
+        int32_t filter = 1;
+        if (!ShowFileDialog(this, "pdf", "PDF|*.PDF", "", TranslateE(12901) + " - PDF", file, filter, false, true,
+                            false, false))
+            return;
+        printer.SetFileOutput(ForceFileTypeExt(file, ftPdf));
+        askedFile = true;
+    }
+    try {
+        PrintPages(printer.Device(), *output, PrintSequence(first, last, record.Copies, record.Collate));
+    } catch (const std::exception &e) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), ScoreCommandError(e), 0);
+    }
+    if (askedFile)
+        printer.SetFileOutput({});
+}
+
+void TVanto::DruckerEinstellungClick()
+{
+    TWOXPrinterDlg dialog(this);
+    dialog.Setup(0);
+    dialog.exec();
+}
+
+void TVanto::writePDF_PatchMenuClick()
+{
+    if (!songWindow_)
+        return;
+    TTapeSong &song = songWindow_->Song();
+    if (ScoreArrangements(song).empty())
+        return;
+    TPDFPatchDLG dialog(this);
+    dialog.ListArrangements(song, ForceFileTypeExt(song.SongName, ftPdf));
+    dialog.exec();
+}
+
+// ---- The arrangement menu ----
+
+QMenu *TVanto::ScoreMenu()
+{
+    if (scoreMenu_)
+        return scoreMenu_;
+    scoreMenu_ = new QMenu(this);
+    scoreMenu_->setObjectName(QStringLiteral("ScoreMenu"));
+    for (const TScoreMenuItem &item : ScoreMenuFixedItems) {
+        if (std::string(item.Name) == "-") {
+            scoreMenu_->addSeparator();
+            continue;
+        }
+        QAction *action = scoreMenu_->addAction(QString());
+        action->setObjectName(QString::fromLatin1(item.Name));
+        const std::string name = item.Name;
+        connect(action, &QAction::triggered, this, [this, name] {
+            TSongForm *form = Form();
+            if (name == "writePDF_PatchMenu") {
+                writePDF_PatchMenuClick();
+            } else if (name == "neuerAuszugMenu") {
+                if (form && !form->Playing())
+                    form->NewArrangement(-1);
+            } else if (name == "ArrangesplittenMenu") {
+                // Splitting an arrangement into one per part is not offered yet.
+                if (form && !form->Playing())
+                    ShowMessageBoxById(this, 12150, 12217, 0);
+            } else if (name == "ArrangekopierenMenu") {
+                TSongView *view = form ? form->ScoreView() : nullptr;
+                if (!view || form->Playing())
+                    return;
+                TRenameDlg names(this);
+                names.Setup(1, {});
+                names.SetText(form->ScoreTitleText() + "1");
+                names.move(QCursor::pos());
+                if (names.exec() != QDialog::Accepted)
+                    return;
+                const int position = view->AddArrangementFromText(names.Text());
+                RebuildScoreMenu(form->Song());
+                if (position < int(scoreMenu_->actions().size()) - 1)
+                    ScoreMenuClick(position);
+            } else if (name == "ArrangelschenMenu") {
+                RunCommand("LayoutDelete");
+            }
+        });
+    }
+    // The extract list and the layout change come with their dialogs.
+    for (const char *later : {"SortScoreLayout", "LayoutChangeMenu"})
+        scoreMenu_->findChild<QAction *>(QString::fromLatin1(later))->setEnabled(false);
+    return scoreMenu_;
+}
+
+void TVanto::RebuildScoreMenu(TTapeSong &song)
+{
+    QMenu *menu = ScoreMenu();
+    // The arrangement items above the fixed ones go.
+    QList<QAction *> actions = menu->actions();
+    for (int i = 0; i + ScoreMenuFixedCount < int(actions.size()); ++i) {
+        menu->removeAction(actions[i]);
+        delete actions[i];
+    }
+    QAction *before = menu->actions().value(0);
+    // The captions in the language of the moment.
+    for (const TScoreMenuItem &fixed : ScoreMenuFixedItems)
+        if (QAction *action = menu->findChild<QAction *>(QString::fromLatin1(fixed.Name)))
+            action->setText(ToQString(TranslateE(fixed.TextId) + "..."));
+    // The presets of Layout.ini as the new-extract item's sub-items.
+    QAction *newExtract = menu->findChild<QAction *>(QStringLiteral("neuerAuszugMenu"));
+    if (newExtract) {
+        delete newExtract->menu();
+        // Read only: a menu rebuild writes no default Layout.ini.
+        std::vector<std::string> presets;
+        try {
+            TLayoutPresetFile file = TLayoutPresetFile::Program();
+            if (QFileInfo::exists(ToQString(file.Path())))
+                file.ListLayoutPresets(presets);
+        } catch (const std::exception &) {
+            presets.clear();
+        }
+        if (presets.size() > 1) {
+            auto *sub = new QMenu(menu);
+            for (size_t p = 0; p < presets.size(); ++p) {
+                QAction *preset = sub->addAction(ToQString(presets[p]));
+                connect(preset, &QAction::triggered, this, [this, p] {
+                    if (TSongForm *form = Form(); form && !form->Playing())
+                        form->NewArrangement(int(p));
+                });
+            }
+            newExtract->setMenu(sub);
+        }
+    }
+    const TSongForm *form = Form();
+    const int current = form && form->ScoreView() ? std::max(0, form->CurrentArrangement()) : -1;
+    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
+        auto *item = new QAction(ToQString(song.ArrangeList.Entry(i)->Name), menu);
+        item->setObjectName(QStringLiteral("ScoreMenuItem%1").arg(i));
+        item->setCheckable(true);
+        item->setChecked(i == current);
+        menu->insertAction(before, item);
+        connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
+    }
+    const int arrangements = song.ArrangeList.Count();
+    const bool playing = songWindow_ && songWindow_->Playing();
+    if (QAction *split = menu->findChild<QAction *>(QStringLiteral("ArrangesplittenMenu")))
+        split->setEnabled(arrangements != 1);
+    // One arrangement is enough for a PDF: a song read from a MIDI file has one.
+    if (QAction *pdf = menu->findChild<QAction *>(QStringLiteral("writePDF_PatchMenu"))) {
+        pdf->setVisible(true);
+        pdf->setEnabled(playing || !ScoreArrangements(song).empty());
+    }
+}
+
+void TVanto::ClickScoreMenuItem(int index)
+{
+    if (index >= 0 && index + ScoreMenuFixedCount < int(ScoreMenu()->actions().size()))
+        ScoreMenuClick(index);
+}
+
+void TVanto::ScoreMenuClick(int index)
+{
+    QMenu *menu = ScoreMenu();
+    const QList<QAction *> actions = menu->actions();
+    const int items = int(actions.size()) - ScoreMenuFixedCount;
+    if (index < 0 || index >= items)
+        return;
+    int marked = -1;
+    for (int i = 0; i < items; ++i)
+        if (actions[i]->isChecked())
+            marked = i;
+    TSongForm *form = Form();
+    if (form && form->ScoreFlag()) {
+        actions[index]->setChecked(index == marked);
+        ShowMessageBoxById(this, 12150, 12213, 0);
+        return;
+    }
+    for (int i = 0; i < items; ++i)
+        actions[i]->setChecked(i == index);
+    if (index == marked)
+        return;
+    if (form) {
+        if (TSongView *view = form->ScoreView())
+            view->SelectScoreArrangement(index);
+        // Undo steps belong to the arrangement they were made in.
+        form->Song().UndoStore.Clear();
+        form->UpdateUndoCaptions();
+    }
+}
+
+void TVanto::OpenArrangeMenu(int x, int y)
+{
+    if (!songWindow_)
+        return;
+    RebuildScoreMenu(songWindow_->Song());
+    ScoreMenu()->popup(QPoint(x, y));
+}
