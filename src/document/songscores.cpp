@@ -4,6 +4,7 @@
 #include "layout/lineinfos.h"
 #include "layout/scoredata.h"
 
+#include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
@@ -22,6 +23,7 @@
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 
@@ -308,6 +310,16 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
                     }
                     chords.push_back({n});
                 }
+                // Struck together and nothing starting while the longest
+                // sounds: one chord (a triple stop, a rolled chord).
+                if (chords.size() > 1) {
+                    const int32_t longest = chords.front().front().Off;
+                    if (next >= notes.size() || notes[next].On >= longest - allowance) {
+                        for (size_t k = 1; k < chords.size(); ++k)
+                            chords.front().insert(chords.front().end(), chords[k].begin(), chords[k].end());
+                        chords.resize(1);
+                    }
+                }
                 // Higher chords first: they take the upper voices.
                 std::stable_sort(chords.begin(), chords.end(), [](const auto &a, const auto &b) {
                     auto top = [](const std::vector<TStaffNote> &c) {
@@ -564,6 +576,83 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
     GroupKeyboardHands(song, score);
 }
 
+// A text of a MIDI file as UTF-8: bytes that are no UTF-8 are read in the
+// code page; spaces at either end dropped.
+std::string FileTextAsUtf8(const std::string &bytes)
+{
+    bool utf8 = true;
+    for (size_t i = 0; i < bytes.size() && utf8;) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        utf8 = n > 0 && i + n <= bytes.size();
+        for (size_t k = 1; utf8 && k < n; ++k)
+            utf8 = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 2;
+        i += std::max<size_t>(n, 1);
+    }
+    std::string text = utf8 ? bytes : CodePageToUtf8(bytes);
+    std::erase(text, '\0');
+    while (text.ends_with("\xC2\xA0"))
+        text.resize(text.size() - 2);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A score of several instruments names its staves: the full name at the
+// first system, the short one at every later system (its systems hide the
+// staves that rest). Two staves of one keyboard are one instrument.
+void NameArrangementStaves(TTapeSong &song, TScoreData &score)
+{
+    TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+    int instruments = 0;
+    for (int t = 0; t < tracks.Count(); ++t) {
+        TPrintTrackObject &track = *tracks.Track(t);
+        track.TrackTitle = FileTextAsUtf8(track.TrackTitle);
+        track.ShortTitle = AbbreviatedStaffName(track.TrackTitle);
+        const TTrackHeader *header = song.Track(track.TrackNr);
+        bool notes = false;
+        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p) {
+            std::array<bool, 128> keys{};
+            notes = header->Parts->Part(p)->NoteStats(2, keys, 0, INT32_MAX) > 0;
+        }
+        instruments += notes && !track.FromLast ? 1 : 0;
+    }
+    if (instruments >= 2)
+        score.PrintSection->TAllways = true;
+}
+
+// The title and the copyright a MIDI file gives at its start: the sequence
+// name (the first track name at tick 0 that names no track with notes) and
+// the first copyright notice.
+void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
+{
+    std::string title, copyright;
+    bool named = false;
+    for (int i = 0; i < song.MetaEvents.Count(); ++i) {
+        const TMetaStrCounter &meta = *song.MetaEvents.Entry(i);
+        if (meta.Tick != 0)
+            break;
+        if (meta.MetaType == 3 && !named) {
+            named = true;
+            const std::string name = meta.GetDataText();
+            bool trackName = false;
+            for (int t = 1; t <= TTapeSong::TrackCount && !trackName; ++t) {
+                const TTrackHeader &track = *song.Track(t);
+                trackName = track.Parts->Count() > 0 && track.TrackName == name;
+            }
+            if (!trackName)
+                title = FileTextAsUtf8(name);
+        } else if (meta.MetaType == 2 && copyright.empty()) {
+            copyright = FileTextAsUtf8(meta.GetDataText());
+        }
+    }
+    if (!title.empty())
+        section.Ti1 = title;
+    if (!copyright.empty())
+        section.TeR1 = copyright;
+}
+
 // A chord sheet prints the melody tracks on channel index 0 with room for
 // the chord texts below each staff.
 void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar)
@@ -606,6 +695,8 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         LoadLayoutPreset(*defaults.Presets, -1, *score, record);
     }
     score->PrintSection->Ti1 = std::filesystem::path(fileName).stem().string();
+    if (kind == TScoreKind::Arrangement)
+        TakeFileTitles(song, *score->PrintSection);
     song.MasterTempo = song.TempoAt(0);
     score->PrintSection->InsertTempo(song.MasterTempo);
     if (kind == TScoreKind::WorkingScore)
@@ -618,6 +709,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         break;
     case TScoreKind::Arrangement:
         AddArrangementTracks(song, *score, defaults, endBar);
+        NameArrangementStaves(song, *score);
         break;
     case TScoreKind::WorkingScore:
         score->PrintSection->TFirstPage = false;

@@ -210,6 +210,10 @@ private:
                       int32_t partStart);
     void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice, int32_t partStart);
     void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
+    // Where the song has no key list (one entry, C): the key the track's
+    // notes suggest, written as the staff writes keys; -1 to spell in the
+    // staff's key.
+    int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
     void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
@@ -229,6 +233,13 @@ private:
     const TPartNoteIndex *IndexOf(TMidiCounterColl &notes);
 
     TScoreSetup &setup_;
+    // The estimated keys by track number, with the note count they were made from.
+    struct TKeyEstimate {
+        const void *Song = nullptr;
+        int64_t Notes = -1;
+        int32_t Key = -1;
+    };
+    std::map<int32_t, TKeyEstimate> keyEstimates_;
 
     // ---- Build cursor ----
     TPageLineObject *CurrentLine = nullptr;

@@ -92,6 +92,7 @@ bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
 bool IsNoteOn(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x90; }
 bool IsNoteOff(const TMidiMsg &msg) { return msg.EffectiveStatus() == 0x80; }
 
+
 } // namespace
 
 void TChordSlots::Reset()
@@ -522,6 +523,20 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
     // plays no part.
     const bool drum = track.KeyType == 8;
     bool hit = false;
+    // Another note of the open note's chord sounds past this tick.
+    auto ChordPartnerSounds = [&](const TNoteItem &open) {
+        for (int i = 0; i < bar.Count(); ++i) {
+            const TNoteItem &item = *bar.NoteItem(i);
+            if (&item == &open || item.Tick != open.Tick || item.EndTick != 0 || !item.Source ||
+                item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest))
+                continue;
+            int32_t offTick = 0;
+            if (NoteStartingAt(partNotes, item.SourceTick - partStart, item.Source->Data1, offTick) &&
+                offTick + partStart > t)
+                return true;
+        }
+        return false;
+    };
     // Note-offs first: a note ending where another starts closes before it.
     for (int pass = 0; pass < 2; ++pass)
         for (int m = 0; m < counter.Msgs.Count(); ++m) {
@@ -538,6 +553,10 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
                 TNoteItem *open = nullptr;
                 uint8_t shownKey = msg.Data1;
                 if (!bar.FindOpenItem(t, msg.Data1, bySource, open, &shownKey))
+                    continue;
+                // A chord ends with the last of its notes: one voice shows
+                // it as long as any of them sounds.
+                if (!bySource && open && ChordPartnerSounds(*open))
                     continue;
                 bar.LocateBeat(t);
                 bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote);
@@ -665,6 +684,39 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     }
 }
 
+int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
+{
+    if (!setup_.Song || !setup_.Keys || setup_.Keys->Count() > 1 || setup_.Keys->KeyAtBar(1) != 0 ||
+        StaffTypeKeepsKeys(track.KeyType))
+        return -1;
+    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+    if (!header || !header->Parts)
+        return -1;
+    int64_t count = 0;
+    for (int p = 0; p < header->Parts->Count(); ++p)
+        count += header->Parts->Part(p)->Notes ? header->Parts->Part(p)->Notes->Count() : 0;
+    TKeyEstimate &estimate = keyEstimates_[track.TrackNr];
+    if (estimate.Song != setup_.Song || estimate.Notes != count) {
+        std::array<double, 12> weights{};
+        for (int p = 0; p < header->Parts->Count(); ++p) {
+            const TPart &part = *header->Parts->Part(p);
+            if (!part.Notes)
+                continue;
+            for (int c = 0; c < part.Notes->Count(); ++c) {
+                const TMidiCounter &counter = *part.Notes->Counter(c);
+                for (int m = 0; m < counter.Msgs.Count(); ++m)
+                    if (IsNoteOn(*counter.Msgs.Msg(m)))
+                        weights[size_t(counter.Msgs.Msg(m)->Data1 % 12)] += 1;
+            }
+        }
+        const int32_t sounding = EstimateKey(weights);
+        estimate = {setup_.Song, count, sounding};
+    }
+    if (estimate.Key < 0)
+        return -1;
+    return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
+}
+
 void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
 {
     TChordSlots &chord = ChordSlots(CurrentStaff);
@@ -673,6 +725,7 @@ void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track,
     context.NoSign = track.NoSign;
     context.AbsTrans = track.AbsTrans;
     context.StaffKey = setup_.StaffKeyAtBar(track, songBar);
+    context.SpellingKey = EstimatedSpellingKey(track);
     context.FirstBarOfLine = BarPosition == bpFirst;
     context.Part = setup_.ArrangementNr;
     context.Layout = track.HarmonicaLayout.get();

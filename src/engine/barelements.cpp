@@ -20,6 +20,7 @@
 #include "render/keytables.h"
 #include "render/scorelines.h"
 #include "render/textentries.h"
+#include "render/timesigs.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
@@ -155,12 +156,57 @@ TScoreBase::TRepeatGroup TScoreBase::RepeatGroupOf(const TBarInfoObject &bar) co
     return group;
 }
 
+namespace {
+// The multi-bar rest a head bar draws for its run: a thick bar on the staff's
+// middle line between two serifs and the count of bars above the staff.
+void PaintMultiBarRestOf(TWOX_Canvas &canvas, const TBarInfoObject &bar, const TBarInfoColl *bars,
+                         const TPrintTrackObject &track, int32_t X, int32_t E, int32_t T, int32_t secondTop,
+                         int32_t courtesyWidth, double z, double s, uint32_t colour)
+{
+    int32_t count = 1;
+    for (int i = bars ? bars->IndexOf(&bar) + 1 : 0; i > 0 && i < bars->Count() && bars->Bar(i)->MergeKind >= 2; ++i)
+        ++count;
+    const int32_t left = X + TruncUnits((int64_t(bar.Lead) + bar.LeadExtra + 12) * z);
+    const int32_t right = std::max(left + TruncUnits(60 * z),
+                                   E - courtesyWidth - TruncUnits((std::max(bar.Trail, 0) + 12) * z));
+    // The middle of the staff's lines, by staff type.
+    auto middleOf = [&](int32_t top) {
+        if (track.KeyType == 8)
+            switch (track.nMapLine) {
+            case 1: case 2: return top + RoundUnits(20 * s);
+            case 4: return top + RoundUnits(30 * s);
+            default: break;
+            }
+        return top + RoundUnits(40 * s);
+    };
+    auto hBar = [&](int32_t top) {
+        const int32_t mid = middleOf(top);
+        const int32_t half = std::max(2, RoundUnits(6 * s));
+        canvas.SetPen(1, psSolid, colour);
+        canvas.SetBrush(bsSolid, colour);
+        canvas.Rectangle(left, mid - half, right, mid + half + 1);
+        canvas.SetBrushStyle(bsClear);
+        const int32_t serif = std::max(1, RoundUnits(2 * s));
+        canvas.DrawLineWidth(left, mid - RoundUnits(20 * s), left, mid + RoundUnits(20 * s), colour, serif);
+        canvas.DrawLineWidth(right, mid - RoundUnits(20 * s), right, mid + RoundUnits(20 * s), colour, serif);
+    };
+    hBar(T);
+    if (secondTop > T)
+        hBar(secondTop);
+    DrawCentredMusicNumber(canvas, (left + right) / 2, T - TruncUnits(14 * s), count, s, colour, track.SmallNote);
+}
+
+}  // namespace
+
 void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call)
 {
     TPaintScope scope(*this, canvas);
     TPageLineTrackObject &staff = *call.Staff;
     TBarInfoObject &bar = *call.Bar;
     TPrintTrackObject &track = *staff.PrintTrack;
+    // A bar merged into a multi-bar rest is drawn by its head.
+    if (bar.MergeKind >= 2 && !RepeatGroupOf(bar).Flag)
+        return;
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const double z = Zoom;
     const double s = track.SmallNote ? 0.7 * z : z;
@@ -277,6 +323,12 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
             canvas.TextOut(X, yp, partText);
         }
 
+        if (bar.MergeKind == 1) {
+            const TPaintingItem item(canvas, PaintedAt(pkNone, &bar));
+            PaintMultiBarRestOf(canvas, bar, CurrentLine ? CurrentLine->Bars.get() : nullptr, track, X, E, T,
+                                track.KeyType == 1 ? T + RoundUnits(staff.ySec * s) : T, v.CourtesyWidth, z, s,
+                                noteColour);
+        }
         PaintBarEnd(canvas, v, barLineWidth);
     }
 

@@ -27,9 +27,11 @@
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "platform/canvas/canvas.h"
+#include "notation/chords.h"
 #include "render/keytables.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
+#include "song/events/textcolls.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 
@@ -338,6 +340,96 @@ bool TLineFill::HasBreakMark(const TBarInfoObject &bar) const
     return e_.Symbols && (e_.Symbols->HasCodeAt(bar.StartTick, 160) || e_.Symbols->HasCodeAt(bar.StartTick, 242));
 }
 
+
+// ---- Multi-bar rests ----
+
+bool FillTextsIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool chordsOnly)
+{
+    if (!texts)
+        return false;
+    const TStrCounter *entry = nullptr;
+    int index = 0;
+    if (texts->FindFirstAtOrAfter(from, entry, index) < 0)
+        return false;
+    for (int i = index; i < texts->Count(); ++i) {
+        const TStrCounter &t = *texts->Entry(i);
+        if (t.Tick >= to)
+            break;
+        if (!chordsOnly || IsChordSymbolText(t.Text))
+            return true;
+    }
+    return false;
+}
+
+// A bar a multi-bar rest may take in: no note on any staff, no symbol, chord
+// or karaoke text of its own, no bar settings; a bar merged behind a head
+// also shows no clef, key or time signature. The score's last bar keeps its
+// final bar line and is never merged.
+bool FillBarIsSilent(const TScoreSetup &e, const TPageLineObject &line, int index, bool follower)
+{
+    const TBarInfoObject &bar = *line.Bars->Bar(index);
+    if (e.ViewMode != vmPageEditor || bar.Ordinal >= e.ScoreBarCount || bar.BarSettings || bar.Length <= 0)
+        return false;
+    if (follower && (bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature))
+        return false;
+    const int32_t from = bar.StartTick, to = bar.StartTick + bar.Length;
+    if (e.Symbols)
+        for (int i = 0; i < e.Symbols->Count(); ++i) {
+            const int32_t tick = e.Symbols->Entry(i)->Tick;
+            if (tick >= to)
+                break;
+            if (tick >= from)
+                return false;
+        }
+    if (FillTextsIn(e.KaraokeTexts, from, to, false) || FillTextsIn(e.ChordTexts, from, to, true))
+        return false;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPageLineTrackObject &staff = *line.Staff(m);
+        if (!staff.PrintTrack)
+            continue;
+        for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice) {
+            const auto &bars = staff.BarNotes(voice);
+            const TBarNoteObject *notes = size_t(index) < bars.size() ? bars[size_t(index)].get() : nullptr;
+            for (int i = 0; notes && i < notes->Count(); ++i) {
+                const TNoteItem &item = *notes->NoteItem(i);
+                if (!item.HasFlag(nfHidden) && !item.HasFlag(nfNoHitTest) && item.Key != 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Bar index joins the multi-bar rest of the bar before it, or opens one with
+// it, when both are silent.
+void MergeSilentBar(const TScoreSetup &e, TPageLineObject &line, int index)
+{
+    if (index < 1 || !FillBarIsSilent(e, line, index, true))
+        return;
+    TBarInfoObject &previous = *line.Bars->Bar(index - 1);
+    if (previous.MergeKind == 0) {
+        if (!FillBarIsSilent(e, line, index - 1, false))
+            return;
+        previous.MergeKind = 1;
+    }
+    line.Bars->Bar(index)->MergeKind = 2;
+}
+
+// After the line's bars are settled: a run may not end the line where the
+// line's last bar carries courtesy signatures, and a head left without
+// merged bars is a bar of its own again.
+void SettleMergedRuns(TPageLineObject &line)
+{
+    const int count = line.Bars->Count();
+    if (count > 0 && line.Bars->Bar(count - 1)->HasCourtesy)
+        line.Bars->Bar(count - 1)->MergeKind = 0;
+    for (int i = 0; i < count; ++i) {
+        TBarInfoObject &bar = *line.Bars->Bar(i);
+        if (bar.MergeKind == 1 && (i + 1 >= count || line.Bars->Bar(i + 1)->MergeKind < 2))
+            bar.MergeKind = 0;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -411,6 +503,8 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
         for (int32_t s = startBar; s <= endBar && filler.AddBar(s); ++s) {
         }
         filler.BuildNotes(canvas, startBar, endBar);
+        for (int i = 1; i < line.Bars->Count(); ++i)
+            MergeSilentBar(setup_, line, i);
     } else {
         const int32_t fixed = lineInfo ? std::max(0, lineInfo->Locked) : 0;
         const int32_t delta = lineInfo ? lineInfo->BarDif : 0;
@@ -440,6 +534,7 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
                 breakMark = true;
                 continue;
             }
+            MergeSilentBar(setup_, line, count - 1);
             // Bars before the last one lose their courtesy signatures.
             if (count > 1)
                 StripCourtesy(*line.Bars->Bar(count - 2));
@@ -465,6 +560,7 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
         else
             RestoreCourtesy(bar, filler.Courtesies[size_t(i)]);
     }
+    SettleMergedRuns(line);
     LayOutLine(setup_, line, count);
     return count;
 }

@@ -142,7 +142,8 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
         if (band && (std::max(geometry.AreaBottom, geometry.BarBottom) + band->Margin < band->Top ||
                      std::min(geometry.AreaTop, geometry.BarTop) - band->Margin > band->Bottom))
             continue;
-        PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
+        if (ViewMode != vmPageEditor || KeyboardBracePart(Song, line, m) == 0)   // a keyboard's pair takes a brace
+            PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
 
         const bool openStart = section && section->StartOpen && shownStaves == 1 &&
                                !(track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15);
@@ -192,11 +193,11 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
                 if (bar.Ordinal == 1) {
                     if (section->TAllways || section->TFirstPage) {
                         call.Title = track.TrackTitle;
-                        call.TitleIndent = section->xFirstS;
+                        call.TitleIndent = NameIndentFirst >= 0 ? NameIndentFirst : section->xFirstS;
                     }
                 } else if (section->TAllways || (firstLineOfPage && section->TNextPage)) {
                     call.Title = track.ShortTitle;
-                    call.TitleIndent = section->xNextPageS;
+                    call.TitleIndent = NameIndentNext >= 0 ? NameIndentNext : section->xNextPageS;
                 }
             }
             if ((bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature || first) && ViewMode != vmStrip)

@@ -1,6 +1,7 @@
 // The header of a staff before a bar's notes: start bar line, clefs and the
 // brace of a two-part staff, the track name, the key signature or the
 // naturals cancelling the previous key, and the time signature.
+#include "engine/painting.h"
 #include "engine/scorebase.h"
 
 #include "layout/barspacing.h"
@@ -15,10 +16,15 @@
 #include "render/keytables.h"
 #include "render/scorelines.h"
 #include "render/timesigs.h"
+#include "song/document/track.h"
 #include "song/events/attributekinds.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 #include "document/song.h"
+
+#include <cctype>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -69,7 +75,8 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     v.InGroup = line.StaffCount() > 1 && track && (track->FromLast || track->ToNext);
     const bool scoreStart = line.Bars->Count() > 0 && line.Bars->Bar(0)->Ordinal == 1;
     if (section)
-        v.NameIndent = scoreStart ? section->xFirstS : section->xNextPageS;
+        v.NameIndent = scoreStart ? (NameIndentFirst >= 0 ? NameIndentFirst : section->xFirstS)
+                                  : (NameIndentNext >= 0 ? NameIndentNext : section->xNextPageS);
     if (track)
         v.Name = scoreStart ? track->TrackTitle : track->ShortTitle;
     v.StartTick = bar.StartTick;
@@ -78,7 +85,68 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
         v.PreviousGap = before.BarSettings && before.BarSettings->TakeDeltaToNextBar != 0;
     }
     v.OnlyDrumOrHarmonica = line.AllStavesDrumOrHarmonica();
+    int partner = -1;
+    v.PairBrace = ViewMode == vmPageEditor ? KeyboardBracePart(Song, line, staffIndex, &partner) : 0;
+    if (v.PairBrace != 0) {
+        const TPageLineTrackObject &a = *line.Staff(std::min(staffIndex, partner));
+        const TPageLineTrackObject &b = *line.Staff(std::max(staffIndex, partner));
+        const int32_t distance = (b.yOffset + b.yFirst) - (a.yOffset + a.yFirst);
+        v.PairBraceHalf = (distance + 80) / 2;
+    }
     return v;
+}
+
+uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, int staffIndex, int *other)
+{
+    // A keyboard track (piano or organ program) named for the hand it plays.
+    auto keyboard = [&](const TPageLineTrackObject *staff, bool upper) {
+        if (!staff || !staff->Visible || !staff->PrintTrack || !song)
+            return false;
+        const TPrintTrackObject &track = *staff->PrintTrack;
+        if (StaffHasSecondStaff(track.KeyType) || StaffHasTablature(track.KeyType) || track.KeyType == 8 ||
+            track.KeyType == 12)
+            return false;
+        const TTrackHeader *header = const_cast<TTapeSong *>(song)->Track(track.TrackNr);
+        if (!header || header->MidiChannel == 9 || header->SetupByte > 23)
+            return false;
+        std::string name = header->TrackName;
+        for (char &c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char *word : upper ? std::initializer_list<const char *>{"right", "rechts", "upper"}
+                                      : std::initializer_list<const char *>{"left", "links", "lower"})
+            if (name.find(word) != std::string::npos)
+                return true;
+        return false;
+    };
+    if (staffIndex < 0 || staffIndex >= line.StaffCount())
+        return 0;
+    const TPageLineTrackObject *staff = line.Staff(staffIndex);
+    if (!staff || !staff->PrintTrack)
+        return 0;
+    const TPrintTrackObject &track = *staff->PrintTrack;
+    // The next or previous shown staff of the line.
+    auto neighbour = [&](int step) {
+        for (int i = staffIndex + step; i >= 0 && i < line.StaffCount(); i += step)
+            if (line.Staff(i)->Visible && line.Staff(i)->PrintTrack)
+                return i;
+        return -1;
+    };
+    int partner = -1;
+    uint8_t part = 0;
+    if (track.ToNext && !track.FromLast && keyboard(staff, true)) {
+        partner = neighbour(1);
+        const TPageLineTrackObject *lower = partner >= 0 ? line.Staff(partner) : nullptr;
+        if (keyboard(lower, false) && lower->PrintTrack->FromLast && !lower->PrintTrack->ToNext)
+            part = 1;
+    } else if (track.FromLast && !track.ToNext && keyboard(staff, false)) {
+        partner = neighbour(-1);
+        const TPageLineTrackObject *upper = partner >= 0 ? line.Staff(partner) : nullptr;
+        if (keyboard(upper, true) && upper->PrintTrack->ToNext && !upper->PrintTrack->FromLast)
+            part = 2;
+    }
+    if (other)
+        *other = part ? partner : -1;
+    return part;
 }
 
 void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStartValues &v)
@@ -147,7 +215,12 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
             clef(track.MapTyp == 3 ? 0 : t, x, top - r, false, 0, 0, 0);
             break;
         }
-        default: clef(t, x + d, top, false, 0, 0, 0); break;
+        default:
+            if (v.PairBrace != 0)
+                clef(t, x + d, top, v.FirstBar, v.PairBrace, v.PairBraceHalf, v.PairBrace == 2 ? 80 : 0);
+            else
+                clef(t, x + d, top, false, 0, 0, 0);
+            break;
         }
     }
 

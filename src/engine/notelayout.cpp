@@ -271,6 +271,11 @@ void TNoteLayout::LayOutStaff(TPageLineTrackObject &staff, int staffIndex, int32
                          xOffset + TruncUnits((int64_t(bar.X) + std::max(bar.Lead - 50, 0)) * zoom), geometry.Top,
                          geometry.LowerTop);
         }
+        // The bars of a multi-bar rest show no rests of their own.
+        if (bar.MergeKind >= 1) {
+            lastPainted = b;
+            continue;
+        }
         timeSignature_ = setup_.TimeSignatures ? bar.Signature : uint16_t(1028);
         TBarDrawing &barOut = out.Bars[size_t(b)];
         // A bar showing a repeat or beat-mark symbol: its bellows bar is drawn

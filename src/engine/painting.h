@@ -9,11 +9,19 @@
 #include <cstdint>
 
 class TBarNotes;
+class TPageLineObject;
+class TTapeSong;
 class TBarInfoObject;
 class TNoteItem;
 class TPageLineTrackObject;
 class TPrintSectionData;
 class TPrintTrackObject;
+
+// Two print tracks of one keyboard (piano or organ programs, named for the
+// right and the left hand) joined on the line, both shown: 1 for the upper
+// staff, 2 for the lower, 0 for any other; other
+// receives the index of the partner staff. They take a brace, not a bracket.
+uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, int staffIndex, int *other = nullptr);
 
 // The colour of every staff of a Brindo track.
 inline constexpr int32_t BrindoGrey = 0x999999;

@@ -7,6 +7,7 @@
 #include "song/events/midimsg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -195,6 +196,48 @@ TSpelledPitch SpellPitch(int32_t key, int32_t staffKey, bool enharmonic)
     return result;
 }
 
+int32_t EstimateKey(const std::array<double, 12> &weights)
+{
+    static constexpr std::array<double, 12> Major = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
+                                                     2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+    static constexpr std::array<double, 12> Minor = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
+                                                     2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+    // The key number of a major key by its tonic's pitch class.
+    static constexpr std::array<int32_t, 12> MajorKeys = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14};
+    double sum = 0;
+    for (double w : weights)
+        sum += w;
+    if (sum <= 0)
+        return -1;
+    auto correlation = [&](const std::array<double, 12> &profile, int tonic) {
+        double mw = sum / 12, mp = 0;
+        for (double v : profile)
+            mp += v / 12;
+        double num = 0, dw = 0, dp = 0;
+        for (int i = 0; i < 12; ++i) {
+            const double a = weights[size_t((i + tonic) % 12)] - mw, b = profile[size_t(i)] - mp;
+            num += a * b;
+            dw += a * a;
+            dp += b * b;
+        }
+        return dw > 0 && dp > 0 ? num / std::sqrt(dw * dp) : 0;
+    };
+    int32_t best = 0;
+    double bestScore = -2;
+    for (int tonic = 0; tonic < 12; ++tonic) {
+        const double major = correlation(Major, tonic), minor = correlation(Minor, tonic);
+        if (major > bestScore) {
+            bestScore = major;
+            best = MajorKeys[size_t(tonic)];
+        }
+        if (minor > bestScore) {
+            bestScore = minor;
+            best = MajorKeys[size_t((tonic + 3) % 12)];
+        }
+    }
+    return best;
+}
+
 uint8_t AccidentalAgainst(uint8_t state, uint8_t accidental, bool forced)
 {
     const uint8_t shown = accidental == acNone ? acNatural : accidental;
@@ -225,7 +268,7 @@ void SpellChord(std::span<TNoteItem *const> chord, std::span<uint8_t> flags, TKe
     }
     const bool mapped = StaffTypeKeepsKeys(context.StaffType);
     const bool noAccidentals = mapped || context.NoSign;
-    const int32_t staffKey = mapped ? 0 : context.StaffKey;
+    const int32_t staffKey = mapped ? 0 : context.SpellingKey >= 0 ? context.SpellingKey : context.StaffKey;
     int32_t previousPosition = -1;
     uint8_t previousCode = 0;
 

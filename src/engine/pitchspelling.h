@@ -41,6 +41,12 @@ struct TSpelledPitch {
 // lowest octave is written with the plain name instead.
 TSpelledPitch SpellPitch(int32_t key, int32_t staffKey, bool enharmonic);
 
+// The key of music whose pitch classes sound for these weights (C = 0),
+// by the best match with the major and minor key profiles: a major key, or
+// the relative major of a minor one, as a key number (flats for Db, Ab, Eb
+// and Bb; F sharp, B); -1 without weights.
+int32_t EstimateKey(const std::array<double, 12> &weights);
+
 // The accidental a note prints against the state in force at its position
 // (table of states and alterations); forced shows it even when in force.
 uint8_t AccidentalAgainst(uint8_t state, uint8_t accidental, bool forced);
@@ -51,6 +57,7 @@ struct TSpellingContext {
     bool NoSign = false;
     int32_t AbsTrans = 0;        // semitones from sounding to written
     int32_t StaffKey = 0;        // the key of the bar on the staff
+    int32_t SpellingKey = -1;    // the key notes are spelt in, when not the staff key
     bool FirstBarOfLine = false;
     int32_t Part = 0;            // arrangement number of the note attributes
     // Harmonica staves (type 12): the staff's accordion layout and its

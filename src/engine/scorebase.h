@@ -184,6 +184,8 @@ public:
         int32_t StartTick = 0;
         bool PreviousGap = false;       // the bar before leaves a gap
         bool OnlyDrumOrHarmonica = false;
+        uint8_t PairBrace = 0;          // a keyboard's two staves: 1 the upper, 2 the lower half of the brace
+        int32_t PairBraceHalf = 0;      // units from a staff top to the brace's middle, as a grand staff's
     };
     TLineStartValues LineStartValuesOf(const TPageLineObject &line, int staffIndex, int barIndex, int32_t y,
                                        int32_t barLineTop, int32_t barLineBottom, bool showName,

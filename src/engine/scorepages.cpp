@@ -103,10 +103,39 @@ void TScorePages::PrepareEngine()
     e.ChordMusicFont = context_->Settings.ChordMusicFont;
     e.ChordShowH = context_->Settings.ChordShowH;
     e.SetCanvas(&measure_);
+    SetNameIndents();
     e.UpdateLineWidth();
     // The usable paper width in score units.
     const int32_t usable = score_.PWith - score_.LM - score_.RM;
     e.LineWidth = std::max<int32_t>(100, int32_t(usable / noteSize_));
+}
+
+void TScorePages::SetNameIndents()
+{
+    // The room for the staff names left of the lines, in score units: the
+    // widest name and a gap, past the brackets and braces.
+    const TPrintSectionData &section = *score_.PrintSection;
+    const bool first = section.TAllways || section.TFirstPage, next = section.TAllways || section.TNextPage;
+    if (!first && !next)
+        return;
+    const TPrintTrackList &tracks = *section.PrintTrackList;
+    constexpr int32_t Scale = 4;   // measured four times the size, for whole units
+    measure_.SetFontDefaultCharset(section.TkNFontName, std::max(1, section.TkNHigh) * Scale, 0, section.TkNStyle);
+    int32_t full = 0, brief = 0;
+    bool bracket = false, brace = false;
+    for (int t = 0; t < tracks.Count(); ++t) {
+        const TPrintTrackObject &track = *tracks.Track(t);
+        if (first && !track.TrackTitle.empty())
+            full = std::max(full, measure_.TextWidth(track.TrackTitle) / Scale + 20);
+        if (next && !track.ShortTitle.empty())
+            brief = std::max(brief, measure_.TextWidth(track.ShortTitle) / Scale + 20);
+        bracket = bracket || track.FromLast || track.ToNext;
+        brace = brace || track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
+    }
+    // Kept with the layout: looking at a score leaves the song as it was.
+    const int32_t room = (bracket ? 20 : 0) + (brace ? 25 : 0);
+    engine_->NameIndentFirst = full > 0 ? full + room : 0;
+    engine_->NameIndentNext = brief > 0 ? brief + room : 0;
 }
 
 namespace {
@@ -189,7 +218,12 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     const TLineInfoObject *info = stored && lineNumber < stored->Count() ? stored->Line(lineNumber) : nullptr;
     const int32_t last = byWidth ? e.ScoreBarCount : std::min(e.ScoreBarCount, bar + barsPerLine - 1);
     // A stored line may start further right and end further right than the margins.
-    const int32_t shift = info ? info->xLeft : 0, extension = info ? info->xRight : 0;
+    // Lines that show staff names start after them: the first line after
+    // the full names, the others after the short ones.
+    const int32_t names = bar == 1 ? (section.TAllways || section.TFirstPage ? e.NameIndentFirst : 0)
+                                   : (section.TAllways || section.TNextPage ? e.NameIndentNext : 0);
+    const int32_t shift = (info ? info->xLeft : 0) + int32_t(std::lround(std::max(0, names) * noteSize_));
+    const int32_t extension = info ? info->xRight : 0;
     e.LineWidth = std::max<int32_t>(100, int32_t((usable - shift + extension) / noteSize_));
     TLine result;
     result.Line = NewLine(bar, info);

@@ -148,6 +148,8 @@ private:
         std::vector<int32_t> Tops;                    // page units from the paper's top edge
     };
     void PrepareEngine();
+    // The print section's name indents from the names the lines show.
+    void SetNameIndents();
     // Starts the layout over (at the note size of the attempt).
     void Restart();
     // Fills the next line; false when the score has no more bars. A line

@@ -104,6 +104,9 @@ struct TScoreSetup {
     // ---- Display options ----
     uint8_t SwingOn = 0;
     uint8_t NoteMin = 2;
+    // The room for the staff names left of the first and of later lines
+    // (units), as the page layout measured it; -1: the print section's.
+    int32_t NameIndentFirst = -1, NameIndentNext = -1;
     // The end-grid unit kind handed to every bar note object: 0 the beat
     // unit, 1 an eighth, 3 a thirty-second, others a sixteenth.
     uint8_t NoteBest = 1;

@@ -5,6 +5,8 @@
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 
@@ -307,4 +309,50 @@ void TPrintTrackList::MoveGlobalSymbols(TGraficCollection &arrangementSymbols)
             if (isGlobal(*list.Entry(i)))
                 list.DeleteItem(i);
     }
+}
+
+std::string AbbreviatedStaffName(std::string_view name)
+{
+    struct TShort {
+        std::string_view Word, Short;
+    };
+    static constexpr TShort Shorts[] = {
+        {"piccolo", "Picc."}, {"flute", "Fl."}, {"oboe", "Ob."}, {"english", "E."}, {"clarinet", "Cl."},
+        {"bassoon", "Bsn."}, {"contrabassoon", "Cbsn."}, {"horn", "Hn."}, {"trumpet", "Tpt."},
+        {"trombone", "Tbn."}, {"tuba", "Tba."}, {"timpani", "Timp."}, {"cymbal", "Cym."}, {"cymbals", "Cym."},
+        {"percussion", "Perc."}, {"harp", "Hp."}, {"violin", "Vln."}, {"viola", "Vla."}, {"violoncello", "Vc."},
+        {"cello", "Vc."}, {"contrabass", "Cb."}, {"double", "D."}, {"bass", "B."}, {"piano", "Pno."},
+        {"organ", "Org."}, {"guitar", "Gtr."}, {"drums", "Dr."}, {"saxophone", "Sax."}, {"soprano", "S."},
+        {"alto", "A."}, {"tenor", "T."}, {"baritone", "Bar."}, {"voice", "V."}, {"melody", "Mel."},
+        {"right", "r.h."}, {"left", "l.h."},
+    };
+    // Words part at spaces, no-break spaces included.
+    std::string spaced(name);
+    for (size_t nbsp = spaced.find("\xC2\xA0"); nbsp != std::string::npos; nbsp = spaced.find("\xC2\xA0"))
+        spaced.replace(nbsp, 2, " ");
+    const std::string_view text = spaced;
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        std::string lower(word);
+        for (char &c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string shortWord(word);
+        bool known = false;
+        for (const TShort &s : Shorts)
+            if (lower == s.Word) {
+                shortWord = s.Short;
+                known = true;
+            }
+        const bool letters = std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        if (!known && letters && word.size() > 4)
+            shortWord = std::string(word.substr(0, 3)) + ".";
+        out += (out.empty() ? "" : " ") + shortWord;
+    }
+    return out;
 }

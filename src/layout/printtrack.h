@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class THarmonicaLayout;
@@ -39,6 +40,10 @@ using TTrackOffsets = std::array<int32_t, 5>;
 // Staff types whose height counts the second staff (ySec).
 bool StaffHasSecondStaff(uint8_t keyType);   // 1, 9, 10, 15
 bool StaffHasTablature(uint8_t keyType);     // 9, 10, 11, 15
+// The short name of a staff shown after the first system: the usual
+// abbreviations of instrument names ("Violin 1" "Vln. 1", "Horn in F"
+// "Hn. in F"), other words of more than four letters cut to three and a dot.
+std::string AbbreviatedStaffName(std::string_view name);
 
 class TPrintTrackObject : public TWoxObject {
 public:

@@ -140,25 +140,36 @@ void DrawStemAndFlag(TWOX_Canvas &canvas, TStemGroupRec group, int i, bool small
     const bool eighth = code == 10 || code == 13 || code == 18;
     const bool sixteenth = code == 16 || code == 19 || code == 21;
     const bool thirtySecond = code == 20 || code == 22;
+    // The font's flags end at the 32nd: a 64th and a 128th repeat the 32nd's
+    // three flags one and two flag steps further along a stem as much
+    // longer, so that four and five flags stand at the font's spacing.
+    const int extra = code == 23 ? 1 : code == 24 ? 2 : 0;
+    constexpr double FlagStep = 15.5;
     if (IsStemUp(group.StemDirection[i])) {
+        const int32_t top = endY - rg(FlagStep * extra);
         const int32_t sx = stemX + rg(26.3);
-        canvas.DrawLineWidth(sx, group.StemStartY[i], sx, endY + rg(2), colour, width);
+        canvas.DrawLineWidth(sx, group.StemStartY[i], sx, top + rg(2), colour, width);
         const int32_t fx = stemX + rg(25.5);
         if (eighth)
             canvas.TextOut(fx, endY + rg(60), "d");
         else if (sixteenth)
             canvas.TextOut(fx, endY + rg(68), "e");
-        else if (thirtySecond)
-            canvas.TextOut(fx, endY + rg(68), "g");
+        else if (thirtySecond || extra > 0)
+            canvas.TextOut(fx, top + rg(68), "g");
+        for (int k = 1; k <= extra; ++k)
+            canvas.TextOut(fx, top + rg(68 + FlagStep * k), "g");
     } else {
+        const int32_t bottom = endY + rg(FlagStep * extra);
         const int32_t sx = stemX + rg(0.7);
-        canvas.DrawLineWidth(sx, group.StemStartY[i], sx, endY + rg(2), colour, width);
+        canvas.DrawLineWidth(sx, group.StemStartY[i], sx, bottom + rg(2), colour, width);
         const int32_t fx = stemX - rg(0.3);
         if (eighth)
             canvas.TextOut(fx, endY + rg(18), "i");
         else if (sixteenth)
             canvas.TextOut(fx, endY + rg(22), "j");
-        else if (thirtySecond)
-            canvas.TextOut(fx, endY + rg(22), "k");
+        else if (thirtySecond || extra > 0)
+            canvas.TextOut(fx, bottom + rg(22), "k");
+        for (int k = 1; k <= extra; ++k)
+            canvas.TextOut(fx, bottom + rg(22 - FlagStep * k), "k");
     }
 }

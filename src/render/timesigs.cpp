@@ -4,6 +4,7 @@
 #include "render/scorelines.h"
 #include "render/scorefonts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -47,6 +48,29 @@ void DrawTimeSignatureNumber(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t
             surface.TextOut(left + tensWidth, baseline, ones);
         }
         break;
+    }
+}
+
+void DrawCentredMusicNumber(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t number, double z, uint32_t colour,
+                            bool smallStaff)
+{
+    (void)z;
+    surface.SetFontSetting(MainMusicFont);
+    if (smallStaff)
+        surface.SetFontSize(RoundUnits(MainMusicFont.Size * MainMusicFont.Scale * 0.7));
+    surface.SetBrushStyle(bsSolid);
+    surface.SetFontColor(colour);
+    surface.SetBkMode(bkTransparent);
+    surface.SetTextAlign(taBaseline | taLeft);
+    const std::string digits = std::to_string(std::max(number, 0));
+    int32_t width = 0;
+    for (char c : digits)
+        width += surface.TextWidth(std::string(1, c));
+    int32_t left = x - width / 2;
+    for (char c : digits) {
+        const std::string digit(1, c);
+        surface.TextOut(left, y, digit);
+        left += surface.TextWidth(digit);
     }
 }
 

@@ -14,6 +14,11 @@ enum : uint8_t { tsCommonTime = 65, tsCutTime = 66 };
 void DrawTimeSignatureNumber(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t code, double z, uint32_t colour,
                              bool smallStaff);
 
+// A whole number in the time-signature digits, centred on x, its baseline
+// at y (the bar count over a multi-bar rest).
+void DrawCentredMusicNumber(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t number, double z, uint32_t colour,
+                            bool smallStaff);
+
 // A text on the baseline y, aligned 0 left, 2 right, any other value
 // centred. The style's value 8 requests a frame (its pen from the score's
 // ledger-line width, ScoreLineWidths.Ledger) and is not passed to the font.

@@ -496,14 +496,16 @@ struct TChordReleaseRow {
 const TChordReleaseRow ChordReleaseRows[] = {
     // Released just before the bar line: E3 sounds on, tied.
     {"track 2: C4 w:h+q+e+s+t\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
-    // Released on beat 4: E3 ends there, and bar 2 starts without it.
-    {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", false},
+    // C4 released on beat 4: the chord lasts as long as E3 sounds, tied.
+    {"track 2: C4 w:h+q\ntrack 2: E3 w+q\ntrack 2 from=2: r q, D4 h.", true},
+    // Both released on beat 4: bar 2 starts without them.
+    {"track 2: C4 w:h+q\ntrack 2: E3 w:h+q\ntrack 2 from=2: r q, D4 h.", false},
 };
 
 } // namespace
 
-// A chord ends as a whole: a note that started with it and sounds over the bar
-// line is closed with it. Whether a tie then leaves the bar and whether one
+// A chord ends as a whole, with the last of its notes: one that sounds over
+// the bar line keeps the chord sounding. Whether a tie then leaves the bar and whether one
 // arrives in the next is one decision.
 TEST(BarBuilding, NotesClosedWithTheirChordAreTiedOnBothSidesOrNeither)
 {

@@ -12,6 +12,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
+#include "song/document/track.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,10 +117,222 @@ TEST(ReadRight, TheScoreEndsWithTheBarOfTheLastNoteOff)
             int thick = 0;
             for (size_t at = text.find("Rectangle "); at != std::string::npos; at = text.find("Rectangle ", at + 1)) {
                 int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 - x1 >= 3)
+                if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 - x1 >= 3 &&
+                    y2 - y1 > 20)
                     ++thick;
             }
             EXPECT_EQ(thick, 2);
+        }
+    }
+}
+
+// Runs of bars empty on every staff become one multi-bar rest: the run's
+// first bar heads it (and is laid out), the others are merged into it. A
+// single empty bar, a bar a tie reaches into or a bar showing a new time
+// signature behind the head breaks a run.
+TEST(ReadRight, RunsOfSilentBarsBecomeOneMultiBarRest)
+{
+    struct Case {
+        const char *Upper, *Lower, *Time;
+        const char *Runs;   // bar numbers per line, "NxC" a head of C bars
+    } cases[] = {
+        {"r w, r w, r w, r w, C4 q", "r w, r w, r w, r w, C3 q", "", "1x4 5"},
+        {"C4 w, r w, r w, r w, D4 w", "C3 w, r w, r w, r w, D3 w", "", "1 2x3 5"},
+        {"C4 w, r w, r w, D4 w", "C3 w, r w, E3 w, D3 w", "", "1 2 3 4"},
+        {"C4 w, r w, D4 w", "C3 w, r w, D3 w", "", "1 2 3"},
+        {"C4 w+w+w, D4 w", "C3 w, r w, r w, D3 w", "", "1 2 3 4"},
+        {"C4 w, r w, r w, r h., r h., C4 h.", "C3 w, r w, r w, r h., r h., C3 h.", "time 3/4 from 4\n",
+         "1 2x2 4x2 6"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Upper + " / " + c.Lower);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Time + "track 2: " + c.Upper +
+                                                        "\ntrack 3: " + c.Lower + "\n",
+                                                    ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::string runs;
+            for (int page = 1; page <= pages.PageCount(); ++page)
+                for (int l = 0; l < pages.LineCount(page); ++l) {
+                    const TBarInfoColl &bars = *pages.Line(page, l).Bars;
+                    for (int i = 0; i < bars.Count(); ++i) {
+                        const TBarInfoObject &bar = *bars.Bar(i);
+                        if (bar.MergeKind >= 2)
+                            continue;
+                        runs += (runs.empty() ? "" : " ") + std::to_string(bar.Ordinal);
+                        int merged = 1;
+                        while (i + merged < bars.Count() && bars.Bar(i + merged)->MergeKind >= 2)
+                            ++merged;
+                        if (bar.MergeKind == 1)
+                            runs += "x" + std::to_string(merged);
+                    }
+                }
+            EXPECT_EQ(runs, c.Runs);
+            if (ppq == 480 && std::string(c.Runs) == "1 2x3 5")
+                SaveReadRightPicture(fixture, score, "multirest");
+        }
+    }
+}
+
+// Notes of one track struck within half a sixteenth of each other are one
+// chord (a violin's triple stop, a rolled chord) unless a later note starts
+// while the longest of them still sounds: then the held note keeps its value
+// in a voice of its own.
+TEST(ReadRight, NotesStruckAFewTicksApartAreOneChord)
+{
+    struct Case {
+        const char *Name, *Notes;
+        bool Voices;
+    } cases[] = {
+        {"triple stop", "G3 %1:e, D4 %1:e, A4 %190:h, B4 h", false},
+        {"rolled chord", "C4 %2:q, E4 %2:q., G4 %188:h, C5 h", false},
+        {"held top", "G3 %1:e, D4 %1:e, A4 %94:h, B4 q, C5 h", true},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            EXPECT_EQ(score.PrintSection->PrintTrackList->Track(0)->Voices != 0, c.Voices);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::set<int> lists;
+            for (const TShownNote &n : ShownNotes(*pages.Line(1, 0).Staff(0)))
+                if (n.Tick < ppq / 8)
+                    lists.insert(n.List);
+            EXPECT_EQ(lists.size(), c.Voices ? 2u : 1u);
+            if (ppq == 480)
+                SaveReadRightPicture(fixture, score, std::string("chord_") + c.Name);
+        }
+    }
+}
+
+// A song without a key list is spelt in the key its notes suggest, not in
+// C major: six scales and melodies, each written with the accidentals the
+// estimated key spells (no key signature is shown).
+TEST(ReadRight, ASongWithoutAKeyListIsSpeltInTheKeyOfItsNotes)
+{
+    struct Case {
+        const char *Notes, *Spelt;
+    } cases[] = {
+        {"C#4 q, D#4 q, F4 q, F#4 q, G#4 q, A#4 q, C5 q, C#5 q", "Db Eb F Gb Ab Bb C Db"},
+        {"A4 q, B4 q, C#5 q, D5 q, E5 q, F#5 q, G#5 q, A5 q", "A B C# D E F# G# A"},
+        {"Eb4 q, F4 q, G4 q, Ab4 q, Bb4 q, C5 q, D5 q, Eb5 q", "Eb F G Ab Bb C D Eb"},
+        {"F#4 q, G#4 q, A#4 q, B4 q, C#5 q, D#5 q, F5 q, F#5 q", "F# G# A# B C# D# E# F#"},
+        {"E4 q, F#4 q, G4 q, A4 q, B4 q, C5 q, D#5 q, E5 q", "E F# G A B C D# E"},
+        {"C4 q, D4 q, E4 q, F4 q, G4 q, A4 q, B4 q, C5 q", "C D E F G A B C"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Notes);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            std::string spelt;
+            const TPageLineTrackObject &staff = *pages.Line(1, 0).Staff(0);
+            for (const auto &bar : staff.BarNotes(1))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfHidden) || item.Key == 0)
+                        continue;
+                    static const char *const Letters[] = {"C", "D", "E", "F", "G", "A", "B"};
+                    static const char *const Signs[] = {"", "#", "b", ""};
+                    const int sign = item.Accidental == 0 ? 0 : (item.Accidental - 1) % 3 + 1;
+                    spelt += std::string(spelt.empty() ? "" : " ") + Letters[item.Step % 7] + Signs[sign];
+                }
+            EXPECT_EQ(spelt, c.Spelt);
+        }
+    }
+}
+
+// Two tracks of one keyboard form a grand staff: a brace over both staves
+// at each line start, where an orchestral group keeps its bracket.
+TEST(ReadRight, TheTwoTracksOfAKeyboardTakeABrace)
+{
+    for (bool keyboard : {true, false}) {
+        SCOPED_TRACE(keyboard ? "piano" : "violins");
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: C5 w, E5 w\ntrack 3: C3 w, G2 w\n", 96);
+        for (int t : {2, 3}) {
+            TTrackHeader &track = *fixture.Song->Track(t);
+            track.TrackName = keyboard ? (t == 2 ? "Piano right" : "Piano left") : (t == 2 ? "Violin I" : "Violin II");
+            track.SetupByte = keyboard ? 0 : 40;
+        }
+        TScoreData &score = ReadRightArrangement(fixture);
+        TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+        ASSERT_EQ(tracks.Count(), 2);
+        tracks.Track(0)->ToNext = tracks.Track(1)->FromLast = true;   // the violins bracketed by hand
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        int braces = 0, brackets = 0;
+        for (size_t at = text.find("FillPath"); at != std::string::npos; at = text.find("FillPath", at + 1))
+            ++braces;
+        // The bracket: a rectangle 8 units wide left of the line.
+        const int32_t left = pages.LineBox(1, 0).Left * 96 / 600;
+        for (size_t at = text.find("Rectangle "); at != std::string::npos; at = text.find("Rectangle ", at + 1)) {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (std::sscanf(text.c_str() + at, "Rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && x2 <= left &&
+                y2 - y1 > 20)
+                ++brackets;
+        }
+        EXPECT_EQ(braces, keyboard ? 2 : 0);   // its two halves
+        EXPECT_EQ(brackets, keyboard ? 0 : 2);  // a piece per staff
+        if (keyboard)
+            SaveReadRightPicture(fixture, score, "keyboard_brace");
+    }
+}
+
+// A score of several instruments names each staff at the start of every
+// system, in full on the first and short after it, with the lines indented
+// for the names; the print section's switch turns the names off.
+TEST(ReadRight, StavesOfSeveralInstrumentsAreNamedAtEverySystem)
+{
+    const struct {
+        const char *Name, *Short;
+    } names[] = {
+        {"Violin 1", "Vln. 1"},    {"Horn in F", "Hn. in F"}, {"B\u266D Clarinet", "B\u266D Cl."},
+        {"English Horn", "E. Hn."}, {"Contrabass", "Cb."},     {"Glockenspiel", "Glo."},
+        {"Tuba", "Tba."},           {"Piano right", "Pno. r.h."}, {"", ""},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(AbbreviatedStaffName(n.Name), n.Short) << n.Name;
+
+    std::string upper, lower;
+    for (int bar = 0; bar < 24; ++bar) {
+        upper += std::string(bar ? ", " : "") + "C5 e, D5 e, E5 e, F5 e, G5 e, A5 e, B5 e, C6 e";
+        lower += std::string(bar ? ", " : "") + "C3 w";
+    }
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "names on" : "names off");
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + upper + "\ntrack 3: " + lower + "\n", 96);
+        TScoreData &score = ReadRightArrangement(fixture);
+        EXPECT_TRUE(score.PrintSection->TAllways);
+        score.PrintSection->TAllways = named;
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        ASSERT_GE(pages.LineCount(1), 2);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        auto count = [&](const std::string &what) {
+            int found = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+                ++found;
+            return found;
+        };
+        EXPECT_EQ(count("\"Track 2\""), named ? 1 : 0);
+        EXPECT_EQ(count("\"Tra. 3\""), named ? pages.LineCount(1) - 1 : 0);
+        // The first line leaves room for the full names, the later ones for the short.
+        const int32_t first = pages.LineBox(1, 0).Left, next = pages.LineBox(1, 1).Left;
+        if (named) {
+            EXPECT_GT(first, next);
+            EXPECT_GT(next, score.LM);
+        } else {
+            EXPECT_EQ(first, score.LM);
+            EXPECT_EQ(next, score.LM);
         }
     }
 }

@@ -186,6 +186,38 @@ TEST_F(RealScores, StavesWithoutNotesOnASystemAreHidden)
     }
 }
 
+// The score takes the file's sequence name as its title and its copyright
+// notice; staves of several instruments are named (the bach file holds the
+// fugue's four voices after the prelude), a piano's two hands alone are one
+// instrument and stay unnamed.
+TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
+{
+    const struct {
+        const char *File, *Title, *Copyright;
+        bool Names;
+    } cases[] = {
+        {"bach_846.mid", "Das wohltemperierte Klavier I - Praeludium und Fuge 1 in C-Dur BWV 846",
+         "Copyright \u00A9 1996  Bernd Krueger.", true},
+        {"clair_de_lune.mid", "Suite bergamasque",
+         "Copyright \u00A9 1998 von Bernd Kr\u00FCger. http://www.piano-midi.de", false},
+        // Without a copyright notice the layout's own text stays.
+        {"chamber_septet.mid", "Sonata da camera", "Words and Music by", true},
+        {"concerto_for_orchestra_1", "concerto_for_orchestra_1", "Words and Music by", true},
+        {"popsong.kar", "Night Road", "Words and Music by", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string file = std::string(c.File).find('.') == std::string::npos ? std::string(c.File) + ".mid"
+                                                                                       : std::string(c.File);
+        auto r = LayOutFile(file, false);
+        ASSERT_TRUE(r->Score);
+        const TPrintSectionData &section = *r->Score->PrintSection;
+        EXPECT_EQ(section.Ti1, c.Title);
+        EXPECT_EQ(section.TeR1, c.Copyright);
+        EXPECT_EQ(section.TAllways, c.Names);
+    }
+}
+
 TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 {
     auto r = LayOutFile("popsong.kar");
