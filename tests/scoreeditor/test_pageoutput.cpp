@@ -125,7 +125,8 @@ TEST_F(PageOutputTest, ArrangementsGoIntoOnePdfInListOrderAtTheirPaper)
     const QString path = Path("extracts.pdf");
     WriteArrangementsPdf(*song, {0}, path.toStdString());
     const QString text = PdfTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    EXPECT_TRUE(text.contains(QStringLiteral("popsong"), Qt::CaseInsensitive)) << text.left(400).toStdString();
+    // The title is the file's sequence name.
+    EXPECT_TRUE(text.contains(QStringLiteral("Night Road"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("down"))) << text.left(400).toStdString();
     const QStringList fonts = PdfTool(QStringLiteral("pdffonts"), {path}).split('\n', Qt::SkipEmptyParts);
     ASSERT_GT(fonts.size(), 2);
