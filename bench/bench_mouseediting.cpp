@@ -35,43 +35,9 @@ namespace {
 
 constexpr int MouseBenchPage = 40;
 
-class TMouseBenchHost : public TScoreEditorHost {
-public:
-    explicit TMouseBenchHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
-    void PagesChanged(int, bool) override {}
-    void CurrentPageChanged(int) override {}
-    void ScrollChanged(QSize, int32_t, int32_t) override {}
-    void ZoomStepChanged(int) override {}
-    void BarsSelected(bool) override {}
-    void ShowMessage(int, int) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void PointerOver(const TScoreHit &) override {}
-
-private:
-    TTapeSong &song_;
-};
-
-std::unique_ptr<TTapeSong> MouseBenchSong()
-{
-    static const std::vector<uint8_t> bytes = [] {
-        const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (data.empty())
-            throw std::runtime_error("the orchestral file cannot be read: " + path);
-        return benchtiling::Tiled(data, 9);
-    }();
-    auto song = std::make_unique<TTapeSong>("orchestral");
-    TSmfImport reader(*song, TSmfImportOptions{}, nullptr);
-    if (!reader.ImportMemory(bytes).Ok())
-        throw std::runtime_error("the orchestral file cannot be imported");
-    return song;
-}
-
 struct TMouseBench {
-    std::unique_ptr<TTapeSong> Song = MouseBenchSong();
-    TMouseBenchHost Host{*Song};
+    std::unique_ptr<TTapeSong> Song = ImportTiledOrchestralSong(9);
+    TBenchScoreEditorHost Host{*Song};
     TScoreEditor Editor{nullptr, Host};
     QPoint Spot;   // a view point on the first staff of page 40's first line
     int32_t SongBar = 1;   // the song bar under it
@@ -106,16 +72,9 @@ TMouseBench &SharedMouseBench()
     return bench;
 }
 
-bool MouseBenchFonts()
-{
-    EnsureBenchApplication();
-    static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
-    return fonts;
-}
-
 void MouseFeedbackMove(benchmark::State &state)
 {
-    if (!MouseBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }
@@ -135,7 +94,7 @@ void MouseFeedbackMove(benchmark::State &state)
 
 void MouseClickInsert(benchmark::State &state)
 {
-    if (!MouseBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }

@@ -51,9 +51,7 @@ std::unique_ptr<TTapeSong> PdfExportSong(const QString &input)
 // Arguments: 0 the PDF export, 1 printing to the file printer; the length in bars.
 void ExportArrangementOutput(benchmark::State &state)
 {
-    EnsureBenchApplication();
-    static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
-    if (!fonts) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }

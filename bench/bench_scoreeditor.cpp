@@ -44,56 +44,10 @@ namespace {
 constexpr int EditorCopies = 9;
 constexpr int EditorPage = 40;
 
-const std::vector<uint8_t> &EditorOrchestralBytes()
-{
-    static const std::vector<uint8_t> bytes = [] {
-        const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (data.empty())
-            throw std::runtime_error("the orchestral file cannot be read: " + path);
-        return benchtiling::Tiled(data, EditorCopies);
-    }();
-    return bytes;
-}
-
-bool EditorBenchFonts()
-{
-    EnsureBenchApplication();
-    static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
-    return fonts;
-}
-
-class TBenchEditorHost : public TScoreEditorHost {
-public:
-    explicit TBenchEditorHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
-    void PagesChanged(int, bool) override {}
-    void CurrentPageChanged(int) override {}
-    void ScrollChanged(QSize, int32_t, int32_t) override {}
-    void ZoomStepChanged(int) override {}
-    void BarsSelected(bool) override {}
-    void ShowMessage(int, int) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void PointerOver(const TScoreHit &) override {}
-
-private:
-    TTapeSong &song_;
-};
-
-std::unique_ptr<TTapeSong> EditorSong()
-{
-    auto song = std::make_unique<TTapeSong>("orchestral");
-    TSmfImport reader(*song, TSmfImportOptions{}, nullptr);
-    if (!reader.ImportMemory(EditorOrchestralBytes()).Ok())
-        throw std::runtime_error("the orchestral file cannot be imported");
-    return song;
-}
-
 // The song in an editor with the whole score laid out, page 40 in the view.
 struct TEditorBench {
-    std::unique_ptr<TTapeSong> Song = EditorSong();
-    TBenchEditorHost Host{*Song};
+    std::unique_ptr<TTapeSong> Song = ImportTiledOrchestralSong(EditorCopies);
+    TBenchScoreEditorHost Host{*Song};
     TScoreEditor Editor{nullptr, Host};
     TEditorBench()
     {
@@ -114,12 +68,12 @@ TEditorBench &SharedEditor()
 
 void EditorOpen(benchmark::State &state)
 {
-    if (!EditorBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }
-    auto song = EditorSong();
-    TBenchEditorHost host(*song);
+    auto song = ImportTiledOrchestralSong(EditorCopies);
+    TBenchScoreEditorHost host(*song);
     int pages = 0;
     for (auto _ : state) {
         TScoreEditor editor(nullptr, host);
@@ -134,7 +88,7 @@ void EditorOpen(benchmark::State &state)
 
 void EditorScrollStep(benchmark::State &state)
 {
-    if (!EditorBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }
@@ -154,7 +108,7 @@ void EditorScrollStep(benchmark::State &state)
 
 void EditorZoomStep(benchmark::State &state)
 {
-    if (!EditorBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }
@@ -180,7 +134,7 @@ void EditorZoomStep(benchmark::State &state)
 
 void EditorEditOnPage40(benchmark::State &state)
 {
-    if (!EditorBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }

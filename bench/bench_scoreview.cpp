@@ -32,35 +32,6 @@ namespace {
 
 constexpr int ViewCopies = 9;
 
-const std::vector<uint8_t> &ViewOrchestralBytes()
-{
-    static const std::vector<uint8_t> bytes = [] {
-        const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (data.empty())
-            throw std::runtime_error("the orchestral file cannot be read: " + path);
-        return benchtiling::Tiled(data, ViewCopies);
-    }();
-    return bytes;
-}
-
-bool ViewBenchFonts()
-{
-    EnsureBenchApplication();
-    static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
-    return fonts;
-}
-
-std::unique_ptr<TTapeSong> ViewSong()
-{
-    auto song = std::make_unique<TTapeSong>("orchestral");
-    TSmfImport reader(*song, TSmfImportOptions{}, nullptr);
-    if (!reader.ImportMemory(ViewOrchestralBytes()).Ok())
-        throw std::runtime_error("the orchestral file cannot be imported");
-    return song;
-}
-
 class TBenchFormHost : public TScoreFormHost {
 public:
     explicit TBenchFormHost(TTapeSong &song) : song_(song) {}
@@ -97,7 +68,7 @@ QPixmap PaintedForm(QWidget &widget)
 }
 
 struct TViewBench {
-    std::unique_ptr<TTapeSong> Song = ViewSong();
+    std::unique_ptr<TTapeSong> Song = ImportTiledOrchestralSong(ViewCopies);
     TBenchFormHost Host{*Song};
     TScoreForm Form{nullptr, &Host, 4};
     TViewBench()
@@ -119,11 +90,11 @@ TViewBench &SharedView()
 
 void ScoreViewOpen(benchmark::State &state)
 {
-    if (!ViewBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }
-    auto song = ViewSong();
+    auto song = ImportTiledOrchestralSong(ViewCopies);
     TBenchFormHost host(*song);
     for (auto _ : state) {
         TScoreForm form(nullptr, &host, 4);
@@ -136,7 +107,7 @@ void ScoreViewOpen(benchmark::State &state)
 
 void ScoreViewFarTab(benchmark::State &state)
 {
-    if (!ViewBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }
@@ -155,7 +126,7 @@ void ScoreViewFarTab(benchmark::State &state)
 
 void ScoreViewToolChange(benchmark::State &state)
 {
-    if (!ViewBenchFonts()) {
+    if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
         return;
     }

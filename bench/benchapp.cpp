@@ -1,4 +1,5 @@
 #include "benchapp.h"
+#include "benchtiling.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "foundation/configfile.h"
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 void EnsureBenchApplication()
 {
@@ -70,4 +74,35 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+std::unique_ptr<TTapeSong> ImportTiledOrchestralSong(int copies)
+{
+    static std::map<int, std::vector<uint8_t>> tiled;
+    auto it = tiled.find(copies);
+    if (it == tiled.end()) {
+        const std::string path = std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.empty())
+            throw std::runtime_error("the orchestral file cannot be read: " + path);
+        it = tiled.emplace(copies, benchtiling::Tiled(data, copies)).first;
+    }
+    auto song = std::make_unique<TTapeSong>("orchestral");
+    TSmfImport reader(*song, TSmfImportOptions{}, nullptr);
+    if (!reader.ImportMemory(it->second).Ok())
+        throw std::runtime_error("the orchestral file cannot be imported");
+    return song;
+}
+
+bool RegisterBenchFonts()
+{
+    EnsureBenchApplication();
+    static const bool fonts = RegisterProgramFonts(std::string(SONAVIA_BENCH_DATA_DIR) + "/") > 0;
+    return fonts;
+}
+
+void TBenchScoreEditorHost::PushUndo(std::unique_ptr<TUndoBasisObject> record)
+{
+    song_.UndoStore.Push(std::move(record));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What several benchmarks share.
 #include "editing/undowindow.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "song/document/undostore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,3 +46,29 @@ private:
 // The orchestral song (36 tracks) imported, with an undo store of the depth;
 // its resolution is made the program's, as the program's open does.
 std::unique_ptr<TTapeSong> ImportOrchestralSong(int32_t undoDepth);
+
+// The orchestral file repeated `copies` times end to end (see benchtiling.h)
+// and imported from memory: the long song of the score editor benchmarks.
+std::unique_ptr<TTapeSong> ImportTiledOrchestralSong(int copies);
+// The program's fonts registered once for the benchmarks that paint music;
+// false when none were found.
+bool RegisterBenchFonts();
+
+// The score editor's host in the benchmarks: undo records go to the song's
+// store, errors are thrown, everything else is ignored.
+class TBenchScoreEditorHost : public TScoreEditorHost {
+public:
+    explicit TBenchScoreEditorHost(TTapeSong &song) : song_(song) {}
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
+    void PagesChanged(int, bool) override {}
+    void CurrentPageChanged(int) override {}
+    void ScrollChanged(QSize, int32_t, int32_t) override {}
+    void ZoomStepChanged(int) override {}
+    void BarsSelected(bool) override {}
+    void ShowMessage(int, int) override {}
+    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
+    void PointerOver(const TScoreHit &) override {}
+
+private:
+    TTapeSong &song_;
+};
