@@ -11,7 +11,9 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "song/document/clips.h"
 #include "song/document/part.h"
+#include "song/document/startglobals.h"
 #include "song/maps/timesigmap.h"
 
 #include <QKeyEvent>
@@ -389,9 +391,11 @@ void TDeleteInsertBarsDlg::LoadOptions()
         (pasteMode == 1 ? Ins_Mode2Bttn : pasteMode == 2 ? Ins_Mode3Bttn : Ins_Mode1Bttn)->SetChecked(true);
         Ins_ModeLyricsCheck->SetChecked(BarsFlag(sidPasteLyrics, true));
         Ins_ModeLyricsCombo->SetItemIndex(ChoiceSetting(sidPasteLyricChoice, 0, 6));
-        // Converting lyrics is for one score track's clip of one text line.
-        Ins_ModeLyricsCheck->setEnabled(false);
-        Ins_ModeLyricsCombo->setEnabled(false);
+        // Converting lyrics is for a score tracks' clip of one text line.
+        InitStartGlobals();
+        const bool oneLine = mode_ == 20 && TrackRangeClipboard && TrackRangeClipboard->VerseCount() == 1;
+        Ins_ModeLyricsCheck->setEnabled(oneLine);
+        Ins_ModeLyricsCombo->setEnabled(oneLine && Ins_ModeLyricsCheck->Checked());
     }
     if (ModeIn(mode_, {11, 12})) {
         Part_NoteCheck->SetChecked(BarsFlag(7130, true));

@@ -38,6 +38,8 @@ enum TBarsDialogSetting : int32_t {
     sidPasteLyrics = 7121,
     sidPasteLyricChoice = 7122,
     sidPartCopyNotes = 7130,         // 7130 notes, 7131 system exclusive, 7132 verses
+    sidPartCopyStatuses = 7133,      // 256 booleans: controller statuses copied
+    sidPartCopyKeys = 7134,          // 256 booleans: drum keys copied
     sidOneTrackOffset = 40,          // one score track: 7140.. instead of 7100..
     sidBeatUnit = 1237,
     sidBeatCount = 1238,
