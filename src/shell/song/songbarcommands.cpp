@@ -10,6 +10,8 @@
 // position, and a range inserted into or deleted from the current part.
 #include "shell/song/songform.h"
 
+#include "controls/checkbox.h"
+#include "controls/combobox.h"
 #include "controls/messagedlg.h"
 #include "dialogs/deleteinsertbandbarsdlg.h"
 #include "dialogs/deleteinsertbarsdlg.h"
@@ -611,8 +613,9 @@ void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &p
                                      int lyricsMode, int32_t startTick, int32_t count)
 {
     // The choices: 0 replaces the lyrics of the pasted bars, 1 merges the
-    // clip's lyrics with their verses, 2 to 4 take them as verse 1 to 3, 5
-    // as karaoke texts. A clip without lyrics gives its karaoke texts.
+    // clip's lyrics with their verses, 2 to 4 take them as verse 1 to 3
+    // (verse codes 0 to 2), 5 as karaoke texts. A clip without lyrics gives
+    // its karaoke texts.
     TTapeSong &song = Song();
     const TTapeClip &tapeClip = *TrackRangeClipboard;
     const bool ownLyrics = !clip.Lyrics->Empty();
@@ -630,7 +633,7 @@ void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &p
         if (lyricsMode <= 1 && ownLyrics)
             PasteLyricsToPart(step, song, track, at, clip, part);
         else
-            PasteTextsToPart(step, song, track, lyricsMode <= 1 ? 1 : lyricsMode - 1, at, texts, part);
+            PasteTextsToPart(step, song, track, lyricsMode <= 1 ? 0 : lyricsMode - 2, at, texts, part);
     }
 }
 

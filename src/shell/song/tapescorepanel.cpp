@@ -1,5 +1,6 @@
 #include "shell/song/tapescorepanel.h"
 
+#include "document/song.h"
 #include "editing/undorecords.h"
 #include "scoreeditor/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
@@ -36,6 +37,9 @@ public:
     void SetSong(TTapeSong *song) override
     {
         song_ = song;
+        // An imported song gets its default arrangement, as a score view builds it.
+        if (song)
+            song->GetScoreData(TapeScoreArrangement);
         editor_->SetSong(song, TapeScoreArrangement, 0);
         SyncColumn();
     }
