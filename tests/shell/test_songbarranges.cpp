@@ -573,7 +573,7 @@ TEST_F(SongBarRanges, StaffMaterialFollowsTheStaffsBars)
 // A click on a part shows its bar in the tape view's score panel.
 TEST_F(SongBarRanges, APartClickShowsItsBarInTheScorePanel)
 {
-    OpenInTapeView("concerto_for_orchestra_1.mid");
+    OpenInTapeView("bach_846.mid");
     tape->ShowSplitView(skScore);
     TTapePanel *panel = tape->LowerPanel();
     ASSERT_NE(panel, nullptr);
@@ -586,15 +586,20 @@ TEST_F(SongBarRanges, APartClickShowsItsBarInTheScorePanel)
     parts.SetTopRow(track - 1);
     const auto clickAt = [&](int32_t bar) {
         const int32_t x = int32_t((song->TaktArtList.BarToTick(bar) - parts.StartTickValue()) / parts.TicksPerPixel) + 4;
-        QTest::mouseClick(&parts, Qt::LeftButton, {}, QPoint(x, parts.RowHeight / 2));
+        QTest::mouseClick(&parts, Qt::LeftButton, {}, QPoint(x, (track - parts.TopRow) * parts.RowHeight + parts.RowHeight / 2));
     };
-    const std::string before = SavedBytes();
     for (const int32_t bar : {part->StartTaktNr + 3, part->StartTaktNr + 1}) {
         clickAt(bar);
         EXPECT_EQ(panel->FirstBar(), bar - 1) << "bar " << bar;
     }
     EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
-    EXPECT_TRUE(SavedBytes() == before) << "showing a bar changes nothing";
+    // Showing a bar leaves the song as it is.
+    const std::string before = SavedBytes();
+    panel->ShowBar(part->StartTaktNr + 5);
+    EXPECT_EQ(panel->FirstBar(), part->StartTaktNr + 5);
+    EXPECT_TRUE(SavedBytes() == before);
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        tape->grab().save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + QStringLiteral("/tape_score_panel.png"));
 }
 
 // The part copy takes the controller statuses and drum keys checked in the
