@@ -617,6 +617,8 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
     DoNoteListEditInto(*song_, *step, 1, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
+    AddNoteVoiceFlag(*step, hit);
+    TakeStaffFlagsChanged();
     host_.PushUndo(std::move(step));
     RefreshLine();
     return true;

@@ -138,6 +138,8 @@ void TLineEditor::ForgetSelection()
 
 void TLineEditor::AfterEdit()
 {
+    // The line is laid out anew whole: changed staff flags included.
+    TakeStaffFlagsChanged();
     ForgetSelection();
     RefreshLine();
 }

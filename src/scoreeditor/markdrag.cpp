@@ -8,6 +8,7 @@
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
 #include "editing/scoresymbols.h"
+#include "editing/staffflags.h"
 #include "editing/textoperations.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -142,6 +143,8 @@ bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstT
                 if (!copy)
                     DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
                 DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
+                // The staff the lyric went to shows its verses.
+                AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
             } else if (IsSymbolKind(item.Kind)) {
                 auto &marked = static_cast<TMarkedSymbolObj &>(item);
                 auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -156,6 +159,9 @@ bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstT
                     if (!copy)
                         DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
                     DragTakeItems(*step, DoSymbolEventEdit(*song, 6, arrangement, nullptr, *moved));
+                    // Endings show on the staff they are dropped on.
+                    if (symbol->Char >= 132 && symbol->Char <= 136)
+                        AddStaffFlags(*step, drop.DropStaff, [](TStaffFlags &f) { f.Volten = true; });
                 } else if (item.Kind == mkTrackSymbol) {
                     const int staff = marked.Hit.EditorE + staffStep;
                     if (staff < 0 || staff >= staves.Count() || int64_t(symbol->Tick) + dt < 0)
@@ -214,7 +220,9 @@ bool TScoreEditor::DropMarked()
         update();
         return false;
     }
-    if (firstTick <= lastTick)
+    if (TakeStaffFlagsChanged())
+        Relayout();
+    else if (firstTick <= lastTick)
         RebuildSongBars(Song()->TaktArtList.BarAtTick(std::max(0, firstTick)),
                         Song()->TaktArtList.BarAtTick(std::max(0, lastTick)));
     else

@@ -929,6 +929,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
     const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
+    AddNoteVoiceFlag(*step, hit);
     host_.PushUndo(std::move(step));
     RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
     return true;

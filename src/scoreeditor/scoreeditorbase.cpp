@@ -4,6 +4,7 @@
 #include "engine/rendercontext.h"
 #include "foundation/tickresolution.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/staffflags.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
@@ -803,4 +804,45 @@ void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int
                                      int32_t(std::nearbyint(geometry.Points[2 * k + 1] / geometry_->PaintZoom()))};
     marked->SlurValues[first / 2] = c;
     marked->SlurValues[first / 2 + 1] = d;
+}
+
+// ---- Staff flags ----
+
+bool TScoreEditorBase::AddStaffFlags(TUndoBasisObject &step, int printTrack,
+                                     const std::function<void(TStaffFlags &)> &change)
+{
+    if (!song_)
+        return false;
+    // The flags of the song's own arrangement, not of an editor's copy.
+    TScoreData *score = ArrangementScore(*song_, EditArrangement());
+    const TPrintTrackObject *staff = score && score->PrintSection && score->PrintSection->PrintTrackList
+                                         ? score->PrintSection->PrintTrackList->TrackAt(printTrack)
+                                         : nullptr;
+    if (!staff)
+        return false;
+    TStaffFlags flags = StaffFlagsOf(*staff);
+    change(flags);
+    auto record = DoSetStaffFlags(*song_, EditArrangement(), printTrack, flags);
+    if (!record)
+        return false;
+    step.Items.Add(std::move(record));
+    FStaffFlagsChanged = true;
+    return true;
+}
+
+void TScoreEditorBase::AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit)
+{
+    if (FVoice == 0)
+        return;
+    AddStaffFlags(step, hit.PrintTrack, [](TStaffFlags &f) {
+        if (f.Voices == 0)
+            f.Voices = 1;
+    });
+}
+
+bool TScoreEditorBase::TakeStaffFlagsChanged()
+{
+    const bool changed = FStaffFlagsChanged;
+    FStaffFlagsChanged = false;
+    return changed;
 }

@@ -31,6 +31,8 @@ class QLineEdit;
 class TBarInfoObject;
 class TBitmap_Canvas;
 class TMacroObject;
+struct TStaffFlags;
+class TUndoBasisObject;
 class TMarkedObjBase;
 struct TPaintedItem;
 class TNotenArtikulationAttribut;
@@ -291,6 +293,14 @@ public:
     // The marked objects moved or copied as one undo step; the song ticks
     // touched (first > last when none). An empty move records nothing.
     bool DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick);
+    // The staff's display flags changed in the step (the staff at the print
+    // track index of the arrangement edited); true when they changed.
+    bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);
+    // A note entered with a voice tool shows the staff's voices.
+    void AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit);
+    // Whether the last gesture's step changed a staff's flags (then the
+    // whole arrangement is laid out again); cleared when read.
+    bool TakeStaffFlagsChanged();
     // Every marked object deleted as one undo step; the song ticks touched.
     bool DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick);
     // The one marked chord, lyric or karaoke text (the object edited) given
@@ -375,6 +385,7 @@ protected:
     // Note input: where the note stands (editor units), the grand staff's half last used.
     QPoint FNotePoint;
     bool FGrandLowerHalf = false;
+    bool FStaffFlagsChanged = false;
     std::string FPendingTextShown, FPendingTextCoded;
     std::unique_ptr<TMacroObject> FPendingMacro;
 

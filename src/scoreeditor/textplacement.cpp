@@ -7,6 +7,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
+#include "editing/staffflags.h"
 #include "editing/textoperations.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
@@ -140,6 +141,28 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
     }
     if (!step || step->Items.Count() == 0)
         return false;
+    if (step->Kind != ukCompound) {
+        auto compound = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
+        compound->Items.Add(std::move(step));
+        step = std::move(compound);
+    }
+    // The staff shows what was placed on it.
+    const uint8_t kind = FTextKind;
+    const bool hidden = FTextFlag == 1;
+    AddStaffFlags(*step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
+        if (kind == tkChords) {
+            if (!f.Chords) {
+                f.Chords = true;
+                f.ChordOffset = 35;
+            }
+        } else if (kind >= tkLyric1 && kind <= tkLyric1 + 4) {
+            f.Strophen = true;
+        } else {
+            f.Lyrics = true;
+            if (!f.NoSign)
+                f.NoSign = hidden;
+        }
+    });
     host_.PushUndo(std::move(step));
     return true;
 }
@@ -251,7 +274,10 @@ bool TScoreEditor::CommitText()
     if (!Song() || !CommitTextAt(gesture_.TextHit, gesture_.TextTick))
         return false;
     const int32_t bar = Song()->TaktArtList.BarAtTick(gesture_.TextTick);
-    RebuildSongBars(bar, bar);
+    if (TakeStaffFlagsChanged())
+        Relayout();
+    else
+        RebuildSongBars(bar, bar);
     return true;
 }
 

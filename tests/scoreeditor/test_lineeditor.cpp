@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using editortest::TRecordingHost;
@@ -925,4 +927,45 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
     e.DeleteSelection();
     EXPECT_EQ(e.Selection().Count(), 0);
     EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "notes deleted"));
+}
+
+// The staff flags a gesture switches on go into its own undo step: undone,
+// the song's bytes are as saved, flags included.
+TEST(LineEditorMouse, StaffFlagsInTheGesturesStep)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TPrintTrackObject &staff = *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    const int32_t bar3 = song->TaktArtList.BarToTick(3);
+    struct TCase {
+        const char *Name;
+        std::function<void()> Tool;
+        std::function<bool()> Shown;
+        int32_t Offset;   // from bar 3
+    };
+    const TCase cases[] = {
+        {"chord", [&] { e.SetTextTool(8, 0); e.SetLyricsText("C7", 0); },
+         [&] { return staff.Chords && staff.yChord == 35; }, 0},
+        {"karaoke text, sign hidden", [&] { e.SetTextTool(1, 1); e.SetLyricsText("la", 0); },
+         [&] { return staff.Lyrics && staff.NoSign; }, 480},
+        {"lyric", [&] { e.SetTextTool(2, 0); e.SetLyricsText("la", 0); }, [&] { return staff.Strophen; }, 960},
+        {"note of voice 1", [&] { e.SelectTool(8, false); e.SetVoiceTool(2); }, [&] { return staff.Voices == 1; }, 1440},
+    };
+    for (const TCase &c : cases) {
+        staff.Chords = staff.Lyrics = staff.NoSign = staff.Strophen = false;
+        staff.Voices = 0;
+        staff.yChord = 79;
+        e.RefreshLine();
+        e.SetFirstBar(1);
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        c.Tool();
+        QTest::mouseClick(&e, Qt::LeftButton, Qt::ShiftModifier, PointOf(e, 0, bar3 + c.Offset, -40) + QPoint(2, 0));
+        EXPECT_TRUE(c.Shown()) << c.Name;
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, c.Name));
+        ApplyUndoRecord(*song->UndoStore.PopUndo(), *song, *song, true, {});
+        EXPECT_FALSE(c.Shown()) << c.Name;
+    }
 }
