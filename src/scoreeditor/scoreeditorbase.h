@@ -145,7 +145,9 @@ public:
     // A note of the key and length at the song tick on the staff of the hit,
     // with the part it needs made in the same undo step; true when inserted.
     virtual bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) = 0;
-    virtual void FillRepeatBars(int32_t tick) { (void)tick; }
+    // The bars after the last bar-repeat sign before the tick, up to the
+    // tick's bar, filled with bar-repeat signs as one undo step.
+    virtual void FillRepeatBars(int32_t tick);
     virtual void Relayout() = 0;
     // The lines that hold the score bars laid out again; true when the page
     // list changed.

@@ -3,10 +3,17 @@
 // undo step; what a release off every staff leaves is discarded. Without a
 // button the insert feedback follows the pointer.
 #include "document/song.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/scoresymbols.h"
+#include "layout/pagelines.h"
+#include "layout/barspacing.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/scoreeditor.h"
+#include "song/document/undostore.h"
+#include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "song/maps/timesigmap.h"
 
 namespace {
 
@@ -133,6 +140,37 @@ bool TScoreEditorBase::EndInsertAt(bool onTarget)
         }
     }
     return CommitPendingSymbol();
+}
+
+void TScoreEditorBase::FillRepeatBars(int32_t tick)
+{
+    TTapeSong *song = Song();
+    TScoreData *score = song ? ArrangementScore(*song, EditArrangement()) : nullptr;
+    if (!score || !score->GlobalGraficList)
+        return;
+    // The last bar-repeat sign before the tick.
+    const TGraficCollection &symbols = *score->GlobalGraficList;
+    const TGraficCharCounter *last = nullptr;
+    for (int i = symbols.Count() - 1; i >= 0 && !last; --i)
+        if (symbols.Entry(i)->Tick < tick && (symbols.Entry(i)->Char == 110 || symbols.Entry(i)->Char == 111))
+            last = symbols.Entry(i);
+    if (!last)
+        return;
+    const int32_t from = song->TaktArtList.BarAtTick(last->Tick), to = song->TaktArtList.BarAtTick(tick);
+    if (to < from + 1)
+        return;
+    auto step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
+    for (int32_t bar = from + 1; bar <= to; ++bar) {
+        TGraficCharCounter repeat(song->TaktArtList.BarToTick(bar), 60, 43, 111, 0, 0, 0);
+        repeat.Width = 10;
+        if (auto record = DoSymbolEventEdit(*song, 6, EditArrangement(), nullptr, repeat))
+            while (record->Items.Count() > 0)
+                step->Items.Add(record->Items.Extract(0));
+    }
+    if (step->Items.Count() == 0)
+        return;
+    host_.PushUndo(std::move(step));
+    Relayout();
 }
 
 void TScoreEditor::PressInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)

@@ -969,3 +969,41 @@ TEST(LineEditorMouse, StaffFlagsInTheGesturesStep)
         EXPECT_FALSE(c.Shown()) << c.Name;
     }
 }
+
+// The tool filling bar repeats: from the last bar-repeat sign before the
+// click up to the clicked bar, one step; in the sign's own bar nothing.
+TEST(LineEditorMouse, FillRepeatBars)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    const TGraficCollection &symbols = *song->GetScoreData(0)->GlobalGraficList;
+    const auto repeats = [&] {
+        std::vector<int32_t> bars;
+        for (int i = 0; i < symbols.Count(); ++i)
+            if (symbols.Entry(i)->Char == 110 || symbols.Entry(i)->Char == 111)
+                bars.push_back(song->TaktArtList.BarAtTick(symbols.Entry(i)->Tick));
+        return bars;
+    };
+    e.SetArrangeSymbolTool(10);   // the one-bar repeat sign
+    QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(2) + 240, 20));
+    ASSERT_EQ(repeats(), std::vector<int32_t>({2}));
+    e.SetArrangeSymbolTool(12);   // the filling tool
+    struct TFill {
+        int32_t Bar;
+        std::vector<int32_t> Repeats;
+    };
+    const TFill fills[] = {{2, {2}}, {4, {2, 3, 4}}};
+    for (const TFill &fill : fills) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(fill.Bar) + 960, 20));
+        EXPECT_EQ(repeats(), fill.Repeats) << fill.Bar;
+        if (fill.Repeats.size() > 1)
+            EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "repeats filled"));
+        else
+            EXPECT_TRUE(NothingRecorded(*song, saved));
+    }
+}
