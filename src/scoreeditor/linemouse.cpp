@@ -181,6 +181,8 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
         drop.DropKey = drop.GrabKey;
         drop.DropStaff = drop.GrabStaff;
         FScreenWorkMode = swm_MoveMode;
+        ResetAudition();
+        FLastKey = drop.GrabKey;
         return;
     }
     if (!ctrl)
@@ -222,6 +224,7 @@ void TLineEditor::DragTo(QPoint at, Qt::KeyboardModifiers modifiers)
             if (NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), tick, key)) {
                 drop.DropTick = tick;
                 drop.DropKey = key;
+                AuditionKey(FHit.Track, key);
             } else {
                 drop.DropStaff = -1;
             }
@@ -254,6 +257,7 @@ void TLineEditor::ModifierKeyUp(int key)
     if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
         gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
         gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
         update();
     }
 }
@@ -389,7 +393,9 @@ void TLineEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
             gesture_.NoteTick = t;
             gesture_.NoteKey = key;
             gesture_.NoteHit = FHit;
+            ResetAudition();
             if (gesture_.NoteReady) {
+                AuditionKey(FHit.Track, key);
                 // The previewed note: the pointer jumps sideways onto it, its height stays.
                 previewX_ = FNotePoint.x();
                 previewY_ = FNotePoint.y();
@@ -466,6 +472,7 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
                     gesture_.NoteTick = tick;
                     gesture_.NoteKey = key;
                     gesture_.NoteHit = FHit;
+                    AuditionKey(FHit.Track, key);
                     previewX_ = FNotePoint.x();
                     previewY_ = FNotePoint.y();
                 } else {

@@ -60,6 +60,9 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
             if (NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
                 gesture_.DropTick = tick;
                 gesture_.DropKey = key;
+                // The note sounds at each new key it is dragged to.
+                if (key != gesture_.GrabKey || FLastKey >= 0)
+                    AuditionKey(FHit.Track, key);
             } else {
                 gesture_.DropStaff = -1;
             }

@@ -6,6 +6,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
 #include "layout/barranges.h"
+#include "mididevices/tracksending.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -22,6 +23,7 @@
 #include "song/document/part.h"
 #include "song/document/undostore.h"
 #include "song/document/track.h"
+#include "song/instruments/instrlib.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
@@ -845,4 +847,20 @@ bool TScoreEditorBase::TakeStaffFlagsChanged()
     const bool changed = FStaffFlagsChanged;
     FStaffFlagsChanged = false;
     return changed;
+}
+
+// ---- Audition ----
+
+void TScoreEditorBase::AuditionKey(int32_t track, int key)
+{
+    if (key < 0 || key > 127 || key == FLastKey || !song_)
+        return;
+    FLastKey = key;
+    const TInstrLib *library = host_.AuditionLibrary();
+    const TTrackHeader *header = song_->Track(track);
+    const TOutDevice *device = header && library ? header->Device(*library) : nullptr;
+    if (!device)
+        return;
+    // The engine ends the note itself.
+    PlayNote(*header, *library, device->DevPort, uint8_t(key), 110, 64, 150);
 }

@@ -303,6 +303,10 @@ public:
     // Whether the last gesture's step changed a staff's flags (then the
     // whole arrangement is laid out again); cleared when read.
     bool TakeStaffFlagsChanged();
+    // The key sounds briefly on the track's device (150 ms), unless it
+    // sounded last for this gesture; a new gesture starts with ResetAudition.
+    void AuditionKey(int32_t track, int key);
+    void ResetAudition() { FLastKey = -1; }
     // Every marked object deleted as one undo step; the song ticks touched.
     bool DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick);
     // The one marked chord, lyric or karaoke text (the object edited) given

@@ -186,8 +186,11 @@ void TScoreEditor::PressInsert(int page, int32_t x, int32_t y, Qt::KeyboardModif
         gesture_.NoteTick = tick;
         gesture_.NoteKey = key;
         gesture_.NoteHit = FHit;
-        if (gesture_.NoteReady)
+        ResetAudition();
+        if (gesture_.NoteReady) {
+            AuditionKey(FHit.Track, key);
             ShowFeedbackAt(page, notePoint_.x(), notePoint_.y(), true);
+        }
     } else {
         BeginInsertAt(x, y);
     }
@@ -205,6 +208,7 @@ void TScoreEditor::MoveInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifi
             gesture_.NoteTick = tick;
             gesture_.NoteKey = key;
             gesture_.NoteHit = FHit;
+            AuditionKey(FHit.Track, key);
             ShowFeedbackAt(page, notePoint_.x(), notePoint_.y(), true);
         } else {
             ShowFeedbackAt(page, x, y, false);

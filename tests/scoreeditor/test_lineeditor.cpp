@@ -29,6 +29,9 @@
 #include "song/document/undostore.h"
 #include "song/events/graficcollection.h"
 #include "song/events/midimsg.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
 #include "song/maps/timesigmap.h"
 #include "support/golden.h"
 
@@ -41,9 +44,19 @@
 
 #include <functional>
 
+#include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
+
 namespace {
 
 using editortest::TRecordingHost;
+
+// The editor's host with the library entered notes sound through.
+class TSoundingHost : public TRecordingHost {
+public:
+    using TRecordingHost::TRecordingHost;
+    const TInstrLib *AuditionLibrary() const override { return Library; }
+    const TInstrLib *Library = nullptr;
+};
 
 class TLineHost : public TLineEditorHost {
 public:
@@ -93,7 +106,7 @@ struct TLineWindow {
         Column->SetLine(Editor->LineSong(), &Editor->Rows(), Editor->UseWorkingScore() ? -1 : Editor->CurrentArrangement(),
                         Editor->FirstStaff());
     }
-    TRecordingHost Host;
+    TSoundingHost Host;
     TLineHost Line;
     QWidget Window;
     TScoreTrackRoll *Column;
@@ -1006,4 +1019,50 @@ TEST(LineEditorMouse, FillRepeatBars)
         else
             EXPECT_TRUE(NothingRecorded(*song, saved));
     }
+}
+
+// Entered and dragged notes sound on the track's device through the
+// engine: a note-on of the key at velocity 110, its note-off by the engine.
+TEST(LineEditorMouse, EnteredNotesSound)
+{
+    TOwnSettings settings;
+    EngineStateGuard engineState;
+    TMemoryMidiPort &port = StartMemoryEngine();
+    auto library = CreateGMInstrLib("", "test.lbr");
+    library->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    w.Host.Library = library.get();
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    e.SelectTool(8, false);
+    const QPoint at = PointOf(e, 0, song->TaktArtList.BarToTick(3) + 480, -40) + QPoint(2, 0);
+    ASSERT_TRUE(e.LocateAt(at));
+    const int key = e.KeyAtY(at.y()), higher = e.KeyAtY(at.y() - int(20 * e.Zoom()));
+    ASSERT_GT(higher, key);
+    port.Clear();
+    QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+    LineMouse(&e, QEvent::MouseMove, at - QPoint(0, int(20 * e.Zoom())), Qt::LeftButton);
+    const auto notesOf = [&](int k) {
+        std::vector<TMidiLogEntry> found;
+        for (const TMidiLogEntry &entry : port.Entries())
+            if (entry.Bytes.size() == 3 && (entry.Bytes[0] & 0xE0) == 0x80 && entry.Bytes[1] == k)
+                found.push_back(entry);
+        return found;
+    };
+    for (size_t count = 1; count < 64 && notesOf(higher).size() < 2 && port.WaitForEntries(count, std::chrono::seconds(2));
+         ++count) {
+    }
+    for (const int k : {key, higher}) {
+        const std::vector<TMidiLogEntry> notes = notesOf(k);
+        ASSERT_EQ(notes.size(), 2u) << k;
+        EXPECT_EQ(notes[0].Bytes[0] & 0xF0, 0x90);
+        EXPECT_EQ(notes[0].Bytes[2], 110);
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(notes[1].Time - notes[0].Time);
+        EXPECT_GE(held.count(), 100);
+        EXPECT_LE(held.count(), 1000);
+    }
+    QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at - QPoint(0, int(20 * e.Zoom())));
+    EXPECT_EQ(w.Host.Pushed, 1);
+    StopMidiEngine();
 }
