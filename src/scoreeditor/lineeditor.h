@@ -206,7 +206,8 @@ private:
         QPoint Press, Last;
         bool Passed = false;
         bool Frame = false;
-        uint8_t Target = 0;   // 25 marked notes, 29 marked texts and symbols
+        uint8_t Target = 0;   // 1-8 a frame handle, 25 marked notes, 29 marked texts and symbols
+        int Mark = -1;        // the mark whose handle is dragged
         TSelectionDrop Drop;
         bool NoteReady = false;
         int32_t NoteTick = 0;

@@ -30,6 +30,8 @@ namespace {
 // Pixels the pointer travels before a press becomes a drag: notes, other
 // objects, the rubber band. Counted on the screen, whatever the zoom.
 constexpr int LineNoteDragPixels = 7, LineObjectDragPixels = 15, LineBandPixels = 3;
+// The side of a frame handle's square.
+constexpr int LineHandlePixels = 6;
 
 int LinePointerTravel(QPoint a, QPoint b)
 {
@@ -149,6 +151,14 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
     const bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
     currentStaff_ = FHit.Staff;
     lineHost_->StaffSelected(FHit.Track, FHit.Staff);
+    // A frame handle of a marked symbol: its size is dragged.
+    for (size_t m = 0; m < marks_.size() && !shift && !ctrl; ++m)
+        if (const int handle = MarkHandleAt(marks_[m], at.x(), at.y(), LineHandlePixels); handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = int(m);
+            FScreenWorkMode = swm_MoveMode;
+            return;
+        }
     bool onMarked = false;
     if (!shift && MarkObjectAt(Painted(), 1, at.x(), at.y(), ctrl, onMarked, marks_)) {
         // Held on an object: after 300 ms the cursor of the drag it would start.
@@ -448,8 +458,27 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
         case swm_MoveMode:
             if (!gesture_.Passed && travel > (gesture_.Target == 25 ? LineNoteDragPixels : LineObjectDragPixels))
                 gesture_.Passed = true;
-            if (gesture_.Passed)
+            if (!gesture_.Passed)
+                break;
+            if (gesture_.Target >= 1 && gesture_.Target <= 8) {
+                // The resize feedback: the mark with the dragged side moved.
+                QRect area = marks_[size_t(gesture_.Mark)].Area;
+                const QPoint d = at - gesture_.Press;
+                const int h = gesture_.Target;
+                if (h == 1 || h == 4 || h == 5)
+                    area.setLeft(area.left() + d.x());
+                if (h == 2 || h == 3 || h == 7)
+                    area.setRight(area.right() + d.x());
+                if (h == 1 || h == 2 || h == 6)
+                    area.setTop(area.top() + d.y());
+                if (h == 3 || h == 4 || h == 8)
+                    area.setBottom(area.bottom() + d.y());
+                gesture_.Last = at;
+                ghosts_ = {area.normalized()};
+                update();
+            } else {
                 DragTo(at, modifiers);
+            }
             break;
         case swm_SelectMode:
             if (travel <= LineBandPixels)
@@ -521,7 +550,12 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     switch (FScreenWorkMode) {
     case swm_MoveMode:
         FScreenWorkMode = swm_SelectMode;
-        if (gesture.Passed) {
+        if (gesture.Passed && gesture.Target >= 1 && gesture.Target <= 8) {
+            ghosts_.clear();
+            const QPoint d = at - gesture.Press;
+            if (ResizeMarkedSymbol(marks_[size_t(gesture.Mark)], gesture.Target, at.x(), d.x(), d.y()))
+                AfterEdit();
+        } else if (gesture.Passed) {
             gesture_.Drop.Copy = gesture_.Drop.Copy || (modifiers & Qt::ControlModifier);
             DragTo(at, modifiers);
             ghosts_.clear();

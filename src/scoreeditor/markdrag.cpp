@@ -21,6 +21,7 @@
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/events/counters.h"
+#include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "song/maps/timesigmap.h"
 
@@ -290,4 +291,41 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
         return false;
     host_.PushUndo(std::move(step));
     return true;
+}
+
+int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y, int32_t size)
+{
+    const int32_t left = mark.Area.left(), top = mark.Area.top(), right = mark.Area.right() + 1,
+                  bottom = mark.Area.bottom() + 1, h = size / 2;
+    const int32_t mx = left + (right - left) / 2, my = top + (bottom - top) / 2;
+    const QRect handles[8] = {QRect(QPoint(left - size, top - size), QPoint(left, top)),
+                              QRect(QPoint(right, top - size), QPoint(right + size, top)),
+                              QRect(QPoint(right, bottom), QPoint(right + size, bottom + size)),
+                              QRect(QPoint(left - size, bottom), QPoint(left, bottom + size)),
+                              QRect(QPoint(left - size, my - h), QPoint(left, my + h)),
+                              QRect(QPoint(mx - h, top - size), QPoint(mx + h, top)),
+                              QRect(QPoint(right, my - h), QPoint(right + size, my + h)),
+                              QRect(QPoint(mx - h, bottom), QPoint(mx + h, bottom + size))};
+    for (int i = 0; i < 8; ++i)
+        if (handles[i].contains(x, y))
+            return i + 1;
+    return 0;
+}
+
+bool TScoreEditorBase::ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy)
+{
+    if (!Score() || handle < 1 || handle > 8)
+        return false;
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        TMarkedObjBase &item = *FSelection.Marked(i);
+        if (MarkedObject(item) != mark.Object || (item.Kind != mkScoreSymbol && item.Kind != mkTrackSymbol))
+            continue;
+        const auto &marked = static_cast<const TMarkedSymbolObj &>(item);
+        const int32_t track = item.Kind == mkScoreSymbol ? -1 : marked.Hit.EditorE;
+        const TGraficCollection *list = static_cast<const TGraficCollection *>(marked.Hit.List);
+        for (int k = 0; list && k < list->Count(); ++k)
+            if (list->Item(k) == mark.Object)
+                return ApplySymbolResize(track, k, x, dx, dy, handle);
+    }
+    return false;
 }

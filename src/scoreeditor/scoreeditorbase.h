@@ -303,6 +303,13 @@ public:
     // Whether the last gesture's step changed a staff's flags (then the
     // whole arrangement is laid out again); cleared when read.
     bool TakeStaffFlagsChanged();
+    // The frame handle of a marked symbol's mark at the point (1-4 the
+    // corners from the top left clockwise, 5 left, 6 top, 7 right, 8 bottom
+    // middle; squares of size units outside the mark); 0 none.
+    static int MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y, int32_t size);
+    // The marked symbol the mark shows resized by a handle drag that ended
+    // at x after travelling dx, dy (editor units), as one undo step.
+    bool ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy);
     // The key sounds briefly on the track's device (150 ms), unless it
     // sounded last for this gesture; a new gesture starts with ResetAudition.
     void AuditionKey(int32_t track, int key);

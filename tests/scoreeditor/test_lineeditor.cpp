@@ -1066,3 +1066,54 @@ TEST(LineEditorMouse, EnteredNotesSound)
     EXPECT_EQ(w.Host.Pushed, 1);
     StopMidiEngine();
 }
+
+// A frame handle of a marked staff symbol drags its size: one step, undone
+// byte for byte; a travel under the threshold changes nothing.
+TEST(LineEditorMouse, FrameHandlesResizeASymbol)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    e.SetLineSymbolTool(5);   // glyph 155, a line of a length
+    QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(2) + 480, -30));
+    const TGraficCollection &list = *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0)->TrackGraficList;
+    const auto line = [&]() -> const TGraficCharCounter * {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Entry(i)->Char == 155)
+                return list.Entry(i);
+        return nullptr;
+    };
+    ASSERT_NE(line(), nullptr);
+    // Given a length of a quarter, so that it shows.
+    const_cast<TGraficCharCounter *>(line())->LengthT = 480;
+    e.RefreshLine();
+    const int32_t length = line()->LengthT;
+    e.SetWorkMode(swm_SelectMode);
+    const std::vector<QPoint> symbols = InkOnRow(e, pkSymbol, 0);
+    ASSERT_FALSE(symbols.empty());
+    QTest::mouseClick(&e, Qt::LeftButton, {}, symbols[0]);
+    ASSERT_EQ(e.Marks().size(), 1u);
+    const QRect area = e.Marks()[0].Area;
+    // The right middle handle, just outside the mark.
+    const QPoint handle(area.right() + 3, area.top() + area.height() / 2);
+    struct TResize {
+        int Travel;
+        bool Records;
+    };
+    for (const TResize &resize : {TResize{10, false}, TResize{40, true}}) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        if (e.Marks().empty())
+            QTest::mouseClick(&e, Qt::LeftButton, {}, symbols[0]);
+        LineDrag(e, handle, handle + QPoint(resize.Travel, 0));
+        if (!resize.Records) {
+            EXPECT_TRUE(NothingRecorded(*song, saved));
+            continue;
+        }
+        ASSERT_NE(line(), nullptr);
+        EXPECT_EQ(line()->LengthT, length + int32_t(std::nearbyint(resize.Travel / e.Zoom())));
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "resized"));
+    }
+}
