@@ -132,6 +132,8 @@ TLineEditor::TLineEditor(QWidget *parent, TScoreEditorHost &host, TLineEditorHos
 
 TLineEditor::~TLineEditor()
 {
+    // The in-place edit calls back into the editor when it loses focus.
+    delete inplace_;
     line_.reset();
 }
 
