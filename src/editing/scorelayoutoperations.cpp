@@ -1,7 +1,5 @@
 #include "editing/scorelayoutoperations.h"
 
-#include "editing/staffflags.h"
-
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/scoresymbols.h"

@@ -1117,3 +1117,43 @@ TEST(LineEditorMouse, FrameHandlesResizeASymbol)
         EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "resized"));
     }
 }
+
+// What the marks, a drag's ghosts and the rubber band look like over the
+// line, light and dark: the overlay items as a golden, the view as pictures.
+TEST(LineEditorMouse, MarksGhostsAndBandPictures)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    for (bool dark : {false, true}) {
+        TLineWindow w(song.get(), 0, QSize(700, 360), dark);
+        TLineEditor &e = *w.Editor;
+        e.SetFirstBar(1);
+        e.SetWorkMode(swm_SelectMode);
+        const std::vector<QPoint> notes = InkOnRow(e, pkNote, 0);
+        ASSERT_GE(notes.size(), 5u);
+        QTest::mouseClick(&e, Qt::LeftButton, {}, notes[1]);
+        QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, notes[4]);
+        // Grabbed and held a third higher: the ghosts follow the pointer.
+        QTest::mousePress(&e, Qt::LeftButton, {}, notes[1]);
+        for (int k = 1; k <= 3; ++k)
+            LineMouse(&e, QEvent::MouseMove, notes[1] - QPoint(0, int(10 * k * e.Zoom())), Qt::LeftButton);
+        std::string state = e.OverlayState();
+        const auto write = [&](const std::string &name) {
+            for (double ratio : {1.0, 2.0})
+                editortest::WritePicture(e.Grab(ratio), name + (dark ? "_dark" : "_light") + (ratio > 1 ? "_2x" : "_1x"));
+        };
+        write("linemarks");
+        QTest::keyClick(&e, Qt::Key_Escape);
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, notes[1]);
+        // A rubber band being drawn.
+        const QPoint from = notes[2] + QPoint(0, 40);
+        QTest::mousePress(&e, Qt::LeftButton, {}, from);
+        LineMouse(&e, QEvent::MouseMove, from + QPoint(30, -60), Qt::LeftButton);
+        LineMouse(&e, QEvent::MouseMove, from + QPoint(60, -80), Qt::LeftButton);
+        state += e.OverlayState();
+        write("lineband");
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, from + QPoint(60, -80));
+        if (!dark)
+            EXPECT_TRUE(MatchesGoldenText(state, SONAVIA_TEST_DATA "/linemarks.txt"));
+    }
+}
