@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/scoresymbols.h"
+#include "editing/staffflags.h"
 #include "editing/undorecords.h"
 #include "layout/barranges.h"
 #include "layout/lineinfos.h"
@@ -194,12 +195,16 @@ int32_t StateOf(const TPrintTrackObject &staff)
 
 void SwapPrintSectionState(TTapeSong &song, TUndoPrintSectionObject &record)
 {
-    const bool known = record.SubKind >= 1 && record.SubKind <= 3;
+    const bool known = record.SubKind >= 1 && record.SubKind <= 4;
     TScoreData *score = known ? ArrangementScore(song, record.Arrangement) : nullptr;
     TPrintTrackObject *staff = score ? Staff(*score, record.SectionIndex) : nullptr;
     if (!staff)
         return;
     MarkSongModified(song);
+    if (record.SubKind == 4) {
+        SwapStaffFlags(*staff, record);
+        return;
+    }
     if (record.SubKind == 2) {
         const int32_t old = staff->Volten ? 1 : 0;
         staff->Volten = record.State != 0;
@@ -311,7 +316,7 @@ TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool u
 TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     auto &section = static_cast<TUndoPrintSectionObject &>(record);
-    if (record.SubKind < 1 || record.SubKind > 3)
+    if (record.SubKind < 1 || record.SubKind > 4)
         return {rbNothing};
     SwapPrintSectionState(song, section);
     return {rbLines, section.Arrangement};

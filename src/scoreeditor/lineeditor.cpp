@@ -66,6 +66,40 @@ int32_t LineSongBars(TTapeSong &song)
 
 }  // namespace
 
+// The shown line as the editor base's geometry: one page of one line, in
+// view pixels.
+class TLineEditorGeometry : public TEditorGeometry {
+public:
+    explicit TLineEditorGeometry(TLineEditor &editor) : e_(editor) {}
+    int PageCount() const override { return e_.line_ && e_.line_->BarCount() > 0 ? 1 : 0; }
+    int LineCount(int page) const override { return page == 1 ? PageCount() : 0; }
+    const TPageLineObject &Line(int, int) const override { return *e_.line_->Line(); }
+    TScorePages::TLineBox LineBox(int, int) const override
+    {
+        TScorePages::TLineBox box;
+        box.Left = e_.ViewX(0);
+        box.Top = TLineEditor::RulerHeight - e_.viewOffsetY_;
+        box.Right = e_.width();
+        box.Bottom = box.Top;
+        if (!e_.rows_.empty()) {
+            const TLineStaffRow &last = e_.rows_.back();
+            box.Bottom = e_.RowTopPixels(e_.StaffCount() - 1) +
+                         LineTrunc((last.First + last.Next + (StaffHasSecondStaff(last.StaffType) ? last.Second : 0)) * e_.Zoom());
+        }
+        return box;
+    }
+    double NoteSize() const override { return e_.Zoom(); }
+    double PaintZoom() const override { return e_.Zoom(); }
+    void RecordPage(int page, TRecording_Canvas &canvas) override
+    {
+        if (page == 1 && PageCount() > 0)
+            e_.line_->Paint(canvas, 1, TLineEditor::RulerHeight - e_.viewOffsetY_, e_.width(), e_.Zoom());
+    }
+
+private:
+    TLineEditor &e_;
+};
+
 int TLineEditor::StoredZoomIndex()
 {
     const int32_t stored = SettingsFile ? SettingsFile->GetInteger(ZoomSetting, 1) : 1;
@@ -85,6 +119,7 @@ TLineEditor::TLineEditor(QWidget *parent, TScoreEditorHost &host, TLineEditorHos
     measureImage_.setDotsPerMeterX(dotsPerMeter);
     measureImage_.setDotsPerMeterY(dotsPerMeter);
     measure_ = std::make_unique<TBitmap_Canvas>(&measureImage_);
+    lineGeometry_ = std::make_unique<TLineEditorGeometry>(*this);
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(300);
     // The press held on an object: the cursor of the drag it would start.
@@ -97,6 +132,8 @@ TLineEditor::TLineEditor(QWidget *parent, TScoreEditorHost &host, TLineEditorHos
 
 TLineEditor::~TLineEditor()
 {
+    // The in-place edit calls back into the editor when it loses focus.
+    delete inplace_;
     line_.reset();
 }
 
@@ -155,6 +192,8 @@ bool TLineEditor::TakeCopy()
     if (!line_)
         line_ = std::make_unique<TScoreLine>(context_, vmLineEditor);
     line_->Bind(song_, copy_.get(), workingScore_ ? 0 : arrangement_, *measure_);
+    // The base's operations work on the editor's own copy and line.
+    BindShown(song_, copy_.get(), context_, lineGeometry_.get());
     // The note tool's length and grid in the song's own ticks.
     if (const auto values = NoteToolValues(FNoteTool, context_->Ticks())) {
         FNoteLength = values->Length;
@@ -172,8 +211,10 @@ bool TLineEditor::TakeCopy()
 
 void TLineEditor::ReleaseLineData()
 {
-    UnmarkAll(false);
-    FSelection.ReleaseNoteLinks();
+    AbandonGesture();
+    HideInplaceEdit();
+    ForgetSelection();
+    BindShown(nullptr, nullptr, nullptr, nullptr);
     FHit = {};
     if (line_)
         line_->Bind(nullptr, nullptr, 0, *measure_);
@@ -189,7 +230,9 @@ void TLineEditor::Rebuild()
 {
     if (!active_ || !line_)
         return;
-    FSelection.ReleaseNoteLinks();
+    // What was marked was laid out in the line filled before.
+    ForgetSelection();
+    painted_.reset();
     const int32_t scoreBars = line_->ScoreBarCount();
     firstBar_ = std::clamp<int32_t>(firstBar_, 1, std::max(1, scoreBars));
     const double zoom = Zoom();
@@ -355,7 +398,12 @@ void TLineEditor::SetFirstBar(int32_t bar)
 void TLineEditor::SetFirstStaff(int row)
 {
     firstStaff_ = std::clamp(row, 0, std::max(0, StaffCount() - 1));
+    const int32_t before = viewOffsetY_;
     UpdateTopOffset();
+    // The marks move with the staves; what was painted is recorded again.
+    painted_.reset();
+    for (TMarkPlace &mark : marks_)
+        mark.Area.translate(0, before - viewOffsetY_);
     InvalidatePicture();
     if (copy_)
         lineHost_->LineShown(copy_->FieldList->ScoreBarToSongBar(firstBar_),
@@ -509,18 +557,26 @@ std::vector<TPaintedItem> TLineEditor::ItemsAt(QPoint view)
     return canvas.ItemsAt(view.x(), view.y());
 }
 
-int TLineEditor::KeyAtY(int32_t y) const
+int TLineEditor::KeyAtY(int32_t y)
 {
-    // The staff's top line is F5 (treble), a diatonic step for every 10
-    // line units below it; the clef is not read yet.
-    if (!FHit.Found())
+    // The note at the hit bar's start at that height, by the staff's clef and key.
+    if (!FHit.Found() || !line_)
         return 72;
-    const TLineStaffRow &row = rows_[size_t(FHit.Staff)];
-    const double topLine = RowTopPixels(FHit.Staff) + row.First * Zoom();
-    const int steps = int(std::nearbyint((y - topLine) / (10 * Zoom())));
-    static constexpr int scale[7] = {0, 2, 4, 5, 7, 9, 11};
-    const int diatonic = std::clamp(5 * 7 + 3 - steps, 0, 74);
-    return std::clamp(12 * (diatonic / 7 + 1) + scale[diatonic % 7], 0, 127);
+    const TBarInfoObject *bar = line_->Bar(FHit.BarIndex);
+    int32_t tick = 0;
+    int key = 72;
+    const TScoreHit hit = FHit;
+    if (!bar || !NoteAtStaffPoint(ViewX(bar->X + bar->Lead), y, false, tick, key))
+        key = 72;
+    FHit = hit;
+    return key;
+}
+
+int TLineEditor::EditArrangement() const
+{
+    if (workingScore_)
+        return song_ && song_->WorkScore ? -1 : 0;
+    return arrangement_;
 }
 
 QRect TLineEditor::BarCursorRect() const
@@ -563,6 +619,8 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
     DoNoteListEditInto(*song_, *step, 1, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
+    AddNoteVoiceFlag(*step, hit);
+    TakeStaffFlagsChanged();
     host_.PushUndo(std::move(step));
     RefreshLine();
     return true;
@@ -695,10 +753,15 @@ void TLineEditor::PaintOverlays(TWOX_Canvas &canvas) const
     const int32_t h = height();
     if (const QRect bar = BarCursorRect(); bar.isValid() && FScreenWorkMode != swm_InsertMode)
         canvas.FrameRectXor(bar.x(), bar.y(), bar.width(), bar.height(), LineCursorGreen);
-    if (previewX_ >= 0 && FHit.Found()) {
-        const QRect bar = BarCursorRect();
-        canvas.FrameRectXor(previewX_ - 4, bar.y(), 9, bar.height(), LinePreviewBlue);
-    }
+    if (previewX_ >= 0 && previewY_ >= 0)
+        canvas.FrameRectXor(previewX_ - 4, previewY_ - 3, 9, 7, LinePreviewBlue);
+    for (const TMarkPlace &mark : marks_)
+        canvas.FrameRectXor(mark.Area.x() - 1, mark.Area.y() - 1, mark.Area.width() + 2, mark.Area.height() + 2,
+                            LinePreviewBlue);
+    for (const QRect &ghost : ghosts_)
+        canvas.FrameRectXor(ghost.x(), ghost.y(), ghost.width(), ghost.height(), LinePreviewBlue);
+    if (band_)
+        canvas.FrameRectXor(band_->x(), band_->y(), band_->width(), band_->height(), LinePreviewBlue);
     const int32_t rop = canvas.SetROP2(r2NotXorPen);
     if (playX_ >= 0)
         canvas.DrawLine(playX_, 0, playX_, h, LineCursorRed);
@@ -714,7 +777,17 @@ std::string TLineEditor::OverlayState() const
         text += "bar-cursor " + std::to_string(bar.x()) + "," + std::to_string(bar.y()) + " " +
                 std::to_string(bar.width()) + "x" + std::to_string(bar.height()) + "\n";
     if (previewX_ >= 0)
-        text += "insert-preview x " + std::to_string(previewX_) + "\n";
+        text += "insert-preview x " + std::to_string(previewX_) + " y " + std::to_string(previewY_) + "\n";
+    const auto box = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height()) + "\n";
+    };
+    for (const TMarkPlace &mark : marks_)
+        text += "mark " + box(mark.Area);
+    for (const QRect &ghost : ghosts_)
+        text += "ghost " + box(ghost);
+    if (band_)
+        text += "rubber-band " + box(*band_);
     if (playX_ >= 0)
         text += "play-cursor x " + std::to_string(playX_) + "\n";
     if (hoverX_ > 0 && hoverX_ < width())

@@ -19,10 +19,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QLineEdit;
 class TPageLineObject;
+class TRecording_Canvas;
 class TScoreLine;
 class TWheelSteps;
 
@@ -145,6 +148,8 @@ public:
 
     // ---- The base's operations ----
     int CurrentArrangement() const override { return workingScore_ ? 0 : arrangement_; }
+    // The working score's edits go to the song's working score when it has one.
+    int EditArrangement() const override;
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     void Relayout() override { Rebuild(); }
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
@@ -160,8 +165,26 @@ public:
     bool LocateAt(QPoint view);
     // What the engine drew at a view point, last drawn first.
     std::vector<TPaintedItem> ItemsAt(QPoint view);
-    // The key a click at the view's y gives on the hit staff.
-    int KeyAtY(int32_t y) const;
+    // The key a click at the view's y gives on the hit staff (at the hit bar's start).
+    int KeyAtY(int32_t y);
+
+    // ---- Editing by mouse (view points) ----
+    // The marked objects where they are drawn.
+    const std::vector<TMarkPlace> &Marks() const { return marks_; }
+    // What a click at a view point would mark: the painted item; nullptr none.
+    const TPaintedItem *ObjectAt(QPoint view);
+    // Ctrl pressed or released while a gesture runs.
+    void ModifierKeyDown(int key);
+    void ModifierKeyUp(int key);
+    // Ends a press, a drag or a placing without changing the song.
+    void AbandonGesture();
+    bool GestureActive() const { return gesture_.Active; }
+    QLineEdit *InplaceEdit() const { return inplace_; }
+    bool InplaceEditVisible() const;
+    bool CommitInplaceEdit();
+    void HideInplaceEdit();
+    // The marked objects deleted as one undo step.
+    void DeleteSelection() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -171,8 +194,38 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    friend class TLineEditorGeometry;
+    // A press and what follows it until the release (view pixels).
+    struct TLineGesture {
+        bool Active = false;
+        QPoint Press, Last;
+        bool Passed = false;
+        bool Frame = false;
+        uint8_t Target = 0;   // 1-8 a frame handle, 25 marked notes, 29 marked texts and symbols
+        int Mark = -1;        // the mark whose handle is dragged
+        TSelectionDrop Drop;
+        bool NoteReady = false;
+        int32_t NoteTick = 0;
+        int NoteKey = -1;
+        TScoreHit NoteHit;
+        bool TextReady = false;
+        int32_t TextTick = 0;
+        TScoreHit TextHit;
+    };
+    void PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_t tick);
+    void DragTo(QPoint at, Qt::KeyboardModifiers modifiers);
+    void DoubleClickAt(QPoint at);
+    void ForgetSelection();
+    void OpenInplaceEdit();
+    // What the shown line paints, each operation with its item (view pixels).
+    const TRecording_Canvas &Painted();
+    // After an edit: the copy taken again, the selection dropped.
+    void AfterEdit();
     // The mouse machine of the line (linemouse.cpp).
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at, bool doubleClick);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);
@@ -228,4 +281,13 @@ private:
     QImage picture_;
     bool pictureValid_ = false;
     int64_t filled_ = 0;
+    std::unique_ptr<TEditorGeometry> lineGeometry_;
+    std::unique_ptr<TRecording_Canvas> painted_;
+    TLineGesture gesture_;
+    std::vector<TMarkPlace> marks_;
+    std::vector<QRect> ghosts_;
+    std::optional<QRect> band_;
+    int32_t previewY_ = -1;
+    QLineEdit *inplace_ = nullptr;
+    const void *inplaceObject_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// Dragging marked objects in the page editor: notes to another beat, staff
+// Dragging marked objects in the score editors: notes to another beat, staff
 // or key, chords and karaoke texts to another beat, lyrics and symbols to
 // another beat or staff; Ctrl copies. The ghosts of the marks follow the
 // pointer as overlay items; the drop is one undo step, and a drop on the
@@ -8,6 +8,7 @@
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
 #include "editing/scoresymbols.h"
+#include "editing/staffflags.h"
 #include "editing/textoperations.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -20,6 +21,7 @@
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/events/counters.h"
+#include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "song/maps/timesigmap.h"
 
@@ -59,6 +61,9 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
             if (NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
                 gesture_.DropTick = tick;
                 gesture_.DropKey = key;
+                // The note sounds at each new key it is dragged to.
+                if (key != gesture_.GrabKey || FLastKey >= 0)
+                    AuditionKey(FHit.Track, key);
             } else {
                 gesture_.DropStaff = -1;
             }
@@ -75,32 +80,28 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
     update();
 }
 
-bool TScoreEditor::DropMarked()
+bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick)
 {
     TTapeSong *song = Song();
     TScoreData *score = Score();
-    const bool copy = gesture_.Copy;
-    ghosts_.clear();
-    if (!song || !score || gesture_.DropStaff < 0 || gesture_.GrabStaff < 0 || FSelection.Count() == 0) {
-        update();
+    const bool copy = drop.Copy;
+    firstTick = INT32_MAX;
+    lastTick = INT32_MIN;
+    if (!song || !score || drop.DropStaff < 0 || drop.GrabStaff < 0 || FSelection.Count() == 0)
         return false;
-    }
-    const int arrangement = CurrentArrangement();
-    const int32_t dt = gesture_.DropTick - gesture_.GrabTick;
-    const int32_t staffStep = gesture_.DropStaff - gesture_.GrabStaff;
+    const int arrangement = EditArrangement();
+    const int32_t dt = drop.DropTick - drop.GrabTick;
+    const int32_t staffStep = drop.DropStaff - drop.GrabStaff;
     const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
     auto step = std::make_unique<TUndoBasisObject>(copy ? 13303 : 13304, ukCompound, 0);
-    int32_t firstTick = INT32_MAX, lastTick = INT32_MIN;
     const auto touched = [&](int32_t a, int32_t b) {
         firstTick = std::min({firstTick, a, b});
         lastTick = std::max({lastTick, a, b});
     };
-    if (gesture_.Target == 25) {
-        const int keyStep = gesture_.DropKey - gesture_.GrabKey;
-        if (dt == 0 && keyStep == 0 && staffStep == 0) {
-            update();
+    if (drop.Notes) {
+        const int keyStep = drop.DropKey - drop.GrabKey;
+        if (dt == 0 && keyStep == 0 && staffStep == 0)
             return false;
-        }
         for (int i = 0; i < FSelection.Count(); ++i)
             if (FSelection.Marked(i)->Kind == mkNote) {
                 const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
@@ -108,10 +109,8 @@ bool TScoreEditor::DropMarked()
             }
         DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, 0);
     } else {
-        if (dt == 0 && staffStep == 0) {
-            update();
+        if (dt == 0 && staffStep == 0)
             return false;
-        }
         // Copies are made before anything is deleted: the items point into the lists.
         for (int i = 0; i < FSelection.Count(); ++i) {
             TMarkedObjBase &item = *FSelection.Marked(i);
@@ -148,6 +147,8 @@ bool TScoreEditor::DropMarked()
                 if (!copy)
                     DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
                 DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
+                // The staff the lyric went to shows its verses.
+                AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
             } else if (IsSymbolKind(item.Kind)) {
                 auto &marked = static_cast<TMarkedSymbolObj &>(item);
                 auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -162,6 +163,9 @@ bool TScoreEditor::DropMarked()
                     if (!copy)
                         DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
                     DragTakeItems(*step, DoSymbolEventEdit(*song, 6, arrangement, nullptr, *moved));
+                    // Endings show on the staff they are dropped on.
+                    if (symbol->Char >= 132 && symbol->Char <= 136)
+                        AddStaffFlags(*step, drop.DropStaff, [](TStaffFlags &f) { f.Volten = true; });
                 } else if (item.Kind == mkTrackSymbol) {
                     const int staff = marked.Hit.EditorE + staffStep;
                     if (staff < 0 || staff >= staves.Count() || int64_t(symbol->Tick) + dt < 0)
@@ -193,14 +197,135 @@ bool TScoreEditor::DropMarked()
             }
         }
     }
-    ForgetSelection();
+    ForgetMarkedObjects();
     if (step->Items.Count() == 0)
         return false;
     host_.PushUndo(std::move(step));
-    if (firstTick <= lastTick)
-        RebuildSongBars(song->TaktArtList.BarAtTick(std::max(0, firstTick)),
-                        song->TaktArtList.BarAtTick(std::max(0, lastTick)));
+    return true;
+}
+
+bool TScoreEditor::DropMarked()
+{
+    ghosts_.clear();
+    TSelectionDrop drop;
+    drop.Notes = gesture_.Target == 25;
+    drop.Copy = gesture_.Copy;
+    drop.GrabTick = gesture_.GrabTick;
+    drop.DropTick = gesture_.DropTick;
+    drop.GrabKey = gesture_.GrabKey;
+    drop.DropKey = gesture_.DropKey;
+    drop.GrabStaff = gesture_.GrabStaff;
+    drop.DropStaff = gesture_.DropStaff;
+    int32_t firstTick = 0, lastTick = -1;
+    const bool dropped = DropSelection(drop, firstTick, lastTick);
+    if (FSelection.Count() == 0)
+        ForgetSelection();
+    if (!dropped) {
+        update();
+        return false;
+    }
+    if (TakeStaffFlagsChanged())
+        Relayout();
+    else if (firstTick <= lastTick)
+        RebuildSongBars(Song()->TaktArtList.BarAtTick(std::max(0, firstTick)),
+                        Song()->TaktArtList.BarAtTick(std::max(0, lastTick)));
     else
         Relayout();
     return true;
+}
+
+bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick)
+{
+    TTapeSong *song = Song();
+    firstTick = INT32_MAX;
+    lastTick = INT32_MIN;
+    if (!song || !Score() || FSelection.Count() == 0)
+        return false;
+    const int arrangement = EditArrangement();
+    auto step = std::make_unique<TUndoBasisObject>(13313, ukCompound, 0);
+    const auto touched = [&](int32_t tick) {
+        firstTick = std::min(firstTick, tick);
+        lastTick = std::max(lastTick, tick);
+    };
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        TMarkedObjBase &item = *FSelection.Marked(i);
+        if (item.Kind == mkNote) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(item);
+            touched(note.SourceTick);
+            if (auto record = DoDeleteNoteAt(*song, note.Hit.Track, uint8_t(note.Key), note.SourceTick, note.Hit.PartIndex))
+                step->Items.Add(std::move(record));
+        } else if (item.Kind == mkChordText || item.Kind == mkKaraoke) {
+            auto *entry = static_cast<TStrCounter *>(static_cast<TMarkedStringObj &>(item).Hit.Element);
+            if (!entry)
+                continue;
+            touched(entry->Tick);
+            DragTakeItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, 2, *entry, nullptr)
+                                                          : DoKaraokeEdit(*song, 2, *entry, nullptr, nullptr));
+        } else if (item.Kind == mkLyric) {
+            auto &text = static_cast<TMarkedStringObj &>(item);
+            auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+            if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
+                touched(part->PartStart + entry->Tick);
+                DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+            }
+        } else if (IsSymbolKind(item.Kind)) {
+            auto &marked = static_cast<TMarkedSymbolObj &>(item);
+            auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
+            if (!symbol)
+                continue;
+            if (item.Kind == mkScoreSymbol) {
+                touched(symbol->Tick);
+                DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+            } else if (item.Kind == mkTrackSymbol) {
+                touched(symbol->Tick);
+                DragTakeItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+            } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
+                touched(part->PartStart + symbol->Tick);
+                DragTakeItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
+                                                      marked.Hit.Track));
+            }
+        }
+    }
+    ForgetMarkedObjects();
+    if (step->Items.Count() == 0)
+        return false;
+    host_.PushUndo(std::move(step));
+    return true;
+}
+
+int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y, int32_t size)
+{
+    const int32_t left = mark.Area.left(), top = mark.Area.top(), right = mark.Area.right() + 1,
+                  bottom = mark.Area.bottom() + 1, h = size / 2;
+    const int32_t mx = left + (right - left) / 2, my = top + (bottom - top) / 2;
+    const QRect handles[8] = {QRect(QPoint(left - size, top - size), QPoint(left, top)),
+                              QRect(QPoint(right, top - size), QPoint(right + size, top)),
+                              QRect(QPoint(right, bottom), QPoint(right + size, bottom + size)),
+                              QRect(QPoint(left - size, bottom), QPoint(left, bottom + size)),
+                              QRect(QPoint(left - size, my - h), QPoint(left, my + h)),
+                              QRect(QPoint(mx - h, top - size), QPoint(mx + h, top)),
+                              QRect(QPoint(right, my - h), QPoint(right + size, my + h)),
+                              QRect(QPoint(mx - h, bottom), QPoint(mx + h, bottom + size))};
+    for (int i = 0; i < 8; ++i)
+        if (handles[i].contains(x, y))
+            return i + 1;
+    return 0;
+}
+
+bool TScoreEditorBase::ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy)
+{
+    if (!Score() || handle < 1 || handle > 8)
+        return false;
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        TMarkedObjBase &item = *FSelection.Marked(i);
+        if (MarkedObject(item) != mark.Object || (item.Kind != mkScoreSymbol && item.Kind != mkTrackSymbol))
+            continue;
+        const auto &marked = static_cast<const TMarkedSymbolObj &>(item);
+        const int32_t track = item.Kind == mkScoreSymbol ? -1 : marked.Hit.EditorE;
+        const TGraficCollection *list = static_cast<const TGraficCollection *>(marked.Hit.List);
+        for (int k = 0; list && k < list->Count(); ++k)
+            if (list->Item(k) == mark.Object)
+                return ApplySymbolResize(track, k, x, dx, dy, handle);
+    }
+    return false;
 }

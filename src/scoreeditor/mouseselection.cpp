@@ -1,7 +1,9 @@
-// Selecting with the mouse in the page editor: the object under a click is
+// Selecting with the mouse in the score editors: the object under a click is
 // marked (Ctrl toggles it), a click beside every object selects bars (Shift
 // extends the range over pages), a rubber band marks what it encloses. The
-// marks are overlay items where the objects were drawn.
+// marks are overlay items where the objects were drawn. The editor base does
+// the work on the pages or the line its geometry gives; the page editor keeps
+// its recordings of what each page painted.
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "layout/barspacing.h"
@@ -36,8 +38,14 @@ int SelectionRank(uint8_t kind)
 
 }  // namespace
 
-// The object a marked item stands for, as the painters name it.
-const void *TScoreEditor::MarkedObjectOf(const TMarkedObjBase &item)
+// ---- The editor base: what both editors share ----
+
+bool TScoreEditorBase::MarkableKind(uint8_t paintedKind)
+{
+    return SelectionRank(paintedKind) >= 0;
+}
+
+const void *TScoreEditorBase::MarkedObject(const TMarkedObjBase &item)
 {
     if (item.Kind == mkNote)
         return static_cast<const TMarkedNotenObj &>(item).Hit.NoteItem;
@@ -68,28 +76,54 @@ bool HoldsText(const TStrCounterColl *list, const void *object)
 
 }  // namespace
 
-const TRecording_Canvas &TScoreEditor::RecordPage(int page)
+TScoreEditorBase::TBarPlace TScoreEditorBase::PlaceOfScoreBar(int32_t bar) const
 {
-    std::unique_ptr<TRecording_Canvas> &kept = recordings_[page];
-    if (!kept) {
-        kept = std::make_unique<TRecording_Canvas>(LayoutDpi);
-        if (Pages() && page >= 1 && page <= Pages()->PageCount())
-            Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return *kept; }, [](int) {});
-    }
-    return *kept;
+    const TEditorGeometry *g = Geometry();
+    if (!g)
+        return {};
+    for (int p = 1; p <= g->PageCount(); ++p)
+        for (int l = 0; l < g->LineCount(p); ++l) {
+            const TPageLineObject &line = g->Line(p, l);
+            const int count = line.Bars ? line.Bars->Count() : 0;
+            if (count == 0 || line.Bars->Bar(count - 1)->Ordinal < bar)
+                continue;
+            for (int b = 0; b < count; ++b)
+                if (line.Bars->Bar(b)->Ordinal == bar)
+                    return {p, l, b};
+            return {};
+        }
+    return {};
 }
 
-bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where)
+const TRecordedOperation *TScoreEditorBase::ObjectOperationAt(const TRecording_Canvas &painted, int32_t x, int32_t y)
+{
+    // The drawings under the point: the preferred kind, of it the smallest
+    // ink (a note head before the stem of its neighbour in a chord).
+    const TRecordedOperation *best = nullptr;
+    const auto area = [](const TRect &r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
+    for (const TRecordedOperation &op : painted.Operations()) {
+        const int rank = SelectionRank(op.Item.Kind);
+        if (rank < 0 || !op.Item.Object || x < op.Box.Left || x >= op.Box.Right || y < op.Box.Top ||
+            y >= op.Box.Bottom)
+            continue;
+        if (!best || rank < SelectionRank(best->Item.Kind) ||
+            (rank == SelectionRank(best->Item.Kind) && area(op.Box) < area(best->Box)))
+            best = &op;
+    }
+    return best;
+}
+
+TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted)
 {
     TTapeSong *song = Song();
-    if (!song || !Score() || !item.Object)
-        return false;
-    const TLinePlace place = PlaceOfBar(item.Bar);
+    if (!song || !Score() || !Geometry() || !item.Object)
+        return {};
+    const TBarPlace place = PlaceOfScoreBar(item.Bar);
     if (place.Page == 0)
-        return false;
-    const TPageLineObject &line = Pages()->Line(place.Page, place.Line);
+        return {};
+    const TPageLineObject &line = Geometry()->Line(place.Page, place.Line);
     if (item.Staff < 0 || item.Staff >= line.StaffCount() || !line.Staff(item.Staff)->PrintTrack)
-        return false;
+        return {};
     const TPrintTrackObject &printTrack = *line.Staff(item.Staff)->PrintTrack;
     TScoreHitRec hit;
     hit.Track = printTrack.TrackNr;
@@ -110,7 +144,7 @@ bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecord
         TPart *part = nullptr;
         int index = -1;
         if (!track || !track->PartAtTick(note->SourceTick, part, index))
-            return false;
+            return {};
         hit.NoteItem = note;
         hit.Key = note->Key;
         hit.Tick = note->Tick;
@@ -125,7 +159,7 @@ bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecord
         auto *entry = static_cast<TStrCounter *>(const_cast<void *>(item.Object));
         const bool chord = HoldsText(&song->ChordList, entry);
         if (!chord && !HoldsText(&song->KaraokeList, entry))
-            return false;
+            return {};
         hit.Element = entry;
         hit.List = chord ? &song->ChordList : &song->KaraokeList;
         hit.Text = entry->GetText();
@@ -142,7 +176,7 @@ bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecord
                 hit.List = track->Parts->Part(p)->Lyrics.get();
             }
         if (!hit.Element)
-            return false;
+            return {};
         hit.Text = entry->GetText();
         marked = std::make_unique<TMarkedStringObj>(mkLyric, hit);
         break;
@@ -167,7 +201,7 @@ bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecord
                 }
         }
         if (!kind)
-            return false;
+            return {};
         auto s = std::make_unique<TMarkedSymbolObj>(kind, hit);
         s->SymbolChar = symbol->Char;
         s->SymbolTick = symbol->Tick;
@@ -176,67 +210,21 @@ bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecord
         break;
     }
     default:
-        return false;
+        return {};
     }
     marked->LineIndex = place.Line;
     marked->BarIndex = place.BarIndex;
     marked->Spare = page;
-    const TRect box = where.WhereDrawn(item.Object);
-    marks_.push_back({item.Object, page, QRect(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1))});
+    const TRect box = painted.WhereDrawn(item.Object);
     FSelection.InsertMarked(std::move(marked));
-    return true;
+    FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
+                         : item.Kind == pkSymbol ? ssm_TrackSymbol
+                         : item.Kind == pkLyricSyllable ? ssm_Lyric
+                         : item.Kind == pkChordSymbol ? ssm_Chord : ssm_Karaoke;
+    return {item.Object, page, QRect(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1))};
 }
 
-bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool &onMarked)
-{
-    onMarked = false;
-    if (!Pages())
-        return false;
-    // The drawings under the point: the preferred kind, of it the smallest
-    // ink (a note head before the stem of its neighbour in a chord).
-    const TRecording_Canvas &where = RecordPage(page);
-    const TRecordedOperation *best = nullptr;
-    const auto area = [](const TRect &r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
-    for (const TRecordedOperation &op : where.Operations()) {
-        const int rank = SelectionRank(op.Item.Kind);
-        if (rank < 0 || !op.Item.Object || x < op.Box.Left || x >= op.Box.Right || y < op.Box.Top ||
-            y >= op.Box.Bottom)
-            continue;
-        if (!best || rank < SelectionRank(best->Item.Kind) ||
-            (rank == SelectionRank(best->Item.Kind) && area(op.Box) < area(best->Box)))
-            best = &op;
-    }
-    if (!best)
-        return false;
-    const TPaintedItem item = best->Item;
-    // Marked already: Ctrl takes it out, a plain press grabs the selection.
-    for (int i = 0; i < FSelection.Count(); ++i)
-        if (MarkedObjectOf(*FSelection.Marked(i)) == item.Object) {
-            if (ctrl) {
-                std::erase_if(marks_, [&](const TMarkShown &m) { return m.Object == item.Object; });
-                FSelection.UnmarkAt(i);
-                update();
-                return true;
-            }
-            onMarked = true;
-            FSelection.Focus = FSelection.Marked(i);
-            return true;
-        }
-    if (!ctrl)
-        ForgetSelection();
-    const bool marked = MarkPainted(item, page, where);
-    if (marked) {
-        FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
-                             : item.Kind == pkSymbol ? ssm_TrackSymbol
-                             : item.Kind == pkLyricSyllable ? ssm_Lyric
-                             : item.Kind == pkChordSymbol ? ssm_Chord : ssm_Karaoke;
-        ReportBarSelection(true);
-    }
-    update();
-    return marked;
-}
-
-void TScoreEditor::ForgetSelection()
+void TScoreEditorBase::ForgetMarkedObjects()
 {
     // Links to objects an edit may have taken are dropped before unmarking.
     for (int i = 0; i < FSelection.Count(); ++i) {
@@ -251,23 +239,95 @@ void TScoreEditor::ForgetSelection()
         }
     }
     FSelection.UnmarkAll();
-    marks_.clear();
-    ghosts_.clear();
+}
+
+bool TScoreEditorBase::MarkObjectAt(const TRecording_Canvas &painted, int page, int32_t x, int32_t y, bool ctrl,
+                                    bool &onMarked, std::vector<TMarkPlace> &marks)
+{
+    onMarked = false;
+    const TRecordedOperation *best = ObjectOperationAt(painted, x, y);
+    if (!best)
+        return false;
+    const TPaintedItem item = best->Item;
+    // Marked already: Ctrl takes it out, a plain press grabs the selection.
+    for (int i = 0; i < FSelection.Count(); ++i)
+        if (MarkedObject(*FSelection.Marked(i)) == item.Object) {
+            if (ctrl) {
+                std::erase_if(marks, [&](const TMarkPlace &m) { return m.Object == item.Object; });
+                FSelection.UnmarkAt(i);
+                update();
+                return true;
+            }
+            onMarked = true;
+            FSelection.Focus = FSelection.Marked(i);
+            return true;
+        }
+    if (!ctrl) {
+        ForgetMarkedObjects();
+        marks.clear();
+    }
+    const TMarkPlace mark = MarkPaintedObject(item, page, painted);
+    if (mark.Page) {
+        marks.push_back(mark);
+        ReportBarSelection(true);
+    }
+    update();
+    return mark.Page != 0;
+}
+
+void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks)
+{
+    frame = frame.normalized();
+    std::vector<const void *> taken;
+    for (int i = 0; i < FSelection.Count(); ++i)
+        taken.push_back(MarkedObject(*FSelection.Marked(i)));
+    for (const TRecordedOperation &op : painted.Operations()) {
+        if (SelectionRank(op.Item.Kind) < 0 || !op.Item.Object ||
+            std::find(taken.begin(), taken.end(), op.Item.Object) != taken.end())
+            continue;
+        const TRect box = painted.WhereDrawn(op.Item.Object);
+        if (box.Left >= frame.left() && box.Right <= frame.right() + 1 && box.Top >= frame.top() &&
+            box.Bottom <= frame.bottom() + 1) {
+            taken.push_back(op.Item.Object);
+            if (const TMarkPlace mark = MarkPaintedObject(op.Item, page, painted); mark.Page)
+                marks.push_back(mark);
+        }
+    }
+    if (FSelection.Count() > 0)
+        ReportBarSelection(true);
     update();
 }
 
-void TScoreEditor::ClickBars(bool shift, bool doubleClick)
+void TScoreEditorBase::SelectScoreBars(const TScoreHit &from, int32_t toBar, bool system)
 {
-    if (!FHit.Found() || !Pages())
+    FBarSelection.Clear();
+    FBarSelection.StaffBars = !system;
+    FScreenSubSelectMode = system ? ssm_SystemBars : ssm_Bars;
+    if (!from.Found() || !Geometry())
         return;
-    const TPageLineObject &line = Pages()->Line(FHit.Page, FHit.Line);
+    FBarSelection.FirstStaff = system ? 0 : from.Staff;
+    FBarSelection.LastStaff = system ? Geometry()->Line(from.Page, from.Line).StaffCount() - 1 : from.Staff;
+    for (int32_t b = std::min(from.Bar, toBar); b <= std::max(from.Bar, toBar); ++b) {
+        const TBarPlace place = PlaceOfScoreBar(b);
+        const TPageLineObject *line = place.Page ? &Geometry()->Line(place.Page, place.Line) : nullptr;
+        FBarSelection.Append({b - 1, line ? line->Bars->Bar(place.BarIndex)->BarNumber : 0, place.Page});
+    }
+    host_.BarsSelected(FBarSelection.BarCount() > 0);
+    update();
+}
+
+bool TScoreEditorBase::ClickBarsAt(int32_t pressX, bool shift, bool doubleClick)
+{
+    if (!FHit.Found() || !Geometry())
+        return false;
+    const TPageLineObject &line = Geometry()->Line(FHit.Page, FHit.Line);
     const TBarInfoObject &bar = *line.Bars->Bar(FHit.BarIndex);
     // A double click on the first bar's header is the form's (score options).
     if (doubleClick && FHit.BarIndex == 0 &&
-        gesture_.PressX < Pages()->LineBox(FHit.Page, FHit.Line).Left +
-                              int32_t((bar.X + bar.Lead) * Pages()->NoteSize())) {
+        pressX < Geometry()->LineBox(FHit.Page, FHit.Line).Left +
+                     int32_t((bar.X + bar.Lead) * Geometry()->NoteSize())) {
         FScreenSubSelectMode = ssm_BarHeader;
-        return;
+        return false;
     }
     const bool system = FScreenSubSelectMode == ssm_SystemBars;
     const TSelectedBarList::TRange range = FBarSelection.GetRange();
@@ -275,8 +335,7 @@ void TScoreEditor::ClickBars(bool shift, bool doubleClick)
     if (shift && range.First >= 0) {
         // Extended from the range's first bar, over every page.
         TScoreHit anchor = FHit;
-        const TLinePlace first = PlaceOfBar(range.First + 1);
-        if (first.Page) {
+        if (const TBarPlace first = PlaceOfScoreBar(range.First + 1); first.Page) {
             anchor.Page = first.Page;
             anchor.Line = first.Line;
             anchor.BarIndex = first.BarIndex;
@@ -287,44 +346,76 @@ void TScoreEditor::ClickBars(bool shift, bool doubleClick)
             // Before the range: from the clicked bar to the range's last.
             TScoreHit from = FHit;
             from.Staff = anchor.Staff;
-            SelectBars(from, range.Last + 1, system);
+            SelectScoreBars(from, range.Last + 1, system);
         } else if (b > range.Last) {
-            SelectBars(anchor, b + 1, system);
+            SelectScoreBars(anchor, b + 1, system);
         } else {
             FBarSelection.RemoveAfter(b);
             host_.BarsSelected(FBarSelection.BarCount() > 0);
         }
         update();
-        return;
+        return true;
     }
     // A plain click inside the range on its staff keeps it.
     if (range.First >= 0 && b >= range.First && b <= range.Last && FHit.Staff == range.FirstStaff && !doubleClick &&
         !system) {
         update();
-        return;
+        return true;
     }
-    SelectBars(FHit, FHit.Bar, system);
+    SelectScoreBars(FHit, FHit.Bar, system);
+    return true;
+}
+
+// ---- The page editor ----
+
+const void *TScoreEditor::MarkedObjectOf(const TMarkedObjBase &item)
+{
+    return MarkedObject(item);
+}
+
+const TRecording_Canvas &TScoreEditor::RecordPage(int page)
+{
+    std::unique_ptr<TRecording_Canvas> &kept = recordings_[page];
+    if (!kept) {
+        kept = std::make_unique<TRecording_Canvas>(LayoutDpi);
+        if (Geometry())
+            Geometry()->RecordPage(page, *kept);
+    }
+    return *kept;
+}
+
+bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where)
+{
+    const TMarkPlace mark = MarkPaintedObject(item, page, where);
+    if (mark.Page)
+        marks_.push_back(mark);
+    return mark.Page != 0;
+}
+
+bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool &onMarked)
+{
+    onMarked = false;
+    if (!Pages())
+        return false;
+    if (!ctrl)
+        ghosts_.clear();
+    return TScoreEditorBase::MarkObjectAt(RecordPage(page), page, x, y, ctrl, onMarked, marks_);
+}
+
+void TScoreEditor::ForgetSelection()
+{
+    ForgetMarkedObjects();
+    marks_.clear();
+    ghosts_.clear();
+    update();
+}
+
+void TScoreEditor::ClickBars(bool shift, bool doubleClick)
+{
+    ClickBarsAt(gesture_.PressX, shift, doubleClick);
 }
 
 void TScoreEditor::SelectInFrame(int page, QRect frame)
 {
-    frame = frame.normalized();
-    const TRecording_Canvas &where = RecordPage(page);
-    std::vector<const void *> taken;
-    for (int i = 0; i < FSelection.Count(); ++i)
-        taken.push_back(MarkedObjectOf(*FSelection.Marked(i)));
-    for (const TRecordedOperation &op : where.Operations()) {
-        if (SelectionRank(op.Item.Kind) < 0 || !op.Item.Object ||
-            std::find(taken.begin(), taken.end(), op.Item.Object) != taken.end())
-            continue;
-        const TRect box = where.WhereDrawn(op.Item.Object);
-        if (box.Left >= frame.left() && box.Right <= frame.right() + 1 && box.Top >= frame.top() &&
-            box.Bottom <= frame.bottom() + 1) {
-            taken.push_back(op.Item.Object);
-            MarkPainted(op.Item, page, where);
-        }
-    }
-    if (FSelection.Count() > 0)
-        ReportBarSelection(true);
-    update();
+    MarkInFrame(RecordPage(page), page, frame, marks_);
 }

@@ -1,4 +1,4 @@
-// Entering notes with the mouse: the key a point of a staff stands for
+// Entering notes with the mouse (the editor base's, on its geometry): the key a point of a staff stands for
 // (clef, octave lines, transposition, key signature, grand staves, drum
 // maps) and the time under it (the bar's spacing, the grid, the edges of the
 // notes beside it).
@@ -111,12 +111,21 @@ bool TScoreEditor::NoteAtPoint(int page, int32_t x, int32_t y, bool snapToNotes,
 
 bool TScoreEditor::NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key)
 {
+    const bool found = NoteAtStaffPoint(x, y, snapToNotes, tick, key);
+    if (found)
+        notePoint_ = FNotePoint;
+    grandLowerHalf_ = FGrandLowerHalf;
+    return found;
+}
+
+bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key)
+{
     TTapeSong *song = Song();
-    if (!Pages() || !song || !FHit.Found() || FHit.Track < 1)
+    if (!Geometry() || !song || !FHit.Found() || FHit.Track < 1)
         return false;
-    const double ns = Pages()->NoteSize();
-    const TScorePages::TLineBox box = Pages()->LineBox(FHit.Page, FHit.Line);
-    const TPageLineObject &line = Pages()->Line(FHit.Page, FHit.Line);
+    const double ns = Geometry()->NoteSize();
+    const TScorePages::TLineBox box = Geometry()->LineBox(FHit.Page, FHit.Line);
+    const TPageLineObject &line = Geometry()->Line(FHit.Page, FHit.Line);
     const TPageLineTrackObject &staff = *line.Staff(FHit.Staff);
     const TPrintTrackObject *printTrack = staff.PrintTrack;
     if (!printTrack || printTrack->KeyType == 11 || printTrack->KeyType == 12)
@@ -173,8 +182,8 @@ bool TScoreEditor::NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &ti
         if (rel >= lowerTop)
             lowerHalf = true;
         else if (rel > 80)
-            lowerHalf = grandLowerHalf_;   // between the staves the voice stays
-        grandLowerHalf_ = lowerHalf;
+            lowerHalf = FGrandLowerHalf;   // between the staves the voice stays
+        FGrandLowerHalf = lowerHalf;
         if (lowerHalf) {
             rel -= lowerTop;
             base = 335;
@@ -208,7 +217,7 @@ bool TScoreEditor::NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &ti
     double fy = (base - centre) - (semitones != 0 && type != 8 ? std::trunc(semitones * 70.0 / 12.0) : 0.0);
     if (lowerHalf)
         fy += staff.ySec;
-    notePoint_ = QPoint(box.Left + int32_t(std::trunc(bar.TickToX(tick, false) * ns)),
+    FNotePoint = QPoint(box.Left + int32_t(std::trunc(bar.TickToX(tick, false) * ns)),
                         int32_t(std::nearbyint(topLine + fy * ns)));
     return true;
 }

@@ -600,21 +600,7 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
 
 void TScoreEditor::SelectBars(const TScoreHit &from, int32_t toBar, bool system)
 {
-    FBarSelection.Clear();
-    FBarSelection.StaffBars = !system;
-    FScreenSubSelectMode = system ? ssm_SystemBars : ssm_Bars;
-    if (!from.Found())
-        return;
-    FBarSelection.FirstStaff = system ? 0 : from.Staff;
-    FBarSelection.LastStaff =
-        system && Pages() ? Pages()->Line(from.Page, from.Line).StaffCount() - 1 : from.Staff;
-    for (int32_t b = std::min(from.Bar, toBar); b <= std::max(from.Bar, toBar); ++b) {
-        const TLinePlace place = PlaceOfBar(b);
-        const TPageLineObject *line = place.Page ? &Pages()->Line(place.Page, place.Line) : nullptr;
-        FBarSelection.Append({b - 1, line ? line->Bars->Bar(place.BarIndex)->BarNumber : 0, place.Page});
-    }
-    host_.BarsSelected(FBarSelection.BarCount() > 0);
-    update();
+    SelectScoreBars(from, toBar, system);
 }
 
 void TScoreEditor::ReportBarSelection(bool clear)
@@ -943,6 +929,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
     const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
+    AddNoteVoiceFlag(*step, hit);
     host_.PushUndo(std::move(step));
     RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
     return true;

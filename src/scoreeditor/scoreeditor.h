@@ -130,11 +130,7 @@ public:
     // false where no note can go (no part, no map entry, no staff).
     bool NoteAtPoint(int page, int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     // The marked objects where they are drawn, in page units.
-    struct TMarkShown {
-        const void *Object = nullptr;
-        int Page = 0;
-        QRect Area;
-    };
+    using TMarkShown = TMarkPlace;
     const std::vector<TMarkShown> &Marks() const { return marks_; }
     // Ctrl pressed or released while a gesture runs (the form's key handlers).
     void ModifierKeyDown(int key);

@@ -4,7 +4,9 @@
 #include "engine/rendercontext.h"
 #include "foundation/tickresolution.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/staffflags.h"
 #include "layout/barranges.h"
+#include "mididevices/tracksending.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -13,6 +15,7 @@
 #include "layout/scoredata.h"
 #include "notation/macro.h"
 #include "song/events/counters.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
 #include "render/pitchsteps.h"
 #include "render/scorelines.h"
@@ -20,6 +23,7 @@
 #include "song/document/part.h"
 #include "song/document/undostore.h"
 #include "song/document/track.h"
+#include "song/instruments/instrlib.h"
 #include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
@@ -30,6 +34,31 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+namespace {
+
+// The page editor's geometry: the engine's pages at 600 pixels per inch.
+class TPagesGeometry : public TEditorGeometry {
+public:
+    explicit TPagesGeometry(TScorePages &pages) : pages_(pages) {}
+    int PageCount() const override { return pages_.PageCount(); }
+    int LineCount(int page) const override { return pages_.LineCount(page); }
+    const TPageLineObject &Line(int page, int line) const override { return pages_.Line(page, line); }
+    TScorePages::TLineBox LineBox(int page, int line) const override { return pages_.LineBox(page, line); }
+    double NoteSize() const override { return pages_.NoteSize(); }
+    double PaintZoom() const override { return pages_.Zoom(); }
+    void LayOutThroughPage(int page) override { pages_.LayOutThroughPage(page); }
+    void RecordPage(int page, TRecording_Canvas &canvas) override
+    {
+        if (page >= 1 && page <= pages_.PageCount())
+            pages_.PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+    }
+
+private:
+    TScorePages &pages_;
+};
+
+}  // namespace
 
 TScoreEditorBase::TScoreEditorBase(QWidget *parent, TScoreEditorHost &host) : QWidget(parent), host_(host)
 {
@@ -50,6 +79,8 @@ TScoreEditorBase::~TScoreEditorBase()
 {
     FSelection.ReleaseNoteLinks();
     FSelectionCopy.ReleaseNoteLinks();
+    geometry_ = nullptr;
+    pageGeometry_.reset();
     pages_.reset();
 }
 
@@ -66,6 +97,8 @@ void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score)
     pages_ = std::make_unique<TScorePages>(*song, *score, LayoutDpi, *measure_, context_,
                                            TScorePages::TFill::FirstPageFirst);
     pages_->SetObserver(this);
+    pageGeometry_ = std::make_unique<TPagesGeometry>(*pages_);
+    geometry_ = pageGeometry_.get();
     // Lengths and grids in the song's own ticks.
     if (const auto values = NoteToolValues(FNoteTool, context_->Ticks())) {
         FNoteLength = values->Length;
@@ -82,10 +115,24 @@ void TScoreEditorBase::DropEngine()
     FSelectionCopy.ReleaseNoteLinks();
     FHit = {};
     FBarSelection.Clear();
+    geometry_ = nullptr;
+    pageGeometry_.reset();
     pages_.reset();
     context_.reset();
     song_ = nullptr;
     score_ = nullptr;
+}
+
+void TScoreEditorBase::BindShown(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context,
+                                 TEditorGeometry *geometry)
+{
+    DropEngine();
+    if (!song || !score)
+        return;
+    song_ = song;
+    score_ = score;
+    context_ = std::move(context);
+    geometry_ = geometry;
 }
 
 // ---- Modes ----
@@ -313,17 +360,17 @@ bool TScoreEditorBase::LocateStaffAt(int page, int32_t x, int32_t y)
 {
     // Every field of the hit goes together: a miss leaves no part of another staff behind.
     FHit = {};
-    if (!pages_ || page < 1)
+    if (!geometry_ || page < 1)
         return false;
-    pages_->LayOutThroughPage(page);
-    if (page > pages_->PageCount())
+    geometry_->LayOutThroughPage(page);
+    if (page > geometry_->PageCount())
         return false;
-    const double ns = pages_->NoteSize();
+    const double ns = geometry_->NoteSize();
     // The line nearest the point's height, within half the gap to its neighbours.
     int line = -1;
     int32_t best = INT32_MAX;
-    for (int i = 0; i < pages_->LineCount(page); ++i) {
-        const TScorePages::TLineBox box = pages_->LineBox(page, i);
+    for (int i = 0; i < geometry_->LineCount(page); ++i) {
+        const TScorePages::TLineBox box = geometry_->LineBox(page, i);
         const int32_t d = y < box.Top ? box.Top - y : y > box.Bottom ? y - box.Bottom : 0;
         if (d < best) {
             best = d;
@@ -332,11 +379,11 @@ bool TScoreEditorBase::LocateStaffAt(int page, int32_t x, int32_t y)
     }
     if (line < 0)
         return false;
-    const TScorePages::TLineBox box = pages_->LineBox(page, line);
+    const TScorePages::TLineBox box = geometry_->LineBox(page, line);
     const int32_t reach = EditorUnits(ns, std::max<int32_t>(score_->PrintSection->yToNextSys, 80));
     if (best > reach)
         return false;
-    const TPageLineObject &l = pages_->Line(page, line);
+    const TPageLineObject &l = geometry_->Line(page, line);
     if (!l.Bars || l.Bars->Count() == 0)
         return false;
     // The staff whose area holds the height, else the nearest shown one.
@@ -384,11 +431,11 @@ bool TScoreEditorBase::LocateStaffAt(int page, int32_t x, int32_t y)
 
 bool TScoreEditorBase::RefreshHit()
 {
-    if (!FHit.Found() || !pages_ || FHit.Page > pages_->PageCount() || FHit.Line >= pages_->LineCount(FHit.Page)) {
+    if (!FHit.Found() || !geometry_ || FHit.Page > geometry_->PageCount() || FHit.Line >= geometry_->LineCount(FHit.Page)) {
         FHit = {};
         return false;
     }
-    const TPageLineObject &l = pages_->Line(FHit.Page, FHit.Line);
+    const TPageLineObject &l = geometry_->Line(FHit.Page, FHit.Line);
     if (!l.Bars || FHit.BarIndex >= l.Bars->Count() || l.Bars->Bar(FHit.BarIndex)->Ordinal != FHit.Bar ||
         FHit.Staff >= l.StaffCount()) {
         FHit = {};
@@ -399,11 +446,11 @@ bool TScoreEditorBase::RefreshHit()
 
 QRect TScoreEditorBase::BarRect(const TScoreHit &hit, bool wholeLine) const
 {
-    if (!pages_ || !hit.Found() || hit.Page > pages_->PageCount() || hit.Line >= pages_->LineCount(hit.Page))
+    if (!geometry_ || !hit.Found() || hit.Page > geometry_->PageCount() || hit.Line >= geometry_->LineCount(hit.Page))
         return {};
-    const double ns = pages_->NoteSize();
-    const TScorePages::TLineBox box = pages_->LineBox(hit.Page, hit.Line);
-    const TPageLineObject &l = pages_->Line(hit.Page, hit.Line);
+    const double ns = geometry_->NoteSize();
+    const TScorePages::TLineBox box = geometry_->LineBox(hit.Page, hit.Line);
+    const TPageLineObject &l = geometry_->Line(hit.Page, hit.Line);
     if (!l.Bars || hit.BarIndex < 0 || hit.BarIndex >= l.Bars->Count() || hit.Staff >= l.StaffCount())
         return {};
     const TBarInfoObject &bar = *l.Bars->Bar(hit.BarIndex);
@@ -429,7 +476,7 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
     }
     if (index < 0)
         return false;
-    auto record = DoSetPrintSectionState(*song_, 3, CurrentArrangement(), index, {}, 3, 0);
+    auto record = DoSetPrintSectionState(*song_, 3, EditArrangement(), index, {}, 3, 0);
     if (!record)
         return false;
     auto step = std::make_unique<TUndoBasisObject>(13400, ukCompound, 0);
@@ -441,18 +488,18 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
 
 int TScoreEditorBase::KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const
 {
-    if (!pages_ || !hit.Found() || hit.Line < 0 || hit.Staff < 0)
+    if (!geometry_ || !hit.Found() || hit.Line < 0 || hit.Staff < 0)
         return 60;
-    const TPageLineObject &line = pages_->Line(hit.Page, hit.Line);
+    const TPageLineObject &line = geometry_->Line(hit.Page, hit.Line);
     if (hit.Staff >= line.StaffCount() || !line.Staff(hit.Staff)->PrintTrack)
         return 60;
     const TPageLineTrackObject &staff = *line.Staff(hit.Staff);
     const TPrintTrackObject &track = *staff.PrintTrack;
-    const double ns = pages_->NoteSize();
+    const double ns = geometry_->NoteSize();
     const double g = track.SmallNote ? 0.7 : 1.0;
     // Score units below the staff's top line; a grand staff's lower staff
     // starts ySec below it, under the bass clef.
-    double below = (y - pages_->LineBox(hit.Page, hit.Line).Top) / ns - (staff.yOffset + staff.yFirst);
+    double below = (y - geometry_->LineBox(hit.Page, hit.Line).Top) / ns - (staff.yOffset + staff.yFirst);
     uint8_t clef = track.KeyType;
     if (track.KeyType == 1) {
         const double lower = staff.ySec * g;
@@ -469,12 +516,12 @@ int TScoreEditorBase::KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const
 
 int32_t TScoreEditorBase::TickAtHit(int32_t x) const
 {
-    if (!pages_ || !FHit.Found())
+    if (!geometry_ || !FHit.Found())
         return -1;
-    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-    const TPageLineObject &l = pages_->Line(FHit.Page, FHit.Line);
+    const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+    const TPageLineObject &l = geometry_->Line(FHit.Page, FHit.Line);
     TBarInfoObject &bar = *l.Bars->Bar(FHit.BarIndex);
-    const int32_t unit = int32_t(std::nearbyint((x - box.Left) / pages_->NoteSize()));
+    const int32_t unit = int32_t(std::nearbyint((x - box.Left) / geometry_->NoteSize()));
     const int32_t tick = bar.XToTick(unit, TBarInfoObject::NoGrid);
     const int32_t grid = std::max<int32_t>(1, FGrid);
     const int32_t snapped = bar.StartTick + (std::clamp(tick, bar.StartTick, bar.EndTick() - 1) - bar.StartTick) / grid * grid;
@@ -483,14 +530,14 @@ int32_t TScoreEditorBase::TickAtHit(int32_t x) const
 
 int32_t TScoreEditorBase::TickToPageX(int page, int line, int32_t tick) const
 {
-    if (!pages_ || page < 1 || page > pages_->PageCount() || line < 0 || line >= pages_->LineCount(page))
+    if (!geometry_ || page < 1 || page > geometry_->PageCount() || line < 0 || line >= geometry_->LineCount(page))
         return -1;
-    const TPageLineObject &l = pages_->Line(page, line);
+    const TPageLineObject &l = geometry_->Line(page, line);
     for (int b = 0; l.Bars && b < l.Bars->Count(); ++b) {
         TBarInfoObject &bar = *l.Bars->Bar(b);
         if (tick >= bar.StartTick && tick < bar.EndTick()) {
             const int32_t unit = bar.TickToX(tick, false);
-            return pages_->LineBox(page, line).Left + int32_t(std::trunc(unit * pages_->NoteSize()));
+            return geometry_->LineBox(page, line).Left + int32_t(std::trunc(unit * geometry_->NoteSize()));
         }
     }
     return -1;
@@ -511,9 +558,9 @@ bool TScoreEditorBase::MarkerPlaceAt(int page, int32_t x, int32_t y, bool nextHa
 {
     if (!LocateStaffAt(page, x, y))
         return false;
-    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
-    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-    const double ns = pages_->NoteSize();
+    const TPageLineObject &line = geometry_->Line(FHit.Page, FHit.Line);
+    const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+    const double ns = geometry_->NoteSize();
     int index = FHit.BarIndex;
     const TBarInfoObject *bar = line.Bars->Bar(index);
     const int32_t left = box.Left + EditorUnits(ns, bar->X), right = box.Left + EditorUnits(ns, bar->X + bar->TotalWidth);
@@ -592,8 +639,8 @@ bool TScoreEditorBase::BarSettingsMarkerAt(int page, int32_t x, int32_t y)
         return false;
     const double s = at.Scale;
     const TGraficCollection &symbols = *score_->GlobalGraficList;
-    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
-    const int32_t bottom = pages_->LineBox(FHit.Page, FHit.Line).Top +
+    const TPageLineObject &line = geometry_->Line(FHit.Page, FHit.Line);
+    const int32_t bottom = geometry_->LineBox(FHit.Page, FHit.Line).Top +
                            int32_t(std::nearbyint((line.Staff(FHit.Staff)->yOffset + 20) * s));
     for (int i = 0; i < symbols.Count(); ++i) {
         const TGraficCharCounter &entry = *symbols.Entry(i);
@@ -737,7 +784,7 @@ void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int
     // second's for the part carried into a line).
     (void)value, (void)b;
     auto *item = dynamic_cast<TNoteItem *>(element);
-    if (!item || kind != 100 || FSelection.Count() == 0 || !pages_ || pages_->Zoom() <= 0)
+    if (!item || kind != 100 || FSelection.Count() == 0 || !geometry_ || geometry_->PaintZoom() <= 0)
         return;
     TMarkedNotenObj *marked = nullptr, *atTick = nullptr;
     for (int i = 0; i < FSelection.Count(); ++i) {
@@ -755,8 +802,65 @@ void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int
         return;
     const size_t first = a ? 4 : 0;
     for (size_t k = 0; k < 4; ++k)
-        marked->Points[first + k] = {int32_t(std::nearbyint(geometry.Points[2 * k] / pages_->Zoom())),
-                                     int32_t(std::nearbyint(geometry.Points[2 * k + 1] / pages_->Zoom()))};
+        marked->Points[first + k] = {int32_t(std::nearbyint(geometry.Points[2 * k] / geometry_->PaintZoom())),
+                                     int32_t(std::nearbyint(geometry.Points[2 * k + 1] / geometry_->PaintZoom()))};
     marked->SlurValues[first / 2] = c;
     marked->SlurValues[first / 2 + 1] = d;
+}
+
+// ---- Staff flags ----
+
+bool TScoreEditorBase::AddStaffFlags(TUndoBasisObject &step, int printTrack,
+                                     const std::function<void(TStaffFlags &)> &change)
+{
+    if (!song_)
+        return false;
+    // The flags of the song's own arrangement, not of an editor's copy.
+    TScoreData *score = ArrangementScore(*song_, EditArrangement());
+    const TPrintTrackObject *staff = score && score->PrintSection && score->PrintSection->PrintTrackList
+                                         ? score->PrintSection->PrintTrackList->TrackAt(printTrack)
+                                         : nullptr;
+    if (!staff)
+        return false;
+    TStaffFlags flags = StaffFlagsOf(*staff);
+    change(flags);
+    auto record = DoSetStaffFlags(*song_, EditArrangement(), printTrack, flags);
+    if (!record)
+        return false;
+    step.Items.Add(std::move(record));
+    FStaffFlagsChanged = true;
+    return true;
+}
+
+void TScoreEditorBase::AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit)
+{
+    if (FVoice == 0)
+        return;
+    AddStaffFlags(step, hit.PrintTrack, [](TStaffFlags &f) {
+        if (f.Voices == 0)
+            f.Voices = 1;
+    });
+}
+
+bool TScoreEditorBase::TakeStaffFlagsChanged()
+{
+    const bool changed = FStaffFlagsChanged;
+    FStaffFlagsChanged = false;
+    return changed;
+}
+
+// ---- Audition ----
+
+void TScoreEditorBase::AuditionKey(int32_t track, int key)
+{
+    if (key < 0 || key > 127 || key == FLastKey || !song_)
+        return;
+    FLastKey = key;
+    const TInstrLib *library = host_.AuditionLibrary();
+    const TTrackHeader *header = song_->Track(track);
+    const TOutDevice *device = header && library ? header->Device(*library) : nullptr;
+    if (!device)
+        return;
+    // The engine ends the note itself.
+    PlayNote(*header, *library, device->DevPort, uint8_t(key), 110, 64, 150);
 }

@@ -21,19 +21,63 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
+class QLineEdit;
 class TBarInfoObject;
 class TBitmap_Canvas;
 class TMacroObject;
+struct TStaffFlags;
+class TUndoBasisObject;
+class TMarkedObjBase;
+struct TPaintedItem;
 class TNotenArtikulationAttribut;
 class TNotenAttribut;
+class TRecording_Canvas;
+struct TRecordedOperation;
 class TRenderContext;
 class TScoreData;
 class TScoreEditorHost;
 class TTapeSong;
+
+// Where an editor shows its score: pages of system lines in the editor's own
+// units (the page editor's page pixels, the line editor's view pixels), so
+// that hit tests, placing and the mouse operations work on either.
+class TEditorGeometry {
+public:
+    virtual ~TEditorGeometry() = default;
+    virtual int PageCount() const = 0;
+    virtual int LineCount(int page) const = 0;
+    virtual const TPageLineObject &Line(int page, int line) const = 0;
+    virtual TScorePages::TLineBox LineBox(int page, int line) const = 0;
+    // Units per score unit.
+    virtual double NoteSize() const = 0;
+    // Pixels per score unit of the painting the engine reports to its observer.
+    virtual double PaintZoom() const = 0;
+    virtual void LayOutThroughPage(int page) { (void)page; }
+    // What the page paints, each operation with its item, in the editor's units.
+    virtual void RecordPage(int page, TRecording_Canvas &canvas) = 0;
+};
+
+// A marked object where it is drawn, in the editor's units.
+struct TMarkPlace {
+    const void *Object = nullptr;
+    int Page = 0;
+    QRect Area;
+};
+
+// A drag of marked objects from where they were grabbed to where they drop.
+struct TSelectionDrop {
+    bool Notes = false;   // the selection moves by note (key and staff)
+    bool Copy = false;
+    int32_t GrabTick = 0, DropTick = 0;
+    int GrabKey = -1, DropKey = -1;
+    int GrabStaff = -1, DropStaff = -1;   // print track indices
+};
 
 class TScoreEditorBase : public QWidget, public TScoreObserver {
 public:
@@ -48,6 +92,8 @@ public:
     TTapeSong *Song() const { return song_; }
     TScoreData *Score() const { return score_; }
     TScorePages *Pages() const { return pages_.get(); }
+    // The pages or the line the editor shows; nullptr when nothing is bound.
+    TEditorGeometry *Geometry() const { return geometry_; }
     const TRenderContext *Context() const { return context_.get(); }
 
     // ---- Modes and tools ----
@@ -93,11 +139,15 @@ public:
 
     // ---- The operations each editor implements ----
     virtual int CurrentArrangement() const = 0;
+    // The arrangement edits are recorded for (-1 the working score).
+    virtual int EditArrangement() const { return CurrentArrangement(); }
     virtual void ApplySymbolTool(int kind) { (void)kind; }
     // A note of the key and length at the song tick on the staff of the hit,
     // with the part it needs made in the same undo step; true when inserted.
     virtual bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) = 0;
-    virtual void FillRepeatBars(int32_t tick) { (void)tick; }
+    // The bars after the last bar-repeat sign before the tick, up to the
+    // tick's bar, filled with bar-repeat signs as one undo step.
+    virtual void FillRepeatBars(int32_t tick);
     virtual void Relayout() = 0;
     // The lines that hold the score bars laid out again; true when the page
     // list changed.
@@ -193,6 +243,89 @@ public:
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
 
+    // ---- Mouse operations shared by the editors (points in the editor's units) ----
+    // The painted object a click at the point takes: the preferred kind
+    // (symbols, lyrics, texts, notes), of it the smallest ink; nullptr for none.
+    static const TRecordedOperation *ObjectOperationAt(const TRecording_Canvas &painted, int32_t x, int32_t y);
+    static bool MarkableKind(uint8_t paintedKind);
+    // The object a marked item stands for, as the painters name it.
+    static const void *MarkedObject(const TMarkedObjBase &item);
+    // The painted object marked (its sub-select mode set): the mark's place,
+    // or Page 0 when the song holds no such object.
+    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted);
+    // Where a score bar (from 1) stands in the layout; Page 0 when nowhere.
+    struct TBarPlace {
+        int Page = 0, Line = -1, BarIndex = -1;
+    };
+    TBarPlace PlaceOfScoreBar(int32_t bar) const;
+    // Links of the marked objects dropped and the selection emptied.
+    void ForgetMarkedObjects();
+    // The object under a click marked (Ctrl toggles it; a plain press on a
+    // marked object grabs the selection: onMarked); marks follows the marks.
+    bool MarkObjectAt(const TRecording_Canvas &painted, int page, int32_t x, int32_t y, bool ctrl, bool &onMarked,
+                      std::vector<TMarkPlace> &marks);
+    // What lies wholly inside the frame marked too.
+    void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
+    // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.
+    void SelectScoreBars(const TScoreHit &from, int32_t toBar, bool system);
+    // A click on the hit bar's space: the bar selected, Shift extending the
+    // range over every page, a plain click inside the range keeping it;
+    // false when it went to the first bar's header (pressX left of the
+    // bar's lead) or nothing was hit.
+    bool ClickBarsAt(int32_t pressX, bool shift, bool doubleClick);
+    // The note a press at the point of the hit staff enters: song tick and
+    // key (clef, octave lines, transposition, key signature, the grand
+    // staff's halves, the drum map; the grid, the bar's end, the neighbour
+    // snap); false where no note goes. NotePoint() is then where it stands.
+    bool NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
+    QPoint NotePoint() const { return FNotePoint; }
+    // The insert tool's press on the hit staff: the symbol or text it places
+    // becomes pending (notes are entered by the editors); false for none.
+    bool BeginInsertAt(int32_t x, int32_t y);
+    // The pending symbol follows the pointer, a span drawn out from the press.
+    void FollowInsertAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY);
+    // The release: the pending symbol committed as one undo step, or
+    // discarded off target; the repeat-filling tool fills from the hit bar.
+    bool EndInsertAt(bool onTarget);
+    // The tick of the text tool under x on the hit bar (-1 without a part).
+    int32_t TextTickAtHit(int32_t x, bool snapToNotes) const;
+    // The current syllable as a chord, lyric or karaoke text at the tick of
+    // the hit's staff, as one undo step.
+    bool CommitTextAt(const TScoreHit &hit, int32_t tick);
+    // The marked objects moved or copied as one undo step; the song ticks
+    // touched (first > last when none). An empty move records nothing.
+    bool DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick);
+    // The staff's display flags changed in the step (the staff at the print
+    // track index of the arrangement edited); true when they changed.
+    bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);
+    // A note entered with a voice tool shows the staff's voices.
+    void AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit);
+    // Whether the last gesture's step changed a staff's flags (then the
+    // whole arrangement is laid out again); cleared when read.
+    bool TakeStaffFlagsChanged();
+    // The frame handle of a marked symbol's mark at the point (1-4 the
+    // corners from the top left clockwise, 5 left, 6 top, 7 right, 8 bottom
+    // middle; squares of size units outside the mark); 0 none.
+    static int MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y, int32_t size);
+    // The marked symbol the mark shows resized by a handle drag that ended
+    // at x after travelling dx, dy (editor units), as one undo step.
+    bool ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy);
+    // The key sounds briefly on the track's device (150 ms), unless it
+    // sounded last for this gesture; a new gesture starts with ResetAudition.
+    void AuditionKey(int32_t track, int key);
+    void ResetAudition() { FLastKey = -1; }
+    // Every marked object deleted as one undo step; the song ticks touched.
+    bool DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick);
+    // The one marked chord, lyric or karaoke text (the object edited) given
+    // the typed text as one undo step, an empty text deleting it; tick: the
+    // song tick changed, -1 for a lyric.
+    bool WriteMarkedText(const void *edited, std::string typed, int32_t &tick);
+    // What the in-place edit shows of the one marked text; false when none.
+    bool MarkedTextShown(std::string &shown, const void *&object) const;
+    // A frameless line edit over the score: Enter commits, Escape and
+    // leaving it call leave.
+    QLineEdit *MakeInplaceEdit(std::function<void()> commit, std::function<void()> leave);
+
     // ---- Markers over the first staff (points in page units of a page) ----
     // The hidden-bars marker of the bar at the point: count of hidden bars
     // and place (1 before score bar 1, 2 between ranges, 3 after the last).
@@ -227,6 +360,10 @@ protected:
     // first page first. Throws what the engine throws for a layout it refuses.
     void BindEngine(TTapeSong *song, TScoreData *score);
     void DropEngine();
+    // The line editor's binding: its own score and render context shown
+    // through its geometry; no pages are laid out.
+    void BindShown(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context,
+                   TEditorGeometry *geometry);
     // The x of a song tick on the hit's line, in page units; -1 when the
     // tick is not in the line.
     int32_t TickToPageX(int page, int line, int32_t tick) const;
@@ -258,6 +395,10 @@ protected:
     int32_t FHiddenBarsMark = -1;
     TPendingSymbol FPending;
     TFocusTrack FFocusTrack;
+    // Note input: where the note stands (editor units), the grand staff's half last used.
+    QPoint FNotePoint;
+    bool FGrandLowerHalf = false;
+    bool FStaffFlagsChanged = false;
     std::string FPendingTextShown, FPendingTextCoded;
     std::unique_ptr<TMacroObject> FPendingMacro;
 
@@ -276,6 +417,8 @@ private:
     QImage measureImage_;
     std::unique_ptr<TBitmap_Canvas> measure_;
     std::unique_ptr<TScorePages> pages_;
+    std::unique_ptr<TEditorGeometry> pageGeometry_;
+    TEditorGeometry *geometry_ = nullptr;
     uint32_t scoreColour_ = 0;
     QLabel *hint_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class TInstrLib;
 class TUndoBasisObject;
 struct TScoreHit;
 
@@ -32,4 +33,7 @@ public:
     virtual void ShowError(const std::string &text) = 0;
     // The staff, bar and part under the pointer changed.
     virtual void PointerOver(const TScoreHit &hit) = 0;
+    // The instrument library of the program session, through which entered
+    // and dragged notes sound on their track's device; none: silent.
+    virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
 };

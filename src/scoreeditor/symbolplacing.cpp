@@ -90,11 +90,11 @@ bool TScoreEditorBase::BeginTrackTextAt(int32_t x, int32_t y)
 {
     DiscardPendingSymbol();
     const bool macro = FScreenSubInsertMode == sum_MacroGrafic && FPendingMacro;
-    if (!pages_ || !RefreshHit() || FHit.PrintTrack < 0 || (!macro && FPendingTextCoded.empty()))
+    if (!geometry_ || !RefreshHit() || FHit.PrintTrack < 0 || (!macro && FPendingTextCoded.empty()))
         return false;
-    const double ns = pages_->NoteSize();
-    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const double ns = geometry_->NoteSize();
+    const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+    const TPageLineObject &line = geometry_->Line(FHit.Page, FHit.Line);
     const TPageLineTrackObject &staff = *line.Staff(FHit.Staff);
     const int32_t staffTop = box.Top + PlacingNearest(staff.yOffset * ns);
     const int32_t ux = PlacingTrunc((x - box.Left) / ns), uy = PlacingTrunc((y - staffTop) / ns);
@@ -130,11 +130,11 @@ bool TScoreEditorBase::BeginTrackTextAt(int32_t x, int32_t y)
 bool TScoreEditorBase::BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length)
 {
     DiscardPendingSymbol();
-    if (!pages_ || !RefreshHit() || FHit.PrintTrack < 0)
+    if (!geometry_ || !RefreshHit() || FHit.PrintTrack < 0)
         return false;
-    const double ns = pages_->NoteSize();
-    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const double ns = geometry_->NoteSize();
+    const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+    const TPageLineObject &line = geometry_->Line(FHit.Page, FHit.Line);
     const TPageLineTrackObject &staff = *line.Staff(FHit.Staff);
     TBarInfoObject &bar = *line.Bars->Bar(FHit.BarIndex);
     const int32_t staffTop = box.Top + PlacingNearest(staff.yOffset * ns);
@@ -202,11 +202,11 @@ bool TScoreEditorBase::BeginTrackSymbolAt(int32_t x, int32_t y, int32_t length)
 bool TScoreEditorBase::BeginGlobalSymbolAt(int32_t x)
 {
     DiscardPendingSymbol();
-    if (!pages_ || !score_ || !score_->GlobalGraficList || !RefreshHit())
+    if (!geometry_ || !score_ || !score_->GlobalGraficList || !RefreshHit())
         return false;
-    const double ns = pages_->NoteSize();
-    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const double ns = geometry_->NoteSize();
+    const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+    const TPageLineObject &line = geometry_->Line(FHit.Page, FHit.Line);
     const TPageLineTrackObject &staff = *line.Staff(FHit.Staff);
     TBarInfoObject &bar = *line.Bars->Bar(FHit.BarIndex);
     const uint8_t g = FScreenGraficSymbol;
@@ -266,11 +266,11 @@ bool TScoreEditorBase::BeginGlobalSymbolAt(int32_t x)
 
 void TScoreEditorBase::StretchPendingSymbol(int32_t x, int32_t y, int32_t length)
 {
-    if (!FPending.Symbol || !pages_)
+    if (!FPending.Symbol || !geometry_)
         return;
     TGraficCharCounter &s = *FPending.Symbol;
     const uint8_t g = s.Char;
-    const double ns = pages_->NoteSize();
+    const double ns = geometry_->NoteSize();
     const bool drawn = g == 156 || g == 161 || g == 162 || (g >= 186 && g <= 209);
     if (!drawn) {
         s.LengthT = length != 0 ? std::max(0, PlacingTrunc(length / ns)) : 0;
@@ -278,10 +278,10 @@ void TScoreEditorBase::StretchPendingSymbol(int32_t x, int32_t y, int32_t length
     }
     // The bar under the pointer while it is drawn out, else the bar it began in.
     const TScoreHit at = RefreshHit() ? FHit : FPending.Hit;
-    if (!song_ || at.Page > pages_->PageCount() || at.Line >= pages_->LineCount(at.Page))
+    if (!song_ || at.Page > geometry_->PageCount() || at.Line >= geometry_->LineCount(at.Page))
         return;
-    const TScorePages::TLineBox box = pages_->LineBox(at.Page, at.Line);
-    const TPageLineObject &line = pages_->Line(at.Page, at.Line);
+    const TScorePages::TLineBox box = geometry_->LineBox(at.Page, at.Line);
+    const TPageLineObject &line = geometry_->Line(at.Page, at.Line);
     if (!line.Bars || at.BarIndex >= line.Bars->Count() || at.Staff >= line.StaffCount())
         return;
     const TPageLineTrackObject &staff = *line.Staff(at.Staff);
@@ -307,7 +307,7 @@ bool TScoreEditorBase::CommitPendingSymbol()
     }
     TPendingSymbol pending = std::move(FPending);
     FPending = {};
-    const int arrangement = CurrentArrangement();
+    const int arrangement = EditArrangement();
     TPrintTrackObject *printTrack = pending.TrackKey >= 0 ? score_->PrintSection->PrintTrackList->TrackAt(pending.TrackKey) : nullptr;
     if (pending.TrackKey >= 0 && !printTrack)
         return false;
@@ -337,7 +337,7 @@ bool TScoreEditorBase::CommitPendingSymbol()
     container->Items.Add(std::move(record));
     step->Items.Add(std::move(container));
     if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
-        PlacingShowEndings(*step, *song_, CurrentArrangement(), pending.Hit.PrintTrack);
+        PlacingShowEndings(*step, *song_, EditArrangement(), pending.Hit.PrintTrack);
     host_.PushUndo(std::move(step));
     if (pending.List == TPendingSymbol::GlobalSymbols)
         Relayout();
@@ -367,13 +367,13 @@ bool TScoreEditorBase::ConvertPendingToText(const std::string &text)
 
 bool TScoreEditorBase::PendingAnchorLine(int &page, QLine &line) const
 {
-    if (!FPending.Active() || FPending.AnchorX < 0 || !pages_)
+    if (!FPending.Active() || FPending.AnchorX < 0 || !geometry_)
         return false;
-    const double ns = pages_->NoteSize();
+    const double ns = geometry_->NoteSize();
     const TScoreHit &at = FPending.Hit;
-    if (at.Page > pages_->PageCount() || at.Line >= pages_->LineCount(at.Page))
+    if (at.Page > geometry_->PageCount() || at.Line >= geometry_->LineCount(at.Page))
         return false;
-    const TPageLineObject &l = pages_->Line(at.Page, at.Line);
+    const TPageLineObject &l = geometry_->Line(at.Page, at.Line);
     if (at.Staff >= l.StaffCount())
         return false;
     const TPageLineTrackObject &staff = *l.Staff(at.Staff);
@@ -387,7 +387,7 @@ bool TScoreEditorBase::PendingAnchorLine(int &page, QLine &line) const
 
 bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, int32_t dragDx, int32_t dragDy, int handle)
 {
-    if (!song_ || !score_ || !pages_)
+    if (!song_ || !score_ || !geometry_)
         return false;
     TGraficCollection *list = nullptr;
     if (track < 0)
@@ -397,14 +397,14 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     auto *symbol = list && index >= 0 && index < list->Count() ? dynamic_cast<TGraficCharCounter *>(list->Item(index)) : nullptr;
     if (!symbol)
         return false;
-    const double ns = pages_->NoteSize();
+    const double ns = geometry_->NoteSize();
     const uint8_t g = symbol->Char;
     auto changed = TGraficCharCounter::CreateCopy(*symbol);
     auto tickAt = [&](int32_t &t) {
         if (!RefreshHit())
             return false;
-        const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-        t = pages_->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex)->XToTick(PlacingTrunc((x - box.Left) / ns), 1);
+        const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+        t = geometry_->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex)->XToTick(PlacingTrunc((x - box.Left) / ns), 1);
         return true;
     };
     const int32_t tick = symbol->Tick;
@@ -436,10 +436,10 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
         return false;
     auto step = std::make_unique<TUndoBasisObject>(13305, ukCompound, 0);
     auto container = std::make_unique<TUndoNotenObject>(13305, ukScore, 0);
-    container->Arrangement = CurrentArrangement();
+    container->Arrangement = EditArrangement();
     auto record = std::make_unique<TUndoNotenObject>(13305, ukScore, 4);
     record->ActionCode = 8;
-    record->Arrangement = CurrentArrangement();
+    record->Arrangement = EditArrangement();
     record->Track = track;
     record->PartIndex = -1;
     if (!ScoreEntryEditInto(*song_, *record, *changed))
@@ -464,12 +464,12 @@ void TScoreEditorBase::RebuildBarAtTick(int32_t tick)
 
 bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)
 {
-    if (!pages_ || !FSelection.Focus || FSelection.Count() == 0 || !RefreshHit() || FHit.PartStart < 0)
+    if (!geometry_ || !FSelection.Focus || FSelection.Count() == 0 || !RefreshHit() || FHit.PartStart < 0)
         return false;
-    const TScorePages::TLineBox box = pages_->LineBox(FHit.Page, FHit.Line);
-    const int32_t ux = PlacingTrunc((x - box.Left) / pages_->NoteSize()) - grabX;
+    const TScorePages::TLineBox box = geometry_->LineBox(FHit.Page, FHit.Line);
+    const int32_t ux = PlacingTrunc((x - box.Left) / geometry_->NoteSize()) - grabX;
     int32_t tick = 0;
-    const int32_t snapped = pages_->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex)->SnapXToTick(ux, tick);
+    const int32_t snapped = geometry_->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex)->SnapXToTick(ux, tick);
     if (snapped == -1)
         return false;
     FFocusTrack = {tick, FHit.Page, FHit.Line, FHit.PrintTrack, snapped};
@@ -479,10 +479,10 @@ bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)
 bool TScoreEditorBase::BarSettingsAtHit(const TGraficCharCounter *&entry) const
 {
     entry = nullptr;
-    if (!pages_ || !score_ || !score_->GlobalGraficList || !FHit.Found() || FHit.Page > pages_->PageCount() ||
-        FHit.Line >= pages_->LineCount(FHit.Page))
+    if (!geometry_ || !score_ || !score_->GlobalGraficList || !FHit.Found() || FHit.Page > geometry_->PageCount() ||
+        FHit.Line >= geometry_->LineCount(FHit.Page))
         return false;
-    const TPageLineObject &line = pages_->Line(FHit.Page, FHit.Line);
+    const TPageLineObject &line = geometry_->Line(FHit.Page, FHit.Line);
     if (!line.Bars || FHit.BarIndex >= line.Bars->Count())
         return false;
     entry = score_->GlobalGraficList->FindBarEntryAt(line.Bars->Bar(FHit.BarIndex)->StartTick);
@@ -493,13 +493,13 @@ bool TScoreEditorBase::SingleBarContext(TSingleBarContext &context) const
 {
     context = {};
     const TSelectedBarList::TRange range = FBarSelection.GetRange();
-    if (!pages_ || !score_ || !song_ || range.First < 0 || range.First != range.Last || range.FirstStaff < 0)
+    if (!geometry_ || !score_ || !song_ || range.First < 0 || range.First != range.Last || range.FirstStaff < 0)
         return false;
     // Selections count bars from 0, the layout from 1.
     const int32_t scoreBar = range.First + 1;
-    for (int p = 1; p <= pages_->PageCount(); ++p)
-        for (int l = 0; l < pages_->LineCount(p); ++l) {
-            const TPageLineObject &line = pages_->Line(p, l);
+    for (int p = 1; p <= geometry_->PageCount(); ++p)
+        for (int l = 0; l < geometry_->LineCount(p); ++l) {
+            const TPageLineObject &line = geometry_->Line(p, l);
             for (int b = 0; line.Bars && b < line.Bars->Count(); ++b) {
                 const TBarInfoObject &bar = *line.Bars->Bar(b);
                 if (bar.Ordinal != scoreBar || range.FirstStaff >= line.StaffCount())

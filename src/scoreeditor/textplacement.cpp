@@ -7,6 +7,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
+#include "editing/staffflags.h"
 #include "editing/textoperations.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -55,17 +57,20 @@ int32_t TextSnapToNoteStart(const TMidiCounterColl &notes, int32_t tick, int32_t
 // Enter and Escape of the edit go to the editor; other keys to the edit.
 class TInplaceLineEdit : public QLineEdit {
 public:
-    TInplaceLineEdit(QWidget *parent, TScoreEditor &editor) : QLineEdit(parent), editor_(editor) {}
+    TInplaceLineEdit(QWidget *parent, std::function<void()> commit, std::function<void()> leave)
+        : QLineEdit(parent), commit_(std::move(commit)), leave_(std::move(leave))
+    {
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            editor_.CommitInplaceEdit();
+            commit_();
             return;
         }
         if (event->key() == Qt::Key_Escape) {
-            editor_.HideInplaceEdit();
+            leave_();
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -75,30 +80,156 @@ protected:
         QLineEdit::focusOutEvent(event);
         // Leaving the edit drops what was typed.
         if (isVisible() && event->reason() != Qt::PopupFocusReason)
-            editor_.HideInplaceEdit();
+            leave_();
     }
 
 private:
-    TScoreEditor &editor_;
+    std::function<void()> commit_, leave_;
 };
 
 }  // namespace
 
-int32_t TScoreEditor::TextTickAt(int32_t x, bool snapToNotes) const
+QLineEdit *TScoreEditorBase::MakeInplaceEdit(std::function<void()> commit, std::function<void()> leave)
+{
+    auto *edit = new TInplaceLineEdit(this, std::move(commit), std::move(leave));
+    edit->setObjectName("K_InplaceEdit");
+    edit->setFrame(false);
+    edit->hide();
+    return edit;
+}
+
+int32_t TScoreEditorBase::TextTickAtHit(int32_t x, bool snapToNotes) const
 {
     TTapeSong *song = Song();
-    if (!Pages() || !song || !FHit.Found() || FHit.PartStart < 0)
+    if (!Geometry() || !song || !FHit.Found() || FHit.PartStart < 0)
         return -1;
-    const TScorePages::TLineBox box = Pages()->LineBox(FHit.Page, FHit.Line);
-    TBarInfoObject &bar = *Pages()->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex);
+    const TScorePages::TLineBox box = Geometry()->LineBox(FHit.Page, FHit.Line);
+    TBarInfoObject &bar = *Geometry()->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex);
     const int32_t grid = FGrid > 0 ? FGrid : Context()->Ticks().Sixteenth;
-    int32_t tick = bar.XToTick(int32_t(std::floor((x - box.Left) / Pages()->NoteSize())), TBarInfoObject::NoGrid);
+    int32_t tick = bar.XToTick(int32_t(std::floor((x - box.Left) / Geometry()->NoteSize())), TBarInfoObject::NoGrid);
     if (snapToNotes)
         if (TPart *part = song->GetPartAtTick(FHit.Track, bar.StartTick); part && part->Notes)
             tick = TextSnapToNoteStart(*part->Notes, tick - part->PartStart, grid) + part->PartStart;
     if (tick >= bar.EndTick())
         tick -= grid;
     return std::max(tick, bar.StartTick);
+}
+
+bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
+{
+    TTapeSong *song = Song();
+    if (!song || FCurrentLyric.empty() || !hit.Found())
+        return false;
+    auto entry = TStrCounter::CreateText(tick, FCurrentLyric, 0, 0, false);
+    std::unique_ptr<TUndoBasisObject> step;
+    if (FTextKind == tkChords) {
+        step = DoChordEdit(*song, 1, *entry, nullptr);
+    } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
+        TPart *part = nullptr;
+        int index = -1;
+        if (!song->Track(hit.Track) || !song->Track(hit.Track)->PartAtTick(tick, part, index))
+            return false;
+        entry->Tick = tick - part->PartStart;
+        entry->SuffixCode = FTextKind - 2;
+        auto record = DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index);
+        if (record) {
+            step = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
+            step->Items.Add(std::move(record));
+        }
+    } else {
+        step = DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr);
+    }
+    if (!step || step->Items.Count() == 0)
+        return false;
+    if (step->Kind != ukCompound) {
+        auto compound = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
+        compound->Items.Add(std::move(step));
+        step = std::move(compound);
+    }
+    // The staff shows what was placed on it.
+    const uint8_t kind = FTextKind;
+    const bool hidden = FTextFlag == 1;
+    AddStaffFlags(*step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
+        if (kind == tkChords) {
+            if (!f.Chords) {
+                f.Chords = true;
+                f.ChordOffset = 35;
+            }
+        } else if (kind >= tkLyric1 && kind <= tkLyric1 + 4) {
+            f.Strophen = true;
+        } else {
+            f.Lyrics = true;
+            if (!f.NoSign)
+                f.NoSign = hidden;
+        }
+    });
+    host_.PushUndo(std::move(step));
+    return true;
+}
+
+bool TScoreEditorBase::MarkedTextShown(std::string &shown, const void *&object) const
+{
+    if (FSelection.Count() != 1)
+        return false;
+    const TMarkedObjBase &item = *FSelection.Marked(0);
+    if (item.Kind != mkChordText && item.Kind != mkLyric && item.Kind != mkKaraoke)
+        return false;
+    const auto *entry = static_cast<const TStrCounter *>(static_cast<const TMarkedStringObj &>(item).Hit.Element);
+    if (!entry)
+        return false;
+    object = entry;
+    shown = entry->GetText();
+    if (item.Kind == mkChordText)
+        shown = shown.substr(0, shown.find('@'));
+    return true;
+}
+
+bool TScoreEditorBase::WriteMarkedText(const void *edited, std::string typed, int32_t &tick)
+{
+    TTapeSong *song = Song();
+    tick = -1;
+    if (!song || FSelection.Count() != 1 || !IsTextKind(FSelection.Marked(0)->Kind))
+        return false;
+    auto &item = static_cast<TMarkedStringObj &>(*FSelection.Marked(0));
+    auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
+    if (!entry || entry != edited)
+        return false;
+    if (item.Kind == mkChordText) {
+        // The chord keeps what follows its name.
+        const std::string &old = entry->GetText();
+        const size_t at = old.find('@');
+        if (!typed.empty() && at != std::string::npos)
+            typed += old.substr(at);
+    }
+    if (typed == entry->GetText())
+        return false;
+    std::unique_ptr<TUndoBasisObject> step;
+    auto changed = TStrCounter::CreateCopy(*entry);
+    changed->SetText(typed);
+    if (item.Kind == mkLyric) {
+        auto record = typed.empty() ? DoPartTextEdit(*song, 2, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
+                                    : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex);
+        if (record) {
+            step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
+            step->Items.Add(std::move(record));
+        }
+    } else if (item.Kind == mkChordText) {
+        tick = entry->Tick;
+        step = DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get());
+    } else {
+        tick = entry->Tick;
+        step = DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr, typed.empty() ? nullptr : changed.get());
+    }
+    ForgetMarkedObjects();
+    if (!step || step->Items.Count() == 0)
+        return false;
+    host_.PushUndo(std::move(step));
+    return true;
+}
+
+int32_t TScoreEditor::TextTickAt(int32_t x, bool snapToNotes) const
+{
+    return TextTickAtHit(x, snapToNotes);
 }
 
 void TScoreEditor::PressText(int page, int32_t x, int32_t y)
@@ -140,34 +271,13 @@ void TScoreEditor::ReleaseText()
 
 bool TScoreEditor::CommitText()
 {
-    TTapeSong *song = Song();
-    const TScoreHit &hit = gesture_.TextHit;
-    if (!song || FCurrentLyric.empty() || !hit.Found())
+    if (!Song() || !CommitTextAt(gesture_.TextHit, gesture_.TextTick))
         return false;
-    const int32_t tick = gesture_.TextTick;
-    auto entry = TStrCounter::CreateText(tick, FCurrentLyric, 0, 0, false);
-    std::unique_ptr<TUndoBasisObject> step;
-    if (FTextKind == tkChords) {
-        step = DoChordEdit(*song, 1, *entry, nullptr);
-    } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
-        TPart *part = nullptr;
-        int index = -1;
-        if (!song->Track(hit.Track) || !song->Track(hit.Track)->PartAtTick(tick, part, index))
-            return false;
-        entry->Tick = tick - part->PartStart;
-        entry->SuffixCode = FTextKind - 2;
-        auto record = DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index);
-        if (record) {
-            step = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
-            step->Items.Add(std::move(record));
-        }
-    } else {
-        step = DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr);
-    }
-    if (!step || step->Items.Count() == 0)
-        return false;
-    host_.PushUndo(std::move(step));
-    RebuildSongBars(song->TaktArtList.BarAtTick(tick), song->TaktArtList.BarAtTick(tick));
+    const int32_t bar = Song()->TaktArtList.BarAtTick(gesture_.TextTick);
+    if (TakeStaffFlagsChanged())
+        Relayout();
+    else
+        RebuildSongBars(bar, bar);
     return true;
 }
 
@@ -183,27 +293,16 @@ bool TScoreEditor::InplaceEditVisible() const
 
 void TScoreEditor::OpenInplaceEdit()
 {
-    if (FSelection.Count() != 1 || marks_.empty())
+    std::string shown;
+    const void *object = nullptr;
+    if (marks_.empty() || !MarkedTextShown(shown, object))
         return;
-    TMarkedObjBase &item = *FSelection.Marked(0);
-    if (item.Kind != mkChordText && item.Kind != mkLyric && item.Kind != mkKaraoke)
-        return;
-    const auto &text = static_cast<TMarkedStringObj &>(item);
-    const auto *entry = static_cast<const TStrCounter *>(text.Hit.Element);
-    if (!entry)
-        return;
-    if (!inplace_) {
-        inplace_ = new TInplaceLineEdit(this, *this);
-        inplace_->setObjectName("K_InplaceEdit");
-        inplace_->setFrame(false);
-    }
-    inplaceKind_ = item.Kind;
-    inplaceObject_ = entry;
+    if (!inplace_)
+        inplace_ = MakeInplaceEdit([this] { CommitInplaceEdit(); }, [this] { HideInplaceEdit(); });
+    inplaceKind_ = FSelection.Marked(0)->Kind;
+    inplaceObject_ = object;
     const TMarkShown &mark = marks_.front();
     const QPoint at = ViewPointOf(mark.Page, mark.Area.left(), mark.Area.top());
-    std::string shown = entry->GetText();
-    if (item.Kind == mkChordText)
-        shown = shown.substr(0, shown.find('@'));
     const int height = std::max(12, ViewPointOf(mark.Page, 0, mark.Area.bottom() + 1).y() - at.y());
     QFont font = inplace_->font();
     font.setPixelSize(std::max(8, int(height / 1.6)));
@@ -228,50 +327,21 @@ void TScoreEditor::HideInplaceEdit()
 
 bool TScoreEditor::CommitInplaceEdit()
 {
-    TTapeSong *song = Song();
-    if (!InplaceEditVisible() || !song || FSelection.Count() != 1) {
+    if (!InplaceEditVisible() || !Song()) {
         HideInplaceEdit();
         return false;
     }
-    auto &item = static_cast<TMarkedStringObj &>(*FSelection.Marked(0));
-    auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
-    const bool same = entry && entry == inplaceObject_ && IsTextKind(item.Kind);
-    std::string typed = inplace_->text().toStdString();
+    const void *edited = inplaceObject_;
+    const std::string typed = inplace_->text().toStdString();
     HideInplaceEdit();
-    if (!same)
+    int32_t tick = -1;
+    const bool written = WriteMarkedText(edited, typed, tick);
+    if (FSelection.Count() == 0)
+        ForgetSelection();
+    if (!written)
         return false;
-    if (item.Kind == mkChordText) {
-        // The chord keeps what follows its name.
-        const std::string &old = entry->GetText();
-        const size_t at = old.find('@');
-        if (!typed.empty() && at != std::string::npos)
-            typed += old.substr(at);
-    }
-    if (typed == entry->GetText())
-        return false;
-    std::unique_ptr<TUndoBasisObject> step;
-    auto changed = TStrCounter::CreateCopy(*entry);
-    changed->SetText(typed);
-    const int32_t tick = item.Kind == mkLyric ? -1 : entry->Tick;
-    if (item.Kind == mkLyric) {
-        auto record = typed.empty() ? DoPartTextEdit(*song, 2, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
-                                    : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex);
-        if (record) {
-            step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
-            step->Items.Add(std::move(record));
-        }
-    } else if (item.Kind == mkChordText) {
-        step = DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get());
-    } else {
-        step = DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr, typed.empty() ? nullptr : changed.get());
-    }
-    const int32_t songTick = tick >= 0 ? tick : 0;
-    ForgetSelection();
-    if (!step || step->Items.Count() == 0)
-        return false;
-    host_.PushUndo(std::move(step));
     if (tick >= 0)
-        RebuildSongBars(song->TaktArtList.BarAtTick(songTick), song->TaktArtList.BarAtTick(songTick));
+        RebuildSongBars(Song()->TaktArtList.BarAtTick(tick), Song()->TaktArtList.BarAtTick(tick));
     else
         Relayout();
     return true;

@@ -4,11 +4,13 @@
 // input undone byte for byte, the column's boundary drags and clicks, and the
 // song's saved forms untouched by everything the view does.
 #include "editorfixture.h"
+#include "mousefixture.h"
 
 #include "desktoppalettes.h"
 
 #include "document/files/songfile.h"
 #include "document/arrangement.h"
+#include "document/markedlist.h"
 #include "editing/undoapply.h"
 #include "engine/scoreline.h"
 #include "foundation/configfile.h"
@@ -27,18 +29,34 @@
 #include "song/document/undostore.h"
 #include "song/events/graficcollection.h"
 #include "song/events/midimsg.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
 #include "song/maps/timesigmap.h"
 #include "support/golden.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
+
 namespace {
 
 using editortest::TRecordingHost;
+
+// The editor's host with the library entered notes sound through.
+class TSoundingHost : public TRecordingHost {
+public:
+    using TRecordingHost::TRecordingHost;
+    const TInstrLib *AuditionLibrary() const override { return Library; }
+    const TInstrLib *Library = nullptr;
+};
 
 class TLineHost : public TLineEditorHost {
 public:
@@ -88,7 +106,7 @@ struct TLineWindow {
         Column->SetLine(Editor->LineSong(), &Editor->Rows(), Editor->UseWorkingScore() ? -1 : Editor->CurrentArrangement(),
                         Editor->FirstStaff());
     }
-    TRecordingHost Host;
+    TSoundingHost Host;
     TLineHost Line;
     QWidget Window;
     TScoreTrackRoll *Column;
@@ -150,6 +168,50 @@ QPoint PointOf(TLineEditor &e, int staff, int32_t tick, int32_t belowTopLine = 2
     return QPoint(x, e.RowTopPixels(staff) + int32_t((row.First + belowTopLine) * e.Zoom()));
 }
 
+
+// The centres of what the line paints of the kind on the staff row, left to right (view pixels).
+std::vector<QPoint> InkOnRow(TLineEditor &e, uint8_t kind, int staff)
+{
+    TRecording_Canvas recording;
+    e.PaintView(recording, 1);
+    std::vector<QPoint> points;
+    for (const TRecordedOperation &op : recording.Operations()) {
+        if (op.Item.Kind != kind || !op.Item.Object || op.Item.Staff != staff || op.Box.Top < TLineEditor::RulerHeight ||
+            op.Box.Right - op.Box.Left < 3)
+            continue;
+        const QPoint centre((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
+        if (e.ObjectAt(centre) && e.ObjectAt(centre)->Object == op.Item.Object &&
+            std::none_of(points.begin(), points.end(), [&](QPoint p) { return p == centre; }))
+            points.push_back(centre);
+    }
+    std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    return points;
+}
+
+// A point of bar space above the staff at the tick: nothing painted there.
+QPoint SpaceAbove(TLineEditor &e, int staff, int32_t tick)
+{
+    for (int32_t dy : {-25, -15, -35, -45, -55})
+        if (const QPoint p = PointOf(e, staff, tick, dy) + QPoint(4, 0); e.ItemsAt(p).empty() && e.LocateAt(p))
+            return p;
+    return {-1, -1};
+}
+
+void LineDrag(TLineEditor &e, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mousePress(&e, Qt::LeftButton, modifiers, from);
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint at = from + (to - from) * k / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), e.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(&e, &move);
+    }
+    QTest::mouseRelease(&e, Qt::LeftButton, modifiers, to);
+}
+
+bool NothingRecorded(TTapeSong &song, const std::string &saved)
+{
+    return editortest::SongText(song) == saved && song.UndoStore.UndoList().Count() == 0;
+}
 }  // namespace
 
 TEST(LineEditor, LeavesTheSavedSongAlone)
@@ -477,11 +539,12 @@ TEST(LineEditor, NotesByMouseAreUndoneByteForByte)
     ASSERT_TRUE(e.LocateAt(at));
     const int key = e.KeyAtY(at.y());
     EXPECT_GT(key, 80);
-    // The press previews the note and jumps the pointer sideways onto it.
-    QTest::mousePress(&e, Qt::LeftButton, {}, at);
+    // The press previews the note and jumps the pointer sideways onto it
+    // (Shift held: on the grid, not snapped to the prelude's notes a tick later).
+    QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, at);
     EXPECT_EQ(e.PointerJumpX(), e.mapToGlobal(QPoint(at.x() - 3, at.y())).x());
     EXPECT_NE(e.OverlayState().find("insert-preview"), std::string::npos);
-    QTest::mouseRelease(&e, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at);
     ASSERT_EQ(w.Host.Pushed, 1);
     // The note at its tick, a quarter less a sixty-fourth.
     TTrackHeader &track = *song->Track(e.Rows()[0].Track);
@@ -654,5 +717,443 @@ TEST(LineEditor, Pictures)
             editortest::WritePicture(e.Grab(ratio), "lineeditor" + suffix);
             editortest::WritePicture(w.Window.grab().toImage(), "lineview" + suffix);
         }
+    }
+}
+
+// Selection in the line: a click marks, Ctrl toggles, a click on bar space
+// selects the bar and Shift extends it, a plain click inside keeps it, a
+// rubber band marks what it encloses and one over nothing changes nothing.
+TEST(LineEditorMouse, SelectionByClickCtrlShiftAndBand)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetWorkMode(swm_SelectMode);
+    e.SetFirstBar(1);
+    const std::vector<QPoint> notes = InkOnRow(e, pkNote, 0);
+    ASSERT_GE(notes.size(), 5u);
+    const int32_t bar2 = song->TaktArtList.BarToTick(2), bar3 = song->TaktArtList.BarToTick(3);
+    const QPoint space2 = SpaceAbove(e, 0, bar2 + 480), space4 = SpaceAbove(e, 0, song->TaktArtList.BarToTick(4) + 480),
+                 space3 = SpaceAbove(e, 0, bar3 + 480);
+    ASSERT_GE(space2.x(), 0);
+    ASSERT_GE(space4.x(), 0);
+    ASSERT_GE(space3.x(), 0);
+    const QPoint below(notes[1].x(), e.height() - 5);
+    struct TStep {
+        const char *Name;
+        QPoint From, To;   // To == From: a click
+        Qt::KeyboardModifiers Modifiers;
+        int Marked;        // marked objects after it
+        int Bars;          // selected bars after it
+    };
+    const TStep steps[] = {
+        {"click on a note", notes[0], notes[0], {}, 1, 0},
+        {"Ctrl adds a note", notes[2], notes[2], Qt::ControlModifier, 2, 0},
+        {"Ctrl takes the first out", notes[0], notes[0], Qt::ControlModifier, 1, 0},
+        {"bar space selects the bar", space2, space2, {}, 0, 1},
+        {"Shift extends over bars", space4, space4, Qt::ShiftModifier, 0, 3},
+        {"a click inside keeps the range", space3, space3, {}, 0, 3},
+        {"a band around two note heads", notes[3] - QPoint(8, 30), notes[4] + QPoint(8, 30), {}, 2, 0},
+        {"a band over nothing", below, below + QPoint(40, -3), {}, 2, 0},
+    };
+    for (const TStep &step : steps) {
+        if (step.From == step.To)
+            QTest::mouseClick(&e, Qt::LeftButton, step.Modifiers, step.From);
+        else
+            LineDrag(e, step.From, step.To, step.Modifiers);
+        EXPECT_EQ(e.Selection().Count(), step.Marked) << step.Name << "\n" << e.OverlayState();
+        EXPECT_EQ(int(e.Marks().size()), step.Marked) << step.Name;
+        EXPECT_EQ(e.BarSelection().BarCount(), step.Bars) << step.Name;
+        EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode) << step.Name;
+        EXPECT_EQ(e.EditLayer(), 0) << step.Name;
+    }
+    EXPECT_NE(e.OverlayState().find("mark "), std::string::npos);
+    // The marked notes are what the band enclosed, and nothing entered the song.
+    EXPECT_EQ(w.Host.Pushed, 0);
+}
+
+// Drags of marked notes in the line: one undo step undone byte for byte; a
+// travel under the threshold, Escape or focus loss mid-drag records nothing.
+TEST(LineEditorMouse, DragsAreOneStepAndAbandonedDragsNothing)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetWorkMode(swm_SelectMode);
+    e.SetFirstBar(1);
+    const std::string saved = editortest::SongText(*song);
+    const int up = int(std::lround(30 * e.Zoom()));   // three steps
+    struct TDrag {
+        const char *Name;
+        int Travel;   // pixels up
+        int Abandon;  // 0 none, 1 Escape, 2 focus loss
+        bool Records;
+    };
+    const TDrag drags[] = {{"under the threshold", 6, 0, false}, {"Escape", up, 1, false},
+                           {"focus lost", up, 2, false}, {"a third up", up, 0, true}};
+    for (const TDrag &drag : drags) {
+        const std::vector<QPoint> notes = InkOnRow(e, pkNote, 0);
+        ASSERT_FALSE(notes.empty());
+        const QPoint note = notes[1];
+        QTest::mouseClick(&e, Qt::LeftButton, {}, note);
+        ASSERT_EQ(e.Selection().Count(), 1) << drag.Name;
+        const QPoint to = note - QPoint(0, drag.Travel);
+        QTest::mousePress(&e, Qt::LeftButton, {}, note);
+        for (int k = 1; k <= 3; ++k)
+            LineMouse(&e, QEvent::MouseMove, note + (to - note) * k / 3, Qt::LeftButton);
+        if (drag.Abandon == 1) {
+            QTest::keyClick(&e, Qt::Key_Escape);
+        } else if (drag.Abandon == 2) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(&e, &out);
+        }
+        if (drag.Abandon)
+            EXPECT_EQ(e.OverlayState().find("ghost"), std::string::npos) << drag.Name;
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, to);
+        if (drag.Records)
+            EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, drag.Name));
+        else
+            EXPECT_TRUE(NothingRecorded(*song, saved)) << drag.Name;
+        EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode) << drag.Name;
+    }
+}
+
+// Double clicks: one marked text opens the in-place edit (Enter writes one
+// step), two marked texts nothing, marked notes or bars flip between staff
+// bars and system bars.
+TEST(LineEditorMouse, DoubleClicksEditTextsAndFlipBars)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("popsong.kar");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    const int32_t q = song->ppQTickerRes;
+    e.SetFirstBar(1);
+    // Two chords placed by the text tool, each one step.
+    e.SetTextTool(8, 0);
+    for (int32_t beat : {0, 2}) {
+        const std::string before = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        e.SetLyricsText(beat == 0 ? "Am7" : "G", 0);
+        QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(2) + beat * q, 20) + QPoint(2, 0));
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, before, "chord placed"));
+    }
+    ASSERT_EQ(song->ChordList.Count(), 2);
+    EXPECT_EQ(song->ChordList.Entry(0)->Tick, song->TaktArtList.BarToTick(2));
+    e.SetWorkMode(swm_SelectMode);
+    const std::vector<QPoint> chords = InkOnRow(e, pkChordSymbol, 0);
+    ASSERT_EQ(chords.size(), 2u);
+    // Two marked: nothing opens.
+    QTest::mouseClick(&e, Qt::LeftButton, {}, chords[0]);
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, chords[1]);
+    ASSERT_EQ(e.Selection().Count(), 2);
+    QTest::mouseDClick(&e, Qt::LeftButton, {}, chords[1]);
+    EXPECT_FALSE(e.InplaceEditVisible());
+    // One marked: edited in place, Enter writes one step.
+    std::string saved = editortest::SongText(*song);
+    song->UndoStore.Clear();
+    QTest::mouseClick(&e, Qt::LeftButton, {}, chords[1]);
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, chords[1]);
+    QTest::mouseClick(&e, Qt::LeftButton, {}, chords[0]);
+    ASSERT_EQ(e.Selection().Count(), 1);
+    QTest::mouseDClick(&e, Qt::LeftButton, {}, chords[0]);
+    ASSERT_TRUE(e.InplaceEditVisible());
+    EXPECT_EQ(e.InplaceEdit()->text().toStdString(), "Am7");
+    e.InplaceEdit()->setText("Dm");
+    QTest::keyClick(e.InplaceEdit(), Qt::Key_Return);
+    EXPECT_FALSE(e.InplaceEditVisible());
+    EXPECT_EQ(song->ChordList.Entry(0)->GetText(), "Dm");
+    EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "chord edited in place"));
+    // A marked note: the double click gives the staff's bar; on bar space
+    // it flips between system bars and staff bars.
+    const std::vector<QPoint> notes = InkOnRow(e, pkNote, 0);
+    ASSERT_FALSE(notes.empty());
+    const QPoint space = SpaceAbove(e, 0, song->TaktArtList.BarToTick(3) + q);
+    ASSERT_GE(space.x(), 0);
+    QTest::mouseClick(&e, Qt::LeftButton, {}, notes[0]);
+    ASSERT_EQ(e.Selection().Count(), 1);
+    const std::pair<QPoint, bool> flips[] = {{notes[0], false}, {space, true}, {space, false}, {space, true}};
+    for (const auto &[at, system] : flips) {
+        QTest::mouseDClick(&e, Qt::LeftButton, {}, at);
+        EXPECT_EQ(e.Selection().Count(), 0);
+        EXPECT_EQ(e.ScreenSubSelectMode(), system ? ssm_SystemBars : ssm_Bars);
+        EXPECT_EQ(e.BarSelection().StaffBars, !system);
+        EXPECT_EQ(e.BarSelection().BarCount(), 1);
+    }
+}
+
+// Notes, symbols and deletions by mouse at 480 per quarter: each one step,
+// undone byte for byte; a symbol released off the staves is discarded.
+TEST(LineEditorMouse, NotesSymbolsAndDeletions)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    ASSERT_EQ(song->ppQTickerRes, 480);
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    const int32_t bar3 = song->TaktArtList.BarToTick(3);
+    TTrackHeader &track = *song->Track(e.Rows()[0].Track);
+    struct TNote {
+        int Tool;
+        int32_t Offset;    // from bar 3
+        int32_t Sounding;  // the note's length
+    };
+    // A quarter and a thirty-second, each a sixty-fourth short, a
+    // thirty-second keeping half its value.
+    const TNote entries[] = {{8, 480, 450}, {15, 960 + 240, 30}};
+    for (const TNote &entry : entries) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        e.SelectTool(entry.Tool, false);
+        const QPoint at = PointOf(e, 0, bar3 + entry.Offset, -40) + QPoint(2, 0);
+        ASSERT_TRUE(e.LocateAt(at));
+        const int key = e.KeyAtY(at.y());
+        QTest::mouseClick(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+        TPart *part = nullptr;
+        ASSERT_TRUE(track.Parts->FindPartAtTick(bar3, part));
+        EXPECT_TRUE(HasNote(*part, bar3 + entry.Offset, key, entry.Sounding)) << entry.Tool;
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "note " + std::to_string(entry.Tool)));
+    }
+    // A dynamic on the staff is one step; one released in the ruler goes.
+    e.SetDynamicTool(1);
+    std::string saved = editortest::SongText(*song);
+    song->UndoStore.Clear();
+    const QPoint on = PointOf(e, 0, bar3 + 480, 60);
+    QTest::mousePress(&e, Qt::LeftButton, {}, on);
+    LineMouse(&e, QEvent::MouseMove, QPoint(on.x(), 5), Qt::LeftButton);
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, QPoint(on.x(), 5));
+    EXPECT_TRUE(NothingRecorded(*song, saved));
+    QTest::mouseClick(&e, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "dynamic placed"));
+    // Two marked notes deleted as one step.
+    saved = editortest::SongText(*song);
+    song->UndoStore.Clear();
+    e.SetWorkMode(swm_SelectMode);
+    const std::vector<QPoint> notes = InkOnRow(e, pkNote, 0);
+    ASSERT_GE(notes.size(), 3u);
+    QTest::mouseClick(&e, Qt::LeftButton, {}, notes[1]);
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, notes[2]);
+    ASSERT_EQ(e.Selection().Count(), 2);
+    e.DeleteSelection();
+    EXPECT_EQ(e.Selection().Count(), 0);
+    EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "notes deleted"));
+}
+
+// The staff flags a gesture switches on go into its own undo step: undone,
+// the song's bytes are as saved, flags included.
+TEST(LineEditorMouse, StaffFlagsInTheGesturesStep)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TPrintTrackObject &staff = *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    const int32_t bar3 = song->TaktArtList.BarToTick(3);
+    struct TCase {
+        const char *Name;
+        std::function<void()> Tool;
+        std::function<bool()> Shown;
+        int32_t Offset;   // from bar 3
+    };
+    const TCase cases[] = {
+        {"chord", [&] { e.SetTextTool(8, 0); e.SetLyricsText("C7", 0); },
+         [&] { return staff.Chords && staff.yChord == 35; }, 0},
+        {"karaoke text, sign hidden", [&] { e.SetTextTool(1, 1); e.SetLyricsText("la", 0); },
+         [&] { return staff.Lyrics && staff.NoSign; }, 480},
+        {"lyric", [&] { e.SetTextTool(2, 0); e.SetLyricsText("la", 0); }, [&] { return staff.Strophen; }, 960},
+        {"note of voice 1", [&] { e.SelectTool(8, false); e.SetVoiceTool(2); }, [&] { return staff.Voices == 1; }, 1440},
+    };
+    for (const TCase &c : cases) {
+        staff.Chords = staff.Lyrics = staff.NoSign = staff.Strophen = false;
+        staff.Voices = 0;
+        staff.yChord = 79;
+        e.RefreshLine();
+        e.SetFirstBar(1);
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        c.Tool();
+        QTest::mouseClick(&e, Qt::LeftButton, Qt::ShiftModifier, PointOf(e, 0, bar3 + c.Offset, -40) + QPoint(2, 0));
+        EXPECT_TRUE(c.Shown()) << c.Name;
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, c.Name));
+        ApplyUndoRecord(*song->UndoStore.PopUndo(), *song, *song, true, {});
+        EXPECT_FALSE(c.Shown()) << c.Name;
+    }
+}
+
+// The tool filling bar repeats: from the last bar-repeat sign before the
+// click up to the clicked bar, one step; in the sign's own bar nothing.
+TEST(LineEditorMouse, FillRepeatBars)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    const TGraficCollection &symbols = *song->GetScoreData(0)->GlobalGraficList;
+    const auto repeats = [&] {
+        std::vector<int32_t> bars;
+        for (int i = 0; i < symbols.Count(); ++i)
+            if (symbols.Entry(i)->Char == 110 || symbols.Entry(i)->Char == 111)
+                bars.push_back(song->TaktArtList.BarAtTick(symbols.Entry(i)->Tick));
+        return bars;
+    };
+    e.SetArrangeSymbolTool(10);   // the one-bar repeat sign
+    QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(2) + 240, 20));
+    ASSERT_EQ(repeats(), std::vector<int32_t>({2}));
+    e.SetArrangeSymbolTool(12);   // the filling tool
+    struct TFill {
+        int32_t Bar;
+        std::vector<int32_t> Repeats;
+    };
+    const TFill fills[] = {{2, {2}}, {4, {2, 3, 4}}};
+    for (const TFill &fill : fills) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(fill.Bar) + 960, 20));
+        EXPECT_EQ(repeats(), fill.Repeats) << fill.Bar;
+        if (fill.Repeats.size() > 1)
+            EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "repeats filled"));
+        else
+            EXPECT_TRUE(NothingRecorded(*song, saved));
+    }
+}
+
+// Entered and dragged notes sound on the track's device through the
+// engine: a note-on of the key at velocity 110, its note-off by the engine.
+TEST(LineEditorMouse, EnteredNotesSound)
+{
+    TOwnSettings settings;
+    EngineStateGuard engineState;
+    TMemoryMidiPort &port = StartMemoryEngine();
+    auto library = CreateGMInstrLib("", "test.lbr");
+    library->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    w.Host.Library = library.get();
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    e.SelectTool(8, false);
+    const QPoint at = PointOf(e, 0, song->TaktArtList.BarToTick(3) + 480, -40) + QPoint(2, 0);
+    ASSERT_TRUE(e.LocateAt(at));
+    const int key = e.KeyAtY(at.y()), higher = e.KeyAtY(at.y() - int(20 * e.Zoom()));
+    ASSERT_GT(higher, key);
+    port.Clear();
+    QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+    LineMouse(&e, QEvent::MouseMove, at - QPoint(0, int(20 * e.Zoom())), Qt::LeftButton);
+    const auto notesOf = [&](int k) {
+        std::vector<TMidiLogEntry> found;
+        for (const TMidiLogEntry &entry : port.Entries())
+            if (entry.Bytes.size() == 3 && (entry.Bytes[0] & 0xE0) == 0x80 && entry.Bytes[1] == k)
+                found.push_back(entry);
+        return found;
+    };
+    for (size_t count = 1; count < 64 && notesOf(higher).size() < 2 && port.WaitForEntries(count, std::chrono::seconds(2));
+         ++count) {
+    }
+    for (const int k : {key, higher}) {
+        const std::vector<TMidiLogEntry> notes = notesOf(k);
+        ASSERT_EQ(notes.size(), 2u) << k;
+        EXPECT_EQ(notes[0].Bytes[0] & 0xF0, 0x90);
+        EXPECT_EQ(notes[0].Bytes[2], 110);
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(notes[1].Time - notes[0].Time);
+        EXPECT_GE(held.count(), 100);
+        EXPECT_LE(held.count(), 1000);
+    }
+    QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at - QPoint(0, int(20 * e.Zoom())));
+    EXPECT_EQ(w.Host.Pushed, 1);
+    StopMidiEngine();
+}
+
+// A frame handle of a marked staff symbol drags its size: one step, undone
+// byte for byte; a travel under the threshold changes nothing.
+TEST(LineEditorMouse, FrameHandlesResizeASymbol)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    e.SetLineSymbolTool(5);   // glyph 155, a line of a length
+    QTest::mouseClick(&e, Qt::LeftButton, {}, PointOf(e, 0, song->TaktArtList.BarToTick(2) + 480, -30));
+    const TGraficCollection &list = *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0)->TrackGraficList;
+    const auto line = [&]() -> const TGraficCharCounter * {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Entry(i)->Char == 155)
+                return list.Entry(i);
+        return nullptr;
+    };
+    ASSERT_NE(line(), nullptr);
+    // Given a length of a quarter, so that it shows.
+    const_cast<TGraficCharCounter *>(line())->LengthT = 480;
+    e.RefreshLine();
+    const int32_t length = line()->LengthT;
+    e.SetWorkMode(swm_SelectMode);
+    const std::vector<QPoint> symbols = InkOnRow(e, pkSymbol, 0);
+    ASSERT_FALSE(symbols.empty());
+    QTest::mouseClick(&e, Qt::LeftButton, {}, symbols[0]);
+    ASSERT_EQ(e.Marks().size(), 1u);
+    const QRect area = e.Marks()[0].Area;
+    // The right middle handle, just outside the mark.
+    const QPoint handle(area.right() + 3, area.top() + area.height() / 2);
+    struct TResize {
+        int Travel;
+        bool Records;
+    };
+    for (const TResize &resize : {TResize{10, false}, TResize{40, true}}) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        if (e.Marks().empty())
+            QTest::mouseClick(&e, Qt::LeftButton, {}, symbols[0]);
+        LineDrag(e, handle, handle + QPoint(resize.Travel, 0));
+        if (!resize.Records) {
+            EXPECT_TRUE(NothingRecorded(*song, saved));
+            continue;
+        }
+        ASSERT_NE(line(), nullptr);
+        EXPECT_EQ(line()->LengthT, length + int32_t(std::nearbyint(resize.Travel / e.Zoom())));
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "resized"));
+    }
+}
+
+// What the marks, a drag's ghosts and the rubber band look like over the
+// line, light and dark: the overlay items as a golden, the view as pictures.
+TEST(LineEditorMouse, MarksGhostsAndBandPictures)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    for (bool dark : {false, true}) {
+        TLineWindow w(song.get(), 0, QSize(700, 360), dark);
+        TLineEditor &e = *w.Editor;
+        e.SetFirstBar(1);
+        e.SetWorkMode(swm_SelectMode);
+        const std::vector<QPoint> notes = InkOnRow(e, pkNote, 0);
+        ASSERT_GE(notes.size(), 5u);
+        QTest::mouseClick(&e, Qt::LeftButton, {}, notes[1]);
+        QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, notes[4]);
+        // Grabbed and held a third higher: the ghosts follow the pointer.
+        QTest::mousePress(&e, Qt::LeftButton, {}, notes[1]);
+        for (int k = 1; k <= 3; ++k)
+            LineMouse(&e, QEvent::MouseMove, notes[1] - QPoint(0, int(10 * k * e.Zoom())), Qt::LeftButton);
+        std::string state = e.OverlayState();
+        const auto write = [&](const std::string &name) {
+            for (double ratio : {1.0, 2.0})
+                editortest::WritePicture(e.Grab(ratio), name + (dark ? "_dark" : "_light") + (ratio > 1 ? "_2x" : "_1x"));
+        };
+        write("linemarks");
+        QTest::keyClick(&e, Qt::Key_Escape);
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, notes[1]);
+        // A rubber band being drawn.
+        const QPoint from = notes[2] + QPoint(0, 40);
+        QTest::mousePress(&e, Qt::LeftButton, {}, from);
+        LineMouse(&e, QEvent::MouseMove, from + QPoint(30, -60), Qt::LeftButton);
+        LineMouse(&e, QEvent::MouseMove, from + QPoint(60, -80), Qt::LeftButton);
+        state += e.OverlayState();
+        write("lineband");
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, from + QPoint(60, -80));
+        if (!dark)
+            EXPECT_TRUE(MatchesGoldenText(state, SONAVIA_TEST_DATA "/linemarks.txt"));
     }
 }
