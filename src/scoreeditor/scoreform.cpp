@@ -425,8 +425,7 @@ bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int
         DoShowHideBars(song, shown, CurrentArrangement(), true, score->FieldList->EndSongBar(), endBar);
         if (shown)
             record.Items.Add(std::move(shown));
-        if (TScoreEditor *editor = editorForm_->PageEditor())
-            editor->RebuildPages(true);
+        editorForm_->RebuildView();
     }
     return true;
 }
@@ -467,7 +466,7 @@ void TScoreForm::GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int32_t &s
 
 int TScoreForm::SelectedStaffCount() const
 {
-    return editorForm_->PageEditor() ? editorForm_->SelectedStaffCount() : -1;
+    return editorForm_->ActiveEditor() ? editorForm_->SelectedStaffCount() : -1;
 }
 
 int32_t TScoreForm::SelectedStaffTrack(int index) const
@@ -522,6 +521,8 @@ void TScoreForm::EnableBeatMenus(bool enable)
 
 void TScoreForm::EnableExportMenus(int mode)
 {
+    // The editor form reports the editor it switched to.
+    viewMode_ = mode;
     if (host_)
         host_->EnableExportMenus(mode);
 }

@@ -24,6 +24,8 @@ class TUndoBasisObject;
 // The score view's entries of the song's view state.
 inline bool &ScoreViewIsPage(TSongViewState &s) { return s.SwitchA; }
 inline int32_t &ScoreArrangementIndex(TSongViewState &s) { return s.Values6[1]; }
+// The line editor's first staff row (the record's second free point).
+inline int32_t &LineEditorTopRow(TSongViewState &s) { return s.Points8[1].X; }
 
 class TScoreForm : public QWidget {
 public:
