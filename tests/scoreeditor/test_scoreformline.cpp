@@ -168,6 +168,8 @@ TEST_F(ScoreFormLine, SwitchingViewsLeavesTheSavedSongAlone)
             EXPECT_EQ(f.Editor().VertScrollbar()->Position(), 1);
             EXPECT_EQ(f.Editor().TrackRoll()->TopRow, 1);
             EXPECT_EQ(LineViewTextDifference(editortest::SongText(*song), saved), "");
+            if (editortest::WritingPictures())
+                editortest::WritePicture(f.form.grab().toImage(), std::string("lineview_") + name);
             PressLineViewButton(f.Palette().ScoreEditorViewTool, 1);
             ASSERT_NE(f.Editor().PageEditor(), nullptr);
             EXPECT_EQ(f.Editor().LineEditor(), nullptr);
