@@ -58,6 +58,14 @@ int ScoreTabWindowStart(int pageCount, int room, int activePage)
     return std::clamp(start, 0, pageCount - room);
 }
 
+// The line editor after a change of the song: its copy of the arrangement taken again.
+void ScoreFormRefreshLine(TLineEditor &line, TScoreEditorForm &form)
+{
+    line.UnmarkAll(false);
+    line.RefreshLine();
+    form.RefreshTrackRoll();
+}
+
 } // namespace
 
 TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(owner)
@@ -641,6 +649,68 @@ void TScoreEditorForm::ScrollLineTo(int32_t bar)
     lineEditor_->SetFirstBar(bar);
 }
 
+void TScoreEditorForm::ScrollLineView(int32_t bar)
+{
+    if (!lineEditor_)
+        return;
+    settingBars_ = true;
+    if (bar > horzBar_->Max())
+        horzBar_->SetMax(bar + 1);
+    bar = std::max(bar, horzBar_->Min());
+    horzBar_->SetPosition(bar);
+    settingBars_ = false;
+    lineEditor_->SetFirstBar(bar);
+}
+
+void TScoreEditorForm::ShowTrack(int32_t track, int staff)
+{
+    if (!lineEditor_ || !trackRoll_)
+        return;
+    const int row = trackRoll_->StaffIndexOfTrack(track);
+    if (staff == -1)
+        staff = lineEditor_->CurrentStaffIndex();
+    lineEditor_->SetFirstStaff(row);
+    StaffSelected(track, staff);
+    RefreshTrackRoll();
+}
+
+void TScoreEditorForm::RefreshLineView()
+{
+    if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
+}
+
+int TScoreEditorForm::EditorArrangement() const
+{
+    if (lineEditor_)
+        return lineEditor_->UseWorkingScore() ? -1 : lineEditor_->CurrentArrangement();
+    return pageEditor_ ? pageEditor_->CurrentArrangement() : -1;
+}
+
+int TScoreEditorForm::VertScrollPosition() const
+{
+    return vertBar_->Position();
+}
+
+int32_t TScoreEditorForm::PassageStartTick(int32_t tick) const
+{
+    TTapeSong *song = owner_.Song();
+    if (!song)
+        return 0;
+    // The line editor shows a copy of the arrangement the score view names.
+    const TScoreData *score = pageEditor_ ? pageEditor_->Score() : lineEditor_ ? owner_.CurrentScoreData() : nullptr;
+    const TPrintTrackObject *first = score && score->PrintSection ? score->PrintSection->PrintTrackList->TrackAt(0) : nullptr;
+    if (!first)
+        return 0;
+    if (first->FromMeta)
+        return song->MetaEvents.PrevMarkerTick(tick);
+    const TTrackHeader *track = song->Track(first->TrackNr);
+    TPart *part = nullptr;
+    if (track && track->Parts)
+        track->Parts->FindPartAtTick(tick, part);
+    return part ? part->PartStart : 0;
+}
+
 void TScoreEditorForm::LineShown(int32_t firstBar, int32_t endBar)
 {
     (void)endBar;
@@ -820,18 +890,6 @@ void TScoreEditorForm::ChangeArrangement(int index)
     UpdatePageScrollBars();
     RefreshArrangementBox();
 }
-
-namespace {
-
-// The line editor after a change of the song: its copy of the arrangement taken again.
-void ScoreFormRefreshLine(TLineEditor &line, TScoreEditorForm &form)
-{
-    line.UnmarkAll(false);
-    line.RefreshLine();
-    form.RefreshTrackRoll();
-}
-
-} // namespace
 
 void TScoreEditorForm::RebuildView()
 {

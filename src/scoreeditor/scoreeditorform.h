@@ -90,6 +90,18 @@ public:
     void ScrollLineTo(int32_t bar);
     // The staff column set up again from the line editor's rows.
     void RefreshTrackRoll();
+    // The line from bar (from 0); a bar past the bar's range widens it.
+    void ScrollLineView(int32_t bar);
+    // The row of the track's staff on top (staff -1: the current staff) and current.
+    void ShowTrack(int32_t track, int staff);
+    void RefreshLineView();
+    // The arrangement the editor shows (-1 the working score or none).
+    int EditorArrangement() const;
+    int VertScrollPosition() const;
+    // Where the passage holding the tick starts: the last marker before it
+    // for a first staff that follows the markers, else the start of the
+    // first staff's part there; 0 without one.
+    int32_t PassageStartTick(int32_t tick) const;
 
     // ---- Services for the score view form ----
     int SelectedStaffCount() const;

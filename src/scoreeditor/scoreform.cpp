@@ -488,6 +488,12 @@ void TScoreForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
 void TScoreForm::Relayout() { editorForm_->Relayout(); }
 void TScoreForm::ReleaseSelectionMarks() { editorForm_->ReleaseSelectionMarks(); }
 void TScoreForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers) { editorForm_->WheelZoom(delta, modifiers); }
+int32_t TScoreForm::PassageStartTick(int32_t tick) const { return editorForm_->PassageStartTick(tick); }
+int TScoreForm::EditorArrangement() const { return editorForm_->EditorArrangement(); }
+int TScoreForm::VertScrollPosition() const { return editorForm_->VertScrollPosition(); }
+void TScoreForm::ShowTrack(int32_t track, int staffLine) { editorForm_->ShowTrack(track, staffLine); }
+void TScoreForm::ScrollLineView(int32_t bar) { editorForm_->ScrollLineView(bar); }
+void TScoreForm::RefreshLineView() { editorForm_->RefreshLineView(); }
 
 // ---- Up to the window ----
 

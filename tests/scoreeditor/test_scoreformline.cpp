@@ -12,6 +12,9 @@
 #include "controls/toolbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
 #include "scoreeditor/editortools.h"
 #include "scoreeditor/lineeditor.h"
 #include "scoreeditor/scoreeditorform.h"
@@ -256,4 +259,34 @@ TEST_F(ScoreFormLine, TheSongKeepsTheLineView)
     LineEditorTopRow(song->ViewState) = 500;
     TLineViewForm f(*song, false);
     EXPECT_EQ(f.Editor().LineEditor()->FirstStaff(), f.Editor().LineEditor()->StaffCount() - 1);
+}
+
+// The services the line view adds, and the passage start both views give.
+TEST_F(ScoreFormLine, LineViewServices)
+{
+    auto song = editortest::ImportSong("bach_846.mid");
+    song->GetScoreData(0);
+    TLineViewForm f(*song, true);
+    const int32_t tick = 80000;   // in the fugue, past the marker at 67200
+    const int32_t pageStart = f.form.PassageStartTick(tick);
+    EXPECT_EQ(f.form.EditorArrangement(), 0);
+    PressLineViewButton(f.Palette().ScoreEditorViewTool, 2);
+    TLineEditor &line = *f.Editor().LineEditor();
+    EXPECT_EQ(f.form.EditorArrangement(), 0);
+    EXPECT_EQ(f.form.PassageStartTick(tick), pageStart);
+    const int32_t third = line.Rows()[2].Track;
+    f.form.ShowTrack(third, -1);
+    EXPECT_EQ(line.FirstStaff(), 2);
+    EXPECT_EQ(f.Editor().TrackRoll()->TopRow, 2);
+    EXPECT_EQ(f.form.VertScrollPosition(), 2);
+    f.form.ScrollLineView(5);
+    EXPECT_EQ(line.FirstBar(), 6);
+    EXPECT_EQ(f.Editor().HorzScrollbar()->Position(), 5);
+    // A first staff that follows the markers starts its passage at the last one.
+    song->GetScoreData(0)->PrintSection->PrintTrackList->TrackAt(0)->FromMeta = true;
+    f.form.RefreshLineView();
+    EXPECT_EQ(f.form.PassageStartTick(tick), 67200);
+    PressLineViewButton(f.Palette().ScoreEditorViewTool, 1);
+    EXPECT_EQ(f.form.PassageStartTick(tick), 67200);
+    EXPECT_EQ(f.form.VertScrollPosition(), f.Editor().VertScrollbar()->Position());
 }
