@@ -25,6 +25,8 @@
 #include "scoreeditor/scoreform.h"
 #include "scoreeditor/scoreleftpalette.h"
 #include "scoreeditor/scoretoolboxes.h"
+#include "scoreeditor/staffcolumn.h"
+#include "engine/scoreline.h"
 #include "controls/speedbttn.h"
 #include "controls/toolbttn.h"
 #include "song/document/part.h"
@@ -54,6 +56,14 @@ int ScoreTabWindowStart(int pageCount, int room, int activePage)
         return 0;
     const int start = activePage - room / 2;
     return std::clamp(start, 0, pageCount - room);
+}
+
+// The line editor after a change of the song: its copy of the arrangement taken again.
+void ScoreFormRefreshLine(TLineEditor &line, TScoreEditorForm &form)
+{
+    line.UnmarkAll(false);
+    line.RefreshLine();
+    form.RefreshTrackRoll();
 }
 
 } // namespace
@@ -166,7 +176,64 @@ void TScoreEditorForm::TranslateCaptions()
 
 TScoreEditorBase *TScoreEditorForm::ActiveEditor() const
 {
-    return pageEditor_;
+    if (pageEditor_)
+        return pageEditor_;
+    return lineEditor_;
+}
+
+void TScoreEditorForm::DropPageEditor()
+{
+    if (!pageEditor_)
+        return;
+    SavePageViewState();
+    pageEditor_->UnmarkAll(false);
+    // The call may come from within the editor's own events: it goes once they return.
+    pageEditor_->hide();
+    pageEditor_->SetSong(nullptr, 0);
+    pageEditor_->deleteLater();
+    pageEditor_ = nullptr;
+}
+
+void TScoreEditorForm::MakeLineEditor()
+{
+    if (lineEditor_)
+        return;
+    lineEditor_ = new TLineEditor(pagePanel_, *this, this);
+    lineEditor_->show();
+    trackRoll_ = new TScoreTrackRoll(pagePanel_);
+    trackRoll_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) {
+        PushUndo(std::move(record));
+        if (lineEditor_)
+            lineEditor_->RefreshLine();
+        RefreshTrackRoll();
+    };
+    trackRoll_->OnSelect = [this](int32_t track, int32_t index) {
+        (void)track;
+        if (lineEditor_)
+            lineEditor_->SelectStaff(index);
+    };
+    trackRoll_->OnRelayout = [this] {
+        if (lineEditor_)
+            lineEditor_->RefreshLine();
+        RefreshTrackRoll();
+    };
+    trackRoll_->show();
+}
+
+void TScoreEditorForm::DropLineEditor()
+{
+    if (trackRoll_) {
+        trackRoll_->hide();
+        trackRoll_->deleteLater();
+        trackRoll_ = nullptr;
+    }
+    if (!lineEditor_)
+        return;
+    // The line editor works on a copy of the arrangement: giving it up changes nothing.
+    lineEditor_->ReleaseLineData();
+    lineEditor_->hide();
+    lineEditor_->deleteLater();
+    lineEditor_ = nullptr;
 }
 
 void TScoreEditorForm::SwitchEditor(int mode)
@@ -174,53 +241,99 @@ void TScoreEditorForm::SwitchEditor(int mode)
     if (mode == editorMode_)
         return;
     editorMode_ = mode;
-    // Every mode shows the page editor until the line editor exists.
-    if (!pageEditor_) {
-        pageEditor_ = new TScoreEditor(pagePanel_, *this);
-        pageEditor_->setObjectName(QStringLiteral("PageEditor"));
-        pageEditor_->show();
+    const bool page = mode == 4;
+    if (page) {
+        DropLineEditor();
+        if (!pageEditor_) {
+            pageEditor_ = new TScoreEditor(pagePanel_, *this);
+            pageEditor_->setObjectName(QStringLiteral("PageEditor"));
+            pageEditor_->show();
+        }
+    } else {
+        DropPageEditor();
+        MakeLineEditor();
     }
-    pageControl_->show();
-    arrangeBox_->show();
+    pageControl_->setVisible(page);
+    arrangeBox_->setVisible(page);
     TScoreLeftToolDlg *palette = tools_->LeftToolDlg();
     if (!palette) {
         palette = tools_->CreateLeftTool(false);
+        if (mode == 3)
+            palette->ReduceForSequencer();
         palette->show();
         palette->StackTools();
     }
-    palette->LineEditorTool->hide();
-    palette->ScoreEditorTool->show();
-    palette->ScoreEditorViewTool->SetCheckedBttn(1);
-    // The line view comes with the line editor: until then the view choice rests.
-    palette->ScoreEditorViewTool->setEnabled(false);
-    palette->KeyboardBttn->hide();
+    palette->ScoreEditorViewTool->setVisible(mode != 3);
+    palette->ScoreEditorViewTool->setEnabled(true);
+    palette->ScoreEditorViewTool->SetCheckedBttn(page ? 1 : 2);
+    palette->ScoreEditorTool->setVisible(mode != 3);
+    palette->LineEditorTool->setVisible(mode == 3);
+    // The keyboard-layout window does not exist yet: its button shows, disabled.
+    palette->KeyboardBttn->setVisible(mode == 6);
+    palette->KeyboardBttn->setEnabled(false);
+    for (TWOXMenuToolBox *box : tools_->Boxes())
+        box->setVisible(page || box != tools_->Tool_Grafik);
     if (SettingsFile)
-        tools_->ApplyBoxPlaces(ReadScoreToolBoxPlaces(*SettingsFile), true);
+        tools_->ApplyBoxPlaces(ReadScoreToolBoxPlaces(*SettingsFile), page);
     toolPanel_->setVisible(ScoreFormSetting(mode == 3 ? 1650 : 1319, true));
     if (mode != 3)
         leftPanel_->setVisible(ScoreFormSetting(1318, true));
     tools_->ArrangeToolBoxes();
     if (owner_.Song())
         tools_->SetNoteValue(toolState_.NoteValueButton);
-    palette->ScoreEditorTool->SetCheckedBttn(1);
-    pageEditor_->SetWorkMode(swm_SelectMode);
-    owner_.EnableExportMenus(4);
+    (mode == 3 ? palette->LineEditorTool : palette->ScoreEditorTool)->SetCheckedBttn(1);
+    ActiveEditor()->SetWorkMode(swm_SelectMode);
+    owner_.EnableExportMenus(mode);
     ArrangePanels();
 }
 
 void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
 {
     useWorkingScore_ = useWorkingScore;
-    if (!song || !pageEditor_)
+    if (!song || !ActiveEditor())
         return;
     toolState_ = ScoreToolStateOf(song->ViewState);
     ArrangePanels();
+    if (lineEditor_) {
+        AttachLineSong(*song);
+        return;
+    }
     pageEditor_->SetSong(song, owner_.ShownArrangementIndex());
     ShowFirstPageOfNewView();
     tools_->RestoreToolState();
     BuildPageZoomTable();
     UpdatePageScrollBars();
     RefreshArrangementBox();
+}
+
+void TScoreEditorForm::AttachLineSong(TTapeSong &song)
+{
+    tools_->RestoreLineToolState(editorMode_ == 3, useWorkingScore_);
+    const int arrangement = useWorkingScore_ ? -1 : owner_.ShownArrangementIndex();
+    int32_t &topRow = LineEditorTopRow(song.ViewState);
+    lineEditor_->SetSong(&song, arrangement, 0);
+    // The stored first row, within the rows there are.
+    topRow = std::clamp<int32_t>(topRow, 0, std::max(0, lineEditor_->StaffCount() - 1));
+    lineEditor_->SetFirstStaff(topRow);
+    lineEditor_->SetPlayPosition(owner_.StartTick(), false);
+    RefreshTrackRoll();
+    const int staff = lineEditor_->CurrentStaffIndex();
+    StaffSelected(lineEditor_->CurrentStaffTrack(), staff);
+    ArrangePanels();
+}
+
+void TScoreEditorForm::RefreshTrackRoll()
+{
+    if (!trackRoll_ || !lineEditor_)
+        return;
+    trackRoll_->SetLine(lineEditor_->LineSong(), &lineEditor_->Rows(),
+                        lineEditor_->UseWorkingScore() ? -1 : lineEditor_->CurrentArrangement(),
+                        lineEditor_->FirstStaff());
+    while (trackRoll_->ZoomIndex() < lineEditor_->ZoomIndex())
+        trackRoll_->ZoomIn();
+    while (trackRoll_->ZoomIndex() > lineEditor_->ZoomIndex())
+        trackRoll_->ZoomOut();
+    trackRoll_->update();
 }
 
 void TScoreEditorForm::RefreshArrangementBox()
@@ -291,6 +404,10 @@ void TScoreEditorForm::ArrangePanels()
     leftPanel_->setGeometry(0, top, std::max(L, 1), std::max(0, H0 - top));
     const int panelLeft = L > 0 ? L + 1 : 0;
     pagePanel_->setGeometry(panelLeft, top, std::max(0, W0 - panelLeft), std::max(0, H0 - top));
+    if (lineEditor_) {
+        ArrangeLineView();
+        return;
+    }
     const int W = pagePanel_->width(), H = pagePanel_->height();
     horzBar_->setGeometry(1, H - 17, std::max(0, W - 18), 17);
     vertBar_->setGeometry(W - 19, TabHeight + 2, 17, std::max(0, H - TabHeight - 19));
@@ -303,6 +420,26 @@ void TScoreEditorForm::ArrangePanels()
         BuildPageZoomTable();
         UpdatePageScrollBars();
         RebuildPageTabs(PageCount(), true);
+    }
+}
+
+void TScoreEditorForm::ArrangeLineView()
+{
+    // The staff column at the panel's left beside the staves (below the
+    // ruler), the line editor right of it, the bars below and at the right.
+    const int W = pagePanel_->width(), H = pagePanel_->height();
+    constexpr int ColumnWidth = 20;
+    horzBar_->setGeometry(1, H - 17, std::max(0, W - 19), 17);
+    vertBar_->setGeometry(W - 19, TLineEditor::RulerHeight + 2, 17, std::max(0, H - TLineEditor::RulerHeight - 20));
+    trackRoll_->setGeometry(0, 1 + TLineEditor::RulerHeight, ColumnWidth,
+                            std::max(0, H - TLineEditor::RulerHeight - 19));
+    const QSize before = lineEditor_->size();
+    lineEditor_->setGeometry(ColumnWidth, 1, std::max(0, W - ColumnWidth - 19), std::max(0, H - 19));
+    if (lineEditor_->size() != before && lineEditor_->Active()) {
+        // A shown editor fills its line again at its resize.
+        if (!lineEditor_->isVisible())
+            lineEditor_->Rebuild();
+        RefreshTrackRoll();
     }
 }
 
@@ -356,6 +493,10 @@ void ScoreFormZoomToStep(TScoreEditor &editor, int target)
 
 void TScoreEditorForm::ZoomStepIn()
 {
+    if (lineEditor_) {
+        lineEditor_->ZoomIn();
+        return;
+    }
     if (!pageEditor_ || !pageEditor_->Score())
         return;
     const double normal = logicalDpiX() / double(TScoreEditorBase::LayoutDpi);
@@ -371,6 +512,10 @@ void TScoreEditorForm::ZoomStepIn()
 
 void TScoreEditorForm::ZoomStepOut()
 {
+    if (lineEditor_) {
+        lineEditor_->ZoomOut();
+        return;
+    }
     if (!pageEditor_ || !pageEditor_->Score())
         return;
     const double normal = logicalDpiX() / double(TScoreEditorBase::LayoutDpi);
@@ -395,6 +540,12 @@ void TScoreEditorForm::ZoomOut()
 
 void TScoreEditorForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers)
 {
+    if (lineEditor_) {
+        // The line editor's wheel: Shift a bar, Ctrl alone the zoom, else a staff row.
+        const int flags = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 4 : 0);
+        lineEditor_->MouseWheel(flags, delta);
+        return;
+    }
     if (!pageEditor_)
         return;
     pageEditor_->MouseWheelAt(modifiers, delta);
@@ -410,6 +561,8 @@ void TScoreEditorForm::SavePageViewState()
 
 void TScoreEditorForm::ReleaseEditorData()
 {
+    if (lineEditor_)
+        lineEditor_->UnmarkAll(false);
     if (!pageEditor_)
         return;
     SavePageViewState();
@@ -443,17 +596,158 @@ void TScoreEditorForm::UpdatePageScrollBars()
 void TScoreEditorForm::HorzScrollbarScroll(int code, int &position)
 {
     (void)code;
-    if (settingBars_ || !pageEditor_)
+    if (settingBars_)
         return;
-    pageEditor_->SetScrollX(position);
+    if (lineEditor_)
+        lineEditor_->SetFirstBar(position);
+    else if (pageEditor_)
+        pageEditor_->SetScrollX(position);
 }
 
 void TScoreEditorForm::VertScrollbarScroll(int code, int &position)
 {
     (void)code;
-    if (settingBars_ || !pageEditor_)
+    if (settingBars_)
         return;
-    pageEditor_->SetScrollY(position);
+    if (lineEditor_) {
+        lineEditor_->SetFirstStaff(position);
+        if (TTapeSong *song = owner_.Song())
+            LineEditorTopRow(song->ViewState) = lineEditor_->FirstStaff();
+        RefreshTrackRoll();
+    } else if (pageEditor_) {
+        pageEditor_->SetScrollY(position);
+    }
+}
+
+// ---- The line view's scroll bars ----
+
+void TScoreEditorForm::SetLineScrollRanges(int lastRow, int barCount, int topRow)
+{
+    settingBars_ = true;
+    if (barCount != -1) {
+        horzBar_->SetMin(0);
+        horzBar_->SetMax(std::max(0, barCount));
+        horzBar_->SetSmallChange(1);
+        horzBar_->SetLargeChange(8);
+        horzBar_->SetScrollerWidthClipped(20);
+    }
+    if (topRow == -1 || topRow > lastRow)
+        topRow = 0;
+    vertBar_->SetMin(0);
+    vertBar_->SetMax(std::max(0, lastRow));
+    vertBar_->SetSmallChange(1);
+    vertBar_->SetLargeChange(3);
+    vertBar_->SetScrollerWidthClipped(std::max(20, vertBar_->height() / (std::max(0, lastRow) + 1)));
+    vertBar_->SetPosition(topRow);
+    settingBars_ = false;
+}
+
+void TScoreEditorForm::ScrollLineTo(int32_t bar)
+{
+    if (!lineEditor_ || bar < horzBar_->Min() || bar > horzBar_->Max())
+        return;
+    lineEditor_->SetFirstBar(bar);
+}
+
+void TScoreEditorForm::ScrollLineView(int32_t bar)
+{
+    if (!lineEditor_)
+        return;
+    settingBars_ = true;
+    if (bar > horzBar_->Max())
+        horzBar_->SetMax(bar + 1);
+    bar = std::max(bar, horzBar_->Min());
+    horzBar_->SetPosition(bar);
+    settingBars_ = false;
+    lineEditor_->SetFirstBar(bar);
+}
+
+void TScoreEditorForm::ShowTrack(int32_t track, int staff)
+{
+    if (!lineEditor_ || !trackRoll_)
+        return;
+    const int row = trackRoll_->StaffIndexOfTrack(track);
+    if (staff == -1)
+        staff = lineEditor_->CurrentStaffIndex();
+    lineEditor_->SetFirstStaff(row);
+    StaffSelected(track, staff);
+    RefreshTrackRoll();
+}
+
+void TScoreEditorForm::RefreshLineView()
+{
+    if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
+}
+
+int TScoreEditorForm::EditorArrangement() const
+{
+    if (lineEditor_)
+        return lineEditor_->UseWorkingScore() ? -1 : lineEditor_->CurrentArrangement();
+    return pageEditor_ ? pageEditor_->CurrentArrangement() : -1;
+}
+
+int TScoreEditorForm::VertScrollPosition() const
+{
+    return vertBar_->Position();
+}
+
+int32_t TScoreEditorForm::PassageStartTick(int32_t tick) const
+{
+    TTapeSong *song = owner_.Song();
+    if (!song)
+        return 0;
+    // The line editor shows a copy of the arrangement the score view names.
+    const TScoreData *score = pageEditor_ ? pageEditor_->Score() : lineEditor_ ? owner_.CurrentScoreData() : nullptr;
+    const TPrintTrackObject *first = score && score->PrintSection ? score->PrintSection->PrintTrackList->TrackAt(0) : nullptr;
+    if (!first)
+        return 0;
+    if (first->FromMeta)
+        return song->MetaEvents.PrevMarkerTick(tick);
+    const TTrackHeader *track = song->Track(first->TrackNr);
+    TPart *part = nullptr;
+    if (track && track->Parts)
+        track->Parts->FindPartAtTick(tick, part);
+    return part ? part->PartStart : 0;
+}
+
+void TScoreEditorForm::LineShown(int32_t firstBar, int32_t endBar)
+{
+    (void)endBar;
+    if (!lineEditor_ || firstBar < 1 || !lineEditor_->Line())
+        return;
+    settingBars_ = true;
+    horzBar_->SetMax(std::max(0, lineEditor_->Line()->ScoreBarCount() - 1));
+    horzBar_->SetPosition(lineEditor_->FirstBar() - 1);
+    vertBar_->SetPosition(lineEditor_->FirstStaff());
+    settingBars_ = false;
+    // The wheel scrolls the rows: the column follows.
+    if (trackRoll_ && trackRoll_->TopRow != lineEditor_->FirstStaff())
+        RefreshTrackRoll();
+}
+
+void TScoreEditorForm::RowsChanged(int lastRow, int firstRow)
+{
+    if (!lineEditor_ || !lineEditor_->Line())
+        return;
+    SetLineScrollRanges(lastRow, std::max(0, lineEditor_->Line()->ScoreBarCount() - 1), firstRow);
+    settingBars_ = true;
+    horzBar_->SetPosition(lineEditor_->FirstBar() - 1);
+    settingBars_ = false;
+}
+
+void TScoreEditorForm::ZoomChanged(int index)
+{
+    (void)index;
+    RefreshTrackRoll();
+}
+
+void TScoreEditorForm::StaffSelected(int32_t track, int index)
+{
+    if (trackRoll_)
+        trackRoll_->SetCurrentTrack(track, index);
+    if (lineEditor_)
+        lineEditor_->SelectStaff(index);
 }
 
 // ---- Page tabs ----
@@ -502,35 +796,44 @@ void TScoreEditorForm::PageControlChange()
 
 void TScoreEditorForm::SetPlayPosition(int32_t tick, bool playing)
 {
-    (void)playing;
     if (pageEditor_)
         pageEditor_->SetPlayCursor(tick);
+    else if (lineEditor_)
+        lineEditor_->SetPlayPosition(tick, playing);
 }
 
 void TScoreEditorForm::PositionChanged(int32_t tick)
 {
-    owner_.MoveStartPosition(tick);
+    // The tape view's score panel moves the sequencer's position itself.
+    if (editorMode_ != 3)
+        owner_.MoveStartPosition(tick);
 }
 
 // ---- Services ----
 
 int TScoreEditorForm::SelectedStaffCount() const
 {
-    return pageEditor_ ? pageEditor_->SelectedStaffCount() : 0;
+    const TScoreEditorBase *editor = ActiveEditor();
+    return editor ? editor->SelectedStaffCount() : 0;
 }
 
 int32_t TScoreEditorForm::SelectedStaffTrack(int index) const
 {
-    if (!pageEditor_ || index < 0)
+    const TScoreEditorBase *editor = ActiveEditor();
+    if (!editor || index < 0)
         return -1;
-    const int count = pageEditor_->SelectedStaffCount();
+    const int count = editor->SelectedStaffCount();
     if (count <= 0 || index >= count)
         return -1;
     // One staff: the selection's staff; the system: every staff from the first.
-    const bool system = pageEditor_->ScreenSubSelectMode() == ssm_SystemBars;
-    const int first = system ? 0 : pageEditor_->BarSelection().GetRange().FirstStaff;
+    const bool system = editor->ScreenSubSelectMode() == ssm_SystemBars;
+    const int first = system ? 0 : editor->BarSelection().GetRange().FirstStaff;
     if (first < 0)
         return -1;
+    if (lineEditor_) {
+        const size_t row = size_t(first + index);
+        return row < lineEditor_->Rows().size() ? lineEditor_->Rows()[row].Track : -1;
+    }
     const TScoreData *score = pageEditor_->Score();
     if (!score || !score->PrintSection)
         return -1;
@@ -547,9 +850,10 @@ void TScoreEditorForm::GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int3
 {
     firstBar = lastBar = staff = -1;
     staffMode = 0;
-    if (!pageEditor_ || pageEditor_->BarSelection().BarCount() == 0)
+    const TScoreEditorBase *editor = ActiveEditor();
+    if (!editor || editor->BarSelection().BarCount() == 0)
         return;
-    const TSelectedBarList::TRange range = pageEditor_->BarSelection().GetRange();
+    const TSelectedBarList::TRange range = editor->BarSelection().GetRange();
     firstBar = range.First;
     lastBar = range.Last;
     staff = range.FirstStaff;
@@ -558,8 +862,8 @@ void TScoreEditorForm::GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int3
 
 void TScoreEditorForm::ReleaseSelectionMarks()
 {
-    if (pageEditor_)
-        pageEditor_->UnmarkAll(false);
+    if (TScoreEditorBase *editor = ActiveEditor())
+        editor->UnmarkAll(false);
 }
 
 void TScoreEditorForm::ShowFirstPageOfNewView()
@@ -572,6 +876,11 @@ void TScoreEditorForm::ShowFirstPageOfNewView()
 
 void TScoreEditorForm::ChangeArrangement(int index)
 {
+    if (lineEditor_ && owner_.Song() && !useWorkingScore_) {
+        lineEditor_->SetSong(owner_.Song(), index, lineEditor_->FirstStaff());
+        RefreshTrackRoll();
+        return;
+    }
     if (!pageEditor_ || !owner_.Song())
         return;
     SavePageViewState();
@@ -586,22 +895,30 @@ void TScoreEditorForm::RebuildView()
 {
     if (pageEditor_)
         pageEditor_->RebuildPages(true);
+    else if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::RefreshEditorOptions()
 {
     if (pageEditor_)
         pageEditor_->update();
+    else if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::RefreshAfterUndo()
 {
     if (pageEditor_)
         pageEditor_->update();
+    else if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::RebuildScore()
 {
+    if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
     if (!pageEditor_)
         return;
     pageEditor_->UnmarkAll(false);
@@ -612,18 +929,22 @@ void TScoreEditorForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
 {
     if (pageEditor_)
         pageEditor_->RebuildSongBars(firstSongBar, lastSongBar);
+    else if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::Relayout()
 {
     if (pageEditor_)
         pageEditor_->Relayout();
+    else if (lineEditor_)
+        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::FinishPendingTool()
 {
-    if (pageEditor_)
-        pageEditor_->SelectTool(8, false);
+    if (TScoreEditorBase *editor = ActiveEditor())
+        editor->SelectTool(8, false);
 }
 
 void TScoreEditorForm::AddScoreBars(int32_t from, int32_t to)
@@ -635,18 +956,22 @@ void TScoreEditorForm::AddScoreBars(int32_t from, int32_t to)
 void TScoreEditorForm::UnhideInsertedBars(std::unique_ptr<TUndoBasisObject> *record, int32_t count)
 {
     TTapeSong *song = owner_.Song();
-    if (!pageEditor_ || !song || count <= 0)
+    if (!ActiveEditor() || !song || count <= 0)
         return;
-    TScoreData *score = pageEditor_->Score();
+    const int arrangement = pageEditor_ ? pageEditor_->CurrentArrangement() : owner_.CurrentArrangement();
+    TScoreData *score = pageEditor_ ? pageEditor_->Score() : arrangement >= 0 ? song->GetScoreData(arrangement) : nullptr;
     if (!score || !score->FieldList)
         return;
     const int32_t end = score->FieldList->EndSongBar();
     std::unique_ptr<TUndoBasisObject> own;
     std::unique_ptr<TUndoBasisObject> &target = record ? *record : own;
-    DoShowHideBars(*song, target, pageEditor_->CurrentArrangement(), true, end, end + count - 1);
+    DoShowHideBars(*song, target, arrangement, true, end, end + count - 1);
     if (!record && own)
         PushUndo(std::move(own));
-    pageEditor_->RebuildPages(true);
+    if (pageEditor_)
+        pageEditor_->RebuildPages(true);
+    else
+        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex)
@@ -765,6 +1090,8 @@ void TScoreEditorForm::SaveToolState(bool keepPageMode, bool pageMode)
     tools_->SaveToolState(true, pageMode);
     toolState_.ScoreViewIsPage = keepPageMode ? (song->ViewState.SwitchA ? 1 : 0) : (pageMode ? 1 : 0);
     StoreScoreToolState(toolState_, song->ViewState);
+    if (lineEditor_ && lineEditor_->Active())
+        LineEditorTopRow(song->ViewState) = lineEditor_->FirstStaff();
     SavePageViewState();
 }
 
@@ -792,8 +1119,17 @@ void TScoreEditorForm::SetActivePanel(int panel)
 
 void TScoreEditorForm::SwitchEditorFromPalette(int mode)
 {
-    // The line view comes with the line editor; until then the page view stays.
-    (void)mode;
+    if (mode == editorMode_ || (mode != 4 && mode != 6))
+        return;
+    TTapeSong *song = owner_.Song();
+    SaveToolState(false, mode != 6);
+    if (song)
+        ScoreViewIsPage(song->ViewState) = mode != 6;
+    SwitchEditor(mode);
+    if (!song)
+        return;
+    ArrangePanels();
+    AttachSong(song, false);
 }
 
 void TScoreEditorForm::ShowScoreOptions(int page, int subPage)
@@ -808,11 +1144,14 @@ void TScoreEditorForm::ShowKeyboardLayout(int track)
 
 void TScoreEditorForm::SetTrackRollEditMode(int mode)
 {
-    (void)mode;
+    if (trackRoll_)
+        trackRoll_->SetEditMode(mode != 0);
 }
 
 void TScoreEditorForm::RepaintTrackRoll()
 {
+    if (trackRoll_)
+        trackRoll_->update();
 }
 
 void TScoreEditorForm::LeftToolDockChanged(bool floating)

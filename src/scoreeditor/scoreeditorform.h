@@ -5,6 +5,7 @@
 // The form lays these out, keeps the zoom table and the scroll bars in step
 // with the editor, and offers the editor's services to the score view form
 // above it; what the editor asks of its host goes up through that form.
+#include "scoreeditor/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "scoreeditor/scoreformservices.h"
 #include "scoreeditor/scoretoolowner.h"
@@ -29,8 +30,9 @@ class TUndoBasisObject;
 class TWOXMenuToolBox;
 
 class TScoreToolBoxes;
+class TScoreTrackRoll;
 
-class TScoreEditorForm : public QWidget, public TScoreEditorHost, public TScoreToolOwner {
+class TScoreEditorForm : public QWidget, public TScoreEditorHost, public TScoreToolOwner, public TLineEditorHost {
 public:
     static constexpr int TabHeight = 23;
     static constexpr int ToolPanelHeight = 80;
@@ -39,9 +41,9 @@ public:
     ~TScoreEditorForm() override;
 
     // ---- Editors and songs ----
-    // 4 page editor; 6 the line editor, shown by the page editor until it
-    // exists; 3 the tape view's score panel. A second call with the same mode
-    // does nothing.
+    // 4 page editor; 6 the line editor of the song window; 3 the line editor
+    // of the tape view's score panel. The other editor is given up; a second
+    // call with the same mode does nothing.
     void SwitchEditor(int mode);
     uint8_t EditorMode() const override { return uint8_t(editorMode_); }
     void AttachSong(TTapeSong *song, bool useWorkingScore);
@@ -78,7 +80,28 @@ public:
     void SavePageViewState();
     void ReleaseEditorData();
     void SetPlayPosition(int32_t tick, bool playing);
-    void PositionChanged(int32_t tick);
+
+    // ---- The line view ----
+    TLineEditor *LineEditor() const { return lineEditor_; }
+    TScoreTrackRoll *TrackRoll() const { return trackRoll_; }
+    // The line editor's scroll bars: bars across, staff rows down.
+    void SetLineScrollRanges(int lastRow, int barCount, int topRow);
+    // bar counted from 0.
+    void ScrollLineTo(int32_t bar);
+    // The staff column set up again from the line editor's rows.
+    void RefreshTrackRoll();
+    // The line from bar (from 0); a bar past the bar's range widens it.
+    void ScrollLineView(int32_t bar);
+    // The row of the track's staff on top (staff -1: the current staff) and current.
+    void ShowTrack(int32_t track, int staff);
+    void RefreshLineView();
+    // The arrangement the editor shows (-1 the working score or none).
+    int EditorArrangement() const;
+    int VertScrollPosition() const;
+    // Where the passage holding the tick starts: the last marker before it
+    // for a first staff that follows the markers, else the start of the
+    // first staff's part there; 0 without one.
+    int32_t PassageStartTick(int32_t tick) const;
 
     // ---- Services for the score view form ----
     int SelectedStaffCount() const;
@@ -152,6 +175,14 @@ public:
     void ShowError(const std::string &text) override;
     void PointerOver(const TScoreHit &hit) override;
 
+    // ---- The line editor's host ----
+    void LineShown(int32_t firstBar, int32_t endBar) override;
+    void RowsChanged(int lastRow, int firstRow) override;
+    void ZoomChanged(int index) override;
+    // An editor moved the song position.
+    void PositionChanged(int32_t tick) override;
+    void StaffSelected(int32_t track, int index) override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -164,6 +195,12 @@ private:
     void PageControlChange();
     void ArrangementPicked();
     int LeftPanelWidth() const;
+    void ArrangeLineView();
+    void MakeLineEditor();
+    void DropLineEditor();
+    void DropPageEditor();
+    // The line editor's part of attaching a song.
+    void AttachLineSong(TTapeSong &song);
 
     TScoreForm &owner_;
     int editorMode_ = 7;
@@ -176,6 +213,8 @@ private:
     TALScrollBar *horzBar_;
     TALScrollBar *vertBar_;
     TScoreEditor *pageEditor_ = nullptr;
+    TLineEditor *lineEditor_ = nullptr;
+    TScoreTrackRoll *trackRoll_ = nullptr;
     TScoreToolBoxes *tools_ = nullptr;
     TPageZoomTable zoomTable_;
     bool settingBars_ = false;

@@ -425,8 +425,7 @@ bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int
         DoShowHideBars(song, shown, CurrentArrangement(), true, score->FieldList->EndSongBar(), endBar);
         if (shown)
             record.Items.Add(std::move(shown));
-        if (TScoreEditor *editor = editorForm_->PageEditor())
-            editor->RebuildPages(true);
+        editorForm_->RebuildView();
     }
     return true;
 }
@@ -467,7 +466,7 @@ void TScoreForm::GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int32_t &s
 
 int TScoreForm::SelectedStaffCount() const
 {
-    return editorForm_->PageEditor() ? editorForm_->SelectedStaffCount() : -1;
+    return editorForm_->ActiveEditor() ? editorForm_->SelectedStaffCount() : -1;
 }
 
 int32_t TScoreForm::SelectedStaffTrack(int index) const
@@ -489,6 +488,12 @@ void TScoreForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
 void TScoreForm::Relayout() { editorForm_->Relayout(); }
 void TScoreForm::ReleaseSelectionMarks() { editorForm_->ReleaseSelectionMarks(); }
 void TScoreForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers) { editorForm_->WheelZoom(delta, modifiers); }
+int32_t TScoreForm::PassageStartTick(int32_t tick) const { return editorForm_->PassageStartTick(tick); }
+int TScoreForm::EditorArrangement() const { return editorForm_->EditorArrangement(); }
+int TScoreForm::VertScrollPosition() const { return editorForm_->VertScrollPosition(); }
+void TScoreForm::ShowTrack(int32_t track, int staffLine) { editorForm_->ShowTrack(track, staffLine); }
+void TScoreForm::ScrollLineView(int32_t bar) { editorForm_->ScrollLineView(bar); }
+void TScoreForm::RefreshLineView() { editorForm_->RefreshLineView(); }
 
 // ---- Up to the window ----
 
@@ -522,6 +527,8 @@ void TScoreForm::EnableBeatMenus(bool enable)
 
 void TScoreForm::EnableExportMenus(int mode)
 {
+    // The editor form reports the editor it switched to.
+    viewMode_ = mode;
     if (host_)
         host_->EnableExportMenus(mode);
 }

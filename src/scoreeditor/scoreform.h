@@ -24,6 +24,8 @@ class TUndoBasisObject;
 // The score view's entries of the song's view state.
 inline bool &ScoreViewIsPage(TSongViewState &s) { return s.SwitchA; }
 inline int32_t &ScoreArrangementIndex(TSongViewState &s) { return s.Values6[1]; }
+// The line editor's first staff row (the record's second free point).
+inline int32_t &LineEditorTopRow(TSongViewState &s) { return s.Points8[1].X; }
 
 class TScoreForm : public QWidget {
 public:
@@ -102,6 +104,13 @@ public:
     void Relayout();
     void ReleaseSelectionMarks();
     void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
+    int32_t PassageStartTick(int32_t tick) const;   // (0)
+    int EditorArrangement() const;                   // (-1)
+    int VertScrollPosition() const;                  // (0)
+    // The line view: the track's staff row on top, the line from a bar, the line laid out again.
+    void ShowTrack(int32_t track, int staffLine);
+    void ScrollLineView(int32_t bar);
+    void RefreshLineView();
 
     // ---- Up to the window ----
     void PushUndo(std::unique_ptr<TUndoBasisObject> record);

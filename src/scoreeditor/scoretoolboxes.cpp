@@ -14,6 +14,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
+#include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreleftpalette.h"
 #include "scoreeditor/scoretoolowner.h"
 #include "scoreeditor/scoretoolpictures.h"
@@ -266,6 +267,41 @@ void TScoreToolBoxes::ArrangeToolBoxes()
             continue;
         box->move(left, box->y());
         left = box->x() + box->width() + 1;
+    }
+}
+
+void TScoreToolBoxes::RestoreLineToolState(bool sequencer, bool workingScore)
+{
+    TScoreToolState *state = owner_.SongToolState();
+    TScoreEditorBase *editor = owner_.ActiveEditor();
+    if (!state || !editor)
+        return;
+    // The page objects' group has no tools in the line: the next group shows.
+    const int group = state->ToolGroup == 1 ? 2 : state->ToolGroup;
+    ToolWahlBttn->SetCheckedBttn(group);
+    ToolWahlBttnChecked(group);
+    if (workingScore) {
+        for (TWOXMenuToolBox *box : {Tool_Div, Tool_Grafik, Tool_Dynamik})
+            box->hide();
+        ArrangeToolBoxes();
+    } else {
+        AkkordeonTool->SetCheckedBttn(state->PushPullButton);
+        AkkordeonToolSecond->SetCheckedBttn(state->SecondBellowsButton);
+        StimmenToolBttnBttnChecked(state->VoiceButton);
+    }
+    SetNoteValue(state->NoteValueButton);
+    // The buttons show the mode the editor works in.
+    TC2_MultiToolBttn *modes = !leftTool_ ? nullptr : sequencer ? leftTool_->LineEditorTool : leftTool_->ScoreEditorTool;
+    if (state->ScoreWorkMode == swm_SelectMode) {
+        if (modes)
+            modes->SetCheckedBttn(1);
+        NotenModeToolBttn->SetCheckedBttn(-1);
+        editor->SetWorkMode(swm_SelectMode);
+    } else {
+        NotenModeToolBttn->SetCheckedBttn(1);
+        if (modes)
+            modes->SetCheckedBttn(-1);
+        editor->SetWorkMode(swm_InsertMode);
     }
 }
 

@@ -168,6 +168,10 @@ public:
     // The page editor's part of attaching a song: tool group, note value,
     // head, voice and bellows buttons from the song, then the work mode.
     void RestoreToolState();
+    // The line editor's part: tool group 1 shows as 2; with the working
+    // score the voice, graphics and Multi-Tool boxes hide; the buttons show
+    // the editor's work mode (sequencer: the palette's line-mode strip).
+    void RestoreLineToolState(bool sequencer, bool workingScore);
 
 private:
     void MakeBoxes(QWidget *toolPanel);

@@ -426,7 +426,10 @@ bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, c
 {
     const QPaintEngine *engine = painter.paintEngine();
     // PDF has no raster operations: every one draws as a copy, runs too.
-    if (!engine || engine->type() != QPaintEngine::Pdf || !painter.transform().isIdentity())
+    // Pictures draw each text's glyphs at once, shaped once per face.
+    const bool pdf = engine && engine->type() == QPaintEngine::Pdf && painter.transform().isIdentity();
+    const bool raster = engine && engine->type() == QPaintEngine::Raster;
+    if (!pdf && !raster)
         return false;
     TPaintCache &cache = Cache();
     TPaintCache::TGlyphFace *face = cache.FaceOf(font, painter.device());

@@ -263,6 +263,12 @@ void TVanto::AfterFirstPaint()
     if (!session_.LibraryNotice().empty())
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(session_.LibraryNotice()),
                        0);
+    if (!session_.NotationNotices().empty()) {
+        std::string notices;
+        for (const std::string &notice : session_.NotationNotices())
+            notices += "#" + Utf8ToCodePage(notice);
+        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12993) + notices, 0);
+    }
     ready_ = true;
     if (OnReady)
         OnReady();
@@ -405,6 +411,7 @@ void TVanto::FormClose()
         MidiClosePorts();
     }
     session_.EndLibrary();
+    session_.EndNotationLibraries();
     StorePlacement();
 }
 

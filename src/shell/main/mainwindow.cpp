@@ -130,6 +130,7 @@ void TVanto::FormCreate()
     // synthesizer and the audio output) open after the first paint.
     session_.StartEngine();
     session_.LoadLibrary();
+    session_.LoadNotationLibraries();
     CreateTransport();
     StartMidi();
 

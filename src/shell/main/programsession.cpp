@@ -16,6 +16,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "mididevices/librarysetup.h"
+#include "notation/freetext.h"
 #include "mididevices/porttable.h"
 #include "platform/midi/midiapi.h"
 #include "platform/resources/cursors.h"
@@ -87,6 +88,9 @@ void TProgramSession::PrepareDisplay()
 TProgramSession::~TProgramSession()
 {
     CloseMidiPorts();
+    if (WriteNothingAtEnd)
+        FreeTextPresetsModified = false;
+    EndNotationLibraries();
     SongList.reset();
     InstrLib.reset();
     if (engineStarted_)
@@ -237,6 +241,29 @@ void TProgramSession::EndLibrary()
     if (!InstrLib->LibName.empty() && SettingsFile)
         SettingsFile->SetString(sidInstrLibFile, InstrLib->LibName);
     InstrLib.reset();
+}
+
+void TProgramSession::LoadNotationLibraries()
+{
+    notationNotices_ = ::LoadNotationLibraries();
+    notationLoaded_ = true;
+}
+
+TNotationLibraries TProgramSession::Notation() const
+{
+    return notationLoaded_ ? LoadedNotationLibraries() : TNotationLibraries{};
+}
+
+void TProgramSession::EndNotationLibraries()
+{
+    if (!notationLoaded_)
+        return;
+    notationLoaded_ = false;
+    try {
+        FreeNotationLibraries();
+    } catch (const std::exception &error) {
+        qWarning("sonavia: %s", error.what());
+    }
 }
 
 TTapeSongList &TProgramSession::Songs() const

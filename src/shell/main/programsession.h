@@ -3,6 +3,7 @@
 // foundation (folders, settings, language, recent files, hot keys), the MIDI
 // engine and the instrument library, and holds the open songs; windows reach
 // them through it. One session at a time; tests build one per test.
+#include "notation/libraries.h"
 #include "platform/midi/midiengine.h"
 
 #include <functional>
@@ -72,6 +73,19 @@ public:
     // Stores the library's path in setting 7000 and frees it (program end).
     void EndLibrary();
 
+    // ---- Notation libraries ----
+    // Note maps, free-text presets, valve maps, pick styles, graphic macros,
+    // help lines and tablature sets of the data folder, read at the start. A
+    // file that could not be read whole keeps its defaults and is named with
+    // the reason in NotationNotices (UTF-8), for the user.
+    void LoadNotationLibraries();
+    const std::vector<std::string> &NotationNotices() const { return notationNotices_; }
+    // The libraries as loaded; null pointers before loading and after the end.
+    TNotationLibraries Notation() const;
+    // Writes the changed free-text presets and frees the libraries (program
+    // end; also done by the destructor, which writes nothing with WriteNothingAtEnd).
+    void EndNotationLibraries();
+
     // ---- Songs ----
     TTapeSongList &Songs() const;
     // Opens any song, MIDI or MusicXML file (OpenAnyFile) and adds it to the
@@ -103,6 +117,8 @@ private:
     std::atomic<bool> portsOpened_{false};
     bool firstStart_ = false;
     std::string libraryNotice_;
+    bool notationLoaded_ = false;
+    std::vector<std::string> notationNotices_;
 };
 
 // The folder a save dialog opens in for a song: the song's own folder, else

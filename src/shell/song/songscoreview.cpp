@@ -18,7 +18,6 @@ class TSongScoreView : public TSongView, public TScoreFormHost {
 public:
     TSongScoreView(TSongForm &window, TTapeSong &song) : window_(window), song_(song)
     {
-        // The line view (6) shows the page editor until the line editor exists.
         form_ = new TScoreForm(&window, this, PageViewFlag(song.ViewState) ? 4 : 6);
         form_->resize(window.width() - 4, std::max(0, window.height() - 4));
         form_->SetSong(&song, PageViewFlag(song.ViewState), false);
@@ -45,9 +44,8 @@ public:
         return hasBars && editor && editor->ScreenSubSelectMode() == ssm_SystemBars;
     }
     bool FullScoreStaffSelection() const override { return form_->IsFullScoreSeveralStaves(); }
-    // The page editor shows every mode until the line editor exists.
-    bool IsPageEditor() const override { return true; }
-    int ScoreMode() const override { return 4; }
+    bool IsPageEditor() const override { return form_->EditorForm()->PageEditor() != nullptr; }
+    int ScoreMode() const override { return form_->EditorForm()->EditorMode(); }
     void SetPosition(int32_t tick, bool playing, bool seek) override { form_->SetSongPosition(tick, playing, seek); }
     void ZoomIn() override { form_->ZoomIn(); }
     void ZoomOut() override { form_->ZoomOut(); }
