@@ -380,7 +380,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
     if (record->Items.Count() > 0)
         for (const int32_t staff : staves)
             if (const TPrintTrackObject *s = CommandStaff(editor, staff); s && !s->Voices)
-                if (auto on = DoSetPrintSectionState(*song, 4, p, staff, {}, 1, 0)) {
+                if (auto on = DoSetPrintSectionState(*song, PrintStaffVoices, p, staff, {}, 1, 0)) {
                     record->Items.Add(std::move(on));
                     switched = true;
                 }
