@@ -319,7 +319,8 @@ TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool)
     if (record.SubKind < 1 || record.SubKind > 4)
         return {rbNothing};
     SwapPrintSectionState(song, section);
-    return {rbLines, section.Arrangement};
+    // Staff flags (voices, verses, chord and karaoke lines) change the bars themselves.
+    return {record.SubKind == 4 ? uint32_t(rbRelayout) : uint32_t(rbLines), section.Arrangement};
 }
 
 uint32_t ScoreLayoutBits(const TUndoBasisObject &record)

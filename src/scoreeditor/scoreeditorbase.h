@@ -242,6 +242,9 @@ public:
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
+    TScoreEditorHost &Host() const { return host_; }
+    void SetHiddenBarsMark(int32_t songBar) { FHiddenBarsMark = songBar; }
+    void EndSubSelect() { FScreenSubSelectMode = ssm_None; }
 
     // ---- Mouse operations shared by the editors (points in the editor's units) ----
     // The painted object a click at the point takes: the preferred kind
