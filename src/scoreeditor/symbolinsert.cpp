@@ -10,6 +10,7 @@
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
