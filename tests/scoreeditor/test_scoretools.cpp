@@ -290,7 +290,8 @@ TEST_F(ScoreToolsTest, LineEditorPaths)
         std::vector<std::string> Calls;
     };
     const TCase cases[] = {
-        {form.Tools->Bttns_Noten, 8, {"panel 15", "panel 15"}},
+        // The sequencer's palette left the editor in margin mode: the note tool ends it.
+        {form.Tools->Bttns_Noten, 8, {"roll mode 0", "panel 15", "panel 15"}},
         {p.LineEditorTool, 1, {"step off", "panel 15"}},
         {p.LineEditorTool, 2, {"roll mode 1", "panel 15"}},
         {p.Bttn_Eigenschaften, 3, {"panel 15", "options 2 -1", "roll repaint", "panel 15"}},
@@ -476,7 +477,7 @@ TEST_F(ScoreToolsTest, PaletteButtons)
     const TCase cases[] = {
         {p.ScoreEditorTool, 1, {"step off"}},
         {p.ScoreEditorTool, 2, {}},
-        {p.ScoreEditorTool, 3, {}},
+        {p.ScoreEditorTool, 3, {"roll mode 0"}},   // global margins ended, line margins begun
         {p.ScoreEditorViewTool, 1, {"switch 4"}},
         {p.ScoreEditorViewTool, 2, {"switch 6"}},
         {p.Bttn_Eigenschaften, 1, {"options 0 -1"}},
@@ -488,8 +489,11 @@ TEST_F(ScoreToolsTest, PaletteButtons)
         Press(c.Strip, c.Button);
         EXPECT_EQ(form.Calls, c.Calls) << c.Button;
     }
-    EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
+    EXPECT_EQ(e.ScreenWorkMode(), swm_MarginMode);
+    EXPECT_EQ(e.ScreenMarginMode(), smm_LineMargin);
     EXPECT_EQ(form.Tools->NotenModeToolBttn->GetCheckedBttn(), -1);
+    Press(p.ScoreEditorTool, 1);
+    EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
     for (int button : {7, 8, 9}) {
         std::string text;
         AnswerMessage(&text);
