@@ -102,8 +102,9 @@ bool TScoreEditor::PressPageObject(int page, int32_t x, int32_t y, Qt::KeyboardM
         gesture_.Target = uint8_t(handle);
         return true;
     }
-    // On the score's layer a staff under the point is the score's.
-    if (FEditLayer != 2 && LocateStaffAt(page, x, y))
+    // On the score's layer a point on a staff is the score's; around the
+    // staves a page object under it is taken.
+    if (FEditLayer != 2 && LocateStaffAt(page, x, y) && (BarRect(FHit, false).contains(x, y) || !FreeObjectAt(page, x, y)))
         return false;
     if (TFreeDrawMainObject *object = FreeObjectAt(page, x, y)) {
         PressFreeObject(page, object, modifiers & Qt::ControlModifier);
