@@ -154,6 +154,13 @@ int TScoreEditor::HitTestGlobalMargin(int page, int32_t &x, int32_t &y)
         const int32_t nextTop = l + 1 < lines ? Pages()->LineBox(page, l + 1).Top : footer;
         if (y < box.Top - above || y >= nextTop)
             continue;
+        // The line's bottom (the last staff's next-staff line) is the distance to the next system.
+        if (NearLine(y, box.Bottom, above, below) && l + 1 < lines) {
+            y = box.Bottom;
+            margin_.Line = l;
+            margin_.Staff = -1;
+            return 8;
+        }
         const TPageLineObject &line = Pages()->Line(page, l);
         for (int i = 0; i < line.StaffCount(); ++i) {
             const TPageLineTrackObject &staff = *line.Staff(i);
@@ -169,6 +176,8 @@ int TScoreEditor::HitTestGlobalMargin(int page, int32_t &x, int32_t &y)
                 code = 9, at = top;
             else if (staff.PrintTrack->Chords && NearLine(y, y0 + MarginNearest((staff.yFirst - staff.yChord) * ns), above, below))
                 code = 12, at = y0 + MarginNearest((staff.yFirst - staff.yChord) * ns);
+            else if (staff.PrintTrack->Lyrics && NearLine(y, y0 + MarginNearest((staff.yFirst + (staff.PrintTrack->KeyType == 1 ? staff.ySec : 0) + staff.yText) * ns), above, below))
+                code = 13, at = y0 + MarginNearest((staff.yFirst + (staff.PrintTrack->KeyType == 1 ? staff.ySec : 0) + staff.yText) * ns);
             else if (second && NearLine(y, base, above, below))
                 code = 10, at = base;
             else if (NearLine(y, base + MarginNearest(staff.yNext * ns), above, below))
@@ -179,12 +188,6 @@ int TScoreEditor::HitTestGlobalMargin(int page, int32_t &x, int32_t &y)
                 margin_.Staff = PrintTrackIndex(s, staff.PrintTrack);
                 return code;
             }
-        }
-        if (NearLine(y, box.Bottom, above, below) && l + 1 < lines) {
-            y = box.Bottom;
-            margin_.Line = l;
-            margin_.Staff = -1;
-            return 8;
         }
     }
     return 0;
@@ -226,7 +229,8 @@ int TScoreEditor::HitTestLineMargin(int page, int32_t &x, int32_t &y)
             const int32_t top = box.Top + MarginNearest((staff.yOffset + staff.yFirst) * ns);
             if (NearLine(y, top, reach, reach)) {
                 y = top;
-                margin_.Staff = i;
+                // The line info keeps an entry per print track.
+                margin_.Staff = Score() ? PrintTrackIndex(*Score(), staff.PrintTrack) : -1;
                 return 9;
             }
         }
@@ -448,6 +452,12 @@ bool TScoreEditor::ApplyMarginChange(int code, int page, int32_t dy, int32_t dx,
         return false;
     if (code == 9 && track && track->yChord > value)
         MarginTakeItems(*record, DoChangeScoreMargin(*Song(), 12, arrangement_, value, staff));
+    if (code >= 9 && code <= 11 && track) {
+        // The staff's height follows its distances in the same step.
+        const int32_t height = track->yFirst + track->yNext + (StaffHasSecondStaff(track->KeyType) ? track->ySec : 0);
+        if (height != track->TrackH)
+            MarginTakeItems(*record, DoChangeScoreMargin(*Song(), 26, arrangement_, height, staff));
+    }
     host_.PushUndo(std::move(record));
     RelayoutAfterMargin();
     return true;
@@ -478,7 +488,8 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
         // The last bar's edge released where it was pressed resets its width mark.
         if (code == 16 && x == pressX)
             code = 15;
-        const int32_t d = MarginNearest((x - pressX) / ns);
+        // The line's indent and end in page units, a bar's width mark in the score's.
+        const int32_t d = code == 15 ? MarginNearest((x - pressX) / ns) : x - pressX;
         if (code == 15) {
             const int32_t tick = line.Bars->Bar(margin_.BarIndex)->StartTick;
             record = DoShiftLineLayout(*Song(), 15, arrangement_, d, tick, lineIndex);

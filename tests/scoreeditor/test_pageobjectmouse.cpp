@@ -11,6 +11,7 @@
 #include "layout/pages.h"
 #include "layout/scoredata.h"
 #include "song/document/undostore.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,7 +153,7 @@ TEST(PageObjectMouse, EachInsertModeMakesOneStepOnASongWithoutPages)
 
 // Two pages kept, with a box and a text box on page 1 and a box on page 2.
 struct TObjectSession : TSession {
-    TObjectSession() : TSession("bach_846.mid")
+    explicit TObjectSession(bool dark = false) : TSession("bach_846.mid", 0, dark)
     {
         TScoreData &score = *Song->GetScoreData(0);
         score.AddPage(1, 4, 0, 0);
@@ -313,6 +314,81 @@ TEST(PageObjectMouse, PropertiesAndTheFrameSelection)
     EXPECT_TRUE(e.EditMarkedObject());
     EXPECT_EQ(s.Object(1, 1)->Name, "Fugue");
     EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "text box edited"));
+}
+
+}  // namespace pageobjectmouse
+
+namespace pageobjectmouse {
+
+// Page handles act on clicks; a press beside the contents drags the strip;
+// the desk beside the pages does nothing.
+TEST(PageMouse, HandlesAndDragScrolling)
+{
+    TObjectSession s;
+    TScoreEditor &e = s.E();
+    e.SetZoom(0.05);
+    const TScoreData &score = *s.Song->GetScoreData(0);
+    const double fit = TPageStrip::FitZoom(e.width(), e.height(), score.PWith, score.PHeight, 1.0);
+    struct TCase {
+        const char *Name;
+        QPoint Press;   // page 1 units
+        double Zoom;
+    };
+    const TCase cases[] = {
+        {"top-centre handle: the page's width fills the view", {score.PWith / 2, 40}, double(e.width() - 8) / score.PWith},
+        {"top-left handle: the whole page", {40, 40}, fit},
+        {"bottom-left handle: the whole page", {40, score.PHeight - 40}, fit},
+    };
+    for (const TCase &c : cases) {
+        e.SetZoom(0.05);
+        Click(e, At(s, 1, c.Press.x(), c.Press.y()));
+        EXPECT_NEAR(e.Zoom(), c.Zoom, 1e-9) << c.Name;
+        EXPECT_EQ(e.CurrentPage(), 1) << c.Name;
+    }
+    // A press in the margin drags the strip with the pointer; the selection goes.
+    e.SetZoom(0.1);
+    Click(e, At(s, 1, 700, 350));
+    ASSERT_EQ(e.Selection().Count(), 1);
+    const QPoint margin = At(s, 1, 2000, 150);
+    const int32_t x0 = e.Strip().ScrollX, y0 = e.Strip().ScrollY;
+    QTest::mousePress(&e, Qt::LeftButton, {}, margin);
+    mousetest::HeldMove(e, margin + QPoint(-30, -20));
+    mousetest::HeldMove(e, margin + QPoint(-60, -40));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, margin + QPoint(-60, -40));
+    EXPECT_EQ(e.Strip().ScrollX, x0 + 60);
+    EXPECT_EQ(e.Strip().ScrollY, y0 + 40);
+    EXPECT_EQ(e.Selection().Count(), 0);
+    // The desk above the pages: nothing moves.
+    const int32_t x1 = e.Strip().ScrollX;
+    QTest::mousePress(&e, Qt::LeftButton, {}, QPoint(margin.x(), 1));
+    mousetest::HeldMove(e, QPoint(margin.x() - 50, 1));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, QPoint(margin.x() - 50, 1));
+    EXPECT_EQ(e.Strip().ScrollX, x1);
+    EXPECT_TRUE(s.Text() == s.Saved);
+}
+
+TEST(PageMouse, PageObjectOverlaysSeen)
+{
+    for (const bool dark : {false, true}) {
+        TObjectSession s(dark);
+        TScoreEditor &e = s.E();
+        Click(e, At(s, 1, 700, 350));
+        const std::string marked = OverlayText(e.Overlays());
+        if (!dark)
+            EXPECT_TRUE(MatchesGoldenText(marked, std::string(SONAVIA_TEST_DATA) + "/pageobject_overlays.txt"));
+        for (const double ratio : {1.0, 2.0})
+            editortest::WritePicture(e.Grab(ratio), std::string("pageobject_marked_") + (dark ? "dark" : "light") +
+                                                        (ratio > 1 ? "_2x" : "_1x"));
+        // Held mid-drag: the ghost where the box would go.
+        const QPoint from = e.ViewPointOf(1, 700, 350);
+        QTest::mousePress(&e, Qt::LeftButton, {}, from);
+        mousetest::HeldMove(e, from + QPoint(30, 20));
+        mousetest::HeldMove(e, from + QPoint(60, 40));
+        EXPECT_NE(OverlayText(e.Overlays()).find("drag-ghost"), std::string::npos);
+        editortest::WritePicture(e.Grab(2), std::string("pageobject_drag_") + (dark ? "dark" : "light") + "_2x");
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, from + QPoint(60, 40));
+        EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "moved"));
+    }
 }
 
 }  // namespace pageobjectmouse
