@@ -254,7 +254,7 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     TToolTestForm form(song_);
     TScoreEditor &e = form.Editor();
     Press(form.Tools->Bttns_Noten, 8);
-    for (TC2_MultiToolBttn *strip : {form.Tools->MultiToolBttn1, form.Tools->Bttns_Text, form.Tools->MultiToolBttn2}) {
+    for (TC2_MultiToolBttn *strip : {form.Tools->MultiToolBttn1, form.Tools->Bttns_Text}) {
         EXPECT_FALSE(strip->isEnabled());
         EXPECT_TRUE(strip->isVisible());
         for (int button = 1; button <= strip->nBttn(); ++button)
@@ -271,6 +271,31 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     QTest::mouseClick(form.Tools->GraficLibraryBttn, Qt::LeftButton);
     EXPECT_EQ(text, Translate(12217, ".E."));
     EXPECT_EQ(e.ScreenSubInsertMode(), sum_ArrangeSymbole);
+}
+
+// The graphic box: the page-object insert modes on the page-object layer.
+TEST_F(ScoreToolsTest, GraphicBoxBeginsThePageObjectInserts)
+{
+    TToolTestForm form(song_);
+    TScoreEditor &e = form.Editor();
+    struct TCase {
+        int Button;
+        TScreenWorkMode Mode;
+        TSubInsertMode Insert;
+    };
+    const TCase cases[] = {
+        {1, swm_InsertMode, sum_GlobalTextSymbole},
+        {2, swm_InsertMode, sum_GlobalInsertSymbole},
+        {6, swm_SelectMode, sum_GlobalInsertSymbole},   // selecting page objects keeps the last insert
+    };
+    ASSERT_TRUE(form.Tools->MultiToolBttn2->isEnabled());
+    for (const TCase &c : cases) {
+        Press(form.Tools->MultiToolBttn2, c.Button);
+        EXPECT_EQ(e.ScreenWorkMode(), c.Mode) << c.Button;
+        EXPECT_EQ(e.ScreenSubInsertMode(), c.Insert) << c.Button;
+        EXPECT_EQ(e.EditLayer(), 2) << c.Button;
+    }
+    EXPECT_EQ(e.ScreenSubSelectMode(), ssm_Global);
 }
 
 // The line editor's ways through the same handlers: the staff column, the
@@ -290,13 +315,15 @@ TEST_F(ScoreToolsTest, LineEditorPaths)
         std::vector<std::string> Calls;
     };
     const TCase cases[] = {
-        // The sequencer's palette left the editor in margin mode: the note tool ends it.
-        {form.Tools->Bttns_Noten, 8, {"roll mode 0", "panel 15", "panel 15"}},
+        {form.Tools->Bttns_Noten, 8, {"panel 15", "panel 15"}},
         {p.LineEditorTool, 1, {"step off", "panel 15"}},
         {p.LineEditorTool, 2, {"roll mode 1", "panel 15"}},
         {p.Bttn_Eigenschaften, 3, {"panel 15", "options 2 -1", "roll repaint", "panel 15"}},
-        {form.Tools->Bttns_Notenkopf, 1, {"panel 15", "panel 15"}},
+        // The line view's margins (button 2) end with the next tool.
+        {form.Tools->Bttns_Notenkopf, 1, {"roll mode 0", "panel 15", "panel 15"}},
     };
+    // Whatever mode an earlier palette left in the settings, the cases start outside margin mode.
+    form.Editor().SetMarginMode(smm_None, false);
     for (const TCase &c : cases) {
         form.Calls.clear();
         Press(c.Strip, c.Button);
