@@ -121,6 +121,9 @@ public:
     // After an edit or its undo reported song bars first..last.
     void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
     void ReportBarSelection(bool clear) override;
+    // Bar repeats (glyph 111) on every bar after the last bar repeat before
+    // the tick, up to the tick's bar, as one undo step.
+    void FillRepeatBars(int32_t tick) override;
 
     // Pages laid out again by the last relayout, and lines filled.
     const std::vector<int> &ChangedPages() const { return changedPages_; }

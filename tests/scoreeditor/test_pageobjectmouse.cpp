@@ -392,3 +392,60 @@ TEST(PageMouse, PageObjectOverlaysSeen)
 }
 
 }  // namespace pageobjectmouse
+
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+
+namespace pageobjectmouse {
+
+// Bar repeats filled up to a bar, and breaks put on a bar once.
+TEST(PageSymbols, RepeatBarsFilledAndBreaksOnce)
+{
+    struct TCase {
+        const char *Name;
+        int32_t RepeatBar;   // 0: none
+        int32_t ToBar;
+        std::vector<int32_t> Filled;   // bars that get glyph 111
+    };
+    const TCase cases[] = {
+        {"from bar 2 to bar 5", 2, 5, {3, 4, 5}},
+        {"the repeat in the tick's own bar", 4, 4, {}},
+        {"no repeat before the tick", 0, 6, {}},
+    };
+    for (const TCase &c : cases) {
+        TSession s("bach_846.mid");
+        TScoreEditor &e = s.E();
+        TTaktArtListe &bars = s.Song->TaktArtList;
+        if (c.RepeatBar)
+            s.Song->GetScoreData(0)->GlobalGraficList->InsertCopy(
+                TGraficCharCounter(bars.BarToTick(c.RepeatBar), 60, 43, 110, 0, 0, 0));
+        e.Relayout();
+        const std::string saved = s.Text();
+        e.FillRepeatBars(bars.BarToTick(c.ToBar) + 10);
+        std::vector<int32_t> filled;
+        const TGraficCollection &symbols = *s.Song->GetScoreData(0)->GlobalGraficList;
+        for (int i = 0; i < symbols.Count(); ++i)
+            if (symbols.Entry(i)->Char == 111)
+                filled.push_back(bars.BarAtTick(symbols.Entry(i)->Tick));
+        EXPECT_EQ(filled, c.Filled) << c.Name;
+        if (c.Filled.empty())
+            EXPECT_TRUE(s.Text() == saved && s.Song->UndoStore.UndoList().Count() == 0) << c.Name;
+        else
+            EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, c.Name));
+    }
+    // A line break put on a bar that holds one already: nothing.
+    TSession s("bach_846.mid");
+    TScoreEditor &e = s.E();
+    const QPoint at = mousetest::PagePoint(e, {1, 0, 0, 1, 0.5, 2});
+    ASSERT_TRUE(e.LocateStaffAt(1, at.x(), at.y()));
+    EXPECT_TRUE(e.InsertLineBreak());
+    const std::string once = s.Text();
+    // The bar now starts the second line.
+    const QPoint again = mousetest::PagePoint(e, {1, 1, 0, 0, 0.5, 2});
+    ASSERT_TRUE(e.LocateStaffAt(1, again.x(), again.y()));
+    EXPECT_FALSE(e.InsertLineBreak());
+    EXPECT_TRUE(s.Text() == once);
+    EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 1);
+}
+
+}  // namespace pageobjectmouse
