@@ -1303,7 +1303,18 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     lastMouse_ = event->position().toPoint();
     int page = 0;
     int32_t x = 0, y = 0;
-    if (!PageAtPoint(lastMouse_, page, x, y) || !LocateStaffAt(page, x, y))
+    if (!PageAtPoint(lastMouse_, page, x, y))
+        return;
+    // A double click on a page object opens its properties.
+    if (TFreeDrawMainObject *object = FreeObjectAt(page, x, y);
+        object && (FEditLayer == 2 || !LocateStaffAt(page, x, y) || !BarRect(FHit, false).contains(x, y))) {
+        gesture_ = {};
+        ApplyEditLayer(2, true);
+        MarkFreeObject(page, object, false);
+        EditMarkedObject();
+        return;
+    }
+    if (!LocateStaffAt(page, x, y))
         return;
     gesture_ = {};
     gesture_.PressX = x;

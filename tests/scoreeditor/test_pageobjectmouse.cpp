@@ -309,9 +309,9 @@ TEST(PageObjectMouse, PropertiesAndTheFrameSelection)
     mousetest::Drag(e, from, e.ViewPointOf(1, 950, 700));
     ASSERT_EQ(e.Selection().Count(), 1);
     EXPECT_NE(e.Selection().FindFreeObject(s.Object(1, 1)), nullptr);
-    // Its properties: the text from the dialog, one step.
+    // Its properties by a double click: the text from the dialog, one step.
     AnswerTextDialog("Fugue", true);
-    EXPECT_TRUE(e.EditMarkedObject());
+    QTest::mouseDClick(&e, Qt::LeftButton, {}, e.ViewPointOf(1, 1500, 320));
     EXPECT_EQ(s.Object(1, 1)->Name, "Fugue");
     EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "text box edited"));
 }
