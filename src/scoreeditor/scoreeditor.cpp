@@ -1067,7 +1067,8 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     case swm_TextMode: PressText(page, x, y); break;
     case swm_MarginMode:
         PressMargin(page, x, y);
-        if (!margin_.Code && !InsideContents(page, x, y))
+        // The bar-count boxes stand beside the contents.
+        if (!margin_.Code && margin_.HoverLine < 0 && !InsideContents(page, x, y))
             startScrolling();
         break;
     default:

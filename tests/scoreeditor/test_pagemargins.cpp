@@ -192,10 +192,14 @@ TEST(PageMargins, LineMarginsBarCountAndDroppedDrags)
              EXPECT_FALSE(s.E().ApplyBarCountClick(1, 0, 1));
          },
          [&](TMarginSession &s) { return line0(s).Locked != 0; }, 1},
-        {"+ one bar more",
+        {"+ clicked: one bar more",
          [](TMarginSession &s) {
              s.E().SetMarginMode(smm_GlobalMargin, true);
-             s.E().ApplyBarCountClick(1, 0, 3);
+             // The box beside the first staff of the first line, its "+" 36..54 pixels down.
+             const QPoint corner = mousetest::Show(s.E(), 1, QPoint(s.Score().PWith - s.Score().RM, StaffY(s.E(), 0, 0, 0)));
+             const QPoint plus = corner + QPoint(10, 44);
+             mousetest::Hover(s.E(), plus);
+             QTest::mouseClick(&s.E(), Qt::LeftButton, {}, plus);
          },
          [&](TMarginSession &s) { return line0(s).BarDif; }, 1},
         {"a global drag released on page 2",
