@@ -156,6 +156,23 @@ void TScoreEditor::PageObjectsChanged(int page)
     update();
 }
 
+void TScoreEditor::RefreshAfterClear()
+{
+    for (int i = FSelection.Count() - 1; i >= 0; --i) {
+        if (FSelection.Marked(i)->Kind != mkFreeObject)
+            continue;
+        const auto &item = static_cast<const TMarkedFreeGlobalObj &>(*FSelection.Marked(i));
+        const TFreeDrawList *list = Song() ? PageObjects(*Song(), arrangement_, item.GroupKey) : nullptr;
+        bool held = false;
+        for (int j = 0; list && j < list->Count() && !held; ++j)
+            held = list->Object(j) == item.Object;
+        if (!held)
+            FSelection.UnmarkAt(i);
+    }
+    FSelection.UpdateFrame();
+    PageObjectsChanged(currentPage_);
+}
+
 void TScoreEditor::PushPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page)
 {
     host_.PushUndo(std::move(record));

@@ -188,6 +188,9 @@ public:
     // Moved onto page by dx, dy, or (erase) deleted from the current page.
     void EditMarkedFreeObjects(bool erase, bool snap, int page, int32_t dx, int32_t dy) override;
     void DeleteSelection() override;
+    // After an undo or redo that leaves the layout: the pages painted again,
+    // marked page objects no longer on their pages unmarked.
+    void RefreshAfterClear();
     // The topmost object of the page at the point; nullptr when none.
     TFreeDrawMainObject *FreeObjectAt(int page, int32_t x, int32_t y) const;
     // The object marked alone, or added to the marked ones.

@@ -597,7 +597,7 @@ void TScoreEditorForm::RefreshEditorOptions()
 void TScoreEditorForm::RefreshAfterUndo()
 {
     if (pageEditor_)
-        pageEditor_->update();
+        pageEditor_->RefreshAfterClear();
 }
 
 void TScoreEditorForm::RebuildScore()

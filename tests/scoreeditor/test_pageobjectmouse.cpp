@@ -10,6 +10,7 @@
 #include "layout/freedraw.h"
 #include "layout/pages.h"
 #include "layout/scoredata.h"
+#include "editing/undoapply.h"
 #include "song/document/undostore.h"
 #include "support/golden.h"
 
@@ -147,6 +148,30 @@ TEST(PageObjectMouse, EachInsertModeMakesOneStepOnASongWithoutPages)
         EXPECT_NE(OverlayText(e.Overlays()).find("handle"), std::string::npos) << c.Name;
         EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, c.Name));
     }
+}
+
+// Undone, the object leaves the view and the selection; redone it shows again.
+TEST(PageObjectMouse, TheViewAfterUndoAndRedo)
+{
+    TSession s("bach_846.mid");
+    TScoreEditor &e = s.E();
+    e.SetZoom(0.1);
+    const QPoint from = At(s, 1, 600, 300);
+    const QImage before = e.Grab(1);
+    e.BeginInsertPaintBox();
+    mousetest::Drag(e, from, e.ViewPointOf(1, 1400, 700));
+    ASSERT_EQ(e.Selection().Count(), 1);
+    const QImage inserted = e.Grab(1);
+    EXPECT_NE(inserted, before);
+    TUndoBasisObject &step = *s.Song->UndoStore.PopUndo();
+    ApplyUndoRecord(step, *s.Song, *s.Song, true, {});
+    e.RefreshAfterClear();
+    EXPECT_EQ(e.Selection().Count(), 0);
+    EXPECT_TRUE(e.Grab(1) == before);
+    TUndoBasisObject &again = *s.Song->UndoStore.PopRedo();
+    ApplyUndoRecord(again, *s.Song, *s.Song, false, {});
+    e.RefreshAfterClear();
+    EXPECT_TRUE(e.Grab(1) != before);
 }
 
 // ---- The marked objects ----
