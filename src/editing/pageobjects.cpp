@@ -46,6 +46,45 @@ std::unique_ptr<TUndoPageObject> NewPageRecord(int32_t textId, uint8_t subKind, 
     return record;
 }
 
+// Empty stored pages appended until the page (from 0) exists, when it lies
+// within the limit (the pages laid out); the count appended.
+int32_t AddStoredPages(TTapeSong &song, int32_t arrangement, int64_t page, int32_t limit)
+{
+    TScoreData *score = ArrangementScore(song, arrangement);
+    if (!score || !score->PageList || page < 0 || page >= limit)
+        return 0;
+    TPageList &pages = *score->PageList;
+    int32_t added = 0;
+    while (pages.Count() <= page) {
+        auto stored = std::make_unique<TPageObject>(0, 0, 0, 0, 0, 0);
+        stored->SetGeometry(pages.PageWidth, pages.PageHeight, pages.TopMargin, pages.BottomMargin,
+                            pages.LeftMargin, pages.RightMargin);
+        pages.AddPage(std::move(stored));
+        ++added;
+    }
+    return added;
+}
+
+// The record's appended pages added again (redo) or taken away (undo):
+// only empty pages at the end go.
+void RestoreStoredPages(TTapeSong &song, const TUndoPageObject &record, int32_t page, bool undo)
+{
+    TScoreData *score = ArrangementScore(song, record.Arrangement);
+    if (record.PagesAdded <= 0 || !score || !score->PageList)
+        return;
+    TPageList &pages = *score->PageList;
+    if (!undo) {
+        AddStoredPages(song, record.Arrangement, page, page + 1);
+        return;
+    }
+    for (int32_t i = 0; i < record.PagesAdded && pages.Count() > 0; ++i) {
+        if (pages.Page(pages.Count() - 1)->FreeDrawings->Count() > 0)
+            break;
+        pages.DeleteItem(pages.Count() - 1);
+    }
+    pages.NumberPages();
+}
+
 // Inserted (6) or deleted (7): the record's object goes in at its index.
 bool PutPageObjectIn(TTapeSong &song, TUndoPageObject &record)
 {
@@ -145,7 +184,13 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
         return {rbLines};
     switch (page->SubKind) {
     case 6:
-        undo ? TakePageObjectOut(song, *page) : PutPageObjectIn(song, *page);
+        if (undo) {
+            TakePageObjectOut(song, *page);
+            RestoreStoredPages(song, *page, page->Page, true);
+        } else {
+            RestoreStoredPages(song, *page, page->Page, false);
+            PutPageObjectIn(song, *page);
+        }
         break;
     case 7:
         undo ? PutPageObjectIn(song, *page) : TakePageObjectOut(song, *page);
@@ -154,12 +199,15 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
         SwapPageObject(song, *page);
         break;
     case 9:
-        if (undo)
+        if (undo) {
             MovePageObject(song, page->Arrangement, page->SecondPage, page->TargetIndex, page->Page,
                            page->ObjectIndex, -page->MoveX, -page->MoveY);
-        else
+            RestoreStoredPages(song, *page, page->SecondPage, true);
+        } else {
+            RestoreStoredPages(song, *page, page->SecondPage, false);
             MovePageObject(song, page->Arrangement, page->Page, page->ObjectIndex, page->SecondPage,
                            page->TargetIndex, page->MoveX, page->MoveY);
+        }
         break;
     case 10:
     case 11:
@@ -172,15 +220,18 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
 }
 
 std::unique_ptr<TUndoBasisObject> DoInsertPageObject(TTapeSong &song, int32_t arrangement, int32_t page,
-                                                     std::unique_ptr<TFreeDrawMainObject> object)
+                                                     std::unique_ptr<TFreeDrawMainObject> object,
+                                                     int32_t pagesLaidOut)
 {
-    TFreeDrawList *list = PageObjects(song, arrangement, page);
-    if (!list)
-        throw ERangeError("Page " + std::to_string(int64_t(page) + 1) + " does not exist in the arrangement.");
     if (!object || !CopiedKind(object->Kind))
         throw ERangeError("Only text boxes, boxes, pictures and guitar grips are placed on a page.");
+    if (!PageObjects(song, arrangement, page) && (page < 0 || page >= pagesLaidOut || !ArrangementScore(song, arrangement)))
+        throw ERangeError("Page " + std::to_string(int64_t(page) + 1) + " does not exist in the arrangement.");
+    const int32_t added = AddStoredPages(song, arrangement, page, pagesLaidOut);
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
     auto compound = NewCompound(13250);
     auto record = NewPageRecord(13250, 6, arrangement, page);
+    record->PagesAdded = added;
     record->SecondPage = page;
     record->ObjectIndex = list->Count();
     record->ObjectCopy = std::move(object);
@@ -209,9 +260,10 @@ std::unique_ptr<TUndoBasisObject> DoDeletePageObjects(TTapeSong &song, int32_t a
 }
 
 std::unique_ptr<TUndoBasisObject> DoMovePageObjects(TTapeSong &song, int32_t arrangement, int32_t pageDelta,
-                                                    int32_t dy, int32_t dx, bool grid, TMarkedList &marked)
+                                                    int32_t dy, int32_t dx, bool grid, TMarkedList &marked,
+                                                    int32_t pagesLaidOut)
 {
-    const int pages = PageCount(song, arrangement);
+    const int pages = std::max(PageCount(song, arrangement), pagesLaidOut);
     auto compound = NewCompound(13252);
     for (int i = 0; i < marked.Count(); ++i) {
         auto *item = dynamic_cast<TMarkedFreeGlobalObj *>(marked.Marked(i));
@@ -228,6 +280,7 @@ std::unique_ptr<TUndoBasisObject> DoMovePageObjects(TTapeSong &song, int32_t arr
             dy = SnapDelta(item->Object->y, dy);
         }
         auto record = NewPageRecord(13252, 9, arrangement, page);
+        record->PagesAdded = AddStoredPages(song, arrangement, target, pages);
         record->SecondPage = int32_t(target);
         record->ObjectIndex = index;
         record->TargetIndex = target == page ? index : PageObjects(song, arrangement, int32_t(target))->Count();
@@ -241,7 +294,8 @@ std::unique_ptr<TUndoBasisObject> DoMovePageObjects(TTapeSong &song, int32_t arr
 }
 
 std::unique_ptr<TUndoBasisObject> DoCopyPageObjects(TTapeSong &song, int32_t arrangement, int32_t pageDelta,
-                                                    int32_t dy, int32_t dx, const TMarkedList &marked)
+                                                    int32_t dy, int32_t dx, const TMarkedList &marked,
+                                                    int32_t pagesLaidOut)
 {
     auto compound = NewCompound(13250);
     for (int i = 0; i < marked.Count(); ++i) {
@@ -250,16 +304,16 @@ std::unique_ptr<TUndoBasisObject> DoCopyPageObjects(TTapeSong &song, int32_t arr
             continue;
         const int64_t target = int64_t(item->GroupKey) + pageDelta;
         TFreeDrawList *list = PageObjects(song, arrangement, item->GroupKey);
-        TFreeDrawList *targetList =
-            target >= 0 && target <= INT32_MAX ? PageObjects(song, arrangement, int32_t(target)) : nullptr;
-        if (!list || !targetList || IndexOnPage(*list, item->Object) < 0)
+        const bool onPage = target >= 0 && target < std::max(PageCount(song, arrangement), pagesLaidOut);
+        if (!list || !onPage || IndexOnPage(*list, item->Object) < 0 || !CopiedKind(item->Object->Kind))
             continue;
+        const int32_t added = AddStoredPages(song, arrangement, target, pagesLaidOut);
+        TFreeDrawList *targetList = PageObjects(song, arrangement, int32_t(target));
         auto copy = CopyFreeDrawObject(item->Object);
-        if (!copy)
-            continue;
         copy->x += dx;
         copy->y += dy;
         auto record = NewPageRecord(13250, 6, arrangement, int32_t(target));
+        record->PagesAdded = added;
         record->SecondPage = int32_t(target);
         record->ObjectIndex = targetList->Count();
         record->ObjectCopy = std::move(copy);

@@ -34,24 +34,33 @@ TFreeDrawList *PageObjects(TTapeSong &song, int32_t arrangement, int32_t page);
 // A copy made by the object's kind (1 to 4 and 6); null for another kind.
 std::unique_ptr<TFreeDrawMainObject> CopyFreeDrawObject(const TFreeDrawMainObject *object);
 
-// The page takes the object, appended (text 13250). Throws ERangeError (the
-// page keeps its objects) without the page or for an object of another kind.
+// The page takes the object, appended (text 13250). A page the arrangement
+// keeps nothing for yet but that lies within the pages laid out gets its
+// stored page (and the empty ones before it) in the same record; undone,
+// they go again. Throws ERangeError (the page keeps its objects) without the
+// page or for an object of another kind.
 std::unique_ptr<TUndoBasisObject> DoInsertPageObject(TTapeSong &song, int32_t arrangement, int32_t page,
-                                                     std::unique_ptr<TFreeDrawMainObject> object);
+                                                     std::unique_ptr<TFreeDrawMainObject> object,
+                                                     int32_t pagesLaidOut = 0);
 // The objects found on the page deleted, in the given order (text 13251).
 std::unique_ptr<TUndoBasisObject> DoDeletePageObjects(TTapeSong &song, int32_t arrangement, int32_t page,
                                                       const std::vector<const TFreeDrawMainObject *> &objects);
 // The marked page objects (kind 1, page in the group key) moved by the
 // pages and the offsets; with grid the offsets snap the first object's
 // left and top onto their grid and the snapped offsets serve the following
-// objects. A target page outside the arrangement's pages leaves the object
-// where it is. The marked items follow their objects (text 13252).
+// objects. A target page outside the arrangement's pages (stored or laid
+// out) leaves the object where it is; a laid-out page without its stored
+// page gets it as the insert does. The marked items follow their objects
+// (text 13252).
 std::unique_ptr<TUndoBasisObject> DoMovePageObjects(TTapeSong &song, int32_t arrangement, int32_t pageDelta,
-                                                    int32_t dy, int32_t dx, bool grid, TMarkedList &marked);
+                                                    int32_t dy, int32_t dx, bool grid, TMarkedList &marked,
+                                                    int32_t pagesLaidOut = 0);
 // Copies of the marked page objects, moved by the pages and the offsets,
-// appended to their target pages (text 13250).
+// appended to their target pages, stored pages added as the insert adds
+// them (text 13250).
 std::unique_ptr<TUndoBasisObject> DoCopyPageObjects(TTapeSong &song, int32_t arrangement, int32_t pageDelta,
-                                                    int32_t dy, int32_t dx, const TMarkedList &marked);
+                                                    int32_t dy, int32_t dx, const TMarkedList &marked,
+                                                    int32_t pagesLaidOut = 0);
 // The objects found on the page scaled about the anchor (a factor 0 leaves
 // its axis), the box kept positive; text boxes wrapped again on the canvas
 // when one is given (text 13253).

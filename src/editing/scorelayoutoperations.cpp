@@ -30,7 +30,7 @@ TPrintTrackObject *Staff(TScoreData &score, int32_t index)
 
 bool StaffCode(uint8_t code)
 {
-    return (code >= 9 && code <= 13) || (code >= 21 && code <= 25);
+    return (code >= 9 && code <= 13) || (code >= 21 && code <= 26);
 }
 
 // The value a margin code addresses; null for other codes or a missing staff.
@@ -62,6 +62,7 @@ int32_t *MarginValue(TScoreData &score, uint8_t code, int32_t staffIndex)
     case 23: return &staff->LEyNext;
     case 24: return &staff->LeyChord;
     case 25: return &staff->LEyText;
+    case 26: return &staff->TrackH;
     default: return nullptr;
     }
 }

@@ -35,7 +35,7 @@ int32_t SnapDelta(int32_t position, int32_t delta);
 // Codes 1 to 4 the arrangement's margins, 5 to 8 the print section's head,
 // foot and system distances (no staff needed), 9 to 13 the page distances
 // of the staff at printTrack (yFirst, ySec, yNext, yChord, yText), 21 to 25
-// its line-editor distances. Null without the arrangement; without the
+// its line-editor distances, 26 its height (TrackH). Null without the arrangement; without the
 // staff a code of a staff changes nothing.
 std::unique_ptr<TUndoBasisObject> DoChangeScoreMargin(TTapeSong &song, uint8_t code, int32_t arrangement,
                                                       int32_t value, int32_t printTrack);

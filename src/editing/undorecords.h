@@ -27,6 +27,10 @@ public:
     std::unique_ptr<TFreeDrawMainObject> ObjectCopy;
     int32_t MoveX = 0;
     int32_t MoveY = 0;
+    // Empty stored pages the record appended before its object went onto
+    // its page (inserted, copied or moved onto a page the arrangement kept
+    // nothing for); undone, they go again.
+    int32_t PagesAdded = 0;
 };
 
 // The key of one note moved by semitones. The note is found again by its

@@ -1,9 +1,11 @@
 // Line and page breaks put on a bar or taken off it from the bar menu: a
 // break is a symbol of the arrangement at the bar's start tick (160 a line
 // break, 242 a page break), recorded as one undo step.
-#include "scoreeditor/scoreeditorbase.h"
+#include "scoreeditor/scoreeditor.h"
 
+#include "document/song.h"
 #include "editing/scoresymbols.h"
+#include "editing/undorecords.h"
 #include "engine/scorepages.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -34,6 +36,12 @@ bool TScoreEditorBase::InsertBreak(uint8_t glyph)
     const TBarInfoObject *bar = RefreshHit() ? BreakHitBar(pages_.get(), FHit) : nullptr;
     if (!bar || !song_ || !score_ || !score_->GlobalGraficList)
         return false;
+    // The same break in the bar already: nothing.
+    const TGraficCollection &symbols = *score_->GlobalGraficList;
+    for (int i = 0; i < symbols.Count(); ++i)
+        if (const auto *entry = dynamic_cast<const TGraficCharCounter *>(symbols.Item(i));
+            entry && entry->Char == glyph && entry->Tick >= bar->StartTick && entry->Tick < bar->EndTick())
+            return false;
     const TGraficCharCounter symbol(bar->StartTick, 0, 43, glyph, 0, 0, 0);
     auto record = DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol);
     if (!record)

@@ -2,9 +2,11 @@
 
 #include "document/song.h"
 #include "editing/noteoperations.h"
+#include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
+#include "layout/freedraw.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -587,6 +589,32 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
                 items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
                 break;
             }
+    // Marked page objects where they are now, with the frame handles of one.
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        if (FSelection.Marked(i)->Kind != mkFreeObject || !Song())
+            continue;
+        const auto &item = static_cast<const TMarkedFreeGlobalObj &>(*FSelection.Marked(i));
+        const TFreeDrawList *list = PageObjects(*Song(), arrangement_, item.GroupKey);
+        bool held = false;
+        for (int j = 0; list && j < list->Count() && !held; ++j)
+            held = list->Object(j) == item.Object;
+        if (!held)
+            continue;
+        const TFreeDrawMainObject &o = *item.Object;
+        const QRect box = QRect(o.x, o.y, std::max(1, o.w), std::max(1, o.h)).normalized();
+        items.push_back({TScoreOverlay::Mark, item.GroupKey + 1, box, MarkOutlineColour});
+        if (FSelection.Count() != 1 || !FSelection.FramePresent)
+            continue;
+        const int32_t s = HandleReach(), h = s / 2;
+        const QRect &f = box;
+        const int32_t l = f.left(), t = f.top(), r = f.right() + 1, b = f.bottom() + 1;
+        const int32_t mx = l + (r - l) / 2, my = t + (b - t) / 2;
+        for (const QRect &handle : {QRect(l - s, t - s, s, s), QRect(r, t - s, s, s), QRect(r, b, s, s),
+                                    QRect(l - s, b, s, s), QRect(l - s, my - h, s, s), QRect(mx - h, t - s, s, s),
+                                    QRect(r, my - h, s, s), QRect(mx - h, b, s, s)})
+            items.push_back({TScoreOverlay::Handle, item.GroupKey + 1, handle, MarkOutlineColour});
+    }
+    MarginOverlays(items);
     items.insert(items.end(), ghosts_.begin(), ghosts_.end());
     if (band_)
         items.push_back(*band_);
@@ -796,6 +824,19 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
         case TScoreOverlay::Feedback:
             PaintInsertFeedback(canvas, FeedbackTool(), a.x(), a.y(), strip_.Zoom * Pages()->NoteSize(), item.Colour);
             break;
+        case TScoreOverlay::MarginLine:
+        case TScoreOverlay::MarginDrag:
+            canvas.DrawLineWidth(a.x(), a.y(), item.Area.width() <= 1 ? a.x() : b.x(), item.Area.height() <= 1 ? a.y() : b.y(),
+                                 item.Colour, 1);
+            break;
+        case TScoreOverlay::Handle:
+            canvas.SetPen(1, psSolid, item.Colour);
+            canvas.SetBrush(bsSolid, item.Colour);
+            canvas.FillRect(TRect{a.x(), a.y(), std::max(b.x(), a.x() + 3), std::max(b.y(), a.y() + 3)});
+            break;
+        case TScoreOverlay::BarCountBox:
+            PaintBarCountBox(canvas, a, item);
+            break;
         case TScoreOverlay::Mark:
         case TScoreOverlay::RubberBand:
         case TScoreOverlay::DragGhost:
@@ -956,10 +997,13 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
         return;
     pressSeen_ = true;
     lastMouse_ = event->position().toPoint();
+    dragScrolling_ = false;
+    handlePressed_ = 0;
     HideInplaceEdit();
     int page = 0;
     int32_t x = 0, y = 0;
     if (!PageAtPoint(lastMouse_, page, x, y)) {
+        // The desk beside the pages: nothing.
         FHit = {};
         return;
     }
@@ -976,10 +1020,44 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     gesture_.PressX = gesture_.LastX = x;
     gesture_.PressY = gesture_.LastY = y;
     gesture_.PressView = lastMouse_;
+    // A page handle acts on a click, at the release.
+    if ((handlePressed_ = PageHandleAt(page, x, y))) {
+        handlePage_ = page;
+        return;
+    }
+    const auto startScrolling = [&] {
+        dragScrolling_ = true;
+        scrollAnchor_ = lastMouse_;
+        setCursor(Qt::PointingHandCursor);
+    };
     switch (FScreenWorkMode) {
-    case swm_SelectMode: PressSelect(event, page, x, y); break;
-    case swm_InsertMode: PressInsert(page, x, y, event->modifiers()); break;
+    case swm_SelectMode:
+        if (PressPageObject(page, x, y, event->modifiers()))
+            break;
+        if (!InsideContents(page, x, y)) {
+            // Beside the contents the page strip follows the pointer.
+            ForgetSelection();
+            ReportBarSelection(true);
+            startScrolling();
+            break;
+        }
+        PressSelect(event, page, x, y);
+        break;
+    case swm_InsertMode:
+        if (PageObjectInsertMode())
+            PressObjectInsert(page, x, y);
+        else if (!InsideContents(page, x, y))
+            startScrolling();
+        else
+            PressInsert(page, x, y, event->modifiers());
+        break;
     case swm_TextMode: PressText(page, x, y); break;
+    case swm_MarginMode:
+        PressMargin(page, x, y);
+        // The bar-count boxes stand beside the contents.
+        if (!margin_.Code && margin_.HoverLine < 0 && !InsideContents(page, x, y))
+            startScrolling();
+        break;
     default:
         if (LocateStaffAt(page, x, y))
             host_.PointerOver(FHit);
@@ -1046,15 +1124,26 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
     int page = 0;
     int32_t x = 0, y = 0;
     const bool onPage = PageAtPoint(lastMouse_, page, x, y);
+    if (dragScrolling_) {
+        if (event->buttons() & Qt::LeftButton)
+            DragScrollTo(lastMouse_);
+        return;
+    }
     if (gesture_.Active && (event->buttons() & Qt::LeftButton)) {
         if (!onPage)
             page = 0;
+        if (handlePressed_)
+            return;
         const int travel = PointerTravel(lastMouse_, gesture_.PressView);
         switch (FScreenWorkMode) {
         case swm_MoveMode:
             if (!gesture_.Passed && travel > (gesture_.Target == 25 ? NoteDragPixels : ObjectDragPixels))
                 gesture_.Passed = true;
-            if (gesture_.Passed)
+            if (!gesture_.Passed)
+                break;
+            if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
+                DragPageObjects(page, x, y);
+            else
                 DragTo(page, x, y, event->modifiers());
             break;
         case swm_SelectMode:
@@ -1073,12 +1162,31 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
                                   0xFF0000};
             update();
             break;
-        case swm_InsertMode: MoveInsert(page, x, y, event->modifiers()); break;
+        case swm_InsertMode:
+            if (PageObjectInsertMode())
+                MoveObjectInsert(page, x, y);
+            else
+                MoveInsert(page, x, y, event->modifiers());
+            break;
         case swm_TextMode: MoveText(page, x, y); break;
+        case swm_MarginMode: MoveMargin(page == gesture_.Page ? page : 0, x, y, true); break;
         default: break;
         }
         return;
     }
+    // The cursor: a page handle, beside the contents, or what the mode shows.
+    if (!onPage)
+        unsetCursor();
+    else if (PageHandleAt(page, x, y))
+        setCursor(Qt::SizeAllCursor);
+    else if (FScreenWorkMode == swm_MarginMode)
+        MoveMargin(page, x, y, false);
+    else if (!InsideContents(page, x, y) && FScreenWorkMode == swm_SelectMode && !FreeObjectAt(page, x, y))
+        setCursor(Qt::PointingHandCursor);
+    else if (PageObjectInsertMode())
+        setCursor(FScreenSubInsertMode == sum_GlobalTextSymbole ? Qt::IBeamCursor : Qt::CrossCursor);
+    else
+        unsetCursor();
     const bool hit = onPage && LocateStaffAt(page, x, y);
     if (!onPage)
         FHit = {};
@@ -1112,22 +1220,64 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
     int32_t x = 0, y = 0;
     if (!PageAtPoint(lastMouse_, page, x, y))
         page = 0;
+    if (dragScrolling_) {
+        dragScrolling_ = false;
+        unsetCursor();
+        gesture_ = {};
+        return;
+    }
+    if (handlePressed_) {
+        // Only a click on the handle zooms: a drag from it drops nothing.
+        const int handle = handlePressed_;
+        handlePressed_ = 0;
+        const bool click = page == handlePage_ && PageHandleAt(page, x, y) == handle &&
+                           PointerTravel(lastMouse_, gesture_.PressView) <= BandPixels;
+        gesture_ = {};
+        if (click)
+            ApplyPageHandle(page, handle);
+        return;
+    }
     switch (FScreenWorkMode) {
     case swm_MoveMode:
         FScreenWorkMode = swm_SelectMode;
-        if (gesture_.Passed) {
+        if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
+            ReleasePageObjects(page, x, y, event->modifiers());
+        } else if (gesture_.Passed) {
             gesture_.Copy = event->modifiers() & Qt::ControlModifier;
             DragTo(page, x, y, event->modifiers());
             DropMarked();
         }
         break;
-    case swm_FrameMode:
+    case swm_FrameMode: {
         FScreenWorkMode = swm_SelectMode;
         band_.reset();
-        SelectInFrame(gesture_.Page, QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)));
+        const QRect frame = QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)).normalized();
+        // Page objects wholly inside the frame are taken before the score's objects.
+        std::vector<TFreeDrawMainObject *> inside;
+        if (const TFreeDrawList *list = Song() ? PageObjects(*Song(), arrangement_, gesture_.Page - 1) : nullptr)
+            for (int i = 0; i < list->Count(); ++i) {
+                TFreeDrawMainObject *o = list->Object(i);
+                if (frame.contains(QRect(o->x, o->y, std::max(1, o->w), std::max(1, o->h)).normalized()))
+                    inside.push_back(o);
+            }
+        if (inside.empty()) {
+            SelectInFrame(gesture_.Page, frame);
+            break;
+        }
+        ApplyEditLayer(2, true);
+        ForgetSelection();
+        for (TFreeDrawMainObject *o : inside)
+            MarkFreeObject(gesture_.Page, o, true);
         break;
-    case swm_InsertMode: ReleaseInsert(page, x, y); break;
+    }
+    case swm_InsertMode:
+        if (PageObjectInsertMode())
+            ReleaseObjectInsert(page, x, y);
+        else
+            ReleaseInsert(page, x, y);
+        break;
     case swm_TextMode: ReleaseText(); break;
+    case swm_MarginMode: ReleaseMargin(page == gesture_.Page ? page : 0, x, y); break;
     default: break;
     }
     gesture_ = {};
@@ -1141,7 +1291,18 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     lastMouse_ = event->position().toPoint();
     int page = 0;
     int32_t x = 0, y = 0;
-    if (!PageAtPoint(lastMouse_, page, x, y) || !LocateStaffAt(page, x, y))
+    if (!PageAtPoint(lastMouse_, page, x, y))
+        return;
+    // A double click on a page object opens its properties.
+    if (TFreeDrawMainObject *object = FreeObjectAt(page, x, y);
+        object && (FEditLayer == 2 || !LocateStaffAt(page, x, y) || !BarRect(FHit, false).contains(x, y))) {
+        gesture_ = {};
+        ApplyEditLayer(2, true);
+        MarkFreeObject(page, object, false);
+        EditMarkedObject();
+        return;
+    }
+    if (!LocateStaffAt(page, x, y))
         return;
     gesture_ = {};
     gesture_.PressX = x;

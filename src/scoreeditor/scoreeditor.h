@@ -26,6 +26,8 @@ class TStrCounter;
 class TStrCounterColl;
 class TGraficCharCounter;
 class TMarkedObjBase;
+class TFreeDrawMainObject;
+class TUndoBasisObject;
 
 class TScoreEditor : public TScoreEditorBase {
 public:
@@ -119,6 +121,8 @@ public:
     // After an edit or its undo reported song bars first..last.
     void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
     void ReportBarSelection(bool clear) override;
+    // Bar repeats (glyph 111) on every bar after the last bar repeat before
+    // the tick, up to the tick's bar, as one undo step.
 
     // Pages laid out again by the last relayout, and lines filled.
     const std::vector<int> &ChangedPages() const { return changedPages_; }
@@ -146,6 +150,65 @@ public:
     void HideInplaceEdit();
     // The syllable the text tool places next (the lyrics editor sets it).
     void SetTextSyllable(const std::string &text) { SetLyricsText(text, 0); }
+
+    // ---- Page objects (pages 1-based, page units of the page) ----
+    // The insert modes: the next release on a page makes the object (the
+    // picture file or the grip's chord text kept as the insert text).
+    void BeginInsertPicture(const std::string &file);
+    void BeginInsertPianoPicture(const std::string &file);
+    void BeginInsertGrip(const std::string &chord);
+    void BeginInsertTextBox();
+    void BeginInsertPaintBox();
+    void BeginSelectFreeObjects();
+    const std::string &InsertText() const { return insertText_; }
+    // Each makes the object, records it as one undo step and marks it
+    // alone; false when nothing was made (no file, empty chord text, the
+    // text dialog cancelled, no such page).
+    bool InsertPicture(int page, int32_t x, int32_t y, bool fit, const std::string &file);
+    bool InsertGrip(int page, int32_t x, int32_t y, const std::string &chord);
+    bool InsertTextBox(int page, int32_t x, int32_t y, int32_t width, int32_t height);
+    bool InsertPaintBox(int page, int32_t x, int32_t y, int32_t width, int32_t height);
+    // A dragged rectangle with a positive size (a click: 4 x 4 units).
+    static void NormalizeDragRect(int32_t &x, int32_t &y, int32_t &width, int32_t &height);
+    // The properties of the marked objects (one kind): a text box's text and
+    // font, a grip's size, a picture's zoom; one undo step.
+    bool EditMarkedObject();
+    // The marked objects of the current page one place in front (+1) or behind (-1).
+    bool ReorderMarkedObjects(int direction);
+    // Copies of the marked objects onto page (their pages shifted by the
+    // pages from the press page), moved by dx, dy.
+    bool CopyMarkedFreeObjects(int page, int32_t dx, int32_t dy);
+    // The marked object scaled by a drag of the frame handle (1 to 8) by dx, dy.
+    bool ResizeMarkedFreeObjects(int handle, int32_t dx, int32_t dy);
+    // Moved onto page by dx, dy, or (erase) deleted from the current page.
+    void EditMarkedFreeObjects(bool erase, bool snap, int page, int32_t dx, int32_t dy) override;
+    void DeleteSelection() override;
+    // After an undo or redo that leaves the layout: the pages painted again,
+    // marked page objects no longer on their pages unmarked.
+    void RefreshAfterClear();
+    // The topmost object of the page at the point; nullptr when none.
+    TFreeDrawMainObject *FreeObjectAt(int page, int32_t x, int32_t y) const;
+    // The object marked alone, or added to the marked ones.
+    void MarkFreeObject(int page, TFreeDrawMainObject *object, bool add);
+    // The page-object text dialog's text and OK (tests drive the dialog).
+    static constexpr const char *TextBoxDialogName = "pageTextBoxDialog";
+
+    // ---- Margins ----
+    void SetMarginMode(TSubMarginMode mode, bool on) override;
+    // The margin code at a page point in the margin sub-mode, the point
+    // snapped to what it found; 0 for none.
+    int HitTestGlobalMargin(int page, int32_t &x, int32_t &y);
+    int HitTestLineMargin(int page, int32_t &x, int32_t &y);
+    // What a margin drag of the code from..to on the page changes, as one
+    // undo step, then the pages laid out again; false when nothing changed.
+    bool ApplyMarginChange(int code, int page, int32_t dy, int32_t dx, int line, int staff);
+    bool FinishLineMarginDrag(int code, int page, int32_t pressX, int32_t pressY, int32_t x, int32_t y);
+    // A click in the bar-count box of a line (1 "-", 2 lock, 3 "+").
+    bool ApplyBarCountClick(int page, int line, int part);
+    // The bar-count box of a line and its part at a page point (0: none).
+    int BarCountBoxAt(int page, int32_t x, int32_t y, int &line) const;
+    // The margin code being dragged, 0 when none.
+    int MarginDrag() const { return margin_.Code; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -185,6 +248,49 @@ private:
         int32_t TextTick = 0;
         TScoreHit TextHit;
     };
+    // Page objects, page handles and drag scrolling by mouse.
+    bool PressPageObject(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    void PressFreeObject(int page, TFreeDrawMainObject *object, bool ctrl);
+    void DragPageObjects(int page, int32_t x, int32_t y);
+    void ReleasePageObjects(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    bool PageObjectInsertMode() const;
+    void PressObjectInsert(int page, int32_t x, int32_t y);
+    void MoveObjectInsert(int page, int32_t x, int32_t y);
+    void ReleaseObjectInsert(int page, int32_t x, int32_t y);
+    bool InsideContents(int page, int32_t x, int32_t y) const;
+    // 1 top-left, 2 bottom-left, 3 top-centre; 0 none.
+    int PageHandleAt(int page, int32_t x, int32_t y) const;
+    void ApplyPageHandle(int page, int handle);
+    void DragScrollTo(QPoint view);
+    // The handle (1 to 8) of the marked object's frame at the point, 0 none.
+    int FreeObjectHandleAt(int page, int32_t x, int32_t y);
+    int32_t HandleReach() const;
+    void PageObjectsChanged(int page);
+    void PushPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page);
+    // Margin mode by mouse.
+    void PressMargin(int page, int32_t x, int32_t y);
+    void MoveMargin(int page, int32_t x, int32_t y, bool held);
+    void ReleaseMargin(int page, int32_t x, int32_t y);
+    std::string MarginValueText(int code, int page, int32_t x, int32_t y) const;
+    void MarginOverlays(std::vector<TScoreOverlay> &items) const;
+    void PaintBarCountBox(TWOX_Canvas &canvas, QPoint at, const TScoreOverlay &box);
+    void RelayoutAfterMargin();
+    struct TMarginDrag {
+        int Code = 0;
+        int Page = 0;
+        int Line = -1, Staff = -1;
+        int32_t PressX = 0, PressY = 0, X = 0, Y = 0;
+        int BarIndex = -1;       // line margins: the bar of an edge
+        int HoverLine = -1, HoverPart = 0;   // the bar-count box under the pointer
+        int HoverPage = 0;
+    };
+    TMarginDrag margin_;
+    std::string insertText_;
+    // Drag scrolling: the view point the strip follows from.
+    bool dragScrolling_ = false;
+    QPoint scrollAnchor_;
+    int handlePage_ = 0, handlePressed_ = 0;
+
     // Mouse handlers by work mode.
     void PressSelect(QMouseEvent *event, int page, int32_t x, int32_t y);
     void MoveSelect(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);

@@ -910,7 +910,7 @@ void TScoreEditorForm::RefreshEditorOptions()
 void TScoreEditorForm::RefreshAfterUndo()
 {
     if (pageEditor_)
-        pageEditor_->update();
+        pageEditor_->RefreshAfterClear();
     else if (lineEditor_)
         ScoreFormRefreshLine(*lineEditor_, *this);
 }

@@ -14,6 +14,10 @@ const char *OverlayKindName(TScoreOverlay::TKind kind)
     case TScoreOverlay::Mark: return "mark";
     case TScoreOverlay::RubberBand: return "rubber-band";
     case TScoreOverlay::DragGhost: return "drag-ghost";
+    case TScoreOverlay::Handle: return "handle";
+    case TScoreOverlay::MarginLine: return "margin-line";
+    case TScoreOverlay::MarginDrag: return "margin-drag";
+    case TScoreOverlay::BarCountBox: return "bar-count-box";
     }
     return "?";
 }
@@ -27,6 +31,12 @@ std::string OverlayText(const std::vector<TScoreOverlay> &items)
                       item.Page, item.Area.left(), item.Area.top(), item.Area.right() + 1, item.Area.bottom() + 1,
                       unsigned(item.Colour));
         text += line;
+        if (item.Kind == TScoreOverlay::BarCountBox) {
+            text.pop_back();
+            std::snprintf(line, sizeof line, " count %d%s part %d\n", item.Value, item.Locked ? " locked" : "",
+                          int(item.Part));
+            text += line;
+        }
     }
     return text;
 }

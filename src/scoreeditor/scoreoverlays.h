@@ -15,13 +15,22 @@
 class TWOX_Canvas;
 
 struct TScoreOverlay {
-    enum TKind : uint8_t { PlayCursor, BarCursor, SelectedBar, StepCursor, AnchorLine, Feedback, Mark, RubberBand, DragGhost };
+    enum TKind : uint8_t {
+        PlayCursor, BarCursor, SelectedBar, StepCursor, AnchorLine, Feedback, Mark, RubberBand, DragGhost,
+        Handle,        // a frame handle of a marked page object
+        MarginLine,    // a margin, head or foot line of margin mode (a line like the anchor line)
+        MarginDrag,    // the dragged margin's line across the page
+        BarCountBox,   // the bar-count box at a line's end (its top left; pixels fixed at any zoom)
+    };
     TKind Kind = PlayCursor;
     int Page = 0;        // 1-based
     QRect Area;          // page units; a cursor is a rectangle one unit wide, a line from
                          // its top left to one beyond its bottom right; the
                          // feedback stands at its top left
     uint32_t Colour = 0; // 0x00BBGGRR
+    int Value = 0;       // a bar-count box: the count shown
+    uint8_t Part = 0;    // a bar-count box: the hovered part (1 "-", 2 lock, 3 "+")
+    bool Locked = false; // a bar-count box: the line's bar count is fixed
     bool operator==(const TScoreOverlay &) const = default;
 };
 

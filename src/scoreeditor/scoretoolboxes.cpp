@@ -203,11 +203,10 @@ void TScoreToolBoxes::MakeStrips()
     GraficLibraryBttn->hide();
     FreeSpurTextMenu = new QMenu(Tool_Dynamik);
 
-    // What other work builds: the changes of marked notes, the lyric kinds
-    // and the page objects show their pictures and hints and wait.
+    // What other work builds: the changes of marked notes and the lyric
+    // kinds show their pictures and hints and wait.
     MultiToolBttn1->setEnabled(false);
     Bttns_Text->setEnabled(false);
-    MultiToolBttn2->setEnabled(false);
 
     connect(NotenModeToolBttn, &TC2_MultiToolBttn::OnBttnChecked, this,
             &TScoreToolBoxes::NotenModeToolBttnBttnChecked);

@@ -11,6 +11,7 @@
 #include "controls/toolbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
+#include "foundation/filedialogs.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
@@ -20,6 +21,7 @@
 #include "scoreeditor/scoreleftpalette.h"
 #include "scoreeditor/scoretoolowner.h"
 
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QRegularExpression>
@@ -448,7 +450,31 @@ void TScoreToolBoxes::Bttn_GrafikBttnChecked(int button)
         return;
     EnterInsertLook();
     editor->EnterPageObjectLayer();
-    (void)button;   // the page objects' insert tools come with the page editor's object editing
+    // A picture file, its folder kept in the setting; empty when cancelled.
+    const auto pickPicture = [&](int32_t folderId, const char *extension, int32_t filterIndex) {
+        std::string file;
+        const std::string folder = SettingsFile ? SettingsFile->GetString(folderId, DataFolder) : DataFolder;
+        if (!ShowFileDialog(owner_.ToolForm(), extension, "Meta-File|*.EMF|Bitmap|*.BMP|Jpg|*.JPG;*.JPEG|PNG|*.PNG|SVG|*.SVG",
+                            folder, "", file, filterIndex, true, false, true, true))
+            return std::string();
+        if (SettingsFile)
+            SettingsFile->SetString(folderId, QFileInfo(QString::fromStdString(file)).absolutePath().toStdString());
+        return file;
+    };
+    switch (button) {
+    case 1: editor->BeginInsertTextBox(); break;
+    case 2: editor->BeginInsertPaintBox(); break;
+    case 3:
+        if (const std::string file = pickPicture(1445, "BMP", 2); !file.empty())
+            editor->BeginInsertPicture(file);
+        break;
+    case 5:
+        if (const std::string file = pickPicture(1444, "EMF", 1); !file.empty())
+            editor->BeginInsertPianoPicture(file);
+        break;
+    case 6: editor->BeginSelectFreeObjects(); break;
+    default: break;   // the grip waits for the grip dialog
+    }
 }
 
 void TScoreToolBoxes::GraficLibraryBttnClick()

@@ -270,3 +270,80 @@ TEST(PageObjects, ResizingScalesAboutTheAnchor)
 }
 
 }   // namespace pagetest
+
+namespace pagetest {
+
+// An imported song keeps no pages: an object put on a page the layout has
+// brings the stored pages up to it, and undo takes them away again.
+TEST(PageObjects, StoredPagesComeWithTheFirstObjectAndGoWithItsUndo)
+{
+    constexpr int32_t LaidOut = 6;
+    struct Case {
+        const char *Name;
+        std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> Edit;
+        int StoredAfter;
+        bool BoxOnFirstPage = false;
+    };
+    const auto oneOnFirstPage = [](TTapeSong &s) {
+        TScoreData &score = *s.GetScoreData(0);
+        score.AddPage(1, 4, 0, 0);
+        score.PageList->Page(0)->FreeDrawings->Add(std::make_unique<TFreeDrawPaintBoxObject>(50, 60, 70, 80, "Box"));
+    };
+    const auto mark = [](TTapeSong &s, TMarkedList &list) {
+        list.InsertMarked(std::make_unique<TMarkedFreeGlobalObj>(ObjectAt(s, 0, 0), 0));
+    };
+    const Case cases[] = {
+        {"a text box on page 3",
+         [](TTapeSong &s) {
+             return DoInsertPageObject(s, 0, 2, std::make_unique<TFreeDrawTextObject>(100, 200, 300, 40, "Title"), LaidOut);
+         },
+         3},
+        {"a box on the first page",
+         [](TTapeSong &s) {
+             return DoInsertPageObject(s, 0, 0, std::make_unique<TFreeDrawPaintBoxObject>(1, 2, 3, 4, "Box"), LaidOut);
+         },
+         1},
+        {"a box on the last page laid out",
+         [](TTapeSong &s) {
+             return DoInsertPageObject(s, 0, LaidOut - 1, std::make_unique<TFreeDrawPaintBoxObject>(1, 2, 3, 4, "B"),
+                                       LaidOut);
+         },
+         LaidOut},
+        {"copied onto page 4",
+         [&](TTapeSong &s) {
+             TMarkedList list;
+             mark(s, list);
+             return DoCopyPageObjects(s, 0, 3, 10, 10, list, LaidOut);
+         },
+         4, true},
+        {"moved onto page 2",
+         [&](TTapeSong &s) {
+             TMarkedList list;
+             mark(s, list);
+             return DoMovePageObjects(s, 0, 1, 10, 10, false, list, LaidOut);
+         },
+         2, true},
+    };
+    for (const Case &c : cases) {
+        auto song = ImportSong("bach_846.mid");
+        opfixtures::PrepareSong(*song);
+        ASSERT_EQ(song->GetScoreData(0)->PageList->Count(), 0) << "an imported song keeps no pages";
+        if (c.BoxOnFirstPage)
+            oneOnFirstPage(*song);
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, c.Edit);
+        EXPECT_TRUE(ExactEdit(check)) << c.Name;
+        EXPECT_EQ(song->GetScoreData(0)->PageList->Count(), c.StoredAfter) << c.Name << " (redone)";
+    }
+    // Past the pages laid out nothing is added and nothing changes.
+    auto song = ImportSong("bach_846.mid");
+    opfixtures::PrepareSong(*song);
+    const std::string before = SongText(*song);
+    EXPECT_THROW(DoInsertPageObject(*song, 0, LaidOut, std::make_unique<TFreeDrawTextObject>(0, 0, 1, 1, "x"), LaidOut),
+                 ERangeError);
+    EXPECT_THROW(DoInsertPageObject(*song, 0, -1, std::make_unique<TFreeDrawTextObject>(0, 0, 1, 1, "x"), LaidOut),
+                 ERangeError);
+    EXPECT_TRUE(SongText(*song) == before);
+}
+
+}   // namespace pagetest

@@ -106,8 +106,16 @@ void Drag(TScoreEditor &e, QPoint from, QPoint to, Qt::KeyboardModifiers modifie
         return ::testing::AssertionFailure() << what << ": " << song.UndoStore.UndoList().Count() << " steps";
     TUndoBasisObject &step = *song.UndoStore.PopUndo();
     ApplyUndoRecord(step, song, song, true, {});
-    if (editortest::SongText(song) != saved)
-        return ::testing::AssertionFailure() << what << ": undo does not give the saved song";
+    if (const std::string undone = editortest::SongText(song); undone != saved) {
+        // The first line that differs.
+        size_t at = 0;
+        while (at < undone.size() && at < saved.size() && undone[at] == saved[at])
+            ++at;
+        const size_t from = saved.rfind('\n', at) == std::string::npos ? 0 : saved.rfind('\n', at) + 1;
+        return ::testing::AssertionFailure() << what << ": undo does not give the saved song, from \""
+                                             << saved.substr(from, 80) << "\" it gives \"" << undone.substr(from, 80)
+                                             << "\"";
+    }
     TUndoBasisObject &again = *song.UndoStore.PopRedo();
     ApplyUndoRecord(again, song, song, false, {});
     if (editortest::SongText(song) != edited)

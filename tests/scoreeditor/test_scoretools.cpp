@@ -254,7 +254,7 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     TToolTestForm form(song_);
     TScoreEditor &e = form.Editor();
     Press(form.Tools->Bttns_Noten, 8);
-    for (TC2_MultiToolBttn *strip : {form.Tools->MultiToolBttn1, form.Tools->Bttns_Text, form.Tools->MultiToolBttn2}) {
+    for (TC2_MultiToolBttn *strip : {form.Tools->MultiToolBttn1, form.Tools->Bttns_Text}) {
         EXPECT_FALSE(strip->isEnabled());
         EXPECT_TRUE(strip->isVisible());
         for (int button = 1; button <= strip->nBttn(); ++button)
@@ -271,6 +271,31 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     QTest::mouseClick(form.Tools->GraficLibraryBttn, Qt::LeftButton);
     EXPECT_EQ(text, Translate(12217, ".E."));
     EXPECT_EQ(e.ScreenSubInsertMode(), sum_ArrangeSymbole);
+}
+
+// The graphic box: the page-object insert modes on the page-object layer.
+TEST_F(ScoreToolsTest, GraphicBoxBeginsThePageObjectInserts)
+{
+    TToolTestForm form(song_);
+    TScoreEditor &e = form.Editor();
+    struct TCase {
+        int Button;
+        TScreenWorkMode Mode;
+        TSubInsertMode Insert;
+    };
+    const TCase cases[] = {
+        {1, swm_InsertMode, sum_GlobalTextSymbole},
+        {2, swm_InsertMode, sum_GlobalInsertSymbole},
+        {6, swm_SelectMode, sum_GlobalInsertSymbole},   // selecting page objects keeps the last insert
+    };
+    ASSERT_TRUE(form.Tools->MultiToolBttn2->isEnabled());
+    for (const TCase &c : cases) {
+        Press(form.Tools->MultiToolBttn2, c.Button);
+        EXPECT_EQ(e.ScreenWorkMode(), c.Mode) << c.Button;
+        EXPECT_EQ(e.ScreenSubInsertMode(), c.Insert) << c.Button;
+        EXPECT_EQ(e.EditLayer(), 2) << c.Button;
+    }
+    EXPECT_EQ(e.ScreenSubSelectMode(), ssm_Global);
 }
 
 // The line editor's ways through the same handlers: the staff column, the
@@ -294,8 +319,11 @@ TEST_F(ScoreToolsTest, LineEditorPaths)
         {p.LineEditorTool, 1, {"step off", "panel 15"}},
         {p.LineEditorTool, 2, {"roll mode 1", "panel 15"}},
         {p.Bttn_Eigenschaften, 3, {"panel 15", "options 2 -1", "roll repaint", "panel 15"}},
-        {form.Tools->Bttns_Notenkopf, 1, {"panel 15", "panel 15"}},
+        // The line view's margins (button 2) end with the next tool.
+        {form.Tools->Bttns_Notenkopf, 1, {"roll mode 0", "panel 15", "panel 15"}},
     };
+    // Whatever mode an earlier palette left in the settings, the cases start outside margin mode.
+    form.Editor().SetMarginMode(smm_None, false);
     for (const TCase &c : cases) {
         form.Calls.clear();
         Press(c.Strip, c.Button);
@@ -476,7 +504,7 @@ TEST_F(ScoreToolsTest, PaletteButtons)
     const TCase cases[] = {
         {p.ScoreEditorTool, 1, {"step off"}},
         {p.ScoreEditorTool, 2, {}},
-        {p.ScoreEditorTool, 3, {}},
+        {p.ScoreEditorTool, 3, {"roll mode 0"}},   // global margins ended, line margins begun
         {p.ScoreEditorViewTool, 1, {"switch 4"}},
         {p.ScoreEditorViewTool, 2, {"switch 6"}},
         {p.Bttn_Eigenschaften, 1, {"options 0 -1"}},
@@ -488,8 +516,11 @@ TEST_F(ScoreToolsTest, PaletteButtons)
         Press(c.Strip, c.Button);
         EXPECT_EQ(form.Calls, c.Calls) << c.Button;
     }
-    EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
+    EXPECT_EQ(e.ScreenWorkMode(), swm_MarginMode);
+    EXPECT_EQ(e.ScreenMarginMode(), smm_LineMargin);
     EXPECT_EQ(form.Tools->NotenModeToolBttn->GetCheckedBttn(), -1);
+    Press(p.ScoreEditorTool, 1);
+    EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
     for (int button : {7, 8, 9}) {
         std::string text;
         AnswerMessage(&text);

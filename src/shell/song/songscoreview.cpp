@@ -60,6 +60,7 @@ public:
     void Refresh(const TRefreshStep &step) override
     {
         switch (step.Kind) {
+        case TRefreshKind::ScoreLayoutPass:   // margins and distances: laid out again
         case TRefreshKind::ScoreRelayout: form_->Relayout(); break;
         case TRefreshKind::ScoreRebuild: form_->RebuildScore(); break;
         case TRefreshKind::ScoreRebuildBars: form_->RebuildBars(step.A, step.B); break;
