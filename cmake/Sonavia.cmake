@@ -284,6 +284,17 @@ function(sonavia_test name)
   _sonavia_precompile(${name} tests ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
+  set(options)
+  if(ARG_SERIAL)
+    set(options SERIAL)
+  endif()
+  sonavia_test_entries(${name} ${options} SHARDS "${ARG_SHARDS}" COST "${ARG_COST}")
+endfunction()
+
+# sonavia_test_entries(program [SERIAL] [SHARDS n] [COST s]): the ctest
+# entries of a test program (see sonavia_test), for programs made otherwise.
+function(sonavia_test_entries name)
+  cmake_parse_arguments(ARG "SERIAL" "SHARDS;COST" "" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})
