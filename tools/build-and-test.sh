@@ -24,8 +24,8 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
 # Processor time (user + system, ms) of the finished child processes of this
-# script so far, into cpu_ms: the phases' processor time does not grow with
-# the load of other work on the machine as their wall time does. (times runs
+# script so far, into cpu_ms: other work on the machine inflates the phases'
+# processor time far less than their wall time. (times runs
 # in this shell: a subshell would count its own children only.)
 times_file=$(mktemp)
 trap 'rm -f "$times_file"' EXIT

@@ -4,7 +4,7 @@
 #   tools/slowest-compiles.sh [build folder [count]]   (default build-check, 15)
 # The times are processor times (user + system) that cmake/steptime.sh
 # recorded for each compile and link step, the last build of each output:
-# unlike wall times they hardly grow when other work loads the machine. A
+# other work on the machine inflates them far less than wall times. A
 # build folder configured before steptime.sh lists the ninja log's wall times.
 set -euo pipefail
 dir=${1:-build-check}
