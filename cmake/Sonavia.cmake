@@ -312,7 +312,9 @@ function(sonavia_test_entries name)
       list(APPEND entries ${entry})
     endforeach()
   endif()
-  set_tests_properties(${entries} PROPERTIES TIMEOUT 600)
+  # Only against a hang: on a machine shared with other builds an entry's wall
+  # time grows several times over its time on quiet cores.
+  set_tests_properties(${entries} PROPERTIES TIMEOUT 1500)
   if(ARG_COST)
     list(LENGTH entries count)
     math(EXPR cost "${ARG_COST} / ${count}")
