@@ -284,6 +284,17 @@ function(sonavia_test name)
   _sonavia_precompile(${name} tests ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
+  set(options)
+  if(ARG_SERIAL)
+    set(options SERIAL)
+  endif()
+  sonavia_test_entries(${name} ${options} SHARDS "${ARG_SHARDS}" COST "${ARG_COST}")
+endfunction()
+
+# sonavia_test_entries(program [SERIAL] [SHARDS n] [COST s]): the ctest
+# entries of a test program (see sonavia_test), for programs made otherwise.
+function(sonavia_test_entries name)
+  cmake_parse_arguments(ARG "SERIAL" "SHARDS;COST" "" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})
@@ -301,7 +312,9 @@ function(sonavia_test name)
       list(APPEND entries ${entry})
     endforeach()
   endif()
-  set_tests_properties(${entries} PROPERTIES TIMEOUT 600)
+  # Only against a hang: on a machine shared with other builds an entry's wall
+  # time grows several times over its time on quiet cores.
+  set_tests_properties(${entries} PROPERTIES TIMEOUT 1500)
   if(ARG_COST)
     list(LENGTH entries count)
     math(EXPR cost "${ARG_COST} / ${count}")

@@ -23,12 +23,29 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # Leak checks are off: Qt keeps process-wide allocations to the end.
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
+# Processor time (user + system, ms) of the finished child processes of this
+# script so far, into cpu_ms: other work on the machine inflates the phases'
+# processor time far less than their wall time. (times runs
+# in this shell: a subshell would count its own children only.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+children_cpu() {
+  times >"$times_file"
+  cpu_ms=$(sed -n 2p "$times_file" | awk '{
+    ms = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); ms += (p[1] * 60 + p[2]) * 1000 }
+    printf "%d", ms }')
+}
 phase_start=$SECONDS
+children_cpu
+phase_cpu=$cpu_ms
 phase() {
   local now=$SECONDS
-  [ -n "${phase_name:-}" ] && echo "-- $phase_name: $((now - phase_start)) s"
+  children_cpu
+  [ -n "${phase_name:-}" ] && echo "-- $phase_name: $((now - phase_start)) s ($(((cpu_ms - phase_cpu) / 1000)) s processor time)"
   phase_name=$1
   phase_start=$now
+  phase_cpu=$cpu_ms
   [ -n "$phase_name" ] && echo "== $phase_name"
   return 0
 }
@@ -64,7 +81,7 @@ if [ "$count" -gt 0 ]; then
   each=$(( fuzz_seconds / rounds ))
   [ "$each" -ge 1 ] || each=1
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  trap 'rm -rf "$work" "$times_file"' EXIT
   run_fuzzer() {
     local f=$1
     mkdir -p "$work/$f/corpus"

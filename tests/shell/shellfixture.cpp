@@ -95,6 +95,24 @@ std::string ReadFileBytes(const std::string &path)
     return bytes.str();
 }
 
+std::string SongTextBytes(TTapeSong &song)
+{
+    std::vector<std::string> lines;
+    WriteText(song, lines);
+    std::string text;
+    for (const std::string &line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string SaveAndReadBytes(const std::string &path, TTapeSong &song)
+{
+    SaveSongText(path, song, 0);
+    return ReadFileBytes(path);
+}
+
 std::string ShellTest::MakeSongFile(const std::string &midiName, const std::string &songName)
 {
     TOpenedFile opened = OpenAnyFile(ScoresData(midiName));

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class TTapeSong;
+
 // Points HOME and the XDG folders into a folder and restores them afterwards.
 class TScopedHome {
 public:
@@ -64,3 +66,10 @@ private:
 
 std::string ScoresData(const std::string &name);
 std::string ReadFileBytes(const std::string &path);
+// The bytes SaveSongText writes for the song (its text form, each line ended
+// by CR LF), made in memory: the states a test compares, without the saver's
+// read-back of the whole song and the file each time.
+std::string SongTextBytes(TTapeSong &song);
+// The song saved to path by SaveSongText (with its read-back check) and the
+// file's bytes.
+std::string SaveAndReadBytes(const std::string &path, TTapeSong &song);

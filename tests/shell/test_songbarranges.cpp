@@ -153,11 +153,7 @@ protected:
         views.reset();
         ShellTest::TearDown();
     }
-    std::string SavedBytes()
-    {
-        SaveSongText(FromQString(Home("saved.tsn")), *song, 0);
-        return ReadFileBytes(FromQString(Home("saved.tsn")));
-    }
+    std::string SavedBytes() { return SongTextBytes(*song); }
     // The state the command changes: the saved song, with band bars the band song too.
     std::string State() { return SavedBytes() + (song->BandSong ? BandSongDump(*song) : std::string()); }
     // Through the main window's menu item when there is a main window, else the song window's command.
@@ -184,6 +180,8 @@ protected:
         ASSERT_EQ(song->UndoStore.UndoList().Count(), depth + 1) << c.What;
         const std::string after = State();
         EXPECT_FALSE(after == before) << c.What;
+        // The edited song saves (and reads back) as its state says.
+        EXPECT_EQ(after.rfind(SaveAndReadBytes(FromQString(Home("saved.tsn")), *song), 0), 0u) << c.What;
         form->UndoRedo(true);
         const std::string undone = State();
         EXPECT_TRUE(undone == before) << c.What << " undone: " << FirstDifference(undone, before);

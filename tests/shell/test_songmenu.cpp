@@ -38,13 +38,6 @@
 
 namespace {
 
-std::string ReadSongBytes(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll().toStdString();
-}
-
 // Presses a key on the dialog's scroll bar count times, then OK or Cancel by key.
 template <class Dialog>
 TModalDriver::TStep Scroll(TALScrollBar *Dialog::*bar, Qt::Key key, int count, bool ok)
@@ -96,11 +89,7 @@ protected:
         views.reset();
         ShellTest::TearDown();
     }
-    std::string SavedBytes()
-    {
-        SaveSongText(FromQString(Home("saved.tsn")), *song, 0);
-        return ReadSongBytes(Home("saved.tsn"));
-    }
+    std::string SavedBytes() { return SongTextBytes(*song); }
     // Runs a menu command with its dialogs driven by the steps; the classes of the dialogs met.
     std::vector<std::string> Run(const char *command, std::vector<TModalDriver::TStep> steps)
     {
@@ -115,6 +104,7 @@ protected:
     {
         const std::string after = SavedBytes();
         ASSERT_TRUE(after != before);
+        EXPECT_TRUE(SaveAndReadBytes(FromQString(Home("saved.tsn")), *song) == after);
         ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
         form->UndoRedo(true);
         EXPECT_TRUE(SavedBytes() == before);

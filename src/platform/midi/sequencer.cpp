@@ -271,7 +271,8 @@ void TSequencer::Run()
             std::lock_guard guard(IdleLock);
             Idle.notify_all();
         }
-        if (WakeCount.load() != seen)
+        // A stop whose wake the drain above took must not be waited for.
+        if (WakeCount.load() != seen || Stopping.load())
             continue;
         if (next && Clock.Runs()) {
             if (!WakeSignal.WaitUntil(*next - SpinAhead))
