@@ -1,4 +1,4 @@
-#include "scoreeditor/pagetexts.h"
+#include "engine/pagetexts.h"
 
 #include "layout/headercodes.h"
 #include "layout/printsection.h"
@@ -29,9 +29,10 @@ struct TPageTextFrame {
     TPageTextPlace Place;
 
     int32_t Right() const { return Score.PWith - Place.RightMargin; }
+    int32_t Px(int32_t v) const { return Place.Scale == 1.0 ? v : PageTextNearest(v * Place.Scale); }
     void Font(const std::string &face, int32_t size, uint8_t style)
     {
-        Canvas.SetFontDefaultCharset(face, size, 0, style);
+        Canvas.SetFontDefaultCharset(face, Px(size), 0, style);
         Canvas.SetBkMode(bkTransparent);
     }
     void Text(int32_t x, int32_t y, uint16_t align, const std::string &text)
@@ -39,7 +40,7 @@ struct TPageTextFrame {
         if (text.empty())
             return;
         Canvas.SetTextAlign(align);
-        Canvas.TextOut(x, y, text);
+        Canvas.TextOut(Px(x), Px(y), text);
     }
     // A coded text, its runs drawn as they come, or (collect) the last run
     // with the page number drawn at the end.
