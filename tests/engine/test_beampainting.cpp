@@ -31,9 +31,9 @@ struct TPainted {
     int Triplets = 0;    // tuplet numbers
 };
 
-TPainted PaintOf(const std::string &table)
+TPainted PaintOf(const std::string &table, const TPaintOptions &options = {})
 {
-    auto score = BuildPaintedScore(table, 96);
+    auto score = BuildPaintedScore(table, 96, options);
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
     TPainted painted;
@@ -100,6 +100,32 @@ TEST_F(BeamPainting, SixteenthsShareASecondBeam)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
         const TPainted painted = PaintOf(c.table);
+        EXPECT_EQ(painted.Beams.size(), c.beams);
+        EXPECT_EQ(painted.Flags, c.flags);
+    }
+}
+
+TEST_F(BeamPainting, ShortValuesCarryABeamPerFlag)
+{
+    // Thirty-seconds come from a score whose shortest value is the 32nd; with
+    // the sixteenth (the default) they are written on the sixteenth grid.
+    struct Case {
+        const char *table;
+        uint8_t shortest;   // the score's shortest note value: 2 a sixteenth, 3 a thirty-second
+        size_t beams;       // one band per beam level and per stub
+        int flags;
+    } cases[] = {
+        {"track 2: C5 t, D5 t, E5 t, F5 t, r e, r q, r h", 3, 3, 0},      // thirty-seconds: three beams
+        {"track 2: C5 s, D5 t, E5 t, F5 s, r e, r q, r h", 3, 3, 0},      // the third over the 32nds
+        {"track 2: C5 t, D5 s., r e, r q, r h", 3, 3, 0},                 // a 32nd first: a stub
+        {"track 2: C5 t, r t, r s, r e, r q, r h", 3, 0, 1},              // alone: its own flags
+        {"track 2: C5 t, D5 t, E5 t, F5 t, r e, r q, r h", 2, 2, 0},      // on the sixteenth grid
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table + std::string(" shortest ") + std::to_string(c.shortest));
+        TPaintOptions options;
+        options.NoteMin = c.shortest;
+        const TPainted painted = PaintOf(c.table, options);
         EXPECT_EQ(painted.Beams.size(), c.beams);
         EXPECT_EQ(painted.Flags, c.flags);
     }
