@@ -308,6 +308,8 @@ void TNoteLayout::LayOutBeamGroup(TNotePaint &paint)
     const uint32_t groupIndex = AddGroup(group);
     const TDrawnItem groupItem{&firstItem, nullptr};
     const bool beamedGroup = noteChords >= 2 && beamed.size() >= 2;
+    if (!beamedGroup)
+        group.BeamKind.fill(0);   // every stem carries its own flags
     if (beamedGroup) {
         if (paint.Tablature()) {
             // Below the tablature, where the numbers' stems end (12 units

@@ -65,7 +65,7 @@ void DrawSignGlyph(TWOX_Canvas &canvas, const TStemGroupRec &r, int i, bool chan
 int32_t FlagReach(uint8_t code)
 {
     switch (code) {
-    case 10: case 13: case 18: return 58;
+    case 10: case 13: case 18: return 68;
     case 16: case 19: case 21: return 66;
     case 20: case 22: case 23: case 24: return 74;
     default: return 0;

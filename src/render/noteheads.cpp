@@ -250,17 +250,23 @@ bool IsAfterSign(uint8_t vor)
     return vor == 3 || vor == 4 || vor == 7 || vor == 8 || vor == 19 || vor == 20;
 }
 
+// The surface set up for the note font's signs.
+TWOX_Canvas &NoteFontCanvas(const Painter &p)
+{
+    SetScoreFont(p.canvas, NoteMusicFont, p.c.Small);
+    p.canvas.SetFontColor(p.c.Colour);
+    p.canvas.SetBkMode(bkTransparent);
+    p.canvas.SetTextAlign(taBaseline);
+    return p.canvas;
+}
+
 // A turn, inverted turn or mordent: centred over the head at hx, its ink
 // (at most 8 units below its baseline) kept 6 units above the staff's top
 // line, the head, the end of an up stem of the usual length and the room
 // the caller keeps for a slur.
 void DrawOrnamentAbove(const Painter &p, int32_t hx, int32_t staffTop, int32_t yh, uint8_t vor)
 {
-    TWOX_Canvas &canvas = p.canvas;
-    SetScoreFont(canvas, NoteMusicFont, p.c.Small);
-    canvas.SetFontColor(p.c.Colour);
-    canvas.SetBkMode(bkTransparent);
-    canvas.SetTextAlign(taBaseline);
+    TWOX_Canvas &canvas = NoteFontCanvas(p);
     const std::string glyph = Glyph(char('h' + (vor - 21)));
     int32_t clear = std::min(staffTop, yh - p.Tg(20));
     if (IsStemUp(p.c.StemDirection))
@@ -272,11 +278,7 @@ void DrawOrnamentAbove(const Painter &p, int32_t hx, int32_t staffTop, int32_t y
 
 void DrawGraceSign(const Painter &p, int32_t x, int32_t yh, uint8_t vor, bool dotted)
 {
-    TWOX_Canvas &canvas = p.canvas;
-    SetScoreFont(canvas, NoteMusicFont, p.c.Small);
-    canvas.SetFontColor(p.c.Colour);
-    canvas.SetBkMode(bkTransparent);
-    canvas.SetTextAlign(taBaseline);
+    TWOX_Canvas &canvas = NoteFontCanvas(p);
     const int32_t d = p.note.HeadXShift;
     const uint8_t a = p.note.Accidental;
     int32_t xs = x - p.Tz(66.5);
