@@ -608,8 +608,11 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
     int instruments = 0;
     for (int t = 0; t < tracks.Count(); ++t) {
         TPrintTrackObject &track = *tracks.Track(t);
-        track.TrackTitle = FileTextAsUtf8(track.TrackTitle);
-        track.ShortTitle = AbbreviatedStaffName(track.TrackTitle);
+        // Names are cleaned up as UTF-8 and kept in the code page, as every
+        // text the painters draw.
+        const std::string title = FileTextAsUtf8(track.TrackTitle);
+        track.TrackTitle = Utf8ToCodePage(title);
+        track.ShortTitle = Utf8ToCodePage(AbbreviatedStaffName(title));
         const TTrackHeader *header = song.Track(track.TrackNr);
         bool notes = false;
         for (int p = 0; header && p < header->Parts->Count() && !notes; ++p) {
@@ -648,9 +651,9 @@ void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
         }
     }
     if (!title.empty())
-        section.Ti1 = title;
+        section.Ti1 = Utf8ToCodePage(title);
     if (!copyright.empty())
-        section.TeR1 = copyright;
+        section.TeR1 = Utf8ToCodePage(copyright);
 }
 
 // A chord sheet prints the melody tracks on channel index 0 with room for

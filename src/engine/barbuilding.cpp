@@ -398,8 +398,11 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
 
     barStruct.Reset();
     notes.ScoreBarNumber = scoreBar;
-    notes.PrepareBar(setup_.SwingOn, section && section->NBInBeam, &barStruct, &barInfo, setup_.Ticks().Sixteenth,
-                     setup_.NoteBest, TimeSignature);
+    // Starts snap to the shortest note value of the settings: a sixteenth,
+    // or a thirty-second where the score asks for it.
+    const int32_t grid = setup_.NoteMin == 3 ? setup_.Ticks().ThirtySecond : setup_.Ticks().Sixteenth;
+    notes.PrepareBar(setup_.SwingOn, section && section->NBInBeam, &barStruct, &barInfo, grid, setup_.NoteBest,
+                     TimeSignature);
     notes.SetPickupStart(section);
 
     // The notes carried from the bar built before are known when that was the

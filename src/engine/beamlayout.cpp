@@ -45,9 +45,15 @@ uint8_t LevelCode(uint8_t v)
     case vcDottedEighth: case vcEighth: return 1;
     case vcEighthTriplet: return 2;
     case vcDottedSixteenth: case vcSixteenth: case vcSixteenthTriplet: return 7;
-    case vcDottedThirtySecond: case vcThirtySecond: return 15;
+    case vcDottedThirtySecond: case vcThirtySecond: case vcSixtyFourth: case vc128th: return 15;
     default: return 0;
     }
+}
+
+// A 32nd or a shorter value: three beams or more.
+bool ThirtySecondOrShorter(uint8_t v)
+{
+    return v == vcDottedThirtySecond || v == vcThirtySecond || v == vcSixtyFourth || v == vc128th;
 }
 
 struct TGroupChord {
@@ -88,6 +94,8 @@ uint8_t BeamShape(TBarNotes &notes, std::vector<TGroupChord> &chords, size_t c, 
     int32_t tick = chords[c].Tick;
     if (v == vcDottedThirtySecond || v == vcThirtySecond)
         tick += notes.Values.Ticks.ThirtySecond;
+    else if (v == vcSixtyFourth || v == vc128th)
+        tick += notes.Values.NoteValueLength(v);
     else if (v == vcSixteenthTriplet)
         tick += notes.Values.NoteValueLength(vcSixteenthTriplet);
     const bool grid = OnEighthGrid(notes, tick);
@@ -104,7 +112,7 @@ uint8_t BeamShape(TBarNotes &notes, std::vector<TGroupChord> &chords, size_t c, 
                 return 10;
             if (vn == vcDottedSixteenth || vn == vcSixteenth)
                 return twoBefore == 10 ? 9 : 12;
-            if (vn == vcDottedThirtySecond || vn == vcThirtySecond)
+            if (ThirtySecondOrShorter(vn))
                 return grid ? 10 : 12;
             return 12;
         }
@@ -113,7 +121,9 @@ uint8_t BeamShape(TBarNotes &notes, std::vector<TGroupChord> &chords, size_t c, 
         if (vn >= vcSixteenth && vn != NoValueCode)
             return c == 1 && vp <= vcEighth ? 9 : c + 1 == last ? 12 : 10;
         return 10;
-    case vcDottedThirtySecond: case vcThirtySecond:
+    case vcDottedThirtySecond: case vcThirtySecond: case vcSixtyFourth: case vc128th:
+        // 64ths and 128ths take the 32nd's first three beams; the painter
+        // adds their fourth and fifth.
         if (onLast)
             return 21;
         if (vp <= vcEighth)
@@ -122,14 +132,14 @@ uint8_t BeamShape(TBarNotes &notes, std::vector<TGroupChord> &chords, size_t c, 
             return 18;
         if (vn == vcDottedSixteenth || vn == vcSixteenth)
             return c == 1 ? 20 : 17;
-        if (vn == vcThirtySecond)
+        if (vn == vcThirtySecond || vn == vcSixtyFourth || vn == vc128th)
             return grid ? 18 : 16;
         return 16;
     case vcSixteenthTriplet:
         // The second beam runs on while sixteenth values follow and ends
         // on the last of them.
         if (onLast || !(vn == vcDottedSixteenth || vn == vcSixteenth || vn == vcSixteenthTriplet ||
-                        vn == vcDottedThirtySecond || vn == vcThirtySecond))
+                        ThirtySecondOrShorter(vn)))
             return 14;
         if (c == 1 && chords[0].Kind == ckRest)
             return 7;
@@ -298,6 +308,8 @@ void TNoteLayout::LayOutBeamGroup(TNotePaint &paint)
     const uint32_t groupIndex = AddGroup(group);
     const TDrawnItem groupItem{&firstItem, nullptr};
     const bool beamedGroup = noteChords >= 2 && beamed.size() >= 2;
+    if (!beamedGroup)
+        group.BeamKind.fill(0);   // every stem carries its own flags
     if (beamedGroup) {
         if (paint.Tablature()) {
             // Below the tablature, where the numbers' stems end (12 units
@@ -324,7 +336,9 @@ void TNoteLayout::LayOutBeamGroup(TNotePaint &paint)
             if (chords[c].Kind != ckNote || chords[c].Shape.ValueCode <= vcWhole || paint.Tablature())
                 continue;
             group.StemDirection[s] = chords[c].Shape.Direction;
-            StemExtent(group, s, paint.StaffY, paint.StemLength, paint.G, paint.ClefType);
+            StemExtent(group, s, paint.StaffY,
+                       FlaggedChordStemLength(paint, chords[c].Shape.First, chords[c].Shape.ValueCode), paint.G,
+                       paint.ClefType);
             group.StemCode[s] = chords[c].Shape.ValueCode;
             Add(TStemDrawing{{notes.Item(chords[c].Shape.First), nullptr}, groupIndex, s, paint.Small, paint.Colour,
                              paint.Zoom, paint.G});

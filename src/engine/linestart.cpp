@@ -212,7 +212,10 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
                               : track.nMapLine == 4                      ? Round(32 * z)
                                                                          : Round(23 * z);
             // The map clef stays at the bar's edge whatever the start bar line.
-            clef(track.MapTyp == 3 ? 0 : t, x, top - r, false, 0, 0, 0);
+            // The clef painter centres the percussion clef on a five-line
+            // staff itself; fewer lines raise it further.
+            const uint8_t type = track.MapTyp == 3 ? 0 : t;
+            clef(type, x, top - r + (type == 8 ? Round(23 * z) : 0), false, 0, 0, 0);
             break;
         }
         default:

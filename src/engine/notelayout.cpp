@@ -9,6 +9,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/notemap.h"
+#include "render/articulations.h"
 #include "render/rests.h"
 #include "render/tabnumbers.h"
 #include "song/events/attributekinds.h"
@@ -666,7 +667,8 @@ void TNoteLayout::LayOutChord(TNotePaint &paint)
     group.BottomStep[1] = shape.Lowest;
     group.TopDisplaced[1] = shape.HighestDisplaced;
     group.BottomDisplaced[1] = shape.LowestDisplaced;
-    StemExtent(group, 1, paint.StaffY, paint.StemLength, paint.G, paint.ClefType);
+    StemExtent(group, 1, paint.StaffY, FlaggedChordStemLength(paint, shape.First, shape.ValueCode), paint.G,
+               paint.ClefType);
     const uint32_t g = AddGroup(group);
     if (!paint.Tablature() && shape.ValueCode > vcWhole && shape.ValueCode != NoValueCode)
         Add(TStemDrawing{{notes.Item(shape.First), nullptr}, g, 1, paint.Small, paint.Colour, paint.Zoom, paint.G});
@@ -677,6 +679,19 @@ void TNoteLayout::LayOutChord(TNotePaint &paint)
     AddChordMarks(paint, g, 1);
     paint.Position = shape.End + 1;
     SeekTo(paint, paint.Position);
+}
+
+int32_t TNoteLayout::FlaggedChordStemLength(TNotePaint &paint, int first, uint8_t valueCode)
+{
+    if (paint.Tablature())
+        return paint.StemLength;
+    const int at = paint.Notes->Index();
+    paint.Notes->SetIndex(first);
+    bool chgArtDir = false;
+    uint8_t articulation = 0;
+    paint.Notes->ChordMarks(chgArtDir, articulation);
+    paint.Notes->SetIndex(at);
+    return FlaggedStemLength(valueCode, articulation, paint.StemLength);
 }
 
 void TNoteLayout::AddChordMarks(TNotePaint &paint, uint32_t group, int stem)
@@ -715,7 +730,11 @@ void TNoteLayout::LayOutChordHeads(TNotePaint &paint, int first, int last, int32
                 colour = OtherBellowsGreen;
         }
         if (item.HasFlag(nfNoteStart | nfTiedFromPrevious) && !paint.Tablature()) {
+            const size_t slursBefore = openSlurs_.size();
             LayOutSlur(paint, item, headX, direction);
+            // A slur over the note runs above a stem-down head: a turn or a
+            // mordent keeps clear of its arc.
+            const bool underSlur = !openSlurs_.empty() || openSlurs_.size() != slursBefore;
             THeadDrawing head;
             head.Drawn.Item = &item;
             head.X = headX;
@@ -733,6 +752,8 @@ void TNoteLayout::LayOutChordHeads(TNotePaint &paint, int first, int last, int32
             context.Zoom = paint.Zoom;
             context.DisplacedHeads = displaced ? 1 : 0;
             context.Small = paint.Small;
+            if (underSlur && !IsStemUp(direction))
+                context.OrnamentRoom = 24;
             Add(head);
         }
         if (item.HasFlag(nfTiedFromPrevious) && item.Tick <= notes.BarStart &&

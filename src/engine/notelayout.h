@@ -87,6 +87,9 @@ private:
     TChordShape ChordShapeAt(TNotePaint &paint, int first);
     void AddLedgers(TNotePaint &paint, const TChordShape &shape);
     void AddChordMarks(TNotePaint &paint, uint32_t group, int stem);
+    // The stem length (units) of the chord starting at item first with its
+    // own flags: longer where tremolo strokes need room below the flags.
+    int32_t FlaggedChordStemLength(TNotePaint &paint, int first, uint8_t valueCode);
     // Tablature: the fret numbers of the chord at first..last (their extents
     // entered in the tablature list), its rhythm stem unless beamed.
     void AddTabNumbers(TNotePaint &paint, int first, int last, int32_t x, uint8_t direction, bool stem,

@@ -1,5 +1,6 @@
 #include "engine/scorepages.h"
 
+#include "engine/pagetexts.h"
 #include "engine/scorebase.h"
 
 #include "document/song.h"
@@ -616,6 +617,36 @@ void TScorePages::PaintPages(int first, int last, const std::function<TWOX_Canva
         PaintPage(begin(p), p);
         end(p);
     }
+}
+
+bool TScorePages::PaintPrintedTexts(TWOX_Canvas &canvas, int page)
+{
+    LayOutThroughPage(page);
+    if (page < 1 || page > PageCount())
+        throw std::out_of_range("page " + std::to_string(page) + " is not a page of the score (1-" +
+                                std::to_string(PageCount()) + ")");
+    const bool firstEmpty = score_.PrintSection && score_.PrintSection->FirstEmpty;
+    if (firstEmpty && page == 1)
+        return false;
+    PaintPageTexts(canvas, score_,
+                   {firstEmpty ? page - 1 : page, score_.LM, score_.RM, dpi_ / PageUnitsPerInch});
+    return true;
+}
+
+void TScorePages::PaintPrintedPage(TWOX_Canvas &canvas, int page)
+{
+    if (PaintPrintedTexts(canvas, page))
+        PaintPage(canvas, page);
+    else
+        PaintPageObjects(canvas, page);
+}
+
+void TScorePages::PaintPrintedPageBand(TWOX_Canvas &canvas, int page, int32_t top, int32_t bottom)
+{
+    if (PaintPrintedTexts(canvas, page))
+        PaintPageBand(canvas, page, top, bottom);
+    else
+        PaintPageObjects(canvas, page, &top, &bottom);
 }
 
 void TScorePages::PaintLine(TWOX_Canvas &canvas, int page, int line)

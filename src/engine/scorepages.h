@@ -104,6 +104,18 @@ public:
     // Throws std::out_of_range for pages the score does not have.
     void PaintPages(int first, int last, const std::function<TWOX_Canvas &(int page)> &begin,
                     const std::function<void(int page)> &end);
+    // Paints page (1-based) as it is printed: the page's head and foot texts
+    // (the titles on the first page, the head of the pages after it, the
+    // footer and the page number), then its lines and page objects as
+    // PaintPages paints them. An empty first page ("FirstEmpty") shows only
+    // its page objects and takes no number: the page after it is page 1.
+    // The page editor, printing, PDF and SVG output and songtool all paint
+    // their pages here. Throws std::out_of_range for a page the score does
+    // not have.
+    void PaintPrintedPage(TWOX_Canvas &canvas, int page);
+    // The same with only the lines and objects that reach into the band
+    // top..bottom, as PaintPageBand paints them; the texts whole.
+    void PaintPrintedPageBand(TWOX_Canvas &canvas, int page, int32_t top, int32_t bottom);
     // Paints one line of a page (line 0-based) alone, as PaintPages paints it.
     // Throws std::out_of_range for a line the page does not have.
     void PaintLine(TWOX_Canvas &canvas, int page, int line);
@@ -133,6 +145,8 @@ public:
     int64_t LinesPainted() const;
 
 private:
+    // The head and foot texts of a page; false for an empty first page.
+    bool PaintPrintedTexts(TWOX_Canvas &canvas, int page);
     // A line of the score with what it was filled from.
     struct TLine {
         std::unique_ptr<TPageLineObject> Line;

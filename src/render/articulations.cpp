@@ -4,6 +4,7 @@
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -58,11 +59,30 @@ void DrawSignGlyph(TWOX_Canvas &canvas, const TStemGroupRec &r, int i, bool chan
     canvas.TextOut(ax, ay, glyph);
 }
 
+// How far the flags of a single stem reach from its end (layout units);
+// 0 for a value without flags. The 64th's and 128th's further flags lengthen
+// the stem, so that their flags end where the 32nd's do.
+int32_t FlagReach(uint8_t code)
+{
+    switch (code) {
+    case 10: case 13: case 18: return 68;
+    case 16: case 19: case 21: return 66;
+    case 20: case 22: case 23: case 24: return 74;
+    default: return 0;
+    }
+}
+
+// Tremolo strokes: each spans 15 units of the stem, the next 12 further.
+constexpr int32_t TremoloStrokeHeight = 15, TremoloStrokeStep = 12, TremoloGap = 6;
+
 void DrawTremolo(TWOX_Canvas &canvas, const TStemGroupRec &r, int i, uint8_t code, uint32_t colour, double z,
                  double g)
 {
     auto tg = [g](double v) { return TruncUnits(v * g); };
     const int32_t ax = r.StemX[i] + RoundUnits(2 * z);
+    // A stem with its own flags: the strokes stand between the flags and
+    // the head, on the stem the layout lengthened for them.
+    const int32_t reach = r.BeamKind[i] == 0 ? FlagReach(r.StemCode[i]) : 0;
     const int32_t lc = r.LargestCode;
     const bool up = IsStemUp(r.StemDirection[i]);
     int32_t o = 0;
@@ -74,12 +94,15 @@ void DrawTremolo(TWOX_Canvas &canvas, const TStemGroupRec &r, int i, uint8_t cod
     if (up) {
         x1 = ax + TruncUnits(12.4 * z);
         const int32_t lead = code <= 19 ? o + 24 : code == 20 ? o + 18 : o + 16;
-        y1 = r.StemEndY[i] + tg(lead);
-        step = tg(12);
+        y1 = r.StemEndY[i] + tg(reach ? reach + TremoloGap + 9 : lead);
+        step = tg(TremoloStrokeStep);
     } else {
         x1 = ax - TruncUnits(15.5 * z);
-        y1 = code <= 19 ? r.StemEndY[i] - tg(o + 16) : r.StemEndY[i] - tg(10);
-        step = -tg(12);
+        if (reach)
+            y1 = r.StemEndY[i] - tg(reach + TremoloGap + 6);
+        else
+            y1 = code <= 19 ? r.StemEndY[i] - tg(o + 16) : r.StemEndY[i] - tg(10);
+        step = -tg(TremoloStrokeStep);
     }
     canvas.SetBrush(bsSolid, colour);
     canvas.SetPenColor(colour);
@@ -129,4 +152,14 @@ void DrawArticulation(TWOX_Canvas &canvas, int32_t y, TStemGroupRec group, int i
         DrawTremolo(canvas, group, i, code, colour, z, g);
     else
         DrawStemSign(canvas, group, i, z, g);
+}
+
+int32_t FlaggedStemLength(uint8_t valueCode, uint8_t articulation, int32_t stemLength)
+{
+    const int32_t reach = FlagReach(valueCode);
+    if (reach == 0 || articulation < 18 || articulation > 21)
+        return stemLength;
+    // Flags, a gap, the strokes, a gap and half a head.
+    const int32_t strokes = TremoloStrokeHeight + TremoloStrokeStep * (articulation - 18);
+    return std::max(stemLength, reach + TremoloGap + strokes + TremoloGap + 10);
 }

@@ -13,3 +13,9 @@ class TWOX_Canvas;
 // stem sign; 0 or a stem outside 1..16 draws nothing.
 void DrawArticulation(TWOX_Canvas &canvas, int32_t y, TStemGroupRec group, int stem, bool directionChanged,
                       uint8_t code, uint8_t staffKind, uint32_t colour, double zoom, bool small);
+
+// The stem length (layout units) of a chord of the value code that carries
+// its own flags and the articulation: tremolo strokes (18..21) on a flagged
+// value need room between the head and the flags, so the stem grows beyond
+// stemLength as far as they need; any other chord keeps stemLength.
+int32_t FlaggedStemLength(uint8_t valueCode, uint8_t articulation, int32_t stemLength);

@@ -5,6 +5,7 @@
 #include "render/keytables.h"
 #include "render/scorelines.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -225,20 +226,29 @@ void TBarHeader::Draw()
     const int32_t d = RH(4);
     const int32_t e = R(22);
     const int32_t f = R(10);
+    // The signature stands clear of the key signature's last sign.
+    const int32_t signs = type < 11 && type != 8 ? count : 0;
+    if (signs > 0)
+        kx += RoundUnits(signs * 26 * 0.2 / h);
     if (TimeSignatureStyle == 0) {
-        if (type < 11 && type != 8)
-            kx += RoundUnits((count - 1) * 26 * 0.2 / h) + d;
+        if (signs == 0 && type < 11 && type != 8)
+            kx += RoundUnits(-26 * 0.2 / h) + d;
+        // Centred on the staff's middle: between the lines of a one- or
+        // two-line staff, on the middle line of three, four and five.
+        const int32_t middle = LineCount == 1 || LineCount == 2 ? R(34) : LineCount == 4 ? R(37) : R(40);
+        const int32_t lift = middle - R(40);
+        // Numerator and denominator of any number of digits, each centred
+        // on the wider of the two.
+        const std::string top = std::to_string(Numerator), bottom = std::to_string(Denominator);
+        const int32_t topWidth = c.TextWidth(top), bottomWidth = c.TextWidth(bottom);
+        const int32_t width = std::max(topWidth, bottomWidth);
+        const int32_t left = X + kx + d;
         const int32_t repeats = type == 1 ? 2 : 1;
         for (int32_t r = 0; r < repeats; ++r) {
-            const int32_t dy = r * R(36);
-            if (Denominator == 2 || Denominator == 4 || Denominator == 8)
-                glyph(X + kx + d, Y + e + dy, std::to_string(Denominator).c_str());
-            if (Numerator <= 9) {
-                glyph(X + kx + d, Y + f + dy, std::to_string(Numerator).c_str());
-            } else {
-                glyph(X + kx, Y + f + dy, "1");
-                glyph(X + kx + 2 * d, Y + f + dy, std::to_string(Numerator - 10).c_str());
-            }
+            const int32_t dy = r * R(36) + lift;
+            if (Denominator > 0)
+                glyph(left + (width - bottomWidth) / 2, Y + e + dy, bottom.c_str());
+            glyph(left + (width - topWidth) / 2, Y + f + dy, top.c_str());
         }
         return;
     }

@@ -36,6 +36,13 @@ void Band(TWOX_Canvas &canvas, TPoint a, TPoint b, int32_t t)
     canvas.Polygon(points);
 }
 
+// Beams a stem of the value code carries beyond the third: one for a 64th,
+// two for a 128th.
+int BeamsBeyondThird(uint8_t code)
+{
+    return code == 24 ? 2 : code == 23 ? 1 : 0;
+}
+
 // The secondary and third beams: pieces between stem points and stubs.
 struct BeamWalk {
     TWOX_Canvas &canvas;
@@ -87,6 +94,32 @@ struct BeamWalk {
                 }
                 ++j;
             }
+        }
+    }
+
+    // The fourth and fifth beams (level 4, 5): a band over each run of
+    // neighbouring chords that carry it, a stub into the group for a chord
+    // alone (right at the first chord, left elsewhere). Rests carry none.
+    void Further(int level, int32_t offset) const
+    {
+        auto carries = [&](int j) {
+            return j >= first && j <= last && group.StemMark[j] != 1 && group.StemMark[j] != 6 &&
+                   3 + BeamsBeyondThird(group.StemCode[j]) >= level;
+        };
+        for (int i = first; i <= last; ++i) {
+            if (!carries(i))
+                continue;
+            int j = i;
+            while (carries(j + 1))
+                ++j;
+            const TPoint p = Point(i, offset);
+            if (j > i)
+                Band(canvas, p, Point(j, offset), t);
+            else if (i == first)
+                Band(canvas, p, RightStub(p), t);
+            else
+                Band(canvas, LeftStub(p), p, t);
+            i = j;
         }
     }
 
@@ -247,7 +280,11 @@ void LayOutBeamGroup(int32_t y, TStemGroupRec &r, uint8_t k, double z, bool shor
     else if (k == DrumStaff && lines == 2)
         dd = 50;
     const double base = up ? rb - 10.0 * a - 60 : rb - 10.0 * a + dd;
-    const double h = BeamHeight(up, slanted, shortStems, a, m, lc, base, e, t);
+    double h = BeamHeight(up, slanted, shortStems, a, m, lc, base, e, t);
+    // A 64th's and a 128th's further beams lengthen the stems by their
+    // distance, so that the beams keep clear of the heads.
+    const int32_t further = lc >= 23 && lc <= 24 ? BeamsBeyondThird(uint8_t(lc)) : 0;
+    h += (up ? -17.0 : 17.0) * further;
     const int32_t by = y + TruncUnits(h * g);
 
     auto riseAt = [&](int i) {
@@ -304,6 +341,8 @@ void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &r, double z,
     const BeamWalk walk{canvas, r, f, n, up, w == 0 ? 1 : w, r.Slope == 0 ? 1.0 : r.Slope, slant, thick};
     walk.Secondary(offset);
     walk.Third(2 * offset);
+    walk.Further(4, 3 * offset);
+    walk.Further(5, 4 * offset);
 }
 
 void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom,

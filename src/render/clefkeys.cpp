@@ -33,7 +33,9 @@ void DrawClefGlyphs(TWOX_Canvas &s, int32_t x, int32_t y, uint8_t staffType, int
     case 2: case 5: at("<", 0, -RoundUnits(50 * z)); break;
     case 6: at("?", 0, -RoundUnits(41 * z)); break;
     case 7: at("?", 0, -RoundUnits(60 * z)); break;
-    case 8: at("@", RoundUnits(10 * z), -RoundUnits(38 * z)); break;
+    // The percussion clef stands centred on the staff, its middle on the
+    // middle line.
+    case 8: at("@", RoundUnits(10 * z), -RoundUnits(38 * z) - RoundUnits(23 * z)); break;
     case 9: case 10: case 11: case 15: {
         const int32_t h = tabHeight;
         if (h < 70)

@@ -80,12 +80,13 @@ struct SymbolPainter {
         Disc(N + o(26), K - o(10), o(6.25));
     }
 
-    // Figure D: a dynamic mark in the main music font.
+    // Figure D: a dynamic mark in the main music font, on a baseline low
+    // enough that the ascender of an f keeps clear of the staff line above.
     void Dynamic()
     {
         static const char *const texts[] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff", "sf"};
         static const int32_t dx[] = {16, 16, 16, 10, 10, 21, 21, 21, 13};
-        static const int32_t dy[] = {14, 14, 14, 14, 14, 13, 14, 14, 14};
+        static const int32_t dy[] = {6, 6, 6, 6, 6, 5, 6, 6, 6};
         const int i = e.Char - 139;
         c.SetFontSetting(MainMusicFont);
         if (small)

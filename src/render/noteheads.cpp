@@ -8,6 +8,7 @@
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
 
+#include <algorithm>
 #include <string>
 
 thread_local THarmonicaHeadChars HarmonicaHeadChars;
@@ -249,13 +250,35 @@ bool IsAfterSign(uint8_t vor)
     return vor == 3 || vor == 4 || vor == 7 || vor == 8 || vor == 19 || vor == 20;
 }
 
+// The surface set up for the note font's signs.
+TWOX_Canvas &NoteFontCanvas(const Painter &p)
+{
+    SetScoreFont(p.canvas, NoteMusicFont, p.c.Small);
+    p.canvas.SetFontColor(p.c.Colour);
+    p.canvas.SetBkMode(bkTransparent);
+    p.canvas.SetTextAlign(taBaseline);
+    return p.canvas;
+}
+
+// A turn, inverted turn or mordent: centred over the head at hx, its ink
+// (at most 8 units below its baseline) kept 6 units above the staff's top
+// line, the head, the end of an up stem of the usual length and the room
+// the caller keeps for a slur.
+void DrawOrnamentAbove(const Painter &p, int32_t hx, int32_t staffTop, int32_t yh, uint8_t vor)
+{
+    TWOX_Canvas &canvas = NoteFontCanvas(p);
+    const std::string glyph = Glyph(char('h' + (vor - 21)));
+    int32_t clear = std::min(staffTop, yh - p.Tg(20));
+    if (IsStemUp(p.c.StemDirection))
+        clear = std::min(clear, yh - p.Tg(12 + 70));
+    clear -= p.Tg(p.c.OrnamentRoom);
+    const int32_t width = canvas.TextWidth(glyph);
+    canvas.TextOut(hx + p.Tz(13) - width / 2, clear - p.Tg(6 + 8), glyph);
+}
+
 void DrawGraceSign(const Painter &p, int32_t x, int32_t yh, uint8_t vor, bool dotted)
 {
-    TWOX_Canvas &canvas = p.canvas;
-    SetScoreFont(canvas, NoteMusicFont, p.c.Small);
-    canvas.SetFontColor(p.c.Colour);
-    canvas.SetBkMode(bkTransparent);
-    canvas.SetTextAlign(taBaseline);
+    TWOX_Canvas &canvas = NoteFontCanvas(p);
     const int32_t d = p.note.HeadXShift;
     const uint8_t a = p.note.Accidental;
     int32_t xs = x - p.Tz(66.5);
@@ -288,9 +311,6 @@ void DrawGraceSign(const Painter &p, int32_t x, int32_t yh, uint8_t vor, bool do
     case 18: place = {'_', xs + p.Tz(20), yh - p.Tg(8)}; break;
     case 19: place = {'_', xs + xf, yh + p.Tg(8)}; break;
     case 20: place = {'^', xs + xf, yh - p.Tg(8)}; break;
-    case 21: place = {'h', xs + p.Rz(6), yh - p.Rg(8)}; break;
-    case 22: place = {'i', xs + p.Rz(3), yh - p.Rg(8)}; break;
-    case 23: place = {'j', xs + p.Rz(-19), yh - p.Rg(8)}; break;
     default: return;
     }
     canvas.TextOut(place.x, place.y, Glyph(place.glyph));
@@ -394,7 +414,9 @@ void DrawNoteHead(TWOX_Canvas &canvas, int32_t x, int32_t y, const TNoteItem &no
     if (inClamp)
         canvas.TextOut(xa - p.Tg(14), yh + p.Tg(16), "{");
 
-    if (vor != 0)
+    if (vor >= 21 && vor <= 23)
+        DrawOrnamentAbove(p, hx, y, yh, vor);
+    else if (vor != 0)
         DrawGraceSign(p, x, yh, vor, dots > 0);
 
     if (dots > 0) {

@@ -35,9 +35,12 @@ struct TNoteHeadContext {
     int32_t DisplacedHeads = 0;     // non-zero: heads on both sides of the stem
     bool Small = false;             // cue size: 0.7
     int32_t StepOffset = 0;         // added to the note's step
+    int32_t OrnamentRoom = 0;       // units a turn or mordent keeps above the note for a slur
 };
 
 // Paints the note at chord x (left edge of a head on the normal side) on the
-// staff whose top line is at y.
+// staff whose top line is at y. Turns and mordents (grace signs 21..23) stand
+// above the note, centred on its head, clear of the staff, an up stem and the
+// ornament room.
 void DrawNoteHead(TWOX_Canvas &canvas, int32_t x, int32_t y, const TNoteItem &note, uint8_t valueCode,
                   const TNoteHeadContext &context);

@@ -7,12 +7,10 @@
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
-#include "layout/freedraw.h"
 #include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
-#include "scoreeditor/pagetexts.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -69,7 +67,7 @@ void WriteOutputFile(const std::string &path, const QByteArray &bytes)
 
 // ---- The laid-out copy ----
 
-TPageOutput::TPageOutput(TTapeSong &song, int arrangement) : song_(song)
+TPageOutput::TPageOutput(TTapeSong &song, int arrangement)
 {
     const TScoreData *source = song.GetScoreData(arrangement);
     if (!source || arrangement < 0)
@@ -122,16 +120,8 @@ QPageLayout TPageOutput::PageLayout() const
 
 void TPageOutput::PaintPageTo(TWOX_Canvas &canvas, int index) const
 {
-    if (index < 0 || index >= PageCount())
-        return;
-    const bool firstEmpty = score_->PrintSection && score_->PrintSection->FirstEmpty;
-    if (!(firstEmpty && index == 0)) {
-        // The printed number: an empty first page has none and the next is 1.
-        PaintPageTexts(canvas, *score_, {firstEmpty ? index : index + 1, score_->LM, score_->RM});
-        pages_->PaintPages(index + 1, index + 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
-    }
-    if (const TPageObject *page = score_->GetPage(index); page && page->FreeDrawings)
-        page->FreeDrawings->Paint(canvas, 0, 0, song_.SongName, 1.0);
+    if (index >= 0 && index < PageCount())
+        pages_->PaintPrintedPage(canvas, index + 1);
 }
 
 std::vector<int> ScoreArrangements(const TTapeSong &song)

@@ -48,14 +48,13 @@ public:
     QPageLayout PageLayout() const;
     const TScoreData &Score() const { return *score_; }
 
-    // Paints page index (from 0) in page units: the page texts (head, foot,
-    // number), the lines, then the page's free drawing objects. An empty
-    // first page ("FirstEmpty") shows only its objects. Nothing for an index
-    // beyond the pages.
+    // Paints page index (from 0) in page units through the engine's printed
+    // page: the page texts (head, foot, number), the lines, then the page's
+    // free drawing objects. An empty first page ("FirstEmpty") shows only its
+    // objects. Nothing for an index beyond the pages.
     void PaintPageTo(TWOX_Canvas &canvas, int index) const;
 
 private:
-    TTapeSong &song_;
     std::unique_ptr<TScoreData> score_;
     std::unique_ptr<QImage> measureImage_;
     std::unique_ptr<TBitmap_Canvas> measure_;

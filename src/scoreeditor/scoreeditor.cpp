@@ -12,7 +12,6 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
-#include "scoreeditor/pagetexts.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -750,18 +749,12 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         // The paper fills the picture: the page drawn first covers it whole.
         TZoomedBitmapCanvas canvas(target, transform);
         PaintPaper(canvas, page, strip_.Zoom * ratio);
-        const bool emptyFirst = page == 1 && Score()->PrintSection && Score()->PrintSection->FirstEmpty;
-        if (!emptyFirst) {
-            // The printed number: an empty first page has none and the next is 1.
-            const bool firstEmpty = Score()->PrintSection && Score()->PrintSection->FirstEmpty;
-            PaintPageTexts(canvas, *Score(), {firstEmpty ? page - 1 : page, Score()->LM, Score()->RM});
-        }
-        if (!layoutFailed_ && !emptyFirst) {
+        if (!layoutFailed_) {
             try {
                 if (band)
-                    Pages()->PaintPageBand(canvas, page, bandTop, bandBottom);
+                    Pages()->PaintPrintedPageBand(canvas, page, bandTop, bandBottom);
                 else
-                    Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+                    Pages()->PaintPrintedPage(canvas, page);
             } catch (const std::exception &e) {
                 FailedLayout(e);
             }

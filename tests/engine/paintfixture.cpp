@@ -98,6 +98,7 @@ std::unique_ptr<TPaintedScore> BuildPaintedScore(const std::string &table, int32
     engine.ChordTexts = &song.ChordList;
     engine.Score = &score;
     engine.NoteBest = options.NoteBest;
+    engine.NoteMin = options.NoteMin;
     engine.Zoom = options.Zoom;
     int32_t total = 0;
     for (const auto &bars : lineBars)

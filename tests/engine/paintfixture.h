@@ -28,6 +28,7 @@ struct TPaintOptions {
     int32_t LineWidth = 0;    // units; 0 places the bars at their natural width
     double Zoom = 1.0;
     uint8_t NoteBest = 2;
+    uint8_t NoteMin = 2;   // the shortest note value: 2 a sixteenth, 3 a thirty-second
     // The song bars of each line, when they are not 1..n in order (a jump).
     std::vector<std::vector<int32_t>> LineBars;
     std::function<void(TScoreData &)> Prepare;   // changes to the score before building

@@ -9,6 +9,7 @@
 #include "foundation/tickresolution.h"
 #include "render/scorefonts.h"
 #include "support/fixedmetrics.h"
+#include "support/renderfixtures.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -31,9 +32,9 @@ struct TPainted {
     int Triplets = 0;    // tuplet numbers
 };
 
-TPainted PaintOf(const std::string &table)
+TPainted PaintOf(const std::string &table, const TPaintOptions &options = {})
 {
-    auto score = BuildPaintedScore(table, 96);
+    auto score = BuildPaintedScore(table, 96, options);
     TFixedMetricsRecording canvas;
     score->Paint(canvas);
     TPainted painted;
@@ -100,6 +101,32 @@ TEST_F(BeamPainting, SixteenthsShareASecondBeam)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
         const TPainted painted = PaintOf(c.table);
+        EXPECT_EQ(painted.Beams.size(), c.beams);
+        EXPECT_EQ(painted.Flags, c.flags);
+    }
+}
+
+TEST_F(BeamPainting, ShortValuesCarryABeamPerFlag)
+{
+    // Thirty-seconds come from a score whose shortest value is the 32nd; with
+    // the sixteenth (the default) they are written on the sixteenth grid.
+    struct Case {
+        const char *table;
+        uint8_t shortest;   // the score's shortest note value: 2 a sixteenth, 3 a thirty-second
+        size_t beams;       // one band per beam level and per stub
+        int flags;
+    } cases[] = {
+        {"track 2: C5 t, D5 t, E5 t, F5 t, r e, r q, r h", 3, 3, 0},      // thirty-seconds: three beams
+        {"track 2: C5 s, D5 t, E5 t, F5 s, r e, r q, r h", 3, 3, 0},      // the third over the 32nds
+        {"track 2: C5 t, D5 s., r e, r q, r h", 3, 3, 0},                 // a 32nd first: a stub
+        {"track 2: C5 t, r t, r s, r e, r q, r h", 3, 0, 1},              // alone: its own flags
+        {"track 2: C5 t, D5 t, E5 t, F5 t, r e, r q, r h", 2, 2, 0},      // on the sixteenth grid
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table + std::string(" shortest ") + std::to_string(c.shortest));
+        TPaintOptions options;
+        options.NoteMin = c.shortest;
+        const TPainted painted = PaintOf(c.table, options);
         EXPECT_EQ(painted.Beams.size(), c.beams);
         EXPECT_EQ(painted.Flags, c.flags);
     }
@@ -215,4 +242,53 @@ TEST_F(BeamPainting, EveryStemOfABeamedGroupReachesIntoItsOuterBeam)
             for (double depth : depths)
                 EXPECT_NEAR(depth, int32_t(2 * zoom), 0.5);
         }
+}
+
+TEST_F(BeamPainting, TremoloStrokesOnAFlaggedNoteStandBetweenItsHeadAndItsFlags)
+{
+    // A lone eighth or sixteenth, stem up (E4) and down (C5), with one and
+    // three strokes: its stem grows, and no stroke touches the flag.
+    ASSERT_TRUE(RegisterTestFonts());
+    const struct {
+        const char *table;
+        int key;
+        uint8_t code;
+    } cases[] = {
+        {"track 2: E4 e, r e, r q, r h", 64, 18},  {"track 2: E4 e, r e, r q, r h", 64, 20},
+        {"track 2: C5 e, r e, r q, r h", 72, 18},  {"track 2: C5 s, r s, r e, r q, r h", 72, 20},
+        {"track 2: E4 s, r s, r e, r q, r h", 64, 21},
+    };
+    auto stemLength = [](const TRecording_Canvas &canvas) {
+        for (const TRecordedOperation &op : canvas.Operations())
+            if (op.Line.rfind("LineTo", 0) == 0 && op.Box.Right - op.Box.Left <= 3 && op.Box.Bottom - op.Box.Top > 40)
+                return op.Box.Bottom - op.Box.Top;
+        return 0;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table + std::string(" code ") + std::to_string(c.code));
+        auto plain = BuildPaintedScore(c.table, 96);
+        auto marked = BuildPaintedScore(c.table, 96);
+        GiveArticulation(*marked, 0, c.key, c.code);
+        TRecording_Canvas plainCanvas, markedCanvas;
+        plain->Paint(plainCanvas);
+        marked->Paint(markedCanvas);
+        EXPECT_GT(stemLength(markedCanvas), stemLength(plainCanvas));
+        std::vector<TRect> strokes;
+        TRect flag{};
+        for (const TRecordedOperation &op : markedCanvas.Operations()) {
+            const auto codes = op.Line.find("codes=");
+            if (op.Line.rfind("Polygon", 0) == 0 && op.Line.find("$0000FF") == std::string::npos)
+                strokes.push_back(op.Box);
+            else if (op.Line.rfind("TextOut", 0) == 0 && codes != std::string::npos) {
+                const std::string code = op.Line.substr(codes + 6, 2);
+                if (code == "64" || code == "65" || code == "69" || code == "6A")
+                    flag = op.Box;
+            }
+        }
+        ASSERT_EQ(int(strokes.size()), c.code - 17) << markedCanvas.Text();
+        ASSERT_GT(flag.Bottom, flag.Top) << markedCanvas.Text();
+        for (const TRect &s : strokes)
+            EXPECT_TRUE(s.Bottom <= flag.Top || s.Top >= flag.Bottom)
+                << "stroke " << s.Top << ".." << s.Bottom << ", flag " << flag.Top << ".." << flag.Bottom;
+    }
 }

@@ -250,3 +250,86 @@ TEST(ScorePages, FirstPageAsAPicture)
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(QDir(folder).filePath("pages_first.png")));
 }
+
+TEST(ScorePages, APrintedPageShowsItsHeadFootAndNumberAtEveryResolution)
+{
+    // The page texts of a printed page stand where they stand at 600 dpi,
+    // scaled to the pages' resolution; the lines are those PaintPages paints.
+    const struct {
+        const char *What;
+        int Page;
+        std::vector<std::string> Texts;   // the texts painted besides the lines
+    } cases[] = {
+        {"first page: title, composer, number", 1, {"Sonata", "J. Doe", "Page 1"}},
+        {"second page: following head, number", 2, {"Sonata (continued)", "Page 2"}},
+    };
+    for (const int dpi : {150, 600}) {
+        auto f = std::make_unique<TPagesFixture>();
+        f->Fixture = BuildSongFixture(PagesFixtureTable(48), 96);
+        TPrintSectionData &s = *f->Fixture.Score->PrintSection;
+        s.NotSize = 2.4;
+        s.Ti1 = "Sonata";
+        s.Ti2 = s.Ti3 = s.TeL1 = s.TeL2 = s.TeR2 = s.Fooder = "";
+        s.TeR1 = "J. Doe";
+        s.TiNext = "Sonata (continued)";
+        s.PageNumOn = true;
+        s.PageString = "Page";
+        f->Pages = std::make_unique<TScorePages>(*f->Fixture.Song, *f->Fixture.Score, dpi, f->Measure);
+        const double scale = dpi / 600.0;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.What) + " at " + std::to_string(dpi) + " dpi");
+            TFixedMetricsRecording printed, lines;
+            f->Pages->PaintPrintedPage(printed, c.Page);
+            f->Pages->PaintPages(
+                c.Page, c.Page, [&](int) -> TWOX_Canvas & { return lines; }, [](int) {});
+            // The page's own painting follows the texts unchanged.
+            const std::string all = printed.Text(), own = lines.Text();
+            ASSERT_GE(all.size(), own.size());
+            EXPECT_EQ(all.substr(all.size() - own.size()), own);
+            for (const std::string &text : c.Texts)
+                EXPECT_NE(all.find(text), std::string::npos) << text;
+            // Every text stands on the paper, the head above the first line.
+            for (const TRecordedOperation &op : printed.Operations()) {
+                if (op.Line.rfind("TextOut", 0) != 0 || own.find(op.Line) != std::string::npos)
+                    continue;
+                EXPECT_GE(op.Box.Left, 0) << op.Line;
+                EXPECT_LE(op.Box.Right, f->Pages->PageWidthPixels()) << op.Line;
+                EXPECT_LE(op.Box.Bottom, f->Pages->PageHeightPixels()) << op.Line;
+            }
+            EXPECT_NEAR(f->Pages->PageWidthPixels(), f->Fixture.Score->PWith * scale, 1);
+        }
+    }
+    // An empty first page shows no texts and the page after it is page 1.
+    auto f = std::make_unique<TPagesFixture>();
+    f->Fixture = BuildSongFixture(PagesFixtureTable(48), 96);
+    f->Fixture.Score->PrintSection->NotSize = 2.4;
+    f->Fixture.Score->PrintSection->FirstEmpty = true;
+    f->Fixture.Score->PrintSection->PageNumOn = true;
+    f->Fixture.Score->PrintSection->PageString = "Page";
+    f->Pages = std::make_unique<TScorePages>(*f->Fixture.Song, *f->Fixture.Score, 96, f->Measure);
+    TFixedMetricsRecording first, second;
+    f->Pages->PaintPrintedPage(first, 1);
+    f->Pages->PaintPrintedPage(second, 2);
+    EXPECT_EQ(first.Text().find("TextOut"), std::string::npos) << first.Text();
+    EXPECT_NE(second.Text().find("Page 1"), std::string::npos) << second.Text();
+}
+
+TEST(ScorePages, ATitleWiderThanThePageIsSetSmallerToFitBetweenTheMargins)
+{
+    auto f = std::make_unique<TPagesFixture>();
+    f->Fixture = BuildSongFixture(PagesFixtureTable(4), 96);
+    TPrintSectionData &s = *f->Fixture.Score->PrintSection;
+    s.Ti1 = "Das wohltemperierte Klavier I - Praeludium und Fuge 1 in C-Dur BWV 846, a title far too long";
+    s.TitelAllign = 1;
+    f->Pages = std::make_unique<TScorePages>(*f->Fixture.Song, *f->Fixture.Score, 150, f->Measure);
+    TRecording_Canvas canvas(150);   // measured as drawn
+    f->Pages->PaintPrintedPage(canvas, 1);
+    bool found = false;
+    for (const TRecordedOperation &op : canvas.Operations())
+        if (op.Line.find("far too long") != std::string::npos) {
+            found = true;
+            EXPECT_GE(op.Box.Left, 0) << op.Line;
+            EXPECT_LE(op.Box.Right, f->Pages->PageWidthPixels()) << op.Line;
+        }
+    EXPECT_TRUE(found) << canvas.Text();
+}

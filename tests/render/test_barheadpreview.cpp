@@ -4,6 +4,8 @@
 #include "render/keytables.h"
 #include "support/golden.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using BarHeadPreview = FurnitureRecording;
@@ -64,8 +66,59 @@ TEST_F(BarHeadPreview, EdgeCases)
     canvas.Clear();
     PaintHeader(canvas, 3, 12, 5, 0, false, false, 0);
     EXPECT_EQ(CountStarting("TextOut"), 0);
-    // 12/8 in digits: "1", "2" over "8".
+    // 12/8 in digits: "12" whole over "8".
     canvas.Clear();
     PaintHeader(canvas, 0, 0, 5, TimeSignatureIndex(12, 8), false, true, 0);
-    EXPECT_EQ(CountStarting("TextOut"), 4) << canvas.Text();
+    EXPECT_EQ(CountStarting("TextOut"), 3) << canvas.Text();
+}
+
+TEST_F(BarHeadPreview, TheTimeSignatureStandsClearOfTheKeySignature)
+{
+    // Every sign of the key ends left of the signature's digits.
+    const struct {
+        const char *what;
+        uint8_t key;
+        int32_t staffType;
+        int32_t timeSignature;
+    } cases[] = {
+        {"alto clef, three flats, 12/8", 4, 6, TimeSignatureIndex(12, 8)},
+        {"treble clef, seven sharps, 4/4", 1, 0, TimeSignatureIndex(4, 4)},
+        {"bass clef, seven flats, 9/8", 15, 2, TimeSignatureIndex(9, 8)},
+        {"tenor clef, two sharps, 3/4", 3, 7, TimeSignatureIndex(3, 4)},
+    };
+    for (const auto &c : cases) {
+        canvas.Clear();
+        PaintHeader(canvas, c.key, c.staffType, 5, c.timeSignature, false, true, 0);
+        int32_t signsRight = 0, digitsLeft = 1 << 30;
+        for (const TRecordedOperation &op : canvas.Operations()) {
+            if (op.Line.rfind("TextOut", 0) != 0)
+                continue;
+            const size_t codes = op.Line.find("codes=") + 6;
+            const std::string first = op.Line.substr(codes, 2);
+            const bool digit = first[0] == '3' && first[1] >= '0' && first[1] <= '9';   // "0".."9"
+            const bool sign = first == "46" || first == "47";                          // flat, sharp
+            if (digit)
+                digitsLeft = std::min(digitsLeft, op.Box.Left);
+            else if (sign)
+                signsRight = std::max(signsRight, op.Box.Right);
+        }
+        EXPECT_LT(signsRight, digitsLeft) << c.what << "\n" << canvas.Text();
+    }
+}
+
+TEST_F(BarHeadPreview, ATimeSignatureOnAOneLineStaffIsCentredOnItsLine)
+{
+    PaintHeader(canvas, 0, 8, 1, TimeSignatureIndex(4, 4), false, true, 0);
+    int32_t line = 0, top = 1 << 30, bottom = 0;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        if (op.Line.rfind("LineTo", 0) == 0)
+            line = op.Box.Top;
+        else if (op.Line.rfind("TextOut", 0) == 0 && op.Line.find("codes=34") != std::string::npos) {
+            top = std::min(top, op.Box.Top);
+            bottom = std::max(bottom, op.Box.Bottom);
+        }
+    }
+    EXPECT_LT(top, line) << canvas.Text();
+    EXPECT_GT(bottom, line) << canvas.Text();
+    EXPECT_LE(std::abs((top + bottom) / 2 - line), 2) << canvas.Text();
 }

@@ -145,7 +145,8 @@ TEST(BeamGroup, SecondaryAndThirdBeamsKeepTheirDistanceFromTheMainBeam)
         std::vector<uint8_t> kinds;
         int32_t beams;
         int32_t offset;   // distance of each further beam
-    } cases[] = {{13, {0, 0}, 1, 0}, {19, {7, 10}, 2, 16}, {22, {15, 18}, 3, 17}};
+    } cases[] = {{13, {0, 0}, 1, 0},       {19, {7, 10}, 2, 16},     {22, {15, 18}, 3, 17},
+                 {23, {15, 18}, 4, 17},    {24, {15, 18}, 5, 17}};
     for (const auto &c : cases) {
         TRecording_Canvas canvas;
         TStemGroupRec group = Group(1, c.largestCode, {30, 30}, c.kinds);

@@ -8,8 +8,12 @@
 #include "song/events/midimsg.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
+#include "support/renderfixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -31,6 +35,7 @@ struct HeadCase {
     uint8_t staffKind = 0;
     bool tieNatural = false;
     bool alternate = false;
+    int32_t ornamentRoom = 0;
 };
 
 void Draw(TRecording_Canvas &canvas, const HeadCase &c)
@@ -55,6 +60,7 @@ void Draw(TRecording_Canvas &canvas, const HeadCase &c)
     context.Small = c.small;
     context.TieNatural = c.tieNatural;
     context.AlternateScore = c.alternate;
+    context.OrnamentRoom = c.ornamentRoom;
     canvas.Note(c.what);
     DrawNoteHead(canvas, 200, 100, note, c.valueCode, context);
 }
@@ -100,6 +106,46 @@ TEST(NoteHead, HeadsAccidentalsBracketsGraceSignsAndDots)
     for (const HeadCase &c : cases)
         Draw(canvas, c);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/note_heads.txt"));
+}
+
+TEST(NoteHead, TurnsAndMordentsStandAboveTheNoteClearOfStaffStemAndSlur)
+{
+    // The sign's ink stays above the staff's top line, the head, an up stem
+    // and the room kept for a slur, centred on the head. Staff top 100; a
+    // head of step s has its baseline at 490 - 10 s and is 20 high.
+    ASSERT_TRUE(RegisterTestFonts());
+    SetupMusicFonts(43, 115, 96, 1.0);
+    TRecording_Canvas canvas;
+    struct Case {
+        uint8_t step, direction;
+        int32_t room;
+    } cases[] = {{30, 1, 0}, {30, 2, 0}, {30, 2, 24}, {38, 1, 0}, {44, 2, 0}, {44, 2, 24}, {24, 1, 0}};
+    for (uint8_t vor : {21, 22, 23})
+        for (const Case &c : cases) {
+            SCOPED_TRACE("sign " + std::to_string(vor) + ", step " + std::to_string(c.step) + ", direction " +
+                         std::to_string(c.direction) + ", room " + std::to_string(c.room));
+            canvas.Clear();
+            HeadCase head{.what = "ornament", .step = c.step, .valueCode = 8, .vor = vor, .direction = c.direction};
+            head.ornamentRoom = c.room;
+            Draw(canvas, head);
+            const int32_t headBase = 490 - 10 * c.step;
+            int32_t clear = std::min(100, headBase - 20);
+            if (c.direction == 1)
+                clear = std::min(clear, headBase - 12 - 70);   // the end of an up stem
+            clear -= c.room;
+            const TRecordedOperation *sign = nullptr, *note = nullptr;
+            for (const TRecordedOperation &op : canvas.Operations()) {
+                if (op.Line.find("Vanto6 Noten") != std::string::npos)
+                    sign = &op;
+                else if (op.Line.rfind("TextOut", 0) == 0)
+                    note = &op;
+            }
+            ASSERT_TRUE(sign && note) << canvas.Text();
+            EXPECT_LE(sign->Box.Bottom, clear) << sign->Line << " " << sign->Box.Top << ".." << sign->Box.Bottom;
+            EXPECT_GT(sign->Box.Bottom, clear - 30) << sign->Line;   // not far off either
+            EXPECT_NEAR((sign->Box.Left + sign->Box.Right) / 2.0, (note->Box.Left + note->Box.Right) / 2.0, 3)
+                << sign->Line << "\n" << note->Line;
+        }
 }
 
 TEST(NoteHead, NoteMapHeadsCirclesAndTexts)

@@ -6,7 +6,7 @@
 
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/pagetexts.h"
+#include "engine/pagetexts.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 

@@ -18,6 +18,7 @@
 #include "notation/midimapini.h"
 #include "song/document/part.h"
 #include "support/fixedmetrics.h"
+#include "foundation/codepage.h"
 #include "support/golden.h"
 
 #include <QTemporaryDir>
@@ -212,8 +213,9 @@ TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
         auto r = LayOutFile(file, false);
         ASSERT_TRUE(r->Score);
         const TPrintSectionData &section = *r->Score->PrintSection;
-        EXPECT_EQ(section.Ti1, c.Title);
-        EXPECT_EQ(section.TeR1, c.Copyright);
+        // Texts are kept in the program's code page, as the painters draw them.
+        EXPECT_EQ(ToQString(section.Ti1), QString::fromUtf8(c.Title));
+        EXPECT_EQ(ToQString(section.TeR1), QString::fromUtf8(c.Copyright));
         EXPECT_EQ(section.TAllways, c.Names);
     }
 }

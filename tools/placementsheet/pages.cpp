@@ -318,7 +318,7 @@ void ClefsAndFigures(Sheet &s)
             s.Label(left, staffTop - 100, c.name, clBlack, 7, true);
             const ClefPlace &place = *std::find_if(std::begin(ClefPlaces), std::end(ClefPlaces),
                                                    [&](const ClefPlace &p) { return p.staffType == c.staffType; });
-            // The line start hands the drum clef a point 23 units above the staff.
+            // The clef painter raises the drum clef 23 units, centring it on the staff.
             const int32_t clefY = c.staffType == 8 ? y - s.Rnd(23) : y;
             const Point at{s.Px(left) + s.Rnd(14) + s.Rnd(place.dx), clefY + s.Rnd(120) + s.Rnd(place.dy)};
             const Ink clef = s.Glyph(MainMusicFont, place.glyph, at.x, at.y);

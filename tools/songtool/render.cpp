@@ -7,7 +7,8 @@
 //     first of the song's list), by default the first, which a song
 //     without arrangements builds from its tracks. --pages writes pages A
 //     to B (or only A); --dpi sets the resolution (default 150 for pictures,
-//     600 for PDF).
+//     600 for PDF). Each page is painted as printed, with its head and foot
+//     texts (title, composer, page number).
 #include "songtool.h"
 
 #include "document/song.h"
@@ -226,14 +227,11 @@ int WritePdf(TScorePages &pages, const TRenderArguments &a, int first, int last)
         pdf.setCreator("Sonavia songtool");
         TPDF_Canvas canvas(&pdf);
         canvas.WriteInRuns(true);
-        pages.PaintPages(
-            first, last,
-            [&](int page) -> TWOX_Canvas & {
-                if (page > first)
-                    canvas.NewPage();
-                return canvas;
-            },
-            [](int) {});
+        for (int page = first; page <= last; ++page) {
+            if (page > first)
+                canvas.NewPage();
+            pages.PaintPrintedPage(canvas, page);
+        }
         canvas.EndPaint();
     }
     if (document.data().isEmpty()) {
@@ -251,7 +249,7 @@ int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int las
     std::unique_ptr<QSvgGenerator> svg;
     std::unique_ptr<QBuffer> picture;
     std::unique_ptr<TDevice_Canvas> canvas;
-    auto begin = [&](int page) -> TWOX_Canvas & {
+    auto begin = [&]() -> TWOX_Canvas & {
         picture = std::make_unique<QBuffer>();
         picture->open(QIODevice::WriteOnly);
         if (a.Format == RenderFormat::Png) {
@@ -309,7 +307,8 @@ int WritePages(TScorePages &pages, const TRenderArguments &a, int first, int las
             page = first;
         if (page > pages.PageCount())
             break;
-        pages.PaintPages(page, page, begin, end);
+        pages.PaintPrintedPage(begin(), page);
+        end(page);
     }
     return status;
 }

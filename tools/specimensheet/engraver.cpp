@@ -115,12 +115,13 @@ TStemGroupRec Engraver::Chord(double xu, double yu, const ChordSpec &chord)
     Heads(x, y, chord.notes, chord, chord.direction, group, 1);
     const int32_t high = group.TopStep[1], low = group.BottomStep[1];
     auto at = [&](double units) { return y + TruncUnits(units * g); };
+    const int32_t length = FlaggedStemLength(chord.valueCode, chord.articulation, StemLength);
     if (IsStemUp(chord.direction)) {
         group.StemStartY[1] = at(370 - 10 * low + 7 + (group.BottomDisplaced[1] ? 6 : 0));
-        group.StemEndY[1] = std::min(at(370 - 10 * high - StemLength + 8), at(50));
+        group.StemEndY[1] = std::min(at(370 - 10 * high - length + 8), at(50));
     } else {
         group.StemStartY[1] = at(370 - 10 * high + 12 - (group.TopDisplaced[1] ? 6 : 0));
-        group.StemEndY[1] = std::max(at(370 - 10 * low + StemLength + 8), at(30));
+        group.StemEndY[1] = std::max(at(370 - 10 * low + length + 8), at(30));
     }
     if (HeadClassOf(chord.valueCode) != THeadClass::Whole)
         DrawStemAndFlag(canvas_, group, 1, chord.small, 0, z_, g);

@@ -600,17 +600,26 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
         int ts;
         int style;
         bool name;
+        int lines = 5;
     } heads[] = {{3, 0, TimeSignatureIndex(4, 4), 0, true},  {12, 2, TimeSignatureIndex(3, 4), 0, true},
                  {11, 1, TimeSignatureIndex(6, 8), 0, true},  {4, 7, TimeSignatureIndex(12, 8), 0, true},
-                 {0, 0, 0, 1, true},                          {10, 6, 0, 2, true}};
+                 {0, 0, 0, 1, true},                          {10, 6, 0, 2, true},
+                 {4, 6, TimeSignatureIndex(12, 8), 0, false}, {1, 0, TimeSignatureIndex(4, 4), 0, false},
+                 {15, 2, TimeSignatureIndex(9, 8), 0, false}, {0, 8, TimeSignatureIndex(4, 4), 0, false, 1},
+                 {0, 8, TimeSignatureIndex(2, 2), 0, false, 2}, {0, 8, TimeSignatureIndex(3, 4), 0, false}};
     x = 40;
-    for (const auto &h : heads) {
+    for (size_t i = 0; i < std::size(heads); ++i) {
+        const auto &h = heads[i];
+        if (i == 6) {
+            x = 40;
+            y += 150;
+        }
         TBarHeader header;
         header.Setup(&s.c, s.U(x), s.U(y + 20), s.U(y + 140), 3, 3);
         header.SetFlags(true, false, false, false, false, false);
         // The previews are drawn at their dialog size, scaled with the sheet.
         header.VerticalDivisor = header.HorizontalDivisor = 1.0 / s.z;
-        header.Paint(h.key, 1, h.type, 5, h.ts, h.name, 1, h.style);
+        header.Paint(h.key, 1, h.type, h.lines, h.ts, h.name, 1, h.style);
         x += 170;
     }
 }

@@ -8,7 +8,7 @@ class Engraver;
 constexpr double FurniturePageWidth = 1100;
 constexpr double ClefsKeysPageHeight = 2600;
 constexpr double BarsRepeatsPageHeight = 1320;
-constexpr double SymbolsTextsPageHeight = 1730;
+constexpr double SymbolsTextsPageHeight = 1880;
 
 void ClefsAndKeysPage(Engraver &engraver);
 void BarsAndRepeatsPage(Engraver &engraver);

@@ -183,9 +183,25 @@ void MarksSlursTies(Engraver &e)
         }
     }
     e.BarLine(Right, y);
+    // Strokes on flagged stems stand between the head and the flags.
+    y = 905;
+    e.Label(Left - 110, y + 20, "on flags", 7);
+    e.Staff(Left - 20, Right, y);
+    x = Left + 20;
+    for (uint8_t dir : {1, 2}) {
+        for (uint8_t value : {13, 19, 22}) {
+            for (int code : {18, 20}) {
+                ChordSpec c = Note(dir == 1 ? 31 : 37, value, dir);
+                c.articulation = uint8_t(code);
+                e.Chord(x, y, c);
+                x += 110;
+            }
+        }
+    }
+    e.BarLine(Right, y);
 
     for (int row = 0; row < 2; ++row) {
-        y = 1000 + 150 * row;
+        y = 1085 + 150 * row;
         e.Label(Left - 110, y + 20, "grace signs", 7);
         e.Staff(Left - 20, Right, y);
         for (int code = 1 + 12 * row; code <= std::min(23, 12 + 12 * row); ++code) {

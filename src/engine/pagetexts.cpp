@@ -1,4 +1,4 @@
-#include "scoreeditor/pagetexts.h"
+#include "engine/pagetexts.h"
 
 #include "layout/headercodes.h"
 #include "layout/printsection.h"
@@ -29,17 +29,32 @@ struct TPageTextFrame {
     TPageTextPlace Place;
 
     int32_t Right() const { return Score.PWith - Place.RightMargin; }
+    int32_t Px(int32_t v) const { return Place.Scale == 1.0 ? v : PageTextNearest(v * Place.Scale); }
     void Font(const std::string &face, int32_t size, uint8_t style)
     {
-        Canvas.SetFontDefaultCharset(face, size, 0, style);
+        Canvas.SetFontDefaultCharset(face, Px(size), 0, style);
         Canvas.SetBkMode(bkTransparent);
+    }
+    // A title line in the font, made smaller where it would be wider than
+    // the room between the margins.
+    void FittedText(int32_t x, int32_t y, uint16_t align, const std::string &text, const std::string &face,
+                    int32_t size, uint8_t style)
+    {
+        if (text.empty())
+            return;
+        Font(face, size, style);
+        const int32_t room = Px(Right() - Place.LeftMargin);
+        const int32_t width = Canvas.TextWidth(text);
+        if (room > 0 && width > room)
+            Font(face, std::max<int32_t>(1, int32_t(int64_t(size) * room / width)), style);
+        Text(x, y, align, text);
     }
     void Text(int32_t x, int32_t y, uint16_t align, const std::string &text)
     {
         if (text.empty())
             return;
         Canvas.SetTextAlign(align);
-        Canvas.TextOut(x, y, text);
+        Canvas.TextOut(Px(x), Px(y), text);
     }
     // A coded text, its runs drawn as they come, or (collect) the last run
     // with the page number drawn at the end.
@@ -125,7 +140,6 @@ void TPageTextFrame::Head()
     const TPrintSectionData &s = Section;
     if (Place.Number == 1) {
         if (!s.Ti1.empty() || !s.Ti2.empty() || !s.Ti3.empty()) {
-            Font(s.MTFontName, s.MTHigh, s.MTStyle);
             int32_t x = Place.LeftMargin;
             uint16_t align = AlignLeftBase;
             if (s.TitelAllign == 1) {
@@ -136,12 +150,11 @@ void TPageTextFrame::Head()
                 align = AlignRightBase;   // each line by its own width
             }
             int32_t y0 = Score.TM + s.SpaceTop;
-            Text(x, y0, align, s.Ti1);
+            FittedText(x, y0, align, s.Ti1, s.MTFontName, s.MTHigh, s.MTStyle);
             if (!s.Ti2.empty() || !s.Ti3.empty()) {
-                Font(s.MTFontName, s.KHigh, s.KStyle);
                 y0 += 20;
-                Text(x, y0 + PageTextNearest(s.KHigh * 1.4), align, s.Ti2);
-                Text(x, y0 + PageTextNearest(s.KHigh * 2.8), align, s.Ti3);
+                FittedText(x, y0 + PageTextNearest(s.KHigh * 1.4), align, s.Ti2, s.MTFontName, s.KHigh, s.KStyle);
+                FittedText(x, y0 + PageTextNearest(s.KHigh * 2.8), align, s.Ti3, s.MTFontName, s.KHigh, s.KStyle);
             }
         }
         if (!s.TeL1.empty() || !s.TeL2.empty() || !s.TeR1.empty() || !s.TeR2.empty()) {
