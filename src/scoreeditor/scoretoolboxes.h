@@ -174,8 +174,8 @@ private:
     void MakeStrips();
     void Panel();
     bool NotesMarked() const;
-    // The changes of marked notes and the palette-less editor services that
-    // the editors do not offer yet: they change nothing and answer false.
+    // The changes of marked notes through the active editor's commands;
+    // false when nothing fitting is marked.
     bool ApplyNoteAttribute(int code, int value);
     bool ChangeMarkedBellows(int value, int field);
     void Remember(uint8_t kind, int32_t button);

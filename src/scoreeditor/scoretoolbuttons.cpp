@@ -15,6 +15,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "notation/freetext.h"
+#include "scoreeditor/scorecommands.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreleftpalette.h"
 #include "scoreeditor/scoretoolowner.h"
@@ -60,14 +61,20 @@ bool TScoreToolBoxes::NotesMarked() const
 
 bool TScoreToolBoxes::ApplyNoteAttribute(int code, int value)
 {
-    (void)code, (void)value;
-    return false;
+    TScoreEditorBase *editor = owner_.ActiveEditor();
+    if (!editor || !editor->Selection().ContainsKind(mkNote))
+        return false;
+    ::ApplyNoteAttribute(*editor, code, value);
+    return true;
 }
 
 bool TScoreToolBoxes::ChangeMarkedBellows(int value, int field)
 {
-    (void)value, (void)field;
-    return false;
+    TScoreEditorBase *editor = owner_.ActiveEditor();
+    if (!editor || !editor->Selection().HasItems())
+        return false;
+    ::ChangeMarkedBellows(*editor, value, field);
+    return true;
 }
 
 void TScoreToolBoxes::Remember(uint8_t kind, int32_t button)
