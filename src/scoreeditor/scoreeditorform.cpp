@@ -23,6 +23,7 @@
 #include "scoreeditor/pagestrip.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoreformkeys.h"
 #include "scoreeditor/scoreleftpalette.h"
 #include "scoreeditor/scoretoolboxes.h"
 #include "controls/speedbttn.h"
@@ -159,6 +160,7 @@ void TScoreEditorForm::TranslateCaptions()
     tools_->TranslateCaptions();
     if (TScoreLeftToolDlg *palette = tools_->LeftToolDlg())
         palette->TranslateCaptions();
+    Menus().TranslateCaptions();
     RefreshArrangementBox();
 }
 

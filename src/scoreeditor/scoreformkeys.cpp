@@ -6,7 +6,7 @@
 #include "controls/toolbttn.h"
 #include "foundation/midibytes.h"
 #include "foundation/tickresolution.h"
-#include "render/rendercontext.h"
+#include "engine/rendercontext.h"
 #include "scoreeditor/lineeditor.h"
 #include "scoreeditor/scorecommands.h"
 #include "scoreeditor/scoreeditor.h"
@@ -69,10 +69,11 @@ void KeyInsertSelectToggle(TScoreEditorForm &form, TScoreEditorBase &editor, int
                 (form.PageEditor() ? palette->ScoreEditorTool : palette->LineEditorTool)->SetCheckedBttn(1);
             tools.NotenModeToolBttn->SetCheckedBttn(-1);
         }
+        form.SetStepRecording(false);
     } else {
+        // The insert button's action turns step recording off itself.
         tools.NotenModeToolBttnBttnChecked(1);
     }
-    form.SetStepRecording(false);
 }
 
 void KeyUnmarkAll(TScoreEditorForm &, TScoreEditorBase &editor, int, uint8_t) { editor.UnmarkAll(true); }
@@ -319,7 +320,7 @@ void TScoreEditorForm::UncheckSnapItems()
 void TScoreEditorForm::SnapItemClick(int item)
 {
     auto *editor = dynamic_cast<TLineEditor *>(ActiveEditor());
-    if (!editor || item < 0 || item >= int(SnapItemTable.size()))
+    if (!editor || item < 0 || item >= int(std::size(SnapItemTable)))
         return;
     UncheckSnapItems();
     const TTickerResolution &ticks = editor->Context() ? editor->Context()->Ticks() : TickerResolution;

@@ -123,7 +123,11 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
     for (size_t i = 0; i < Snap.size(); ++i) {
         Snap[i] = AddMenuItem(LinePopupMenu, SnapItems()[i].Name);
         Snap[i]->setCheckable(true);
-        connect(Snap[i], &QAction::triggered, this, [this, i] { form_.SnapItemClick(int(i)); });
+        // The form decides the checks: the item's own toggle is taken back first.
+        connect(Snap[i], &QAction::triggered, this, [this, i](bool checked) {
+            Snap[i]->setChecked(!checked);
+            form_.SnapItemClick(int(i));
+        });
     }
     Snap[2]->setChecked(true);
 
@@ -176,8 +180,8 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
                                                      {ZwischenablageeinfgenMenu, sbcPaste},
                                                      {TakteDeleteMenu, sbcDelete},
                                                      {LeertakteeinfgenMenu, sbcInsertEmpty}};
-    for (const auto &[item, command] : barCommands)
-        connect(item, &QAction::triggered, this, [this, command] {
+    for (const auto &entry : barCommands)
+        connect(entry.first, &QAction::triggered, this, [this, command = entry.second] {
             // The score panel of the sequencer view leaves bars to the sequencer.
             if (form_.Owner().ViewMode() != 3)
                 form_.Owner().BarCommand(command);

@@ -1,0 +1,390 @@
+// The score editor form's own command tables on a real song: the snap items,
+// the digit filter of the symbol tools, the hot-key dispatcher and the
+// repeat of the remembered tool, the margin toggle, the step move with Shift
+// and the remote commands of step input.
+#include "editorfixture.h"
+
+#include "controls/toolbttn.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/midibytes.h"
+#include "foundation/tickresolution.h"
+#include "scoreeditor/scoreeditorform.h"
+#include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoreformkeys.h"
+#include "scoreeditor/scoreleftpalette.h"
+#include "scoreeditor/scoretoolboxes.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window's side of the form: the engine position follows every locate
+// at once, as the engine reports it.
+class TKeysFormHost : public TScoreFormHost {
+public:
+    void PushUndo(std::unique_ptr<TUndoBasisObject>) override { Calls.push_back("push"); }
+    bool IsPlaying() const override { return false; }
+    int32_t StartTick() const override { return Start; }
+    void SetStartPosition(int32_t tick) override { Start = tick; }
+    int32_t PlayPosition() const override { return Position; }
+    void Locate(int32_t tick) override
+    {
+        Position = tick;
+        Calls.push_back("locate " + std::to_string(tick));
+    }
+    void UpdateEditMenus() override {}
+    void EnableBeatMenus(bool) override {}
+    void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }
+    void UndoLastStep() override {}
+    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
+    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
+    {
+        return nullptr;
+    }
+    void BarCommand(int) override {}
+    void RefreshMainForSong() override {}
+    void EnableExportMenus(int) override {}
+    void UpdateLayoutMenus(int, bool) override {}
+    void FocusMainPanel() override {}
+
+    std::vector<std::string> Calls;
+    int32_t Position = 0;
+    int32_t Start = 0;
+};
+
+bool KeysTestFonts()
+{
+    editortest::UseMusicFonts();
+    return true;
+}
+
+struct TKeysForm {
+    explicit TKeysForm(TTapeSong &song) : form(nullptr, &host, 4)
+    {
+        form.resize(1000, 700);
+        form.show();
+        form.SetSong(&song, true, false);
+    }
+    TScoreEditorForm &Form() { return *form.EditorForm(); }
+    TScoreEditorBase &Editor() { return *form.EditorForm()->ActiveEditor(); }
+    TScoreToolBoxes &Tools() { return form.EditorForm()->ToolBoxes(); }
+    bool fonts = KeysTestFonts();
+    TKeysFormHost host;
+    TScoreForm form;
+};
+
+class ScoreFormKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedSettings_ = std::move(SettingsFile);
+        SettingsFile = std::make_unique<TConfigFile>(dir_.path().toStdString() + "/settings.cfd", SettingsFileVersion);
+        static std::unique_ptr<TTapeSong> bach = editortest::ImportSong("bach_846.mid");
+        song_ = bach.get();
+    }
+    void TearDown() override { SettingsFile = std::move(savedSettings_); }
+    TTapeSong *song_ = nullptr;
+    QTemporaryDir dir_;
+
+private:
+    std::unique_ptr<TConfigFile> savedSettings_;
+};
+
+}  // namespace
+
+TEST_F(ScoreFormKeys, SnapItemsAreNoteLengthsAtAnyResolution)
+{
+    const struct {
+        const char *Name;
+        int32_t At96;
+    } expected[] = {{"Snap4tel", 96},  {"Snap4telT", 64},  {"Snap8tel", 48},  {"Snap8telT", 32},
+                    {"Snap16tel", 24}, {"Snap16telT", 16}, {"Snap32tel", 12}};
+    const std::span<const TSnapItem> items = SnapItems();
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (const int32_t ppq : {96, 480}) {
+        const TTickerResolution ticks(ppq);
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_STREQ(items[i].Name, expected[i].Name);
+            EXPECT_EQ(items[i].Ticks(ticks), expected[i].At96 * ppq / 96) << items[i].Name << " at " << ppq;
+        }
+    }
+    // The page editor has no snap grid of its own: neither grid nor checks change.
+    TKeysForm form(*song_);
+    TScoreFormMenus &menus = form.Form().Menus();
+    const int32_t grid = form.Editor().Grid();
+    for (int i = 0; i < 7; ++i) {
+        menus.Snap[size_t(i)]->trigger();
+        EXPECT_EQ(form.Editor().Grid(), grid);
+        for (int j = 0; j < 7; ++j)
+            EXPECT_EQ(menus.Snap[size_t(j)]->isChecked(), j == 2) << i << " " << j;
+    }
+}
+
+TEST_F(ScoreFormKeys, DigitsChooseTheSymbolToolsButtons)
+{
+    const struct {
+        int Symbol;
+        char Key;
+        int Button;
+    } cases[] = {
+        {215, '1', 7}, {219, '5', 3},  {217, '6', 8},  {217, '0', 8},  {163, '1', 14}, {172, '9', 22},
+        {168, '0', 8}, {225, '1', 9},  {230, '5', 13}, {228, '9', 8},  {119, '7', 2},  {120, '3', 1},
+        {214, '1', 0}, {231, '1', 0},  {173, '2', 0},  {144, '7', 0},  {215, 'A', 0},  {163, '/', 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DigitToolButton(c.Symbol, c.Key), c.Button) << c.Symbol << " " << c.Key;
+
+    // Through the form: the ornaments (tool group 6) while one of them is the tool.
+    TKeysForm form(*song_);
+    TScoreToolBoxes &tools = form.Tools();
+    TScoreEditorBase &e = form.Editor();
+    EXPECT_EQ(form.Form().FilterToolKey('1', 48), 48);   // no symbol tool: not the form's, passed on unchanged
+    EXPECT_EQ(form.Form().FilterToolKey('1', 17), 17);
+    tools.ToolWahlBttn->SetCheckedBttn(6);
+    tools.ToolWahlBttnChecked(6);
+    tools.MultiToolBttn->SetCheckedBttn(3);
+    tools.MultiToolBttnChecked(3);
+    ASSERT_EQ(e.ScreenWorkMode(), swm_InsertMode);
+    ASSERT_EQ(e.ScreenSubInsertMode(), sum_GraficSymbole);
+    ASSERT_EQ(e.ScreenGraficSymbol(), 215);
+    const struct {
+        char Key;
+        int Button;
+        int Symbol;
+    } chain[] = {{'1', 7, 219}, {'9', 8, 225}, {'2', 10, 227}, {'0', 8, 225}};
+    for (const auto &step : chain) {
+        EXPECT_EQ(form.Form().FilterToolKey(step.Key, 48), 48) << step.Key;
+        EXPECT_EQ(tools.MultiToolBttn->GetCheckedBttn(), step.Button) << step.Key;
+        EXPECT_EQ(e.ScreenGraficSymbol(), step.Symbol) << step.Key;
+    }
+    // A letter is no digit: it reaches the song window.
+    EXPECT_EQ(form.Form().FilterToolKey('Q', 11), 11);
+}
+
+TEST_F(ScoreFormKeys, TheBellowsKeyTogglesOnceWhateverGroupIsChecked)
+{
+    TKeysForm form(*song_);
+    TScoreToolBoxes &tools = form.Tools();
+    TScoreEditorBase &e = form.Editor();
+    for (const int group : {9, 4}) {
+        tools.ToolWahlBttn->SetCheckedBttn(group);
+        tools.ToolWahlBttnChecked(group);
+        for (int press = 0; press < 2; ++press) {
+            const bool push = e.BellowsChange(), second = e.SecondBellowsOption();
+            // Tool group 9 takes the key before the song window; any other leaves it to the dispatcher.
+            const int pushCode = form.Form().FilterToolKey('Z', 24);
+            if (pushCode != 48)
+                form.Form().HandleStepKey(pushCode, 0);
+            const int secondCode = form.Form().FilterToolKey('U', 25);
+            if (secondCode != 48)
+                form.Form().HandleStepKey(secondCode, 0);
+            EXPECT_EQ(pushCode == 48, group == 9);
+            EXPECT_NE(e.BellowsChange(), push) << group;
+            EXPECT_NE(e.SecondBellowsOption(), second) << group;
+            EXPECT_EQ(tools.AkkordeonTool->GetCheckedBttn(), e.BellowsChange() ? 1 : 2) << group;
+            EXPECT_EQ(tools.AkkordeonToolSecond->GetCheckedBttn(), e.SecondBellowsOption() ? 2 : 1) << group;
+        }
+    }
+}
+
+// Every code of the dispatcher, walked from its table; the codes outside it
+// change nothing.
+TEST_F(ScoreFormKeys, TheDispatcherTableWalked)
+{
+    const std::map<int, std::string> expected = {
+        {6, "repeat tool"},       {7, "insert/select"},   {8, "insert/select"}, {9, "unmark all"},
+        {10, "delete selection"}, {11, "nothing"},        {12, "slur"},         {13, "margins"},
+        {24, "bellows"},          {25, "second bellows"}, {28, "move up"},      {29, "move down"},
+        {30, "move right"},       {31, "move left"},      {36, "voice 1"},      {37, "voice 2"},
+        {38, "voice 3"},          {39, "voice 4"},        {40, "sharpen"},      {41, "flatten"},
+        {44, "hide text edit"},   {45, "hide text edit"},
+    };
+    std::map<int, std::string> table;
+    for (const TFormKeyCommand &command : FormKeyCommands())
+        table[command.Code] = command.Name;
+    EXPECT_EQ(table, expected);
+
+    TKeysForm form(*song_);
+    TScoreEditorBase &e = form.Editor();
+    TScoreToolBoxes &tools = form.Tools();
+    const std::string before = editortest::SongText(*song_);
+    for (int code = 0; code <= 48; ++code) {
+        if (expected.count(code))
+            continue;
+        const TScreenWorkMode mode = e.ScreenWorkMode();
+        form.host.Calls.clear();
+        form.Form().HandleStepKey(code, 1);
+        EXPECT_EQ(e.ScreenWorkMode(), mode) << code;
+        EXPECT_TRUE(form.host.Calls.empty()) << code;
+    }
+    EXPECT_EQ(editortest::SongText(*song_), before);
+
+    for (const TFormKeyCommand &command : FormKeyCommands()) {
+        const std::string name = command.Name;
+        const int code = command.Code;
+        form.host.Calls.clear();
+        if (name == "insert/select") {
+            e.SetWorkMode(swm_SelectMode);
+            form.Form().HandleStepKey(code, 0);
+            EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode) << code;
+            EXPECT_EQ(tools.NotenModeToolBttn->GetCheckedBttn(), 1) << code;
+            form.Form().HandleStepKey(code, 0);
+            EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode) << code;
+            EXPECT_EQ(tools.NotenModeToolBttn->GetCheckedBttn(), -1) << code;
+            EXPECT_EQ(tools.LeftToolDlg()->ScoreEditorTool->GetCheckedBttn(), 1) << code;
+            EXPECT_EQ(form.host.Calls, (std::vector<std::string>{"step 0", "step 0"})) << code;
+        } else if (name == "hide text edit") {
+            form.Form().HandleStepKey(code, 0);
+            EXPECT_TRUE(form.Form().hasFocus() || !form.Form().isActiveWindow()) << code;
+        } else if (name == "repeat tool") {
+            // Nothing remembered yet: nothing happens.
+            tools.Fields.MultiToolButton = -1;
+            const uint8_t head = e.NoteHead();
+            form.Form().HandleStepKey(code, 0);
+            EXPECT_EQ(e.NoteHead(), head);
+        } else {
+            // The commands on marked items find nothing marked: the song stays.
+            e.UnmarkAll(false);
+            const TScreenWorkMode mode = e.ScreenWorkMode();
+            if (name != "margins" && name != "bellows" && name != "second bellows") {
+                form.Form().HandleStepKey(code, 0);
+                EXPECT_EQ(e.ScreenWorkMode(), mode) << code;
+            }
+        }
+        EXPECT_EQ(editortest::SongText(*song_), before) << code;
+    }
+}
+
+TEST_F(ScoreFormKeys, TheRepeatTableRunsTheRememberedTool)
+{
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "marked notes"},   {2, "articulation"},   {3, "grace"},           {4, "note head"},
+        {5, "voice"},          {6, "push/pull"},      {7, "second bellows"},  {8, "chord spelling"},
+        {9, "bellows row 4"},  {10, "bellows row 3"},
+    };
+    std::vector<std::pair<int, std::string>> table;
+    for (const TRepeatCommand &command : RepeatCommands())
+        table.emplace_back(command.Kind, command.Name);
+    EXPECT_EQ(table, expected);
+
+    TKeysForm form(*song_);
+    TScoreEditorBase &e = form.Editor();
+    TScoreToolBoxes &tools = form.Tools();
+    const std::string before = editortest::SongText(*song_);
+    // The note head without marked notes becomes the insert tool again.
+    for (const int button : {3, 7}) {
+        tools.Fields.MultiToolKind = rtkNoteHead;
+        tools.Fields.MultiToolButton = button;
+        form.Form().HandleStepKey(6, 0);
+        EXPECT_EQ(e.NoteHead(), NoteHeadOfButton(button));
+        EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode);
+    }
+    // The kinds that act only on marked notes or texts leave the song alone without them.
+    for (const auto &[kind, name] : expected) {
+        tools.Fields.MultiToolKind = uint8_t(kind);
+        tools.Fields.MultiToolButton = 2;
+        form.Form().HandleStepKey(6, 0);
+        EXPECT_EQ(editortest::SongText(*song_), before) << name;
+    }
+}
+
+TEST_F(ScoreFormKeys, TheMarginKeyRemembersTheWorkMode)
+{
+    TKeysForm form(*song_);
+    TScoreEditorBase &e = form.Editor();
+    TScoreToolBoxes &tools = form.Tools();
+    for (const TScreenWorkMode mode : {swm_SelectMode, swm_InsertMode}) {
+        e.SetWorkMode(mode);
+        tools.Fields.SavedWorkMode = 0;
+        form.Form().HandleStepKey(13, 0);
+        EXPECT_EQ(tools.Fields.SavedWorkMode, mode);
+        if (e.ScreenMarginMode() == smm_GlobalMargin) {
+            // Pressed again: back to select, or to insert for any other mode.
+            form.Form().HandleStepKey(13, 0);
+            EXPECT_NE(e.ScreenMarginMode(), smm_GlobalMargin);
+            EXPECT_EQ(e.ScreenWorkMode(), mode == swm_SelectMode ? swm_SelectMode : swm_InsertMode);
+        }
+    }
+    // The working score has no margins.
+    TKeysFormHost host;
+    TScoreForm working(nullptr, &host, 4);
+    working.resize(800, 600);
+    working.show();
+    working.SetSong(song_, true, true);
+    working.EditorForm()->ToolBoxes().Fields.SavedWorkMode = 0;
+    working.EditorForm()->ActiveEditor()->SetWorkMode(swm_InsertMode);
+    working.EditorForm()->HandleStepKey(13, 0);
+    EXPECT_EQ(working.EditorForm()->ToolBoxes().Fields.SavedWorkMode, 0);
+}
+
+TEST_F(ScoreFormKeys, StepMovesStopAtZeroAndShiftReverses)
+{
+    TKeysForm form(*song_);
+    TScoreEditorForm &f = form.Form();
+    const struct {
+        int32_t From;
+        int32_t Ticks;
+        bool Shift;
+        int32_t To;
+    } cases[] = {{0, 96, false, 96}, {96, 96, true, 0}, {0, 96, true, 0},   {50, 96, true, 0},
+                 {0, -96, false, 0}, {0, -96, true, 96}, {384, 48, false, 432}};
+    for (const auto &c : cases) {
+        form.host.Position = c.From;
+        if (c.Shift)
+            QTest::keyPress(&f, Qt::Key_Shift, Qt::ShiftModifier);
+        f.StepMove(c.Ticks, -1);
+        if (c.Shift)
+            QTest::keyRelease(&f, Qt::Key_Shift, Qt::NoModifier);
+        EXPECT_EQ(form.host.Position, c.To) << c.From << " " << c.Ticks << " " << c.Shift;
+        EXPECT_EQ(form.host.Start, c.To);
+    }
+    // A note value comes with the move.
+    f.StepMove(24, 14);
+    EXPECT_EQ(form.Tools().Bttns_Noten->GetCheckedBttn(), 14);
+    EXPECT_EQ(form.Editor().NoteTool(), 14);
+}
+
+TEST_F(ScoreFormKeys, RemoteCommandsStepByTheNoteLength)
+{
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, "step back"}, {2, "step forward"}, {7, "note on"}, {8, "note off"}};
+    std::vector<std::pair<int, std::string>> table;
+    for (const TRemoteStepCommand &command : RemoteStepCommands())
+        table.emplace_back(command.Command, command.Name);
+    EXPECT_EQ(table, expected);
+
+    TKeysForm form(*song_);
+    TScoreEditorForm &f = form.Form();
+    f.StepMove(0, 11);   // eighths
+    const int32_t length = form.Editor().NoteLength();
+    ASSERT_EQ(length, song_->ppQTickerRes / 2);
+    TMidiCmdInterpreter patterns(12);
+    patterns.SetEntry(0, 0xB0, 20, 255);
+    patterns.SetEntry(1, 0xB0, 21, 255);
+    patterns.SetEntry(2, 0xB0, 22, 255);
+    patterns.SetEntry(7, 0x90, 255, 255);
+    patterns.SetEntry(8, 0x80, 255, 255);
+    // Positions in note lengths.
+    const struct {
+        uint32_t Message;
+        bool Active;
+        int32_t From, To;
+    } cases[] = {
+        {0x7F16B0, true, 0, 1}, {0x7F14B0, true, 2, 1}, {0x7F14B0, true, 0, 0}, {0x7F16B0, false, 0, 0},
+        {0x7F15B0, true, 2, 2}, {0x643C90, true, 2, 2}, {0x003C80, true, 2, 2}, {0x7F16B1, true, 2, 3},
+    };
+    for (const auto &c : cases) {
+        form.host.Position = c.From * length;
+        f.HandleRemoteCommand(c.Message, c.Active, &patterns);
+        EXPECT_EQ(form.host.Position, c.To * length) << std::hex << c.Message << " " << c.Active;
+    }
+    form.host.Position = 0;
+    f.HandleRemoteCommand(0x7F16B0, true, nullptr);
+    EXPECT_EQ(form.host.Position, 0);
+}
