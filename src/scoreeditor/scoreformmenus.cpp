@@ -358,7 +358,7 @@ void TScoreEditorForm::ShowBarPopup(QPoint screen)
                           menus.LeertakteeinfgenMenu, menus.Takteausblenden, menus.TransponierenPopup})
         item->setEnabled(true);
     const TTapeClip *clip = staffMode == 2 ? SongBarsClipboard.get() : TrackRangeClipboard.get();
-    menus.ZwischenablageeinfgenMenu->setEnabled(clip && clip->HasContent());
+    menus.ZwischenablageeinfgenMenu->setEnabled(clip && clip->ClipLength > 0 && clip->HasContent());
     (void)first, (void)last;   // bar properties come with their dialog
     for (QAction *item : {menus.Begleitgenerator, menus.Harmoniser, menus.VentilZuggenerator,
                           menus.HarmonikabeschriftungPopup, menus.HarmonikaBegleitGeneratorPopop})
@@ -393,8 +393,9 @@ void TScoreEditorForm::ShowHiddenBarsMenu(QPoint screen, int32_t count, int plac
     };
     if (place == 1 || place == 2) {
         QAction *all = AddMenuItem(menu, "HidePickShowAllBars");
+        // The placeholder's blanks collapse to one.
         all->setText(count == 1 ? ToQString(TranslateE(5646))
-                                : ToQString(ReplaceXxx(TranslateE(5650), std::to_string(count))));
+                                : ToQString(ReplaceXxx(TranslateE(5650), std::to_string(count))).simplified());
         connect(all, &QAction::triggered, this, showBars(-1));
     } else {
         count = 33;
@@ -406,7 +407,7 @@ void TScoreEditorForm::ShowHiddenBarsMenu(QPoint screen, int32_t count, int plac
     for (const auto &[n, name] : steps)
         if (count > n) {
             QAction *item = AddMenuItem(menu, name);
-            item->setText(ToQString(ReplaceXxx(TranslateE(5651), std::to_string(n) + " ")));
+            item->setText(ToQString(ReplaceXxx(TranslateE(5651), std::to_string(n) + " ")).simplified());
             connect(item, &QAction::triggered, this, showBars(n));
         }
     menu->popup(screen);
@@ -507,16 +508,20 @@ bool TScoreEditorForm::EditTextEvent()
     changed->Tick = newTick - offset;
     const int32_t track = item.Hit.Track, partIndex = item.Hit.PartIndex;
     pageEditor_->UnmarkAll(false);
+    // A change in place keeps the entry; a new position replaces it.
+    const bool moved = newTick != oldTick;
     std::unique_ptr<TUndoBasisObject> step;
     if (kind == mkLyric) {
-        if (auto record = DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex)) {
+        if (moved) {
+            step = DoReplacePartText(*song, track, partIndex, *changed, *entry);
+        } else if (auto record = DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex)) {
             step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
             step->Items.Add(std::move(record));
         }
     } else if (kind == mkChordText) {
-        step = DoChordEdit(*song, 3, *entry, changed.get());
+        step = DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get());
     } else {
-        step = DoKaraokeEdit(*song, 3, *entry, nullptr, changed.get());
+        step = DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get());
     }
     if (step && step->Items.Count() > 0) {
         PushUndo(std::move(step));
