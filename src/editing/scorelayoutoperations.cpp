@@ -194,7 +194,7 @@ int32_t StateOf(const TPrintTrackObject &staff)
 
 void SwapPrintSectionState(TTapeSong &song, TUndoPrintSectionObject &record)
 {
-    const bool known = record.SubKind >= 1 && record.SubKind <= 3;
+    const bool known = record.SubKind >= 1 && record.SubKind <= 4;
     TScoreData *score = known ? ArrangementScore(song, record.Arrangement) : nullptr;
     TPrintTrackObject *staff = score ? Staff(*score, record.SectionIndex) : nullptr;
     if (!staff)
@@ -203,6 +203,12 @@ void SwapPrintSectionState(TTapeSong &song, TUndoPrintSectionObject &record)
     if (record.SubKind == 2) {
         const int32_t old = staff->Volten ? 1 : 0;
         staff->Volten = record.State != 0;
+        record.State = old;
+        return;
+    }
+    if (record.SubKind == 4) {
+        const int32_t old = staff->Voices;
+        staff->Voices = uint8_t(record.State);
         record.State = old;
         return;
     }
@@ -311,10 +317,11 @@ TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool u
 TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     auto &section = static_cast<TUndoPrintSectionObject &>(record);
-    if (record.SubKind < 1 || record.SubKind > 3)
+    if (record.SubKind < 1 || record.SubKind > 4)
         return {rbNothing};
     SwapPrintSectionState(song, section);
-    return {rbLines, section.Arrangement};
+    // Voices on or off lay every line out anew.
+    return {record.SubKind == 4 ? uint32_t(rbRelayout) : uint32_t(rbLines), section.Arrangement};
 }
 
 uint32_t ScoreLayoutBits(const TUndoBasisObject &record)
@@ -440,10 +447,12 @@ std::unique_ptr<TUndoBasisObject> DoSetPrintSectionState(TTapeSong &song, uint8_
                                                          int32_t index, const std::string &text, int32_t state,
                                                          uint8_t further)
 {
-    if (subKind < 1 || subKind > 3)
+    if (subKind < 1 || subKind > 4)
         return nullptr;
     TScoreData *score = ArrangementScore(song, arrangement);
     TPrintTrackObject *staff = score ? Staff(*score, index) : nullptr;
+    if (subKind == 4 && (!staff || staff->Voices == uint8_t(state)))
+        return nullptr;
     if (subKind == 2 && (!staff || staff->Volten == (state != 0)))
         return nullptr;   // nothing to change
     if (subKind == 3 && (!staff || ((staff->Chords ? 1 : 0) | (staff->GitCH ? 2 : 0)) == (state & 3)))

@@ -55,8 +55,8 @@ void DoShowHideBars(TTapeSong &song, std::unique_ptr<TUndoBasisObject> &record, 
                     int32_t firstBar, int32_t lastBar);
 // SubKind 1: the global-symbol state (0 off, 1 global symbols, 2 also from
 // meta events) of the staff at index; SubKind 2: its volta flag (state 0 or
-// 1), SubKind 3: its chord symbols (state bit 0) and guitar grips (bit 1);
-// null when the staff is so already, and for any other SubKind.
+// 1), SubKind 3: its chord symbols (state bit 0) and guitar grips (bit 1),
+// SubKind 4: its voices flag (state 0 or 1); null when the staff is so already, and for any other SubKind.
 std::unique_ptr<TUndoBasisObject> DoSetPrintSectionState(TTapeSong &song, uint8_t subKind, int32_t arrangement,
                                                          int32_t index, const std::string &text, int32_t state,
                                                          uint8_t further);

@@ -60,6 +60,11 @@ enum SettingId : int32_t {
     sidWideKeyGridResolution = 1290,  // the key grid's resolution in style-maker mode
 
     sidShowMargins = 1309,        // page margins shown in the score view
+    // Keyboard steps of the score editors (layout units).
+    sidSymbolShiftStep = 1370,    // symbols and texts with Shift; chord and karaoke offsets
+    sidSymbolStep = 1371,         // symbols and texts
+    sidFreeObjectShiftStep = 1372,   // free objects with Shift; free objects sideways
+    sidFreeObjectStep = 1373,     // free objects
 
     // The score editor's tool boxes: open state and left of each.
     sidToolNotenOpen = 1320,

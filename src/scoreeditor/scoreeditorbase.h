@@ -192,6 +192,9 @@ public:
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
+    TScoreEditorHost &Host() const { return host_; }
+    void ClearHiddenBarsMark() { FHiddenBarsMark = -1; }
+    void EndSubSelect() { FScreenSubSelectMode = ssm_None; }
 
     // ---- Markers over the first staff (points in page units of a page) ----
     // The hidden-bars marker of the bar at the point: count of hidden bars

@@ -1,0 +1,25 @@
+#pragma once
+// What the score editors' commands share: committing a step (pushed to the
+// editor's host, the bars it touched laid out again), the staves of the
+// editor's arrangement and a short audition of a key on a track.
+#include <cstdint>
+#include <memory>
+
+class TPrintTrackObject;
+class TScoreEditorBase;
+class TTapeSong;
+class TUndoBasisObject;
+
+// A compound record (Kind 0) with the text.
+std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId);
+// Nothing for a record without items; else pushed (when push) and the song
+// bars it touched rebuilt, the whole score when it says so. True when committed.
+bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record, bool push);
+// The score bars showing the song bars (from 1) laid out again.
+void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar);
+// The print track at the index of the editor's arrangement; null when none.
+TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index);
+// The first staff of the arrangement showing the track; -1 when none.
+int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track);
+// The key sounded for 150 ms on the track's device (1..127).
+void AuditionCommandKey(TTapeSong &song, int32_t track, int32_t key, int32_t velocity);

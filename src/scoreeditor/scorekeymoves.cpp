@@ -1,0 +1,242 @@
+// Moves of what is marked by the arrow keys, the accordion tools on marked
+// notes and the grid steps of chord and karaoke texts.
+#include "scoreeditor/scorecommands.h"
+
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/noteoperations.h"
+#include "editing/scoresymbols.h"
+#include "editing/textoperations.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/tickresolution.h"
+#include "layout/noteitem.h"
+#include "layout/printtrack.h"
+#include "notation/harmonicalayout.h"
+#include "scoreeditor/commandsupport.h"
+#include "scoreeditor/scoreeditorbase.h"
+#include "song/document/undostore.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/midimsg.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t MoveText = 13303;
+
+int32_t KeyStepSetting(SettingId id)
+{
+    return SettingsFile ? GetIntegerSetting(*SettingsFile, id) : SettingOf(id, SettingType::Integer).integer;
+}
+
+bool ShiftHeld(uint8_t shift)
+{
+    return (shift & 1) != 0;
+}
+
+// The note-on of a marked note in its part; null when it is gone.
+const TMidiMsg *MarkedNoteOn(TScoreEditorBase &editor, const TMarkedNotenObj &item, TPart *&part, int32_t &tick)
+{
+    part = editor.Song() ? editor.Song()->GetPart(item.Track(), item.PartIndex()) : nullptr;
+    if (!part)
+        return nullptr;
+    tick = (item.Hit.NoteItem ? item.Hit.NoteItem->SourceTick : item.Tick()) - part->PartStart;
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    int32_t onTick = 0, offTick = 0;
+    if (part->Notes->FindNoteStartingAt(tick, item.Key, on, off, onTick, offTick) != 1)
+        return nullptr;
+    return on;
+}
+
+TMarkedNotenObj *FirstMarkedNote(TScoreEditorBase &editor)
+{
+    const auto items = editor.Selection().ItemsOfFirstGroup(mkNote);
+    return items.empty() ? nullptr : static_cast<TMarkedNotenObj *>(items.front());
+}
+
+void AuditionMarkedNote(TScoreEditorBase &editor, const TMarkedNotenObj &item, int32_t key)
+{
+    TPart *part = nullptr;
+    int32_t tick = 0;
+    const TMidiMsg *on = MarkedNoteOn(editor, item, part, tick);
+    AuditionCommandKey(*editor.Song(), item.Track(), std::clamp(key, 1, 127), on ? on->Data2 : 100);
+}
+
+}  // namespace
+
+// ---- Notes ----
+
+int32_t AccordionKeyStep(TScoreEditorBase &editor, const TMarkedNotenObj &item, int32_t steps)
+{
+    const TPrintTrackObject *staff = CommandStaff(editor, item.Hit.EditorE);
+    if (!staff || staff->TrackNr != item.Track())
+        staff = CommandStaff(editor, CommandStaffOfTrack(editor, item.Track()));
+    if (!staff || staff->KeyType != 12 || !staff->HarmonicaLayout)
+        return steps;
+    TPart *part = nullptr;
+    int32_t tick = 0;
+    const TMidiMsg *on = MarkedNoteOn(editor, item, part, tick);
+    if (!on)
+        return steps;
+    const int32_t p = editor.CurrentArrangement();
+    int row = 0;
+    if (on->Attributes)
+        if (const TNotenAttribut *a = on->Attributes->GetNotenAttribut(p))
+            row = a->Tab;
+    int pitch = on->Data1;
+    bool push = !on->GetChgPress(p);
+    staff->HarmonicaLayout->ShiftButton(steps, pitch, push, row);
+    return pitch - on->Data1;
+}
+
+void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int32_t keyDelta)
+{
+    TTapeSong *song = editor.Song();
+    TMarkedNotenObj *first = FirstMarkedNote(editor);
+    if (!song || !editor.Score() || !first)
+        return;
+    const int32_t key = first->Key + (keyDelta == 0 ? 0 : AccordionKeyStep(editor, *first, keyDelta));
+    AuditionMarkedNote(editor, *first, key);
+    auto record = NewCommandStep(MoveText);
+    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *editor.Score(), !copy, editor.Selection(),
+                      tickDelta, keyDelta, 0, 0, 1);
+    CommitCommandStep(editor, std::move(record), true);
+}
+
+void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
+{
+    TTapeSong *song = editor.Song();
+    TMarkedList &marked = editor.Selection();
+    if (!song || !editor.Score() || !marked.HasItems())
+        return;
+    if (marked.CommonKind() == mkKaraoke) {
+        if (auto step = DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0)) {
+            auto record = NewCommandStep(13225);
+            record->Items.Add(std::move(step));
+            CommitCommandStep(editor, std::move(record), true);
+        }
+        return;
+    }
+    TMarkedNotenObj *first = FirstMarkedNote(editor);
+    if (!first)
+        return;
+    auto record = NewCommandStep(MoveText);
+    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *editor.Score(), true, marked, 0, value, 0, 0,
+                      mode);
+    // The marked items followed their notes: the first one sounds where it went.
+    if (record->Items.Count() > 0)
+        AuditionMarkedNote(editor, *first, first->Key);
+    CommitCommandStep(editor, std::move(record), true);
+}
+
+// ---- Symbols and texts ----
+
+void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_t dy, int32_t dx)
+{
+    TTapeSong *song = editor.Song();
+    TMarkedList &marked = editor.Selection();
+    if (!song || !editor.Score())
+        return;
+    const int32_t p = editor.CurrentArrangement();
+    auto record = NewCommandStep(MoveText);
+    if (marked.ContainsKind(mkPartSymbol))
+        DoMoveMarkedSymbols(*record, *song, *editor.Score(), false, dy, false, dx, snap, marked);
+    if (marked.ContainsKind(mkTrackSymbol))
+        MoveMarkedStaffSymbols(*record, *song, p, step, dy, dx, false, snap, marked);
+    if (marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText))
+        MoveMarkedStaffTexts(*record, *song, p, step, dy, dx, false, snap, marked);
+    if (marked.ContainsKind(mkLyric) && dx != 0)
+        DoMoveMarkedTexts(*record, *song, editor.Score(), dx, marked);
+    CommitCommandStep(editor, std::move(record), true);
+}
+
+void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
+{
+    TTapeSong *song = editor.Song();
+    if (!song || (kind != mkChordText && kind != mkKaraoke))
+        return;
+    const TTickerResolution ticks(song->ppQTickerRes);
+    const int32_t g = std::max<int32_t>(1, editor.Grid() > 0 ? std::min<int32_t>(editor.Grid(), ticks.Eighth)
+                                                                : ticks.Eighth);
+    auto record = NewCommandStep(MoveText);
+    for (TMarkedObjBase *item : editor.Selection().ItemsOfFirstGroup(kind)) {
+        TStrCounter *entry = static_cast<TMarkedStringObj *>(item)->Entry();
+        if (!entry)
+            continue;
+        const int32_t tick = entry->Tick;
+        const int32_t base = tick / g * g;
+        int32_t target = forward ? (tick >= base ? base + g : base) : (base >= tick ? base - g : base);
+        target = std::max<int32_t>(0, target);
+        if (target == tick)
+            continue;
+        auto moved = TStrCounter::CreateCopy(*entry);
+        moved->Tick = target;
+        auto step = kind == mkChordText ? DoChordEdit(*song, 4, *entry, moved.get())
+                                        : DoKaraokeEdit(*song, 4, *entry, nullptr, moved.get());
+        if (step)
+            record->Items.Add(std::move(step));
+    }
+    CommitCommandStep(editor, std::move(record), true);
+}
+
+// ---- The arrow keys ----
+
+void MoveMarkedVertical(TScoreEditorBase &editor, int direction, uint8_t shift)
+{
+    TMarkedList &marked = editor.Selection();
+    if (!marked.HasItems() || direction == 0)
+        return;
+    const bool withShift = ShiftHeld(shift);
+    const int32_t sign = direction > 0 ? -1 : 1;   // Up moves towards the page top
+    if (marked.ContainsKind(mkNote)) {
+        MoveMarkedNotes(editor, false, 0, direction > 0 ? 1 : -1);
+    } else if (marked.ContainsKind(mkPartSymbol) || marked.ContainsKind(mkTrackSymbol) ||
+               marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText)) {
+        const int32_t step = KeyStepSetting(withShift ? sidSymbolShiftStep : sidSymbolStep);
+        MoveMarkedSymbols(editor, withShift, step, sign * step, 0);
+    } else if (marked.ContainsKind(mkFreeObject)) {
+        const int32_t step = KeyStepSetting(withShift ? sidFreeObjectShiftStep : sidFreeObjectStep);
+        editor.EditMarkedFreeObjects(false, withShift, marked.FirstItemGroup(), 0, sign * step);
+    } else if (marked.ContainsKind(mkChordText) && withShift) {
+        ApplyChordAttribute(editor, 21, 0, sign * KeyStepSetting(sidSymbolShiftStep));
+    }
+}
+
+void MoveMarkedHorizontal(TScoreEditorBase &editor, int direction, uint8_t shift)
+{
+    TMarkedList &marked = editor.Selection();
+    TTapeSong *song = editor.Song();
+    if (!song || !marked.HasItems() || direction == 0)
+        return;
+    const bool withShift = ShiftHeld(shift);
+    const int32_t sign = direction > 0 ? 1 : -1;
+    if (marked.ContainsKind(mkNote)) {
+        MoveMarkedNotes(editor, false, sign * (editor.NoteLength() / 2), 0);
+    } else if (marked.ContainsKind(mkPartSymbol) || marked.ContainsKind(mkTrackSymbol) ||
+               marked.ContainsKind(mkLyric) || marked.ContainsKind(mkTrackText) ||
+               marked.ContainsKind(mkMacroText)) {
+        const bool staffItems =
+            marked.ContainsKind(mkTrackSymbol) || marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText);
+        const int32_t step = staffItems && withShift ? KeyStepSetting(sidSymbolShiftStep)
+                                                      : TTickerResolution(song->ppQTickerRes).Sixteenth;
+        MoveMarkedSymbols(editor, true, step, 0, sign * step);
+    } else if (marked.ContainsKind(mkFreeObject)) {
+        editor.EditMarkedFreeObjects(false, true, marked.FirstItemGroup(), sign * KeyStepSetting(sidFreeObjectShiftStep),
+                                     0);
+    } else if (marked.ContainsKind(mkChordText)) {
+        if (withShift)
+            ApplyChordAttribute(editor, 21, sign * KeyStepSetting(sidSymbolShiftStep), 0);
+        else
+            StepMarkedTexts(editor, sign > 0, mkChordText);
+    } else if (marked.ContainsKind(mkKaraoke)) {
+        if (withShift)
+            ApplyKaraokeAttribute(editor, 21, sign * KeyStepSetting(sidSymbolShiftStep), 0);
+        else
+            StepMarkedTexts(editor, sign > 0, mkKaraoke);
+    }
+}
