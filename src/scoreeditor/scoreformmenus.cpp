@@ -167,13 +167,14 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
     HarmonikaBegleitGeneratorPopop = AddMenuItem(BarPopupMenu, "HarmonikaBegleitGeneratorPopop");
     TransponierenPopup = AddMenuItem(BarPopupMenu, "TransponierenPopup");
 
+    // The hide and show commands lay the editor out again themselves.
     connect(Takteausblenden, &QAction::triggered, this, [this] {
-        if (TScoreEditorBase *editor = form_.ActiveEditor(); editor && HideSelectedBars(*editor))
-            form_.RebuildScore();
+        if (TScoreEditorBase *editor = form_.ActiveEditor())
+            HideSelectedBars(*editor);
     });
     connect(Takteeinblenden, &QAction::triggered, this, [this] {
-        if (TScoreEditorBase *editor = form_.ActiveEditor(); editor && ShowHiddenBars(*editor, -1))
-            form_.RebuildScore();
+        if (TScoreEditorBase *editor = form_.ActiveEditor())
+            ShowHiddenBars(*editor, -1);
     });
     const std::pair<QAction *, int> barCommands[] = {{TaktekopierenMenu, sbcCopy},
                                                      {TakteauschneidenMenu, sbcCut},
@@ -186,10 +187,11 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
             if (form_.Owner().ViewMode() != 3)
                 form_.Owner().BarCommand(command);
         });
+    // Breaks are one undo step each, the pages laid out again by the editor.
     const auto breakCommand = [this](bool (TScoreEditorBase::*command)()) {
         return [this, command] {
-            if (TScoreEditor *editor = form_.PageEditor(); editor && (editor->*command)())
-                form_.RebuildScore();
+            if (TScoreEditor *editor = form_.PageEditor())
+                (editor->*command)();
         };
     };
     connect(Linienumbrucheinfgen, &QAction::triggered, this, breakCommand(&TScoreEditorBase::InsertLineBreak));
@@ -379,16 +381,16 @@ void TScoreEditorForm::ShowHiddenBarsMenu(QPoint screen, int32_t count, int plac
         QAction *item = AddMenuItem(menu, "HidePickDeleteLineFeed");
         SetItemText(item, 5648);
         connect(item, &QAction::triggered, this, [this] {
-            if (pageEditor_ && pageEditor_->RemoveBreak())
-                RebuildScore();
+            if (pageEditor_)
+                pageEditor_->RemoveBreak();
         });
         menu->popup(screen);
         return;
     }
     const auto showBars = [this](int32_t n) {
         return [this, n] {
-            if (TScoreEditorBase *editor = ActiveEditor(); editor && ShowHiddenBars(*editor, n))
-                RebuildScore();
+            if (TScoreEditorBase *editor = ActiveEditor())
+                ShowHiddenBars(*editor, n);
         };
     };
     if (place == 1 || place == 2) {
