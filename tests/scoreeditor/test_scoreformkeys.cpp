@@ -2,7 +2,7 @@
 // the digit filter of the symbol tools, the hot-key dispatcher and the
 // repeat of the remembered tool, the margin toggle, the step move with Shift
 // and the remote commands of step input.
-#include "editorfixture.h"
+#include "scoreformfixture.h"
 
 #include "controls/toolbttn.h"
 #include "foundation/configfile.h"
@@ -24,59 +24,9 @@
 
 namespace {
 
-// The window's side of the form: the engine position follows every locate
-// at once, as the engine reports it.
-class TKeysFormHost : public TScoreFormHost {
-public:
-    void PushUndo(std::unique_ptr<TUndoBasisObject>) override { Calls.push_back("push"); }
-    bool IsPlaying() const override { return false; }
-    int32_t StartTick() const override { return Start; }
-    void SetStartPosition(int32_t tick) override { Start = tick; }
-    int32_t PlayPosition() const override { return Position; }
-    void Locate(int32_t tick) override
-    {
-        Position = tick;
-        Calls.push_back("locate " + std::to_string(tick));
-    }
-    void UpdateEditMenus() override {}
-    void EnableBeatMenus(bool) override {}
-    void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }
-    void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
-    void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
-    void EnableExportMenus(int) override {}
-    void UpdateLayoutMenus(int, bool) override {}
-    void FocusMainPanel() override {}
-
-    std::vector<std::string> Calls;
-    int32_t Position = 0;
-    int32_t Start = 0;
-};
-
-bool KeysTestFonts()
-{
-    editortest::UseMusicFonts();
-    return true;
-}
-
-struct TKeysForm {
-    explicit TKeysForm(TTapeSong &song) : form(nullptr, &host, 4)
-    {
-        form.resize(1000, 700);
-        form.show();
-        form.SetSong(&song, true, false);
-    }
-    TScoreEditorForm &Form() { return *form.EditorForm(); }
-    TScoreEditorBase &Editor() { return *form.EditorForm()->ActiveEditor(); }
-    TScoreToolBoxes &Tools() { return form.EditorForm()->ToolBoxes(); }
-    bool fonts = KeysTestFonts();
-    TKeysFormHost host;
-    TScoreForm form;
+struct TKeysForm : editortest::TShownScoreForm {
+    using TShownScoreForm::TShownScoreForm;
+    TScoreToolBoxes &Tools() { return Form().ToolBoxes(); }
 };
 
 class ScoreFormKeys : public ::testing::Test {
@@ -312,15 +262,11 @@ TEST_F(ScoreFormKeys, TheMarginKeyRemembersTheWorkMode)
         }
     }
     // The working score has no margins.
-    TKeysFormHost host;
-    TScoreForm working(nullptr, &host, 4);
-    working.resize(800, 600);
-    working.show();
-    working.SetSong(song_, true, true);
-    working.EditorForm()->ToolBoxes().Fields.SavedWorkMode = 0;
-    working.EditorForm()->ActiveEditor()->SetWorkMode(swm_InsertMode);
-    working.EditorForm()->HandleStepKey(13, 0);
-    EXPECT_EQ(working.EditorForm()->ToolBoxes().Fields.SavedWorkMode, 0);
+    TKeysForm working(*song_, true);
+    working.Tools().Fields.SavedWorkMode = 0;
+    working.Editor().SetWorkMode(swm_InsertMode);
+    working.Form().HandleStepKey(13, 0);
+    EXPECT_EQ(working.Tools().Fields.SavedWorkMode, 0);
 }
 
 TEST_F(ScoreFormKeys, StepMovesStopAtZeroAndShiftReverses)

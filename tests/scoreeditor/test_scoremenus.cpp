@@ -2,7 +2,7 @@
 // selection enables, the hidden-bars menu by place and count, the page
 // chooser and the page export, and chord, lyric and karaoke entries edited
 // in the single-event dialog with undo.
-#include "editorfixture.h"
+#include "scoreformfixture.h"
 
 #include "controls/messagedlg.h"
 #include "controls/tabcontrol.h"
@@ -44,59 +44,9 @@
 
 namespace {
 
-class TMenusFormHost : public TScoreFormHost {
-public:
-    explicit TMenusFormHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
-    {
-        Calls.push_back("push");
-        song_.UndoStore.Push(std::move(record));
-    }
-    bool IsPlaying() const override { return false; }
-    int32_t StartTick() const override { return 0; }
-    void SetStartPosition(int32_t) override {}
-    int32_t PlayPosition() const override { return 0; }
-    void Locate(int32_t) override {}
-    void UpdateEditMenus() override {}
-    void EnableBeatMenus(bool) override {}
-    void SetStepRecording(int) override {}
-    void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
-    void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void RefreshMainForSong() override {}
-    void EnableExportMenus(int) override {}
-    void UpdateLayoutMenus(int, bool) override {}
-    void FocusMainPanel() override {}
-
-    std::vector<std::string> Calls;
-
-private:
-    TTapeSong &song_;
-};
-
-bool MenusTestFonts()
-{
-    editortest::UseMusicFonts();
-    return true;
-}
-
-struct TMenusForm {
-    explicit TMenusForm(TTapeSong &song, int viewMode = 4) : host(song), form(nullptr, &host, viewMode)
-    {
-        form.resize(1000, 700);
-        form.show();
-        form.SetSong(&song, true, false);
-    }
-    TScoreEditorForm &Form() { return *form.EditorForm(); }
-    TScoreEditor &Editor() { return *form.EditorForm()->PageEditor(); }
-    TScoreFormMenus &Menus() { return form.EditorForm()->Menus(); }
-    bool fonts = MenusTestFonts();
-    TMenusFormHost host;
-    TScoreForm form;
+struct TMenusForm : editortest::TShownScoreForm {
+    using TShownScoreForm::TShownScoreForm;
+    TScoreFormMenus &Menus() { return Form().Menus(); }
 };
 
 // The names of the enabled items of a menu.
