@@ -176,6 +176,8 @@ public:
     void ShowBarPopup(QPoint screen);
     void ShowHiddenBarsMenu(QPoint screen, int32_t count, int place);
     void ShowObjectPopup(QPoint screen);
+    // The page editor's clicks: the menu it asks for, enabled by what it found.
+    void ShowPopup(const TScorePopupRequest &request) override;
     // The page export's page: 1-based, 0 for none (message 12185 said).
     int GetExportPageNumber(int activeTab);
     // The chord (kind 4), lyric (5) or karaoke entry (6) marked alone in the

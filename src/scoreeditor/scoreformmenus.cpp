@@ -432,6 +432,33 @@ void TScoreEditorForm::ShowObjectPopup(QPoint screen)
     menus.EigenschaftenPopup->popup(screen);
 }
 
+void TScoreEditorForm::ShowPopup(const TScorePopupRequest &request)
+{
+    TScoreFormMenus &menus = Menus();
+    switch (request.Kind) {
+    case TScorePopupRequest::HiddenBars:
+        ShowHiddenBarsMenu(request.Screen, request.Count, request.Place);
+        return;
+    case TScorePopupRequest::BarInfo:
+        menus.BarInfoMenu->popup(request.Screen);
+        return;
+    case TScorePopupRequest::Object:
+        ShowObjectPopup(request.Screen);
+        return;
+    case TScorePopupRequest::Bar:
+        break;
+    }
+    ShowBarPopup(request.Screen);
+    if (!menus.BarPopupMenu->isVisible())
+        return;
+    // What the click found decides the hide, show and break items.
+    menus.Takteeinblenden->setEnabled(request.OnHiddenBars);
+    menus.Takteausblenden->setEnabled(!request.OnHiddenBars);
+    menus.Linienumbrucheinfgen->setEnabled(request.BarFound && !request.BarHasBreak);
+    menus.Seitenumbrucheinfgen->setEnabled(request.BarFound && !request.BarHasBreak);
+    menus.Linienumbruchaufheben->setEnabled(request.BarFound && request.BarHasBreak);
+}
+
 int TScoreEditorForm::GetExportPageNumber(int activeTab)
 {
     const int count = PageCount();

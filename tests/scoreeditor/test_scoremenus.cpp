@@ -14,6 +14,11 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "layout/barranges.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "scoreeditor/scoreform.h"
 #include "scoreeditor/scoreformkeys.h"
@@ -40,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -411,4 +417,75 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
     };
     EXPECT_FALSE(form.Form().EditTextEvent());
     EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved));
+}
+
+// The page editor's clicks open the form's menus: a click on the marker of
+// hidden bars offers to show them, a right click on selected bars offers to
+// hide them; each command is one undo step that gives the song back.
+TEST_F(ScoreMenus, ClicksOnMarkersAndBarsOpenTheMenus)
+{
+    std::unique_ptr<TTapeSong> song = editortest::ImportSong("popsong.kar");
+    TScoreData &score = *song->GetScoreData(0);
+    // Song bars 3..12 shown: two hidden before score bar 1.
+    score.FieldList->SetSingleRange(2, 10);
+    score.PrintSection->TNrHigh = 18;
+    TMenusForm form(*song);
+    TScoreEditor &e = form.Editor();
+    e.ScrollToPage(0, true);
+    const std::string saved = editortest::SongText(*song);
+    const double ns = e.Pages()->NoteSize();
+    const TScorePages::TLineBox box = e.Pages()->LineBox(1, 0);
+    const TPageLineObject &line = e.Pages()->Line(1, 0);
+    const int32_t left = box.Left + int32_t(std::nearbyint(line.Bars->Bar(0)->X * ns));
+    const int32_t top = box.Top + int32_t(std::nearbyint(line.Staff(0)->yOffset * ns));
+    const QPoint marker = e.ViewPointOf(1, left + int32_t(10 * ns), top - int32_t(20 * ns));
+
+    // The view point lands on the marker box, whatever its rounding.
+    {
+        int page = 0, place = 0;
+        int32_t x = 0, y = 0, count = 0;
+        ASSERT_TRUE(e.PageAtPoint(marker, page, x, y));
+        ASSERT_TRUE(e.HiddenBarsMarkerAt(page, x, y, count, place));
+    }
+    QTest::mouseClick(&e, Qt::LeftButton, {}, marker);
+    QMenu *hidden = form.Menus().HidePickPopupMenu;
+    ASSERT_TRUE(hidden->isVisible());
+    ASSERT_EQ(hidden->actions().size(), 1);
+    EXPECT_EQ(hidden->actions()[0]->text(), QStringLiteral("Show all 2 hidden bars"));
+    const int steps = song->UndoStore.UndoList().Count();
+    hidden->actions()[0]->trigger();
+    hidden->hide();
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
+    EXPECT_EQ(score.FieldList->ScoreBarToSongBar(0), 0);
+    TUndoBasisObject *record = song->UndoStore.PopUndo();
+    ASSERT_TRUE(record);
+    ApplyUndoRecord(*record, *song, *song, true, {});
+    EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved));
+
+    // Right click on two selected bars: hide them.
+    e.Relayout();
+    const TScorePages::TLineBox first = e.Pages()->LineBox(1, 0);
+    ASSERT_TRUE(e.LocateStaffAt(1, first.Left + 10, first.Top + 10));
+    e.SelectBars(e.Hit(), e.Hit().Bar + 1, false);
+    const QPoint onBar = e.ViewPointOf(1, first.Left + 10, first.Top + 10);
+    QTest::mouseClick(&e, Qt::RightButton, {}, onBar);
+    TScoreFormMenus &menus = form.Menus();
+    ASSERT_TRUE(menus.BarPopupMenu->isVisible());
+    EXPECT_TRUE(menus.Takteausblenden->isEnabled());
+    EXPECT_FALSE(menus.Takteeinblenden->isEnabled());
+    const int32_t shownBefore = score.FieldList->TotalBars();
+    menus.Takteausblenden->trigger();
+    menus.BarPopupMenu->hide();
+    EXPECT_EQ(score.FieldList->TotalBars(), shownBefore - 2);
+    record = song->UndoStore.PopUndo();
+    ASSERT_TRUE(record);
+    ApplyUndoRecord(*record, *song, *song, true, {});
+    EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved));
+
+    // Nothing selected or marked under a right click: no menu.
+    e.ReportBarSelection(true);
+    e.UnmarkAll(false);
+    QTest::mouseClick(&e, Qt::RightButton, {}, onBar);
+    EXPECT_FALSE(menus.BarPopupMenu->isVisible());
+    EXPECT_FALSE(menus.EigenschaftenPopup->isVisible());
 }
