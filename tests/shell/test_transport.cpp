@@ -651,8 +651,11 @@ TEST_F(Transport, RemoteStepsMoveTheEngineAndStepNotesAreHeld)
     Play({0x80, 60, 0});
     EXPECT_EQ(StepNotesHeld(editor), 0);
     EXPECT_EQ(song.UndoStore.UndoList().Count(), records + 1);
-    // Without step recording the remote keys do nothing.
+    // Step recording off lets go of a key still held; then the remote keys do nothing.
+    Play({0x90, 62, 100});
+    EXPECT_EQ(StepNotesHeld(editor), 1);
     Form().SetStepRecording(0);
+    EXPECT_EQ(StepNotesHeld(editor), 0);
     const int32_t position = SeqGetPosition();
     Play({0x90, 23, 90});
     EXPECT_EQ(SeqGetPosition(), position);

@@ -4,6 +4,7 @@
 
 #include "document/song.h"
 #include "scoreeditor/editortools.h"
+#include "scoreeditor/scorecommands.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "scoreeditor/scoreform.h"
@@ -71,6 +72,12 @@ public:
     void StepKey(uint32_t packed, uint8_t stepMode) override
     {
         form_->EditorForm()->HandleRemoteCommand(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
+    }
+    // Step recording off discards the keys still held.
+    void ScoreStepInputEnded() override
+    {
+        if (TScoreEditorBase *editor = form_->EditorForm()->ActiveEditor())
+            ClearStepNotes(*editor);
     }
     void HideSelection() override { form_->ReleaseSelectionMarks(); }
     void Refresh(const TRefreshStep &step) override
