@@ -6,10 +6,17 @@
 #include <memory>
 
 class TPrintTrackObject;
+class TScoreData;
 class TScoreEditorBase;
 class TTapeSong;
 class TUndoBasisObject;
 
+// The song and the arrangement the editor edits (the line editor lays out
+// a copy of it); null without one.
+TTapeSong *CommandSong(TScoreEditorBase &editor);
+TScoreData *CommandScore(TScoreEditorBase &editor);
+// The editor's view after its arrangement's bars changed.
+void RefreshCommandView(TScoreEditorBase &editor);
 // A compound record (Kind 0) with the text.
 std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId);
 // Nothing for a record without items; else pushed (when push) and the song

@@ -6,6 +6,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/commandsupport.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
@@ -16,16 +17,17 @@ namespace {
 
 TFieldCollection *ShownBars(TScoreEditorBase &editor)
 {
-    return editor.Song() && editor.Score() ? editor.Score()->FieldList.get() : nullptr;
+    TScoreData *score = CommandSong(editor) ? CommandScore(editor) : nullptr;
+    return score ? score->FieldList.get() : nullptr;
 }
 
 bool PushShownBars(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record)
 {
     if (!record || record->Items.Count() == 0)
         return false;
-    editor.Song()->Modified = true;
+    CommandSong(editor)->Modified = true;
     editor.Host().PushUndo(std::move(record));
-    editor.Relayout();
+    RefreshCommandView(editor);
     return true;
 }
 
@@ -43,7 +45,7 @@ bool HideSelectedBars(TScoreEditorBase &editor)
     if (first < 0 || last < first || (range.First == 0 && range.Last + 1 >= fields->TotalBars()))
         return false;
     std::unique_ptr<TUndoBasisObject> record;
-    DoShowHideBars(*editor.Song(), record, editor.CurrentArrangement(), false, first, last);
+    DoShowHideBars(*CommandSong(editor), record, editor.CurrentArrangement(), false, first, last);
     editor.EndSubSelect();
     editor.BarSelection().Clear();
     return PushShownBars(editor, std::move(record));
@@ -53,7 +55,7 @@ bool ShowHiddenBars(TScoreEditorBase &editor, int32_t count)
 {
     TFieldCollection *fields = ShownBars(editor);
     const int32_t mark = editor.HiddenBarsMark();
-    editor.ClearHiddenBarsMark();
+    editor.SetHiddenBarsMark(-1);
     if (!fields || mark < 0 || count == 0 || count < -1)
         return false;
     const int32_t end = fields->EndSongBar();
@@ -70,7 +72,7 @@ bool ShowHiddenBars(TScoreEditorBase &editor, int32_t count)
         last = mark + count - 1;
     }
     std::unique_ptr<TUndoBasisObject> record;
-    DoShowHideBars(*editor.Song(), record, editor.CurrentArrangement(), true, first, last);
+    DoShowHideBars(*CommandSong(editor), record, editor.CurrentArrangement(), true, first, last);
     return PushShownBars(editor, std::move(record));
 }
 
@@ -82,7 +84,7 @@ bool ShowBarsAfterEnd(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject
     const int32_t end = fields->EndSongBar();
     std::unique_ptr<TUndoBasisObject> own;
     std::unique_ptr<TUndoBasisObject> &target = record ? *record : own;
-    DoShowHideBars(*editor.Song(), target, editor.CurrentArrangement(), true, end, end + count - 1);
+    DoShowHideBars(*CommandSong(editor), target, editor.CurrentArrangement(), true, end, end + count - 1);
     if (record)
         return *record && (*record)->Items.Count() > 0;
     return PushShownBars(editor, std::move(own));
@@ -93,6 +95,6 @@ bool AddShownBars(TScoreEditorBase &editor, int32_t from, int32_t to)
     if (!ShownBars(editor) || from < 0 || to < from)
         return false;
     std::unique_ptr<TUndoBasisObject> record;
-    DoShowHideBars(*editor.Song(), record, editor.CurrentArrangement(), true, from, to);
+    DoShowHideBars(*CommandSong(editor), record, editor.CurrentArrangement(), true, from, to);
     return PushShownBars(editor, std::move(record));
 }

@@ -18,6 +18,7 @@
 #include "scoreeditor/commandsupport.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
+#include "scoreeditor/lineeditor.h"
 #include "sequencer/notegridundo.h"
 #include "song/document/undostore.h"
 #include "song/events/attributes.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,7 +49,7 @@ std::vector<TNoteMsg *> CommandNotePointers(const TNoteList &notes)
 // the part is gone.
 TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart *&part)
 {
-    part = editor.Song() ? editor.Song()->GetPart(track, partIndex) : nullptr;
+    part = CommandSong(editor) ? CommandSong(editor)->GetPart(track, partIndex) : nullptr;
     if (!part)
         return {};
     TNoteList notes = editor.Selection().CopyMarkedNotes(track, partIndex, *part);
@@ -66,6 +69,17 @@ TAttributeList &NoteAttributes(TNoteMsg &note)
     if (!note.Attributes)
         note.Attributes = std::make_unique<TAttributeList>();
     return *note.Attributes;
+}
+
+std::string AttributeText(const TNoteMsg &note)
+{
+    std::vector<std::string> lines;
+    if (note.Attributes)
+        note.Attributes->WriteText(lines, "", "<", ">");
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + '\n';
+    return text;
 }
 
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
@@ -129,7 +143,7 @@ bool HasTieGaps(const TNoteList &notes, const TPart &part, int32_t quarter)
 // last end; one undo step.
 bool TieMarkedNotes(TScoreEditorBase &editor, int32_t track, TPart &part, const TNoteList &notes)
 {
-    TTapeSong &song = *editor.Song();
+    TTapeSong &song = *CommandSong(editor);
     const int32_t quarter = song.ppQTickerRes;
     std::vector<bool> used(notes.size(), false);
     TNoteList merged, old;
@@ -206,13 +220,38 @@ void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart
     changes.push_back(TNoteMsg::CreateCopy(first));
     changes.push_back(TNoteMsg::CreateCopy(last));
     auto record = NewCommandStep(NoteChangeText);
-    DoChangeNotes(*record, changes, *editor.Song(), part, partIndex, track);
+    DoChangeNotes(*record, changes, *CommandSong(editor), part, partIndex, track);
     CommitCommandStep(editor, std::move(record), true);
 }
 
 }  // namespace
 
 // ---- Shared ----
+
+TTapeSong *CommandSong(TScoreEditorBase &editor)
+{
+    if (editor.Song())
+        return editor.Song();
+    const auto *line = dynamic_cast<const TLineEditor *>(&editor);
+    return line && line->Active() ? line->LineSong() : nullptr;
+}
+
+TScoreData *CommandScore(TScoreEditorBase &editor)
+{
+    if (editor.Score())
+        return editor.Score();
+    const auto *line = dynamic_cast<const TLineEditor *>(&editor);
+    TTapeSong *song = CommandSong(editor);
+    return line && song ? ArrangementScore(*song, line->UseWorkingScore() ? -1 : line->CurrentArrangement()) : nullptr;
+}
+
+void RefreshCommandView(TScoreEditorBase &editor)
+{
+    if (auto *line = dynamic_cast<TLineEditor *>(&editor))
+        line->RefreshLine();
+    else
+        editor.Relayout();
+}
 
 std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId)
 {
@@ -222,8 +261,10 @@ std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId)
 void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar)
 {
     TScoreData *score = editor.Score();
-    if (!score || !score->FieldList)
+    if (!score || !score->FieldList) {
+        RefreshCommandView(editor);
         return;
+    }
     int32_t first = INT32_MAX, last = INT32_MIN;
     const TFieldCollection &fields = *score->FieldList;
     const int32_t total = fields.TotalBars();
@@ -240,7 +281,7 @@ void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int3
 
 bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record, bool push)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!record || !song || record->Items.Count() == 0)
         return false;
     const TUndoBarRange range = GetUndoBarRange(*song, *record);
@@ -248,7 +289,7 @@ bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObjec
     if (push)
         editor.Host().PushUndo(std::move(record));
     if (range.Result == 1)
-        editor.Relayout();
+        RefreshCommandView(editor);
     else if (range.Result == 2)
         RebuildCommandSongBars(editor, range.FromBar, range.ToBar);
     return true;
@@ -256,7 +297,7 @@ bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObjec
 
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index)
 {
-    TScoreData *score = editor.Score();
+    TScoreData *score = CommandScore(editor);
     if (!score || !score->PrintSection || !score->PrintSection->PrintTrackList || index < 0 ||
         index >= score->PrintSection->PrintTrackList->Count())
         return nullptr;
@@ -291,7 +332,7 @@ int MarkedNoteVoice(TScoreEditorBase &editor)
     for (int i = 0; i < marked.Count(); ++i)
         if (marked.Marked(i)->Kind == mkNote) {
             auto &item = static_cast<TMarkedNotenObj &>(*marked.Marked(i));
-            TPart *part = editor.Song() ? editor.Song()->GetPart(item.Track(), item.PartIndex()) : nullptr;
+            TPart *part = CommandSong(editor) ? CommandSong(editor)->GetPart(item.Track(), item.PartIndex()) : nullptr;
             if (!part)
                 return 0;
             const int32_t tick = (item.Hit.NoteItem ? item.Hit.NoteItem->SourceTick : item.Tick()) - part->PartStart;
@@ -305,7 +346,7 @@ int MarkedNoteVoice(TScoreEditorBase &editor)
 
 void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song || (code == 5 && OnlyTwoLyricsMarked(editor)))
         return;
     const int32_t p = editor.CurrentArrangement();
@@ -322,8 +363,17 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
             if (notes.empty())
                 continue;
+            std::vector<std::string> before;
+            for (const auto &n : notes)
+                before.push_back(AttributeText(*n));
             ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
-            DoChangeNotes(*record, notes, *song, *part, index, track);
+            // Only what changed is recorded: a code that changes nothing makes no step.
+            TNoteList changed;
+            for (size_t i = 0; i < notes.size(); ++i)
+                if (AttributeText(*notes[i]) != before[i])
+                    changed.push_back(std::move(notes[i]));
+            if (!changed.empty())
+                DoChangeNotes(*record, changed, *song, *part, index, track);
         }
     // Voices above 0 need the staff's voices on: switched in the same step.
     bool switched = false;
@@ -340,12 +390,12 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
     }
     song->Modified = true;
     editor.Host().PushUndo(std::move(record));
-    editor.Relayout();
+    RefreshCommandView(editor);
 }
 
 void MoveNotesToOtherStaff(TScoreEditorBase &editor)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song)
         return;
     TMarkedList &marked = editor.Selection();
@@ -386,7 +436,7 @@ TStrCounter *SongTextEntry(TStrCounterColl &list, const TStrCounter &copy, bool 
 
 void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_t dx, int32_t dy)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song || (code != 3 && code != 21))
         return;
     auto copies = editor.Selection().CopyMarkedTexts(karaoke);
@@ -423,7 +473,7 @@ void ApplyKaraokeAttribute(TScoreEditorBase &editor, int code, int32_t dx, int32
 
 void SlurMarkedNotes(TScoreEditorBase &editor, int style)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song || (style == 0 && OnlyTwoLyricsMarked(editor)))
         return;
     TMarkedList &marked = editor.Selection();
@@ -461,7 +511,7 @@ void SlurMarkedNotes(TScoreEditorBase &editor, int style)
 
 void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song)
         return;
     const int32_t p = editor.CurrentArrangement();
@@ -527,7 +577,7 @@ void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
 bool MarkNoteNear(TScoreEditorBase &editor, int32_t tick, int32_t track, int32_t lineIndex)
 {
     (void)lineIndex;
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     const TTrackHeader *header = song ? song->Track(track) : nullptr;
     if (!header)
         return false;

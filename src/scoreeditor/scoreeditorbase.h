@@ -193,7 +193,7 @@ public:
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
     TScoreEditorHost &Host() const { return host_; }
-    void ClearHiddenBarsMark() { FHiddenBarsMark = -1; }
+    void SetHiddenBarsMark(int32_t songBar) { FHiddenBarsMark = songBar; }
     void EndSubSelect() { FScreenSubSelectMode = ssm_None; }
 
     // ---- Markers over the first staff (points in page units of a page) ----

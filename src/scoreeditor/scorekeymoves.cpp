@@ -42,7 +42,7 @@ bool ShiftHeld(uint8_t shift)
 // The note-on of a marked note in its part; null when it is gone.
 const TMidiMsg *MarkedNoteOn(TScoreEditorBase &editor, const TMarkedNotenObj &item, TPart *&part, int32_t &tick)
 {
-    part = editor.Song() ? editor.Song()->GetPart(item.Track(), item.PartIndex()) : nullptr;
+    part = CommandSong(editor) ? CommandSong(editor)->GetPart(item.Track(), item.PartIndex()) : nullptr;
     if (!part)
         return nullptr;
     tick = (item.Hit.NoteItem ? item.Hit.NoteItem->SourceTick : item.Tick()) - part->PartStart;
@@ -64,7 +64,7 @@ void AuditionMarkedNote(TScoreEditorBase &editor, const TMarkedNotenObj &item, i
     TPart *part = nullptr;
     int32_t tick = 0;
     const TMidiMsg *on = MarkedNoteOn(editor, item, part, tick);
-    AuditionCommandKey(*editor.Song(), item.Track(), std::clamp(key, 1, 127), on ? on->Data2 : 100);
+    AuditionCommandKey(*CommandSong(editor), item.Track(), std::clamp(key, 1, 127), on ? on->Data2 : 100);
 }
 
 }  // namespace
@@ -96,23 +96,23 @@ int32_t AccordionKeyStep(TScoreEditorBase &editor, const TMarkedNotenObj &item, 
 
 void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int32_t keyDelta)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     TMarkedNotenObj *first = FirstMarkedNote(editor);
-    if (!song || !editor.Score() || !first)
+    if (!song || !CommandScore(editor) || !first)
         return;
     const int32_t key = first->Key + (keyDelta == 0 ? 0 : AccordionKeyStep(editor, *first, keyDelta));
     AuditionMarkedNote(editor, *first, key);
     auto record = NewCommandStep(MoveText);
-    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *editor.Score(), !copy, editor.Selection(),
+    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), !copy, editor.Selection(),
                       tickDelta, keyDelta, 0, 0, 1);
     CommitCommandStep(editor, std::move(record), true);
 }
 
 void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     TMarkedList &marked = editor.Selection();
-    if (!song || !editor.Score() || !marked.HasItems())
+    if (!song || !CommandScore(editor) || !marked.HasItems())
         return;
     if (marked.CommonKind() == mkKaraoke) {
         if (auto step = DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0)) {
@@ -126,7 +126,7 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
     if (!first)
         return;
     auto record = NewCommandStep(MoveText);
-    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *editor.Score(), true, marked, 0, value, 0, 0,
+    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), true, marked, 0, value, 0, 0,
                       mode);
     // The marked items followed their notes: the first one sounds where it went.
     if (record->Items.Count() > 0)
@@ -138,26 +138,26 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
 
 void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_t dy, int32_t dx)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     TMarkedList &marked = editor.Selection();
-    if (!song || !editor.Score())
+    if (!song || !CommandScore(editor))
         return;
     const int32_t p = editor.CurrentArrangement();
     auto record = NewCommandStep(MoveText);
     if (marked.ContainsKind(mkPartSymbol))
-        DoMoveMarkedSymbols(*record, *song, *editor.Score(), false, dy, false, dx, snap, marked);
+        DoMoveMarkedSymbols(*record, *song, *CommandScore(editor), false, dy, false, dx, snap, marked);
     if (marked.ContainsKind(mkTrackSymbol))
         MoveMarkedStaffSymbols(*record, *song, p, step, dy, dx, false, snap, marked);
     if (marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText))
         MoveMarkedStaffTexts(*record, *song, p, step, dy, dx, false, snap, marked);
     if (marked.ContainsKind(mkLyric) && dx != 0)
-        DoMoveMarkedTexts(*record, *song, editor.Score(), dx, marked);
+        DoMoveMarkedTexts(*record, *song, CommandScore(editor), dx, marked);
     CommitCommandStep(editor, std::move(record), true);
 }
 
 void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song || (kind != mkChordText && kind != mkKaraoke))
         return;
     const TTickerResolution ticks(song->ppQTickerRes);
@@ -210,7 +210,7 @@ void MoveMarkedVertical(TScoreEditorBase &editor, int direction, uint8_t shift)
 void MoveMarkedHorizontal(TScoreEditorBase &editor, int direction, uint8_t shift)
 {
     TMarkedList &marked = editor.Selection();
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     if (!song || !marked.HasItems() || direction == 0)
         return;
     const bool withShift = ShiftHeld(shift);

@@ -50,7 +50,7 @@ TStepInputState &StepStateOf(TScoreEditorBase &editor)
 // part's end; false when it did not grow or its part is gone.
 bool InsertHeldNote(TScoreEditorBase &editor, int32_t track, const TStepHeld &held, TUndoBasisObject &record)
 {
-    TTapeSong &song = *editor.Song();
+    TTapeSong &song = *CommandSong(editor);
     TPart *part = song.GetPart(track, held.PartIndex);
     if (!part || held.StepOffset <= 0)
         return false;
@@ -78,7 +78,7 @@ void SetStepTarget(TScoreEditorBase &editor, int32_t track, int32_t printTrack)
 
 void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity, int32_t key)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     TStepInputState &state = StepStateOf(editor);
     const TTrackHeader *track = song ? song->Track(state.Track) : nullptr;
     if (!track || key < 0 || key > 127)
@@ -111,7 +111,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
 
 void StepNotesTo(TScoreEditorBase &editor, int32_t tick)
 {
-    TTapeSong *song = editor.Song();
+    TTapeSong *song = CommandSong(editor);
     TStepInputState &state = StepStateOf(editor);
     if (!song || state.Held.empty())
         return;
