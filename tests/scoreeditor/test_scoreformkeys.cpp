@@ -3,8 +3,10 @@
 // repeat of the remembered tool, the margin toggle, the step move with Shift
 // and the remote commands of step input.
 #include "scoreformfixture.h"
+#include "test_scorecommandsfixture.h"
 
 #include "controls/toolbttn.h"
+#include "song/document/undostore.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/midibytes.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -333,4 +337,52 @@ TEST_F(ScoreFormKeys, RemoteCommandsStepByTheNoteLength)
     form.host.Position = 0;
     f.HandleRemoteCommand(0x7F16B0, true, nullptr);
     EXPECT_EQ(form.host.Position, 0);
+}
+
+// The codes that call the editor's commands, on two marked notes of the
+// song: each is one undo step, and undo gives the song back. (Right would
+// run the first note into the second: the move refuses it.)
+TEST_F(ScoreFormKeys, TheDispatcherAndRepeatCallTheCommandsOnMarkedNotes)
+{
+    std::unique_ptr<TTapeSong> song = editortest::ImportSong("bach_846.mid");
+    TKeysForm form(*song);
+    TScoreEditorBase &e = form.Editor();
+    const int32_t track = cmdtest::TrackWithNotes(e, 2);
+    ASSERT_GT(track, 0);
+    const std::vector<cmdtest::TNoteRef> notes = cmdtest::NotesOf(*song, track, 2);
+    const std::string saved = editortest::SongText(*song);
+    const struct {
+        const char *Name;
+        std::function<void()> Press;
+    } cases[] = {
+        {"slur (12)", [&] { form.Form().HandleStepKey(12, 0); }},
+        {"up (28)", [&] { form.Form().HandleStepKey(28, 0); }},
+        {"up with Shift (28)", [&] { form.Form().HandleStepKey(28, 1); }},
+        {"down (29)", [&] { form.Form().HandleStepKey(29, 0); }},
+        {"left (31)", [&] { form.Form().HandleStepKey(31, 0); }},
+        {"voice 2 (37)", [&] { form.Form().HandleStepKey(37, 0); }},
+        {"sharpen (40)", [&] { form.Form().HandleStepKey(40, 0); }},
+        {"flatten (41)", [&] { form.Form().HandleStepKey(41, 0); }},
+        {"repeat: articulation", [&] {
+             form.Tools().Fields.MultiToolKind = rtkArticulation;
+             form.Tools().Fields.MultiToolButton = 3;
+             form.Form().HandleStepKey(6, 0);
+         }},
+        {"repeat: grace", [&] {
+             form.Tools().Fields.MultiToolKind = rtkGrace;
+             form.Tools().Fields.MultiToolButton = 2;
+             form.Form().HandleStepKey(6, 0);
+         }},
+    };
+    for (const auto &c : cases) {
+        e.UnmarkAll(false);
+        for (const cmdtest::TNoteRef &note : notes)
+            cmdtest::MarkNote(e, note);
+        const int steps = song->UndoStore.UndoList().Count();
+        c.Press();
+        EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 1) << c.Name;
+        EXPECT_NE(editortest::SongText(*song), saved) << c.Name;
+        cmdtest::UndoLast(*song);
+        EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "") << c.Name;
+    }
 }

@@ -3,6 +3,7 @@
 // chooser and the page export, and chord, lyric and karaoke entries edited
 // in the single-event dialog with undo.
 #include "scoreformfixture.h"
+#include "test_scorecommandsfixture.h"
 
 #include "controls/messagedlg.h"
 #include "controls/tabcontrol.h"
@@ -74,19 +75,6 @@ void AnswerMenusMessage(std::string *text)
                 FromQString(WOXMessageDlg->Text2->text());
         WOXMessageDlg->OKBtn->click();
     });
-}
-
-// Two text forms of a song alike; the first differing line said otherwise.
-::testing::AssertionResult SameSongText(const std::string &now, const std::string &saved)
-{
-    if (now == saved)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < now.size() && at < saved.size() && now[at] == saved[at])
-        ++at;
-    const size_t line = saved.rfind('\n', at) == std::string::npos ? 0 : saved.rfind('\n', at) + 1;
-    return ::testing::AssertionFailure() << "differs at: " << saved.substr(line, 80) << " / "
-                                         << now.substr(line, 80);
 }
 
 class ScoreMenus : public ::testing::Test {
@@ -379,7 +367,7 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
         {mkKaraoke, "Hey", "Hey", far, "", 12, "Hey", false, 12},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(SameSongText(editortest::SongText(*song), saved));
+        ASSERT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "");
         TStrCounter *old = entryOf(c.Kind, c.Old);
         ASSERT_TRUE(old) << c.Old;
         mark(c.Kind, old);
@@ -403,10 +391,8 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
         ASSERT_TRUE(now) << c.Text;
         EXPECT_EQ(now->Tick + (c.Kind == mkLyric ? part->PartStart : 0), c.ShownTick + c.MoveBy - c.Kept) << c.Text;
         if (added) {
-            TUndoBasisObject *record = song->UndoStore.PopUndo();
-            ASSERT_TRUE(record);
-            ApplyUndoRecord(*record, *song, *song, true, {});
-            EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved)) << c.Typed;
+            cmdtest::UndoLast(*song);
+            EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "") << c.Typed;
         }
     }
     // Cancel changes nothing.
@@ -416,7 +402,7 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
         return false;
     };
     EXPECT_FALSE(form.Form().EditTextEvent());
-    EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved));
+    EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "");
 }
 
 // The page editor's clicks open the form's menus: a click on the marker of
@@ -457,10 +443,8 @@ TEST_F(ScoreMenus, ClicksOnMarkersAndBarsOpenTheMenus)
     hidden->hide();
     EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
     EXPECT_EQ(score.FieldList->ScoreBarToSongBar(0), 0);
-    TUndoBasisObject *record = song->UndoStore.PopUndo();
-    ASSERT_TRUE(record);
-    ApplyUndoRecord(*record, *song, *song, true, {});
-    EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved));
+    cmdtest::UndoLast(*song);
+    EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "");
 
     // Right click on two selected bars: hide them.
     e.Relayout();
@@ -477,10 +461,8 @@ TEST_F(ScoreMenus, ClicksOnMarkersAndBarsOpenTheMenus)
     menus.Takteausblenden->trigger();
     menus.BarPopupMenu->hide();
     EXPECT_EQ(score.FieldList->TotalBars(), shownBefore - 2);
-    record = song->UndoStore.PopUndo();
-    ASSERT_TRUE(record);
-    ApplyUndoRecord(*record, *song, *song, true, {});
-    EXPECT_TRUE(SameSongText(editortest::SongText(*song), saved));
+    cmdtest::UndoLast(*song);
+    EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "");
 
     // Nothing selected or marked under a right click: no menu.
     e.ReportBarSelection(true);
