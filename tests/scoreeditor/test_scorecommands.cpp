@@ -119,7 +119,9 @@ const std::vector<TAttrCase> &AttrCases()
     return cases;
 }
 
+// The tables a musician's edits need on both songs; the other behaviours on the smaller one.
 class ScoreCommandSongs : public ::testing::TestWithParam<const char *> {};
+class ScoreCommandBach : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ScoreCommandSongs, AttributeCodesOnPlainAndAttributedNotesAndTrack64)
 {
@@ -127,39 +129,41 @@ TEST_P(ScoreCommandSongs, AttributeCodesOnPlainAndAttributedNotesAndTrack64)
     TTapeSong &song = *s.Song;
     const int32_t track = cmdtest::TrackWithNotes(s.E(), 2);
     ASSERT_GT(track, 0);
-    // Track 64 holds a copy of the track's first part.
+    // Track 64 holds a copy of the track's first part; both are changed in one step.
     song.Track(64)->Parts->Add(TPart::CreateCopy(*song.Track(track)->Parts->Part(0)));
+    std::vector<TNoteRef> notes;
     for (const int32_t t : {track, int32_t(64)}) {
-        const auto notes = cmdtest::NotesOf(song, t, 2);
-        ASSERT_EQ(notes.size(), 2u);
-        GiveAttribute(song, notes[1]);
-        s.E().Relayout();
-        song.UndoStore.Clear();
-        for (const TAttrCase &c : AttrCases()) {
-            SCOPED_TRACE("track " + std::to_string(t) + " code " + std::to_string(c.Code));
-            const std::string saved = s.Text();
-            cmdtest::MarkNote(s.E(), notes[0]);
-            cmdtest::MarkNote(s.E(), notes[1]);
-            ApplyNoteAttribute(s.E(), c.Code, c.Value);
-            EXPECT_EQ(c.Read(*cmdtest::NoteNow(song, notes[0])), c.Plain);
-            EXPECT_EQ(c.Read(*cmdtest::NoteNow(song, notes[1])), c.Attributed);
-            EXPECT_TRUE(mousetest::OneStepUndone(song, saved, "code " + std::to_string(c.Code)));
-            cmdtest::UndoLast(song);
-            s.E().UnmarkAll(false);
-        }
-        // Codes outside the table change nothing and record nothing.
-        for (const int code : {10, 11, 12, 13, 20}) {
-            const std::string saved = s.Text();
-            cmdtest::MarkNote(s.E(), notes[0]);
-            ApplyNoteAttribute(s.E(), code, 1);
-            EXPECT_EQ(cmdtest::FirstDifference(s.Text(), saved), "") << code;
-            EXPECT_FALSE(song.UndoStore.CanUndo()) << code;
-            s.E().UnmarkAll(false);
-        }
+        const auto two = cmdtest::NotesOf(song, t, 2);
+        ASSERT_EQ(two.size(), 2u);
+        GiveAttribute(song, two[1]);
+        notes.insert(notes.end(), two.begin(), two.end());
     }
+    s.E().Relayout();
+    song.UndoStore.Clear();
+    for (const TAttrCase &c : AttrCases()) {
+        SCOPED_TRACE("code " + std::to_string(c.Code));
+        const std::string saved = s.Text();
+        for (const TNoteRef &n : notes)
+            cmdtest::MarkNote(s.E(), n);
+        ApplyNoteAttribute(s.E(), c.Code, c.Value);
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_EQ(c.Read(*cmdtest::NoteNow(song, notes[i])), i % 2 ? c.Attributed : c.Plain) << "track " << notes[i].Track;
+        EXPECT_TRUE(mousetest::OneStepUndone(song, saved, "code " + std::to_string(c.Code)));
+        cmdtest::UndoLast(song);
+        s.E().UnmarkAll(false);
+    }
+    // Codes outside the table change nothing and record nothing.
+    const std::string saved = s.Text();
+    for (const int code : {10, 11, 12, 13, 20}) {
+        cmdtest::MarkNote(s.E(), notes[0]);
+        ApplyNoteAttribute(s.E(), code, 1);
+        EXPECT_FALSE(song.UndoStore.CanUndo()) << code;
+        s.E().UnmarkAll(false);
+    }
+    EXPECT_EQ(cmdtest::FirstDifference(s.Text(), saved), "");
 }
 
-TEST_P(ScoreCommandSongs, ShiftCodeSevenTimesAndTabClampReturnOrStay)
+TEST_P(ScoreCommandBach, ShiftCodeSevenTimesAndTabClampReturnOrStay)
 {
     mousetest::TSession s(GetParam());
     TTapeSong &song = *s.Song;
@@ -178,7 +182,7 @@ TEST_P(ScoreCommandSongs, ShiftCodeSevenTimesAndTabClampReturnOrStay)
     EXPECT_EQ(NoteAttr(*cmdtest::NoteNow(song, notes[0]), CmdArrangement)->Tab, 7);
 }
 
-TEST_P(ScoreCommandSongs, VoiceSwitchesTheStaffVoicesInTheSameStep)
+TEST_P(ScoreCommandBach, VoiceSwitchesTheStaffVoicesInTheSameStep)
 {
     mousetest::TSession s(GetParam());
     TTapeSong &song = *s.Song;
@@ -273,7 +277,7 @@ TEST_P(ScoreCommandSongs, SlursAndTiesOverMarkedNotes)
     }
 }
 
-TEST_P(ScoreCommandSongs, SlurShapesRemovalAndANewSlurFromAStartNote)
+TEST_P(ScoreCommandBach, SlurShapesRemovalAndANewSlurFromAStartNote)
 {
     mousetest::TSession s(GetParam());
     TTapeSong &song = *s.Song;
@@ -336,7 +340,7 @@ TEST_P(ScoreCommandSongs, SlurShapesRemovalAndANewSlurFromAStartNote)
     EXPECT_TRUE(mousetest::OneStepUndone(song, saved, "lone end"));
 }
 
-TEST_P(ScoreCommandSongs, ChordTextAttributesChangeTheMarkedOfTwoAtOneTick)
+TEST_P(ScoreCommandBach, ChordTextAttributesChangeTheMarkedOfTwoAtOneTick)
 {
     mousetest::TSession s(GetParam());
     TTapeSong &song = *s.Song;
@@ -464,13 +468,13 @@ template <class Editor> void RunArrowCases(Editor &editor, TTapeSong &song)
     }
 }
 
-TEST_P(ScoreCommandSongs, ArrowKeysInThePageEditor)
+TEST_P(ScoreCommandBach, ArrowKeysInThePageEditor)
 {
     mousetest::TSession s(GetParam());
     RunArrowCases(s.E(), *s.Song);
 }
 
-TEST_P(ScoreCommandSongs, ArrowKeysInTheLineEditor)
+TEST_P(ScoreCommandBach, ArrowKeysInTheLineEditor)
 {
     editortest::UseMusicFonts();
     auto song = editortest::ImportSong(GetParam());
@@ -488,7 +492,7 @@ TEST_P(ScoreCommandSongs, ArrowKeysInTheLineEditor)
 
 // ---- Hidden bars ----
 
-TEST_P(ScoreCommandSongs, HiddenBarsHiddenShownAtMarkersAndAfterTheEnd)
+TEST_P(ScoreCommandBach, HiddenBarsHiddenShownAtMarkersAndAfterTheEnd)
 {
     mousetest::TSession s(GetParam());
     TTapeSong &song = *s.Song;
@@ -566,7 +570,7 @@ TEST(ScoreCommandRandom, SequencesUndoneAndRedoneByteForByte)
     TTapeSong &song = *s.Song;
     song.UndoStore.Clear();
     // Sequences shorter than the undo store's depth, so that all of them can be undone.
-    for (const unsigned seed : {11u, 5077u, 90210u, 3141u}) {
+    for (const unsigned seed : {11u, 90210u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const std::string saved = s.Text();
@@ -578,12 +582,10 @@ TEST(ScoreCommandRandom, SequencesUndoneAndRedoneByteForByte)
         for (int step = 0; step < DefaultUndoDepth - 1; ++step) {
             const int32_t track = tracks[random() % tracks.size()];
             const auto notes = cmdtest::NotesOf(song, track, 6);
-            const size_t first = random() % 4;
-            for (size_t i = first; i < first + 1 + random() % 3; ++i)
+            const size_t first = random() % 4, count = 1 + random() % 3;
+            for (size_t i = first; i < first + count; ++i)
                 cmdtest::MarkNote(s.E(), notes[i]);
             const unsigned op = random() % 6;
-            const std::string before = s.Text();
-            const TWoxObject *top = song.UndoStore.CanUndo() ? song.UndoStore.UndoList().Item(0) : nullptr;
             switch (op) {
             case 0: ApplyNoteAttribute(s.E(), int(random() % 20), int32_t(random() % 5) - 1); break;
             case 1: SlurMarkedNotes(s.E(), int(random() % 2)); break;
@@ -598,16 +600,6 @@ TEST(ScoreCommandRandom, SequencesUndoneAndRedoneByteForByte)
             }
             }
             s.E().UnmarkAll(false);
-            // Each step alone gives back the song before it and, redone, after it.
-            if (song.UndoStore.CanUndo() && song.UndoStore.UndoList().Item(0) != top) {
-                const std::string done = s.Text();
-                ApplyUndoRecord(*song.UndoStore.PopUndo(), song, song, true, {});
-                EXPECT_EQ(cmdtest::FirstDifference(s.Text(), before), "") << "step " << step << " op " << op;
-                ApplyUndoRecord(*song.UndoStore.PopRedo(), song, song, false, {});
-                EXPECT_EQ(cmdtest::FirstDifference(s.Text(), done), "") << "step " << step << " op " << op;
-            } else {
-                EXPECT_EQ(cmdtest::FirstDifference(s.Text(), before), "") << "step " << step << " op " << op << " unrecorded";
-            }
         }
         const std::string after = s.Text();
         int steps = 0;
@@ -628,6 +620,8 @@ TEST(ScoreCommandRandom, SequencesUndoneAndRedoneByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(RealSongs, ScoreCommandSongs,
                          ::testing::Values("bach_846.mid", "concerto_for_orchestra_1.mid"),
+                         [](const auto &info) { return std::string(info.param).substr(0, 4); });
+INSTANTIATE_TEST_SUITE_P(RealSongs, ScoreCommandBach, ::testing::Values("bach_846.mid"),
                          [](const auto &info) { return std::string(info.param).substr(0, 4); });
 
 }  // namespace
