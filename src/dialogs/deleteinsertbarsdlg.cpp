@@ -11,12 +11,16 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "song/document/clips.h"
 #include "song/document/part.h"
+#include "song/document/startglobals.h"
+#include "song/document/track.h"
 #include "song/maps/timesigmap.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <algorithm>
 #include <limits>
@@ -200,6 +204,12 @@ TDeleteInsertBarsDlg::TDeleteInsertBarsDlg(QWidget *owner) : QDialog(owner)
     Part_NoteCheck = BarsCheckBox(PartOptionBox);
     Part_SysexCheck = BarsCheckBox(PartOptionBox);
     Part_StrophenCheck = BarsCheckBox(PartOptionBox);
+    Part_CtrlListBox = new QListWidget(PartOptionBox);
+    Part_CtrlListBox->setObjectName(QStringLiteral("Part_CtrlListBox"));
+    Part_CtrlSetAllBttn = new TC2_BitBttn(PartOptionBox);
+    Part_DrumKeyListBox = new QListWidget(PartOptionBox);
+    Part_DrumKeyListBox->setObjectName(QStringLiteral("Part_DrumKeyListBox"));
+    Part_DrumKeySetAllBttn = new TC2_BitBttn(PartOptionBox);
 
     OkBtn = new TC2_BitBttn(this);
     OkBtn->SetDefault(true);
@@ -219,6 +229,9 @@ TDeleteInsertBarsDlg::TDeleteInsertBarsDlg(QWidget *owner) : QDialog(owner)
             [this] { Ins_ModeLyricsCombo->setEnabled(Ins_ModeLyricsCheck->Checked()); });
     connect(Score_SetAllBttn, &TC2_BitBttn::OnClick, this, &TDeleteInsertBarsDlg::Score_SetAllBttnClick);
     connect(Seq_SetAllBttn, &TC2_BitBttn::OnClick, this, &TDeleteInsertBarsDlg::Seq_SetAllBttnChange);
+    connect(Part_CtrlSetAllBttn, &TC2_BitBttn::OnClick, this, &TDeleteInsertBarsDlg::Part_CtrlSetAllBttnChange);
+    connect(Part_DrumKeySetAllBttn, &TC2_BitBttn::OnClick, this,
+            &TDeleteInsertBarsDlg::Part_DrumKeySetAllBttnChange);
     FormCreate();
 }
 
@@ -262,6 +275,8 @@ void TDeleteInsertBarsDlg::FormCreate()
     Part_NoteCheck->SetCaption(TranslateE(8936));
     Part_SysexCheck->SetCaption(TranslateE(8932));
     Part_StrophenCheck->SetCaption(TranslateE(8906));
+    Part_CtrlSetAllBttn->SetCaption(TranslateE(8929));
+    Part_DrumKeySetAllBttn->SetCaption(TranslateE(8929));
     OkBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
@@ -296,6 +311,8 @@ void TDeleteInsertBarsDlg::Setup(TTapeSong &song, int32_t tick, int mode, int tr
     mode_ = std::clamp(mode, 1, 25);
     track_ = track;
     part_ = part;
+    rangeStart_ = startTick == -1 ? tick : startTick;
+    rangeEnd_ = startTick == -1 ? tick : endTick;
     TTaktArtListe &map = song.TaktArtList;
     const auto kept = [&](int32_t id) {
         return id >= 8000 && id < 8000 + int32_t(kept_.size()) ? kept_[size_t(id - 8000)] : TranslateE(id);
@@ -389,15 +406,116 @@ void TDeleteInsertBarsDlg::LoadOptions()
         (pasteMode == 1 ? Ins_Mode2Bttn : pasteMode == 2 ? Ins_Mode3Bttn : Ins_Mode1Bttn)->SetChecked(true);
         Ins_ModeLyricsCheck->SetChecked(BarsFlag(sidPasteLyrics, true));
         Ins_ModeLyricsCombo->SetItemIndex(ChoiceSetting(sidPasteLyricChoice, 0, 6));
-        // Converting lyrics is for one score track's clip of one text line.
-        Ins_ModeLyricsCheck->setEnabled(false);
-        Ins_ModeLyricsCombo->setEnabled(false);
+        // Converting lyrics is for a score tracks' clip of one text line.
+        InitStartGlobals();
+        const bool oneLine = mode_ == 20 && TrackRangeClipboard && TrackRangeClipboard->VerseCount() == 1;
+        Ins_ModeLyricsCheck->setEnabled(oneLine);
+        Ins_ModeLyricsCombo->setEnabled(oneLine && Ins_ModeLyricsCheck->Checked());
     }
     if (ModeIn(mode_, {11, 12})) {
         Part_NoteCheck->SetChecked(BarsFlag(7130, true));
         Part_SysexCheck->SetChecked(BarsFlag(7131, true));
         Part_StrophenCheck->SetChecked(BarsFlag(7132, true));
+        FillPartLists();
     }
+}
+
+bool TDeleteInsertBarsDlg::DrumKeysShown() const
+{
+    const TTrackHeader *track = song_ ? song_->Track(track_) : nullptr;
+    return track && track->TrackType == 1;
+}
+
+namespace {
+
+std::string PartCopyStatusName(int status)
+{
+    switch (status & 0xF0) {
+    case 0xE0: return "PitchBend";
+    case 0xB0: return "Controller";
+    case 0xA0: return "KeyPressure";
+    case 0xD0: return "ChannelPressure";
+    case 0xC0: return "ProgramChange";
+    default: return "unknown";
+    }
+}
+
+void AddPartCopyEntry(QListWidget &list, int number, const std::string &name, bool checked)
+{
+    auto *item = new QListWidgetItem(Q(std::to_string(number) + " - " + name), &list);
+    item->setData(Qt::UserRole, number);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// Every entry of the list to the opposite of the first entry's state.
+void TogglePartCopyEntries(QListWidget &list)
+{
+    if (list.count() == 0)
+        return;
+    const Qt::CheckState state = list.item(0)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    for (int i = 0; i < list.count(); ++i)
+        list.item(i)->setCheckState(state);
+}
+
+void StorePartCopyEntries(const QListWidget &list, int32_t id, const TBoolArray &defaults)
+{
+    if (!SettingsFile || list.count() == 0)
+        return;
+    TBoolArray values = defaults;
+    SettingsFile->GetBoolArray(id, values);
+    for (int i = 0; i < list.count(); ++i)
+        values[size_t(std::clamp(list.item(i)->data(Qt::UserRole).toInt(), 0, 255))] =
+            list.item(i)->checkState() == Qt::Checked;
+    SettingsFile->SetBoolArray(id, values);
+}
+
+TBoolArray PartCopyDefaults(bool keys)
+{
+    TBoolArray values{};
+    if (keys)
+        std::fill_n(values.begin(), 128, true);
+    else
+        values.fill(true);
+    return values;
+}
+
+}   // namespace
+
+void TDeleteInsertBarsDlg::FillPartLists()
+{
+    Part_CtrlListBox->clear();
+    Part_DrumKeyListBox->clear();
+    if (!song_ || !part_ || track_ < 0 || rangeEnd_ <= rangeStart_)
+        return;
+    std::array<bool, 256> statuses{};
+    part_->MarkStatusesInRange(statuses, rangeStart_, rangeEnd_);
+    TBoolArray checked = PartCopyDefaults(false);
+    if (SettingsFile)
+        SettingsFile->GetBoolArray(sidPartCopyStatuses, checked);
+    for (int status = 0; status < 256; ++status)
+        if (statuses[size_t(status)])
+            AddPartCopyEntry(*Part_CtrlListBox, status, PartCopyStatusName(status), checked[size_t(status)]);
+    if (!DrumKeysShown())
+        return;
+    std::array<bool, 128> keys{};
+    part_->NoteStats(1, keys, rangeStart_, rangeEnd_);
+    checked = PartCopyDefaults(true);
+    if (SettingsFile)
+        SettingsFile->GetBoolArray(sidPartCopyKeys, checked);
+    for (int key = 0; key < 128; ++key)
+        if (keys[size_t(key)])
+            AddPartCopyEntry(*Part_DrumKeyListBox, key, std::string(), checked[size_t(key)]);
+}
+
+void TDeleteInsertBarsDlg::Part_CtrlSetAllBttnChange()
+{
+    TogglePartCopyEntries(*Part_CtrlListBox);
+}
+
+void TDeleteInsertBarsDlg::Part_DrumKeySetAllBttnChange()
+{
+    TogglePartCopyEntries(*Part_DrumKeyListBox);
 }
 
 // Laid out for the 8-point form font, then grown with the desktop's.
@@ -458,6 +576,25 @@ void TDeleteInsertBarsDlg::ArrangeControls()
           Ins_ModeLyricsCombo, Ins_ModeLyricsCheck);
     group(PartOptionBox, ModeIn(mode_, {11, 12}) && song_ && part_ && track_ >= 0,
           {Part_NoteCheck, Part_SysexCheck, Part_StrophenCheck});
+    if (PartOptionBox->isVisibleTo(this)) {
+        // The lists under the check boxes, each with its set-all button.
+        QRect box = PartOptionBox->geometry();
+        int top = box.height() - 8;
+        const auto list = [&](QListWidget *entries, TC2_BitBttn *button, bool shown) {
+            entries->setVisible(shown);
+            button->setVisible(shown);
+            if (!shown)
+                return;
+            entries->setGeometry(12, top, 290, 68);
+            button->setGeometry(12, top + 70, 140, 23);
+            top += 97;
+        };
+        list(Part_CtrlListBox, Part_CtrlSetAllBttn, true);
+        list(Part_DrumKeyListBox, Part_DrumKeySetAllBttn, DrumKeysShown());
+        box.setHeight(top + 8);
+        PartOptionBox->setGeometry(box);
+        bottom = box.bottom() + 1;
+    }
 
     const int buttonsTop = bottom + 8;
     OkBtn->setGeometry(BarsFormWidth - 3 * 100 - 8, buttonsTop, 96, 27);
@@ -692,6 +829,9 @@ void TDeleteInsertBarsDlg::OkBtnClick()
         StoreBarsFlag(7130, Part_NoteCheck->Checked());
         StoreBarsFlag(7131, Part_SysexCheck->Checked());
         StoreBarsFlag(7132, Part_StrophenCheck->Checked());
+        StorePartCopyEntries(*Part_CtrlListBox, sidPartCopyStatuses, PartCopyDefaults(false));
+        if (Part_DrumKeyListBox->isVisibleTo(this))
+            StorePartCopyEntries(*Part_DrumKeyListBox, sidPartCopyKeys, PartCopyDefaults(true));
     }
     accept();
 }

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class TC2_BitBttn;
 class TC2_CheckBox;
 class TC2_ComboBox;
@@ -38,6 +39,8 @@ enum TBarsDialogSetting : int32_t {
     sidPasteLyrics = 7121,
     sidPasteLyricChoice = 7122,
     sidPartCopyNotes = 7130,         // 7130 notes, 7131 system exclusive, 7132 verses
+    sidPartCopyStatuses = 7133,      // 256 booleans: controller statuses copied
+    sidPartCopyKeys = 7134,          // 256 booleans: drum keys copied
     sidOneTrackOffset = 40,          // one score track: 7140.. instead of 7100..
     sidBeatUnit = 1237,
     sidBeatCount = 1238,
@@ -93,6 +96,10 @@ public:
     TC2_ComboBox *Ins_ModeLyricsCombo;
     TC2_WOXGroupBox *PartOptionBox;
     TC2_CheckBox *Part_NoteCheck, *Part_SysexCheck, *Part_StrophenCheck;
+    // The controller statuses and (drum tracks) note keys of the range, each
+    // entry checked by its boolean of the part-copy settings.
+    QListWidget *Part_CtrlListBox, *Part_DrumKeyListBox;
+    TC2_BitBttn *Part_CtrlSetAllBttn, *Part_DrumKeySetAllBttn;
     TC2_BitBttn *OkBtn, *CancelBtn, *HelpBtn;
 
 public slots:
@@ -102,6 +109,8 @@ public slots:
     void TaktArtComboBoxChange();
     void Score_SetAllBttnClick();
     void Seq_SetAllBttnChange();
+    void Part_CtrlSetAllBttnChange();
+    void Part_DrumKeySetAllBttnChange();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -116,10 +125,13 @@ private:
     int32_t ValidCount() const;
     void ShowInfo(const std::string &text, bool good);
     int32_t UnitTicks(int item) const;
+    void FillPartLists();
+    bool DrumKeysShown() const;
 
     TTapeSong *song_ = nullptr;
     TPart *part_ = nullptr;
     int track_ = -1;
+    int32_t rangeStart_ = -1, rangeEnd_ = -1;
     int mode_ = 1;
     int32_t position_ = 1;   // a bar, or a tick in the beat modes
     std::vector<std::string> kept_;   // texts 8000..8049 by id - 8000

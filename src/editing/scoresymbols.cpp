@@ -392,11 +392,14 @@ void RemoveFollowingRepeatSigns(TUndoBasisObject &record, TTapeSong &song, int32
 }
 
 void PasteStaffContent(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t count,
-                       int32_t length, int32_t start, int32_t staffIndex, const TTapeClip &clip)
+                       int32_t length, int32_t start, int32_t staffIndex, const TTapeClip &clip,
+                       int32_t clipStaff)
 {
-    if (!StaffExists(song, arrangement, staffIndex) || staffIndex >= PrintTrackClipCount(clip))
+    if (clipStaff < 0)
+        clipStaff = staffIndex;
+    if (!StaffExists(song, arrangement, staffIndex) || clipStaff >= PrintTrackClipCount(clip))
         return;
-    const TPrintTrackClip &staffClip = PrintTrackClipAt(clip, staffIndex).Clip;
+    const TPrintTrackClip &staffClip = PrintTrackClipAt(clip, clipStaff).Clip;
     auto symbols = NewEntryRecord(13243, 6, arrangement, staffIndex, -1);
     auto texts = NewEntryRecord(13244, 13, arrangement, staffIndex, -1);
     for (int32_t k = 0; k < count; ++k) {

@@ -75,10 +75,12 @@ void DeleteArrangementSymbolsInRange(TUndoBasisObject &record, TTapeSong &song, 
 // deleted.
 void RemoveFollowingRepeatSigns(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t staffIndex,
                                 int32_t index);
-// The clip's symbols and free texts of the staff (its print-track clip at
-// the index), count times from start every length ticks (text 13243).
+// The clip's symbols and free texts of one copied staff (its print-track
+// clip at clipStaff; -1: the one at staffIndex) into the staff at staffIndex,
+// count times from start every length ticks (text 13243).
 void PasteStaffContent(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t count,
-                       int32_t length, int32_t start, int32_t staffIndex, const TTapeClip &clip);
+                       int32_t length, int32_t start, int32_t staffIndex, const TTapeClip &clip,
+                       int32_t clipStaff = -1);
 // The clip's score symbols into the arrangement's symbols likewise.
 void PasteArrangementSymbols(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t count,
                              int32_t length, int32_t start, const TTapeClip &clip);

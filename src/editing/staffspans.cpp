@@ -255,26 +255,48 @@ void DoRemoveScoreSpan(TUndoBasisObject &record, TTapeSong &song, int32_t length
     ScoreSpan(record, song, length, tick, arrangement, false);
 }
 
-void DoInsertStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
-                       int32_t staffIndex)
+namespace staffspans {
+
+void StaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
+               int32_t staffIndex, bool insert)
 {
     CheckSpan(tick, length);
     TScoreData *score = ArrangementScore(song, arrangement);
     TPrintTrackList *staves = score ? SpanStaves(*score) : nullptr;
     if (!staves || staffIndex < 0 || staffIndex >= staves->Count())
         return;
-    if (int64_t(SpanSideLastTick(*score, staffIndex, false)) + length > INT32_MAX)
+    const int32_t last = SpanSideLastTick(*score, staffIndex, false);
+    if (insert && int64_t(last) + length > INT32_MAX)
         throw ERangeError("The span would move symbols past 32-bit ticks.");
-    auto span = std::make_unique<TUndoSpanObject>(13263, 13);
+    // Nothing at or after the tick: the lists stay as they are.
+    TPrintTrackObject &staff = *staves->Track(staffIndex);
+    const bool anything = (staff.TrackGraficList && staff.TrackGraficList->Count() > 0) ||
+                          (staff.FreeTrackTextList && staff.FreeTrackTextList->Count() > 0);
+    if (!anything || last < tick)
+        return;
+    auto span = std::make_unique<TUndoSpanObject>(insert ? 13263 : 13264, 13);
     span->Arrangement = arrangement;
     span->Track = staffIndex;
     span->Offset = tick;
-    span->Spare = length;
+    span->Spare = insert ? length : -length;
     span->Sides.push_back(KeepSpanSide(*score, arrangement, staffIndex, false));
-    TPrintTrackObject &staff = *staves->Track(staffIndex);
-    ShiftSpanSymbols(staff.TrackGraficList.get(), tick, length, true);
-    ShiftSpanTexts(staff.FreeTrackTextList.get(), tick, length, true);
+    ShiftSpanSymbols(staff.TrackGraficList.get(), tick, length, insert);
+    ShiftSpanTexts(staff.FreeTrackTextList.get(), tick, length, insert);
     score->LayoutReady = false;
     MarkSongModified(song);
     record.Items.Add(std::move(span));
+}
+
+}   // namespace staffspans
+
+void DoInsertStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
+                       int32_t staffIndex)
+{
+    StaffSpan(record, song, arrangement, length, tick, staffIndex, true);
+}
+
+void DoRemoveStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
+                       int32_t staffIndex)
+{
+    StaffSpan(record, song, arrangement, length, tick, staffIndex, false);
 }

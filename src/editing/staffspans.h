@@ -55,6 +55,10 @@ void DoInsertScoreSpan(TUndoBasisObject &record, TTapeSong &song, int32_t length
                        int32_t arrangement);
 void DoRemoveScoreSpan(TUndoBasisObject &record, TTapeSong &song, int32_t length, int32_t tick,
                        int32_t arrangement);
-// The staff's free texts and symbols at or after the tick move later.
+// The staff's free texts and symbols at or after the tick move later; the
+// remove takes out those in [tick, tick + length) and moves later ones
+// earlier. Nothing recorded for a staff with nothing at or after the tick.
 void DoInsertStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
+                       int32_t staffIndex);
+void DoRemoveStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
                        int32_t staffIndex);

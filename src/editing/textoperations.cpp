@@ -339,6 +339,41 @@ void PasteKaraokeTexts(TUndoBasisObject &record, TTapeSong &song, int32_t tick, 
         record.Items.Add(std::move(item));
 }
 
+void PasteSongTexts(TUndoBasisObject &record, TTapeSong &song, uint8_t subKind, const TStrCounterColl &texts,
+                    int32_t count, int32_t length, int32_t start)
+{
+    auto item = std::make_unique<TUndoGlobalEdit>(13213, subKind);
+    for (int32_t k = 0; k < count; ++k)
+        for (const TStrCounter *text : texts) {
+            const int64_t at = int64_t(start) + int64_t(k) * length + text->Tick;
+            if (at < 0 || at > INT32_MAX)
+                continue;
+            auto copy = TStrCounter::CreateCopy(*text);
+            if (HasAtCode(copy->Text)) {
+                ExtractAtSuffix(copy->Text, true);
+                copy->SuffixCode = 0;
+            }
+            copy->Tick = int32_t(at);
+            GlobalTextEditInto(song, *item, *copy);
+        }
+    if (item->Values.Count() > 0)
+        record.Items.Add(std::move(item));
+}
+
+void PasteSongMetas(TUndoBasisObject &record, TTapeSong &song, const TMetaStrCounterColl &metas, int32_t count,
+                    int32_t length, int32_t start)
+{
+    for (int32_t k = 0; k < count; ++k)
+        for (const TMetaStrCounter *meta : metas) {
+            const int64_t at = int64_t(start) + int64_t(k) * length + meta->Tick;
+            if (at < 0 || at > INT32_MAX)
+                continue;
+            auto copy = TMetaStrCounter::CreateCopy(*meta);
+            copy->Tick = int32_t(at);
+            DoMetaEditInto(song, record, 1, -1, *copy, nullptr);
+        }
+}
+
 void PasteTextsToPart(TUndoBasisObject &record, TTapeSong &song, int32_t track, int32_t verse, int32_t tick,
                       const TStrCounterColl &texts, TPart &part)
 {

@@ -17,6 +17,7 @@ class TScoreData;
 class TStrCounter;
 class TStrCounterColl;
 class TTapeClip;
+class TMetaStrCounterColl;
 class TTapeSong;
 class TUndoBasisObject;
 class TUndoNotenObject;
@@ -50,6 +51,13 @@ void DeleteSymbolsInRange(TUndoBasisObject &record, TTapeSong &song, int32_t tra
                           int32_t fromTick, TPart &part);
 // The clip's karaoke texts at the tick, without an "@" suffix.
 void PasteKaraokeTexts(TUndoBasisObject &record, TTapeSong &song, int32_t tick, const TTapeClip &clip);
+// The texts count times from start every length ticks into the song's
+// chord (subKind 11) or karaoke (17) texts, without an "@" suffix; one item.
+void PasteSongTexts(TUndoBasisObject &record, TTapeSong &song, uint8_t subKind, const TStrCounterColl &texts,
+                    int32_t count, int32_t length, int32_t start);
+// The clip's meta events likewise into the song's meta events.
+void PasteSongMetas(TUndoBasisObject &record, TTapeSong &song, const TMetaStrCounterColl &metas, int32_t count,
+                    int32_t length, int32_t start);
 // Texts as lyrics of the verse (1 for -1) at the song tick.
 void PasteTextsToPart(TUndoBasisObject &record, TTapeSong &song, int32_t track, int32_t verse, int32_t tick,
                       const TStrCounterColl &texts, TPart &part);

@@ -199,10 +199,13 @@ void TSequenzerForm::PartPaletteButton(int button)
     UpdatePartPalette();
 }
 
-void TSequenzerForm::ClickAt(int32_t, int track)
+void TSequenzerForm::ClickAt(int32_t bar, int track)
 {
-    if (tape_ && track >= 1)
+    if (!tape_)
+        return;
+    if (track >= 1)
         tape_->SetCurrentTrack(track);
+    tape_->ShowBarInScore(std::max(0, bar));
 }
 
 void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy)

@@ -77,6 +77,8 @@ public:
     // ---- The current part and track ----
     virtual void SetCurrentPart(int track, TPart *part) = 0;
     virtual void SetCurrentTrack(int track) = 0;
+    // The score panel, when shown, shows the bar (from 0) in its line.
+    virtual void ShowBarInScore(int32_t) {}
     virtual void ReopenCurrentPart() = 0;
     virtual void NotifyPartChanged(TPart *part, int track, int kind) = 0;
 

@@ -41,6 +41,10 @@ public:
     virtual void SetLocators(int32_t, int32_t) {}
     virtual void SetZoom(double) {}
     virtual void SetStartBar(int32_t) {}
+    // The score panel: its line starts at the bar (from 0); the first bar it
+    // shows (-1 none).
+    virtual void ShowBar(int32_t) {}
+    virtual int32_t FirstBar() const { return -1; }
     virtual void SetCurrentPart(int, TPart *) {}
     virtual void DropCurrentPart() {}
 

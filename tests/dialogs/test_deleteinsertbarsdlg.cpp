@@ -19,6 +19,7 @@
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/document/part.h"
+#include "song/events/collections.h"
 #include "song/document/track.h"
 #include "song/maps/timesigmap.h"
 #include "desktoppalettes.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -360,3 +362,67 @@ TEST_F(BarsDlgTest, ControlsMatchTheGoldenRecording)
 }
 
 } // namespace
+
+// The part copy lists the range's controller statuses and, for a drum track,
+// its note keys, checked from the stored choice; the set-all button turns
+// every entry to the opposite of the first; OK keeps the other booleans.
+TEST_F(BarsDlgTest, PartCopyListsTheRangesControllersAndDrumKeys)
+{
+    int track = 1;
+    while (track < TTapeSong::TrackCount && song->Track(track)->Parts->Count() == 0)
+        ++track;
+    TTrackHeader &header = *song->Track(track);
+    ASSERT_GT(header.Parts->Count(), 0);
+    TPart &part = *header.Parts->Part(0);
+    const int32_t from = song->TaktArtList.BarToTick(2), to = song->TaktArtList.BarToTick(4);
+    part.Ctrls->AddMsg(from - part.PartStart + 3, 0xB0, 7, 90, 0, nullptr);
+    part.Ctrls->AddMsg(from - part.PartStart + 9, 0xE0, 0, 70, 0, nullptr);
+    std::array<bool, 128> keys{};
+    part.NoteStats(1, keys, from, to);
+    const int keyCount = int(std::count(keys.begin(), keys.end(), true));
+    ASSERT_GE(keyCount, 2);
+    TBoolArray stored{};
+    stored.fill(true);
+    stored[0xE0] = false;
+    stored[200] = false;   // not in the range: kept by OK
+    SettingsFile->SetBoolArray(7133, stored);
+    struct Case {
+        uint8_t TrackType;
+        int Controllers, Keys;
+        bool KeysShown;
+    };
+    for (const Case c : {Case{2, 2, 0, false}, Case{1, 2, keyCount, true}}) {
+        header.TrackType = c.TrackType;
+        TDeleteInsertBarsDlg dlg;
+        dlg.Setup(*song, 0, 11, track, &part, to, from);
+        dlg.show();
+        (void)QTest::qWaitForWindowExposed(&dlg);
+        ASSERT_EQ(dlg.Part_CtrlListBox->count(), c.Controllers) << int(c.TrackType);
+        EXPECT_EQ(dlg.Part_DrumKeyListBox->count(), c.Keys);
+        EXPECT_EQ(dlg.Part_DrumKeyListBox->isVisibleTo(&dlg), c.KeysShown);
+        EXPECT_EQ(FromQString(dlg.Part_CtrlListBox->item(0)->text()), "176 - Controller");
+        EXPECT_EQ(dlg.Part_CtrlListBox->item(0)->checkState(), Qt::Checked);
+        EXPECT_EQ(dlg.Part_CtrlListBox->item(1)->checkState(), Qt::Unchecked) << "pitch bend stored off";
+        EXPECT_LE(dlg.Part_CtrlListBox->geometry().bottom(), dlg.PartOptionBox->height());
+        if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+            dlg.grab().save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
+                            QStringLiteral("/bars_dialog_11_type%1.png").arg(c.TrackType));
+    }
+    TDeleteInsertBarsDlg dlg;
+    dlg.Setup(*song, 0, 11, track, &part, to, from);
+    dlg.show();
+    QTest::mouseClick(dlg.Part_CtrlSetAllBttn, Qt::LeftButton);   // first checked: all off
+    dlg.Part_DrumKeyListBox->item(0)->setCheckState(Qt::Unchecked);
+    const int key = dlg.Part_DrumKeyListBox->item(0)->data(Qt::UserRole).toInt();
+    dlg.OkBtnClick();
+    TBoolArray statuses{}, drumKeys{};
+    SettingsFile->GetBoolArray(7133, statuses);
+    SettingsFile->GetBoolArray(7134, drumKeys);
+    EXPECT_FALSE(statuses[0xB0]);
+    EXPECT_FALSE(statuses[0xE0]);
+    EXPECT_FALSE(statuses[200]);
+    EXPECT_TRUE(statuses[0x90]);
+    EXPECT_FALSE(drumKeys[size_t(key)]);
+    EXPECT_TRUE(drumKeys[size_t(key + 1)]);
+    EXPECT_FALSE(drumKeys[200]) << "keys above 127 are off by default";
+}

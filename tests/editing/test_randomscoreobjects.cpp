@@ -138,7 +138,10 @@ private:
             });
         }
         case 10:
-            return Into([&](TUndoBasisObject &r) { DoInsertStaffSpan(r, song_, 0, Int(1, 200), SomeTick(), staff); });
+            return Into([&](TUndoBasisObject &r) {
+                Int(0, 1) == 0 ? DoInsertStaffSpan(r, song_, 0, Int(1, 200), SomeTick(), staff)
+                               : DoRemoveStaffSpan(r, song_, 0, Int(1, 200), SomeTick(), staff);
+            });
         case 11: {
             TMarkedList marked;
             for (int i = 0; i < texts.Count() && i < 3; ++i) {

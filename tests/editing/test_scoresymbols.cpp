@@ -226,6 +226,12 @@ std::vector<TNamedEdit> SymbolCases()
          [](TTapeSong &s) {
              return Into([&](TUndoBasisObject &r) { DoInsertStaffSpan(r, s, 0, 96, BarTick(s, 2), LastStaff(s)); });
          }},
+        {"bars 2 and 3 removed from a staff",
+         [](TTapeSong &s) {
+             return Into([&](TUndoBasisObject &r) {
+                 DoRemoveStaffSpan(r, s, 0, BarTick(s, 4) - BarTick(s, 2), BarTick(s, 2), LastStaff(s));
+             });
+         }},
         {"a note's key shifted",
          [](TTapeSong &s) {
              const auto busy = opfixtures::BusiestPart(s);
@@ -434,9 +440,35 @@ TEST(ScoreSymbols, BadSpansAreRefused)
     EXPECT_THROW(DoRemoveScoreSpan(*record, *song, 100, INT32_MAX - 10, -1), ERangeError);
     EXPECT_THROW(DoInsertScoreSpan(*record, *song, INT32_MAX - 10, 0, -1), ERangeError);
     EXPECT_THROW(DoInsertStaffSpan(*record, *song, 0, -5, 0, 0), ERangeError);
+    EXPECT_THROW(DoRemoveStaffSpan(*record, *song, 0, 0, 0, 0), ERangeError);
     DoInsertStaffSpan(*record, *song, 0, 96, 0, 99);   // no such staff: nothing
+    DoRemoveStaffSpan(*record, *song, 0, 96, 0, -1);
     EXPECT_EQ(record->Items.Count(), 0);
     EXPECT_TRUE(SongText(*song) == before);
+}
+
+// A staff span removed: what lies in it goes, what follows moves earlier,
+// other staves stay; a span past the staff's material records nothing.
+TEST(ScoreSymbols, StaffSpanRemovedTakesOutAndShifts)
+{
+    auto song = PreparedScoreSong("bach_846.mid");
+    const int staff = LastStaff(*song);
+    const int32_t from = BarTick(*song, 2), length = BarTick(*song, 4) - from;
+    const std::string otherStaff = std::to_string(Staff(*song, 0).TrackGraficList->Count());
+    auto record = NewCompound(13264);
+    DoRemoveStaffSpan(*record, *song, 0, length, from, staff);
+    ASSERT_EQ(record->Items.Count(), 1);
+    const TGraficCollection &symbols = *Staff(*song, staff).TrackGraficList;
+    const TStrCounterColl &texts = *Staff(*song, staff).FreeTrackTextList;
+    ASSERT_EQ(symbols.Count(), 1);
+    EXPECT_EQ(symbols.Entry(0)->Tick, BarTick(*song, 6) - length);
+    ASSERT_EQ(texts.Count(), 1);
+    EXPECT_EQ(texts.Entry(0)->GetText(), "dolce");
+    EXPECT_EQ(texts.Entry(0)->Tick, BarTick(*song, 6) - length);
+    EXPECT_EQ(std::to_string(Staff(*song, 0).TrackGraficList->Count()), otherStaff);
+    auto after = NewCompound(13264);
+    DoRemoveStaffSpan(*after, *song, 0, 96, BarTick(*song, 40), staff);
+    EXPECT_EQ(after->Items.Count(), 0);
 }
 
 TEST(ScoreSymbols, MovesOnTheGridAndBeforeTickZero)

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace textops_tests {
 
 // Track 2 used, with a part over bars 1 and 2 (0 to 767) and one over bars 4
@@ -146,6 +149,51 @@ TEST(TextOperations, PastedKaraokeTextsLoseTheirSuffixCode)
     EXPECT_EQ(song->KaraokeList.Entry(0)->Tick, 394);
     UndoRedo(window, true);
     EXPECT_EQ(song->KaraokeList.Count(), 0);
+}
+
+// A clip's chords, karaoke texts and meta events repeated into the song's
+// lists: each repetition one period later, one undo step.
+TEST(TextOperations, ClipTextsRepeatIntoTheSongsLists)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TUndoBasisObject &, TTapeSong &)> Paste;
+        std::function<std::vector<int32_t>(TTapeSong &)> Ticks;
+    };
+    TTapeClip clip(64);
+    clip.ChordTexts.AddText(5, 0, "Am", false);
+    clip.KaraokeTexts.AddText(10, 0, "la@\x03", false);
+    const uint8_t marker[] = {'m'};
+    clip.Metas.AddInOrder(std::make_unique<TMetaStrCounter>(20, 6, marker, 1));
+    const auto ticksOf = [](const auto &list) {
+        std::vector<int32_t> ticks;
+        for (int i = 0; i < list.Count(); ++i)
+            ticks.push_back(list.Entry(i)->Tick);
+        return ticks;
+    };
+    const Case cases[] = {
+        {"chords", [&](TUndoBasisObject &r, TTapeSong &s) { PasteSongTexts(r, s, 11, clip.ChordTexts, 3, 384, 768); },
+         [&](TTapeSong &s) { return ticksOf(s.ChordList); }},
+        {"karaoke", [&](TUndoBasisObject &r, TTapeSong &s) { PasteSongTexts(r, s, 17, clip.KaraokeTexts, 2, 384, 0); },
+         [&](TTapeSong &s) { return ticksOf(s.KaraokeList); }},
+        {"metas", [&](TUndoBasisObject &r, TTapeSong &s) { PasteSongMetas(r, s, clip.Metas, 2, 96, 96); },
+         [&](TTapeSong &s) { return ticksOf(s.MetaEvents); }},
+    };
+    const std::vector<int32_t> expected[] = {{773, 1157, 1541}, {10, 394}, {116, 212}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto song = TwoPartSong();
+        const std::vector<int32_t> before = cases[i].Ticks(*song);
+        TRecordingUndoWindow window(song.get());
+        ExpectExactUndo(CheckEdit(window, [&](TTapeSong &s) {
+            auto record = NewCompound(13213);
+            cases[i].Paste(*record, s);
+            return record;
+        }));
+        std::vector<int32_t> pasted = cases[i].Ticks(*song);
+        for (const int32_t tick : before)
+            pasted.erase(std::find(pasted.begin(), pasted.end(), tick));
+        EXPECT_EQ(pasted, expected[i]) << cases[i].Name;
+    }
 }
 
 TEST(TextOperations, TheKaraokeFlagChangesOnlyTextsThatDiffer)

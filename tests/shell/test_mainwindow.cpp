@@ -67,7 +67,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu", "SequenzerMenu", "NotationsblattMenu",
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
-        "GlobalesTranspose", "LayoutDelete", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
+        "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
         "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "NotenMap", "HarmonikaMap"};

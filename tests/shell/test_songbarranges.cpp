@@ -24,7 +24,12 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "sequencer/partroll.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/tapepanel.h"
 #include "sequencer/tapeform.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"
@@ -35,9 +40,13 @@
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/events/collections.h"
+#include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
+#include "song/events/textcolls.h"
 #include "song/maps/timesigmap.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QTest>
 
@@ -434,4 +443,240 @@ TEST_F(SongBarRanges, StepKeysOfTheEngineReachTheNoteEditor)
     form->UndoRedo(true);
     EXPECT_TRUE(SavedBytes() == before);
     form->UndoRedo(false);
+}
+
+namespace {
+
+std::vector<int32_t> TicksOf(const TGraficCollection &symbols)
+{
+    std::vector<int32_t> ticks;
+    for (int i = 0; i < symbols.Count(); ++i)
+        ticks.push_back(symbols.Entry(i)->Tick);
+    return ticks;
+}
+
+std::vector<std::string> TextsOf(const TStrCounterColl &texts)
+{
+    std::vector<std::string> found;
+    for (const TStrCounter *text : texts)
+        found.push_back(std::to_string(text->Tick) + " " + text->GetText());
+    return found;
+}
+
+}   // namespace
+
+// A staff's own symbols and free texts follow its bars: one-staff delete and
+// cut take out those of the bars and move later ones earlier, a paste puts
+// the copied staff's material into the staff pasted into, a system paste
+// into the staff of its place; the staff copy's chords, score symbols and
+// lyrics (in the conversion chosen) come along. Each one undo step.
+TEST_F(SongBarRanges, StaffMaterialFollowsTheStaffsBars)
+{
+    OpenInRecordingView("bach_846.mid", 3);
+    view->Score = song->GetScoreData(0);
+    view->ScoreArrangement = 0;
+    TPrintTrackList &staves = *view->Score->PrintSection->PrintTrackList;
+    ASSERT_GE(staves.Count(), 2);
+    const auto bar = [&](int32_t b) { return song->TaktArtList.BarToTick(b); };
+    TPrintTrackObject &first = *staves.Track(0), &second = *staves.Track(1);
+    second.TrackGraficList->AddSymbol(bar(3), 20, 0, 50, 0, 0, 0, 0, nullptr);
+    second.TrackGraficList->AddSymbol(bar(6), 23, 0, 52, 0, 0, 0, 0, nullptr);
+    second.FreeTrackTextList->AddInOrder(TStrCounter::CreateText(bar(6), "dolce", 9, 0, false));
+    view->Score->GlobalGraficList->AddSymbol(bar(6), 10, 0, 113, 0, 0, 0, 0, nullptr);
+    song->ChordList.AddInOrder(TStrCounter::CreateText(bar(6), "Am", 0, 0, false));
+    // A lyric of verse 1 (code 0) in bar 6 of the second staff's track.
+    TPart *lyricPart = nullptr;
+    int index = -1;
+    ASSERT_TRUE(song->Track(second.TrackNr)->PartAtTick(bar(6), lyricPart, index));
+    auto lyric = TStrCounter::CreateText(bar(6) - lyricPart->PartStart, "la", 0, 0, false);
+    lyric->SuffixCode = 0;
+    lyricPart->Lyrics->AddInOrder(std::move(lyric));
+    SettingsFile->SetBoolean(7142, true);   // one staff's copy takes chords
+    const std::vector<int32_t> firstSymbols = TicksOf(*first.TrackGraficList);
+    const int32_t barLength = bar(4) - bar(3);
+
+    struct TCase {
+        const char *Command;
+        TScoreBarRange Bars;
+        std::vector<int32_t> SecondSymbols;
+        std::vector<std::string> SecondTexts;
+        const char *What;
+    };
+    const TCase removals[] = {
+        {"DeleteBarsMenu", {2, 2, 1, 1, 1}, {bar(6) - barLength}, {std::to_string(bar(5)) + " dolce"},
+         "bar 3 deleted from the second staff"},
+        {"DeleteCopyMenu", {2, 2, 1, 1, 1}, {bar(6) - barLength}, {std::to_string(bar(5)) + " dolce"},
+         "bar 3 cut from the second staff"},
+        {"DeleteBarsMenu", {6, 6, 1, 1, 1}, {bar(3), bar(6)}, {std::to_string(bar(6)) + " dolce"},
+         "bar 7 deleted: the material before it stays"},
+        {"InsertEmptyBarsMenu", {2, 2, 1, 1, 1}, {bar(5), bar(8)}, {std::to_string(bar(8)) + " dolce"},
+         "two empty bars before bar 3"},
+    };
+    for (const TCase &c : removals) {
+        view->Bars = c.Bars;
+        ExpectOneExactStep({c.Command, {CountDialog(c.Command[0] == 'I' ? "2" : "1")}, c.What});
+        EXPECT_EQ(TicksOf(*second.TrackGraficList), c.SecondSymbols) << c.What;
+        EXPECT_EQ(TextsOf(*second.FreeTrackTextList), c.SecondTexts) << c.What;
+        EXPECT_EQ(TicksOf(*first.TrackGraficList), firstSymbols) << c.What << ": the other staff";
+        form->UndoRedo(true);
+    }
+
+    // Bar 6 of the second staff copied, pasted over bar 9 of the first.
+    view->Bars = {5, 5, 1, 1, 1};
+    {
+        TModalDriver driver({CountDialog("1")});
+        EXPECT_TRUE(form->SongCommand("CopyMenu"));
+    }
+    ASSERT_EQ(TrackRangeClipboard->VerseCount(), 1);
+    const int secondSymbols = second.TrackGraficList->Count();
+    const auto chords = song->ChordList.Count();
+    const int scoreSymbols = view->Score->GlobalGraficList->Count();
+    view->Bars = {8, 8, 1, 0, 0};
+    bool offered = false;
+    const auto asVerse2 = [&](TDeleteInsertBarsDlg &dialog) {
+        PasteMode(1)(dialog);
+        offered = dialog.Ins_ModeLyricsCheck->isEnabled();
+        dialog.Ins_ModeLyricsCheck->SetChecked(true);
+        dialog.Ins_ModeLyricsCombo->SetItemIndex(3);
+    };
+    ExpectOneExactStep({"InsertMenu", {CountDialog("1", asVerse2)}, "the second staff's bar pasted into the first"});
+    EXPECT_TRUE(offered) << "a clip of one text line offers the lyric conversion";
+    EXPECT_EQ(second.TrackGraficList->Count(), secondSymbols) << "the copied staff gets nothing";
+    const std::vector<int32_t> pastedSymbols = TicksOf(*first.TrackGraficList);
+    EXPECT_NE(std::find(pastedSymbols.begin(), pastedSymbols.end(), bar(9)), pastedSymbols.end());
+    const std::vector<std::string> firstTexts = TextsOf(*first.FreeTrackTextList);
+    EXPECT_NE(std::find(firstTexts.begin(), firstTexts.end(), std::to_string(bar(9)) + " dolce"), firstTexts.end());
+    EXPECT_EQ(song->ChordList.Count(), chords + 1);
+    EXPECT_EQ(view->Score->GlobalGraficList->Count(), scoreSymbols + 1);
+    TPart *target = nullptr;
+    ASSERT_TRUE(song->Track(first.TrackNr)->PartAtTick(bar(9), target, index));
+    std::vector<const TStrCounter *> verses;
+    target->LyricsInRange(bar(9) - target->PartStart, bar(10) - target->PartStart, 0, verses);
+    ASSERT_EQ(verses.size(), 1u);
+    EXPECT_EQ(verses[0]->SuffixCode, 1) << "taken as verse 2";
+    form->UndoRedo(true);
+
+    // Bars 5 and 6 of the system pasted over bar 10: the second staff's
+    // symbol of bar 6 lands in bar 11 of the second staff.
+    view->Bars = {4, 5, 2, 0, 1};
+    {
+        TModalDriver driver({CountDialog("2")});
+        EXPECT_TRUE(form->SongCommand("CopyMenu"));
+    }
+    view->Bars = {9, 9, 2, 0, 1};
+    ExpectOneExactStep({"InsertMenu", {CountDialog("1", PasteMode(1))}, "system bars with their score items"});
+    const std::vector<int32_t> systemSymbols = TicksOf(*second.TrackGraficList);
+    EXPECT_NE(std::find(systemSymbols.begin(), systemSymbols.end(), bar(11)), systemSymbols.end());
+    EXPECT_EQ(TicksOf(*first.TrackGraficList), firstSymbols);
+}
+
+// A click on a part shows its bar in the tape view's score panel.
+TEST_F(SongBarRanges, APartClickShowsItsBarInTheScorePanel)
+{
+    OpenInTapeView("bach_846.mid");
+    tape->ShowSplitView(skScore);
+    TTapePanel *panel = tape->LowerPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Number(), tpScore);
+    ASSERT_EQ(panel->FirstBar(), 0);
+    TPartRoll &parts = *tape->Arrangement().PartView;
+    int track = -1;
+    TPart *part = LongestPart(track);
+    ASSERT_NE(part, nullptr);
+    parts.SetTopRow(track - 1);
+    const auto clickAt = [&](int32_t bar) {
+        const int32_t x = int32_t((song->TaktArtList.BarToTick(bar) - parts.StartTickValue()) / parts.TicksPerPixel) + 4;
+        QTest::mouseClick(&parts, Qt::LeftButton, {}, QPoint(x, (track - parts.TopRow) * parts.RowHeight + parts.RowHeight / 2));
+    };
+    for (const int32_t bar : {part->StartTaktNr + 3, part->StartTaktNr + 1}) {
+        clickAt(bar);
+        EXPECT_EQ(panel->FirstBar(), bar - 1) << "bar " << bar;
+    }
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
+    // Showing a bar leaves the song as it is.
+    const std::string before = SavedBytes();
+    panel->ShowBar(part->StartTaktNr + 5);
+    EXPECT_EQ(panel->FirstBar(), part->StartTaktNr + 5);
+    EXPECT_TRUE(SavedBytes() == before);
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        tape->grab().save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + QStringLiteral("/tape_score_panel.png"));
+}
+
+// The part copy takes the controller statuses and drum keys checked in the
+// dialog's lists, and keeps the choice for the next copy.
+TEST_F(SongBarRanges, PartCopyTakesTheCheckedControllersAndDrumKeys)
+{
+    OpenInTapeView("popsong.kar");
+    // A drum track's part with notes of several keys in two bars, and a
+    // controller and a pitch bend there.
+    int track = -1;
+    TPart *part = nullptr;
+    int32_t first = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount && !part; ++t) {
+        // The track of the drum channel, a drum track as the instrument set-up makes it.
+        if (song->Track(t)->MidiChannel != 9 || song->Track(t)->Parts->Count() == 0)
+            continue;
+        song->Track(t)->TrackType = 1;
+        song->Track(t)->KeyTyp = 8;
+        for (int i = 0; i < song->Track(t)->Parts->Count() && !part; ++i) {
+            TPart *candidate = song->Track(t)->Parts->Part(i);
+            for (int32_t b = candidate->StartTaktNr + 1; b + 2 <= candidate->StartTaktNr + candidate->TaktNum; ++b) {
+                std::array<bool, 128> keys{};
+                const int32_t from = song->TaktArtList.BarToTick(b), to = song->TaktArtList.BarToTick(b + 2);
+                candidate->NoteStats(1, keys, from, to);
+                if (std::count(keys.begin(), keys.end(), true) >= 2) {
+                    part = candidate;
+                    track = t;
+                    first = b;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_NE(part, nullptr) << "a drum part";
+    const int32_t at = song->TaktArtList.BarToTick(first) - part->PartStart + 7;
+    part->Ctrls->AddMsg(at, 0xB0, 7, 90, 0, nullptr);
+    part->Ctrls->AddMsg(at + 5, 0xE0, 0, 70, 0, nullptr);
+    tape->OpenPartInEditor(track, part);
+    tape->SetLocatorsFromSequencer(song->TaktArtList.BarToTick(first), song->TaktArtList.BarToTick(first + 2));
+    int dropped = -1, controllers = 0, keys = 0;
+    const auto choose = [&](TDeleteInsertBarsDlg &dialog) {
+        controllers = dialog.Part_CtrlListBox->count();
+        keys = dialog.Part_DrumKeyListBox->count();
+        if (keys > 0) {
+            dropped = dialog.Part_DrumKeyListBox->item(0)->data(Qt::UserRole).toInt();
+            dialog.Part_DrumKeyListBox->item(0)->setCheckState(Qt::Unchecked);
+        }
+        // All controllers on, then all off with the set-all button.
+        QTest::mouseClick(dialog.Part_CtrlSetAllBttn, Qt::LeftButton);
+        if (controllers > 0 && dialog.Part_CtrlListBox->item(0)->checkState() == Qt::Checked)
+            QTest::mouseClick(dialog.Part_CtrlSetAllBttn, Qt::LeftButton);
+    };
+    {
+        TModalDriver driver({CountDialog("2", choose)});
+        window_->Action("CopyMenu")->trigger();
+    }
+    EXPECT_GE(controllers, 2);
+    ASSERT_GE(keys, 2);
+    EXPECT_TRUE(PartClipboard->Ctrls->Empty()) << "no controller status checked";
+    bool droppedKey = false, otherKey = false;
+    for (int i = 0; i < PartClipboard->Notes->Count(); ++i) {
+        const TMidiList &msgs = PartClipboard->Notes->Counter(i)->Msgs;
+        for (int m = 0; m < msgs.Count(); ++m)
+            if ((msgs.Msg(m)->Status & 0xF0) == 0x90)
+                (msgs.Msg(m)->Data1 == dropped ? droppedKey : otherKey) = true;
+    }
+    EXPECT_FALSE(droppedKey) << "key " << dropped << " unchecked";
+    EXPECT_TRUE(otherKey);
+    // The next dialog shows the stored choice.
+    bool stillUnchecked = false;
+    {
+        TModalDriver driver({CountDialog("2", [&](TDeleteInsertBarsDlg &dialog) {
+            stillUnchecked = dialog.Part_DrumKeyListBox->count() > 0 &&
+                             dialog.Part_DrumKeyListBox->item(0)->checkState() == Qt::Unchecked;
+        })});
+        window_->Action("CopyMenu")->trigger();
+    }
+    EXPECT_TRUE(stillUnchecked);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
 }

@@ -21,6 +21,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/eventdlg.h"
+#include "shell/dialogs/renamedlg.h"
 #include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
 #include "controls/radiobttn.h"
@@ -272,6 +273,23 @@ TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAsOneUndoStep)
     form->UndoRedo(true);
     EXPECT_EQ(song->ArrangeList.Count(), count);
     EXPECT_EQ(song->ArrangeList.Entry(count - 1)->Name, "Second");
+}
+
+// The notation menu's layout copy is the arrangement menu's: with a score
+// view it asks for the new layout's name; without one nothing opens.
+TEST_F(SongMenu, TheLayoutCopyAsksForTheNameOnlyWithAScoreView)
+{
+    Open();
+    const auto enter = [](QWidget &widget) {
+        if (auto *names = qobject_cast<TRenameDlg *>(&widget))
+            QTest::keyClick(names->Edit, Qt::Key_Return);
+        else
+            static_cast<QDialog &>(widget).reject();
+    };
+    EXPECT_TRUE(Run("Layoutkopieren", {}).empty()) << "the tape view has no layout to copy";
+    song->ViewState.ViewKind = 3;
+    form->SwitchView(3, true);
+    EXPECT_EQ(Run("Layoutkopieren", {enter}), std::vector<std::string>{"TRenameDlg"});
 }
 
 // With SONAVIA_SAVE_GRABS set, the dialog in its modes is saved as pictures

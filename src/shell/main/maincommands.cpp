@@ -143,6 +143,10 @@ void TVanto::RunCommand(const std::string &name)
             song->ZoomOutMenu();
     } else if (name == "ZoomInBttn" || name == "ZoomOutBttn") {
         Zoom(name == "ZoomInBttn");
+    } else if (name == "Layoutkopieren") {
+        // The layout copy of the notation menu is the arrangement menu's copy.
+        if (QAction *copy = ScoreMenu()->findChild<QAction *>(QStringLiteral("ArrangekopierenMenu")))
+            copy->trigger();
     } else if (song && song->SongCommand(name)) {
     } else if (ScoreCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {

@@ -10,9 +10,12 @@
 // position, and a range inserted into or deleted from the current part.
 #include "shell/song/songform.h"
 
+#include "controls/checkbox.h"
+#include "controls/combobox.h"
 #include "controls/messagedlg.h"
 #include "dialogs/deleteinsertbandbarsdlg.h"
 #include "dialogs/deleteinsertbarsdlg.h"
+#include "document/rangeclips.h"
 #include "document/song.h"
 #include "editing/bandbars.h"
 #include "editing/songbarpaste.h"
@@ -20,6 +23,7 @@
 #include "editing/songtimeline.h"
 #include "editing/staffspans.h"
 #include "editing/scoresymbols.h"
+#include "editing/textoperations.h"
 #include "editing/trackranges.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -166,7 +170,9 @@ TBarSelection CurrentBarSelection(const TSongForm &form)
 
 // The dialog of the mode set up from the selection; false when it was
 // cancelled or gave no range.
-bool AskBars(TSongForm &form, const TBarSelection &selection, int mode, TSongBarRange &range)
+// lyricsMode: the lyric conversion chosen (-1 none) when the dialog offered it.
+bool AskBars(TSongForm &form, const TBarSelection &selection, int mode, TSongBarRange &range,
+             int *lyricsMode = nullptr)
 {
     TTapeSong &song = form.Song();
     TDeleteInsertBarsDlg dialog(&form);
@@ -174,6 +180,10 @@ bool AskBars(TSongForm &form, const TBarSelection &selection, int mode, TSongBar
                  selection.Start);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (lyricsMode)
+        *lyricsMode = dialog.Ins_ModeLyricsCheck->isEnabled() && dialog.Ins_ModeLyricsCheck->Checked()
+                          ? std::max(0, dialog.Ins_ModeLyricsCombo->ItemIndex())
+                          : -1;
     const bool paste = mode == 6 || mode == 13 || mode == 20 || mode == 25;
     return dialog.GetTickRange(range.StartTick, range.Length, range.Signature, range.Count, range.StartBar) &&
            (paste || range.StartTick >= 0) && range.Count > 0;
@@ -205,7 +215,11 @@ TScoreData *SelectionScore(TSongForm &form, int &arrangement)
 {
     arrangement = -1;
     TScoreData *score = form.View() ? form.View()->ShownScore(arrangement) : nullptr;
-    return score ? score : form.Song().GetScoreData(0);
+    if (score)
+        return score;
+    score = form.Song().GetScoreData(0);
+    arrangement = score ? 0 : -1;
+    return score;
 }
 
 // The selected staves: the one at the first staff, or every print track.
@@ -248,6 +262,16 @@ TPartCopyFilter PartFilterFromSettings()
         filter.Notes = SettingsFile->GetBoolean(sidPartCopyNotes, true);
         filter.Sysex = SettingsFile->GetBoolean(sidPartCopyNotes + 1, true);
         filter.Lyrics = SettingsFile->GetBoolean(sidPartCopyNotes + 2, true);
+        // The controller statuses and drum keys chosen in the dialog's lists.
+        TBoolArray statuses{}, keys{};
+        statuses.fill(true);
+        std::fill_n(keys.begin(), 128, true);
+        SettingsFile->GetBoolArray(sidPartCopyStatuses, statuses);
+        SettingsFile->GetBoolArray(sidPartCopyKeys, keys);
+        for (size_t i = 0; i < statuses.size(); ++i) {
+            filter.Statuses[i] = statuses[i] ? 1 : 0;
+            filter.Keys[i] = keys[i] ? 1 : 0;
+        }
     }
     return filter;
 }
@@ -433,6 +457,9 @@ void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t start
     auto step = NewCompound(txDeleteScoreBars);
     for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
         DoDeleteTrackRange(*step, song, staff->TrackNr, true, true, length, startTick, count);
+    // One staff's own symbols and free texts lose the bars with it.
+    if (staffMode == 1 && arrangement >= 0 && length > 0)
+        DoRemoveStaffSpan(*step, song, arrangement, length, startTick, firstStaff);
     PushBarStep(std::move(step));
 }
 
@@ -459,7 +486,9 @@ void TSongForm::PasteBars()
                             : selection.Kind == brStaff ? TrackRangeClipboard->ClipTicksPerQuarter
                                                         : SongBarsClip().ClipTicksPerQuarter;
     TSongBarRange range;
-    if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcPaste, selection.Kind), range))
+    int lyricsMode = -1;
+    if (selection.Kind == brNone ||
+        !AskBars(*this, selection, BarDialogMode(bcPaste, selection.Kind), range, &lyricsMode))
         return;
     if (clipRes != song.ppQTickerRes) {
         ShowMessageBoxById(this, 12166, 12247, 0);
@@ -471,10 +500,22 @@ void TSongForm::PasteBars()
         const int32_t setting = SettingsFile ? SettingsFile->GetInteger(sidPasteMode, 0) : 0;
         const auto mode =
             setting == 2 ? TBarPasteMode::Replace : setting == 1 ? TBarPasteMode::Mix : TBarPasteMode::Insert;
-        auto step = DoPasteBarsToSong(song, SongBarsClip(), range.Count, range.StartBar, mode);
+        const TTapeClip &clip = SongBarsClip();
+        auto step = DoPasteBarsToSong(song, clip, range.Count, range.StartBar, mode);
         if (!step) {
             ShowMessageBoxById(this, 12166, 12190, 0);
             return;
+        }
+        // A system of a shown arrangement brings its score items: each copied
+        // staff's symbols and free texts into the staff of its place, and the
+        // arrangement's own symbols.
+        int arrangement = -1;
+        if (selection.Kind == brStaves && ScoreView() && View()->ShownScore(arrangement) && arrangement >= 0) {
+            const int32_t start = song.TaktArtList.BarToTick(range.StartBar);
+            const int staves = PrintTrackClipCount(clip);
+            for (int staff = 0; staff < staves; ++staff)
+                PasteStaffContent(*step, song, arrangement, range.Count, clip.ClipLength, start, staff, clip, staff);
+            PasteArrangementSymbols(*step, song, arrangement, range.Count, clip.ClipLength, start, clip);
         }
         PushBarStep(std::move(step));
         RefreshSequencerTracks();
@@ -497,14 +538,14 @@ void TSongForm::PasteBars()
         break;
     }
     case brStaff:
-        PasteStaves(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Count);
+        PasteStaves(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Count, lyricsMode);
         break;
     default:
         break;
     }
 }
 
-void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count)
+void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode)
 {
     TTapeSong &song = Song();
     const TTapeClip &clip = *TrackRangeClipboard;
@@ -534,7 +575,7 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
     selection.Score.StaffMode = staffMode;
     selection.Score.FirstStaff = firstStaff;
     auto step = NewCompound(txPasteBars);
-    int clipIndex = 0;
+    int clipIndex = 0, clipStaff = 0;
     int32_t staffIndex = staffMode == 1 ? firstStaff : 0;
     for (const TPrintTrackObject *staff : SelectedStaves(*score, selection)) {
         const TPartClip *part = clip.NextUsedPartClip(clipIndex);
@@ -544,13 +585,56 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
             DoInsertEmptyBarsInTrack(*step, song, staff->TrackNr, int32_t(pasted), startTick, bars);
         else if (mode == 2)
             DoDeleteTrackRange(*step, song, staff->TrackNr, false, false, int32_t(pasted), startTick, bars);
-        PasteClipIntoTrackAtBar(*step, song, staff->TrackNr, true, *part, count, clip.ClipLength, startBar);
-        // With a score view the staff's symbols and free texts go into its arrangement.
-        if (ScoreView() && arrangement >= 0)
-            PasteStaffContent(*step, song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip);
+        // With a lyric conversion the clip's lyrics follow it, not the paste.
+        const bool convert = staffMode == 1 && lyricsMode >= 0;
+        TPart *into = PasteClipIntoTrackAtBar(*step, song, staff->TrackNr, !convert, *part, count, clip.ClipLength,
+                                              startBar);
+        if (convert && into)
+            PasteConvertedLyrics(*step, staff->TrackNr, *into, *part, lyricsMode, startTick, count);
+        // The copied staff's symbols and free texts go into the target staff.
+        if (arrangement >= 0)
+            PasteStaffContent(*step, song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip, clipStaff);
         ++staffIndex;
+        ++clipStaff;
+    }
+    // The clip's song-wide items: score symbols, meta events, chords and,
+    // unless its lyrics were converted, karaoke texts.
+    if (arrangement >= 0 && step->Items.Count() > 0) {
+        PasteArrangementSymbols(*step, song, arrangement, count, clip.ClipLength, startTick, clip);
+        PasteSongMetas(*step, song, clip.Metas, count, clip.ClipLength, startTick);
+        if (lyricsMode < 1)
+            PasteSongTexts(*step, song, 17, clip.KaraokeTexts, count, clip.ClipLength, startTick);
+        PasteSongTexts(*step, song, 11, clip.ChordTexts, count, clip.ClipLength, startTick);
     }
     PushBarStep(std::move(step));
+}
+
+void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip,
+                                     int lyricsMode, int32_t startTick, int32_t count)
+{
+    // The choices: 0 replaces the lyrics of the pasted bars, 1 merges the
+    // clip's lyrics with their verses, 2 to 4 take them as verse 1 to 3
+    // (verse codes 0 to 2), 5 as karaoke texts. A clip without lyrics gives
+    // its karaoke texts.
+    TTapeSong &song = Song();
+    const TTapeClip &tapeClip = *TrackRangeClipboard;
+    const bool ownLyrics = !clip.Lyrics->Empty();
+    const TStrCounterColl &texts = ownLyrics ? *clip.Lyrics : tapeClip.KaraokeTexts;
+    if (lyricsMode == 0)
+        if (auto removed = DeleteTextsInRange(song, track, part, 0, int32_t(int64_t(tapeClip.ClipLength) * count),
+                                              startTick))
+            step.Items.Add(std::move(removed));
+    if (lyricsMode == 5) {
+        PasteSongTexts(step, song, 17, texts, count, tapeClip.ClipLength, startTick);
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t at = AddTicks(startTick, int64_t(k) * tapeClip.ClipLength);
+        if (lyricsMode <= 1 && ownLyrics)
+            PasteLyricsToPart(step, song, track, at, clip, part);
+        else
+            PasteTextsToPart(step, song, track, lyricsMode <= 1 ? 0 : lyricsMode - 2, at, texts, part);
+    }
 }
 
 void TSongForm::DeleteBars()

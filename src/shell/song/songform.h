@@ -22,6 +22,8 @@ class QVBoxLayout;
 class TCtrlMsg;
 class TNoteMsg;
 class TSongFormHost;
+class TPart;
+class TPartClip;
 class TTapeSong;
 class TUndoBasisObject;
 class TUndoNotenObject;
@@ -250,7 +252,9 @@ public:
     void ChangeRangeInPart(bool insert);
     // The selected staves' bars deleted, and the score clip pasted into them.
     void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
-    void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count);
+    void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode);
+    void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
+                              int32_t startTick, int32_t count);
     // A bar command's record pushed as one step (an empty one is dropped) and
     // the views refreshed by the bits (0: the whole bar refresh).
     void PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits = 0);

@@ -3,6 +3,7 @@
 #include "shell/song/songtapeview.h"
 
 #include "shell/song/songscoreview.h"
+#include "shell/song/tapescorepanel.h"
 
 #include "document/song.h"
 #include "shell/song/songform.h"
@@ -173,6 +174,7 @@ private:
 void RegisterShellSongViews()
 {
     RegisterNoteEditorPanel();
+    RegisterTapeScorePanel();
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);

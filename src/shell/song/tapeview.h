@@ -117,6 +117,7 @@ public:
     void PressPlay() override;
     void SetCurrentPart(int track, TPart *part) override;
     void SetCurrentTrack(int track) override;
+    void ShowBarInScore(int32_t bar) override;
     void ReopenCurrentPart() override;
     void NotifyPartChanged(TPart *part, int track, int kind) override;
     void SetGlobalCtrlZoom(double ticksPerPixel) override;

@@ -203,6 +203,12 @@ void TTapeView::RefreshBandPanel()
         bandPanel_->Refresh();
 }
 
+void TTapeView::ShowBarInScore(int32_t bar)
+{
+    if (scorePanel_)
+        scorePanel_->ShowBar(bar);
+}
+
 void TTapeView::RefreshScoreLine()
 {
     if (scorePanel_)
