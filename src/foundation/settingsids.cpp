@@ -101,6 +101,7 @@ constexpr SettingDef Rows[] = {
     Int(sidScoreToolGroup, 1),
     Str(sidPianoChordFolder, "", "run-time default: DataFolder + \"PianoChords\""),
     Str(sidPictureFolder, "", "run-time default: DataFolder"),
+    Str(sidPageExportFolder, "", "run-time default: DataFolder"),
     Int(sidAutosaveInterval, 2),
     Str(sidAutosaveFolder, "", "run-time default: AppDataFolder"),
     Str(sidGripLibraryFile, "", "run-time default: DataFolder + \"GitLib.glb\""),

@@ -1207,8 +1207,16 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     lastMouse_ = event->position().toPoint();
     StopTimer();
+    if (event->button() == Qt::RightButton) {
+        PopupAt(lastMouse_, Qt::RightButton);
+        return;
+    }
     if (!gesture_.Active || event->button() != Qt::LeftButton)
         return;
+    if (FScreenWorkMode == swm_SelectMode && !gesture_.Passed && PopupAt(lastMouse_, Qt::LeftButton)) {
+        gesture_ = {};
+        return;
+    }
     int page = 0;
     int32_t x = 0, y = 0;
     if (!PageAtPoint(lastMouse_, page, x, y))

@@ -139,6 +139,11 @@ public:
     // Ctrl pressed or released while a gesture runs (the form's key handlers).
     void ModifierKeyDown(int key);
     void ModifierKeyUp(int key);
+    // The form's popup menu for a release at the view point: the right button
+    // on markers, marked items and selected bars, the left one in select mode
+    // on a hidden-bars marker, a bar-settings symbol or a break; false when
+    // no menu was asked for.
+    bool PopupAt(QPoint view, Qt::MouseButton button);
     // Ends a press, a drag or a placing without changing the song.
     void AbandonGesture();
     bool GestureActive() const { return gesture_.Active; }

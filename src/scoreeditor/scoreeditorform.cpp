@@ -23,6 +23,7 @@
 #include "scoreeditor/pagestrip.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoreformkeys.h"
 #include "scoreeditor/scoreleftpalette.h"
 #include "scoreeditor/scoretoolboxes.h"
 #include "scoreeditor/staffcolumn.h"
@@ -169,6 +170,7 @@ void TScoreEditorForm::TranslateCaptions()
     tools_->TranslateCaptions();
     if (TScoreLeftToolDlg *palette = tools_->LeftToolDlg())
         palette->TranslateCaptions();
+    Menus().TranslateCaptions();
     RefreshArrangementBox();
 }
 

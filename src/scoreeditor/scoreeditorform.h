@@ -19,8 +19,11 @@
 #include <memory>
 #include <string>
 
+class QMenu;
 class TALScrollBar;
 class TC2_ComboBox;
+class TMidiCmdInterpreter;
+class TScoreFormMenus;
 class TC2_WOXTabControl;
 class TScoreEditor;
 class TScoreEditorBase;
@@ -183,6 +186,35 @@ public:
     void PositionChanged(int32_t tick) override;
     void StaffSelected(int32_t track, int index) override;
 
+    // ---- Keys, snap grid, remote commands, popup menus, page export ----
+    // (scoreformkeys.cpp, scoreformmenus.cpp; the menus are made at first use.)
+    TScoreFormMenus &Menus();
+    // The snap items of the line editor's popup (0 quarter .. 6 thirty-second).
+    void SnapItemClick(int item);
+    void UncheckSnapItems();
+    // A key before the song window looks at its hot-key code: the code, or
+    // 48 when the form consumed the key (digits of the symbol tools, bellows).
+    int FilterToolKey(int key, int code);
+    // A hot-key code the song window passed on; shift: bit 0 Shift, 1 Alt, 2 Ctrl.
+    void HandleStepKey(int code, uint8_t shift);
+    // The song position ticks on (back with Shift held), the note value
+    // chosen unless -1, the held step notes grown to the new position.
+    void StepMove(int32_t ticks, int noteValue);
+    // A remote-control message of step input; nothing unless active.
+    void HandleRemoteCommand(uint32_t message, bool active, const TMidiCmdInterpreter *patterns);
+    void HideInlineEdit();
+    void ShowEditorPopup(QPoint screen);
+    void ShowBarPopup(QPoint screen);
+    void ShowHiddenBarsMenu(QPoint screen, int32_t count, int place);
+    void ShowObjectPopup(QPoint screen);
+    // The page editor's clicks: the menu it asks for, enabled by what it found.
+    void ShowPopup(const TScorePopupRequest &request) override;
+    // The page export's page: 1-based, 0 for none (message 12185 said).
+    int GetExportPageNumber(int activeTab);
+    // The chord (kind 4), lyric (5) or karaoke entry (6) marked alone in the
+    // page editor, edited in the single-event dialog; true when confirmed.
+    bool EditTextEvent();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -220,6 +252,7 @@ private:
     bool settingBars_ = false;
     TScoreToolState toolState_;
     int tabStart_ = 0;
+    TScoreFormMenus *menus_ = nullptr;   // a child of the form
 };
 
 // The song's tool choices as its view state keeps them, and back.

@@ -3,6 +3,7 @@
 // tabs, the scroll bars, the zoom step, the bar selection, messages and what
 // lies under the pointer. The score editor form implements it; tests record
 // the calls on the real undo store.
+#include <QPoint>
 #include <QSize>
 
 #include <cstdint>
@@ -12,6 +13,20 @@
 class TInstrLib;
 class TUndoBasisObject;
 struct TScoreHit;
+
+// A popup menu of the form an editor asks for at a screen point: the bar
+// menu (with what the click found: a hidden-bars marker, the bar's break),
+// the hidden-bars menu (count and place of the marker), the object menu of
+// the marked items, the bar-info menu.
+struct TScorePopupRequest {
+    enum TKind : uint8_t { Bar, HiddenBars, Object, BarInfo } Kind = Bar;
+    QPoint Screen;
+    int32_t Count = 0;
+    int Place = 0;
+    bool OnHiddenBars = false;   // Bar: the click was on a hidden-bars marker
+    bool BarFound = false;       // Bar: the break test found the bar
+    bool BarHasBreak = false;    // Bar: that bar holds a line or page break
+};
 
 class TScoreEditorHost {
 public:
@@ -36,4 +51,5 @@ public:
     // The instrument library of the program session, through which entered
     // and dragged notes sound on their track's device; none: silent.
     virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
+    virtual void ShowPopup(const TScorePopupRequest &request) { (void)request; }
 };

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "notation/chords.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
 #include "song/maps/timesigmap.h"
@@ -136,6 +137,35 @@ void TEventDlg::SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick
     EditTextChord->setText(ToQString(text));
     ShowPosition(tick);
     EditTextChord->setFocus();
+}
+
+void TEventDlg::SetupChord(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+                           const std::string &text)
+{
+    SetupLyric(map, minTick, maxTick, tick, ChordTextNamePart(text));
+    setWindowTitle(ToQString(TranslateE(7964)));
+    ChordTextGripPart(text, GripCode);
+}
+
+void TEventDlg::SetupLyric(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+                           const std::string &text)
+{
+    SetupMarker(map, minTick, maxTick, tick, text);
+    setWindowTitle(ToQString(TranslateE(7965)));
+    GripCode.clear();
+}
+
+void TEventDlg::GetText(int32_t &tick, std::string &text)
+{
+    tick = GetEventTick();
+    text = FromQString(EditTextChord->text());
+}
+
+void TEventDlg::GetChord(int32_t &tick, std::string &text)
+{
+    GetText(tick, text);
+    if (!GripCode.empty())
+        text += "@" + GripCode;
 }
 
 void TEventDlg::SetupKeySignature(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key)

@@ -27,6 +27,13 @@ public:
     void SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
     // The key page: only the bar of the position can be edited (tick -1 is
     // 0); the staff display and the key scroll bar (keys 0..15) show the key.
+    // The text page: a chord shows its name, the grip code after "@" is
+    // kept apart (GripCode); a lyric or karaoke text shows as it is.
+    void SetupChord(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
+    void SetupLyric(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
+    // The tick and the edit's text; a chord with "@" and its grip code when it has one.
+    void GetText(int32_t &tick, std::string &text);
+    void GetChord(int32_t &tick, std::string &text);
     void SetupKeySignature(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key);
     uint8_t GetKeySignature() const;
 
@@ -43,6 +50,7 @@ public:
     int32_t MinTick = 0;
     int32_t MaxTick = 0;
     int32_t EventTick = 0;
+    std::string GripCode;
 
     QLabel *BarLabel;
     QLabel *TickLabel;

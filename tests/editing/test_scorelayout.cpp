@@ -187,7 +187,7 @@ TEST(ScoreLayout, APrintSectionStateSwapsWithTheStaffs)
     EXPECT_FALSE(staff.GlobSymb);
     EXPECT_EQ(state.State, 2);
     EXPECT_EQ(applied.Arrangement, 0);
-    EXPECT_EQ(DoSetPrintSectionState(*song, 4, 0, 0, "", 2, 0), nullptr);
+    EXPECT_EQ(DoSetPrintSectionState(*song, 5, 0, 0, "", 2, 0), nullptr);
     // The volta flag (SubKind 2) and the chord and grip flags (3) swap the same
     // way; a state the staff has already records nothing.
     staff.Volten = staff.Chords = staff.GitCH = false;

@@ -719,3 +719,17 @@ TEST(MidiApi, TheWindowGetsOneEventForEachBatchOfNotificationsAndKeys)
     MidiSetStepNotifyWindow(nullptr, 1111);
     StopMidiEngine();
 }
+
+// While stopped, a locate is the position at once, before the engine's
+// thread has taken it; the last of several wins, and it stays once taken.
+TEST_F(EngineOnClock, AStoppedLocateIsThePositionAtOnce)
+{
+    for (const std::vector<int32_t> &locates : {std::vector<int32_t>{1500}, {300, 700}, {900, 0}, {-20}}) {
+        for (const int32_t tick : locates)
+            Engine.Locate(tick, nullptr);
+        const int32_t expected = std::max(0, locates.back());
+        EXPECT_EQ(Engine.Position(), expected);
+        Settle();
+        EXPECT_EQ(Engine.Position(), expected);
+    }
+}

@@ -68,8 +68,9 @@ void TRecordingView::SetPosition(int32_t tick, bool playing, bool seek)
     Log("set position " + std::to_string(tick) + (playing ? " playing" : "") + (seek ? " seek" : ""));
 }
 
-int TRecordingView::MapHotKey(int index) const
+int TRecordingView::MapHotKey(uint16_t key, int index)
 {
+    (void)key;
     const auto it = HotKeyMap.find(index);
     return it == HotKeyMap.end() ? index : it->second;
 }

@@ -63,7 +63,7 @@ public:
     void ZoomOut() override { Log("zoom out"); }
     TTextEntry TextEntry() const override { return Entry; }
     void FinishTextEntry() override { Log("finish text"); }
-    int MapHotKey(int index) const override;
+    int MapHotKey(uint16_t key, int index) override;
     void KeyDown(QKeyEvent &event) override;
     void KeyUp(QKeyEvent &event) override;
     void StepCommand(int index, Qt::KeyboardModifiers modifiers) override;

@@ -1,23 +1,35 @@
 // The transport of the main window on the real engine: the main timer's
 // states, the wait after a stop, the autosave clock, the tempo panel and the
 // tempo window, the engine's notifications, playback through the memory port
-// on a clock the test moves, and a take recorded from the memory input port
-// that lands in the song as one undo step.
+// on a clock the test moves, a take recorded from the memory input port
+// that lands in the song as one undo step, and the score view's step input
+// and keys from the input keyboard and the window.
 #include "shellfixture.h"
 #include "modaldriver.h"
 
 #include "controls/checkbox.h"
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
+#include "controls/toolbttn.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/midibytes.h"
 #include "mididevices/songplaysnapshot.h"
 #include "platform/midi/midiapi.h"
+#include "scoreeditor/scorecommands.h"
+#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/scoreeditorform.h"
+#include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoretoolboxes.h"
 #include "shell/main/tempodlg.h"
 #include "shell/song/songform.h"
+#include "shell/song/songscoreview.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
@@ -78,6 +90,14 @@ protected:
         }
     }
     TMemoryMidiPort &Log() { return *MidiEngine()->MemoryPort(); }
+    TScoreEditorForm &ScoreEditorForm() { return *ScoreFormOf(Form().View())->EditorForm(); }
+    // A message played on the input keyboard, taken in by the window.
+    void Play(std::vector<uint8_t> bytes)
+    {
+        ASSERT_TRUE(MidiEngine()->MemoryInPort()->Inject(clock_.Now(), bytes));
+        clock_.Advance(std::chrono::milliseconds(1));
+        window_->TakeEngineMessages();
+    }
     std::vector<std::string> SongText(TTapeSong &song)
     {
         std::vector<std::string> lines;
@@ -567,4 +587,101 @@ TEST_F(Transport, PortsThatCannotBeOpenedAreNamedInOneMessage)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].find("MIDI Out 200"), std::string::npos) << boxes.Shown()[0];
     EXPECT_TRUE(MidiEngine()->IsInPortOpen(MidiEngine()->MemoryInPortNumber()));
+}
+
+// ---- Step input and keys of the score view ----
+
+namespace {
+
+TTapeSong &ShowBachScore(TProgramSession &session, TVanto &window, const std::string &file)
+{
+    std::string error;
+    TTapeSong *song = session.OpenFile(file, error);
+    EXPECT_TRUE(song) << error;
+    song->ViewState.ViewKind = 3;
+    window.ShowSong(*song);
+    return *song;
+}
+
+}  // namespace
+
+TEST_F(Transport, RemoteStepsMoveTheEngineAndStepNotesAreHeld)
+{
+    StartOnClock();
+    ShowBachScore(*session_, *window_, MakeSongFile("bach_846.mid", "bach.tsn"));
+    ASSERT_NE(ScoreFormOf(Form().View()), nullptr);
+    TScoreEditorForm &form = ScoreEditorForm();
+    TScoreEditorBase &editor = *form.ActiveEditor();
+    TMidiCmdInterpreter &remote = session_->RemoteCommands();
+    // The lowest keys of the keyboard step back and forward.
+    remote.SetEntry(0, 0x90, 21, 255);
+    remote.SetEntry(2, 0x90, 23, 255);
+    form.ToolBoxes().SetNoteValue(11);   // eighths
+    const int32_t length = editor.NoteLength();
+    ASSERT_GT(length, 0);
+    Form().SetStepRecording(1);
+    ASSERT_EQ(SeqGetPosition(), 0);
+    // Forward twice, back once, back past the start: the engine is there at once.
+    const struct {
+        std::vector<uint8_t> Bytes;
+        int32_t Position;
+    } steps[] = {{{0x90, 23, 90}, 1}, {{0x90, 23, 90}, 2}, {{0x90, 21, 90}, 1},
+                 {{0x90, 21, 90}, 0}, {{0x90, 21, 90}, 0}, {{0x91, 23, 90}, 1}};
+    for (const auto &step : steps) {
+        Play(step.Bytes);
+        EXPECT_EQ(SeqGetPosition(), step.Position * length) << int(step.Bytes[1]);
+    }
+    // A key pressed on the target staff is held until it is released; the
+    // step in between lengthens it, the release enters it as one undo step.
+    TTapeSong &song = *editor.Song();
+    int target = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount && !target; ++t) {
+        TPart *part = nullptr;
+        int index = -1;
+        if (song.Track(t)->PartAtTick(SeqGetPosition(), part, index))
+            target = t;
+    }
+    ASSERT_GT(target, 0);
+    SetStepTarget(editor, target, 0);
+    const int records = song.UndoStore.UndoList().Count();
+    Play({0x90, 60, 100});
+    EXPECT_EQ(StepNotesHeld(editor), 1);
+    Play({0x90, 23, 90});
+    EXPECT_EQ(SeqGetPosition(), 2 * length);
+    Play({0x80, 60, 0});
+    EXPECT_EQ(StepNotesHeld(editor), 0);
+    EXPECT_EQ(song.UndoStore.UndoList().Count(), records + 1);
+    // Step recording off lets go of a key still held; then the remote keys do nothing.
+    Play({0x90, 62, 100});
+    EXPECT_EQ(StepNotesHeld(editor), 1);
+    Form().SetStepRecording(0);
+    EXPECT_EQ(StepNotesHeld(editor), 0);
+    const int32_t position = SeqGetPosition();
+    Play({0x90, 23, 90});
+    EXPECT_EQ(SeqGetPosition(), position);
+}
+
+TEST_F(Transport, TheWindowsKeysReachTheScoreForm)
+{
+    StartOnClock();
+    ShowBachScore(*session_, *window_, MakeSongFile("bach_846.mid", "bach.tsn"));
+    ASSERT_NE(ScoreFormOf(Form().View()), nullptr);
+    TScoreEditorForm &form = ScoreEditorForm();
+    TScoreEditorBase &editor = *form.ActiveEditor();
+    editor.SetWorkMode(swm_SelectMode);
+    // Insert (code 7) toggles insert and select.
+    QTest::keyClick(window_.get(), Qt::Key_Insert);
+    EXPECT_EQ(editor.ScreenWorkMode(), swm_InsertMode);
+    QTest::keyClick(window_.get(), Qt::Key_Insert);
+    EXPECT_EQ(editor.ScreenWorkMode(), swm_SelectMode);
+    // A note-value key without step input chooses the value.
+    QTest::keyClick(window_.get(), Qt::Key_6);
+    const int chosen = form.ToolBoxes().Bttns_Noten->GetCheckedBttn();
+    EXPECT_NE(chosen, -1);
+    EXPECT_EQ(editor.NoteTool(), chosen);
+    // With step input the value steps the position on by its length.
+    Form().SetStepRecording(1);
+    const int32_t before = SeqGetPosition();
+    QTest::keyClick(window_.get(), Qt::Key_6);
+    EXPECT_EQ(SeqGetPosition(), before + editor.NoteLength());
 }

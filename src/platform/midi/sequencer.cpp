@@ -131,6 +131,7 @@ void TSequencer::Stop()
 
 void TSequencer::Locate(int32_t tick, TPlaySnapshotPtr snapshot)
 {
+    LocatePending.store(std::clamp<int64_t>(tick, 0, PlayNoTick), std::memory_order_release);
     Post(TKind::Locate, std::move(snapshot), tick);
 }
 
@@ -213,8 +214,10 @@ int32_t TSequencer::Position() const
         std::atomic_thread_fence(std::memory_order_acquire);
         if (PublishSeq.load(std::memory_order_relaxed) != before)
             continue;
-        if (!playing)
-            return position;
+        if (!playing) {
+            const int64_t pending = LocatePending.load(std::memory_order_acquire);
+            return pending >= 0 ? int32_t(pending) : position;
+        }
         const int64_t now = Clock.Now().time_since_epoch().count();
         const double tick = anchorTick + double(now - anchorNs) / nsPerTick;
         return int32_t(std::clamp<int64_t>(int64_t(std::floor(tick)), low, std::max(low, high)));
@@ -328,6 +331,11 @@ void TSequencer::Apply(TCommand &command)
             if (Snap)
                 CurrentTempo = SnapshotTempoAt(*Snap, PendingStart);
             Publish();
+        }
+        // Taken: the published position speaks again, unless a later locate waits.
+        {
+            int64_t taken = std::clamp<int64_t>(command.Value, 0, PlayNoTick);
+            LocatePending.compare_exchange_strong(taken, -1, std::memory_order_acq_rel);
         }
         break;
     case TKind::LoopStart:

@@ -59,6 +59,7 @@ public:
     // Stops; ecStopped follows (and ecTakeFinished first when it recorded).
     void Stop();
     // Moves to the tick; the snapshot (when given) replaces the one playing.
+    // While stopped, Position reports the tick at once.
     void Locate(int32_t tick, TPlaySnapshotPtr snapshot);
     void SetLoopStart(TPlaySnapshotPtr snapshot, int32_t tick);
     // The song changed: the snapshot replaces the one playing from the
@@ -196,6 +197,8 @@ private:
     std::atomic<int32_t> PublishedTempo{120};
     std::atomic<int32_t> TempoSetsPending{0};
     std::atomic<int64_t> PublishedNextDue{INT64_MAX};
+    // The tick of a locate the engine's thread has not taken yet; -1 none.
+    std::atomic<int64_t> LocatePending{-1};
 
     // The engine's thread only.
     int ClockWatch = 0;

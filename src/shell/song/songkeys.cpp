@@ -119,8 +119,8 @@ bool TSongForm::KeyDown(QKeyEvent &event)
 bool TSongForm::FormKeyUp(QKeyEvent &event)
 {
     int index = HotKeys ? HotKeys->IndexOfKey(VirtualKeyOf(event)) : NoHotKey;
-    if (index != NoHotKey && ScoreView())
-        index = ScoreView()->MapHotKey(index);
+    if (ScoreView())
+        index = ScoreView()->MapHotKey(VirtualKeyOf(event), index);
     const TTextEntry entry = view_ ? view_->TextEntry() : TTextEntry::None;
     if (index == NoHotKey) {
         if (!view_)

@@ -4,9 +4,12 @@
 
 #include "document/song.h"
 #include "scoreeditor/editortools.h"
+#include "scoreeditor/scorecommands.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "scoreeditor/scoreform.h"
+#include "scoreeditor/scoreformkeys.h"
+#include "scoreeditor/scoretoolboxes.h"
 #include "shell/song/songform.h"
 #include "shell/song/songformhost.h"
 
@@ -56,6 +59,24 @@ public:
     int CurrentArrangement() const override { return form_->CurrentArrangement(); }
     bool NewArrangement(int presetIndex) override { return form_->NewArrangement(presetIndex); }
     void MouseWheel(QWheelEvent &event) override { form_->WheelZoom(event.angleDelta().y(), event.modifiers()); }
+    // Keys, note values and remote messages go to the editor form.
+    int MapHotKey(uint16_t key, int index) override { return form_->EditorForm()->FilterToolKey(key, index); }
+    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override
+    {
+        form_->EditorForm()->HandleStepKey(index, ShiftStateOf(modifiers));
+    }
+    void SelectNoteValue(int value) override { form_->EditorForm()->ToolBoxes().SetNoteValue(value); }
+    void StepNote(int32_t length, int value, bool) override { form_->EditorForm()->StepMove(length, value); }
+    void StepKey(uint32_t packed, uint8_t stepMode) override
+    {
+        form_->EditorForm()->HandleRemoteCommand(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
+    }
+    // Step recording off discards the keys still held.
+    void ScoreStepInputEnded() override
+    {
+        if (TScoreEditorBase *editor = form_->EditorForm()->ActiveEditor())
+            ClearStepNotes(*editor);
+    }
     void HideSelection() override { form_->ReleaseSelectionMarks(); }
     void Refresh(const TRefreshStep &step) override
     {

@@ -157,8 +157,10 @@ public:
     // ---- Keys and the wheel ----
     virtual TTextEntry TextEntry() const { return TTextEntry::None; }
     virtual void FinishTextEntry() {}
-    // The view's own mapping of a hot-key index (the score editor's); the index unchanged by default.
-    virtual int MapHotKey(int index) const { return index; }
+    // The view's own look at a released key (virtual key code) and its hot-key
+    // index before the window acts on it: the index, or 48 when the view
+    // consumed the key (the score editor's); the index unchanged by default.
+    virtual int MapHotKey(uint16_t key, int index) { (void)key; return index; }
     virtual void KeyDown(QKeyEvent &event) { (void)event; }
     virtual void KeyUp(QKeyEvent &event) { (void)event; }
     // A hot-key index the song window does not handle itself.
