@@ -211,15 +211,28 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
     DeleteMenu = AddMenuItem(EigenschaftenPopup, "DeleteMenu");
     EigenschaftenPopup->addSeparator();
     EigenschaftenMenu = AddMenuItem(EigenschaftenPopup, "EigenschaftenMenu");
-    KeepDisabled(NachvornMenu);
-    KeepDisabled(NachhintenMenu);
+    connect(NachvornMenu, &QAction::triggered, this, [this] {
+        if (TScoreEditor *editor = form_.PageEditor())
+            editor->ReorderMarkedObjects(+1);
+    });
+    connect(NachhintenMenu, &QAction::triggered, this, [this] {
+        if (TScoreEditor *editor = form_.PageEditor())
+            editor->ReorderMarkedObjects(-1);
+    });
     connect(DeleteMenu, &QAction::triggered, this, [this] {
         if (TScoreEditorBase *editor = form_.ActiveEditor()) {
             editor->DeleteSelection();
             form_.ToolBoxes().RefreshLeftTool();
         }
     });
-    connect(EigenschaftenMenu, &QAction::triggered, this, [this] { form_.EditTextEvent(); });
+    connect(EigenschaftenMenu, &QAction::triggered, this, [this] {
+        // Page objects open their properties; a chord, lyric or karaoke entry the event dialog.
+        TScoreEditor *editor = form_.PageEditor();
+        if (editor && editor->Selection().Count() > 0 && editor->Selection().Marked(0)->Kind == mkFreeObject)
+            editor->EditMarkedObject();
+        else
+            form_.EditTextEvent();
+    });
 
     BarInfoMenu = new QMenu(&form);
     BarInfoMenu->setObjectName(QStringLiteral("BarInfoMenu"));
@@ -426,8 +439,13 @@ void TScoreEditorForm::ShowObjectPopup(QPoint screen)
         const int kind = marks.Marked(0)->Kind;
         text = kind == mkChordText || kind == mkLyric || kind == mkKaraoke;
     }
-    // Pictures, shapes and text boxes open their own dialogs later.
-    menus.EigenschaftenMenu->setEnabled(text);
+    // Page objects of one kind: their order and properties; texts: the event dialog.
+    bool objects = marks.Count() > 0;
+    for (int i = 0; i < marks.Count() && objects; ++i)
+        objects = marks.Marked(i)->Kind == mkFreeObject;
+    menus.NachvornMenu->setEnabled(objects);
+    menus.NachhintenMenu->setEnabled(objects);
+    menus.EigenschaftenMenu->setEnabled(text || (objects && marks.CommonKind() != 0));
     menus.DeleteMenu->setEnabled(marks.Count() > 0);
     menus.EigenschaftenPopup->popup(screen);
 }

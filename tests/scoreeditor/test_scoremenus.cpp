@@ -2,6 +2,7 @@
 // selection enables, the hidden-bars menu by place and count, the page
 // chooser and the page export, and chord, lyric and karaoke entries edited
 // in the single-event dialog with undo.
+#include "mousefixture.h"
 #include "scoreformfixture.h"
 #include "test_scorecommandsfixture.h"
 
@@ -470,4 +471,27 @@ TEST_F(ScoreMenus, ClicksOnMarkersAndBarsOpenTheMenus)
     QTest::mouseClick(&e, Qt::RightButton, {}, onBar);
     EXPECT_FALSE(menus.BarPopupMenu->isVisible());
     EXPECT_FALSE(menus.EigenschaftenPopup->isVisible());
+}
+
+TEST_F(ScoreMenus, ThePageObjectMenuReordersTheMarkedObjects)
+{
+    std::unique_ptr<TTapeSong> song = editortest::ImportSong("bach_846.mid");
+    TMenusForm form(*song);
+    TScoreEditor &e = form.Editor();
+    e.LayOutAll();
+    ASSERT_TRUE(e.InsertPaintBox(1, 500, 500, 1500, 300));
+    ASSERT_TRUE(e.InsertPaintBox(1, 700, 600, 800, 400));
+    TScoreFormMenus &menus = form.Menus();
+    // The box just drawn is marked alone: order, properties and delete offered.
+    form.Form().ShowObjectPopup(QPoint(100, 100));
+    EXPECT_EQ(EnabledItems(menus.EigenschaftenPopup),
+              (std::vector<std::string>{"NachvornMenu", "NachhintenMenu", "DeleteMenu", "EigenschaftenMenu"}));
+    menus.EigenschaftenPopup->hide();
+    // Already in front: nothing to record.
+    song->UndoStore.Clear();
+    menus.NachvornMenu->trigger();
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
+    const std::string before = editortest::SongText(*song);
+    menus.NachhintenMenu->trigger();
+    EXPECT_TRUE(mousetest::OneStepUndone(*song, before, "behind"));
 }
