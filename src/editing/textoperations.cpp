@@ -320,11 +320,14 @@ void DeleteSymbolsInRange(TUndoBasisObject &record, TTapeSong &song, int32_t tra
     AddWhenFilled(record, std::move(container));
 }
 
-void PasteKaraokeTexts(TUndoBasisObject &record, TTapeSong &song, int32_t tick, const TTapeClip &clip)
+namespace {
+
+// Copies of the texts moved by offset (without their "@" suffix) inserted
+// into the item; texts that would leave the tick range are skipped.
+void AddShiftedTexts(TTapeSong &song, TUndoGlobalEdit &item, const TStrCounterColl &texts, int64_t offset)
 {
-    auto item = std::make_unique<TUndoGlobalEdit>(13223, 17);
-    for (const TStrCounter *text : clip.KaraokeTexts) {
-        const int64_t at = int64_t(text->Tick) + tick;
+    for (const TStrCounter *text : texts) {
+        const int64_t at = offset + text->Tick;
         if (at < 0 || at > INT32_MAX)
             continue;
         auto copy = TStrCounter::CreateCopy(*text);
@@ -333,8 +336,16 @@ void PasteKaraokeTexts(TUndoBasisObject &record, TTapeSong &song, int32_t tick, 
             copy->SuffixCode = 0;
         }
         copy->Tick = int32_t(at);
-        GlobalTextEditInto(song, *item, *copy);
+        GlobalTextEditInto(song, item, *copy);
     }
+}
+
+}  // namespace
+
+void PasteKaraokeTexts(TUndoBasisObject &record, TTapeSong &song, int32_t tick, const TTapeClip &clip)
+{
+    auto item = std::make_unique<TUndoGlobalEdit>(13223, 17);
+    AddShiftedTexts(song, *item, clip.KaraokeTexts, tick);
     if (item->Values.Count() > 0)
         record.Items.Add(std::move(item));
 }
@@ -344,18 +355,7 @@ void PasteSongTexts(TUndoBasisObject &record, TTapeSong &song, uint8_t subKind, 
 {
     auto item = std::make_unique<TUndoGlobalEdit>(13213, subKind);
     for (int32_t k = 0; k < count; ++k)
-        for (const TStrCounter *text : texts) {
-            const int64_t at = int64_t(start) + int64_t(k) * length + text->Tick;
-            if (at < 0 || at > INT32_MAX)
-                continue;
-            auto copy = TStrCounter::CreateCopy(*text);
-            if (HasAtCode(copy->Text)) {
-                ExtractAtSuffix(copy->Text, true);
-                copy->SuffixCode = 0;
-            }
-            copy->Tick = int32_t(at);
-            GlobalTextEditInto(song, *item, *copy);
-        }
+        AddShiftedTexts(song, *item, texts, int64_t(start) + int64_t(k) * length);
     if (item->Values.Count() > 0)
         record.Items.Add(std::move(item));
 }

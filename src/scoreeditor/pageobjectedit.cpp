@@ -216,6 +216,17 @@ std::unique_ptr<TUndoBasisObject> InsertOnPage(TTapeSong &song, int arrangement,
 
 }  // namespace
 
+bool TScoreEditor::PlaceNewObject(int page, std::unique_ptr<TFreeDrawMainObject> object)
+{
+    TFreeDrawMainObject *made = object.get();
+    auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(object));
+    if (!record)
+        return false;
+    PushPageObjectStep(std::move(record), page);
+    MarkFreeObject(page, made, false);
+    return true;
+}
+
 bool TScoreEditor::InsertGrip(int page, int32_t x, int32_t y, const std::string &chord)
 {
     if (chord.empty() || !Song() || !Pages())
@@ -223,13 +234,7 @@ bool TScoreEditor::InsertGrip(int page, int32_t x, int32_t y, const std::string 
     auto grip = std::make_unique<TFreeDrawGuitarObject>(x, y, 200, 200, chord);
     grip->s = PageObjectSetting(1440, 15);
     grip->UpdateSize();
-    TFreeDrawMainObject *made = grip.get();
-    auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(grip));
-    if (!record)
-        return false;
-    PushPageObjectStep(std::move(record), page);
-    MarkFreeObject(page, made, false);
-    return true;
+    return PlaceNewObject(page, std::move(grip));
 }
 
 bool TScoreEditor::InsertPicture(int page, int32_t x, int32_t y, bool fit, const std::string &file)
@@ -248,13 +253,7 @@ bool TScoreEditor::InsertPicture(int page, int32_t x, int32_t y, bool fit, const
     }
     if (picture->w <= 0 || picture->h <= 0)
         return false;   // not a picture the program reads
-    TFreeDrawMainObject *made = picture.get();
-    auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(picture));
-    if (!record)
-        return false;
-    PushPageObjectStep(std::move(record), page);
-    MarkFreeObject(page, made, false);
-    return true;
+    return PlaceNewObject(page, std::move(picture));
 }
 
 bool TScoreEditor::InsertTextBox(int page, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -275,13 +274,7 @@ bool TScoreEditor::InsertTextBox(int page, int32_t x, int32_t y, int32_t width, 
     if (!AskTextBoxText(this, text) || text.empty())
         return false;
     box->Name = text;
-    TFreeDrawMainObject *made = box.get();
-    auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(box));
-    if (!record)
-        return false;
-    PushPageObjectStep(std::move(record), page);
-    MarkFreeObject(page, made, false);
-    return true;
+    return PlaceNewObject(page, std::move(box));
 }
 
 bool TScoreEditor::InsertPaintBox(int page, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -292,13 +285,7 @@ bool TScoreEditor::InsertPaintBox(int page, int32_t x, int32_t y, int32_t width,
     auto box = std::make_unique<TFreeDrawPaintBoxObject>(x, y, width, height, std::string());
     box->SetStyle(PageObjectSetting(1425, 0), PageObjectSetting(1426, 0), PageObjectFlag(1427, true),
                   PageObjectSetting(1428, 0), PageObjectSetting(1429, 0));
-    TFreeDrawMainObject *made = box.get();
-    auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(box));
-    if (!record)
-        return false;
-    PushPageObjectStep(std::move(record), page);
-    MarkFreeObject(page, made, false);
-    return true;
+    return PlaceNewObject(page, std::move(box));
 }
 
 // ---- Marked objects ----

@@ -272,6 +272,8 @@ private:
     int32_t HandleReach() const;
     void PageObjectsChanged(int page);
     void PushPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page);
+    // A new object put on the page as one undo step and marked alone.
+    bool PlaceNewObject(int page, std::unique_ptr<TFreeDrawMainObject> object);
     // Margin mode by mouse.
     void PressMargin(int page, int32_t x, int32_t y);
     void MoveMargin(int page, int32_t x, int32_t y, bool held);
