@@ -266,7 +266,8 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
             signature(16, 4);
             if (clef == 1)
                 signature(64, 52);
-            g += std::max(0, width - canvas.TextWidth("0"));
+            const int oneDigit = std::max(canvas.TextWidth(top.substr(0, 1)), canvas.TextWidth(bottom.substr(0, 1)));
+            g += std::max(0, width - oneDigit);
         }
     }
 
