@@ -13,6 +13,8 @@
 #include "engine/pitchspelling.h"
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
+#include "layout/spacingtables.h"
+#include "render/keytables.h"
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
 #include "song/events/collections.h"
@@ -206,13 +208,32 @@ void TNoteLayout::LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item
     d.Drawn.Item = &item;
     d.Start.Carried = 1;
     d.Start.Above = TieAbove(direction);
-    // 70 units before the head, but never left of the bar line; after a
-    // line start or bar header only the 45 units before the head are clear.
+    // 70 units before the head, but never left of the bar line. After a
+    // line start or bar header it runs from the end of the clef, key and
+    // time signature the header shows (short where the head stands close).
     const TBarInfoObject &bar = *paint.Bar;
     const bool header = (line_ && line_->Bars && line_->Bars->Count() > 0 && line_->Bars->Bar(0) == &bar) ||
                         bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature;
     const int32_t areaLeft = paint.LineX + TruncUnits(bar.X * paint.Zoom);
-    d.Start.X = std::max(noteX - RoundUnits((header ? 45 : 70) * paint.Zoom), areaLeft) + RoundUnits(10 * paint.Zoom);
+    if (header) {
+        const TSpacingValues &space = setup_.RenderContext().Layout.Values;
+        int32_t shown = bar.ShowClef ? space.ClefSpace : 0;
+        if (bar.ShowTimeSignature)
+            shown += space.TimeSignatureSpace;
+        if (bar.ShowKeySignature && paint.Track) {
+            const int32_t songBar =
+                setup_.TimeSignatures ? setup_.TimeSignatures->BarAtTick(bar.StartTick) : bar.BarNumber;
+            shown += KeySignatureWidth(setup_.StaffKeyAtBar(*paint.Track, songBar));
+        }
+        // The widths hold the space after each sign; the curve's own end
+        // inset keeps it clear of the last one.
+        // A bar whose lead holds no header (a line drawn without its start)
+        // lets the tie run from the bar's edge.
+        const int32_t from = std::clamp(shown - 10, 0, std::max(bar.Lead - 46, 0));
+        d.Start.X = std::min(areaLeft + TruncUnits(from * paint.Zoom), noteX - RoundUnits(25 * paint.Zoom));
+    } else {
+        d.Start.X = std::max(noteX - RoundUnits(70 * paint.Zoom), areaLeft) + RoundUnits(10 * paint.Zoom);
+    }
     d.Start.Step = item.Step;
     d.StaffY = paint.StaffY;
     d.EndX = noteX - RoundUnits(10 * paint.Zoom);

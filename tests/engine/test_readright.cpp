@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -497,4 +499,75 @@ TEST(ReadRight, DrumHitsAreWrittenToTheNextHit)
         }
     }
     NoteMapLibrary.reset();
+}
+
+// A tie carried over a line end runs on the next line from the end of the
+// line start's clef, key and time signature to its note, not as a stub
+// at the head.
+TEST(ReadRight, ATieOverALineEndRunsFromTheLineStartToItsNote)
+{
+    struct Case {
+        const char *Head;     // time and key
+        const char *First;    // the notes before the first bar line
+        const char *Tied;     // repeated: a note over every bar line
+        const char *Below;    // repeated on a second staff: a bar of chords; its accidentals push the heads right
+    } cases[] = {
+        {"time 4/4\nkey C\n", "C5 h", "E5 w", nullptr},
+        {"time 4/4\nkey Db\n", "C5 q, E5 h", "D5 w", nullptr},
+        {"time 9/8\nkey Gb\n", "C5 q., E5 q.", "D5 q.+q.+q.", nullptr},
+        {"time 3/4\nkey A\n", "C5 h", "E5 h.", nullptr},
+        {"time 4/4\nkey C\n", "C5 h", "E5 w", "C#3/D#3/F#3/G#3 w"},
+        {"time 9/8\nkey Gb\n", "C5 q., E5 q.", "D5 q.+q.+q.", "C3/D3/F3/G3 q.+q.+q."},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Head + c.Tied + (c.Below ? c.Below : ""));
+            std::string notes = c.First, below;
+            for (int bar = 0; bar < 30; ++bar) {
+                notes += std::string(", ") + c.Tied;
+                if (c.Below)
+                    below += std::string(bar ? ", " : "") + c.Below;
+            }
+            std::string table = std::string(c.Head) + "track 2: " + notes + "\n";
+            if (c.Below)
+                table += "track 3: " + below + "\n";
+            TSongFixture fixture = BuildSongFixture(table, ppq);
+            TScoreData &score = ReadRightArrangement(fixture);
+            TFixedMetricsRecording measure;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            ASSERT_GE(pages.LineCount(1), 3);
+            for (int line = 1; line < 3; ++line) {
+                SCOPED_TRACE(line);
+                TFixedMetricsRecording canvas;
+                pages.PaintLine(canvas, 1, line);
+                int32_t headerRight = 0;
+                const int32_t firstTick = pages.Line(1, line).Bars->Bar(0)->StartTick;
+                // The arriving tie: the leftmost, on the first staff.
+                const TRecordedOperation *arriving = nullptr;
+                for (const TRecordedOperation &op : canvas.Operations()) {
+                    const uint8_t kind = op.Item.Kind;
+                    if (op.Box.Right <= op.Box.Left)
+                        continue;
+                    if (kind == pkClef || kind == pkKeySignature || kind == pkTimeSignature)
+                        headerRight = std::max(headerRight, op.Box.Right);
+                    else if (kind == pkTie && op.Item.Staff == 0 && (!arriving || op.Box.Left < arriving->Box.Left))
+                        arriving = &op;
+                }
+                ASSERT_NE(arriving, nullptr);
+                int32_t headLeft = INT32_MAX;
+                for (const TRecordedOperation &op : canvas.Operations())
+                    if (op.Item.Kind == pkNote && op.Item.Tick == firstTick && op.Item.Staff == 0 &&
+                        op.Line.rfind("TextOut", 0) == 0 && op.Box.Right > op.Box.Left)
+                        headLeft = std::min(headLeft, op.Box.Left);
+                ASSERT_GT(headerRight, 0);
+                ASSERT_LT(headLeft, INT32_MAX);
+                // Clear of the header, but starting within a few pixels of it ...
+                EXPECT_GE(arriving->Box.Left, headerRight - 2);
+                EXPECT_LE(arriving->Box.Left, headerRight + 16);
+                // ... and ending at the head.
+                EXPECT_GE(arriving->Box.Right, headLeft - 6);
+                EXPECT_LE(arriving->Box.Right, headLeft + 6);
+            }
+        }
+    }
 }
