@@ -68,6 +68,33 @@ bool AccordionTextRaised(char first, const THarmonicaLayout *layout)
     return !layout || layout->CapitelLetterDown ? small : !small;
 }
 
+// Whether a karaoke list starts its words with a blank, as lyrics read from
+// files do: there a syllable without one goes on with the word before.
+bool KaraokeWordsStartWithBlank(const TStrCounterColl &list)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const std::string &t = list.Entry(i)->Text;
+        if (t.size() > 1 && t[0] == ' ' && t.find_first_not_of(' ') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether the karaoke syllable at index goes on in the next one, so that a
+// hyphen stands between them: it is marked "_", or in a list whose words
+// start with a blank, the next syllable starts without one. Line breaks and
+// "-" texts join nothing.
+bool KaraokeSyllableJoinsNext(const TStrCounterColl &list, int index, bool blankWords)
+{
+    const std::string &text = list.Entry(index)->Text;
+    if (text.find('_') != std::string::npos)
+        return true;
+    if (!blankWords || index + 1 >= list.Count() || IsSingleBreakChar(text) || text == "-" || text == " -")
+        return false;
+    const std::string &next = list.Entry(index + 1)->Text;
+    return !next.empty() && next[0] != ' ' && !IsSingleBreakChar(next) && next != "-";
+}
+
 } // namespace
 
 int32_t TScoreBase::RoundToSixtyFourth(int32_t tick) const
@@ -143,6 +170,10 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             yo = call.Bottom - h - call.StaffTop;
     }
     int32_t lastX = 0;
+    const bool blankWords = !chords && KaraokeWordsStartWithBlank(list);
+    // A line of one bar paints it as its first: the word going on at the
+    // line end still takes its hyphen.
+    const bool lastOfLine = call.Position == bpLast || (bars && bars->Count() > 0 && bars->Bar(bars->Count() - 1) == &bar);
 
     for (int i = first; i < list.Count(); ++i) {
         TStrCounter &e = *list.Entry(i);
@@ -226,14 +257,14 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             bool joins = false;
             if (i > 0 && hyphens) {
                 const TStrCounter &p = *list.Entry(i - 1);
-                if (p.Tick >= lineFirstTick && p.Text.find('_') != std::string::npos && bars) {
+                if (p.Tick >= lineFirstTick && KaraokeSyllableJoinsNext(list, i - 1, blankWords) && bars) {
                     pe = call.XOffset + int32_t(std::nearbyint(bars->TickToX(p.Tick) * z)) +
                          measure.TextWidth(LyricWithBlank(LyricWithoutJoins(p.TextBeforeCode()))) / 2;
                     joins = true;
                 }
             }
-            const bool continues = hyphens && t.find('_') != std::string::npos;
-            if (continues)
+            const bool continues = hyphens && KaraokeSyllableJoinsNext(list, i, blankWords);
+            if (hyphens)
                 t = LyricWithoutJoins(t);
             const int32_t th = measure.TextHeight(t);
             if (raised)
@@ -253,7 +284,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
                 const int32_t hs = pe < st ? pe + (st - pe) / 2 - int32_t(std::nearbyint(hl / 2.0)) : pe;
                 canvas.DrawLineWidth(hs, hy, hs + hl, hy, colour, hw);
             }
-            if (continues && call.Position == bpLast && i + 1 < list.Count() &&
+            if (continues && lastOfLine && i + 1 < list.Count() &&
                 RoundToSixtyFourth(list.Entry(i + 1)->Tick) >= bar.EndTick()) {
                 const int32_t w2 = measure.TextWidth(LyricWithBlank(t)) / 2;
                 const int32_t hl2 = int32_t(std::nearbyint(fh / 1.5 * z));

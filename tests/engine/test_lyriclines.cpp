@@ -197,3 +197,86 @@ TEST(LyricLines, AKaraokeLineThatWouldReachTheNextSystemMovesAboveIt)
     // Every syllable of the first line is still written ("-" is a dash, the line feed nothing).
     EXPECT_EQ(count, 6);
 }
+
+namespace {
+
+// The hyphens of the karaoke line, in painting order: the lines drawn for a
+// text entry; and the x ranges of its painted syllables.
+struct TKaraokeInk {
+    std::vector<TRect> Hyphens;
+    std::vector<std::pair<std::string, TRect>> Syllables;
+};
+TKaraokeInk KaraokeInkOf(const TRecording_Canvas &canvas)
+{
+    TKaraokeInk ink;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        if (op.Item.Kind != pkText)
+            continue;
+        if (op.Line.rfind("LineTo", 0) == 0)
+            ink.Hyphens.push_back(op.Box);
+        else if (op.Line.rfind("TextOut", 0) == 0) {
+            const size_t open = op.Line.find('"'), close = op.Line.find('"', open + 1);
+            ink.Syllables.emplace_back(op.Line.substr(open + 1, close - open - 1), op.Box);
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// Two syllables of one word are joined by a hyphen: one marked "_", or in a
+// list whose words start with a blank (lyrics read from a file), one followed
+// by a syllable without a leading blank. The texts stay as they are.
+TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
+{
+    struct Case {
+        const char *Name;
+        std::vector<std::string> Syllables;   // at quarters from bar 1
+        int BarsPerLine;
+        // Each hyphen as the syllables it stands between.
+        std::vector<std::pair<std::string, std::string>> Joined;
+    } cases[] = {
+        {"words with a leading blank", {" Walk", "ing", " down", " the", " road"}, 2, {{" Walk", "ing"}}},
+        {"three syllables", {" Coun", "ting", "ly", " all"}, 2, {{" Coun", "ting"}, {"ting", "ly"}}},
+        {"marked, no blanks", {"Hap_", "py", "birth_", "day", "to"}, 2, {{"Hap", "py"}, {"birth", "day"}}},
+        {"marked among blank words", {" Hap_", "py", " birth", "day", " to"}, 2, {{" Hap", "py"}, {" birth", "day"}}},
+        {"a line break ends the word", {" Walk", "\n", "ing"}, 2, {}},
+        // The last syllable of line 1 goes on at the start of line 2: the
+        // hyphen follows it on line 1, none comes before the next.
+        {"a word over a line end", {" a", " b", " c", " Walk", "ing", " down"}, 1, {{" Walk", ""}}},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Name);
+            auto score = BuildKaraokeScore(KaraokeSong, ppq, c.BarsPerLine, c.Syllables);
+            TRecording_Canvas canvas;
+            score->Paint(canvas);
+            const TKaraokeInk ink = KaraokeInkOf(canvas);
+            ASSERT_EQ(ink.Hyphens.size(), c.Joined.size());
+            auto find = [&](const std::string &text) -> const TRect * {
+                for (const auto &[t, box] : ink.Syllables)
+                    if (t == text)
+                        return &box;
+                return nullptr;
+            };
+            // Between the two syllables (crowded ones may overlap it).
+            auto centre = [](const TRect &r) { return (r.Left + r.Right) / 2; };
+            for (size_t h = 0; h < c.Joined.size(); ++h) {
+                const TRect *before = find(c.Joined[h].first);
+                ASSERT_NE(before, nullptr) << c.Joined[h].first;
+                EXPECT_GT(centre(ink.Hyphens[h]), centre(*before));
+                if (!c.Joined[h].second.empty()) {
+                    const TRect *after = find(c.Joined[h].second);
+                    ASSERT_NE(after, nullptr) << c.Joined[h].second;
+                    EXPECT_LT(centre(ink.Hyphens[h]), centre(*after));
+                }
+            }
+            // What is stored keeps its blanks and marks.
+            const TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+            size_t stored = 0;
+            for (const std::string &s : c.Syllables)
+                if (!s.empty())
+                    EXPECT_EQ(karaoke.Entry(int(stored++))->Text, s);
+        }
+    }
+}
