@@ -277,12 +277,18 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
                 canvas.DrawLineWidth(x + dx - hl / 2, hy, x + dx + hl / 2, hy, colour, hw);
             else
                 canvas.TextOut(x + dx + four, call.StaffTop + yo + e.yDelta + dy, t);
+            // A hyphen joins two syllables and is neither's ink: a click on
+            // it takes no syllable.
+            const TPaintingItem joint(canvas, TPaintedItem{});
             if (joins) {
+                // Half the gap at most; syllables that touch take none.
                 const int32_t st = x + dx + four - measure.TextWidth(t) / 2;
                 if (st - pe < 2 * hl)
                     hl = int32_t(std::nearbyint((st - pe) / 2.0));
-                const int32_t hs = pe < st ? pe + (st - pe) / 2 - int32_t(std::nearbyint(hl / 2.0)) : pe;
-                canvas.DrawLineWidth(hs, hy, hs + hl, hy, colour, hw);
+                if (hl > 0) {
+                    const int32_t hs = pe + (st - pe) / 2 - int32_t(std::nearbyint(hl / 2.0));
+                    canvas.DrawLineWidth(hs, hy, hs + hl, hy, colour, hw);
+                }
             }
             if (continues && lastOfLine && i + 1 < list.Count() &&
                 RoundToSixtyFourth(list.Entry(i + 1)->Tick) >= bar.EndTick()) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -200,8 +201,9 @@ TEST(LyricLines, AKaraokeLineThatWouldReachTheNextSystemMovesAboveIt)
 
 namespace {
 
-// The hyphens of the karaoke line, in painting order: the lines drawn for a
-// text entry; and the x ranges of its painted syllables.
+// The hyphens of the karaoke line, in painting order: the level lines drawn
+// in the row of its syllables (a joint belongs to neither syllable); and the
+// boxes of its painted syllables.
 struct TKaraokeInk {
     std::vector<TRect> Hyphens;
     std::vector<std::pair<std::string, TRect>> Syllables;
@@ -209,15 +211,21 @@ struct TKaraokeInk {
 TKaraokeInk KaraokeInkOf(const TRecording_Canvas &canvas)
 {
     TKaraokeInk ink;
-    for (const TRecordedOperation &op : canvas.Operations()) {
-        if (op.Item.Kind != pkText)
-            continue;
-        if (op.Line.rfind("LineTo", 0) == 0)
-            ink.Hyphens.push_back(op.Box);
-        else if (op.Line.rfind("TextOut", 0) == 0) {
+    for (const TRecordedOperation &op : canvas.Operations())
+        if (op.Item.Kind == pkText && op.Line.rfind("TextOut", 0) == 0) {
             const size_t open = op.Line.find('"'), close = op.Line.find('"', open + 1);
             ink.Syllables.emplace_back(op.Line.substr(open + 1, close - open - 1), op.Box);
         }
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        int32_t x1, y1, x2, y2;
+        if (op.Item.Kind != pkNone || std::sscanf(op.Line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) != 4 ||
+            y1 != y2)
+            continue;
+        for (const auto &[text, box] : ink.Syllables)
+            if (y1 > box.Top && y1 < box.Bottom) {
+                ink.Hyphens.push_back(op.Box);
+                break;
+            }
     }
     return ink;
 }
@@ -236,10 +244,13 @@ TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
         // Each hyphen as the syllables it stands between.
         std::vector<std::pair<std::string, std::string>> Joined;
     } cases[] = {
-        {"words with a leading blank", {" Walk", "ing", " down", " the", " road"}, 2, {{" Walk", "ing"}}},
-        {"three syllables", {" Coun", "ting", "ly", " all"}, 2, {{" Coun", "ting"}, {"ting", "ly"}}},
-        {"marked, no blanks", {"Hap_", "py", "birth_", "day", "to"}, 2, {{"Hap", "py"}, {"birth", "day"}}},
-        {"marked among blank words", {" Hap_", "py", " birth", "day", " to"}, 2, {{" Hap", "py"}, {" birth", "day"}}},
+        // A half note apart, with room for the hyphens; syllables that touch take none.
+        {"words with a leading blank", {" Walk", "", "ing", "", " down", "", " the"}, 2, {{" Walk", "ing"}}},
+        {"three syllables", {" Coun", "", "ting", "", "ly", "", " all"}, 2, {{" Coun", "ting"}, {"ting", "ly"}}},
+        {"marked, no blanks", {"Hap_", "", "py", "", "birth_", "", "day"}, 2, {{"Hap", "py"}, {"birth", "day"}}},
+        {"marked among blank words", {" Hap_", "", "py", "", " birth", "", "day"}, 2,
+         {{" Hap", "py"}, {" birth", "day"}}},
+        {"syllables that touch", {" Walk", "ing", " down"}, 2, {}},
         {"a line break ends the word", {" Walk", "\n", "ing"}, 2, {}},
         // The last syllable of line 1 goes on at the start of line 2: the
         // hyphen follows it on line 1, none comes before the next.
