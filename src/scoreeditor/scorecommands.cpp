@@ -313,11 +313,11 @@ int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track)
     return -1;
 }
 
-void AuditionCommandKey(TTapeSong &song, int32_t track, int32_t key, int32_t velocity)
+void AuditionCommandKey(TScoreEditorBase &editor, int32_t track, int32_t key)
 {
-    const TTrackHeader *header = song.Track(track);
-    if (header)
-        PlayNoteOnDevice(*header, uint8_t(std::clamp(key, 1, 127)), uint8_t(std::clamp(velocity, 1, 127)), 150);
+    // Each command is a gesture of its own: the same key sounds again.
+    editor.ResetAudition();
+    editor.AuditionKey(track, std::clamp(key, 1, 127));
 }
 
 // ---- Queries ----
