@@ -109,7 +109,7 @@ int32_t AccordionKeyStep(TScoreEditorBase &editor, const TMarkedNotenObj &item, 
         if (const TNotenAttribut *a = on->Attributes->GetNotenAttribut(p))
             row = a->Tab;
     int pitch = on->Data1;
-    bool push = !on->GetChgPress(p);
+    bool push = on->GetChgPress(p);   // set: push
     staff->HarmonicaLayout->ShiftButton(steps, pitch, push, row);
     return pitch - on->Data1;
 }

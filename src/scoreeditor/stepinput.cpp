@@ -68,9 +68,9 @@ bool InsertHeldNote(TScoreEditorBase &editor, int32_t track, const TStepHeld &he
     TNoteList notes;
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(held.Key), uint8_t(std::clamp(held.Velocity, 1, 127)),
                                                uint8_t(64), start, length, uint16_t(0), nullptr, -1));
-    if (held.Accordion && (!held.Push || held.Row != 0)) {
+    if (held.Accordion && (held.Push || held.Row != 0)) {
         auto attribute = std::make_unique<TNotenAttribut>(editor.CurrentArrangement());
-        attribute->ChgPress = !held.Push;
+        attribute->ChgPress = held.Push;   // set: push
         attribute->Tab = uint8_t(held.Row);
         notes.back()->Attributes = std::make_unique<TAttributeList>();
         notes.back()->Attributes->Append(std::move(attribute));
