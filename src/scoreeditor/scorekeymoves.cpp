@@ -13,7 +13,9 @@
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "layout/barspacing.h"
+#include "engine/scorepages.h"
 #include "layout/noteitem.h"
+#include "layout/pagelines.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/harmonicalayout.h"
@@ -72,12 +74,28 @@ int32_t TextStepGrid(TScoreEditorBase &editor, const TTickerResolution &ticks)
     return std::max<int32_t>(1, editor.Grid() > 0 ? std::min<int32_t>(editor.Grid(), ticks.Eighth) : ticks.Eighth);
 }
 
+// The laid-out bar that shows the song tick: on the editor's pages, else in
+// its score; null when none is laid out.
+const TBarInfoObject *BarShowingTick(TScoreEditorBase &editor, int32_t tick)
+{
+    if (const TScorePages *pages = editor.Pages())
+        for (int p = 1; p <= pages->PageCount(); ++p)
+            for (int l = 0; l < pages->LineCount(p); ++l) {
+                TBarInfoObject *bar = nullptr;
+                TPageLineTrackObject *staff = nullptr;
+                pages->Line(p, l).FindBarAtTick(tick, bar, staff);
+                if (bar)
+                    return bar;
+            }
+    const TScoreData *score = CommandScore(editor);
+    return score ? score->FindBarAtTick(tick) : nullptr;
+}
+
 // The spacing entry of the bar holding the song tick that lies next to it in
 // the direction, closer than g; false when there is none.
 bool SnapToBarSpacing(TScoreEditorBase &editor, int32_t tick, bool forward, int32_t g, int32_t &target)
 {
-    const TScoreData *score = CommandScore(editor);
-    const TBarInfoObject *bar = score ? score->FindBarAtTick(tick) : nullptr;
+    const TBarInfoObject *bar = BarShowingTick(editor, tick);
     if (!bar)
         return false;
     const TSpaceObject *entry = forward ? bar->Entries.FindAtOrAfter(tick + 1) : bar->Entries.FindAtOrBefore(tick - 1);
@@ -175,7 +193,9 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
         const auto lyrics = marked.ItemsOfFirstGroup(mkLyric);
         int32_t lyricDx = dx, target = 0;
         if (lyrics.size() == 1) {
-            const int32_t tick = static_cast<TMarkedStringObj *>(lyrics.front())->Hit.Tick;
+            const auto &lyric = *static_cast<TMarkedStringObj *>(lyrics.front());
+            const TPart *part = song->GetPart(lyric.Hit.Track, lyric.Hit.PartIndex);
+            const int32_t tick = part ? part->PartStart + lyric.EntryTick : lyric.Hit.Tick;
             if (SnapToBarSpacing(editor, tick, dx > 0, TextStepGrid(editor, TTickerResolution(song->ppQTickerRes)),
                                  target))
                 lyricDx = target - tick;
