@@ -17,6 +17,7 @@
 #include "layout/scoredata.h"
 #include "mididevices/tracksending.h"
 #include "scoreeditor/commandsupport.h"
+#include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "scoreeditor/lineeditor.h"
@@ -619,5 +620,8 @@ bool MarkNoteNear(TScoreEditorBase &editor, int32_t tick, int32_t track, int32_t
     item->Key = uint8_t(bestKey);
     item->SourceTick = best;
     editor.Selection().InsertMarked(std::move(item));
+    // The page editor draws marks of what its layout shows marked.
+    if (auto *page = dynamic_cast<TScoreEditor *>(&editor))
+        page->ShowMarkedNotes();
     return true;
 }

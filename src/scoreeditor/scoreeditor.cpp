@@ -7,6 +7,7 @@
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -873,15 +874,62 @@ void TScoreEditor::Relayout()
 {
     if (!Pages())
         return;
-    // What was marked may be gone or elsewhere now: the selection goes.
+    // What was marked may be gone or elsewhere now: the selection goes, the
+    // marked notes are found again where the song holds them.
+    const std::vector<TNoteMarkKey> keptNotes = MarkedNoteKeys();
     ForgetSelection();
     RebuildPages(true);
+    MarkNotesAgain(keptNotes);
+}
+
+std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
+{
+    std::vector<TNoteMarkKey> keys;
+    for (int i = 0; i < FSelection.Count(); ++i)
+        if (FSelection.Marked(i)->Kind == mkNote) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+            keys.push_back({note.Track(), note.SourceTick, note.Key});
+        }
+    return keys;
+}
+
+void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
+{
+    for (const TNoteMarkKey &key : keys) {
+        const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
+        if (place.Page == 0 || !Geometry())
+            continue;   // not laid out: it stays unmarked
+        const TRecording_Canvas &painted = RecordPage(place.Page);
+        for (const TRecordedOperation &op : painted.Operations()) {
+            const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
+            if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
+                continue;
+            const TBarPlace at = PlaceOfScoreBar(op.Item.Bar);
+            const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
+            if (!line || op.Item.Staff < 0 || op.Item.Staff >= line->StaffCount() ||
+                !line->Staff(op.Item.Staff)->PrintTrack || line->Staff(op.Item.Staff)->PrintTrack->TrackNr != key.Track)
+                continue;
+            if (std::none_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }))
+                MarkPainted(op.Item, place.Page, painted);
+            break;
+        }
+    }
+    update();
+}
+
+void TScoreEditor::ShowMarkedNotes()
+{
+    const std::vector<TNoteMarkKey> keys = MarkedNoteKeys();
+    ForgetSelection();
+    MarkNotesAgain(keys);
 }
 
 bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
 {
     if (!Pages())
         return true;
+    // Marked notes stay marked where the edit left them.
+    const std::vector<TNoteMarkKey> keptNotes = MarkedNoteKeys();
     ForgetSelection();
     const int before = strip_.PageCount;
     // The pictures of the pages whose lines or tops change paint those lines
@@ -915,6 +963,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     barCursor_.reset();
     hoverHit_ = {};
     ApplyLayoutChange(before);
+    MarkNotesAgain(keptNotes);
     return Pages()->PageCount() != before;
 }
 

@@ -117,6 +117,9 @@ public:
     int CurrentArrangement() const override { return arrangement_; }
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     void Relayout() override;
+    // The marked notes marked again on the layout as it is now, each with
+    // its mark shown (a note a command marked has none until then).
+    void ShowMarkedNotes();
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     // After an edit or its undo reported song bars first..last.
     void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
@@ -228,6 +231,13 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // A marked note as the song holds it, to be found again on a new layout.
+    struct TNoteMarkKey {
+        int32_t Track = 0, SourceTick = 0;
+        int Key = 0;
+    };
+    std::vector<TNoteMarkKey> MarkedNoteKeys() const;
+    void MarkNotesAgain(const std::vector<TNoteMarkKey> &keys);
     // A press and what follows it until the release.
     struct TGesture {
         bool Active = false;

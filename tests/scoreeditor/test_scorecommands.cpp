@@ -18,6 +18,7 @@
 #include "layout/scoredata.h"
 #include "scoreeditor/commandsupport.h"
 #include "scoreeditor/lineeditor.h"
+#include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scorecommands.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -567,6 +568,48 @@ TEST_P(ScoreCommandBach, SingleTextsSnapToTheBarsSpacing)
             if (texts.Entry(i)->Text == "la")
                 texts.DeleteItem(i);
     }
+}
+
+// The page editor keeps marked notes marked across the rebuild a command
+// makes: a second arrow press moves the same note again, each press one
+// step. A note marked by MarkNoteNear shows its mark.
+TEST_P(ScoreCommandBach, MarkedNotesStayMarkedAcrossRebuilds)
+{
+    mousetest::TSession s(GetParam());
+    TTapeSong &song = *s.Song;
+    TScoreEditor &e = s.E();
+    const int32_t q = song.ppQTickerRes;
+    const int32_t track = cmdtest::TrackWithNotes(e, 1);
+    const int32_t base = 4 * q;   // the second bar, on the first page
+    cmdtest::PutNotes(song, track, 0, base - 4 * q, base + 8 * q, {{base, 60, q}, {base + 2 * q, 67, q}});
+    e.Relayout();
+    const int32_t start = song.GetPart(track, 0)->PartStart;
+    ASSERT_TRUE(MarkNoteNear(e, start + base, track, 0));
+    ASSERT_EQ(e.Marks().size(), 1u);
+    const std::string saved = s.Text();
+    const struct {
+        bool Vertical;
+        int Direction;
+        int32_t Tick;   // after the press, from the bar's start
+        int Key;
+    } presses[] = {{true, 1, 0, 61}, {true, 1, 0, 62}, {false, 1, q / 2, 62}, {true, -1, q / 2, 61}};
+    int steps = 0;
+    for (const auto &p : presses) {
+        if (p.Vertical)
+            MoveMarkedVertical(e, p.Direction, 0);
+        else
+            MoveMarkedHorizontal(e, p.Direction, 0);
+        ++steps;
+        EXPECT_NE(cmdtest::NoteNow(song, {track, 0, start + base + p.Tick, p.Key}), nullptr) << steps;
+        EXPECT_EQ(e.Selection().Count(), 1) << steps;
+        EXPECT_EQ(e.Marks().size(), 1u) << steps;
+        EXPECT_EQ(song.UndoStore.UndoList().Count(), steps);
+    }
+    // The other note never moved; every step undone gives the saved song.
+    EXPECT_NE(cmdtest::NoteNow(song, {track, 0, start + base + 2 * q, 67}), nullptr);
+    while (song.UndoStore.CanUndo())
+        ApplyUndoRecord(*song.UndoStore.PopUndo(), song, song, true, {});
+    EXPECT_EQ(cmdtest::FirstDifference(s.Text(), saved), "");
 }
 
 // ---- Hidden bars ----
