@@ -897,10 +897,10 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
 {
     for (const TNoteMarkKey &key : keys) {
         const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
-        if (place.Page == 0 || !Geometry())
-            continue;   // not laid out: it stays unmarked
-        const TRecording_Canvas &painted = RecordPage(place.Page);
-        for (const TRecordedOperation &op : painted.Operations()) {
+        bool shown = false;
+        static const std::vector<TRecordedOperation> notPainted;
+        const TRecording_Canvas *painted = place.Page && Geometry() ? &RecordPage(place.Page) : nullptr;
+        for (const TRecordedOperation &op : painted ? painted->Operations() : notPainted) {
             const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
             if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
                 continue;
@@ -909,9 +909,23 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
             if (!line || op.Item.Staff < 0 || op.Item.Staff >= line->StaffCount() ||
                 !line->Staff(op.Item.Staff)->PrintTrack || line->Staff(op.Item.Staff)->PrintTrack->TrackNr != key.Track)
                 continue;
-            if (std::none_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }))
-                MarkPainted(op.Item, place.Page, painted);
+            shown = std::any_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }) ||
+                    MarkPainted(op.Item, place.Page, *painted);
             break;
+        }
+        // Not laid out yet: marked without a mark.
+        TPart *part = nullptr;
+        TScoreHitRec hit;
+        if (!shown && Song() && Song()->Track(key.Track) &&
+            Song()->Track(key.Track)->PartAtTick(key.SourceTick, part, hit.PartIndex)) {
+            hit.Track = key.Track;
+            hit.Tick = hit.PositionKey = key.SourceTick;
+            hit.Key = uint8_t(key.Key);
+            hit.EditorE = Score() ? Score()->PrintTrackIndexOf(key.Track) : -1;
+            auto note = std::make_unique<TMarkedNotenObj>(hit);
+            note->Key = uint8_t(key.Key);
+            note->SourceTick = key.SourceTick;
+            FSelection.InsertMarked(std::move(note));
         }
     }
     update();
