@@ -181,6 +181,9 @@ TEST(AccordionKeys, UpAndDownMoveOneButtonAndSoundIt)
     TScoreEditor &e = window.Editor();
     e.SetSong(song.get(), 0);
     const int32_t track = MakeAccordionStaff(e);
+    // Laying out accordion bars writes the buttons found into their notes:
+    // every bar is laid out before the song is taken as saved.
+    e.LayOutAll();
     const THarmonicaLayout &h = *CommandStaff(e, 0)->HarmonicaLayout;
     const int32_t q = song->ppQTickerRes;
     const TPart &part = *song->GetPart(track, 0);

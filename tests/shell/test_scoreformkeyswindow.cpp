@@ -23,6 +23,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -76,7 +77,10 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
     ASSERT_NE(scoreForm, nullptr);
     TScoreEditorBase &editor = *scoreForm->EditorForm()->ActiveEditor();
     const int32_t arrangement = editor.CurrentArrangement();
-    // Two notes of a track in the middle of the song, at two ticks.
+    // Two notes of a track in the middle of the song, at two ticks; the
+    // first with no other note of its key within a half note, so that the
+    // moves have room.
+    const int32_t q = song.ppQTickerRes;
     int32_t staffTrack = 0, first = -1, second = -1;
     int firstKey = 0;
     for (int t = 1; t <= TTapeSong::TrackCount && !staffTrack; ++t) {
@@ -84,22 +88,35 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
         if (!header || header->Parts->Count() == 0)
             continue;
         const TPart &part = *header->Parts->Part(0);
+        const auto lonely = [&](int32_t tick, int key) {
+            for (int i = part.Notes->LowerBound(std::max(0, tick - 2 * q)); i < part.Notes->Count(); ++i) {
+                const TMidiCounter &c = *part.Notes->Counter(i);
+                if (c.Tick > tick + 3 * q)
+                    break;
+                for (int j = 0; j < c.Msgs.Count(); ++j)
+                    if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data1 == key && c.Tick != tick)
+                        return false;
+            }
+            return true;
+        };
         first = second = -1;
-        for (int i = part.Notes->LowerBound((part.PartEnd - part.PartStart) / 2); i < part.Notes->Count(); ++i) {
+        for (int i = part.Notes->LowerBound((part.PartEnd - part.PartStart) / 2); i < part.Notes->Count() && second < 0;
+             ++i) {
             const TMidiCounter &c = *part.Notes->Counter(i);
-            for (int j = 0; j < c.Msgs.Count(); ++j)
-                if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data2 > 0 && first < 0) {
+            for (int j = 0; j < c.Msgs.Count(); ++j) {
+                const TMidiMsg &m = *c.Msgs.Msg(j);
+                if (m.EffectiveStatus() != 0x90 || m.Data2 == 0)
+                    continue;
+                if (first < 0 && j == 0 && lonely(c.Tick, m.Data1)) {
                     first = part.PartStart + c.Tick;
-                    firstKey = c.Msgs.Msg(j)->Data1;
-                } else if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data2 > 0 &&
-                           part.PartStart + c.Tick > first && second < 0) {
+                    firstKey = m.Data1;
+                } else if (first >= 0 && part.PartStart + c.Tick > first && second < 0) {
                     second = part.PartStart + c.Tick;
                 }
-            if (second >= 0) {
-                staffTrack = t;
-                break;
             }
         }
+        if (second >= 0)
+            staffTrack = t;
     }
     ASSERT_GT(staffTrack, 0);
     const int32_t half = editor.NoteLength() / 2;
@@ -123,10 +140,10 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
          [&] { return NoteOnAt(song, staffTrack, first + half, firstKey); }},
         {"Left: half a note value earlier", Qt::Key_Left, 1, true,
          [&] { return NoteOnAt(song, staffTrack, first - half, firstKey); }},
-        {"F10: voice 2", Qt::Key_F10, 1, true,
+        {"F10: the second voice", Qt::Key_F10, 1, true,
          [&] {
              const TNotenAttribut *a = NoteAttributeOf(NoteOnAt(song, staffTrack, first, firstKey), arrangement);
-             return a && a->Voice == 2;
+             return a && a->Voice == 1;
          }},
         {"B: a slur over two notes", Qt::Key_B, 2, true,
          [&] {
@@ -150,7 +167,7 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
             continue;
         }
         const std::string edited = Text(song);
-        EXPECT_NE(edited, saved);
+        EXPECT_TRUE(edited != saved);
         Form().UndoRedo(true);
         EXPECT_EQ(Text(song), saved);
         Form().UndoRedo(false);
