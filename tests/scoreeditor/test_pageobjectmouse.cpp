@@ -5,6 +5,7 @@
 // saved song back byte for byte and redoes the edited one.
 #include "mousefixture.h"
 
+#include "document/files/songfile.h"
 #include "document/markedlist.h"
 #include "editing/pageobjects.h"
 #include "layout/freedraw.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QTemporaryDir>
@@ -191,7 +193,7 @@ struct TObjectSession : TSession {
         score.PageList->Page(1)->FreeDrawings->Add(std::make_unique<TFreeDrawPaintBoxObject>(300, 300, 200, 200, "P2"));
         E().SetSong(Song.get(), 0);
         E().SetZoom(0.1);
-        // A text box takes its wrapped height when first shown.
+        // A text box is wrapped when first shown.
         mousetest::Show(E(), 1, QPoint(0, 0));
         E().Grab(1);
         Saved = Text();
@@ -471,6 +473,50 @@ TEST(PageSymbols, RepeatBarsFilledAndBreaksOnce)
     EXPECT_FALSE(e.InsertLineBreak());
     EXPECT_TRUE(s.Text() == once);
     EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 1);
+}
+
+// A text box read from a file is wrapped when it is first shown; showing
+// it keeps the song as read: saved after showing, the file is the one saved
+// before, byte for byte.
+TEST(PageObjectMouse, ShowingATextBoxLeavesTheSavedSong)
+{
+    QTemporaryDir folder;
+    const std::string first = folder.filePath("box.tsn").toStdString(), again = folder.filePath("again.tsn").toStdString();
+    {
+        TSession s("bach_846.mid");
+        TScoreData &score = *s.Song->GetScoreData(0);
+        score.AddPage(1, 4, 0, 0);
+        // A height the wrapped text does not take: three lines in a box one line high.
+        auto box = std::make_unique<TFreeDrawTextObject>(800, 300, 700, 110, "Words and music by J. Doe and R. Roe");
+        box->SetFont("Arial", 60, 0, 0);
+        score.PageList->Page(0)->FreeDrawings->Add(std::move(box));
+        SaveSongBinary(first, *s.Song);
+    }
+    const auto bytes = [](const std::string &path) {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        return file.readAll();
+    };
+    std::unique_ptr<TTapeSong> song;
+    ASSERT_TRUE(OpenSongFile(first, song, true));
+    // The song as read, saved before it is shown.
+    const std::string read = folder.filePath("read.tsn").toStdString();
+    SaveSongBinary(read, *song);
+    editortest::TRecordingHost host(song.get());
+    editortest::TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    for (const double zoom : {0.1, 0.5}) {
+        e.SetZoom(zoom);
+        mousetest::Show(e, 1, QPoint(1000, 400));
+        e.Grab(1);
+    }
+    const auto &text = static_cast<const TFreeDrawTextObject &>(*PageObjects(*song, 0, 0)->Object(0));
+    EXPECT_GT(text.TextLines.size(), 1u);
+    EXPECT_EQ(text.h, 110);
+    SaveSongBinary(again, *song);
+    EXPECT_EQ(bytes(again), bytes(read));
+    EXPECT_EQ(host.Pushed, 0);
 }
 
 }  // namespace pageobjectmouse
