@@ -63,6 +63,8 @@ TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbna
     layoutTimer_.setInterval(0);
     connect(&layoutTimer_, &QTimer::timeout, this, [this] { LayOutIdle(); });
     connect(&holdTimer_, &QTimer::timeout, this, [this] { update(); });
+    dragScrollTimer_.setInterval(30);
+    connect(&dragScrollTimer_, &QTimer::timeout, this, [this] { EdgeScrollTick(); });
 }
 
 TScoreEditor::~TScoreEditor() = default;
@@ -1165,6 +1167,7 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
         case swm_MarginMode: MoveMargin(page == gesture_.Page ? page : 0, x, y, true); break;
         default: break;
         }
+        FollowEdgeScroll();
         return;
     }
     // The cursor: a page handle, beside the contents, or what the mode shows.
@@ -1207,6 +1210,7 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     lastMouse_ = event->position().toPoint();
     StopTimer();
+    dragScrollTimer_.stop();
     if (event->button() == Qt::RightButton) {
         PopupAt(lastMouse_, Qt::RightButton);
         return;

@@ -199,7 +199,9 @@ struct TObjectSession : TSession {
         Saved = Text();
     }
     TFreeDrawMainObject *Object(int page, int index) { return Objects(*this, page)->Object(index); }
+    TScoreData &Score() { return *Song->GetScoreData(0); }
     std::string Saved;
+    int32_t SystemDistance = 0;
 };
 
 TEST(PageObjectMouse, APressMarksOnlyAndTheSecondGrabs)
@@ -392,6 +394,80 @@ TEST(PageMouse, HandlesAndDragScrolling)
     QTest::mouseRelease(&e, Qt::LeftButton, {}, QPoint(margin.x() - 50, 1));
     EXPECT_EQ(e.Strip().ScrollX, x1);
     EXPECT_TRUE(s.Text() == s.Saved);
+}
+
+// A drag held at the view's edge scrolls the view toward it (the drag-scroll
+// timer), and the release lands where the pointer is in the scrolled view.
+TEST(PageMouse, DragsHeldAtTheViewsEdgeScroll)
+{
+    struct TEdgeCase {
+        const char *Name;
+        std::function<QPoint(TObjectSession &)> Press;   // after the set-up: the view point pressed
+        std::function<QPoint(TScoreEditor &)> Held;      // the view point held at the edge
+        // Checked at the release with the press and the held point in page 1 units.
+        std::function<bool(TObjectSession &, QPoint press, QPoint held)> Landed;
+    };
+    const auto pagePoint = [](TScoreEditor &e, QPoint view) {
+        int index = -1;
+        double x = 0, y = 0;
+        EXPECT_TRUE(e.Strip().PageAtPoint(view, index, x, y));
+        EXPECT_EQ(index, 0);
+        return QPoint(int(std::floor(x)), int(std::floor(y)));
+    };
+    const TEdgeCase cases[] = {
+        {"a marked box moved below the view",
+         [](TObjectSession &s) {
+             Click(s.E(), At(s, 1, 700, 350));
+             return s.E().ViewPointOf(1, 700, 350);
+         },
+         [](TScoreEditor &e) { return QPoint(e.width() / 2, e.height() - 3); },
+         [](TObjectSession &s, QPoint press, QPoint held) {
+             return std::abs(s.Object(1, 0)->y - (250 + held.y() - press.y())) <= 2 &&
+                    std::abs(s.Object(1, 0)->x - (600 + held.x() - press.x())) <= 2;
+         }},
+        {"a marked box resized past the right edge",
+         [](TObjectSession &s) {
+             Click(s.E(), At(s, 1, 700, 350));
+             return s.E().ViewPointOf(1, 1400, 400);   // the right handle
+         },
+         [](TScoreEditor &e) { return QPoint(e.width() + 20, e.height() / 2); },
+         [](TObjectSession &s, QPoint press, QPoint held) {
+             return std::abs(s.Object(1, 0)->w - (800 + held.x() - press.x())) <= 4;
+         }},
+        {"the system distance dragged down",
+         [](TObjectSession &s) {
+             s.E().SetMarginMode(smm_GlobalMargin, true);
+             return At(s, 1, 2000, s.E().Pages()->LineBox(1, 0).Bottom);
+         },
+         [](TScoreEditor &e) { return QPoint(e.width() / 2, e.height() - 2); },
+         [](TObjectSession &s, QPoint press, QPoint held) {
+             return s.Score().PrintSection->yToNextSys == std::min(1000, s.SystemDistance + held.y() - press.y());
+         }},
+    };
+    for (const TEdgeCase &c : cases) {
+        TObjectSession s;
+        TScoreEditor &e = s.E();
+        e.SetZoom(0.25);
+        s.SystemDistance = s.Score().PrintSection->yToNextSys;
+        const QPoint press = c.Press(s);
+        const QPoint pressed = pagePoint(e, press);
+        const int32_t x0 = e.Strip().ScrollX, y0 = e.Strip().ScrollY;
+        QTest::mousePress(&e, Qt::LeftButton, {}, press);
+        mousetest::HeldMove(e, (press + c.Held(e)) / 2);
+        mousetest::HeldMove(e, c.Held(e));
+        QTest::qWait(250);
+        EXPECT_TRUE(e.Strip().ScrollX > x0 || e.Strip().ScrollY > y0) << c.Name;
+        const QPoint held = pagePoint(e, c.Held(e));
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, c.Held(e));
+        // Released, the view stays.
+        const int32_t x1 = e.Strip().ScrollX, y1 = e.Strip().ScrollY;
+        QTest::qWait(80);
+        EXPECT_EQ(e.Strip().ScrollX, x1) << c.Name;
+        EXPECT_EQ(e.Strip().ScrollY, y1) << c.Name;
+        EXPECT_TRUE(c.Landed(s, pressed, held)) << c.Name << ": pressed " << pressed.x() << "," << pressed.y()
+                                                << " held " << held.x() << "," << held.y();
+        EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, c.Name));
+    }
 }
 
 TEST(PageMouse, PageObjectOverlaysSeen)
