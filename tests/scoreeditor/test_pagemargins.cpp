@@ -283,6 +283,12 @@ TEST(PageMargins, LineMarginsOnSongsWithoutLineInfos)
         QTest::mouseClick(&e, Qt::LeftButton, {}, view);
     };
     const auto bars = [](TScoreEditor &e, TLineSpot at) { return int(e.Pages()->Line(at.Page, at.Line).Bars->Count()); };
+    // A line as the test compares it: its bars, staves and top.
+    const auto lineText = [](TScoreEditor &e, int page, int l) {
+        const TPageLineObject &line = e.Pages()->Line(page, l);
+        return std::to_string(line.FirstBar) + "+" + std::to_string(line.Bars->Count()) + " staves " +
+               std::to_string(line.StaffCount()) + " top " + std::to_string(e.Pages()->LineBox(page, l).Top);
+    };
     const TCase cases[] = {
         {"14 indent of page 1's third line", {1, 2}, [&](TScoreEditor &e, TLineSpot at) { lineDrag(e, at, true, {240, 0}); },
          [](TScoreEditor &e, TLineSpot at, int, const TScorePages::TLineBox &before) {
@@ -322,9 +328,7 @@ TEST(PageMargins, LineMarginsOnSongsWithoutLineInfos)
             int number = 0;
             for (int p = 1; p <= c.At.Page; ++p)
                 for (int l = 0; l < (p < c.At.Page ? e.Pages()->LineCount(p) : c.At.Line); ++l, ++number) {
-                    const TPageLineObject &line = e.Pages()->Line(p, l);
-                    shown.push_back(std::to_string(line.FirstBar) + "+" + std::to_string(line.Bars->Count()) + " staves " +
-                                    std::to_string(line.StaffCount()) + " top " + std::to_string(e.Pages()->LineBox(p, l).Top));
+                    shown.push_back(lineText(e, p, l));
                 }
             const int before = bars(e, c.At);
             const TScorePages::TLineBox box = e.Pages()->LineBox(c.At.Page, c.At.Line);
@@ -336,13 +340,8 @@ TEST(PageMargins, LineMarginsOnSongsWithoutLineInfos)
             EXPECT_TRUE(c.Check(e, c.At, before, box)) << what;
             int again = 0;
             for (int p = 1; p <= c.At.Page; ++p)
-                for (int l = 0; l < (p < c.At.Page ? e.Pages()->LineCount(p) : c.At.Line); ++l, ++again) {
-                    const TPageLineObject &line = e.Pages()->Line(p, l);
-                    EXPECT_EQ(std::to_string(line.FirstBar) + "+" + std::to_string(line.Bars->Count()) + " staves " +
-                                  std::to_string(line.StaffCount()) + " top " + std::to_string(e.Pages()->LineBox(p, l).Top),
-                              shown[size_t(again)])
-                        << what << ", line " << again;
-                }
+                for (int l = 0; l < (p < c.At.Page ? e.Pages()->LineCount(p) : c.At.Line); ++l, ++again)
+                    EXPECT_EQ(lineText(e, p, l), shown[size_t(again)]) << what << ", line " << again;
             EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, what));
             // Undone again for the next case: the song keeps no line infos.
             ApplyUndoRecord(*s.Song->UndoStore.PopUndo(), *s.Song, *s.Song, true, {});
