@@ -31,11 +31,16 @@ int32_t MarginNearest(double v)
     return int32_t(std::nearbyint(v));
 }
 
-// The bar-count box's left edge: on the right margin line, moved left as far
-// as the box needs to stay on the paper, where it can be clicked.
+// The bar-count box's left edge: on the right margin line where the margin
+// holds the box; else left of the line and clear of its grip, so that the
+// box stays on the paper where it can be clicked.
 int32_t BarCountBoxLeft(const TScoreData &score, double zoom)
 {
-    return std::min(score.PWith - score.RM, score.PWith - MarginNearest(BarCountBoxWidth / std::max(zoom, 0.001)) - 1);
+    const double z = std::max(zoom, 0.001);
+    const int32_t box = MarginNearest(BarCountBoxWidth / z);
+    if (score.RM > box)
+        return score.PWith - score.RM;
+    return score.PWith - score.RM - box - MarginNearest(4 / z);
 }
 
 bool MarginVertical(int code)
@@ -103,13 +108,15 @@ std::unique_ptr<TUndoBasisObject> MarginAddLineInfos(TTapeSong &song, int32_t ar
 }
 
 // The record of the line edit with the infos it appended first; without a
-// change the infos go again and nothing is left to record.
+// change the infos go again, the song as modified as it was before.
 std::unique_ptr<TUndoBasisObject> MarginWithLineInfos(TTapeSong &song, std::unique_ptr<TUndoBasisObject> added,
-                                                     std::unique_ptr<TUndoBasisObject> record)
+                                                     std::unique_ptr<TUndoBasisObject> record, bool wasModified)
 {
     if (!record || record->Items.Count() == 0) {
-        if (added)
+        if (added) {
             ApplyLineInfosUndo(song, *added, true);
+            song.Modified = wasModified;
+        }
         return nullptr;
     }
     if (added)
@@ -527,6 +534,7 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
         margin_.Line >= Pages()->LineCount(page))
         return false;
     const int lineIndex = MarginLineNumber(*Pages(), page, margin_.Line);
+    const bool modified = Song()->Modified;
     const double ns = Pages()->NoteSize();
     std::unique_ptr<TUndoBasisObject> record, added;
     if (code >= 9 && code <= 13) {
@@ -556,7 +564,7 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
             record = DoShiftLineLayout(*Song(), uint8_t(code), arrangement_, d, 0, lineIndex);
         }
     }
-    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record));
+    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
     if (!record)
         return false;
     host_.PushUndo(std::move(record));
@@ -570,6 +578,7 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
         line >= Pages()->LineCount(page))
         return false;
     const int lineIndex = MarginLineNumber(*Pages(), page, line);
+    const bool modified = Song()->Modified;
     auto added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
     const TLineInfoList *infos = Score()->LineList.get();
     if (!infos || lineIndex >= infos->Count())
@@ -596,7 +605,7 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
     default:
         break;
     }
-    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record));
+    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
     if (!record)
         return false;
     host_.PushUndo(std::move(record));

@@ -317,6 +317,11 @@ TEST(PageMargins, LineMarginsOnSongsWithoutLineInfos)
         e.LayOutThroughPage(2);
         ASSERT_EQ(e.Score()->LineList->Count(), 0) << name;
         const std::string saved = s.Text();
+        // A click on the count itself makes no infos and leaves the song unmodified.
+        s.Song->Modified = false;
+        EXPECT_FALSE(e.ApplyBarCountClick(1, 2, 0)) << name;
+        EXPECT_EQ(e.Score()->LineList->Count(), 0) << name;
+        EXPECT_FALSE(s.Song->Modified) << name;
         const bool orchestral = std::string(name) != "bach_846.mid";
         for (const TCase &c : cases) {
             if (orchestral && !c.Orchestral)
