@@ -595,9 +595,13 @@ void TScorePages::PaintPageObjects(TWOX_Canvas &canvas, int page, const int32_t 
         if (bandTop && (Pixels(object.y + std::max(0, object.h)) + InkMargin() < *bandTop ||
                         Pixels(object.y) - InkMargin() > *bandBottom))
             continue;
-        // A text box read from a file has its lines wrapped when first shown.
-        if (auto *text = dynamic_cast<TFreeDrawTextObject *>(&object); text && text->TextLines.empty())
+        // A text box read from a file has its lines wrapped when first shown;
+        // showing keeps its stored height (only an edit sets it).
+        if (auto *text = dynamic_cast<TFreeDrawTextObject *>(&object); text && text->TextLines.empty()) {
+            const int32_t height = text->h;
             text->WrapText(measure_, false, zoom);
+            text->h = height;
+        }
         TPaintedItem item;
         item.Kind = pkPageObject;
         item.Object = &object;

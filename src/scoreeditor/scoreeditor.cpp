@@ -64,6 +64,8 @@ TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbna
     layoutTimer_.setInterval(0);
     connect(&layoutTimer_, &QTimer::timeout, this, [this] { LayOutIdle(); });
     connect(&holdTimer_, &QTimer::timeout, this, [this] { update(); });
+    dragScrollTimer_.setInterval(30);
+    connect(&dragScrollTimer_, &QTimer::timeout, this, [this] { EdgeScrollTick(); });
 }
 
 TScoreEditor::~TScoreEditor() = default;
@@ -1228,6 +1230,7 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
         case swm_MarginMode: MoveMargin(page == gesture_.Page ? page : 0, x, y, true); break;
         default: break;
         }
+        FollowEdgeScroll();
         return;
     }
     // The cursor: a page handle, beside the contents, or what the mode shows.
@@ -1270,6 +1273,7 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     lastMouse_ = event->position().toPoint();
     StopTimer();
+    dragScrollTimer_.stop();
     if (event->button() == Qt::RightButton) {
         PopupAt(lastMouse_, Qt::RightButton);
         return;

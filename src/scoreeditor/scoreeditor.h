@@ -243,7 +243,7 @@ private:
         bool Active = false;
         int Page = 0;               // the press page
         int32_t PressX = 0, PressY = 0, LastX = 0, LastY = 0;   // page units
-        QPoint PressView;           // view pixels
+        QPoint PressView;           // view pixels, kept on the press point as the view scrolls
         bool Passed = false;        // beyond the drag threshold
         bool Frame = false;         // a rubber band
         uint8_t Target = 0;         // what a drag carries (press targets)
@@ -277,6 +277,12 @@ private:
     int PageHandleAt(int page, int32_t x, int32_t y) const;
     void ApplyPageHandle(int page, int handle);
     void DragScrollTo(QPoint view);
+    // A drag held at the view's edge scrolls the strip toward it, the drag
+    // following to the point under the pointer (the drag-scroll timer).
+    bool EdgeDragActive() const;
+    QPoint EdgeScrollStep(QPoint view) const;
+    void FollowEdgeScroll();
+    void EdgeScrollTick();
     // The handle (1 to 8) of the marked object's frame at the point, 0 none.
     int FreeObjectHandleAt(int page, int32_t x, int32_t y);
     int32_t HandleReach() const;
@@ -385,6 +391,7 @@ private:
     QRect stepCursor_;   // page units on the current page; empty: none
     QTimer layoutTimer_;
     QTimer holdTimer_;
+    QTimer dragScrollTimer_;
     std::vector<int> changedPages_;
     bool layoutFailed_ = false;
 };
