@@ -461,20 +461,8 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
             if (!gesture_.Passed)
                 break;
             if (gesture_.Target >= 1 && gesture_.Target <= 8) {
-                // The resize feedback: the mark with the dragged side moved.
-                QRect area = marks_[size_t(gesture_.Mark)].Area;
-                const QPoint d = at - gesture_.Press;
-                const int h = gesture_.Target;
-                if (h == 1 || h == 4 || h == 5)
-                    area.setLeft(area.left() + d.x());
-                if (h == 2 || h == 3 || h == 7)
-                    area.setRight(area.right() + d.x());
-                if (h == 1 || h == 2 || h == 6)
-                    area.setTop(area.top() + d.y());
-                if (h == 3 || h == 4 || h == 8)
-                    area.setBottom(area.bottom() + d.y());
                 gesture_.Last = at;
-                ghosts_ = {area.normalized()};
+                ghosts_ = {ResizedMarkArea(marks_[size_t(gesture_.Mark)].Area, gesture_.Target, at - gesture_.Press)};
                 update();
             } else {
                 DragTo(at, modifiers);

@@ -80,6 +80,43 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
     update();
 }
 
+bool TScoreEditor::PressMarkHandle(int page, int32_t x, int32_t y)
+{
+    for (size_t m = 0; m < marks_.size(); ++m)
+        if (const int handle = marks_[m].Page == page ? MarkHandleAt(marks_[m], x, y, HandleReach()) : 0; handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = int(m);
+            FScreenWorkMode = swm_MoveMode;
+            return true;
+        }
+    return false;
+}
+
+void TScoreEditor::DragMarkHandle(int32_t x, int32_t y)
+{
+    gesture_.LastX = x;
+    gesture_.LastY = y;
+    const TMarkShown &mark = marks_[size_t(gesture_.Mark)];
+    ghosts_ = {{TScoreOverlay::DragGhost, mark.Page,
+                ResizedMarkArea(mark.Area, gesture_.Target, QPoint(x - gesture_.PressX, y - gesture_.PressY)), GhostBlue}};
+    update();
+}
+
+void TScoreEditor::ReleaseMarkHandle()
+{
+    ghosts_.clear();
+    if (!gesture_.Passed || gesture_.Mark < 0 || size_t(gesture_.Mark) >= marks_.size())
+        return;
+    const TMarkShown mark = marks_[size_t(gesture_.Mark)];
+    LocateStaffAt(mark.Page, gesture_.LastX, gesture_.LastY);
+    if (!ResizeMarkedSymbol(mark, gesture_.Target, gesture_.LastX, gesture_.LastX - gesture_.PressX,
+                            gesture_.LastY - gesture_.PressY))
+        return;
+    ForgetSelection();
+    if (TakeStaffFlagsChanged())
+        Relayout();
+}
+
 bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick)
 {
     TTapeSong *song = Song();
@@ -310,6 +347,19 @@ int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y,
         if (handles[i].contains(x, y))
             return i + 1;
     return 0;
+}
+
+QRect TScoreEditorBase::ResizedMarkArea(QRect area, int handle, QPoint travel)
+{
+    if (handle == 1 || handle == 4 || handle == 5)
+        area.setLeft(area.left() + travel.x());
+    if (handle == 2 || handle == 3 || handle == 7)
+        area.setRight(area.right() + travel.x());
+    if (handle == 1 || handle == 2 || handle == 6)
+        area.setTop(area.top() + travel.y());
+    if (handle == 3 || handle == 4 || handle == 8)
+        area.setBottom(area.bottom() + travel.y());
+    return area.normalized();
 }
 
 bool TScoreEditorBase::ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy)

@@ -1064,6 +1064,8 @@ void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t 
     const bool hit = LocateStaffAt(page, x, y);
     if (hit)
         host_.PointerOver(FHit);
+    if (!shift && !ctrl && PressMarkHandle(page, x, y))
+        return;
     bool onMarked = false;
     if (!shift && MarkObjectAt(page, x, y, ctrl, onMarked)) {
         if (!onMarked || !FSelection.Focus || !hit)
@@ -1134,7 +1136,9 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
                 gesture_.Passed = true;
             if (!gesture_.Passed)
                 break;
-            if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
+            if (gesture_.Mark >= 0)
+                DragMarkHandle(x, y);
+            else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
                 DragPageObjects(page, x, y);
             else
                 DragTo(page, x, y, event->modifiers());
@@ -1241,7 +1245,9 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
     switch (FScreenWorkMode) {
     case swm_MoveMode:
         FScreenWorkMode = swm_SelectMode;
-        if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
+        if (gesture_.Mark >= 0) {
+            ReleaseMarkHandle();
+        } else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
             ReleasePageObjects(page, x, y, event->modifiers());
         } else if (gesture_.Passed) {
             gesture_.Copy = event->modifiers() & Qt::ControlModifier;
@@ -1336,6 +1342,7 @@ void TScoreEditor::ModifierKeyUp(int key)
     if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
         gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
         gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
         update();
     }
 }

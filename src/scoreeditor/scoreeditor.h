@@ -237,6 +237,7 @@ private:
         bool Passed = false;        // beyond the drag threshold
         bool Frame = false;         // a rubber band
         uint8_t Target = 0;         // what a drag carries (press targets)
+        int Mark = -1;              // the mark whose frame handle is dragged
         bool Copy = false;
         // A dragged selection's anchor: the grabbed object's tick, key and staff.
         int32_t GrabTick = 0, DropTick = 0;
@@ -322,6 +323,10 @@ private:
     // Dragging.
     void DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     bool DropMarked();
+    // A frame handle of a marked symbol pressed, dragged and released (its size changed).
+    bool PressMarkHandle(int page, int32_t x, int32_t y);
+    void DragMarkHandle(int32_t x, int32_t y);
+    void ReleaseMarkHandle();
     // Note input and text placing.
     bool NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     int32_t TextTickAt(int32_t x, bool snapToNotes) const;

@@ -313,6 +313,8 @@ public:
     // The marked symbol the mark shows resized by a handle drag that ended
     // at x after travelling dx, dy (editor units), as one undo step.
     bool ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy);
+    // The mark's area with the sides the handle moves shifted by the travel: the resize feedback.
+    static QRect ResizedMarkArea(QRect area, int handle, QPoint travel);
     // The key sounds briefly on the track's device (150 ms), unless it
     // sounded last for this gesture; a new gesture starts with ResetAudition.
     void AuditionKey(int32_t track, int key);

@@ -1,7 +1,8 @@
 // The score view's editors in the program's window sound the notes entered
 // with the mouse through the session's instrument library: a note-on of the
 // key at velocity 110 on the track's device, its note-off 150 ms later by
-// the engine; the entered note is one undo step.
+// the engine, the key a semitone up at a release of Shift; the entered note
+// is one undo step.
 #include "shellfixture.h"
 
 #include "document/song.h"
@@ -130,7 +131,16 @@ TEST_F(ScoreAudition, EnteredNotesSoundInBothEditors)
         ASSERT_EQ(notes.size(), 2u);
         EXPECT_EQ(notes[1].Bytes[1], key);
         EXPECT_TRUE((notes[1].Bytes[0] & 0xF0) == 0x80 || notes[1].Bytes[2] == 0);
+        // Shift released while the button is held: a semitone up, sounding.
+        QTest::keyPress(&e, Qt::Key_Shift);
+        QTest::keyRelease(&e, Qt::Key_Shift);
+        notes = NoteMessages();
+        ASSERT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[2].Bytes[0] & 0xF0, 0x90);
+        EXPECT_EQ(notes[2].Bytes[1], key + 1);
+        EXPECT_EQ(notes[2].Bytes[2], 110);
         QTest::mouseRelease(&e, Qt::LeftButton, {}, at);
         EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+        clock_.Advance(std::chrono::milliseconds(200));   // its note-off too
     }
 }
