@@ -345,11 +345,29 @@ bool TLineEditor::CommitInplaceEdit()
 
 void TLineEditor::DeleteSelection()
 {
+    // The note after the last marked one on its track is marked next.
+    const TMarkedNotenObj *note = FSelection.LastMarkedNote();
+    const int32_t track = note ? note->Hit.Track : -1, from = note ? note->SourceTick : 0;
     int32_t first = 0, last = -1;
-    if (DeleteMarkedObjects(first, last))
-        AfterEdit();
-    else
+    if (!DeleteMarkedObjects(first, last)) {
         ForgetSelection();
+        return;
+    }
+    AfterEdit();
+    int32_t tick = 0;
+    int key = -1;
+    if (track > 0 && NoteNear(track, from, tick, key))
+        MarkNoteAt(track, tick, key);
+}
+
+bool TLineEditor::MarkNoteAt(int32_t track, int32_t tick, int key)
+{
+    const TMarkPlace mark = active_ && line_ ? MarkDrawnNote(Painted(), 1, track, tick, key) : TMarkPlace{};
+    if (mark.Page == 0)
+        return false;
+    marks_.push_back(mark);
+    update();
+    return true;
 }
 
 // ---- The mouse machine ----
@@ -562,8 +580,9 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     case swm_InsertMode:
         previewX_ = previewY_ = -1;
         if (FScreenSubInsertMode == sum_Noten) {
-            if (onTarget && gesture.NoteReady)
-                InsertNote(gesture.NoteHit, gesture.NoteTick, gesture.NoteKey, FNoteLength);
+            // The note entered becomes the selection.
+            if (onTarget && gesture.NoteReady && InsertNote(gesture.NoteHit, gesture.NoteTick, gesture.NoteKey, FNoteLength))
+                MarkNoteAt(gesture.NoteHit.Track, gesture.NoteTick, gesture.NoteKey);
         } else if (EndInsertAt(onTarget)) {
             AfterEdit();
         }

@@ -267,6 +267,12 @@ public:
     // marked object grabs the selection: onMarked); marks follows the marks.
     bool MarkObjectAt(const TRecording_Canvas &painted, int page, int32_t x, int32_t y, bool ctrl, bool &onMarked,
                       std::vector<TMarkPlace> &marks);
+    // The note of the key (-1 any) starting at the song tick on a staff of
+    // the track marked, where the page painted it; Page 0 when not drawn there.
+    TMarkPlace MarkDrawnNote(const TRecording_Canvas &painted, int page, int32_t track, int32_t tick, int key);
+    // The track's first note from the tick on, else its last note before it:
+    // its song tick and key; false when the track has none.
+    bool NoteNear(int32_t track, int32_t tick, int32_t &noteTick, int &key) const;
     // What lies wholly inside the frame marked too.
     void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
     // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.

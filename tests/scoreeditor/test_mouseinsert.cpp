@@ -5,6 +5,8 @@
 // staff enters nothing.
 #include "mousefixture.h"
 
+#include "document/markedlist.h"
+
 #include "editing/undoapply.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -197,6 +199,12 @@ TEST(MouseInsert, AClickEntersOneNoteOneStepAndShiftRaisesIt)
         const std::string saved = s.Text();
         QTest::mouseClick(&e, Qt::LeftButton, {}, at);
         EXPECT_TRUE(SongHasNote(*s.Song, track, tick, 77)) << resolution;
+        // The note entered is marked alone.
+        ASSERT_EQ(e.Selection().Count(), 1);
+        ASSERT_EQ(e.Selection().Marked(0)->Kind, mkNote);
+        EXPECT_EQ(static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).Key, 77);
+        EXPECT_EQ(static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).SourceTick, tick);
+        EXPECT_EQ(e.Marks().size(), 1u);
         EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "note by click"));
         // The note undone again: the place is free for the next.
         ApplyUndoRecord(*s.Song->UndoStore.PopUndo(), *s.Song, *s.Song, true, {});
