@@ -186,6 +186,18 @@ bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstT
                 DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
                 // The staff the lyric went to shows its verses.
                 AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
+            } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                const int staff = text.Hit.EditorE + staffStep;
+                if (!entry || staff < 0 || staff >= staves.Count() || int64_t(entry->Tick) + dt < 0)
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = entry->Tick + dt;
+                touched(entry->Tick, moved->Tick);
+                if (!copy)
+                    DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+                DragTakeItems(*step, DoFreeTrackText(*song, 13, arrangement, *moved, staff));
             } else if (IsSymbolKind(item.Kind)) {
                 auto &marked = static_cast<TMarkedSymbolObj &>(item);
                 auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -304,6 +316,12 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
             if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
                 touched(part->PartStart + entry->Tick);
                 DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+            }
+        } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
+            auto &text = static_cast<TMarkedStringObj &>(item);
+            if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
+                touched(entry->Tick);
+                DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
             }
         } else if (IsSymbolKind(item.Kind)) {
             auto &marked = static_cast<TMarkedSymbolObj &>(item);

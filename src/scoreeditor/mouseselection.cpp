@@ -32,7 +32,7 @@ int SelectionRank(uint8_t kind)
     switch (kind) {
     case pkSymbol: return 0;
     case pkLyricSyllable: return 1;
-    case pkChordSymbol: case pkText: return 2;
+    case pkChordSymbol: case pkText: case pkStaffText: return 2;
     case pkNote: return 3;
     default: return -1;
     }
@@ -183,6 +183,25 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
         marked = std::make_unique<TMarkedStringObj>(mkLyric, hit);
         break;
     }
+    case pkStaffText: {
+        // The staff's own texts and macros: keyed by the staff's index.
+        auto *entry = static_cast<TStrCounter *>(const_cast<void *>(item.Object));
+        if (!HoldsText(printTrack.FreeTrackTextList.get(), entry))
+            return {};
+        hit.Element = entry;
+        hit.List = printTrack.FreeTrackTextList.get();
+        hit.Track = hit.EditorE;
+        hit.Tick = hit.PositionKey = entry->Tick;
+        hit.Text = entry->GetText();
+        hit.Pos = entry->Pos;
+        auto text = std::make_unique<TMarkedStringObj>(entry->Macro ? mkMacroText : mkTrackText, hit);
+        text->EntryTick = entry->Tick;
+        text->EntryText = entry->GetText();
+        text->EntryXDelta = entry->xDelta;
+        text->EntryPos = entry->Pos;
+        marked = std::move(text);
+        break;
+    }
     case pkSymbol: {
         auto *symbol = static_cast<TGraficCharCounter *>(const_cast<void *>(item.Object));
         uint8_t kind = 0;
@@ -218,9 +237,11 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
     marked->BarIndex = place.BarIndex;
     marked->Spare = page;
     const TRect box = painted.WhereDrawn(item.Object);
+    const uint8_t markedKind = marked->Kind;
     FSelection.InsertMarked(std::move(marked));
     FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
                          : item.Kind == pkSymbol ? ssm_TrackSymbol
+                         : item.Kind == pkStaffText ? (markedKind == mkMacroText ? ssm_MacroSymbol : ssm_TrackText)
                          : item.Kind == pkLyricSyllable ? ssm_Lyric
                          : item.Kind == pkChordSymbol ? ssm_Chord : ssm_Karaoke;
     return {item.Object, page, QRect(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1))};
