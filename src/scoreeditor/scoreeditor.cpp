@@ -16,6 +16,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/attributes.h"
 #include "song/events/midimsg.h"
 #include "song/maps/timesigmap.h"
 #include "document/markedlist.h"
@@ -956,7 +957,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
         step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
     TNoteList notes;
     auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
-                                           uint16_t(0), nullptr, -1);
+                                           uint16_t(0), EnteredNoteAttributes(hit).get(), -1);
     notes.push_back(std::move(note));
     const size_t before = size_t(step->Items.Count());
     DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);

@@ -28,6 +28,7 @@
 
 class QLabel;
 class QLineEdit;
+class TAttributeList;
 class TBarInfoObject;
 class TBitmap_Canvas;
 class TMacroObject;
@@ -240,6 +241,9 @@ public:
     // The attributes a new note gets in the part; nullptr when it needs none.
     std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
+    // What a note entered on the hit staff carries: on an accordion staff the
+    // row and bellows direction of the button pressed; nullptr otherwise.
+    std::unique_ptr<TAttributeList> EnteredNoteAttributes(const TScoreHit &hit) const;
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
     TScoreEditorHost &Host() const { return host_; }
