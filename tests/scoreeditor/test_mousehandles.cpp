@@ -11,6 +11,9 @@
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 
+#include "scoreeditor/scoreoverlays.h"
+#include "support/golden.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -89,4 +92,40 @@ TEST(MouseHandles, AFrameHandleOfAMarkedSymbolDragsItsSize)
         EXPECT_NEAR(GlyphOnStaff(e, 0, 180)->LengthT, length + units, 2.0);
         EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "resized"));
     }
+}
+
+// While a frame handle is dragged the mark's frame follows the handle as a
+// ghost, light and dark: the overlay items as a golden, the view as pictures.
+TEST(MouseHandles, TheResizeGhostFollowsTheHandle)
+{
+    std::string shown;
+    for (const bool dark : {false, true}) {
+        TSession s("bach_846.mid", 0, dark);
+        TScoreEditor &e = s.E();
+        e.SetZoom(1.0);
+        e.SetSpanSymbolTool(1);
+        const QPoint place = mousetest::ShowSpot(e, {1, 0, 0, 1, 0.3, -4});
+        mousetest::Drag(e, place, place + QPoint(0, 30));
+        e.SetWorkMode(swm_SelectMode);
+        const QRect ink = InkOfObject(e, 1, GlyphOnStaff(e, 0, 180));
+        ASSERT_FALSE(ink.isEmpty());
+        mousetest::Show(e, 1, ink.center());
+        QTest::mouseClick(&e, Qt::LeftButton, {}, e.ViewPointOf(1, ink.center().x(), ink.center().y()));
+        ASSERT_EQ(e.Marks().size(), 1u);
+        const QRect area = e.Marks()[0].Area;
+        const QPoint handle = e.ViewPointOf(1, area.left() + area.width() / 2, area.bottom() + 3);
+        QTest::mousePress(&e, Qt::LeftButton, {}, handle);
+        mousetest::HeldMove(e, handle + QPoint(0, 20));
+        mousetest::HeldMove(e, handle + QPoint(0, 40));
+        const std::string text = OverlayText(e.Overlays());
+        EXPECT_NE(text.find("drag-ghost"), std::string::npos) << text;
+        if (dark)
+            EXPECT_EQ(text, shown);
+        shown = text;
+        for (const double ratio : {1.0, 2.0})
+            editortest::WritePicture(e.Grab(ratio), std::string("handle_resize_") + (dark ? "dark" : "light") +
+                                                        (ratio > 1 ? "_2x" : "_1x"));
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, handle + QPoint(0, 40));
+    }
+    EXPECT_TRUE(MatchesGoldenText(shown, std::string(SONAVIA_TEST_DATA) + "/handleresize.txt"));
 }
