@@ -17,6 +17,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/attributes.h"
 #include "song/events/midimsg.h"
 #include "song/maps/timesigmap.h"
 #include "document/markedlist.h"
@@ -1021,7 +1022,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
         step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
     TNoteList notes;
     auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
-                                           uint16_t(0), nullptr, -1);
+                                           uint16_t(0), EnteredNoteAttributes(hit).get(), -1);
     notes.push_back(std::move(note));
     const size_t before = size_t(step->Items.Count());
     DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
@@ -1129,6 +1130,8 @@ void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t 
     const bool hit = LocateStaffAt(page, x, y);
     if (hit)
         host_.PointerOver(FHit);
+    if (!shift && !ctrl && PressMarkHandle(page, x, y))
+        return;
     bool onMarked = false;
     if (!shift && MarkObjectAt(page, x, y, ctrl, onMarked)) {
         if (!onMarked || !FSelection.Focus || !hit)
@@ -1199,7 +1202,9 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
                 gesture_.Passed = true;
             if (!gesture_.Passed)
                 break;
-            if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
+            if (gesture_.Mark >= 0)
+                DragMarkHandle(x, y);
+            else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
                 DragPageObjects(page, x, y);
             else
                 DragTo(page, x, y, event->modifiers());
@@ -1308,7 +1313,9 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
     switch (FScreenWorkMode) {
     case swm_MoveMode:
         FScreenWorkMode = swm_SelectMode;
-        if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
+        if (gesture_.Mark >= 0) {
+            ReleaseMarkHandle();
+        } else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
             ReleasePageObjects(page, x, y, event->modifiers());
         } else if (gesture_.Passed) {
             gesture_.Copy = event->modifiers() & Qt::ControlModifier;
@@ -1403,6 +1410,7 @@ void TScoreEditor::ModifierKeyUp(int key)
     if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
         gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
         gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
         update();
     }
 }

@@ -139,6 +139,8 @@ public:
     // The marked objects where they are drawn, in page units.
     using TMarkShown = TMarkPlace;
     const std::vector<TMarkShown> &Marks() const { return marks_; }
+    // The note of the key (-1 any) starting at the song tick on the track marked, where it is drawn.
+    bool MarkNoteAt(int32_t track, int32_t tick, int key);
     // Ctrl pressed or released while a gesture runs (the form's key handlers).
     void ModifierKeyDown(int key);
     void ModifierKeyUp(int key);
@@ -247,6 +249,7 @@ private:
         bool Passed = false;        // beyond the drag threshold
         bool Frame = false;         // a rubber band
         uint8_t Target = 0;         // what a drag carries (press targets)
+        int Mark = -1;              // the mark whose frame handle is dragged
         bool Copy = false;
         // A dragged selection's anchor: the grabbed object's tick, key and staff.
         int32_t GrabTick = 0, DropTick = 0;
@@ -338,6 +341,10 @@ private:
     // Dragging.
     void DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     bool DropMarked();
+    // A frame handle of a marked symbol pressed, dragged and released (its size changed).
+    bool PressMarkHandle(int page, int32_t x, int32_t y);
+    void DragMarkHandle(int32_t x, int32_t y);
+    void ReleaseMarkHandle();
     // Note input and text placing.
     bool NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     int32_t TextTickAt(int32_t x, bool snapToNotes) const;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class TInstrLib;
 class TNoteMsg;
 class TTapeSong;
 class TUndoBasisObject;
@@ -49,6 +50,8 @@ public:
     virtual void EnableExportMenus(int mode) = 0;
     virtual void UpdateLayoutMenus(int mode, bool hasLayout) = 0;
     virtual void FocusMainPanel() = 0;
+    // The instrument library the editors sound entered and dragged notes through; null: silent.
+    virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
 };
 
 // The bar commands the score view hands up.
