@@ -11,6 +11,7 @@
 // Marking the notes again before each step is not timed.
 #include "benchapp.h"
 #include "document/markedlist.h"
+#include "engine/scorepages.h"
 #include "document/song.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -114,6 +115,7 @@ void CommandAttribute2000(benchmark::State &state)
         head = head == 1 ? 2 : 1;
     }
     state.counters["marked"] = double(bench.Notes.size());
+    state.counters["refilled"] = double(bench.Editor.Pages()->LinesRefilled());
 }
 
 void CommandStepMove2000(benchmark::State &state)
@@ -134,6 +136,7 @@ void CommandStepMove2000(benchmark::State &state)
         offset += direction;
     }
     state.counters["marked"] = double(bench.Notes.size());
+    state.counters["refilled"] = double(bench.Editor.Pages()->LinesRefilled());
 }
 
 void CommandStepMoveHeld(benchmark::State &state)
