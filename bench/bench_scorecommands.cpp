@@ -26,6 +26,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -73,6 +76,14 @@ struct TCommandBench {
                 break;
         }
         (void)Editor.Grab(1);
+        if (getenv("PROBE51")) {
+            std::set<int32_t> bars;
+            for (const auto &n : Notes) bars.insert(Song->TaktArtList.BarAtTick(n.Tick));
+            fprintf(stderr, "bars %zu first %d last %d\n", bars.size(), *bars.begin(), *bars.rbegin());
+            fprintf(stderr, "%s\n", Editor.Pages()->Summary().c_str());
+            for (int32_t b : bars) fprintf(stderr, "%d ", b);
+            fprintf(stderr, "\n");
+        }
     }
     void Mark(int keyOffset)
     {
@@ -132,6 +143,7 @@ void CommandStepMove2000(benchmark::State &state)
         state.ResumeTiming();
         const int direction = offset == 0 ? 1 : -1;
         MoveMarkedVertical(bench.Editor, direction, 0);
+        if (getenv("PROBE51")) fprintf(stderr, "refilled %d pages %d summary %s\n", bench.Editor.Pages()->LinesRefilled(), bench.Editor.Pages()->PageCount(), bench.Editor.Pages()->Summary().c_str());
         benchmark::DoNotOptimize(bench.Editor.Grab(1));
         offset += direction;
     }

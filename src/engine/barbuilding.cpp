@@ -450,10 +450,15 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
         input.PartStart = P;
         input.BarStart = S;
         input.BarEnd = E;
-        const int32_t arrangement = setup_.ArrangementNr;
-        input.Accept = [&, arrangement](const TMidiMsg &msg) {
-            return VoiceMatches(msg.GetVoice(arrangement), voice.Voice, voice.Loose) &&
-                   setup_.DrumNoteMapped(track, msg.Data1);
+        // One pointer captured: the filter is kept without a heap block.
+        struct TVoiceFilter {
+            const TScoreSetup &Setup;
+            const TPrintTrackObject &Track;
+            const TVoiceList &Voice;
+        } filter{setup_, track, voice};
+        input.Accept = [f = &filter](const TMidiMsg &msg) {
+            return VoiceMatches(msg.GetVoice(f->Setup.ArrangementNr), f->Voice.Voice, f->Voice.Loose) &&
+                   f->Setup.DrumNoteMapped(f->Track, msg.Data1);
         };
         RunBeatPass(analysis, input);
 
