@@ -6,6 +6,10 @@
 //                          the view repainted
 //   CommandStepMove2000    the marked notes one semitone up (then down), the
 //                          same way
+// Both with the argument 0 as the score opens (its first pages laid out, the
+// rest in idle time) and 1 with the whole score laid out before each step
+// (not timed), as after the idle time; "refilled" counts the lines the last
+// step laid out again.
 //   CommandStepMoveHeld    the song position one sixteenth on (then back)
 //                          with a four-note chord held in step input
 // Marking the notes again before each step is not timed.
@@ -26,9 +30,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <set>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -76,14 +77,6 @@ struct TCommandBench {
                 break;
         }
         (void)Editor.Grab(1);
-        if (getenv("PROBE51")) {
-            std::set<int32_t> bars;
-            for (const auto &n : Notes) bars.insert(Song->TaktArtList.BarAtTick(n.Tick));
-            fprintf(stderr, "bars %zu first %d last %d\n", bars.size(), *bars.begin(), *bars.rbegin());
-            fprintf(stderr, "%s\n", Editor.Pages()->Summary().c_str());
-            for (int32_t b : bars) fprintf(stderr, "%d ", b);
-            fprintf(stderr, "\n");
-        }
     }
     void Mark(int keyOffset)
     {
@@ -119,6 +112,8 @@ void CommandAttribute2000(benchmark::State &state)
     int head = 1;
     for (auto _ : state) {
         state.PauseTiming();
+        if (state.range(0) == 1)
+            bench.Editor.LayOutAll();
         bench.Mark(0);
         state.ResumeTiming();
         ApplyNoteAttribute(bench.Editor, 2, head);
@@ -139,11 +134,12 @@ void CommandStepMove2000(benchmark::State &state)
     int offset = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (state.range(0) == 1)
+            bench.Editor.LayOutAll();
         bench.Mark(offset);
         state.ResumeTiming();
         const int direction = offset == 0 ? 1 : -1;
         MoveMarkedVertical(bench.Editor, direction, 0);
-        if (getenv("PROBE51")) fprintf(stderr, "refilled %d pages %d summary %s\n", bench.Editor.Pages()->LinesRefilled(), bench.Editor.Pages()->PageCount(), bench.Editor.Pages()->Summary().c_str());
         benchmark::DoNotOptimize(bench.Editor.Grab(1));
         offset += direction;
     }
@@ -174,6 +170,9 @@ void CommandStepMoveHeld(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(CommandAttribute2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommandStepMove2000)->Unit(benchmark::kMillisecond);
+// Laying the whole score out before each step takes seconds: a few steps.
+BENCHMARK(CommandAttribute2000)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandAttribute2000)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandStepMove2000)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandStepMove2000)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandStepMoveHeld)->Unit(benchmark::kMillisecond);
