@@ -3,7 +3,7 @@
 // over every staff across many lines and over one staff: after
 // a whole layout, after only the first page was laid out, and where only the
 // lines through page 1 are laid out again at once (the rest when asked for).
-// The score shows the first 16 bars on paper of half the size (two pages of
+// The score shows the first 12 bars on paper of half the size (two pages of
 // a few lines), so that each layout stays short.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t OrchestralBars = 16;
+constexpr int32_t OrchestralBars = 12;
 
 struct TOrchestralScore {
     std::unique_ptr<TTapeSong> Song;
@@ -130,15 +130,15 @@ const std::vector<TOrchestralEdit> OrchestralEdits = {
     {"a_note_of_every_staff_up_in_bars_across_the_score",
      [](TTapeSong &song) {
          for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-             for (int32_t bar = 2; bar <= 14; bar += 4)
+             for (int32_t bar = 2; bar <= 11; bar += 3)
                  if (const TPartNote note = FirstNoteInBar(song, t, bar); note.Part)
                      MoveNote(note, t % 2 == 0 ? 1 : -1);
-         return std::pair{2, 14};
+         return std::pair{2, 11};
      }},
     {"slurs_on_every_staff_across_the_score",
      [](TTapeSong &song) {
          for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-             for (int32_t bar = 3; bar <= 13; bar += 5) {
+             for (int32_t bar = 3; bar <= 10; bar += 3) {
                  const TPartNote note = FirstNoteInBar(song, t, bar), end = FirstNoteInBar(song, t, bar + 1);
                  if (!note.Part || !end.Part || note.Part != end.Part)
                      continue;
@@ -147,7 +147,7 @@ const std::vector<TOrchestralEdit> OrchestralEdits = {
                  bow->EndAbsKey = end.On->Data1;
                  note.On->EnsureAttributes().Append(std::move(bow));
              }
-         return std::pair{3, 14};
+         return std::pair{3, 11};
      }},
     {"a_staff_emptied_over_a_line",
      [](TTapeSong &song) {
