@@ -309,9 +309,12 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
             track.AbsTrans = track.Transpose + StaffTypePitchShift(track.KeyType);
 
             const std::vector<TVoiceList> lists = setup_.VoiceListsOf(track);
+            // One part lookup for every voice list of the staff's bar.
+            TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+            TPart *part = header ? header->PartAtBar(songBar) : nullptr;
             for (const TVoiceList &voice : lists) {
                 WorkKeys(m) = BaseKeys(m);
-                BuildVoiceBar(staff, barIndex, voice, s);
+                BuildVoiceBar(staff, barIndex, voice, s, part);
             }
             for (const TVoiceList &voice : lists) {
                 TBarNotes *notes = VoiceBar(staff, voice.List, barIndex);
@@ -365,7 +368,8 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
     CurrentStaff = -1;
 }
 
-void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar)
+void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar,
+                                TPart *part)
 {
     TBarInfoObject &barInfo = *CurrentBar;
     TPrintTrackObject &track = *staff.PrintTrack;
@@ -374,8 +378,6 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
     const int32_t S = barInfo.StartTick;
     const int32_t E = S + BarTicks(TimeSignature, setup_.Ticks().Whole);
 
-    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
-    TPart *part = header ? header->PartAtBar(songBar) : nullptr;
     const int32_t P = part ? part->PartStart : 0;
 
     // The voice list's bar objects at the bar's index, made fresh.
@@ -448,10 +450,15 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
         input.PartStart = P;
         input.BarStart = S;
         input.BarEnd = E;
-        const int32_t arrangement = setup_.ArrangementNr;
-        input.Accept = [&, arrangement](const TMidiMsg &msg) {
-            return VoiceMatches(msg.GetVoice(arrangement), voice.Voice, voice.Loose) &&
-                   setup_.DrumNoteMapped(track, msg.Data1);
+        // One pointer captured: the filter is kept without a heap block.
+        struct TVoiceFilter {
+            const TScoreSetup &Setup;
+            const TPrintTrackObject &Track;
+            const TVoiceList &Voice;
+        } filter{setup_, track, voice};
+        input.Accept = [f = &filter](const TMidiMsg &msg) {
+            return VoiceMatches(msg.GetVoice(f->Setup.ArrangementNr), f->Voice.Voice, f->Voice.Loose) &&
+                   f->Setup.DrumNoteMapped(f->Track, msg.Data1);
         };
         RunBeatPass(analysis, input);
 

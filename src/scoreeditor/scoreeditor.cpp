@@ -955,8 +955,11 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     const double noteSize = Pages()->NoteSize();
     for (int p = 1; p <= Pages()->PageCount(); ++p)
         signatures.push_back(PageSignature(p));
+    // The pages in view are laid out again now, the rest when shown or in idle time.
+    int firstShown = 0, lastShown = -1;
+    strip_.VisiblePages(firstShown, lastShown);
     try {
-        Pages()->Relayout(firstBar, lastBar);
+        Pages()->Relayout(firstBar, lastBar, std::max(lastShown + 1, 1));
     } catch (const std::exception &e) {
         FailedLayout(e);
         return true;
