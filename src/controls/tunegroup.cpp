@@ -5,6 +5,7 @@
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -225,27 +226,48 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
 
     int g = 44;
     if (showTime_) {
+        // The signature stands clear of the key signature's last sign.
         if (showKey_)
-            g += int(std::nearbyint((n * 26 - 26) * 0.3));
+            g += n > 0 ? int(std::nearbyint(n * 26 * 0.3)) - 4 : int(std::nearbyint(-26 * 0.3));
+        // Centred on the staff's middle: between the lines of a one- or
+        // two-line staff, on the middle line of three, four and five.
+        const int lift = lines == 1 || lines == 2 ? -6 : lines == 4 ? -3 : 0;
         if (allaBreve_) {
             const char *sign = allaBreveSign_ != 0 ? "A" : "B";
-            canvas.TextOut(g + 10, 10 - s, sign);
+            canvas.TextOut(g + 10, 10 + lift, sign);
             if (clef == 1)
-                canvas.TextOut(g + 10, 60 - s, sign);
+                canvas.TextOut(g + 10, 60 + lift, sign);
         } else {
-            auto signature = [&](int denominatorY, int numeratorY) {
-                if (denominator_ == 2 || denominator_ == 4 || denominator_ == 8)
-                    canvas.TextOut(g + 7, denominatorY + s, std::to_string(denominator_));
-                if (numerator_ < 10) {
-                    canvas.TextOut(g + 7, numeratorY + s, std::to_string(numerator_));
-                } else {
-                    canvas.TextOut(g + 3, numeratorY + s, "1");
-                    canvas.TextOut(g + 11, numeratorY + s, std::to_string(numerator_ % 10));
+            // Numerator and denominator of any number of digits, each
+            // centred on the wider of the two, the digits a little apart (a
+            // 1 reaches beyond its advance); what follows moves right by
+            // the width beyond one digit.
+            constexpr int digitGap = 2;
+            auto digitsWidth = [&](const std::string &digits) {
+                int width = -digitGap;
+                for (char digit : digits)
+                    width += canvas.TextWidth(std::string(1, digit)) + digitGap;
+                return width;
+            };
+            auto digitsOut = [&](int x, int y, const std::string &digits) {
+                for (char digit : digits) {
+                    canvas.TextOut(x, y, std::string(1, digit));
+                    x += canvas.TextWidth(std::string(1, digit)) + digitGap;
                 }
+            };
+            const std::string top = std::to_string(numerator_), bottom = std::to_string(denominator_);
+            const int topWidth = digitsWidth(top), bottomWidth = digitsWidth(bottom);
+            const int width = std::max(topWidth, bottomWidth);
+            auto signature = [&](int denominatorY, int numeratorY) {
+                if (denominator_ > 0)
+                    digitsOut(g + 7 + (width - bottomWidth) / 2, denominatorY + lift, bottom);
+                digitsOut(g + 7 + (width - topWidth) / 2, numeratorY + lift, top);
             };
             signature(16, 4);
             if (clef == 1)
                 signature(64, 52);
+            const int oneDigit = std::max(canvas.TextWidth(top.substr(0, 1)), canvas.TextWidth(bottom.substr(0, 1)));
+            g += std::max(0, width - oneDigit);
         }
     }
 

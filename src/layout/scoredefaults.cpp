@@ -81,6 +81,7 @@ void ApplyScoreDefaultSettings(double noteSizeFactor, TScorePageSetup &page, TPr
     s.TeR1 = LayoutString(sidCommentRight1);
     s.TeR2 = LayoutString(sidCommentRight2);
     s.Fooder = LayoutString(sidFooterText);
+    s.PageNumOn = LayoutBoolean(sidPageNumber);
 
     s.MFonts = TextFont();
     s.MFontStyle = 0;

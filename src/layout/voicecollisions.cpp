@@ -22,7 +22,8 @@ bool IsLongValue(uint8_t code) { return code == 1 || code == 2 || code == 3 || c
 int32_t TruncZoomed(double zoom, int32_t v) { return int32_t(std::trunc(v * zoom)); }
 
 // How far a rest beside the other voice's notes moves off the middle of the
-// staff at least: two spaces.
+// staff at least, and off those notes where they reach past the middle: two
+// spaces.
 constexpr int32_t RestVoiceShift = 40;
 
 // Groups of clefs that share a rest threshold: 2, 5, 10; 6; 7; all others.
@@ -166,12 +167,13 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
             return true;
         static constexpr int32_t ShortLimit[] = {34, 22, 28, 26};
         static constexpr int32_t LongLimit[] = {33, 21, 27, 25};
-        if (!longRest && m > ShortLimit[group])
-            offset = -TruncZoomed(zoom, 20 * ((m - ShortLimit[group]) / 2));
-        else if (longRest && m > LongLimit[group])
-            offset = -TruncZoomed(zoom, 10 * (m - LongLimit[group]));
         // Beside notes of the lower voice a rest of the upper one stands two
-        // spaces up, clear of heads around the middle line.
+        // spaces up, clear of heads around the middle line, and as far over
+        // higher notes (a short rest, reaching lower, a step more).
+        if (!longRest && m > ShortLimit[group])
+            offset = -TruncZoomed(zoom, 20 * ((m - ShortLimit[group]) / 2) + RestVoiceShift);
+        else if (longRest && m > LongLimit[group])
+            offset = -TruncZoomed(zoom, 10 * (m - LongLimit[group]) + RestVoiceShift + 10);
         offset = std::min(offset, -TruncZoomed(zoom, RestVoiceShift));
         return true;
     }
@@ -183,9 +185,9 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
     static constexpr int32_t ShortLimit[] = {34, 22, 27, 25};
     static constexpr int32_t LongLimit[] = {35, 23, 28, 26};
     if (!longRest && low < ShortLimit[group])
-        offset = TruncZoomed(zoom, 20 * ((ShortLimit[group] - low) / 2));
+        offset = TruncZoomed(zoom, 20 * ((ShortLimit[group] - low) / 2) + RestVoiceShift);
     else if (longRest && low < LongLimit[group])
-        offset = TruncZoomed(zoom, 10 * (LongLimit[group] - low));
+        offset = TruncZoomed(zoom, 10 * (LongLimit[group] - low) + RestVoiceShift + 10);
     offset = std::max(offset, TruncZoomed(zoom, RestVoiceShift));
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 using namespace controltest;
@@ -15,6 +16,28 @@ namespace {
 
 // The y of every horizontal line that starts where ledger lines start
 // (x = g + 12 or g + 22 with g = 44) and ends at g + 36.
+struct TShownGlyph {
+    int X, Y;
+    char Code;
+};
+
+// The music glyphs a paint drew, from the recording's "TextOut x,y codes=hh" lines.
+std::vector<TShownGlyph> MusicGlyphs(TTuneGroup &staff)
+{
+    TRecording_Canvas canvas;
+    staff.Paint(canvas);
+    std::vector<TShownGlyph> glyphs;
+    std::istringstream lines(canvas.Text());
+    std::string line;
+    while (std::getline(lines, line)) {
+        int x = 0, y = 0;
+        unsigned code = 0;
+        if (std::sscanf(line.c_str(), "TextOut %d,%d codes=%x font=\"Vanto6\"", &x, &y, &code) == 3)
+            glyphs.push_back({x, y, char(code)});
+    }
+    return glyphs;
+}
+
 std::vector<int> LedgerLines(TTuneGroup &staff)
 {
     TRecording_Canvas canvas;
@@ -84,11 +107,17 @@ TEST(TuneGroup, TableIndexesOutsideTheTablesAreIgnored)
     staff.SetAllValues(-1, true, 0, 5, -1, false, true);
     EXPECT_EQ(staff.Key(), 3);
     EXPECT_EQ(staff.GetTaktartHi(), 12);
-    TRecording_Canvas canvas;
-    staff.Paint(canvas);
-    EXPECT_NE(canvas.Text().find("TextOut 47,4 codes=31"), std::string::npos) << "12/8: a 1 ...";
-    EXPECT_NE(canvas.Text().find("TextOut 55,4 codes=32"), std::string::npos) << "... and a 2 ...";
-    EXPECT_NE(canvas.Text().find("TextOut 51,16 codes=38"), std::string::npos) << "... over an 8";
+    // 12/8: a 1 and a 2 over an 8 between them.
+    std::map<char, TShownGlyph> digits;
+    for (const TShownGlyph &g : MusicGlyphs(staff))
+        if (g.Code >= '0' && g.Code <= '9')
+            digits[g.Code] = g;
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_EQ(digits['1'].Y, 4);
+    EXPECT_EQ(digits['2'].Y, 4);
+    EXPECT_EQ(digits['8'].Y, 16);
+    EXPECT_LT(digits['1'].X, digits['8'].X);
+    EXPECT_LT(digits['8'].X, digits['2'].X);
 }
 
 TEST(TuneGroup, ThePercussionClefSwitchesTheKeySignatureOff)
@@ -137,4 +166,63 @@ TEST(TuneGroup, EveryClefWithSevenSharpsAndSevenFlats)
     canvas.Note("no key name or key signature: B flat one step higher, no sign");
     staff.Paint(canvas);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/staff_displays.txt"));
+}
+
+// The time signature stands clear of the key signature's last sign, its
+// digits apart, and on a staff of fewer lines centred on the staff's middle
+// (y 34 between one or two lines, 37 on four, 40 on five).
+TEST(TuneGroup, TheTimeSignatureStandsClearOfTheKeyAndOnTheStaffMiddle)
+{
+    ASSERT_TRUE(RegisterTestFonts());
+    const struct {
+        const char *What;
+        int Key, Clef, Lines, TimeSignature;
+        bool AllaBreve;
+        int Middle;
+    } cases[] = {
+        {"alto clef, three flats, 12/8", 4, 6, 5, 24, false, 40},
+        {"treble clef, seven sharps, 4/4", 1, 0, 5, 6, false, 40},
+        {"treble clef, seven sharps, common time", 1, 0, 5, 6, true, 40},
+        {"bass clef, seven flats, 11/4", 15, 2, 5, 13, false, 40},
+        {"grand staff, two sharps, 3/4", 3, 1, 5, 5, false, 40},
+        {"percussion, one line, 4/4", 0, 8, 1, 6, false, 34},
+        {"percussion, two lines, 12/8", 0, 8, 2, 24, false, 34},
+        {"percussion, four lines, 3/4", 0, 8, 4, 5, false, 37},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TTuneGroup staff;
+        staff.SetAllValues(c.Key, true, c.Clef, c.Lines, c.TimeSignature, true, true);
+        staff.SetAllaBreve(c.AllaBreve, 1);
+        const std::vector<TShownGlyph> glyphs = MusicGlyphs(staff);
+        int lastSign = -1000, firstTime = 1000;
+        std::vector<TShownGlyph> upper;   // glyphs of the first (upper) staff's signature
+        for (const TShownGlyph &g : glyphs) {
+            if (g.Code == 'F' || g.Code == 'G')
+                lastSign = std::max(lastSign, g.X);
+            if ((g.Code >= '0' && g.Code <= '9') || g.Code == 'A') {
+                firstTime = std::min(firstTime, g.X);
+                if (g.Y < 30)
+                    upper.push_back(g);
+            }
+        }
+        ASSERT_FALSE(upper.empty());
+        // A sign takes 8 units: the signature begins 2 units past its end at least.
+        if (lastSign > -1000)
+            EXPECT_GE(firstTime, lastSign + 10);
+        // Digits of one number stand a digit's width apart.
+        for (size_t i = 1; i < upper.size(); ++i)
+            if (upper[i].Y == upper[i - 1].Y)
+                EXPECT_GE(upper[i].X - upper[i - 1].X, 10) << upper[i].Code;
+        // Numerator and denominator are 12 apart, their middle the staff's.
+        if (!c.AllaBreve) {
+            int top = 1000, bottom = -1000;
+            for (const TShownGlyph &g : upper)
+                top = std::min(top, g.Y), bottom = std::max(bottom, g.Y);
+            EXPECT_EQ(bottom - top, 12);
+            EXPECT_EQ((top + bottom) / 2 + 30, c.Middle);
+        } else {
+            EXPECT_EQ(upper.front().Y + 30, c.Middle);
+        }
+    }
 }

@@ -7,7 +7,10 @@
 #include "document/song.h"
 #include "engine/partnotes.h"
 #include "engine/scorepages.h"
+#include "foundation/configfile.h"
 #include "foundation/filetypes.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -27,6 +30,9 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -229,6 +235,71 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
     r->Pages->PaintPages(
         1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
     EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text, SONAVIA_TEST_DATA "/popsong_page1.txt"));
+}
+
+std::string RealFileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// An imported score numbers its pages as the program's setting asks (they
+// are numbered while it is unset). A song saved with unnumbered pages keeps
+// them so, and its bytes, when read and saved again under a setting that
+// asks for numbers.
+TEST_F(RealScores, ImportedPagesAreNumberedAsTheSettingAsks)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TConfigFile> programSettings = std::move(SettingsFile);
+    auto settingsWith = [&](const char *name, std::optional<bool> numbered) {
+        SettingsFile = std::make_unique<TConfigFile>(dir.filePath(name).toStdString(), SettingsFileVersion);
+        if (numbered)
+            SettingsFile->SetBoolean(sidPageNumber, *numbered);
+    };
+    const struct {
+        const char *Settings;
+        std::optional<bool> Setting;
+        bool Numbered;
+    } cases[] = {{"unset.cfd", std::nullopt, true}, {"on.cfd", true, true}, {"off.cfd", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Settings);
+        settingsWith(c.Settings, c.Setting);
+        auto r = LayOutFile("popsong.kar");
+        ASSERT_TRUE(r->Pages);
+        const TPrintSectionData &section = *r->Score->PrintSection;
+        EXPECT_EQ(section.PageNumOn, c.Numbered);
+        TFixedMetricsRecording canvas;
+        r->Pages->PaintPrintedPage(canvas, 1);
+        EXPECT_EQ(canvas.Text().find('"' + section.PageString + " 1\"") != std::string::npos, c.Numbered)
+            << section.PageString;
+    }
+
+    settingsWith("saved.cfd", false);
+    auto r = LayOutFile("popsong.kar", false);
+    const std::string binary = dir.filePath("binary.tsn").toStdString();
+    const std::string text = dir.filePath("text.tsn").toStdString();
+    auto readAndSave = [&](const std::string &path) {
+        std::unique_ptr<TTapeSong> song;
+        EXPECT_TRUE(OpenSongFile(path, song, true));
+        EXPECT_FALSE(song && song->GetScoreData(0)->PrintSection->PageNumOn);
+        if (path == binary)
+            SaveSongBinary(path, *song);
+        else
+            SaveSongText(path, *song, 0);
+        return RealFileBytes(path);
+    };
+    SaveSongBinary(binary, *r->Song);
+    SaveSongText(text, *r->Song, 0);
+    for (const std::string &path : {binary, text}) {
+        SCOPED_TRACE(path);
+        settingsWith("saved.cfd", false);
+        const std::string saved = readAndSave(path);
+        settingsWith("later.cfd", true);
+        EXPECT_TRUE(readAndSave(path) == saved);
+    }
+    SettingsFile = std::move(programSettings);
 }
 
 // Every page painted alone, from the last to the first, is the page of a run
