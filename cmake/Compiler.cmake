@@ -32,9 +32,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # The Check build type: unoptimised, with line tables for the sanitizers'
-# stack traces. Measured on the song library under the sanitizers, -O1
-# costs 2.6 times the compile time of -O0 with unity batches, while the
-# tests run about as fast at -O0.
+# stack traces; the libraries of SONAVIA_CHECK_OPTIMISED at -O1 (below).
 set(CMAKE_C_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_EXE_LINKER_FLAGS_CHECK "" CACHE STRING "")
@@ -59,6 +57,15 @@ if(SONAVIA_CHECK)
   else()
     message(WARNING "ld.lld not found: linking with the default linker (tools/install-deps.sh installs lld)")
   endif()
+  # The libraries that laying out and painting a score spend most time in
+  # are compiled at -O1: at -O0 every accessor of the standard library is a
+  # call, and the long tests lay out large scores again and again. Measured
+  # under the sanitizers: they compile in about 1.3 times the processor time
+  # of -O0, and the score editor's tests run in 0.4 times theirs. The other
+  # libraries gain less than they cost.
+  set(SONAVIA_CHECK_OPTIMISED
+      "sonavia_foundation;sonavia_canvas;sonavia_song;sonavia_layout;sonavia_document;sonavia_engine"
+      CACHE STRING "Libraries the check build compiles at -O1")
   # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
   # the fuzzers link them with libFuzzer, the tests and the program without.
   set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)
