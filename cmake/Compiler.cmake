@@ -60,12 +60,14 @@ if(SONAVIA_CHECK)
   # The libraries that laying out and painting a score spend most time in
   # are compiled at -O1: at -O0 every accessor of the standard library is a
   # call, and the long tests lay out large scores again and again. Measured
-  # under the sanitizers: they compile in about 1.3 times the processor time
-  # of -O0, and the score editor's tests run in 0.4 times theirs. The other
-  # libraries gain less than they cost.
-  set(SONAVIA_CHECK_OPTIMISED
-      "sonavia_foundation;sonavia_canvas;sonavia_song;sonavia_layout;sonavia_document;sonavia_engine"
-      CACHE STRING "Libraries the check build compiles at -O1")
+  # under the sanitizers: -O1 takes 2 to 3 times the compile time of -O0,
+  # and the score editor's tests run in 0.4 times theirs. For the other
+  # libraries (layout, document among them) the compile time grows more
+  # than the tests' run time shrinks. -DSONAVIA_CHECK_OPTIMISED=... sets
+  # another list.
+  if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
+    set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_song sonavia_engine)
+  endif()
   # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
   # the fuzzers link them with libFuzzer, the tests and the program without.
   set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)
