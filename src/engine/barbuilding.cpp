@@ -195,12 +195,9 @@ uint8_t TBarBuilder::NoteHarmonicaButton(const TPrintTrackObject &track, int pit
     const int storedRow = attribute ? attribute->Tab : 0;
     int row = storedRow;
     bool push = attribute && attribute->ChgPress;
-    const uint8_t button = HarmonicaButtonForPitch(track.HarmonicaLayout.get(), pitch, row, marking, push);
-    if (note && (row != storedRow || push)) {
-        note->SetTab(setup_.ArrangementNr, row);
-        note->SetChgPress(setup_.ArrangementNr, push);
-    }
-    return button;
+    // The row and bellows found stay the layout's (the spelling pass keeps
+    // them in the items): showing a song leaves it as it is.
+    return HarmonicaButtonForPitch(track.HarmonicaLayout.get(), pitch, row, marking, push);
 }
 
 bool TBarBuilder::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const
