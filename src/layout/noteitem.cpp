@@ -12,8 +12,6 @@ TNoteItem::TNoteItem(uint8_t key, int32_t tick, int32_t sourceTick, int32_t endT
 {
 }
 
-TNoteItem::~TNoteItem() = default;
-
 void TNoteItem::CacheAttributes(int32_t part)
 {
     NoteAttr = ownNoteAttr_.get();
@@ -37,7 +35,7 @@ TNotenAttribut &TNoteItem::OwnNoteAttribute(int32_t part)
     if (!ownNoteAttr_) {
         const TNotenAttribut *stored =
             Source && Source->Attributes ? Source->Attributes->GetNotenAttribut(part) : nullptr;
-        ownNoteAttr_ = stored ? std::make_unique<TNotenAttribut>(*stored) : std::make_unique<TNotenAttribut>(part);
+        ownNoteAttr_ = stored ? std::make_shared<TNotenAttribut>(*stored) : std::make_shared<TNotenAttribut>(part);
     }
     NoteAttr = ownNoteAttr_.get();
     return *ownNoteAttr_;

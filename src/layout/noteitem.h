@@ -37,7 +37,6 @@ public:
     // Step takes the key until the position pass sets it; everything else is cleared.
     TNoteItem(uint8_t key, int32_t tick, int32_t sourceTick, int32_t endTick, uint8_t valueCode, uint16_t flags,
               uint8_t accidental, uint8_t head);
-    ~TNoteItem() override;
 
     // Clears the five cached attributes and refills them from the source
     // note's attribute list for the part; nothing more without one. The
@@ -92,7 +91,7 @@ public:
     TMainAttribut *MainAttr3 = nullptr;              // kind 3, mark
 
 private:
-    std::unique_ptr<TNotenAttribut> ownNoteAttr_;
+    std::shared_ptr<TNotenAttribut> ownNoteAttr_;   // a copied item shares it
 };
 
 // One bar of one voice: an owning list of note items ordered by tick, items

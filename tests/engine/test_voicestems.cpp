@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <variant>
@@ -94,5 +95,17 @@ TEST(VoiceStems, VoicesTakeTurnsFromTheTopAndRestsMoveClear)
             auto score = BuildPaintedScore(c.Table, ppq, options);
             EXPECT_EQ(StemsByVoice(*score), c.Stems);
             EXPECT_EQ(VoiceOneRestOffsets(*score), c.Rests);
+        }
+    // The bars as pictures for viewing, at ratio 1 and 2.
+    for (const Case &c : cases)
+        for (const int ratio : {1, 2}) {
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            options.Zoom = ratio;
+            auto score = BuildPaintedScore(c.Table, 96, options);
+            std::string name = std::string("voicestems_") + c.Name + "_" + std::to_string(ratio) + "x";
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::replace(name.begin(), name.end(), '\'', '_');
+            WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
         }
 }
