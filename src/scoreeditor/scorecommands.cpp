@@ -584,5 +584,28 @@ bool MarkNoteNear(TScoreEditorBase &editor, int32_t tick, int32_t track, int32_t
     (void)lineIndex;
     int32_t noteTick = 0;
     int key = -1;
-    return editor.NoteNear(track, tick, noteTick, key) && editor.MarkNoteAt(track, noteTick, key);
+    if (!editor.NoteNear(track, tick, noteTick, key))
+        return false;
+    if (editor.MarkNoteAt(track, noteTick, key))
+        return true;
+    // Not drawn where the editor shows now (off the line, or not laid out
+    // yet): marked by its place in the song, drawn marked once laid out.
+    const TTrackHeader &header = *CommandSong(editor)->Track(track);
+    int partIndex = 0;
+    for (int p = 1; p < header.Parts->Count(); ++p)
+        if (header.Parts->Part(p)->PartStart <= noteTick)
+            partIndex = p;
+    TScoreHitRec hit;
+    hit.Track = track;
+    hit.PartIndex = partIndex;
+    hit.Tick = hit.PositionKey = noteTick;
+    hit.Key = uint8_t(key);
+    hit.EditorE = CommandStaffOfTrack(editor, track);
+    auto item = std::make_unique<TMarkedNotenObj>(hit);
+    item->Key = uint8_t(key);
+    item->SourceTick = noteTick;
+    editor.Selection().InsertMarked(std::move(item));
+    if (auto *page = dynamic_cast<TScoreEditor *>(&editor))
+        page->ShowMarkedNotes();
+    return true;
 }
