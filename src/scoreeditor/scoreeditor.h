@@ -140,7 +140,7 @@ public:
     using TMarkShown = TMarkPlace;
     const std::vector<TMarkShown> &Marks() const { return marks_; }
     // The note of the key (-1 any) starting at the song tick on the track marked, where it is drawn.
-    bool MarkNoteAt(int32_t track, int32_t tick, int key);
+    bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
     // Ctrl pressed or released while a gesture runs (the form's key handlers).
     void ModifierKeyDown(int key);
     void ModifierKeyUp(int key);

@@ -277,6 +277,13 @@ public:
     // The track's first note from the tick on, else its last note before it:
     // its song tick and key; false when the track has none.
     bool NoteNear(int32_t track, int32_t tick, int32_t &noteTick, int &key) const;
+    // The note of the key (-1 any) starting at the song tick on the track
+    // marked, with its mark where the editor draws it; false when not drawn.
+    virtual bool MarkNoteAt(int32_t track, int32_t tick, int key)
+    {
+        (void)track, (void)tick, (void)key;
+        return false;
+    }
     // What lies wholly inside the frame marked too.
     void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
     // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.

@@ -10,6 +10,7 @@
 #include "editing/pageobjects.h"
 #include "layout/freedraw.h"
 #include "layout/pages.h"
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "editing/undoapply.h"
 #include "song/document/undostore.h"
