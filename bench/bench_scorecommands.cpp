@@ -6,11 +6,16 @@
 //                          the view repainted
 //   CommandStepMove2000    the marked notes one semitone up (then down), the
 //                          same way
+// Both with the argument 0 as the score opens (its first pages laid out, the
+// rest in idle time) and 1 with the whole score laid out before each step
+// (not timed), as after the idle time; "refilled" counts the lines the last
+// step laid out again.
 //   CommandStepMoveHeld    the song position one sixteenth on (then back)
 //                          with a four-note chord held in step input
 // Marking the notes again before each step is not timed.
 #include "benchapp.h"
 #include "document/markedlist.h"
+#include "engine/scorepages.h"
 #include "document/song.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -107,6 +112,8 @@ void CommandAttribute2000(benchmark::State &state)
     int head = 1;
     for (auto _ : state) {
         state.PauseTiming();
+        if (state.range(0) == 1)
+            bench.Editor.LayOutAll();
         bench.Mark(0);
         state.ResumeTiming();
         ApplyNoteAttribute(bench.Editor, 2, head);
@@ -114,6 +121,7 @@ void CommandAttribute2000(benchmark::State &state)
         head = head == 1 ? 2 : 1;
     }
     state.counters["marked"] = double(bench.Notes.size());
+    state.counters["refilled"] = double(bench.Editor.Pages()->LinesRefilled());
 }
 
 void CommandStepMove2000(benchmark::State &state)
@@ -126,6 +134,8 @@ void CommandStepMove2000(benchmark::State &state)
     int offset = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (state.range(0) == 1)
+            bench.Editor.LayOutAll();
         bench.Mark(offset);
         state.ResumeTiming();
         const int direction = offset == 0 ? 1 : -1;
@@ -134,6 +144,7 @@ void CommandStepMove2000(benchmark::State &state)
         offset += direction;
     }
     state.counters["marked"] = double(bench.Notes.size());
+    state.counters["refilled"] = double(bench.Editor.Pages()->LinesRefilled());
 }
 
 void CommandStepMoveHeld(benchmark::State &state)
@@ -159,6 +170,9 @@ void CommandStepMoveHeld(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(CommandAttribute2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommandStepMove2000)->Unit(benchmark::kMillisecond);
+// Laying the whole score out before each step takes seconds: a few steps.
+BENCHMARK(CommandAttribute2000)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandAttribute2000)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandStepMove2000)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandStepMove2000)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandStepMoveHeld)->Unit(benchmark::kMillisecond);

@@ -32,9 +32,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # The Check build type: unoptimised, with line tables for the sanitizers'
-# stack traces. Measured on the song library under the sanitizers, -O1
-# costs 2.6 times the compile time of -O0 with unity batches, while the
-# tests run about as fast at -O0.
+# stack traces; the libraries of SONAVIA_CHECK_OPTIMISED at -O1 (below).
 set(CMAKE_C_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_EXE_LINKER_FLAGS_CHECK "" CACHE STRING "")
@@ -58,6 +56,17 @@ if(SONAVIA_CHECK)
     add_link_options(-fuse-ld=lld)
   else()
     message(WARNING "ld.lld not found: linking with the default linker (tools/install-deps.sh installs lld)")
+  endif()
+  # The libraries that laying out and painting a score spend most time in
+  # are compiled at -O1: at -O0 every accessor of the standard library is a
+  # call, and the long tests lay out large scores again and again. Measured
+  # under the sanitizers: -O1 takes 2 to 3 times the compile time of -O0,
+  # and the score editor's tests run in 0.4 times theirs. For the other
+  # libraries (layout, document among them) the compile time grows more
+  # than the tests' run time shrinks. -DSONAVIA_CHECK_OPTIMISED=... sets
+  # another list.
+  if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
+    set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_song sonavia_engine)
   endif()
   # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
   # the fuzzers link them with libFuzzer, the tests and the program without.

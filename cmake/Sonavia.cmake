@@ -119,8 +119,8 @@ function(_sonavia_qt_keywords target out)
   set(${out} TRUE PARENT_SCOPE)
 endfunction()
 
-# Precompiled headers: one for the libraries (cmake/pch/library.h), built in
-# sonavia_foundation, and one for the test programs (cmake/pch/tests.h), built
+# Precompiled headers: one for the libraries (cmake/pch/library.h), built by
+# sonavia_pch_library, and one for the test programs (cmake/pch/tests.h), built
 # in sonavia_testmain; every other library and test program reuses it (a host
 # must be defined before its users), so each
 # is compiled once and every source compiles with -include of it. A reused
@@ -134,26 +134,51 @@ if(TARGET Qt6::Test)
   list(FILTER _qt_test_defines EXCLUDE REGEX "^QT_TESTCASE_")
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_defines}")
 endif()
-set(SONAVIA_PCH_HOST_library sonavia_foundation)
-set(SONAVIA_PCH_HOST_tests sonavia_testmain)
+set_property(GLOBAL PROPERTY SONAVIA_PCH_HOST_tests sonavia_testmain)
 
 # _sonavia_precompile(target kind files...): kind is library, tests or
-# program (benchmarks, tools).
+# program (benchmarks, tools). The libraries the check build optimises
+# (SONAVIA_CHECK_OPTIMISED) share a header of their own: one compiled at -O0
+# cannot serve -O1. The first library of each group made hosts its header.
 function(_sonavia_precompile target kind)
   _sonavia_qt_keywords(${target} own ${ARGN})
   if(NOT SONAVIA_PCH)
     return()
   endif()
   set(header library)
-  set(host ${SONAVIA_PCH_HOST_library})
+  set(group library)
   if(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
     set(header tests)
-    set(host ${SONAVIA_PCH_HOST_tests})
+    set(group tests)
     if(NOT SONAVIA_TESTS)
       # No test programs: a program of the check build has a header of its own.
       set(header library)
       set(own TRUE)
     endif()
+  elseif(kind STREQUAL "library" AND target IN_LIST SONAVIA_CHECK_OPTIMISED)
+    set(group optimised)
+  endif()
+  get_property(host GLOBAL PROPERTY SONAVIA_PCH_HOST_${group})
+  if(NOT host AND NOT own)
+    # The libraries' headers are built by a target of their own, compiled as
+    # the libraries of its group are; the libraries depend on each other, a
+    # host among them would make a cycle.
+    set(host sonavia_pch_${group})
+    set(empty ${CMAKE_BINARY_DIR}/sonavia_pch_host.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "// Builds a precompiled header of the libraries.\n")
+    endif()
+    add_library(${host} OBJECT ${empty})
+    target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+    target_compile_options(${host} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
+    if(group STREQUAL "optimised")
+      target_compile_options(${host} PRIVATE -O1)
+    endif()
+    if(SONAVIA_LIBRARY_TYPE STREQUAL "SHARED")
+      set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header}.h)
+    set_property(GLOBAL PROPERTY SONAVIA_PCH_HOST_${group} ${host})
   endif()
   if(own OR target STREQUAL host)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header}.h)
@@ -255,6 +280,9 @@ function(sonavia_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
+  if(name IN_LIST SONAVIA_CHECK_OPTIMISED)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   _sonavia_precompile(${name} library ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})

@@ -199,6 +199,19 @@ void TC2_ToolBttnBase::ShowHintOf(int n)
     setToolTip(n - 1 < int(hintList_.size()) ? QString::fromStdString(hintList_[size_t(n - 1)]) : QString());
 }
 
+void TC2_ToolBttnBase::SetBttnEnabled(int n, bool enabled)
+{
+    std::erase(disabledBttns_, n);
+    if (!enabled)
+        disabledBttns_.push_back(n);
+    update();
+}
+
+bool TC2_ToolBttnBase::BttnEnabled(int n) const
+{
+    return std::find(disabledBttns_.begin(), disabledBttns_.end(), n) == disabledBttns_.end();
+}
+
 QImage TC2_ToolBttnBase::Cell(int n, int frame, int scale) const
 {
     const TControlColors colours = ControlColors(this);
@@ -213,8 +226,8 @@ QImage TC2_ToolBttnBase::Cell(int n, int frame, int scale) const
     const int left = -(n - 1) * cellW_ * scale, top = -iconTop_ * scale;
     canvas.StretchDraw(TRect{left, top, left + icons.width(), top + icons.height()}, icons);
     canvas.EndPaint();
-    if (!isEnabled()) {
-        // A disabled strip: the face and its picture two thirds towards the form.
+    if (!isEnabled() || !BttnEnabled(n)) {
+        // A disabled strip or button: the face and its picture two thirds towards the form.
         const QColor form = ColorFromWin(colours.Window);
         for (int y = 0; y < cell.height(); ++y)
             for (int x = 0; x < cell.width(); ++x) {
@@ -355,6 +368,10 @@ void TC2_MultiToolBttn::Track(QPoint p, bool release)
     }
     if (n == -1)
         return;
+    if (!BttnEnabled(n)) {
+        hovered_ = -1;
+        return;
+    }
     if (mouseDown_) {
         if (checked_ != -1 && checked_ != n)
             SetFace(checked_, 0);
@@ -384,6 +401,8 @@ void TC2_MultiToolBttn::keyPressEvent(QKeyEvent *event)
             return;
         // As a click on the button under the keyboard's cursor: chosen, then told.
         const int n = KeyButton();
+        if (!BttnEnabled(n))
+            return;
         if (checked_ != -1 && checked_ != n)
             SetFace(checked_, 0);
         checked_ = n;

@@ -50,6 +50,11 @@ public:
     uint32_t Color() const { return color_; }
     void SetColor(uint32_t colour);
 
+    // A button of its own disabled: drawn faded, chosen by neither pointer
+    // nor keyboard.
+    void SetBttnEnabled(int n, bool enabled);
+    bool BttnEnabled(int n) const;
+
     int CellWidth() const { return cellW_; }
     int CellHeight() const { return cellH_; }
     int HoveredBttn() const { return hovered_; }
@@ -123,6 +128,7 @@ private:
     uint32_t color_;
     std::vector<std::string> hintList_;
     int iconTop_ = 0;
+    std::vector<int> disabledBttns_;
 };
 
 // The strip that always shows its grid; several icon sets stacked in its

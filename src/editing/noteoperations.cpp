@@ -647,10 +647,12 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         for (const auto &one : moves)
             leaving.insert({one->On, one->Off});
     std::vector<const TMove *> accepted;
+    const std::set<const TMidiMsg *> none;
+    const std::set<const TMidiMsg *> &kept = move ? leaving : none;   // a reference: no copy per note
     for (auto &one : moves) {
         const bool same = one->NewTrack == one->Track && one->NewTick == one->OldTick && one->NewKey == one->Note.Key &&
                           one->NewLength == one->Note.Length;
-        one->Goes = !(move && same) && TargetFree(song, *one, move ? leaving : std::set<const TMidiMsg *>{}, accepted);
+        one->Goes = !(move && same) && TargetFree(song, *one, kept, accepted);
         if (one->Goes)
             accepted.push_back(one.get());
     }

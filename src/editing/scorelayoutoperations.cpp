@@ -143,14 +143,14 @@ void SwapLineValue(TTapeSong &song, TUndoMarginObject &record)
 {
     MarkSongModified(song);
     TScoreData *score = ArrangementScore(song, record.Arrangement);
-    TLineInfoObject *line = score ? LineOf(*score, record.LineIndex) : nullptr;
-    if (!line)
-        return;
-    if (record.ItemCode == 15 || record.ItemCode == 17) {
+    if (score && (record.ItemCode == 15 || record.ItemCode == 17)) {
         if (TGraficCharCounter *mark = BreakMark(*score, record.ItemIndex))
             std::swap(mark->xDelta, record.Value);
         return;
     }
+    TLineInfoObject *line = score ? LineOf(*score, record.LineIndex) : nullptr;
+    if (!line)
+        return;
     if (int32_t *value = LineValue(*line, record.ItemCode, record.ItemIndex))
         std::swap(*value, record.Value);
 }
@@ -270,6 +270,27 @@ TApplied ApplyLineLayoutUndo(TTapeSong &song, TUndoBasisObject &record, bool)
     return {Pass9};
 }
 
+TApplied ApplyLineInfosUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
+{
+    auto *added = dynamic_cast<TUndoLineInfosObject *>(&record);
+    TScoreData *score = added ? ArrangementScore(song, added->Arrangement) : nullptr;
+    if (!score || !score->LineList)
+        return {rbRelayout};
+    TLineInfoList &list = *score->LineList;
+    MarkSongModified(song);
+    if (undo) {
+        added->Held.clear();
+        for (int32_t i = 0; i < added->Count && list.Count() > 0; ++i)
+            added->Held.insert(added->Held.begin(), std::unique_ptr<TLineInfoObject>(static_cast<TLineInfoObject *>(
+                                                         list.Extract(list.Count() - 1).release())));
+    } else {
+        for (auto &info : added->Held)
+            list.Add(std::move(info));
+        added->Held.clear();
+    }
+    return {rbRelayout};
+}
+
 TApplied ApplyLineBarCountUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto *margin = dynamic_cast<TUndoMarginObject *>(&record);
@@ -334,6 +355,7 @@ uint32_t ScoreLayoutBits(const TUndoBasisObject &record)
         return margin && margin->ItemCode >= 14 && margin->ItemCode <= 17 ? Pass3 : Pass9;
     case 3:
     case 5:
+    case 14:
         return rbRelayout;
     default:
         return rbLines;
@@ -367,7 +389,8 @@ std::unique_ptr<TUndoBasisObject> DoShiftLineLayout(TTapeSong &song, uint8_t cod
     auto compound = NewCompound(13236);
     TScoreData *score = ArrangementScore(song, arrangement);
     TLineInfoObject *line = score ? LineOf(*score, lineIndex) : nullptr;
-    if (!line)
+    // A bar's width mark is kept with the bar, not the line.
+    if (!line && code != 15 && code != 17)
         return compound;
     const auto swapIn = [&](int32_t value) {
         AddMarginItem(*compound, 13236, 2, code, arrangement, value, lineIndex, index);
@@ -405,6 +428,19 @@ std::unique_ptr<TUndoBasisObject> DoShiftLineLayout(TTapeSong &song, uint8_t cod
         break;
     }
     return compound;
+}
+
+std::unique_ptr<TUndoBasisObject> DoAddLineInfos(TTapeSong &song, int32_t arrangement,
+                                                 std::vector<std::unique_ptr<TLineInfoObject>> infos)
+{
+    TScoreData *score = ArrangementScore(song, arrangement);
+    if (!score || !score->LineList || infos.empty())
+        return nullptr;
+    auto record = std::make_unique<TUndoLineInfosObject>(13236, arrangement);
+    record->Count = int32_t(infos.size());
+    record->Held = std::move(infos);
+    ApplyLineInfosUndo(song, *record, false);
+    return record;
 }
 
 std::unique_ptr<TUndoBasisObject> DoChangeLineBarCount(TTapeSong &song, uint8_t code, int32_t arrangement,

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class TLineInfoObject;
 class TScoreData;
 class TTapeSong;
 class TUndoBasisObject;
@@ -24,6 +26,7 @@ TApplied ApplyMarginUndo(TTapeSong &song, TUndoBasisObject &record, bool undo); 
 TApplied ApplyLineLayoutUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);    // SubKind 2
 TApplied ApplyLineBarCountUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);  // SubKind 3
 TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);  // SubKind 5
+TApplied ApplyLineInfosUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);     // SubKind 14
 TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);  // Kind 14
 // The bits of a score layout item by its SubKind and item code.
 uint32_t ScoreLayoutBits(const TUndoBasisObject &record);
@@ -45,6 +48,11 @@ std::unique_ptr<TUndoBasisObject> DoChangeScoreMargin(TTapeSong &song, uint8_t c
 // goes, a bar-settings mark stays).
 std::unique_ptr<TUndoBasisObject> DoShiftLineLayout(TTapeSong &song, uint8_t code, int32_t arrangement,
                                                     int32_t delta, int32_t index, int32_t lineIndex);
+// The infos appended to the arrangement's line list, in order (the lines
+// after the stored ones, as the layout shows them); null when there are none
+// or no arrangement.
+std::unique_ptr<TUndoBasisObject> DoAddLineInfos(TTapeSong &song, int32_t arrangement,
+                                                 std::vector<std::unique_ptr<TLineInfoObject>> infos);
 // Code 18 one bar more, 19 one fewer (while the line's bar count is not
 // fixed), 20 the fixed bar count.
 std::unique_ptr<TUndoBasisObject> DoChangeLineBarCount(TTapeSong &song, uint8_t code, int32_t arrangement,

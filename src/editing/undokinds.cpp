@@ -18,6 +18,7 @@
 #include "editing/undorecords.h"
 #include "layout/barranges.h"
 #include "layout/freedraw.h"
+#include "layout/lineinfos.h"
 #include "song/document/banddata.h"
 #include "song/document/part.h"
 #include "song/document/undostore.h"
@@ -232,6 +233,9 @@ size_t ScoreBytes(const TUndoBasisObject &record)
         return span;
     if (const size_t saved = ArrangementRecordBytes(record))
         return saved;
+    if (auto *infos = dynamic_cast<const TUndoLineInfosObject *>(&record))
+        return BaseBytes(record, sizeof(TUndoLineInfosObject)) +
+               infos->Held.size() * (sizeof(TLineInfoObject) + sizeof(void *));
     if (auto *page = dynamic_cast<const TUndoPageObject *>(&record))
         return BaseBytes(record, sizeof(TUndoPageObject)) + (page->ObjectCopy ? sizeof(TFreeDrawMainObject) : 0);
     if (dynamic_cast<const TUndoNotenObject *>(&record))
@@ -452,7 +456,8 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
     {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, nullptr, NotenBytes},
     /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes},
     /* 11 score */
-    {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject>, D::Applier,
+    {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject, TUndoLineInfosObject>,
+     D::Applier,
      ApplyScoreUndo, 0, ScoreRecordBits, ScoreRange, ScoreBytes},
     /* 12 system exclusive */
     {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
@@ -467,12 +472,12 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
 
 const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes};
 
-// Kind 11 SubKinds 0 to 13.
-const std::array<TUndoApplier, 14> ScoreSubKinds = {
+// Kind 11 SubKinds 0 to 14.
+const std::array<TUndoApplier, 15> ScoreSubKinds = {
     ApplyArrangementRecord, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
     ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord,
     ApplyPageObjectRecord, ApplyPageObjectRecord,
-    ApplySpanRecord, ApplySpanRecord,
+    ApplySpanRecord, ApplySpanRecord, ApplyLineInfosUndo,
 };
 
 }   // namespace undokinds

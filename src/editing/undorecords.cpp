@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "layout/barranges.h"
 #include "layout/freedraw.h"
+#include "layout/lineinfos.h"
 #include "song/maps/keysigmap.h"
 
 TUndoPageObject::TUndoPageObject(int32_t textId, uint8_t kind, uint8_t subKind)
@@ -12,6 +13,13 @@ TUndoPageObject::TUndoPageObject(int32_t textId, uint8_t kind, uint8_t subKind)
 }
 
 TUndoPageObject::~TUndoPageObject() = default;
+
+TUndoLineInfosObject::TUndoLineInfosObject(int32_t textId, int32_t arrangement)
+    : TUndoBasisObject(textId, ukScore, 14), Arrangement(arrangement)
+{
+}
+
+TUndoLineInfosObject::~TUndoLineInfosObject() = default;
 
 TUndoShiftObject::TUndoShiftObject(int32_t textId, uint8_t subKind, int32_t track, int32_t partStart, int32_t tick,
                                    uint8_t key)

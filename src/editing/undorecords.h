@@ -13,6 +13,7 @@
 #include <vector>
 
 class TFreeDrawMainObject;
+class TLineInfoObject;
 
 // A page or a free drawing object of a score page.
 class TUndoPageObject : public TUndoBasisObject {
@@ -31,6 +32,19 @@ public:
     // its page (inserted, copied or moved onto a page the arrangement kept
     // nothing for); undone, they go again.
     int32_t PagesAdded = 0;
+};
+
+// Line infos appended to an arrangement's list (Kind 11 SubKind 14) before a
+// line edit on lines the score kept none for, made as the layout showed
+// those lines. Undone, the last Count infos leave the list into Held;
+// redone, they are appended again.
+class TUndoLineInfosObject : public TUndoBasisObject {
+public:
+    TUndoLineInfosObject(int32_t textId, int32_t arrangement);
+    ~TUndoLineInfosObject() override;
+    int32_t Arrangement = -1;
+    int32_t Count = 0;
+    std::vector<std::unique_ptr<TLineInfoObject>> Held;
 };
 
 // The key of one note moved by semitones. The note is found again by its

@@ -199,7 +199,9 @@ public:
     };
 
 private:
-    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar);
+    // part: the staff track's part at the bar (nil: none).
+    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar,
+                       TPart *part);
     // The notation key of a sounding key on the staff (254 leaves the note
     // out) and its head.
     uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);

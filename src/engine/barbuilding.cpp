@@ -73,14 +73,6 @@ int32_t BarTicks(uint16_t style, int32_t whole)
     return int32_t(int64_t(whole) / d * n);
 }
 
-bool OnlyRests(const TBarNoteObject &bar)
-{
-    for (int i = 0; i < bar.Count(); ++i)
-        if (!bar.NoteItem(i)->HasFlag(nfHidden))
-            return false;
-    return true;
-}
-
 bool HasItemFrom(const TBarNoteObject &bar, const TMidiMsg *source)
 {
     for (int i = 0; i < bar.Count(); ++i)
@@ -203,12 +195,9 @@ uint8_t TBarBuilder::NoteHarmonicaButton(const TPrintTrackObject &track, int pit
     const int storedRow = attribute ? attribute->Tab : 0;
     int row = storedRow;
     bool push = attribute && attribute->ChgPress;
-    const uint8_t button = HarmonicaButtonForPitch(track.HarmonicaLayout.get(), pitch, row, marking, push);
-    if (note && (row != storedRow || push)) {
-        note->SetTab(setup_.ArrangementNr, row);
-        note->SetChgPress(setup_.ArrangementNr, push);
-    }
-    return button;
+    // The row and bellows found stay the layout's (the spelling pass keeps
+    // them in the items): showing a song leaves it as it is.
+    return HarmonicaButtonForPitch(track.HarmonicaLayout.get(), pitch, row, marking, push);
 }
 
 bool TBarBuilder::StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const
@@ -309,26 +298,20 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
             track.AbsTrans = track.Transpose + StaffTypePitchShift(track.KeyType);
 
             const std::vector<TVoiceList> lists = setup_.VoiceListsOf(track);
+            // One part lookup for every voice list of the staff's bar.
+            TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+            TPart *part = header ? header->PartAtBar(songBar) : nullptr;
             for (const TVoiceList &voice : lists) {
                 WorkKeys(m) = BaseKeys(m);
-                BuildVoiceBar(staff, barIndex, voice, s);
+                BuildVoiceBar(staff, barIndex, voice, s, part);
             }
             for (const TVoiceList &voice : lists) {
                 TBarNotes *notes = VoiceBar(staff, voice.List, barIndex);
                 if (!notes)
                     continue;
                 CurrentBarNotes = notes;
-                // With the base 4, the first and third voice of a staff stem
-                // up and the second and fourth down.
-                int rule = 9;
-                if (track.Voices) {
-                    rule = StemBase + (voice.List - 1) % 4;
-                    if (voice.List == 1 || voice.List == 5) {
-                        TBarNotes *partner = VoiceBar(staff, voice.List + 1, barIndex);
-                        if (!partner || OnlyRests(*partner))
-                            rule = voice.List == 1 ? 9 : 13;
-                    }
-                }
+                // The voices holding notes take turns from the top: up, down.
+                const int rule = track.Voices ? staff.VoiceStemRule(voice.List, barIndex, StemBase) : 9;
                 const bool groups = section && (section->NGroup || section->NGroup_2B);
                 const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
                 // The lower staff of a two-staff system is a bass staff: its
@@ -365,7 +348,8 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
     CurrentStaff = -1;
 }
 
-void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar)
+void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar,
+                                TPart *part)
 {
     TBarInfoObject &barInfo = *CurrentBar;
     TPrintTrackObject &track = *staff.PrintTrack;
@@ -374,8 +358,6 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
     const int32_t S = barInfo.StartTick;
     const int32_t E = S + BarTicks(TimeSignature, setup_.Ticks().Whole);
 
-    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
-    TPart *part = header ? header->PartAtBar(songBar) : nullptr;
     const int32_t P = part ? part->PartStart : 0;
 
     // The voice list's bar objects at the bar's index, made fresh.
@@ -448,10 +430,15 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
         input.PartStart = P;
         input.BarStart = S;
         input.BarEnd = E;
-        const int32_t arrangement = setup_.ArrangementNr;
-        input.Accept = [&, arrangement](const TMidiMsg &msg) {
-            return VoiceMatches(msg.GetVoice(arrangement), voice.Voice, voice.Loose) &&
-                   setup_.DrumNoteMapped(track, msg.Data1);
+        // One pointer captured: the filter is kept without a heap block.
+        struct TVoiceFilter {
+            const TScoreSetup &Setup;
+            const TPrintTrackObject &Track;
+            const TVoiceList &Voice;
+        } filter{setup_, track, voice};
+        input.Accept = [f = &filter](const TMidiMsg &msg) {
+            return VoiceMatches(msg.GetVoice(f->Setup.ArrangementNr), f->Voice.Voice, f->Voice.Loose) &&
+                   f->Setup.DrumNoteMapped(f->Track, msg.Data1);
         };
         RunBeatPass(analysis, input);
 

@@ -538,7 +538,7 @@ void TScoreBase::PaintFreeTexts(TWOX_Canvas &canvas, const TStrCounterColl &list
         if (tick < fromTick || tick > toTick)
             continue;
         const int32_t x = lineX + TruncUnits((int64_t(bar.TickToX(int32_t(tick), SpacingMode == 1)) + e.xDelta) * z);
-        const TPaintingItem item(canvas, PaintedAt(pkPageObject, &e, int32_t(tick)));
+        const TPaintingItem item(canvas, PaintedAt(pkStaffText, &e, int32_t(tick)));
         PaintTextEntry(canvas, e, false, x, y + TruncUnits(f * e.Pos), z, f, uint32_t(paintColors_[3]));
     }
 }

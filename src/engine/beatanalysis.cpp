@@ -345,6 +345,27 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
         return notes.FindNextMsg(0x90, -1, partTick + 1, msg, tick) == 1 ? position(tick) : TBeatAnalysis::NoNext;
     };
 
+    // The next note-on after counter i, found by walking on from it (the
+    // note-ons of a chord ask once).
+    int askedFor = -1;
+    int32_t answer = TBeatAnalysis::NoNext;
+    const auto nextOnAfterCounter = [&](int i) {
+        if (askedFor == i)
+            return answer;
+        askedFor = i;
+        answer = TBeatAnalysis::NoNext;
+        const int32_t tick = notes.Counter(i)->Tick;
+        for (int j = i + 1; j < notes.Count(); ++j) {
+            const TMidiCounter &next = *notes.Counter(j);
+            if (next.Tick <= tick)
+                continue;
+            for (int m = 0; m < next.Msgs.Count(); ++m)
+                if (next.Msgs.Msg(m)->EffectiveStatus() == 0x90)
+                    return answer = position(next.Tick);
+        }
+        return answer;
+    };
+
     for (int i = notes.LowerBound(input.BarStart - input.PartStart); i < notes.Count(); ++i) {
         const TMidiCounter &counter = *notes.Counter(i);
         const int32_t at = position(counter.Tick);
@@ -362,7 +383,7 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
             if (status == 0x90) {
                 if (input.Accept && !input.Accept(msg))
                     continue;
-                analysis.NoteOn(d, counter.Tick, nextOnAfter(counter.Tick));
+                analysis.NoteOn(d, counter.Tick, nextOnAfterCounter(i));
             } else if (status == 0x80) {
                 const TMidiMsg *on = nullptr;
                 int32_t onTick = 0;

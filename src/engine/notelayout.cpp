@@ -363,8 +363,11 @@ void TNoteLayout::LayOutBarVoices(TPageLineTrackObject &staff, int barIndex, int
         const int inStaff = (v - 1) % 4;   // 0..3 on its own staff
         int code = 9;
         if (track.Voices) {
-            TBarNotes *partner = inStaff < 3 ? VoiceBarAt(staff, v + 1, barIndex) : nullptr;
-            const bool partnerEmpty = inStaff == 3 || !partner || !HoldsNotes(*partner);
+            // The first voice turns by position when no other voice of its
+            // half holds notes.
+            bool partnerEmpty = true;
+            for (int other = v + 1; inStaff == 0 && other < v + 4; ++other)
+                partnerEmpty = partnerEmpty && !staff.VoiceHoldsNotes(other, barIndex);
             if (inStaff == 0)
                 code = partnerEmpty ? 9 : 0;
             else if (!HoldsNotes(*notes))
@@ -505,13 +508,14 @@ bool TNoteLayout::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &o
     if ((v >= 9 && v <= 11) || (v >= 13 && v <= 15))
         return true;
     TPageLineTrackObject &staff = *paint.Staff;
+    const int barIndex = line_ && line_->Bars ? line_->Bars->IndexOf(paint.Bar) : -1;
+    // Voices are 0-based there: voice code v is voice list v + 1. A rest of
+    // the first voice keeps clear of the next voice that holds notes.
     const int own = v == paint.LowerPartCode ? v : v - 1;
-    const int other = own + 1;
-    // Voices are 0-based there: voice code v is voice list v + 1.
+    const int other = v == paint.LowerPartCode ? staff.RestPartnerOf(v, barIndex) : own + 1;
     if (other + 1 > TPageLineTrackObject::Voices)
         return false;
     auto &otherBars = staff.BarNotes(other + 1);
-    const int barIndex = line_ && line_->Bars ? line_->Bars->IndexOf(paint.Bar) : -1;
     if (barIndex < 0 || size_t(barIndex) >= otherBars.size())
         return v == paint.LowerPartCode;
     const bool merge = staff.RestOffset(v, v == own ? other : own, paint.G, paint.ClefType, offset, rest.Tick,

@@ -80,6 +80,22 @@ TWritten Enharmonic(TWritten w)
 // The buttons of a chord on a push/pull accordion staff: one direction of
 // the bellows for the chord, neighbouring buttons and markings, and the
 // markers of the rows the chord uses.
+// The row and bellows the button lookup settles on for a note, kept in the
+// item's own note attribute where they differ from the stored ones.
+void KeepHarmonicaButtonChoice(TNoteItem &item, const TSpellingContext &context)
+{
+    const TNotenAttribut *stored = item.NoteAttr;
+    const int storedRow = stored ? stored->Tab : 0;
+    int row = storedRow, marking = 0;
+    bool push = stored && stored->ChgPress;
+    HarmonicaButtonForPitch(context.Layout, item.Source->Data1, row, marking, push);
+    if (row == storedRow && !push)
+        return;
+    TNotenAttribut &own = item.OwnNoteAttribute(context.Part);
+    own.SetTab(row);
+    own.ChgPress = push;
+}
+
 void SpellHarmonicaChord(std::span<TNoteItem *const> chord, const TSpellingContext &context)
 {
     const int32_t limit = context.Layout ? 24 : 6;
@@ -88,6 +104,8 @@ void SpellHarmonicaChord(std::span<TNoteItem *const> chord, const TSpellingConte
     for (size_t i = 0; i < chord.size(); ++i) {
         TNoteItem &item = *chord[i];
         item.CacheAttributes(context.Part);
+        if (context.Layout && item.Source)
+            KeepHarmonicaButtonChoice(item, context);
         const TNotenAttribut *attribute = item.NoteAttr;
         const int row = attribute ? std::min<int>(attribute->Tab, 4) : 0;
         rows[size_t(row)] = true;
@@ -101,7 +119,7 @@ void SpellHarmonicaChord(std::span<TNoteItem *const> chord, const TSpellingConte
             item.Key = button == 0 ? item.Source->Data1 : button;
             item.HeadMode = uint8_t(marking);
             if (!attribute)
-                item.Source->SetTab(context.Part, lookupRow);
+                item.OwnNoteAttribute(context.Part).SetTab(lookupRow);
         }
         item.Step = uint8_t(SpellPitch(item.Key == 255 && item.Source ? item.Source->Data1 : item.Key, 0, false).Position);
         item.Accidental = acNone;

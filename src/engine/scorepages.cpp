@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 
@@ -339,7 +340,7 @@ void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
         refilled_ = 0;
 }
 
-void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
+void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
     // The first line that holds the first bar; the line before it tried the
@@ -376,7 +377,33 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
     std::vector<TLine> fresh;
     int32_t bar = lines_[k].FirstBar;
     size_t resume = lines_.size();   // the first old line kept after the fresh ones
-    while (bar <= e.ScoreBarCount) {
+    // Bars no line held before are laid out when asked for, as before the change.
+    const int32_t laidOutTo = complete_ ? INT32_MAX : nextBar_;
+    // With a page given, the lines after it are laid out when asked for
+    // rather than now: the old lines past the first line of the page after
+    // it go once the fresh lines reach that line.
+    const size_t cutAfter = throughPage > 0 && size_t(throughPage) < pages_.size()
+                                ? size_t(pages_[size_t(throughPage)].FirstLine)
+                                : SIZE_MAX;
+    // An old line that starts where the next fresh one would, with the same
+    // number where the lines keep stored infos, and takes over the same: the
+    // old lines from it on stay (lines_.size(): none).
+    const auto keptFrom = [&]() -> size_t {
+        size_t m = k + fresh.size();
+        if (!numbered)
+            while (m < lines_.size() && lines_[m].FirstBar < bar)
+                ++m;
+        if (m >= lines_.size() || lines_[m].FirstBar != bar)
+            return lines_.size();
+        const TLineState &kept = LineStateOf(*lines_[m].Line);
+        if (!SameCarryInto(*lines_[m].Line, e.Builder.Carried(), kept.Start.Carried))
+            return lines_.size();
+        TPageLineObject &last = *fresh.back().Line;
+        TLineStart start = e.LineStarts.StartOf(*lines_[m].Line, &last, &LineStateOf(last).Start, e.NoteLayout);
+        start.Carried = kept.Start.Carried;
+        return start == kept.Start ? m : lines_.size();
+    };
+    while (bar <= e.ScoreBarCount && bar < laidOutTo) {
         const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()
                                           : k > 0        ? lines_[k - 1].Line.get()
                                                          : nullptr;
@@ -387,31 +414,10 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar)
         bar += line.BarCount;
         const bool past = line.FirstBar + line.BarCount - 1 >= lastBar;
         fresh.push_back(std::move(line));
-        if (!past)
-            continue;
-        // An old line that starts where the next one would, with the same
-        // number where the lines keep stored infos, and takes over the same.
-        size_t m = k + fresh.size();
-        if (!numbered)
-            while (m < lines_.size() && lines_[m].FirstBar < bar)
-                ++m;
-        if (m >= lines_.size()) {
-            if (!complete_)
-                break;   // the lines after are laid out when asked for
-            continue;
-        }
-        if (lines_[m].FirstBar != bar)
-            continue;
-        const TLineState &kept = LineStateOf(*lines_[m].Line);
-        if (!SameCarryInto(*lines_[m].Line, e.Builder.Carried(), kept.Start.Carried))
-            continue;
-        TPageLineObject &last = *fresh.back().Line;
-        TLineStart start = e.LineStarts.StartOf(*lines_[m].Line, &last, &LineStateOf(last).Start, e.NoteLayout);
-        start.Carried = kept.Start.Carried;
-        if (start == kept.Start) {
-            resume = m;
+        if (past && (resume = keptFrom()) < lines_.size())
             break;
-        }
+        if (k + fresh.size() > cutAfter)
+            break;   // the lines after are laid out when asked for
     }
     // The fresh lines take the place of the old ones up to the first one kept.
     std::vector<TLine> lines;
@@ -595,9 +601,13 @@ void TScorePages::PaintPageObjects(TWOX_Canvas &canvas, int page, const int32_t 
         if (bandTop && (Pixels(object.y + std::max(0, object.h)) + InkMargin() < *bandTop ||
                         Pixels(object.y) - InkMargin() > *bandBottom))
             continue;
-        // A text box read from a file has its lines wrapped when first shown.
-        if (auto *text = dynamic_cast<TFreeDrawTextObject *>(&object); text && text->TextLines.empty())
+        // A text box read from a file has its lines wrapped when first shown;
+        // showing keeps its stored height (only an edit sets it).
+        if (auto *text = dynamic_cast<TFreeDrawTextObject *>(&object); text && text->TextLines.empty()) {
+            const int32_t height = text->h;
             text->WrapText(measure_, false, zoom);
+            text->h = height;
+        }
         TPaintedItem item;
         item.Kind = pkPageObject;
         item.Object = &object;

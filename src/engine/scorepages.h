@@ -87,8 +87,11 @@ public:
     // line's break, its start state and what its first bar takes over come
     // out as they were; the pages are stacked again. Laid out whole, the
     // pages would be the same. A change to the bars of a line beyond the
-    // lines laid out so far needs nothing.
-    void Relayout(int32_t firstBar, int32_t lastBar);
+    // lines laid out so far needs nothing. With throughPage (1-based) above
+    // 0, only the lines through that page are laid out again now: where more
+    // would follow, the lines after it are dropped and laid out when asked
+    // for (LayOutThroughPage, LayOutMore), as after TFill::FirstPageFirst.
+    void Relayout(int32_t firstBar, int32_t lastBar, int throughPage = 0);
     // The same after a change to song bars first..last, the range the song
     // document reports for an edit and its undo: every score bar that shows
     // one of them (a repeated range shows a song bar more than once).

@@ -18,10 +18,10 @@ void CheckIndex(int index, size_t count)
 
 } // namespace
 
-TWoxObject *TWoxList::Item(int index) const
+void TWoxList::ThrowIndex(int index)
 {
-    CheckIndex(index, items_.size());
-    return items_[size_t(index)].get();
+    CheckIndex(index, 0);
+    throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
 }
 
 TWoxList::TWoxList(ValueReader &reader)

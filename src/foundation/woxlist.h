@@ -24,8 +24,14 @@ public:
     TWoxList &operator=(const TWoxList &) = delete;
 
     int Count() const { return int(items_.size()); }
-    TWoxObject *Item(int index) const;   // ERangeError outside 0..Count-1
-    template <class T> T *ItemAs(int index) const { return static_cast<T *>(Item(index)); }
+    // Inlined even unoptimised: the layout reads items by the million.
+    [[gnu::always_inline]] TWoxObject *Item(int index) const   // ERangeError outside 0..Count-1
+    {
+        if (index < 0 || size_t(index) >= items_.size()) [[unlikely]]
+            ThrowIndex(index);
+        return items_[size_t(index)].get();
+    }
+    template <class T> [[gnu::always_inline]] T *ItemAs(int index) const { return static_cast<T *>(Item(index)); }
     void Add(std::unique_ptr<TWoxObject> item) { items_.push_back(std::move(item)); }
     void Insert(int index, std::unique_ptr<TWoxObject> item);
     std::unique_ptr<TWoxObject> Extract(int index);   // removes without freeing
@@ -38,6 +44,9 @@ public:
     int32_t StoredCount = 0;
 protected:
     std::vector<std::unique_ptr<TWoxObject>> items_;
+
+private:
+    [[noreturn]] static void ThrowIndex(int index);
 };
 
 std::string ReadOldString(ValueReader &reader);

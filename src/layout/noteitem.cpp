@@ -14,7 +14,7 @@ TNoteItem::TNoteItem(uint8_t key, int32_t tick, int32_t sourceTick, int32_t endT
 
 void TNoteItem::CacheAttributes(int32_t part)
 {
-    NoteAttr = nullptr;
+    NoteAttr = ownNoteAttr_.get();
     ArtikAttr = nullptr;
     BowAttr = nullptr;
     BowAttr13 = nullptr;
@@ -22,11 +22,23 @@ void TNoteItem::CacheAttributes(int32_t part)
     if (!Source || !Source->Attributes)
         return;
     const TAttributeList &list = *Source->Attributes;
-    NoteAttr = list.GetNotenAttribut(part);
+    if (!ownNoteAttr_)
+        NoteAttr = list.GetNotenAttribut(part);
     ArtikAttr = list.GetArtikulation(part);
     BowAttr = dynamic_cast<TBogenAttribut *>(list.GetAttribut(part, true, akBogen));
     BowAttr13 = dynamic_cast<TBogenAttribut *>(list.GetAttribut(part, true, akTie));
     MainAttr3 = list.GetAttribut(part, true, akMark);
+}
+
+TNotenAttribut &TNoteItem::OwnNoteAttribute(int32_t part)
+{
+    if (!ownNoteAttr_) {
+        const TNotenAttribut *stored =
+            Source && Source->Attributes ? Source->Attributes->GetNotenAttribut(part) : nullptr;
+        ownNoteAttr_ = stored ? std::make_shared<TNotenAttribut>(*stored) : std::make_shared<TNotenAttribut>(part);
+    }
+    NoteAttr = ownNoteAttr_.get();
+    return *ownNoteAttr_;
 }
 
 uint8_t TNoteItem::GetHeader() const

@@ -39,8 +39,14 @@ public:
               uint8_t accidental, uint8_t head);
 
     // Clears the five cached attributes and refills them from the source
-    // note's attribute list for the part; nothing more without one.
+    // note's attribute list for the part; nothing more without one. The
+    // item's own note attribute, once made, stays the cached one.
     void CacheAttributes(int32_t part);
+    // The item's own copy of its note attribute for the part (a new one when
+    // the note has none), cached from now on: what the layout settles for the
+    // note, such as an accordion button's row and bellows, without changing
+    // the song.
+    TNotenAttribut &OwnNoteAttribute(int32_t part);
 
     // The cached note attribute's Header when set, else HeadMode.
     uint8_t GetHeader() const;
@@ -83,6 +89,9 @@ public:
     TBogenAttribut *BowAttr = nullptr;               // kind 2, slur
     TBogenAttribut *BowAttr13 = nullptr;             // kind 13, tie
     TMainAttribut *MainAttr3 = nullptr;              // kind 3, mark
+
+private:
+    std::shared_ptr<TNotenAttribut> ownNoteAttr_;   // a copied item shares it
 };
 
 // One bar of one voice: an owning list of note items ordered by tick, items
@@ -91,7 +100,7 @@ class TBarNoteObject : public TWoxList, public TLayoutStored {
 public:
     TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumber = 0);
 
-    TNoteItem *NoteItem(int index) const { return ItemAs<TNoteItem>(index); }
+    [[gnu::always_inline]] TNoteItem *NoteItem(int index) const { return ItemAs<TNoteItem>(index); }
     // Inserts before the first item with a later tick, or the same tick and a lower key.
     TNoteItem *AddItem(std::unique_ptr<TNoteItem> item);
 

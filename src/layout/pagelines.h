@@ -86,6 +86,18 @@ public:
     // other voice's notes count up to reach (a dotted quarter) after the tick.
     bool RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
                     TBarNoteObject *restBarNotes, int32_t reach);
+    // Whether voice list voice (1..8) shows a note, not only rests, in the bar.
+    bool VoiceHoldsNotes(int voice, int barIndex) const;
+    // The voice value the stems of voice list voice follow in the bar (base
+    // and base + 2 up, base + 1 and base + 3 down, 9 or 13 by position): the
+    // voices of its staff half that hold notes take turns from the top, the
+    // first voice counting always, as its rests stand at the top; the first
+    // voice alone turns by position.
+    int VoiceStemRule(int voice, int barIndex, int base) const;
+    // The 0-based voice a rest of the 0-based first voice of a staff half
+    // keeps clear of: the next voice of the half with notes in the bar, the
+    // second voice when none has.
+    int RestPartnerOf(int firstVoice, int barIndex) const;
 
     // The staff's area top y in pixels of a line at lineTop.
     int32_t AreaTop(int32_t lineTop, double zoom) const;

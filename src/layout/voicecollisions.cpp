@@ -191,3 +191,42 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
     offset = std::max(offset, TruncZoomed(zoom, RestVoiceShift));
     return true;
 }
+
+bool TPageLineTrackObject::VoiceHoldsNotes(int voice, int barIndex) const
+{
+    if (voice < 1 || voice > Voices)
+        return false;
+    const auto &bars = BarNotes(voice);
+    if (barIndex < 0 || size_t(barIndex) >= bars.size() || !bars[size_t(barIndex)])
+        return false;
+    const TBarNoteObject &bar = *bars[size_t(barIndex)];
+    for (int i = 0; i < bar.Count(); ++i)
+        if (!bar.NoteItem(i)->HasFlag(nfHidden))
+            return true;
+    return false;
+}
+
+int TPageLineTrackObject::VoiceStemRule(int voice, int barIndex, int base) const
+{
+    const int first = voice <= 4 ? 1 : 5;
+    if (voice == first) {
+        for (int other = first + 1; other < first + 4; ++other)
+            if (VoiceHoldsNotes(other, barIndex))
+                return base;
+        return first == 1 ? 9 : 13;
+    }
+    int rank = 1;
+    for (int other = first + 1; other < voice; ++other)
+        if (VoiceHoldsNotes(other, barIndex))
+            ++rank;
+    return base + rank;
+}
+
+int TPageLineTrackObject::RestPartnerOf(int firstVoice, int barIndex) const
+{
+    const int half = firstVoice < 4 ? 0 : 4;
+    for (int other = firstVoice + 1; other < half + 4; ++other)
+        if (VoiceHoldsNotes(other + 1, barIndex))
+            return other;
+    return firstVoice + 1;
+}

@@ -204,6 +204,21 @@ void THarmonicaLayout::ControlKeyToRow(uint8_t key, bool &push, int &row) const
     push = offset % 2 == 1;
 }
 
+void THarmonicaLayout::DecodeStepVelocity(int key, int velocity, bool &push, int &row) const
+{
+    push = true;
+    row = 0;
+    // KeyTable 0..9: row 1 pull, row 1 push, ..., row 5 push.
+    for (int i = 0; i < 2 * HarmonicaTrebleRows; ++i)
+        if (KeyTable[size_t(i)] == velocity) {
+            row = i / 2;
+            push = i % 2 == 1;
+            break;
+        }
+    if (key > 0 && key < 128 && PitchToPositionInRow(row + 1, key, push) == NoHarmonicaButton)
+        FindDirection(key, row, push, push);
+}
+
 int THarmonicaLayout::ButtonStep(int pitchA, int pitchB, bool push, int rowA, int &row) const
 {
     const int fromRow = rowA + 1;

@@ -94,6 +94,10 @@ public:
     // the control key of the row and direction found.
     uint8_t ButtonToPitch(int position, int &row, bool searchOn, bool push, uint8_t &key) const;
     void ControlKeyToRow(uint8_t key, bool &push, int &row) const;
+    // Step input: the velocity a treble control key (KeyTable) gives picks
+    // row (from 0) and direction; any other value gives push and row 0.
+    // When the decoded row lacks the key, its row in that direction.
+    void DecodeStepVelocity(int key, int velocity, bool &push, int &row) const;
     int ButtonStep(int pitchA, int pitchB, bool push, int rowA, int &row) const;
     void ShiftButton(int steps, int &pitch, bool &push, int &row) const;
     void MoveToRow(int &pitch, int row, bool push, int targetRow) const;

@@ -28,5 +28,6 @@ void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int3
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index);
 // The first staff of the arrangement showing the track; -1 when none.
 int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track);
-// The key sounded for 150 ms on the track's device (1..127).
-void AuditionCommandKey(TTapeSong &song, int32_t track, int32_t key, int32_t velocity);
+// The key (1..127) sounded briefly on the track's device through the
+// editor's audition, even when it sounded last.
+void AuditionCommandKey(TScoreEditorBase &editor, int32_t track, int32_t key);

@@ -21,6 +21,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/attributes.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "song/events/midimsg.h"
@@ -614,7 +615,7 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
         step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
     TNoteList notes;
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
-                                               sounding, uint16_t(0), nullptr, -1));
+                                               sounding, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
     const size_t before = size_t(step->Items.Count());
     DoNoteListEditInto(*song_, *step, 1, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)

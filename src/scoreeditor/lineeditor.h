@@ -183,8 +183,11 @@ public:
     bool InplaceEditVisible() const;
     bool CommitInplaceEdit();
     void HideInplaceEdit();
-    // The marked objects deleted as one undo step.
+    // The marked objects deleted as one undo step; the note after the last
+    // marked note on its track (else the one before) marked next.
     void DeleteSelection() override;
+    // The note of the key (-1 any) starting at the song tick on the track marked, where the line shows it.
+    bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -345,11 +345,29 @@ bool TLineEditor::CommitInplaceEdit()
 
 void TLineEditor::DeleteSelection()
 {
+    // The note after the last marked one on its track is marked next.
+    const TMarkedNotenObj *note = FSelection.LastMarkedNote();
+    const int32_t track = note ? note->Hit.Track : -1, from = note ? note->SourceTick : 0;
     int32_t first = 0, last = -1;
-    if (DeleteMarkedObjects(first, last))
-        AfterEdit();
-    else
+    if (!DeleteMarkedObjects(first, last)) {
         ForgetSelection();
+        return;
+    }
+    AfterEdit();
+    int32_t tick = 0;
+    int key = -1;
+    if (track > 0 && NoteNear(track, from, tick, key))
+        MarkNoteAt(track, tick, key);
+}
+
+bool TLineEditor::MarkNoteAt(int32_t track, int32_t tick, int key)
+{
+    const TMarkPlace mark = active_ && line_ ? MarkDrawnNote(Painted(), 1, track, tick, key) : TMarkPlace{};
+    if (mark.Page == 0)
+        return false;
+    marks_.push_back(mark);
+    update();
+    return true;
 }
 
 // ---- The mouse machine ----
@@ -461,20 +479,8 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
             if (!gesture_.Passed)
                 break;
             if (gesture_.Target >= 1 && gesture_.Target <= 8) {
-                // The resize feedback: the mark with the dragged side moved.
-                QRect area = marks_[size_t(gesture_.Mark)].Area;
-                const QPoint d = at - gesture_.Press;
-                const int h = gesture_.Target;
-                if (h == 1 || h == 4 || h == 5)
-                    area.setLeft(area.left() + d.x());
-                if (h == 2 || h == 3 || h == 7)
-                    area.setRight(area.right() + d.x());
-                if (h == 1 || h == 2 || h == 6)
-                    area.setTop(area.top() + d.y());
-                if (h == 3 || h == 4 || h == 8)
-                    area.setBottom(area.bottom() + d.y());
                 gesture_.Last = at;
-                ghosts_ = {area.normalized()};
+                ghosts_ = {ResizedMarkArea(marks_[size_t(gesture_.Mark)].Area, gesture_.Target, at - gesture_.Press)};
                 update();
             } else {
                 DragTo(at, modifiers);
@@ -574,8 +580,9 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     case swm_InsertMode:
         previewX_ = previewY_ = -1;
         if (FScreenSubInsertMode == sum_Noten) {
-            if (onTarget && gesture.NoteReady)
-                InsertNote(gesture.NoteHit, gesture.NoteTick, gesture.NoteKey, FNoteLength);
+            // The note entered becomes the selection.
+            if (onTarget && gesture.NoteReady && InsertNote(gesture.NoteHit, gesture.NoteTick, gesture.NoteKey, FNoteLength))
+                MarkNoteAt(gesture.NoteHit.Track, gesture.NoteTick, gesture.NoteKey);
         } else if (EndInsertAt(onTarget)) {
             AfterEdit();
         }

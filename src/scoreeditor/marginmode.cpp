@@ -31,6 +31,18 @@ int32_t MarginNearest(double v)
     return int32_t(std::nearbyint(v));
 }
 
+// The bar-count box's left edge: on the right margin line where the margin
+// holds the box; else left of the line and clear of its grip, so that the
+// box stays on the paper where it can be clicked.
+int32_t BarCountBoxLeft(const TScoreData &score, double zoom)
+{
+    const double z = std::max(zoom, 0.001);
+    const int32_t box = MarginNearest(BarCountBoxWidth / z);
+    if (score.RM > box)
+        return score.PWith - score.RM;
+    return score.PWith - score.RM - box - MarginNearest(4 / z);
+}
+
 bool MarginVertical(int code)
 {
     return code == 3 || code == 4 || code == 14 || code == 15 || code == 16;
@@ -57,6 +69,59 @@ int PrintTrackIndex(const TScoreData &score, const TPrintTrackObject *track)
         if (list->Track(i) == track)
             return i;
     return -1;
+}
+
+// The line infos a line edit needs on a score that keeps fewer than the
+// line's number: one per laid-out line from the stored ones through the
+// line, each as the layout shows its line (a staff it leaves out hidden), so
+// the layout stays as it was. Appended to the song in a record of their own;
+// null when the line has its info.
+std::unique_ptr<TUndoBasisObject> MarginAddLineInfos(TTapeSong &song, int32_t arrangement, const TScoreData &score,
+                                                    const TScorePages &pages, int lineIndex)
+{
+    const int stored = score.LineList ? score.LineList->Count() : 0;
+    const TPrintTrackList *tracks = score.PrintSection ? score.PrintSection->PrintTrackList.get() : nullptr;
+    if (lineIndex < stored || !tracks)
+        return nullptr;
+    std::vector<std::unique_ptr<TLineInfoObject>> infos;
+    int number = 0;
+    for (int p = 1; p <= pages.PageCount() && number <= lineIndex; ++p)
+        for (int l = 0; l < pages.LineCount(p) && number <= lineIndex; ++l, ++number) {
+            if (number < stored)
+                continue;
+            const TPageLineObject &line = pages.Line(p, l);
+            auto info = std::make_unique<TLineInfoObject>();
+            for (int t = 0; t < tracks->Count(); ++t) {
+                TPrintTrackObject *track = tracks->Track(t);
+                auto single = std::make_unique<TSingleLineInfoObject>(track->TrackNr);
+                single->SetStaffHeight(track->TrackH);
+                single->Visible = false;
+                for (int i = 0; i < line.StaffCount() && !single->Visible; ++i)
+                    single->Visible = line.Staff(i)->PrintTrack == track;
+                info->Singles->Add(std::move(single));
+            }
+            infos.push_back(std::move(info));
+        }
+    if (number <= lineIndex)
+        return nullptr;   // the line is not laid out
+    return DoAddLineInfos(song, arrangement, std::move(infos));
+}
+
+// The record of the line edit with the infos it appended first; without a
+// change the infos go again, the song as modified as it was before.
+std::unique_ptr<TUndoBasisObject> MarginWithLineInfos(TTapeSong &song, std::unique_ptr<TUndoBasisObject> added,
+                                                     std::unique_ptr<TUndoBasisObject> record, bool wasModified)
+{
+    if (!record || record->Items.Count() == 0) {
+        if (added) {
+            ApplyLineInfosUndo(song, *added, true);
+            song.Modified = wasModified;
+        }
+        return nullptr;
+    }
+    if (added)
+        record->Items.Insert(0, std::move(added));
+    return record;
 }
 
 void MarginTakeItems(TUndoBasisObject &into, std::unique_ptr<TUndoBasisObject> from)
@@ -91,7 +156,7 @@ int TScoreEditor::BarCountBoxAt(int page, int32_t x, int32_t y, int &line) const
         const TPageLineObject &object = Pages()->Line(page, l);
         if (object.StaffCount() == 0)
             continue;
-        const int32_t cornerX = Score()->PWith - Score()->RM;
+        const int32_t cornerX = BarCountBoxLeft(*Score(), zoom);
         const int32_t cornerY = Pages()->LineBox(page, l).Top +
                                 MarginNearest(object.Staff(0)->yOffset * Pages()->NoteSize());
         const double px = (x - cornerX) * zoom, py = (y - cornerY) * zoom;
@@ -469,16 +534,15 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
         margin_.Line >= Pages()->LineCount(page))
         return false;
     const int lineIndex = MarginLineNumber(*Pages(), page, margin_.Line);
-    const TLineInfoList *infos = Score()->LineList.get();
-    if (!infos || lineIndex >= infos->Count())
-        return false;   // the line keeps no line info
+    const bool modified = Song()->Modified;
     const double ns = Pages()->NoteSize();
-    std::unique_ptr<TUndoBasisObject> record;
+    std::unique_ptr<TUndoBasisObject> record, added;
     if (code >= 9 && code <= 13) {
-        const TLineInfoObject &info = *infos->Line(lineIndex);
         const int32_t d = MarginNearest((y - pressY) / ns);
-        if (d == 0 || margin_.Staff < 0 || margin_.Staff >= info.Singles->Count())
+        if (d == 0 || margin_.Staff < 0 || !Score()->PrintSection->PrintTrackList ||
+            margin_.Staff >= Score()->PrintSection->PrintTrackList->Count())
             return false;
+        added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
         record = DoShiftLineLayout(*Song(), uint8_t(code), arrangement_, d, margin_.Staff, lineIndex);
     } else {
         const TPageLineObject &line = Pages()->Line(page, margin_.Line);
@@ -496,10 +560,12 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
         } else {
             if (d == 0)
                 return false;
+            added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
             record = DoShiftLineLayout(*Song(), uint8_t(code), arrangement_, d, 0, lineIndex);
         }
     }
-    if (!record || record->Items.Count() == 0)
+    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
+    if (!record)
         return false;
     host_.PushUndo(std::move(record));
     RelayoutAfterMargin();
@@ -512,9 +578,11 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
         line >= Pages()->LineCount(page))
         return false;
     const int lineIndex = MarginLineNumber(*Pages(), page, line);
+    const bool modified = Song()->Modified;
+    auto added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
     const TLineInfoList *infos = Score()->LineList.get();
     if (!infos || lineIndex >= infos->Count())
-        return false;   // the line keeps no line info
+        return false;   // the line is not laid out
     const TLineInfoObject &info = *infos->Line(lineIndex);
     const TPageLineObject &object = Pages()->Line(page, line);
     const int32_t bars = object.Bars ? object.Bars->Count() : 0;
@@ -537,7 +605,8 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
     default:
         break;
     }
-    if (!record || record->Items.Count() == 0)
+    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
+    if (!record)
         return false;
     host_.PushUndo(std::move(record));
     RelayoutAfterMargin();
@@ -584,7 +653,7 @@ void TScoreEditor::MarginOverlays(std::vector<TScoreOverlay> &items) const
                 const TLineInfoObject *info =
                     s.LineList && lineIndex < s.LineList->Count() ? s.LineList->Line(lineIndex) : nullptr;
                 TScoreOverlay box2{TScoreOverlay::BarCountBox, page,
-                                   QRect(s.PWith - s.RM, box.Top + MarginNearest(object.Staff(0)->yOffset * ns), 1, 1),
+                                   QRect(BarCountBoxLeft(s, strip_.Zoom), box.Top + MarginNearest(object.Staff(0)->yOffset * ns), 1, 1),
                                    0x808080};
                 box2.Locked = info && info->Locked != 0;
                 box2.Value = box2.Locked ? info->Locked : (object.Bars ? object.Bars->Count() : 0);

@@ -80,6 +80,43 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
     update();
 }
 
+bool TScoreEditor::PressMarkHandle(int page, int32_t x, int32_t y)
+{
+    for (size_t m = 0; m < marks_.size(); ++m)
+        if (const int handle = marks_[m].Page == page ? MarkHandleAt(marks_[m], x, y, HandleReach()) : 0; handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = int(m);
+            FScreenWorkMode = swm_MoveMode;
+            return true;
+        }
+    return false;
+}
+
+void TScoreEditor::DragMarkHandle(int32_t x, int32_t y)
+{
+    gesture_.LastX = x;
+    gesture_.LastY = y;
+    const TMarkShown &mark = marks_[size_t(gesture_.Mark)];
+    ghosts_ = {{TScoreOverlay::DragGhost, mark.Page,
+                ResizedMarkArea(mark.Area, gesture_.Target, QPoint(x - gesture_.PressX, y - gesture_.PressY)), GhostBlue}};
+    update();
+}
+
+void TScoreEditor::ReleaseMarkHandle()
+{
+    ghosts_.clear();
+    if (!gesture_.Passed || gesture_.Mark < 0 || size_t(gesture_.Mark) >= marks_.size())
+        return;
+    const TMarkShown mark = marks_[size_t(gesture_.Mark)];
+    LocateStaffAt(mark.Page, gesture_.LastX, gesture_.LastY);
+    if (!ResizeMarkedSymbol(mark, gesture_.Target, gesture_.LastX, gesture_.LastX - gesture_.PressX,
+                            gesture_.LastY - gesture_.PressY))
+        return;
+    ForgetSelection();
+    if (TakeStaffFlagsChanged())
+        Relayout();
+}
+
 bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick)
 {
     TTapeSong *song = Song();
@@ -149,6 +186,18 @@ bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstT
                 DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
                 // The staff the lyric went to shows its verses.
                 AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
+            } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                const int staff = text.Hit.EditorE + staffStep;
+                if (!entry || staff < 0 || staff >= staves.Count() || int64_t(entry->Tick) + dt < 0)
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = entry->Tick + dt;
+                touched(entry->Tick, moved->Tick);
+                if (!copy)
+                    DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+                DragTakeItems(*step, DoFreeTrackText(*song, 13, arrangement, *moved, staff));
             } else if (IsSymbolKind(item.Kind)) {
                 auto &marked = static_cast<TMarkedSymbolObj &>(item);
                 auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -268,6 +317,12 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
                 touched(part->PartStart + entry->Tick);
                 DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
             }
+        } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
+            auto &text = static_cast<TMarkedStringObj &>(item);
+            if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
+                touched(entry->Tick);
+                DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+            }
         } else if (IsSymbolKind(item.Kind)) {
             auto &marked = static_cast<TMarkedSymbolObj &>(item);
             auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -310,6 +365,19 @@ int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y,
         if (handles[i].contains(x, y))
             return i + 1;
     return 0;
+}
+
+QRect TScoreEditorBase::ResizedMarkArea(QRect area, int handle, QPoint travel)
+{
+    if (handle == 1 || handle == 4 || handle == 5)
+        area.setLeft(area.left() + travel.x());
+    if (handle == 2 || handle == 3 || handle == 7)
+        area.setRight(area.right() + travel.x());
+    if (handle == 1 || handle == 2 || handle == 6)
+        area.setTop(area.top() + travel.y());
+    if (handle == 3 || handle == 4 || handle == 8)
+        area.setBottom(area.bottom() + travel.y());
+    return area.normalized();
 }
 
 bool TScoreEditorBase::ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy)

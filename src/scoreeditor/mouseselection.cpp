@@ -17,7 +17,9 @@
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/collections.h"
 #include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
 #include "song/events/textcolls.h"
 
 #include <algorithm>
@@ -30,7 +32,7 @@ int SelectionRank(uint8_t kind)
     switch (kind) {
     case pkSymbol: return 0;
     case pkLyricSyllable: return 1;
-    case pkChordSymbol: case pkText: return 2;
+    case pkChordSymbol: case pkText: case pkStaffText: return 2;
     case pkNote: return 3;
     default: return -1;
     }
@@ -181,6 +183,25 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
         marked = std::make_unique<TMarkedStringObj>(mkLyric, hit);
         break;
     }
+    case pkStaffText: {
+        // The staff's own texts and macros: keyed by the staff's index.
+        auto *entry = static_cast<TStrCounter *>(const_cast<void *>(item.Object));
+        if (!HoldsText(printTrack.FreeTrackTextList.get(), entry))
+            return {};
+        hit.Element = entry;
+        hit.List = printTrack.FreeTrackTextList.get();
+        hit.Track = hit.EditorE;
+        hit.Tick = hit.PositionKey = entry->Tick;
+        hit.Text = entry->GetText();
+        hit.Pos = entry->Pos;
+        auto text = std::make_unique<TMarkedStringObj>(entry->Macro ? mkMacroText : mkTrackText, hit);
+        text->EntryTick = entry->Tick;
+        text->EntryText = entry->GetText();
+        text->EntryXDelta = entry->xDelta;
+        text->EntryPos = entry->Pos;
+        marked = std::move(text);
+        break;
+    }
     case pkSymbol: {
         auto *symbol = static_cast<TGraficCharCounter *>(const_cast<void *>(item.Object));
         uint8_t kind = 0;
@@ -216,9 +237,11 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
     marked->BarIndex = place.BarIndex;
     marked->Spare = page;
     const TRect box = painted.WhereDrawn(item.Object);
+    const uint8_t markedKind = marked->Kind;
     FSelection.InsertMarked(std::move(marked));
     FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
                          : item.Kind == pkSymbol ? ssm_TrackSymbol
+                         : item.Kind == pkStaffText ? (markedKind == mkMacroText ? ssm_MacroSymbol : ssm_TrackText)
                          : item.Kind == pkLyricSyllable ? ssm_Lyric
                          : item.Kind == pkChordSymbol ? ssm_Chord : ssm_Karaoke;
     return {item.Object, page, QRect(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1))};
@@ -273,6 +296,66 @@ bool TScoreEditorBase::MarkObjectAt(const TRecording_Canvas &painted, int page, 
     }
     update();
     return mark.Page != 0;
+}
+
+TMarkPlace TScoreEditorBase::MarkDrawnNote(const TRecording_Canvas &painted, int page, int32_t track, int32_t tick,
+                                           int key)
+{
+    if (!Geometry())
+        return {};
+    for (const TRecordedOperation &op : painted.Operations()) {
+        if (op.Item.Kind != pkNote || !op.Item.Object)
+            continue;
+        const auto *note = static_cast<const TNoteItem *>(op.Item.Object);
+        if (note->SourceTick != tick || (key >= 0 && note->Key != key))
+            continue;
+        const TBarPlace place = PlaceOfScoreBar(op.Item.Bar);
+        if (place.Page != page)
+            continue;
+        const TPageLineObject &line = Geometry()->Line(place.Page, place.Line);
+        if (op.Item.Staff < 0 || op.Item.Staff >= line.StaffCount() || !line.Staff(op.Item.Staff)->PrintTrack ||
+            line.Staff(op.Item.Staff)->PrintTrack->TrackNr != track)
+            continue;
+        return MarkPaintedObject(op.Item, page, painted);
+    }
+    return {};
+}
+
+bool TScoreEditorBase::NoteNear(int32_t track, int32_t tick, int32_t &noteTick, int &key) const
+{
+    const TTrackHeader *header = Song() ? Song()->Track(track) : nullptr;
+    if (!header || !header->Parts)
+        return false;
+    // The first note-on from a tick before on, else the last one before.
+    bool after = false, before = false;
+    int32_t next = 0, previous = 0;
+    int nextKey = -1, previousKey = -1;
+    for (int p = 0; p < header->Parts->Count(); ++p) {
+        const TPart &part = *header->Parts->Part(p);
+        for (int c = 0; part.Notes && c < part.Notes->Count(); ++c) {
+            const TMidiCounter &counter = *part.Notes->Counter(c);
+            const int32_t at = part.PartStart + counter.Tick;
+            for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *counter.Msgs.Msg(m);
+                if (msg.EffectiveStatus() != 0x90 || msg.Data2 == 0)
+                    continue;
+                if (at >= tick - 1 && (!after || at < next)) {
+                    after = true;
+                    next = at;
+                    nextKey = msg.Data1;
+                } else if (at < tick - 1 && (!before || at > previous)) {
+                    before = true;
+                    previous = at;
+                    previousKey = msg.Data1;
+                }
+            }
+        }
+    }
+    if (!after && !before)
+        return false;
+    noteTick = after ? next : previous;
+    key = after ? nextKey : previousKey;
+    return true;
 }
 
 void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks)
@@ -382,6 +465,19 @@ const TRecording_Canvas &TScoreEditor::RecordPage(int page)
             Geometry()->RecordPage(page, *kept);
     }
     return *kept;
+}
+
+bool TScoreEditor::MarkNoteAt(int32_t track, int32_t tick, int key)
+{
+    const TBarPlace place = Song() ? PlaceOfScoreBar(ScorePositionBar(tick)) : TBarPlace{};
+    if (place.Page == 0)
+        return false;
+    const TMarkPlace mark = MarkDrawnNote(RecordPage(place.Page), place.Page, track, tick, key);
+    if (mark.Page == 0)
+        return false;
+    marks_.push_back(mark);
+    update();
+    return true;
 }
 
 bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where)

@@ -7,10 +7,13 @@
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
+#include "notation/harmonicalayout.h"
 #include "notation/notemap.h"
 #include "scoreeditor/scoreeditor.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/midimsg.h"
 #include "song/maps/keysigmap.h"
@@ -128,7 +131,7 @@ bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, 
     const TPageLineObject &line = Geometry()->Line(FHit.Page, FHit.Line);
     const TPageLineTrackObject &staff = *line.Staff(FHit.Staff);
     const TPrintTrackObject *printTrack = staff.PrintTrack;
-    if (!printTrack || printTrack->KeyType == 11 || printTrack->KeyType == 12)
+    if (!printTrack || printTrack->KeyType == 11 || (printTrack->KeyType == 12 && !printTrack->HarmonicaLayout))
         return false;
     TBarInfoObject &bar = *line.Bars->Bar(FHit.BarIndex);
     const TTickerResolution &ticks = Context()->Ticks();
@@ -200,7 +203,22 @@ bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, 
     int step = 0;
     NoteInsertStep(position, octave, step);
     int32_t k = 0;
-    if (type == 8) {
+    if (printTrack->KeyType == 12) {
+        // A button of the accordion: the written natural note, its row by
+        // the step (rows alternate in thirds), in the bellows' direction.
+        const int32_t notation = (octave - 1) * 12 + NoteInsertSemitone(step, 0);
+        if (notation < 0 || notation > 127)
+            return false;
+        const int32_t diatonic = (octave - 2) * 7 + step;
+        int row = (diatonic % 2 == 0 ? 1 : 0) + (FSecondBellowsOption ? 2 : 0);
+        uint8_t control = 0;
+        const uint8_t pitch = printTrack->HarmonicaLayout->ButtonToPitch(notation, row, false, FBellowsChange, control);
+        if (pitch == NoHarmonicaButton || pitch > 127)
+            return false;
+        k = pitch;
+        FNoteInfo.Tab = uint8_t(row);
+        FNoteInfo.BellowsChange = FBellowsChange;
+    } else if (type == 8) {
         const int32_t notation = (octave - 1) * 12 + NoteInsertSemitone(step, 0);
         const uint8_t mapped = printTrack->MapMidiKey(notation);
         if (notation < 0 || mapped == TNotenMap::Unmapped || mapped > 127)
@@ -220,4 +238,20 @@ bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, 
     FNotePoint = QPoint(box.Left + int32_t(std::trunc(bar.TickToX(tick, false) * ns)),
                         int32_t(std::nearbyint(topLine + fy * ns)));
     return true;
+}
+
+std::unique_ptr<TAttributeList> TScoreEditorBase::EnteredNoteAttributes(const TScoreHit &hit) const
+{
+    if (!Geometry() || !hit.Found() || hit.Page > Geometry()->PageCount())
+        return nullptr;
+    const TPageLineObject &line = Geometry()->Line(hit.Page, hit.Line);
+    const TPrintTrackObject *printTrack = hit.Staff < line.StaffCount() ? line.Staff(hit.Staff)->PrintTrack : nullptr;
+    if (!printTrack || printTrack->KeyType != 12 || !printTrack->HarmonicaLayout)
+        return nullptr;
+    auto attribute = std::make_unique<TNotenAttribut>(0);
+    attribute->ChgPress = FNoteInfo.BellowsChange;
+    attribute->SetTab(FNoteInfo.Tab);
+    auto list = std::make_unique<TAttributeList>();
+    list->Append(std::move(attribute));
+    return list;
 }

@@ -11,6 +11,9 @@
 #include "layout/scoredata.h"
 #include "scoreeditor/scoreeditorhost.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
+
 #include <cmath>
 
 namespace {
@@ -75,6 +78,74 @@ void TScoreEditor::DragScrollTo(QPoint view)
     ClampScroll();
     ScrollChangedNow();
     barCursor_.reset();
+    update();
+}
+
+// ---- Scrolling at the view's edges ----
+
+namespace {
+
+// Pixels from the view's edge where a held drag scrolls; the most a tick scrolls.
+constexpr int EdgeScrollBand = 16, EdgeScrollMost = 40;
+
+}  // namespace
+
+bool TScoreEditor::EdgeDragActive() const
+{
+    if (!gesture_.Active || dragScrolling_ || handlePressed_ || thumbnail_)
+        return false;
+    switch (FScreenWorkMode) {
+    case swm_MoveMode: return gesture_.Passed;
+    case swm_FrameMode: return true;
+    case swm_MarginMode: return margin_.Code != 0;
+    case swm_InsertMode: return PageObjectInsertMode();
+    default: return false;
+    }
+}
+
+QPoint TScoreEditor::EdgeScrollStep(QPoint view) const
+{
+    // Faster the further the pointer is into the band or beyond the edge.
+    const auto step = [](int at, int size) {
+        if (at < EdgeScrollBand)
+            return -std::min(EdgeScrollMost, 2 + (EdgeScrollBand - at) / 2);
+        if (at >= size - EdgeScrollBand)
+            return std::min(EdgeScrollMost, 2 + (at - (size - EdgeScrollBand)) / 2);
+        return 0;
+    };
+    return {step(view.x(), width()), step(view.y(), height())};
+}
+
+void TScoreEditor::FollowEdgeScroll()
+{
+    if (EdgeDragActive() && !EdgeScrollStep(lastMouse_).isNull()) {
+        if (!dragScrollTimer_.isActive())
+            dragScrollTimer_.start();
+    } else {
+        dragScrollTimer_.stop();
+    }
+}
+
+void TScoreEditor::EdgeScrollTick()
+{
+    const QPoint step = EdgeDragActive() ? EdgeScrollStep(lastMouse_) : QPoint();
+    const int32_t x0 = strip_.ScrollX, y0 = strip_.ScrollY;
+    strip_.ScrollX += step.x();
+    strip_.ScrollY += step.y();
+    ClampScroll();
+    if (strip_.ScrollX == x0 && strip_.ScrollY == y0) {
+        // Nothing to drag toward, or the strip's end.
+        dragScrollTimer_.stop();
+        return;
+    }
+    // The press point where it now shows, so that travel counts on the pages.
+    gesture_.PressView -= QPoint(strip_.ScrollX - x0, strip_.ScrollY - y0);
+    ScrollChangedNow();
+    barCursor_.reset();
+    // The drag follows to the point now under the held pointer.
+    QMouseEvent move(QEvent::MouseMove, QPointF(lastMouse_), QPointF(mapToGlobal(lastMouse_)), Qt::NoButton,
+                     Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    mouseMoveEvent(&move);
     update();
 }
 

@@ -461,6 +461,26 @@ void TScoreEditor::DeleteSelection()
 {
     if (FSelection.Count() == 0)
         return;
-    if (FSelection.Marked(0)->Kind == mkFreeObject)
+    if (FSelection.Marked(0)->Kind == mkFreeObject) {
         EditMarkedFreeObjects(true, false, currentPage_, 0, 0);
+        return;
+    }
+    // Notes, texts and symbols go as one step; the note after the last
+    // marked one on its track (else the one before) is marked next.
+    const TMarkedNotenObj *note = FSelection.LastMarkedNote();
+    const int32_t track = note ? note->Hit.Track : -1, from = note ? note->SourceTick : 0;
+    int32_t first = 0, last = -1;
+    const bool deleted = DeleteMarkedObjects(first, last);
+    ForgetSelection();
+    if (!deleted)
+        return;
+    if (TakeStaffFlagsChanged() || first > last)
+        Relayout();
+    else
+        RebuildSongBars(Song()->TaktArtList.BarAtTick(std::max(0, first)),
+                        Song()->TaktArtList.BarAtTick(std::max(0, last)));
+    int32_t tick = 0;
+    int key = -1;
+    if (track > 0 && NoteNear(track, from, tick, key))
+        MarkNoteAt(track, tick, key);
 }

@@ -17,6 +17,7 @@
 #include "layout/scoredata.h"
 #include "mididevices/tracksending.h"
 #include "scoreeditor/commandsupport.h"
+#include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "scoreeditor/lineeditor.h"
@@ -313,11 +314,11 @@ int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track)
     return -1;
 }
 
-void AuditionCommandKey(TTapeSong &song, int32_t track, int32_t key, int32_t velocity)
+void AuditionCommandKey(TScoreEditorBase &editor, int32_t track, int32_t key)
 {
-    const TTrackHeader *header = song.Track(track);
-    if (header)
-        PlayNoteOnDevice(*header, uint8_t(std::clamp(key, 1, 127)), uint8_t(std::clamp(velocity, 1, 127)), 150);
+    // Each command is a gesture of its own: the same key sounds again.
+    editor.ResetAudition();
+    editor.AuditionKey(track, std::clamp(key, 1, 127));
 }
 
 // ---- Queries ----
@@ -581,43 +582,30 @@ void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
 bool MarkNoteNear(TScoreEditorBase &editor, int32_t tick, int32_t track, int32_t lineIndex)
 {
     (void)lineIndex;
-    TTapeSong *song = CommandSong(editor);
-    const TTrackHeader *header = song ? song->Track(track) : nullptr;
-    if (!header)
+    int32_t noteTick = 0;
+    int key = -1;
+    if (!editor.NoteNear(track, tick, noteTick, key))
         return false;
-    // The next note-on at or after the tick, else the last one before it.
-    int32_t best = -1, bestKey = -1, bestPart = -1;
-    int32_t before = -1, beforeKey = -1, beforePart = -1;
-    for (int p = 0; p < header->Parts->Count(); ++p) {
-        const TPart &part = *header->Parts->Part(p);
-        const TMidiCounterColl &notes = *part.Notes;
-        for (int i = 0; i < notes.Count(); ++i) {
-            const TMidiCounter &c = *notes.Counter(i);
-            const int32_t at = part.PartStart + c.Tick;
-            for (int j = 0; j < c.Msgs.Count(); ++j) {
-                const TMidiMsg &m = *c.Msgs.Msg(j);
-                if (m.EffectiveStatus() != 0x90 || m.Data2 == 0)
-                    continue;
-                if (at >= tick - 1 && (best < 0 || at < best))
-                    best = at, bestKey = m.Data1, bestPart = p;
-                if (at < tick && at >= before)
-                    before = at, beforeKey = m.Data1, beforePart = p;
-            }
-        }
-    }
-    if (best < 0)
-        best = before, bestKey = beforeKey, bestPart = beforePart;
-    if (best < 0)
-        return false;
+    if (editor.MarkNoteAt(track, noteTick, key))
+        return true;
+    // Not drawn where the editor shows now (off the line, or not laid out
+    // yet): marked by its place in the song, drawn marked once laid out.
+    const TTrackHeader &header = *CommandSong(editor)->Track(track);
+    int partIndex = 0;
+    for (int p = 1; p < header.Parts->Count(); ++p)
+        if (header.Parts->Part(p)->PartStart <= noteTick)
+            partIndex = p;
     TScoreHitRec hit;
     hit.Track = track;
-    hit.PartIndex = bestPart;
-    hit.Tick = hit.PositionKey = best;
-    hit.Key = uint8_t(bestKey);
+    hit.PartIndex = partIndex;
+    hit.Tick = hit.PositionKey = noteTick;
+    hit.Key = uint8_t(key);
     hit.EditorE = CommandStaffOfTrack(editor, track);
     auto item = std::make_unique<TMarkedNotenObj>(hit);
-    item->Key = uint8_t(bestKey);
-    item->SourceTick = best;
+    item->Key = uint8_t(key);
+    item->SourceTick = noteTick;
     editor.Selection().InsertMarked(std::move(item));
+    if (auto *page = dynamic_cast<TScoreEditor *>(&editor))
+        page->ShowMarkedNotes();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -16,6 +17,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/attributes.h"
 #include "song/events/midimsg.h"
 #include "song/maps/timesigmap.h"
 #include "document/markedlist.h"
@@ -63,6 +65,8 @@ TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbna
     layoutTimer_.setInterval(0);
     connect(&layoutTimer_, &QTimer::timeout, this, [this] { LayOutIdle(); });
     connect(&holdTimer_, &QTimer::timeout, this, [this] { update(); });
+    dragScrollTimer_.setInterval(30);
+    connect(&dragScrollTimer_, &QTimer::timeout, this, [this] { EdgeScrollTick(); });
 }
 
 TScoreEditor::~TScoreEditor() = default;
@@ -873,15 +877,76 @@ void TScoreEditor::Relayout()
 {
     if (!Pages())
         return;
-    // What was marked may be gone or elsewhere now: the selection goes.
+    // What was marked may be gone or elsewhere now: the selection goes, the
+    // marked notes are found again where the song holds them.
+    const std::vector<TNoteMarkKey> keptNotes = MarkedNoteKeys();
     ForgetSelection();
     RebuildPages(true);
+    MarkNotesAgain(keptNotes);
+}
+
+std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
+{
+    std::vector<TNoteMarkKey> keys;
+    for (int i = 0; i < FSelection.Count(); ++i)
+        if (FSelection.Marked(i)->Kind == mkNote) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+            keys.push_back({note.Track(), note.SourceTick, note.Key});
+        }
+    return keys;
+}
+
+void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
+{
+    for (const TNoteMarkKey &key : keys) {
+        const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
+        bool shown = false;
+        static const std::vector<TRecordedOperation> notPainted;
+        const TRecording_Canvas *painted = place.Page && Geometry() ? &RecordPage(place.Page) : nullptr;
+        for (const TRecordedOperation &op : painted ? painted->Operations() : notPainted) {
+            const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
+            if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
+                continue;
+            const TBarPlace at = PlaceOfScoreBar(op.Item.Bar);
+            const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
+            if (!line || op.Item.Staff < 0 || op.Item.Staff >= line->StaffCount() ||
+                !line->Staff(op.Item.Staff)->PrintTrack || line->Staff(op.Item.Staff)->PrintTrack->TrackNr != key.Track)
+                continue;
+            shown = std::any_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }) ||
+                    MarkPainted(op.Item, place.Page, *painted);
+            break;
+        }
+        // Not laid out yet: marked without a mark.
+        TPart *part = nullptr;
+        TScoreHitRec hit;
+        if (!shown && Song() && Song()->Track(key.Track) &&
+            Song()->Track(key.Track)->PartAtTick(key.SourceTick, part, hit.PartIndex)) {
+            hit.Track = key.Track;
+            hit.Tick = hit.PositionKey = key.SourceTick;
+            hit.Key = uint8_t(key.Key);
+            hit.EditorE = Score() ? Score()->PrintTrackIndexOf(key.Track) : -1;
+            auto note = std::make_unique<TMarkedNotenObj>(hit);
+            note->Key = uint8_t(key.Key);
+            note->SourceTick = key.SourceTick;
+            FSelection.InsertMarked(std::move(note));
+        }
+    }
+    update();
+}
+
+void TScoreEditor::ShowMarkedNotes()
+{
+    const std::vector<TNoteMarkKey> keys = MarkedNoteKeys();
+    ForgetSelection();
+    MarkNotesAgain(keys);
 }
 
 bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
 {
     if (!Pages())
         return true;
+    // Marked notes stay marked where the edit left them.
+    const std::vector<TNoteMarkKey> keptNotes = MarkedNoteKeys();
     ForgetSelection();
     const int before = strip_.PageCount;
     // The pictures of the pages whose lines or tops change paint those lines
@@ -890,8 +955,11 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     const double noteSize = Pages()->NoteSize();
     for (int p = 1; p <= Pages()->PageCount(); ++p)
         signatures.push_back(PageSignature(p));
+    // The pages in view are laid out again now, the rest when shown or in idle time.
+    int firstShown = 0, lastShown = -1;
+    strip_.VisiblePages(firstShown, lastShown);
     try {
-        Pages()->Relayout(firstBar, lastBar);
+        Pages()->Relayout(firstBar, lastBar, std::max(lastShown + 1, 1));
     } catch (const std::exception &e) {
         FailedLayout(e);
         return true;
@@ -915,6 +983,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     barCursor_.reset();
     hoverHit_ = {};
     ApplyLayoutChange(before);
+    MarkNotesAgain(keptNotes);
     return Pages()->PageCount() != before;
 }
 
@@ -956,7 +1025,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
         step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
     TNoteList notes;
     auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
-                                           uint16_t(0), nullptr, -1);
+                                           uint16_t(0), EnteredNoteAttributes(hit).get(), -1);
     notes.push_back(std::move(note));
     const size_t before = size_t(step->Items.Count());
     DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
@@ -1064,6 +1133,8 @@ void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t 
     const bool hit = LocateStaffAt(page, x, y);
     if (hit)
         host_.PointerOver(FHit);
+    if (!shift && !ctrl && PressMarkHandle(page, x, y))
+        return;
     bool onMarked = false;
     if (!shift && MarkObjectAt(page, x, y, ctrl, onMarked)) {
         if (!onMarked || !FSelection.Focus || !hit)
@@ -1134,7 +1205,9 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
                 gesture_.Passed = true;
             if (!gesture_.Passed)
                 break;
-            if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
+            if (gesture_.Mark >= 0)
+                DragMarkHandle(x, y);
+            else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18)
                 DragPageObjects(page, x, y);
             else
                 DragTo(page, x, y, event->modifiers());
@@ -1165,6 +1238,7 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
         case swm_MarginMode: MoveMargin(page == gesture_.Page ? page : 0, x, y, true); break;
         default: break;
         }
+        FollowEdgeScroll();
         return;
     }
     // The cursor: a page handle, beside the contents, or what the mode shows.
@@ -1207,6 +1281,7 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     lastMouse_ = event->position().toPoint();
     StopTimer();
+    dragScrollTimer_.stop();
     if (event->button() == Qt::RightButton) {
         PopupAt(lastMouse_, Qt::RightButton);
         return;
@@ -1241,7 +1316,9 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
     switch (FScreenWorkMode) {
     case swm_MoveMode:
         FScreenWorkMode = swm_SelectMode;
-        if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
+        if (gesture_.Mark >= 0) {
+            ReleaseMarkHandle();
+        } else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
             ReleasePageObjects(page, x, y, event->modifiers());
         } else if (gesture_.Passed) {
             gesture_.Copy = event->modifiers() & Qt::ControlModifier;
@@ -1336,6 +1413,7 @@ void TScoreEditor::ModifierKeyUp(int key)
     if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
         gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
         gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
         update();
     }
 }

@@ -117,6 +117,9 @@ public:
     int CurrentArrangement() const override { return arrangement_; }
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     void Relayout() override;
+    // The marked notes marked again on the layout as it is now, each with
+    // its mark shown (a note a command marked has none until then).
+    void ShowMarkedNotes();
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     // After an edit or its undo reported song bars first..last.
     void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
@@ -136,6 +139,8 @@ public:
     // The marked objects where they are drawn, in page units.
     using TMarkShown = TMarkPlace;
     const std::vector<TMarkShown> &Marks() const { return marks_; }
+    // The note of the key (-1 any) starting at the song tick on the track marked, where it is drawn.
+    bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
     // Ctrl pressed or released while a gesture runs (the form's key handlers).
     void ModifierKeyDown(int key);
     void ModifierKeyUp(int key);
@@ -228,15 +233,23 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // A marked note as the song holds it, to be found again on a new layout.
+    struct TNoteMarkKey {
+        int32_t Track = 0, SourceTick = 0;
+        int Key = 0;
+    };
+    std::vector<TNoteMarkKey> MarkedNoteKeys() const;
+    void MarkNotesAgain(const std::vector<TNoteMarkKey> &keys);
     // A press and what follows it until the release.
     struct TGesture {
         bool Active = false;
         int Page = 0;               // the press page
         int32_t PressX = 0, PressY = 0, LastX = 0, LastY = 0;   // page units
-        QPoint PressView;           // view pixels
+        QPoint PressView;           // view pixels, kept on the press point as the view scrolls
         bool Passed = false;        // beyond the drag threshold
         bool Frame = false;         // a rubber band
         uint8_t Target = 0;         // what a drag carries (press targets)
+        int Mark = -1;              // the mark whose frame handle is dragged
         bool Copy = false;
         // A dragged selection's anchor: the grabbed object's tick, key and staff.
         int32_t GrabTick = 0, DropTick = 0;
@@ -267,6 +280,12 @@ private:
     int PageHandleAt(int page, int32_t x, int32_t y) const;
     void ApplyPageHandle(int page, int handle);
     void DragScrollTo(QPoint view);
+    // A drag held at the view's edge scrolls the strip toward it, the drag
+    // following to the point under the pointer (the drag-scroll timer).
+    bool EdgeDragActive() const;
+    QPoint EdgeScrollStep(QPoint view) const;
+    void FollowEdgeScroll();
+    void EdgeScrollTick();
     // The handle (1 to 8) of the marked object's frame at the point, 0 none.
     int FreeObjectHandleAt(int page, int32_t x, int32_t y);
     int32_t HandleReach() const;
@@ -322,6 +341,10 @@ private:
     // Dragging.
     void DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     bool DropMarked();
+    // A frame handle of a marked symbol pressed, dragged and released (its size changed).
+    bool PressMarkHandle(int page, int32_t x, int32_t y);
+    void DragMarkHandle(int32_t x, int32_t y);
+    void ReleaseMarkHandle();
     // Note input and text placing.
     bool NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     int32_t TextTickAt(int32_t x, bool snapToNotes) const;
@@ -375,6 +398,7 @@ private:
     QRect stepCursor_;   // page units on the current page; empty: none
     QTimer layoutTimer_;
     QTimer holdTimer_;
+    QTimer dragScrollTimer_;
     std::vector<int> changedPages_;
     bool layoutFailed_ = false;
 };

@@ -28,6 +28,7 @@
 
 class QLabel;
 class QLineEdit;
+class TAttributeList;
 class TBarInfoObject;
 class TBitmap_Canvas;
 class TMacroObject;
@@ -240,6 +241,9 @@ public:
     // The attributes a new note gets in the part; nullptr when it needs none.
     std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
+    // What a note entered on the hit staff carries: on an accordion staff the
+    // row and bellows direction of the button pressed; nullptr otherwise.
+    std::unique_ptr<TAttributeList> EnteredNoteAttributes(const TScoreHit &hit) const;
     TPlayMIDIMsgInfos &NoteInfo() { return FNoteInfo; }
     TMarkedList &Selection() { return FSelection; }
     TScoreEditorHost &Host() const { return host_; }
@@ -267,6 +271,19 @@ public:
     // marked object grabs the selection: onMarked); marks follows the marks.
     bool MarkObjectAt(const TRecording_Canvas &painted, int page, int32_t x, int32_t y, bool ctrl, bool &onMarked,
                       std::vector<TMarkPlace> &marks);
+    // The note of the key (-1 any) starting at the song tick on a staff of
+    // the track marked, where the page painted it; Page 0 when not drawn there.
+    TMarkPlace MarkDrawnNote(const TRecording_Canvas &painted, int page, int32_t track, int32_t tick, int key);
+    // The track's first note from the tick on, else its last note before it:
+    // its song tick and key; false when the track has none.
+    bool NoteNear(int32_t track, int32_t tick, int32_t &noteTick, int &key) const;
+    // The note of the key (-1 any) starting at the song tick on the track
+    // marked, with its mark where the editor draws it; false when not drawn.
+    virtual bool MarkNoteAt(int32_t track, int32_t tick, int key)
+    {
+        (void)track, (void)tick, (void)key;
+        return false;
+    }
     // What lies wholly inside the frame marked too.
     void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
     // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.
@@ -313,6 +330,8 @@ public:
     // The marked symbol the mark shows resized by a handle drag that ended
     // at x after travelling dx, dy (editor units), as one undo step.
     bool ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy);
+    // The mark's area with the sides the handle moves shifted by the travel: the resize feedback.
+    static QRect ResizedMarkArea(QRect area, int handle, QPoint travel);
     // The key sounds briefly on the track's device (150 ms), unless it
     // sounded last for this gesture; a new gesture starts with ResetAudition.
     void AuditionKey(int32_t track, int key);

@@ -1047,6 +1047,11 @@ void TScoreEditorForm::PointerOver(const TScoreHit &)
 {
 }
 
+const TInstrLib *TScoreEditorForm::AuditionLibrary() const
+{
+    return owner_.Host() ? owner_.Host()->AuditionLibrary() : nullptr;
+}
+
 // ---- The tool state ----
 
 TScoreToolState ScoreToolStateOf(const TSongViewState &state)

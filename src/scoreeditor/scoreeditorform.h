@@ -177,6 +177,7 @@ public:
     void ShowMessage(int captionId, int textId) override;
     void ShowError(const std::string &text) override;
     void PointerOver(const TScoreHit &hit) override;
+    const TInstrLib *AuditionLibrary() const override;
 
     // ---- The line editor's host ----
     void LineShown(int32_t firstBar, int32_t endBar) override;
@@ -203,8 +204,8 @@ public:
     // A remote-control message of step input; nothing unless active.
     void HandleRemoteCommand(uint32_t message, bool active, const TMidiCmdInterpreter *patterns);
     void HideInlineEdit();
-    void ShowEditorPopup(QPoint screen);
-    void ShowBarPopup(QPoint screen);
+    void ShowEditorPopup(QPoint screen) override;
+    void ShowBarPopup(QPoint screen) override;
     void ShowHiddenBarsMenu(QPoint screen, int32_t count, int place);
     void ShowObjectPopup(QPoint screen);
     // The page editor's clicks: the menu it asks for, enabled by what it found.

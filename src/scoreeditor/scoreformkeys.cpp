@@ -263,14 +263,29 @@ void RemoteStepForward(TScoreEditorForm &form, TScoreEditorBase &editor, uint32_
     form.StepMove(editor.NoteLength(), -1);
 }
 
+// A step note struck or released at the engine position: with every key
+// released the play position shows the tick, while keys are held the hit
+// line follows them.
+void RemoteStepNote(TScoreEditorForm &form, TScoreEditorBase &editor, bool on, uint32_t message)
+{
+    const int32_t tick = RemoteEnginePosition(form);
+    StepNote(editor, on, tick, int32_t((message >> 16) & 0xFF), int32_t((message >> 8) & 0xFF));
+    if (StepNotesHeld(editor) == 0) {
+        form.SetPlayPosition(tick, false);
+    } else {
+        editor.RebuildHitLineBars();
+        editor.update();
+    }
+}
+
 void RemoteNoteOn(TScoreEditorForm &form, TScoreEditorBase &editor, uint32_t message)
 {
-    StepNote(editor, true, RemoteEnginePosition(form), int32_t((message >> 16) & 0xFF), int32_t((message >> 8) & 0xFF));
+    RemoteStepNote(form, editor, true, message);
 }
 
 void RemoteNoteOff(TScoreEditorForm &form, TScoreEditorBase &editor, uint32_t message)
 {
-    StepNote(editor, false, RemoteEnginePosition(form), int32_t((message >> 16) & 0xFF), int32_t((message >> 8) & 0xFF));
+    RemoteStepNote(form, editor, false, message);
 }
 
 constexpr TRemoteStepCommand RemoteTable[] = {
@@ -373,10 +388,19 @@ void TScoreEditorForm::StepMove(int32_t ticks, int noteValue)
     const bool back = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     const int32_t position = RemoteEnginePosition(*this);
     const int32_t target = std::max(0, back ? position - ticks : position + ticks);
-    owner_.MoveStartPosition(target);
+    // The score view's own editors set the song window's position; any
+    // other goes the sequencer view's way.
+    if (editorMode_ == 4 || editorMode_ == 6)
+        owner_.MoveStartPosition(target);
+    else if (TScoreFormHost *host = owner_.Host())
+        host->GotoPosition(target);
     if (noteValue != -1)
         ToolBoxes().SetNoteValue(noteValue);
     StepNotesTo(*editor, RemoteEnginePosition(*this));
+    if (StepNotesHeld(*editor) > 0) {
+        editor->RebuildHitLineBars();
+        editor->update();
+    }
 }
 
 void TScoreEditorForm::HandleRemoteCommand(uint32_t message, bool active, const TMidiCmdInterpreter *patterns)

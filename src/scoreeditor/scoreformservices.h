@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class TInstrLib;
 class TNoteMsg;
 class TTapeSong;
 class TUndoBasisObject;
@@ -26,6 +27,14 @@ public:
     virtual int32_t PlayPosition() const = 0;
     // The engine to the tick; tempo and position shown in the main window.
     virtual void Locate(int32_t tick) = 0;
+    // The sequencer view's way to a position: while stopped its panels
+    // take the tick as the start position; the engine is located always.
+    virtual void GotoPosition(int32_t tick)
+    {
+        if (!IsPlaying())
+            SetStartPosition(tick);
+        Locate(tick);
+    }
     virtual void UpdateEditMenus() = 0;
     virtual void EnableBeatMenus(bool enable) = 0;
     virtual void SetStepRecording(int mode) = 0;
@@ -41,6 +50,8 @@ public:
     virtual void EnableExportMenus(int mode) = 0;
     virtual void UpdateLayoutMenus(int mode, bool hasLayout) = 0;
     virtual void FocusMainPanel() = 0;
+    // The instrument library the editors sound entered and dragged notes through; null: silent.
+    virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
 };
 
 // The bar commands the score view hands up.

@@ -12,8 +12,12 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
+#include "layout/barspacing.h"
+#include "engine/scorepages.h"
 #include "layout/noteitem.h"
+#include "layout/pagelines.h"
 #include "layout/printtrack.h"
+#include "layout/scoredata.h"
 #include "notation/harmonicalayout.h"
 #include "scoreeditor/commandsupport.h"
 #include "scoreeditor/scoreeditorbase.h"
@@ -61,10 +65,44 @@ TMarkedNotenObj *FirstMarkedNote(TScoreEditorBase &editor)
 
 void AuditionMarkedNote(TScoreEditorBase &editor, const TMarkedNotenObj &item, int32_t key)
 {
-    TPart *part = nullptr;
-    int32_t tick = 0;
-    const TMidiMsg *on = MarkedNoteOn(editor, item, part, tick);
-    AuditionCommandKey(*CommandSong(editor), item.Track(), std::clamp(key, 1, 127), on ? on->Data2 : 100);
+    AuditionCommandKey(editor, item.Track(), key);
+}
+
+// The grid of text steps: the editor's grid, at most an eighth note.
+int32_t TextStepGrid(TScoreEditorBase &editor, const TTickerResolution &ticks)
+{
+    return std::max<int32_t>(1, editor.Grid() > 0 ? std::min<int32_t>(editor.Grid(), ticks.Eighth) : ticks.Eighth);
+}
+
+// The laid-out bar that shows the song tick: on the editor's pages, else in
+// its score; null when none is laid out.
+const TBarInfoObject *BarShowingTick(TScoreEditorBase &editor, int32_t tick)
+{
+    if (const TScorePages *pages = editor.Pages())
+        for (int p = 1; p <= pages->PageCount(); ++p)
+            for (int l = 0; l < pages->LineCount(p); ++l) {
+                TBarInfoObject *bar = nullptr;
+                TPageLineTrackObject *staff = nullptr;
+                pages->Line(p, l).FindBarAtTick(tick, bar, staff);
+                if (bar)
+                    return bar;
+            }
+    const TScoreData *score = CommandScore(editor);
+    return score ? score->FindBarAtTick(tick) : nullptr;
+}
+
+// The spacing entry of the bar holding the song tick that lies next to it in
+// the direction, closer than g; false when there is none.
+bool SnapToBarSpacing(TScoreEditorBase &editor, int32_t tick, bool forward, int32_t g, int32_t &target)
+{
+    const TBarInfoObject *bar = BarShowingTick(editor, tick);
+    if (!bar)
+        return false;
+    const TSpaceObject *entry = forward ? bar->Entries.FindAtOrAfter(tick + 1) : bar->Entries.FindAtOrBefore(tick - 1);
+    if (!entry || std::abs(entry->Tick - tick) >= g)
+        return false;
+    target = entry->Tick;
+    return true;
 }
 
 }  // namespace
@@ -89,7 +127,7 @@ int32_t AccordionKeyStep(TScoreEditorBase &editor, const TMarkedNotenObj &item, 
         if (const TNotenAttribut *a = on->Attributes->GetNotenAttribut(p))
             row = a->Tab;
     int pitch = on->Data1;
-    bool push = !on->GetChgPress(p);
+    bool push = on->GetChgPress(p);   // set: push
     staff->HarmonicaLayout->ShiftButton(steps, pitch, push, row);
     return pitch - on->Data1;
 }
@@ -150,8 +188,20 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
         MoveMarkedStaffSymbols(*record, *song, p, step, dy, dx, false, snap, marked);
     if (marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText))
         MoveMarkedStaffTexts(*record, *song, p, step, dy, dx, false, snap, marked);
-    if (marked.ContainsKind(mkLyric) && dx != 0)
-        DoMoveMarkedTexts(*record, *song, CommandScore(editor), dx, marked);
+    if (marked.ContainsKind(mkLyric) && dx != 0) {
+        // A single lyric lands on the bar's spacing when that lies closer than the grid.
+        const auto lyrics = marked.ItemsOfFirstGroup(mkLyric);
+        int32_t lyricDx = dx, target = 0;
+        if (lyrics.size() == 1) {
+            const auto &lyric = *static_cast<TMarkedStringObj *>(lyrics.front());
+            const TPart *part = song->GetPart(lyric.Hit.Track, lyric.Hit.PartIndex);
+            const int32_t tick = part ? part->PartStart + lyric.EntryTick : lyric.Hit.Tick;
+            if (SnapToBarSpacing(editor, tick, dx > 0, TextStepGrid(editor, TTickerResolution(song->ppQTickerRes)),
+                                 target))
+                lyricDx = target - tick;
+        }
+        DoMoveMarkedTexts(*record, *song, CommandScore(editor), lyricDx, marked);
+    }
     CommitCommandStep(editor, std::move(record), true);
 }
 
@@ -160,17 +210,19 @@ void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
     TTapeSong *song = CommandSong(editor);
     if (!song || (kind != mkChordText && kind != mkKaraoke))
         return;
-    const TTickerResolution ticks(song->ppQTickerRes);
-    const int32_t g = std::max<int32_t>(1, editor.Grid() > 0 ? std::min<int32_t>(editor.Grid(), ticks.Eighth)
-                                                                : ticks.Eighth);
+    const int32_t g = TextStepGrid(editor, TTickerResolution(song->ppQTickerRes));
     auto record = NewCommandStep(MoveText);
-    for (TMarkedObjBase *item : editor.Selection().ItemsOfFirstGroup(kind)) {
+    const auto items = editor.Selection().ItemsOfFirstGroup(kind);
+    for (TMarkedObjBase *item : items) {
         TStrCounter *entry = static_cast<TMarkedStringObj *>(item)->Entry();
         if (!entry)
             continue;
         const int32_t tick = entry->Tick;
         const int32_t base = tick / g * g;
         int32_t target = forward ? (tick >= base ? base + g : base) : (base >= tick ? base - g : base);
+        // A single karaoke text lands on the bar's spacing when that lies closer.
+        if (kind == mkKaraoke && items.size() == 1)
+            SnapToBarSpacing(editor, tick, forward, g, target);
         target = std::max<int32_t>(0, target);
         if (target == tick)
             continue;

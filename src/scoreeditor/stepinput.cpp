@@ -8,9 +8,13 @@
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "foundation/tickresolution.h"
+#include "layout/printtrack.h"
+#include "notation/harmonicalayout.h"
 #include "scoreeditor/commandsupport.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "song/document/undostore.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
 #include "song/events/midimsg.h"
 
 #include <QObject>
@@ -27,6 +31,9 @@ struct TStepHeld {
     int32_t PartIndex = -1;  // the part of the step track it was struck in
     int32_t Length = 0;      // shown length
     int32_t StepOffset = 0;  // how far the position moved on past the strike
+    bool Push = true;        // accordion staff: bellows direction and row
+    int Row = 0;
+    bool Accordion = false;
 };
 
 // The step state of one editor, owned by it.
@@ -61,6 +68,13 @@ bool InsertHeldNote(TScoreEditorBase &editor, int32_t track, const TStepHeld &he
     TNoteList notes;
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(held.Key), uint8_t(std::clamp(held.Velocity, 1, 127)),
                                                uint8_t(64), start, length, uint16_t(0), nullptr, -1));
+    if (held.Accordion && (held.Push || held.Row != 0)) {
+        auto attribute = std::make_unique<TNotenAttribut>(editor.CurrentArrangement());
+        attribute->ChgPress = held.Push;   // set: push
+        attribute->Tab = uint8_t(held.Row);
+        notes.back()->Attributes = std::make_unique<TAttributeList>();
+        notes.back()->Attributes->Append(std::move(attribute));
+    }
     DoNoteListEditInto(song, record, 1, notes, part, track);
     return true;
 }
@@ -106,7 +120,14 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
         if (held.Key == key)
             return;
     const TTickerResolution ticks(song->ppQTickerRes);
-    state.Held.push_back({key, tick, velocity, index, ticks.ThirtySecond, 0});
+    TStepHeld held{key, tick, velocity, index, ticks.ThirtySecond, 0};
+    // On an accordion staff the velocity picks the bellows and the row.
+    const TPrintTrackObject *staff = CommandStaff(editor, state.PrintTrack);
+    if (staff && staff->KeyType == 12 && staff->HarmonicaLayout) {
+        held.Accordion = true;
+        staff->HarmonicaLayout->DecodeStepVelocity(key, velocity, held.Push, held.Row);
+    }
+    state.Held.push_back(held);
 }
 
 void StepNotesTo(TScoreEditorBase &editor, int32_t tick)

@@ -227,8 +227,12 @@ void TScoreEditor::ReleaseInsert(int page, int32_t x, int32_t y)
     const bool onTarget = page == gesture_.Page && LocateStaffAt(page, x, y);
     ShowFeedbackAt(page, x, y, false);
     if (FScreenSubInsertMode == sum_Noten) {
-        if (onTarget && gesture_.NoteReady)
-            InsertNote(gesture_.NoteHit, gesture_.NoteTick, gesture_.NoteKey, FNoteLength);
+        // The note entered becomes the selection.
+        if (onTarget && gesture_.NoteReady &&
+            InsertNote(gesture_.NoteHit, gesture_.NoteTick, gesture_.NoteKey, FNoteLength)) {
+            ForgetSelection();
+            MarkNoteAt(gesture_.NoteHit.Track, gesture_.NoteTick, gesture_.NoteKey);
+        }
         gesture_.NoteReady = false;
         return;
     }

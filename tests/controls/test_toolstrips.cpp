@@ -5,6 +5,9 @@
 #include "support/golden.h"
 
 #include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace controltest;
@@ -170,6 +173,41 @@ TEST(MultiToolBttn, APressInTheEmptyCellChoosesNothing)
     Release(strip, {40, 90});
     EXPECT_EQ(strip.GetCheckedBttn(), -1);
     EXPECT_EQ(checked.count(), 0);
+}
+
+// A button disabled alone is chosen neither by the pointer nor by the
+// keyboard; the others are, and the button comes back when enabled.
+TEST(MultiToolBttn, ADisabledButtonIsNotChosen)
+{
+    ShownForm form;
+    TC2_MultiToolBttn strip(&form);
+    Load(strip, 4, 2, bkCheckBttn, true);
+    strip.SetBttnEnabled(2, false);
+    std::vector<int> events;
+    QObject::connect(&strip, &TC2_ToolBttnBase::OnBttnChecked, [&](int n) { events.push_back(n); });
+    struct TStep {
+        const char *What;
+        std::function<void()> Act;
+        std::vector<int> Events;
+    };
+    const TStep steps[] = {
+        {"clicked", [&] { Press(strip, {30, 5}); Release(strip, {30, 5}); }, {}},
+        {"by the keyboard", [&] {
+             strip.setFocus();
+             QTest::keyClick(&strip, Qt::Key_Right);
+             QTest::keyClick(&strip, Qt::Key_Space);
+         }, {}},
+        {"the next one clicked", [&] { Press(strip, {5, 30}); Release(strip, {5, 30}); }, {3}},
+        {"enabled again", [&] {
+             strip.SetBttnEnabled(2, true);
+             Press(strip, {30, 5});
+             Release(strip, {30, 5});
+         }, {3, 2}},
+    };
+    for (const TStep &step : steps) {
+        step.Act();
+        EXPECT_EQ(events, step.Events) << step.What;
+    }
 }
 
 TEST(MultiToolBttn, HintsComeFromTheHintListLines)

@@ -662,6 +662,23 @@ std::vector<TOperationCase> ScoreCases()
         cases.push_back({"line layout code " + std::to_string(code), [=](TTapeSong &song) {
             return DoShiftLineLayout(song, code, 0, code == 16 ? -7 : 7, 0, 1);
         }});
+    cases.push_back({"line infos made for a line's indent", [](TTapeSong &song) {
+        // Two lines past the stored ones, the second one's staff hidden.
+        const TScoreData &score = *ArrangementScore(song, 0);
+        std::vector<std::unique_ptr<TLineInfoObject>> infos;
+        for (bool visible : {true, false}) {
+            auto info = std::make_unique<TLineInfoObject>();
+            auto single = std::make_unique<TSingleLineInfoObject>(1);
+            single->Visible = visible;
+            info->Singles->Add(std::move(single));
+            infos.push_back(std::move(info));
+        }
+        const int32_t line = score.LineList->Count() + 1;
+        auto added = DoAddLineInfos(song, 0, std::move(infos));
+        auto record = DoShiftLineLayout(song, 14, 0, 9, 0, line);
+        record->Items.Insert(0, std::move(added));
+        return record;
+    }});
     cases.push_back({"break mark made", [](TTapeSong &song) {
         return DoShiftLineLayout(song, 15, 0, 12, Bar(song, 5), 0);
     }});

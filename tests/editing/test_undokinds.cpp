@@ -25,6 +25,7 @@ const TMake Global = [](uint8_t kind) { return std::make_unique<TUndoGlobalObjec
 const TMake Takt = [](uint8_t kind) { return std::make_unique<TUndoTaktObject>(13310, kind, 0); };
 const TMake Part = [](uint8_t kind) { return std::make_unique<TUndoPartObject>(13310, kind, 0); };
 const TMake Page = [](uint8_t kind) { return std::make_unique<TUndoPageObject>(13310, kind, 0); };
+const TMake LineInfos = [](uint8_t) { return std::make_unique<TUndoLineInfosObject>(13236, 0); };
 const TMake Band = [](uint8_t) { return TUndoBandObject::CreateTranspose(13366, 9, 2); };
 
 }   // namespace
@@ -40,7 +41,7 @@ TEST(UndoKinds, EachKindTakesItsRecordClassesOnly)
         {0, Plain, true},   {0, Noten, true},   {1, Global, true},  {1, Takt, true},   {1, Noten, false},
         {2, Plain, false},  {3, Part, true},    {3, Noten, false},  {4, Noten, true},  {4, Plain, false},
         {5, Noten, true},   {5, Global, false}, {6, Plain, true},   {7, Noten, true},  {8, Noten, true},
-        {9, Noten, true},   {9, Takt, false},   {10, Plain, false}, {11, Noten, true}, {11, Page, true},
+        {9, Noten, true},   {9, Takt, false},   {10, Plain, false}, {11, Noten, true}, {11, Page, true},  {11, LineInfos, true}, {1, LineInfos, false},
         {11, Takt, false},  {12, Noten, true},  {13, Band, true},   {14, Plain, false}, {16, Takt, true},
         {16, Noten, false}, {17, Plain, false}, {200, Noten, false},
     };

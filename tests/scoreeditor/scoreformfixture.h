@@ -32,6 +32,11 @@ public:
         Position = tick;
         Calls.push_back("locate " + std::to_string(tick));
     }
+    void GotoPosition(int32_t tick) override
+    {
+        Calls.push_back("goto " + std::to_string(tick));
+        TScoreFormHost::GotoPosition(tick);
+    }
     void UpdateEditMenus() override {}
     void EnableBeatMenus(bool) override {}
     void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }

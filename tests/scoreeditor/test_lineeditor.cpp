@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
@@ -915,6 +917,12 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
         TPart *part = nullptr;
         ASSERT_TRUE(track.Parts->FindPartAtTick(bar3, part));
         EXPECT_TRUE(HasNote(*part, bar3 + entry.Offset, key, entry.Sounding)) << entry.Tool;
+        // The note entered is marked alone.
+        ASSERT_EQ(e.Selection().Count(), 1);
+        ASSERT_EQ(e.Selection().Marked(0)->Kind, mkNote);
+        const auto &entered = static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0));
+        EXPECT_EQ(entered.Key, key);
+        EXPECT_EQ(entered.SourceTick, bar3 + entry.Offset);
         EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "note " + std::to_string(entry.Tool)));
     }
     // A dynamic on the staff is one step; one released in the ruler goes.
@@ -937,8 +945,22 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
     QTest::mouseClick(&e, Qt::LeftButton, {}, notes[1]);
     QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, notes[2]);
     ASSERT_EQ(e.Selection().Count(), 2);
+    const TMarkedNotenObj *lastMarked = e.Selection().LastMarkedNote();
+    ASSERT_NE(lastMarked, nullptr);
+    const int32_t lastTick = lastMarked->SourceTick;
     e.DeleteSelection();
-    EXPECT_EQ(e.Selection().Count(), 0);
+    // The track's next note from the last marked one on is marked.
+    int32_t next = INT32_MAX;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        for (int c = 0; c < part.Notes->Count(); ++c)
+            for (int m = 0; m < part.Notes->Counter(c)->Msgs.Count(); ++m)
+                if (const TMidiMsg &msg = *part.Notes->Counter(c)->Msgs.Msg(m);
+                    msg.EffectiveStatus() == 0x90 && msg.Data2 > 0 && part.PartStart + part.Notes->Counter(c)->Tick >= lastTick - 1)
+                    next = std::min(next, part.PartStart + part.Notes->Counter(c)->Tick);
+    }
+    ASSERT_EQ(e.Selection().Count(), 1);
+    EXPECT_EQ(static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).SourceTick, next);
     EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "notes deleted"));
 }
 

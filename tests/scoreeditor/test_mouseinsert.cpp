@@ -5,16 +5,21 @@
 // staff enters nothing.
 #include "mousefixture.h"
 
+#include "document/markedlist.h"
+
 #include "editing/undoapply.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
 #include "notation/notemap.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/attributekinds.h"
+#include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
@@ -114,6 +119,90 @@ TEST(MouseInsert, ThePositionGivesTheKey)
     }
 }
 
+// On an accordion staff a position is a button: the written natural note in
+// the row its step gives, in the bellows' direction. The note entered there
+// is written back on the same place by the staff's own lookup.
+TEST(MouseInsert, AccordionStaffPositionsAreButtons)
+{
+    TSession s("bach_846.mid");
+    TScoreEditor &e = s.E();
+    const TStaffSpot top = mousetest::SpotOfStaff(e, 0, 1, 0);
+    TPrintTrackObject &staff = StaffTrack(e, top);
+    staff.KeyType = 12;
+    // A club layout of three treble rows.
+    const std::vector<std::string> lines = {
+        "  Name='G-C-F'", "  nDiskantRow=3",
+        "  Druck=0,0,47,50,55,59,62,67,71,74,79,83,86,0,0,0", "  Zug=0,0,50,54,57,60,64,66,69,72,76,78,81,0,0,0",
+        "  Druck=0,0,52,55,60,64,67,72,76,79,84,88,0,0,0,0", "  Zug=0,0,55,59,62,65,69,71,74,77,81,83,0,0,0,0",
+        "  Druck=0,0,57,60,65,69,72,77,81,84,89,0,0,0,0,0", "  Zug=0,0,60,64,67,70,74,76,79,82,86,0,0,0,0,0",
+        "</HarmonicaLayout>",
+    };
+    staff.HarmonicaLayout = std::make_unique<THarmonicaLayout>();
+    size_t index = 0;
+    staff.HarmonicaLayout->ReadText(lines, index, "</HarmonicaLayout>");
+    e.Relayout();
+    const THarmonicaLayout &layout = *staff.HarmonicaLayout;
+    // Steps below the top line (F of the written octave) and their natural notes.
+    constexpr int Naturals[] = {77, 76, 74, 72, 71, 69, 67, 65, 64};
+    int found = 0;
+    for (const bool push : {true, false}) {
+        if (e.BellowsChange() != push)
+            e.SetBellowsTool(push ? 1 : 2);
+        ASSERT_EQ(e.BellowsChange(), push);
+        for (int step = 0; step < 9; ++step) {
+            SCOPED_TRACE(std::to_string(step) + (push ? " push" : " pull"));
+            TStaffSpot spot = top;
+            spot.Steps = step;
+            const QPoint at = mousetest::PagePoint(e, spot);
+            int32_t tick = 0;
+            int key = -1;
+            if (!e.NoteAtPoint(spot.Page, at.x(), at.y(), false, tick, key))
+                continue;
+            ++found;
+            int row = e.NoteInfo().Tab, marking = 0;
+            bool written = push;
+            EXPECT_EQ(layout.PitchToButton(key, row, marking, written), Naturals[step]);
+            EXPECT_EQ(written, push);
+        }
+    }
+    EXPECT_GE(found, 12);
+    // A click enters the button's pitch with its row and bellows direction: one step.
+    e.SelectTool(8, false);
+    const std::string saved = s.Text();
+    s.Song->UndoStore.Clear();
+    int32_t tick = 0;
+    int key = -1, track = 0;
+    // The first position down from the top line whose button is not sounding there.
+    for (int step = 0; step < 9 && s.Song->UndoStore.UndoList().Count() == 0; ++step) {
+        TStaffSpot spot = top;
+        spot.Steps = step;
+        const QPoint at = mousetest::Show(e, top.Page, mousetest::PagePoint(e, spot));
+        int32_t x = 0, y = 0;
+        int page = 0;
+        ASSERT_TRUE(e.PageAtPoint(at, page, x, y));
+        if (!e.NoteAtPoint(page, x, y, false, tick, key))
+            continue;
+        track = e.Hit().Track;
+        EXPECT_TRUE(e.EnteredNoteAttributes(e.Hit()) != nullptr);
+        // Shift held: no neighbour snap.
+        QTest::mouseClick(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+    }
+    ASSERT_TRUE(SongHasNote(*s.Song, track, tick, key)) << key << " at " << tick;
+    TPart *part = nullptr;
+    ASSERT_TRUE(s.Song->Track(track)->Parts->FindPartAtTick(tick, part));
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    int32_t onTick = 0, offTick = 0;
+    part->Notes->FindNoteStartingAt(tick - part->PartStart, key, on, off, onTick, offTick);
+    ASSERT_NE(on, nullptr);
+    ASSERT_TRUE(on->Attributes);
+    const auto *attribute =
+        dynamic_cast<const TNotenAttribut *>(on->Attributes->GetAttribut(0, true, akNoten));
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_EQ(attribute->ChgPress, e.BellowsChange());
+    EXPECT_EQ(attribute->GetTab(), e.NoteInfo().Tab);
+    EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "accordion note"));
+}
+
 TEST(MouseInsert, GrandStaffHalvesAndTheMiddleKeepingItsHalf)
 {
     TSession s("bach_846.mid");
@@ -197,6 +286,12 @@ TEST(MouseInsert, AClickEntersOneNoteOneStepAndShiftRaisesIt)
         const std::string saved = s.Text();
         QTest::mouseClick(&e, Qt::LeftButton, {}, at);
         EXPECT_TRUE(SongHasNote(*s.Song, track, tick, 77)) << resolution;
+        // The note entered is marked alone.
+        ASSERT_EQ(e.Selection().Count(), 1);
+        ASSERT_EQ(e.Selection().Marked(0)->Kind, mkNote);
+        EXPECT_EQ(static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).Key, 77);
+        EXPECT_EQ(static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).SourceTick, tick);
+        EXPECT_EQ(e.Marks().size(), 1u);
         EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "note by click"));
         // The note undone again: the place is free for the next.
         ApplyUndoRecord(*s.Song->UndoStore.PopUndo(), *s.Song, *s.Song, true, {});

@@ -6,6 +6,7 @@
 // seen as pictures.
 #include "mousefixture.h"
 
+#include "editing/undoapply.h"
 #include "layout/barspacing.h"
 #include "layout/lineinfos.h"
 #include "layout/pagelines.h"
@@ -60,6 +61,17 @@ int32_t StaffY(TScoreEditor &e, int line, int staff, int32_t offset)
 {
     const TPageLineTrackObject &st = *e.Pages()->Line(1, line).Staff(staff);
     return LineTop(e, line) + Nearest((st.yOffset + offset) * e.Pages()->NoteSize());
+}
+
+// The page point of the bar-count box of a page's line, where the overlay shows it.
+QPoint BarCountCorner(TScoreEditor &e, int page, int line)
+{
+    int n = 0;
+    for (const TScoreOverlay &item : e.Overlays())
+        if (item.Kind == TScoreOverlay::BarCountBox && item.Page == page && n++ == line)
+            return item.Area.topLeft();
+    ADD_FAILURE() << "no bar-count box on page " << page << ", line " << line;
+    return {};
 }
 
 void MarginDrag(TScoreEditor &e, QPoint from, QPoint by)
@@ -196,7 +208,7 @@ TEST(PageMargins, LineMarginsBarCountAndDroppedDrags)
          [](TMarginSession &s) {
              s.E().SetMarginMode(smm_GlobalMargin, true);
              // The box beside the first staff of the first line, its "+" 36..54 pixels down.
-             const QPoint corner = mousetest::Show(s.E(), 1, QPoint(s.Score().PWith - s.Score().RM, StaffY(s.E(), 0, 0, 0)));
+             const QPoint corner = mousetest::Show(s.E(), 1, BarCountCorner(s.E(), 1, 0));
              const QPoint plus = corner + QPoint(10, 44);
              mousetest::Hover(s.E(), plus);
              QTest::mouseClick(&s.E(), Qt::LeftButton, {}, plus);
@@ -229,11 +241,121 @@ TEST(PageMargins, LineMarginsBarCountAndDroppedDrags)
         else
             EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, c.Name));
     }
-    // Without line infos a line margin records nothing.
+    // Without line infos the step makes the line's info.
     TMarginSession plain;
     plain.E().SetMarginMode(smm_GlobalMargin, true);
-    EXPECT_FALSE(plain.E().ApplyBarCountClick(1, 0, 2));
-    EXPECT_TRUE(plain.Text() == plain.Saved);
+    EXPECT_TRUE(plain.E().ApplyBarCountClick(1, 0, 2));
+    EXPECT_TRUE(mousetest::OneStepUndone(*plain.Song, plain.Saved, "lock without line infos"));
+}
+
+// Line margins and bar-count clicks on imported songs, which keep no line
+// infos: the step makes the infos through the edited line as the layout
+// showed them (the lines before it keep their bars and staves), changes the
+// layout, and undo takes the infos away again.
+TEST(PageMargins, LineMarginsOnSongsWithoutLineInfos)
+{
+    struct TLineSpot {
+        int Page, Line;
+    };
+    struct TCase {
+        const char *Name;
+        TLineSpot At;
+        // Drives the edit on the line; the check sees the line laid out after it.
+        std::function<void(TScoreEditor &, TLineSpot)> Do;
+        std::function<bool(TScoreEditor &, TLineSpot, int bars, const TScorePages::TLineBox &before)> Check;
+        bool Orchestral = false;   // also on the orchestral song (slow to lay out: one case)
+    };
+    const auto lineDrag = [](TScoreEditor &e, TLineSpot at, bool first, QPoint by) {
+        e.SetMarginMode(smm_LineMargin, true);
+        const TPageLineObject &line = e.Pages()->Line(at.Page, at.Line);
+        const TBarInfoObject &b = *line.Bars->Bar(first ? 0 : line.Bars->Count() - 1);
+        const TScorePages::TLineBox box = e.Pages()->LineBox(at.Page, at.Line);
+        const int32_t x = box.Left + Nearest((first ? b.X : b.X + b.TotalWidth) * e.Pages()->NoteSize());
+        const QPoint from(x, box.Top + (box.Bottom - box.Top) / 2);
+        const QPoint start = mousetest::Show(e, at.Page, from);
+        mousetest::Drag(e, start, e.ViewPointOf(at.Page, from.x() + by.x(), from.y() + by.y()));
+    };
+    const auto boxClick = [](TScoreEditor &e, TLineSpot at, QPoint inBox) {
+        e.SetMarginMode(smm_GlobalMargin, true);
+        mousetest::Show(e, at.Page, QPoint(e.Score()->PWith / 2, e.Score()->PHeight / 2));
+        const QPoint view = mousetest::Show(e, at.Page, BarCountCorner(e, at.Page, at.Line)) + inBox;
+        mousetest::Hover(e, view);
+        QTest::mouseClick(&e, Qt::LeftButton, {}, view);
+    };
+    const auto bars = [](TScoreEditor &e, TLineSpot at) { return int(e.Pages()->Line(at.Page, at.Line).Bars->Count()); };
+    // A line as the test compares it: its bars, staves and top.
+    const auto lineText = [](TScoreEditor &e, int page, int l) {
+        const TPageLineObject &line = e.Pages()->Line(page, l);
+        return std::to_string(line.FirstBar) + "+" + std::to_string(line.Bars->Count()) + " staves " +
+               std::to_string(line.StaffCount()) + " top " + std::to_string(e.Pages()->LineBox(page, l).Top);
+    };
+    const TCase cases[] = {
+        {"14 indent of page 1's third line", {1, 2}, [&](TScoreEditor &e, TLineSpot at) { lineDrag(e, at, true, {240, 0}); },
+         [](TScoreEditor &e, TLineSpot at, int, const TScorePages::TLineBox &before) {
+             return std::abs(e.Pages()->LineBox(at.Page, at.Line).Left - before.Left - 240) <= 10;
+         }},
+        {"16 end of page 2's first line pulled in", {2, 0},
+         [&](TScoreEditor &e, TLineSpot at) { lineDrag(e, at, false, {-400, 0}); },
+         [](TScoreEditor &e, TLineSpot at, int, const TScorePages::TLineBox &) {
+             const int number = e.Pages()->LineCount(1) + at.Line;
+             return std::abs(e.Score()->LineList->Line(number)->xRight + 400) <= 10;
+         },
+         true},
+        {"+ on page 1's second line", {1, 1}, [&](TScoreEditor &e, TLineSpot at) { boxClick(e, at, {10, 44}); },
+         [&](TScoreEditor &e, TLineSpot at, int before, const TScorePages::TLineBox &) { return bars(e, at) == before + 1; }},
+        {"- on page 1's second line", {1, 1}, [&](TScoreEditor &e, TLineSpot at) { boxClick(e, at, {10, 9}); },
+         [&](TScoreEditor &e, TLineSpot at, int before, const TScorePages::TLineBox &) { return bars(e, at) == before - 1; }},
+        {"lock on page 1's first line", {1, 0}, [&](TScoreEditor &e, TLineSpot at) { boxClick(e, at, {37, 27}); },
+         [&](TScoreEditor &e, TLineSpot at, int before, const TScorePages::TLineBox &) {
+             return e.Score()->LineList->Line(0)->Locked == before && bars(e, at) == before;
+         }},
+    };
+    for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
+        TSession s(name);
+        TScoreEditor &e = s.E();
+        e.SetZoom(0.1);
+        e.LayOutThroughPage(2);
+        ASSERT_EQ(e.Score()->LineList->Count(), 0) << name;
+        const std::string saved = s.Text();
+        // A click on the count itself makes no infos and leaves the song unmodified.
+        s.Song->Modified = false;
+        EXPECT_FALSE(e.ApplyBarCountClick(1, 2, 0)) << name;
+        EXPECT_EQ(e.Score()->LineList->Count(), 0) << name;
+        EXPECT_FALSE(s.Song->Modified) << name;
+        const bool orchestral = std::string(name) != "bach_846.mid";
+        for (const TCase &c : cases) {
+            if (orchestral && !c.Orchestral)
+                continue;
+            const std::string what = std::string(name) + ": " + c.Name;
+            e.LayOutThroughPage(c.At.Page);
+            // What the lines up to the edited one show before the step.
+            std::vector<std::string> shown;
+            int number = 0;
+            for (int p = 1; p <= c.At.Page; ++p)
+                for (int l = 0; l < (p < c.At.Page ? e.Pages()->LineCount(p) : c.At.Line); ++l, ++number) {
+                    shown.push_back(lineText(e, p, l));
+                }
+            const int before = bars(e, c.At);
+            const TScorePages::TLineBox box = e.Pages()->LineBox(c.At.Page, c.At.Line);
+            c.Do(e, c.At);
+            EXPECT_EQ(e.MarginDrag(), 0) << what;
+            ASSERT_EQ(s.Song->UndoStore.UndoList().Count(), 1) << what;
+            EXPECT_EQ(e.Score()->LineList->Count(), number + 1) << what;
+            e.LayOutThroughPage(c.At.Page);
+            EXPECT_TRUE(c.Check(e, c.At, before, box)) << what;
+            int again = 0;
+            for (int p = 1; p <= c.At.Page; ++p)
+                for (int l = 0; l < (p < c.At.Page ? e.Pages()->LineCount(p) : c.At.Line); ++l, ++again)
+                    EXPECT_EQ(lineText(e, p, l), shown[size_t(again)]) << what << ", line " << again;
+            EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, what));
+            // Undone again for the next case: the song keeps no line infos.
+            ApplyUndoRecord(*s.Song->UndoStore.PopUndo(), *s.Song, *s.Song, true, {});
+            s.Song->UndoStore.Clear();
+            EXPECT_EQ(e.Score()->LineList->Count(), 0) << what;
+            if (!orchestral)
+                e.Relayout();
+        }
+    }
 }
 
 TEST(PageMargins, MarginOverlaysSeen)
@@ -244,8 +366,8 @@ TEST(PageMargins, MarginOverlaysSeen)
         e.SetMarginMode(smm_GlobalMargin, true);
         const QPoint at = mousetest::Show(e, 1, QPoint(3600, s.Score().TM + 600));
         // The bar-count box of the first line hovered on its "+".
-        const int32_t boxX = s.Score().PWith - s.Score().RM;
-        const int32_t boxY = StaffY(e, 0, 0, 0);
+        const int32_t boxX = BarCountCorner(e, 1, 0).x();
+        const int32_t boxY = BarCountCorner(e, 1, 0).y();
         mousetest::Hover(e, e.ViewPointOf(1, boxX + Nearest(10 / e.Zoom()), boxY + Nearest(40 / e.Zoom())));
         // The top margin held mid-drag.
         QTest::mousePress(&e, Qt::LeftButton, {}, e.ViewPointOf(1, 2000, s.Score().TM));

@@ -5,10 +5,12 @@
 // saved song back byte for byte and redoes the edited one.
 #include "mousefixture.h"
 
+#include "document/files/songfile.h"
 #include "document/markedlist.h"
 #include "editing/pageobjects.h"
 #include "layout/freedraw.h"
 #include "layout/pages.h"
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "editing/undoapply.h"
 #include "song/document/undostore.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QTemporaryDir>
@@ -191,13 +194,15 @@ struct TObjectSession : TSession {
         score.PageList->Page(1)->FreeDrawings->Add(std::make_unique<TFreeDrawPaintBoxObject>(300, 300, 200, 200, "P2"));
         E().SetSong(Song.get(), 0);
         E().SetZoom(0.1);
-        // A text box takes its wrapped height when first shown.
+        // A text box is wrapped when first shown.
         mousetest::Show(E(), 1, QPoint(0, 0));
         E().Grab(1);
         Saved = Text();
     }
     TFreeDrawMainObject *Object(int page, int index) { return Objects(*this, page)->Object(index); }
+    TScoreData &Score() { return *Song->GetScoreData(0); }
     std::string Saved;
+    int32_t SystemDistance = 0;
 };
 
 TEST(PageObjectMouse, APressMarksOnlyAndTheSecondGrabs)
@@ -392,6 +397,80 @@ TEST(PageMouse, HandlesAndDragScrolling)
     EXPECT_TRUE(s.Text() == s.Saved);
 }
 
+// A drag held at the view's edge scrolls the view toward it (the drag-scroll
+// timer), and the release lands where the pointer is in the scrolled view.
+TEST(PageMouse, DragsHeldAtTheViewsEdgeScroll)
+{
+    struct TEdgeCase {
+        const char *Name;
+        std::function<QPoint(TObjectSession &)> Press;   // after the set-up: the view point pressed
+        std::function<QPoint(TScoreEditor &)> Held;      // the view point held at the edge
+        // Checked at the release with the press and the held point in page 1 units.
+        std::function<bool(TObjectSession &, QPoint press, QPoint held)> Landed;
+    };
+    const auto pagePoint = [](TScoreEditor &e, QPoint view) {
+        int index = -1;
+        double x = 0, y = 0;
+        EXPECT_TRUE(e.Strip().PageAtPoint(view, index, x, y));
+        EXPECT_EQ(index, 0);
+        return QPoint(int(std::floor(x)), int(std::floor(y)));
+    };
+    const TEdgeCase cases[] = {
+        {"a marked box moved below the view",
+         [](TObjectSession &s) {
+             Click(s.E(), At(s, 1, 700, 350));
+             return s.E().ViewPointOf(1, 700, 350);
+         },
+         [](TScoreEditor &e) { return QPoint(e.width() / 2, e.height() - 3); },
+         [](TObjectSession &s, QPoint press, QPoint held) {
+             return std::abs(s.Object(1, 0)->y - (250 + held.y() - press.y())) <= 2 &&
+                    std::abs(s.Object(1, 0)->x - (600 + held.x() - press.x())) <= 2;
+         }},
+        {"a marked box resized past the right edge",
+         [](TObjectSession &s) {
+             Click(s.E(), At(s, 1, 700, 350));
+             return s.E().ViewPointOf(1, 1400, 400);   // the right handle
+         },
+         [](TScoreEditor &e) { return QPoint(e.width() + 20, e.height() / 2); },
+         [](TObjectSession &s, QPoint press, QPoint held) {
+             return std::abs(s.Object(1, 0)->w - (800 + held.x() - press.x())) <= 4;
+         }},
+        {"the system distance dragged down",
+         [](TObjectSession &s) {
+             s.E().SetMarginMode(smm_GlobalMargin, true);
+             return At(s, 1, 2000, s.E().Pages()->LineBox(1, 0).Bottom);
+         },
+         [](TScoreEditor &e) { return QPoint(e.width() / 2, e.height() - 2); },
+         [](TObjectSession &s, QPoint press, QPoint held) {
+             return s.Score().PrintSection->yToNextSys == std::min(1000, s.SystemDistance + held.y() - press.y());
+         }},
+    };
+    for (const TEdgeCase &c : cases) {
+        TObjectSession s;
+        TScoreEditor &e = s.E();
+        e.SetZoom(0.25);
+        s.SystemDistance = s.Score().PrintSection->yToNextSys;
+        const QPoint press = c.Press(s);
+        const QPoint pressed = pagePoint(e, press);
+        const int32_t x0 = e.Strip().ScrollX, y0 = e.Strip().ScrollY;
+        QTest::mousePress(&e, Qt::LeftButton, {}, press);
+        mousetest::HeldMove(e, (press + c.Held(e)) / 2);
+        mousetest::HeldMove(e, c.Held(e));
+        QTest::qWait(250);
+        EXPECT_TRUE(e.Strip().ScrollX > x0 || e.Strip().ScrollY > y0) << c.Name;
+        const QPoint held = pagePoint(e, c.Held(e));
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, c.Held(e));
+        // Released, the view stays.
+        const int32_t x1 = e.Strip().ScrollX, y1 = e.Strip().ScrollY;
+        QTest::qWait(80);
+        EXPECT_EQ(e.Strip().ScrollX, x1) << c.Name;
+        EXPECT_EQ(e.Strip().ScrollY, y1) << c.Name;
+        EXPECT_TRUE(c.Landed(s, pressed, held)) << c.Name << ": pressed " << pressed.x() << "," << pressed.y()
+                                                << " held " << held.x() << "," << held.y();
+        EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, c.Name));
+    }
+}
+
 TEST(PageMouse, PageObjectOverlaysSeen)
 {
     for (const bool dark : {false, true}) {
@@ -471,6 +550,50 @@ TEST(PageSymbols, RepeatBarsFilledAndBreaksOnce)
     EXPECT_FALSE(e.InsertLineBreak());
     EXPECT_TRUE(s.Text() == once);
     EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 1);
+}
+
+// A text box read from a file is wrapped when it is first shown; showing
+// it keeps the song as read: saved after showing, the file is the one saved
+// before, byte for byte.
+TEST(PageObjectMouse, ShowingATextBoxLeavesTheSavedSong)
+{
+    QTemporaryDir folder;
+    const std::string first = folder.filePath("box.tsn").toStdString(), again = folder.filePath("again.tsn").toStdString();
+    {
+        TSession s("bach_846.mid");
+        TScoreData &score = *s.Song->GetScoreData(0);
+        score.AddPage(1, 4, 0, 0);
+        // A height the wrapped text does not take: three lines in a box one line high.
+        auto box = std::make_unique<TFreeDrawTextObject>(800, 300, 700, 110, "Words and music by J. Doe and R. Roe");
+        box->SetFont("Arial", 60, 0, 0);
+        score.PageList->Page(0)->FreeDrawings->Add(std::move(box));
+        SaveSongBinary(first, *s.Song);
+    }
+    const auto bytes = [](const std::string &path) {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        return file.readAll();
+    };
+    std::unique_ptr<TTapeSong> song;
+    ASSERT_TRUE(OpenSongFile(first, song, true));
+    // The song as read, saved before it is shown.
+    const std::string read = folder.filePath("read.tsn").toStdString();
+    SaveSongBinary(read, *song);
+    editortest::TRecordingHost host(song.get());
+    editortest::TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    for (const double zoom : {0.1, 0.5}) {
+        e.SetZoom(zoom);
+        mousetest::Show(e, 1, QPoint(1000, 400));
+        e.Grab(1);
+    }
+    const auto &text = static_cast<const TFreeDrawTextObject &>(*PageObjects(*song, 0, 0)->Object(0));
+    EXPECT_GT(text.TextLines.size(), 1u);
+    EXPECT_EQ(text.h, 110);
+    SaveSongBinary(again, *song);
+    EXPECT_EQ(bytes(again), bytes(read));
+    EXPECT_EQ(host.Pushed, 0);
 }
 
 }  // namespace pageobjectmouse

@@ -16,7 +16,9 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/commandsupport.h"
 #include "scoreeditor/lineeditor.h"
+#include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scorecommands.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -488,6 +490,126 @@ TEST_P(ScoreCommandBach, ArrowKeysInTheLineEditor)
     window.show();
     editor->SetSong(song.get(), 0, 0);
     RunArrowCases(*editor, *song);
+}
+
+// A single lyric moved by a sixteenth, and a single karaoke text stepped by
+// the grid (an eighth), land on the bar's spacing position next to them when
+// it lies closer than an eighth; further off they move as usual.
+TEST_P(ScoreCommandBach, SingleTextsSnapToTheBarsSpacing)
+{
+    mousetest::TSession s(GetParam());
+    TTapeSong &song = *s.Song;
+    const TTickerResolution ticks(song.ppQTickerRes);
+    ASSERT_TRUE(s.E().Grid() == 0 || s.E().Grid() >= ticks.Eighth);   // the text grid is an eighth note
+    const int32_t q = song.ppQTickerRes;
+    const auto at = [q](int32_t ticks480) { return ticks480 * q / 480; };   // ticks written at 480 per quarter
+    const int32_t track = cmdtest::TrackWithNotes(s.E(), 1);
+    const TPart &part = *song.GetPart(track, 0);
+    // The third bar, on the first page the editor lays out: quarters around
+    // triplet eighths in the second beat (spacing at 0, 480, 640, 800, 960,
+    // 1440); the other staves are emptied.
+    const int32_t base = 8 * q;
+    const TPrintTrackList &staves = *CommandScore(s.E())->PrintSection->PrintTrackList;
+    for (int i = 0; i < staves.Count(); ++i)
+        if (const int32_t t = staves.Track(i)->TrackNr; t != track && song.GetPart(t, 0))
+            cmdtest::PutNotes(song, t, 0, base - 4 * q, base + 8 * q, {});
+    cmdtest::PutNotes(song, track, 0, base - 4 * q, base + 8 * q,
+                      {{base, 60, q},
+                       {base + q, 62, at(160)},
+                       {base + at(640), 64, at(160)},
+                       {base + at(800), 65, at(160)},
+                       {base + 2 * q, 67, q},
+                       {base + 3 * q, 69, q}});
+    s.E().Relayout();
+    struct TCase {
+        const char *Name;
+        bool Karaoke;
+        int32_t From;   // ticks at 480 per quarter into the bar
+        int Direction;
+        int32_t To;
+    };
+    const TCase cases[] = {
+        {"lyric left onto the triplet before", false, 700, -1, 640},
+        {"lyric right onto the triplet after", false, 700, 1, 800},
+        {"lyric left, the note an eighth away", false, 1200, -1, 1080},
+        {"karaoke back onto the triplet before", true, 700, -1, 640},
+        {"karaoke forward onto the triplet after", true, 700, 1, 800},
+        {"karaoke forward, the note far", true, 1000, 1, 1200},
+        {"karaoke back, the note far", true, 1250, -1, 1200},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t tick = part.PartStart + base + at(c.From);
+        TStrCounterColl &texts = c.Karaoke ? song.KaraokeList : *song.GetPart(track, 0)->Lyrics;
+        TStrCounter *entry = texts.AddText(c.Karaoke ? tick : tick - part.PartStart, 0, "la", false);
+        song.UndoStore.Clear();
+        s.E().Relayout();
+        const std::string saved = s.Text();
+        TScoreHitRec hit;
+        hit.Element = entry;
+        hit.List = &texts;
+        hit.Track = c.Karaoke ? 0 : track;
+        hit.PartIndex = c.Karaoke ? -1 : 0;
+        hit.Tick = hit.PositionKey = tick;
+        s.E().Selection().InsertMarked(std::make_unique<TMarkedStringObj>(c.Karaoke ? mkKaraoke : mkLyric, hit));
+        MoveMarkedHorizontal(s.E(), c.Direction, 0);
+        s.E().UnmarkAll(false);
+        const int32_t wanted = (c.Karaoke ? part.PartStart : 0) + base + at(c.To);
+        int found = 0;
+        for (int i = 0; i < texts.Count(); ++i)
+            if (texts.Entry(i)->Text == "la") {
+                EXPECT_EQ(texts.Entry(i)->Tick, wanted);
+                ++found;
+            }
+        EXPECT_EQ(found, 1);
+        EXPECT_TRUE(mousetest::OneStepUndone(song, saved, "text step"));
+        cmdtest::UndoLast(song);
+        for (int i = texts.Count() - 1; i >= 0; --i)
+            if (texts.Entry(i)->Text == "la")
+                texts.DeleteItem(i);
+    }
+}
+
+// The page editor keeps marked notes marked across the rebuild a command
+// makes: a second arrow press moves the same note again, each press one
+// step. A note marked by MarkNoteNear shows its mark.
+TEST_P(ScoreCommandBach, MarkedNotesStayMarkedAcrossRebuilds)
+{
+    mousetest::TSession s(GetParam());
+    TTapeSong &song = *s.Song;
+    TScoreEditor &e = s.E();
+    const int32_t q = song.ppQTickerRes;
+    const int32_t track = cmdtest::TrackWithNotes(e, 1);
+    const int32_t base = 4 * q;   // the second bar, on the first page
+    cmdtest::PutNotes(song, track, 0, base - 4 * q, base + 8 * q, {{base, 60, q}, {base + 2 * q, 67, q}});
+    e.Relayout();
+    const int32_t start = song.GetPart(track, 0)->PartStart;
+    ASSERT_TRUE(MarkNoteNear(e, start + base, track, 0));
+    ASSERT_EQ(e.Marks().size(), 1u);
+    const std::string saved = s.Text();
+    const struct {
+        bool Vertical;
+        int Direction;
+        int32_t Tick;   // after the press, from the bar's start
+        int Key;
+    } presses[] = {{true, 1, 0, 61}, {true, 1, 0, 62}, {false, 1, q / 2, 62}, {true, -1, q / 2, 61}};
+    int steps = 0;
+    for (const auto &p : presses) {
+        if (p.Vertical)
+            MoveMarkedVertical(e, p.Direction, 0);
+        else
+            MoveMarkedHorizontal(e, p.Direction, 0);
+        ++steps;
+        EXPECT_NE(cmdtest::NoteNow(song, {track, 0, start + base + p.Tick, p.Key}), nullptr) << steps;
+        EXPECT_EQ(e.Selection().Count(), 1) << steps;
+        EXPECT_EQ(e.Marks().size(), 1u) << steps;
+        EXPECT_EQ(song.UndoStore.UndoList().Count(), steps);
+    }
+    // The other note never moved; every step undone gives the saved song.
+    EXPECT_NE(cmdtest::NoteNow(song, {track, 0, start + base + 2 * q, 67}), nullptr);
+    while (song.UndoStore.CanUndo())
+        ApplyUndoRecord(*song.UndoStore.PopUndo(), song, song, true, {});
+    EXPECT_EQ(cmdtest::FirstDifference(s.Text(), saved), "");
 }
 
 // ---- Hidden bars ----

@@ -6,11 +6,14 @@
 #include "test_scorecommandsfixture.h"
 
 #include "controls/toolbttn.h"
+#include "song/document/part.h"
 #include "song/document/undostore.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/midibytes.h"
 #include "foundation/tickresolution.h"
+#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/scorecommands.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "scoreeditor/scoreform.h"
 #include "scoreeditor/scoreformkeys.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -337,6 +341,70 @@ TEST_F(ScoreFormKeys, RemoteCommandsStepByTheNoteLength)
     form.host.Position = 0;
     f.HandleRemoteCommand(0x7F16B0, true, nullptr);
     EXPECT_EQ(form.host.Position, 0);
+}
+
+// The score view's own editors move the song window's position; an editor
+// of another mode goes the sequencer view's way. Both locate the engine.
+TEST_F(ScoreFormKeys, StepMovesGoTheWayOfTheEditorMode)
+{
+    TKeysForm form(*song_);
+    TScoreEditorForm &f = form.Form();
+    for (const int mode : {4, 6, 3}) {
+        SCOPED_TRACE(mode);
+        f.SwitchEditor(mode);
+        form.host.Calls.clear();
+        form.host.Position = 96;
+        f.StepMove(48, -1);
+        EXPECT_EQ(form.host.Position, 144);
+        EXPECT_EQ(form.host.Start, 144);
+        const bool sequencerWay =
+            std::find(form.host.Calls.begin(), form.host.Calls.end(), "goto 144") != form.host.Calls.end();
+        EXPECT_EQ(sequencerWay, mode == 3);
+    }
+}
+
+// A step key released where the engine stands now moves the play cursor
+// there; while a key is held the cursor stays where the steps put it.
+TEST_F(ScoreFormKeys, ReleasedStepNotesMoveThePlayCursor)
+{
+    TKeysForm form(*song_);
+    TScoreEditorForm &f = form.Form();
+    f.SwitchEditor(6);
+    form.form.SetSong(song_, false, false);
+    ASSERT_NE(f.LineEditor(), nullptr);
+    TLineEditor &line = *f.LineEditor();
+    const int32_t q = song_->ppQTickerRes;
+    const int32_t track = cmdtest::TrackWithNotes(line, 1);
+    const int32_t start = song_->GetPart(track, 0)->PartStart + 4 * q;
+    const auto cursorAt = [&](int32_t tick) {
+        const int32_t shown = line.PlayCursorX();
+        line.SetPlayPosition(tick, false);
+        const int32_t x = line.PlayCursorX();
+        line.SetPlayPosition(0, false);
+        line.SetPlayPosition(shown, false);
+        return x;
+    };
+    TMidiCmdInterpreter patterns(12);
+    patterns.SetEntry(2, 0xB0, 22, 255);
+    patterns.SetEntry(7, 0x90, 255, 255);
+    patterns.SetEntry(8, 0x80, 255, 255);
+    SetStepTarget(line, track, 0);
+    f.StepMove(0, 11);   // eighths
+    form.host.Position = start;
+    f.HandleRemoteCommand(0x643C90, true, &patterns);   // key 60 struck
+    f.HandleRemoteCommand(0x7F16B0, true, &patterns);   // a step on
+    EXPECT_EQ(form.host.Position, start + q / 2);
+    EXPECT_EQ(StepNotesHeld(line), 1);
+    const int32_t stepped = line.PlayCursorX();
+    form.host.Position = start + 2 * q;   // the engine moved on meanwhile
+    f.HandleRemoteCommand(0x643C90, true, &patterns);   // struck again while held: nothing
+    EXPECT_EQ(line.PlayCursorX(), stepped);
+    f.HandleRemoteCommand(0x003C80, true, &patterns);   // released
+    EXPECT_EQ(StepNotesHeld(line), 0);
+    EXPECT_NE(line.PlayCursorX(), stepped);
+    EXPECT_EQ(line.PlayCursorX(), cursorAt(start + 2 * q));
+    ASSERT_TRUE(song_->UndoStore.CanUndo());
+    cmdtest::UndoLast(*song_);
 }
 
 // The codes that call the editor's commands, on two marked notes of the

@@ -296,6 +296,11 @@ TEST_F(ScoreToolsTest, GraphicBoxBeginsThePageObjectInserts)
         EXPECT_EQ(e.EditLayer(), 2) << c.Button;
     }
     EXPECT_EQ(e.ScreenSubSelectMode(), ssm_Global);
+    // The guitar grip waits for the grip dialog: its button is disabled.
+    EXPECT_FALSE(form.Tools->MultiToolBttn2->BttnEnabled(4));
+    Press(form.Tools->MultiToolBttn2, 4);
+    EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
+    EXPECT_EQ(form.Tools->MultiToolBttn2->GetCheckedBttn(), 6);
 }
 
 // The line editor's ways through the same handlers: the staff column, the

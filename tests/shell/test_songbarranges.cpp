@@ -10,6 +10,8 @@
 #include "recordingview.h"
 #include "shellfixture.h"
 
+#include "controls/checkbox.h"
+#include "controls/combobox.h"
 #include "controls/radiobttn.h"
 #include "controls/textbttn.h"
 #include "dialogs/deleteinsertbandbarsdlg.h"

@@ -109,6 +109,7 @@ enum TPaintedKind : uint8_t {
     pkText,          // a karaoke text line's text
     pkSymbol,        // a symbol of the score or a staff
     pkPageObject,    // a free text placed on the page
+    pkStaffText,     // a staff's free text or macro
 };
 
 struct TPaintedItem {

@@ -138,6 +138,7 @@ public:
     void StopPlayback() override { StopPlaying(); }
     int RemoteCommand(uint32_t packed) const override;
     const TMidiCmdInterpreter *RemoteKeys() const override;
+    const TInstrLib *Library() const override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }

@@ -89,6 +89,11 @@ void TVanto::StartMidi()
     // opens them beside the GUI); the start messages of the library follow.
 }
 
+const TInstrLib *TVanto::Library() const
+{
+    return session_.Library();
+}
+
 const TMidiCmdInterpreter *TVanto::RemoteKeys() const
 {
     return &session_.RemoteCommands();

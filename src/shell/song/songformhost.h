@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class TInstrLib;
 class TMidiCmdInterpreter;
 class TTapeSong;
 
@@ -55,6 +56,8 @@ public:
     virtual int RemoteCommand(uint32_t packed) const { (void)packed; return -1; }
     // The remote key patterns the step input of the editors matches; null without.
     virtual const TMidiCmdInterpreter *RemoteKeys() const { return nullptr; }
+    // The session's instrument library, through which the editors sound notes; null without.
+    virtual const TInstrLib *Library() const { return nullptr; }
 
     virtual bool ClipHolds(TClipKind kind) const = 0;
 };
