@@ -291,6 +291,9 @@ int TMarkedList::InsertMarked(std::unique_ptr<TMarkedObjBase> item)
             }
         }
     }
+    // A marked note's layout items are painted marked, with the handles of its slur.
+    if (item->Kind == mkNote)
+        SetFlags(*item, true);
     Insert(index, std::move(item));
     return index;
 }

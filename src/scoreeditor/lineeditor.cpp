@@ -273,6 +273,8 @@ void TLineEditor::RefreshLine()
     const int32_t first = firstBar_;
     const int staff = firstStaff_;
     const int current = currentStaff_;
+    // The marks point into the line about to be taken.
+    ForgetSelection();
     copy_.reset();
     active_ = TakeCopy();
     firstBar_ = first;

@@ -151,6 +151,14 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
     const bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
     currentStaff_ = FHit.Staff;
     lineHost_->StaffSelected(FHit.Track, FHit.Staff);
+    // A slur handle of the one marked note: its point is pulled.
+    if (const int handle = !shift && !ctrl && marks_.size() == 1 ? SlurHandleAt(at.x(), at.y(), LineHandlePixels) : 0;
+        handle > 0) {
+        gesture_.Target = uint8_t(handle);
+        gesture_.Mark = 0;
+        FScreenWorkMode = swm_MoveMode;
+        return;
+    }
     // A frame handle of a marked symbol: its size is dragged.
     for (size_t m = 0; m < marks_.size() && !shift && !ctrl; ++m)
         if (const int handle = MarkHandleAt(marks_[m], at.x(), at.y(), LineHandlePixels); handle > 0) {
@@ -478,7 +486,12 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
                 gesture_.Passed = true;
             if (!gesture_.Passed)
                 break;
-            if (gesture_.Target >= 1 && gesture_.Target <= 8) {
+            if (gesture_.Target >= 9 && gesture_.Target <= 16) {
+                // The slur's curve with the pulled point at the pointer's travel.
+                gesture_.Last = at;
+                ghosts_ = SlurGhost(gesture_.Target, at - gesture_.Press, LineHandlePixels);
+                update();
+            } else if (gesture_.Target >= 1 && gesture_.Target <= 8) {
                 gesture_.Last = at;
                 ghosts_ = {ResizedMarkArea(marks_[size_t(gesture_.Mark)].Area, gesture_.Target, at - gesture_.Press)};
                 update();
@@ -556,7 +569,12 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     switch (FScreenWorkMode) {
     case swm_MoveMode:
         FScreenWorkMode = swm_SelectMode;
-        if (gesture.Passed && gesture.Target >= 1 && gesture.Target <= 8) {
+        if (gesture.Passed && gesture.Target >= 9 && gesture.Target <= 16) {
+            ghosts_.clear();
+            const QPoint d = at - gesture.Press;
+            if (MoveSlurPoint(gesture.Target, d.x(), d.y()))
+                AfterEdit();
+        } else if (gesture.Passed && gesture.Target >= 1 && gesture.Target <= 8) {
             ghosts_.clear();
             const QPoint d = at - gesture.Press;
             if (ResizeMarkedSymbol(marks_[size_t(gesture.Mark)], gesture.Target, at.x(), d.x(), d.y()))

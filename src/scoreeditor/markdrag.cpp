@@ -23,9 +23,14 @@
 #include "song/events/counters.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "song/events/midimsg.h"
+#include "song/events/slurs.h"
 #include "song/maps/timesigmap.h"
 
+#include <QPointF>
+
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace {
@@ -82,6 +87,14 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
 
 bool TScoreEditor::PressMarkHandle(int page, int32_t x, int32_t y)
 {
+    // A slur handle of the one marked note: its point is pulled.
+    if (marks_.size() == 1 && marks_[0].Page == page)
+        if (const int handle = SlurHandleAt(x, y, HandleReach()); handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = 0;
+            FScreenWorkMode = swm_MoveMode;
+            return true;
+        }
     for (size_t m = 0; m < marks_.size(); ++m)
         if (const int handle = marks_[m].Page == page ? MarkHandleAt(marks_[m], x, y, HandleReach()) : 0; handle > 0) {
             gesture_.Target = uint8_t(handle);
@@ -97,6 +110,14 @@ void TScoreEditor::DragMarkHandle(int32_t x, int32_t y)
     gesture_.LastX = x;
     gesture_.LastY = y;
     const TMarkShown &mark = marks_[size_t(gesture_.Mark)];
+    if (gesture_.Target >= 9) {
+        // The slur's curve with the pulled point at the pointer's travel.
+        ghosts_.clear();
+        for (const QRect &dot : SlurGhost(gesture_.Target, QPoint(x - gesture_.PressX, y - gesture_.PressY), HandleReach()))
+            ghosts_.push_back({TScoreOverlay::DragGhost, mark.Page, dot, GhostBlue});
+        update();
+        return;
+    }
     ghosts_ = {{TScoreOverlay::DragGhost, mark.Page,
                 ResizedMarkArea(mark.Area, gesture_.Target, QPoint(x - gesture_.PressX, y - gesture_.PressY)), GhostBlue}};
     update();
@@ -108,6 +129,11 @@ void TScoreEditor::ReleaseMarkHandle()
     if (!gesture_.Passed || gesture_.Mark < 0 || size_t(gesture_.Mark) >= marks_.size())
         return;
     const TMarkShown mark = marks_[size_t(gesture_.Mark)];
+    if (gesture_.Target >= 9) {
+        if (MoveSlurPoint(gesture_.Target, gesture_.LastX - gesture_.PressX, gesture_.LastY - gesture_.PressY))
+            ForgetSelection();
+        return;
+    }
     LocateStaffAt(mark.Page, gesture_.LastX, gesture_.LastY);
     if (!ResizeMarkedSymbol(mark, gesture_.Target, gesture_.LastX, gesture_.LastX - gesture_.PressX,
                             gesture_.LastY - gesture_.PressY))
@@ -365,6 +391,117 @@ int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y,
         if (handles[i].contains(x, y))
             return i + 1;
     return 0;
+}
+
+// ---- Slur handles ----
+
+bool TScoreEditorBase::SlurHandlePoint(int handle, QPoint &at) const
+{
+    const TMarkedNotenObj *note = FSelection.SingleMarkedNote();
+    if (!note || handle < 9 || handle > 16 || !Geometry())
+        return false;
+    const TControlPoint &point = note->Points[size_t(handle - 9)];
+    if (point == TControlPoint{})
+        return false;
+    const double z = Geometry()->PaintZoom();
+    at = QPoint(int(std::lround(point.X * z)), int(std::lround(point.Y * z)));
+    return true;
+}
+
+std::vector<QRect> TScoreEditorBase::SlurGhost(int handle, QPoint travel, int32_t size) const
+{
+    // The curve through the four points, the pulled one moved, as a dotted
+    // line, and the pulled point's square.
+    const int first = handle <= 12 ? 9 : 13;
+    std::array<QPointF, 4> p;
+    for (int k = 0; k < 4; ++k) {
+        QPoint at;
+        if (!SlurHandlePoint(first + k, at))
+            return {};
+        p[size_t(k)] = QPointF(first + k == handle ? at + travel : at);
+    }
+    constexpr int Dots = 24;
+    std::vector<QRect> ghost;
+    for (int i = 0; i <= Dots; ++i) {
+        const double t = double(i) / Dots, u = 1 - t;
+        const QPointF at = u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+        ghost.emplace_back(at.toPoint(), QSize(2, 2));
+    }
+    const QPoint pulled = p[size_t(handle - first)].toPoint();
+    ghost.emplace_back(pulled - QPoint(size, size), pulled + QPoint(size, size));
+    return ghost;
+}
+
+int TScoreEditorBase::SlurHandleAt(int32_t x, int32_t y, int32_t size) const
+{
+    QPoint at;
+    for (int handle = 9; handle <= 16; ++handle)
+        if (SlurHandlePoint(handle, at) && std::abs(x - at.x()) <= size && std::abs(y - at.y()) <= size)
+            return handle;
+    return 0;
+}
+
+bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
+{
+    TTapeSong *song = Song();
+    const TMarkedNotenObj *marked = FSelection.SingleMarkedNote();
+    if (!song || !Score() || !marked || !Geometry() || handle < 9 || handle > 16)
+        return false;
+    const size_t group = size_t(handle - 9) / 4;
+    const int32_t start = marked->SlurValues[group * 2], end = marked->SlurValues[group * 2 + 1];
+    TTrackHeader *header = song->Track(marked->Hit.Track);
+    TPart *part = nullptr;
+    int index = -1;
+    if (start < 0 || end < start || !header || !header->PartAtTick(start, part, index) || !part->Notes)
+        return false;
+    // The slur starts at a note-on of its first tick and reaches its last one.
+    const int32_t arrangement = CurrentArrangement();
+    int key = -1;
+    for (int c = 0; c < part->Notes->Count() && key < 0; ++c) {
+        const TMidiCounter &counter = *part->Notes->Counter(c);
+        if (part->PartStart + counter.Tick != start)
+            continue;
+        for (int m = 0; m < counter.Msgs.Count() && key < 0; ++m) {
+            const TMidiMsg &msg = *counter.Msgs.Msg(m);
+            if (msg.EffectiveStatus() != 0x90 || msg.Data2 == 0 || !msg.Attributes)
+                continue;
+            const auto *bow = dynamic_cast<const TBogenAttribut *>(msg.Attributes->GetAttribut(arrangement, true, akBogen));
+            if (bow && bow->TickDelta == end - start)
+                key = msg.Data1;
+        }
+    }
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    int32_t onTick = 0, offTick = 0;
+    if (key < 0 || !part->Notes->FindNoteStartingAt(start - part->PartStart, key, on, off, onTick, offTick) || !on)
+        return false;
+    auto note = std::make_unique<TNoteMsg>(uint8_t(key), on->Data2, off ? off->Data2 : uint8_t(0), onTick,
+                                           std::max<int32_t>(1, offTick - onTick), on->GetFlags(), on->Attributes.get(), -1);
+    TBogenAttribut *bow = note->FindBowAttr(arrangement, true);
+    if (!bow)
+        return false;
+    // Score units: the painter scales a small staff's heights by 0.7.
+    const double z = Geometry()->PaintZoom();
+    const TPrintTrackObject *staff = Score()->PrintSection->PrintTrackList->TrackAt(marked->Hit.EditorE);
+    const double g = staff && staff->SmallNote ? 0.7 * z : z;
+    const int32_t ux = int32_t(std::lround(dx / z)), uy = int32_t(std::lround(dy / g));
+    if (ux == 0 && uy == 0)
+        return false;
+    int32_t *const fields[4][2] = {{&bow->BowP1X, &bow->BowP1Y},
+                                   {&bow->AnkerP1X, &bow->AnkerP1Y},
+                                   {&bow->AnkerP2X, &bow->AnkerP2Y},
+                                   {&bow->BowP2X, &bow->BowP2Y}};
+    const size_t point = size_t(handle - 9) % 4;
+    *fields[point][0] += ux;
+    *fields[point][1] += uy;
+    TNoteList notes;
+    notes.push_back(std::move(note));
+    auto step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
+    DoChangeNotes(*step, notes, *song, *part, index, marked->Hit.Track);
+    if (step->Items.Count() == 0)
+        return false;
+    host_.PushUndo(std::move(step));
+    RebuildBarRange(ScorePositionBar(start), ScorePositionBar(end));
+    return true;
 }
 
 QRect TScoreEditorBase::ResizedMarkArea(QRect area, int handle, QPoint travel)

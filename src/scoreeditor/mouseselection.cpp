@@ -249,17 +249,13 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
 
 void TScoreEditorBase::ForgetMarkedObjects()
 {
-    // Links to objects an edit may have taken are dropped before unmarking.
+    // Symbols an edit may have taken are dropped before unmarking; note items
+    // live until the layout is rebuilt (which forgets the selection first), so
+    // unmarking clears their marked flag.
     for (int i = 0; i < FSelection.Count(); ++i) {
         TMarkedObjBase &item = *FSelection.Marked(i);
-        if (item.Kind == mkNote) {
-            auto &note = static_cast<TMarkedNotenObj &>(item);
-            note.Hit.NoteItem = nullptr;
-            note.Hit.TieItems.clear();
-            note.LinkedNotes.clear();
-        } else if (IsSymbolKind(item.Kind)) {
+        if (IsSymbolKind(item.Kind))
             static_cast<TMarkedSymbolObj &>(item).Hit.Element = nullptr;
-        }
     }
     FSelection.UnmarkAll();
 }
@@ -495,12 +491,38 @@ bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool 
         return false;
     if (!ctrl)
         ghosts_.clear();
-    return TScoreEditorBase::MarkObjectAt(RecordPage(page), page, x, y, ctrl, onMarked, marks_);
+    const int before = FSelection.Count();
+    const bool marked = TScoreEditorBase::MarkObjectAt(RecordPage(page), page, x, y, ctrl, onMarked, marks_);
+    // A note marked now is painted marked, and its slur reports its handles.
+    if (FSelection.Count() != before && FSelection.SingleMarkedNote() && FSelection.SingleMarkedNote()->NoteItem())
+        RepaintMarkedNotePages();
+    return marked;
+}
+
+void TScoreEditor::RepaintMarkedNotePages()
+{
+    std::vector<int> pages;
+    for (const TMarkShown &mark : marks_)
+        pages.push_back(mark.Page);
+    pages.push_back(gesture_.Page);
+    Pages()->ForgetDrawings();
+    for (const int page : pages)
+        if (page > 0) {
+            pictures_.DropPage(page);
+            recordings_.erase(page);
+        }
+    update();
 }
 
 void TScoreEditor::ForgetSelection()
 {
+    // Notes painted marked are painted plain again.
+    bool notes = false;
+    for (int i = 0; i < FSelection.Count() && !notes; ++i)
+        notes = FSelection.Marked(i)->Kind == mkNote && static_cast<TMarkedNotenObj *>(FSelection.Marked(i))->NoteItem();
     ForgetMarkedObjects();
+    if (notes && Pages())
+        RepaintMarkedNotePages();
     marks_.clear();
     ghosts_.clear();
     update();

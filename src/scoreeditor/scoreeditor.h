@@ -338,6 +338,8 @@ private:
     // What the page's painting drew, each operation with its item (page
     // units); kept until the layout changes.
     const TRecording_Canvas &RecordPage(int page);
+    // The pages of the marks and of the gesture painted anew with the notes' marked flags.
+    void RepaintMarkedNotePages();
     // Dragging.
     void DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     bool DropMarked();

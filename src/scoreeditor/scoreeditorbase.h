@@ -330,6 +330,18 @@ public:
     // The marked symbol the mark shows resized by a handle drag that ended
     // at x after travelling dx, dy (editor units), as one undo step.
     bool ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy);
+    // The slur handle of the single marked note at the point: 9-12 the four
+    // points of its slur, 13-16 those of the slur's part carried into a
+    // line (squares of size units around them); 0 none.
+    int SlurHandleAt(int32_t x, int32_t y, int32_t size) const;
+    // Where a slur handle of the single marked note stands (editor units).
+    bool SlurHandlePoint(int handle, QPoint &at) const;
+    // The ghost of the single marked note's slur while a handle is pulled by
+    // the travel: dots along the curve and the pulled point's square of size.
+    std::vector<QRect> SlurGhost(int handle, QPoint travel, int32_t size) const;
+    // The single marked note's slur with the handle's point moved by the
+    // travel (editor units), as one undo step; false when nothing changed.
+    bool MoveSlurPoint(int handle, int32_t dx, int32_t dy);
     // The mark's area with the sides the handle moves shifted by the travel: the resize feedback.
     static QRect ResizedMarkArea(QRect area, int handle, QPoint travel);
     // The key sounds briefly on the track's device (150 ms), unless it

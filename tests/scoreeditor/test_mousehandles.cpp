@@ -1,6 +1,7 @@
 // Handles dragged with the mouse in the page editor on real songs: a frame
-// handle of a marked staff symbol changes its size; each drag that changes
-// something is one undo step that undo takes back byte for byte.
+// handle of a marked staff symbol changes its size, a slur handle of a
+// marked note pulls that point of its slur; each drag that changes something
+// is one undo step that undo takes back byte for byte.
 #include "mousefixture.h"
 
 #include "layout/printsection.h"
@@ -10,7 +11,15 @@
 #include "song/document/undostore.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/attributes.h"
+#include "song/events/collections.h"
+#include "song/events/midimsg.h"
+#include "song/events/slurs.h"
 
+#include "document/markedlist.h"
+#include "layout/noteitem.h"
 #include "scoreeditor/scoreoverlays.h"
 #include "support/golden.h"
 
@@ -18,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -128,4 +138,97 @@ TEST(MouseHandles, TheResizeGhostFollowsTheHandle)
         QTest::mouseRelease(&e, Qt::LeftButton, {}, handle + QPoint(0, 40));
     }
     EXPECT_TRUE(MatchesGoldenText(shown, std::string(SONAVIA_TEST_DATA) + "/handleresize.txt"));
+}
+
+// A slur handle of the one marked note pulls that point of its slur: one
+// undo step, undone byte for byte; a pull abandoned with Escape changes nothing.
+TEST(MouseHandles, ASlurHandlePullsItsPoint)
+{
+    TSession s("popsong.kar");
+    TScoreEditor &e = s.E();
+    e.SetZoom(1.0);
+    // A slur from the melody's first note to its third.
+    TPart &part = *s.Song->Track(4)->Parts->Part(0);
+    std::vector<std::pair<int32_t, TMidiMsg *>> ons;
+    for (int c = 0; c < part.Notes->Count() && ons.size() < 3; ++c)
+        for (int m = 0; m < part.Notes->Counter(c)->Msgs.Count(); ++m)
+            if (part.Notes->Counter(c)->Msgs.Msg(m)->EffectiveStatus() == 0x90)
+                ons.emplace_back(part.Notes->Counter(c)->Tick + part.PartStart, part.Notes->Counter(c)->Msgs.Msg(m));
+    ASSERT_EQ(ons.size(), 3u);
+    auto slur = std::make_unique<TBogenAttribut>(akBogen, 0);
+    slur->TickDelta = ons[2].first - ons[0].first;
+    slur->EndAbsKey = ons[2].second->Data1;
+    ons[0].second->EnsureAttributes().Append(std::move(slur));
+    const int32_t start = ons[0].first;
+    const int key = ons[0].second->Data1;
+    // The slur as the song holds it now.
+    const auto bow = [&]() -> const TBogenAttribut & {
+        const TMidiMsg *on = nullptr, *off = nullptr;
+        int32_t onTick = 0, offTick = 0;
+        part.Notes->FindNoteStartingAt(start - part.PartStart, key, on, off, onTick, offTick);
+        static const TBogenAttribut none;
+        const auto *found = on && on->Attributes
+                                ? dynamic_cast<const TBogenAttribut *>(on->Attributes->GetAttribut(0, true, akBogen))
+                                : nullptr;
+        return found ? *found : none;
+    };
+    e.Relayout();
+    s.Song->UndoStore.Clear();
+    // The slur's end note marked by a click on its head; painted, it reports its handles.
+    const auto markEnd = [&] {
+        e.UnmarkAll(true);
+        for (int page = 1; page <= e.Pages()->PageCount(); ++page) {
+            TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+            e.Pages()->ForgetDrawings();
+            e.Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            for (const TRecordedOperation &op : canvas.Operations())
+                if (op.Item.Kind == pkNote && op.Item.Tick == ons[2].first && op.Item.Key == ons[2].second->Data1 &&
+                    op.Box.Right > op.Box.Left) {
+                    const QPoint centre((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
+                    mousetest::Show(e, page, centre);
+                    QTest::mouseClick(&e, Qt::LeftButton, {}, e.ViewPointOf(page, centre.x(), centre.y()));
+                    e.Grab(1.0);
+                    return page;
+                }
+        }
+        return 0;
+    };
+    struct TPull {
+        int Handle;
+        QPoint Travel;   // view pixels
+        int32_t TBogenAttribut::*Field;
+    };
+    const TPull pulls[] = {{9, QPoint(0, -30), &TBogenAttribut::BowP1Y},
+                           {10, QPoint(0, -40), &TBogenAttribut::AnkerP1Y},
+                           {11, QPoint(-25, 0), &TBogenAttribut::AnkerP2X},
+                           {12, QPoint(30, 0), &TBogenAttribut::BowP2X}};
+    for (const TPull &pull : pulls) {
+        SCOPED_TRACE(pull.Handle);
+        const int page = markEnd();
+        ASSERT_GT(page, 0);
+        ASSERT_EQ(e.Selection().Count(), 1);
+        QPoint at;
+        ASSERT_TRUE(e.SlurHandlePoint(pull.Handle, at));
+        const QPoint view = e.ViewPointOf(page, at.x(), at.y());
+        const std::string saved = s.Text();
+        const int32_t before = bow().*pull.Field;
+        // Abandoned: nothing.
+        QTest::mousePress(&e, Qt::LeftButton, {}, view);
+        mousetest::HeldMove(e, view + pull.Travel);
+        // The curve's ghost follows the pulled point.
+        const std::string ghost = OverlayText(e.Overlays());
+        EXPECT_GT(std::count(ghost.begin(), ghost.end(), '\n'), 20) << ghost;
+        QTest::keyClick(&e, Qt::Key_Escape);
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, view + pull.Travel);
+        EXPECT_EQ(s.Text(), saved);
+        EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 0);
+        ASSERT_EQ(markEnd(), page);
+        mousetest::Drag(e, view, view + pull.Travel);
+        // Moved the pointer's way (a point's y grows downwards).
+        const int32_t moved = bow().*pull.Field - before, travel = pull.Travel.x() + pull.Travel.y();
+        EXPECT_TRUE(moved != 0 && (moved > 0) == (travel > 0)) << moved;
+        EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "slur pulled"));
+        s.Song->UndoStore.Clear();
+        e.Relayout();
+    }
 }
