@@ -132,9 +132,15 @@ const TPaintedItem *TLineEditor::ObjectAt(QPoint view)
 
 void TLineEditor::ForgetSelection()
 {
+    // Notes painted marked are painted plain again.
+    bool notes = false;
+    for (int i = 0; i < FSelection.Count() && !notes; ++i)
+        notes = FSelection.Marked(i)->Kind == mkNote && static_cast<TMarkedNotenObj *>(FSelection.Marked(i))->NoteItem();
     ForgetMarkedObjects();
     marks_.clear();
     ghosts_.clear();
+    if (notes)
+        InvalidatePicture();
     update();
 }
 
@@ -168,7 +174,12 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
             return;
         }
     bool onMarked = false;
-    if (!shift && MarkObjectAt(Painted(), 1, at.x(), at.y(), ctrl, onMarked, marks_)) {
+    const int markedBefore = FSelection.Count();
+    const bool pressedObject = !shift && MarkObjectAt(Painted(), 1, at.x(), at.y(), ctrl, onMarked, marks_);
+    // A note marked now is painted marked, and its slur reports its handles.
+    if (FSelection.Count() != markedBefore && FSelection.SingleMarkedNote() && FSelection.SingleMarkedNote()->NoteItem())
+        InvalidatePicture();
+    if (pressedObject) {
         // Held on an object: after 300 ms the cursor of the drag it would start.
         holdTimer_.start();
         if (!onMarked || !FSelection.Focus)
