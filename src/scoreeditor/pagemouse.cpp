@@ -284,6 +284,11 @@ void TScoreEditor::MoveObjectInsert(int page, int32_t x, int32_t y)
 {
     if (FScreenSubInsertMode != sum_GlobalInsertSymbole && FScreenSubInsertMode != sum_GlobalTextSymbole)
         return;
+    FollowBand(page, x, y);
+}
+
+void TScoreEditor::FollowBand(int page, int32_t x, int32_t y)
+{
     if (page == gesture_.Page) {
         gesture_.LastX = x;
         gesture_.LastY = y;

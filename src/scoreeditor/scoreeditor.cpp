@@ -1219,14 +1219,7 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
             gesture_.Frame = true;
             [[fallthrough]];
         case swm_FrameMode:
-            if (page == gesture_.Page) {
-                gesture_.LastX = x;
-                gesture_.LastY = y;
-            }
-            band_ = TScoreOverlay{TScoreOverlay::RubberBand, gesture_.Page,
-                                  QRect(QPoint(gesture_.PressX, gesture_.PressY), QPoint(gesture_.LastX, gesture_.LastY)).normalized(),
-                                  0xFF0000};
-            update();
+            FollowBand(page, x, y);
             break;
         case swm_InsertMode:
             if (PageObjectInsertMode())

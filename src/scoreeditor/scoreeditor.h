@@ -274,6 +274,8 @@ private:
     bool PageObjectInsertMode() const;
     void PressObjectInsert(int page, int32_t x, int32_t y);
     void MoveObjectInsert(int page, int32_t x, int32_t y);
+    // The rubber band from the press point to the pointer (kept while it is on another page).
+    void FollowBand(int page, int32_t x, int32_t y);
     void ReleaseObjectInsert(int page, int32_t x, int32_t y);
     bool InsideContents(int page, int32_t x, int32_t y) const;
     // 1 top-left, 2 bottom-left, 3 top-centre; 0 none.
