@@ -13,6 +13,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "support/songtext.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,7 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name, bool midiData)
 
 std::string SongText(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines) {
-        text += line;
-        text += '\n';
-    }
-    return text;
+    return SongTextOf(song);
 }
 
 TEditCheck CheckEdit(TRecordingUndoWindow &window,

@@ -6,6 +6,7 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 #include "song/events/textcolls.h"
+#include "support/songtext.h"
 
 #include <algorithm>
 #include <array>
@@ -101,12 +102,7 @@ std::vector<std::string> KaraokeTexts(const TTapeSong &song)
 
 std::string TextDump(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\n";
-    return text;
+    return SongTextOf(song);
 }
 
 bool HasIssue(const TMusicXmlImport &import, TMusicXmlIssue issue)

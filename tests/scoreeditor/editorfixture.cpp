@@ -6,6 +6,7 @@
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "song/document/undostore.h"
+#include "support/songtext.h"
 
 #include <QCursor>
 #include <QDir>
@@ -29,12 +30,7 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name)
 
 std::string SongText(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + '\n';
-    return text;
+    return SongTextOf(song);
 }
 
 void UseMusicFonts()

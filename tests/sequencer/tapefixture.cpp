@@ -15,6 +15,7 @@
 
 #include "controls/messagedlg.h"
 #include "foundation/codepage.h"
+#include "support/songtext.h"
 
 #include <gtest/gtest.h>
 
@@ -185,12 +186,7 @@ std::unique_ptr<TTapeSong> OpenScore(const std::string &name)
 
 std::string SongText(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + '\n';
-    return text;
+    return SongTextOf(song);
 }
 
 std::string FirstDifference(const std::string &a, const std::string &b)

@@ -6,6 +6,7 @@
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "support/songtext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,14 +98,7 @@ std::string ReadFileBytes(const std::string &path)
 
 std::string SongTextBytes(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
+    return SongTextOf(song, "\r\n");
 }
 
 std::string SaveAndReadBytes(const std::string &path, TTapeSong &song)

@@ -20,6 +20,7 @@
 #include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/midimsg.h"
+#include "support/songtext.h"
 
 #include <QTest>
 
@@ -47,12 +48,7 @@ const TNotenAttribut *NoteAttributeOf(const TMidiMsg *on, int32_t arrangement)
 
 std::string Text(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\n";
-    return text;
+    return SongTextOf(song);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "song/maps/timesigmap.h"
 #include "foundation/translate.h"
 #include "song/events/ticklist.h"
+#include "support/songtext.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -30,12 +31,7 @@ namespace {
 
 std::string BarsSongText(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + '\n';
-    return text;
+    return SongTextOf(song);
 }
 
 // Types the count into the dialog, lets the step choose the rest, and

@@ -11,6 +11,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "song/events/inlinecodes.h"
+#include "support/songtext.h"
 
 #include <QDir>
 
@@ -31,12 +32,7 @@ std::vector<std::string> FilesIn(const std::string &folder)
 // The text form as the writer puts it in a file.
 std::string FileText(TTapeSong &song)
 {
-    std::vector<std::string> lines;
-    WriteText(song, lines);
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\r\n";
-    return text;
+    return SongTextOf(song, "\r\n");
 }
 
 // A changed song as the editors leave it, named after the user's file.
