@@ -1,8 +1,11 @@
 // Scores of played music that read as music: where the score ends and
 // what closes it.
 #include "songfixture.h"
+#include "paintfixture.h"
 
 #include "engine/scorepages.h"
+#include "notation/notemap.h"
+#include "engine/linedrawing.h"
 
 #include "document/song.h"
 #include "layout/barranges.h"
@@ -28,6 +31,8 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <variant>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -496,6 +501,40 @@ TEST(ReadRight, DrumHitsAreWrittenToTheNextHit)
             EXPECT_EQ(lengths, c.Lengths);
             if (ppq == 96)
                 SaveReadRightPicture(fixture, score, std::string("drums_") + c.Name);
+        }
+    }
+    NoteMapLibrary.reset();
+}
+
+// Every key the default drum map lists is drawn with the map's head: the
+// hi-hats closed and by the pedal with a cross, open with a circled head.
+TEST(ReadRight, DrumHeadsComeFromTheNoteMap)
+{
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    const struct {
+        int Key;
+        int Head;   // the shape drawn: 0 plain, 1 circled, 2 cross, 3 circled cross
+    } cases[] = {{42, 2}, {44, 2}, {46, 1}, {38, 0}, {36, 0}, {49, 3}, {51, 1}, {53, 2}};
+    for (int32_t ppq : {96, 480}) {
+        std::string table = "time 4/4\ntrack 10 drum: ";
+        for (const auto &c : cases)
+            table += "k" + std::to_string(c.Key) + " q, ";
+        table.resize(table.size() - 2);
+        TPaintOptions options;
+        options.BarsPerLine = 2;
+        auto score = BuildPaintedScore(table, ppq, options);
+        std::map<int, int> heads;
+        for (const auto &line : score->Lines) {
+            const TLineDrawing &drawing = score->Engine->LayOutLine(*line, 0, 0, 1 << 20);
+            for (const TNoteDrawing &d : drawing.Drawings)
+                if (const auto *head = std::get_if<THeadDrawing>(&d); head && head->Context.MapValue)
+                    heads[head->Drawn.Item->Source->Data1] = head->Context.MapValue->Value;
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " key " + std::to_string(c.Key));
+            ASSERT_TRUE(heads.count(c.Key));
+            EXPECT_EQ(heads[c.Key], c.Head);
         }
     }
     NoteMapLibrary.reset();

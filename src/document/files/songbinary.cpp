@@ -12,6 +12,7 @@
 #include "foundation/tickresolution.h"
 #include "foundation/woxlist.h"
 #include "layout/printsection.h"
+#include "song/document/track.h"
 #include "song/document/startglobals.h"
 
 #include <array>
@@ -259,6 +260,8 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     writer.WriteWord(rtTapeSong);
     WriteFormatString(writer, song.SongName, SongNameChars);
     WriteVersionedInt(writer, song.MasterTempo);
+    // Stored as reading leaves it: the last field open to the end.
+    song.TaktArtList.Normalize();
     song.TaktArtList.WriteTo(writer);
     if (song.ArrangeList.Count() == 0)
         BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
@@ -269,7 +272,8 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
         song.ArrangeList.WriteTo(writer);
     }
     WriteVersionedInt(writer, StoredTrackCount);
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+    RecordTrackAsStored(*song.Track(1))->WriteTo(writer);
+    for (int t = 2; t <= TTapeSong::TrackCount; ++t)
         song.Track(t)->WriteTo(writer);
     song.KaraokeList.WriteTo(writer, true);
     song.ChordList.WriteTo(writer, true);
