@@ -540,6 +540,69 @@ TEST(ReadRight, DrumHeadsComeFromTheNoteMap)
     NoteMapLibrary.reset();
 }
 
+// A one-clef staff whose notes move for a stretch of bars changes its clef
+// for the stretch (at the stretch's first bar, or in the header of a line
+// starting there); the notes then need no ledger lines. A short excursion
+// keeps the clef.
+TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
+{
+    const std::string high = "C5 q, E5 q, G4 q, C5 q, ", low = "C3 q, G2 q, E3 q, A2 q, ";
+    auto bars = [](const std::string &bar, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += bar;
+        return out;
+    };
+    const struct {
+        const char *Name;
+        uint8_t Program;
+        std::string Notes;
+        const char *Clefs;   // per bar: T treble, B bass
+        int Ledgers;         // notes drawn with ledger lines
+    } cases[] = {
+        {"Piano left", 0, bars(high, 8) + bars(low, 8), "TTTTTTTTBBBBBBBB", 0},
+        {"Piano left", 0, bars(low, 5) + bars(high, 6) + bars(low, 5), "BBBBBTTTTTTBBBBB", 0},
+        {"Cello", 42, bars(low, 8) + bars(high, 8), "BBBBBBBBTTTTTTTT", 0},
+        {"Cello", 42, bars(low, 6) + bars(high, 2) + bars(low, 6), "BBBBBBBBBBBBBB", 8},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name + " " + c.Clefs);
+            std::string notes = c.Notes;
+            notes.resize(notes.size() - 2);
+            TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", ppq);
+            TTrackHeader &header = *fixture.Song->Track(2);
+            header.TrackName = c.Name;
+            header.SetupByte = c.Program;
+            TScoreData &score = ReadRightArrangement(fixture);
+            const TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+            const TTaktArtListe &map = fixture.Song->TaktArtList;
+            std::string clefs;
+            for (int bar = 1; bar <= int(std::string(c.Clefs).size()); ++bar)
+                clefs += StaffClefAt(track, map.BarToTick(bar)) == 0 ? 'T' : 'B';
+            EXPECT_EQ(clefs, c.Clefs);
+
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            pages.PaintPages(1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+                             [&](int) { canvas.Clear(); });
+            int ledgers = 0;
+            for (int page = 1; page <= pages.PageCount(); ++page)
+                for (int l = 0; l < pages.LineCount(page); ++l) {
+                    const TPageLineObject &line = pages.Line(page, l);
+                    const char header = HeaderClefsAt(track, map.BarToTick(line.FirstBar)).Type == 0 ? 'T' : 'B';
+                    EXPECT_EQ(header, c.Clefs[line.FirstBar - 1]) << "line at bar " << line.FirstBar;
+                    if (const TLineState *state = FindLineState(line); state && state->HasDrawing)
+                        for (const TNoteDrawing &d : state->Drawing.Drawings)
+                            ledgers += std::holds_alternative<TLedgerDrawing>(d) ? 1 : 0;
+                }
+            EXPECT_EQ(ledgers, c.Ledgers);
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("clefs_") + c.Name + "_" + c.Clefs);
+        }
+    }
+}
+
 // A tie carried over a line end runs on the next line from the end of the
 // line start's clef, key and time signature to its note, not as a stub
 // at the head.
