@@ -10,6 +10,7 @@
 // on (the line's first score bar) and TickEnd the tick of its end note.
 #include "engine/notelayout.h"
 
+#include "engine/barnotes.h"
 #include "engine/pitchspelling.h"
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
@@ -27,10 +28,35 @@
 
 namespace {
 
-// A tie's side: below the heads for stems up, above for stems down. A note
-// whose mark attribute is on for the part (ItemHasFreeMark) has its ties
-// flipped to the other side.
-uint8_t TieAbove(uint8_t direction) { return IsStemUp(direction) ? 0 : 1; }
+// A tie's side. Beside another voice of its staff a voice's ties take its
+// stem side (the upper voice's above, the lower's below), so that the ties
+// of the two voices never meet between their heads. A voice alone ties
+// away from its stem, but in a chord the top note's tie bends up and the
+// bottom note's down, the inner ones to the nearer of the two, so that no
+// two ties of a chord lie on each other. A note whose mark attribute is on
+// for the part (ItemHasFreeMark) has its ties flipped to the other side.
+uint8_t TieAbove(const TNotePaint &paint, const TNoteItem &item, uint8_t direction)
+{
+    const bool up = IsStemUp(direction);
+    if (paint.VoiceCode != 9 && paint.VoiceCode != 13)
+        return up ? 1 : 0;
+    int highest = -1, lowest = 1 << 30, heads = 0;
+    const TBarNotes &notes = *paint.Notes;
+    for (int i = 0; i < notes.Count(); ++i) {
+        const TNoteItem &other = *notes.Item(i);
+        if (other.Tick != item.Tick || other.Key == 0 || other.HasFlag(nfHidden))
+            continue;
+        highest = std::max<int>(highest, other.Step);
+        lowest = std::min<int>(lowest, other.Step);
+        ++heads;
+    }
+    if (heads < 2 || highest == lowest)
+        return up ? 0 : 1;
+    const int twice = 2 * item.Step;
+    if (twice == highest + lowest)
+        return up ? 0 : 1;
+    return twice > highest + lowest ? 1 : 0;
+}
 
 // Whether the open slur ends on the item: the note covers the slur's end
 // tick (its played start counts too) and, when the slur names its end key,
@@ -119,7 +145,7 @@ void TNoteLayout::CarrySlursIn(const TTrackStart *start, TPageLineTrackObject &s
     for (const TCarried &carry : carried) {
         const TOpenSlur &slur = *carry.Slur;
         const bool lower = grand && carry.List >= 5;
-        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
+        const uint8_t clef = grand ? (lower ? 2 : 0) : StaffClefAt(track, lineStart);
         // Its start note lies on an earlier line: where the slur runs through
         // a whole line, it keeps the height and side that note has alone.
         const uint8_t key = slur.Note->Data1;
@@ -207,7 +233,7 @@ void TNoteLayout::LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item
     TTieDrawing d;
     d.Drawn.Item = &item;
     d.Start.Carried = 1;
-    d.Start.Above = TieAbove(direction);
+    d.Start.Above = TieAbove(paint, item, direction);
     // 70 units before the head, but never left of the bar line. After a
     // line start or bar header it runs from the end of the clef, key and
     // time signature the header shows (short where the head stands close).
@@ -238,7 +264,8 @@ void TNoteLayout::LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item
     d.StaffY = paint.StaffY;
     d.EndX = noteX - RoundUnits(10 * paint.Zoom);
     d.EndStep = item.Step;
-    d.Direction = direction;
+    // The curve takes its end at the head as a tie away from a stem does.
+    d.Direction = d.Start.Above ? sdDown : sdUp;
     d.Clef = paint.ClefType;
     d.Zoom = paint.Zoom;
     d.Colour = NoteColour(item, paint.Colour);
@@ -277,13 +304,14 @@ void TNoteLayout::LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int3
     }
     TTieDrawing d;
     d.Drawn.Item = &item;
-    d.Start.Above = TieAbove(direction);
+    d.Start.Above = TieAbove(paint, item, direction);
     d.Start.X = o + RoundUnits(10 * paint.Zoom);
     d.Start.Step = item.Step;
     d.StaffY = paint.StaffY;
     d.EndX = t;
     d.EndStep = item.Step;
-    d.Direction = direction;
+    // The curve takes its end at the head as a tie away from a stem does.
+    d.Direction = d.Start.Above ? sdDown : sdUp;
     d.Clef = paint.ClefType;
     d.Zoom = paint.Zoom;
     d.Colour = NoteColour(item, paint.Colour);

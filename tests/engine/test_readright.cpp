@@ -603,6 +603,44 @@ TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
     }
 }
 
+// No two ties lie on each other: the notes of a chord tie outwards (the top
+// note's up, the bottom note's down), and beside another voice each voice
+// ties on its stem side. A note alone ties away from its stem.
+TEST(ReadRight, TiesOfChordsAndVoicesTakeSidesApart)
+{
+    const struct {
+        const char *Name;
+        const char *Table;
+        const char *Sides;   // per tie in order of key, highest first: ^ above, v below
+    } cases[] = {
+        {"note, stem up", "track 2: r h, A4 h+h, r h", "v"},
+        {"note, stem down", "track 2: r h, C6 h+h, r h", "^"},
+        {"third", "track 2: r h, G4/E4 h+h, r h", "^v"},
+        {"triad", "track 2: r h, C5/E4/G4 h+h, r h", "^vv"},
+        {"two voices", "track 2 voices voice=0: r h, D5 h+h, r h\ntrack 2 voice=1: r h, B4 h+h, r h", "^v"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TPaintOptions options;
+            options.BarsPerLine = 2;
+            auto score = BuildPaintedScore(std::string("time 4/4\n") + c.Table, ppq, options);
+            std::vector<std::pair<int, char>> ties;
+            for (const auto &line : score->Lines) {
+                const TLineDrawing &drawing = score->Engine->LayOutLine(*line, 0, 0, 1 << 20);
+                for (const TNoteDrawing &d : drawing.Drawings)
+                    if (const auto *tie = std::get_if<TTieDrawing>(&d))
+                        ties.emplace_back(tie->Drawn.Item->Key, tie->Start.Above ? '^' : 'v');
+            }
+            std::sort(ties.begin(), ties.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            std::string sides;
+            for (const auto &[key, side] : ties)
+                sides += side;
+            EXPECT_EQ(sides, c.Sides);
+        }
+    }
+}
+
 // A tie carried over a line end runs on the next line from the end of the
 // line start's clef, key and time signature to its note, not as a stub
 // at the head.
