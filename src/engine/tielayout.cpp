@@ -334,7 +334,7 @@ void TNoteLayout::AddOpenSlurs(TPageLineTrackObject &staff, int32_t xEnd)
         const TRuntimeBogen *slur = running.Slur.get();
         // A slur of the lower staff of a grand staff keeps that staff's bass steps.
         const bool lower = track.KeyType == 1 && slur->StartY != upperTop_;
-        const uint8_t kind = track.KeyType == 1 ? (lower ? 2 : 0) : track.KeyType;
+        const uint8_t kind = track.KeyType == 1 ? (lower ? 2 : 0) : StaffClefAt(track, slur->StartTick2);
         // A slur running through the whole line clears the heads of the line's
         // notes on its staff.
         const int32_t step = slur->StartLine != lineId_ ? PassingSlurStep(staff, *slur, lower) : slur->VoiceGroup;

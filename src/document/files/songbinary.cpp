@@ -9,7 +9,9 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/recordtags.h"
+#include "foundation/stream.h"
 #include "foundation/tickresolution.h"
+#include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
 #include "layout/printsection.h"
 #include "song/document/track.h"
@@ -260,9 +262,20 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     writer.WriteWord(rtTapeSong);
     WriteFormatString(writer, song.SongName, SongNameChars);
     WriteVersionedInt(writer, song.MasterTempo);
-    // Stored as reading leaves it: the last field open to the end.
-    song.TaktArtList.Normalize();
-    song.TaktArtList.WriteTo(writer);
+    // Stored as reading leaves it (normalised: the last field open to the
+    // end), the song's own map untouched.
+    {
+        TMemoryStream bytes;
+        {
+            ValueWriter copyWriter(bytes);
+            song.TaktArtList.WriteTo(copyWriter);
+        }
+        bytes.Seek(0);
+        ValueReader copyReader(bytes);
+        TTaktArtListe stored(1028, song.TaktArtList.TicksPerQuarter());
+        stored.ReadFrom(copyReader);
+        stored.WriteTo(writer);
+    }
     if (song.ArrangeList.Count() == 0)
         BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
     if (song.WorkScore)
