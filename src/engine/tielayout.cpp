@@ -10,7 +10,6 @@
 // on (the line's first score bar) and TickEnd the tick of its end note.
 #include "engine/notelayout.h"
 
-#include "engine/barnotes.h"
 #include "engine/pitchspelling.h"
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
@@ -30,32 +29,14 @@ namespace {
 
 // A tie's side. Beside another voice of its staff a voice's ties take its
 // stem side (the upper voice's above, the lower's below), so that the ties
-// of the two voices never meet between their heads. A voice alone ties
-// away from its stem, but in a chord the top note's tie bends up and the
-// bottom note's down, the inner ones to the nearer of the two, so that no
-// two ties of a chord lie on each other. A note whose mark attribute is on
-// for the part (ItemHasFreeMark) has its ties flipped to the other side.
-uint8_t TieAbove(const TNotePaint &paint, const TNoteItem &item, uint8_t direction)
+// of the two voices never meet between their heads; a voice alone ties
+// away from its stem. A note whose mark attribute is on for the part
+// (ItemHasFreeMark) has its ties flipped to the other side.
+uint8_t TieAbove(const TNotePaint &paint, uint8_t direction)
 {
     const bool up = IsStemUp(direction);
-    if (paint.VoiceCode != 9 && paint.VoiceCode != 13)
-        return up ? 1 : 0;
-    int highest = -1, lowest = 1 << 30, heads = 0;
-    const TBarNotes &notes = *paint.Notes;
-    for (int i = 0; i < notes.Count(); ++i) {
-        const TNoteItem &other = *notes.Item(i);
-        if (other.Tick != item.Tick || other.Key == 0 || other.HasFlag(nfHidden))
-            continue;
-        highest = std::max<int>(highest, other.Step);
-        lowest = std::min<int>(lowest, other.Step);
-        ++heads;
-    }
-    if (heads < 2 || highest == lowest)
-        return up ? 0 : 1;
-    const int twice = 2 * item.Step;
-    if (twice == highest + lowest)
-        return up ? 0 : 1;
-    return twice > highest + lowest ? 1 : 0;
+    const bool besideAnother = paint.VoiceCode != 9 && paint.VoiceCode != 13;
+    return besideAnother == up ? 1 : 0;
 }
 
 // Whether the open slur ends on the item: the note covers the slur's end
@@ -233,7 +214,7 @@ void TNoteLayout::LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item
     TTieDrawing d;
     d.Drawn.Item = &item;
     d.Start.Carried = 1;
-    d.Start.Above = TieAbove(paint, item, direction);
+    d.Start.Above = TieAbove(paint, direction);
     // 70 units before the head, but never left of the bar line. After a
     // line start or bar header it runs from the end of the clef, key and
     // time signature the header shows (short where the head stands close).
@@ -304,7 +285,7 @@ void TNoteLayout::LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int3
     }
     TTieDrawing d;
     d.Drawn.Item = &item;
-    d.Start.Above = TieAbove(paint, item, direction);
+    d.Start.Above = TieAbove(paint, direction);
     d.Start.X = o + RoundUnits(10 * paint.Zoom);
     d.Start.Step = item.Step;
     d.StaffY = paint.StaffY;

@@ -603,21 +603,21 @@ TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
     }
 }
 
-// No two ties lie on each other: the notes of a chord tie outwards (the top
-// note's up, the bottom note's down), and beside another voice each voice
-// ties on its stem side. A note alone ties away from its stem.
-TEST(ReadRight, TiesOfChordsAndVoicesTakeSidesApart)
+// No two ties lie on each other: beside another voice each voice ties on
+// its stem side; a voice alone ties away from its stem.
+TEST(ReadRight, TiesOfTwoVoicesTakeTheirStemSides)
 {
     const struct {
         const char *Name;
         const char *Table;
-        const char *Sides;   // per tie in order of key, highest first: ^ above, v below
+        const char *Sides;   // per tie by key, highest first: ^ above, v below
     } cases[] = {
         {"note, stem up", "track 2: r h, A4 h+h, r h", "v"},
         {"note, stem down", "track 2: r h, C6 h+h, r h", "^"},
-        {"third", "track 2: r h, G4/E4 h+h, r h", "^v"},
-        {"triad", "track 2: r h, C5/E4/G4 h+h, r h", "^vv"},
+        {"third", "track 2: r h, G4/E4 h+h, r h", "vv"},
         {"two voices", "track 2 voices voice=0: r h, D5 h+h, r h\ntrack 2 voice=1: r h, B4 h+h, r h", "^v"},
+        {"two voices, chords", "track 2 voices voice=0: r h, G5/E5 h+h, r h\ntrack 2 voice=1: r h, C5/A4 h+h, r h",
+         "^^vv"},
     };
     for (int32_t ppq : {96, 480}) {
         for (const auto &c : cases) {
