@@ -11,7 +11,12 @@
 #include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/scoredefaults.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/collections.h"
 #include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
+#include "song/maps/timesigmap.h"
 #include "song/events/textcolls.h"
 
 #include <algorithm>
@@ -725,9 +730,74 @@ std::string TScoreData::PrintTrackName(int index) const
     return track ? track->TrackTitle : std::string();
 }
 
-void TScoreData::SetNoteSizeForTrackCount()
+void TScoreData::SetNoteSizeForTrackCount() { SetNoteSizeForStaves(PrintSection->PrintTrackList->Count()); }
+
+void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks,
+                                          const TTaktArtListe &bars)
 {
-    const int n = PrintSection->PrintTrackList->Count();
+    // The bars in which each print track starts a note; a system of a few
+    // bars shows the staves holding notes in it.
+    constexpr int32_t Stretch = 4;
+    const TPrintTrackList &printTracks = *PrintSection->PrintTrackList;
+    std::vector<std::vector<int32_t>> noteBars;
+    int32_t lastBar = 0;
+    for (int i = 0; i < printTracks.Count(); ++i) {
+        const int32_t number = printTracks.Track(i)->TrackNr;
+        const TTrackHeader *track =
+            number >= 1 && number <= int32_t(tracks.size()) ? tracks[size_t(number - 1)].get() : nullptr;
+        std::vector<int32_t> &own = noteBars.emplace_back();
+        if (!track || !track->Parts)
+            continue;
+        for (int p = 0; p < track->Parts->Count(); ++p) {
+            const TPart &part = *track->Parts->Part(p);
+            if (!part.Notes)
+                continue;
+            for (const TMidiCounter *c : *part.Notes)
+                for (int m = 0; m < c->Msgs.Count(); ++m) {
+                    const TMidiMsg &msg = *c->Msgs.Msg(m);
+                    if ((msg.Status & 0xF0) != 0x90 || msg.Data2 == 0)
+                        continue;
+                    int32_t bar = 1, barStart = 0;
+                    bars.TickToBar(int32_t(std::min<int64_t>(int64_t(part.PartStart) + c->Tick, INT32_MAX)), bar,
+                                   barStart);
+                    if (own.empty() || own.back() != bar)
+                        own.push_back(bar);
+                    break;
+                }
+        }
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        if (!own.empty())
+            lastBar = std::max(lastBar, own.back());
+    }
+    // The staves of each stretch that holds notes; a system typically shows
+    // the middle one of them. The busiest stretches are left to the page
+    // fill, which makes a score smaller where a system does not fit a page.
+    std::vector<int> counts;
+    std::vector<size_t> next(noteBars.size(), 0);
+    for (int32_t first = 1; first <= lastBar; ++first) {
+        int shown = 0;
+        for (size_t t = 0; t < noteBars.size(); ++t) {
+            const std::vector<int32_t> &own = noteBars[t];
+            while (next[t] < own.size() && own[next[t]] < first)
+                ++next[t];
+            shown += next[t] < own.size() && own[next[t]] < first + Stretch ? 1 : 0;
+        }
+        if (shown > 0)
+            counts.push_back(shown);
+    }
+    if (counts.empty()) {
+        SetNoteSizeForTrackCount();
+        return;
+    }
+    const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
+    std::nth_element(counts.begin(), middle, counts.end());
+    SetNoteSizeForStaves(*middle);
+}
+
+void TScoreData::SetNoteSizeForStaves(int staves)
+{
+    const int n = staves;
     double size = 1.0;
     if (n == 1 || n == 2)
         size = 2.4;
