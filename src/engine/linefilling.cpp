@@ -605,7 +605,8 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
                 }
             }
             if (verses > 0)
-                ink.Take(textTop, textTop + section->LyricLinesHeight(verses, 1.0) + section->LHigh / 4);
+                ink.Take(textTop, textTop + section->LyricLinesHeight(verses, 1.0) +
+                                      section->GetLyricFontHeight(verses) * 5 / 4);
         }
         if (track.TrackGraficList)
             for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
