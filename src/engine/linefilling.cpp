@@ -593,10 +593,12 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         if (track.Strophen && e.Song) {
             const TTrackHeader *header = e.Song->Track(track.TrackNr);
             int verses = 0;
+            const TPart *seen = nullptr;
             for (int b = 0; header && b < line.Bars->Count(); ++b) {
                 const TPart *part = header->PartAtBar(line.Bars->Bar(b)->BarNumber);
-                if (!part || !part->Lyrics)
+                if (!part || !part->Lyrics || part == seen)
                     continue;
+                seen = part;
                 for (int i = 0; i < part->Lyrics->Count(); ++i) {
                     const TStrCounter &syllable = *part->Lyrics->Entry(i);
                     const int64_t tick = int64_t(part->PartStart) + syllable.Tick;

@@ -10,6 +10,7 @@
 #include "layout/lineinfos.h"
 #include "layout/pages.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredefaults.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -739,6 +741,10 @@ void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrac
     // bars shows the staves holding notes in it.
     constexpr int32_t Stretch = 4;
     const TPrintTrackList &printTracks = *PrintSection->PrintTrackList;
+    if (printTracks.Count() <= LargeScoreStaves) {
+        SetNoteSizeForTrackCount();
+        return;
+    }
     std::vector<std::vector<int32_t>> noteBars;
     int32_t lastBar = 0;
     for (int i = 0; i < printTracks.Count(); ++i) {
@@ -790,9 +796,31 @@ void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrac
         SetNoteSizeForTrackCount();
         return;
     }
+    const int most = *std::max_element(counts.begin(), counts.end());
     const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
     std::nth_element(counts.begin(), middle, counts.end());
     SetNoteSizeForStaves(*middle);
+    // No smaller than the busiest system needs to fit a page, the room its
+    // ink takes beyond the staves' distances counted in: a size that the page
+    // fill would make smaller once it reaches that system is too large now.
+    std::vector<int64_t> heights;
+    for (int i = 0; i < printTracks.Count(); ++i) {
+        const TPrintTrackObject &t = *printTracks.Track(i);
+        heights.push_back(int64_t(t.yFirst) + t.yNext + (t.KeyType == 1 || t.KeyType == 9 || t.KeyType == 10 ||
+                                                                 t.KeyType == 15
+                                                             ? t.ySec
+                                                             : 0));
+    }
+    std::sort(heights.begin(), heights.end(), std::greater<>());
+    int64_t busiest = 0;
+    for (int i = 0; i < most && i < int(heights.size()); ++i)
+        busiest += heights[size_t(i)];
+    const int64_t room = int64_t(PHeight) - TM - BM - std::max(PrintSection->FirstHH, PrintSection->NextHH) -
+                         std::max(0, PrintSection->FoodHigh);
+    if (busiest > 0 && room > 0) {
+        const double fits = std::floor(double(room) / double(busiest) * 0.85 * 20) / 20;
+        PrintSection->NotSize = std::max(0.5, std::min(PrintSection->NotSize, fits));
+    }
 }
 
 void TScoreData::SetNoteSizeForStaves(int staves)
@@ -805,7 +833,7 @@ void TScoreData::SetNoteSizeForStaves(int staves)
         size = 1.8;
     else if (n >= 6 && n <= 8)
         size = 1.4;
-    else if (n > 14)
+    else if (n > LargeScoreStaves)
         size = 0.8;
     PrintSection->NotSize = size;
 }

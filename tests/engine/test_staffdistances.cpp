@@ -125,9 +125,10 @@ TEST(StaffDistances, AStoredLineInfoKeepsItsDistances)
     }
 }
 
-// A new arrangement takes its note size from the staves its systems show:
-// the staves holding notes in a stretch of a few bars, as most stretches
-// have them; a score whose staves all play keeps the size for all of them.
+// A new arrangement of a large score takes its note size from the staves its
+// systems show: the staves holding notes in a stretch of a few bars, as most
+// stretches have them; one whose staves all play, and a small score, keep
+// the size for all of them.
 TEST(StaffDistances, TheNoteSizeFollowsTheStavesASystemShows)
 {
     // Groups of tracks that play eight bars each, one group after another.
@@ -141,11 +142,13 @@ TEST(StaffDistances, TheNoteSizeFollowsTheStavesASystemShows)
     struct Case {
         int Tracks, PerGroup;
         double Size;
+        bool AtMost;   // smaller where the busiest system needs it to fit a page
     } cases[] = {
-        {36, 7, 1.4},    // a large score showing at most seven staves at once
-        {36, 36, 0.8},   // all of them playing
-        {3, 3, 1.8},
-        {3, 1, 2.4},     // one instrument after another
+        {36, 7, 1.4, false},    // a large score showing at most seven staves at once
+        {36, 12, 1.0, false},
+        {36, 36, 0.8, true},    // all of them playing
+        {3, 3, 1.8, false},     // a small score: the size for all its staves
+        {3, 1, 1.8, false},
     };
     for (int32_t ppq : {96, 480})
         for (const Case &c : cases) {
@@ -154,6 +157,18 @@ TEST(StaffDistances, TheNoteSizeFollowsTheStavesASystemShows)
             TScoreData *score = fixture.Song->GetScoreData(0);
             ASSERT_NE(score, nullptr);
             ASSERT_EQ(score->PrintSection->PrintTrackList->Count(), c.Tracks);
-            EXPECT_DOUBLE_EQ(score->PrintSection->NotSize, c.Size);
+            const double size = score->PrintSection->NotSize;
+            if (c.AtMost) {
+                EXPECT_LT(size, c.Size);
+                // Its busiest system, all staves at their distances, fits a page.
+                int64_t height = 0;
+                for (int i = 0; i < score->PrintSection->PrintTrackList->Count(); ++i) {
+                    const TPrintTrackObject &t = *score->PrintSection->PrintTrackList->Track(i);
+                    height += t.yFirst + t.yNext;
+                }
+                EXPECT_LE(double(height) * size, score->PHeight - score->TM - score->BM);
+            } else {
+                EXPECT_DOUBLE_EQ(size, c.Size);
+            }
         }
 }
