@@ -8,6 +8,7 @@
 #include "layout/layoutkeys.h"
 #include "layout/layoutsettings.h"
 #include "layout/lineinfos.h"
+#include "layout/pagelines.h"
 #include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -776,22 +777,25 @@ void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrac
         if (!own.empty())
             lastBar = std::max(lastBar, own.back());
     }
-    // The staves of each stretch that holds notes; a system typically shows
-    // the middle one of them. The busiest stretches are left to the page
-    // fill, which makes a score smaller where a system does not fit a page.
-    std::vector<int> counts;
-    std::vector<size_t> next(noteBars.size(), 0);
-    for (int32_t first = 1; first <= lastBar; ++first) {
-        int shown = 0;
-        for (size_t t = 0; t < noteBars.size(); ++t) {
-            const std::vector<int32_t> &own = noteBars[t];
-            while (next[t] < own.size() && own[next[t]] < first)
-                ++next[t];
-            shown += next[t] < own.size() && own[next[t]] < first + Stretch ? 1 : 0;
+    // The staves of each stretch of bars that holds notes.
+    const auto stavesOver = [&](int32_t stretch) {
+        std::vector<int> counts;
+        std::vector<size_t> next(noteBars.size(), 0);
+        for (int32_t first = 1; first <= lastBar; ++first) {
+            int shown = 0;
+            for (size_t t = 0; t < noteBars.size(); ++t) {
+                const std::vector<int32_t> &own = noteBars[t];
+                while (next[t] < own.size() && own[next[t]] < first)
+                    ++next[t];
+                shown += next[t] < own.size() && own[next[t]] < first + stretch ? 1 : 0;
+            }
+            if (shown > 0)
+                counts.push_back(shown);
         }
-        if (shown > 0)
-            counts.push_back(shown);
-    }
+        return counts;
+    };
+    // A system typically shows the middle one of them.
+    std::vector<int> counts = stavesOver(Stretch);
     if (counts.empty()) {
         SetNoteSizeForTrackCount();
         return;
@@ -800,16 +804,13 @@ void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrac
     const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
     std::nth_element(counts.begin(), middle, counts.end());
     SetNoteSizeForStaves(*middle);
-    // No smaller than the busiest system needs to fit a page, the room its
-    // ink takes beyond the staves' distances counted in: a size that the page
-    // fill would make smaller once it reaches that system is too large now.
+    // No larger than lets the busiest system fit a page, with room for the
+    // ink beyond the staves' distances: the page fill would otherwise make
+    // the whole score smaller once it reaches that system.
     std::vector<int64_t> heights;
     for (int i = 0; i < printTracks.Count(); ++i) {
         const TPrintTrackObject &t = *printTracks.Track(i);
-        heights.push_back(int64_t(t.yFirst) + t.yNext + (t.KeyType == 1 || t.KeyType == 9 || t.KeyType == 10 ||
-                                                                 t.KeyType == 15
-                                                             ? t.ySec
-                                                             : 0));
+        heights.push_back(int64_t(t.yFirst) + t.yNext + (StaffTypeHasSecondStaff(t.KeyType) ? t.ySec : 0));
     }
     std::sort(heights.begin(), heights.end(), std::greater<>());
     int64_t busiest = 0;
