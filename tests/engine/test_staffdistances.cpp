@@ -7,6 +7,7 @@
 
 #include "engine/scorepages.h"
 
+#include "document/files/songfile.h"
 #include "document/song.h"
 #include "layout/lineinfos.h"
 #include "layout/pagelines.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,5 +172,15 @@ TEST(StaffDistances, TheNoteSizeFollowsTheStavesASystemShows)
             } else {
                 EXPECT_DOUBLE_EQ(size, c.Size);
             }
+            // The saved song keeps it.
+            std::vector<std::string> lines;
+            WriteText(*fixture.Song, lines);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string &line) { return line.find("NotSize=") != std::string::npos; }));
+            TTapeSong read("staffdistances.tsn");
+            ReadSongTextLines(read, lines, "staffdistances.tsn");
+            TScoreData *kept = read.GetScoreData(0);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_DOUBLE_EQ(kept->PrintSection->NotSize, size);
         }
 }
