@@ -846,7 +846,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
     }
 
     if (!song.BrindoSong)
-        score->SetNoteSizeForTrackCount();
+        score->SetNoteSizeForTrackCount(song.Tracks, song.TaktArtList);
     // An arrangement of notes ends with its music; the working score and a
     // song without notes get bars to write into.
     if (kind == TScoreKind::WorkingScore || LastSoundingBar(song) == 0)
@@ -1058,7 +1058,7 @@ TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangem
     if (endBar > oldEnd)
         score.FieldList->AddBars(oldEnd, endBar);
     if (added)
-        score.SetNoteSizeForTrackCount();
+        score.SetNoteSizeForTrackCount(song.Tracks, song.TaktArtList);
     return &score;
 }
 

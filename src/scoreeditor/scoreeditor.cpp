@@ -726,8 +726,8 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
     QTransform transform;
     transform.translate(-area.x() * ratio, -area.y() * ratio);
     transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
-    // A band is painted on whole pixel rows of its own, as the whole picture
-    // paints them (a clipping painter shades edges apart), and copied in.
+    // A band is painted on whole pixel rows, as the whole picture paints
+    // them, and its rows copied in.
     QRect rows = picture.Image.rect();
     int32_t bandTop = 0, bandBottom = 0;
     QImage own;
@@ -742,8 +742,10 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         const QTransform back = transform.inverted();
         bandTop = int32_t(std::floor(back.map(QPointF(0, rows.top())).y())) - 1;
         bandBottom = int32_t(std::ceil(back.map(QPointF(0, rows.bottom() + 1)).y())) + 1;
-        transform *= QTransform::fromTranslate(0, -rows.top());
-        own = QImage(rows.size(), picture.Image.format());
+        // The band is painted where it stands in the whole picture, on an image
+        // of the picture's size: the rasteriser shades curves apart at other
+        // offsets, and a clip shades them apart too.
+        own = QImage(picture.Image.size(), picture.Image.format());
         own.setDotsPerMeterX(picture.Image.dotsPerMeterX());   // text is sized by the resolution
         own.setDotsPerMeterY(picture.Image.dotsPerMeterY());
         target = &own;
@@ -769,7 +771,7 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         picture.Image.setDevicePixelRatio(1);
         QPainter copy(&picture.Image);
         copy.setCompositionMode(QPainter::CompositionMode_Source);
-        copy.drawImage(rows.topLeft(), own);
+        copy.drawImage(rows.topLeft(), own, rows);
     }
     picture.Image.setDevicePixelRatio(ratio);
 }
