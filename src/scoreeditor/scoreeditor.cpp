@@ -709,8 +709,6 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
     picture.Area = area;
     const QSize pixels(ScoreEditorNearest(area.width() * ratio), ScoreEditorNearest(area.height() * ratio));
     picture.Image = pictures_.TakeSpare(pixels);
-    if (picture.Image.isNull())
-        picture.Image = QImage(pixels, QImage::Format_RGB32);
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
@@ -743,7 +741,7 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         bandTop = int32_t(std::floor(back.map(QPointF(0, rows.top())).y())) - 1;
         bandBottom = int32_t(std::ceil(back.map(QPointF(0, rows.bottom() + 1)).y())) + 1;
         transform *= QTransform::fromTranslate(0, -rows.top());
-        own = QImage(rows.size(), picture.Image.format());
+        own = pictures_.TakeSpare(rows.size());
         own.setDotsPerMeterX(picture.Image.dotsPerMeterX());   // text is sized by the resolution
         own.setDotsPerMeterY(picture.Image.dotsPerMeterY());
         target = &own;
@@ -860,8 +858,7 @@ void TScoreEditor::paintEvent(QPaintEvent *)
 
 QImage TScoreEditor::Grab(double ratio)
 {
-    QImage image(QSize(ScoreEditorNearest(width() * ratio), ScoreEditorNearest(height() * ratio)),
-                 QImage::Format_RGB32);
+    QImage image = pictures_.TakeSpare(QSize(ScoreEditorNearest(width() * ratio), ScoreEditorNearest(height() * ratio)));
     image.setDevicePixelRatio(ratio);
     {
         TBitmap_Canvas canvas(&image);
