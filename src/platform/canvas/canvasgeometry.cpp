@@ -1,6 +1,7 @@
 #include "platform/canvas/canvasgeometry.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPaintDevice>
 #include <QTransform>
 
@@ -76,8 +77,20 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
                                                 : font.pointSizeF() * (device ? device->logicalDpiY() : 96) / 72.0;
     QFont large(font);
     large.setPixelSize(Reference);
-    QPainterPath path;
-    path.addText(0, 0, large, text);
+    // Shaped once per font and text on each thread: a page draws the same
+    // glyphs thousands of times.
+    constexpr qsizetype KeptOutlines = 4096;
+    thread_local QHash<QString, QPainterPath> shaped;
+    const QString key = large.key() + QChar(0x1F) + text;
+    auto at = shaped.constFind(key);
+    if (at == shaped.constEnd()) {
+        if (shaped.size() >= KeptOutlines)
+            shaped.clear();
+        QPainterPath made;
+        made.addText(0, 0, large, text);
+        at = shaped.insert(key, made);
+    }
+    const QPainterPath &path = *at;
     QTransform transform;
     transform.translate(x, y);
     transform.scale(pixels / Reference, pixels / Reference);
