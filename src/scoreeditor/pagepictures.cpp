@@ -45,7 +45,7 @@ void TPagePictures::MarkStale(int page, TPictureBand band)
             p.Stale.push_back(band);
 }
 
-const TPagePictures::TPicture &TPagePictures::Store(TPicture picture)
+TPagePictures::TPicture &TPagePictures::Store(TPicture picture)
 {
     DropPage(picture.Page);
     pictures_.push_back(std::move(picture));

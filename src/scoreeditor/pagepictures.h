@@ -54,7 +54,8 @@ public:
         QRect Area;        // of the page, in pixels at the zoom (not the ratio)
         QImage Image;      // Area's size times the ratio
         // Bands of the page (page units) whose drawing is out of date, to
-        // paint again before the picture is shown.
+        // paint before the part of the picture in them is shown (a new
+        // picture is out of date as a whole).
         std::vector<TPictureBand> Stale;
     };
     // The picture of the page at the zoom and ratio that covers the area;
@@ -62,7 +63,7 @@ public:
     TPicture *Find(int page, double zoom, double ratio, const QRect &area);
     // The pictures of the page paint the band again before they are shown.
     void MarkStale(int page, TPictureBand band);
-    const TPicture &Store(TPicture picture);
+    TPicture &Store(TPicture picture);
     void DropPage(int page);
     void DropAll()
     {

@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -588,12 +589,13 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
     if (playCursor_)
         items.push_back(*playCursor_);
     // The marks of what is still marked (a tool change unmarks without them).
-    for (const TMarkShown &mark : marks_)
+    std::unordered_set<const void *> marked;
+    if (!marks_.empty())
         for (int i = 0; i < FSelection.Count(); ++i)
-            if (MarkedObjectOf(*FSelection.Marked(i)) == mark.Object) {
-                items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
-                break;
-            }
+            marked.insert(MarkedObjectOf(*FSelection.Marked(i)));
+    for (const TMarkShown &mark : marks_)
+        if (marked.count(mark.Object))
+            items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
     // Marked page objects where they are now, with the frame handles of one.
     for (int i = 0; i < FSelection.Count(); ++i) {
         if (FSelection.Marked(i)->Kind != mkFreeObject || !Song())
@@ -692,14 +694,32 @@ TPageSignature TScoreEditor::PageSignature(int page) const
 
 const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
 {
-    if (TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible)) {
-        // What a relayout changed is painted again in its band.
-        std::vector<TPictureBand> stale = std::move(kept->Stale);
-        kept->Stale.clear();
-        for (const TPictureBand &band : stale)
-            DrawPicture(*kept, band);
-        return *kept;
+    TPagePictures::TPicture *picture = pictures_.Find(page, strip_.Zoom, ratio, visible);
+    if (!picture)
+        picture = &NewPicture(page, visible, ratio);
+    // What is out of date is painted where the view shows it; the rest of
+    // it when shown.
+    const TPictureBand shown{int32_t(std::floor(visible.top() / strip_.Zoom)),
+                             int32_t(std::ceil((visible.bottom() + 1) / strip_.Zoom))};
+    std::vector<TPictureBand> later;
+    for (const TPictureBand &band : std::exchange(picture->Stale, {})) {
+        const int32_t top = std::max(band.Top, shown.Top), bottom = std::min(band.Bottom, shown.Bottom);
+        if (top >= bottom) {
+            later.push_back(band);
+            continue;
+        }
+        DrawPicture(*picture, TPictureBand{top, bottom});
+        if (band.Top < top)
+            later.push_back({band.Top, top});
+        if (band.Bottom > bottom)
+            later.push_back({bottom, band.Bottom});
     }
+    picture->Stale = std::move(later);
+    return *picture;
+}
+
+TPagePictures::TPicture &TScoreEditor::NewPicture(int page, const QRect &visible, double ratio)
+{
     // The part of the page in the view and half a view around it.
     const QRect whole(0, 0, strip_.PagePixelWidth(), strip_.PagePixelHeight());
     const QRect area =
@@ -714,7 +734,7 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
-    DrawPicture(picture, std::nullopt);
+    picture.Stale.push_back({0, Score()->PHeight});
     return pictures_.Store(std::move(picture));
 }
 

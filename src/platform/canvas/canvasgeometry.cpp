@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,16 +81,24 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
     large.setPixelSize(Reference);
     // Shaped once per font and text on each thread: a page draws the same
     // glyphs thousands of times.
+    constexpr size_t KeptFonts = 16;
     constexpr qsizetype KeptOutlines = 4096;
-    thread_local QHash<QString, QPainterPath> shaped;
-    const QString key = large.key() + QChar(0x1F) + text;
-    auto at = shaped.constFind(key);
-    if (at == shaped.constEnd()) {
-        if (shaped.size() >= KeptOutlines)
+    thread_local std::vector<std::pair<QFont, QHash<QString, QPainterPath>>> shaped;
+    auto kept = std::find_if(shaped.begin(), shaped.end(), [&](const auto &entry) { return entry.first == large; });
+    if (kept == shaped.end()) {
+        if (shaped.size() >= KeptFonts)
             shaped.clear();
+        shaped.emplace_back(large, QHash<QString, QPainterPath>());
+        kept = shaped.end() - 1;
+    }
+    QHash<QString, QPainterPath> &outlines = kept->second;
+    auto at = outlines.constFind(text);
+    if (at == outlines.constEnd()) {
+        if (outlines.size() >= KeptOutlines)
+            outlines.clear();
         QPainterPath made;
         made.addText(0, 0, large, text);
-        at = shaped.insert(key, made);
+        at = outlines.insert(text, made);
     }
     const QPainterPath &path = *at;
     QTransform transform;
