@@ -54,8 +54,7 @@ public:
         QRect Area;        // of the page, in pixels at the zoom (not the ratio)
         QImage Image;      // Area's size times the ratio
         // Bands of the page (page units) whose drawing is out of date, to
-        // paint before the part of the picture in them is shown (a new
-        // picture is out of date as a whole).
+        // paint again before the picture is shown.
         std::vector<TPictureBand> Stale;
     };
     // The picture of the page at the zoom and ratio that covers the area;

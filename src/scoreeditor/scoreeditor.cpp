@@ -694,32 +694,14 @@ TPageSignature TScoreEditor::PageSignature(int page) const
 
 const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
 {
-    TPagePictures::TPicture *picture = pictures_.Find(page, strip_.Zoom, ratio, visible);
-    if (!picture)
-        picture = &NewPicture(page, visible, ratio);
-    // What is out of date is painted where the view shows it; the rest of
-    // it when shown.
-    const TPictureBand shown{int32_t(std::floor(visible.top() / strip_.Zoom)),
-                             int32_t(std::ceil((visible.bottom() + 1) / strip_.Zoom))};
-    std::vector<TPictureBand> later;
-    for (const TPictureBand &band : std::exchange(picture->Stale, {})) {
-        const int32_t top = std::max(band.Top, shown.Top), bottom = std::min(band.Bottom, shown.Bottom);
-        if (top >= bottom) {
-            later.push_back(band);
-            continue;
-        }
-        DrawPicture(*picture, TPictureBand{top, bottom});
-        if (band.Top < top)
-            later.push_back({band.Top, top});
-        if (band.Bottom > bottom)
-            later.push_back({bottom, band.Bottom});
+    if (TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible)) {
+        // What a relayout changed is painted again in its band.
+        std::vector<TPictureBand> stale = std::move(kept->Stale);
+        kept->Stale.clear();
+        for (const TPictureBand &band : stale)
+            DrawPicture(*kept, band);
+        return *kept;
     }
-    picture->Stale = std::move(later);
-    return *picture;
-}
-
-TPagePictures::TPicture &TScoreEditor::NewPicture(int page, const QRect &visible, double ratio)
-{
     // The part of the page in the view and half a view around it.
     const QRect whole(0, 0, strip_.PagePixelWidth(), strip_.PagePixelHeight());
     const QRect area =
@@ -734,7 +716,7 @@ TPagePictures::TPicture &TScoreEditor::NewPicture(int page, const QRect &visible
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
-    picture.Stale.push_back({0, Score()->PHeight});
+    DrawPicture(picture, std::nullopt);
     return pictures_.Store(std::move(picture));
 }
 

@@ -379,7 +379,6 @@ private:
     TLinePlace PlaceOfBar(int32_t bar) const;
     void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
     const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
-    TPagePictures::TPicture &NewPicture(int page, const QRect &visible, double ratio);
     // Draws the picture's part of its page; with a band (page units), only
     // what the page paints inside it.
     void DrawPicture(TPagePictures::TPicture &picture, const std::optional<TPictureBand> &band);
