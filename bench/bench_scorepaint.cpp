@@ -7,7 +7,8 @@
 //   PaintMarked      the same with 2,000 notes over all staves marked and
 //                    their marks shown
 //   PaintScrolled    the view scrolled on by a third of its width through the
-//                    score (the pictures near the view kept, as on the screen)
+//                    score (the pictures near the view kept, as on the screen;
+//                    every page painted once before, not timed)
 //   PaintZoomStep    a zoom step in or out from the view as opened
 //   PaintOverlay     the view as opened again with nothing changed and the
 //                    2,000 marks shown: the pictures copied, the marks drawn
@@ -182,6 +183,12 @@ void PaintScrolled(benchmark::State &state)
     const int32_t step = e.width() / 3;
     const int32_t start = e.Strip().ScrollX;
     const int32_t end = e.GetScrollExtent().width() - e.width();
+    // Every page painted once before: the lines' note drawings are made.
+    for (int32_t x = start; x <= end; x += e.width()) {
+        e.SetScrollX(x);
+        (void)e.Grab(1);
+    }
+    e.SetScrollX(start);
     for (auto _ : state) {
         int32_t next = e.Strip().ScrollX + step;
         if (next > end) {
