@@ -79,6 +79,7 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
     pictures_.DropAll();
     recordings_.clear();
     marks_.clear();
+    pendingMarks_.clear();
     playCursor_.reset();
     barCursor_.reset();
     layoutFailed_ = false;
@@ -203,6 +204,9 @@ void TScoreEditor::LayOutThroughPage(int page)
 
 void TScoreEditor::LayOutIdle()
 {
+    // The marks of notes on pages out of view first, a page a slice.
+    if (MarkPendingNotes())
+        return;
     if (!Pages() || Pages()->Complete()) {
         layoutTimer_.stop();
         return;
@@ -896,42 +900,95 @@ std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
     return keys;
 }
 
+bool TScoreEditor::MarkNoteOnPage(const TNoteMarkKey &key, int page, const TRecording_Canvas &painted)
+{
+    for (const TRecordedOperation &op : painted.Operations()) {
+        const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
+        if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
+            continue;
+        const TBarPlace at = PlaceOfScoreBar(op.Item.Bar);
+        const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
+        if (!line || op.Item.Staff < 0 || op.Item.Staff >= line->StaffCount() ||
+            !line->Staff(op.Item.Staff)->PrintTrack || line->Staff(op.Item.Staff)->PrintTrack->TrackNr != key.Track)
+            continue;
+        return std::any_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }) ||
+               MarkPainted(op.Item, page, painted);
+    }
+    return false;
+}
+
 void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
 {
+    // Marks are found now on the pages in view (every page when none is):
+    // a note on another page is marked without a mark until idle time finds
+    // it there, so that a step paints no page out of view.
+    int firstShown = 0, lastShown = -1;
+    strip_.VisiblePages(firstShown, lastShown);
+    pendingMarks_.clear();
     for (const TNoteMarkKey &key : keys) {
         const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
-        bool shown = false;
-        static const std::vector<TRecordedOperation> notPainted;
-        const TRecording_Canvas *painted = place.Page && Geometry() ? &RecordPage(place.Page) : nullptr;
-        for (const TRecordedOperation &op : painted ? painted->Operations() : notPainted) {
-            const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
-            if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
-                continue;
-            const TBarPlace at = PlaceOfScoreBar(op.Item.Bar);
-            const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
-            if (!line || op.Item.Staff < 0 || op.Item.Staff >= line->StaffCount() ||
-                !line->Staff(op.Item.Staff)->PrintTrack || line->Staff(op.Item.Staff)->PrintTrack->TrackNr != key.Track)
-                continue;
-            shown = std::any_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }) ||
-                    MarkPainted(op.Item, place.Page, *painted);
-            break;
-        }
-        // Not laid out yet: marked without a mark.
-        TPart *part = nullptr;
-        TScoreHitRec hit;
-        if (!shown && Song() && Song()->Track(key.Track) &&
-            Song()->Track(key.Track)->PartAtTick(key.SourceTick, part, hit.PartIndex)) {
-            hit.Track = key.Track;
-            hit.Tick = hit.PositionKey = key.SourceTick;
-            hit.Key = uint8_t(key.Key);
-            hit.EditorE = Score() ? Score()->PrintTrackIndexOf(key.Track) : -1;
-            auto note = std::make_unique<TMarkedNotenObj>(hit);
-            note->Key = uint8_t(key.Key);
-            note->SourceTick = key.SourceTick;
-            FSelection.InsertMarked(std::move(note));
-        }
+        const bool now = place.Page && Geometry() &&
+                         (lastShown < firstShown || (place.Page - 1 >= firstShown && place.Page - 1 <= lastShown));
+        if (place.Page && Geometry() && !now)
+            pendingMarks_.push_back(key);
+        if (!(now && MarkNoteOnPage(key, place.Page, RecordPage(place.Page))))
+            MarkNoteWithoutMark(key);
     }
+    if (!pendingMarks_.empty() && !layoutTimer_.isActive())
+        layoutTimer_.start();
     update();
+}
+
+void TScoreEditor::MarkNoteWithoutMark(const TNoteMarkKey &key)
+{
+    TPart *part = nullptr;
+    TScoreHitRec hit;
+    if (!Song() || !Song()->Track(key.Track) || !Song()->Track(key.Track)->PartAtTick(key.SourceTick, part, hit.PartIndex))
+        return;
+    hit.Track = key.Track;
+    hit.Tick = hit.PositionKey = key.SourceTick;
+    hit.Key = uint8_t(key.Key);
+    hit.EditorE = Score() ? Score()->PrintTrackIndexOf(key.Track) : -1;
+    auto note = std::make_unique<TMarkedNotenObj>(hit);
+    note->Key = uint8_t(key.Key);
+    note->SourceTick = key.SourceTick;
+    FSelection.InsertMarked(std::move(note));
+}
+
+bool TScoreEditor::MarkPendingNotes()
+{
+    if (pendingMarks_.empty())
+        return false;
+    // One page a slice: the page of the first note still waiting.
+    const int page = PlaceOfScoreBar(ScorePositionBar(pendingMarks_.front().SourceTick)).Page;
+    if (page == 0) {
+        pendingMarks_.erase(pendingMarks_.begin());   // no longer laid out: stays without a mark
+        return true;
+    }
+    std::vector<TNoteMarkKey> later;
+    for (const TNoteMarkKey &key : pendingMarks_) {
+        if (PlaceOfScoreBar(ScorePositionBar(key.SourceTick)).Page != page) {
+            later.push_back(key);
+            continue;
+        }
+        // Still marked without a mark (the selection may have changed since).
+        int index = -1;
+        for (int i = 0; i < FSelection.Count() && index < 0; ++i)
+            if (FSelection.Marked(i)->Kind == mkNote) {
+                const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+                if (!note.NoteItem() && note.Track() == key.Track && note.SourceTick == key.SourceTick &&
+                    note.Key == key.Key)
+                    index = i;
+            }
+        if (index < 0)
+            continue;
+        FSelection.UnmarkAt(index);
+        if (!MarkNoteOnPage(key, page, RecordPage(page)))
+            MarkNoteWithoutMark(key);
+    }
+    pendingMarks_ = std::move(later);
+    update();
+    return true;
 }
 
 void TScoreEditor::ShowMarkedNotes()

@@ -240,6 +240,13 @@ private:
     };
     std::vector<TNoteMarkKey> MarkedNoteKeys() const;
     void MarkNotesAgain(const std::vector<TNoteMarkKey> &keys);
+    // Marks the note where the recording of the page shows it; false when it does not.
+    bool MarkNoteOnPage(const TNoteMarkKey &key, int page, const TRecording_Canvas &painted);
+    void MarkNoteWithoutMark(const TNoteMarkKey &key);
+    // Marks the waiting notes of one page (idle time); false when none waits.
+    bool MarkPendingNotes();
+    // Marked notes on laid-out pages out of view whose marks are still to be found.
+    std::vector<TNoteMarkKey> pendingMarks_;
     // A press and what follows it until the release.
     struct TGesture {
         bool Active = false;

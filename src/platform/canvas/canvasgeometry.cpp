@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPaintDevice>
+#include <QHash>
 #include <QTransform>
 
 #include <algorithm>
@@ -76,10 +77,23 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
                                                 : font.pointSizeF() * (device ? device->logicalDpiY() : 96) / 72.0;
     QFont large(font);
     large.setPixelSize(Reference);
-    QPainterPath path;
-    path.addText(0, 0, large, text);
+    // Shaping and outlining cost far more than the rest: the outline of a
+    // text in a face is made once (a surface records the same heads and
+    // signs thousands of times).
+    thread_local QHash<QString, QPainterPath> outlinesMade;
+    QString key = large.key();
+    key += QChar(0);
+    key += text;
+    auto made = outlinesMade.constFind(key);
+    if (made == outlinesMade.constEnd()) {
+        if (outlinesMade.size() >= 4096)
+            outlinesMade.clear();
+        QPainterPath path;
+        path.addText(0, 0, large, text);
+        made = outlinesMade.insert(key, path);
+    }
     QTransform transform;
     transform.translate(x, y);
     transform.scale(pixels / Reference, pixels / Reference);
-    return transform.map(path);
+    return transform.map(*made);
 }
