@@ -207,7 +207,7 @@ void TScoreEditor::LayOutIdle()
     // The marks of notes on pages out of view first, a page a slice.
     if (MarkPendingNotes())
         return;
-    if (!Pages() || Pages()->Complete()) {
+    if (!Pages() || !Pages()->IdleWork()) {
         layoutTimer_.stop();
         return;
     }
@@ -222,7 +222,7 @@ void TScoreEditor::LayOutIdle()
     // Smaller notes for a system further on: every page anew.
     if (Pages()->NoteSize() != noteSize)
         pictures_.DropAll();
-    if (Pages()->Complete())
+    if (!Pages()->IdleWork())
         layoutTimer_.stop();
     ApplyLayoutChange(before);
 }
@@ -1034,7 +1034,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
             pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
         }
     }
-    if (!Pages()->Complete() && !layoutTimer_.isActive())
+    if (Pages()->IdleWork() && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
     barCursor_.reset();
