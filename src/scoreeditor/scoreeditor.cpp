@@ -920,8 +920,9 @@ bool TScoreEditor::MarkNoteOnPage(const TNoteMarkKey &key, int page, const TReco
 void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
 {
     // Marks are found now on the pages in view (every page when none is):
-    // a note on another page is marked without a mark until idle time finds
-    // it there, so that a step paints no page out of view.
+    // a note on another page, or on one not laid out yet, is marked without
+    // a mark until idle time finds it there, so that a step paints no page
+    // out of view.
     int firstShown = 0, lastShown = -1;
     strip_.VisiblePages(firstShown, lastShown);
     pendingMarks_.clear();
@@ -929,7 +930,7 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
         const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
         const bool now = place.Page && Geometry() &&
                          (lastShown < firstShown || (place.Page - 1 >= firstShown && place.Page - 1 <= lastShown));
-        if (place.Page && Geometry() && !now)
+        if (!now && Pages())
             pendingMarks_.push_back(key);
         if (!(now && MarkNoteOnPage(key, place.Page, RecordPage(place.Page))))
             MarkNoteWithoutMark(key);
@@ -962,7 +963,9 @@ bool TScoreEditor::MarkPendingNotes()
     // One page a slice: the page of the first note still waiting.
     const int page = PlaceOfScoreBar(ScorePositionBar(pendingMarks_.front().SourceTick)).Page;
     if (page == 0) {
-        pendingMarks_.erase(pendingMarks_.begin());   // no longer laid out: stays without a mark
+        if (Pages() && !Pages()->Complete())
+            return false;   // its page is laid out first
+        pendingMarks_.erase(pendingMarks_.begin());   // not in the layout: stays without a mark
         return true;
     }
     std::vector<TNoteMarkKey> later;
