@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <numbers>
 
@@ -80,10 +81,8 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
     // Shaping and outlining cost far more than the rest: the outline of a
     // text in a face is made once (a surface records the same heads and
     // signs thousands of times).
-    thread_local QHash<QString, QPainterPath> outlinesMade;
-    QString key = large.key();
-    key += QChar(0);
-    key += text;
+    thread_local QHash<std::pair<QFont, QString>, QPainterPath> outlinesMade;
+    const std::pair<QFont, QString> key{large, text};
     auto made = outlinesMade.constFind(key);
     if (made == outlinesMade.constEnd()) {
         if (outlinesMade.size() >= 4096)
