@@ -826,6 +826,8 @@ void TScorePages::ForgetDrawings()
 {
     for (TLine &line : lines_)
         LineStateOf(*line.Line).HasDrawing = false;
+    for (TLine &line : stale_)
+        LineStateOf(*line.Line).HasDrawing = false;
 }
 
 int64_t TScorePages::LinesLaidOut() const
