@@ -220,17 +220,9 @@ void TScorePages::TakeOverStale()
     const bool numbered = score_.LineList && score_.LineList->Count() > 0;
     if (numbered && staleNumbers_.front() != int(lines_.size()))
         return;
-    // The same start as the fresh line before it gives the stale line.
+    if (!StartsAsBefore(*stale_.front().Line, *lines_.back().Line))
+        return;
     TScoreBase &e = *engine_;
-    TPageLineObject &first = *stale_.front().Line;
-    const TLineState &kept = LineStateOf(first);
-    if (!SameCarryInto(first, e.Builder.Carried(), kept.Start.Carried))
-        return;
-    TPageLineObject &last = *lines_.back().Line;
-    TLineStart start = e.LineStarts.StartOf(first, &last, &LineStateOf(last).Start, e.NoteLayout);
-    start.Carried = kept.Start.Carried;
-    if (!(start == kept.Start))
-        return;
     for (TLine &line : stale_) {
         lines_.push_back(std::move(line));
         Place(int(lines_.size()) - 1);
@@ -378,6 +370,17 @@ bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoice
     return same(a, b) && same(b, a);
 }
 
+bool TScorePages::StartsAsBefore(TPageLineObject &line, TPageLineObject &previous) const
+{
+    TScoreBase &e = *engine_;
+    const TLineState &kept = LineStateOf(line);
+    if (!SameCarryInto(line, e.Builder.Carried(), kept.Start.Carried))
+        return false;
+    TLineStart start = e.LineStarts.StartOf(line, &previous, &LineStateOf(previous).Start, e.NoteLayout);
+    start.Carried = kept.Start.Carried;
+    return start == kept.Start;
+}
+
 void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
 {
     int32_t first = INT32_MAX, last = INT32_MIN;
@@ -456,13 +459,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                 ++m;
         if (m >= lines_.size() || lines_[m].FirstBar != bar)
             return lines_.size();
-        const TLineState &kept = LineStateOf(*lines_[m].Line);
-        if (!SameCarryInto(*lines_[m].Line, e.Builder.Carried(), kept.Start.Carried))
-            return lines_.size();
-        TPageLineObject &last = *fresh.back().Line;
-        TLineStart start = e.LineStarts.StartOf(*lines_[m].Line, &last, &LineStateOf(last).Start, e.NoteLayout);
-        start.Carried = kept.Start.Carried;
-        return start == kept.Start ? m : lines_.size();
+        return StartsAsBefore(*lines_[m].Line, *fresh.back().Line) ? m : lines_.size();
     };
     while (bar <= e.ScoreBarCount && bar < laidOutTo) {
         const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()

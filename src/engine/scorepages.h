@@ -183,6 +183,9 @@ private:
     // Whether the two carries of the bar builder give the line's first bar
     // the same notes and ties.
     bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
+    // Whether a line laid out before a change starts as it did when it
+    // follows the line previous, with the bar builder's carry as it is.
+    bool StartsAsBefore(TPageLineObject &line, TPageLineObject &previous) const;
     // Stacks the line on the pages.
     void Place(int index);
     void Paginate();
