@@ -900,11 +900,34 @@ std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
     return keys;
 }
 
-bool TScoreEditor::MarkNoteOnPage(const TNoteMarkKey &key, int page, const TRecording_Canvas &painted)
+namespace {
+
+int64_t PageNoteOpKey(int32_t sourceTick, int key)
 {
-    for (const TRecordedOperation &op : painted.Operations()) {
+    return int64_t(sourceTick) * 256 + (key & 0xFF);
+}
+
+}  // namespace
+
+TScoreEditor::TPageNoteOps TScoreEditor::NoteOpsOf(const TRecording_Canvas &painted)
+{
+    TPageNoteOps ops;
+    for (const TRecordedOperation &op : painted.Operations())
+        if (const auto *item = static_cast<const TNoteItem *>(op.Item.Object); op.Item.Kind == pkNote && item)
+            ops[PageNoteOpKey(item->SourceTick, item->Key)].push_back(&op);
+    return ops;
+}
+
+bool TScoreEditor::MarkNoteOnPage(const TNoteMarkKey &key, int page, const TRecording_Canvas &painted,
+                                  const TPageNoteOps &ops)
+{
+    const auto found = ops.find(PageNoteOpKey(key.SourceTick, key.Key));
+    if (found == ops.end())
+        return false;
+    for (const TRecordedOperation *drawn : found->second) {
+        const TRecordedOperation &op = *drawn;
         const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
-        if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
+        if (item->SourceTick != key.SourceTick || item->Key != key.Key)
             continue;
         const TBarPlace at = PlaceOfScoreBar(op.Item.Bar);
         const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
@@ -926,13 +949,20 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
     int firstShown = 0, lastShown = -1;
     strip_.VisiblePages(firstShown, lastShown);
     pendingMarks_.clear();
+    std::map<int, TPageNoteOps> pageOps;
+    const auto opsOf = [&](int page) -> const TPageNoteOps & {
+        auto it = pageOps.find(page);
+        if (it == pageOps.end())
+            it = pageOps.emplace(page, NoteOpsOf(RecordPage(page))).first;
+        return it->second;
+    };
     for (const TNoteMarkKey &key : keys) {
         const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
         const bool now = place.Page && Geometry() &&
                          (lastShown < firstShown || (place.Page - 1 >= firstShown && place.Page - 1 <= lastShown));
         if (!now && Pages())
             pendingMarks_.push_back(key);
-        if (!(now && MarkNoteOnPage(key, place.Page, RecordPage(place.Page))))
+        if (!(now && MarkNoteOnPage(key, place.Page, RecordPage(place.Page), opsOf(place.Page))))
             MarkNoteWithoutMark(key);
     }
     if (!pendingMarks_.empty() && !layoutTimer_.isActive())
@@ -969,6 +999,7 @@ bool TScoreEditor::MarkPendingNotes()
         return true;
     }
     std::vector<TNoteMarkKey> later;
+    const TPageNoteOps ops = NoteOpsOf(RecordPage(page));
     for (const TNoteMarkKey &key : pendingMarks_) {
         if (PlaceOfScoreBar(ScorePositionBar(key.SourceTick)).Page != page) {
             later.push_back(key);
@@ -986,7 +1017,7 @@ bool TScoreEditor::MarkPendingNotes()
         if (index < 0)
             continue;
         FSelection.UnmarkAt(index);
-        if (!MarkNoteOnPage(key, page, RecordPage(page)))
+        if (!MarkNoteOnPage(key, page, RecordPage(page), ops))
             MarkNoteWithoutMark(key);
     }
     pendingMarks_ = std::move(later);

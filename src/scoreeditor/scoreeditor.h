@@ -18,10 +18,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
 class TRecording_Canvas;
+struct TRecordedOperation;
 class TStrCounter;
 class TStrCounterColl;
 class TGraficCharCounter;
@@ -240,8 +242,11 @@ private:
     };
     std::vector<TNoteMarkKey> MarkedNoteKeys() const;
     void MarkNotesAgain(const std::vector<TNoteMarkKey> &keys);
+    // The notes a page's recording draws, by source tick and key, in the order drawn.
+    using TPageNoteOps = std::unordered_map<int64_t, std::vector<const TRecordedOperation *>>;
+    static TPageNoteOps NoteOpsOf(const TRecording_Canvas &painted);
     // Marks the note where the recording of the page shows it; false when it does not.
-    bool MarkNoteOnPage(const TNoteMarkKey &key, int page, const TRecording_Canvas &painted);
+    bool MarkNoteOnPage(const TNoteMarkKey &key, int page, const TRecording_Canvas &painted, const TPageNoteOps &ops);
     void MarkNoteWithoutMark(const TNoteMarkKey &key);
     // Marks the waiting notes of one page (idle time); false when none waits.
     bool MarkPendingNotes();
