@@ -82,6 +82,7 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
     pictures_.DropAll();
     recordings_.clear();
     marks_.clear();
+    marksPending_ = false;
     playCursor_.reset();
     barCursor_.reset();
     layoutFailed_ = false;
@@ -206,7 +207,7 @@ void TScoreEditor::LayOutThroughPage(int page)
 
 void TScoreEditor::LayOutIdle()
 {
-    if (!Pages() || Pages()->Complete()) {
+    if (!Pages() || !Pages()->IdleWork()) {
         layoutTimer_.stop();
         return;
     }
@@ -221,7 +222,7 @@ void TScoreEditor::LayOutIdle()
     // Smaller notes for a system further on: every page anew.
     if (Pages()->NoteSize() != noteSize)
         pictures_.DropAll();
-    if (Pages()->Complete())
+    if (!Pages()->IdleWork())
         layoutTimer_.stop();
     ApplyLayoutChange(before);
 }
@@ -1080,7 +1081,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
             pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
         }
     }
-    if (!Pages()->Complete() && !layoutTimer_.isActive())
+    if (Pages()->IdleWork() && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
     barCursor_.reset();

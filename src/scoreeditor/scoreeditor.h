@@ -18,10 +18,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
 class TRecording_Canvas;
+struct TRecordedOperation;
 class TStrCounter;
 class TStrCounterColl;
 class TGraficCharCounter;
