@@ -91,7 +91,7 @@ class TCounterSeq {
 
 public:
     TCounterSeq();
-    ~TCounterSeq();
+    ~TCounterSeq() { FreeItems(); }
     TCounterSeq(const TCounterSeq &) = delete;
     TCounterSeq &operator=(const TCounterSeq &) = delete;
     TCounterSeq(TCounterSeq &&other) noexcept : TCounterSeq() { swap(other); }
@@ -153,7 +153,10 @@ public:
     std::unique_ptr<T> replace(size_t i, std::unique_ptr<T> item);
 
     // Frees all items, from the last to the first.
-    void clear();
+    void clear() {
+        FreeItems();
+        Reset();
+    }
 
     // Takes every item out, in order, leaving the sequence empty.
     std::vector<std::unique_ptr<T>> take_all();
@@ -225,8 +228,19 @@ private:
     // positions no longer hold.
     void Touch() { stamp_ = counterseq_detail::NextStamp(); }
 
-    void FreeItems();
-    void Reset();
+    void FreeItems() {
+        for (Node *leaf = last_; leaf; leaf = leaf->prev)
+            for (size_t j = leaf->items.size(); j > 0; --j)
+                leaf->items[j - 1].reset();
+    }
+
+    void Reset() {
+        root_ = std::make_unique<Node>(true);
+        last_ = root_.get();
+        size_ = 0;
+        pending_ = 0;
+        Touch();
+    }
 
     // Adds the appends not yet counted to the inner nodes of the right edge.
     void Settle() {
@@ -292,7 +306,41 @@ private:
         return LeafOfSlow(i, start);
     }
 
-    [[gnu::noinline]] const Node *LeafOfSlow(size_t i, size_t &start) const;   // keeps LeafOf small
+    [[gnu::noinline]] const Node *LeafOfSlow(size_t i, size_t &start) const {   // keeps LeafOf small
+        if (FingerToFront()) {
+            counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
+            auto leaf = static_cast<const Node *>(f.leaf);
+            size_t end = f.start + leaf->items.size();
+            if (i >= f.start && i < end) {
+                start = f.start;
+                return leaf;
+            }
+            if (i >= end && leaf->next && i < end + leaf->next->items.size()) {
+                f.leaf = leaf->next;
+                start = f.start = end;
+                return leaf->next;
+            }
+            if (i < f.start && leaf->prev && i >= f.start - leaf->prev->items.size()) {
+                f.leaf = leaf->prev;
+                start = f.start -= leaf->prev->items.size();
+                return leaf->prev;
+            }
+        }
+        size_t base = 0;
+        const Node *n = root_.get();
+        while (!n->leaf) {
+            // The counts of the last kid may lag behind (pending_): it takes the rest.
+            size_t k = 0, last = n->kids.size() - 1;
+            while (k < last && i - base >= n->counts[k]) {
+                base += n->counts[k];
+                ++k;
+            }
+            n = n->kids[k].get();
+        }
+        counterseq_detail::fingers.slot[0] = {stamp_, n, base};
+        start = base;
+        return n;
+    }
 
     // The first k in [lo, hi) for which before(item(k)) is false (hi when
     // none). The search has no branch to mispredict, and the items of both
@@ -500,75 +548,6 @@ template <class T>
 TCounterSeq<T>::TCounterSeq()
     : root_(std::make_unique<Node>(true)), last_(root_.get()), stamp_(counterseq_detail::NextStamp())
 {
-}
-
-template <class T>
-TCounterSeq<T>::~TCounterSeq()
-{
-    FreeItems();
-}
-
-template <class T>
-void TCounterSeq<T>::clear()
-{
-    FreeItems();
-    Reset();
-}
-
-template <class T>
-void TCounterSeq<T>::FreeItems()
-{
-    for (Node *leaf = last_; leaf; leaf = leaf->prev)
-        for (size_t j = leaf->items.size(); j > 0; --j)
-            leaf->items[j - 1].reset();
-}
-
-template <class T>
-void TCounterSeq<T>::Reset()
-{
-    root_ = std::make_unique<Node>(true);
-    last_ = root_.get();
-    size_ = 0;
-    pending_ = 0;
-    Touch();
-}
-
-template <class T>
-auto TCounterSeq<T>::LeafOfSlow(size_t i, size_t &start) const -> const Node *
-{
-    if (FingerToFront()) {
-        counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
-        auto leaf = static_cast<const Node *>(f.leaf);
-        size_t end = f.start + leaf->items.size();
-        if (i >= f.start && i < end) {
-            start = f.start;
-            return leaf;
-        }
-        if (i >= end && leaf->next && i < end + leaf->next->items.size()) {
-            f.leaf = leaf->next;
-            start = f.start = end;
-            return leaf->next;
-        }
-        if (i < f.start && leaf->prev && i >= f.start - leaf->prev->items.size()) {
-            f.leaf = leaf->prev;
-            start = f.start -= leaf->prev->items.size();
-            return leaf->prev;
-        }
-    }
-    size_t base = 0;
-    const Node *n = root_.get();
-    while (!n->leaf) {
-        // The counts of the last kid may lag behind (pending_): it takes the rest.
-        size_t k = 0, last = n->kids.size() - 1;
-        while (k < last && i - base >= n->counts[k]) {
-            base += n->counts[k];
-            ++k;
-        }
-        n = n->kids[k].get();
-    }
-    counterseq_detail::fingers.slot[0] = {stamp_, n, base};
-    start = base;
-    return n;
 }
 
 template <class T>

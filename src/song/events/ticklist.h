@@ -126,14 +126,27 @@ public:
         return r;
     }
     // Index of the first entry at or after the tick (Count when none).
-    int LowerBound(int32_t tick) const;
+    int LowerBound(int32_t tick) const {
+        if (items_.empty() || items_.back()->Tick < tick)   // appending in tick order
+            return Count();
+        return int(items_.partition_point([tick](const T *e) { return e->Tick < tick; }));
+    }
     // Index of the first entry after the tick (Count when none).
-    int UpperBound(int32_t tick) const;
+    int UpperBound(int32_t tick) const {
+        if (items_.empty() || items_.back()->Tick <= tick)
+            return Count();
+        return int(items_.partition_point([tick](const T *e) { return e->Tick <= tick; }));
+    }
 
     // Inserts after the entries at or before the entry's tick: appending in
     // tick order, and keeping the order where an entry would land among
     // earlier ones.
-    T *AddInOrder(std::unique_ptr<T> entry);
+    T *AddInOrder(std::unique_ptr<T> entry) {
+        T *raw = entry.get();
+        size_t at = size_t(UpperBound(raw->Tick));
+        items_.insert(at, std::move(entry));
+        return raw;
+    }
     // The bulk form of AddInOrder: entries in tick order, none before the
     // last entry, are appended in O(1) each; any other goes where AddInOrder
     // puts it.
@@ -236,31 +249,6 @@ protected:
 // The members of the list that do more than one step are defined apart from
 // the class, so that the lists the song library instantiates explicitly are
 // not instantiated again wherever the header is read.
-template <class T>
-int TTickList<T>::LowerBound(int32_t tick) const
-{
-    if (items_.empty() || items_.back()->Tick < tick)   // appending in tick order
-        return Count();
-    return int(items_.partition_point([tick](const T *e) { return e->Tick < tick; }));
-}
-
-template <class T>
-int TTickList<T>::UpperBound(int32_t tick) const
-{
-    if (items_.empty() || items_.back()->Tick <= tick)
-        return Count();
-    return int(items_.partition_point([tick](const T *e) { return e->Tick <= tick; }));
-}
-
-template <class T>
-T *TTickList<T>::AddInOrder(std::unique_ptr<T> entry)
-{
-    T *raw = entry.get();
-    size_t at = size_t(UpperBound(raw->Tick));
-    items_.insert(at, std::move(entry));
-    return raw;
-}
-
 template <class T>
 void TTickList<T>::AddAllInOrder(std::vector<std::unique_ptr<T>> entries)
 {
