@@ -2,8 +2,10 @@
 // three times (36 tracks), 2,000 notes marked over all of its tracks, the
 // view 1200 x 800 at the printed size of a 96-dpi screen:
 //   CommandAttribute2000   a note-head change of the marked notes: one undo
-//                          step pushed, the touched lines laid out again and
-//                          the view repainted
+//                          step pushed, the touched lines of the pages in
+//                          view laid out again (the others when shown or in
+//                          idle time), the marks of the notes in view found
+//                          and the view repainted
 //   CommandStepMove2000    the marked notes one semitone up (then down), the
 //                          same way
 // Both with the argument 0 as the score opens (its first pages laid out, the

@@ -3,6 +3,7 @@
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "foundation/colors.h"
+#include "platform/canvas/digitrow.h"
 #include "platform/canvas/surfaces.h"
 
 #include <algorithm>
@@ -243,17 +244,9 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
             // 1 reaches beyond its advance); what follows moves right by
             // the width beyond one digit.
             constexpr int digitGap = 2;
-            auto digitsWidth = [&](const std::string &digits) {
-                int width = -digitGap;
-                for (char digit : digits)
-                    width += canvas.TextWidth(std::string(1, digit)) + digitGap;
-                return width;
-            };
+            auto digitsWidth = [&](const std::string &digits) { return DigitRowWidth(canvas, digits, digitGap); };
             auto digitsOut = [&](int x, int y, const std::string &digits) {
-                for (char digit : digits) {
-                    canvas.TextOut(x, y, std::string(1, digit));
-                    x += canvas.TextWidth(std::string(1, digit)) + digitGap;
-                }
+                DrawDigitRow(canvas, x, y, digits, digitGap);
             };
             const std::string top = std::to_string(numerator_), bottom = std::to_string(denominator_);
             const int topWidth = digitsWidth(top), bottomWidth = digitsWidth(bottom);

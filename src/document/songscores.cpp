@@ -20,6 +20,7 @@
 #include "document/song.h"
 #include "song/document/startglobals.h"
 #include "song/document/track.h"
+#include "song/events/graficcollection.h"
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
@@ -224,11 +225,16 @@ bool StaffNotesNeedTwoHands(const std::vector<TStaffNote> &notes)
 
 // The semitones by which the notes lie outside a staff's lines in all
 // (a note on a ledger line or two counts little).
+int64_t NoteLedgerCost(int key, int lowest, int highest)
+{
+    return std::max(0, lowest - 3 - key) + std::max(0, key - highest - 3);
+}
+
 int64_t StaffLedgerCost(const std::vector<TStaffNote> &notes, int lowest, int highest)
 {
     int64_t cost = 0;
     for (const TStaffNote &n : notes)
-        cost += std::max(0, lowest - 3 - n.Key) + std::max(0, n.Key - highest - 3);
+        cost += NoteLedgerCost(n.Key, lowest, highest);
     return cost;
 }
 
@@ -240,6 +246,29 @@ bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *>
         if (name.find(word) != std::string::npos)
             return true;
     return false;
+}
+
+// Guitars and tenors read the treble clef an octave down.
+bool StaffIsGuitarLike(const TTrackHeader &track)
+{
+    const uint8_t program = track.SetupByte;
+    return (program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"});
+}
+
+bool StaffIsViola(const TTrackHeader &track)
+{
+    return track.SetupByte == 41 || TrackNameHas(track, {"viola", "bratsche"});
+}
+
+// Violins, trumpets, horns, saxophones, oboes, clarinets and flutes are
+// written in the treble clef, however low they play.
+bool StaffIsTrebleOnly(const TTrackHeader &track)
+{
+    const uint8_t program = track.SetupByte;
+    return program == 40 || program == 56 || program == 59 || program == 60 ||
+           (program >= 64 && program <= 79 && program != 70) ||
+           TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe", "trumpet",
+                                "trompete", "horn"});
 }
 
 // Two tracks of one keyboard, the right hand's over the left's (piano or
@@ -395,14 +424,9 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
         int Lowest, Highest;   // the keys of the bottom and top lines
         bool Allowed;
     };
-    const bool guitar = (program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"});
-    const bool viola = program == 41 || TrackNameHas(track, {"viola", "bratsche"});
-    // Violins, trumpets, horns, saxophones, oboes, clarinets and flutes are
-    // written in the treble clef, however low they play.
-    const bool trebleOnly = program == 40 || program == 56 || program == 59 || program == 60 ||
-                            (program >= 64 && program <= 79 && program != 70) ||
-                            TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe",
-                                                 "trumpet", "trompete", "horn"});
+    const bool guitar = StaffIsGuitarLike(track);
+    const bool viola = StaffIsViola(track);
+    const bool trebleOnly = StaffIsTrebleOnly(track);
     const TClefChoice choices[] = {
         {0, 64, 77, true}, {2, 43, 57, !trebleOnly}, {3, 52, 65, guitar}, {6, 53, 67, viola}};
     uint8_t type = 0;
@@ -429,6 +453,88 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
             yNext = 120;
     }
     return true;
+}
+
+void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack)
+{
+    // A stretch keeps its clef for this many bars at least.
+    constexpr size_t MinBars = 4;
+    // What a clef change costs, against the notes' cost below.
+    constexpr int64_t ChangeCost = 96;
+    if ((track.KeyTyp != 0 && track.KeyTyp != 2) || StaffIsTrebleOnly(track) || StaffIsGuitarLike(track) ||
+        StaffIsViola(track) || !printTrack.TrackGraficList)
+        return;
+    // What the notes starting in each bar cost on the treble [0] and the
+    // bass staff [1]: the square of the semitones by which each lies outside
+    // the staff (one note far off reads worse than several just off).
+    const auto offStaff = [](int key, int lowest, int highest) {
+        const int64_t off = NoteLedgerCost(key, lowest, highest);
+        return off * off / 2;
+    };
+    std::vector<std::array<int64_t, 2>> cost;
+    const TTaktArtListe &map = song.TaktArtList;
+    for (int i = 0; i < track.Parts->Count(); ++i) {
+        const TPart &part = *track.Parts->Part(i);
+        for (const TStaffNote &n : StaffNotesOfPart(part)) {
+            int32_t bar = 1, barStart = 0;
+            map.TickToBar(int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + n.On, 0, INT32_MAX)), bar, barStart);
+            if (bar < 1 || bar >= TTaktArtListe::BarLimit)
+                continue;
+            if (cost.size() < size_t(bar))
+                cost.resize(size_t(bar), {0, 0});
+            cost[size_t(bar - 1)][0] += offStaff(n.Key, 64, 77);
+            cost[size_t(bar - 1)][1] += offStaff(n.Key, 43, 57);
+        }
+    }
+    const size_t bars = cost.size();
+    if (bars < 2 * MinBars)
+        return;
+    // The cheapest clef per bar: states (clef, bars in it up to MinBars), a
+    // change allowed once a stretch holds MinBars bars; every stretch, the
+    // last too, holds MinBars bars or more.
+    constexpr int64_t Never = INT64_MAX / 4;
+    const size_t states = 2 * MinBars;
+    auto state = [](size_t clef, size_t run) { return clef * MinBars + run - 1; };
+    std::vector<std::vector<int64_t>> best(bars, std::vector<int64_t>(states, Never));
+    std::vector<std::vector<size_t>> from(bars, std::vector<size_t>(states, 0));
+    for (size_t clef = 0; clef < 2; ++clef)
+        best[0][state(clef, 1)] = cost[0][clef];
+    for (size_t b = 1; b < bars; ++b)
+        for (size_t clef = 0; clef < 2; ++clef)
+            for (size_t run = 1; run <= MinBars; ++run) {
+                const int64_t before = best[b - 1][state(clef, run)];
+                if (before >= Never)
+                    continue;
+                auto offer = [&](size_t to, int64_t value) {
+                    if (value < best[b][to]) {
+                        best[b][to] = value;
+                        from[b][to] = state(clef, run);
+                    }
+                };
+                offer(state(clef, std::min(run + 1, MinBars)), before + cost[b][clef]);
+                if (run == MinBars)
+                    offer(state(1 - clef, 1), before + ChangeCost + cost[b][1 - clef]);
+            }
+    size_t at = best[bars - 1][state(0, MinBars)] <= best[bars - 1][state(1, MinBars)] ? state(0, MinBars)
+                                                                                        : state(1, MinBars);
+    std::vector<uint8_t> clefs(bars);
+    for (size_t b = bars; b-- > 0;) {
+        clefs[b] = uint8_t(at / MinBars);
+        at = from[b][at];
+    }
+    // The staff keeps the clef of the whole range; a stretch in the other
+    // clef starts with a change, the first bar too.
+    uint8_t previous = track.KeyTyp == 0 ? 0 : 1;
+    for (size_t b = 0; b < bars; ++b) {
+        if (clefs[b] == previous)
+            continue;
+        previous = clefs[b];
+        // A change in a bar stands clear before its first note.
+        const uint8_t type = previous == 0 ? 0 : 2;
+        const int32_t xDelta = b == 0 ? 0 : -20;
+        printTrack.TrackGraficList->AddSymbol(map.BarToTick(int32_t(b + 1)), 0, type, type == 0 ? 157 : 158, 0, 0,
+                                              xDelta, 0, nullptr);
+    }
 }
 
 namespace {
@@ -569,6 +675,8 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
                     break;
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
+        if (!drum)
+            AddStretchClefChanges(song, track, p);
         if (!drum && AssignHeldVoices(track, song.ppQTickerRes / 4))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
@@ -738,7 +846,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
     }
 
     if (!song.BrindoSong)
-        score->SetNoteSizeForTrackCount();
+        score->SetNoteSizeForTrackCount(song.Tracks, song.TaktArtList);
     // An arrangement of notes ends with its music; the working score and a
     // song without notes get bars to write into.
     if (kind == TScoreKind::WorkingScore || LastSoundingBar(song) == 0)
@@ -950,7 +1058,7 @@ TScoreData *UpdateArrangementZero(TTapeSong &song, TRegisterCollection &arrangem
     if (endBar > oldEnd)
         score.FieldList->AddBars(oldEnd, endBar);
     if (added)
-        score.SetNoteSizeForTrackCount();
+        score.SetNoteSizeForTrackCount(song.Tracks, song.TaktArtList);
     return &score;
 }
 

@@ -45,6 +45,11 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
 // needs the fewest ledger lines: treble, bass, treble an octave down for a
 // guitar or tenor, alto for a viola.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
+// Clef changes where the notes of a one-clef staff (treble or bass) move for
+// a stretch of bars: each stretch of four bars or more in the clef with the
+// fewest ledger lines, written as clef symbols at its first bar (the
+// staff's type stays the clef of its whole range).
+void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack);
 
 // Gives each note of the track the voice (arrangement 0) that keeps its
 // value on its staff: a chord that still sounds, by more than a sixteenth,

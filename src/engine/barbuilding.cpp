@@ -295,7 +295,9 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 BuildKeyAccidentals(BaseKeys(m), m, staffKey);
                 StaffState(m).Key = staffKey;
             }
-            track.AbsTrans = track.Transpose + StaffTypePitchShift(track.KeyType);
+            // Notes stand by the clef in force at the bar (a clef change on the staff).
+            const uint8_t clef = StaffClefAt(track, bar.StartTick);
+            track.AbsTrans = track.Transpose + StaffTypePitchShift(clef);
 
             const std::vector<TVoiceList> lists = setup_.VoiceListsOf(track);
             // One part lookup for every voice list of the staff's bar.
@@ -316,7 +318,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
                 // The lower staff of a two-staff system is a bass staff: its
                 // stems turn at the bass middle line, as its clef is painted.
-                const int32_t stemStaffType = track.KeyType != 1 ? track.KeyType : voice.List >= 5 ? 2 : 0;
+                const int32_t stemStaffType = track.KeyType != 1 ? clef : voice.List >= 5 ? 2 : 0;
                 notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, TimeSignature,
                                    section, track.SingleNote, groups, beamsJoined);
                 if (setup_.SpacingMode == 0)
@@ -886,11 +888,13 @@ void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &t
 void TBarBuilder::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar,
                                     bool firstOnLine)
 {
-    (void)firstOnLine;
     TBarInfoObject &bar = *CurrentBar;
     for (int i = 0; i < list.Count(); ++i) {
         TGraficCharCounter &symbol = *list.Entry(i);
         const int32_t tick = symbol.Tick + tickOffset;
+        // A clef change where the line starts is drawn in its header.
+        if (firstOnLine && tick == bar.StartTick && (symbol.Char == 157 || symbol.Char == 158))
+            continue;
         if (tick >= bar.StartTick && tick < bar.EndTick())
             bar.ApplySpacingSymbol(symbol, firstScoreBar, false);
     }

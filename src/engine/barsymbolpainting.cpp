@@ -86,6 +86,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     const TPrintSectionData *section = v.Section;
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         TGraficCharCounter &e = *list.Entry(i);
+        // A clef change where a line starts is the clef of the line's header.
+        if ((e.Char == 157 || e.Char == 158) && call.Position == bpFirst && e.Tick == bar.StartTick)
+            continue;
         const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
         const uint8_t c = e.Char;
         canvas.SetTextAlign(taBaseline);

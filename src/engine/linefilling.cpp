@@ -15,6 +15,8 @@
 #include "engine/linefiller.h"
 
 #include "engine/barbuilder.h"
+#include "engine/barnotes.h"
+#include "engine/painting.h"
 
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -28,9 +30,14 @@
 #include "layout/spacingtables.h"
 #include "platform/canvas/canvas.h"
 #include "notation/chords.h"
+#include "notation/notemap.h"
 #include "render/keytables.h"
+#include "render/scorelines.h"
 #include "song/events/attributekinds.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
 #include "song/events/textcolls.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
@@ -458,6 +465,165 @@ void LayOutLine(TScoreSetup &e, TPageLineObject &line, int32_t count)
     line.UpdateRight();
 }
 
+// ---- The ink of a staff ----
+
+// The vertical ink of a staff in score units from its top line, upward
+// negative: notes with their stems and beams, the texts of the line.
+struct TFillInk {
+    int64_t Top = 0;
+    int64_t Bottom = 80;
+    void Take(int64_t top, int64_t bottom)
+    {
+        Top = std::min(Top, top);
+        Bottom = std::max(Bottom, bottom);
+    }
+};
+
+bool FillTextsShownIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool chords)
+{
+    if (!texts)
+        return false;
+    const TStrCounter *entry = nullptr;
+    int index = 0;
+    if (texts->FindFirstAtOrAfter(from, entry, index) < 0)
+        return false;
+    for (int i = index; i < texts->Count(); ++i) {
+        const TStrCounter &t = *texts->Entry(i);
+        if (t.Tick >= to)
+            break;
+        if (chords ? IsChordSymbolText(t.TextBeforeCode()) : !t.TextBeforeCode().empty())
+            return true;
+    }
+    return false;
+}
+
+// The notes of one voice list over the line's bars: heads, and stems by the
+// stem pass's direction or else by position or voice, as the note layout
+// decides them; a stem's tip reaches at least the middle line.
+void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, int64_t staffTop, int64_t stemLength,
+                  TFillInk &ink)
+{
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    const int inStaff = (voice - 1) % 4;
+    const auto &bars = staff.BarNotes(voice);
+    const int32_t reference = ClefRowOf(clef).RefY - 20;
+    for (size_t b = 0; b < bars.size(); ++b) {
+        const TBarNotes *notes = dynamic_cast<const TBarNotes *>(bars[b].get());
+        if (!notes)
+            continue;
+        int code = 9;
+        if (track.Voices) {
+            bool alone = true;
+            for (int other = voice + 1; inStaff == 0 && other < voice + 4 - inStaff; ++other)
+                alone = alone && !staff.VoiceHoldsNotes(other, int(b));
+            code = inStaff == 0 ? (alone ? 9 : 0) : inStaff;
+        }
+        const int base = voice >= 5 ? 4 : 0;
+        for (int i = 0; i < notes->Count();) {
+            const int32_t tick = notes->NoteItem(i)->Tick;
+            int32_t highest = INT32_MIN, lowest = INT32_MAX;
+            uint8_t direction = 0, value = NoValueCode;
+            int j = i;
+            for (; j < notes->Count() && notes->NoteItem(j)->Tick == tick; ++j) {
+                const TNoteItem &item = *notes->NoteItem(j);
+                if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest) || item.Key == 0)
+                    continue;
+                highest = std::max<int32_t>(highest, item.Step);
+                lowest = std::min<int32_t>(lowest, item.Step);
+                value = item.ValueCode;
+                if (direction == 0)
+                    direction = notes->StemOf(j);
+            }
+            i = j;
+            if (highest == INT32_MIN)
+                continue;
+            const int64_t top = staffTop + reference - 10 * int64_t(highest);
+            const int64_t bottom = staffTop + reference - 10 * int64_t(lowest);
+            ink.Take(top - 12, bottom + 12);
+            if (value == NoValueCode || HeadClassOf(value) == THeadClass::Whole)
+                continue;
+            if (direction == 0)
+                direction = StemDirectionFor(highest, lowest, clef, base, code + base, false);
+            // A beam may carry the tip a little further.
+            if (IsStemUp(direction))
+                ink.Take(std::min(top - stemLength - 10, staffTop + 40), bottom);
+            else
+                ink.Take(top, std::max(bottom + stemLength + 18, staffTop + 40));
+        }
+    }
+}
+
+// Sets each staff's ink over and under its top line once the line's bars are
+// built: its notes, the karaoke and chord lines and the verses it shows with
+// text on the line, and its own symbols. Pages only.
+void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
+{
+    const TPrintSectionData *section = e.Score ? e.Score->PrintSection.get() : nullptr;
+    const bool page = e.ViewMode == vmPageEditor;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        TPageLineTrackObject &staff = *line.Staff(m);
+        staff.InkKnown = false;
+        if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
+            continue;
+        const TPrintTrackObject &track = *staff.PrintTrack;
+        const TTrackOffsets &o = track.ActiveOffsets;   // yFirst, yNext, ySec, yText, yChord
+        const uint8_t type = track.KeyType;
+        const bool grand = type == 1;
+        const bool tabBelow = type == 9 || type == 10 || type == 15;
+        TFillInk ink;
+        if (grand)
+            ink.Take(0, int64_t(o[2]) + 80);
+        else if (tabBelow)
+            ink.Take(0, int64_t(o[2]) + (int64_t(TablatureLines(track)) - 1) * 25);
+        else if (type == 11)
+            ink.Take(0, (int64_t(TablatureLines(track)) - 1) * 25);
+        const bool shortStems = track.NoteMap && track.NoteMap->ShortNeck && track.MapTyp != 0;
+        if (type != 11 && track.ShowNoteSymb != 1)
+            for (int v = 1; v <= (grand ? 8 : 4); ++v) {
+                const bool lower = grand && v >= 5;
+                FillVoiceInk(staff, v, grand ? (lower ? 2 : 0) : type, lower ? o[2] : 0, shortStems ? 60 : 70, ink);
+            }
+        const TBarInfoObject &first = *line.Bars->Bar(0);
+        const TBarInfoObject &last = *line.Bars->Bar(line.Bars->Count() - 1);
+        const int32_t from = first.StartTick, to = last.StartTick + last.Length;
+        const int64_t textTop = int64_t(o[3]) + (grand ? o[2] : 0);
+        if (e.KaraokeTexts && track.Lyrics && FillTextsShownIn(e.KaraokeTexts, from, to, false))
+            ink.Take(textTop, textTop + section->LHigh * 5 / 4);
+        if (e.ChordTexts && track.Chords && FillTextsShownIn(e.ChordTexts, from, to, true))
+            ink.Take(-int64_t(o[4]) - section->CHigh / 2, -int64_t(o[4]) + section->CHigh * 3 / 4);
+        if (track.Strophen && e.Song) {
+            const TTrackHeader *header = e.Song->Track(track.TrackNr);
+            int verses = 0;
+            const TPart *seen = nullptr;
+            for (int b = 0; header && b < line.Bars->Count(); ++b) {
+                const TPart *part = header->PartAtBar(line.Bars->Bar(b)->BarNumber);
+                if (!part || !part->Lyrics || part == seen)
+                    continue;
+                seen = part;
+                for (int i = 0; i < part->Lyrics->Count(); ++i) {
+                    const TStrCounter &syllable = *part->Lyrics->Entry(i);
+                    const int64_t tick = int64_t(part->PartStart) + syllable.Tick;
+                    if (tick >= from && tick < to)
+                        verses = std::max<int>(verses, std::clamp<int32_t>(syllable.GetSuffixCode(), 0, 5));
+                }
+            }
+            if (verses > 0)
+                ink.Take(textTop, textTop + section->LyricLinesHeight(verses, 1.0) +
+                                      section->GetLyricFontHeight(verses) * 5 / 4);
+        }
+        if (track.TrackGraficList)
+            for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
+                const TGraficCharCounter &symbol = *track.TrackGraficList->Entry(i);
+                if (symbol.Tick >= from && symbol.Tick < to)
+                    ink.Take(int64_t(symbol.GetYPos()) - 30, int64_t(symbol.GetYPos()) + 30);
+            }
+        const double scale = track.SmallNote ? 0.7 : 1.0;
+        staff.InkAbove = int32_t(std::clamp<int64_t>(int64_t(std::ceil(-double(ink.Top) * scale)), 0, INT32_MAX / 4));
+        staff.InkBelow = int32_t(std::clamp<int64_t>(int64_t(std::ceil(double(ink.Bottom) * scale)), 0, INT32_MAX / 4));
+        staff.InkKnown = true;
+    }
+}
+
 }  // namespace
 
 TLineFiller::TLineFiller(TScoreSetup &setup, TBarBuilder &builder) : setup_(setup), builder_(builder) {}
@@ -562,6 +728,7 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
     }
     SettleMergedRuns(line);
     LayOutLine(setup_, line, count);
+    MeasureStaffInk(setup_, line);
     return count;
 }
 

@@ -379,7 +379,7 @@ void TNoteLayout::LayOutBarVoices(TPageLineTrackObject &staff, int barIndex, int
             code += 4;
         const bool lower = grand && v >= 5;
         nextNotes_ = VoiceBarAt(staff, v, barIndex + 1);
-        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
+        const uint8_t clef = grand ? (lower ? 2 : 0) : StaffClefAt(track, bar.StartTick);
         const bool multiPart = track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
         (void)xOffset;   // heads stand at the bar info's tick positions, which hold the bar's x
         LayOutNotes(*notes, lower ? lowerTop : top, bar.StartTick, bar.EndTick(), clef, multiPart ? lowerTop - top : 0,

@@ -156,6 +156,8 @@ void TScorePages::Restart()
 {
     PrepareEngine();
     lines_.clear();
+    stale_.clear();
+    staleNumbers_.clear();
     nextBar_ = 1;
     complete_ = false;
     Paginate();
@@ -177,6 +179,10 @@ bool TScorePages::FillNext()
         // The bars are all placed, or a line that takes no bar ends the
         // filling. The part indexes stay for laying out changes.
         complete_ = true;
+        for (TLine &stale : stale_)
+            dropped_.push_back(std::move(stale));
+        stale_.clear();
+        staleNumbers_.clear();
         if (pages_.empty())
             pages_.emplace_back();   // an empty score still gives its paper
         return false;
@@ -192,7 +198,47 @@ bool TScorePages::FillNext()
     nextBar_ += line.BarCount;
     lines_.push_back(std::move(line));
     Place(int(lines_.size()) - 1);
+    TakeOverStale();
     return true;
+}
+
+void TScorePages::TakeOverStale()
+{
+    if (stale_.empty())
+        return;
+    // Stale lines the filling has passed are dropped.
+    size_t passed = 0;
+    while (passed < stale_.size() && stale_[passed].FirstBar < nextBar_)
+        ++passed;
+    for (size_t i = 0; i < passed; ++i)
+        dropped_.push_back(std::move(stale_[i]));
+    stale_.erase(stale_.begin(), stale_.begin() + std::ptrdiff_t(passed));
+    staleNumbers_.erase(staleNumbers_.begin(), staleNumbers_.begin() + std::ptrdiff_t(passed));
+    if (stale_.empty() || nextBar_ <= staleUntil_ || stale_.front().FirstBar != nextBar_)
+        return;
+    // Where the lines keep stored infos, only a line with its old number.
+    const bool numbered = score_.LineList && score_.LineList->Count() > 0;
+    if (numbered && staleNumbers_.front() != int(lines_.size()))
+        return;
+    if (!StartsAsBefore(*stale_.front().Line, *lines_.back().Line))
+        return;
+    TScoreBase &e = *engine_;
+    for (TLine &line : stale_) {
+        lines_.push_back(std::move(line));
+        Place(int(lines_.size()) - 1);
+    }
+    stale_.clear();
+    staleNumbers_.clear();
+    nextBar_ = lines_.back().FirstBar + lines_.back().BarCount;
+    complete_ = staleComplete_ && nextBar_ > e.ScoreBarCount;
+    if (!complete_)
+        e.Builder.SetCarried(staleCarried_);   // the filling goes on after the stale lines
+}
+
+void TScorePages::FreeDropped()
+{
+    const TLayoutStore::TUse pooled(store_.get());
+    dropped_.clear();
 }
 
 void TScorePages::LayOutThroughPage(int page)
@@ -203,6 +249,7 @@ void TScorePages::LayOutThroughPage(int page)
 
 bool TScorePages::LayOutMore(int lines)
 {
+    FreeDropped();
     for (int i = 0; i < lines && FillNext(); ++i) {
     }
     return complete_;
@@ -323,6 +370,17 @@ bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoice
     return same(a, b) && same(b, a);
 }
 
+bool TScorePages::StartsAsBefore(TPageLineObject &line, TPageLineObject &previous) const
+{
+    TScoreBase &e = *engine_;
+    const TLineState &kept = LineStateOf(line);
+    if (!SameCarryInto(line, e.Builder.Carried(), kept.Start.Carried))
+        return false;
+    TLineStart start = e.LineStarts.StartOf(line, &previous, &LineStateOf(previous).Start, e.NoteLayout);
+    start.Carried = kept.Start.Carried;
+    return start == kept.Start;
+}
+
 void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
 {
     int32_t first = INT32_MAX, last = INT32_MIN;
@@ -343,20 +401,11 @@ void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
-    // The first line that holds the first bar; the line before it tried the
-    // bar as its next one.
-    size_t k = 0;
-    while (k < lines_.size() && lines_[k].FirstBar + lines_[k].BarCount - 1 < firstBar)
-        ++k;
-    if (k == lines_.size())
-        return;
-    if (k > 0 && lines_[k].FirstBar >= firstBar)
-        --k;
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
-    const TCarriedVoices carriedAtEnd = e.Builder.Carried();
     e.ScoreBarCount = score_.FieldList->TotalBars();
-    // The parts changed in the changed bars are indexed afresh, as they are now.
+    // The parts changed in the changed bars are indexed afresh, as they are
+    // now (also where the changed bars are laid out later).
     int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
     for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, e.ScoreBarCount); ++s) {
         const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
@@ -372,9 +421,24 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                                                        toTick - part.PartStart);
             }
     e.Builder.UsePartIndexes(true);
+    // Stale lines (laid out before a change, not yet taken over) are taken
+    // over only once the filling has passed the changed bars.
+    if (!stale_.empty())
+        staleUntil_ = std::max(staleUntil_, lastBar);
+    // The first line that holds the first bar; the line before it tried the
+    // bar as its next one.
+    size_t k = 0;
+    while (k < lines_.size() && lines_[k].FirstBar + lines_[k].BarCount - 1 < firstBar)
+        ++k;
+    if (k == lines_.size())
+        return;
+    if (k > 0 && lines_[k].FirstBar >= firstBar)
+        --k;
+    const TCarriedVoices carriedAtEnd = e.Builder.Carried();
     e.Builder.SetCarried(LineStateOf(*lines_[k].Line).Start.Carried);
     const bool numbered = score_.LineList && score_.LineList->Count() > 0;
     std::vector<TLine> fresh;
+    bool cut = false;
     int32_t bar = lines_[k].FirstBar;
     size_t resume = lines_.size();   // the first old line kept after the fresh ones
     // Bars no line held before are laid out when asked for, as before the change.
@@ -395,13 +459,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                 ++m;
         if (m >= lines_.size() || lines_[m].FirstBar != bar)
             return lines_.size();
-        const TLineState &kept = LineStateOf(*lines_[m].Line);
-        if (!SameCarryInto(*lines_[m].Line, e.Builder.Carried(), kept.Start.Carried))
-            return lines_.size();
-        TPageLineObject &last = *fresh.back().Line;
-        TLineStart start = e.LineStarts.StartOf(*lines_[m].Line, &last, &LineStateOf(last).Start, e.NoteLayout);
-        start.Carried = kept.Start.Carried;
-        return start == kept.Start ? m : lines_.size();
+        return StartsAsBefore(*lines_[m].Line, *fresh.back().Line) ? m : lines_.size();
     };
     while (bar <= e.ScoreBarCount && bar < laidOutTo) {
         const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()
@@ -416,21 +474,56 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         fresh.push_back(std::move(line));
         if (past && (resume = keptFrom()) < lines_.size())
             break;
-        if (k + fresh.size() > cutAfter)
-            break;   // the lines after are laid out when asked for
+        if (k + fresh.size() > cutAfter) {
+            cut = true;   // the lines after are laid out when asked for
+            break;
+        }
     }
-    // The fresh lines take the place of the old ones up to the first one kept.
-    std::vector<TLine> lines;
-    lines.reserve(k + fresh.size() + (lines_.size() - std::min(resume, lines_.size())));
-    for (size_t i = 0; i < k; ++i)
-        lines.push_back(std::move(lines_[i]));
-    for (TLine &line : fresh)
-        lines.push_back(std::move(line));
-    for (size_t i = resume; i < lines_.size(); ++i)
-        lines.push_back(std::move(lines_[i]));
+    // The fresh lines take the place of the old ones up to the first one
+    // kept. Cut short, the old lines from where the next fresh one starts are
+    // kept stale, to be taken over when the filling reaches them unchanged;
+    // the lines replaced are freed in idle time.
     const bool keptTail = resume < lines_.size();
-    lines_ = std::move(lines);
+    const size_t oldEnd = lines_.size();
+    size_t staleFrom = oldEnd;
+    if (cut && !keptTail) {
+        staleFrom = k;
+        while (staleFrom < oldEnd && lines_[staleFrom].FirstBar < bar)
+            ++staleFrom;
+        if (staleFrom < oldEnd) {
+            if (stale_.empty()) {
+                staleComplete_ = complete_;
+                staleCarried_ = carriedAtEnd;
+                staleUntil_ = lastBar;
+            }
+            std::vector<TLine> stale;
+            std::vector<int> numbers;
+            stale.reserve(oldEnd - staleFrom + stale_.size());
+            for (size_t i = staleFrom; i < oldEnd; ++i) {
+                stale.push_back(std::move(lines_[i]));
+                numbers.push_back(int(i));
+            }
+            for (size_t i = 0; i < stale_.size(); ++i) {
+                stale.push_back(std::move(stale_[i]));
+                numbers.push_back(staleNumbers_[i]);
+            }
+            stale_ = std::move(stale);
+            staleNumbers_ = std::move(numbers);
+        }
+    }
+    for (size_t i = k; i < std::min(resume, staleFrom); ++i)
+        dropped_.push_back(std::move(lines_[i]));
+    std::vector<TLine> tail;
+    for (size_t i = resume; i < oldEnd; ++i)
+        tail.push_back(std::move(lines_[i]));
+    lines_.resize(k);
+    for (TLine &line : fresh)
+        lines_.push_back(std::move(line));
+    for (TLine &line : tail)
+        lines_.push_back(std::move(line));
     nextBar_ = lines_.empty() ? 1 : lines_.back().FirstBar + lines_.back().BarCount;
+    if (cut && !keptTail)
+        complete_ = false;
     if (complete_ && nextBar_ <= e.ScoreBarCount)
         complete_ = false;   // the score grew
     Paginate();
@@ -729,6 +822,8 @@ void TScorePages::SetObserver(TScoreObserver *observer)
 void TScorePages::ForgetDrawings()
 {
     for (TLine &line : lines_)
+        LineStateOf(*line.Line).HasDrawing = false;
+    for (TLine &line : stale_)
         LineStateOf(*line.Line).HasDrawing = false;
 }
 

@@ -55,6 +55,9 @@ public:
     // The pages laid out so far: every page once Complete().
     int PageCount() const { return int(pages_.size()); }
     bool Complete() const { return complete_; }
+    // Work left for idle time: lines to lay out, or lines replaced by a
+    // change still to be freed (LayOutMore frees them).
+    bool IdleWork() const { return !complete_ || !dropped_.empty(); }
     // Lays out lines until the page is whole (the next line starts the page
     // after it) or the score ends.
     void LayOutThroughPage(int page);
@@ -180,9 +183,16 @@ private:
     // Whether the two carries of the bar builder give the line's first bar
     // the same notes and ties.
     bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
+    // Whether a line laid out before a change starts as it did when it
+    // follows the line previous, with the bar builder's carry as it is.
+    bool StartsAsBefore(TPageLineObject &line, TPageLineObject &previous) const;
     // Stacks the line on the pages.
     void Place(int index);
     void Paginate();
+    // Takes the stale lines over once the filling reaches the first of them
+    // past the changed bars with the start it had.
+    void TakeOverStale();
+    void FreeDropped();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units
@@ -213,6 +223,17 @@ private:
     TScoreObserver *observer_ = nullptr;
     std::vector<TLine> lines_;
     std::vector<TPage> pages_;
+    // The lines after a relayout cut short at a page, as laid out before the
+    // change (their line numbers then), and what the filling had reached
+    // after the last of them: the bar builder's carry and whether the score
+    // was whole.
+    std::vector<TLine> stale_;
+    std::vector<int> staleNumbers_;
+    int32_t staleUntil_ = 0;   // the last changed bar
+    bool staleComplete_ = false;
+    TCarriedVoices staleCarried_;
+    // Lines a change replaced, freed in idle time rather than in the step.
+    std::vector<TLine> dropped_;
     // The filling: the next line's first bar, the stacking of the last page.
     int32_t nextBar_ = 1;
     bool complete_ = false;

@@ -10,6 +10,7 @@
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
+#include "song/events/graficcollection.h"
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
@@ -17,6 +18,15 @@
 namespace {
 
 constexpr uint8_t NotShown = 254;
+
+// Staff types of one staff of five lines whose notes stand by a clef.
+bool StaffTypeIsOneClef(uint8_t type)
+{
+    switch (type) {
+    case 0: case 2: case 3: case 4: case 5: case 6: case 7: case 13: case 14: return true;
+    default: return false;
+    }
+}
 
 }  // namespace
 
@@ -33,8 +43,22 @@ THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick)
         clefs.Lower = track.ClefAtTick(false, true, false, tick, 2, unused, onLower);
     } else if (clefTick > changeTick) {
         clefs.Type = clef;
+    } else if (clefs.Type == staffType) {
+        // A clef change at the line's first tick: the line starts with it.
+        clefs.Type = StaffClefAt(track, tick);
     }
     return clefs;
+}
+
+uint8_t StaffClefAt(const TPrintTrackObject &track, int32_t tick)
+{
+    const uint8_t type = track.KeyType;
+    if (!StaffTypeIsOneClef(type) || !track.TrackGraficList || track.TrackGraficList->Count() == 0)
+        return type;
+    int32_t clefTick = 0;
+    bool onLower = false;
+    const uint8_t clef = track.ClefAtTick(false, false, false, tick, type, clefTick, onLower);
+    return StaffTypeIsOneClef(clef) ? clef : type;
 }
 
 const TRenderContext &TScoreSetup::RenderContext() const

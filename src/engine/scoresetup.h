@@ -54,6 +54,11 @@ struct THeaderClefs {
     uint8_t Lower = 2;
 };
 THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick);
+// The clef the notes of a one-part staff stand in at the tick: its staff
+// type, changed by the last clef symbol at or before the tick to another
+// clef of one staff. Grand, drum, tablature, accordion and two-part staves
+// keep their type.
+uint8_t StaffClefAt(const TPrintTrackObject &track, int32_t tick);
 
 struct TScoreSetup {
     TScoreSetup() = default;

@@ -27,10 +27,17 @@
 
 namespace {
 
-// A tie's side: below the heads for stems up, above for stems down. A note
-// whose mark attribute is on for the part (ItemHasFreeMark) has its ties
-// flipped to the other side.
-uint8_t TieAbove(uint8_t direction) { return IsStemUp(direction) ? 0 : 1; }
+// A tie's side. Beside another voice of its staff a voice's ties take its
+// stem side (the upper voice's above, the lower's below), so that the ties
+// of the two voices never meet between their heads; a voice alone ties
+// away from its stem. A note whose mark attribute is on for the part
+// (ItemHasFreeMark) has its ties flipped to the other side.
+uint8_t TieAbove(const TNotePaint &paint, uint8_t direction)
+{
+    const bool up = IsStemUp(direction);
+    const bool besideAnother = paint.VoiceCode != 9 && paint.VoiceCode != 13;
+    return besideAnother == up ? 1 : 0;
+}
 
 // Whether the open slur ends on the item: the note covers the slur's end
 // tick (its played start counts too) and, when the slur names its end key,
@@ -119,7 +126,7 @@ void TNoteLayout::CarrySlursIn(const TTrackStart *start, TPageLineTrackObject &s
     for (const TCarried &carry : carried) {
         const TOpenSlur &slur = *carry.Slur;
         const bool lower = grand && carry.List >= 5;
-        const uint8_t clef = grand ? (lower ? 2 : 0) : track.KeyType;
+        const uint8_t clef = grand ? (lower ? 2 : 0) : StaffClefAt(track, lineStart);
         // Its start note lies on an earlier line: where the slur runs through
         // a whole line, it keeps the height and side that note has alone.
         const uint8_t key = slur.Note->Data1;
@@ -207,7 +214,7 @@ void TNoteLayout::LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item
     TTieDrawing d;
     d.Drawn.Item = &item;
     d.Start.Carried = 1;
-    d.Start.Above = TieAbove(direction);
+    d.Start.Above = TieAbove(paint, direction);
     // 70 units before the head, but never left of the bar line. After a
     // line start or bar header it runs from the end of the clef, key and
     // time signature the header shows (short where the head stands close).
@@ -238,7 +245,8 @@ void TNoteLayout::LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item
     d.StaffY = paint.StaffY;
     d.EndX = noteX - RoundUnits(10 * paint.Zoom);
     d.EndStep = item.Step;
-    d.Direction = direction;
+    // The curve takes its end at the head as a tie away from a stem does.
+    d.Direction = d.Start.Above ? sdDown : sdUp;
     d.Clef = paint.ClefType;
     d.Zoom = paint.Zoom;
     d.Colour = NoteColour(item, paint.Colour);
@@ -277,13 +285,14 @@ void TNoteLayout::LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int3
     }
     TTieDrawing d;
     d.Drawn.Item = &item;
-    d.Start.Above = TieAbove(direction);
+    d.Start.Above = TieAbove(paint, direction);
     d.Start.X = o + RoundUnits(10 * paint.Zoom);
     d.Start.Step = item.Step;
     d.StaffY = paint.StaffY;
     d.EndX = t;
     d.EndStep = item.Step;
-    d.Direction = direction;
+    // The curve takes its end at the head as a tie away from a stem does.
+    d.Direction = d.Start.Above ? sdDown : sdUp;
     d.Clef = paint.ClefType;
     d.Zoom = paint.Zoom;
     d.Colour = NoteColour(item, paint.Colour);
@@ -306,7 +315,7 @@ void TNoteLayout::AddOpenSlurs(TPageLineTrackObject &staff, int32_t xEnd)
         const TRuntimeBogen *slur = running.Slur.get();
         // A slur of the lower staff of a grand staff keeps that staff's bass steps.
         const bool lower = track.KeyType == 1 && slur->StartY != upperTop_;
-        const uint8_t kind = track.KeyType == 1 ? (lower ? 2 : 0) : track.KeyType;
+        const uint8_t kind = track.KeyType == 1 ? (lower ? 2 : 0) : StaffClefAt(track, slur->StartTick2);
         // A slur running through the whole line clears the heads of the line's
         // notes on its staff.
         const int32_t step = slur->StartLine != lineId_ ? PassingSlurStep(staff, *slur, lower) : slur->VoiceGroup;

@@ -176,16 +176,26 @@ void TBarInfoObject::ApplyBarSettings(TGraficCharCounter &symbol, bool firstBar,
 
 void TBarInfoObject::AddSymbolSpace(const TGraficCharCounter &symbol)
 {
+    // The room a clef change takes before a bar's first note: its glyph
+    // stands 45 units left of its place, a little under 50 wide.
+    const int32_t clefChangeRoom = 50 + std::max(0, -symbol.GetXDelta());
     TSpaceObject *e = nullptr;
+    int index = 0;
     for (int i = 0; i < Entries.Count() && !e; ++i)
-        if (Entries.Entry(i)->Tick == symbol.Tick)
+        if (Entries.Entry(i)->Tick == symbol.Tick) {
             e = Entries.Entry(i);
+            index = i;
+        }
     if (!e)
         return;
     switch (symbol.Char) {
     case 155: e->ExtraSpace = symbol.GetXDelta() < 0 ? -symbol.LengthT : symbol.LengthT; break;
     case 157:
-    case 158: e->OrnamentKind += 2; break;
+    case 158:
+        e->OrnamentKind += 2;
+        if (index == 0)
+            e->ExtraSpace = std::min(e->ExtraSpace, -clefChangeRoom);
+        break;
     case 180:
     case 181:
     case 183: e->OrnamentKind = std::max(e->OrnamentKind, 1); break;

@@ -28,6 +28,20 @@ TLineOffsets AdjustmentsOf(const TLineInfoObject *lineInfo, int index)
 
 enum { oFirst = 0, oSecond = 1, oNext = 2, oText = 3, oChord = 4 };
 
+// Staves move apart for their ink when every shown staff's ink is known and
+// no staff of the line info has distances of its own.
+bool GrowsStaffDistances(const TPageLineObject &line, const TLineInfoObject *lineInfo)
+{
+    for (int i = 0; i < line.StaffCount(); ++i)
+        if (!line.Staff(i)->InkKnown)
+            return false;
+    if (lineInfo)
+        for (int i = 0; i < lineInfo->Singles->Count(); ++i)
+            if (lineInfo->Singles->Single(i)->HasOffsets())
+                return false;
+    return true;
+}
+
 }  // namespace
 
 bool StaffTypeHasSecondStaff(uint8_t staffType)
@@ -207,6 +221,25 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
             staff.yFirst + staff.yNext + (StaffTypeHasSecondStaff(track->KeyType) ? staff.ySec : 0);
         s += staff.StaffHeight;
     }
+    if (GrowsStaffDistances(*this, lineInfo))
+        for (int i = 0; i + 1 < StaffCount(); ++i) {
+            TPageLineTrackObject &upper = *Staff(i);
+            const TPageLineTrackObject &lower = *Staff(i + 1);
+            // From the upper staff's top line to the lower one's.
+            const int64_t distance = int64_t(upper.StaffHeight) - upper.yFirst + lower.yFirst;
+            const int64_t needed = int64_t(upper.InkBelow) + InkGap + lower.InkAbove;
+            if (needed <= distance)
+                continue;
+            const int32_t grow = int32_t(needed - distance);
+            upper.yNext += grow;
+            upper.StaffHeight += grow;
+            s += grow;
+            for (int k = i + 1; k < StaffCount(); ++k) {
+                Staff(k)->yOffset += grow;
+                if (Staff(k)->PrintTrack)
+                    Staff(k)->PrintTrack->TrackTop = Staff(k)->yOffset;
+            }
+        }
     if (!lineInfo)
         StavesHeight = int32_t(gap + s);
     Bottom = useLastBottom ? gap + Staff(StaffCount() - 1)->Bottom : int32_t(gap + s);

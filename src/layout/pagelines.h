@@ -110,6 +110,13 @@ public:
     int32_t yOffset = 0;
     int32_t yFirst = 0, ySec = 0, yNext = 0, yText = 0, yChord = 0;
     int32_t StaffHeight = 0;
+    // The ink of the staff's notes and texts over and under its top line
+    // (score units, InkAbove upward), set by the line filler of a page once
+    // the line's bars are built; ArrangeStaves keeps them apart by a staff
+    // space. Without them the stored distances stand.
+    bool InkKnown = false;
+    int32_t InkAbove = 0;
+    int32_t InkBelow = 0;
     int32_t TrackNr = 0;
     uint8_t ClefType = 0;
     TPrintTrackObject *PrintTrack = nullptr;   // not owned
@@ -139,7 +146,12 @@ public:
     int StaffCount() const { return Staves.Count(); }
     int StaffIndexOf(const TPageLineTrackObject *staff) const;
 
+    // Stacks the staves by their distances: the print track's own plus the
+    // line info's offsets. Where the staves' ink is known and the line info
+    // moves no staff, a staff's distance to the next grows until their ink
+    // keeps InkGap apart; the distances stored never change.
     void ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap, bool useLastBottom, double zoom);
+    static constexpr int32_t InkGap = 20;
     void MoveTo(int32_t newTop, int32_t barHeight, double zoom, int32_t extraBottom);
 
     bool FindBar(int32_t barNumber, int staffIndex, TPageLineTrackObject *&staff, TBarInfoObject *&bar) const;

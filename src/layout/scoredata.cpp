@@ -8,15 +8,23 @@
 #include "layout/layoutkeys.h"
 #include "layout/layoutsettings.h"
 #include "layout/lineinfos.h"
+#include "layout/pagelines.h"
 #include "layout/pages.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredefaults.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/collections.h"
 #include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
+#include "song/maps/timesigmap.h"
 #include "song/events/textcolls.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -725,9 +733,100 @@ std::string TScoreData::PrintTrackName(int index) const
     return track ? track->TrackTitle : std::string();
 }
 
-void TScoreData::SetNoteSizeForTrackCount()
+void TScoreData::SetNoteSizeForTrackCount() { SetNoteSizeForStaves(PrintSection->PrintTrackList->Count()); }
+
+void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks,
+                                          const TTaktArtListe &bars)
 {
-    const int n = PrintSection->PrintTrackList->Count();
+    // The bars in which each print track starts a note; a system of a few
+    // bars shows the staves holding notes in it.
+    constexpr int32_t Stretch = 4;
+    const TPrintTrackList &printTracks = *PrintSection->PrintTrackList;
+    if (printTracks.Count() <= LargeScoreStaves) {
+        SetNoteSizeForTrackCount();
+        return;
+    }
+    std::vector<std::vector<int32_t>> noteBars;
+    int32_t lastBar = 0;
+    for (int i = 0; i < printTracks.Count(); ++i) {
+        const int32_t number = printTracks.Track(i)->TrackNr;
+        const TTrackHeader *track =
+            number >= 1 && number <= int32_t(tracks.size()) ? tracks[size_t(number - 1)].get() : nullptr;
+        std::vector<int32_t> &own = noteBars.emplace_back();
+        if (!track || !track->Parts)
+            continue;
+        for (int p = 0; p < track->Parts->Count(); ++p) {
+            const TPart &part = *track->Parts->Part(p);
+            if (!part.Notes)
+                continue;
+            for (const TMidiCounter *c : *part.Notes)
+                for (int m = 0; m < c->Msgs.Count(); ++m) {
+                    const TMidiMsg &msg = *c->Msgs.Msg(m);
+                    if ((msg.Status & 0xF0) != 0x90 || msg.Data2 == 0)
+                        continue;
+                    int32_t bar = 1, barStart = 0;
+                    bars.TickToBar(int32_t(std::min<int64_t>(int64_t(part.PartStart) + c->Tick, INT32_MAX)), bar,
+                                   barStart);
+                    if (own.empty() || own.back() != bar)
+                        own.push_back(bar);
+                    break;
+                }
+        }
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        if (!own.empty())
+            lastBar = std::max(lastBar, own.back());
+    }
+    // The staves of each stretch of bars that holds notes.
+    const auto stavesOver = [&](int32_t stretch) {
+        std::vector<int> counts;
+        std::vector<size_t> next(noteBars.size(), 0);
+        for (int32_t first = 1; first <= lastBar; ++first) {
+            int shown = 0;
+            for (size_t t = 0; t < noteBars.size(); ++t) {
+                const std::vector<int32_t> &own = noteBars[t];
+                while (next[t] < own.size() && own[next[t]] < first)
+                    ++next[t];
+                shown += next[t] < own.size() && own[next[t]] < first + stretch ? 1 : 0;
+            }
+            if (shown > 0)
+                counts.push_back(shown);
+        }
+        return counts;
+    };
+    // A system typically shows the middle one of them.
+    std::vector<int> counts = stavesOver(Stretch);
+    if (counts.empty()) {
+        SetNoteSizeForTrackCount();
+        return;
+    }
+    const int most = *std::max_element(counts.begin(), counts.end());
+    const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
+    std::nth_element(counts.begin(), middle, counts.end());
+    SetNoteSizeForStaves(*middle);
+    // No larger than lets the busiest system fit a page, with room for the
+    // ink beyond the staves' distances: the page fill would otherwise make
+    // the whole score smaller once it reaches that system.
+    std::vector<int64_t> heights;
+    for (int i = 0; i < printTracks.Count(); ++i) {
+        const TPrintTrackObject &t = *printTracks.Track(i);
+        heights.push_back(int64_t(t.yFirst) + t.yNext + (StaffTypeHasSecondStaff(t.KeyType) ? t.ySec : 0));
+    }
+    std::sort(heights.begin(), heights.end(), std::greater<>());
+    int64_t busiest = 0;
+    for (int i = 0; i < most && i < int(heights.size()); ++i)
+        busiest += heights[size_t(i)];
+    const int64_t room = int64_t(PHeight) - TM - BM - std::max(PrintSection->FirstHH, PrintSection->NextHH) -
+                         std::max(0, PrintSection->FoodHigh);
+    if (busiest > 0 && room > 0) {
+        const double fits = std::floor(double(room) / double(busiest) * 0.85 * 20) / 20;
+        PrintSection->NotSize = std::max(0.5, std::min(PrintSection->NotSize, fits));
+    }
+}
+
+void TScoreData::SetNoteSizeForStaves(int staves)
+{
+    const int n = staves;
     double size = 1.0;
     if (n == 1 || n == 2)
         size = 2.4;
@@ -735,7 +834,7 @@ void TScoreData::SetNoteSizeForTrackCount()
         size = 1.8;
     else if (n >= 6 && n <= 8)
         size = 1.4;
-    else if (n > 14)
+    else if (n > LargeScoreStaves)
         size = 0.8;
     PrintSection->NotSize = size;
 }

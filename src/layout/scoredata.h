@@ -23,6 +23,7 @@ class TPageObject;
 class TPrintSectionData;
 class TPrintTrackObject;
 class TStrCounterColl;
+class TTaktArtListe;
 class TTrackHeader;
 class ValueReader;
 class ValueWriter;
@@ -93,7 +94,14 @@ public:
     int32_t PrintTrackNumber(int index) const;
     int PrintTrackIndexOf(int32_t trackNumber) const;
     std::string PrintTrackName(int index) const;
+    // The note size for the staves a system shows: all print tracks, or, for
+    // a score of more than LargeScoreStaves print tracks whose systems hide
+    // their empty staves, the staves most stretches of a few bars hold notes on.
+    static constexpr int LargeScoreStaves = 14;
     void SetNoteSizeForTrackCount();
+    void SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks,
+                                  const TTaktArtListe &bars);
+    void SetNoteSizeForStaves(int staves);
     void ScaleTicks(double factor);
 
     bool SameStoredData(const TScoreData &other) const;

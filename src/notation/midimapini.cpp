@@ -191,10 +191,13 @@ void SaveMidiMapIni(const std::string &path, const TNotenMapList *list)
 
 void WriteDefaultMidiMapIni(const std::string &path)
 {
+    // Row: notation key, head shape (0 plain, 1 circled, 2 cross, 3 circled
+    // cross, 4 slashed, 5 and 6 triangles), name. Hi-hats closed or played
+    // by the pedal take a cross, the open one a circled head.
     static constexpr const char *drumRows[48] = {
         "62,0,acoustic Bass Drum", "62,0,Bass Drum 1",    "72,4,Side Stick",      "72,0,acoustic Snare",
-        "65,6,Hand Clap",          "72,0,electric Snare", "65,0,low Floor Tom",   "77,0,closed Hi-Hat",
-        "69,0,high Floor Tom",     "64,1,Pedal Hi-Hat",   "74,0,low Tom",         "77,1,open Hi-Hat",
+        "65,6,Hand Clap",          "72,0,electric Snare", "65,0,low Floor Tom",   "77,2,closed Hi-Hat",
+        "69,0,high Floor Tom",     "64,2,Pedal Hi-Hat",   "74,0,low Tom",         "77,1,open Hi-Hat",
         "77,0,low mid Tom",        "76,0,high mid Tom",   "79,3,crash Cymbal 1",  "79,0,high Tom",
         "79,1,ride Cymbal 1",      "71,1,chinese Cymbal", "79,2,ride Bell",       "80,4,Tambourine",
         "67,1,splash Cymbal",      "79,5,Cowbell",        "74,3,crash Cymbal",    "80,4,Vibraslap",

@@ -2,6 +2,7 @@
 
 #include "foundation/fontsetting.h"
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/digitrow.h"
 #include "render/keytables.h"
 #include "render/scorelines.h"
 
@@ -238,17 +239,18 @@ void TBarHeader::Draw()
         const int32_t middle = LineCount == 1 || LineCount == 2 ? R(34) : LineCount == 4 ? R(37) : R(40);
         const int32_t lift = middle - R(40);
         // Numerator and denominator of any number of digits, each centred
-        // on the wider of the two.
+        // on the wider of the two, the digits drawn apart.
+        const int32_t gap = std::max<int32_t>(1, RH(4));
         const std::string top = std::to_string(Numerator), bottom = std::to_string(Denominator);
-        const int32_t topWidth = c.TextWidth(top), bottomWidth = c.TextWidth(bottom);
+        const int32_t topWidth = DigitRowWidth(c, top, gap), bottomWidth = DigitRowWidth(c, bottom, gap);
         const int32_t width = std::max(topWidth, bottomWidth);
         const int32_t left = X + kx + d;
         const int32_t repeats = type == 1 ? 2 : 1;
         for (int32_t r = 0; r < repeats; ++r) {
             const int32_t dy = r * R(36) + lift;
             if (Denominator > 0)
-                glyph(left + (width - bottomWidth) / 2, Y + e + dy, bottom.c_str());
-            glyph(left + (width - topWidth) / 2, Y + f + dy, top.c_str());
+                DrawDigitRow(c, left + (width - bottomWidth) / 2, Y + e + dy, bottom, gap);
+            DrawDigitRow(c, left + (width - topWidth) / 2, Y + f + dy, top, gap);
         }
         return;
     }

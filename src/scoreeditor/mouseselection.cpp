@@ -117,6 +117,11 @@ const TRecordedOperation *TScoreEditorBase::ObjectOperationAt(const TRecording_C
 
 TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted)
 {
+    return MarkPaintedObject(item, page, item.Object ? painted.WhereDrawn(item.Object) : TRect{});
+}
+
+TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int page, const TRect &box)
+{
     TTapeSong *song = Song();
     if (!song || !Score() || !Geometry() || !item.Object)
         return {};
@@ -236,7 +241,6 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
     marked->LineIndex = place.Line;
     marked->BarIndex = place.BarIndex;
     marked->Spare = page;
-    const TRect box = painted.WhereDrawn(item.Object);
     const uint8_t markedKind = marked->Kind;
     FSelection.InsertMarked(std::move(marked));
     FScreenSubSelectMode = item.Kind == pkNote ? ssm_Noten
@@ -476,9 +480,9 @@ bool TScoreEditor::MarkNoteAt(int32_t track, int32_t tick, int key)
     return true;
 }
 
-bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where)
+bool TScoreEditor::MarkPainted(const TPaintedItem &item, int page, const TRect &drawn)
 {
-    const TMarkPlace mark = MarkPaintedObject(item, page, where);
+    const TMarkPlace mark = MarkPaintedObject(item, page, drawn);
     if (mark.Page)
         marks_.push_back(mark);
     return mark.Page != 0;

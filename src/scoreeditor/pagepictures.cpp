@@ -45,7 +45,7 @@ void TPagePictures::MarkStale(int page, TPictureBand band)
             p.Stale.push_back(band);
 }
 
-const TPagePictures::TPicture &TPagePictures::Store(TPicture picture)
+TPagePictures::TPicture &TPagePictures::Store(TPicture picture)
 {
     DropPage(picture.Page);
     pictures_.push_back(std::move(picture));
@@ -54,46 +54,56 @@ const TPagePictures::TPicture &TPagePictures::Store(TPicture picture)
 
 namespace {
 
-constexpr size_t SparePictures = 4;
+// Memory kept beyond what the pictures use: a zoom's pictures and a band.
+constexpr size_t SparePictureMemories = 4;
+
+void ReleasePictureMemory(void *holder)
+{
+    delete static_cast<std::shared_ptr<void> *>(holder);
+}
 
 }  // namespace
 
-void TPagePictures::Spare(TPicture &picture)
-{
-    if (spares_.size() < SparePictures)
-        spares_.push_back(std::move(picture.Image));
-}
-
 QImage TPagePictures::TakeSpare(QSize size)
 {
-    for (size_t i = 0; i < spares_.size(); ++i)
-        if (spares_[i].size() == size) {
-            QImage image = std::move(spares_[i]);
-            spares_.erase(spares_.begin() + long(i));
-            image.setDevicePixelRatio(1);
-            return image;
-        }
-    return {};
+    if (size.isEmpty())
+        return QImage(size, QImage::Format_RGB32);
+    const qsizetype line = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(line) * size_t(size.height());
+    // The smallest free memory that holds it, else new memory.
+    std::shared_ptr<TMemory> *best = nullptr;
+    for (std::shared_ptr<TMemory> &m : memory_)
+        if (m.use_count() == 1 && m->Size >= bytes && (!best || m->Size < (*best)->Size))
+            best = &m;
+    if (!best) {
+        TrimSpares();
+        auto made = std::make_shared<TMemory>();
+        made->Data.reset(new uchar[bytes]);
+        made->Size = bytes;
+        memory_.push_back(std::move(made));
+        best = &memory_.back();
+    }
+    auto *holder = new std::shared_ptr<void>(*best);
+    return QImage((*best)->Data.get(), size.width(), size.height(), line, QImage::Format_RGB32, ReleasePictureMemory,
+                  holder);
+}
+
+void TPagePictures::TrimSpares()
+{
+    size_t free = 0;
+    for (size_t i = memory_.size(); i-- > 0;)
+        if (memory_[i].use_count() == 1 && ++free > SparePictureMemories)
+            memory_.erase(memory_.begin() + long(i));
 }
 
 void TPagePictures::DropPage(int page)
 {
-    std::erase_if(pictures_, [&](TPicture &p) {
-        if (p.Page != page)
-            return false;
-        Spare(p);
-        return true;
-    });
+    std::erase_if(pictures_, [&](const TPicture &p) { return p.Page == page; });
 }
 
 void TPagePictures::KeepPages(int first, int last)
 {
-    std::erase_if(pictures_, [&](TPicture &p) {
-        if (p.Page >= first && p.Page <= last)
-            return false;
-        Spare(p);
-        return true;
-    });
+    std::erase_if(pictures_, [&](const TPicture &p) { return p.Page < first || p.Page > last; });
 }
 
 size_t TPagePictures::Bytes() const

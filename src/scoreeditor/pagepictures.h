@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,15 +62,17 @@ public:
     TPicture *Find(int page, double zoom, double ratio, const QRect &area);
     // The pictures of the page paint the band again before they are shown.
     void MarkStale(int page, TPictureBand band);
-    const TPicture &Store(TPicture picture);
+    TPicture &Store(TPicture picture);
     void DropPage(int page);
     void DropAll()
     {
         pictures_.clear();
-        spares_.clear();
+        TrimSpares();
     }
-    // The memory of a dropped picture of the size, to paint anew (a null
-    // image when none is kept): a repaint after an edit faults no memory in.
+    // An image of the size (RGB32) on memory a dropped picture or band
+    // left, to paint anew: a repaint after an edit, a zoom or a scroll faults
+    // no fresh memory in. The memory comes back when the last copy of the
+    // image goes.
     QImage TakeSpare(QSize size);
     // Only the pictures of pages first..last stay.
     void KeepPages(int first, int last);
@@ -77,7 +80,12 @@ public:
     int Count() const { return int(pictures_.size()); }
 
 private:
-    void Spare(TPicture &picture);
+    struct TMemory {
+        std::unique_ptr<uchar[]> Data;
+        size_t Size = 0;
+    };
+    void TrimSpares();
     std::vector<TPicture> pictures_;
-    std::vector<QImage> spares_;
+    // Memory of images, in use while an image holds it beside this list.
+    std::vector<std::shared_ptr<TMemory>> memory_;
 };

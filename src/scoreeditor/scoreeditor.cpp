@@ -35,6 +35,9 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -79,6 +82,7 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
     pictures_.DropAll();
     recordings_.clear();
     marks_.clear();
+    marksPending_ = false;
     playCursor_.reset();
     barCursor_.reset();
     layoutFailed_ = false;
@@ -203,7 +207,7 @@ void TScoreEditor::LayOutThroughPage(int page)
 
 void TScoreEditor::LayOutIdle()
 {
-    if (!Pages() || Pages()->Complete()) {
+    if (!Pages() || !Pages()->IdleWork()) {
         layoutTimer_.stop();
         return;
     }
@@ -218,7 +222,7 @@ void TScoreEditor::LayOutIdle()
     // Smaller notes for a system further on: every page anew.
     if (Pages()->NoteSize() != noteSize)
         pictures_.DropAll();
-    if (Pages()->Complete())
+    if (!Pages()->IdleWork())
         layoutTimer_.stop();
     ApplyLayoutChange(before);
 }
@@ -586,12 +590,13 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
     if (playCursor_)
         items.push_back(*playCursor_);
     // The marks of what is still marked (a tool change unmarks without them).
-    for (const TMarkShown &mark : marks_)
+    std::unordered_set<const void *> marked;
+    if (!marks_.empty())
         for (int i = 0; i < FSelection.Count(); ++i)
-            if (MarkedObjectOf(*FSelection.Marked(i)) == mark.Object) {
-                items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
-                break;
-            }
+            marked.insert(MarkedObjectOf(*FSelection.Marked(i)));
+    for (const TMarkShown &mark : marks_)
+        if (marked.count(mark.Object))
+            items.push_back({TScoreOverlay::Mark, mark.Page, mark.Area, MarkOutlineColour});
     // Marked page objects where they are now, with the frame handles of one.
     for (int i = 0; i < FSelection.Count(); ++i) {
         if (FSelection.Marked(i)->Kind != mkFreeObject || !Song())
@@ -709,8 +714,6 @@ const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &vi
     picture.Area = area;
     const QSize pixels(ScoreEditorNearest(area.width() * ratio), ScoreEditorNearest(area.height() * ratio));
     picture.Image = pictures_.TakeSpare(pixels);
-    if (picture.Image.isNull())
-        picture.Image = QImage(pixels, QImage::Format_RGB32);
     const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
     picture.Image.setDotsPerMeterX(dotsPerMeter);
     picture.Image.setDotsPerMeterY(dotsPerMeter);
@@ -726,8 +729,8 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
     QTransform transform;
     transform.translate(-area.x() * ratio, -area.y() * ratio);
     transform.scale(strip_.Zoom * ratio, strip_.Zoom * ratio);
-    // A band is painted on whole pixel rows of its own, as the whole picture
-    // paints them (a clipping painter shades edges apart), and copied in.
+    // A band is painted on whole pixel rows, as the whole picture paints
+    // them, and its rows copied in.
     QRect rows = picture.Image.rect();
     int32_t bandTop = 0, bandBottom = 0;
     QImage own;
@@ -742,8 +745,10 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         const QTransform back = transform.inverted();
         bandTop = int32_t(std::floor(back.map(QPointF(0, rows.top())).y())) - 1;
         bandBottom = int32_t(std::ceil(back.map(QPointF(0, rows.bottom() + 1)).y())) + 1;
-        transform *= QTransform::fromTranslate(0, -rows.top());
-        own = QImage(rows.size(), picture.Image.format());
+        // The band is painted where it stands in the whole picture, on an image
+        // of the picture's size: the rasteriser shades curves apart at other
+        // offsets, and a clip shades them apart too.
+        own = pictures_.TakeSpare(picture.Image.size());
         own.setDotsPerMeterX(picture.Image.dotsPerMeterX());   // text is sized by the resolution
         own.setDotsPerMeterY(picture.Image.dotsPerMeterY());
         target = &own;
@@ -769,7 +774,7 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         picture.Image.setDevicePixelRatio(1);
         QPainter copy(&picture.Image);
         copy.setCompositionMode(QPainter::CompositionMode_Source);
-        copy.drawImage(rows.topLeft(), own);
+        copy.drawImage(rows.topLeft(), own, rows);
     }
     picture.Image.setDevicePixelRatio(ratio);
 }
@@ -799,7 +804,9 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
         canvas.StretchDraw(TRect{target.left(), target.top(), target.right() + 1, target.bottom() + 1},
                            picture.Image);
     }
-    // The overlay items over the pictures.
+    // The marks of marked notes on pages now in view, and the overlay items
+    // over the pictures.
+    ShowPendingMarks();
     for (const TScoreOverlay &item : Overlays()) {
         const QPoint a = ViewPointOf(item.Page, item.Area.left(), item.Area.top());
         const QPoint b = ViewPointOf(item.Page, item.Area.right() + 1, item.Area.bottom() + 1);
@@ -860,8 +867,7 @@ void TScoreEditor::paintEvent(QPaintEvent *)
 
 QImage TScoreEditor::Grab(double ratio)
 {
-    QImage image(QSize(ScoreEditorNearest(width() * ratio), ScoreEditorNearest(height() * ratio)),
-                 QImage::Format_RGB32);
+    QImage image = pictures_.TakeSpare(QSize(ScoreEditorNearest(width() * ratio), ScoreEditorNearest(height() * ratio)));
     image.setDevicePixelRatio(ratio);
     {
         TBitmap_Canvas canvas(&image);
@@ -896,24 +902,86 @@ std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
     return keys;
 }
 
+namespace {
+
+// A page's note drawings, read once for all the notes marked again: the
+// operations by source tick and key in the order drawn, and the box each
+// note item was drawn in.
+struct TPageNoteDrawings {
+    std::unordered_map<uint64_t, std::vector<const TRecordedOperation *>> ByKey;
+    std::unordered_map<const void *, TRect> Drawn;
+    static uint64_t KeyOf(int32_t sourceTick, int key) { return uint64_t(uint32_t(sourceTick)) << 32 | uint32_t(key); }
+    explicit TPageNoteDrawings(const TRecording_Canvas &painted)
+    {
+        for (const TRecordedOperation &op : painted.Operations()) {
+            if (op.Item.Kind != pkNote || !op.Item.Object)
+                continue;
+            const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
+            ByKey[KeyOf(item->SourceTick, item->Key)].push_back(&op);
+        }
+        // Every operation of an item counts, whatever kind it was painted as.
+        for (const TRecordedOperation &op : painted.Operations()) {
+            const TRect &b = op.Box;
+            if (!op.Item.Object || b.Right <= b.Left || b.Bottom <= b.Top)
+                continue;
+            const auto [at, made] = Drawn.try_emplace(op.Item.Object, b);
+            if (!made)
+                at->second = {std::min(at->second.Left, b.Left), std::min(at->second.Top, b.Top),
+                              std::max(at->second.Right, b.Right), std::max(at->second.Bottom, b.Bottom)};
+        }
+    }
+};
+
+}  // namespace
+
 void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
 {
+    MarkNoteKeys(keys);
+    update();
+}
+
+void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
+{
+    // Only the pages in view are read for their marks now; a note elsewhere
+    // stays marked without one until its page is shown.
+    int firstShown = 0, lastShown = -1;
+    PagesInView(firstShown, lastShown);
+    std::map<int, TPageNoteDrawings> drawings;
+    std::unordered_set<const void *> shownObjects;
+    for (const TMarkShown &m : marks_)
+        shownObjects.insert(m.Object);
     for (const TNoteMarkKey &key : keys) {
         const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
         bool shown = false;
-        static const std::vector<TRecordedOperation> notPainted;
-        const TRecording_Canvas *painted = place.Page && Geometry() ? &RecordPage(place.Page) : nullptr;
-        for (const TRecordedOperation &op : painted ? painted->Operations() : notPainted) {
-            const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
-            if (op.Item.Kind != pkNote || !item || item->SourceTick != key.SourceTick || item->Key != key.Key)
-                continue;
-            const TBarPlace at = PlaceOfScoreBar(op.Item.Bar);
+        const TPageNoteDrawings *page = nullptr;
+        if (place.Page && (place.Page <= firstShown || place.Page > lastShown + 1))
+            marksPending_ = true;
+        else if (place.Page && Geometry()) {
+            auto at = drawings.find(place.Page);
+            if (at == drawings.end())
+                at = drawings.try_emplace(place.Page, RecordPage(place.Page)).first;
+            page = &at->second;
+        }
+        static const std::vector<const TRecordedOperation *> notDrawn;
+        const std::vector<const TRecordedOperation *> *ops = &notDrawn;
+        if (page)
+            if (const auto found = page->ByKey.find(TPageNoteDrawings::KeyOf(key.SourceTick, key.Key));
+                found != page->ByKey.end())
+                ops = &found->second;
+        for (const TRecordedOperation *op : *ops) {
+            const void *item = op->Item.Object;
+            const TBarPlace at = PlaceOfScoreBar(op->Item.Bar);
             const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
-            if (!line || op.Item.Staff < 0 || op.Item.Staff >= line->StaffCount() ||
-                !line->Staff(op.Item.Staff)->PrintTrack || line->Staff(op.Item.Staff)->PrintTrack->TrackNr != key.Track)
+            if (!line || op->Item.Staff < 0 || op->Item.Staff >= line->StaffCount() ||
+                !line->Staff(op->Item.Staff)->PrintTrack || line->Staff(op->Item.Staff)->PrintTrack->TrackNr != key.Track)
                 continue;
-            shown = std::any_of(marks_.begin(), marks_.end(), [&](const TMarkShown &m) { return m.Object == item; }) ||
-                    MarkPainted(op.Item, place.Page, *painted);
+            shown = shownObjects.count(item) > 0;
+            if (!shown) {
+                const auto drawn = page->Drawn.find(item);
+                shown = MarkPainted(op->Item, place.Page, drawn != page->Drawn.end() ? drawn->second : TRect{});
+                if (shown)
+                    shownObjects.insert(item);
+            }
             break;
         }
         // Not laid out yet: marked without a mark.
@@ -931,7 +999,43 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
             FSelection.InsertMarked(std::move(note));
         }
     }
-    update();
+}
+
+void TScoreEditor::PagesInView(int &first, int &last) const
+{
+    TPageStrip view = strip_;
+    view.ViewWidth = width();
+    view.ViewHeight = height();
+    view.VisiblePages(first, last);
+}
+
+void TScoreEditor::ShowPendingMarks()
+{
+    if (!marksPending_ || !Geometry())
+        return;
+    int firstShown = 0, lastShown = -1;
+    PagesInView(firstShown, lastShown);
+    // The notes marked without a mark whose page is in view now, taken out
+    // and marked again there.
+    std::vector<TNoteMarkKey> keys;
+    bool elsewhere = false;
+    for (int i = FSelection.Count(); i-- > 0;) {
+        if (FSelection.Marked(i)->Kind != mkNote)
+            continue;
+        const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+        if (note.NoteItem())
+            continue;
+        const int page = PlaceOfScoreBar(ScorePositionBar(note.SourceTick)).Page;
+        if (page > firstShown && page <= lastShown + 1) {
+            keys.push_back({note.Track(), note.SourceTick, note.Key});
+            FSelection.UnmarkAt(i);
+        } else {
+            elsewhere = true;
+        }
+    }
+    marksPending_ = elsewhere;
+    std::reverse(keys.begin(), keys.end());
+    MarkNoteKeys(keys);
 }
 
 void TScoreEditor::ShowMarkedNotes()
@@ -977,7 +1081,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
             pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
         }
     }
-    if (!Pages()->Complete() && !layoutTimer_.isActive())
+    if (Pages()->IdleWork() && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
     barCursor_.reset();

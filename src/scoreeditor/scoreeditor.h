@@ -18,10 +18,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
 class TRecording_Canvas;
+struct TRecordedOperation;
 class TStrCounter;
 class TStrCounterColl;
 class TGraficCharCounter;
@@ -240,6 +242,11 @@ private:
     };
     std::vector<TNoteMarkKey> MarkedNoteKeys() const;
     void MarkNotesAgain(const std::vector<TNoteMarkKey> &keys);
+    void MarkNoteKeys(const std::vector<TNoteMarkKey> &keys);
+    // Marks for the notes marked without one whose pages came into view.
+    void ShowPendingMarks();
+    // The pages (0-based) any part of which the view shows.
+    void PagesInView(int &first, int &last) const;
     // A press and what follows it until the release.
     struct TGesture {
         bool Active = false;
@@ -336,7 +343,7 @@ private:
     void SelectInFrame(int page, QRect frame);
     void ForgetSelection();
     static const void *MarkedObjectOf(const TMarkedObjBase &item);
-    bool MarkPainted(const TPaintedItem &item, int page, const TRecording_Canvas &where);
+    bool MarkPainted(const TPaintedItem &item, int page, const TRect &drawn);
     // What the page's painting drew, each operation with its item (page
     // units); kept until the layout changes.
     const TRecording_Canvas &RecordPage(int page);
@@ -359,6 +366,8 @@ private:
     QPoint notePoint_;               // where the note entered last stands (page units)
     bool grandLowerHalf_ = false;
     std::vector<TMarkShown> marks_;
+    // Marked notes on pages out of view wait for their marks.
+    bool marksPending_ = false;
     std::map<int, std::unique_ptr<TRecording_Canvas>> recordings_;
     std::optional<TScoreOverlay> feedback_, band_;
     std::vector<TScoreOverlay> ghosts_;

@@ -260,6 +260,8 @@ public:
     // The painted object marked (its sub-select mode set): the mark's place,
     // or Page 0 when the song holds no such object.
     TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted);
+    // The same where the item's drawing is known: its box on the page.
+    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn);
     // Where a score bar (from 1) stands in the layout; Page 0 when nowhere.
     struct TBarPlace {
         int Page = 0, Line = -1, BarIndex = -1;

@@ -1,8 +1,11 @@
 // Scores of played music that read as music: where the score ends and
 // what closes it.
 #include "songfixture.h"
+#include "paintfixture.h"
 
 #include "engine/scorepages.h"
+#include "notation/notemap.h"
+#include "engine/linedrawing.h"
 
 #include "document/song.h"
 #include "layout/barranges.h"
@@ -28,6 +31,8 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <variant>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -499,6 +504,141 @@ TEST(ReadRight, DrumHitsAreWrittenToTheNextHit)
         }
     }
     NoteMapLibrary.reset();
+}
+
+// Every key the default drum map lists is drawn with the map's head: the
+// hi-hats closed and by the pedal with a cross, open with a circled head.
+TEST(ReadRight, DrumHeadsComeFromTheNoteMap)
+{
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    const struct {
+        int Key;
+        int Head;   // the shape drawn: 0 plain, 1 circled, 2 cross, 3 circled cross
+    } cases[] = {{42, 2}, {44, 2}, {46, 1}, {38, 0}, {36, 0}, {49, 3}, {51, 1}, {53, 2}};
+    for (int32_t ppq : {96, 480}) {
+        std::string table = "time 4/4\ntrack 10 drum: ";
+        for (const auto &c : cases)
+            table += "k" + std::to_string(c.Key) + " q, ";
+        table.resize(table.size() - 2);
+        TPaintOptions options;
+        options.BarsPerLine = 2;
+        auto score = BuildPaintedScore(table, ppq, options);
+        std::map<int, int> heads;
+        for (const auto &line : score->Lines) {
+            const TLineDrawing &drawing = score->Engine->LayOutLine(*line, 0, 0, 1 << 20);
+            for (const TNoteDrawing &d : drawing.Drawings)
+                if (const auto *head = std::get_if<THeadDrawing>(&d); head && head->Context.MapValue)
+                    heads[head->Drawn.Item->Source->Data1] = head->Context.MapValue->Value;
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " key " + std::to_string(c.Key));
+            ASSERT_TRUE(heads.count(c.Key));
+            EXPECT_EQ(heads[c.Key], c.Head);
+        }
+    }
+    NoteMapLibrary.reset();
+}
+
+// A one-clef staff whose notes move for a stretch of bars changes its clef
+// for the stretch (at the stretch's first bar, or in the header of a line
+// starting there); the notes then need no ledger lines. A short excursion
+// keeps the clef.
+TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
+{
+    const std::string high = "C5 q, E5 q, G4 q, C5 q, ", low = "C3 q, G2 q, E3 q, A2 q, ";
+    auto bars = [](const std::string &bar, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += bar;
+        return out;
+    };
+    const struct {
+        const char *Name;
+        uint8_t Program;
+        std::string Notes;
+        const char *Clefs;   // per bar: T treble, B bass
+        int Ledgers;         // notes drawn with ledger lines
+    } cases[] = {
+        {"Piano left", 0, bars(high, 8) + bars(low, 8), "TTTTTTTTBBBBBBBB", 0},
+        {"Piano left", 0, bars(low, 5) + bars(high, 6) + bars(low, 5), "BBBBBTTTTTTBBBBB", 0},
+        {"Cello", 42, bars(low, 8) + bars(high, 8), "BBBBBBBBTTTTTTTT", 0},
+        {"Cello", 42, bars(low, 6) + bars(high, 2) + bars(low, 6), "BBBBBBBBBBBBBB", 8},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name + " " + c.Clefs);
+            std::string notes = c.Notes;
+            notes.resize(notes.size() - 2);
+            TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", ppq);
+            TTrackHeader &header = *fixture.Song->Track(2);
+            header.TrackName = c.Name;
+            header.SetupByte = c.Program;
+            TScoreData &score = ReadRightArrangement(fixture);
+            const TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+            const TTaktArtListe &map = fixture.Song->TaktArtList;
+            std::string clefs;
+            for (int bar = 1; bar <= int(std::string(c.Clefs).size()); ++bar)
+                clefs += StaffClefAt(track, map.BarToTick(bar)) == 0 ? 'T' : 'B';
+            EXPECT_EQ(clefs, c.Clefs);
+
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            pages.PaintPages(1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+                             [&](int) { canvas.Clear(); });
+            int ledgers = 0;
+            for (int page = 1; page <= pages.PageCount(); ++page)
+                for (int l = 0; l < pages.LineCount(page); ++l) {
+                    const TPageLineObject &line = pages.Line(page, l);
+                    const char header = HeaderClefsAt(track, map.BarToTick(line.FirstBar)).Type == 0 ? 'T' : 'B';
+                    EXPECT_EQ(header, c.Clefs[line.FirstBar - 1]) << "line at bar " << line.FirstBar;
+                    if (const TLineState *state = FindLineState(line); state && state->HasDrawing)
+                        for (const TNoteDrawing &d : state->Drawing.Drawings)
+                            ledgers += std::holds_alternative<TLedgerDrawing>(d) ? 1 : 0;
+                }
+            EXPECT_EQ(ledgers, c.Ledgers);
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("clefs_") + c.Name + "_" + c.Clefs);
+        }
+    }
+}
+
+// No two ties lie on each other: beside another voice each voice ties on
+// its stem side; a voice alone ties away from its stem.
+TEST(ReadRight, TiesOfTwoVoicesTakeTheirStemSides)
+{
+    const struct {
+        const char *Name;
+        const char *Table;
+        const char *Sides;   // per tie by key, highest first: ^ above, v below
+    } cases[] = {
+        {"note, stem up", "track 2: r h, A4 h+h, r h", "v"},
+        {"note, stem down", "track 2: r h, C6 h+h, r h", "^"},
+        {"third", "track 2: r h, G4/E4 h+h, r h", "vv"},
+        {"two voices", "track 2 voices voice=0: r h, D5 h+h, r h\ntrack 2 voice=1: r h, B4 h+h, r h", "^v"},
+        {"two voices, chords", "track 2 voices voice=0: r h, G5/E5 h+h, r h\ntrack 2 voice=1: r h, C5/A4 h+h, r h",
+         "^^vv"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            TPaintOptions options;
+            options.BarsPerLine = 2;
+            auto score = BuildPaintedScore(std::string("time 4/4\n") + c.Table, ppq, options);
+            std::vector<std::pair<int, char>> ties;
+            for (const auto &line : score->Lines) {
+                const TLineDrawing &drawing = score->Engine->LayOutLine(*line, 0, 0, 1 << 20);
+                for (const TNoteDrawing &d : drawing.Drawings)
+                    if (const auto *tie = std::get_if<TTieDrawing>(&d))
+                        ties.emplace_back(tie->Drawn.Item->Key, tie->Start.Above ? '^' : 'v');
+            }
+            std::sort(ties.begin(), ties.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            std::string sides;
+            for (const auto &[key, side] : ties)
+                sides += side;
+            EXPECT_EQ(sides, c.Sides);
+        }
+    }
 }
 
 // A tie carried over a line end runs on the next line from the end of the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using BarHeadPreview = FurnitureRecording;
 
@@ -66,10 +67,21 @@ TEST_F(BarHeadPreview, EdgeCases)
     canvas.Clear();
     PaintHeader(canvas, 3, 12, 5, 0, false, false, 0);
     EXPECT_EQ(CountStarting("TextOut"), 0);
-    // 12/8 in digits: "12" whole over "8".
+    // 12/8 in digits: "12" whole over "8", each digit drawn apart (the
+    // font's "1" reaches beyond its advance).
     canvas.Clear();
     PaintHeader(canvas, 0, 0, 5, TimeSignatureIndex(12, 8), false, true, 0);
-    EXPECT_EQ(CountStarting("TextOut"), 3) << canvas.Text();
+    EXPECT_EQ(CountStarting("TextOut"), 4) << canvas.Text();
+    const TRecordedOperation *one = nullptr, *two = nullptr;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        if (op.Line.find("codes=31 ") != std::string::npos)
+            one = &op;
+        if (op.Line.find("codes=32 ") != std::string::npos)
+            two = &op;
+    }
+    ASSERT_TRUE(one && two) << canvas.Text();
+    EXPECT_EQ(one->Box.Top, two->Box.Top);
+    EXPECT_LE(one->Box.Right, two->Box.Left) << canvas.Text();
 }
 
 TEST_F(BarHeadPreview, TheTimeSignatureStandsClearOfTheKeySignature)
@@ -90,6 +102,7 @@ TEST_F(BarHeadPreview, TheTimeSignatureStandsClearOfTheKeySignature)
         canvas.Clear();
         PaintHeader(canvas, c.key, c.staffType, 5, c.timeSignature, false, true, 0);
         int32_t signsRight = 0, digitsLeft = 1 << 30;
+        std::vector<TRecordedOperation> digits;
         for (const TRecordedOperation &op : canvas.Operations()) {
             if (op.Line.rfind("TextOut", 0) != 0)
                 continue;
@@ -97,12 +110,19 @@ TEST_F(BarHeadPreview, TheTimeSignatureStandsClearOfTheKeySignature)
             const std::string first = op.Line.substr(codes, 2);
             const bool digit = first[0] == '3' && first[1] >= '0' && first[1] <= '9';   // "0".."9"
             const bool sign = first == "46" || first == "47";                          // flat, sharp
-            if (digit)
+            if (digit) {
                 digitsLeft = std::min(digitsLeft, op.Box.Left);
+                digits.push_back(op);
+            }
             else if (sign)
                 signsRight = std::max(signsRight, op.Box.Right);
         }
         EXPECT_LT(signsRight, digitsLeft) << c.what << "\n" << canvas.Text();
+        // The digits of one number are drawn apart, their ink clear of each other.
+        for (size_t i = 0; i < digits.size(); ++i)
+            for (size_t j = 0; j < digits.size(); ++j)
+                if (i != j && digits[i].Box.Top == digits[j].Box.Top && digits[i].Box.Left < digits[j].Box.Left)
+                    EXPECT_LE(digits[i].Box.Right, digits[j].Box.Left) << c.what << "\n" << canvas.Text();
     }
 }
 

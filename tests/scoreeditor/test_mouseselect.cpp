@@ -204,24 +204,26 @@ TEST(MouseSelect, DragsOfTextsAndNotesAreOneStep)
         QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, InkPoint(e, 1, chord[2]));
         return MarkedOfKind(e, mkNote) == 3;
     };
-    const int third = int(20 * e.Pages()->NoteSize() * e.Zoom());   // two steps
+    // Three steps: from wherever on the note the drag starts, the chord's
+    // notes land on none of its own (up a third, its B would land on its D).
+    const int fourth = int(std::lround(30 * e.Pages()->NoteSize() * e.Zoom()));
     const TDrag drags[] = {
-        {"three notes up a third", [&] {
+        {"three notes up a fourth", [&] {
              if (!markChord()) {
                  ADD_FAILURE() << "the chord's notes were not marked";
                  return false;
              }
              const QPoint from = InkPoint(e, 1, chord[0]);
-             mousetest::Drag(e, from, from - QPoint(0, third));
+             mousetest::Drag(e, from, from - QPoint(0, fourth));
              return true;
          }},
-        {"three notes copied up a third with Ctrl", [&] {
+        {"three notes copied up a fourth with Ctrl", [&] {
              if (!markChord()) {
                  ADD_FAILURE() << "the chord's notes were not marked";
                  return false;
              }
              const QPoint from = InkPoint(e, 1, chord[0]);
-             mousetest::Drag(e, from, from - QPoint(0, third), Qt::ControlModifier);
+             mousetest::Drag(e, from, from - QPoint(0, fourth), Qt::ControlModifier);
              return true;
          }, 3},
         {"a karaoke syllable a beat on", [&] {

@@ -15,6 +15,8 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -23,6 +25,7 @@
 #include "support/golden.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -165,6 +168,14 @@ TEST(PageEditor, InkIsFoundUnderThePointer)
 TEST(PageEditor, PagesLookAsTheEnginePaintsThem)
 {
     editortest::UseMusicFonts();
+    // Drum staves take the default note map, whichever tests ran before;
+    // the map the tests after it find stays theirs.
+    struct TMapsKept {
+        std::unique_ptr<TNotenMapList> Kept = std::move(NoteMapLibrary);
+        ~TMapsKept() { NoteMapLibrary = std::move(Kept); }
+    } keptMaps;
+    QTemporaryDir maps;
+    LoadMidiMapIni(maps.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
     for (const char *name : {"concerto_for_orchestra_1.mid", "popsong.kar"}) {
         auto song = editortest::ImportSong(name);
         TRecordingHost host(song.get());

@@ -4,6 +4,7 @@
 // chord texts at one tick, the arrow keys in both editors, hidden bars, and
 // seeded random command sequences undone and redone byte for byte.
 #include "test_scorecommandsfixture.h"
+#include "mousefixture.h"
 
 #include "document/markedlist.h"
 #include "editing/noteoperations.h"
@@ -30,6 +31,8 @@
 #include "song/events/textcolls.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <functional>
 #include <random>
@@ -610,6 +613,63 @@ TEST_P(ScoreCommandBach, MarkedNotesStayMarkedAcrossRebuilds)
     while (song.UndoStore.CanUndo())
         ApplyUndoRecord(*song.UndoStore.PopUndo(), song, song, true, {});
     EXPECT_EQ(cmdtest::FirstDifference(s.Text(), saved), "");
+}
+
+// A command's rebuild finds at once the marks of the marked notes on the
+// pages in view; a note on a page out of view stays marked and gets its
+// mark when its page is shown.
+TEST_P(ScoreCommandBach, MarksOutOfViewFollowWhenShown)
+{
+    mousetest::TSession s(GetParam());
+    TScoreEditor &e = s.E();
+    e.LayOutAll();
+    ASSERT_GE(e.Pages()->PageCount(), 2);
+    const int far = 2;   // out of view with page 1 shown
+    mousetest::Show(e, 1, QPoint(0, 0));
+    const int32_t track = cmdtest::TrackWithNotes(e, 1);
+    const auto mark = [&](int page) {
+        const int32_t tick = e.Pages()->Line(page, 0).Bars->Bar(0)->StartTick;
+        // The track's first note starting there or after.
+        int32_t noteTick = -1;
+        int key = 0;
+        const TTrackHeader &header = *s.Song->Track(track);
+        for (int p = 0; p < header.Parts->Count() && noteTick < 0; ++p) {
+            const TPart &part = *header.Parts->Part(p);
+            for (int c = part.Notes->LowerBound(tick - part.PartStart); c < part.Notes->Count() && noteTick < 0; ++c) {
+                const TMidiCounter &at = *part.Notes->Counter(c);
+                for (int m = 0; m < at.Msgs.Count() && noteTick < 0; ++m)
+                    if (at.Msgs.Msg(m)->EffectiveStatus() == 0x90 && at.Msgs.Msg(m)->Data2 > 0) {
+                        noteTick = part.PartStart + at.Tick;
+                        key = at.Msgs.Msg(m)->Data1;
+                    }
+            }
+        }
+        ASSERT_GE(noteTick, tick);
+        TScoreHitRec hit;
+        TPart *part = nullptr;
+        ASSERT_TRUE(s.Song->Track(track)->PartAtTick(noteTick, part, hit.PartIndex));
+        hit.Track = track;
+        hit.Tick = hit.PositionKey = noteTick;
+        hit.Key = uint8_t(key);
+        auto note = std::make_unique<TMarkedNotenObj>(hit);
+        note->Key = uint8_t(key);
+        note->SourceTick = noteTick;
+        e.Selection().InsertMarked(std::move(note));
+    };
+    mark(1);
+    mark(far);
+    ApplyNoteAttribute(e, 2, 1);
+    EXPECT_EQ(e.Selection().Count(), 2);
+    ASSERT_EQ(e.Marks().size(), 1u);
+    EXPECT_EQ(e.Marks()[0].Page, 1);
+    for (int i = 0; i < 100; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(e.Marks().size(), 1u) << "idle time paints no page out of view";
+    mousetest::Show(e, far, QPoint(0, 0));
+    (void)e.Grab(1);
+    EXPECT_EQ(e.Selection().Count(), 2);
+    ASSERT_EQ(e.Marks().size(), 2u);
+    EXPECT_EQ(e.Marks()[1].Page, far);
 }
 
 // ---- Hidden bars ----

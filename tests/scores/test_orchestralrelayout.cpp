@@ -2,7 +2,8 @@
 // score gives the pages of a whole layout of the edited song, for edits
 // over every staff across many lines and over one staff: after
 // a whole layout, after only the first page was laid out, and where only the
-// lines through page 1 are laid out again at once (the rest when asked for).
+// lines through page 1 are laid out again at once (the rest when asked for),
+// also for edits in turn, with lines left stale by one changed by the next.
 // The score shows the first 12 bars on paper of half the size (two pages of
 // a few lines), so that each layout stays short.
 #include "document/midifiles/smfimport.h"
@@ -40,7 +41,8 @@ struct TOrchestralScore {
     std::unique_ptr<TScorePages> Pages;
 };
 
-std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill)
+// Paper of half the height and the width divided by widthDivisor.
+std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int widthDivisor = 2)
 {
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/concerto_for_orchestra_1.mid";
     auto s = std::make_unique<TOrchestralScore>();
@@ -49,8 +51,8 @@ std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill)
     if (!reader.ImportFile(path).Ok() || !(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error("cannot read the orchestral file");
     s->Score->FieldList->SetSingleRange(0, OrchestralBars);
-    // Paper of half the size: fewer bars on a line, fewer lines on a page.
-    s->Score->PWith /= 2;
+    // Smaller paper: fewer bars on a line, fewer lines on a page.
+    s->Score->PWith /= widthDivisor;
     s->Score->PHeight /= 2;
     s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
     return s;
@@ -202,6 +204,53 @@ TEST_P(OrchestralRelayout, GivesTheWholeLayoutOfTheEditedSong)
             EXPECT_LE(edited->Pages->LinesRefilled(), linesThrough + 1);
         edited->Pages->LayOutMore(INT_MAX);
         EXPECT_EQ(OrchestralPictures(*edited->Pages), expected);
+    }
+}
+
+// Edits in turn, each laid out again at once only through the page given,
+// with pages asked for between them: the lines left stale by one edit are
+// changed by the next or taken over unchanged. Same as a whole layout of the
+// song after all of them, and a late small edit reuses the lines after it.
+TEST(OrchestralRelayoutInTurn, EditsInTurnGiveTheWholeLayoutOfTheEditedSong)
+{
+    const TOrchestralEdit small{"a_note_of_every_staff_up_in_bar_2", [](TTapeSong &song) {
+                                    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+                                        if (const TPartNote note = FirstNoteInBar(song, t, 2); note.Part)
+                                            MoveNote(note, 2);
+                                    return std::pair{2, 2};
+                                }};
+    // The edits in order, and the page asked for after each (0: none).
+    const std::vector<std::pair<const TOrchestralEdit *, int>> turns = {
+        {&OrchestralEdits[2], 0}, {&OrchestralEdits[0], 2}, {&OrchestralEdits[1], 0}, {&small, 0}};
+    // Lines of fewer bars: lines stale beyond the next one.
+    constexpr int Divisor = 4;
+    auto whole = OrchestralScore(TScorePages::TFill::FirstPageFirst, Divisor);
+    for (const auto &[edit, page] : turns)
+        edit->Apply(*whole->Song);
+    whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
+    const std::string expected = OrchestralPictures(*whole->Pages);
+    int wholeLines = 0;
+    for (int p = 1; p <= whole->Pages->PageCount(); ++p)
+        wholeLines += whole->Pages->LineCount(p);
+
+    for (const TRelayoutWay &way : RelayoutWays) {
+        SCOPED_TRACE(way.Name);
+        auto edited = OrchestralScore(way.Fill, Divisor);
+        int64_t filled = 0;
+        for (const auto &[edit, page] : turns) {
+            SCOPED_TRACE(edit->Name);
+            if (edit == &small)
+                edited->Pages->LayOutMore(INT_MAX);
+            const auto [first, last] = edit->Apply(*edited->Song);
+            filled = edited->Pages->LinesFilled();
+            edited->Pages->Relayout(first, last, way.ThroughPage);
+            if (page > 0)
+                edited->Pages->LayOutThroughPage(page);
+        }
+        edited->Pages->LayOutMore(INT_MAX);
+        EXPECT_EQ(OrchestralPictures(*edited->Pages), expected);
+        // Bar 2 changed: the lines from the one after it on come out as before.
+        EXPECT_LT(edited->Pages->LinesFilled() - filled, wholeLines);
     }
 }
 

@@ -413,6 +413,32 @@ TEST_F(RealScores, LayingOutAndPaintingTwiceLeavesTheSavedSongAsItWas)
     }
 }
 
+// An imported song saved, read and saved again gives the same bytes, in
+// both forms: the first save already holds what reading makes of it.
+TEST_F(RealScores, AnImportedSongSavedReadAndSavedAgainKeepsItsBytes)
+{
+    QTemporaryDir dir;
+    for (const TRealFileCase &c : RealFileCases) {
+        auto r = LayOutFile(c.File, false);
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.File) + (binary ? " binary" : " text"));
+            auto save = [&](TTapeSong &song, const std::string &name) {
+                const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+                if (binary)
+                    SaveSongBinary(path, song);
+                else
+                    SaveSongText(path, song, 0);
+                return path;
+            };
+            const std::string first = save(*r->Song, "first.tsn");
+            std::unique_ptr<TTapeSong> read;
+            ASSERT_TRUE(OpenSongFile(first, read, true));
+            const std::string second = save(*read, "second.tsn");
+            EXPECT_TRUE(RealFileBytes(first) == RealFileBytes(second));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFileCases),
                          [](const ::testing::TestParamInfo<TRealFileCase> &info) {
                              std::string name = info.param.File;

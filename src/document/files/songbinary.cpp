@@ -9,9 +9,12 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/recordtags.h"
+#include "foundation/stream.h"
 #include "foundation/tickresolution.h"
+#include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
 #include "layout/printsection.h"
+#include "song/document/track.h"
 #include "song/document/startglobals.h"
 
 #include <array>
@@ -259,7 +262,20 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     writer.WriteWord(rtTapeSong);
     WriteFormatString(writer, song.SongName, SongNameChars);
     WriteVersionedInt(writer, song.MasterTempo);
-    song.TaktArtList.WriteTo(writer);
+    // Stored as reading leaves it (normalised: the last field open to the
+    // end), the song's own map untouched.
+    {
+        TMemoryStream bytes;
+        {
+            ValueWriter copyWriter(bytes);
+            song.TaktArtList.WriteTo(copyWriter);
+        }
+        bytes.Seek(0);
+        ValueReader copyReader(bytes);
+        TTaktArtListe stored(1028, song.TaktArtList.TicksPerQuarter());
+        stored.ReadFrom(copyReader);
+        stored.WriteTo(writer);
+    }
     if (song.ArrangeList.Count() == 0)
         BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
     if (song.WorkScore)
@@ -269,7 +285,8 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
         song.ArrangeList.WriteTo(writer);
     }
     WriteVersionedInt(writer, StoredTrackCount);
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+    RecordTrackAsStored(*song.Track(1))->WriteTo(writer);
+    for (int t = 2; t <= TTapeSong::TrackCount; ++t)
         song.Track(t)->WriteTo(writer);
     song.KaraokeList.WriteTo(writer, true);
     song.ChordList.WriteTo(writer, true);

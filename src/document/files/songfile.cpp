@@ -2,6 +2,7 @@
 #include "document/files/songfile.h"
 
 #include "document/song.h"
+#include "song/document/track.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
@@ -155,9 +156,18 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     }
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
-    read->Track(1)->Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
+    SetUpRecordTrack(*read->Track(1));
     song = std::move(read);
     return true;
+}
+
+void SetUpRecordTrack(TTrackHeader &track) { track.Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true); }
+
+std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track)
+{
+    std::unique_ptr<TTrackHeader> stored = TTrackHeader::CreateCopy(track);
+    SetUpRecordTrack(*stored);
+    return stored;
 }
 
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write)

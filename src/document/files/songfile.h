@@ -11,6 +11,7 @@
 
 class TStream;
 class TTapeSong;
+class TTrackHeader;
 class ValueReader;
 class ValueWriter;
 class TFileHeader;
@@ -23,6 +24,14 @@ class TFileHeader;
 // EReadError. What the reader skipped goes to messages (English).
 bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName,
                   std::vector<std::string> *messages = nullptr);
+
+// Track 1 as reading a song file leaves it: the record track, set up anew
+// whatever the file stored for it.
+void SetUpRecordTrack(TTrackHeader &track);
+// Track 1 as the writers store it: as reading will set it up, so that a
+// song saved, read and saved again gives the same bytes (an imported song's
+// record track is an unused one until then).
+std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track);
 
 // The text form; mode 9 writes a template (template extension). Atomic: a
 // failed write leaves the old file and raises EWriteError.

@@ -109,7 +109,8 @@ void WriteText(TTapeSong &song, std::vector<std::string> &lines)
     if (song.WorkScore)
         ApplyScoreTrackSettings(*song.WorkScore, song, true);
     Block(lines, "TrackList", [&] {
-        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        RecordTrackAsStored(*song.Track(1))->WriteText(lines, Inner);
+        for (int t = 2; t <= TTapeSong::TrackCount; ++t)
             song.Track(t)->WriteText(lines, Inner);
     });
     // Only score arrangements have a text form: a list of marker entries

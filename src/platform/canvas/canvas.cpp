@@ -237,21 +237,27 @@ QString TWOX_Canvas::TextFor(std::string_view face, std::string_view text) const
 
 TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPaintDevice *device)
 {
-    if (!metrics_)
-        metrics_ = std::make_unique<TMetricsCache>();
-    TMetricsCache &cache = *metrics_;
+    // Painters switch between a music font and text fonts all the time.
+    constexpr size_t KeptFonts = 8;
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
-    if (!cache.Metrics || cache.Device != device || cache.DeviceDpiX != dpiX || cache.DeviceDpiY != dpiY ||
-        !(cache.Font == font) || cache.Font.pixelSize() != font.pixelSize() ||
-        cache.Font.pointSizeF() != font.pointSizeF()) {
-        cache.Font = font;
-        cache.Device = device;
-        cache.DeviceDpiX = dpiX;
-        cache.DeviceDpiY = dpiY;
-        cache.Metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
-        cache.Widths.clear();
+    for (size_t i = 0; i < metrics_.size(); ++i) {
+        const TMetricsCache &cache = *metrics_[i];
+        if (cache.Device == device && cache.DeviceDpiX == dpiX && cache.DeviceDpiY == dpiY && cache.Font == font &&
+            cache.Font.pixelSize() == font.pixelSize() && cache.Font.pointSizeF() == font.pointSizeF()) {
+            std::rotate(metrics_.begin(), metrics_.begin() + long(i), metrics_.begin() + long(i) + 1);
+            return *metrics_.front();
+        }
     }
-    return cache;
+    if (metrics_.size() >= KeptFonts)
+        metrics_.pop_back();
+    auto cache = std::make_unique<TMetricsCache>();
+    cache->Font = font;
+    cache->Device = device;
+    cache->DeviceDpiX = dpiX;
+    cache->DeviceDpiY = dpiY;
+    cache->Metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
+    metrics_.insert(metrics_.begin(), std::move(cache));
+    return *metrics_.front();
 }
 
 int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, const QString &text)

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QImage;
 class QPaintDevice;
@@ -313,7 +314,7 @@ protected:
 
 private:
     struct TMetricsCache;
-    // The metrics of the font on the device, kept while both stay the same.
+    // The metrics of the font on the device, kept for the last few fonts.
     TMetricsCache &MetricsOf(const QFont &font, const QPaintDevice *device);
     int32_t AdvanceOf(TMetricsCache &metrics, const QString &text);
 
@@ -340,7 +341,7 @@ private:
     int32_t rop_ = r2CopyPen;
     QFont font_;
     bool fontValid_ = false;
-    std::unique_ptr<TMetricsCache> metrics_;
+    std::vector<std::unique_ptr<TMetricsCache>> metrics_;   // the latest first
 };
 
 // Sets the item the operations draw for its lifetime, then the one before.

@@ -1,12 +1,15 @@
 #include "platform/canvas/canvasgeometry.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPaintDevice>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,8 +79,28 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
                                                 : font.pointSizeF() * (device ? device->logicalDpiY() : 96) / 72.0;
     QFont large(font);
     large.setPixelSize(Reference);
-    QPainterPath path;
-    path.addText(0, 0, large, text);
+    // Shaped once per font and text on each thread: a page draws the same
+    // glyphs thousands of times.
+    constexpr size_t KeptFonts = 16;
+    constexpr qsizetype KeptOutlines = 4096;
+    thread_local std::vector<std::pair<QFont, QHash<QString, QPainterPath>>> shaped;
+    auto kept = std::find_if(shaped.begin(), shaped.end(), [&](const auto &entry) { return entry.first == large; });
+    if (kept == shaped.end()) {
+        if (shaped.size() >= KeptFonts)
+            shaped.clear();
+        shaped.emplace_back(large, QHash<QString, QPainterPath>());
+        kept = shaped.end() - 1;
+    }
+    QHash<QString, QPainterPath> &outlines = kept->second;
+    auto at = outlines.constFind(text);
+    if (at == outlines.constEnd()) {
+        if (outlines.size() >= KeptOutlines)
+            outlines.clear();
+        QPainterPath made;
+        made.addText(0, 0, large, text);
+        at = outlines.insert(text, made);
+    }
+    const QPainterPath &path = *at;
     QTransform transform;
     transform.translate(x, y);
     transform.scale(pixels / Reference, pixels / Reference);

@@ -370,6 +370,11 @@ void TRecording_Canvas::LineTo(int32_t x, int32_t y)
     if (Inks() && PenStyle() != psClear) {
         if (PenWidth() > 1) {
             box = Inflated(PointsBox(std::array{from, TPoint{x, y}}), (PenWidth() + 1) / 2);
+        } else if ((PenStyle() == psSolid || PenStyle() == psInsideFrame) && (from.X == x) != (from.Y == y)) {
+            // Along a row or a column: every pixel from the start up to the end's.
+            const int32_t endX = from.X == x ? x : x - (x > from.X ? 1 : -1);
+            const int32_t endY = from.Y == y ? y : y - (y > from.Y ? 1 : -1);
+            box = PointsBox(std::array{from, TPoint{endX, endY}});
         } else if (PenStyle() == psSolid || PenStyle() == psInsideFrame) {
             StepThinLine(from.X, from.Y, x, y,
                          [&](int32_t px, int32_t py) { box = Union(box, TRect{px, py, px + 1, py + 1}); });

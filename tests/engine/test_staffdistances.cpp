@@ -1,0 +1,186 @@
+// The distances between the staves of a page line: a staff's distance to the
+// next grows until the ink under it (notes, stems, lyrics) and the ink over
+// the next (notes, stems, chord symbols) keep a staff space apart; staves
+// with nothing between them keep their stored distances, which never change.
+// And the note size a new arrangement takes from the staves its systems show.
+#include "songfixture.h"
+
+#include "engine/scorepages.h"
+
+#include "document/files/songfile.h"
+#include "document/song.h"
+#include "layout/lineinfos.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "support/fixedmetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TStaffInkBox {
+    int32_t Top = INT32_MAX, Bottom = INT32_MIN;
+};
+
+// The ink of each staff of page 1's first line, from what the page painted.
+std::map<int, TStaffInkBox> StaffInkBoxes(const TRecording_Canvas &canvas)
+{
+    std::map<int, TStaffInkBox> boxes;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        if (op.Item.Staff < 0 || op.Box.Right <= op.Box.Left || op.Item.Kind == pkBarLine)
+            continue;
+        TStaffInkBox &box = boxes[op.Item.Staff];
+        box.Top = std::min(box.Top, op.Box.Top);
+        box.Bottom = std::max(box.Bottom, op.Box.Bottom);
+    }
+    return boxes;
+}
+
+}  // namespace
+
+TEST(StaffDistances, TheInkOfNeighbouringStavesNeverOverlaps)
+{
+    struct Case {
+        const char *Name;
+        const char *Table;
+        bool ChordsOnSecond;   // the chord symbols shown over the second staff
+        bool Grows;
+    } cases[] = {
+        {"lyrics over chords stemmed up", "track 2: D5 q, C5 q, B4 q, A4 q\nlyrics 2: Walk ing down the\n"
+                                          "track 3: G4/B4/D5 h, G4/B4/D5 h\n", false, true},
+        {"lyrics over high chords", "track 2: D5 q, C5 q, B4 q, A4 q\nlyrics 2: Walk ing down the\n"
+                                    "track 3: A5/C6/E6 h, G5/B5/D6 h\n", false, true},
+        {"chord symbols under a low bass line", "track 2 staff=2: E1 q, F1 q, D1 q, C1 q\n"
+                                                "track 3: E4 h, G4 h\nchords: C h, G7 h\n", true, true},
+        {"nothing in between", "track 2: E4 q, G4 q, A4 q, G4 q\ntrack 3: G4 h, B4 h\n", false, false},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Table, ppq);
+            TScoreData &score = *fixture.Score;
+            TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+            ASSERT_EQ(tracks.Count(), 2);
+            if (c.ChordsOnSecond) {
+                tracks.Track(0)->Chords = false;
+                tracks.Track(1)->Chords = true;
+            }
+            const TTrackOffsets stored = tracks.Track(0)->ActiveOffsets;
+            const int32_t storedHeight = tracks.Track(0)->TrackH;
+
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            const TPageLineObject &line = pages.Line(1, 0);
+            ASSERT_EQ(line.StaffCount(), 2);
+
+            const std::map<int, TStaffInkBox> boxes = StaffInkBoxes(canvas);
+            ASSERT_EQ(boxes.count(0) + boxes.count(1), 2u);
+            EXPECT_LT(boxes.at(0).Bottom, boxes.at(1).Top);
+
+            // The staff distance: grown, or the stored one; the stored
+            // distances stay as they were.
+            const TPageLineTrackObject &upper = *line.Staff(0);
+            const int32_t distance = line.Staff(1)->yOffset - upper.yOffset;
+            if (c.Grows)
+                EXPECT_GT(distance, stored[0] + stored[1]);
+            else
+                EXPECT_EQ(distance, stored[0] + stored[1]);
+            EXPECT_EQ(tracks.Track(0)->ActiveOffsets, stored);
+            EXPECT_EQ(tracks.Track(0)->TrackH, storedHeight);
+        }
+    }
+}
+
+// A line laid out with the user's own line info, which moves a staff, keeps
+// the distances it stores even where the ink would call for more.
+TEST(StaffDistances, AStoredLineInfoKeepsItsDistances)
+{
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: D5 q, C5 q, B4 q, A4 q\n"
+                                                "lyrics 2: Walk ing down the\ntrack 3: A5/C6/E6 h, G5/B5/D6 h\n",
+                                                ppq);
+        TScoreData &score = *fixture.Score;
+        const TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+        auto info = std::make_unique<TLineInfoObject>();
+        for (int t = 0; t < tracks.Count(); ++t)
+            info->Singles->Add(std::make_unique<TSingleLineInfoObject>(tracks.Track(t)->TrackNr));
+        info->Singles->Single(0)->yNext = 10;
+        score.LineList->Add(std::move(info));
+
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        const TPageLineObject &line = pages.Line(1, 0);
+        ASSERT_EQ(line.StaffCount(), 2);
+        const TTrackOffsets &o = tracks.Track(0)->ActiveOffsets;
+        EXPECT_EQ(line.Staff(1)->yOffset - line.Staff(0)->yOffset, o[0] + o[1] + 10);
+    }
+}
+
+// A new arrangement of a large score takes its note size from the staves its
+// systems show: the staves holding notes in a stretch of a few bars, as most
+// stretches have them; one whose staves all play, and a small score, keep
+// the size for all of them.
+TEST(StaffDistances, TheNoteSizeFollowsTheStavesASystemShows)
+{
+    // Groups of tracks that play eight bars each, one group after another.
+    auto groups = [](int tracks, int perGroup) {
+        std::string table = "time 4/4\n";
+        for (int t = 0; t < tracks; ++t)
+            table += "track " + std::to_string(t + 2) + " part=" + std::to_string(1 + (t / perGroup) * 8) +
+                     " from=" + std::to_string(1 + (t / perGroup) * 8) + ": C4 w, D4 w, E4 w, F4 w, G4 w, A4 w, B4 w, C5 w\n";
+        return table;
+    };
+    struct Case {
+        int Tracks, PerGroup;
+        double Size;
+        bool AtMost;   // smaller where the busiest system needs it to fit a page
+    } cases[] = {
+        {36, 7, 1.4, false},    // a large score showing at most seven staves at once
+        {36, 12, 1.0, false},
+        {36, 36, 0.8, true},    // all of them playing
+        {3, 3, 1.8, false},     // a small score: the size for all its staves
+        {3, 1, 1.8, false},
+    };
+    for (int32_t ppq : {96, 480})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + std::to_string(c.Tracks) + "/" + std::to_string(c.PerGroup));
+            TSongFixture fixture = BuildSongFixture(groups(c.Tracks, c.PerGroup), ppq);
+            TScoreData *score = fixture.Song->GetScoreData(0);
+            ASSERT_NE(score, nullptr);
+            ASSERT_EQ(score->PrintSection->PrintTrackList->Count(), c.Tracks);
+            const double size = score->PrintSection->NotSize;
+            if (c.AtMost) {
+                EXPECT_LT(size, c.Size);
+                // Its busiest system, all staves at their distances, fits a page.
+                int64_t height = 0;
+                for (int i = 0; i < score->PrintSection->PrintTrackList->Count(); ++i) {
+                    const TPrintTrackObject &t = *score->PrintSection->PrintTrackList->Track(i);
+                    height += t.yFirst + t.yNext;
+                }
+                EXPECT_LE(double(height) * size, score->PHeight - score->TM - score->BM);
+            } else {
+                EXPECT_DOUBLE_EQ(size, c.Size);
+            }
+            // The saved song keeps it.
+            std::vector<std::string> lines;
+            WriteText(*fixture.Song, lines);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string &line) { return line.find("NotSize=") != std::string::npos; }));
+            TTapeSong read("staffdistances.tsn");
+            ReadSongTextLines(read, lines, "staffdistances.tsn");
+            TScoreData *kept = read.GetScoreData(0);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_DOUBLE_EQ(kept->PrintSection->NotSize, size);
+        }
+}
