@@ -282,12 +282,22 @@ bool MarkedNoteMatches(const TMarkedNotenObj &item, const TScoreHitRec &hit)
 
 int TMarkedList::InsertMarked(std::unique_ptr<TMarkedObjBase> item)
 {
+    // Before the first item after it in position order, found by halving.
     int index = Count();
     if (item->Kind != mkFreeObject) {
-        for (int i = 0; i < Count(); ++i) {
-            if (Marked(i)->Kind != mkFreeObject && Marked(i)->PositionKey > item->PositionKey) {
-                index = i;
-                break;
+        int low = 0, high = Count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            int at = middle;
+            while (at < high && Marked(at)->Kind == mkFreeObject)
+                ++at;
+            if (at == high) {
+                high = middle;
+            } else if (Marked(at)->PositionKey > item->PositionKey) {
+                index = at;
+                high = middle;
+            } else {
+                low = at + 1;
             }
         }
     }

@@ -19,6 +19,8 @@
 #include "song/events/slurs.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <set>
@@ -579,47 +581,151 @@ void Target(TTapeSong &song, TScoreData &score, int32_t attrPart, int32_t &tickO
     }
 }
 
-// The range of the target is free for its key in the target's track: no
-// message of the key there but those of moving notes, and no other target.
-bool TargetFree(TTapeSong &song, const TMove &move, const std::set<const TMidiMsg *> &leaving,
-                const std::vector<const TMove *> &accepted)
-{
-    const int64_t from = move.NewTick, to = int64_t(move.NewTick) + move.NewLength;
-    for (const TMove *other : accepted)
-        if (other->NewTrack == move.NewTrack && other->NewKey == move.NewKey &&
-            from <= int64_t(other->NewTick) + other->NewLength && other->NewTick <= to)
-            return false;
-    const TTrackHeader *track = song.Track(move.NewTrack);
-    for (int p = 0; track && p < track->Parts->Count(); ++p) {
-        const TPart &part = *track->Parts->Part(p);
-        if (part.PartEnd < from || part.PartStart > to)
-            continue;
-        const TMidiCounterColl &notes = *part.Notes;
-        const int64_t first = std::max<int64_t>(from - part.PartStart, 0);
-        // The last message of the key before the range, leaving ones aside: not a note-on.
-        for (int i = notes.LowerBound(int32_t(std::min<int64_t>(first, INT32_MAX))) - 1; i >= 0; --i) {
-            const TMidiList &msgs = notes.Counter(i)->Msgs;
-            const TMidiMsg *last = nullptr;
-            for (int j = 0; j < msgs.Count(); ++j)
-                if (msgs.Msg(j)->Data1 == move.NewKey && !leaving.count(msgs.Msg(j)))
-                    last = msgs.Msg(j);
-            if (last) {
-                if (last->EffectiveStatus() == 0x90)
-                    return false;
-                break;
+// The messages of the keys a step's targets ask for in the parts they fall
+// in, over the ticks they cover (with each key's last message before them),
+// those of the moving notes aside: built once per part, so that each target
+// is a lookup.
+class TTargetIndex {
+public:
+    // With leave, the messages of the moves' notes make room.
+    TTargetIndex(TTapeSong &song, const std::vector<std::unique_ptr<TMove>> &moves, bool leave)
+    {
+        for (const auto &one : moves) {
+            if (leave)
+                for (const TMidiMsg *msg : {one->On, one->Off})
+                    if (msg)
+                        leaving_[one->Part].push_back(msg);
+            const int64_t from = one->NewTick, to = int64_t(one->NewTick) + one->NewLength;
+            const TTrackHeader *track = song.Track(one->NewTrack);
+            for (int p = 0; track && p < track->Parts->Count(); ++p) {
+                const TPart &part = *track->Parts->Part(p);
+                if (part.PartEnd < from || part.PartStart > to)
+                    continue;
+                auto [at, made] = parts_.try_emplace(&part);
+                TPartKeys &keys = at->second;
+                const int32_t first = FirstTick(part, from);
+                const int32_t last = int32_t(std::min<int64_t>(to - part.PartStart, INT32_MAX));
+                keys.From = made ? first : std::min(keys.From, first);
+                keys.To = made ? last : std::max(keys.To, last);
+                keys.Wanted.set(one->NewKey);
             }
         }
-        for (int i = notes.LowerBound(int32_t(std::min<int64_t>(first, INT32_MAX))); i < notes.Count(); ++i) {
-            const TMidiCounter &counter = *notes.Counter(i);
-            if (counter.Tick + int64_t(part.PartStart) > to)
-                break;
-            for (int j = 0; j < counter.Msgs.Count(); ++j)
-                if (counter.Msgs.Msg(j)->Data1 == move.NewKey && !leaving.count(counter.Msgs.Msg(j)))
-                    return false;
-        }
+        for (auto &[part, msgs] : leaving_)
+            std::sort(msgs.begin(), msgs.end());
     }
-    return true;
-}
+
+    // The range of the target is free for its key in the target's track: no
+    // message of the key there but those of moving notes, and no other target.
+    bool Free(TTapeSong &song, const TMove &move)
+    {
+        const int64_t from = move.NewTick, to = int64_t(move.NewTick) + move.NewLength;
+        // Accepted targets of one track and key never overlap: the last one
+        // starting at or before the range's end is the only one to meet it.
+        if (const auto targets = accepted_.find({move.NewTrack, move.NewKey}); targets != accepted_.end()) {
+            auto after = targets->second.upper_bound(to);
+            if (after != targets->second.begin() && std::prev(after)->second >= from)
+                return false;
+        }
+        const TTrackHeader *track = song.Track(move.NewTrack);
+        for (int p = 0; track && p < track->Parts->Count(); ++p) {
+            const TPart &part = *track->Parts->Part(p);
+            if (part.PartEnd < from || part.PartStart > to)
+                continue;
+            const TPartKeys &keys = KeysOf(part);
+            const auto keyBegin = keys.Entries.begin() + keys.Starts[move.NewKey];
+            const auto keyEnd = keys.Entries.begin() + keys.Starts[move.NewKey + 1];
+            const auto at = std::lower_bound(keyBegin, keyEnd, FirstTick(part, from),
+                                             [](const TKeyEntry &e, int32_t tick) { return e.Tick < tick; });
+            // The last message of the key before the range: not a note-on.
+            if (at != keyBegin && std::prev(at)->Msg->EffectiveStatus() == 0x90)
+                return false;
+            // None of the key inside it.
+            if (at != keyEnd && at->Tick + int64_t(part.PartStart) <= to)
+                return false;
+        }
+        return true;
+    }
+
+    void Accept(const TMove &move)
+    {
+        accepted_[{move.NewTrack, move.NewKey}].emplace(move.NewTick, int64_t(move.NewTick) + move.NewLength);
+    }
+
+private:
+    struct TKeyEntry {
+        int32_t Tick;   // in the part
+        const TMidiMsg *Msg;
+    };
+    struct TPartKeys {
+        int32_t From = 0, To = 0;   // the ticks the targets cover, in the part
+        std::bitset<256> Wanted;    // the targets' keys
+        bool Built = false;
+        // The entries of key k lie from Starts[k] to Starts[k + 1] in tick
+        // order: its last message before From, then those from From to To.
+        std::vector<TKeyEntry> Entries;
+        std::array<int, 257> Starts{};
+    };
+
+    static int32_t FirstTick(const TPart &part, int64_t from)
+    {
+        return int32_t(std::min<int64_t>(std::max<int64_t>(from - part.PartStart, 0), INT32_MAX));
+    }
+
+    const TPartKeys &KeysOf(const TPart &part)
+    {
+        TPartKeys &keys = parts_.at(&part);
+        if (keys.Built)
+            return keys;
+        keys.Built = true;
+        static const std::vector<const TMidiMsg *> noneLeaving;
+        const auto found = leaving_.find(&part);
+        const std::vector<const TMidiMsg *> &leaving = found != leaving_.end() ? found->second : noneLeaving;
+        const auto counts = [&leaving, &keys](const TMidiMsg *msg) {
+            return keys.Wanted.test(msg->Data1) &&
+                   (leaving.empty() || !std::binary_search(leaving.begin(), leaving.end(), msg));
+        };
+        std::array<int, 257> &starts = keys.Starts;
+        const auto take = [this, &starts](int32_t tick, const TMidiMsg *msg) {
+            scratch_.push_back({msg->Data1, {tick, msg}});
+            ++starts[size_t(msg->Data1) + 1];
+        };
+        scratch_.clear();
+        const TMidiCounterColl &notes = *part.Notes;
+        const int begin = notes.LowerBound(keys.From);
+        // Each key's last message before the range, walking back until every key is found.
+        std::bitset<256> missing = keys.Wanted;
+        for (int i = begin - 1; i >= 0 && missing.any(); --i) {
+            const TMidiCounter &counter = *notes.Counter(i);
+            for (int j = counter.Msgs.Count() - 1; j >= 0; --j) {
+                const TMidiMsg *msg = counter.Msgs.Msg(j);
+                if (missing.test(msg->Data1) && counts(msg)) {
+                    missing.reset(msg->Data1);
+                    take(counter.Tick, msg);
+                }
+            }
+        }
+        for (int i = begin; i < notes.Count() && notes.Counter(i)->Tick <= keys.To; ++i) {
+            const TMidiCounter &counter = *notes.Counter(i);
+            for (int j = 0; j < counter.Msgs.Count(); ++j)
+                if (counts(counter.Msgs.Msg(j)))
+                    take(counter.Tick, counter.Msgs.Msg(j));
+        }
+        // Into each key's place, keeping the order.
+        for (size_t k = 1; k < starts.size(); ++k)
+            starts[k] += starts[k - 1];
+        keys.Entries.resize(scratch_.size());
+        std::array<int, 256> next{};
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (const auto &[key, entry] : scratch_)
+            keys.Entries[size_t(next[key]++)] = entry;
+        return keys;
+    }
+
+    std::map<const TPart *, std::vector<const TMidiMsg *>> leaving_;   // sorted, by their part
+    std::map<const TPart *, TPartKeys> parts_;
+    std::vector<std::pair<uint8_t, TKeyEntry>> scratch_;   // a part's entries with their key
+    std::map<std::pair<int32_t, int32_t>, std::map<int64_t, int64_t>> accepted_;   // start -> end
+};
 
 }   // namespace noteoperations
 
@@ -642,21 +748,18 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         Target(song, score, attrPart, offset, keyStep, staffOffset, accidentalStep, tabMode, *one);
 
     // Every target is checked before anything changes.
-    std::set<const TMidiMsg *> leaving;
-    if (move)
-        for (const auto &one : moves)
-            leaving.insert({one->On, one->Off});
-    std::vector<const TMove *> accepted;
-    const std::set<const TMidiMsg *> none;
-    const std::set<const TMidiMsg *> &kept = move ? leaving : none;   // a reference: no copy per note
+    TTargetIndex targets(song, moves, move);
+    bool anyGoes = false;
     for (auto &one : moves) {
         const bool same = one->NewTrack == one->Track && one->NewTick == one->OldTick && one->NewKey == one->Note.Key &&
                           one->NewLength == one->Note.Length;
-        one->Goes = !(move && same) && TargetFree(song, *one, kept, accepted);
-        if (one->Goes)
-            accepted.push_back(one.get());
+        one->Goes = !(move && same) && targets.Free(song, *one);
+        if (one->Goes) {
+            targets.Accept(*one);
+            anyGoes = true;
+        }
     }
-    if (accepted.empty())
+    if (!anyGoes)
         return;
 
     // The sources go, grouped by part (no part changes meanwhile).

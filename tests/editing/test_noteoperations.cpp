@@ -86,6 +86,12 @@ TEST(NoteOperations, MarkedNotesMoveAsTheirTargetsAllow)
         {"a target sounding on its key keeps the note", {60, 96, 90}, {60, 150, 40}, 0, 0, 1, true,
          {{60, 96, 90}}, {{60, 150, 40}}},
         {"in time and pitch", {64, 0, 90}, {0, 0, 0}, 192, -2, 0, true, {{62, 192, 90}}, {}},
+        {"a note of its key sounding into the target keeps the note", {60, 96, 90}, {60, 0, 120}, 0, 0, 1, true,
+         {{60, 96, 90}}, {{60, 0, 120}}},
+        {"a note of its key ended long before lets the target in", {60, 960, 90}, {60, 96, 40}, 0, 0, 1, true, {},
+         {{60, 96, 40}, {60, 960, 90}}},
+        {"a note of its key starting where the target ends keeps the note", {60, 96, 90}, {60, 186, 40}, 0, 0, 1,
+         true, {{60, 96, 90}}, {{60, 186, 40}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +112,51 @@ TEST(NoteOperations, MarkedNotesMoveAsTheirTargetsAllow)
         UndoRedo(window, false);
         EXPECT_EQ(NotesOf(*song->GetPart(1, 0)), c.track1);
         EXPECT_EQ(NotesOf(*song->GetPart(2, 0)), c.track2);
+        ExpectExactUndo(check);
+    }
+}
+
+// Several marked notes of one track: moving ones make room for each other,
+// and two targets never land on one another.
+TEST(NoteOperations, MarkedNotesMakeRoomButNeverCollide)
+{
+    struct Case {
+        const char *name;
+        TNotes notes;
+        int32_t ticks, keys;
+        bool move;
+        TNotes after;
+    };
+    const Case cases[] = {
+        {"a chord a semitone up takes its own places", {{60, 0, 90}, {61, 0, 90}}, 0, 1, true,
+         {{61, 0, 90}, {62, 0, 90}}},
+        {"a copied chord a semitone up stops at its own note", {{60, 0, 90}, {61, 0, 90}}, 0, 1, false,
+         {{61, 0, 90}, {60, 0, 90}, {62, 0, 90}}},
+        {"a line a semitone down", {{62, 0, 90}, {61, 96, 90}, {60, 192, 90}}, 0, -1, true,
+         {{61, 0, 90}, {60, 96, 90}, {59, 192, 90}}},
+        {"two notes pushed onto the part start: the first goes", {{60, 0, 40}, {60, 44, 40}}, -48, 0, true,
+         {{60, 0, 12}, {60, 44, 40}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = TwoTrackSong({});
+        TPart &part = *song->GetPart(1, 0);
+        for (const auto &[key, start, length] : c.notes) {
+            part.Notes->AddMsg(start, 0x90, uint8_t(key), 80, 0, nullptr);
+            part.Notes->AddMsg(start + length, 0x80, uint8_t(key), 0, 0, nullptr);
+        }
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) {
+            TMarkedList marked;
+            for (const auto &[key, start, length] : c.notes)
+                opfixtures::MarkNote(marked, 1, 0, start, uint8_t(key));
+            auto record = NewCompound(13310);
+            DoMoveMarkedNotes(s, *record, 0, *s.GetScoreData(0), c.move, marked, c.ticks, c.keys, 0, 0, 0);
+            return record;
+        });
+        UndoRedo(window, true);
+        UndoRedo(window, false);
+        EXPECT_EQ(NotesOf(*song->GetPart(1, 0)), c.after);
         ExpectExactUndo(check);
     }
 }

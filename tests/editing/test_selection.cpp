@@ -75,12 +75,35 @@ TGraficCharCounter Symbol(uint8_t glyph, int32_t lengthT, int32_t val2)
 
 TEST(MarkedList, ItemsStandInPositionOrderAndPageObjectsStayWhereTheyAre)
 {
+    struct Case {
+        const char *name;
+        std::vector<int32_t> inserted;   // position keys, -1 a page object
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        {"a page object stays last", {30, 10, -1, 20}, {10, 20, 30, -1}},
+        {"notes after a page object", {30, -1, 10, 40, 35, 31, 30},
+         {10, 30, -1, 30, 31, 35, 40}},
+        {"page objects between every note", {50, -1, 60, -1, 70, -1, 55, 65, 75, 45},
+         {45, 50, -1, 55, 60, -1, 65, 70, -1, 75}},
+        {"descending", {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMarkedList list;
+        for (int32_t key : c.inserted)
+            list.InsertMarked(key < 0 ? FreeObject(1) : Note(key));
+        EXPECT_EQ(Keys(list), c.order);
+    }
+    // Equal positions keep the order they came in.
     TMarkedList list;
-    list.InsertMarked(Note(30));
+    for (int32_t track : {1, 2, 3})
+        list.InsertMarked(Note(20, track));
     list.InsertMarked(Note(10));
-    list.InsertMarked(FreeObject(2));
-    list.InsertMarked(Note(20));
-    EXPECT_EQ(Keys(list), (std::vector<int32_t>{10, 20, 30, -1}));
+    std::vector<int32_t> tracks;
+    for (int i = 1; i < list.Count(); ++i)
+        tracks.push_back(static_cast<const TMarkedNotenObj *>(list.Marked(i))->Track());
+    EXPECT_EQ(tracks, (std::vector<int32_t>{1, 2, 3}));
 }
 
 TEST(MarkedList, NextMarkedTrackAndPart)
