@@ -415,9 +415,13 @@ QImage WithTransparentColour(const QImage &picture, uint32_t colour)
 {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = ColorFromWin(colour).rgb();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) | 0xFF000000u) == (key | 0xFF000000u) && qAlpha(image.pixel(x, y)) != 0)
-                image.setPixel(x, y, 0);
+    const QRgb rgb = key & 0x00FFFFFFu;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if ((line[x] & 0x00FFFFFFu) == rgb && qAlpha(line[x]) != 0)
+                line[x] = 0;
+    }
     return image;
 }
