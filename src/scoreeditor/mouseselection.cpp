@@ -460,9 +460,11 @@ const TRecording_Canvas &TScoreEditor::RecordPage(int page)
 {
     std::unique_ptr<TRecording_Canvas> &kept = recordings_[page];
     if (!kept) {
-        kept = std::make_unique<TRecording_Canvas>(LayoutDpi);
+        kept = std::make_unique<TRecording_Canvas>(LayoutDpi, rkBoxes);
+        kept->Reserve(recordedOperations_);
         if (Geometry())
             Geometry()->RecordPage(page, *kept);
+        recordedOperations_ = std::max(recordedOperations_, kept->Operations().size());
     }
     return *kept;
 }

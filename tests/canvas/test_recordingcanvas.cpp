@@ -56,6 +56,68 @@ BoxAndInk Drawn(const std::function<void(TWOX_Canvas &)> &draw)
     return {QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top), InkBox(image)};
 }
 
+// Every kind of operation, with the states that change their lines.
+void DrawEveryOperation(TRecording_Canvas *canvas)
+{
+    canvas->Note("lines: thin, wide, dashed, inverting");
+    canvas->DrawLine(5, 10, 20, 10, clBlack);
+    canvas->SetPen(3, psSolid, clRed);
+    canvas->MoveTo(5, 20);
+    canvas->LineTo(40, 30);
+    canvas->SetPen(1, psDash, clBlue);
+    canvas->LineTo(60, 30);
+    canvas->SetROP2(r2Not);
+    canvas->DrawLine(0, 0, 7, 3, clBlack);
+    canvas->SetROP2(r2CopyPen);
+
+    canvas->Note("shapes");
+    canvas->SetPen(1, psSolid, clBlack);
+    canvas->SetBrush(bsSolid, clRed);
+    canvas->Rectangle(5, 5, 15, 12);
+    canvas->SetBrush(bsClear, clRed);
+    canvas->RoundRect(0, 6, 200, 100, 6, 6);
+    canvas->SetBrush(bsDiagCross, clGreen);
+    canvas->Ellipse(12, 12, 28, 28);
+    canvas->Circle(50, 50, 8);
+    canvas->SetPen(2, psSolid, clNavy);
+    canvas->Arc(10, 10, 51, 51, 60, 30, 30, 0);
+    const std::array<TPoint, 3> triangle = {{{42, 4}, {80, 76}, {4, 76}}};
+    canvas->SetPen(1, psClear, clBlack);
+    canvas->SetBrush(bsSolid, clYellow);
+    canvas->Polygon(triangle);
+    const std::array<TPoint, 6> path = {{{10, 10}, {15, 10}, {25, 10}, {30, 10}, {0, 0}, {39, 39}}};
+    canvas->FillPath(path, 6);   // one whole segment
+    canvas->SetBrush(bsSolid, clWhite);
+    canvas->FillRect(TRect{1, 1, 20, 20});
+    canvas->FillPattern(TRect{4, 4, 40, 20}, Tile());
+    canvas->SetPixel(3, 4, clBtnFace);
+    canvas->StretchDraw(TRect{5, 6, 25, 16}, Picture());
+    QSvgRenderer svg(SquareSvg);
+    canvas->StretchDraw(TRect{0, 0, 80, 60}, svg);
+
+    canvas->Note("text: code-page text, music codes, rotated");
+    canvas->SetFont("Arial", 20, clBlack, fsBold | fsItalic);
+    canvas->TextOut(10, 20, "Seite 2");
+    canvas->SetBkMode(bkTransparent);
+    canvas->SetTextAlign(taCenter | taBaseline);
+    canvas->TextOut(100, 60, "Gr\xF6\xDF" "e \"6\"\t\\");
+    TFontSetting music;
+    music.Name = "Vanto6";
+    music.Size = 43;
+    music.Scale = 0.16;
+    music.Color = clMaroon;
+    canvas->SetFontSetting(music);
+    canvas->SetTextAlign(taRight | taBottom);
+    canvas->TextOut(20, 60, "=E\x80");
+    canvas->SetFontColor(clBlue);
+    canvas->TextOutRotated(50, 90, "Arial", "HH", 20, 90);
+    canvas->TextOutRotated(50, 90, "Vanto6 Symbole", "d", 30, -45);
+
+    canvas->Note("regions");
+    canvas->BeginGroup(3, 0, 0, 20, 20);
+    canvas->EndGroup();
+}
+
 }  // namespace
 
 TEST(RecordingSurface, HasItsOwnKindAndResolution)
@@ -73,64 +135,35 @@ TEST(RecordingSurface, HasItsOwnKindAndResolution)
 TEST(RecordingSurface, OperationsMatchTheirGoldenRecording)
 {
     TFixedMetricsRecording canvas;
-    canvas.Note("lines: thin, wide, dashed, inverting");
-    canvas.DrawLine(5, 10, 20, 10, clBlack);
-    canvas.SetPen(3, psSolid, clRed);
-    canvas.MoveTo(5, 20);
-    canvas.LineTo(40, 30);
-    canvas.SetPen(1, psDash, clBlue);
-    canvas.LineTo(60, 30);
-    canvas.SetROP2(r2Not);
-    canvas.DrawLine(0, 0, 7, 3, clBlack);
-    canvas.SetROP2(r2CopyPen);
-
-    canvas.Note("shapes");
-    canvas.SetPen(1, psSolid, clBlack);
-    canvas.SetBrush(bsSolid, clRed);
-    canvas.Rectangle(5, 5, 15, 12);
-    canvas.SetBrush(bsClear, clRed);
-    canvas.RoundRect(0, 6, 200, 100, 6, 6);
-    canvas.SetBrush(bsDiagCross, clGreen);
-    canvas.Ellipse(12, 12, 28, 28);
-    canvas.Circle(50, 50, 8);
-    canvas.SetPen(2, psSolid, clNavy);
-    canvas.Arc(10, 10, 51, 51, 60, 30, 30, 0);
-    const std::array<TPoint, 3> triangle = {{{42, 4}, {80, 76}, {4, 76}}};
-    canvas.SetPen(1, psClear, clBlack);
-    canvas.SetBrush(bsSolid, clYellow);
-    canvas.Polygon(triangle);
-    const std::array<TPoint, 6> path = {{{10, 10}, {15, 10}, {25, 10}, {30, 10}, {0, 0}, {39, 39}}};
-    canvas.FillPath(path, 6);   // one whole segment
-    canvas.SetBrush(bsSolid, clWhite);
-    canvas.FillRect(TRect{1, 1, 20, 20});
-    canvas.FillPattern(TRect{4, 4, 40, 20}, Tile());
-    canvas.SetPixel(3, 4, clBtnFace);
-    canvas.StretchDraw(TRect{5, 6, 25, 16}, Picture());
-    QSvgRenderer svg(SquareSvg);
-    canvas.StretchDraw(TRect{0, 0, 80, 60}, svg);
-
-    canvas.Note("text: code-page text, music codes, rotated");
-    canvas.SetFont("Arial", 20, clBlack, fsBold | fsItalic);
-    canvas.TextOut(10, 20, "Seite 2");
-    canvas.SetBkMode(bkTransparent);
-    canvas.SetTextAlign(taCenter | taBaseline);
-    canvas.TextOut(100, 60, "Gr\xF6\xDF" "e \"6\"\t\\");
-    TFontSetting music;
-    music.Name = "Vanto6";
-    music.Size = 43;
-    music.Scale = 0.16;
-    music.Color = clMaroon;
-    canvas.SetFontSetting(music);
-    canvas.SetTextAlign(taRight | taBottom);
-    canvas.TextOut(20, 60, "=E\x80");
-    canvas.SetFontColor(clBlue);
-    canvas.TextOutRotated(50, 90, "Arial", "HH", 20, 90);
-    canvas.TextOutRotated(50, 90, "Vanto6 Symbole", "d", 30, -45);
-
-    canvas.Note("regions");
-    canvas.BeginGroup(3, 0, 0, 20, 20);
-    canvas.EndGroup();
+    DrawEveryOperation(&canvas);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/canvas_operations.txt"));
+}
+
+// A recording for hit tests alone keeps the same items and boxes, and the
+// text position moves on alike, without writing lines.
+TEST(RecordingSurface, BoxesAloneMatchTheFullRecording)
+{
+    ASSERT_TRUE(RegisterTestFonts());
+    TRecording_Canvas full;
+    TRecording_Canvas boxes(96, rkBoxes);
+    for (TRecording_Canvas *canvas : {&full, &boxes}) {
+        canvas->SetPaintedItem({pkNote, canvas, 2, 7});
+        DrawEveryOperation(canvas);
+        canvas->SetFont("Arial", 12, clBlack, 0);
+        canvas->SetTextAlign(taLeft | taTop | taUpdateCP);
+        canvas->MoveTo(10, 5);
+        canvas->TextOut(0, 0, "Ab");
+        canvas->TextOut(0, 0, "cd");
+    }
+    ASSERT_EQ(boxes.Operations().size(), full.Operations().size());
+    for (size_t i = 0; i < full.Operations().size(); ++i) {
+        SCOPED_TRACE(full.Operations()[i].Line);
+        EXPECT_EQ(boxes.Operations()[i].Box, full.Operations()[i].Box);
+        EXPECT_EQ(boxes.Operations()[i].Item.Bar, full.Operations()[i].Item.Bar);
+        EXPECT_TRUE(boxes.Operations()[i].Line.empty());
+    }
+    EXPECT_EQ(boxes.PenPos(), full.PenPos());
+    EXPECT_EQ(boxes.InkBox(), full.InkBox());
 }
 
 TEST(RecordingSurface, SharedRoutinesMatchTheirGoldenRecording)

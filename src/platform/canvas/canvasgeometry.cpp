@@ -70,39 +70,70 @@ QRectF ArcBounds(const QRectF &outline, const TArcSweep &sweep)
     return bounds;
 }
 
-// Taken at a large pixel size and scaled down, so that fractional sizes keep
-// their exact size.
-QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text)
+namespace {
+
+constexpr int TextOutlineReference = 1000;
+
+struct TShapedOutline {
+    QPainterPath Path;
+    QRectF Bounds;
+};
+
+// The outline at the reference pixel size, shaped once per font and text on
+// each thread: a page draws the same glyphs thousands of times.
+const TShapedOutline &ShapedOutline(const QFont &font, const QString &text)
 {
-    constexpr int Reference = 1000;
-    const double pixels = font.pixelSize() > 0 ? font.pixelSize()
-                                                : font.pointSizeF() * (device ? device->logicalDpiY() : 96) / 72.0;
     QFont large(font);
-    large.setPixelSize(Reference);
-    // Shaped once per font and text on each thread: a page draws the same
-    // glyphs thousands of times.
+    large.setPixelSize(TextOutlineReference);
     constexpr size_t KeptFonts = 16;
     constexpr qsizetype KeptOutlines = 4096;
-    thread_local std::vector<std::pair<QFont, QHash<QString, QPainterPath>>> shaped;
+    thread_local std::vector<std::pair<QFont, QHash<QString, TShapedOutline>>> shaped;
     auto kept = std::find_if(shaped.begin(), shaped.end(), [&](const auto &entry) { return entry.first == large; });
     if (kept == shaped.end()) {
         if (shaped.size() >= KeptFonts)
             shaped.clear();
-        shaped.emplace_back(large, QHash<QString, QPainterPath>());
+        shaped.emplace_back(large, QHash<QString, TShapedOutline>());
         kept = shaped.end() - 1;
     }
-    QHash<QString, QPainterPath> &outlines = kept->second;
+    QHash<QString, TShapedOutline> &outlines = kept->second;
     auto at = outlines.constFind(text);
     if (at == outlines.constEnd()) {
         if (outlines.size() >= KeptOutlines)
             outlines.clear();
-        QPainterPath made;
-        made.addText(0, 0, large, text);
+        TShapedOutline made;
+        made.Path.addText(0, 0, large, text);
+        made.Bounds = made.Path.boundingRect();
         at = outlines.insert(text, made);
     }
-    const QPainterPath &path = *at;
+    return *at;
+}
+
+double OutlineScale(const QFont &font, const QPaintDevice *device)
+{
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                                : font.pointSizeF() * (device ? device->logicalDpiY() : 96) / 72.0;
+    return pixels / TextOutlineReference;
+}
+
+}  // namespace
+
+// Taken at a large pixel size and scaled down, so that fractional sizes keep
+// their exact size.
+QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text)
+{
+    const double scale = OutlineScale(font, device);
     QTransform transform;
     transform.translate(x, y);
-    transform.scale(pixels / Reference, pixels / Reference);
-    return transform.map(path);
+    transform.scale(scale, scale);
+    return transform.map(ShapedOutline(font, text).Path);
+}
+
+QRectF TextOutlineBounds(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text)
+{
+    const QRectF &bounds = ShapedOutline(font, text).Bounds;
+    if (bounds.isNull())
+        return {};
+    const double scale = OutlineScale(font, device);
+    return QRectF(QPointF(scale * bounds.left() + x, scale * bounds.top() + y),
+                  QPointF(scale * bounds.right() + x, scale * bounds.bottom() + y));
 }

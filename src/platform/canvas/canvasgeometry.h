@@ -57,3 +57,5 @@ QRectF ArcBounds(const QRectF &outline, const TArcSweep &sweep);
 // The outline of a text as the font draws it on the device, its baseline
 // starting at (x, y).
 QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text);
+// The bounds of that outline, without mapping the outline.
+QRectF TextOutlineBounds(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text);

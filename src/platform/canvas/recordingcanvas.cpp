@@ -184,7 +184,8 @@ std::string PointList(std::span<const TPoint> points)
 
 }  // namespace
 
-TRecording_Canvas::TRecording_Canvas(int32_t pixelsPerInch) : device_(std::make_unique<QImage>(1, 1, QImage::Format_ARGB32))
+TRecording_Canvas::TRecording_Canvas(int32_t pixelsPerInch, TRecordKeeps keeps)
+    : device_(std::make_unique<QImage>(1, 1, QImage::Format_ARGB32)), lines_(keeps == rkLinesAndBoxes)
 {
     const int dotsPerMeter = int(std::lround(std::max(pixelsPerInch, 1) / 0.0254));
     device_->setDotsPerMeterX(dotsPerMeter);
@@ -228,7 +229,7 @@ std::vector<TPaintedItem> TRecording_Canvas::ItemsAt(int32_t x, int32_t y) const
 
 void TRecording_Canvas::Note(std::string_view text)
 {
-    Record("# " + std::string(text), {});
+    Record(lines_ ? "# " + std::string(text) : std::string(), {});
 }
 
 void TRecording_Canvas::Clear()
@@ -303,13 +304,17 @@ TRect TRecording_Canvas::ShapeBox(const TRect &box, bool antialiased) const
 
 void TRecording_Canvas::BeginGroup(uint8_t kind, int32_t x, int32_t y, int32_t width, int32_t height)
 {
+    if (!lines_) {
+        Record({}, {});
+        return;
+    }
     const std::string name = kind < 7 ? GroupKindNames[kind] : std::to_string(kind);
     Record(Joined({"BeginGroup", name, Point(x, y), std::to_string(width) + "x" + std::to_string(height)}), {});
 }
 
 void TRecording_Canvas::EndGroup()
 {
-    Record("EndGroup", {});
+    Record(lines_ ? "EndGroup" : std::string(), {});
 }
 
 void TRecording_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
@@ -320,19 +325,23 @@ void TRecording_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
     const TTextPlace place = PlaceText(at.X, at.Y, characters, font, device_.get());
     TRect box;
     if (Inks()) {
-        box = Covered(TextOutline(font, device_.get(), place.Left, place.Baseline, characters).boundingRect());
+        box = Covered(TextOutlineBounds(font, device_.get(), place.Left, place.Baseline, characters));
         if (BkMode() == bkOpaque && place.Width > 0)
             box = Union(box, TRect{place.Left, place.Baseline - place.Ascent, place.Left + place.Width,
                                    place.Baseline + place.Descent});
     }
-    const std::string size = FontHeight() > 0 ? std::to_string(FontHeight()) + "px" : std::to_string(GetFontSize());
-    const std::string fontField =
-        "font=" + Quoted(FontName()) + "," + size + "," + StyleBits(GetFontStyle()) + "," + Colour(GetFontColor());
-    Record(Joined({"TextOut", Point(at.X, at.Y), TextField(FontName(), text), fontField,
-                   "align=" + Alignment(TextAlign()), BkField(), RopField()}),
-           box);
+    std::string line;
+    if (lines_) {
+        const std::string size = FontHeight() > 0 ? std::to_string(FontHeight()) + "px" : std::to_string(GetFontSize());
+        const std::string fontField =
+            "font=" + Quoted(FontName()) + "," + size + "," + StyleBits(GetFontStyle()) + "," + Colour(GetFontColor());
+        line = Joined({"TextOut", Point(at.X, at.Y), TextField(FontName(), text), fontField,
+                       "align=" + Alignment(TextAlign()), BkField(), RopField()});
+    }
+    Record(std::move(line), box);
     // By TextWidth, so that a surface measuring its own way moves on alike.
-    AdvanceTextPosition(at.X, TextWidth(text));
+    if (TextAlign() & taUpdateCP)
+        AdvanceTextPosition(at.X, TextWidth(text));
 }
 
 void TRecording_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view face, std::string_view text,
@@ -346,7 +355,7 @@ void TRecording_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view fa
     const QString characters = TextFor(face, text);
     TRect box;
     if (Inks()) {
-        QRectF ink = TextOutline(font, device_.get(), 0, 0, characters).boundingRect();
+        QRectF ink = TextOutlineBounds(font, device_.get(), 0, 0, characters);
         if (BkMode() == bkOpaque) {
             const QFontMetrics metrics(font, device_.get());
             ink |= QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(characters), metrics.height());
@@ -356,9 +365,10 @@ void TRecording_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view fa
         turn.rotate(-angle);
         box = Covered(turn.mapRect(ink));
     }
-    Record(Joined({"TextOutRotated", Point(x, y), TextField(face, text), "face=" + Quoted(face),
-                   "height=" + std::to_string(pixelHeight), "angle=" + std::to_string(angle),
-                   "colour=" + Colour(GetFontColor()), BkField(), RopField()}),
+    Record(lines_ ? Joined({"TextOutRotated", Point(x, y), TextField(face, text), "face=" + Quoted(face),
+                            "height=" + std::to_string(pixelHeight), "angle=" + std::to_string(angle),
+                            "colour=" + Colour(GetFontColor()), BkField(), RopField()})
+                  : std::string(),
            box);
 }
 
@@ -382,20 +392,24 @@ void TRecording_Canvas::LineTo(int32_t x, int32_t y)
             box = PointsBox(std::array{from, TPoint{x, y}});
         }
     }
-    Record(Joined({"LineTo", Point(from.X, from.Y), "->", Point(x, y), PenField(), RopField()}), box);
+    Record(lines_ ? Joined({"LineTo", Point(from.X, from.Y), "->", Point(x, y), PenField(), RopField()})
+                  : std::string(),
+           box);
 }
 
 void TRecording_Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    Record(Joined({"Rectangle", Point(x1, y1), Point(x2, y2), PenField(), BrushField(), RopField()}),
+    Record(lines_ ? Joined({"Rectangle", Point(x1, y1), Point(x2, y2), PenField(), BrushField(), RopField()})
+                  : std::string(),
            ShapeBox(Normalized(x1, y1, x2, y2), false));
 }
 
 void TRecording_Canvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ellipseWidth,
                                   int32_t ellipseHeight)
 {
-    Record(Joined({"RoundRect", Point(x1, y1), Point(x2, y2), "corner=" + Point(ellipseWidth, ellipseHeight),
-                   PenField(), BrushField(), RopField()}),
+    Record(lines_ ? Joined({"RoundRect", Point(x1, y1), Point(x2, y2), "corner=" + Point(ellipseWidth, ellipseHeight),
+                            PenField(), BrushField(), RopField()})
+                  : std::string(),
            ShapeBox(Normalized(x1, y1, x2, y2), false));
 }
 
@@ -403,7 +417,8 @@ void TRecording_Canvas::Polygon(std::span<const TPoint> points)
 {
     if (points.empty())
         return;
-    Record(Joined({"Polygon", PointList(points), PenField(), BrushField(), RopField()}), ShapeBox(PointsBox(points), true));
+    Record(lines_ ? Joined({"Polygon", PointList(points), PenField(), BrushField(), RopField()}) : std::string(),
+           ShapeBox(PointsBox(points), true));
 }
 
 void TRecording_Canvas::FillPath(std::span<const TPoint> points, int32_t count)
@@ -412,7 +427,8 @@ void TRecording_Canvas::FillPath(std::span<const TPoint> points, int32_t count)
     if (segments == 0)
         return;
     const auto used = points.first(size_t(1 + 3 * segments));
-    Record(Joined({"FillPath", PointList(used), PenField(), BrushField(), RopField()}), ShapeBox(PointsBox(used), true));
+    Record(lines_ ? Joined({"FillPath", PointList(used), PenField(), BrushField(), RopField()}) : std::string(),
+           ShapeBox(PointsBox(used), true));
 }
 
 void TRecording_Canvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
@@ -428,47 +444,55 @@ void TRecording_Canvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
                           .adjusted(-half, -half, half, half)
                           .translated(0.5, 0.5));
     }
-    Record(Joined({"Arc", Point(x1, y1), Point(x2, y2), "from=" + Point(x3, y3), "to=" + Point(x4, y4), PenField(),
-                   RopField()}),
+    Record(lines_ ? Joined({"Arc", Point(x1, y1), Point(x2, y2), "from=" + Point(x3, y3), "to=" + Point(x4, y4),
+                            PenField(), RopField()})
+                  : std::string(),
            box);
 }
 
 void TRecording_Canvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    Record(Joined({"Ellipse", Point(x1, y1), Point(x2, y2), PenField(), BrushField(), RopField()}),
+    Record(lines_ ? Joined({"Ellipse", Point(x1, y1), Point(x2, y2), PenField(), BrushField(), RopField()})
+                  : std::string(),
            ShapeBox(Normalized(x1, y1, x2, y2), true));
 }
 
 void TRecording_Canvas::FillRect(const TRect &rect)
 {
     const bool inks = Inks() && BrushStyle() != bsClear;
-    Record(Joined({"FillRect", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom), BrushField(), RopField()}),
+    Record(lines_ ? Joined({"FillRect", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom), BrushField(),
+                            RopField()})
+                  : std::string(),
            inks ? rect : TRect{});
 }
 
 void TRecording_Canvas::SetPixel(int32_t x, int32_t y, uint32_t colour)
 {
-    Record(Joined({"SetPixel", Point(x, y), Colour(colour), RopField()}), Inks() ? TRect{x, y, x + 1, y + 1} : TRect{});
+    Record(lines_ ? Joined({"SetPixel", Point(x, y), Colour(colour), RopField()}) : std::string(),
+           Inks() ? TRect{x, y, x + 1, y + 1} : TRect{});
 }
 
 void TRecording_Canvas::FillPattern(const TRect &rect, const QImage &tile)
 {
-    Record(Joined({"FillPattern", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
-                   "tile=" + PictureName(tile), RopField()}),
+    Record(lines_ ? Joined({"FillPattern", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
+                            "tile=" + PictureName(tile), RopField()})
+                  : std::string(),
            Inks() && !tile.isNull() ? rect : TRect{});
 }
 
 void TRecording_Canvas::StretchDraw(const TRect &rect, const QImage &picture)
 {
-    Record(Joined({"StretchDraw", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
-                   "image=" + PictureName(picture), RopField()}),
+    Record(lines_ ? Joined({"StretchDraw", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
+                            "image=" + PictureName(picture), RopField()})
+                  : std::string(),
            Inks() && !picture.isNull() ? Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom) : TRect{});
 }
 
 void TRecording_Canvas::StretchDraw(const TRect &rect, QSvgRenderer &picture)
 {
     const QSize size = picture.defaultSize();
-    Record(Joined({"StretchDraw", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
-                   "svg=" + std::to_string(size.width()) + "x" + std::to_string(size.height()), RopField()}),
+    Record(lines_ ? Joined({"StretchDraw", Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom),
+                            "svg=" + std::to_string(size.width()) + "x" + std::to_string(size.height()), RopField()})
+                  : std::string(),
            Inks() && picture.isValid() ? Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom) : TRect{});
 }

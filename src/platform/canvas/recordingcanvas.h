@@ -35,7 +35,9 @@
 // that cannot draw by their arguments alone (a polygon without points, a path
 // without a whole segment, rotated text without text) leave no line.
 // Each operation also keeps the layout item it drew (SetPaintedItem), which
-// tests and hit tests ask; the lines do not show it.
+// tests and hit tests ask; the lines do not show it. A surface made for hit
+// tests alone (rkBoxes) keeps each operation's item and box and leaves its
+// line empty.
 #include "platform/canvas/canvas.h"
 
 #include <memory>
@@ -54,9 +56,12 @@ struct TRecordedOperation {
     TPaintedItem Item;
 };
 
+// What a recording keeps of each operation.
+enum TRecordKeeps : uint8_t { rkLinesAndBoxes, rkBoxes };
+
 class TRecording_Canvas : public TWOX_Canvas {
 public:
-    explicit TRecording_Canvas(int32_t pixelsPerInch = 96);
+    explicit TRecording_Canvas(int32_t pixelsPerInch = 96, TRecordKeeps keeps = rkLinesAndBoxes);
     ~TRecording_Canvas() override;
 
     uint8_t CanvasKind() override { return ckRecording; }
@@ -83,6 +88,7 @@ public:
     // A comment line "# text" between the operations; it inks nothing.
     void Note(std::string_view text);
     void Clear();
+    void Reserve(size_t operations) { operations_.reserve(operations); }
 
     const std::vector<TRecordedOperation> &Operations() const { return operations_; }
     // Every line, each ended by a line feed.
@@ -112,4 +118,5 @@ private:
 
     std::unique_ptr<QImage> device_;
     std::vector<TRecordedOperation> operations_;
+    bool lines_ = true;
 };
