@@ -350,7 +350,9 @@ bool TLineFill::HasBreakMark(const TBarInfoObject &bar) const
 
 // ---- Multi-bar rests ----
 
-bool FillTextsIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool chordsOnly)
+// Whether a text of the list between from and to passes the test.
+template <typename TTest>
+bool FillAnyTextIn(const TStrCounterColl *texts, int32_t from, int32_t to, TTest test)
 {
     if (!texts)
         return false;
@@ -362,10 +364,16 @@ bool FillTextsIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool ch
         const TStrCounter &t = *texts->Entry(i);
         if (t.Tick >= to)
             break;
-        if (!chordsOnly || IsChordSymbolText(t.Text))
+        if (test(t))
             return true;
     }
     return false;
+}
+
+bool FillTextsIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool chordsOnly)
+{
+    return FillAnyTextIn(texts, from, to,
+                         [&](const TStrCounter &t) { return !chordsOnly || IsChordSymbolText(t.Text); });
 }
 
 // A bar a multi-bar rest may take in: no note on any staff, no symbol, chord
@@ -481,20 +489,9 @@ struct TFillInk {
 
 bool FillTextsShownIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool chords)
 {
-    if (!texts)
-        return false;
-    const TStrCounter *entry = nullptr;
-    int index = 0;
-    if (texts->FindFirstAtOrAfter(from, entry, index) < 0)
-        return false;
-    for (int i = index; i < texts->Count(); ++i) {
-        const TStrCounter &t = *texts->Entry(i);
-        if (t.Tick >= to)
-            break;
-        if (chords ? IsChordSymbolText(t.TextBeforeCode()) : !t.TextBeforeCode().empty())
-            return true;
-    }
-    return false;
+    return FillAnyTextIn(texts, from, to, [&](const TStrCounter &t) {
+        return chords ? IsChordSymbolText(t.TextBeforeCode()) : !t.TextBeforeCode().empty();
+    });
 }
 
 // The notes of one voice list over the line's bars: heads, and stems by the
