@@ -418,7 +418,8 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
         return true;
     }
     // One staff, with the clef that needs the fewest ledger lines: treble,
-    // bass, treble an octave down for guitars and tenors, alto for violas.
+    // bass, treble an octave down for guitars and tenors, alto for violas;
+    // on a tie the instrument's own clef.
     struct TClefChoice {
         uint8_t Type;
         int Lowest, Highest;   // the keys of the bottom and top lines
@@ -428,7 +429,7 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
     const bool viola = StaffIsViola(track);
     const bool trebleOnly = StaffIsTrebleOnly(track);
     const TClefChoice choices[] = {
-        {0, 64, 77, true}, {2, 43, 57, !trebleOnly}, {3, 52, 65, guitar}, {6, 53, 67, viola}};
+        {6, 53, 67, viola}, {3, 52, 65, guitar}, {0, 64, 77, true}, {2, 43, 57, !trebleOnly}};
     uint8_t type = 0;
     int64_t best = -1;
     for (const TClefChoice &c : choices) {

@@ -159,6 +159,7 @@ TEST(SongScores, StaffFromNoteRange)
         {"left-hand figure", {48, 55, 53, 55, 48, 55, 53, 55}, false, 0, 0, 2, 80, 120},
         {"cello line over two octaves", {36, 43, 52, 60, 69, 64, 55}, false, 42, 0, 2, 85, 140},
         {"viola", {55, 62, 67, 72, 60}, false, 41, 0, 6, 80, 140},
+        {"a low viola line the bass clef holds too", {55, 57, 58, 57}, false, 41, 0, 6, 80, 140},
         {"the same line on a piano", {55, 62, 67, 72, 60}, false, 0, 0, 0, 80, 140},
         {"guitar", {52, 55, 59, 64, 67, 71, 64, 59}, false, 25, 0, 3, 80, 140},
         {"two hands", {36, 48, 64, 76}, true, 0, 0, 1, 80, 140},
