@@ -190,6 +190,21 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
               "meta 0 7F \"\\x00\\x00A\\x01\"\n");
 }
 
+// A later track's signature that changes the bars before a change already
+// read moves that change onto the new bar lines: the song saves and reads
+// back with its changes where they were.
+TEST(SmfReader, ASignatureOfALaterTrackKeepsTheChangesAfterItOnBarLines)
+{
+    TrackBuilder first;
+    first.Meta(0, 0x58, {4, 2, 24, 8}).Meta(1536, 0x58, {6, 3, 24, 8}).End();
+    TrackBuilder second;
+    second.Meta(0, 0x58, {3, 2, 24, 8}).Ev(0, {0x90, 60, 100}).Ev(96, {0x80, 60, 0}).End();
+    Read r(SmfBuilder().Header(1, 2, 96).Track(first).Track(second).bytes);
+    ASSERT_TRUE(r.result.Ok()) << r.Messages();
+    const std::string dump = DumpSong(*r.song);
+    EXPECT_NE(dump.find("time bar1@0=3/4 bar6@1440=6/8\n"), std::string::npos) << dump;
+}
+
 TEST(SmfReader, WithoutLyricTabsALyricWithALineEndIsDroppedAndATabBecomesABlank)
 {
     TrackBuilder t;

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1049,8 +1051,25 @@ void TSmfReader::TimeSignature(const uint8_t *data, uint32_t length)
     // the saved song, whose forms count fields in bars).
     int32_t bar = 1, snapped = 0;
     map.SnapTick(tick_, false, bar, snapped);
+    const bool later = map.Field(map.Count() - 1)->beginC > snapped;
     map.AddField(snapped, bar, 0, style, 0);
     map.Renumber();
+    if (later) {
+        // A signature read before changes already placed (another track's)
+        // moves their bar lines: each later change goes onto the nearest bar
+        // line of the fields before it, as one read within a bar does.
+        std::vector<std::pair<int32_t, uint16_t>> changes;
+        for (int i = 0; i < map.Count(); ++i)
+            changes.emplace_back(map.Field(i)->beginC, map.Field(i)->FieldStyle());
+        map.ClearItems();
+        map.AddField(0, 1, 0, changes.front().second, 0);
+        map.Renumber();
+        for (size_t i = 1; i < changes.size(); ++i) {
+            map.SnapTick(changes[i].first, false, bar, snapped);
+            map.AddField(snapped, bar, 0, changes[i].second, 0);
+            map.Renumber();
+        }
+    }
     UpdateTickLimit();
 }
 
