@@ -119,14 +119,24 @@ TPaintBench &SharedPaintBench()
     return bench;
 }
 
-void PaintOpened(benchmark::State &state)
+// The shared bench as opened; null (the benchmark skipped) without the music fonts.
+TPaintBench *OpenedPaintBench(benchmark::State &state)
 {
     if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
-        return;
+        return nullptr;
     }
     TPaintBench &bench = SharedPaintBench();
     bench.Opened();
+    return &bench;
+}
+
+void PaintOpened(benchmark::State &state)
+{
+    TPaintBench *opened = OpenedPaintBench(state);
+    if (!opened)
+        return;
+    TPaintBench &bench = *opened;
     for (auto _ : state) {
         state.PauseTiming();
         bench.DropPictures();
@@ -138,12 +148,10 @@ void PaintOpened(benchmark::State &state)
 
 void PaintMarked(benchmark::State &state)
 {
-    if (!RegisterBenchFonts()) {
-        state.SkipWithError("no music fonts");
+    TPaintBench *opened = OpenedPaintBench(state);
+    if (!opened)
         return;
-    }
-    TPaintBench &bench = SharedPaintBench();
-    bench.Opened();
+    TPaintBench &bench = *opened;
     bench.MarkAll();
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,12 +165,10 @@ void PaintMarked(benchmark::State &state)
 
 void PaintOverlay(benchmark::State &state)
 {
-    if (!RegisterBenchFonts()) {
-        state.SkipWithError("no music fonts");
+    TPaintBench *opened = OpenedPaintBench(state);
+    if (!opened)
         return;
-    }
-    TPaintBench &bench = SharedPaintBench();
-    bench.Opened();
+    TPaintBench &bench = *opened;
     bench.MarkAll();
     (void)bench.Editor.Grab(1);
     for (auto _ : state)
@@ -173,12 +179,10 @@ void PaintOverlay(benchmark::State &state)
 
 void PaintScrolled(benchmark::State &state)
 {
-    if (!RegisterBenchFonts()) {
-        state.SkipWithError("no music fonts");
+    TPaintBench *opened = OpenedPaintBench(state);
+    if (!opened)
         return;
-    }
-    TPaintBench &bench = SharedPaintBench();
-    bench.Opened();
+    TPaintBench &bench = *opened;
     TScoreEditor &e = bench.Editor;
     const int32_t step = e.width() / 3;
     const int32_t start = e.Strip().ScrollX;
@@ -207,12 +211,10 @@ void PaintScrolled(benchmark::State &state)
 
 void PaintZoomStep(benchmark::State &state)
 {
-    if (!RegisterBenchFonts()) {
-        state.SkipWithError("no music fonts");
+    TPaintBench *opened = OpenedPaintBench(state);
+    if (!opened)
         return;
-    }
-    TPaintBench &bench = SharedPaintBench();
-    bench.Opened();
+    TPaintBench &bench = *opened;
     TScoreEditor &e = bench.Editor;
     // Steps a quarter apart around the zoom as opened.
     std::array<double, TScoreEditor::HighestZoomStep + 1> steps{};
