@@ -140,6 +140,17 @@ std::string RealText(double value)
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     std::string text(buffer);
+    if (text.find('e') != std::string::npos && std::fabs(value) < 1) {
+        // The readers take no exponent: a small value is written with its
+        // decimals (at most fifteen), one too small for them as 0.
+        std::snprintf(buffer, sizeof buffer, "%.15f", value);
+        text = buffer;
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        if (text == "-0")
+            text = "0";
+    }
     for (char &c : text)
         if (c == '.')
             c = LocaleDecimalSeparator();
