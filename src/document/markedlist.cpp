@@ -629,6 +629,20 @@ int32_t TMarkedList::NextMarkedPart(int32_t track, int32_t after) const
     return found ? next : -1;
 }
 
+std::vector<std::pair<int32_t, int32_t>> TMarkedList::MarkedNoteParts() const
+{
+    std::vector<std::pair<int32_t, int32_t>> parts;
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == mkNote) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(*Marked(i));
+            if (note.Track() >= 0 && note.Track() <= 64 && note.PartIndex() >= 0)
+                parts.emplace_back(note.Track(), note.PartIndex());
+        }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    return parts;
+}
+
 int TMarkedList::IndexOfNote(const TScoreHitRec &hit) const
 {
     for (int i = 0; i < Count(); ++i)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TFreeDrawMainObject;
@@ -244,6 +245,9 @@ public:
     int32_t NextMarkedTrack(int32_t after) const;   // -1 when none
     int CountMarkedParts(int32_t track) const;
     int32_t NextMarkedPart(int32_t track, int32_t after) const;   // -1 when none
+    // The tracks and part indexes of the marked notes in the order NextMarkedTrack
+    // and NextMarkedPart step through them, each pair once, found in one pass.
+    std::vector<std::pair<int32_t, int32_t>> MarkedNoteParts() const;
     TMarkedNotenObj *FindNote(const TScoreHitRec &hit) const;
     TMarkedStringObj *FindTextItem(const TScoreHitRec &hit) const;
     TMarkedFreeGlobalObj *FindFreeObject(const TFreeDrawMainObject *object) const;

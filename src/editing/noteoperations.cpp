@@ -135,8 +135,9 @@ void DoChangeNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &
 {
     TRecordOnce changes(record, 13314, 3, track, partIndex);
     for (const auto &note : notes) {
-        TNoteMsg stored(0, 0, 0, 0, 0, 0, nullptr, 0);
-        if (FindNote(part, note->StartTick, note->Key, stored))
+        const TMidiMsg *on = nullptr, *off = nullptr;
+        int32_t onTick = 0, offTick = 0;
+        if (part.Notes->FindNoteStartingAt(note->StartTick, note->Key, on, off, onTick, offTick) == 1 && on && off)
             ChangeNoteInto(song, changes.Get(), part, *note);
     }
 }

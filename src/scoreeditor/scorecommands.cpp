@@ -359,24 +359,23 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             if (marked.Marked(i)->Kind == mkNote)
                 staves.insert(static_cast<TMarkedNotenObj *>(marked.Marked(i))->Hit.EditorE);
     auto record = NewCommandStep(NoteChangeText);
-    for (int32_t track = marked.NextMarkedTrack(-1); track >= 0; track = marked.NextMarkedTrack(track))
-        for (int32_t index = marked.NextMarkedPart(track, -1); index >= 0; index = marked.NextMarkedPart(track, index)) {
-            TPart *part = nullptr;
-            TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
-            if (notes.empty())
-                continue;
-            std::vector<std::string> before;
-            for (const auto &n : notes)
-                before.push_back(AttributeText(*n));
-            ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
-            // Only what changed is recorded: a code that changes nothing makes no step.
-            TNoteList changed;
-            for (size_t i = 0; i < notes.size(); ++i)
-                if (AttributeText(*notes[i]) != before[i])
-                    changed.push_back(std::move(notes[i]));
-            if (!changed.empty())
-                DoChangeNotes(*record, changed, *song, *part, index, track);
-        }
+    for (const auto &[track, index] : marked.MarkedNoteParts()) {
+        TPart *part = nullptr;
+        TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
+        if (notes.empty())
+            continue;
+        std::vector<std::string> before;
+        for (const auto &n : notes)
+            before.push_back(AttributeText(*n));
+        ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
+        // Only what changed is recorded: a code that changes nothing makes no step.
+        TNoteList changed;
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (AttributeText(*notes[i]) != before[i])
+                changed.push_back(std::move(notes[i]));
+        if (!changed.empty())
+            DoChangeNotes(*record, changed, *song, *part, index, track);
+    }
     // Voices above 0 need the staff's voices on: switched in the same step.
     bool switched = false;
     if (record->Items.Count() > 0)

@@ -904,32 +904,60 @@ std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
 
 namespace {
 
-// A page's note drawings, read once for all the notes marked again: the
-// operations by source tick and key in the order drawn, and the box each
-// note item was drawn in.
-struct TPageNoteDrawings {
-    std::unordered_map<uint64_t, std::vector<const TRecordedOperation *>> ByKey;
-    std::unordered_map<const void *, TRect> Drawn;
-    static uint64_t KeyOf(int32_t sourceTick, int key) { return uint64_t(uint32_t(sourceTick)) << 32 | uint32_t(key); }
-    explicit TPageNoteDrawings(const TRecording_Canvas &painted)
+// A page's note operations by source tick and key, read once for all the
+// notes marked again: sorted by key, each key's in the order drawn.
+class TPageNoteDrawings {
+public:
+    explicit TPageNoteDrawings(const TRecording_Canvas &painted) : painted_(painted)
     {
-        for (const TRecordedOperation &op : painted.Operations()) {
-            if (op.Item.Kind != pkNote || !op.Item.Object)
-                continue;
-            const auto *item = static_cast<const TNoteItem *>(op.Item.Object);
-            ByKey[KeyOf(item->SourceTick, item->Key)].push_back(&op);
-        }
-        // Every operation of an item counts, whatever kind it was painted as.
-        for (const TRecordedOperation &op : painted.Operations()) {
+        const std::vector<TRecordedOperation> &ops = painted.Operations();
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (ops[i].Item.Kind == pkNote && ops[i].Item.Object) {
+                const auto *item = static_cast<const TNoteItem *>(ops[i].Item.Object);
+                byKey_.push_back({KeyOf(item->SourceTick, item->Key), uint32_t(i)});
+            }
+        std::sort(byKey_.begin(), byKey_.end());
+    }
+    // The first operation drawing the note of the key that passes the test.
+    template <class Test> const TRecordedOperation *FirstDrawn(int32_t sourceTick, int key, Test test) const
+    {
+        const uint64_t wanted = KeyOf(sourceTick, key);
+        auto at = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<uint64_t, uint32_t>{wanted, 0});
+        for (; at != byKey_.end() && at->first == wanted; ++at)
+            if (const TRecordedOperation &op = painted_.Operations()[at->second]; test(op))
+                return &op;
+        return nullptr;
+    }
+    // Every operation of an item counts, whatever kind it was painted as:
+    // the union of their boxes for each item asked for.
+    void MeasureDrawn(const std::vector<const void *> &items)
+    {
+        for (const void *item : items)
+            drawn_.try_emplace(item, TRect{});
+        for (const TRecordedOperation &op : painted_.Operations()) {
             const TRect &b = op.Box;
             if (!op.Item.Object || b.Right <= b.Left || b.Bottom <= b.Top)
                 continue;
-            const auto [at, made] = Drawn.try_emplace(op.Item.Object, b);
-            if (!made)
-                at->second = {std::min(at->second.Left, b.Left), std::min(at->second.Top, b.Top),
-                              std::max(at->second.Right, b.Right), std::max(at->second.Bottom, b.Bottom)};
+            const auto at = drawn_.find(op.Item.Object);
+            if (at == drawn_.end())
+                continue;
+            TRect &d = at->second;
+            d = d.Right <= d.Left ? b
+                                  : TRect{std::min(d.Left, b.Left), std::min(d.Top, b.Top), std::max(d.Right, b.Right),
+                                          std::max(d.Bottom, b.Bottom)};
         }
     }
+    TRect Drawn(const void *item) const
+    {
+        const auto at = drawn_.find(item);
+        return at != drawn_.end() ? at->second : TRect{};
+    }
+
+private:
+    static uint64_t KeyOf(int32_t sourceTick, int key) { return uint64_t(uint32_t(sourceTick)) << 32 | uint32_t(key); }
+    const TRecording_Canvas &painted_;
+    std::vector<std::pair<uint64_t, uint32_t>> byKey_;
+    std::unordered_map<const void *, TRect> drawn_;
 };
 
 }  // namespace
@@ -946,43 +974,53 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
     // stays marked without one until its page is shown.
     int firstShown = 0, lastShown = -1;
     PagesInView(firstShown, lastShown);
+    // Each key's page and the operation that drew its note on its staff.
+    struct TFound {
+        int Page = 0;
+        const TRecordedOperation *Op = nullptr;
+    };
+    std::vector<TFound> found(keys.size());
     std::map<int, TPageNoteDrawings> drawings;
+    std::map<int, std::vector<const void *>> wanted;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const TNoteMarkKey &key = keys[k];
+        const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
+        if (place.Page && (place.Page <= firstShown || place.Page > lastShown + 1)) {
+            marksPending_ = true;
+            continue;
+        }
+        if (!place.Page || !Geometry())
+            continue;
+        auto at = drawings.find(place.Page);
+        if (at == drawings.end())
+            at = drawings.try_emplace(place.Page, RecordPage(place.Page)).first;
+        found[k].Page = place.Page;
+        found[k].Op = at->second.FirstDrawn(key.SourceTick, key.Key, [&](const TRecordedOperation &op) {
+            const TBarPlace drawnAt = PlaceOfScoreBar(op.Item.Bar);
+            const TPageLineObject *line = drawnAt.Page ? &Geometry()->Line(drawnAt.Page, drawnAt.Line) : nullptr;
+            return line && op.Item.Staff >= 0 && op.Item.Staff < line->StaffCount() &&
+                   line->Staff(op.Item.Staff)->PrintTrack &&
+                   line->Staff(op.Item.Staff)->PrintTrack->TrackNr == key.Track;
+        });
+        if (found[k].Op)
+            wanted[place.Page].push_back(found[k].Op->Item.Object);
+    }
+    for (auto &[page, items] : wanted)
+        drawings.at(page).MeasureDrawn(items);
     std::unordered_set<const void *> shownObjects;
     for (const TMarkShown &m : marks_)
         shownObjects.insert(m.Object);
-    for (const TNoteMarkKey &key : keys) {
-        const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const TNoteMarkKey &key = keys[k];
         bool shown = false;
-        const TPageNoteDrawings *page = nullptr;
-        if (place.Page && (place.Page <= firstShown || place.Page > lastShown + 1))
-            marksPending_ = true;
-        else if (place.Page && Geometry()) {
-            auto at = drawings.find(place.Page);
-            if (at == drawings.end())
-                at = drawings.try_emplace(place.Page, RecordPage(place.Page)).first;
-            page = &at->second;
-        }
-        static const std::vector<const TRecordedOperation *> notDrawn;
-        const std::vector<const TRecordedOperation *> *ops = &notDrawn;
-        if (page)
-            if (const auto found = page->ByKey.find(TPageNoteDrawings::KeyOf(key.SourceTick, key.Key));
-                found != page->ByKey.end())
-                ops = &found->second;
-        for (const TRecordedOperation *op : *ops) {
+        if (const TRecordedOperation *op = found[k].Op) {
             const void *item = op->Item.Object;
-            const TBarPlace at = PlaceOfScoreBar(op->Item.Bar);
-            const TPageLineObject *line = at.Page ? &Geometry()->Line(at.Page, at.Line) : nullptr;
-            if (!line || op->Item.Staff < 0 || op->Item.Staff >= line->StaffCount() ||
-                !line->Staff(op->Item.Staff)->PrintTrack || line->Staff(op->Item.Staff)->PrintTrack->TrackNr != key.Track)
-                continue;
             shown = shownObjects.count(item) > 0;
             if (!shown) {
-                const auto drawn = page->Drawn.find(item);
-                shown = MarkPainted(op->Item, place.Page, drawn != page->Drawn.end() ? drawn->second : TRect{});
+                shown = MarkPainted(op->Item, found[k].Page, drawings.at(found[k].Page).Drawn(item));
                 if (shown)
                     shownObjects.insert(item);
             }
-            break;
         }
         // Not laid out yet: marked without a mark.
         TPart *part = nullptr;

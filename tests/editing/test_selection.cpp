@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,6 +123,41 @@ TEST(MarkedList, NextMarkedTrackAndPart)
     EXPECT_EQ(list.NextMarkedPart(3, -1), 0);
     EXPECT_EQ(list.NextMarkedPart(3, 0), 2);
     EXPECT_EQ(list.NextMarkedPart(3, 2), -1);
+}
+
+// The pairs as the two steppers walk them.
+std::vector<std::pair<int32_t, int32_t>> SteppedNoteParts(const TMarkedList &list)
+{
+    std::vector<std::pair<int32_t, int32_t>> parts;
+    for (int32_t track = list.NextMarkedTrack(-1); track >= 0; track = list.NextMarkedTrack(track))
+        for (int32_t part = list.NextMarkedPart(track, -1); part >= 0; part = list.NextMarkedPart(track, part))
+            parts.emplace_back(track, part);
+    return parts;
+}
+
+TEST(MarkedList, MarkedNotePartsWalkThePairsAsTheSteppersDo)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::array<int32_t, 3>> notes;   // position, track, part
+        std::vector<std::pair<int32_t, int32_t>> parts;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"one part twice", {{1, 3, 2}, {2, 3, 2}}, {{3, 2}}},
+        {"tracks and parts out of order", {{1, 7, 4}, {2, 3, 2}, {3, 3, 0}, {4, 7, 1}}, {{3, 0}, {3, 2}, {7, 1}, {7, 4}}},
+        {"part indexes above a hundred", {{1, 3, 150}, {2, 3, 101}}, {{3, 101}, {3, 150}}},
+        {"tracks the steppers leave out", {{1, 65, 0}, {2, 64, 0}, {3, 0, 1}, {4, 5, -1}}, {{0, 1}, {64, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMarkedList list;
+        for (const auto &[position, track, part] : c.notes)
+            list.InsertMarked(Note(position, track, part));
+        list.InsertMarked(FreeObject(1));
+        EXPECT_EQ(list.MarkedNoteParts(), c.parts);
+        EXPECT_EQ(list.MarkedNoteParts(), SteppedNoteParts(list));
+    }
 }
 
 TEST(MarkedList, CommonKindIsZeroForMixedOrEmptyLists)
