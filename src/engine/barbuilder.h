@@ -181,10 +181,9 @@ public:
     // searched directly.
     void UsePartIndexes(bool use);
     void ForgetPartIndexes() { indexes_.clear(); }
-    // Forgets the index of the part's notes unless it still reads them as
-    // they are, where they may have changed from tick from to before tick to
-    // (part ticks).
-    void ForgetPartIndexIfChanged(const TMidiCounterColl *notes, int32_t from, int32_t to);
+    // Brings the index of the part's notes up to them where they may have
+    // changed from tick from to before tick to (part ticks), or forgets it.
+    void UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, int32_t to);
     // Uses the part indexes for its lifetime (unless already used).
     class TPass {
     public:

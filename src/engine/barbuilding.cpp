@@ -115,10 +115,10 @@ void TBarBuilder::UsePartIndexes(bool use)
         indexes_.clear();
 }
 
-void TBarBuilder::ForgetPartIndexIfChanged(const TMidiCounterColl *notes, int32_t from, int32_t to)
+void TBarBuilder::UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, int32_t to)
 {
     const auto it = indexes_.find(notes);
-    if (it != indexes_.end() && !it->second->Reads(from, to))
+    if (it != indexes_.end() && !it->second->Update(from, to))
         indexes_.erase(it);
 }
 

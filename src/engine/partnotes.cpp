@@ -50,8 +50,7 @@ TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
             TMidiMsg &msg = *counter.Msgs.Msg(m);
             const uint8_t status = msg.EffectiveStatus();
             if (status != 0x90 && status != 0x80) {
-                indexed_ = false;
-                events_.clear();
+                Unindex();
                 return;
             }
             const int32_t event = int32_t(events_.size());
@@ -79,11 +78,206 @@ TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
     // By their note-ons, in time order.
     std::sort(notesOf.begin(), notesOf.end(), [](const TNote &a, const TNote &b) { return a.On < b.On; });
     for (const TNote &note : notesOf)
-        (note.Off - note.On > LongNoteEvents ? long_ : short_).push_back(note);
+        (IsLong(note) ? long_ : short_).push_back(note);
     latestOff_.resize(short_.size());
     int32_t latest = -1;
     for (size_t i = 0; i < short_.size(); ++i)
         latestOff_[i] = latest = std::max(latest, short_[i].Off);
+}
+
+bool TPartNoteIndex::IsLong(const TNote &note) { return note.Off - note.On > LongNoteEvents; }
+
+void TPartNoteIndex::Unindex()
+{
+    indexed_ = false;
+    events_ = {};
+    counterStart_ = {};
+    counterTicks_ = {};
+    for (auto &list : onsByKey_)
+        list = {};
+    for (auto &list : offsByKey_)
+        list = {};
+    short_ = {};
+    latestOff_ = {};
+    long_ = {};
+}
+
+namespace {
+
+// Replaces the event numbers from..to (before) of a sorted list with the
+// ones inserted and moves the later ones on by shift; true when the list
+// changed in the range.
+bool SpliceEvents(std::vector<int32_t> &list, int32_t from, int32_t to, const int32_t *inserted, size_t count,
+                  int32_t shift)
+{
+    const auto lo = std::lower_bound(list.begin(), list.end(), from);
+    const auto hi = std::lower_bound(lo, list.end(), to);
+    const size_t at = size_t(lo - list.begin());
+    const bool changed = lo != hi || count > 0;
+    if (changed) {
+        list.erase(lo, hi);
+        list.insert(list.begin() + std::ptrdiff_t(at), inserted, inserted + count);
+    }
+    if (shift != 0)
+        for (size_t i = at + count; i < list.size(); ++i)
+            list[i] += shift;
+    return changed;
+}
+
+} // namespace
+
+void TPartNoteIndex::PairKey(uint8_t key, int32_t from, int32_t to, std::vector<TNote> &out) const
+{
+    const std::vector<int32_t> &ons = onsByKey_[key];
+    const std::vector<int32_t> &offs = offsByKey_[key];
+    // A note-on before the last note-off ahead of from keeps its pairing.
+    size_t off = size_t(std::lower_bound(offs.begin(), offs.end(), from) - offs.begin());
+    size_t on = 0;
+    if (off > 0) {
+        const int32_t counter = events_[size_t(offs[off - 1])].Counter;
+        on = FirstAtOrAfter(ons, counter);
+        off = FirstAtOrAfter(offs, counter);
+    }
+    for (; on < ons.size() && ons[on] < to; ++on) {
+        const int32_t counter = events_[size_t(ons[on])].Counter;
+        while (off < offs.size() && events_[size_t(offs[off])].Counter <= counter)
+            ++off;
+        if (off < offs.size())
+            out.push_back(TNote{ons[on], offs[off]});
+    }
+}
+
+bool TPartNoteIndex::Update(int32_t from, int32_t to)
+{
+    if (!indexed_)
+        return true;   // the part's own searches read it as it is
+    const int32_t oldCount = int32_t(counterTicks_.size());
+    const int32_t newCount = notes_.Count();
+    int32_t first = int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), from) -
+                            counterTicks_.begin());
+    int32_t oldEnd = int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), to) -
+                             counterTicks_.begin());
+    int32_t newEnd = oldEnd + newCount - oldCount;
+    if (from >= to || newEnd < first)
+        return false;
+    const auto tickAt = [&](int32_t c) { return notes_.Counter(c)->Tick; };
+    if ((first > 0 && tickAt(first - 1) != counterTicks_[size_t(first) - 1]) ||
+        (newEnd < newCount && tickAt(newEnd) != counterTicks_[size_t(oldEnd)]) ||
+        (first < newEnd && (tickAt(first) < from || tickAt(newEnd - 1) >= to)))
+        return false;
+    // Only the counters from the first to the last that changed are read again.
+    while (first < oldEnd && first < newEnd && ReadsCounter(first, first))
+        ++first;
+    while (oldEnd > first && newEnd > first && ReadsCounter(oldEnd - 1, newEnd - 1)) {
+        --oldEnd;
+        --newEnd;
+    }
+    if (first == oldEnd && first == newEnd)
+        return true;
+
+    // The events of the range as they are now.
+    const int32_t e0 = counterStart_[size_t(first)];
+    const int32_t oldEventsEnd = counterStart_[size_t(oldEnd)];
+    std::vector<TEvent> fresh;
+    std::vector<int32_t> freshStarts, freshTicks;
+    for (int32_t c = first; c < newEnd; ++c) {
+        TMidiCounter &counter = *notes_.Counter(c);
+        freshStarts.push_back(e0 + int32_t(fresh.size()));
+        freshTicks.push_back(counter.Tick);
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            TMidiMsg &msg = *counter.Msgs.Msg(m);
+            const uint8_t status = msg.EffectiveStatus();
+            if (status != 0x90 && status != 0x80) {
+                Unindex();
+                return true;
+            }
+            fresh.push_back(TEvent{c, m, msg.Data1, status == 0x90, &msg});
+        }
+    }
+    const int32_t newEventsEnd = e0 + int32_t(fresh.size());
+    const int32_t shift = newEventsEnd - oldEventsEnd;
+    const int32_t counterShift = newEnd - oldEnd;
+
+    // The old notes, before the events are renumbered.
+    std::vector<TNote> oldShort, oldLong;
+    oldShort.swap(short_);
+    oldLong.swap(long_);
+
+    events_.erase(events_.begin() + e0, events_.begin() + oldEventsEnd);
+    events_.insert(events_.begin() + e0, fresh.begin(), fresh.end());
+    if (counterShift != 0)
+        for (size_t i = size_t(newEventsEnd); i < events_.size(); ++i)
+            events_[i].Counter += counterShift;
+    counterStart_.erase(counterStart_.begin() + first, counterStart_.begin() + oldEnd);
+    counterStart_.insert(counterStart_.begin() + first, freshStarts.begin(), freshStarts.end());
+    if (shift != 0)
+        for (size_t i = size_t(newEnd); i < counterStart_.size(); ++i)
+            counterStart_[i] += shift;
+    counterTicks_.erase(counterTicks_.begin() + first, counterTicks_.begin() + oldEnd);
+    counterTicks_.insert(counterTicks_.begin() + first, freshTicks.begin(), freshTicks.end());
+
+    // The key lists: the range's events by key, note-ons apart.
+    std::vector<std::pair<int32_t, int32_t>> byKey;   // (key, plus 256 for a note-on; event)
+    byKey.reserve(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        byKey.emplace_back(int32_t(fresh[i].Key) + (fresh[i].On ? 256 : 0), e0 + int32_t(i));
+    std::sort(byKey.begin(), byKey.end());
+    std::vector<int32_t> inserted;
+    std::array<bool, 256> changedKeys{};
+    size_t next = 0;
+    for (int32_t list = 0; list < 512; ++list) {
+        inserted.clear();
+        for (; next < byKey.size() && byKey[next].first == list; ++next)
+            inserted.push_back(byKey[next].second);
+        auto &events = (list >= 256 ? onsByKey_ : offsByKey_)[size_t(list % 256)];
+        if (SpliceEvents(events, e0, oldEventsEnd, inserted.data(), inserted.size(), shift))
+            changedKeys[size_t(list % 256)] = true;
+    }
+
+    // The notes: those of the changed keys that reach the range paired
+    // again, the others kept (renumbered past the range).
+    std::vector<TNote> around;   // on before the range and off after its start, as now
+    for (uint8_t key = 0;; ++key) {
+        if (changedKeys[key])
+            PairKey(key, e0, newEventsEnd, around);
+        if (key == 255)
+            break;
+    }
+    const auto keep = [&](TNote note, std::vector<TNote> &to) {
+        if (note.On >= oldEventsEnd) {
+            note.On += shift;
+            note.Off += shift;
+        } else if (note.On >= e0 || (note.Off >= e0 && changedKeys[events_[size_t(note.On)].Key])) {
+            return;   // paired again
+        } else if (note.Off >= e0) {
+            note.Off += shift;
+            around.push_back(note);
+            return;
+        }
+        to.push_back(note);
+    };
+    // Short notes wholly before the window end before the range.
+    const size_t window = size_t(std::partition_point(oldShort.begin(), oldShort.end(),
+                                                      [&](const TNote &n) { return n.On < e0 - LongNoteEvents; }) -
+                                 oldShort.begin());
+    short_.reserve(oldShort.size() + around.size());
+    short_.assign(oldShort.begin(), oldShort.begin() + std::ptrdiff_t(window));
+    std::vector<TNote> tail;
+    for (size_t i = window; i < oldShort.size(); ++i)
+        keep(oldShort[i], oldShort[i].On >= oldEventsEnd ? tail : short_);
+    for (const TNote &note : oldLong)
+        keep(note, long_);
+    for (const TNote &note : around)
+        (IsLong(note) ? long_ : short_).push_back(note);
+    const auto byOn = [](const TNote &a, const TNote &b) { return a.On < b.On; };
+    std::sort(short_.begin() + std::ptrdiff_t(window), short_.end(), byOn);
+    short_.insert(short_.end(), tail.begin(), tail.end());
+    std::sort(long_.begin(), long_.end(), byOn);
+    latestOff_.resize(short_.size());
+    int32_t latest = window > 0 ? latestOff_[window - 1] : -1;
+    for (size_t i = window; i < short_.size(); ++i)
+        latestOff_[i] = latest = std::max(latest, short_[i].Off);
+    return true;
 }
 
 int32_t TPartNoteIndex::TickOf(int32_t counter) const { return counterTicks_[size_t(counter)]; }
@@ -96,17 +290,23 @@ bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
         return false;
     const auto first = std::lower_bound(counterTicks_.begin(), counterTicks_.end(), from) - counterTicks_.begin();
     const auto end = std::lower_bound(counterTicks_.begin(), counterTicks_.end(), to) - counterTicks_.begin();
-    for (auto c = first; c < end; ++c) {
-        const TMidiCounter &counter = *notes_.Counter(int(c));
-        const int32_t begin = counterStart_[size_t(c)], next = counterStart_[size_t(c) + 1];
-        if (counter.Tick != counterTicks_[size_t(c)] || counter.Msgs.Count() != next - begin)
+    for (auto c = first; c < end; ++c)
+        if (!ReadsCounter(int32_t(c), int32_t(c)))
             return false;
-        for (int m = 0; m < counter.Msgs.Count(); ++m) {
-            const TMidiMsg &msg = *counter.Msgs.Msg(m);
-            const TEvent &e = events_[size_t(begin + m)];
-            if (e.Msg != &msg || e.Key != msg.Data1 || e.On != (msg.EffectiveStatus() == 0x90))
-                return false;
-        }
+    return true;
+}
+
+bool TPartNoteIndex::ReadsCounter(int32_t indexed, int32_t now) const
+{
+    const TMidiCounter &counter = *notes_.Counter(now);
+    const int32_t begin = counterStart_[size_t(indexed)], next = counterStart_[size_t(indexed) + 1];
+    if (counter.Tick != counterTicks_[size_t(indexed)] || counter.Msgs.Count() != next - begin)
+        return false;
+    for (int m = 0; m < counter.Msgs.Count(); ++m) {
+        const TMidiMsg &msg = *counter.Msgs.Msg(m);
+        const TEvent &e = events_[size_t(begin + m)];
+        if (e.Msg != &msg || e.Key != msg.Data1 || e.On != (msg.EffectiveStatus() == 0x90))
+            return false;
     }
     return true;
 }

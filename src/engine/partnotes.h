@@ -11,8 +11,8 @@
 // each extra note-off of a key, which the index does not.
 // A part holding other messages than note-ons and note-offs is asked
 // through its own searches.
-// The index reads the part as it stands when made: the owner makes it anew
-// after the part changes.
+// The index reads the part as it stands when made: after the part changes
+// the owner brings it up to date (Update) or makes it anew.
 #include "engine/linedrawing.h"
 
 #include <array>
@@ -39,6 +39,13 @@ public:
     // have changed only from tick from to before tick to (part ticks): the
     // same counters, and in the range the same note messages.
     bool Reads(int32_t from, int32_t to) const;
+    // Brings the index up to the part where it may have changed only from
+    // tick from to before tick to (part ticks), reading again only the
+    // counters of the range and pairing again only the keys changed there:
+    // the index then answers as one made anew. False, the index unusable,
+    // where the counters around the range are not where they were: the
+    // owner makes it anew.
+    bool Update(int32_t from, int32_t to);
 
 private:
     struct TEvent {
@@ -54,6 +61,14 @@ private:
     };
 
     int32_t TickOf(int32_t counter) const;
+    // Whether the counter indexed reads as the part's counter now.
+    bool ReadsCounter(int32_t indexed, int32_t now) const;
+    // The note-ons of the key from the first whose note-off may lie at or
+    // after event from, up to event to, paired with their note-offs as now.
+    void PairKey(uint8_t key, int32_t from, int32_t to, std::vector<TNote> &out) const;
+    // Whether the note goes with the notes kept apart.
+    static bool IsLong(const TNote &note);
+    void Unindex();
     // The index into the list of its first event at or after the counter.
     size_t FirstAtOrAfter(const std::vector<int32_t> &events, int32_t counter) const;
 

@@ -404,8 +404,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();
-    // The parts changed in the changed bars are indexed afresh, as they are
-    // now (also where the changed bars are laid out later).
+    // The indexes of the parts changed in the changed bars are brought up to
+    // them as they are now (also where the changed bars are laid out later).
     int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
     for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, e.ScoreBarCount); ++s) {
         const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
@@ -417,8 +417,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
             for (int p = 0; p < track->Parts->Count(); ++p) {
                 const TPart &part = *track->Parts->Part(p);
                 if (part.PartStart < toTick && part.PartEnd >= fromTick)
-                    e.Builder.ForgetPartIndexIfChanged(part.Notes.get(), fromTick - part.PartStart,
-                                                       toTick - part.PartStart);
+                    e.Builder.UpdatePartIndex(part.Notes.get(), fromTick - part.PartStart,
+                                              toTick - part.PartStart);
             }
     e.Builder.UsePartIndexes(true);
     // Stale lines (laid out before a change, not yet taken over) are taken

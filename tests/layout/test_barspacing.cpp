@@ -119,24 +119,29 @@ TEST(BeatTables, UnlistedSignaturesFollowTheSameRule)
     }
 }
 
-TEST(BeatTables, EverySignatureTheMapAcceptsHasUsableTables)
+// One subdivision type a test, so that the sweep spreads over the shards.
+class EverySignature : public ::testing::TestWithParam<int> {};
+
+TEST_P(EverySignature, TheMapAcceptsHasUsableTables)
 {
+    const int type = GetParam();
     for (int d = 1; d <= 255; ++d)
-        for (int n = 1; n <= 255; ++n)
-            for (int type : {0, 1, 2, 3, 4, 5, 6}) {
-                const TBeatTables t = BeatTablesFor(n, d, type, SpacingTicks96);
-                const int32_t barTicks = n * (SpacingTicks96.Whole / d);
-                ASSERT_LE(t.BeatCount, 11) << n << "/" << d;
-                ASSERT_LE(t.GroupCount, 3) << n << "/" << d;
-                for (int i = 0; i <= t.BeatCount; ++i)
-                    ASSERT_GE(t.Beats[size_t(i)], 1) << n << "/" << d;
-                ASSERT_GE(t.Groups[0], 1) << n << "/" << d;
-                ASSERT_EQ(std::accumulate(t.Beats.begin(), t.Beats.end(), 0), barTicks) << n << "/" << d;
-                // The listed 1/4 row groups a whole.
-                const int32_t groupTicks = n == 1 && d == 4 ? 4 * Qn : barTicks;
-                ASSERT_EQ(std::accumulate(t.Groups.begin(), t.Groups.end(), 0), groupTicks) << n << "/" << d;
-            }
+        for (int n = 1; n <= 255; ++n) {
+            const TBeatTables t = BeatTablesFor(n, d, type, SpacingTicks96);
+            const int32_t barTicks = n * (SpacingTicks96.Whole / d);
+            ASSERT_LE(t.BeatCount, 11) << n << "/" << d;
+            ASSERT_LE(t.GroupCount, 3) << n << "/" << d;
+            for (int i = 0; i <= t.BeatCount; ++i)
+                ASSERT_GE(t.Beats[size_t(i)], 1) << n << "/" << d;
+            ASSERT_GE(t.Groups[0], 1) << n << "/" << d;
+            ASSERT_EQ(std::accumulate(t.Beats.begin(), t.Beats.end(), 0), barTicks) << n << "/" << d;
+            // The listed 1/4 row groups a whole.
+            const int32_t groupTicks = n == 1 && d == 4 ? 4 * Qn : barTicks;
+            ASSERT_EQ(std::accumulate(t.Groups.begin(), t.Groups.end(), 0), groupTicks) << n << "/" << d;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(BeatTables, EverySignature, ::testing::Range(0, 7));
 
 TEST(BeatTables, AZeroPartReadsAsFourLikeTheMap)
 {

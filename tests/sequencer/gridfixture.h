@@ -113,7 +113,8 @@ inline std::string KgBytes(TTapeSong &song)
         WriteBinary(song, writer);
         writer.Flush();
     }
-    return std::string(bytes.Bytes().begin(), bytes.Bytes().end());
+    const std::vector<uint8_t> &data = bytes.Bytes();
+    return std::string(reinterpret_cast<const char *>(data.data()), data.size());
 }
 
 // Where two saved songs differ first.

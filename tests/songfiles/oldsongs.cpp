@@ -115,7 +115,8 @@ void WriteOldScoreArrangement(ValueWriter &w, const std::string &name)
 
 std::string Bytes(const TMemoryStream &stream)
 {
-    return std::string(stream.Bytes().begin(), stream.Bytes().end());
+    const std::vector<uint8_t> &data = stream.Bytes();
+    return std::string(reinterpret_cast<const char *>(data.data()), data.size());
 }
 
 } // namespace

@@ -92,7 +92,8 @@ std::string BinaryWithLayout(uint8_t layout, int extraBytes, int32_t masterDelta
             writer.WriteByte(0xEE);
         writer.Flush();
     }
-    return std::string(bytes.Bytes().begin(), bytes.Bytes().end());
+    const std::vector<uint8_t> &data = bytes.Bytes();
+    return std::string(reinterpret_cast<const char *>(data.data()), data.size());
 }
 
 TEST(BinaryLayouts, TheEndOfTheRecordFollowsTheLayoutEntry)
