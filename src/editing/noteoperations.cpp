@@ -775,7 +775,11 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
                 target = made.get();
                 record.Items.Add(std::move(made));
             }
-            DeleteNoteInto(song, *target, *one->Part, one->Note);
+            // The record takes the note; what the insert below reads of it are plain fields.
+            auto gone = std::make_unique<TNoteMsg>(one->Note.Key, one->Note.Velocity, one->Note.OffVelocity,
+                                                   one->Note.StartTick, one->Note.Length, one->Note.Flags, nullptr, 0);
+            gone->Attributes = std::move(one->Note.Attributes);
+            DeleteNoteInto(song, *target, *one->Part, std::move(gone));
         }
     }
 
@@ -813,9 +817,11 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
             target = made.get();
             record.Items.Add(std::move(made));
         }
-        const TNoteMsg note(one->NewKey, one->Note.Velocity, one->Note.OffVelocity, one->NewTick - part->PartStart,
-                            one->NewLength, one->Note.Flags, one->NewAttributes.get(), 0);
-        InsertNoteInto(song, *target, *part, note);
+        auto note = std::make_unique<TNoteMsg>(one->NewKey, one->Note.Velocity, one->Note.OffVelocity,
+                                               one->NewTick - part->PartStart, one->NewLength, one->Note.Flags,
+                                               nullptr, 0);
+        note->Attributes = std::move(one->NewAttributes);
+        InsertNoteInto(song, *target, *part, std::move(note));
         moved.push_back({one->Track, one->OldTick, one->Note.Key, one->NewTrack, index, one->NewTick, one->NewKey});
         TMarkedNotenObj &item = *one->Item;
         item.Hit.Track = one->NewTrack;
