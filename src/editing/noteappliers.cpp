@@ -484,7 +484,12 @@ void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std:
 
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues)
 {
-    record.Items.Add(TNoteMsg::CreateCopy(newValues));
+    ChangeNoteInto(song, record, part, TNoteMsg::CreateCopy(newValues));
+}
+
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues)
+{
+    record.Items.Add(std::move(newValues));
     const int index = record.Items.Count() - 1;
     SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
 }

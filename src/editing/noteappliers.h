@@ -98,6 +98,7 @@ void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std:
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note);
 // newValues: the note (start and key) with the values it is to take.
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues);
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues);
 // The payload's kind byte says what happens: 1 insert, 2 delete, 3 change
 // (for a change its data bytes are the new values; previous values 255).
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event);

@@ -130,16 +130,37 @@ int32_t Note128th(const TTapeSong &song)
 
 using namespace noteoperations;
 
-void DoChangeNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
-                   int32_t partIndex, int32_t track)
+namespace {
+
+// Each note the part holds changed to its values, the record keeping what
+// take gives for it.
+template <class List, class Take>
+void ChangeNotes(TUndoBasisObject &record, List &notes, TTapeSong &song, TPart &part, int32_t partIndex,
+                 int32_t track, Take take)
 {
     TRecordOnce changes(record, 13314, 3, track, partIndex);
-    for (const auto &note : notes) {
+    for (auto &note : notes) {
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
         if (part.Notes->FindNoteStartingAt(note->StartTick, note->Key, on, off, onTick, offTick) == 1 && on && off)
-            ChangeNoteInto(song, changes.Get(), part, *note);
+            ChangeNoteInto(song, changes.Get(), part, take(note));
     }
+}
+
+}   // namespace
+
+void DoChangeNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
+                   int32_t partIndex, int32_t track)
+{
+    ChangeNotes(record, notes, song, part, partIndex, track,
+                [](const std::unique_ptr<TNoteMsg> &note) { return TNoteMsg::CreateCopy(*note); });
+}
+
+void DoChangeNotes(TUndoBasisObject &record, TNoteList &&notes, TTapeSong &song, TPart &part, int32_t partIndex,
+                   int32_t track)
+{
+    ChangeNotes(record, notes, song, part, partIndex, track,
+                [](std::unique_ptr<TNoteMsg> &note) { return std::move(note); });
 }
 
 void DoInsertNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
