@@ -367,23 +367,23 @@ void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepEx
 
 void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
 {
+    // The items stand in tick order: the walks stop at the tick.
     // Open notes that began earlier end here; the voice shows one sound at a time.
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i) {
         TNoteItem &item = *NoteItem(i);
-        if (IsOpen(item) && item.Tick < tick) {
+        if (IsOpen(item))
             WriteNote(item, tick, false, false, section, 0);
-        }
     }
     // Pieces written ahead past the tick go; the notes they belong to are
     // rewritten to end at the tick. Note starts at the tick form a chord.
-    for (int i = Count() - 1; i >= 0; --i) {
+    for (int i = Count() - 1; i >= 0 && NoteItem(i)->Tick >= tick; --i) {
         const TNoteItem &item = *NoteItem(i);
-        if (item.Tick > tick || (item.Tick == tick && (IsRest(item) || item.HasFlag(nfContinuation))))
+        if (item.Tick > tick || IsRest(item) || item.HasFlag(nfContinuation))
             DeleteItem(i);
     }
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i) {
         TNoteItem &item = *NoteItem(i);
-        if (item.EndTick == 0 || item.Tick >= tick || item.EndTick < tick)
+        if (item.EndTick == 0 || item.EndTick < tick)
             continue;
         if (IsRest(item)) {
             DeleteItem(i--);
