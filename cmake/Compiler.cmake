@@ -68,13 +68,14 @@ if(SONAVIA_CHECK)
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
     set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_song sonavia_engine)
   endif()
-  # The libraries' objects carry the fuzzing instrumentation (sonavia_library);
-  # the fuzzers link them with libFuzzer, the tests and the program without.
-  set(SONAVIA_LIBRARY_FLAGS -fsanitize=fuzzer-no-link)
+  # The fuzzing instrumentation: the libraries that the fuzzers link carry it
+  # (cmake/Sonavia.cmake), and the fuzzers link them with libFuzzer, the tests
+  # and the program without.
+  set(SONAVIA_FUZZ_FLAGS -fsanitize=fuzzer-no-link)
   # The libraries are shared in this build (cmake/Sonavia.cmake) and always
   # loaded at start: thread-local data is reached as in a program, not
   # through a call per access.
-  list(APPEND SONAVIA_LIBRARY_FLAGS -ftls-model=initial-exec)
+  set(SONAVIA_LIBRARY_FLAGS -ftls-model=initial-exec)
   # libFuzzer needs the sanitizer runtime of this clang.
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")
@@ -89,5 +90,6 @@ if(SONAVIA_CHECK)
                         "package is missing (tools/install-deps.sh installs libclang-rt-dev).")
   endif()
 else()
+  set(SONAVIA_FUZZ_FLAGS)
   set(SONAVIA_LIBRARY_FLAGS)
 endif()

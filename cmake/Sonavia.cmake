@@ -120,13 +120,14 @@ function(_sonavia_qt_keywords target out)
 endfunction()
 
 # Precompiled headers: one for the libraries (cmake/pch/library.h), built by
-# sonavia_pch_library, and one for the test programs (cmake/pch/tests.h), built
-# in sonavia_testmain; every other library and test program reuses it (a host
-# must be defined before its users), so each
-# is compiled once and every source compiles with -include of it. A reused
-# header must have been compiled with the user's flags: the libraries carry
-# the fuzzing instrumentation, so in the check build the benchmarks and the
-# tools take the test programs' header, in the plain build the libraries'.
+# a host target of each group of libraries with the same flags, and one for
+# the test programs (cmake/pch/tests.h), built in sonavia_testmain; the other
+# members of a group reuse its header, so each is compiled once and every
+# source compiles with -include of it. A reused header must have been compiled
+# with the user's flags. In the check build the libraries that the fuzzers
+# link carry the fuzzing instrumentation (_sonavia_library_groups), so the
+# fuzzers share their header; the benchmarks and the tools take the test
+# programs' header. In the plain build the programs take the libraries'.
 # Qt's test library defines the test folders by target; nothing here uses
 # them (QFINDTESTDATA), and they would make the shared header differ.
 if(TARGET Qt6::Test)
@@ -136,27 +137,40 @@ if(TARGET Qt6::Test)
 endif()
 set_property(GLOBAL PROPERTY SONAVIA_PCH_HOST_tests sonavia_testmain)
 
-# _sonavia_precompile(target kind files...): kind is library, tests or
-# program (benchmarks, tools). The libraries the check build optimises
-# (SONAVIA_CHECK_OPTIMISED) share a header of their own: one compiled at -O0
-# cannot serve -O1. The first library of each group made hosts its header.
+# _sonavia_precompile(target kind files...): kind is library, fuzzer, tests or
+# program (benchmarks, tools). A library's group is settled once every target
+# is defined (_sonavia_library_groups): the fuzzers' links decide it.
 function(_sonavia_precompile target kind)
   _sonavia_qt_keywords(${target} own ${ARGN})
+  if(kind STREQUAL "library")
+    set_property(TARGET ${target} PROPERTY SONAVIA_OWN_PCH ${own})
+    set_property(GLOBAL APPEND PROPERTY SONAVIA_PCH_LIBRARIES ${target})
+    return()
+  endif()
+  set(group library)
+  if(kind STREQUAL "fuzzer")
+    set(group library_fuzzed)
+  elseif(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
+    set(group tests)
+    if(NOT SONAVIA_TESTS)
+      # No test programs: a program of the check build has a header of its own.
+      set(group library)
+      set(own TRUE)
+    endif()
+  endif()
+  _sonavia_use_pch(${target} ${group} "${own}")
+endfunction()
+
+# _sonavia_use_pch(target group own): the target takes the header of its group
+# (tests, or library with _fuzzed and _optimised for those flags), from the
+# group's host; with own TRUE it compiles a header of its own.
+function(_sonavia_use_pch target group own)
   if(NOT SONAVIA_PCH)
     return()
   endif()
   set(header library)
-  set(group library)
-  if(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
+  if(group STREQUAL "tests")
     set(header tests)
-    set(group tests)
-    if(NOT SONAVIA_TESTS)
-      # No test programs: a program of the check build has a header of its own.
-      set(header library)
-      set(own TRUE)
-    endif()
-  elseif(kind STREQUAL "library" AND target IN_LIST SONAVIA_CHECK_OPTIMISED)
-    set(group optimised)
   endif()
   get_property(host GLOBAL PROPERTY SONAVIA_PCH_HOST_${group})
   if(NOT host AND NOT own)
@@ -171,7 +185,10 @@ function(_sonavia_precompile target kind)
     add_library(${host} OBJECT ${empty})
     target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
     target_compile_options(${host} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
-    if(group STREQUAL "optimised")
+    if(group MATCHES "_fuzzed")
+      target_compile_options(${host} PRIVATE ${SONAVIA_FUZZ_FLAGS})
+    endif()
+    if(group MATCHES "_optimised")
       target_compile_options(${host} PRIVATE -O1)
     endif()
     if(SONAVIA_LIBRARY_TYPE STREQUAL "SHARED")
@@ -186,6 +203,60 @@ function(_sonavia_precompile target kind)
     target_precompile_headers(${target} REUSE_FROM ${host})
   endif()
 endfunction()
+
+# _sonavia_link_closure(out targets...): the project's targets that the given
+# targets link, directly or through others, themselves included.
+function(_sonavia_link_closure out)
+  set(queue ${ARGN})
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(type ${item} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${item} LINK_LIBRARIES)
+    endif()
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Once every target is defined: the libraries that the fuzzers (global
+# property SONAVIA_FUZZERS) link carry the fuzzing instrumentation
+# (SONAVIA_FUZZ_FLAGS), the others do not, as it only serves the fuzzers; and
+# each library takes the precompiled header of its group. The libraries the
+# check build optimises (SONAVIA_CHECK_OPTIMISED) have groups of their own:
+# a header compiled at -O0 cannot serve -O1.
+function(_sonavia_library_groups)
+  get_property(fuzzers GLOBAL PROPERTY SONAVIA_FUZZERS)
+  _sonavia_link_closure(fuzzed ${fuzzers})
+  get_property(libraries GLOBAL PROPERTY SONAVIA_PCH_LIBRARIES)
+  foreach(library ${libraries})
+    set(group library)
+    if(library IN_LIST fuzzed AND SONAVIA_FUZZ_FLAGS)
+      target_compile_options(${library} PRIVATE ${SONAVIA_FUZZ_FLAGS})
+      string(APPEND group _fuzzed)
+    endif()
+    if(library IN_LIST SONAVIA_CHECK_OPTIMISED)
+      string(APPEND group _optimised)
+    endif()
+    get_target_property(own ${library} SONAVIA_OWN_PCH)
+    _sonavia_use_pch(${library} ${group} "${own}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _sonavia_library_groups)
 
 # _sonavia_unity(target files...): compiles the target's sources in batches
 # of SONAVIA_UNITY_BATCH, one translation unit each: a batch starts the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Sonavia once (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, the libraries instrumented for fuzzing) and runs
+# UndefinedBehaviorSanitizer, the fuzzers' libraries instrumented) and runs
 # in that build every test program and the fuzzers within one time budget.
 #   --plain   also build the plain optimised build (build/, the program and
 #             the benchmarks), as tools/build-and-run.sh does

@@ -460,21 +460,36 @@ void ShiftNoteKey(TTapeSong &song, TUndoShiftObject &record, int32_t offset)
 
 void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note)
 {
-    record.Items.Add(TNoteMsg::CreateCopy(note));
+    InsertNoteInto(song, record, part, TNoteMsg::CreateCopy(note));
+}
+
+void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note)
+{
+    record.Items.Add(std::move(note));
     const int index = record.Items.Count() - 1;
     InsertNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
 }
 
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note)
 {
-    record.Items.Add(TNoteMsg::CreateCopy(note));
+    DeleteNoteInto(song, record, part, TNoteMsg::CreateCopy(note));
+}
+
+void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note)
+{
+    record.Items.Add(std::move(note));
     const int index = record.Items.Count() - 1;
     DeleteNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
 }
 
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues)
 {
-    record.Items.Add(TNoteMsg::CreateCopy(newValues));
+    ChangeNoteInto(song, record, part, TNoteMsg::CreateCopy(newValues));
+}
+
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues)
+{
+    record.Items.Add(std::move(newValues));
     const int index = record.Items.Count() - 1;
     SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
 }

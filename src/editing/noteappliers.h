@@ -15,6 +15,7 @@
 #include "editing/undokinds.h"
 
 #include <cstdint>
+#include <memory>
 
 class TCtrlMsg;
 class TInstrLib;
@@ -92,8 +93,12 @@ void ShiftNoteKey(TTapeSong &song, TUndoShiftObject &record, int32_t offset);
 // addressing the part) and applies it with the record's place.
 void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note);
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note);
+// The same with the record's own note handed over instead of a copy made.
+void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note);
+void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note);
 // newValues: the note (start and key) with the values it is to take.
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues);
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues);
 // The payload's kind byte says what happens: 1 insert, 2 delete, 3 change
 // (for a change its data bytes are the new values; previous values 255).
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event);

@@ -130,16 +130,37 @@ int32_t Note128th(const TTapeSong &song)
 
 using namespace noteoperations;
 
-void DoChangeNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
-                   int32_t partIndex, int32_t track)
+namespace {
+
+// Each note the part holds changed to its values, the record keeping what
+// take gives for it.
+template <class List, class Take>
+void ChangeNotes(TUndoBasisObject &record, List &notes, TTapeSong &song, TPart &part, int32_t partIndex,
+                 int32_t track, Take take)
 {
     TRecordOnce changes(record, 13314, 3, track, partIndex);
-    for (const auto &note : notes) {
+    for (auto &note : notes) {
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
         if (part.Notes->FindNoteStartingAt(note->StartTick, note->Key, on, off, onTick, offTick) == 1 && on && off)
-            ChangeNoteInto(song, changes.Get(), part, *note);
+            ChangeNoteInto(song, changes.Get(), part, take(note));
     }
+}
+
+}   // namespace
+
+void DoChangeNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
+                   int32_t partIndex, int32_t track)
+{
+    ChangeNotes(record, notes, song, part, partIndex, track,
+                [](const std::unique_ptr<TNoteMsg> &note) { return TNoteMsg::CreateCopy(*note); });
+}
+
+void DoChangeNotes(TUndoBasisObject &record, TNoteList &&notes, TTapeSong &song, TPart &part, int32_t partIndex,
+                   int32_t track)
+{
+    ChangeNotes(record, notes, song, part, partIndex, track,
+                [](std::unique_ptr<TNoteMsg> &note) { return std::move(note); });
 }
 
 void DoInsertNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
@@ -775,7 +796,11 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
                 target = made.get();
                 record.Items.Add(std::move(made));
             }
-            DeleteNoteInto(song, *target, *one->Part, one->Note);
+            // The record takes the note; what the insert below reads of it are plain fields.
+            auto gone = std::make_unique<TNoteMsg>(one->Note.Key, one->Note.Velocity, one->Note.OffVelocity,
+                                                   one->Note.StartTick, one->Note.Length, one->Note.Flags, nullptr, 0);
+            gone->Attributes = std::move(one->Note.Attributes);
+            DeleteNoteInto(song, *target, *one->Part, std::move(gone));
         }
     }
 
@@ -813,9 +838,11 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
             target = made.get();
             record.Items.Add(std::move(made));
         }
-        const TNoteMsg note(one->NewKey, one->Note.Velocity, one->Note.OffVelocity, one->NewTick - part->PartStart,
-                            one->NewLength, one->Note.Flags, one->NewAttributes.get(), 0);
-        InsertNoteInto(song, *target, *part, note);
+        auto note = std::make_unique<TNoteMsg>(one->NewKey, one->Note.Velocity, one->Note.OffVelocity,
+                                               one->NewTick - part->PartStart, one->NewLength, one->Note.Flags,
+                                               nullptr, 0);
+        note->Attributes = std::move(one->NewAttributes);
+        InsertNoteInto(song, *target, *part, std::move(note));
         moved.push_back({one->Track, one->OldTick, one->Note.Key, one->NewTrack, index, one->NewTick, one->NewKey});
         TMarkedNotenObj &item = *one->Item;
         item.Hit.Track = one->NewTrack;

@@ -31,6 +31,9 @@ using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
 // text 13314). Nothing is recorded when none matches.
 void DoChangeNotes(TUndoBasisObject &record, const TNoteList &notes, TTapeSong &song, TPart &part,
                    int32_t partIndex, int32_t track);
+// The same with the notes handed over to the record instead of copied.
+void DoChangeNotes(TUndoBasisObject &record, TNoteList &&notes, TTapeSong &song, TPart &part,
+                   int32_t partIndex, int32_t track);
 // Inserts the notes whose range is free for their key (SubKind 1, text
 // 13312); a note reaching past the part's end joins the part with a next
 // part that starts right after it first.

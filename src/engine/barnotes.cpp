@@ -602,6 +602,19 @@ bool TBarNotes::PrevIsTiedRest(int index) const
     return before->HasFlag(nfNoteStart) && before->NoteAttr && before->NoteAttr->Single;
 }
 
+int TBarNotes::FirstAtTick(int32_t tick) const
+{
+    int low = 0, high = Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (NoteItem(middle)->Tick < tick)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 int TBarNotes::InsertIndexFor(int32_t tick, uint8_t key) const
 {
     int index = 0;

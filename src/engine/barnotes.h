@@ -374,6 +374,8 @@ private:
     int32_t Denominator() const { return TimeSignature >> 8; }
     int32_t BarLength() const { return BarEnd - BarStart; }
     int InsertIndexFor(int32_t tick, uint8_t key) const;
+    // The first item at or after the tick (the items stand in tick order).
+    int FirstAtTick(int32_t tick) const;
     void SetTables(const TBarInfoObject *barInfo);
     int32_t CutPointFor(int32_t start, int32_t end, bool keepExact, const TPrintSectionData *section);
     int32_t SplitAtBeats(int32_t start, int32_t end, bool keepExact, const TPrintSectionData *section,

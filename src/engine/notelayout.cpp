@@ -226,8 +226,20 @@ void TNoteLayout::LayOut(TPageLineObject &line, int32_t xOffset, int32_t yOffset
     if (!line.Bars || line.Bars->Count() == 0)
         return;
     int shownStaves = 0;
-    for (int m = 0; m < line.StaffCount(); ++m)
-        shownStaves += line.Staff(m)->Visible && line.Staff(m)->PrintTrack;
+    size_t items = 0;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPageLineTrackObject &staff = *line.Staff(m);
+        if (!staff.Visible || !staff.PrintTrack)
+            continue;
+        ++shownStaves;
+        for (int v = 1; v <= TPageLineTrackObject::Voices; ++v)
+            for (const auto &bar : staff.BarNotes(v))
+                items += bar ? size_t(bar->Count()) : 0;
+    }
+    // A line of notes makes about one drawing and a fifth an item (a head or
+    // rest, and some stems, ledgers and ties): the list is made once for a
+    // little more rather than grown by copying.
+    drawing.Drawings.reserve(items + items / 2);
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         if (!staff.Visible || !staff.PrintTrack)

@@ -367,23 +367,23 @@ void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepEx
 
 void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
 {
+    // The items stand in tick order: the walks stop at the tick.
     // Open notes that began earlier end here; the voice shows one sound at a time.
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i) {
         TNoteItem &item = *NoteItem(i);
-        if (IsOpen(item) && item.Tick < tick) {
+        if (IsOpen(item))
             WriteNote(item, tick, false, false, section, 0);
-        }
     }
     // Pieces written ahead past the tick go; the notes they belong to are
     // rewritten to end at the tick. Note starts at the tick form a chord.
-    for (int i = Count() - 1; i >= 0; --i) {
+    for (int i = Count() - 1; i >= 0 && NoteItem(i)->Tick >= tick; --i) {
         const TNoteItem &item = *NoteItem(i);
-        if (item.Tick > tick || (item.Tick == tick && (IsRest(item) || item.HasFlag(nfContinuation))))
+        if (item.Tick > tick || IsRest(item) || item.HasFlag(nfContinuation))
             DeleteItem(i);
     }
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i) {
         TNoteItem &item = *NoteItem(i);
-        if (item.EndTick == 0 || item.Tick >= tick || item.EndTick < tick)
+        if (item.EndTick == 0 || item.EndTick < tick)
             continue;
         if (IsRest(item)) {
             DeleteItem(i--);
@@ -414,8 +414,8 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
         return;
     // The chord that ends last before the tick.
     int last = -1;
-    for (int i = 0; i < Count(); ++i)
-        if (!IsRest(*NoteItem(i)) && NoteItem(i)->EndTick != 0 && NoteItem(i)->Tick < tick)
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i)
+        if (!IsRest(*NoteItem(i)) && NoteItem(i)->EndTick != 0)
             last = i;
     if (last < 0)
         return;
@@ -436,9 +436,9 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
         if ((item.EndTick - beatStart) / eighth != (tick - 1 - beatStart) / eighth)
             return;
     }
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = FirstAtTick(item.Tick); i < Count() && NoteItem(i)->Tick == item.Tick; ++i) {
         TNoteItem &partner = *NoteItem(i);
-        if (partner.Tick != item.Tick || IsRest(partner) || partner.EndTick != item.EndTick)
+        if (IsRest(partner) || partner.EndTick != item.EndTick)
             continue;
         const uint8_t code = FindValueCode(tick - partner.Tick, NDouble(section));
         if (code == vcNone)
@@ -452,9 +452,9 @@ void TBarNotes::SplitAtFloor(int32_t floor, const TPrintSectionData *section)
 {
     if (HalfTripletBar())
         return;
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < floor; ++i) {
         TNoteItem &item = *NoteItem(i);
-        if (IsRest(item) || item.EndTick == 0 || item.Tick >= floor || item.EndTick < floor)
+        if (IsRest(item) || item.EndTick == 0 || item.EndTick < floor)
             continue;
         if (NEasy(section) && (section->NEasy_P4B || section->NEasy_P4O) && item.ValueCode == vcDottedQuarter)
             continue;
@@ -488,10 +488,8 @@ void TBarNotes::SplitAtFloor(int32_t floor, const TPrintSectionData *section)
 int32_t TBarNotes::LastClosedEnd(int32_t before) const
 {
     int32_t end = BarStart;
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < Count() && NoteItem(i)->Tick < before; ++i) {
         const TNoteItem &item = *NoteItem(i);
-        if (item.Tick >= before)
-            continue;
         if (item.EndTick == 0 && !IsRest(item))
             return before;   // still sounding: no gap
         end = std::max(end, item.EndTick + 1);
@@ -540,9 +538,9 @@ void TBarNotes::WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *sou
         CloseGaps(at, floor, section);
         SplitAtFloor(floor, section);
     }
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = FirstAtTick(at); i < Count() && NoteItem(i)->Tick == at; ++i) {
         const TNoteItem &item = *NoteItem(i);
-        if (item.Tick == at && item.Key == key && !IsRest(item) && !item.HasFlag(nfContinuation) &&
+        if (item.Key == key && !IsRest(item) && !item.HasFlag(nfContinuation) &&
             (item.Source == source || !item.Source))
             return;
     }
@@ -569,9 +567,9 @@ void TBarNotes::WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *sou
     TNoteItem *item = made.get();
     Insert(InsertIndexFor(at, key), std::move(made));
     // A chord partner already closed gives its end to the new note.
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = FirstAtTick(at); i < Count() && NoteItem(i)->Tick == at; ++i) {
         const TNoteItem &other = *NoteItem(i);
-        if (&other != item && other.Tick == at && !IsRest(other) && other.EndTick > at) {
+        if (&other != item && !IsRest(other) && other.EndTick > at) {
             item->EndTick = other.EndTick;
             item->ValueCode = other.ValueCode;
             item->Flags |= uint16_t(other.Flags & nfTiedToNext);

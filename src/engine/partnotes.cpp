@@ -153,10 +153,8 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
         return true;   // the part's own searches read it as it is
     const int32_t oldCount = int32_t(counterTicks_.size());
     const int32_t newCount = notes_.Count();
-    int32_t first = int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), from) -
-                            counterTicks_.begin());
-    int32_t oldEnd = int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), to) -
-                             counterTicks_.begin());
+    int32_t first = CounterAtOrAfter(from);
+    int32_t oldEnd = CounterAtOrAfter(to);
     int32_t newEnd = oldEnd + newCount - oldCount;
     if (from >= to || newEnd < first)
         return false;
@@ -280,6 +278,11 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
     return true;
 }
 
+int32_t TPartNoteIndex::CounterAtOrAfter(int32_t tick) const
+{
+    return int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), tick) - counterTicks_.begin());
+}
+
 int32_t TPartNoteIndex::TickOf(int32_t counter) const { return counterTicks_[size_t(counter)]; }
 
 bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
@@ -288,10 +291,9 @@ bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
         return true;   // the part's own searches read it as it is
     if (notes_.Count() != int(counterTicks_.size()))
         return false;
-    const auto first = std::lower_bound(counterTicks_.begin(), counterTicks_.end(), from) - counterTicks_.begin();
-    const auto end = std::lower_bound(counterTicks_.begin(), counterTicks_.end(), to) - counterTicks_.begin();
-    for (auto c = first; c < end; ++c)
-        if (!ReadsCounter(int32_t(c), int32_t(c)))
+    const int32_t first = CounterAtOrAfter(from), end = CounterAtOrAfter(to);
+    for (int32_t c = first; c < end; ++c)
+        if (!ReadsCounter(c, c))
             return false;
     return true;
 }
@@ -325,8 +327,8 @@ void TPartNoteIndex::NotesSoundingAt(int32_t tick, std::vector<TCarriedVoice::TN
         return;
     }
     out.clear();
-    const int32_t index = notes_.LowerBound(tick);
-    if (index >= notes_.Count())
+    const int32_t index = CounterAtOrAfter(tick);
+    if (index >= int32_t(counterTicks_.size()))
         return;
     // Started before the tick, ended after it: a note-off at the counter
     // ends after the tick only when the counter stands after it.
@@ -347,7 +349,7 @@ void TPartNoteIndex::NotesSoundingAt(int32_t tick, std::vector<TCarriedVoice::TN
     // The part's own search lists them by their note-offs when it starts
     // from the tick forward (past the middle of the part), else by their
     // note-ons from the tick backward (counters down, messages up).
-    const bool forward = index > notes_.Count() / 2;
+    const bool forward = index > int32_t(counterTicks_.size()) / 2;
     std::sort(sounding.begin(), sounding.end(), [&](const TNote &a, const TNote &b) {
         if (forward && a.Off != b.Off)
             return a.Off < b.Off;
@@ -363,8 +365,8 @@ TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &off
 {
     if (!indexed_)
         return NoteStartingIn(notes_, tick, key, offTick);
-    const int32_t index = notes_.LowerBound(tick);
-    if (index >= notes_.Count() || TickOf(index) != tick)
+    const int32_t index = CounterAtOrAfter(tick);
+    if (index >= int32_t(counterTicks_.size()) || TickOf(index) != tick)
         return nullptr;
     const std::vector<int32_t> &ons = onsByKey_[key];
     const size_t at = FirstAtOrAfter(ons, index);

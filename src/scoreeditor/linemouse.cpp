@@ -118,7 +118,7 @@ void TLineEditor::MovePositionTo(int32_t tick, bool sequencer)
 const TRecording_Canvas &TLineEditor::Painted()
 {
     if (!painted_) {
-        painted_ = std::make_unique<TRecording_Canvas>(96);
+        painted_ = std::make_unique<TRecording_Canvas>(96, rkBoxes);
         lineGeometry_->RecordPage(1, *painted_);
     }
     return *painted_;

@@ -461,6 +461,8 @@ const TRecording_Canvas &TScoreEditor::RecordPage(int page)
     std::unique_ptr<TRecording_Canvas> &kept = recordings_[page];
     if (!kept) {
         kept = std::make_unique<TRecording_Canvas>(LayoutDpi, rkBoxes);
+        kept->Adopt(std::move(spareRecording_));
+        spareRecording_ = {};
         kept->Reserve(recordedOperations_);
         if (Geometry())
             Geometry()->RecordPage(page, *kept);

@@ -374,7 +374,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             if (AttributeText(*notes[i]) != before[i])
                 changed.push_back(std::move(notes[i]));
         if (!changed.empty())
-            DoChangeNotes(*record, changed, *song, *part, index, track);
+            DoChangeNotes(*record, std::move(changed), *song, *part, index, track);
     }
     // Voices above 0 need the staff's voices on: switched in the same step.
     bool switched = false;

@@ -154,7 +154,7 @@ void TScoreEditor::RebuildPages(bool keepTab)
     const int before = strip_.PageCount;
     TTapeSong *song = Song();
     pictures_.DropAll();
-    recordings_.clear();
+    DropRecordings();
     try {
         BindEngine(song, Score());
     } catch (const std::exception &e) {
@@ -227,9 +227,17 @@ void TScoreEditor::LayOutIdle()
     ApplyLayoutChange(before);
 }
 
+void TScoreEditor::DropRecordings()
+{
+    for (auto &[page, recording] : recordings_)
+        if (recording->Operations().capacity() > spareRecording_.capacity())
+            spareRecording_ = recording->TakeMemory();
+    recordings_.clear();
+}
+
 void TScoreEditor::ApplyLayoutChange(int before)
 {
-    recordings_.clear();
+    DropRecordings();
     strip_.PageCount = Pages() ? Pages()->PageCount() : 1;
     if (strip_.PageCount != before) {
         host_.PagesChanged(strip_.PageCount, true);

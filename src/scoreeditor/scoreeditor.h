@@ -369,6 +369,9 @@ private:
     // Marked notes on pages out of view wait for their marks.
     bool marksPending_ = false;
     std::map<int, std::unique_ptr<TRecording_Canvas>> recordings_;
+    // The memory of the largest recording dropped, for the next one.
+    std::vector<TRecordedOperation> spareRecording_;
+    void DropRecordings();
     // The most operations a page recorded: room made for the next at once.
     size_t recordedOperations_ = 0;
     std::optional<TScoreOverlay> feedback_, band_;

@@ -166,6 +166,36 @@ TEST(RecordingSurface, BoxesAloneMatchTheFullRecording)
     EXPECT_EQ(boxes.InkBox(), full.InkBox());
 }
 
+// A recording made on the memory another one handed over records what a
+// fresh one does: none of the other's operations stay, whether its memory
+// was larger or smaller.
+TEST(RecordingSurface, RecordingOnHandedOverMemoryMatchesAFreshOne)
+{
+    TFixedMetricsRecording fresh;
+    DrawEveryOperation(&fresh);
+    struct Case {
+        const char *name;
+        int earlierRounds;   // how often the earlier recording drew everything
+    };
+    for (const Case &c : {Case{"larger", 3}, Case{"smaller", 0}, Case{"same", 1}}) {
+        SCOPED_TRACE(c.name);
+        TFixedMetricsRecording earlier;
+        for (int i = 0; i < c.earlierRounds; ++i)
+            DrawEveryOperation(&earlier);
+        std::vector<TRecordedOperation> memory = earlier.TakeMemory();
+        EXPECT_TRUE(memory.empty());
+        EXPECT_TRUE(earlier.Operations().empty());
+        TFixedMetricsRecording again;
+        again.Adopt(std::move(memory));
+        EXPECT_TRUE(again.Operations().empty());
+        DrawEveryOperation(&again);
+        EXPECT_EQ(again.Text(), fresh.Text());
+        ASSERT_EQ(again.Operations().size(), fresh.Operations().size());
+        for (size_t i = 0; i < fresh.Operations().size(); ++i)
+            EXPECT_EQ(again.Operations()[i].Box, fresh.Operations()[i].Box) << fresh.Operations()[i].Line;
+    }
+}
+
 TEST(RecordingSurface, SharedRoutinesMatchTheirGoldenRecording)
 {
     TFixedMetricsRecording canvas;

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace noteops_tests {
 
 // Tracks 1 and 2 used, each a part over ticks 0 to 1919 (five bars at 96
@@ -245,6 +249,45 @@ TEST(NoteOperations, AChangeOfNotesNotInThePartRecordsNothing)
     auto record = NewCompound(13310);
     DoChangeNotes(*record, notes, *song, *song->GetPart(1, 0), 0, 1);
     EXPECT_EQ(record->Items.Count(), 0);
+}
+
+// The notes copied into the record or handed over to it change the song and
+// are recorded alike; the notes the part lacks are left out either way.
+TEST(NoteOperations, NotesHandedOverChangeAndRecordAsCopiedOnes)
+{
+    const auto changes = [] {
+        TNoteList notes;
+        notes.push_back(std::make_unique<TNoteMsg>(60, 70, 5, 96, 40, 0, nullptr, 0));
+        notes.push_back(std::make_unique<TNoteMsg>(61, 90, 0, 96, 50, 0, nullptr, 0));
+        notes.push_back(std::make_unique<TNoteMsg>(64, 20, 0, 300, 10, 0, nullptr, 0));
+        return notes;
+    };
+    struct Result {
+        std::string Song;
+        std::vector<std::tuple<int, int, int, int>> Recorded;   // key, velocity, start, length
+    };
+    const auto run = [&](bool handOver) {
+        auto song = TwoTrackSong({{60, 96, 90}, {64, 300, 30}});
+        TNoteList notes = changes();
+        auto record = NewCompound(13310);
+        if (handOver)
+            DoChangeNotes(*record, std::move(notes), *song, *song->GetPart(1, 0), 0, 1);
+        else
+            DoChangeNotes(*record, notes, *song, *song->GetPart(1, 0), 0, 1);
+        Result result{SongText(*song), {}};
+        for (int i = 0; i < record->Items.Count(); ++i) {
+            const auto *step = dynamic_cast<const TUndoNotenObject *>(record->Items.Item(i));
+            for (int j = 0; step && j < step->Items.Count(); ++j) {
+                const auto &note = *step->Items.ItemAs<TNoteMsg>(j);
+                result.Recorded.emplace_back(note.Key, note.Velocity, note.StartTick, note.Length);
+            }
+        }
+        return result;
+    };
+    const Result copied = run(false), handedOver = run(true);
+    EXPECT_EQ(handedOver.Song, copied.Song);
+    EXPECT_EQ(handedOver.Recorded, copied.Recorded);
+    EXPECT_EQ(copied.Recorded.size(), 2u);
 }
 
 // A slur from the note at 0 (key 60) to the note at 96 (key 62) in arrangement attrPart.

@@ -19,6 +19,8 @@ struct TWOX_Canvas::TMetricsCache {
     const QPaintDevice *Device = nullptr;
     int DeviceDpiX = 0, DeviceDpiY = 0;
     std::optional<QFontMetrics> Metrics;
+    // Asked of the font engine once: every text placed asks them.
+    int32_t Ascent = 0, Descent = 0, Height = 0;
     std::unordered_map<QString, int32_t> Widths;
 };
 
@@ -256,6 +258,9 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPai
     cache->DeviceDpiX = dpiX;
     cache->DeviceDpiY = dpiY;
     cache->Metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
+    cache->Ascent = cache->Metrics->ascent();
+    cache->Descent = cache->Metrics->descent();
+    cache->Height = cache->Metrics->height();
     metrics_.insert(metrics_.begin(), std::move(cache));
     return *metrics_.front();
 }
@@ -281,7 +286,7 @@ int32_t TWOX_Canvas::TextWidth(std::string_view text)
 int32_t TWOX_Canvas::TextHeight(std::string_view)
 {
     const QFont font = CurrentFont();
-    return MetricsOf(font, Device()).Metrics->height();
+    return MetricsOf(font, Device()).Height;
 }
 
 TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
@@ -295,8 +300,8 @@ TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, const QStri
     TMetricsCache &metrics = MetricsOf(font, device);
     TTextPlace place;
     place.Width = AdvanceOf(metrics, text);
-    place.Ascent = metrics.Metrics->ascent();
-    place.Descent = metrics.Metrics->descent();
+    place.Ascent = metrics.Ascent;
+    place.Descent = metrics.Descent;
     switch (textAlign_ & taCenter) {
     case taRight: place.Left = x - place.Width; break;
     case taCenter: place.Left = x - place.Width / 2; break;

@@ -237,6 +237,21 @@ void TRecording_Canvas::Clear()
     operations_.clear();
 }
 
+std::vector<TRecordedOperation> TRecording_Canvas::TakeMemory()
+{
+    std::vector<TRecordedOperation> memory = std::move(operations_);
+    memory.clear();
+    operations_.clear();
+    return memory;
+}
+
+void TRecording_Canvas::Adopt(std::vector<TRecordedOperation> memory)
+{
+    memory.clear();
+    if (operations_.empty() && memory.capacity() > operations_.capacity())
+        operations_ = std::move(memory);
+}
+
 std::string TRecording_Canvas::Text() const
 {
     std::string text;

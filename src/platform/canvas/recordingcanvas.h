@@ -89,6 +89,10 @@ public:
     void Note(std::string_view text);
     void Clear();
     void Reserve(size_t operations) { operations_.reserve(operations); }
+    // The memory of the operations handed over emptied, for another recording
+    // to record on (Adopt) without faulting fresh memory in.
+    std::vector<TRecordedOperation> TakeMemory();
+    void Adopt(std::vector<TRecordedOperation> memory);
 
     const std::vector<TRecordedOperation> &Operations() const { return operations_; }
     // Every line, each ended by a line feed.
