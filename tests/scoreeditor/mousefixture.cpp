@@ -16,7 +16,7 @@
 
 namespace mousetest {
 
-TSession::TSession(const std::string &name, int resolution, bool dark)
+TSession::TSession(const std::string &name, int resolution, bool dark, bool bind)
 {
     editortest::UseMusicFonts();
     Song = editortest::ImportSong(name);
@@ -26,6 +26,8 @@ TSession::TSession(const std::string &name, int resolution, bool dark)
     }
     Host.SetSong(Song.get());
     Window = std::make_unique<editortest::TEditorWindow>(Host, dark);
+    if (!bind)
+        return;
     E().SetSong(Song.get(), 0);
     E().SetZoom(0.5);
 }

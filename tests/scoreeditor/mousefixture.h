@@ -12,7 +12,9 @@
 namespace mousetest {
 
 struct TSession {
-    explicit TSession(const std::string &name, int resolution = 0, bool dark = false);
+    // Without bind the editor has no song yet: a session that changes the
+    // song's arrangement first sets it itself, and lays it out once.
+    explicit TSession(const std::string &name, int resolution = 0, bool dark = false, bool bind = true);
     std::unique_ptr<TTapeSong> Song;
     editortest::TRecordingHost Host;
     std::unique_ptr<editortest::TEditorWindow> Window;

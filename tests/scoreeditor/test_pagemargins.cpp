@@ -27,7 +27,7 @@ using mousetest::TSession;
 // The song with a foot, and line infos for its first lines (every staff
 // shown) so that line margins have something to change.
 struct TMarginSession : TSession {
-    explicit TMarginSession(bool lineInfos = false, bool dark = false) : TSession("bach_846.mid", 0, dark)
+    explicit TMarginSession(bool lineInfos = false, bool dark = false) : TSession("bach_846.mid", 0, dark, false)
     {
         TScoreData &score = *Song->GetScoreData(0);
         score.PrintSection->FoodHigh = 236;

@@ -181,7 +181,7 @@ TEST(PageObjectMouse, TheViewAfterUndoAndRedo)
 
 // Two pages kept, with a box and a text box on page 1 and a box on page 2.
 struct TObjectSession : TSession {
-    explicit TObjectSession(bool dark = false) : TSession("bach_846.mid", 0, dark)
+    explicit TObjectSession(bool dark = false) : TSession("bach_846.mid", 0, dark, false)
     {
         TScoreData &score = *Song->GetScoreData(0);
         score.AddPage(1, 4, 0, 0);

@@ -145,9 +145,10 @@ TEST_P(ScoreCommandSongs, AttributeCodesOnPlainAndAttributedNotesAndTrack64)
     }
     s.E().Relayout();
     song.UndoStore.Clear();
+    // Each case ends undone: every one starts from the same saved song.
+    const std::string saved = s.Text();
     for (const TAttrCase &c : AttrCases()) {
         SCOPED_TRACE("code " + std::to_string(c.Code));
-        const std::string saved = s.Text();
         for (const TNoteRef &n : notes)
             cmdtest::MarkNote(s.E(), n);
         ApplyNoteAttribute(s.E(), c.Code, c.Value);
@@ -158,7 +159,7 @@ TEST_P(ScoreCommandSongs, AttributeCodesOnPlainAndAttributedNotesAndTrack64)
         s.E().UnmarkAll(false);
     }
     // Codes outside the table change nothing and record nothing.
-    const std::string saved = s.Text();
+    EXPECT_EQ(cmdtest::FirstDifference(s.Text(), saved), "") << "after the table's cases";
     for (const int code : {10, 11, 12, 13, 20}) {
         cmdtest::MarkNote(s.E(), notes[0]);
         ApplyNoteAttribute(s.E(), code, 1);

@@ -41,8 +41,9 @@ struct TOrchestralScore {
     std::unique_ptr<TScorePages> Pages;
 };
 
-// Paper of half the height and the width divided by widthDivisor.
-std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int widthDivisor = 2)
+// Paper of half the height and the width divided by widthDivisor. Without
+// layOut no pages yet: the whole layout comes after the edits, once.
+std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int widthDivisor = 2, bool layOut = true)
 {
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/concerto_for_orchestra_1.mid";
     auto s = std::make_unique<TOrchestralScore>();
@@ -54,7 +55,8 @@ std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int w
     // Smaller paper: fewer bars on a line, fewer lines on a page.
     s->Score->PWith /= widthDivisor;
     s->Score->PHeight /= 2;
-    s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
+    if (layOut)
+        s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
     return s;
 }
 
@@ -186,7 +188,7 @@ class OrchestralRelayout : public ::testing::TestWithParam<TOrchestralEdit> {};
 
 TEST_P(OrchestralRelayout, GivesTheWholeLayoutOfTheEditedSong)
 {
-    auto whole = OrchestralScore(TScorePages::TFill::FirstPageFirst);
+    auto whole = OrchestralScore(TScorePages::TFill::Whole, 2, false);
     GetParam().Apply(*whole->Song);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
     const std::string expected = OrchestralPictures(*whole->Pages);
@@ -224,7 +226,7 @@ TEST(OrchestralRelayoutInTurn, EditsInTurnGiveTheWholeLayoutOfTheEditedSong)
         {&OrchestralEdits[2], 0}, {&OrchestralEdits[0], 2}, {&OrchestralEdits[1], 0}, {&small, 0}};
     // Lines of fewer bars: lines stale beyond the next one.
     constexpr int Divisor = 4;
-    auto whole = OrchestralScore(TScorePages::TFill::FirstPageFirst, Divisor);
+    auto whole = OrchestralScore(TScorePages::TFill::Whole, Divisor, false);
     for (const auto &[edit, page] : turns)
         edit->Apply(*whole->Song);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);

@@ -38,7 +38,10 @@ struct TScore {
     std::unique_ptr<TScorePages> Pages;
 };
 
-std::unique_ptr<TScore> LayOut(const std::string &name, TScorePages::TFill fill = TScorePages::TFill::Whole)
+// Without layOut the score has no pages yet: a test that edits it first
+// lays it out after the edit, once.
+std::unique_ptr<TScore> LayOut(const std::string &name, TScorePages::TFill fill = TScorePages::TFill::Whole,
+                               bool layOut = true)
 {
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/" + name;
     auto s = std::make_unique<TScore>();
@@ -46,7 +49,8 @@ std::unique_ptr<TScore> LayOut(const std::string &name, TScorePages::TFill fill 
     TSmfImport reader(*s->Song, TSmfImportOptions{}, nullptr);
     if (!reader.ImportFile(path).Ok() || !(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error("cannot read " + name);
-    s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
+    if (layOut)
+        s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
     return s;
 }
 
@@ -170,11 +174,12 @@ class Relayout : public ::testing::TestWithParam<TEdit> {};
 TEST_P(Relayout, LayingOutWhatChangedGivesTheWholeLayoutsPages)
 {
     auto edited = LayOut("bach_846.mid");
-    auto whole = LayOut("bach_846.mid");
+    // The same song edited at the same place, laid out whole only after the edit.
+    auto whole = LayOut("bach_846.mid", TScorePages::TFill::Whole, false);
     const std::string before = Pictures(*edited->Pages);
     const TPlace place = PlaceOf(*edited->Pages);
     const auto [first, last] = GetParam().Apply(*edited, place);
-    GetParam().Apply(*whole, PlaceOf(*whole->Pages));
+    GetParam().Apply(*whole, place);
     const int linesBefore = [&] {
         int n = 0;
         for (int p = 1; p <= edited->Pages->PageCount(); ++p)
@@ -194,11 +199,11 @@ TEST_P(Relayout, LayingOutWhatChangedGivesTheWholeLayoutsPages)
 TEST(SongBarsRelayout, TheSongBarsTheDocumentReportsAreTheScoreBarsLaidOutAgain)
 {
     auto edited = LayOut("bach_846.mid");
-    auto whole = LayOut("bach_846.mid");
+    auto whole = LayOut("bach_846.mid", TScorePages::TFill::Whole, false);
     const TEdit &added = Edits.front();
     const TPlace place = PlaceOf(*edited->Pages);
     added.Apply(*edited, place);
-    added.Apply(*whole, PlaceOf(*whole->Pages));
+    added.Apply(*whole, place);
     edited->Pages->RelayoutSongBars(place.Middle->BarNumber, place.Middle->BarNumber);
     EXPECT_GE(edited->Pages->LinesRefilled(), 1);
     EXPECT_LE(edited->Pages->LinesRefilled(), added.MostLinesRefilled);

@@ -5,6 +5,7 @@
 // the text is allocated once at its final size.
 #include "document/files/songfile.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,13 @@ inline std::string SongTextOf(TTapeSong &song, std::string_view lineEnd = "\n")
     size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + lineEnd.size();
-    std::string text;
-    text.reserve(size);
+    std::string text(size, '\0');
+    char *out = text.data();
     for (const std::string &line : lines) {
-        text += line;
-        text += lineEnd;
+        std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        std::memcpy(out, lineEnd.data(), lineEnd.size());
+        out += lineEnd.size();
     }
     return text;
 }
