@@ -163,24 +163,36 @@ TBeatTables GeneralTables(int32_t n, int32_t d, const TTickerResolution &ticks)
     const TLengths l = LengthsOf(ticks);
     const int32_t unit = Step(l.Whole / d);
     const int32_t quarter = Step(l.Quarter);
-    std::vector<int32_t> beats;
+    // The bar's beats before joining: count beats of each ticks, the last one
+    // of last ticks.
+    int64_t count = 0;
+    int32_t each = 0, last = 0;
     if (unit >= quarter) {
         const int64_t total = int64_t(n) * unit;
-        for (int64_t left = total; left > 0; left -= quarter)
-            beats.push_back(int32_t(std::min<int64_t>(left, quarter)));
+        count = (total + quarter - 1) / quarter;
+        each = quarter;
+        last = int32_t(total - (count - 1) * quarter);
     } else if (n % 3 == 0) {
-        beats.assign(size_t(n / 3), 3 * unit);
+        count = n / 3;
+        each = last = 3 * unit;
     } else if (quarter % unit == 0 && (int64_t(n) * unit) % quarter == 0) {
-        beats.assign(size_t(int64_t(n) * unit / quarter), quarter);
+        count = int64_t(n) * unit / quarter;
+        each = last = quarter;
     } else {
-        for (int32_t run : Runs(n, 2))
-            beats.push_back(run * unit);
+        // Runs of two notes; an odd note joins the last run.
+        count = std::max<int32_t>(n / 2, 1);
+        each = 2 * unit;
+        last = (n == 1 ? 1 : n % 2 == 0 ? 2 : 3) * unit;
     }
-    while (beats.size() > 12) {
-        std::vector<int32_t> joined;
-        for (size_t i = 0; i < beats.size(); i += 2)
-            joined.push_back(beats[i] + (i + 1 < beats.size() ? beats[i + 1] : 0));
-        beats.swap(joined);
+    // Joining pairwise until at most twelve remain makes blocks of a power of
+    // two beats.
+    int64_t block = 1;
+    while ((count + block - 1) / block > 12)
+        block *= 2;
+    std::vector<int32_t> beats;
+    for (int64_t first = 0; first < count; first += block) {
+        const int64_t end = std::min(first + block, count);
+        beats.push_back(int32_t((end - first) * each + (end == count ? last - each : 0)));
     }
     TBeatTables out;
     std::copy(beats.begin(), beats.end(), out.Beats.begin());
