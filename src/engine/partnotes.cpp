@@ -43,38 +43,20 @@ TMidiMsg *NoteStartingIn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int
 TPartNoteIndex::TPartNoteIndex(TMidiCounterColl &notes) : notes_(notes)
 {
     for (int c = 0; c < notes.Count(); ++c) {
-        TMidiCounter &counter = *notes.Counter(c);
         counterStart_.push_back(int32_t(events_.size()));
-        counterTicks_.push_back(counter.Tick);
-        for (int m = 0; m < counter.Msgs.Count(); ++m) {
-            TMidiMsg &msg = *counter.Msgs.Msg(m);
-            const uint8_t status = msg.EffectiveStatus();
-            if (status != 0x90 && status != 0x80) {
-                Unindex();
-                return;
-            }
-            const int32_t event = int32_t(events_.size());
-            events_.push_back(TEvent{c, m, msg.Data1, status == 0x90, &msg});
-            (status == 0x90 ? onsByKey_ : offsByKey_)[msg.Data1].push_back(event);
+        counterTicks_.push_back(notes.Counter(c)->Tick);
+        const size_t first = events_.size();
+        if (!ReadCounter(c, events_)) {
+            Unindex();
+            return;
         }
+        for (size_t e = first; e < events_.size(); ++e)
+            (events_[e].On ? onsByKey_ : offsByKey_)[events_[e].Key].push_back(int32_t(e));
     }
     counterStart_.push_back(int32_t(events_.size()));
-    // Each note-on with its key's first note-off in a later counter: the
-    // note-offs of a key are walked once along its note-ons.
     std::vector<TNote> notesOf;
-    for (const auto &ons : onsByKey_) {
-        if (ons.empty())
-            continue;
-        const std::vector<int32_t> &offs = offsByKey_[events_[size_t(ons.front())].Key];
-        size_t off = 0;
-        for (const int32_t on : ons) {
-            const int32_t counter = events_[size_t(on)].Counter;
-            while (off < offs.size() && events_[size_t(offs[off])].Counter <= counter)
-                ++off;
-            if (off < offs.size())
-                notesOf.push_back(TNote{on, offs[off]});
-        }
-    }
+    for (int key = 0; key < 128; ++key)
+        PairKey(uint8_t(key), 0, int32_t(events_.size()), notesOf);
     // By their note-ons, in time order.
     std::sort(notesOf.begin(), notesOf.end(), [](const TNote &a, const TNote &b) { return a.On < b.On; });
     for (const TNote &note : notesOf)
@@ -182,14 +164,9 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
         TMidiCounter &counter = *notes_.Counter(c);
         freshStarts.push_back(e0 + int32_t(fresh.size()));
         freshTicks.push_back(counter.Tick);
-        for (int m = 0; m < counter.Msgs.Count(); ++m) {
-            TMidiMsg &msg = *counter.Msgs.Msg(m);
-            const uint8_t status = msg.EffectiveStatus();
-            if (status != 0x90 && status != 0x80) {
-                Unindex();
-                return true;
-            }
-            fresh.push_back(TEvent{c, m, msg.Data1, status == 0x90, &msg});
+        if (!ReadCounter(c, fresh)) {
+            Unindex();
+            return true;
         }
     }
     const int32_t newEventsEnd = e0 + int32_t(fresh.size());
@@ -295,6 +272,19 @@ bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
     for (int32_t c = first; c < end; ++c)
         if (!ReadsCounter(c, c))
             return false;
+    return true;
+}
+
+bool TPartNoteIndex::ReadCounter(int32_t c, std::vector<TEvent> &out) const
+{
+    TMidiCounter &counter = *notes_.Counter(c);
+    for (int m = 0; m < counter.Msgs.Count(); ++m) {
+        TMidiMsg &msg = *counter.Msgs.Msg(m);
+        const uint8_t status = msg.EffectiveStatus();
+        if (status != 0x90 && status != 0x80)
+            return false;
+        out.push_back(TEvent{c, m, msg.Data1, status == 0x90, &msg});
+    }
     return true;
 }
 

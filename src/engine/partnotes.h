@@ -63,6 +63,8 @@ private:
     int32_t TickOf(int32_t counter) const;
     // The first counter at or after the tick (the count after the last).
     int32_t CounterAtOrAfter(int32_t tick) const;
+    // Appends the events of counter c; false when it holds other than notes.
+    bool ReadCounter(int32_t c, std::vector<TEvent> &out) const;
     // Whether the counter indexed reads as the part's counter now.
     bool ReadsCounter(int32_t indexed, int32_t now) const;
     // The note-ons of the key from the first whose note-off may lie at or
