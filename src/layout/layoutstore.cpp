@@ -1,5 +1,7 @@
 #include "layout/layoutstore.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
 #include <new>
 
@@ -36,8 +38,20 @@ TLayoutStore::~TLayoutStore()
 {
     // An object left alive would go back to a store that is gone.
     assert(live_ == 0);
-    for (auto &slab : slabs_)
-        STORE_UNPOISON(slab.get(), SlabBytes);
+    for (std::byte *slab : slabs_) {
+        STORE_UNPOISON(slab, SlabBytes);
+        munmap(slab, SlabBytes);
+    }
+}
+
+std::byte *TLayoutStore::NewSlab()
+{
+    // Mapped with its pages present: a layout step fills a slab at once, and
+    // one call costs far less than a fault on each page as it is first written.
+    void *slab = mmap(nullptr, SlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (slab == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<std::byte *>(slab);
 }
 
 TLayoutStore::TUse::TUse(TLayoutStore *store) : previous_(CurrentStore) { CurrentStore = store; }
@@ -77,8 +91,9 @@ void *TLayoutStore::Take(size_t blockBytes)
         return block;
     }
     if (size_t(end_ - cursor_) < blockBytes) {
-        slabs_.push_back(std::unique_ptr<std::byte[]>(new std::byte[SlabBytes]));
-        cursor_ = slabs_.back().get();
+        slabs_.reserve(slabs_.size() + 1);
+        slabs_.push_back(NewSlab());
+        cursor_ = slabs_.back();
         end_ = cursor_ + SlabBytes;
         STORE_POISON(cursor_, SlabBytes);
     }

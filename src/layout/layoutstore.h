@@ -44,11 +44,12 @@ private:
     static constexpr size_t Granule = 16;           // also the header before each object
     static constexpr size_t Largest = 1024;         // larger objects come from the heap
     static constexpr size_t SlabBytes = 256 * 1024;
+    static std::byte *NewSlab();
     void *Take(size_t blockBytes);
     void Give(void *block, size_t blockBytes);
 
     std::array<void *, Largest / Granule + 1> free_{};
-    std::vector<std::unique_ptr<std::byte[]>> slabs_;
+    std::vector<std::byte *> slabs_;   // owned, mapped by NewSlab
     std::byte *cursor_ = nullptr;
     std::byte *end_ = nullptr;
     size_t live_ = 0;
