@@ -22,6 +22,7 @@
 
 class TBarInfoObject;
 class TGraficCollection;
+class TLayoutWorkers;
 class TMidiCounter;
 class TMidiCounterColl;
 class TMidiMsg;
@@ -168,6 +169,10 @@ public:
     // same snap is asked directly: a start at most a thirty-second early.
     bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
 
+    // The staves of a bar are built on the workers' threads (nil: on the
+    // calling thread); the bars come out the same either way.
+    void SetWorkers(TLayoutWorkers *workers) { workers_ = workers; }
+
     // The notes sounding where the last bar built for each staff voice list
     // ends: kept with a line's start state, so that building the line again
     // carries in what building the score in order carries.
@@ -198,24 +203,47 @@ public:
     };
 
 private:
+    // The space a note needs, kept by a staff's build and added to the bar
+    // in staff order afterwards.
+    struct TSpaceNeed {
+        int32_t Tick, NoteClass, LastTickOffset, Accidentals, SignKind, Extent, MarkFlag, TrailingMark;
+    };
+    // One staff's share of building a bar: what the calling thread looks up
+    // before the staves are built, and the space the staff's notes need.
+    struct TStaffBar {
+        TPageLineTrackObject *Staff = nullptr;   // nil: a staff without a print track
+        std::vector<TVoiceList> Lists;
+        TPart *Part = nullptr;
+        uint8_t Clef = 0;
+        std::vector<TSpaceNeed> Space;
+    };
+    // Looks up and sets on the calling thread what building staff m of the
+    // bar reads or adds to the builder's shared tables.
+    void PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar);
+    // Builds the voices of staff m in the bar: it writes only the staff, the
+    // staff's state and carries, and its own TStaffBar.
+    void BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t scoreBar);
+    // Whether the staves of the bar may be built on several threads.
+    bool StavesApart(const TPageLineObject &line, int32_t scoreBar) const;
     // part: the staff track's part at the bar (nil: none).
-    void BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar,
-                       TPart *part);
+    void BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int barIndex, const TVoiceList &voice,
+                       int32_t scoreBar, TPart *part);
     // The notation key of a sounding key on the staff (254 leaves the note
     // out) and its head.
     uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
     bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
     void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
-    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
-                      int32_t partStart);
-    void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice, int32_t partStart);
-    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar);
+    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
+                      const TVoiceList &voice, int32_t partStart);
+    void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, const TVoiceList &voice,
+                       int32_t partStart);
+    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar);
     // Where the song has no key list (one entry, C): the key the track's
     // notes suggest, written as the staff writes keys; -1 to spell in the
     // staff's key.
     int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
-    void RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const;
+    void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
     // Brindo staff) and the song's karaoke texts (kind 50).
@@ -246,10 +274,8 @@ private:
     TPageLineObject *CurrentLine = nullptr;
     int CurrentStaff = -1;
     TBarInfoObject *CurrentBar = nullptr;
-    TBarNoteObject *CurrentBarNotes = nullptr;
     uint8_t BarPosition = bpMiddle;
     uint16_t TimeSignature = 1028;
-    int32_t CurrentPartStart = 0;
 
     std::vector<TStaffState> staves_;
     // The notes sounding where the last bar built for a staff voice list
@@ -257,4 +283,5 @@ private:
     TCarriedVoices carried_;
     bool inPass_ = false;
     std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
+    TLayoutWorkers *workers_ = nullptr;
 };

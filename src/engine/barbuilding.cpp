@@ -2,6 +2,7 @@
 // voice by voice, the notes, rests and tied pieces of the bar notes, with
 // stems, spelling and the space the bar's notes need.
 #include "engine/barbuilder.h"
+#include "engine/layoutworkers.h"
 #include "notation/chords.h"
 
 #include "document/song.h"
@@ -137,9 +138,12 @@ const TPartNoteIndex *TBarBuilder::IndexOf(TMidiCounterColl &notes)
 {
     if (!inPass_)
         return nullptr;
+    // Found without a change to the map: the staves of a bar look their
+    // parts up together once the index is made.
+    if (const auto it = indexes_.find(&notes); it != indexes_.end() && it->second)
+        return it->second.get();
     auto &index = indexes_[&notes];
-    if (!index)
-        index = std::make_unique<TPartNoteIndex>(notes);
+    index = std::make_unique<TPartNoteIndex>(notes);
     return index.get();
 }
 
@@ -262,7 +266,6 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
     if (!line.Bars || !setup_.TimeSignatures || !setup_.Song)
         return;
     CurrentLine = &line;
-    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     for (int32_t s = firstBar; s <= lastBar; ++s) {
         int barIndex = -1;
         for (int i = 0; i < line.Bars->Count(); ++i)
@@ -274,7 +277,6 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
             continue;
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         CurrentBar = &bar;
-        const int32_t songBar = bar.BarNumber;
         TimeSignature = bar.Signature;
         bar.Entries.ClearItems();
         BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
@@ -282,57 +284,37 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
             bar.ShowClef = 1;
 
         uint8_t lastStaffType = 0;
-        for (int m = 0; m < line.StaffCount(); ++m) {
-            CurrentStaff = m;
-            TPageLineTrackObject &staff = *line.Staff(m);
-            if (!staff.PrintTrack)
-                continue;
-            TPrintTrackObject &track = *staff.PrintTrack;
-            lastStaffType = track.KeyType;
-            // A key change rebuilds the table even where the bar does not show it.
-            const uint8_t staffKey = setup_.StaffKeyAtBar(track, songBar);
-            if (bar.ShowKeySignature || s == firstBar || StaffState(m).Key != staffKey) {
-                BuildKeyAccidentals(BaseKeys(m), m, staffKey);
-                StaffState(m).Key = staffKey;
-            }
-            // Notes stand by the clef in force at the bar (a clef change on the staff).
-            const uint8_t clef = StaffClefAt(track, bar.StartTick);
-            track.AbsTrans = track.Transpose + StaffTypePitchShift(clef);
-
-            const std::vector<TVoiceList> lists = setup_.VoiceListsOf(track);
-            // One part lookup for every voice list of the staff's bar.
-            TTrackHeader *header = setup_.Song->Track(track.TrackNr);
-            TPart *part = header ? header->PartAtBar(songBar) : nullptr;
-            for (const TVoiceList &voice : lists) {
-                WorkKeys(m) = BaseKeys(m);
-                BuildVoiceBar(staff, barIndex, voice, s, part);
-            }
-            for (const TVoiceList &voice : lists) {
-                TBarNotes *notes = VoiceBar(staff, voice.List, barIndex);
-                if (!notes)
-                    continue;
-                CurrentBarNotes = notes;
-                // The voices holding notes take turns from the top: up, down.
-                const int rule = track.Voices ? staff.VoiceStemRule(voice.List, barIndex, StemBase) : 9;
-                const bool groups = section && (section->NGroup || section->NGroup_2B);
-                const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
-                // The lower staff of a two-staff system is a bass staff: its
-                // stems turn at the bass middle line, as its clef is painted.
-                const int32_t stemStaffType = track.KeyType != 1 ? clef : voice.List >= 5 ? 2 : 0;
-                notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, TimeSignature,
-                                   section, track.SingleNote, groups, beamsJoined);
-                if (setup_.SpacingMode == 0)
-                    RecordNoteSpace(*notes, bar, track.KeyType);
-            }
-            if (track.Voices) {
-                staff.ResolveUnisons(setup_.ArrangementNr, barIndex, 1);
-                if (track.KeyType == 1)
-                    staff.ResolveUnisons(setup_.ArrangementNr, barIndex, 5);
-            }
-
+        const int staves = line.StaffCount();
+        std::vector<TStaffBar> work(size_t(std::max(staves, 0)));
+        if (staves > 0)
+            StaffState(staves - 1);   // sized before any staff is built
+        const auto addSpace = [&](const TStaffBar &staffBar) {
+            for (const TSpaceNeed &n : staffBar.Space)
+                bar.AddSpaceNeed(n.Tick, n.NoteClass, n.LastTickOffset, n.Accidentals, n.SignKind, n.Extent,
+                                 n.MarkFlag, n.TrailingMark);
             // The print track's own symbols carry song ticks, as they are painted.
+            const TPrintTrackObject &track = *staffBar.Staff->PrintTrack;
             if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
                 ApplySymbolSpacing(*track.TrackGraficList, 0, s == 1, barIndex == 0);
+        };
+        for (int m = 0; m < staves; ++m)
+            if (line.Staff(m)->PrintTrack)
+                lastStaffType = line.Staff(m)->PrintTrack->KeyType;
+        if (workers_ && staves > 1 && StavesApart(line, s)) {
+            for (int m = 0; m < staves; ++m)
+                PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar);
+            workers_->Run(staves, [&](int m) { BuildStaffBar(work[size_t(m)], m, barIndex, s); });
+            for (const TStaffBar &staffBar : work)
+                if (staffBar.Staff)
+                    addSpace(staffBar);
+        } else {
+            for (int m = 0; m < staves; ++m) {
+                TStaffBar &staffBar = work[size_t(m)];
+                PrepareStaffBar(staffBar, *line.Staff(m), m, barIndex, s == firstBar);
+                BuildStaffBar(staffBar, m, barIndex, s);
+                if (staffBar.Staff)
+                    addSpace(staffBar);
+            }
         }
 
         if (setup_.SpacingMode == 0) {
@@ -350,8 +332,96 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
     CurrentStaff = -1;
 }
 
-void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice, int32_t scoreBar,
-                                TPart *part)
+bool TBarBuilder::StavesApart(const TPageLineObject &line, int32_t scoreBar) const
+{
+    // The score's last bar may be shortened by the first staff built, which
+    // the staves after it read.
+    if (setup_.Schluss && scoreBar == setup_.ScoreBarCount)
+        return false;
+    // Each staff sets its print track's transposition for its own notes.
+    std::vector<const TPrintTrackObject *> tracks;
+    for (int m = 0; m < line.StaffCount(); ++m)
+        if (const TPrintTrackObject *track = line.Staff(m)->PrintTrack)
+            tracks.push_back(track);
+    std::sort(tracks.begin(), tracks.end());
+    return std::adjacent_find(tracks.begin(), tracks.end()) == tracks.end();
+}
+
+void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar)
+{
+    if (!staff.PrintTrack)
+        return;
+    work.Staff = &staff;
+    TPrintTrackObject &track = *staff.PrintTrack;
+    const int32_t songBar = CurrentBar->BarNumber;
+    // A key change rebuilds the table even where the bar does not show it.
+    const uint8_t staffKey = setup_.StaffKeyAtBar(track, songBar);
+    if (CurrentBar->ShowKeySignature || firstBar || StaffState(m).Key != staffKey) {
+        BuildKeyAccidentals(BaseKeys(m), m, staffKey);
+        StaffState(m).Key = staffKey;
+    }
+    // Notes stand by the clef in force at the bar (a clef change on the staff).
+    work.Clef = StaffClefAt(track, CurrentBar->StartTick);
+    track.AbsTrans = track.Transpose + StaffTypePitchShift(work.Clef);
+    work.Lists = setup_.VoiceListsOf(track);
+    // One part lookup for every voice list of the staff's bar.
+    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+    work.Part = header ? header->PartAtBar(songBar) : nullptr;
+    // The shared tables get their entries here, so that the staves' builds
+    // only read them: the carries, the part's index, the spelling key.
+    for (const TVoiceList &voice : work.Lists) {
+        carried_[{m, voice.List}];
+        // The voice bar's slot is emptied here: what it held goes back to
+        // the store on this thread.
+        auto &bars = staff.BarNotes(voice.List);
+        if (size_t(barIndex) < bars.size())
+            bars[size_t(barIndex)].reset();
+        auto &structs = staff.BarStructs(voice.List);
+        if (size_t(barIndex) < structs.size() && !dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
+            structs[size_t(barIndex)].reset();
+    }
+    if (work.Part && work.Part->Notes)
+        IndexOf(*work.Part->Notes);
+    (void)EstimatedSpellingKey(track);
+    (void)setup_.RenderContext();
+}
+
+void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t scoreBar)
+{
+    if (!work.Staff)
+        return;
+    TPageLineTrackObject &staff = *work.Staff;
+    TPrintTrackObject &track = *staff.PrintTrack;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
+    for (const TVoiceList &voice : work.Lists) {
+        WorkKeys(m) = BaseKeys(m);
+        BuildVoiceBar(staff, m, barIndex, voice, scoreBar, work.Part);
+    }
+    for (const TVoiceList &voice : work.Lists) {
+        TBarNotes *notes = VoiceBar(staff, voice.List, barIndex);
+        if (!notes)
+            continue;
+        // The voices holding notes take turns from the top: up, down.
+        const int rule = track.Voices ? staff.VoiceStemRule(voice.List, barIndex, StemBase) : 9;
+        const bool groups = section && (section->NGroup || section->NGroup_2B);
+        const bool beamsJoined = section && section->NBInBeam && section->NBInMid;
+        // The lower staff of a two-staff system is a bass staff: its
+        // stems turn at the bass middle line, as its clef is painted.
+        const int32_t stemStaffType = track.KeyType != 1 ? work.Clef : voice.List >= 5 ? 2 : 0;
+        notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, TimeSignature, section,
+                           track.SingleNote, groups, beamsJoined);
+        if (setup_.SpacingMode == 0)
+            RecordNoteSpace(*notes, work.Space, track.KeyType);
+    }
+    if (track.Voices) {
+        staff.ResolveUnisons(setup_.ArrangementNr, barIndex, 1);
+        if (track.KeyType == 1)
+            staff.ResolveUnisons(setup_.ArrangementNr, barIndex, 5);
+    }
+}
+
+void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int barIndex, const TVoiceList &voice,
+                                int32_t scoreBar, TPart *part)
 {
     TBarInfoObject &barInfo = *CurrentBar;
     TPrintTrackObject &track = *staff.PrintTrack;
@@ -378,7 +448,6 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
     else
         bars[size_t(barIndex)] = std::move(fresh);
     auto &barStruct = static_cast<TBarStructObject &>(*structs[size_t(barIndex)]);
-    CurrentBarNotes = &notes;
 
     barStruct.Reset();
     notes.ScoreBarNumber = scoreBar;
@@ -391,7 +460,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
 
     // The notes carried from the bar built before are known when that was the
     // song bar before this one, in the same part; else they are looked up.
-    TCarriedVoice &carry = carried_[{CurrentStaff, voice.List}];
+    TCarriedVoice &carry = carried_.find({staffIndex, voice.List})->second;
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
     carry.AfterSongBar = -1;
     carry.TiedOutKnown = known;
@@ -422,7 +491,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
             });
         if (!carried.empty()) {
             notes.LocateBeat(S);
-            CarryNotesIn(notes, staff, barIndex, voice, P);
+            CarryNotesIn(notes, staff, staffIndex, barIndex, voice, P);
         }
 
         TBeatAnalysis analysis(setup_.RenderContext().Values, barStruct, barInfo, TimeSignature, setup_.SwingOn != 0,
@@ -469,7 +538,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
         carry.Part = part;
         if (!carried.empty()) {
             notes.LocateBeat(E - 1);
-            CarryNotesOut(notes, track, voice, P);
+            CarryNotesOut(notes, track, staffIndex, voice, P);
         }
     } else {
         carried.clear();
@@ -482,7 +551,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int barIndex, const
         if (item.EndTick == E - 1 && item.HasFlag(nfTiedToNext) && !item.HasFlag(nfHidden))
             carry.TiedOut.push_back(item.Key);
     }
-    SpellBarChords(notes, track, songBar);
+    SpellBarChords(notes, track, staffIndex, songBar);
 
     int32_t shortening = 0;
     if (setup_.Schluss && section && scoreBar == setup_.ScoreBarCount) {
@@ -595,15 +664,15 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
     bar.NoteOff(end, false, false, false, 0, section, track.SingleNote);
 }
 
-void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int barIndex, const TVoiceList &voice,
-                              int32_t partStart)
+void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
+                              const TVoiceList &voice, int32_t partStart)
 {
     TPrintTrackObject &track = *staff.PrintTrack;
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
     const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
-    for (const TCarriedVoice::TNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+    for (const TCarriedVoice::TNote &note : carried_.find({staffIndex, voice.List})->second.Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         const bool found = on != nullptr;
@@ -630,7 +699,7 @@ void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
         }
         // A tie arrives only where the bar before lets one leave; that bar
         // may end the line before.
-        const TCarriedVoice &carry = carried_[{CurrentStaff, voice.List}];
+        const TCarriedVoice &carry = carried_.find({staffIndex, voice.List})->second;
         const bool leftTied = previous ? previous->LeavesTie(key)
                                        : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
                                                                           key) != carry.TiedOut.end();
@@ -642,14 +711,14 @@ void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
     }
 }
 
-void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, const TVoiceList &voice,
-                               int32_t partStart)
+void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex,
+                               const TVoiceList &voice, int32_t partStart)
 {
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
-    for (const TCarriedVoice::TNote &note : carried_[{CurrentStaff, voice.List}].Notes) {
+    for (const TCarriedVoice::TNote &note : carried_.find({staffIndex, voice.List})->second.Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
         if (on && !VoiceMatches(on->GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))
@@ -687,7 +756,10 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     int64_t count = 0;
     for (int p = 0; p < header->Parts->Count(); ++p)
         count += header->Parts->Part(p)->Notes ? header->Parts->Part(p)->Notes->Count() : 0;
-    TKeyEstimate &estimate = keyEstimates_[track.TrackNr];
+    auto found = keyEstimates_.find(track.TrackNr);
+    if (found == keyEstimates_.end())
+        found = keyEstimates_.emplace(track.TrackNr, TKeyEstimate{}).first;
+    TKeyEstimate &estimate = found->second;
     if (estimate.Song != setup_.Song || estimate.Notes != count) {
         std::array<double, 12> weights{};
         for (int p = 0; p < header->Parts->Count(); ++p) {
@@ -709,9 +781,9 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
 }
 
-void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int32_t songBar)
+void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar)
 {
-    TChordSlots &chord = ChordSlots(CurrentStaff);
+    TChordSlots &chord = ChordSlots(staffIndex);
     TSpellingContext context;
     context.StaffType = track.KeyType;
     context.NoSign = track.NoSign;
@@ -722,7 +794,7 @@ void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track,
     context.Part = setup_.ArrangementNr;
     context.Layout = track.HarmonicaLayout.get();
     context.AlternateScore = track.AlternateScoreFlag() != 0;
-    TKeyAccidentals &working = WorkKeys(CurrentStaff);
+    TKeyAccidentals &working = WorkKeys(staffIndex);
     const auto spell = [&] {
         if (chord.Count > 0)
             SpellChord(std::span<TNoteItem *const>(chord.Items.data(), chord.Count),
@@ -747,14 +819,14 @@ void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track,
     spell();
 }
 
-void TBarBuilder::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8_t staffType) const
+void TBarBuilder::RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const
 {
     for (int i = 0; i < bar.Count(); ++i) {
         TNoteItem &item = *bar.NoteItem(i);
         item.CacheAttributes(setup_.ArrangementNr);
         const int32_t lastOffset = item.EndTick > item.Tick ? item.EndTick - item.Tick : 0;
         if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest)) {
-            barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, 0, 0, 0, 0, 0);
+            space.push_back({item.Tick, item.ValueCode, lastOffset, 0, 0, 0, 0, 0});
             continue;
         }
         int32_t column = 0;
@@ -769,8 +841,8 @@ void TBarBuilder::RecordNoteSpace(TBarNotes &bar, TBarInfoObject &barInfo, uint8
             const TNoteItem &before = *bar.NoteItem(i - 1);
             flag = before.HasFlag(nfHidden) || (before.NoteAttr && before.NoteAttr->Single);
         }
-        barInfo.AddSpaceNeed(item.Tick, item.ValueCode, lastOffset, column, item.GetVor(), item.HeadXShift,
-                             flag ? 1 : 0, 0);
+        space.push_back({item.Tick, item.ValueCode, lastOffset, column, item.GetVor(), item.HeadXShift,
+                         flag ? 1 : 0, 0});
     }
 }
 

@@ -50,6 +50,7 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
         score.FieldList->SetSingleRange(0, bars);
     }
     score.FieldList->Renumber();
+    SetLayoutThreads(TLayoutWorkers::DefaultThreads());
     Restart();
     if (fill == TFill::Whole)
         LayOutMore(INT_MAX);
@@ -379,6 +380,21 @@ bool TScorePages::StartsAsBefore(TPageLineObject &line, TPageLineObject &previou
     TLineStart start = e.LineStarts.StartOf(line, &previous, &LineStateOf(previous).Start, e.NoteLayout);
     start.Carried = kept.Start.Carried;
     return start == kept.Start;
+}
+
+void TScorePages::SetLayoutThreads(int threads)
+{
+    engine_->Builder.SetWorkers(nullptr);
+    workers_.reset();
+    if (threads > 1) {
+        workers_ = std::make_unique<TLayoutWorkers>(threads);
+        engine_->Builder.SetWorkers(workers_.get());
+    }
+}
+
+int TScorePages::LayoutThreads() const
+{
+    return workers_ ? workers_->Threads() : 1;
 }
 
 void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)

@@ -13,6 +13,7 @@
 // it, unless every staff is empty. A system taller than the page's room
 // is laid out again with smaller notes until it fits. A line with a page
 // break at its start begins a page.
+#include "engine/layoutworkers.h"
 #include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
 #include "platform/canvas/canvas.h"
@@ -101,6 +102,11 @@ public:
     void RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar);
     // How many lines the last Relayout filled again.
     int LinesRefilled() const { return refilled_; }
+    // The threads that build the staves of a bar together (1: the calling
+    // thread alone; the default from the machine's cores). The layout is the
+    // same with any number.
+    void SetLayoutThreads(int threads);
+    int LayoutThreads() const;
 
     // Paints pages first..last (1-based) in order, each on the surface begin
     // gives for it, then calls end; lays out the lines up to the last page
@@ -216,6 +222,7 @@ private:
     std::shared_ptr<TRenderContext> context_;
     // The bar notes, note items and bar structures of the layout; outlives them.
     std::unique_ptr<TLayoutStore> store_ = std::make_unique<TLayoutStore>();
+    std::unique_ptr<TLayoutWorkers> workers_;
     double noteSize_ = 1.0;   // page units per score unit
     double zoom_ = 1.0;       // pixels per score unit
     int attempt_ = 1;
