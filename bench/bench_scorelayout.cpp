@@ -8,7 +8,8 @@
 //                               not grow with the page number
 //   EditOnPage40                a note added to (or taken from) a bar on page 40
 //                               of the 108-page score, laid out again and the
-//                               page painted
+//                               page painted, the staves of a bar built on 1, 2
+//                               and 4 threads
 //   LayoutMemory                the heap the layout result of the 108-page
 //                               score holds
 //   Tiled/<copies>              the file repeated 1, 5, 10 and 50 times: read,
@@ -228,6 +229,9 @@ void EditOnPage40(benchmark::State &state)
         return;
     }
     const int32_t at = start - part->PartStart;
+    // The bars' staves built on this many threads.
+    const int threads = pages.LayoutThreads();
+    pages.SetLayoutThreads(int(state.range(0)));
     int refilled = 0;
     bool added = false;
     double relayoutMs = 0, paintMs = 0;
@@ -248,6 +252,7 @@ void EditOnPage40(benchmark::State &state)
         paintMs += Milliseconds(started);
         refilled = pages.LinesRefilled();
     }
+    pages.SetLayoutThreads(threads);
     state.counters["relayout ms"] = relayoutMs / double(state.iterations());
     state.counters["paint ms"] = paintMs / double(state.iterations());
     state.counters["pages"] = pages.PageCount();
@@ -313,6 +318,6 @@ void Tiled(benchmark::State &state)
 BENCHMARK(LayoutOrchestral)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FirstPage)->ArgName("FirstPageFirst")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PaintPageAlone)->ArgName("page")->Arg(1)->Arg(40)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EditOnPage40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EditOnPage40)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LayoutMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Tiled)->ArgName("copies")->Arg(1)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,12 +1,29 @@
 #include "engine/layoutworkers.h"
 
+#include "layout/layoutstore.h"
+
 #include <algorithm>
 #include <utility>
 
-TLayoutWorkers::TLayoutWorkers(int threads)
+namespace {
+
+inline void Pause()
 {
-    for (int i = 1; i < std::max(1, threads); ++i)
-        threads_.emplace_back([this] { Work(); });
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+TLayoutWorkers::TLayoutWorkers(int threads, const std::vector<TLayoutStore *> &stores)
+{
+    for (int i = 1; i < std::max(1, threads); ++i) {
+        TLayoutStore *store = size_t(i - 1) < stores.size() ? stores[size_t(i - 1)] : nullptr;
+        threads_.emplace_back([this, store] { Work(store); });
+    }
 }
 
 TLayoutWorkers::~TLayoutWorkers()
@@ -27,24 +44,47 @@ int TLayoutWorkers::DefaultThreads()
     return int(std::clamp(cores / 2, 1u, 4u));
 }
 
+TLayoutWorkers::TAwake::TAwake(TLayoutWorkers *workers) : workers_(workers)
+{
+    if (!workers_ || workers_->threads_.empty())
+        return;
+    bool wake = false;
+    {
+        const std::lock_guard lock(workers_->mutex_);
+        wake = workers_->awake_.fetch_add(1) == 0 && workers_->sleepers_ > 0;
+    }
+    if (wake)
+        workers_->start_.notify_all();
+}
+
+TLayoutWorkers::TAwake::~TAwake()
+{
+    if (workers_ && !workers_->threads_.empty())
+        workers_->awake_.fetch_sub(1);
+}
+
 void TLayoutWorkers::Drain(uint64_t round)
 {
-    std::unique_lock lock(mutex_);
-    while (round_ == round && next_ < count_) {
-        const int index = next_++;
-        const std::function<void(int)> &task = *task_;
-        lock.unlock();
-        std::exception_ptr failure;
+    for (;;) {
+        uint64_t handout = handout_.load(std::memory_order_acquire);
+        const int count = count_.load(std::memory_order_acquire);
+        if ((handout >> 32) != round || int(handout & 0xFFFFFFFFu) >= count)
+            return;
+        if (!handout_.compare_exchange_weak(handout, handout + 1, std::memory_order_acq_rel))
+            continue;
+        // Taken: the round lasts until this task is done.
+        const int index = int(handout & 0xFFFFFFFFu);
         try {
-            task(index);
+            (*task_.load(std::memory_order_acquire))(index);
         } catch (...) {
-            failure = std::current_exception();
+            const std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
         }
-        lock.lock();
-        if (failure && !failure_)
-            failure_ = failure;
-        if (++finished_ == count_)
+        if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            { const std::lock_guard lock(mutex_); }
             done_.notify_one();
+        }
     }
 }
 
@@ -57,35 +97,52 @@ void TLayoutWorkers::Run(int count, const std::function<void(int)> &task)
             task(i);
         return;
     }
-    uint64_t round = 0;
+    const uint64_t round = (handout_.load() >> 32) + 1;
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
-        task_ = &task;
-        count_ = count;
-        next_ = finished_ = 0;
         failure_ = nullptr;
-        round = ++round_;
+        task_.store(&task, std::memory_order_release);
+        count_.store(count, std::memory_order_release);
+        finished_.store(0, std::memory_order_release);
+        handout_.store(round << 32, std::memory_order_release);
+        wake = sleepers_ > 0;
     }
-    start_.notify_all();
+    if (wake)
+        start_.notify_all();
     Drain(round);
+    // The tasks still running on pool threads are short: waited for spinning
+    // while the pool is awake.
+    if (awake_.load() > 0)
+        while (finished_.load(std::memory_order_acquire) != count)
+            Pause();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return finished_ == count_; });
-    task_ = nullptr;
+    done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void TLayoutWorkers::Work()
+void TLayoutWorkers::Work(TLayoutStore *store)
 {
+    const TLayoutStore::TUse pooled(store);
     uint64_t seen = 0;
     for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            start_.wait(lock, [&] { return stop_ || round_ != seen; });
-            if (stop_)
-                return;
-            seen = round_;
+        if (const uint64_t round = handout_.load(std::memory_order_acquire) >> 32; round != seen) {
+            seen = round;
+            Drain(seen);
+            continue;
         }
-        Drain(seen);
+        if (stop_.load())
+            return;
+        if (awake_.load() > 0) {
+            Pause();
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        ++sleepers_;
+        start_.wait(lock, [&] {
+            return stop_.load() || (handout_.load() >> 32) != seen || awake_.load() > 0;
+        });
+        --sleepers_;
     }
 }

@@ -280,6 +280,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     // What the bar builder carries into the line's first bar, kept with
     // the line's start state.
     const TCarriedVoices carried = e.Builder.Carried();
+    // The line's bars follow each other closely: the layout threads wait for them awake.
+    const TLayoutWorkers::TAwake awake(workers_.get());
     const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false);
     ++filled_;
     if (count <= 0)
@@ -387,7 +389,13 @@ void TScorePages::SetLayoutThreads(int threads)
     engine_->Builder.SetWorkers(nullptr);
     workers_.reset();
     if (threads > 1) {
-        workers_ = std::make_unique<TLayoutWorkers>(threads);
+        std::vector<TLayoutStore *> stores;
+        for (int i = 1; i < threads; ++i) {
+            if (workerStores_.size() < size_t(i))
+                workerStores_.push_back(std::make_unique<TLayoutStore>());
+            stores.push_back(workerStores_[size_t(i - 1)].get());
+        }
+        workers_ = std::make_unique<TLayoutWorkers>(threads, stores);
         engine_->Builder.SetWorkers(workers_.get());
     }
 }

@@ -222,6 +222,8 @@ private:
     std::shared_ptr<TRenderContext> context_;
     // The bar notes, note items and bar structures of the layout; outlives them.
     std::unique_ptr<TLayoutStore> store_ = std::make_unique<TLayoutStore>();
+    // The stores of the layout threads, kept as long as the pages.
+    std::vector<std::unique_ptr<TLayoutStore>> workerStores_;
     std::unique_ptr<TLayoutWorkers> workers_;
     double noteSize_ = 1.0;   // page units per score unit
     double zoom_ = 1.0;       // pixels per score unit

@@ -54,6 +54,29 @@ std::byte *TLayoutStore::NewSlab()
     return static_cast<std::byte *>(slab);
 }
 
+namespace {
+
+class TStoreLock {
+public:
+    explicit TStoreLock(std::atomic_flag &flag) : flag_(flag)
+    {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            flag_.wait(true, std::memory_order_relaxed);
+    }
+    ~TStoreLock()
+    {
+        flag_.clear(std::memory_order_release);
+        flag_.notify_one();
+    }
+    TStoreLock(const TStoreLock &) = delete;
+    TStoreLock &operator=(const TStoreLock &) = delete;
+
+private:
+    std::atomic_flag &flag_;
+};
+
+} // namespace
+
 TLayoutStore::TUse::TUse(TLayoutStore *store) : previous_(CurrentStore) { CurrentStore = store; }
 
 TLayoutStore::TUse::~TUse() { CurrentStore = previous_; }
@@ -82,6 +105,7 @@ void TLayoutStore::Free(void *object, size_t size)
 
 void *TLayoutStore::Take(size_t blockBytes)
 {
+    const TStoreLock lock(busy_);
     ++live_;
     void *&head = free_[blockBytes / Granule];
     if (head) {
@@ -105,6 +129,7 @@ void *TLayoutStore::Take(size_t blockBytes)
 
 void TLayoutStore::Give(void *block, size_t blockBytes)
 {
+    const TStoreLock lock(busy_);
     --live_;
     void *&head = free_[blockBytes / Granule];
     *static_cast<void **>(block) = head;

@@ -5,9 +5,11 @@
 // score out (TLayoutStore::TUse on its thread), such objects come from the
 // store's slabs and go back to its free lists, without the heap. Made with no
 // store in use they come from the heap, as any object does. Each object
-// remembers where it came from, so it may be freed anywhere; a store must
-// outlive the objects made from it, and is used by one thread at a time.
+// remembers where it came from, so it may be freed anywhere, on any thread
+// (a store takes and gives its blocks under a lock of its own); a store must
+// outlive the objects made from it.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -48,6 +50,9 @@ private:
     void *Take(size_t blockBytes);
     void Give(void *block, size_t blockBytes);
 
+    // Taken by a thread that takes or gives a block: a layout pass on several
+    // threads gives each its own store, so the lock is rarely waited for.
+    std::atomic_flag busy_;
     std::array<void *, Largest / Granule + 1> free_{};
     std::vector<std::byte *> slabs_;   // owned, mapped by NewSlab
     std::byte *cursor_ = nullptr;
