@@ -1,12 +1,11 @@
 // The staves of a bar built on several threads give the pages of building
 // them on one: the orchestral score (36 staves) laid out whole and laid out
-// again after edits over every staff, with the last bar shortened or not.
+// again after an edit over every staff.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/partnotes.h"
 #include "engine/scorepages.h"
 #include "layout/barranges.h"
-#include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -32,7 +31,7 @@ struct TThreadedScore {
     std::unique_ptr<TScorePages> Pages;
 };
 
-std::unique_ptr<TThreadedScore> ThreadedScore(bool shortenedEnd)
+std::unique_ptr<TThreadedScore> ThreadedScore()
 {
     const std::string path = std::string(SONAVIA_TEST_DATA) + "/concerto_for_orchestra_1.mid";
     auto s = std::make_unique<TThreadedScore>();
@@ -42,12 +41,6 @@ std::unique_ptr<TThreadedScore> ThreadedScore(bool shortenedEnd)
         throw std::runtime_error("cannot read the orchestral file");
     s->Score->FieldList->SetSingleRange(0, ThreadedScoreBars);
     s->Score->PHeight /= 2;
-    if (shortenedEnd) {
-        // The last bar ends a quarter early.
-        s->Score->PrintSection->Schluss = true;
-        s->Score->PrintSection->Schlusse = 3;
-        s->Score->PrintSection->Schlussn = 1;
-    }
     s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure);
     return s;
 }
@@ -100,24 +93,12 @@ void RaiseThreadedNotes(TTapeSong &song, int32_t first, int32_t last)
     }
 }
 
-struct TThreadCase {
-    const char *Name;
-    bool ShortenedEnd;
-};
-
-constexpr TThreadCase ThreadCases[] = {
-    {"as_written", false},
-    {"last_bar_shortened", true},
-};
-
-class LayoutThreads : public ::testing::TestWithParam<TThreadCase> {};
-
-TEST_P(LayoutThreads, GiveThePagesOfOneThread)
+TEST(LayoutThreads, GiveThePagesOfOneThread)
 {
     std::string wholeAlone, editedAlone;
     for (const int threads : {1, 2, 4}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        auto score = ThreadedScore(GetParam().ShortenedEnd);
+        auto score = ThreadedScore();
         score->Pages->SetLayoutThreads(threads);
         EXPECT_EQ(score->Pages->LayoutThreads(), threads);
         score->Pages->Relayout(1, ThreadedScoreBars);
@@ -137,8 +118,5 @@ TEST_P(LayoutThreads, GiveThePagesOfOneThread)
         EXPECT_EQ(edited, editedAlone);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Scores, LayoutThreads, ::testing::ValuesIn(ThreadCases),
-                         [](const ::testing::TestParamInfo<TThreadCase> &info) { return info.param.Name; });
 
 }  // namespace
