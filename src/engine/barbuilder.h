@@ -218,8 +218,10 @@ private:
         std::vector<TSpaceNeed> Space;
     };
     // Looks up and sets on the calling thread what building staff m of the
-    // bar reads or adds to the builder's shared tables.
-    void PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar);
+    // bar reads or adds to the builder's shared tables (parallel: all of it,
+    // for builds on several threads).
+    void PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar,
+                         bool parallel);
     // Builds the voices of staff m in the bar: it writes only the staff, the
     // staff's state and carries, and its own TStaffBar.
     void BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t scoreBar);

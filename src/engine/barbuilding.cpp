@@ -302,7 +302,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 lastStaffType = line.Staff(m)->PrintTrack->KeyType;
         if (workers_ && staves > 1 && StavesApart(line, s)) {
             for (int m = 0; m < staves; ++m)
-                PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar);
+                PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true);
             workers_->Run(staves, [&](int m) { BuildStaffBar(work[size_t(m)], m, barIndex, s); });
             for (const TStaffBar &staffBar : work)
                 if (staffBar.Staff)
@@ -310,7 +310,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         } else {
             for (int m = 0; m < staves; ++m) {
                 TStaffBar &staffBar = work[size_t(m)];
-                PrepareStaffBar(staffBar, *line.Staff(m), m, barIndex, s == firstBar);
+                PrepareStaffBar(staffBar, *line.Staff(m), m, barIndex, s == firstBar, false);
                 BuildStaffBar(staffBar, m, barIndex, s);
                 if (staffBar.Staff)
                     addSpace(staffBar);
@@ -347,7 +347,8 @@ bool TBarBuilder::StavesApart(const TPageLineObject &line, int32_t scoreBar) con
     return std::adjacent_find(tracks.begin(), tracks.end()) == tracks.end();
 }
 
-void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar)
+void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar,
+                                  bool parallel)
 {
     if (!staff.PrintTrack)
         return;
@@ -368,7 +369,8 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
     TTrackHeader *header = setup_.Song->Track(track.TrackNr);
     work.Part = header ? header->PartAtBar(songBar) : nullptr;
     // The shared tables get their entries here, so that the staves' builds
-    // only read them: the carries, the part's index, the spelling key.
+    // only read them: the carries, and for builds on several threads the
+    // part's index and the spelling key.
     for (const TVoiceList &voice : work.Lists) {
         carried_[{m, voice.List}];
         // The voice bar's slot is emptied here: what it held goes back to
@@ -380,10 +382,12 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
         if (size_t(barIndex) < structs.size() && !dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
             structs[size_t(barIndex)].reset();
     }
-    if (work.Part && work.Part->Notes)
-        IndexOf(*work.Part->Notes);
-    (void)EstimatedSpellingKey(track);
-    (void)setup_.RenderContext();
+    if (parallel) {
+        if (work.Part && work.Part->Notes)
+            IndexOf(*work.Part->Notes);
+        (void)EstimatedSpellingKey(track);
+        (void)setup_.RenderContext();
+    }
 }
 
 void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t scoreBar)

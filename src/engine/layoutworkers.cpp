@@ -7,6 +7,9 @@
 
 namespace {
 
+// About a tenth of a millisecond.
+constexpr int SpinsBeforeSleep = 4000;
+
 inline void Pause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,27 +42,21 @@ TLayoutWorkers::~TLayoutWorkers()
 
 int TLayoutWorkers::DefaultThreads()
 {
-    // Beyond four the tasks of a step are too small to gain.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores / 2, 1u, 4u));
+    // Measured on the orchestral score on a shared eight-core machine: the
+    // staves of a bar are too little work to gain from a second thread
+    // (EditOnPage40 in the benchmarks compares 1, 2 and 4).
+    return 1;
 }
 
 TLayoutWorkers::TAwake::TAwake(TLayoutWorkers *workers) : workers_(workers)
 {
-    if (!workers_ || workers_->threads_.empty())
-        return;
-    bool wake = false;
-    {
-        const std::lock_guard lock(workers_->mutex_);
-        wake = workers_->awake_.fetch_add(1) == 0 && workers_->sleepers_ > 0;
-    }
-    if (wake)
-        workers_->start_.notify_all();
+    if (workers_)
+        workers_->awake_.fetch_add(1);
 }
 
 TLayoutWorkers::TAwake::~TAwake()
 {
-    if (workers_ && !workers_->threads_.empty())
+    if (workers_)
         workers_->awake_.fetch_sub(1);
 }
 
@@ -126,23 +123,26 @@ void TLayoutWorkers::Work(TLayoutStore *store)
 {
     const TLayoutStore::TUse pooled(store);
     uint64_t seen = 0;
+    int spins = 0;
     for (;;) {
         if (const uint64_t round = handout_.load(std::memory_order_acquire) >> 32; round != seen) {
             seen = round;
             Drain(seen);
+            spins = 0;
             continue;
         }
         if (stop_.load())
             return;
-        if (awake_.load() > 0) {
+        // Awake, a thread spins a while for the next bar, then sleeps: on a
+        // busy machine spinning would take the time the caller needs.
+        if (awake_.load() > 0 && ++spins < SpinsBeforeSleep) {
             Pause();
             continue;
         }
+        spins = 0;
         std::unique_lock lock(mutex_);
         ++sleepers_;
-        start_.wait(lock, [&] {
-            return stop_.load() || (handout_.load() >> 32) != seen || awake_.load() > 0;
-        });
+        start_.wait(lock, [&] { return stop_.load() || (handout_.load() >> 32) != seen; });
         --sleepers_;
     }
 }

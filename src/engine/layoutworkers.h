@@ -7,9 +7,9 @@
 // Objects made on a pool thread come from the layout store given for it,
 // or from the heap.
 //
-// Between rounds the pool threads sleep; while a TAwake lives they wait for
-// the next round spinning instead, since waking a thread costs more than the
-// tasks of a round when rounds follow each other closely.
+// Between rounds the pool threads sleep; while a TAwake lives they first wait
+// for the next round spinning a short while, since waking a thread costs more
+// than the tasks of a round when rounds follow each other closely.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -32,13 +32,14 @@ public:
     TLayoutWorkers &operator=(const TLayoutWorkers &) = delete;
 
     int Threads() const { return int(threads_.size()) + 1; }
-    // The threads worth using on this machine.
+    // The threads the score pages lay out with unless told otherwise.
     static int DefaultThreads();
 
     // An exception a task throws is thrown here after all tasks ended.
     void Run(int count, const std::function<void(int)> &task);
 
-    // Keeps the pool threads spinning between rounds while it lives (nil: nothing).
+    // Keeps the pool threads spinning a while between rounds while it lives
+    // (nil: nothing).
     class TAwake {
     public:
         explicit TAwake(TLayoutWorkers *workers);

@@ -103,8 +103,7 @@ public:
     // How many lines the last Relayout filled again.
     int LinesRefilled() const { return refilled_; }
     // The threads that build the staves of a bar together (1: the calling
-    // thread alone; the default from the machine's cores). The layout is the
-    // same with any number.
+    // thread alone, the default). The layout is the same with any number.
     void SetLayoutThreads(int threads);
     int LayoutThreads() const;
 
