@@ -55,11 +55,11 @@ TMidiMsg &MsgAt(TMidiCounterColl &list, int32_t tick, int index)
     return *CounterAt(list, tick)->Msgs.Msg(index);
 }
 
-// The index of the first message at the tick that the test accepts; -1 when none.
+// The index of the first message of the counter that the test accepts,
+// skip aside; -1 when none or without a counter.
 template <class Test>
-int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -1)
+int FirstMsgIndex(const TMidiCounter *counter, Test &&test, int skip = -1)
 {
-    TMidiCounter *counter = CounterAt(list, tick);
     if (!counter)
         return -1;
     for (int j = 0; j < counter->Msgs.Count(); ++j)
@@ -68,39 +68,53 @@ int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -
     return -1;
 }
 
+// The index of the first message at the tick that the test accepts; -1 when none.
+template <class Test>
+int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -1)
+{
+    return FirstMsgIndex(CounterAt(list, tick), test, skip);
+}
+
 // The message at the slot when it stands there and the test accepts it (the
 // place knows where the entry stands), else the first the test accepts.
 template <class Test>
-int LocateMsg(TMidiCounterColl &list, int32_t tick, int slot, Test &&test)
+int LocateMsg(const TMidiCounter *counter, int slot, Test &&test)
 {
-    TMidiCounter *counter = CounterAt(list, tick);
     if (counter && slot >= 0 && slot < counter->Msgs.Count() && test(*counter->Msgs.Msg(slot)))
         return slot;
-    return FindMsgIndex(list, tick, test);
+    return FirstMsgIndex(counter, test);
+}
+
+template <class Test>
+int LocateMsg(TMidiCounterColl &list, int32_t tick, int slot, Test &&test)
+{
+    return LocateMsg(CounterAt(list, tick), slot, test);
 }
 
 // The note-on of the key at the tick: at the slot, else of the velocity and
 // flags, else of the velocity, else any.
 int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags, int slot)
 {
+    const TMidiCounter *counter = CounterAt(notes, tick);
     const auto on = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x90 && m.Data1 == key; };
-    const int exact = LocateMsg(notes, tick, slot, [&](const TMidiMsg &m) {
+    const int exact = LocateMsg(counter, slot, [&](const TMidiMsg &m) {
         return on(m) && m.Data2 == velocity && m.Flags == flags;
     });
     if (exact >= 0)
         return exact;
-    const int same = FindMsgIndex(notes, tick, [&](const TMidiMsg &m) { return on(m) && m.Data2 == velocity; });
-    return same >= 0 ? same : FindMsgIndex(notes, tick, on);
+    const int same = FirstMsgIndex(counter, [&](const TMidiMsg &m) { return on(m) && m.Data2 == velocity; });
+    return same >= 0 ? same : FirstMsgIndex(counter, on);
 }
 
 // The note-off of the key at the tick: at the slot, else of the off velocity, else any.
 int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int offVelocity, int slot)
 {
+    const TMidiCounter *counter = CounterAt(notes, tick);
     const auto off = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == key; };
-    const int atSlot = LocateMsg(notes, tick, slot, off);
+    const int atSlot = LocateMsg(counter, slot, off);
     if (atSlot == slot && atSlot >= 0)
         return atSlot;
-    const int same = FindMsgIndex(notes, tick, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; });
+    const int same = FirstMsgIndex(counter, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; });
     return same >= 0 ? same : atSlot;
 }
 

@@ -36,10 +36,9 @@ TRecordPtr NoteRecord(int32_t textId, uint8_t subKind, int32_t track, int32_t pa
 }
 
 // The note of the key starting at the part-relative tick with its own
-// note-off; false when there is none.
-bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
+// note-off, and those two messages; false when there is none.
+bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note, const TMidiMsg *&on, const TMidiMsg *&off)
 {
-    const TMidiMsg *on = nullptr, *off = nullptr;
     int32_t onTick = 0, offTick = 0;
     if (part.Notes->FindNoteStartingAt(tick, key, on, off, onTick, offTick) != 1 || !on || !off)
         return false;
@@ -51,6 +50,12 @@ bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
     note.Flags = on->Flags;
     note.Attributes = on->Attributes ? TAttributeList::CreateCopy(*on->Attributes) : nullptr;
     return true;
+}
+
+bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
+{
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    return FindNote(part, tick, key, note, on, off);
 }
 
 // The notes of the part whose note-on lies in [from, to), joined with their note-offs.
@@ -378,6 +383,25 @@ void RemoveNoteBows(TUndoBasisObject &record, TTapeSong &song, int32_t attrPart,
     }
 }
 
+namespace noteoperations {
+
+bool IsBow(const TMainAttribut *attribute)
+{
+    const auto *bow = dynamic_cast<const TBogenAttribut *>(attribute);
+    return bow && (bow->Type == akBogen || bow->Type == akTie);
+}
+
+// The attributes hold a slur or a tie, the bows a moved note re-aims.
+bool CarriesBows(const TAttributeList *attributes)
+{
+    for (int i = 0; attributes && i < attributes->Count(); ++i)
+        if (IsBow(attributes->Attr(i)))
+            return true;
+    return false;
+}
+
+}   // namespace noteoperations
+
 void FixMovedNoteBows(TUndoBasisObject &record, TTapeSong &song, const TMovedNote &moved,
                       const std::vector<TMovedNote> &movedNotes)
 {
@@ -393,9 +417,9 @@ void FixMovedNoteBows(TUndoBasisObject &record, TTapeSong &song, const TMovedNot
     std::vector<std::unique_ptr<TUndoBogenAttribut>> changes;
     const TAttributeList &attributes = *on->Attributes;
     for (int i = 0; i < attributes.Count(); ++i) {
-        const auto *bow = dynamic_cast<const TBogenAttribut *>(attributes.Attr(i));
-        if (!bow || (bow->Type != akBogen && bow->Type != akTie))
+        if (!IsBow(attributes.Attr(i)))
             continue;
+        const auto *bow = static_cast<const TBogenAttribut *>(attributes.Attr(i));
         const bool forward = bow->Type == akBogen;
         const int64_t oldPartner = forward ? int64_t(moved.OldTick) + bow->TickDelta
                                            : int64_t(moved.OldTick) - bow->TickDelta;
@@ -536,13 +560,8 @@ bool Prepare(TTapeSong &song, TScoreData &score, int32_t attrPart, bool moveFlag
         return false;
     move.OldTick = item.NoteItem() ? item.NoteItem()->SourceTick : item.Tick();
     const int64_t tick = int64_t(move.OldTick) - move.Part->PartStart;
-    if (tick < 0 || tick > INT32_MAX || !FindNote(*move.Part, int32_t(tick), item.Key, move.Note))
+    if (tick < 0 || tick > INT32_MAX || !FindNote(*move.Part, int32_t(tick), item.Key, move.Note, move.On, move.Off))
         return false;
-    const TMidiMsg *on = nullptr, *off = nullptr;
-    int32_t onTick = 0, offTick = 0;
-    move.Part->Notes->FindNoteStartingAt(int32_t(tick), item.Key, on, off, onTick, offTick);
-    move.On = on;
-    move.Off = off;
     if (move.Note.Attributes) {
         move.NewAttributes = TAttributeList::CreateCopy(*move.Note.Attributes);
         if (!moveFlag) {
@@ -825,6 +844,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     // The notes go in, grouped by part.
     std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> inserts;
     std::vector<TMovedNote> moved;
+    std::vector<bool> bowed;   // of each moved note: it carries a slur or a tie
     for (auto &one : moves) {
         if (!one->Goes)
             continue;
@@ -841,6 +861,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         auto note = std::make_unique<TNoteMsg>(one->NewKey, one->Note.Velocity, one->Note.OffVelocity,
                                                one->NewTick - part->PartStart, one->NewLength, one->Note.Flags,
                                                nullptr, 0);
+        bowed.push_back(CarriesBows(one->NewAttributes.get()));
         note->Attributes = std::move(one->NewAttributes);
         InsertNoteInto(song, *target, *part, std::move(note));
         moved.push_back({one->Track, one->OldTick, one->Note.Key, one->NewTrack, index, one->NewTick, one->NewKey});
@@ -857,8 +878,9 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         item.LinkedNotes.clear();
     }
     if (move)
-        for (const TMovedNote &note : moved)
-            FixMovedNoteBows(record, song, note, moved);
+        for (size_t i = 0; i < moved.size(); ++i)
+            if (bowed[i])
+                FixMovedNoteBows(record, song, moved[i], moved);
 }
 
 // ---- Quantising ----
