@@ -23,14 +23,20 @@ TMidiCounter *CounterAt(TMidiCounterColl &list, int32_t tick)
     return i < list.Count() && list.Item(i)->Tick == tick ? list.Item(i) : nullptr;
 }
 
-// Takes message index of the counter at the tick out; an emptied counter goes.
-std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, int32_t tick, int index)
+// Takes message index of the counter at the tick out; an emptied counter
+// goes, or stays listed in emptied.
+std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, int32_t tick, int index,
+                                  TEmptiedCounters *emptied = nullptr)
 {
     const int i = list.LowerBound(tick);
     TMidiCounter *counter = list.Item(i);
     std::unique_ptr<TMidiMsg> msg = counter->Msgs.Extract(index);
-    if (counter->Msgs.Count() == 0)
-        list.DeleteItem(i);
+    if (counter->Msgs.Count() == 0) {
+        if (emptied)
+            emptied->At.emplace_back(&list, tick);
+        else
+            list.DeleteItem(i);
+    }
     return msg;
 }
 
@@ -91,11 +97,10 @@ int LocateMsg(TMidiCounterColl &list, int32_t tick, int slot, Test &&test)
     return LocateMsg(CounterAt(list, tick), slot, test);
 }
 
-// The note-on of the key at the tick: at the slot, else of the velocity and
-// flags, else of the velocity, else any.
-int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags, int slot)
+// The note-on of the key in the counter: at the slot, else of the velocity
+// and flags, else of the velocity, else any.
+int FindNoteOn(const TMidiCounter *counter, uint8_t key, int velocity, int flags, int slot)
 {
-    const TMidiCounter *counter = CounterAt(notes, tick);
     const auto on = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x90 && m.Data1 == key; };
     const int exact = LocateMsg(counter, slot, [&](const TMidiMsg &m) {
         return on(m) && m.Data2 == velocity && m.Flags == flags;
@@ -106,16 +111,25 @@ int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity,
     return same >= 0 ? same : FirstMsgIndex(counter, on);
 }
 
-// The note-off of the key at the tick: at the slot, else of the off velocity, else any.
-int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int offVelocity, int slot)
+int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags, int slot)
 {
-    const TMidiCounter *counter = CounterAt(notes, tick);
+    return FindNoteOn(CounterAt(notes, tick), key, velocity, flags, slot);
+}
+
+// The note-off of the key in the counter: at the slot, else of the off velocity, else any.
+int FindNoteOff(const TMidiCounter *counter, uint8_t key, int offVelocity, int slot)
+{
     const auto off = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == key; };
     const int atSlot = LocateMsg(counter, slot, off);
     if (atSlot == slot && atSlot >= 0)
         return atSlot;
     const int same = FirstMsgIndex(counter, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; });
     return same >= 0 ? same : atSlot;
+}
+
+int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int offVelocity, int slot)
+{
+    return FindNoteOff(CounterAt(notes, tick), key, offVelocity, slot);
 }
 
 // The tick of the first note-off of the key after the start, NoTick when none.
@@ -283,7 +297,18 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     }
 }
 
-void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place)
+void DropEmptiedCounters(TEmptiedCounters &emptied)
+{
+    for (const auto &[list, tick] : emptied.At) {
+        const int i = list->LowerBound(tick);
+        if (i < list->Count() && list->Item(i)->Tick == tick && list->Item(i)->Msgs.Count() == 0)
+            list->DeleteItem(i);
+    }
+    emptied.At.clear();
+}
+
+void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place,
+                      TEmptiedCounters *emptied)
 {
     if (SkipOnce(place))
         return;
@@ -299,11 +324,11 @@ void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     const auto isOff = [&](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == note.Key; };
     if (FindMsgIndex(notes, offTick, isOff, offTick == note.StartTick ? on : -1) < 0)
         offTick = PairedOffTick(notes, note.StartTick, note.Key);
-    auto onMsg = TakeMsg(notes, note.StartTick, on);
+    auto onMsg = TakeMsg(notes, note.StartTick, on, emptied);
     const int off = offTick == NoTick ? -1
                                       : FindNoteOff(notes, offTick, note.Key, note.OffVelocity,
                                                     place && offTick - note.StartTick == length ? place->OffSlot : -1);
-    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, offTick, off) : nullptr;
+    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, offTick, off, emptied) : nullptr;
     if (!place)
         return;
     place->Slot = on;
@@ -317,7 +342,8 @@ void SwapNoteRecord(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace *pl
 {
     MarkSongModified(song);
     TMidiCounterColl &notes = *part.Notes;
-    const int onIndex = FindNoteOn(notes, note.StartTick, note.Key, -1, -1, -1);
+    TMidiCounter *onCounter = CounterAt(notes, note.StartTick);
+    const int onIndex = FindNoteOn(onCounter, note.Key, -1, -1, -1);
     if (onIndex < 0)
         return;
     // A changed note's place: SongLength and OffSlot where its note-off
@@ -325,16 +351,17 @@ void SwapNoteRecord(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace *pl
     const bool known = place && place->SongLength >= 0;
     const int32_t offTick = known ? AddTicks(note.StartTick, place->SongLength)
                                   : PairedOffTick(notes, note.StartTick, note.Key);
-    const int offIndex = offTick == NoTick ? -1 : FindNoteOff(notes, offTick, note.Key, -1, known ? place->OffSlot : -1);
+    TMidiCounter *offCounter = offTick == NoTick ? nullptr : CounterAt(notes, offTick);
+    const int offIndex = offTick == NoTick ? -1 : FindNoteOff(offCounter, note.Key, -1, known ? place->OffSlot : -1);
     const int32_t newEnd = offIndex >= 0 ? AddTicks(note.StartTick, note.Length) : 0;
 
-    TMidiMsg &on = MsgAt(notes, note.StartTick, onIndex);
+    TMidiMsg &on = *onCounter->Msgs.Msg(onIndex);
     std::swap(on.Data2, note.Velocity);
     std::swap(on.Flags, note.Flags);
     std::swap(on.Attributes, note.Attributes);
     if (offIndex < 0)
         return;
-    std::swap(MsgAt(notes, offTick, offIndex).Data2, note.OffVelocity);
+    std::swap(offCounter->Msgs.Msg(offIndex)->Data2, note.OffVelocity);
     int standing = offIndex;
     if (newEnd != offTick) {
         auto off = TakeMsg(notes, offTick, offIndex);
@@ -489,11 +516,12 @@ void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, cons
     DeleteNoteInto(song, record, part, TNoteMsg::CreateCopy(note));
 }
 
-void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note)
+void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note,
+                    TEmptiedCounters *emptied)
 {
     record.Items.Add(std::move(note));
     const int index = record.Items.Count() - 1;
-    DeleteNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
+    DeleteNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index), emptied);
 }
 
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues)
@@ -501,11 +529,14 @@ void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, cons
     ChangeNoteInto(song, record, part, TNoteMsg::CreateCopy(newValues));
 }
 
-void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues)
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues,
+                    int32_t songLength)
 {
     record.Items.Add(std::move(newValues));
     const int index = record.Items.Count() - 1;
-    SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
+    TUndoPlace &place = record.PlaceOf(index);
+    place.SongLength = songLength;
+    SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &place);
 }
 
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event)

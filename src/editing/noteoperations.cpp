@@ -148,7 +148,7 @@ void ChangeNotes(TUndoBasisObject &record, List &notes, TTapeSong &song, TPart &
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
         if (part.Notes->FindNoteStartingAt(note->StartTick, note->Key, on, off, onTick, offTick) == 1 && on && off)
-            ChangeNoteInto(song, changes.Get(), part, take(note));
+            ChangeNoteInto(song, changes.Get(), part, take(note), offTick - onTick);
     }
 }
 
@@ -803,7 +803,9 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     if (!anyGoes)
         return;
 
-    // The sources go, grouped by part (no part changes meanwhile).
+    // The sources go, grouped by part (no part changes meanwhile). Counters
+    // they empty stay until the notes are in: most take their notes back.
+    TEmptiedCounters emptied;
     if (move) {
         std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> deletes;
         for (auto &one : moves) {
@@ -819,7 +821,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
             auto gone = std::make_unique<TNoteMsg>(one->Note.Key, one->Note.Velocity, one->Note.OffVelocity,
                                                    one->Note.StartTick, one->Note.Length, one->Note.Flags, nullptr, 0);
             gone->Attributes = std::move(one->Note.Attributes);
-            DeleteNoteInto(song, *target, *one->Part, std::move(gone));
+            DeleteNoteInto(song, *target, *one->Part, std::move(gone), &emptied);
         }
     }
 
@@ -833,6 +835,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         int index = -1;
         if (song.Track(one->NewTrack)->PartAtTick(one->NewTick, part, index))
             continue;
+        DropEmptiedCounters(emptied);   // parts change only with whole lists
         std::unique_ptr<TUndoBasisObject> created;
         const int32_t bar = song.TaktArtList.BarAtTick(one->NewTick) - 1;
         DoEnsurePartAtBar(created, song, one->NewTrack, std::max(endBar, bar + 1), std::min(firstBar, bar), bar);
@@ -877,6 +880,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         item.Event = nullptr;
         item.LinkedNotes.clear();
     }
+    DropEmptiedCounters(emptied);
     if (move)
         for (size_t i = 0; i < moved.size(); ++i)
             if (bowed[i])

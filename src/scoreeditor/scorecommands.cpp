@@ -47,14 +47,9 @@ std::vector<TNoteMsg *> CommandNotePointers(const TNoteList &notes)
     return out;
 }
 
-// The marked notes of the part as copies in position order; empty when
-// the part is gone.
-TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart *&part)
+// Copies of marked notes in position order, a note marked twice once.
+TNoteList InPositionOrder(TNoteList notes)
 {
-    part = CommandSong(editor) ? CommandSong(editor)->GetPart(track, partIndex) : nullptr;
-    if (!part)
-        return {};
-    TNoteList notes = editor.Selection().CopyMarkedNotes(track, partIndex, *part);
     std::stable_sort(notes.begin(), notes.end(),
                      [](const auto &a, const auto &b) { return a->StartTick < b->StartTick; });
     // A note marked twice (two tied pieces) counts once.
@@ -64,6 +59,16 @@ TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t p
                             }),
                 notes.end());
     return notes;
+}
+
+// The marked notes of the part as copies in position order; empty when
+// the part is gone.
+TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart *&part)
+{
+    part = CommandSong(editor) ? CommandSong(editor)->GetPart(track, partIndex) : nullptr;
+    if (!part)
+        return {};
+    return InPositionOrder(editor.Selection().CopyMarkedNotes(track, partIndex, *part));
 }
 
 TAttributeList &NoteAttributes(TNoteMsg &note)
@@ -359,9 +364,12 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             if (marked.Marked(i)->Kind == mkNote)
                 staves.insert(static_cast<TMarkedNotenObj *>(marked.Marked(i))->Hit.EditorE);
     auto record = NewCommandStep(NoteChangeText);
-    for (const auto &[track, index] : marked.MarkedNoteParts()) {
-        TPart *part = nullptr;
-        TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
+    for (const TMarkedList::TPartNotes &group : marked.MarkedNotesByPart()) {
+        const int32_t track = group.Track, index = group.PartIndex;
+        TPart *part = song->GetPart(track, index);
+        if (!part)
+            continue;
+        TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
         std::vector<std::string> before;

@@ -942,14 +942,21 @@ public:
     {
         for (const void *item : items)
             drawn_.try_emplace(item, TRect{});
+        // An item's operations mostly follow each other: one look-up a run.
+        const void *runObject = nullptr;
+        TRect *runBox = nullptr;
         for (const TRecordedOperation &op : painted_.Operations()) {
             const TRect &b = op.Box;
             if (!op.Item.Object || b.Right <= b.Left || b.Bottom <= b.Top)
                 continue;
-            const auto at = drawn_.find(op.Item.Object);
-            if (at == drawn_.end())
+            if (op.Item.Object != runObject) {
+                runObject = op.Item.Object;
+                const auto at = drawn_.find(runObject);
+                runBox = at != drawn_.end() ? &at->second : nullptr;
+            }
+            if (!runBox)
                 continue;
-            TRect &d = at->second;
+            TRect &d = *runBox;
             d = d.Right <= d.Left ? b
                                   : TRect{std::min(d.Left, b.Left), std::min(d.Top, b.Top), std::max(d.Right, b.Right),
                                           std::max(d.Bottom, b.Bottom)};
