@@ -12,6 +12,7 @@
 #include "song/events/midimsg.h"
 #include "song/events/slurs.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace noteappliers {
@@ -23,21 +24,24 @@ TMidiCounter *CounterAt(TMidiCounterColl &list, int32_t tick)
     return i < list.Count() && list.Item(i)->Tick == tick ? list.Item(i) : nullptr;
 }
 
-// Takes message index of the counter at the tick out; an emptied counter
-// goes, or stays listed in emptied.
-std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, int32_t tick, int index,
+// Takes message index of the counter of the list at the tick out; an
+// emptied counter goes, or stays listed in emptied.
+std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, TMidiCounter &counter, int index,
                                   TEmptiedCounters *emptied = nullptr)
 {
-    const int i = list.LowerBound(tick);
-    TMidiCounter *counter = list.Item(i);
-    std::unique_ptr<TMidiMsg> msg = counter->Msgs.Extract(index);
-    if (counter->Msgs.Count() == 0) {
+    std::unique_ptr<TMidiMsg> msg = counter.Msgs.Extract(index);
+    if (counter.Msgs.Count() == 0) {
         if (emptied)
-            emptied->At.emplace_back(&list, tick);
+            emptied->At.push_back({&list, counter.Tick, &counter});
         else
-            list.DeleteItem(i);
+            list.DeleteItem(list.LowerBound(counter.Tick));
     }
     return msg;
+}
+
+std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, int32_t tick, int index)
+{
+    return TakeMsg(list, *list.Item(list.LowerBound(tick)), index);
 }
 
 // Puts the message at the slot among the messages of the tick (after them
@@ -299,12 +303,15 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
 
 void DropEmptiedCounters(TEmptiedCounters &emptied)
 {
-    for (const auto &[list, tick] : emptied.At) {
-        const int i = list->LowerBound(tick);
-        if (i < list->Count() && list->Item(i)->Tick == tick && list->Item(i)->Msgs.Count() == 0)
-            list->DeleteItem(i);
-    }
-    emptied.At.clear();
+    // A counter emptied twice is listed twice: each goes once.
+    auto &kept = emptied.At;
+    std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.Counter < b.Counter; });
+    kept.erase(std::unique(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.Counter == b.Counter; }),
+               kept.end());
+    for (const auto &[list, tick, counter] : kept)
+        if (counter->Msgs.Count() == 0)
+            list->DeleteItem(list->LowerBound(tick));
+    kept.clear();
 }
 
 void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place,
@@ -314,7 +321,8 @@ void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
         return;
     MarkSongModified(song);
     TMidiCounterColl &notes = *part.Notes;
-    const int on = FindNoteOn(notes, note.StartTick, note.Key, note.Velocity, note.Flags, place ? place->Slot : -1);
+    TMidiCounter *onCounter = CounterAt(notes, note.StartTick);
+    const int on = FindNoteOn(onCounter, note.Key, note.Velocity, note.Flags, place ? place->Slot : -1);
     if (on < 0) {
         MarkSkipped(place);
         return;
@@ -322,13 +330,18 @@ void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     const int32_t length = place && place->SongLength >= 0 ? place->SongLength : note.Length;
     int32_t offTick = AddTicks(note.StartTick, length);
     const auto isOff = [&](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == note.Key; };
-    if (FindMsgIndex(notes, offTick, isOff, offTick == note.StartTick ? on : -1) < 0)
-        offTick = PairedOffTick(notes, note.StartTick, note.Key);
-    auto onMsg = TakeMsg(notes, note.StartTick, on, emptied);
+    TMidiCounter *offCounter = offTick == note.StartTick ? onCounter : CounterAt(notes, offTick);
+    if (FirstMsgIndex(offCounter, isOff, offTick == note.StartTick ? on : -1) < 0) {
+        offTick = PairedOffTick(notes, note.StartTick, note.Key);   // after the start
+        offCounter = offTick == NoTick ? nullptr : CounterAt(notes, offTick);
+    }
+    // Taking the note-on out leaves the note-off's counter: at the start it
+    // still holds the note-off.
+    auto onMsg = TakeMsg(notes, *onCounter, on, emptied);
     const int off = offTick == NoTick ? -1
-                                      : FindNoteOff(notes, offTick, note.Key, note.OffVelocity,
+                                      : FindNoteOff(offCounter, note.Key, note.OffVelocity,
                                                     place && offTick - note.StartTick == length ? place->OffSlot : -1);
-    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, offTick, off, emptied) : nullptr;
+    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, *offCounter, off, emptied) : nullptr;
     if (!place)
         return;
     place->Slot = on;

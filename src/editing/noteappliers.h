@@ -21,6 +21,7 @@
 
 class TCtrlMsg;
 class TInstrLib;
+class TMidiCounter;
 class TMidiCounterColl;
 class TMidiMsg;
 class TNoteMsg;
@@ -51,7 +52,12 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
 struct TEmptiedCounters;
 void DropEmptiedCounters(TEmptiedCounters &emptied);
 struct TEmptiedCounters {
-    std::vector<std::pair<TMidiCounterColl *, int32_t>> At;   // list, tick
+    struct TKept {
+        TMidiCounterColl *List;
+        int32_t Tick;
+        TMidiCounter *Counter;
+    };
+    std::vector<TKept> At;
     // Those still empty go when the edit ends early.
     ~TEmptiedCounters() { DropEmptiedCounters(*this); }
 };
