@@ -78,15 +78,12 @@ TAttributeList &NoteAttributes(TNoteMsg &note)
     return *note.Attributes;
 }
 
-std::string AttributeText(const TNoteMsg &note)
+// The lines of the note's attributes in their text form, written over lines.
+void AttributeLines(const TNoteMsg &note, std::vector<std::string> &lines)
 {
-    std::vector<std::string> lines;
+    lines.clear();
     if (note.Attributes)
         note.Attributes->WriteText(lines, "", "<", ">");
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + '\n';
-    return text;
 }
 
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
@@ -372,15 +369,18 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
         TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
-        std::vector<std::string> before;
-        for (const auto &n : notes)
-            before.push_back(AttributeText(*n));
+        std::vector<std::vector<std::string>> before(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            AttributeLines(*notes[i], before[i]);
         ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
         // Only what changed is recorded: a code that changes nothing makes no step.
         TNoteList changed;
-        for (size_t i = 0; i < notes.size(); ++i)
-            if (AttributeText(*notes[i]) != before[i])
+        std::vector<std::string> after;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            AttributeLines(*notes[i], after);
+            if (after != before[i])
                 changed.push_back(std::move(notes[i]));
+        }
         if (!changed.empty())
             DoChangeNotes(*record, std::move(changed), *song, *part, index, track);
     }

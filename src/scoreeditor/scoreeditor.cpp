@@ -704,11 +704,18 @@ TPageSignature TScoreEditor::PageSignature(int page) const
 const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
 {
     if (TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible)) {
-        // What a relayout changed is painted again in its band.
-        std::vector<TPictureBand> stale = std::move(kept->Stale);
+        // What a relayout changed is painted again in its band where it is
+        // seen; the rest of the band when it comes into view.
+        const int32_t shownTop = int32_t(std::floor(visible.top() / strip_.Zoom)) - 1;
+        const int32_t shownBottom = int32_t(std::ceil((visible.bottom() + 1) / strip_.Zoom)) + 1;
+        const std::vector<TPictureBand> stale = JoinedBands(std::move(kept->Stale));
         kept->Stale.clear();
-        for (const TPictureBand &band : stale)
-            DrawPicture(*kept, band);
+        for (const TPictureBand &band : stale) {
+            TBandCut cut = CutBand(band, shownTop, shownBottom);
+            if (cut.Inside)
+                DrawPicture(*kept, *cut.Inside);
+            kept->Stale.insert(kept->Stale.end(), cut.Outside.begin(), cut.Outside.end());
+        }
         return *kept;
     }
     // The part of the page in the view and half a view around it.
