@@ -24,6 +24,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace noteoperations {
@@ -662,9 +663,11 @@ public:
         const int64_t from = move.NewTick, to = int64_t(move.NewTick) + move.NewLength;
         // Accepted targets of one track and key never overlap: the last one
         // starting at or before the range's end is the only one to meet it.
-        if (const auto targets = accepted_.find({move.NewTrack, move.NewKey}); targets != accepted_.end()) {
-            auto after = targets->second.upper_bound(to);
-            if (after != targets->second.begin() && std::prev(after)->second >= from)
+        if (const auto targets = accepted_.find(TrackKey(move)); targets != accepted_.end()) {
+            const auto &spans = targets->second;
+            const auto after = std::upper_bound(spans.begin(), spans.end(), to,
+                                                [](int64_t tick, const auto &span) { return tick < span.first; });
+            if (after != spans.begin() && std::prev(after)->second >= from)
                 return false;
         }
         const TTrackHeader *track = song.Track(move.NewTrack);
@@ -689,7 +692,13 @@ public:
 
     void Accept(const TMove &move)
     {
-        accepted_[{move.NewTrack, move.NewKey}].emplace(move.NewTick, int64_t(move.NewTick) + move.NewLength);
+        // Mostly after the last one of the track and key: kept in start order.
+        auto &spans = accepted_[TrackKey(move)];
+        const std::pair<int64_t, int64_t> span{move.NewTick, int64_t(move.NewTick) + move.NewLength};
+        const auto at = std::upper_bound(spans.begin(), spans.end(), span.first,
+                                         [](int64_t tick, const auto &other) { return tick < other.first; });
+        if (at == spans.begin() || std::prev(at)->first != span.first)
+            spans.insert(at, span);
     }
 
 private:
@@ -765,7 +774,9 @@ private:
     std::map<const TPart *, std::vector<const TMidiMsg *>> leaving_;   // sorted, by their part
     std::map<const TPart *, TPartKeys> parts_;
     std::vector<std::pair<uint8_t, TKeyEntry>> scratch_;   // a part's entries with their key
-    std::map<std::pair<int32_t, int32_t>, std::map<int64_t, int64_t>> accepted_;   // start -> end
+    static uint64_t TrackKey(const TMove &move) { return uint64_t(uint32_t(move.NewTrack)) << 32 | move.NewKey; }
+    // The accepted targets of each track and key: (start, end) in start order.
+    std::unordered_map<uint64_t, std::vector<std::pair<int64_t, int64_t>>> accepted_;
 };
 
 }   // namespace noteoperations

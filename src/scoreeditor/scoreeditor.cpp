@@ -926,6 +926,9 @@ public:
     explicit TPageNoteDrawings(const TRecording_Canvas &painted) : painted_(painted)
     {
         const std::vector<TRecordedOperation> &ops = painted.Operations();
+        byKey_.reserve(size_t(std::count_if(ops.begin(), ops.end(), [](const TRecordedOperation &op) {
+            return op.Item.Kind == pkNote && op.Item.Object;
+        })));
         for (size_t i = 0; i < ops.size(); ++i)
             if (ops[i].Item.Kind == pkNote && ops[i].Item.Object) {
                 const auto *item = static_cast<const TNoteItem *>(ops[i].Item.Object);
