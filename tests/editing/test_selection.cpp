@@ -515,14 +515,36 @@ TEST(MarkedList, MarkedNotesCopiedAsNotesOfTheirPart)
     EXPECT_EQ(notes[0]->OffVelocity, 12);
     EXPECT_NE(list.FindNote(hit)->Event, nullptr);
     EXPECT_TRUE(list.CopyMarkedNotes(2, 0, part).empty());
-    // Copied from the items of the part alone, the same notes.
+}
+
+TEST(MarkedList, MarkedNotesCopiedFromTheirPartsItemsAsFromTheWholeList)
+{
+    TPart part("Part", 960, 1919, 0, 2, 4, 1);
+    part.Notes->AddMsg(96, 0x90, 64, 70, 0, nullptr);
+    part.Notes->AddMsg(180, 0x80, 64, 12, 0, nullptr);
+    part.Notes->AddMsg(192, 0x90, 67, 80, 0, nullptr);
+    part.Notes->AddMsg(200, 0x80, 67, 0, 0, nullptr);
+    TNoteItem first(64, 1056, 1056, 1139, 8, nfNoteStart, 0, 0), second(67, 1152, 1152, 1159, 8, nfNoteStart, 0, 0);
+    TMarkedList list;
+    for (TNoteItem *item : {&second, &first}) {
+        TScoreHitRec hit = NoteHit(item->SourceTick, 2, 1, item);
+        hit.Key = uint8_t(item->Key);
+        list.ToggleNote(hit, false);
+    }
+    list.InsertMarked(Note(5, 3, 1));   // another track
     const auto groups = list.MarkedNotesByPart();
     ASSERT_EQ(groups.size(), 2u);
+    const auto whole = list.CopyMarkedNotes(2, 1, part);
     const auto alone = TMarkedList::CopyNotes(groups[0].Items, part);
-    ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(alone[0]->Key, 64);
-    EXPECT_EQ(alone[0]->StartTick, 96);
-    EXPECT_EQ(alone[0]->Length, 84);
+    ASSERT_EQ(alone.size(), 2u);
+    ASSERT_EQ(whole.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i]->Key, whole[i]->Key);
+        EXPECT_EQ(alone[i]->StartTick, whole[i]->StartTick);
+        EXPECT_EQ(alone[i]->Length, whole[i]->Length);
+        EXPECT_EQ(alone[i]->Velocity, whole[i]->Velocity);
+        EXPECT_EQ(alone[i]->OffVelocity, whole[i]->OffVelocity);
+    }
 }
 
 TEST(MarkedList, PageObjectsToggleAndFrameAlone)
