@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace markedlist {
@@ -629,6 +630,22 @@ int32_t TMarkedList::NextMarkedPart(int32_t track, int32_t after) const
     return found ? next : -1;
 }
 
+std::vector<TMarkedList::TPartNotes> TMarkedList::MarkedNotesByPart() const
+{
+    std::map<std::pair<int32_t, int32_t>, std::vector<TMarkedNotenObj *>> byPart;
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == mkNote) {
+            auto *note = static_cast<TMarkedNotenObj *>(Marked(i));
+            if (note->Track() >= 0 && note->Track() <= 64 && note->PartIndex() >= 0)
+                byPart[{note->Track(), note->PartIndex()}].push_back(note);
+        }
+    std::vector<TPartNotes> parts;
+    parts.reserve(byPart.size());
+    for (auto &[at, items] : byPart)
+        parts.push_back({at.first, at.second, std::move(items)});
+    return parts;
+}
+
 std::vector<std::pair<int32_t, int32_t>> TMarkedList::MarkedNoteParts() const
 {
     std::vector<std::pair<int32_t, int32_t>> parts;
@@ -808,13 +825,22 @@ TMarkedNotenObj *TMarkedList::LastMarkedNoteByPosition() const
 
 std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyMarkedNotes(int32_t track, int32_t partIndex, TPart &part)
 {
-    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    std::vector<TMarkedNotenObj *> items;
     for (int i = 0; i < Count(); ++i) {
         if (Marked(i)->Kind != mkNote)
             continue;
         auto &item = static_cast<TMarkedNotenObj &>(*Marked(i));
-        if (item.Track() != track || item.PartIndex() != partIndex)
-            continue;
+        if (item.Track() == track && item.PartIndex() == partIndex)
+            items.push_back(&item);
+    }
+    return CopyNotes(items, part);
+}
+
+std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyNotes(std::span<TMarkedNotenObj *const> items, TPart &part)
+{
+    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    for (TMarkedNotenObj *marked : items) {
+        TMarkedNotenObj &item = *marked;
         const TNoteItem *noteItem = item.Hit.NoteItem;
         const int32_t start = (noteItem ? noteItem->SourceTick : item.Tick()) - part.PartStart;
         TMidiMsg *on = nullptr, *off = nullptr;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,6 +249,13 @@ public:
     // The tracks and part indexes of the marked notes in the order NextMarkedTrack
     // and NextMarkedPart step through them, each pair once, found in one pass.
     std::vector<std::pair<int32_t, int32_t>> MarkedNoteParts() const;
+    // The same pairs with the marked notes of each, in list order: one walk
+    // of the list for all parts.
+    struct TPartNotes {
+        int32_t Track = 0, PartIndex = -1;
+        std::vector<TMarkedNotenObj *> Items;
+    };
+    std::vector<TPartNotes> MarkedNotesByPart() const;
     TMarkedNotenObj *FindNote(const TScoreHitRec &hit) const;
     TMarkedStringObj *FindTextItem(const TScoreHitRec &hit) const;
     TMarkedFreeGlobalObj *FindFreeObject(const TFreeDrawMainObject *object) const;
@@ -273,6 +281,8 @@ public:
     // The marked notes of the part as notes (ticks from the part's start),
     // each item linked to its note-on; empty when none matches.
     std::vector<std::unique_ptr<TNoteMsg>> CopyMarkedNotes(int32_t track, int32_t partIndex, TPart &part);
+    // The same of the items, marked notes of the part.
+    static std::vector<std::unique_ptr<TNoteMsg>> CopyNotes(std::span<TMarkedNotenObj *const> items, TPart &part);
     // Copies of the marked karaoke texts, or of the marked chord texts.
     std::vector<std::unique_ptr<TStrCounter>> CopyMarkedTexts(bool karaoke) const;
     // Copies of the marked lyrics of the owner.

@@ -12,6 +12,7 @@
 #include "song/events/midimsg.h"
 #include "song/events/slurs.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace noteappliers {
@@ -23,15 +24,24 @@ TMidiCounter *CounterAt(TMidiCounterColl &list, int32_t tick)
     return i < list.Count() && list.Item(i)->Tick == tick ? list.Item(i) : nullptr;
 }
 
-// Takes message index of the counter at the tick out; an emptied counter goes.
+// Takes message index of the counter of the list at the tick out; an
+// emptied counter goes, or stays listed in emptied.
+std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, TMidiCounter &counter, int index,
+                                  TEmptiedCounters *emptied = nullptr)
+{
+    std::unique_ptr<TMidiMsg> msg = counter.Msgs.Extract(index);
+    if (counter.Msgs.Count() == 0) {
+        if (emptied)
+            emptied->At.push_back({&list, counter.Tick, &counter});
+        else
+            list.DeleteItem(list.LowerBound(counter.Tick));
+    }
+    return msg;
+}
+
 std::unique_ptr<TMidiMsg> TakeMsg(TMidiCounterColl &list, int32_t tick, int index)
 {
-    const int i = list.LowerBound(tick);
-    TMidiCounter *counter = list.Item(i);
-    std::unique_ptr<TMidiMsg> msg = counter->Msgs.Extract(index);
-    if (counter->Msgs.Count() == 0)
-        list.DeleteItem(i);
-    return msg;
+    return TakeMsg(list, *list.Item(list.LowerBound(tick)), index);
 }
 
 // Puts the message at the slot among the messages of the tick (after them
@@ -55,11 +65,11 @@ TMidiMsg &MsgAt(TMidiCounterColl &list, int32_t tick, int index)
     return *CounterAt(list, tick)->Msgs.Msg(index);
 }
 
-// The index of the first message at the tick that the test accepts; -1 when none.
+// The index of the first message of the counter that the test accepts,
+// skip aside; -1 when none or without a counter.
 template <class Test>
-int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -1)
+int FirstMsgIndex(const TMidiCounter *counter, Test &&test, int skip = -1)
 {
-    TMidiCounter *counter = CounterAt(list, tick);
     if (!counter)
         return -1;
     for (int j = 0; j < counter->Msgs.Count(); ++j)
@@ -68,40 +78,62 @@ int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -
     return -1;
 }
 
+// The index of the first message at the tick that the test accepts; -1 when none.
+template <class Test>
+int FindMsgIndex(TMidiCounterColl &list, int32_t tick, Test &&test, int skip = -1)
+{
+    return FirstMsgIndex(CounterAt(list, tick), test, skip);
+}
+
 // The message at the slot when it stands there and the test accepts it (the
 // place knows where the entry stands), else the first the test accepts.
 template <class Test>
-int LocateMsg(TMidiCounterColl &list, int32_t tick, int slot, Test &&test)
+int LocateMsg(const TMidiCounter *counter, int slot, Test &&test)
 {
-    TMidiCounter *counter = CounterAt(list, tick);
     if (counter && slot >= 0 && slot < counter->Msgs.Count() && test(*counter->Msgs.Msg(slot)))
         return slot;
-    return FindMsgIndex(list, tick, test);
+    return FirstMsgIndex(counter, test);
 }
 
-// The note-on of the key at the tick: at the slot, else of the velocity and
-// flags, else of the velocity, else any.
-int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags, int slot)
+template <class Test>
+int LocateMsg(TMidiCounterColl &list, int32_t tick, int slot, Test &&test)
+{
+    return LocateMsg(CounterAt(list, tick), slot, test);
+}
+
+// The note-on of the key in the counter: at the slot, else of the velocity
+// and flags, else of the velocity, else any.
+int FindNoteOn(const TMidiCounter *counter, uint8_t key, int velocity, int flags, int slot)
 {
     const auto on = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x90 && m.Data1 == key; };
-    const int exact = LocateMsg(notes, tick, slot, [&](const TMidiMsg &m) {
+    const int exact = LocateMsg(counter, slot, [&](const TMidiMsg &m) {
         return on(m) && m.Data2 == velocity && m.Flags == flags;
     });
     if (exact >= 0)
         return exact;
-    const int same = FindMsgIndex(notes, tick, [&](const TMidiMsg &m) { return on(m) && m.Data2 == velocity; });
-    return same >= 0 ? same : FindMsgIndex(notes, tick, on);
+    const int same = FirstMsgIndex(counter, [&](const TMidiMsg &m) { return on(m) && m.Data2 == velocity; });
+    return same >= 0 ? same : FirstMsgIndex(counter, on);
 }
 
-// The note-off of the key at the tick: at the slot, else of the off velocity, else any.
-int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int offVelocity, int slot)
+int FindNoteOn(TMidiCounterColl &notes, int32_t tick, uint8_t key, int velocity, int flags, int slot)
+{
+    return FindNoteOn(CounterAt(notes, tick), key, velocity, flags, slot);
+}
+
+// The note-off of the key in the counter: at the slot, else of the off velocity, else any.
+int FindNoteOff(const TMidiCounter *counter, uint8_t key, int offVelocity, int slot)
 {
     const auto off = [key](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == key; };
-    const int atSlot = LocateMsg(notes, tick, slot, off);
+    const int atSlot = LocateMsg(counter, slot, off);
     if (atSlot == slot && atSlot >= 0)
         return atSlot;
-    const int same = FindMsgIndex(notes, tick, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; });
+    const int same = FirstMsgIndex(counter, [&](const TMidiMsg &m) { return off(m) && m.Data2 == offVelocity; });
     return same >= 0 ? same : atSlot;
+}
+
+int FindNoteOff(TMidiCounterColl &notes, int32_t tick, uint8_t key, int offVelocity, int slot)
+{
+    return FindNoteOff(CounterAt(notes, tick), key, offVelocity, slot);
 }
 
 // The tick of the first note-off of the key after the start, NoTick when none.
@@ -269,13 +301,28 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     }
 }
 
-void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place)
+void DropEmptiedCounters(TEmptiedCounters &emptied)
+{
+    // A counter emptied twice is listed twice: each goes once.
+    auto &kept = emptied.At;
+    std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.Counter < b.Counter; });
+    kept.erase(std::unique(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.Counter == b.Counter; }),
+               kept.end());
+    for (const auto &[list, tick, counter] : kept)
+        if (counter->Msgs.Count() == 0)
+            list->DeleteItem(list->LowerBound(tick));
+    kept.clear();
+}
+
+void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place,
+                      TEmptiedCounters *emptied)
 {
     if (SkipOnce(place))
         return;
     MarkSongModified(song);
     TMidiCounterColl &notes = *part.Notes;
-    const int on = FindNoteOn(notes, note.StartTick, note.Key, note.Velocity, note.Flags, place ? place->Slot : -1);
+    TMidiCounter *onCounter = CounterAt(notes, note.StartTick);
+    const int on = FindNoteOn(onCounter, note.Key, note.Velocity, note.Flags, place ? place->Slot : -1);
     if (on < 0) {
         MarkSkipped(place);
         return;
@@ -283,13 +330,18 @@ void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     const int32_t length = place && place->SongLength >= 0 ? place->SongLength : note.Length;
     int32_t offTick = AddTicks(note.StartTick, length);
     const auto isOff = [&](const TMidiMsg &m) { return m.EffectiveStatus() == 0x80 && m.Data1 == note.Key; };
-    if (FindMsgIndex(notes, offTick, isOff, offTick == note.StartTick ? on : -1) < 0)
-        offTick = PairedOffTick(notes, note.StartTick, note.Key);
-    auto onMsg = TakeMsg(notes, note.StartTick, on);
+    TMidiCounter *offCounter = offTick == note.StartTick ? onCounter : CounterAt(notes, offTick);
+    if (FirstMsgIndex(offCounter, isOff, offTick == note.StartTick ? on : -1) < 0) {
+        offTick = PairedOffTick(notes, note.StartTick, note.Key);   // after the start
+        offCounter = offTick == NoTick ? nullptr : CounterAt(notes, offTick);
+    }
+    // Taking the note-on out leaves the note-off's counter: at the start it
+    // still holds the note-off.
+    auto onMsg = TakeMsg(notes, *onCounter, on, emptied);
     const int off = offTick == NoTick ? -1
-                                      : FindNoteOff(notes, offTick, note.Key, note.OffVelocity,
+                                      : FindNoteOff(offCounter, note.Key, note.OffVelocity,
                                                     place && offTick - note.StartTick == length ? place->OffSlot : -1);
-    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, offTick, off) : nullptr;
+    std::unique_ptr<TMidiMsg> offMsg = off >= 0 ? TakeMsg(notes, *offCounter, off, emptied) : nullptr;
     if (!place)
         return;
     place->Slot = on;
@@ -303,7 +355,8 @@ void SwapNoteRecord(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace *pl
 {
     MarkSongModified(song);
     TMidiCounterColl &notes = *part.Notes;
-    const int onIndex = FindNoteOn(notes, note.StartTick, note.Key, -1, -1, -1);
+    TMidiCounter *onCounter = CounterAt(notes, note.StartTick);
+    const int onIndex = FindNoteOn(onCounter, note.Key, -1, -1, -1);
     if (onIndex < 0)
         return;
     // A changed note's place: SongLength and OffSlot where its note-off
@@ -311,16 +364,17 @@ void SwapNoteRecord(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace *pl
     const bool known = place && place->SongLength >= 0;
     const int32_t offTick = known ? AddTicks(note.StartTick, place->SongLength)
                                   : PairedOffTick(notes, note.StartTick, note.Key);
-    const int offIndex = offTick == NoTick ? -1 : FindNoteOff(notes, offTick, note.Key, -1, known ? place->OffSlot : -1);
+    TMidiCounter *offCounter = offTick == NoTick ? nullptr : CounterAt(notes, offTick);
+    const int offIndex = offTick == NoTick ? -1 : FindNoteOff(offCounter, note.Key, -1, known ? place->OffSlot : -1);
     const int32_t newEnd = offIndex >= 0 ? AddTicks(note.StartTick, note.Length) : 0;
 
-    TMidiMsg &on = MsgAt(notes, note.StartTick, onIndex);
+    TMidiMsg &on = *onCounter->Msgs.Msg(onIndex);
     std::swap(on.Data2, note.Velocity);
     std::swap(on.Flags, note.Flags);
     std::swap(on.Attributes, note.Attributes);
     if (offIndex < 0)
         return;
-    std::swap(MsgAt(notes, offTick, offIndex).Data2, note.OffVelocity);
+    std::swap(offCounter->Msgs.Msg(offIndex)->Data2, note.OffVelocity);
     int standing = offIndex;
     if (newEnd != offTick) {
         auto off = TakeMsg(notes, offTick, offIndex);
@@ -475,11 +529,12 @@ void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, cons
     DeleteNoteInto(song, record, part, TNoteMsg::CreateCopy(note));
 }
 
-void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note)
+void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note,
+                    TEmptiedCounters *emptied)
 {
     record.Items.Add(std::move(note));
     const int index = record.Items.Count() - 1;
-    DeleteNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
+    DeleteNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index), emptied);
 }
 
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues)
@@ -487,11 +542,14 @@ void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, cons
     ChangeNoteInto(song, record, part, TNoteMsg::CreateCopy(newValues));
 }
 
-void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues)
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues,
+                    int32_t songLength)
 {
     record.Items.Add(std::move(newValues));
     const int index = record.Items.Count() - 1;
-    SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
+    TUndoPlace &place = record.PlaceOf(index);
+    place.SongLength = songLength;
+    SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &place);
 }
 
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event)

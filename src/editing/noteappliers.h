@@ -16,9 +16,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TCtrlMsg;
 class TInstrLib;
+class TMidiCounter;
+class TMidiCounterColl;
 class TMidiMsg;
 class TNoteMsg;
 class TPart;
@@ -41,10 +45,28 @@ TPart *RecordPart(TTapeSong &song, int32_t track, int32_t partIndex);
 // Puts the note in: the note-on (0x90) at its start and the note-off at
 // start + length, or the two messages the place holds.
 void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place = nullptr);
+// Counters that notes taken out emptied, left in their lists for notes put
+// back at the same ticks: an edit that takes many notes out and puts them
+// back (a move by a key) spares the lists their erases and inserts, then
+// drops what stayed empty (DropEmptiedCounters).
+struct TEmptiedCounters;
+void DropEmptiedCounters(TEmptiedCounters &emptied);
+struct TEmptiedCounters {
+    struct TKept {
+        TMidiCounterColl *List;
+        int32_t Tick;
+        TMidiCounter *Counter;
+    };
+    std::vector<TKept> At;
+    // Those still empty go when the edit ends early.
+    ~TEmptiedCounters() { DropEmptiedCounters(*this); }
+};
 // Takes out the note-on of the key at the start (of the note's velocity
 // first) and the note-off of the key at start + length; without one there,
-// the first note-off of the key after the start.
-void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place = nullptr);
+// the first note-off of the key after the start. With emptied, a counter
+// the note empties stays, listed there.
+void DeleteNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place = nullptr,
+                      TEmptiedCounters *emptied = nullptr);
 // Exchanges velocity, off velocity, length, flags and attributes between the
 // note of the key starting at the note's start and the payload, so that the
 // payload then holds the values replaced. A length change moves the note-off.
@@ -95,10 +117,14 @@ void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, cons
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note);
 // The same with the record's own note handed over instead of a copy made.
 void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note);
-void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note);
+void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note,
+                    TEmptiedCounters *emptied = nullptr);
 // newValues: the note (start and key) with the values it is to take.
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &newValues);
-void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues);
+// songLength: where the note's note-off stands now, from its start, when the
+// caller found it (-1: looked for).
+void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues,
+                    int32_t songLength = -1);
 // The payload's kind byte says what happens: 1 insert, 2 delete, 3 change
 // (for a change its data bytes are the new values; previous values 255).
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event);

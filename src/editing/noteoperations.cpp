@@ -24,6 +24,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace noteoperations {
@@ -36,10 +37,9 @@ TRecordPtr NoteRecord(int32_t textId, uint8_t subKind, int32_t track, int32_t pa
 }
 
 // The note of the key starting at the part-relative tick with its own
-// note-off; false when there is none.
-bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
+// note-off, and those two messages; false when there is none.
+bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note, const TMidiMsg *&on, const TMidiMsg *&off)
 {
-    const TMidiMsg *on = nullptr, *off = nullptr;
     int32_t onTick = 0, offTick = 0;
     if (part.Notes->FindNoteStartingAt(tick, key, on, off, onTick, offTick) != 1 || !on || !off)
         return false;
@@ -51,6 +51,12 @@ bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
     note.Flags = on->Flags;
     note.Attributes = on->Attributes ? TAttributeList::CreateCopy(*on->Attributes) : nullptr;
     return true;
+}
+
+bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
+{
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    return FindNote(part, tick, key, note, on, off);
 }
 
 // The notes of the part whose note-on lies in [from, to), joined with their note-offs.
@@ -143,7 +149,7 @@ void ChangeNotes(TUndoBasisObject &record, List &notes, TTapeSong &song, TPart &
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
         if (part.Notes->FindNoteStartingAt(note->StartTick, note->Key, on, off, onTick, offTick) == 1 && on && off)
-            ChangeNoteInto(song, changes.Get(), part, take(note));
+            ChangeNoteInto(song, changes.Get(), part, take(note), offTick - onTick);
     }
 }
 
@@ -378,6 +384,25 @@ void RemoveNoteBows(TUndoBasisObject &record, TTapeSong &song, int32_t attrPart,
     }
 }
 
+namespace noteoperations {
+
+bool IsBow(const TMainAttribut *attribute)
+{
+    const auto *bow = dynamic_cast<const TBogenAttribut *>(attribute);
+    return bow && (bow->Type == akBogen || bow->Type == akTie);
+}
+
+// The attributes hold a slur or a tie, the bows a moved note re-aims.
+bool CarriesBows(const TAttributeList *attributes)
+{
+    for (int i = 0; attributes && i < attributes->Count(); ++i)
+        if (IsBow(attributes->Attr(i)))
+            return true;
+    return false;
+}
+
+}   // namespace noteoperations
+
 void FixMovedNoteBows(TUndoBasisObject &record, TTapeSong &song, const TMovedNote &moved,
                       const std::vector<TMovedNote> &movedNotes)
 {
@@ -393,9 +418,9 @@ void FixMovedNoteBows(TUndoBasisObject &record, TTapeSong &song, const TMovedNot
     std::vector<std::unique_ptr<TUndoBogenAttribut>> changes;
     const TAttributeList &attributes = *on->Attributes;
     for (int i = 0; i < attributes.Count(); ++i) {
-        const auto *bow = dynamic_cast<const TBogenAttribut *>(attributes.Attr(i));
-        if (!bow || (bow->Type != akBogen && bow->Type != akTie))
+        if (!IsBow(attributes.Attr(i)))
             continue;
+        const auto *bow = static_cast<const TBogenAttribut *>(attributes.Attr(i));
         const bool forward = bow->Type == akBogen;
         const int64_t oldPartner = forward ? int64_t(moved.OldTick) + bow->TickDelta
                                            : int64_t(moved.OldTick) - bow->TickDelta;
@@ -536,13 +561,8 @@ bool Prepare(TTapeSong &song, TScoreData &score, int32_t attrPart, bool moveFlag
         return false;
     move.OldTick = item.NoteItem() ? item.NoteItem()->SourceTick : item.Tick();
     const int64_t tick = int64_t(move.OldTick) - move.Part->PartStart;
-    if (tick < 0 || tick > INT32_MAX || !FindNote(*move.Part, int32_t(tick), item.Key, move.Note))
+    if (tick < 0 || tick > INT32_MAX || !FindNote(*move.Part, int32_t(tick), item.Key, move.Note, move.On, move.Off))
         return false;
-    const TMidiMsg *on = nullptr, *off = nullptr;
-    int32_t onTick = 0, offTick = 0;
-    move.Part->Notes->FindNoteStartingAt(int32_t(tick), item.Key, on, off, onTick, offTick);
-    move.On = on;
-    move.Off = off;
     if (move.Note.Attributes) {
         move.NewAttributes = TAttributeList::CreateCopy(*move.Note.Attributes);
         if (!moveFlag) {
@@ -643,9 +663,11 @@ public:
         const int64_t from = move.NewTick, to = int64_t(move.NewTick) + move.NewLength;
         // Accepted targets of one track and key never overlap: the last one
         // starting at or before the range's end is the only one to meet it.
-        if (const auto targets = accepted_.find({move.NewTrack, move.NewKey}); targets != accepted_.end()) {
-            auto after = targets->second.upper_bound(to);
-            if (after != targets->second.begin() && std::prev(after)->second >= from)
+        if (const auto targets = accepted_.find(TrackKey(move)); targets != accepted_.end()) {
+            const auto &spans = targets->second;
+            const auto after = std::upper_bound(spans.begin(), spans.end(), to,
+                                                [](int64_t tick, const auto &span) { return tick < span.first; });
+            if (after != spans.begin() && std::prev(after)->second >= from)
                 return false;
         }
         const TTrackHeader *track = song.Track(move.NewTrack);
@@ -670,7 +692,13 @@ public:
 
     void Accept(const TMove &move)
     {
-        accepted_[{move.NewTrack, move.NewKey}].emplace(move.NewTick, int64_t(move.NewTick) + move.NewLength);
+        // Mostly after the last one of the track and key: kept in start order.
+        auto &spans = accepted_[TrackKey(move)];
+        const std::pair<int64_t, int64_t> span{move.NewTick, int64_t(move.NewTick) + move.NewLength};
+        const auto at = std::upper_bound(spans.begin(), spans.end(), span.first,
+                                         [](int64_t tick, const auto &other) { return tick < other.first; });
+        if (at == spans.begin() || std::prev(at)->first != span.first)
+            spans.insert(at, span);
     }
 
 private:
@@ -746,7 +774,9 @@ private:
     std::map<const TPart *, std::vector<const TMidiMsg *>> leaving_;   // sorted, by their part
     std::map<const TPart *, TPartKeys> parts_;
     std::vector<std::pair<uint8_t, TKeyEntry>> scratch_;   // a part's entries with their key
-    std::map<std::pair<int32_t, int32_t>, std::map<int64_t, int64_t>> accepted_;   // start -> end
+    static uint64_t TrackKey(const TMove &move) { return uint64_t(uint32_t(move.NewTrack)) << 32 | move.NewKey; }
+    // The accepted targets of each track and key: (start, end) in start order.
+    std::unordered_map<uint64_t, std::vector<std::pair<int64_t, int64_t>>> accepted_;
 };
 
 }   // namespace noteoperations
@@ -784,7 +814,9 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     if (!anyGoes)
         return;
 
-    // The sources go, grouped by part (no part changes meanwhile).
+    // The sources go, grouped by part (no part changes meanwhile). Counters
+    // they empty stay until the notes are in: most take their notes back.
+    TEmptiedCounters emptied;
     if (move) {
         std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> deletes;
         for (auto &one : moves) {
@@ -800,7 +832,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
             auto gone = std::make_unique<TNoteMsg>(one->Note.Key, one->Note.Velocity, one->Note.OffVelocity,
                                                    one->Note.StartTick, one->Note.Length, one->Note.Flags, nullptr, 0);
             gone->Attributes = std::move(one->Note.Attributes);
-            DeleteNoteInto(song, *target, *one->Part, std::move(gone));
+            DeleteNoteInto(song, *target, *one->Part, std::move(gone), &emptied);
         }
     }
 
@@ -814,6 +846,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         int index = -1;
         if (song.Track(one->NewTrack)->PartAtTick(one->NewTick, part, index))
             continue;
+        DropEmptiedCounters(emptied);   // parts change only with whole lists
         std::unique_ptr<TUndoBasisObject> created;
         const int32_t bar = song.TaktArtList.BarAtTick(one->NewTick) - 1;
         DoEnsurePartAtBar(created, song, one->NewTrack, std::max(endBar, bar + 1), std::min(firstBar, bar), bar);
@@ -825,6 +858,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     // The notes go in, grouped by part.
     std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> inserts;
     std::vector<TMovedNote> moved;
+    std::vector<bool> bowed;   // of each moved note: it carries a slur or a tie
     for (auto &one : moves) {
         if (!one->Goes)
             continue;
@@ -841,6 +875,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         auto note = std::make_unique<TNoteMsg>(one->NewKey, one->Note.Velocity, one->Note.OffVelocity,
                                                one->NewTick - part->PartStart, one->NewLength, one->Note.Flags,
                                                nullptr, 0);
+        bowed.push_back(CarriesBows(one->NewAttributes.get()));
         note->Attributes = std::move(one->NewAttributes);
         InsertNoteInto(song, *target, *part, std::move(note));
         moved.push_back({one->Track, one->OldTick, one->Note.Key, one->NewTrack, index, one->NewTick, one->NewKey});
@@ -856,9 +891,11 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         item.Event = nullptr;
         item.LinkedNotes.clear();
     }
+    DropEmptiedCounters(emptied);
     if (move)
-        for (const TMovedNote &note : moved)
-            FixMovedNoteBows(record, song, note, moved);
+        for (size_t i = 0; i < moved.size(); ++i)
+            if (bowed[i])
+                FixMovedNoteBows(record, song, moved[i], moved);
 }
 
 // ---- Quantising ----

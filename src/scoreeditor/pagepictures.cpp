@@ -30,6 +30,30 @@ std::optional<TPictureBand> ChangedPictureBand(const TPageSignature &before, con
     return band;
 }
 
+TBandCut CutBand(const TPictureBand &band, int32_t top, int32_t bottom)
+{
+    TBandCut cut;
+    if (band.Top < top)
+        cut.Outside.push_back({band.Top, std::min(band.Bottom, top)});
+    if (band.Bottom > bottom)
+        cut.Outside.push_back({std::max(band.Top, bottom), band.Bottom});
+    if (std::max(band.Top, top) < std::min(band.Bottom, bottom))
+        cut.Inside = TPictureBand{std::max(band.Top, top), std::min(band.Bottom, bottom)};
+    return cut;
+}
+
+std::vector<TPictureBand> JoinedBands(std::vector<TPictureBand> bands)
+{
+    std::sort(bands.begin(), bands.end(), [](const auto &a, const auto &b) { return a.Top < b.Top; });
+    std::vector<TPictureBand> joined;
+    for (const TPictureBand &band : bands)
+        if (!joined.empty() && band.Top <= joined.back().Bottom)
+            joined.back().Bottom = std::max(joined.back().Bottom, band.Bottom);
+        else
+            joined.push_back(band);
+    return joined;
+}
+
 TPagePictures::TPicture *TPagePictures::Find(int page, double zoom, double ratio, const QRect &area)
 {
     for (TPicture &p : pictures_)

@@ -44,6 +44,15 @@ struct TPictureBand {
     int32_t Top = 0, Bottom = 0;
 };
 std::optional<TPictureBand> ChangedPictureBand(const TPageSignature &before, const TPageSignature &after);
+// A band cut at the rows from top to bottom (page units): the part between
+// them, if any, and the parts above and below them.
+struct TBandCut {
+    std::optional<TPictureBand> Inside;
+    std::vector<TPictureBand> Outside;
+};
+TBandCut CutBand(const TPictureBand &band, int32_t top, int32_t bottom);
+// The bands joined where they overlap or touch, from the top down.
+std::vector<TPictureBand> JoinedBands(std::vector<TPictureBand> bands);
 
 class TPagePictures {
 public:

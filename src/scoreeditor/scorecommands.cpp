@@ -47,14 +47,9 @@ std::vector<TNoteMsg *> CommandNotePointers(const TNoteList &notes)
     return out;
 }
 
-// The marked notes of the part as copies in position order; empty when
-// the part is gone.
-TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart *&part)
+// Copies of marked notes in position order, a note marked twice once.
+TNoteList InPositionOrder(TNoteList notes)
 {
-    part = CommandSong(editor) ? CommandSong(editor)->GetPart(track, partIndex) : nullptr;
-    if (!part)
-        return {};
-    TNoteList notes = editor.Selection().CopyMarkedNotes(track, partIndex, *part);
     std::stable_sort(notes.begin(), notes.end(),
                      [](const auto &a, const auto &b) { return a->StartTick < b->StartTick; });
     // A note marked twice (two tied pieces) counts once.
@@ -66,6 +61,16 @@ TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t p
     return notes;
 }
 
+// The marked notes of the part as copies in position order; empty when
+// the part is gone.
+TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart *&part)
+{
+    part = CommandSong(editor) ? CommandSong(editor)->GetPart(track, partIndex) : nullptr;
+    if (!part)
+        return {};
+    return InPositionOrder(editor.Selection().CopyMarkedNotes(track, partIndex, *part));
+}
+
 TAttributeList &NoteAttributes(TNoteMsg &note)
 {
     if (!note.Attributes)
@@ -73,15 +78,12 @@ TAttributeList &NoteAttributes(TNoteMsg &note)
     return *note.Attributes;
 }
 
-std::string AttributeText(const TNoteMsg &note)
+// The lines of the note's attributes in their text form, written over lines.
+void AttributeLines(const TNoteMsg &note, std::vector<std::string> &lines)
 {
-    std::vector<std::string> lines;
+    lines.clear();
     if (note.Attributes)
         note.Attributes->WriteText(lines, "", "<", ">");
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + '\n';
-    return text;
 }
 
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
@@ -359,20 +361,26 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             if (marked.Marked(i)->Kind == mkNote)
                 staves.insert(static_cast<TMarkedNotenObj *>(marked.Marked(i))->Hit.EditorE);
     auto record = NewCommandStep(NoteChangeText);
-    for (const auto &[track, index] : marked.MarkedNoteParts()) {
-        TPart *part = nullptr;
-        TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
+    for (const TMarkedList::TPartNotes &group : marked.MarkedNotesByPart()) {
+        const int32_t track = group.Track, index = group.PartIndex;
+        TPart *part = song->GetPart(track, index);
+        if (!part)
+            continue;
+        TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
-        std::vector<std::string> before;
-        for (const auto &n : notes)
-            before.push_back(AttributeText(*n));
+        std::vector<std::vector<std::string>> before(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            AttributeLines(*notes[i], before[i]);
         ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
         // Only what changed is recorded: a code that changes nothing makes no step.
         TNoteList changed;
-        for (size_t i = 0; i < notes.size(); ++i)
-            if (AttributeText(*notes[i]) != before[i])
+        std::vector<std::string> after;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            AttributeLines(*notes[i], after);
+            if (after != before[i])
                 changed.push_back(std::move(notes[i]));
+        }
         if (!changed.empty())
             DoChangeNotes(*record, std::move(changed), *song, *part, index, track);
     }

@@ -704,11 +704,18 @@ TPageSignature TScoreEditor::PageSignature(int page) const
 const TPagePictures::TPicture &TScoreEditor::PictureOf(int page, const QRect &visible, double ratio)
 {
     if (TPagePictures::TPicture *kept = pictures_.Find(page, strip_.Zoom, ratio, visible)) {
-        // What a relayout changed is painted again in its band.
-        std::vector<TPictureBand> stale = std::move(kept->Stale);
+        // What a relayout changed is painted again in its band where it is
+        // seen; the rest of the band when it comes into view.
+        const int32_t shownTop = int32_t(std::floor(visible.top() / strip_.Zoom)) - 1;
+        const int32_t shownBottom = int32_t(std::ceil((visible.bottom() + 1) / strip_.Zoom)) + 1;
+        const std::vector<TPictureBand> stale = JoinedBands(std::move(kept->Stale));
         kept->Stale.clear();
-        for (const TPictureBand &band : stale)
-            DrawPicture(*kept, band);
+        for (const TPictureBand &band : stale) {
+            TBandCut cut = CutBand(band, shownTop, shownBottom);
+            if (cut.Inside)
+                DrawPicture(*kept, *cut.Inside);
+            kept->Stale.insert(kept->Stale.end(), cut.Outside.begin(), cut.Outside.end());
+        }
         return *kept;
     }
     // The part of the page in the view and half a view around it.
@@ -919,6 +926,9 @@ public:
     explicit TPageNoteDrawings(const TRecording_Canvas &painted) : painted_(painted)
     {
         const std::vector<TRecordedOperation> &ops = painted.Operations();
+        byKey_.reserve(size_t(std::count_if(ops.begin(), ops.end(), [](const TRecordedOperation &op) {
+            return op.Item.Kind == pkNote && op.Item.Object;
+        })));
         for (size_t i = 0; i < ops.size(); ++i)
             if (ops[i].Item.Kind == pkNote && ops[i].Item.Object) {
                 const auto *item = static_cast<const TNoteItem *>(ops[i].Item.Object);
@@ -942,14 +952,21 @@ public:
     {
         for (const void *item : items)
             drawn_.try_emplace(item, TRect{});
+        // An item's operations mostly follow each other: one look-up a run.
+        const void *runObject = nullptr;
+        TRect *runBox = nullptr;
         for (const TRecordedOperation &op : painted_.Operations()) {
             const TRect &b = op.Box;
             if (!op.Item.Object || b.Right <= b.Left || b.Bottom <= b.Top)
                 continue;
-            const auto at = drawn_.find(op.Item.Object);
-            if (at == drawn_.end())
+            if (op.Item.Object != runObject) {
+                runObject = op.Item.Object;
+                const auto at = drawn_.find(runObject);
+                runBox = at != drawn_.end() ? &at->second : nullptr;
+            }
+            if (!runBox)
                 continue;
-            TRect &d = at->second;
+            TRect &d = *runBox;
             d = d.Right <= d.Left ? b
                                   : TRect{std::min(d.Left, b.Left), std::min(d.Top, b.Top), std::max(d.Right, b.Right),
                                           std::max(d.Bottom, b.Bottom)};

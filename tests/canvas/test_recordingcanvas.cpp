@@ -375,3 +375,61 @@ TEST(RecordingSurface, TextWithTheCurrentPositionMovesOnAsOnABitmap)
     const std::string second = recording.Operations()[1].Line;
     EXPECT_EQ(second.substr(0, second.find(" \"")), "TextOut " + std::to_string(10 + recording.TextWidth("Ab")) + ",5");
 }
+
+TEST(RecordingSurface, TextBoxesAreTheSameWhateverWasMeasuredBefore)
+{
+    ASSERT_TRUE(RegisterTestFonts());
+    // Faces, sizes in points and pixels, styles and alignments that share
+    // texts, so that a box kept for one could be handed to another.
+    const struct {
+        const char *face;
+        int32_t size;   // points; negative: pixels
+        uint8_t style;
+        uint16_t align;
+        int32_t bk;
+        const char *text;
+    } cases[] = {
+        {"Arial", 12, 0, taLeft | taTop, bkOpaque, "Seite"},
+        {"Arial", 12, fsBold, taLeft | taTop, bkOpaque, "Seite"},
+        {"Arial", 12, fsUnderline, taLeft | taTop, bkTransparent, "Seite"},
+        {"Arial", 20, 0, taCenter | taBaseline, bkTransparent, "Seite"},
+        {"Arial", -20, 0, taRight | taBottom, bkOpaque, "Seite"},
+        {"Arial", -20, fsItalic, taRight | taBottom, bkOpaque, "Ab"},
+        {"Vanto6", 43, 0, taLeft | taBaseline, bkTransparent, "="},
+        {"Vanto6", 43, 0, taCenter | taBaseline, bkOpaque, "=E"},
+        {"Vanto6", -30, 0, taLeft | taBaseline, bkTransparent, "="},
+        {"Vanto6 Symbole", 43, 0, taLeft | taBaseline, bkTransparent, "="},
+    };
+    const auto draw = [](TRecording_Canvas &canvas, const auto &c) {
+        canvas.SetFont(c.face, std::max(c.size, 1), clBlack, c.style);
+        if (c.size < 0)
+            canvas.SetFontHeight(-c.size);
+        canvas.SetTextAlign(c.align);
+        canvas.SetBkMode(c.bk);
+        canvas.TextOut(40, 50, c.text);
+        return canvas.Operations().back().Box;
+    };
+    std::vector<TRect> alone;
+    for (const auto &c : cases) {
+        TRecording_Canvas fresh(96, rkBoxes);
+        alone.push_back(draw(fresh, c));
+        EXPECT_GT(alone.back().Right, alone.back().Left) << c.face << " " << c.text;
+    }
+    // One surface draws every case in turn, three rounds, with more fonts
+    // between the rounds than it keeps.
+    TRecording_Canvas shared(96, rkBoxes);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const size_t k = (i + size_t(round) * 3) % std::size(cases);
+            const TRect box = draw(shared, cases[k]);
+            EXPECT_EQ(box.Left, alone[k].Left) << "round " << round << ", case " << k;
+            EXPECT_EQ(box.Top, alone[k].Top) << "round " << round << ", case " << k;
+            EXPECT_EQ(box.Right, alone[k].Right) << "round " << round << ", case " << k;
+            EXPECT_EQ(box.Bottom, alone[k].Bottom) << "round " << round << ", case " << k;
+        }
+        for (int32_t size = 5; size < 30; ++size) {
+            shared.SetFont("Arial", size, clBlack, 0);
+            shared.TextOut(0, 0, "x");
+        }
+    }
+}

@@ -9,7 +9,9 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/collections.h"
 #include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
 #include "song/events/textcolls.h"
 
 #include <gtest/gtest.h>
@@ -343,4 +345,58 @@ TEST(Appliers, EveryKindUndoesToTheSavedSongAndRedoesOnTheOrchestralSong)
 TEST(Appliers, OverlappingNotesOfOneKeyComeBackAsTheyWere)
 {
     CheckEachCase("quirk-overlapping-notes.mid", true);
+}
+
+TEST(Appliers, CountersKeptForNotesPutBackEndAsTheErasingWayLeavesThem)
+{
+    // Notes (start, length, key) of one part; some taken out and put back a
+    // key higher, some only taken out: alone at their ticks, sharing a tick
+    // with a note that stays, ending where another starts.
+    struct TNote {
+        int32_t Start, Length;
+        uint8_t Key;
+    };
+    struct Case {
+        const char *name;
+        std::vector<TNote> notes;
+        std::vector<size_t> moved, deleted;   // indexes into notes
+    };
+    const std::vector<Case> cases = {
+        {"alone", {{0, 96, 60}, {192, 96, 62}}, {0, 1}, {}},
+        {"beside a note that stays", {{0, 96, 60}, {0, 96, 64}, {96, 48, 65}}, {0}, {}},
+        {"ending where the next starts", {{0, 96, 60}, {96, 96, 62}, {192, 96, 64}}, {0, 1, 2}, {}},
+        {"taken out for good", {{0, 96, 60}, {96, 96, 62}, {288, 12, 70}}, {1}, {0, 2}},
+        {"a chord taken apart", {{0, 192, 60}, {0, 192, 64}, {0, 192, 67}}, {1}, {0, 2}},
+        {"a note off where nothing else is", {{0, 50, 60}, {100, 20, 61}}, {}, {0, 1}},
+    };
+    const auto edit = [](const Case &c, bool keep) {
+        TTapeSong song("kept counters");
+        TPart part("Part", 0, 959, 0, 2, 4, 1);
+        for (const TNote &n : c.notes)
+            InsertNoteRecord(song, part, TNoteMsg(n.Key, 90, 40, n.Start, n.Length, 0, nullptr, 0));
+        TUndoNotenObject deletes(13313, ukNotes, 2), inserts(13312, ukNotes, 1);
+        TEmptiedCounters emptied;
+        std::vector<size_t> out = c.moved;
+        out.insert(out.end(), c.deleted.begin(), c.deleted.end());
+        for (const size_t i : out) {
+            const TNote &n = c.notes[i];
+            DeleteNoteInto(song, deletes, part, std::make_unique<TNoteMsg>(n.Key, 90, 40, n.Start, n.Length, 0,
+                                                                           nullptr, 0),
+                           keep ? &emptied : nullptr);
+        }
+        for (const size_t i : c.moved) {
+            const TNote &n = c.notes[i];
+            InsertNoteInto(song, inserts, part,
+                           std::make_unique<TNoteMsg>(uint8_t(n.Key + 1), 90, 40, n.Start, n.Length, 0, nullptr, 0));
+        }
+        DropEmptiedCounters(emptied);
+        std::vector<std::string> lines;
+        part.Notes->WriteMsgs(lines, "");
+        lines.push_back("counters " + std::to_string(part.Notes->Count()));
+        return lines;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(edit(c, true), edit(c, false));
+    }
 }

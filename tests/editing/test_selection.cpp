@@ -160,6 +160,41 @@ TEST(MarkedList, MarkedNotePartsWalkThePairsAsTheSteppersDo)
     }
 }
 
+TEST(MarkedList, MarkedNotesByPartGroupEachPartsItemsInListOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::array<int32_t, 3>> notes;   // position, track, part
+    };
+    const std::vector<Case> cases = {
+        {"none", {}},
+        {"one part twice", {{1, 3, 2}, {2, 3, 2}}},
+        {"tracks and parts interleaved", {{1, 7, 4}, {2, 3, 2}, {3, 7, 4}, {4, 3, 0}, {5, 7, 1}, {6, 3, 2}}},
+        {"tracks the steppers leave out", {{1, 65, 0}, {2, 64, 0}, {3, 0, 1}, {4, 5, -1}, {5, 64, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMarkedList list;
+        for (const auto &[position, track, part] : c.notes)
+            list.InsertMarked(Note(position, track, part));
+        list.InsertMarked(FreeObject(1));
+        const auto groups = list.MarkedNotesByPart();
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        for (const auto &group : groups) {
+            pairs.emplace_back(group.Track, group.PartIndex);
+            std::vector<TMarkedNotenObj *> expected;
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.Marked(i)->Kind == mkNote) {
+                    auto *note = static_cast<TMarkedNotenObj *>(list.Marked(i));
+                    if (note->Track() == group.Track && note->PartIndex() == group.PartIndex)
+                        expected.push_back(note);
+                }
+            EXPECT_EQ(group.Items, expected) << group.Track << "/" << group.PartIndex;
+        }
+        EXPECT_EQ(pairs, list.MarkedNoteParts());
+    }
+}
+
 TEST(MarkedList, CommonKindIsZeroForMixedOrEmptyLists)
 {
     TMarkedList list;
@@ -480,6 +515,36 @@ TEST(MarkedList, MarkedNotesCopiedAsNotesOfTheirPart)
     EXPECT_EQ(notes[0]->OffVelocity, 12);
     EXPECT_NE(list.FindNote(hit)->Event, nullptr);
     EXPECT_TRUE(list.CopyMarkedNotes(2, 0, part).empty());
+}
+
+TEST(MarkedList, MarkedNotesCopiedFromTheirPartsItemsAsFromTheWholeList)
+{
+    TPart part("Part", 960, 1919, 0, 2, 4, 1);
+    part.Notes->AddMsg(96, 0x90, 64, 70, 0, nullptr);
+    part.Notes->AddMsg(180, 0x80, 64, 12, 0, nullptr);
+    part.Notes->AddMsg(192, 0x90, 67, 80, 0, nullptr);
+    part.Notes->AddMsg(200, 0x80, 67, 0, 0, nullptr);
+    TNoteItem first(64, 1056, 1056, 1139, 8, nfNoteStart, 0, 0), second(67, 1152, 1152, 1159, 8, nfNoteStart, 0, 0);
+    TMarkedList list;
+    for (TNoteItem *item : {&second, &first}) {
+        TScoreHitRec hit = NoteHit(item->SourceTick, 2, 1, item);
+        hit.Key = uint8_t(item->Key);
+        list.ToggleNote(hit, false);
+    }
+    list.InsertMarked(Note(5, 3, 1));   // another track
+    const auto groups = list.MarkedNotesByPart();
+    ASSERT_EQ(groups.size(), 2u);
+    const auto whole = list.CopyMarkedNotes(2, 1, part);
+    const auto alone = TMarkedList::CopyNotes(groups[0].Items, part);
+    ASSERT_EQ(alone.size(), 2u);
+    ASSERT_EQ(whole.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i]->Key, whole[i]->Key);
+        EXPECT_EQ(alone[i]->StartTick, whole[i]->StartTick);
+        EXPECT_EQ(alone[i]->Length, whole[i]->Length);
+        EXPECT_EQ(alone[i]->Velocity, whole[i]->Velocity);
+        EXPECT_EQ(alone[i]->OffVelocity, whole[i]->OffVelocity);
+    }
 }
 
 TEST(MarkedList, PageObjectsToggleAndFrameAlone)

@@ -98,6 +98,7 @@ void TWOX_Canvas::SetFontName(std::string_view face)
 {
     if (fontFace_ != face) {
         fontFace_ = std::string(face);
+        musicFace_ = IsMusicFace(fontFace_);
         fontValid_ = false;
     }
 }
@@ -237,6 +238,11 @@ QString TWOX_Canvas::TextFor(std::string_view face, std::string_view text) const
     return IsMusicFace(face) ? MusicFontText(text) : ToQString(text);
 }
 
+QString TWOX_Canvas::CurrentText(std::string_view text) const
+{
+    return musicFace_ ? MusicFontText(text) : ToQString(text);
+}
+
 TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPaintDevice *device)
 {
     // Painters switch between a music font and text fonts all the time.
@@ -280,7 +286,7 @@ int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, const QString &text)
 int32_t TWOX_Canvas::TextWidth(std::string_view text)
 {
     const QFont font = CurrentFont();
-    return AdvanceOf(MetricsOf(font, Device()), TextFor(fontFace_, text));
+    return AdvanceOf(MetricsOf(font, Device()), CurrentText(text));
 }
 
 int32_t TWOX_Canvas::TextHeight(std::string_view)
@@ -298,10 +304,16 @@ TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, const QStri
                                                const QPaintDevice *device)
 {
     TMetricsCache &metrics = MetricsOf(font, device);
+    return PlaceMeasured(x, y, AdvanceOf(metrics, text), metrics.Ascent, metrics.Descent);
+}
+
+TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceMeasured(int32_t x, int32_t y, int32_t width, int32_t ascent,
+                                                   int32_t descent) const
+{
     TTextPlace place;
-    place.Width = AdvanceOf(metrics, text);
-    place.Ascent = metrics.Ascent;
-    place.Descent = metrics.Descent;
+    place.Width = width;
+    place.Ascent = ascent;
+    place.Descent = descent;
     switch (textAlign_ & taCenter) {
     case taRight: place.Left = x - place.Width; break;
     case taCenter: place.Left = x - place.Width / 2; break;

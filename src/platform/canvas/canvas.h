@@ -303,10 +303,15 @@ protected:
 
     QFont CurrentFont();
     QString TextFor(std::string_view face, std::string_view text) const;
+    // The text in the current face, as TextFor gives it.
+    QString CurrentText(std::string_view text) const;
+    bool MusicFace() const { return musicFace_; }
     // The text point of TextOut: (x, y), or the current position with taUpdateCP.
     TPoint TextAnchor(int32_t x, int32_t y) const;
     // The text placed at (x, y) by the text alignment, measured on the device.
     TTextPlace PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font, const QPaintDevice *device);
+    // A text of the width in a font of the ascent and descent, placed alike.
+    TTextPlace PlaceMeasured(int32_t x, int32_t y, int32_t width, int32_t ascent, int32_t descent) const;
     // With taUpdateCP, moves the current position past a text of the width
     // drawn at x (left- or right-aligned texts only).
     void AdvanceTextPosition(int32_t x, int32_t width);
@@ -329,6 +334,7 @@ private:
     int32_t brushStyle_ = bsSolid;
     uint32_t brushColour_ = 0xFFFFFF;
     std::string fontFace_ = "MS Sans Serif";
+    bool musicFace_ = false;
     int32_t fontSize_ = 8;
     int32_t fontPixels_ = 0;
     uint32_t fontColour_ = 0;

@@ -130,10 +130,14 @@ QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t 
 
 QRectF TextOutlineBounds(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text)
 {
+    return TextOutlineExtent(font, device, text).At(x, y);
+}
+
+TOutlineExtent TextOutlineExtent(const QFont &font, const QPaintDevice *device, const QString &text)
+{
     const QRectF &bounds = ShapedOutline(font, text).Bounds;
     if (bounds.isNull())
         return {};
     const double scale = OutlineScale(font, device);
-    return QRectF(QPointF(scale * bounds.left() + x, scale * bounds.top() + y),
-                  QPointF(scale * bounds.right() + x, scale * bounds.bottom() + y));
+    return {false, scale * bounds.left(), scale * bounds.top(), scale * bounds.right(), scale * bounds.bottom()};
 }

@@ -59,3 +59,14 @@ QRectF ArcBounds(const QRectF &outline, const TArcSweep &sweep);
 QPainterPath TextOutline(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text);
 // The bounds of that outline, without mapping the outline.
 QRectF TextOutlineBounds(const QFont &font, const QPaintDevice *device, int32_t x, int32_t y, const QString &text);
+// Those bounds as offsets from the baseline start, for texts measured once
+// and placed many times: At gives what TextOutlineBounds gives there.
+struct TOutlineExtent {
+    bool Null = true;   // the outline has no bounds
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    QRectF At(int32_t x, int32_t y) const
+    {
+        return Null ? QRectF() : QRectF(QPointF(Left + x, Top + y), QPointF(Right + x, Bottom + y));
+    }
+};
+TOutlineExtent TextOutlineExtent(const QFont &font, const QPaintDevice *device, const QString &text);

@@ -566,7 +566,7 @@ void TDevice_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
     QPainter *painter = Prepared(false, ColorFromWin(GetFontColor()));
     if (!painter)
         return;
-    DrawText(*painter, at.X, at.Y, TextFor(FontName(), text), CurrentFont(), IsMusicFace(FontName()));
+    DrawText(*painter, at.X, at.Y, CurrentText(text), CurrentFont(), MusicFace());
 }
 
 void TDevice_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view face, std::string_view text,

@@ -15,6 +15,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -332,15 +335,65 @@ void TRecording_Canvas::EndGroup()
     Record(lines_ ? "EndGroup" : std::string(), {});
 }
 
+struct TRecording_Canvas::TFontMeasures {
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::string Face;
+    int32_t Size = 0, Pixels = 0;
+    uint8_t Style = 0;
+    std::unordered_map<std::string, TTextMeasure, THash, std::equal_to<>> Texts;
+};
+
+const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::string_view text)
+{
+    constexpr size_t KeptFonts = 16, KeptTexts = 4096;
+    // What decides a font's measures on this surface: face, size and style.
+    const int32_t size = GetFontSize(), pixels = FontHeight();
+    const uint8_t style = GetFontStyle();
+    const auto current = [&](const std::unique_ptr<TFontMeasures> &m) {
+        return m->Size == size && m->Pixels == pixels && m->Style == style && m->Face == FontName();
+    };
+    if (measures_.empty() || !current(measures_.front())) {
+        auto kept = std::find_if(measures_.begin(), measures_.end(), current);
+        if (kept != measures_.end()) {
+            std::rotate(measures_.begin(), kept, kept + 1);
+        } else {
+            if (measures_.size() >= KeptFonts)
+                measures_.pop_back();
+            auto made = std::make_unique<TFontMeasures>();
+            made->Face = FontName();
+            made->Size = size;
+            made->Pixels = pixels;
+            made->Style = style;
+            measures_.insert(measures_.begin(), std::move(made));
+        }
+    }
+    auto &texts = measures_.front()->Texts;
+    if (const auto found = texts.find(text); found != texts.end())
+        return found->second;
+    if (texts.size() >= KeptTexts)
+        texts.clear();
+    const QFont font = CurrentFont();
+    const QString characters = CurrentText(text);
+    const TTextPlace cell = PlaceText(0, 0, characters, font, device_.get());
+    TTextMeasure measure;
+    measure.Width = cell.Width;
+    measure.Ascent = cell.Ascent;
+    measure.Descent = cell.Descent;
+    measure.Outline = TextOutlineExtent(font, device_.get(), characters);
+    return texts.emplace(std::string(text), measure).first->second;
+}
+
 void TRecording_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
 {
     const TPoint at = TextAnchor(x, y);
-    const QFont font = CurrentFont();
-    const QString characters = TextFor(FontName(), text);
-    const TTextPlace place = PlaceText(at.X, at.Y, characters, font, device_.get());
+    const TTextMeasure &measure = MeasureText(text);
+    const TTextPlace place = PlaceMeasured(at.X, at.Y, measure.Width, measure.Ascent, measure.Descent);
     TRect box;
     if (Inks()) {
-        box = Covered(TextOutlineBounds(font, device_.get(), place.Left, place.Baseline, characters));
+        box = Covered(measure.Outline.At(place.Left, place.Baseline));
         if (BkMode() == bkOpaque && place.Width > 0)
             box = Union(box, TRect{place.Left, place.Baseline - place.Ascent, place.Left + place.Width,
                                    place.Baseline + place.Descent});

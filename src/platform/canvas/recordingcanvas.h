@@ -39,6 +39,7 @@
 // tests alone (rkBoxes) keeps each operation's item and box and leaves its
 // line empty.
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/canvasgeometry.h"
 
 #include <memory>
 #include <vector>
@@ -120,7 +121,18 @@ private:
     TRect ShapeBox(const TRect &box, bool antialiased) const;
     bool Inks() const { return ROP2() != r2Nop; }
 
+    // What a text measures in the current font: its advance, the font's
+    // ascent and descent, and its outline's extent. Kept per font and text:
+    // a page draws the same few glyphs thousands of times.
+    struct TTextMeasure {
+        int32_t Width = 0, Ascent = 0, Descent = 0;
+        TOutlineExtent Outline;
+    };
+    struct TFontMeasures;
+    const TTextMeasure &MeasureText(std::string_view text);
+
     std::unique_ptr<QImage> device_;
     std::vector<TRecordedOperation> operations_;
     bool lines_ = true;
+    std::vector<std::unique_ptr<TFontMeasures>> measures_;   // the latest used first
 };
