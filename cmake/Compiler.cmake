@@ -49,6 +49,13 @@ if(SONAVIA_CHECK)
   # memory error does.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The code outside the libraries (test programs, benchmarks, tools, the
+  # program's main) leaves out UndefinedBehaviorSanitizer's null and
+  # alignment checks: at -O0 they guard every member access and reference
+  # and cost a fifth of those sources' compile time (up to two fifths for
+  # some test programs). The libraries keep them for every call the tests
+  # make, and a null pointer used stops the program under AddressSanitizer.
+  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=null,alignment)
   # lld links the sanitized programs several times faster than the default
   # linker (tools/install-deps.sh installs it).
   find_program(SONAVIA_LLD ld.lld)
@@ -92,4 +99,5 @@ if(SONAVIA_CHECK)
 else()
   set(SONAVIA_FUZZ_FLAGS)
   set(SONAVIA_LIBRARY_FLAGS)
+  set(SONAVIA_TEST_CODE_FLAGS)
 endif()

@@ -152,6 +152,7 @@ function(_sonavia_precompile target kind)
     set(group library_fuzzed)
   elseif(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
     set(group tests)
+    target_compile_options(${target} PRIVATE ${SONAVIA_TEST_CODE_FLAGS})
     if(NOT SONAVIA_TESTS)
       # No test programs: a program of the check build has a header of its own.
       set(group library)

@@ -33,7 +33,7 @@ bool NamesFrom(const TAttributeList *list, int32_t arrangement)
     return false;
 }
 
-void KeepSlot(std::vector<TSlot> &slots, const TSlot &where, const TAttributeList &list)
+void KeepSlot(std::vector<TSlot> &kept, const TSlot &where, const TAttributeList &list)
 {
     TSlot slot;
     slot.List = where.List;
@@ -42,23 +42,23 @@ void KeepSlot(std::vector<TSlot> &slots, const TSlot &where, const TAttributeLis
     slot.Counter = where.Counter;
     slot.Msg = where.Msg;
     slot.Other = TAttributeList::CreateCopy(list);
-    slots.push_back(std::move(slot));
+    kept.push_back(std::move(slot));
 }
 
-void KeepTextSlots(std::vector<TSlot> &slots, TStrCounterColl &texts, uint8_t kind, int32_t arrangement)
+void KeepTextSlots(std::vector<TSlot> &kept, TStrCounterColl &texts, uint8_t kind, int32_t arrangement)
 {
     for (int i = 0; i < texts.Count(); ++i)
         if (NamesFrom(texts.Entry(i)->Attributes.get(), arrangement)) {
             TSlot where;
             where.List = decltype(where.List)(kind);
             where.Counter = i;
-            KeepSlot(slots, where, *texts.Entry(i)->Attributes);
+            KeepSlot(kept, where, *texts.Entry(i)->Attributes);
         }
 }
 
 std::vector<TSlot> KeepAttributeSlots(TTapeSong &song, int32_t arrangement)
 {
-    std::vector<TSlot> slots;
+    std::vector<TSlot> kept;
     for (int32_t t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader *track = song.Track(t);
         for (int p = 0; track && p < track->Parts->Count(); ++p) {
@@ -72,14 +72,14 @@ std::vector<TSlot> KeepAttributeSlots(TTapeSong &song, int32_t arrangement)
                         where.Part = p;
                         where.Counter = c;
                         where.Msg = m;
-                        KeepSlot(slots, where, *msgs.Msg(m)->Attributes);
+                        KeepSlot(kept, where, *msgs.Msg(m)->Attributes);
                     }
             }
         }
     }
-    KeepTextSlots(slots, song.KaraokeList, TSlot::Karaoke, arrangement);
-    KeepTextSlots(slots, song.ChordList, TSlot::Chords, arrangement);
-    return slots;
+    KeepTextSlots(kept, song.KaraokeList, TSlot::Karaoke, arrangement);
+    KeepTextSlots(kept, song.ChordList, TSlot::Chords, arrangement);
+    return kept;
 }
 
 // The song's attribute list at the slot's place; null when the place is gone.

@@ -91,124 +91,40 @@ namespace fieldtable_detail {
 template <class T> constexpr int64_t TypeMin() { return int64_t(std::numeric_limits<T>::min()); }
 template <class T> constexpr int64_t TypeMax() { return int64_t(std::numeric_limits<T>::max()); }
 
-template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
-{
-    if constexpr (std::is_same_v<T, std::string>) {
-        if (binary == fbVersioned && chars > 0)
-            WriteFormatString(writer, value, chars);
-        else if (binary == fbVersioned)
-            WriteVersionedString(writer, value);
-        else
-            writer.WriteString(value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        if (binary == fbTagged)
-            writer.WriteBoolean(value);
-        else
-            writer.WriteByte(value ? 1 : 0);
-    } else if (binary == fbTagged) {
-        writer.WriteInteger(int32_t(value));
-    } else if (binary == fbFileInt) {
-        WriteVersionedInt(writer, int32_t(value));
-    } else if constexpr (sizeof(T) == 1) {
-        writer.WriteByte(uint8_t(value));
-    } else if constexpr (sizeof(T) == 2) {
-        writer.WriteWord(uint16_t(value));
-    } else {
-        writer.WriteInt32Raw(int32_t(value));
-    }
-}
-
-template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary binary, int chars)
-{
-    if constexpr (std::is_same_v<T, std::string>) {
-        const int layout = reader.Format().Versions[18];
-        if (binary != fbVersioned)
-            value = reader.ReadString();
-        else
-            value = chars > 0 ? ReadFormatString(reader, layout, chars) : ReadVersionedString(reader, layout);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        value = binary == fbTagged ? reader.ReadBoolean() : reader.ReadByte() != 0;
-    } else if (binary == fbTagged) {
-        value = T(reader.ReadInteger());
-    } else if (binary == fbFileInt) {
-        value = T(ReadFileWidthInt(reader));
-    } else if constexpr (sizeof(T) == 1) {
-        value = T(reader.ReadByte());
-    } else if constexpr (sizeof(T) == 2) {
-        value = T(reader.ReadWord());
-    } else {
-        value = T(reader.ReadInt32Raw());
-    }
-}
-
+// The work on one value, for each member type of TField (fieldtable.cpp):
+// compiled once there instead of in every source with a table.
+template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars);
+template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary binary, int chars);
 // The binary form's value against the row's range (see TFieldRange).
-template <class T> void CheckRange(const T &value, std::string_view key, const TFieldRule &rule)
-{
-    if constexpr (!std::is_same_v<T, std::string> && !std::is_same_v<T, bool>) {
-        if (rule.Range != frThrow)
-            return;
-        const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
-        const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
-        const int64_t number = int64_t(value);
-        if (number < lo || number > hi)
-            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) + " liegt außerhalb von " +
-                              std::to_string(lo) + ".." + std::to_string(hi));
-    }
-}
-
-template <class T> std::string ValueText(const T &value, const TFieldRule &rule)
-{
-    if constexpr (std::is_same_v<T, std::string>)
-        return QuotedText(value);
-    else if constexpr (std::is_same_v<T, bool>)
-        return BoolText(value);
-    else if (rule.TriState)
-        return TriStateText(value);
-    else
-        return std::to_string(int64_t(value));
-}
-
-template <class T> bool IsDefault(const T &value, const TFieldRule &rule)
-{
-    if constexpr (std::is_same_v<T, std::string>)
-        return value.empty();
-    else if (rule.TriState)
-        return int64_t(value) != 1 && int64_t(value) != 2;   // only a set state has a text
-    else
-        return int64_t(value) == rule.Default;
-}
-
-template <class T> void ReadKey(std::string_view line, std::string_view key, T &value, const TFieldRule &rule)
-{
-    if constexpr (std::is_same_v<T, std::string>) {
-        value = KeyQuotedText(line, key);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        value = KeyBool(line, key);
-    } else if (rule.TriState) {
-        value = T(KeyTriState(line, key));
-    } else {
-        const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
-        const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
-        // The frZero rows read as KeyIntRange reads (the text before the
-        // key counts), the others as KeyInt.
-        const int64_t number =
-            rule.Range == frZero ? KeyIntRange(line, key, INT32_MIN, INT32_MAX, 0) : KeyInt(line, key);
-        // A number the member cannot hold is refused whatever the rule.
-        const bool fits = number >= TypeMin<T>() && number <= TypeMax<T>();
-        if (fits && rule.Range == frZero) {
-            value = number >= lo && number <= hi ? T(number) : T(0);
-            return;
-        }
-        if (fits && (rule.Range == frAny || (number >= lo && number <= hi)))
-            value = T(number);
-        else if (rule.Range == frThrow || !fits)
-            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) +
-                              " liegt außerhalb von " + std::to_string(fits ? lo : TypeMin<T>()) + ".." +
-                              std::to_string(fits ? hi : TypeMax<T>()));
-    }
-}
+template <class T> void CheckRange(const T &value, std::string_view key, const TFieldRule &rule);
+template <class T> std::string ValueText(const T &value, const TFieldRule &rule);
+template <class T> bool IsDefault(const T &value, const TFieldRule &rule);
+template <class T> void ReadKey(std::string_view line, std::string_view key, T &value, const TFieldRule &rule);
+// The line "prefix + key + value", left out when the value is its default
+// and the rule does not say Always.
+template <class T>
+void WriteKey(std::vector<std::string> &lines, const std::string &prefix, std::string_view key, const T &value,
+              const TFieldRule &rule);
 
 } // namespace fieldtable_detail
+
+// Calls fn with the row's member pointer, typed: a switch on the member's
+// kind in place of std::visit, whose machinery costs every record type far
+// more to compile.
+template <class R, class Fn> void VisitField(const TField<R> &f, Fn &&fn)
+{
+    using Member = typename TField<R>::Member;
+    static_assert(std::variant_size_v<Member> == 6, "VisitField names every member kind");
+    const Member &m = f.Field;
+    switch (m.index()) {
+    case 0: fn(*std::get_if<0>(&m)); break;
+    case 1: fn(*std::get_if<1>(&m)); break;
+    case 2: fn(*std::get_if<2>(&m)); break;
+    case 3: fn(*std::get_if<3>(&m)); break;
+    case 4: fn(*std::get_if<4>(&m)); break;
+    case 5: fn(*std::get_if<5>(&m)); break;
+    }
+}
 
 // The tables are taken as spans of the record's rows (arrays convert).
 template <class R> using TFields = std::span<const TField<std::type_identity_t<R>>>;
@@ -228,7 +144,7 @@ template <class R> void WriteFields(ValueWriter &writer, const R &record, TField
     using namespace fieldtable_detail;
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit([&](auto member) { WriteValue(writer, record.*member, f.Rule.Binary, f.Rule.Chars); }, f.Field);
+            VisitField(f, [&](auto member) { WriteValue(writer, record.*member, f.Rule.Binary, f.Rule.Chars); });
 }
 
 template <class R> void ReadFields(ValueReader &reader, R &record, TFields<R> fields)
@@ -236,12 +152,10 @@ template <class R> void ReadFields(ValueReader &reader, R &record, TFields<R> fi
     using namespace fieldtable_detail;
     for (const TField<R> &f : fields)
         if (f.Rule.Binary != fbNone)
-            std::visit(
-                [&](auto member) {
-                    ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars);
-                    CheckRange(record.*member, f.Key, f.Rule);
-                },
-                f.Field);
+            VisitField(f, [&](auto member) {
+                ReadValue(reader, record.*member, f.Rule.Binary, f.Rule.Chars);
+                CheckRange(record.*member, f.Key, f.Rule);
+            });
 }
 
 // Every field of the rows against its range, as the binary reader checks a
@@ -250,7 +164,7 @@ template <class R> void CheckFields(const R &record, TFields<R> fields)
 {
     using namespace fieldtable_detail;
     for (const TField<R> &f : fields)
-        std::visit([&](auto member) { CheckRange(record.*member, f.Key, f.Rule); }, f.Field);
+        VisitField(f, [&](auto member) { CheckRange(record.*member, f.Key, f.Rule); });
 }
 
 // One line "prefix + key + value" per field of the text form whose value is
@@ -266,13 +180,9 @@ void WriteFieldKeys(std::vector<std::string> &lines, const std::string &prefix, 
         for (const TField<R> &f : fields) {
             if (f.Key.empty() || f.Rule.TextGroup != group)
                 continue;
-            std::visit(
-                [&](auto member) {
-                    const auto &value = record.*member;
-                    if (f.Rule.Always || !fieldtable_detail::IsDefault(value, f.Rule))
-                        lines.push_back(prefix + std::string(f.Key) + fieldtable_detail::ValueText(value, f.Rule));
-                },
-                f.Field);
+            VisitField(f, [&](auto member) {
+                fieldtable_detail::WriteKey(lines, prefix, f.Key, record.*member, f.Rule);
+            });
         }
     }
 }
@@ -282,19 +192,19 @@ template <class R> void ReadFieldKeys(std::string_view line, R &record, TFields<
 {
     for (const TField<R> &f : fields)
         if (!f.Key.empty() && line.find(f.Key) != std::string_view::npos)
-            std::visit([&](auto member) { fieldtable_detail::ReadKey(line, f.Key, record.*member, f.Rule); },
-                       f.Field);
+            VisitField(f,
+                       [&](auto member) { fieldtable_detail::ReadKey(line, f.Key, record.*member, f.Rule); });
 }
 
 template <class R> void CopyFields(R &record, const R &source, TFields<R> fields)
 {
     for (const TField<R> &f : fields)
-        std::visit([&](auto member) { record.*member = source.*member; }, f.Field);
+        VisitField(f, [&](auto member) { record.*member = source.*member; });
 }
 
 // Every field of the rows to 0, false or empty.
 template <class R> void ClearFields(R &record, TFields<R> fields)
 {
     for (const TField<R> &f : fields)
-        std::visit([&](auto member) { record.*member = {}; }, f.Field);
+        VisitField(f, [&](auto member) { record.*member = {}; });
 }

@@ -75,7 +75,7 @@ template <class T> bool SameFields(const T &a, const T &b, TFields<T> fields)
 {
     for (const TField<T> &f : fields) {
         bool same = true;
-        std::visit([&](auto member) { same = a.*member == b.*member; }, f.Field);
+        VisitField(f, [&](auto member) { same = a.*member == b.*member; });
         if (!same)
             return false;
     }

@@ -44,8 +44,8 @@ template <class R> void ReadLayoutKeys(std::string_view line, R &record, TFields
             continue;
         const std::string_view rest = FromKey(line, f.Key);
         if (!rest.empty())
-            std::visit([&](auto member) { fieldtable_detail::ReadKey(rest, f.Key, record.*member, f.Rule); },
-                       f.Field);
+            VisitField(f,
+                       [&](auto member) { fieldtable_detail::ReadKey(rest, f.Key, record.*member, f.Rule); });
     }
 }
 
@@ -59,13 +59,9 @@ void WriteFieldKeyGroups(std::vector<std::string> &lines, const std::string &pre
         for (const TField<R> &f : fields) {
             if (f.Key.empty() || f.Rule.TextGroup != group)
                 continue;
-            std::visit(
-                [&](auto member) {
-                    const auto &value = record.*member;
-                    if (f.Rule.Always || !fieldtable_detail::IsDefault(value, f.Rule))
-                        lines.push_back(prefix + std::string(f.Key) + fieldtable_detail::ValueText(value, f.Rule));
-                },
-                f.Field);
+            VisitField(f, [&](auto member) {
+                fieldtable_detail::WriteKey(lines, prefix, f.Key, record.*member, f.Rule);
+            });
         }
     }
 }
@@ -94,7 +90,7 @@ void ReadLayoutKeyGroups(std::string_view line, R &record, TFields<R> fields, ui
             continue;
         const std::string_view rest = FromKey(line, f.Key);
         if (!rest.empty())
-            std::visit([&](auto member) { fieldtable_detail::ReadKey(rest, f.Key, record.*member, f.Rule); },
-                       f.Field);
+            VisitField(f,
+                       [&](auto member) { fieldtable_detail::ReadKey(rest, f.Key, record.*member, f.Rule); });
     }
 }

@@ -850,7 +850,7 @@ bool TScoreData::SameStoredData(const TScoreData &other) const
 {
     for (const TField<TScoreData> &f : ScoreFields) {
         bool same = true;
-        std::visit([&](auto member) { same = this->*member == other.*member; }, f.Field);
+        VisitField(f, [&](auto member) { same = this->*member == other.*member; });
         if (!same)
             return false;
     }

@@ -58,24 +58,27 @@ std::vector<uint8_t> WriteBinary(TMidiCounterColl &coll)
     return stream.Bytes();
 }
 
+// The sequence's item in its own tests: one type for all of them, so that
+// the sequence is compiled once.
+struct TSeqItem {
+    int Tick;
+};
+
 }   // namespace
 
 // ---- The indexed sequence under every collection ----
 
 TEST(CounterSeq, RandomEditsMatchAVectorModel)
 {
-    struct E {
-        int Tick;
-    };
     std::mt19937 rng(7);
-    TCounterSeq<E> seq;
+    TCounterSeq<TSeqItem> seq;
     std::vector<int> model;
     for (int round = 0; round < 60000; ++round) {
         unsigned op = rng() % 10;
         if (op < 5 || model.empty()) {
             size_t i = rng() % (model.size() + 1);
             int v = int(rng() % 100000);
-            seq.insert(i, std::make_unique<E>(E{v}));
+            seq.insert(i, std::make_unique<TSeqItem>(TSeqItem{v}));
             model.insert(model.begin() + std::ptrdiff_t(i), v);
         } else if (op < 8) {
             size_t i = rng() % model.size();
@@ -87,13 +90,13 @@ TEST(CounterSeq, RandomEditsMatchAVectorModel)
         } else {
             size_t i = rng() % model.size();
             int v = int(rng() % 100000);
-            ASSERT_EQ(seq.replace(i, std::make_unique<E>(E{v}))->Tick, model[i]);
+            ASSERT_EQ(seq.replace(i, std::make_unique<TSeqItem>(TSeqItem{v}))->Tick, model[i]);
             model[i] = v;
         }
         ASSERT_EQ(seq.size(), model.size());
     }
     size_t k = 0;
-    for (E *e : seq)
+    for (TSeqItem *e : seq)
         ASSERT_EQ(e->Tick, model[k++]);
     ASSERT_EQ(k, model.size());
     for (size_t i = model.size(); i-- > 0;)   // walking backwards by index
@@ -102,17 +105,14 @@ TEST(CounterSeq, RandomEditsMatchAVectorModel)
 
 TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
 {
-    struct E {
-        int Tick;
-    };
     std::mt19937 rng(11);
-    TCounterSeq<E> seq;
+    TCounterSeq<TSeqItem> seq;
     std::vector<int> model;
     for (int i = 0; i < 20000; ++i) {
         int v = int(rng() % 5000);
-        size_t at = seq.partition_point([v](const E *e) { return e->Tick <= v; });
+        size_t at = seq.partition_point([v](const TSeqItem *e) { return e->Tick <= v; });
         ASSERT_EQ(at, size_t(std::upper_bound(model.begin(), model.end(), v) - model.begin()));
-        seq.insert(at, std::make_unique<E>(E{v}));
+        seq.insert(at, std::make_unique<TSeqItem>(TSeqItem{v}));
         model.insert(model.begin() + std::ptrdiff_t(at), v);
     }
     while (!model.empty()) {   // shrinking keeps the tree consistent down to empty
@@ -120,7 +120,7 @@ TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
         seq.erase(i);
         model.erase(model.begin() + std::ptrdiff_t(i));
         int v = int(rng() % 5000);
-        ASSERT_EQ(seq.partition_point([v](const E *e) { return e->Tick < v; }),
+        ASSERT_EQ(seq.partition_point([v](const TSeqItem *e) { return e->Tick < v; }),
                   size_t(std::lower_bound(model.begin(), model.end(), v) - model.begin()));
     }
     EXPECT_TRUE(seq.empty());
@@ -128,37 +128,34 @@ TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
 
 TEST(CounterSeq, AppendsOverSeveralTreeLevelsThenEditsMatchAVectorModel)
 {
-    struct E {
-        int Tick;
-    };
-    TCounterSeq<E> seq;
+    TCounterSeq<TSeqItem> seq;
     std::vector<int> model;
     // Past 256 x 64 x 64 items the appends have filled whole inner nodes on
     // two levels and grown the root twice.
     const int appended = 1100000;
     model.reserve(appended + 5000);
     for (int i = 0; i < appended; ++i) {
-        seq.push_back(std::make_unique<E>(E{2 * i}));
+        seq.push_back(std::make_unique<TSeqItem>(TSeqItem{2 * i}));
         model.push_back(2 * i);
     }
     ASSERT_EQ(seq.size(), model.size());
     EXPECT_EQ(seq.back()->Tick, model.back());
     for (int v : {-1, 0, 777, 2 * appended - 2, 2 * appended})
-        ASSERT_EQ(seq.partition_point([v](const E *e) { return e->Tick < v; }),
+        ASSERT_EQ(seq.partition_point([v](const TSeqItem *e) { return e->Tick < v; }),
                   size_t(std::lower_bound(model.begin(), model.end(), v) - model.begin()));
     std::mt19937 rng(5);
     for (int round = 0; round < 4000; ++round) {
         unsigned op = rng() % 4;
         if (op == 0) {
             size_t i = rng() % (model.size() + 1);
-            seq.insert(i, std::make_unique<E>(E{-round}));
+            seq.insert(i, std::make_unique<TSeqItem>(TSeqItem{-round}));
             model.insert(model.begin() + std::ptrdiff_t(i), -round);
         } else if (op == 1) {
             size_t i = rng() % model.size();
             ASSERT_EQ(seq.extract(i)->Tick, model[i]);
             model.erase(model.begin() + std::ptrdiff_t(i));
         } else if (op == 2) {
-            seq.push_back(std::make_unique<E>(E{round}));
+            seq.push_back(std::make_unique<TSeqItem>(TSeqItem{round}));
             model.push_back(round);
         } else {
             size_t i = rng() % model.size();
@@ -168,7 +165,7 @@ TEST(CounterSeq, AppendsOverSeveralTreeLevelsThenEditsMatchAVectorModel)
         ASSERT_EQ(seq.back()->Tick, model.back());
     }
     size_t k = 0;
-    for (const E *e : std::as_const(seq))
+    for (const TSeqItem *e : std::as_const(seq))
         ASSERT_EQ(e->Tick, model[k++]);
     ASSERT_EQ(k, model.size());
     for (size_t i = model.size(); i-- > 0;)
@@ -176,7 +173,7 @@ TEST(CounterSeq, AppendsOverSeveralTreeLevelsThenEditsMatchAVectorModel)
     auto all = seq.take_all();
     ASSERT_EQ(all.size(), model.size());
     EXPECT_TRUE(seq.empty());
-    seq.push_back(std::make_unique<E>(E{9}));   // usable again after being emptied
+    seq.push_back(std::make_unique<TSeqItem>(TSeqItem{9}));   // usable again after being emptied
     EXPECT_EQ(seq.at(0)->Tick, 9);
 }
 

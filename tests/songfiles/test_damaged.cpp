@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
@@ -239,6 +239,24 @@ std::vector<TDamage> DamagedTexts(const std::string &song)
     return damages;
 }
 
+// "(Datei ...song.tsn, Zeile N)" within one line of the message.
+bool NamesTheSongFileAndLine(const std::string &message)
+{
+    const std::string_view head = "(Datei ";
+    const std::string_view tail = "song.tsn, Zeile ";
+    for (size_t open = message.find(head); open != std::string::npos; open = message.find(head, open + 1)) {
+        const size_t lineEnd = std::min(message.find('\n', open), message.find('\r', open));
+        for (size_t at = message.find(tail, open + head.size()); at < lineEnd; at = message.find(tail, at + 1)) {
+            size_t end = at + tail.size();
+            while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end])))
+                ++end;
+            if (end > at + tail.size() && end < message.size() && message[end] == ')')
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(DamagedSongs, DamagedTextSongsAreRefusedWithTheirLineAndNothingIsLoaded)
@@ -249,7 +267,6 @@ TEST(DamagedSongs, DamagedTextSongsAreRefusedWithTheirLineAndNothingIsLoaded)
     SaveSongText(path, *fixture, 0);
     const std::string song = FileBytes(path);
     ASSERT_EQ(Outcome(path), TOutcome::Song);
-    const std::regex place("\\(Datei .*song\\.tsn, Zeile [0-9]+\\)");
     const std::vector<TDamage> damages = DamagedTexts(song);
     ASSERT_GT(damages.size(), 300u);
     for (const TDamage &damage : damages) {
@@ -263,7 +280,7 @@ TEST(DamagedSongs, DamagedTextSongsAreRefusedWithTheirLineAndNothingIsLoaded)
             continue;
         }
         ASSERT_EQ(outcome, TOutcome::ReadError);
-        EXPECT_TRUE(std::regex_search(message, place)) << message;
+        EXPECT_TRUE(NamesTheSongFileAndLine(message)) << message;
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <climits>
@@ -38,7 +39,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -276,10 +276,18 @@ std::vector<TNumberAt> FieldNumbers(const std::vector<std::string> &lines)
     return numbers;
 }
 
+// The message names the file and a place in it: "Zeile 12", "byte 7" and the like.
 bool NamesItsPlace(const std::string &message, const std::string &path)
 {
-    static const std::regex place("(Zeile|line|Byte|byte) [0-9]+");
-    return message.find(path) != std::string::npos && std::regex_search(message, place);
+    if (message.find(path) == std::string::npos)
+        return false;
+    for (const std::string_view word : {"Zeile ", "line ", "Byte ", "byte "})
+        for (size_t at = message.find(word); at != std::string::npos; at = message.find(word, at + 1)) {
+            const size_t digit = at + word.size();
+            if (digit < message.size() && std::isdigit(static_cast<unsigned char>(message[digit])))
+                return true;
+        }
+    return false;
 }
 
 // Reads the song (refused: with the file and the place) and renders what read.

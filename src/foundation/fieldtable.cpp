@@ -1,0 +1,147 @@
+#include "foundation/fieldtable.h"
+
+namespace fieldtable_detail {
+
+template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (binary == fbVersioned && chars > 0)
+            WriteFormatString(writer, value, chars);
+        else if (binary == fbVersioned)
+            WriteVersionedString(writer, value);
+        else
+            writer.WriteString(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (binary == fbTagged)
+            writer.WriteBoolean(value);
+        else
+            writer.WriteByte(value ? 1 : 0);
+    } else if (binary == fbTagged) {
+        writer.WriteInteger(int32_t(value));
+    } else if (binary == fbFileInt) {
+        WriteVersionedInt(writer, int32_t(value));
+    } else if constexpr (sizeof(T) == 1) {
+        writer.WriteByte(uint8_t(value));
+    } else if constexpr (sizeof(T) == 2) {
+        writer.WriteWord(uint16_t(value));
+    } else {
+        writer.WriteInt32Raw(int32_t(value));
+    }
+}
+
+template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary binary, int chars)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        const int layout = reader.Format().Versions[18];
+        if (binary != fbVersioned)
+            value = reader.ReadString();
+        else
+            value = chars > 0 ? ReadFormatString(reader, layout, chars) : ReadVersionedString(reader, layout);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        value = binary == fbTagged ? reader.ReadBoolean() : reader.ReadByte() != 0;
+    } else if (binary == fbTagged) {
+        value = T(reader.ReadInteger());
+    } else if (binary == fbFileInt) {
+        value = T(ReadFileWidthInt(reader));
+    } else if constexpr (sizeof(T) == 1) {
+        value = T(reader.ReadByte());
+    } else if constexpr (sizeof(T) == 2) {
+        value = T(reader.ReadWord());
+    } else {
+        value = T(reader.ReadInt32Raw());
+    }
+}
+
+template <class T> void CheckRange(const T &value, std::string_view key, const TFieldRule &rule)
+{
+    if constexpr (!std::is_same_v<T, std::string> && !std::is_same_v<T, bool>) {
+        if (rule.Range != frThrow)
+            return;
+        const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
+        const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
+        const int64_t number = int64_t(value);
+        if (number < lo || number > hi)
+            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) + " liegt außerhalb von " +
+                              std::to_string(lo) + ".." + std::to_string(hi));
+    }
+}
+
+template <class T> std::string ValueText(const T &value, const TFieldRule &rule)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return QuotedText(value);
+    else if constexpr (std::is_same_v<T, bool>)
+        return BoolText(value);
+    else if (rule.TriState)
+        return TriStateText(value);
+    else
+        return std::to_string(int64_t(value));
+}
+
+template <class T> bool IsDefault(const T &value, const TFieldRule &rule)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return value.empty();
+    else if (rule.TriState)
+        return int64_t(value) != 1 && int64_t(value) != 2;   // only a set state has a text
+    else
+        return int64_t(value) == rule.Default;
+}
+
+template <class T> void ReadKey(std::string_view line, std::string_view key, T &value, const TFieldRule &rule)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        value = KeyQuotedText(line, key);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        value = KeyBool(line, key);
+    } else if (rule.TriState) {
+        value = T(KeyTriState(line, key));
+    } else {
+        const int64_t lo = std::max<int64_t>(rule.Min, TypeMin<T>());
+        const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
+        // The frZero rows read as KeyIntRange reads (the text before the
+        // key counts), the others as KeyInt.
+        const int64_t number =
+            rule.Range == frZero ? KeyIntRange(line, key, INT32_MIN, INT32_MAX, 0) : KeyInt(line, key);
+        // A number the member cannot hold is refused whatever the rule.
+        const bool fits = number >= TypeMin<T>() && number <= TypeMax<T>();
+        if (fits && rule.Range == frZero) {
+            value = number >= lo && number <= hi ? T(number) : T(0);
+            return;
+        }
+        if (fits && (rule.Range == frAny || (number >= lo && number <= hi)))
+            value = T(number);
+        else if (rule.Range == frThrow || !fits)
+            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) +
+                              " liegt außerhalb von " + std::to_string(fits ? lo : TypeMin<T>()) + ".." +
+                              std::to_string(fits ? hi : TypeMax<T>()));
+    }
+}
+
+template <class T>
+void WriteKey(std::vector<std::string> &lines, const std::string &prefix, std::string_view key, const T &value,
+              const TFieldRule &rule)
+{
+    if (rule.Always || !IsDefault(value, rule))
+        lines.push_back(prefix + std::string(key) + ValueText(value, rule));
+}
+
+// Every member type a TField row can name.
+#define SONAVIA_FIELD_TYPE(T)                                                                                       \
+    template void WriteValue(ValueWriter &, const T &, TFieldBinary, int);                                        \
+    template void ReadValue(ValueReader &, T &, TFieldBinary, int);                                               \
+    template void CheckRange(const T &, std::string_view, const TFieldRule &);                                    \
+    template std::string ValueText(const T &, const TFieldRule &);                                                \
+    template bool IsDefault(const T &, const TFieldRule &);                                                       \
+    template void ReadKey(std::string_view, std::string_view, T &, const TFieldRule &);                           \
+    template void WriteKey(std::vector<std::string> &, const std::string &, std::string_view, const T &,           \
+                           const TFieldRule &);
+SONAVIA_FIELD_TYPE(bool)
+SONAVIA_FIELD_TYPE(uint8_t)
+SONAVIA_FIELD_TYPE(int8_t)
+SONAVIA_FIELD_TYPE(uint16_t)
+SONAVIA_FIELD_TYPE(int32_t)
+SONAVIA_FIELD_TYPE(std::string)
+#undef SONAVIA_FIELD_TYPE
+
+} // namespace fieldtable_detail
