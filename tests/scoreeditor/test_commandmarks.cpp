@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -83,10 +84,12 @@ std::vector<TNoteKey> MarkedKeys(TScoreEditor &e)
 // The notes alone at their tick on their track: a semitone either way is free.
 std::vector<TNoteKey> SingleNotes(const std::vector<TNoteKey> &notes)
 {
+    std::map<std::pair<int32_t, int32_t>, int> atTick;
+    for (const TNoteKey &n : notes)
+        ++atTick[{n.Track, n.Tick}];
     std::vector<TNoteKey> single;
     for (const TNoteKey &n : notes)
-        if (std::count_if(notes.begin(), notes.end(),
-                          [&](const TNoteKey &o) { return o.Track == n.Track && o.Tick == n.Tick; }) == 1)
+        if (atTick[{n.Track, n.Tick}] == 1)
             single.push_back(n);
     return single;
 }
