@@ -112,4 +112,17 @@ void WritePicture(const QImage &picture, const std::string &name)
     picture.save(folder + "/" + QString::fromStdString(name) + ".png");
 }
 
+QImage FreshGrab(TTapeSong &song, const TScoreEditor &at, double ratio)
+{
+    TRecordingHost host(&song);
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.resize(at.size());
+    e.SetSong(&song, 0);
+    e.SetZoom(at.Zoom());
+    e.SetScrollX(at.Strip().ScrollX);
+    e.SetScrollY(at.Strip().ScrollY);
+    return e.Grab(ratio);
+}
+
 }  // namespace editortest

@@ -53,6 +53,10 @@ private:
     TScoreEditor *editor_;
 };
 
+// What an editor freshly opened on the song shows where `at` stands (size,
+// zoom, scroll).
+QImage FreshGrab(TTapeSong &song, const TScoreEditor &at, double ratio);
+
 bool WritingPictures();
 void WritePicture(const QImage &picture, const std::string &name);
 

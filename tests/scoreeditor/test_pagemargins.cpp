@@ -143,10 +143,10 @@ TEST(PageMargins, GlobalMarginDragsWithTheirLimits)
         EXPECT_EQ(e.ScreenWorkMode(), swm_MarginMode) << c.Name;
         EXPECT_EQ(e.MarginDrag(), 0) << c.Name;
         // A moved value within a pixel of the pointer (10 units at this zoom); a bound exactly.
-        const bool bound = expected == before || c.Name[std::string(c.Name).size() - 1] != ' ' &&
-                                                     (std::string(c.Name).find("least") != std::string::npos ||
-                                                      std::string(c.Name).find("past") != std::string::npos ||
-                                                      std::string(c.Name).find("held") != std::string::npos);
+        const bool bound = expected == before || (c.Name[std::string(c.Name).size() - 1] != ' ' &&
+                                                      (std::string(c.Name).find("least") != std::string::npos ||
+                                                       std::string(c.Name).find("past") != std::string::npos ||
+                                                       std::string(c.Name).find("held") != std::string::npos));
         EXPECT_NEAR(c.Value(s), expected, bound ? 0 : 10) << c.Name;
         if (expected == before)
             EXPECT_TRUE(s.Text() == s.Saved && s.Song->UndoStore.UndoList().Count() == 0) << c.Name;

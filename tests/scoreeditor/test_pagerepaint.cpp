@@ -20,22 +20,9 @@
 
 namespace {
 
+using editortest::FreshGrab;
 using editortest::TEditorWindow;
 using editortest::TRecordingHost;
-
-// An editor on the song opened with the view where the other one is.
-QImage FreshGrab(TTapeSong &song, const TScoreEditor &at, double ratio)
-{
-    TRecordingHost host(&song);
-    TEditorWindow window(host);
-    TScoreEditor &e = window.Editor();
-    e.resize(at.size());
-    e.SetSong(&song, 0);
-    e.SetZoom(at.Zoom());
-    e.SetScrollX(at.Strip().ScrollX);
-    e.SetScrollY(at.Strip().ScrollY);
-    return e.Grab(ratio);
-}
 
 TEST(PageRepaint, KeptPicturesShowWhatAFreshViewShows)
 {

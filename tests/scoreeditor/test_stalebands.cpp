@@ -18,6 +18,7 @@
 
 namespace {
 
+using editortest::FreshGrab;
 using editortest::TEditorWindow;
 using editortest::TRecordingHost;
 
@@ -74,19 +75,6 @@ TEST(StaleBands, BandsAreJoinedWhereTheyOverlapOrTouch)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Spans(JoinedBands(c.bands)), Spans(c.joined));
     }
-}
-
-QImage FreshGrab(TTapeSong &song, const TScoreEditor &at, double ratio)
-{
-    TRecordingHost host(&song);
-    TEditorWindow window(host);
-    TScoreEditor &e = window.Editor();
-    e.resize(at.size());
-    e.SetSong(&song, 0);
-    e.SetZoom(at.Zoom());
-    e.SetScrollX(at.Strip().ScrollX);
-    e.SetScrollY(at.Strip().ScrollY);
-    return e.Grab(ratio);
 }
 
 // Every note of the song an octave higher (where it can go).

@@ -11,6 +11,7 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 #include "song/maps/timesigmap.h"
+#include "pagespictures.h"
 #include "support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
@@ -43,19 +44,6 @@ std::unique_ptr<TThreadedScore> ThreadedScore()
     s->Score->PHeight /= 2;
     s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure);
     return s;
-}
-
-std::string ThreadedPictures(TScorePages &pages)
-{
-    TFixedMetricsRecording canvas;
-    std::string text = pages.Summary();
-    pages.PaintPages(
-        1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
-        [&](int p) {
-            text += "-- page " + std::to_string(p) + "\n" + canvas.Text();
-            canvas.Clear();
-        });
-    return text;
 }
 
 // Every note that starts in bars first..last one semitone up, its note-off
@@ -102,11 +90,11 @@ TEST(LayoutThreads, GiveThePagesOfOneThread)
         score->Pages->SetLayoutThreads(threads);
         EXPECT_EQ(score->Pages->LayoutThreads(), threads);
         score->Pages->Relayout(1, ThreadedScoreBars);
-        const std::string whole = ThreadedPictures(*score->Pages);
+        const std::string whole = PagesPictures(*score->Pages);
         RaiseThreadedNotes(*score->Song, 3, 9);
         score->Pages->Relayout(3, 9);
         score->Pages->LayOutMore(INT_MAX);
-        const std::string edited = ThreadedPictures(*score->Pages);
+        const std::string edited = PagesPictures(*score->Pages);
         if (threads == 1) {
             ASSERT_GE(score->Pages->PageCount(), 2) << score->Pages->Summary();
             ASSERT_NE(edited, whole);

@@ -18,6 +18,7 @@
 #include "song/events/collections.h"
 #include "song/events/slurs.h"
 #include "song/maps/timesigmap.h"
+#include "pagespictures.h"
 #include "support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
@@ -58,19 +59,6 @@ std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int w
     if (layOut)
         s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
     return s;
-}
-
-std::string OrchestralPictures(TScorePages &pages)
-{
-    TFixedMetricsRecording canvas;
-    std::string text = pages.Summary();
-    pages.PaintPages(
-        1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
-        [&](int p) {
-            text += "-- page " + std::to_string(p) + "\n" + canvas.Text();
-            canvas.Clear();
-        });
-    return text;
 }
 
 // A note-on of a part: its counter's tick (part ticks) and its key.
@@ -191,7 +179,7 @@ TEST_P(OrchestralRelayout, GivesTheWholeLayoutOfTheEditedSong)
     auto whole = OrchestralScore(TScorePages::TFill::Whole, 2, false);
     GetParam().Apply(*whole->Song);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
-    const std::string expected = OrchestralPictures(*whole->Pages);
+    const std::string expected = PagesPictures(*whole->Pages);
     ASSERT_GE(whole->Pages->PageCount(), 2) << whole->Pages->Summary();
 
     for (const TRelayoutWay &way : RelayoutWays) {
@@ -205,7 +193,7 @@ TEST_P(OrchestralRelayout, GivesTheWholeLayoutOfTheEditedSong)
         if (way.ThroughPage > 0)
             EXPECT_LE(edited->Pages->LinesRefilled(), linesThrough + 1);
         edited->Pages->LayOutMore(INT_MAX);
-        EXPECT_EQ(OrchestralPictures(*edited->Pages), expected);
+        EXPECT_EQ(PagesPictures(*edited->Pages), expected);
     }
 }
 
@@ -230,7 +218,7 @@ TEST(OrchestralRelayoutInTurn, EditsInTurnGiveTheWholeLayoutOfTheEditedSong)
     for (const auto &[edit, page] : turns)
         edit->Apply(*whole->Song);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
-    const std::string expected = OrchestralPictures(*whole->Pages);
+    const std::string expected = PagesPictures(*whole->Pages);
     int wholeLines = 0;
     for (int p = 1; p <= whole->Pages->PageCount(); ++p)
         wholeLines += whole->Pages->LineCount(p);
@@ -250,7 +238,7 @@ TEST(OrchestralRelayoutInTurn, EditsInTurnGiveTheWholeLayoutOfTheEditedSong)
                 edited->Pages->LayOutThroughPage(page);
         }
         edited->Pages->LayOutMore(INT_MAX);
-        EXPECT_EQ(OrchestralPictures(*edited->Pages), expected);
+        EXPECT_EQ(PagesPictures(*edited->Pages), expected);
         // Bar 2 changed: the lines from the one after it on come out as before.
         EXPECT_LT(edited->Pages->LinesFilled() - filled, wholeLines);
     }

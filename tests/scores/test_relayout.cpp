@@ -19,6 +19,7 @@
 #include "song/events/slurs.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
+#include "pagespictures.h"
 #include "support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
@@ -52,20 +53,6 @@ std::unique_ptr<TScore> LayOut(const std::string &name, TScorePages::TFill fill 
     if (layOut)
         s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
     return s;
-}
-
-// The pages as the recording surface shows them, with the bars of each line.
-std::string Pictures(TScorePages &pages)
-{
-    TFixedMetricsRecording canvas;
-    std::string text = pages.Summary();
-    pages.PaintPages(
-        1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
-        [&](int p) {
-            text += "-- page " + std::to_string(p) + "\n" + canvas.Text();
-            canvas.Clear();
-        });
-    return text;
 }
 
 // Where an edit goes, found on the layout before the edit: the second line
@@ -176,7 +163,7 @@ TEST_P(Relayout, LayingOutWhatChangedGivesTheWholeLayoutsPages)
     auto edited = LayOut("bach_846.mid");
     // The same song edited at the same place, laid out whole only after the edit.
     auto whole = LayOut("bach_846.mid", TScorePages::TFill::Whole, false);
-    const std::string before = Pictures(*edited->Pages);
+    const std::string before = PagesPictures(*edited->Pages);
     const TPlace place = PlaceOf(*edited->Pages);
     const auto [first, last] = GetParam().Apply(*edited, place);
     GetParam().Apply(*whole, place);
@@ -189,9 +176,9 @@ TEST_P(Relayout, LayingOutWhatChangedGivesTheWholeLayoutsPages)
     edited->Pages->Relayout(first, last);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
 
-    const std::string after = Pictures(*edited->Pages);
+    const std::string after = PagesPictures(*edited->Pages);
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, Pictures(*whole->Pages));
+    EXPECT_EQ(after, PagesPictures(*whole->Pages));
     if (GetParam().MostLinesRefilled > 0)
         EXPECT_LE(edited->Pages->LinesRefilled(), GetParam().MostLinesRefilled) << "of " << linesBefore;
 }
@@ -208,7 +195,7 @@ TEST(SongBarsRelayout, TheSongBarsTheDocumentReportsAreTheScoreBarsLaidOutAgain)
     EXPECT_GE(edited->Pages->LinesRefilled(), 1);
     EXPECT_LE(edited->Pages->LinesRefilled(), added.MostLinesRefilled);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
-    EXPECT_EQ(Pictures(*edited->Pages), Pictures(*whole->Pages));
+    EXPECT_EQ(PagesPictures(*edited->Pages), PagesPictures(*whole->Pages));
 
     // Song bars past the end of the score: nothing to lay out.
     edited->Pages->RelayoutSongBars(100000, 100001);
@@ -238,7 +225,7 @@ TEST(FirstPageFirst, TheFirstPageIsLaidOutAloneAndTheRestWhenAskedFor)
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
     while (!first->Pages->LayOutMore(3)) {
     }
-    EXPECT_EQ(Pictures(*first->Pages), Pictures(*whole->Pages));
+    EXPECT_EQ(PagesPictures(*first->Pages), PagesPictures(*whole->Pages));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, Relayout, ::testing::ValuesIn(Edits),
