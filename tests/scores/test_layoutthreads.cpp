@@ -11,6 +11,7 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 #include "song/maps/timesigmap.h"
+#include "orchestralscore.h"
 #include "pagespictures.h"
 #include "support/fixedmetrics.h"
 
@@ -24,27 +25,6 @@
 namespace {
 
 constexpr int32_t ThreadedScoreBars = 16;
-
-struct TThreadedScore {
-    std::unique_ptr<TTapeSong> Song;
-    TScoreData *Score = nullptr;
-    TFixedMetricsRecording Measure;
-    std::unique_ptr<TScorePages> Pages;
-};
-
-std::unique_ptr<TThreadedScore> ThreadedScore()
-{
-    const std::string path = std::string(SONAVIA_TEST_DATA) + "/concerto_for_orchestra_1.mid";
-    auto s = std::make_unique<TThreadedScore>();
-    s->Song = std::make_unique<TTapeSong>(path);
-    TSmfImport reader(*s->Song, TSmfImportOptions{}, nullptr);
-    if (!reader.ImportFile(path).Ok() || !(s->Score = s->Song->GetScoreData(0)))
-        throw std::runtime_error("cannot read the orchestral file");
-    s->Score->FieldList->SetSingleRange(0, ThreadedScoreBars);
-    s->Score->PHeight /= 2;
-    s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure);
-    return s;
-}
 
 // Every note that starts in bars first..last one semitone up, its note-off
 // with it; the same edit on every copy of the song.
@@ -86,7 +66,7 @@ TEST(LayoutThreads, GiveThePagesOfOneThread)
     std::string wholeAlone, editedAlone;
     for (const int threads : {1, 2, 4}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        auto score = ThreadedScore();
+        auto score = OrchestralScore(ThreadedScoreBars, TScorePages::TFill::Whole, 1);
         score->Pages->SetLayoutThreads(threads);
         EXPECT_EQ(score->Pages->LayoutThreads(), threads);
         score->Pages->Relayout(1, ThreadedScoreBars);

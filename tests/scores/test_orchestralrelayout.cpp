@@ -18,6 +18,7 @@
 #include "song/events/collections.h"
 #include "song/events/slurs.h"
 #include "song/maps/timesigmap.h"
+#include "orchestralscore.h"
 #include "pagespictures.h"
 #include "support/fixedmetrics.h"
 
@@ -35,30 +36,11 @@ namespace {
 
 constexpr int32_t OrchestralBars = 12;
 
-struct TOrchestralScore {
-    std::unique_ptr<TTapeSong> Song;
-    TScoreData *Score = nullptr;
-    TFixedMetricsRecording Measure;
-    std::unique_ptr<TScorePages> Pages;
-};
-
 // Paper of half the height and the width divided by widthDivisor. Without
 // layOut no pages yet: the whole layout comes after the edits, once.
 std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int widthDivisor = 2, bool layOut = true)
 {
-    const std::string path = std::string(SONAVIA_TEST_DATA) + "/concerto_for_orchestra_1.mid";
-    auto s = std::make_unique<TOrchestralScore>();
-    s->Song = std::make_unique<TTapeSong>(path);
-    TSmfImport reader(*s->Song, TSmfImportOptions{}, nullptr);
-    if (!reader.ImportFile(path).Ok() || !(s->Score = s->Song->GetScoreData(0)))
-        throw std::runtime_error("cannot read the orchestral file");
-    s->Score->FieldList->SetSingleRange(0, OrchestralBars);
-    // Smaller paper: fewer bars on a line, fewer lines on a page.
-    s->Score->PWith /= widthDivisor;
-    s->Score->PHeight /= 2;
-    if (layOut)
-        s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
-    return s;
+    return OrchestralScore(OrchestralBars, fill, widthDivisor, layOut);
 }
 
 // A note-on of a part: its counter's tick (part ticks) and its key.
