@@ -27,7 +27,7 @@ using editortest::TRecordingHost;
 TEST(PageRepaint, KeptPicturesShowWhatAFreshViewShows)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    auto song = editortest::ImportSong("chamber_septet.mid");
     TRecordingHost host(song.get());
     TEditorWindow window(host, false, QSize(700, 500));
     TScoreEditor &e = window.Editor();

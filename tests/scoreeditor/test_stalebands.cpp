@@ -97,7 +97,8 @@ void RaiseNotes(TTapeSong &song)
 TEST(StaleBands, RowsChangedOutOfViewShowTheChangeWhenScrolledTo)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    // Seven staves: the raise changes the rows of every system.
+    auto song = editortest::ImportSong("chamber_septet.mid");
     TRecordingHost host(song.get());
     TEditorWindow window(host, false, QSize(700, 300));
     TScoreEditor &e = window.Editor();
