@@ -68,7 +68,7 @@ protected:
     // Songs in the text form, one per name, made from one real MIDI file.
     std::vector<std::string> SongFiles(int count)
     {
-        const std::string first = MakeSongFile("bach_846.mid", "s1.tsn");
+        const std::string first = MakeSongFile("chamber_septet.mid", "s1.tsn");
         std::vector<std::string> files{first};
         for (int i = 2; i <= count; ++i)
             files.push_back(Copy(first, QString("Songs/s%1.tsn").arg(i)));
