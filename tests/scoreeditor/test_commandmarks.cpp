@@ -118,7 +118,7 @@ void OpenAtFirstPage(TScoreEditor &e, TTapeSong &song)
 
 // The page's single notes marked in an editor open at its first page.
 struct TMarkedPage {
-    std::unique_ptr<TTapeSong> Song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    std::unique_ptr<TTapeSong> Song = editortest::ImportSong("chamber_septet.mid");
     TRecordingHost Host{Song.get()};
     TEditorWindow Window{Host, false, QSize(700, 500)};
     TScoreEditor &Editor = Window.Editor();
