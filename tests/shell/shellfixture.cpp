@@ -6,6 +6,7 @@
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/stream.h"
 #include "support/songtext.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 TScopedHome::TScopedHome(const QString &home)
@@ -109,11 +111,31 @@ std::string SaveAndReadBytes(const std::string &path, TTapeSong &song)
 
 std::string ShellTest::MakeSongFile(const std::string &midiName, const std::string &songName)
 {
+    // Each MIDI file is opened and saved once; a later song made from it gets
+    // the bytes that save wrote (the text form does not hold where it is
+    // saved), and its resolution becomes the program's as opening made it.
+    struct TMade {
+        std::string Bytes;
+        int32_t Resolution = 0;
+    };
+    static std::map<std::string, TMade> made;
+    const std::string path = FromQString(Home("Songs/")) + songName;
+    const std::string target = SongTextFileName(path, 0);
+    QDir().mkpath(Home("Songs"));
+    if (const auto known = made.find(midiName); known != made.end()) {
+        const std::string &bytes = known->second.Bytes;
+        WriteFileAtomically(target, [&](TStream &out) { out.Write(bytes.data(), bytes.size()); });
+        TTapeSong resolution(path);
+        resolution.ppQTickerRes = known->second.Resolution;
+        resolution.MakeResolutionCurrent();
+        return path;
+    }
     TOpenedFile opened = OpenAnyFile(ScoresData(midiName));
     EXPECT_TRUE(opened.Song) << opened.Error;
-    const std::string path = FromQString(Home("Songs/")) + songName;
-    QDir().mkpath(Home("Songs"));
+    if (!opened.Song)
+        return path;
     SaveSongText(path, *opened.Song, 0);
+    made[midiName] = {ReadFileBytes(target), opened.Song->ppQTickerRes};
     return path;
 }
 
