@@ -177,11 +177,11 @@ TEST(ScoreForm, TheZoomTableAscendsWithItsNormalSizeInPlace)
 }
 
 // The scroll bars count strip pixels at the zoom, the position being the
-// view's centre: every page of the orchestral score is reached by its bar in
+// view's centre: every page of an eleven-page score is reached by its bar in
 // a narrow, a tiny and a wide window, at the fit and at every zoom step.
 TEST(ScoreForm, EveryPageIsReachedByTheScrollBarInEveryWindow)
 {
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    auto song = editortest::ImportSong("clair_de_lune.mid");
     TFormUnderTest t(*song, QSize(1000, 700));
     TScoreEditor &editor = *t.Editor().PageEditor();
     editor.LayOutAll();
