@@ -323,7 +323,7 @@ TEST(PageEditor, LookingChangesNothingAndAnInsertMakesItsPartInItsStep)
 TEST(PageEditor, AnEditRelaysOutAndRepaintsOnlyItsPages)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    auto song = editortest::ImportSong("clair_de_lune.mid");
     TRecordingHost host(song.get());
     TEditorWindow window(host);
     TScoreEditor &e = window.Editor();
