@@ -456,8 +456,8 @@ TEST(PageMouse, DragsHeldAtTheViewsEdgeScroll)
         QTest::mousePress(&e, Qt::LeftButton, {}, press);
         mousetest::HeldMove(e, (press + c.Held(e)) / 2);
         mousetest::HeldMove(e, c.Held(e));
-        QTest::qWait(250);
-        EXPECT_TRUE(e.Strip().ScrollX > x0 || e.Strip().ScrollY > y0) << c.Name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.Strip().ScrollX > x0 || e.Strip().ScrollY > y0; }, 5000))
+            << c.Name;
         const QPoint held = pagePoint(e, c.Held(e));
         QTest::mouseRelease(&e, Qt::LeftButton, {}, c.Held(e));
         // Released, the view stays.

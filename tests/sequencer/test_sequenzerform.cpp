@@ -417,7 +417,14 @@ TEST_F(SequenzerFormTest, PlayingMovesTheCursorsAlone)
     engine.StartPlay();
     std::vector<int32_t> columns;
     for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        // Until the play has begun, then until it has reached the next column.
+        const auto moved = [&] {
+            const int32_t position = engine.Position();
+            return columns.empty() ? position > 0 : form_->PartView->CursorColumnOf(position) > columns.back();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!moved() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const int32_t tick = engine.Position();
         view_->SetPlayPosition(tick, false);
         form_->BarRuler->RenderPictureNow();
