@@ -6,6 +6,7 @@
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
+#include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "support/fixedmetrics.h"
 
@@ -50,6 +51,9 @@ inline std::unique_ptr<TOrchestralScore> OrchestralScore(int32_t bars, TScorePag
     ReadSongTextLines(*s->Song, OrchestralSongLines(), s->Song->SongName);
     if (!(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error("the orchestral song has no score");
+    // The staves' page offsets in force, as the score view puts them when it
+    // opens a song: the layout is then the imported song's.
+    s->Score->PrintSection->ApplyTrackOffsets(true);
     s->Score->FieldList->SetSingleRange(0, bars);
     s->Score->PWith /= widthDivisor;
     s->Score->PHeight /= 2;
