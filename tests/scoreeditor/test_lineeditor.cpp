@@ -15,6 +15,9 @@
 #include "engine/scoreline.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/stream.h"
+#include "foundation/valuestream.h"
+#include "foundation/woxlist.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -132,7 +135,19 @@ void DragColumn(TScoreTrackRoll *column, int32_t y, int32_t travel)
     LineMouse(column, QEvent::MouseButtonRelease, QPoint(10, y + travel), Qt::NoButton);
 }
 
+// The bytes a binary save of the song writes, made in memory.
 std::string SongBinary(TTapeSong &song)
+{
+    TMemoryStream bytes;
+    ValueWriter writer(bytes, TFileFormat::Of(4));
+    TFileHeader(SongFileKind, 4).WriteTo(writer);
+    WriteBinary(song, writer);
+    writer.Flush();
+    return std::string(bytes.Bytes().begin(), bytes.Bytes().end());
+}
+
+// The song saved to a binary file, and the file's bytes.
+std::string SavedSongBinary(TTapeSong &song)
 {
     QTemporaryDir folder;
     const std::string path = folder.filePath("line.tsb").toStdString();
@@ -256,7 +271,7 @@ TEST(LineEditor, LeavesTheSavedSongAlone)
             e.SetFirstBar(5);
             // Saved while the view is open.
             if (pages)
-                EXPECT_EQ(SongBinary(*song), binary) << name;
+                EXPECT_EQ(SavedSongBinary(*song), binary) << name;
             e.SetSong(song.get(), pages ? 2 : 0, 0);
             e.SetFirstBar(1);
             // A number past the list shows arrangement 0 and names it.
