@@ -48,14 +48,21 @@ if(SONAVIA_CHECK)
   # Everything is sanitized; undefined behaviour stops the program like a
   # memory error does.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Without the instrumentation for stack use after return: this clang's
+  # AddressSanitizer runtime checks it only when ASAN_OPTIONS asks
+  # (detect_stack_use_after_return), which no run of ours does, and the
+  # instrumentation of every function with locals cost a third of the
+  # unoptimised libraries' compile time and a fifth of the optimised ones'.
+  add_compile_options(-fsanitize-address-use-after-return=never)
   add_link_options(-fsanitize=address,undefined)
   # The code outside the libraries (test programs, benchmarks, tools, the
-  # program's main) leaves out UndefinedBehaviorSanitizer's null and
-  # alignment checks: at -O0 they guard every member access and reference
-  # and cost a fifth of those sources' compile time (up to two fifths for
-  # some test programs). The libraries keep them for every call the tests
-  # make, and a null pointer used stops the program under AddressSanitizer.
-  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=null,alignment)
+  # program's main) is built without UndefinedBehaviorSanitizer, with
+  # AddressSanitizer: at -O0 the former's checks on every arithmetic
+  # operation, member access and virtual call of the test bodies cost an
+  # eighth of those sources' compile time. The libraries keep every check
+  # for every call the tests make, and a bad access in test code still stops
+  # the program under AddressSanitizer.
+  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=undefined)
   # lld links the sanitized programs several times faster than the default
   # linker (tools/install-deps.sh installs it).
   find_program(SONAVIA_LLD ld.lld)
@@ -70,8 +77,10 @@ if(SONAVIA_CHECK)
   # under the sanitizers: -O1 takes 2 to 3 times the compile time of -O0,
   # and the score editor's tests run in 0.4 times theirs. For the other
   # libraries (layout, document among them) the compile time grows more
-  # than the tests' run time shrinks. -DSONAVIA_CHECK_OPTIMISED=... sets
-  # another list.
+  # than the tests' run time shrinks; the song library at -O0 took 58 s less
+  # processor time to compile, and the tests of song, engine, scores,
+  # editing and a quarter of the score editor's 100 s more to run.
+  # -DSONAVIA_CHECK_OPTIMISED=... sets another list.
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
     set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_song sonavia_engine)
   endif()

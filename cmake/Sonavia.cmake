@@ -259,20 +259,44 @@ function(_sonavia_library_groups)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _sonavia_library_groups)
 
-# _sonavia_unity(target files...): compiles the target's sources in batches
-# of SONAVIA_UNITY_BATCH, one translation unit each: a batch starts the
-# compiler and loads the precompiled header once, and instantiates each
-# template once. Every source is in a batch: names local to a file (anonymous
-# namespace, static) must differ from those of the other sources of its
-# target; give a clashing one a name of its own, or put the file's helpers in
-# a namespace named after the file. A build that fails in a batch says so
-# (tools/build-and-test.sh), and a source taken out of its batch fails the
-# configuration (_sonavia_check_batches).
+# _sonavia_unity(target [BATCH n] files...): compiles the target's sources in
+# batches of about n (SONAVIA_UNITY_BATCH unless given), one translation unit
+# each: a batch starts the compiler and loads the precompiled header once, and
+# instantiates each template once. Every source is in a batch: names local to
+# a file (anonymous namespace, static) must differ from those of the other
+# sources of its target; give a clashing one a name of its own, or put the
+# file's helpers in a namespace named after the file. A build that fails in a
+# batch says so (tools/build-and-test.sh), and a source taken out of its
+# batch fails the configuration (_sonavia_check_batches). The sources are
+# shared out evenly over the nearest whole number of batches (34 sources in
+# batches of 16 as 17 and 17, not as 16, 16 and 2): a short last batch pays
+# again for the headers, fixtures and templates its sources share with the
+# others.
 function(_sonavia_unity target)
   if(NOT SONAVIA_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SONAVIA_UNITY_BATCH})
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  set(batch ${SONAVIA_UNITY_BATCH})
+  if(ARG_BATCH)
+    set(batch ${ARG_BATCH})
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(count 0)
+  foreach(file ${sources})
+    if(file MATCHES "\\.cpp$")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  math(EXPR batches "(2 * ${count} + ${batch}) / (2 * ${batch})")
+  if(batches LESS 1)
+    set(batches 1)
+  endif()
+  math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+  if(size LESS 1)
+    set(size 1)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
   set_property(GLOBAL APPEND PROPERTY SONAVIA_BATCHED_TARGETS ${target})
 endfunction()
 
@@ -382,7 +406,7 @@ function(sonavia_test name)
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
   _sonavia_precompile(${name} tests ${sources} ${headers})
-  _sonavia_unity(${name} ${sources})
+  _sonavia_unity(${name} BATCH ${SONAVIA_UNITY_TEST_BATCH} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
   set(options)
   if(ARG_SERIAL)
