@@ -86,6 +86,18 @@ void TPartNoteIndex::Unindex()
 
 namespace {
 
+// Replaces count elements of the list from at with the fresh ones, moving
+// the elements after them only when the counts differ.
+template <class T> void ReplaceRange(std::vector<T> &list, size_t at, size_t count, const std::vector<T> &fresh)
+{
+    const size_t common = std::min(count, fresh.size());
+    std::copy(fresh.begin(), fresh.begin() + std::ptrdiff_t(common), list.begin() + std::ptrdiff_t(at));
+    if (count > common)
+        list.erase(list.begin() + std::ptrdiff_t(at + common), list.begin() + std::ptrdiff_t(at + count));
+    else
+        list.insert(list.begin() + std::ptrdiff_t(at + common), fresh.begin() + std::ptrdiff_t(common), fresh.end());
+}
+
 // Replaces the event numbers from..to (before) of a sorted list with the
 // ones inserted and moves the later ones on by shift; true when the list
 // changed in the range.
@@ -121,8 +133,8 @@ void TPartNoteIndex::PairKey(uint8_t key, int32_t from, int32_t to, std::vector<
         off = FirstAtOrAfter(offs, counter);
     }
     for (; on < ons.size() && ons[on] < to; ++on) {
-        const int32_t counter = events_[size_t(ons[on])].Counter;
-        while (off < offs.size() && events_[size_t(offs[off])].Counter <= counter)
+        const int32_t next = counterStart_[size_t(events_[size_t(ons[on])].Counter) + 1];
+        while (off < offs.size() && offs[off] < next)
             ++off;
         if (off < offs.size())
             out.push_back(TNote{ons[on], offs[off]});
@@ -178,35 +190,35 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
     oldShort.swap(short_);
     oldLong.swap(long_);
 
-    events_.erase(events_.begin() + e0, events_.begin() + oldEventsEnd);
-    events_.insert(events_.begin() + e0, fresh.begin(), fresh.end());
+    ReplaceRange(events_, size_t(e0), size_t(oldEventsEnd - e0), fresh);
     if (counterShift != 0)
         for (size_t i = size_t(newEventsEnd); i < events_.size(); ++i)
             events_[i].Counter += counterShift;
-    counterStart_.erase(counterStart_.begin() + first, counterStart_.begin() + oldEnd);
-    counterStart_.insert(counterStart_.begin() + first, freshStarts.begin(), freshStarts.end());
+    ReplaceRange(counterStart_, size_t(first), size_t(oldEnd - first), freshStarts);
     if (shift != 0)
         for (size_t i = size_t(newEnd); i < counterStart_.size(); ++i)
             counterStart_[i] += shift;
-    counterTicks_.erase(counterTicks_.begin() + first, counterTicks_.begin() + oldEnd);
-    counterTicks_.insert(counterTicks_.begin() + first, freshTicks.begin(), freshTicks.end());
+    ReplaceRange(counterTicks_, size_t(first), size_t(oldEnd - first), freshTicks);
 
-    // The key lists: the range's events by key, note-ons apart.
-    std::vector<std::pair<int32_t, int32_t>> byKey;   // (key, plus 256 for a note-on; event)
-    byKey.reserve(fresh.size());
+    // The key lists: the range's events by key (plus 256 for a note-on), in
+    // time order within each.
+    const auto listOf = [](const TEvent &e) { return size_t(e.Key) + (e.On ? 256 : 0); };
+    std::array<int32_t, 513> listStart{};
+    for (const TEvent &e : fresh)
+        ++listStart[listOf(e) + 1];
+    for (size_t list = 1; list < listStart.size(); ++list)
+        listStart[list] += listStart[list - 1];
+    std::vector<int32_t> byList(fresh.size());
+    std::array<int32_t, 512> nextOf;
+    std::copy(listStart.begin(), listStart.end() - 1, nextOf.begin());
     for (size_t i = 0; i < fresh.size(); ++i)
-        byKey.emplace_back(int32_t(fresh[i].Key) + (fresh[i].On ? 256 : 0), e0 + int32_t(i));
-    std::sort(byKey.begin(), byKey.end());
-    std::vector<int32_t> inserted;
+        byList[size_t(nextOf[listOf(fresh[i])]++)] = e0 + int32_t(i);
     std::array<bool, 256> changedKeys{};
-    size_t next = 0;
-    for (int32_t list = 0; list < 512; ++list) {
-        inserted.clear();
-        for (; next < byKey.size() && byKey[next].first == list; ++next)
-            inserted.push_back(byKey[next].second);
-        auto &events = (list >= 256 ? onsByKey_ : offsByKey_)[size_t(list % 256)];
-        if (SpliceEvents(events, e0, oldEventsEnd, inserted.data(), inserted.size(), shift))
-            changedKeys[size_t(list % 256)] = true;
+    for (size_t list = 0; list < 512; ++list) {
+        auto &events = (list >= 256 ? onsByKey_ : offsByKey_)[list % 256];
+        if (SpliceEvents(events, e0, oldEventsEnd, byList.data() + listStart[list],
+                         size_t(listStart[list + 1] - listStart[list]), shift))
+            changedKeys[list % 256] = true;
     }
 
     // The notes: those of the changed keys that reach the range paired
@@ -305,9 +317,8 @@ bool TPartNoteIndex::ReadsCounter(int32_t indexed, int32_t now) const
 
 size_t TPartNoteIndex::FirstAtOrAfter(const std::vector<int32_t> &events, int32_t counter) const
 {
-    return size_t(std::partition_point(events.begin(), events.end(),
-                                       [&](int32_t e) { return events_[size_t(e)].Counter < counter; }) -
-                  events.begin());
+    // The events are numbered in time order, each counter's after the one before.
+    return size_t(std::lower_bound(events.begin(), events.end(), counterStart_[size_t(counter)]) - events.begin());
 }
 
 void TPartNoteIndex::NotesSoundingAt(int32_t tick, std::vector<TCarriedVoice::TNote> &out) const
@@ -360,7 +371,7 @@ TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &off
         return nullptr;
     const std::vector<int32_t> &ons = onsByKey_[key];
     const size_t at = FirstAtOrAfter(ons, index);
-    if (at >= ons.size() || events_[size_t(ons[at])].Counter != index)
+    if (at >= ons.size() || ons[at] >= counterStart_[size_t(index) + 1])
         return nullptr;
     const std::vector<int32_t> &offs = offsByKey_[key];
     const size_t off = FirstAtOrAfter(offs, index + 1);
