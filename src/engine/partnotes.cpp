@@ -11,6 +11,27 @@ namespace {
 // A note whose note-off comes more events after its note-on is kept apart.
 constexpr int32_t LongNoteEvents = 512;
 
+// The first element of the sorted list not below the value (the count when
+// none). The search has no branch to mispredict and fetches the elements of
+// both possible next probes ahead, so that the misses of a long list overlap.
+size_t FirstNotBelow(const std::vector<int32_t> &list, int32_t value)
+{
+    if (list.empty())
+        return 0;
+    const int32_t *base = list.data();
+    size_t n = list.size();
+    while (n > 1) {
+        const size_t half = n / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        size_t below = base[half] < value;
+        asm("" : "+r"(below));   // keeps the compiler from turning the step into a branch
+        base += half * below;
+        n -= half;
+    }
+    return size_t(base - list.data()) + (*base < value ? 1 : 0);
+}
+
 } // namespace
 
 void NotesSoundingIn(const TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
@@ -269,7 +290,24 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
 
 int32_t TPartNoteIndex::CounterAtOrAfter(int32_t tick) const
 {
-    return int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), tick) - counterTicks_.begin());
+    return int32_t(FirstNotBelow(counterTicks_, tick));
+}
+
+int32_t TPartNoteIndex::CounterNear(int32_t tick) const
+{
+    const int32_t count = int32_t(counterTicks_.size());
+    const int32_t from = std::min(lastFound_.load(std::memory_order_relaxed), count);
+    int32_t found = -1;
+    if (from == 0 || counterTicks_[size_t(from) - 1] < tick)
+        for (int32_t c = from; c <= std::min(from + 3, count); ++c)
+            if (c == count || counterTicks_[size_t(c)] >= tick) {
+                found = c;
+                break;
+            }
+    if (found < 0)
+        found = CounterAtOrAfter(tick);
+    lastFound_.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 int32_t TPartNoteIndex::TickOf(int32_t counter) const { return counterTicks_[size_t(counter)]; }
@@ -318,7 +356,7 @@ bool TPartNoteIndex::ReadsCounter(int32_t indexed, int32_t now) const
 size_t TPartNoteIndex::FirstAtOrAfter(const std::vector<int32_t> &events, int32_t counter) const
 {
     // The events are numbered in time order, each counter's after the one before.
-    return size_t(std::lower_bound(events.begin(), events.end(), counterStart_[size_t(counter)]) - events.begin());
+    return FirstNotBelow(events, counterStart_[size_t(counter)]);
 }
 
 void TPartNoteIndex::NotesSoundingAt(int32_t tick, std::vector<TCarriedVoice::TNote> &out) const
@@ -366,7 +404,7 @@ TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &off
 {
     if (!indexed_)
         return NoteStartingIn(notes_, tick, key, offTick);
-    const int32_t index = CounterAtOrAfter(tick);
+    const int32_t index = CounterNear(tick);
     if (index >= int32_t(counterTicks_.size()) || TickOf(index) != tick)
         return nullptr;
     const std::vector<int32_t> &ons = onsByKey_[key];
