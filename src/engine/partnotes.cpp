@@ -206,9 +206,9 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
     const int32_t shift = newEventsEnd - oldEventsEnd;
     const int32_t counterShift = newEnd - oldEnd;
 
-    // The old notes, before the events are renumbered.
-    std::vector<TNote> oldShort, oldLong;
-    oldShort.swap(short_);
+    // The old long notes, before the events are renumbered; the short ones
+    // are mended in place.
+    std::vector<TNote> oldLong;
     oldLong.swap(long_);
 
     ReplaceRange(events_, size_t(e0), size_t(oldEventsEnd - e0), fresh);
@@ -264,22 +264,30 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
         }
         to.push_back(note);
     };
-    // Short notes wholly before the window end before the range.
-    const size_t window = size_t(std::partition_point(oldShort.begin(), oldShort.end(),
-                                                      [&](const TNote &n) { return n.On < e0 - LongNoteEvents; }) -
-                                 oldShort.begin());
-    short_.reserve(oldShort.size() + around.size());
-    short_.assign(oldShort.begin(), oldShort.begin() + std::ptrdiff_t(window));
-    std::vector<TNote> tail;
-    for (size_t i = window; i < oldShort.size(); ++i)
-        keep(oldShort[i], oldShort[i].On >= oldEventsEnd ? tail : short_);
+    // Short notes wholly before the window end before the range and stay;
+    // those from the range's end on only move with its events.
+    const auto windowStart = std::partition_point(short_.begin(), short_.end(),
+                                                  [&](const TNote &n) { return n.On < e0 - LongNoteEvents; });
+    const auto tailStart = std::partition_point(windowStart, short_.end(),
+                                                [&](const TNote &n) { return n.On < oldEventsEnd; });
+    const size_t window = size_t(windowStart - short_.begin());
+    const size_t oldMiddle = size_t(tailStart - windowStart);
+    std::vector<TNote> middle;
+    middle.reserve(oldMiddle + around.size());
+    for (auto at = windowStart; at != tailStart; ++at)
+        keep(*at, middle);
     for (const TNote &note : oldLong)
         keep(note, long_);
     for (const TNote &note : around)
-        (IsLong(note) ? long_ : short_).push_back(note);
+        (IsLong(note) ? long_ : middle).push_back(note);
     const auto byOn = [](const TNote &a, const TNote &b) { return a.On < b.On; };
-    std::sort(short_.begin() + std::ptrdiff_t(window), short_.end(), byOn);
-    short_.insert(short_.end(), tail.begin(), tail.end());
+    std::sort(middle.begin(), middle.end(), byOn);
+    ReplaceRange(short_, window, oldMiddle, middle);
+    if (shift != 0)
+        for (size_t i = window + middle.size(); i < short_.size(); ++i) {
+            short_[i].On += shift;
+            short_[i].Off += shift;
+        }
     std::sort(long_.begin(), long_.end(), byOn);
     latestOff_.resize(short_.size());
     int32_t latest = window > 0 ? latestOff_[window - 1] : -1;
