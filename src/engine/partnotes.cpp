@@ -211,6 +211,15 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
     std::vector<TNote> oldLong;
     oldLong.swap(long_);
 
+    // The key lists (by key, plus 256 for a note-on) that hold events of the
+    // range before or after: only these change, the others only move on.
+    const auto listOf = [](const TEvent &e) { return size_t(e.Key) + (e.On ? 256 : 0); };
+    std::array<bool, 512> touched{};
+    for (int32_t e = e0; e < oldEventsEnd; ++e)
+        touched[listOf(events_[size_t(e)])] = true;
+    for (const TEvent &e : fresh)
+        touched[listOf(e)] = true;
+
     ReplaceRange(events_, size_t(e0), size_t(oldEventsEnd - e0), fresh);
     if (counterShift != 0)
         for (size_t i = size_t(newEventsEnd); i < events_.size(); ++i)
@@ -221,9 +230,7 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
             counterStart_[i] += shift;
     ReplaceRange(counterTicks_, size_t(first), size_t(oldEnd - first), freshTicks);
 
-    // The key lists: the range's events by key (plus 256 for a note-on), in
-    // time order within each.
-    const auto listOf = [](const TEvent &e) { return size_t(e.Key) + (e.On ? 256 : 0); };
+    // The range's events by key list, in time order within each.
     std::array<int32_t, 513> listStart{};
     for (const TEvent &e : fresh)
         ++listStart[listOf(e) + 1];
@@ -236,6 +243,8 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
         byList[size_t(nextOf[listOf(fresh[i])]++)] = e0 + int32_t(i);
     std::array<bool, 256> changedKeys{};
     for (size_t list = 0; list < 512; ++list) {
+        if (!touched[list] && shift == 0)
+            continue;
         auto &events = (list >= 256 ? onsByKey_ : offsByKey_)[list % 256];
         if (SpliceEvents(events, e0, oldEventsEnd, byList.data() + listStart[list],
                          size_t(listStart[list + 1] - listStart[list]), shift))
