@@ -11,6 +11,27 @@ namespace {
 // A note whose note-off comes more events after its note-on is kept apart.
 constexpr int32_t LongNoteEvents = 512;
 
+// The first element of the sorted list not below the value (the count when
+// none). The search has no branch to mispredict and fetches the elements of
+// both possible next probes ahead, so that the misses of a long list overlap.
+size_t FirstNotBelow(const std::vector<int32_t> &list, int32_t value)
+{
+    if (list.empty())
+        return 0;
+    const int32_t *base = list.data();
+    size_t n = list.size();
+    while (n > 1) {
+        const size_t half = n / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        size_t below = base[half] < value;
+        asm("" : "+r"(below));   // keeps the compiler from turning the step into a branch
+        base += half * below;
+        n -= half;
+    }
+    return size_t(base - list.data()) + (*base < value ? 1 : 0);
+}
+
 } // namespace
 
 void NotesSoundingIn(const TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
@@ -86,6 +107,18 @@ void TPartNoteIndex::Unindex()
 
 namespace {
 
+// Replaces count elements of the list from at with the fresh ones, moving
+// the elements after them only when the counts differ.
+template <class T> void ReplaceRange(std::vector<T> &list, size_t at, size_t count, const std::vector<T> &fresh)
+{
+    const size_t common = std::min(count, fresh.size());
+    std::copy(fresh.begin(), fresh.begin() + std::ptrdiff_t(common), list.begin() + std::ptrdiff_t(at));
+    if (count > common)
+        list.erase(list.begin() + std::ptrdiff_t(at + common), list.begin() + std::ptrdiff_t(at + count));
+    else
+        list.insert(list.begin() + std::ptrdiff_t(at + common), fresh.begin() + std::ptrdiff_t(common), fresh.end());
+}
+
 // Replaces the event numbers from..to (before) of a sorted list with the
 // ones inserted and moves the later ones on by shift; true when the list
 // changed in the range.
@@ -121,8 +154,8 @@ void TPartNoteIndex::PairKey(uint8_t key, int32_t from, int32_t to, std::vector<
         off = FirstAtOrAfter(offs, counter);
     }
     for (; on < ons.size() && ons[on] < to; ++on) {
-        const int32_t counter = events_[size_t(ons[on])].Counter;
-        while (off < offs.size() && events_[size_t(offs[off])].Counter <= counter)
+        const int32_t next = counterStart_[size_t(events_[size_t(ons[on])].Counter) + 1];
+        while (off < offs.size() && offs[off] < next)
             ++off;
         if (off < offs.size())
             out.push_back(TNote{ons[on], offs[off]});
@@ -173,40 +206,49 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
     const int32_t shift = newEventsEnd - oldEventsEnd;
     const int32_t counterShift = newEnd - oldEnd;
 
-    // The old notes, before the events are renumbered.
-    std::vector<TNote> oldShort, oldLong;
-    oldShort.swap(short_);
+    // The old long notes, before the events are renumbered; the short ones
+    // are mended in place.
+    std::vector<TNote> oldLong;
     oldLong.swap(long_);
 
-    events_.erase(events_.begin() + e0, events_.begin() + oldEventsEnd);
-    events_.insert(events_.begin() + e0, fresh.begin(), fresh.end());
+    // The key lists (by key, plus 256 for a note-on) that hold events of the
+    // range before or after: only these change, the others only move on.
+    const auto listOf = [](const TEvent &e) { return size_t(e.Key) + (e.On ? 256 : 0); };
+    std::array<bool, 512> touched{};
+    for (int32_t e = e0; e < oldEventsEnd; ++e)
+        touched[listOf(events_[size_t(e)])] = true;
+    for (const TEvent &e : fresh)
+        touched[listOf(e)] = true;
+
+    ReplaceRange(events_, size_t(e0), size_t(oldEventsEnd - e0), fresh);
     if (counterShift != 0)
         for (size_t i = size_t(newEventsEnd); i < events_.size(); ++i)
             events_[i].Counter += counterShift;
-    counterStart_.erase(counterStart_.begin() + first, counterStart_.begin() + oldEnd);
-    counterStart_.insert(counterStart_.begin() + first, freshStarts.begin(), freshStarts.end());
+    ReplaceRange(counterStart_, size_t(first), size_t(oldEnd - first), freshStarts);
     if (shift != 0)
         for (size_t i = size_t(newEnd); i < counterStart_.size(); ++i)
             counterStart_[i] += shift;
-    counterTicks_.erase(counterTicks_.begin() + first, counterTicks_.begin() + oldEnd);
-    counterTicks_.insert(counterTicks_.begin() + first, freshTicks.begin(), freshTicks.end());
+    ReplaceRange(counterTicks_, size_t(first), size_t(oldEnd - first), freshTicks);
 
-    // The key lists: the range's events by key, note-ons apart.
-    std::vector<std::pair<int32_t, int32_t>> byKey;   // (key, plus 256 for a note-on; event)
-    byKey.reserve(fresh.size());
+    // The range's events by key list, in time order within each.
+    std::array<int32_t, 513> listStart{};
+    for (const TEvent &e : fresh)
+        ++listStart[listOf(e) + 1];
+    for (size_t list = 1; list < listStart.size(); ++list)
+        listStart[list] += listStart[list - 1];
+    std::vector<int32_t> byList(fresh.size());
+    std::array<int32_t, 512> nextOf;
+    std::copy(listStart.begin(), listStart.end() - 1, nextOf.begin());
     for (size_t i = 0; i < fresh.size(); ++i)
-        byKey.emplace_back(int32_t(fresh[i].Key) + (fresh[i].On ? 256 : 0), e0 + int32_t(i));
-    std::sort(byKey.begin(), byKey.end());
-    std::vector<int32_t> inserted;
+        byList[size_t(nextOf[listOf(fresh[i])]++)] = e0 + int32_t(i);
     std::array<bool, 256> changedKeys{};
-    size_t next = 0;
-    for (int32_t list = 0; list < 512; ++list) {
-        inserted.clear();
-        for (; next < byKey.size() && byKey[next].first == list; ++next)
-            inserted.push_back(byKey[next].second);
-        auto &events = (list >= 256 ? onsByKey_ : offsByKey_)[size_t(list % 256)];
-        if (SpliceEvents(events, e0, oldEventsEnd, inserted.data(), inserted.size(), shift))
-            changedKeys[size_t(list % 256)] = true;
+    for (size_t list = 0; list < 512; ++list) {
+        if (!touched[list] && shift == 0)
+            continue;
+        auto &events = (list >= 256 ? onsByKey_ : offsByKey_)[list % 256];
+        if (SpliceEvents(events, e0, oldEventsEnd, byList.data() + listStart[list],
+                         size_t(listStart[list + 1] - listStart[list]), shift))
+            changedKeys[list % 256] = true;
     }
 
     // The notes: those of the changed keys that reach the range paired
@@ -231,22 +273,30 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
         }
         to.push_back(note);
     };
-    // Short notes wholly before the window end before the range.
-    const size_t window = size_t(std::partition_point(oldShort.begin(), oldShort.end(),
-                                                      [&](const TNote &n) { return n.On < e0 - LongNoteEvents; }) -
-                                 oldShort.begin());
-    short_.reserve(oldShort.size() + around.size());
-    short_.assign(oldShort.begin(), oldShort.begin() + std::ptrdiff_t(window));
-    std::vector<TNote> tail;
-    for (size_t i = window; i < oldShort.size(); ++i)
-        keep(oldShort[i], oldShort[i].On >= oldEventsEnd ? tail : short_);
+    // Short notes wholly before the window end before the range and stay;
+    // those from the range's end on only move with its events.
+    const auto windowStart = std::partition_point(short_.begin(), short_.end(),
+                                                  [&](const TNote &n) { return n.On < e0 - LongNoteEvents; });
+    const auto tailStart = std::partition_point(windowStart, short_.end(),
+                                                [&](const TNote &n) { return n.On < oldEventsEnd; });
+    const size_t window = size_t(windowStart - short_.begin());
+    const size_t oldMiddle = size_t(tailStart - windowStart);
+    std::vector<TNote> middle;
+    middle.reserve(oldMiddle + around.size());
+    for (auto at = windowStart; at != tailStart; ++at)
+        keep(*at, middle);
     for (const TNote &note : oldLong)
         keep(note, long_);
     for (const TNote &note : around)
-        (IsLong(note) ? long_ : short_).push_back(note);
+        (IsLong(note) ? long_ : middle).push_back(note);
     const auto byOn = [](const TNote &a, const TNote &b) { return a.On < b.On; };
-    std::sort(short_.begin() + std::ptrdiff_t(window), short_.end(), byOn);
-    short_.insert(short_.end(), tail.begin(), tail.end());
+    std::sort(middle.begin(), middle.end(), byOn);
+    ReplaceRange(short_, window, oldMiddle, middle);
+    if (shift != 0)
+        for (size_t i = window + middle.size(); i < short_.size(); ++i) {
+            short_[i].On += shift;
+            short_[i].Off += shift;
+        }
     std::sort(long_.begin(), long_.end(), byOn);
     latestOff_.resize(short_.size());
     int32_t latest = window > 0 ? latestOff_[window - 1] : -1;
@@ -257,7 +307,24 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
 
 int32_t TPartNoteIndex::CounterAtOrAfter(int32_t tick) const
 {
-    return int32_t(std::lower_bound(counterTicks_.begin(), counterTicks_.end(), tick) - counterTicks_.begin());
+    return int32_t(FirstNotBelow(counterTicks_, tick));
+}
+
+int32_t TPartNoteIndex::CounterNear(int32_t tick) const
+{
+    const int32_t count = int32_t(counterTicks_.size());
+    const int32_t from = std::min(lastFound_.load(std::memory_order_relaxed), count);
+    int32_t found = -1;
+    if (from == 0 || counterTicks_[size_t(from) - 1] < tick)
+        for (int32_t c = from; c <= std::min(from + 3, count); ++c)
+            if (c == count || counterTicks_[size_t(c)] >= tick) {
+                found = c;
+                break;
+            }
+    if (found < 0)
+        found = CounterAtOrAfter(tick);
+    lastFound_.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 int32_t TPartNoteIndex::TickOf(int32_t counter) const { return counterTicks_[size_t(counter)]; }
@@ -305,9 +372,8 @@ bool TPartNoteIndex::ReadsCounter(int32_t indexed, int32_t now) const
 
 size_t TPartNoteIndex::FirstAtOrAfter(const std::vector<int32_t> &events, int32_t counter) const
 {
-    return size_t(std::partition_point(events.begin(), events.end(),
-                                       [&](int32_t e) { return events_[size_t(e)].Counter < counter; }) -
-                  events.begin());
+    // The events are numbered in time order, each counter's after the one before.
+    return FirstNotBelow(events, counterStart_[size_t(counter)]);
 }
 
 void TPartNoteIndex::NotesSoundingAt(int32_t tick, std::vector<TCarriedVoice::TNote> &out) const
@@ -355,12 +421,12 @@ TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &off
 {
     if (!indexed_)
         return NoteStartingIn(notes_, tick, key, offTick);
-    const int32_t index = CounterAtOrAfter(tick);
+    const int32_t index = CounterNear(tick);
     if (index >= int32_t(counterTicks_.size()) || TickOf(index) != tick)
         return nullptr;
     const std::vector<int32_t> &ons = onsByKey_[key];
     const size_t at = FirstAtOrAfter(ons, index);
-    if (at >= ons.size() || events_[size_t(ons[at])].Counter != index)
+    if (at >= ons.size() || ons[at] >= counterStart_[size_t(index) + 1])
         return nullptr;
     const std::vector<int32_t> &offs = offsByKey_[key];
     const size_t off = FirstAtOrAfter(offs, index + 1);

@@ -70,6 +70,31 @@ TEST_P(PartNoteIndexClean, AnswersAsThePartSearchesAtEveryTick)
     }
 }
 
+TEST_P(PartNoteIndexClean, FindsTheNoteStartingAtATickInAnyOrderOfAsking)
+{
+    // The index starts each search from where the last one ended: walks
+    // forward, backward and by leaps answer alike.
+    TNoteCounterColl notes;
+    Fill(notes, GetParam().Events);
+    const TPartNoteIndex index(notes);
+    const int32_t last = GetParam().Events.back().Tick + 2;
+    std::vector<int32_t> forward;
+    for (int32_t tick = -1; tick <= last; ++tick)
+        forward.push_back(tick);
+    const std::vector<int32_t> backward(forward.rbegin(), forward.rend());
+    std::vector<int32_t> leaps;
+    for (size_t i = 0; i < forward.size(); ++i)
+        leaps.push_back(forward[(i * 37) % forward.size()]);
+    for (const auto &[order, ticks] : {std::pair{"forward", forward}, {"backward", backward}, {"leaps", leaps}})
+        for (const int32_t tick : ticks)
+            for (const TEventRow &e : GetParam().Events) {
+                int32_t expectedOff = -7, gotOff = -7;
+                EXPECT_EQ(index.NoteStartingAt(tick, e.Key, gotOff), NoteStartingIn(notes, tick, e.Key, expectedOff))
+                    << order << ", tick " << tick << " key " << int(e.Key);
+                EXPECT_EQ(gotOff, expectedOff) << order << ", tick " << tick << " key " << int(e.Key);
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, PartNoteIndexClean, ::testing::ValuesIn(CleanCases),
                          [](const auto &info) { return info.param.Name; });
 

@@ -126,6 +126,67 @@ TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
     EXPECT_TRUE(seq.empty());
 }
 
+TEST(CounterSeq, SearchesNearTheLastOneFindTheBoundaryOfEachLeafAndItsNeighbours)
+{
+    // Searches that start from the leaf of the last lookup, on a sequence
+    // whose shape stays: runs of equal ticks across leaf boundaries, ticks
+    // changed in place, and another sequence's searches in between.
+    TCounterSeq<TSeqItem> seq, other;
+    std::vector<int> model;
+    for (int i = 0; i < 3000; ++i) {
+        model.push_back(i / 7 * 2);
+        seq.push_back(std::make_unique<TSeqItem>(TSeqItem{model.back()}));
+        other.push_back(std::make_unique<TSeqItem>(TSeqItem{i}));
+    }
+    seq.insert(10, std::make_unique<TSeqItem>(TSeqItem{model[10]}));   // leaves no longer full
+    model.insert(model.begin() + 10, model[10]);
+    const auto check = [&](int v) {
+        ASSERT_EQ(seq.partition_point([v](const TSeqItem *e) { return e->Tick < v; }),
+                  size_t(std::lower_bound(model.begin(), model.end(), v) - model.begin()))
+            << "lower bound of " << v;
+        ASSERT_EQ(seq.partition_point([v](const TSeqItem *e) { return e->Tick <= v; }),
+                  size_t(std::upper_bound(model.begin(), model.end(), v) - model.begin()))
+            << "upper bound of " << v;
+    };
+    std::mt19937 rng(3);
+    for (int round = 0; round < 20000; ++round) {
+        const int last = model.back();
+        switch (rng() % 6) {
+        case 0:   // anywhere, also before the first and after the last
+            check(int(rng() % unsigned(last + 5)) - 2);
+            break;
+        case 1:   // near a leaf boundary
+            check(model[(rng() % (model.size() / 128)) * 128] + int(rng() % 5) - 2);
+            break;
+        case 2: {   // a lookup by index moves the finger
+            const size_t i = rng() % model.size();
+            ASSERT_EQ(seq.at(i)->Tick, model[i]);
+            check(model[i] + int(rng() % 3) - 1);
+            break;
+        }
+        case 3: {   // another sequence's search in between
+            const int v = int(rng() % 3000);
+            ASSERT_EQ(other.partition_point([v](const TSeqItem *e) { return e->Tick < v; }), size_t(v));
+            check(int(rng() % unsigned(last + 1)));
+            break;
+        }
+        case 4: {   // a tick raised in place, kept in order
+            const size_t i = rng() % (model.size() - 1);
+            if (model[i] < model[i + 1]) {
+                model[i] = model[i + 1];
+                seq.at(i)->Tick = model[i];
+            }
+            check(model[i]);
+            break;
+        }
+        default:
+            check(0);
+            check(last);
+            check(last + 1);
+        }
+    }
+}
+
 TEST(CounterSeq, AppendsOverSeveralTreeLevelsThenEditsMatchAVectorModel)
 {
     TCounterSeq<TSeqItem> seq;

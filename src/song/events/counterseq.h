@@ -165,6 +165,22 @@ public:
     // before() is true for a prefix of the sequence and false for the rest.
     template <class Before>
     size_t partition_point(Before before) const {
+        // Searches come in runs near each other: the leaf of the last lookup
+        // is tried before a descent from the root.
+        if (FingerToFront()) {   // else the least used slot is first, for this search
+            counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
+            const Node *leaf = static_cast<const Node *>(f.leaf);
+            if (!leaf->items.empty()) {
+                if ((f.start == 0 || before(leaf->items.front().get())) && !before(leaf->items.back().get()))
+                    return f.start + LowerBound(0, leaf->items.size(),
+                                                [leaf](size_t k) { return static_cast<const T *>(leaf->items[k].get()); },
+                                                before);
+                const Node *next = leaf->next;
+                if (next && !next->items.empty() && before(leaf->items.back().get()) &&
+                    !before(next->items.front().get()))
+                    return f.start + leaf->items.size();
+            }
+        }
         size_t base = 0;
         const Node *n = root_.get();
         while (!n->leaf) {
@@ -178,7 +194,8 @@ public:
         }
         size_t lo = LowerBound(0, n->items.size(),
                                [n](size_t k) { return static_cast<const T *>(n->items[k].get()); }, before);
-        Remember(n, base);   // the lookup by index that usually follows needs no descent
+        // The lookup by index that usually follows needs no descent.
+        counterseq_detail::fingers.slot[0] = {stamp_, n, base};
         return base + lo;
     }
 
@@ -287,11 +304,6 @@ private:
         return found;
     }
 
-    void Remember(const Node *leaf, size_t start) const {
-        FingerToFront();
-        counterseq_detail::fingers.slot[0] = {stamp_, leaf, start};
-    }
-
     // The leaf holding index i and the index of its first item. Lookups near
     // the last one on this thread (walks by index) need no descent.
     const Node *LeafOf(size_t i, size_t &start) const {
@@ -307,7 +319,7 @@ private:
     }
 
     [[gnu::noinline]] const Node *LeafOfSlow(size_t i, size_t &start) const {   // keeps LeafOf small
-        if (FingerToFront()) {
+        if (FingerToFront()) {   // else the least used slot is first, for this search
             counterseq_detail::Finger &f = counterseq_detail::fingers.slot[0];
             auto leaf = static_cast<const Node *>(f.leaf);
             size_t end = f.start + leaf->items.size();

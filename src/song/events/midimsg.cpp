@@ -139,18 +139,6 @@ bool TMidiMsg::IsValid() const
     return Status >= 0x80 && Data1 < 0x80 && Data2 < 0x80;
 }
 
-uint8_t TMidiMsg::EffectiveStatus() const
-{
-    if (Status >= 0xF0)
-        return Status;
-    uint8_t s = StatusOf(Status);
-    if (s == 0x90)
-        return Data2 > 0 ? 0x90 : 0x80;
-    if (s == 0xB0)
-        return ControllerGroup(Data1);
-    return s;
-}
-
 bool TMidiMsg::FlagIs(int bit, bool state) const
 {
     if (bit < 0 || bit > 15)
@@ -274,11 +262,9 @@ TMidiList::~TMidiList()
         EventPool::Free(many_, capacity_ * sizeof(TMidiMsg *));
 }
 
-uint32_t TMidiList::CheckIndex(int index, uint32_t limit)
+void TMidiList::ThrowIndex(int index)
 {
-    if (index < 0 || uint32_t(index) >= limit)
-        throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
-    return uint32_t(index);
+    throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
 }
 
 void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)

@@ -5,6 +5,7 @@
 // Messages inside parts carry channel nibble 0 (0x90, 0x80, 0xB0 ...); the
 // track adds its channel. The tempo map stores its entries with status 16 and
 // the tempo in Flags.
+#include "foundation/midibytes.h"
 #include "foundation/recordtags.h"
 #include "foundation/woxlist.h"
 #include "song/events/eventpool.h"
@@ -38,7 +39,17 @@ public:
     static bool SameEvent(const TMidiMsg &a, const TMidiMsg &b);
     bool IsValid() const;
     // The kind code by which searches, editors and filters classify the message.
-    uint8_t EffectiveStatus() const;
+    uint8_t EffectiveStatus() const
+    {
+        if (Status >= 0xF0)
+            return Status;
+        const uint8_t s = Status & 0xF0;
+        if (s == 0x90)
+            return Data2 > 0 ? 0x90 : 0x80;
+        if (s == 0xB0)
+            return ControllerGroup(Data1);
+        return s;
+    }
     bool FlagIs(int bit, bool state) const;
     uint16_t GetFlags() const { return Flags; }
     void SetFlags(uint16_t value) { Flags = value; }
@@ -122,7 +133,13 @@ public:
     int32_t StoredCount = 0;
 
 private:
-    static uint32_t CheckIndex(int index, uint32_t limit);
+    static uint32_t CheckIndex(int index, uint32_t limit)
+    {
+        if (index < 0 || uint32_t(index) >= limit) [[unlikely]]
+            ThrowIndex(index);
+        return uint32_t(index);
+    }
+    [[noreturn]] static void ThrowIndex(int index);
     TMidiMsg *const *Slots() const { return capacity_ > 1 ? many_ : &one_; }
     TMidiMsg **Slots() { return capacity_ > 1 ? many_ : &one_; }
 

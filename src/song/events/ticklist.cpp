@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+void ThrowListIndex(int index)
+{
+    throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+}
+
 int32_t AddTicks(int32_t a, int64_t b)
 {
     int64_t r = int64_t(a) + b;

@@ -50,6 +50,9 @@ template <class List> void CheckEntryTicks(const List &list, int64_t offset, con
 // Index reported by searches that found nothing.
 inline constexpr int NoIndex = 2147483647;
 
+// Throws the ERangeError of an index outside a list.
+[[noreturn]] void ThrowListIndex(int index);
+
 // Tick arithmetic that throws ERangeError on 32-bit overflow.
 int32_t AddTicks(int32_t a, int64_t b);
 // round(tick x factor), halves to even, checked.
@@ -240,8 +243,8 @@ public:
 
 protected:
     static void CheckIndex(int index, size_t limit) {
-        if (index < 0 || size_t(index) >= limit)
-            throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+        if (index < 0 || size_t(index) >= limit) [[unlikely]]
+            ThrowListIndex(index);
     }
     TCounterSeq<T> items_;
 };
