@@ -211,7 +211,15 @@ uint32_t TNoteLayout::AddGroup(const TStemGroupRec &group)
 void TNoteLayout::LayOut(TPageLineObject &line, int32_t xOffset, int32_t yOffset, int32_t clipRight,
                          const TLineStart &start, TLineDrawing &drawing)
 {
-    drawing = TLineDrawing{};
+    // Laid out anew into the lists' room: a line made again after a change
+    // takes the room of the line it replaces (TScorePages::Relayout).
+    drawing.Drawings.clear();
+    drawing.Groups.clear();
+    for (TStaffDrawing &staff : drawing.Staves) {
+        staff.Bars.clear();
+        staff.LineEnd = {};
+    }
+    drawing.BellowsAtEnd.clear();
     drawing.X = xOffset;
     drawing.Y = yOffset;
     drawing.ClipRight = clipRight;
