@@ -216,6 +216,10 @@ private:
         TPart *Part = nullptr;
         uint8_t Clef = 0;
         std::vector<TSpaceNeed> Space;
+        // The notes starting in the bar that sound past its end, the same
+        // for every voice list: found for the first list built.
+        bool StartedKnown = false;
+        std::vector<TCarriedVoice::TNote> Started;
     };
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
@@ -229,7 +233,7 @@ private:
     bool StavesApart(const TPageLineObject &line, int32_t scoreBar) const;
     // part: the staff track's part at the bar (nil: none).
     void BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int barIndex, const TVoiceList &voice,
-                       int32_t scoreBar, TPart *part);
+                       int32_t scoreBar, TStaffBar &work);
     // The notation key of a sounding key on the staff (254 leaves the note
     // out) and its head.
     uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);

@@ -399,7 +399,7 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     for (const TVoiceList &voice : work.Lists) {
         WorkKeys(m) = BaseKeys(m);
-        BuildVoiceBar(staff, m, barIndex, voice, scoreBar, work.Part);
+        BuildVoiceBar(staff, m, barIndex, voice, scoreBar, work);
     }
     for (const TVoiceList &voice : work.Lists) {
         TBarNotes *notes = VoiceBar(staff, voice.List, barIndex);
@@ -425,8 +425,9 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
 }
 
 void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int barIndex, const TVoiceList &voice,
-                                int32_t scoreBar, TPart *part)
+                                int32_t scoreBar, TStaffBar &work)
 {
+    TPart *part = work.Part;
     TBarInfoObject &barInfo = *CurrentBar;
     TPrintTrackObject &track = *staff.PrintTrack;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
@@ -528,14 +529,16 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
             if (counter.Tick + P >= E)
                 break;
             FeedBarEvents(notes, track, counter, voice, P);
-            for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            for (int m = 0; m < counter.Msgs.Count() && !work.StartedKnown; ++m) {
                 const TMidiMsg &msg = *counter.Msgs.Msg(m);
                 int32_t offTick = 0;
                 if (IsNoteOn(msg) && NoteStartingAt(*part->Notes, counter.Tick, msg.Data1, offTick) &&
                     offTick > E - P)
-                    soundingOn.push_back({counter.Tick, offTick, msg.Data1});
+                    work.Started.push_back({counter.Tick, offTick, msg.Data1});
             }
         }
+        work.StartedKnown = true;
+        soundingOn.insert(soundingOn.end(), work.Started.begin(), work.Started.end());
 
         carried = std::move(soundingOn);
         carry.AfterSongBar = songBar;

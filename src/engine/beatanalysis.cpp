@@ -329,6 +329,45 @@ void TBeatAnalysis::FinishBar()
                 marks_.Beats[size_t(b)] = bmDottedFigure;
 }
 
+namespace {
+
+// The last message of the key before the tick of counter i, any status (the
+// part's FindPrevMsg from the tick before), walked back from the counter;
+// its counter in index.
+const TMidiMsg *MessageOfKeyBefore(const TMidiCounterColl &notes, int i, uint8_t key, int &index)
+{
+    const int32_t tick = notes.Counter(i)->Tick;
+    while (i > 0 && notes.Counter(i - 1)->Tick >= tick)
+        --i;
+    for (int b = i - 1; b >= 0; --b) {
+        const TMidiCounter &counter = *notes.Counter(b);
+        for (int m = 0; m < counter.Msgs.Count(); ++m)
+            if (counter.Msgs.Msg(m)->Data1 == key) {
+                index = b;
+                return counter.Msgs.Msg(m);
+            }
+    }
+    return nullptr;
+}
+
+// The first note-on after the tick of counter i (the part's FindNextMsg from
+// the tick after), walked on from the counter, plus offset; NoNext without one.
+int32_t NextNoteOnAfter(const TMidiCounterColl &notes, int i, int32_t offset)
+{
+    const int32_t tick = notes.Counter(i)->Tick;
+    for (int b = i + 1; b < notes.Count(); ++b) {
+        const TMidiCounter &counter = *notes.Counter(b);
+        if (counter.Tick <= tick)
+            continue;
+        for (int m = 0; m < counter.Msgs.Count(); ++m)
+            if (counter.Msgs.Msg(m)->EffectiveStatus() == 0x90)
+                return counter.Tick + offset;
+    }
+    return TBeatAnalysis::NoNext;
+}
+
+}  // namespace
+
 void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
 {
     if (!input.Notes)
@@ -339,11 +378,6 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
     const int32_t sixteenth = std::max<int32_t>(1, q / 4);
     const int32_t length = input.BarEnd - input.BarStart;
     const auto position = [&](int32_t partTick) { return partTick + input.PartStart - input.BarStart; };
-    const auto nextOnAfter = [&](int32_t partTick) {
-        const TMidiMsg *msg = nullptr;
-        int32_t tick = 0;
-        return notes.FindNextMsg(0x90, -1, partTick + 1, msg, tick) == 1 ? position(tick) : TBeatAnalysis::NoNext;
-    };
 
     // The next note-on after counter i, found by walking on from it (the
     // note-ons of a chord ask once).
@@ -385,14 +419,15 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
                     continue;
                 analysis.NoteOn(d, counter.Tick, nextOnAfterCounter(i));
             } else if (status == 0x80) {
-                const TMidiMsg *on = nullptr;
-                int32_t onTick = 0;
-                const bool found = notes.FindPrevMsg(0, msg.Data1, counter.Tick - 1, on, onTick) == 1 &&
-                                   on->EffectiveStatus() == 0x90;
+                int onIndex = -1;
+                const TMidiMsg *on = MessageOfKeyBefore(notes, i, msg.Data1, onIndex);
+                const bool found = on && on->EffectiveStatus() == 0x90;
+                const int32_t onTick = on ? notes.Counter(onIndex)->Tick : 0;
                 if (input.Accept && !input.Accept(found ? *on : msg))
                     continue;
                 analysis.NoteOff(d, found, found ? position(onTick) : 0, found ? counter.Tick - onTick : 0,
-                                 found ? nextOnAfter(onTick) : TBeatAnalysis::NoNext);
+                                 found ? NextNoteOnAfter(notes, onIndex, input.PartStart - input.BarStart)
+                                       : TBeatAnalysis::NoNext);
             }
         }
     }

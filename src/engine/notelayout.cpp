@@ -211,7 +211,23 @@ uint32_t TNoteLayout::AddGroup(const TStemGroupRec &group)
 void TNoteLayout::LayOut(TPageLineObject &line, int32_t xOffset, int32_t yOffset, int32_t clipRight,
                          const TLineStart &start, TLineDrawing &drawing)
 {
+    // Laid out anew into the room of the lists: a line made again after a
+    // change takes the room of the line it replaces (TScorePages::Relayout).
+    std::vector<TNoteDrawing> drawings = std::move(drawing.Drawings);
+    std::vector<TStemGroupRec> groups = std::move(drawing.Groups);
+    std::vector<TStaffDrawing> staves = std::move(drawing.Staves);
     drawing = TLineDrawing{};
+    drawings.clear();
+    groups.clear();
+    for (TStaffDrawing &staff : staves) {
+        std::vector<TBarDrawing> bars = std::move(staff.Bars);
+        bars.clear();
+        staff = TStaffDrawing{};
+        staff.Bars = std::move(bars);
+    }
+    drawing.Drawings = std::move(drawings);
+    drawing.Groups = std::move(groups);
+    drawing.Staves = std::move(staves);
     drawing.X = xOffset;
     drawing.Y = yOffset;
     drawing.ClipRight = clipRight;

@@ -535,6 +535,12 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
             staleNumbers_ = std::move(numbers);
         }
     }
+    // A fresh line is drawn into the room of the drawing of the line it replaces.
+    for (size_t i = k, f = 0; i < std::min(resume, staleFrom) && f < fresh.size(); ++i, ++f) {
+        TLineState &old = LineStateOf(*lines_[i].Line), &now = LineStateOf(*fresh[f].Line);
+        std::swap(old.Drawing, now.Drawing);
+        old.HasDrawing = now.HasDrawing = false;
+    }
     for (size_t i = k; i < std::min(resume, staleFrom); ++i)
         dropped_.push_back(std::move(lines_[i]));
     std::vector<TLine> tail;

@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,38 @@ const TLateEdit LateEdits[] = {
          return std::pair{p.Middle->Ordinal, s.Song.Score->FieldList->TotalBars()};
      },
      0},
+    // The line then hides the bass staff: it is drawn into the room of the
+    // two-staff line it replaces.
+    {"the_bass_of_a_line_taken_out",
+     [](TLateScore &s, const TLatePlace &p) {
+         const TPageLineObject &line = s.Pages->Line(LatePage, 0);
+         const TBarInfoObject &last = *line.Bars->Bar(line.Bars->Count() - 1);
+         TPart &part = *s.Song.Song->Track(3)->Parts->Part(0);
+         const int32_t from = p.LineStart->StartTick - part.PartStart;
+         const int32_t to = last.StartTick + last.Length - part.PartStart;
+         // Each note-on of the bars and its note-off, as (tick, status, key, velocity).
+         std::vector<std::tuple<int32_t, int, int, int>> messages;
+         TNoteCounterColl &notes = *part.Notes;
+         for (int c = notes.LowerBound(from); c < notes.Count() && notes.Counter(c)->Tick < to; ++c)
+             for (int m = 0; m < notes.Counter(c)->Msgs.Count(); ++m) {
+                 const TMidiMsg &on = *notes.Counter(c)->Msgs.Msg(m);
+                 if (on.EffectiveStatus() != 0x90)
+                     continue;
+                 messages.emplace_back(notes.Counter(c)->Tick, on.Status, on.Data1, on.Data2);
+                 bool closed = false;
+                 for (int d = c + 1; d < notes.Count() && !closed; ++d)
+                     for (int n = 0; n < notes.Counter(d)->Msgs.Count() && !closed; ++n)
+                         if (const TMidiMsg &off = *notes.Counter(d)->Msgs.Msg(n);
+                             off.Data1 == on.Data1 && off.EffectiveStatus() == 0x80) {
+                             messages.emplace_back(notes.Counter(d)->Tick, off.Status, off.Data1, off.Data2);
+                             closed = true;
+                         }
+             }
+         for (const auto &[tick, status, key, velocity] : messages)
+             notes.DeleteMsgsAtAll(tick, status, key, velocity);
+         return std::pair{p.LineStart->Ordinal, last.Ordinal};
+     },
+     0},
     {"a_line_break",
      [](TLateScore &s, const TLatePlace &p) {
          s.Song.Score->GlobalGraficList->AddSymbol(p.Middle->StartTick, 0, 0, 160, 0, 10, 0, 0, nullptr);
@@ -155,6 +189,8 @@ TEST_P(LatePageRelayout, GivesTheWholeLayoutsPages)
     edited->Pages->Relayout(first, last);
     const std::string after = LatePictures(*edited->Pages);
     EXPECT_NE(after, before);
+    if (std::string(GetParam().Name) == "the_bass_of_a_line_taken_out")
+        EXPECT_EQ(edited->Pages->Line(LatePage, 0).StaffCount(), 1);
     // A local edit fills again only lines near it.
     if (GetParam().MostLinesRefilled > 0)
         EXPECT_LE(edited->Pages->LinesRefilled(), GetParam().MostLinesRefilled);
