@@ -32,6 +32,27 @@ size_t FirstNotBelow(const std::vector<int32_t> &list, int32_t value)
     return size_t(base - list.data()) + (*base < value ? 1 : 0);
 }
 
+// FirstNotBelow for the searches of a walk through the list: the places
+// just after the one found last are tried first. The last place is atomic,
+// as threads laying out staves together may ask one index; it is a guess,
+// checked before use.
+size_t FirstNotBelowFrom(const std::vector<int32_t> &list, int32_t value, std::atomic<int32_t> &last)
+{
+    const size_t count = list.size();
+    const size_t from = std::min(size_t(last.load(std::memory_order_relaxed)), count);
+    size_t found = count + 1;
+    if (from == 0 || list[from - 1] < value)
+        for (size_t i = from; i <= std::min(from + 3, count); ++i)
+            if (i == count || list[i] >= value) {
+                found = i;
+                break;
+            }
+    if (found > count)
+        found = FirstNotBelow(list, value);
+    last.store(int32_t(found), std::memory_order_relaxed);
+    return found;
+}
+
 } // namespace
 
 void NotesSoundingIn(const TMidiCounterColl &notes, int32_t tick, std::vector<TCarriedVoice::TNote> &out)
@@ -310,23 +331,6 @@ int32_t TPartNoteIndex::CounterAtOrAfter(int32_t tick) const
     return int32_t(FirstNotBelow(counterTicks_, tick));
 }
 
-int32_t TPartNoteIndex::CounterNear(int32_t tick) const
-{
-    const int32_t count = int32_t(counterTicks_.size());
-    const int32_t from = std::min(lastFound_.load(std::memory_order_relaxed), count);
-    int32_t found = -1;
-    if (from == 0 || counterTicks_[size_t(from) - 1] < tick)
-        for (int32_t c = from; c <= std::min(from + 3, count); ++c)
-            if (c == count || counterTicks_[size_t(c)] >= tick) {
-                found = c;
-                break;
-            }
-    if (found < 0)
-        found = CounterAtOrAfter(tick);
-    lastFound_.store(found, std::memory_order_relaxed);
-    return found;
-}
-
 int32_t TPartNoteIndex::TickOf(int32_t counter) const { return counterTicks_[size_t(counter)]; }
 
 bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
@@ -421,15 +425,16 @@ TMidiMsg *TPartNoteIndex::NoteStartingAt(int32_t tick, uint8_t key, int32_t &off
 {
     if (!indexed_)
         return NoteStartingIn(notes_, tick, key, offTick);
-    const int32_t index = CounterNear(tick);
+    const int32_t index = int32_t(FirstNotBelowFrom(counterTicks_, tick, found_.Counter));
     if (index >= int32_t(counterTicks_.size()) || TickOf(index) != tick)
         return nullptr;
+    // The events are numbered in time order, each counter's after the one before.
     const std::vector<int32_t> &ons = onsByKey_[key];
-    const size_t at = FirstAtOrAfter(ons, index);
+    const size_t at = FirstNotBelowFrom(ons, counterStart_[size_t(index)], found_.On[key]);
     if (at >= ons.size() || ons[at] >= counterStart_[size_t(index) + 1])
         return nullptr;
     const std::vector<int32_t> &offs = offsByKey_[key];
-    const size_t off = FirstAtOrAfter(offs, index + 1);
+    const size_t off = FirstNotBelowFrom(offs, counterStart_[size_t(index) + 1], found_.Off[key]);
     offTick = off < offs.size() ? TickOf(events_[size_t(offs[off])].Counter) : tick;
     return events_[size_t(ons[at])].Msg;
 }

@@ -62,9 +62,6 @@ private:
     };
 
     int32_t TickOf(int32_t counter) const;
-    // CounterAtOrAfter for the searches of a walk through the part: the
-    // counters just after the last one found are tried first.
-    int32_t CounterNear(int32_t tick) const;
     // The first counter at or after the tick (the count after the last).
     int32_t CounterAtOrAfter(int32_t tick) const;
     // Appends the events of counter c; false when it holds other than notes.
@@ -92,9 +89,12 @@ private:
     std::vector<TNote> short_;
     std::vector<int32_t> latestOff_;   // the latest note-off among short_[0..i]
     std::vector<TNote> long_;
-    // The counter CounterNear found last; atomic, as threads laying out
-    // staves together may ask one index (a guess, checked before use).
-    mutable std::atomic<int32_t> lastFound_{0};
+    // Where NoteStartingAt found its counter and each key's events last:
+    // its searches start there.
+    mutable struct {
+        std::atomic<int32_t> Counter{0};
+        std::array<std::atomic<int32_t>, 256> On{}, Off{};
+    } found_;
 };
 
 // The part's own searches, as the index answers them where every note-on has
