@@ -50,9 +50,8 @@ if(SONAVIA_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # Without the instrumentation for stack use after return: this clang's
   # AddressSanitizer runtime checks it only when ASAN_OPTIONS asks
-  # (detect_stack_use_after_return), which no run of ours does, and the
-  # instrumentation of every function with locals cost a third of the
-  # unoptimised libraries' compile time and a fifth of the optimised ones'.
+  # (detect_stack_use_after_return), which no run of ours does, and it is a
+  # twentieth of a library's machine code and a ninth of a test program's.
   add_compile_options(-fsanitize-address-use-after-return=never)
   add_link_options(-fsanitize=address,undefined)
   # The code outside the libraries (test programs, benchmarks, tools, the
