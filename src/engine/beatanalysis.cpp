@@ -387,17 +387,7 @@ void RunBeatPass(TBeatAnalysis &analysis, const TBeatPassInput &input)
         if (askedFor == i)
             return answer;
         askedFor = i;
-        answer = TBeatAnalysis::NoNext;
-        const int32_t tick = notes.Counter(i)->Tick;
-        for (int j = i + 1; j < notes.Count(); ++j) {
-            const TMidiCounter &next = *notes.Counter(j);
-            if (next.Tick <= tick)
-                continue;
-            for (int m = 0; m < next.Msgs.Count(); ++m)
-                if (next.Msgs.Msg(m)->EffectiveStatus() == 0x90)
-                    return answer = position(next.Tick);
-        }
-        return answer;
+        return answer = NextNoteOnAfter(notes, i, input.PartStart - input.BarStart);
     };
 
     for (int i = notes.LowerBound(input.BarStart - input.PartStart); i < notes.Count(); ++i) {
