@@ -788,6 +788,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     if (!score.PrintSection || !score.PrintSection->PrintTrackList)
         return;
     std::vector<std::unique_ptr<TMove>> moves;
+    moves.reserve(size_t(marked.Count()));
     for (int i = 0; i < marked.Count(); ++i) {
         if (marked.Marked(i)->Kind != mkNote)
             continue;
@@ -859,6 +860,8 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> inserts;
     std::vector<TMovedNote> moved;
     std::vector<bool> bowed;   // of each moved note: it carries a slur or a tie
+    moved.reserve(moves.size());
+    bowed.reserve(moves.size());
     for (auto &one : moves) {
         if (!one->Goes)
             continue;

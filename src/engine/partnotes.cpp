@@ -199,13 +199,17 @@ bool TPartNoteIndex::Update(int32_t from, int32_t to)
         (newEnd < newCount && tickAt(newEnd) != counterTicks_[size_t(oldEnd)]) ||
         (first < newEnd && (tickAt(first) < from || tickAt(newEnd - 1) >= to)))
         return false;
-    // Only the counters from the first to the last that changed are read again.
-    while (first < oldEnd && first < newEnd && ReadsCounter(first, first))
-        ++first;
-    while (oldEnd > first && newEnd > first && ReadsCounter(oldEnd - 1, newEnd - 1)) {
-        --oldEnd;
-        --newEnd;
-    }
+    // Only the counters from the first to the last that changed are read
+    // again; those after it are compared with the indexed ones from the end.
+    first = notes_.WalkForward(first, std::min(oldEnd, newEnd),
+                               [&](int32_t c, const TMidiCounter &counter) { return ReadsCounter(c, counter); });
+    const int32_t behind = oldEnd - newEnd;   // an indexed counter's number less its number now
+    const int32_t unchangedFrom =
+        notes_.WalkBackward(std::max(first, first - behind), newEnd, [&](int32_t c, const TMidiCounter &counter) {
+            return ReadsCounter(c + behind, counter);
+        });
+    newEnd = unchangedFrom;
+    oldEnd = unchangedFrom + behind;
     if (first == oldEnd && first == newEnd)
         return true;
 
@@ -340,10 +344,9 @@ bool TPartNoteIndex::Reads(int32_t from, int32_t to) const
     if (notes_.Count() != int(counterTicks_.size()))
         return false;
     const int32_t first = CounterAtOrAfter(from), end = CounterAtOrAfter(to);
-    for (int32_t c = first; c < end; ++c)
-        if (!ReadsCounter(c, c))
-            return false;
-    return true;
+    return notes_.WalkForward(first, end, [&](int32_t c, const TMidiCounter &counter) {
+        return ReadsCounter(c, counter);
+    }) == end;
 }
 
 bool TPartNoteIndex::ReadCounter(int32_t c, std::vector<TEvent> &out) const
@@ -359,9 +362,8 @@ bool TPartNoteIndex::ReadCounter(int32_t c, std::vector<TEvent> &out) const
     return true;
 }
 
-bool TPartNoteIndex::ReadsCounter(int32_t indexed, int32_t now) const
+bool TPartNoteIndex::ReadsCounter(int32_t indexed, const TMidiCounter &counter) const
 {
-    const TMidiCounter &counter = *notes_.Counter(now);
     const int32_t begin = counterStart_[size_t(indexed)], next = counterStart_[size_t(indexed) + 1];
     if (counter.Tick != counterTicks_[size_t(indexed)] || counter.Msgs.Count() != next - begin)
         return false;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+class TMidiCounter;
 class TMidiCounterColl;
 class TMidiMsg;
 
@@ -67,7 +68,7 @@ private:
     // Appends the events of counter c; false when it holds other than notes.
     bool ReadCounter(int32_t c, std::vector<TEvent> &out) const;
     // Whether the counter indexed reads as the part's counter now.
-    bool ReadsCounter(int32_t indexed, int32_t now) const;
+    bool ReadsCounter(int32_t indexed, const TMidiCounter &now) const;
     // The note-ons of the key from the first whose note-off may lie at or
     // after event from, up to event to, paired with their note-offs as now.
     void PairKey(uint8_t key, int32_t from, int32_t to, std::vector<TNote> &out) const;

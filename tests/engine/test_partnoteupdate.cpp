@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -169,6 +170,21 @@ TEST_P(PartNoteIndexUpdate, AnswersAsAnIndexMadeAnew)
     ASSERT_FALSE(index.Reads(edit.From, edit.To)) << "the edit changes nothing";
     ASSERT_TRUE(index.Update(edit.From, edit.To));
     EXPECT_TRUE(index.Reads(edit.From, edit.To));
+    const TPartNoteIndex fresh(notes);
+    ExpectSameAnswers(index, fresh, notes);
+}
+
+// The counters around the changes are compared from both ends of the range,
+// over several leaves of the part's list where the pedal holds hundreds.
+TEST_P(PartNoteIndexUpdate, AnswersAsAnIndexMadeAnewWhenTheRangeTakesTheWholePart)
+{
+    const TEditCase &edit = GetParam();
+    TNoteCounterColl notes;
+    Fill(notes, edit.Events);
+    TPartNoteIndex index(notes);
+    edit.Edit(notes);
+    ASSERT_TRUE(index.Update(0, std::numeric_limits<int32_t>::max()));
+    EXPECT_TRUE(index.Reads(0, std::numeric_limits<int32_t>::max()));
     const TPartNoteIndex fresh(notes);
     ExpectSameAnswers(index, fresh, notes);
 }

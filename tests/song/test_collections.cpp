@@ -103,6 +103,66 @@ TEST(CounterSeq, RandomEditsMatchAVectorModel)
         ASSERT_EQ(seq.at(i)->Tick, model[i]);
 }
 
+TEST(CounterSeq, WalksOfferTheItemsOfARangeInOrderUntilOneIsRefused)
+{
+    // Leaves of uneven fill (inserts in the middle, removals) and the walks
+    // over each range start and end near their boundaries, with and without
+    // a refusal, against the items by index.
+    std::mt19937 rng(13);
+    TCounterSeq<TSeqItem> seq;
+    std::vector<int> model;
+    for (int i = 0; i < 2000; ++i) {
+        seq.push_back(std::make_unique<TSeqItem>(TSeqItem{i}));
+        model.push_back(i);
+    }
+    for (int round = 0; round < 1500; ++round) {
+        const size_t i = rng() % model.size();
+        if (round % 3 == 0) {
+            seq.erase(i);
+            model.erase(model.begin() + std::ptrdiff_t(i));
+        } else {
+            seq.insert(i, std::make_unique<TSeqItem>(TSeqItem{10000 + round}));
+            model.insert(model.begin() + std::ptrdiff_t(i), 10000 + round);
+        }
+    }
+    const size_t n = model.size();
+    struct TCase {
+        size_t From, To, RefuseAt;   // RefuseAt n: none refused
+    };
+    std::vector<TCase> cases = {{0, n, n}, {0, 0, n}, {5, 5, n}, {n, n, n}, {7, 3, n}, {0, 1, n},
+                                {n - 1, n, n}, {0, n, 0}, {0, n, n - 1}, {0, n, 255}, {0, n, 256}};
+    for (int round = 0; round < 300; ++round) {
+        size_t a = rng() % (n + 1), b = rng() % (n + 1);
+        if (a > b)
+            std::swap(a, b);
+        cases.push_back({a, b, round % 2 == 0 && a < b ? a + rng() % (b - a) : n});
+    }
+    for (const TCase &c : cases) {
+        std::vector<size_t> forward, backward;
+        const size_t stoppedForward = seq.walk_forward(c.From, c.To, [&](size_t i, const TSeqItem &item) {
+            EXPECT_EQ(item.Tick, model[i]) << "at " << i;
+            forward.push_back(i);
+            return i != c.RefuseAt;
+        });
+        const size_t stoppedBackward = seq.walk_backward(c.From, c.To, [&](size_t i, const TSeqItem &item) {
+            EXPECT_EQ(item.Tick, model[i]) << "at " << i;
+            backward.push_back(i);
+            return i != c.RefuseAt;
+        });
+        const bool refused = c.From < c.To && c.RefuseAt >= c.From && c.RefuseAt < c.To;
+        std::vector<size_t> wantForward, wantBackward;
+        for (size_t i = c.From; i < c.To && (wantForward.empty() || wantForward.back() != c.RefuseAt); ++i)
+            wantForward.push_back(i);
+        for (size_t i = c.To; i > c.From && (wantBackward.empty() || wantBackward.back() != c.RefuseAt); --i)
+            wantBackward.push_back(i - 1);
+        const std::string range = std::to_string(c.From) + ".." + std::to_string(c.To);
+        EXPECT_EQ(forward, wantForward) << range;
+        EXPECT_EQ(backward, wantBackward) << range;
+        EXPECT_EQ(stoppedForward, refused ? c.RefuseAt : std::max(c.From, c.To)) << range;
+        EXPECT_EQ(stoppedBackward, refused ? c.RefuseAt + 1 : (c.From < c.To ? c.From : c.To)) << range;
+    }
+}
+
 TEST(CounterSeq, PartitionPointFindsTheBoundaryInSortedData)
 {
     std::mt19937 rng(11);

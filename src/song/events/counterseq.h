@@ -161,6 +161,46 @@ public:
     // Takes every item out, in order, leaving the sequence empty.
     std::vector<std::unique_ptr<T>> take_all();
 
+    // Offers the items from index from up to before index to, in order, to
+    // accept(index, item) while it accepts them: the index of the first item
+    // refused, to when none is. A leaf is looked up once, not each item.
+    template <class Accept>
+    size_t walk_forward(size_t from, size_t to, Accept accept) const {
+        if (from >= to)
+            return from;
+        size_t start = 0;
+        const Node *leaf = LeafOf(from, start);
+        for (size_t i = from, pos = from - start; i < to; ++i, ++pos) {
+            while (pos >= leaf->items.size()) {
+                leaf = leaf->next;
+                pos = 0;
+            }
+            if (!accept(i, static_cast<const T &>(*leaf->items[pos])))
+                return i;
+        }
+        return to;
+    }
+    // The same backwards, from the item before index to down to index from:
+    // the index after the first item refused, from when none is.
+    template <class Accept>
+    size_t walk_backward(size_t from, size_t to, Accept accept) const {
+        if (from >= to)
+            return to;
+        size_t start = 0;
+        const Node *leaf = LeafOf(to - 1, start);
+        size_t pos = to - start;   // after the item
+        for (size_t i = to; i > from; --i) {
+            while (pos == 0) {
+                leaf = leaf->prev;
+                pos = leaf->items.size();
+            }
+            --pos;
+            if (!accept(i - 1, static_cast<const T &>(*leaf->items[pos])))
+                return i;
+        }
+        return from;
+    }
+
     // Index of the first item for which before(item) is false, assuming
     // before() is true for a prefix of the sequence and false for the rest.
     template <class Before>

@@ -102,6 +102,17 @@ public:
     // Frees every entry, from the last to the first.
     void ClearItems() { items_.clear(); }
 
+    // The walks of the sequence (TCounterSeq::walk_forward, walk_backward)
+    // by list index: accept(index, entry) takes each entry until it refuses one.
+    template <class Accept> int WalkForward(int from, int to, Accept accept) const {
+        return int(items_.walk_forward(size_t(std::max(from, 0)), size_t(std::clamp(to, 0, Count())),
+                                       [&](size_t i, const T &entry) { return accept(int(i), entry); }));
+    }
+    template <class Accept> int WalkBackward(int from, int to, Accept accept) const {
+        return int(items_.walk_backward(size_t(std::max(from, 0)), size_t(std::clamp(to, 0, Count())),
+                                        [&](size_t i, const T &entry) { return accept(int(i), entry); }));
+    }
+
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     auto begin() { return items_.begin(); }
