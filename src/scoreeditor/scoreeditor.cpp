@@ -1007,9 +1007,16 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
     std::vector<TFound> found(keys.size());
     std::map<int, TPageNoteDrawings> drawings;
     std::map<int, std::vector<const void *>> wanted;
+    // Keys in position order mostly lie in the bar of the key before.
+    int32_t lastBar = -1;
+    TBarPlace lastPlace;
     for (size_t k = 0; k < keys.size(); ++k) {
         const TNoteMarkKey &key = keys[k];
-        const TBarPlace place = PlaceOfScoreBar(ScorePositionBar(key.SourceTick));
+        if (const int32_t bar = ScorePositionBar(key.SourceTick); bar != lastBar) {
+            lastBar = bar;
+            lastPlace = PlaceOfScoreBar(bar);
+        }
+        const TBarPlace place = lastPlace;
         if (place.Page && (place.Page <= firstShown || place.Page > lastShown + 1)) {
             marksPending_ = true;
             continue;
@@ -1017,8 +1024,10 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
         if (!place.Page || !Geometry())
             continue;
         auto at = drawings.find(place.Page);
-        if (at == drawings.end())
+        if (at == drawings.end()) {
             at = drawings.try_emplace(place.Page, RecordPage(place.Page)).first;
+            lastBar = -1;   // recording lays the page's lines out: their places are asked again
+        }
         found[k].Page = place.Page;
         found[k].Op = at->second.FirstDrawn(key.SourceTick, key.Key, [&](const TRecordedOperation &op) {
             const TBarPlace drawnAt = PlaceOfScoreBar(op.Item.Bar);

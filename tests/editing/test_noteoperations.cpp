@@ -22,6 +22,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace noteops_tests {
@@ -163,6 +164,45 @@ TEST(NoteOperations, MarkedNotesMakeRoomButNeverCollide)
         EXPECT_EQ(NotesOf(*song->GetPart(1, 0)), c.after);
         ExpectExactUndo(check);
     }
+}
+
+// Notes marked on two tracks in turn, the second track's first: the move
+// records each part's notes in the order they are marked, the parts in the
+// order their first marked notes come.
+TEST(NoteOperations, NotesMarkedOnTwoTracksInTurnAreRecordedPartByPartInTheirOrder)
+{
+    auto song = TwoTrackSong({{60, 96, 90}, {62, 288, 90}});
+    TPart &second = *song->GetPart(2, 0);
+    for (const auto &[key, start] : {std::pair{64, 0}, std::pair{65, 192}}) {
+        second.Notes->AddMsg(start, 0x90, uint8_t(key), 80, 0, nullptr);
+        second.Notes->AddMsg(start + 90, 0x80, uint8_t(key), 0, 0, nullptr);
+    }
+    using TRecorded = std::tuple<int, int, std::vector<int>>;   // sub kind, track, the notes' starts
+    std::vector<TRecorded> recorded;
+    TRecordingUndoWindow window(song.get());
+    const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) {
+        TMarkedList marked;
+        for (const auto &[track, start, key] : {std::tuple{2, 0, 64}, std::tuple{1, 96, 60}, std::tuple{2, 192, 65},
+                                                std::tuple{1, 288, 62}})
+            opfixtures::MarkNote(marked, track, 0, start, uint8_t(key));
+        auto record = NewCompound(13310);
+        DoMoveMarkedNotes(s, *record, 0, *s.GetScoreData(0), true, marked, 0, 1, 0, 0, 0);
+        for (int i = 0; i < record->Items.Count(); ++i)
+            if (const auto *notes = dynamic_cast<const TUndoNotenObject *>(record->Items.Item(i))) {
+                std::vector<int> starts;
+                for (int n = 0; n < notes->Items.Count(); ++n)
+                    if (const auto *note = dynamic_cast<const TNoteMsg *>(notes->Items.Item(n)))
+                        starts.push_back(note->StartTick);
+                recorded.emplace_back(notes->SubKind, notes->Track, starts);
+            }
+        return record;
+    });
+    const std::vector<TRecorded> expected = {
+        {2, 2, {0, 192}}, {2, 1, {96, 288}}, {1, 2, {0, 192}}, {1, 1, {96, 288}}};
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(NotesOf(*song->GetPart(1, 0)), (TNotes{{61, 96, 90}, {63, 288, 90}}));
+    EXPECT_EQ(NotesOf(second), (TNotes{{65, 0, 90}, {66, 192, 90}}));
+    ExpectExactUndo(check);
 }
 
 TEST(NoteOperations, AMoveIntoABarWithoutAPartCreatesThePart)

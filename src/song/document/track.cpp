@@ -420,13 +420,14 @@ std::vector<TPart *> TTrackHeader::UsedParts() const
 
 bool TTrackHeader::PartAtTick(int32_t tick, TPart *&part, int &index) const
 {
-    const auto parts = UsedParts();
-    for (size_t i = 0; i < parts.size(); ++i)
-        if (parts[i]->PartStart <= tick && tick <= parts[i]->PartEnd) {
-            part = parts[i];
-            index = int(i);
-            return true;
-        }
+    // The used parts read in place: commands ask this for every note they touch.
+    if (!IsUnused())
+        for (int i = 0; i < Parts->Count(); ++i)
+            if (TPart *p = Parts->ItemAs<TPart>(i); p->PartStart <= tick && tick <= p->PartEnd) {
+                part = p;
+                index = i;
+                return true;
+            }
     part = nullptr;
     index = -1;
     return false;
