@@ -779,6 +779,16 @@ private:
     std::unordered_map<uint64_t, std::vector<std::pair<int64_t, int64_t>>> accepted_;
 };
 
+// How many moves ahead their marked items are fetched, and the fetch: a
+// hint to the processor that changes nothing.
+constexpr size_t ItemsAhead = 4;
+void FetchAhead(const void *object, size_t bytes)
+{
+    const char *at = static_cast<const char *>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset, 1);
+}
+
 }   // namespace noteoperations
 
 void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPart, TScoreData &score, bool move,
@@ -862,7 +872,12 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     std::vector<bool> bowed;   // of each moved note: it carries a slur or a tie
     moved.reserve(moves.size());
     bowed.reserve(moves.size());
-    for (auto &one : moves) {
+    for (size_t m = 0; m < moves.size(); ++m) {
+        // The marked items the loop ends with are read from memory a few
+        // notes ahead, while the notes before them go in.
+        if (m + ItemsAhead < moves.size())
+            FetchAhead(moves[m + ItemsAhead]->Item, sizeof(TMarkedNotenObj));
+        const auto &one = moves[m];
         if (!one->Goes)
             continue;
         TPart *part = nullptr;
