@@ -923,8 +923,12 @@ namespace {
 // notes marked again: sorted by key, each key's in the order drawn.
 class TPageNoteDrawings {
 public:
-    explicit TPageNoteDrawings(const TRecording_Canvas &painted) : painted_(painted)
+    using TKeyed = std::pair<uint64_t, uint32_t>;
+    // Built in memory handed over, which TakeMemory gives back.
+    TPageNoteDrawings(const TRecording_Canvas &painted, std::vector<TKeyed> memory)
+        : painted_(painted), byKey_(std::move(memory))
     {
+        byKey_.clear();
         const std::vector<TRecordedOperation> &ops = painted.Operations();
         byKey_.reserve(size_t(std::count_if(ops.begin(), ops.end(), [](const TRecordedOperation &op) {
             return op.Item.Kind == pkNote && op.Item.Object;
@@ -977,11 +981,12 @@ public:
         const auto at = drawn_.find(item);
         return at != drawn_.end() ? at->second : TRect{};
     }
+    std::vector<TKeyed> TakeMemory() { return std::move(byKey_); }
 
 private:
     static uint64_t KeyOf(int32_t sourceTick, int key) { return uint64_t(uint32_t(sourceTick)) << 32 | uint32_t(key); }
     const TRecording_Canvas &painted_;
-    std::vector<std::pair<uint64_t, uint32_t>> byKey_;
+    std::vector<TKeyed> byKey_;
     std::unordered_map<const void *, TRect> drawn_;
 };
 
@@ -1025,7 +1030,12 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
             continue;
         auto at = drawings.find(place.Page);
         if (at == drawings.end()) {
-            at = drawings.try_emplace(place.Page, RecordPage(place.Page)).first;
+            std::vector<TPageNoteDrawings::TKeyed> memory;
+            if (!spareNoteKeys_.empty()) {
+                memory = std::move(spareNoteKeys_.back());
+                spareNoteKeys_.pop_back();
+            }
+            at = drawings.try_emplace(place.Page, RecordPage(place.Page), std::move(memory)).first;
             lastBar = -1;   // recording lays the page's lines out: their places are asked again
         }
         found[k].Page = place.Page;
@@ -1071,6 +1081,8 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
             FSelection.InsertMarked(std::move(note));
         }
     }
+    for (auto &[page, drawn] : drawings)
+        spareNoteKeys_.push_back(drawn.TakeMemory());
 }
 
 void TScoreEditor::PagesInView(int &first, int &last) const
