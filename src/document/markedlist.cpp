@@ -838,7 +838,15 @@ std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyMarkedNotes(int32_t trac
 
 std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyNotes(std::span<TMarkedNotenObj *const> items, TPart &part)
 {
-    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    // The notes are found first and copied after: the attributes of the
+    // notes a few copies ahead are read from memory while one is copied.
+    struct TFound {
+        const TMarkedNotenObj *Item;
+        const TMidiMsg *On, *Off;
+        int32_t Start, Length;
+    };
+    std::vector<TFound> found;
+    found.reserve(items.size());
     for (TMarkedNotenObj *marked : items) {
         TMarkedNotenObj &item = *marked;
         const TNoteItem *noteItem = item.Hit.NoteItem;
@@ -848,9 +856,20 @@ std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyNotes(std::span<TMarkedN
         if (part.Notes->FindNoteStartingAt(start, item.Key, on, off, onTick, offTick) != 1 || !on)
             continue;
         item.Event = on;
-        const int32_t length = off ? offTick - onTick : item.Length;
-        notes.push_back(std::make_unique<TNoteMsg>(item.Key, on->Data2, off ? off->Data2 : 0, start, length,
-                                                   on->Flags, on->Attributes.get(), 0));
+        found.push_back({&item, on, off, start, off ? offTick - onTick : item.Length});
+        if (on->Attributes)
+            __builtin_prefetch(on->Attributes.get());
+    }
+    constexpr size_t Ahead = 4;
+    std::vector<std::unique_ptr<TNoteMsg>> notes;
+    notes.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i + Ahead < found.size())
+            if (const TAttributeList *ahead = found[i + Ahead].On->Attributes.get(); ahead && ahead->Count() > 0)
+                __builtin_prefetch(ahead->Attr(0));
+        const TFound &f = found[i];
+        notes.push_back(std::make_unique<TNoteMsg>(f.Item->Key, f.On->Data2, f.Off ? f.Off->Data2 : 0, f.Start,
+                                                   f.Length, f.On->Flags, f.On->Attributes.get(), 0));
     }
     return notes;
 }
