@@ -5,8 +5,10 @@
 #include "foundation/translate.h"
 #include "song/document/banddata.h"
 #include "song/document/part.h"
+#include "song/events/attributes.h"
 #include "song/events/counters.h"
 #include "song/events/graficcounter.h"
+#include "song/events/midimsg.h"
 #include "song/instruments/instrdef.h"
 #include "song/maps/keysigmap.h"
 
@@ -38,6 +40,43 @@ void TUndoBasisObject::ReverseItems()
 
 TUndoContainer::TUndoContainer(int32_t maxDepth) : maxDepth_(std::max(maxDepth, 0)) {}
 
+namespace {
+
+// Freeing an old record walks its objects one by one, each read from memory
+// in turn. They are fetched level by level first (the records it holds,
+// their notes, the notes' attribute lists and their first attributes), so
+// that the reads of one level overlap. Changes nothing.
+void FetchBeforeFreeing(const TUndoBasisObject &record)
+{
+    const auto nestedRecords = [&record](const auto &visit) {
+        for (int i = 0; i < record.Items.Count(); ++i)
+            if (const auto *nested = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i)))
+                visit(*nested);
+    };
+    const auto notesOf = [](const TUndoBasisObject &nested, const auto &visit) {
+        for (int j = 0; j < nested.Items.Count(); ++j)
+            if (const auto *note = dynamic_cast<const TNoteMsg *>(nested.Items.Item(j)); note && note->Attributes)
+                visit(*note->Attributes);
+    };
+    for (int i = 0; i < record.Items.Count(); ++i)
+        __builtin_prefetch(record.Items.Item(i));
+    nestedRecords([](const TUndoBasisObject &nested) {
+        for (int j = 0; j < nested.Items.Count(); ++j)
+            __builtin_prefetch(nested.Items.Item(j));
+    });
+    nestedRecords([&](const TUndoBasisObject &nested) {
+        notesOf(nested, [](const TAttributeList &attributes) { __builtin_prefetch(&attributes); });
+    });
+    nestedRecords([&](const TUndoBasisObject &nested) {
+        notesOf(nested, [](const TAttributeList &attributes) {
+            if (attributes.Count() > 0)
+                __builtin_prefetch(attributes.Attr(0));
+        });
+    });
+}
+
+}   // namespace
+
 void TUndoContainer::Push(std::unique_ptr<TUndoBasisObject> record)
 {
     undo_.Insert(0, std::move(record));
@@ -68,8 +107,11 @@ TUndoBasisObject *TUndoContainer::PopRedo()
 
 void TUndoContainer::DeleteUndoAt(int index)
 {
-    if (index >= 0 && index < undo_.Count())
-        undo_.DeleteItem(index);
+    if (index < 0 || index >= undo_.Count())
+        return;
+    if (const auto *record = dynamic_cast<const TUndoBasisObject *>(undo_.Item(index)))
+        FetchBeforeFreeing(*record);
+    undo_.DeleteItem(index);
 }
 
 void TUndoContainer::Clear()
