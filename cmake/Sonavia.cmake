@@ -327,12 +327,18 @@ if(SONAVIA_UNITY)
 endif()
 
 # _sonavia_automoc(target files...): moc runs only for targets whose files
-# declare Qt meta-objects; the others have no autogen step.
+# declare Qt meta-objects; the others have no autogen step. moc runs through
+# cmake/moc.sh.in, which leaves out the include folders outside the project.
+get_target_property(SONAVIA_QT_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/moc.sh.in ${CMAKE_BINARY_DIR}/sonavia_moc.sh
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE @ONLY)
 function(_sonavia_automoc target)
   foreach(file ${ARGN})
     file(STRINGS ${file} lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
     if(lines)
-      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON
+                            AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/sonavia_moc.sh)
       return()
     endif()
   endforeach()

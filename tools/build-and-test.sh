@@ -4,7 +4,7 @@
 # in that build every test program and the fuzzers within one time budget.
 #   --plain   also build the plain optimised build (build/, the program and
 #             the benchmarks), as tools/build-and-run.sh does
-# Environment: SONAVIA_FUZZ_SECONDS  time of all fuzzers together (default 60)
+# Environment: SONAVIA_FUZZ_SECONDS  the fuzzers' time on each core (default 60)
 #              SONAVIA_JOBS          parallel jobs (default: the cores usable)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,47 +72,79 @@ phase "Tests"
 ctest --test-dir build-check -j "$jobs" --output-on-failure
 grep -h '^SKIPPED ' build-check/Testing/Temporary/LastTest.log | sort || true
 
-# The fuzzers share one budget: they run $jobs at a time, each for its share.
+# The fuzzers share one budget of processor time, $fuzz_seconds on each of
+# $jobs cores, each fuzzer the same share. The shares are laid end to end over
+# the cores' lanes, each core running its lane's runs one after another; a
+# share that does not fit at the end of a lane goes on at the start of the
+# next in a second run (another seed), which ends before the first starts as
+# no share is longer than a lane. So no core waits while another runs a last
+# fuzzer.
 phase "Fuzzers (${fuzz_seconds} s in all)"
 fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
 count=$(echo "$fuzzers" | grep -c . || true)
 if [ "$count" -gt 0 ]; then
-  rounds=$(( (count + jobs - 1) / jobs ))
-  each=$(( fuzz_seconds / rounds ))
-  [ "$each" -ge 1 ] || each=1
-  work=$(mktemp -d)
-  trap 'rm -rf "$work" "$times_file"' EXIT
-  run_fuzzer() {
-    local f=$1
-    mkdir -p "$work/$f/corpus"
-    [ -d "fuzz/corpus/$f" ] && cp -r "fuzz/corpus/$f/." "$work/$f/corpus/"
-    "build-check/fuzz/$f" -max_total_time="$each" -seed="${SONAVIA_FUZZ_SEED:-1}" -rss_limit_mb=2048 -timeout=10 \
-        -artifact_prefix="$work/$f/" "$work/$f/corpus" >"$work/$f/log" 2>&1
-  }
-  failed=()
-  set -- $fuzzers
-  while [ $# -gt 0 ]; do
-    pids=() names=()
-    for _ in $(seq "$jobs"); do
-      [ $# -gt 0 ] || break
-      run_fuzzer "$1" & pids+=($!) names+=("$1")
-      shift
-    done
-    for i in "${!pids[@]}"; do
-      f=${names[$i]}
-      if wait "${pids[$i]}"; then
-        echo "$f: $(grep -E '^Done' "$work/$f/log" | tail -n 1)"
-      else
-        tail -n 40 "$work/$f/log"
-        echo "fuzzer $f found a fault (input: $(ls "$work/$f"/crash-* "$work/$f"/leak-* "$work/$f"/timeout-* "$work/$f"/oom-* 2>/dev/null | head -n 1))"
-        failed+=("$f")
-      fi
+  share=$(( fuzz_seconds * jobs / count ))
+  [ "$share" -le "$fuzz_seconds" ] || share=$fuzz_seconds
+  [ "$share" -ge 1 ] || share=1
+  lane=$(( (share * count + jobs - 1) / jobs ))
+  [ "$lane" -ge "$share" ] || lane=$share
+  # Runs as "lane fuzzer run seconds", one a line.
+  plan=()
+  lane_no=0 used=0
+  for f in $fuzzers; do
+    left=$share run=1
+    while [ "$left" -gt 0 ]; do
+      if [ "$used" -ge "$lane" ]; then lane_no=$((lane_no + 1)) used=0; fi
+      part=$(( lane - used < left ? lane - used : left ))
+      plan+=("$lane_no $f $run $part")
+      used=$((used + part)) left=$((left - part)) run=$((run + 1))
     done
   done
+  work=$(mktemp -d)
+  trap 'rm -rf "$work" "$times_file"' EXIT
+  # run_fuzzer fuzzer run seconds: one run in a folder of its own, which
+  # keeps what it found and a report printed once all runs are done. libFuzzer
+  # stops once more than -max_total_time whole seconds have passed, a second
+  # after that time.
+  run_fuzzer() {
+    local f=$1 run=$2 seconds=$3
+    local dir=$work/$f.$run
+    local limit=$(( seconds > 1 ? seconds - 1 : 1 ))
+    mkdir -p "$dir/corpus"
+    [ -d "fuzz/corpus/$f" ] && cp -r "fuzz/corpus/$f/." "$dir/corpus/"
+    if "build-check/fuzz/$f" -max_total_time="$limit" -seed="$(( ${SONAVIA_FUZZ_SEED:-1} + run - 1 ))" \
+        -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1; then
+      echo "$f: $(grep -E '^Done' "$dir/log" | tail -n 1)" >"$dir/report"
+    else
+      { tail -n 40 "$dir/log"
+        echo "fuzzer $f found a fault (input: $(ls "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-* 2>/dev/null | head -n 1))"
+      } >"$dir/report"
+      touch "$dir/failed"
+    fi
+  }
+  pids=()
+  for l in $(seq 0 "$lane_no"); do
+    (
+      for entry in "${plan[@]}"; do
+        set -- $entry
+        if [ "$1" = "$l" ]; then run_fuzzer "$2" "$3" "$4"; fi
+      done
+    ) & pids+=($!)
+  done
+  wait "${pids[@]}"
+  failed=()
+  for entry in "${plan[@]}"; do
+    set -- $entry
+    cat "$work/$2.$3/report"
+    if [ -e "$work/$2.$3/failed" ]; then
+      # Keep the inputs that failed where they can be found.
+      mkdir -p build-check/fuzz-findings
+      cp "$work/$2.$3"/crash-* "$work/$2.$3"/leak-* "$work/$2.$3"/timeout-* "$work/$2.$3"/oom-* \
+         build-check/fuzz-findings/ 2>/dev/null || true
+      [[ " ${failed[*]} " == *" $2 "* ]] || failed+=("$2")
+    fi
+  done
   if [ ${#failed[@]} -gt 0 ]; then
-    # Keep the inputs that failed where they can be found.
-    mkdir -p build-check/fuzz-findings
-    for f in "${failed[@]}"; do cp "$work/$f"/crash-* "$work/$f"/leak-* "$work/$f"/timeout-* "$work/$f"/oom-* build-check/fuzz-findings/ 2>/dev/null || true; done
     echo "fuzzers with faults: ${failed[*]} (inputs in build-check/fuzz-findings)"
     exit 1
   fi
