@@ -5,6 +5,9 @@
 #include "document/midifiles/smfimport.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
 #include "song/document/undostore.h"
 #include "support/songtext.h"
 
@@ -14,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace editortest {
 
@@ -25,6 +30,31 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name)
     options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
     TSmfImport reader(*song, options, nullptr);
     EXPECT_TRUE(reader.ImportFile(path).Ok()) << name;
+    return song;
+}
+
+std::unique_ptr<TTapeSong> ScoredSong(const std::string &name)
+{
+    static const TConfigFile *settings = SettingsFile.get();
+    static const TNotenMapList *maps = NoteMapLibrary.get();
+    if (SettingsFile.get() != settings || NoteMapLibrary.get() != maps) {
+        auto song = ImportSong(name);
+        song->GetScoreData(0);
+        return song;
+    }
+    static std::map<std::string, std::vector<std::string>> scored;
+    auto found = scored.find(name);
+    if (found == scored.end()) {
+        auto song = ImportSong(name);
+        song->GetScoreData(0);
+        std::vector<std::string> lines;
+        WriteText(*song, lines);
+        found = scored.emplace(name, std::move(lines)).first;
+    }
+    const std::string path = std::string(SONAVIA_SCORES_DATA) + "/" + name;
+    auto song = std::make_unique<TTapeSong>(path);
+    ReadSongTextLines(*song, found->second, path);
+    song->GetScoreData(0)->PrintSection->ApplyTrackOffsets(true);
     return song;
 }
 
