@@ -63,7 +63,11 @@ void ShellTest::Start(bool window)
 {
     TSessionOptions options;
     options.Engine.UseAlsa = false;
+    // Without its audio output the synthesizer is never heard: it opens
+    // without loading the General MIDI soundfont, far the costliest part of
+    // a session's start.
     options.Engine.SynthAudio = false;
+    options.Engine.SoundFontPath = "/nonexistent/none.sf2";
     session_ = std::make_unique<TProgramSession>(options);
     if (window)
         window_ = std::make_unique<TVanto>(*session_);
