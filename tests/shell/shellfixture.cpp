@@ -63,9 +63,9 @@ void ShellTest::Start(bool window)
 {
     TSessionOptions options;
     options.Engine.UseAlsa = false;
-    // Without its audio output the synthesizer is never heard: it opens
-    // without loading the General MIDI soundfont, far the costliest part of
-    // a session's start.
+    // Nothing these sessions do plays the synthesizer aloud or renders it:
+    // it opens without loading the General MIDI soundfont, the costliest
+    // part of a session's start (fluidsynth says so on stderr).
     options.Engine.SynthAudio = false;
     options.Engine.SoundFontPath = "/nonexistent/none.sf2";
     session_ = std::make_unique<TProgramSession>(options);
