@@ -19,7 +19,8 @@ namespace mousetest {
 TSession::TSession(const std::string &name, int resolution, bool dark, bool bind)
 {
     editortest::UseMusicFonts();
-    Song = editortest::ImportSong(name);
+    // Another resolution converts the song before its score is built.
+    Song = resolution > 0 ? editortest::ImportSong(name) : editortest::ScoredSong(name);
     if (resolution > 0) {
         int lost = 0;
         Song->ChangeResolution(resolution, lost);

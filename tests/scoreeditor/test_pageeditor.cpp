@@ -261,7 +261,7 @@ TEST(PageEditor, OverlaysAreItemsOverThePictures)
 TEST(PageEditor, LookingChangesNothingAndAnInsertMakesItsPartInItsStep)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    auto song = editortest::ScoredSong("concerto_for_orchestra_1.mid");
     TRecordingHost host(song.get());
     TEditorWindow window(host);
     TScoreEditor &e = window.Editor();

@@ -111,7 +111,7 @@ std::vector<std::pair<int, QRect>> MarksOn(const TScoreEditor &e, int page)
 TEST(PageRepaint, MarksOfPagesOutOfViewComeWhenShown)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    auto song = editortest::ScoredSong("concerto_for_orchestra_1.mid");
     TRecordingHost host(song.get());
     TEditorWindow window(host, false, QSize(700, 500));
     TScoreEditor &e = window.Editor();

@@ -483,8 +483,7 @@ TEST_P(ScoreCommandBach, ArrowKeysInThePageEditor)
 TEST_P(ScoreCommandBach, ArrowKeysInTheLineEditor)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong(GetParam());
-    song->GetScoreData(0);
+    auto song = editortest::ScoredSong(GetParam());
     song->UndoStore.Clear();
     editortest::TRecordingHost host(song.get());
     QWidget window;

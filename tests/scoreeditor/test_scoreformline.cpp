@@ -145,9 +145,8 @@ TEST_F(ScoreFormLine, SwitchingViewsLeavesTheSavedSongAlone)
 {
     for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
         SCOPED_TRACE(name);
-        auto song = editortest::ImportSong(name);
         // The default arrangement, as the first score view of an imported song builds it.
-        song->GetScoreData(0);
+        auto song = editortest::ScoredSong(name);
         const std::string saved = editortest::SongText(*song);
         {
             TLineViewForm f(*song, true);

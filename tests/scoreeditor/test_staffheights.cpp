@@ -15,7 +15,7 @@ using editortest::TRecordingHost;
 TEST(StaffHeights, TheStepUnderThePointerGivesTheKeyByTheClef)
 {
     editortest::UseMusicFonts();
-    auto song = editortest::ImportSong("concerto_for_orchestra_1.mid");
+    auto song = editortest::ScoredSong("concerto_for_orchestra_1.mid");
     TRecordingHost host(song.get());
     TEditorWindow window(host);
     TScoreEditor &e = window.Editor();

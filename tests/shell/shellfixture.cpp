@@ -63,7 +63,11 @@ void ShellTest::Start(bool window)
 {
     TSessionOptions options;
     options.Engine.UseAlsa = false;
+    // Nothing these sessions do plays the synthesizer aloud or renders it:
+    // it opens without loading the General MIDI soundfont, the costliest
+    // part of a session's start (fluidsynth says so on stderr).
     options.Engine.SynthAudio = false;
+    options.Engine.SoundFontPath = "/nonexistent/none.sf2";
     session_ = std::make_unique<TProgramSession>(options);
     if (window)
         window_ = std::make_unique<TVanto>(*session_);
