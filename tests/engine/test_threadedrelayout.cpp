@@ -56,14 +56,19 @@ const std::vector<std::string> &ThreadedSongLines(const std::string &name, int32
     return lines;
 }
 
-// The file's first bars on paper half as wide and high (more lines and pages).
-std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t ppq, int32_t bars, int threads)
+// The file's first bars on paper half as wide and high (more lines and
+// pages), with key changes within lines where asked.
+std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t ppq, int32_t bars, bool keyChanges,
+                                              int threads)
 {
     auto s = std::make_unique<TThreadedScore>();
     s->Song = std::make_unique<TTapeSong>(name);
     ReadSongTextLines(*s->Song, ThreadedSongLines(name, ppq), s->Song->SongName);
     if (!(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error(name + " has no score");
+    if (keyChanges)
+        for (const auto &[bar, key] : {std::pair<int32_t, uint8_t>{4, 5}, {8, 4}, {13, 3}})
+            s->Song->TuneList.SetKeyAtBar(bar, s->Song->TaktArtList.BarToTick(bar), key);
     s->Score->FieldList->SetSingleRange(0, bars);
     s->Score->PWith /= 2;
     s->Score->PHeight /= 2;
@@ -191,8 +196,9 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
     struct TFile {
         const char *Name;
         int32_t Bars;
+        bool KeyChanges;
     };
-    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16}, {"chamber_septet.mid", 20}};
+    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true}, {"chamber_septet.mid", 20, false}};
     for (const TFile &file : files)
         for (const int32_t ppq : {96, 480})
             for (const TEdit &edit : edits) {
@@ -200,7 +206,7 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
                 std::string whole, edited;
                 for (const int threads : {1, 3}) {
                     SCOPED_TRACE("threads " + std::to_string(threads));
-                    auto score = ThreadedScore(file.Name, ppq, file.Bars, threads);
+                    auto score = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads);
                     const std::string before = ThreadedPictures(*score->Pages);
                     const std::string summary = score->Pages->Summary();
                     edit.Apply(*score->Song, edit.First, edit.Last);
