@@ -229,7 +229,7 @@ void EditOnPage40(benchmark::State &state)
         return;
     }
     const int32_t at = start - part->PartStart;
-    // The bars' staves built on this many threads.
+    // Each staff's bars of a line built on a thread of this many.
     const int threads = pages.LayoutThreads();
     pages.SetLayoutThreads(int(state.range(0)));
     int refilled = 0;

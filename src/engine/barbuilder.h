@@ -169,9 +169,13 @@ public:
     // same snap is asked directly: a start at most a thirty-second early.
     bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
 
-    // The staves of a bar are built on the workers' threads (nil: on the
-    // calling thread); the bars come out the same either way.
+    // Where several bars of a line are built in one call, each staff's bars
+    // are built on a thread of the workers (nil: all on the calling thread);
+    // the bars come out the same either way.
     void SetWorkers(TLayoutWorkers *workers) { workers_ = workers; }
+    // Whether building several bars of a line in one call takes less time
+    // than building them one by one: each staff's bars on a thread of the workers.
+    bool BuildsSeveralBarsFaster() const;
 
     // The notes sounding where the last bar built for each staff voice list
     // ends: kept with a line's start state, so that building the line again
@@ -212,9 +216,19 @@ private:
     // before the staves are built, and the space the staff's notes need.
     struct TStaffBar {
         TPageLineTrackObject *Staff = nullptr;   // nil: a staff without a print track
+        // The bar built, its time signature and whether it starts the line.
+        TBarInfoObject *Bar = nullptr;
+        uint16_t Signature = 1028;
+        bool FirstOnLine = false;
         std::vector<TVoiceList> Lists;
         TPart *Part = nullptr;
         uint8_t Clef = 0;
+        // Set by the build rather than by the preparation when the staff's
+        // bars are built one after another on one thread (BuildBarsByStaff):
+        // the key table to build (-1: none) and the print track's transposition.
+        bool Deferred = false;
+        int32_t KeysFor = -1;
+        int32_t AbsTrans = 0;
         std::vector<TSpaceNeed> Space;
         // The notes starting in the bar that sound past its end, the same
         // for every voice list: found for the first list built.
@@ -223,28 +237,48 @@ private:
     };
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
-    // for builds on several threads).
+    // for builds on several threads). With deferred, the key table and the
+    // print track's transposition are left to BuildStaffBar.
     void PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar,
-                         bool parallel);
+                         bool parallel, bool deferred = false);
     // Builds the voices of staff m in the bar: it writes only the staff, the
     // staff's state and carries, and its own TStaffBar.
     void BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t scoreBar);
-    // Whether the staves of the bar may be built on several threads.
+    // Whether the staves of the bar may be built on several threads: no two
+    // show one print track, and the score's last bar is not shortened.
     bool StavesApart(const TPageLineObject &line, int32_t scoreBar) const;
+    // The bar info of the line's score bar and its index (-1: none).
+    static int BarIndexOf(const TPageLineObject &line, int32_t scoreBar);
+    // Sets the build cursor to the bar and empties its entries.
+    void BeginBar(TPageLineObject &line, TBarInfoObject &bar, int barIndex);
+    // Adds the space a staff's notes need to the bar, and its track's symbols'.
+    void AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int barIndex, int32_t scoreBar);
+    // Whether a staff's own symbols set bar settings in the bars: those
+    // decide what the staves after it show, so its staves are built in order.
+    static bool StaffSettingsIn(const TPageLineObject &line, int32_t firstBar, int32_t lastBar);
+    // Once the staves' space is added: the bar's entry widths, its texts and
+    // the song's symbols.
+    void FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int barIndex, int32_t scoreBar,
+                   int32_t firstBar);
+    // Builds bars firstBar..lastBar with each staff's bars on one thread, the
+    // staves on the workers' threads: as the bars are built one after another.
+    void BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar);
     // part: the staff track's part at the bar (nil: none).
     void BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int barIndex, const TVoiceList &voice,
                        int32_t scoreBar, TStaffBar &work);
     // The notation key of a sounding key on the staff (254 leaves the note
     // out) and its head.
     uint8_t MappedKey(const TPrintTrackObject &track, uint8_t key, TMidiMsg *note, uint8_t &head);
-    bool FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const;
+    bool FindPatternSymbol(const TPrintTrackObject &track, const TBarInfoObject &bar, int barIndex,
+                           uint8_t &code) const;
     void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
     void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                       const TVoiceList &voice, int32_t partStart);
     void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, const TVoiceList &voice,
                        int32_t partStart);
-    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar);
+    void SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar,
+                        bool firstOnLine);
     // Where the song has no key list (one entry, C): the key the track's
     // notes suggest, written as the staff writes keys; -1 to spell in the
     // staff's key.

@@ -234,9 +234,9 @@ uint8_t TBarBuilder::MappedKey(const TPrintTrackObject &track, uint8_t key, TMid
     }
 }
 
-bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, int barIndex, uint8_t &code) const
+bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, const TBarInfoObject &bar, int barIndex,
+                                    uint8_t &code) const
 {
-    const TBarInfoObject &bar = *CurrentBar;
     const int32_t start = bar.StartTick, end = bar.EndTick();
     const TGraficCharCounter *symbol = nullptr;
     if (track.TrackGraficList) {
@@ -261,75 +261,161 @@ bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, int barIndex
     return false;
 }
 
+bool TBarBuilder::BuildsSeveralBarsFaster() const
+{
+    return workers_ && workers_->Threads() > 1;
+}
+
+int TBarBuilder::BarIndexOf(const TPageLineObject &line, int32_t scoreBar)
+{
+    for (int i = 0; i < line.Bars->Count(); ++i)
+        if (line.Bars->Bar(i)->Ordinal == scoreBar)
+            return i;
+    return -1;
+}
+
+void TBarBuilder::BeginBar(TPageLineObject &line, TBarInfoObject &bar, int barIndex)
+{
+    CurrentBar = &bar;
+    TimeSignature = bar.Signature;
+    bar.Entries.ClearItems();
+    BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
+    if (barIndex == 0)
+        bar.ShowClef = 1;
+}
+
+void TBarBuilder::AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int barIndex, int32_t scoreBar)
+{
+    if (!staffBar.Staff)
+        return;
+    for (const TSpaceNeed &n : staffBar.Space)
+        bar.AddSpaceNeed(n.Tick, n.NoteClass, n.LastTickOffset, n.Accidentals, n.SignKind, n.Extent, n.MarkFlag,
+                         n.TrailingMark);
+    // The print track's own symbols carry song ticks, as they are painted.
+    const TPrintTrackObject &track = *staffBar.Staff->PrintTrack;
+    if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
+        ApplySymbolSpacing(*track.TrackGraficList, 0, scoreBar == 1, barIndex == 0);
+}
+
+bool TBarBuilder::StaffSettingsIn(const TPageLineObject &line, int32_t firstBar, int32_t lastBar)
+{
+    for (int32_t s = firstBar; s <= lastBar; ++s) {
+        const int barIndex = BarIndexOf(line, s);
+        if (barIndex < 0)
+            continue;
+        const TBarInfoObject &bar = *line.Bars->Bar(barIndex);
+        for (int m = 0; m < line.StaffCount(); ++m) {
+            const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+            if (!track || !track->TrackGraficList)
+                continue;
+            const TGraficCollection &list = *track->TrackGraficList;
+            for (int i = 0; i < list.Count(); ++i)
+                if (const TGraficCharCounter &symbol = *list.Entry(i);
+                    symbol.Char == 138 && symbol.Tick >= bar.StartTick && symbol.Tick < bar.EndTick())
+                    return true;
+        }
+    }
+    return false;
+}
+
+void TBarBuilder::FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int barIndex,
+                            int32_t scoreBar, int32_t firstBar)
+{
+    uint8_t lastStaffType = 0;
+    for (int m = 0; m < line.StaffCount(); ++m)
+        if (line.Staff(m)->PrintTrack)
+            lastStaffType = line.Staff(m)->PrintTrack->KeyType;
+    if (setup_.SpacingMode == 0) {
+        bar.ExtraWidth = 0;
+        bar.ComputeEntryWidths(lastStaffType);
+        MeasureBarTexts(canvas, line);
+        bar.Texts.ClearItems();
+        if (setup_.Symbols)
+            ApplySymbolSpacing(*setup_.Symbols, 0, scoreBar == 1, barIndex == 0);
+    } else if (setup_.ViewMode != vmBandSheet && setup_.ViewMode != vmStrip && scoreBar == firstBar) {
+        bar.Lead = setup_.LineStartWidth;
+    }
+}
+
 void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
 {
     if (!line.Bars || !setup_.TimeSignatures || !setup_.Song)
         return;
     CurrentLine = &line;
+    const int staves = line.StaffCount();
+    if (staves > 0)
+        StaffState(staves - 1);   // sized before any staff is built
+    // Several bars: each staff's bars on one thread, a round for the line.
+    bool byStaff = BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
+    for (int32_t s = firstBar; byStaff && s <= lastBar; ++s)
+        byStaff = StavesApart(line, s);
+    byStaff = byStaff && !StaffSettingsIn(line, firstBar, lastBar);
+    if (byStaff) {
+        BuildBarsByStaff(canvas, firstBar, line, lastBar);
+        CurrentLine = nullptr;
+        CurrentStaff = -1;
+        return;
+    }
+    std::vector<TStaffBar> work;
     for (int32_t s = firstBar; s <= lastBar; ++s) {
-        int barIndex = -1;
-        for (int i = 0; i < line.Bars->Count(); ++i)
-            if (line.Bars->Bar(i)->Ordinal == s) {
-                barIndex = i;
-                break;
-            }
+        const int barIndex = BarIndexOf(line, s);
         if (barIndex < 0)
             continue;
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
-        CurrentBar = &bar;
-        TimeSignature = bar.Signature;
-        bar.Entries.ClearItems();
-        BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
-        if (barIndex == 0)
-            bar.ShowClef = 1;
-
-        uint8_t lastStaffType = 0;
-        const int staves = line.StaffCount();
-        std::vector<TStaffBar> work(size_t(std::max(staves, 0)));
-        if (staves > 0)
-            StaffState(staves - 1);   // sized before any staff is built
-        const auto addSpace = [&](const TStaffBar &staffBar) {
-            for (const TSpaceNeed &n : staffBar.Space)
-                bar.AddSpaceNeed(n.Tick, n.NoteClass, n.LastTickOffset, n.Accidentals, n.SignKind, n.Extent,
-                                 n.MarkFlag, n.TrailingMark);
-            // The print track's own symbols carry song ticks, as they are painted.
-            const TPrintTrackObject &track = *staffBar.Staff->PrintTrack;
-            if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
-                ApplySymbolSpacing(*track.TrackGraficList, 0, s == 1, barIndex == 0);
-        };
-        for (int m = 0; m < staves; ++m)
-            if (line.Staff(m)->PrintTrack)
-                lastStaffType = line.Staff(m)->PrintTrack->KeyType;
-        if (workers_ && staves > 1 && StavesApart(line, s)) {
-            for (int m = 0; m < staves; ++m)
-                PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true);
-            workers_->Run(staves, [&](int m) { BuildStaffBar(work[size_t(m)], m, barIndex, s); });
-            for (const TStaffBar &staffBar : work)
-                if (staffBar.Staff)
-                    addSpace(staffBar);
-        } else {
-            for (int m = 0; m < staves; ++m) {
-                TStaffBar &staffBar = work[size_t(m)];
-                PrepareStaffBar(staffBar, *line.Staff(m), m, barIndex, s == firstBar, false);
-                BuildStaffBar(staffBar, m, barIndex, s);
-                if (staffBar.Staff)
-                    addSpace(staffBar);
-            }
+        BeginBar(line, bar, barIndex);
+        work.assign(size_t(std::max(staves, 0)), TStaffBar{});
+        // A staff's bar settings may decide what the next staff's bar shows.
+        for (int m = 0; m < staves; ++m) {
+            PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
+            BuildStaffBar(work[size_t(m)], m, barIndex, s);
+            AddStaffSpace(work[size_t(m)], bar, barIndex, s);
         }
-
-        if (setup_.SpacingMode == 0) {
-            bar.ExtraWidth = 0;
-            bar.ComputeEntryWidths(lastStaffType);
-            MeasureBarTexts(canvas, line);
-            bar.Texts.ClearItems();
-            if (setup_.Symbols)
-                ApplySymbolSpacing(*setup_.Symbols, 0, s == 1, barIndex == 0);
-        } else if (setup_.ViewMode != vmBandSheet && setup_.ViewMode != vmStrip && s == firstBar) {
-            bar.Lead = setup_.LineStartWidth;
-        }
+        FinishBar(canvas, line, bar, barIndex, s, firstBar);
     }
     CurrentLine = nullptr;
     CurrentStaff = -1;
+}
+
+void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObject &line, int32_t lastBar)
+{
+    const int staves = line.StaffCount();
+    struct TBarStep {
+        TBarInfoObject *Bar;
+        int Index;
+        int32_t ScoreBar;
+        std::vector<TStaffBar> Work;
+    };
+    std::vector<TBarStep> steps;
+    // What each bar reads from the shared tables is looked up in bar order
+    // on this thread; the key tables and transpositions, which a later bar
+    // may change, are set by each staff's build as it reaches the bar.
+    for (int32_t s = firstBar; s <= lastBar; ++s) {
+        const int barIndex = BarIndexOf(line, s);
+        if (barIndex < 0)
+            continue;
+        TBarInfoObject &bar = *line.Bars->Bar(barIndex);
+        BeginBar(line, bar, barIndex);
+        TBarStep &step = steps.emplace_back(TBarStep{&bar, barIndex, s, std::vector<TStaffBar>(size_t(staves))});
+        for (int m = 0; m < staves; ++m)
+            PrepareStaffBar(step.Work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true, true);
+    }
+    workers_->Run(staves, [&](int m) {
+        for (TBarStep &step : steps)
+            BuildStaffBar(step.Work[size_t(m)], m, step.Index, step.ScoreBar);
+    });
+    // The bars are measured in order, each with the transpositions of its
+    // own preparation, as when built one after another.
+    for (TBarStep &step : steps) {
+        for (const TStaffBar &staffBar : step.Work)
+            if (staffBar.Staff)
+                staffBar.Staff->PrintTrack->AbsTrans = staffBar.AbsTrans;
+        CurrentBar = step.Bar;
+        TimeSignature = step.Bar->Signature;
+        BarPosition = step.Index == 0 ? bpFirst : step.Index == line.Bars->Count() - 1 ? bpLast : bpMiddle;
+        for (const TStaffBar &staffBar : step.Work)
+            AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
+        FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
+    }
 }
 
 bool TBarBuilder::StavesApart(const TPageLineObject &line, int32_t scoreBar) const
@@ -348,22 +434,32 @@ bool TBarBuilder::StavesApart(const TPageLineObject &line, int32_t scoreBar) con
 }
 
 void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex, bool firstBar,
-                                  bool parallel)
+                                  bool parallel, bool deferred)
 {
     if (!staff.PrintTrack)
         return;
     work.Staff = &staff;
+    work.Bar = CurrentBar;
+    work.Signature = TimeSignature;
+    work.FirstOnLine = BarPosition == bpFirst;
+    work.Deferred = deferred;
     TPrintTrackObject &track = *staff.PrintTrack;
     const int32_t songBar = CurrentBar->BarNumber;
     // A key change rebuilds the table even where the bar does not show it.
     const uint8_t staffKey = setup_.StaffKeyAtBar(track, songBar);
+    work.KeysFor = -1;
     if (CurrentBar->ShowKeySignature || firstBar || StaffState(m).Key != staffKey) {
-        BuildKeyAccidentals(BaseKeys(m), m, staffKey);
+        if (deferred)
+            work.KeysFor = staffKey;
+        else
+            BuildKeyAccidentals(BaseKeys(m), m, staffKey);
         StaffState(m).Key = staffKey;
     }
     // Notes stand by the clef in force at the bar (a clef change on the staff).
     work.Clef = StaffClefAt(track, CurrentBar->StartTick);
-    track.AbsTrans = track.Transpose + StaffTypePitchShift(work.Clef);
+    work.AbsTrans = track.Transpose + StaffTypePitchShift(work.Clef);
+    if (!deferred)
+        track.AbsTrans = work.AbsTrans;
     work.Lists = setup_.VoiceListsOf(track);
     // One part lookup for every voice list of the staff's bar.
     TTrackHeader *header = setup_.Song->Track(track.TrackNr);
@@ -397,6 +493,11 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
     TPageLineTrackObject &staff = *work.Staff;
     TPrintTrackObject &track = *staff.PrintTrack;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
+    if (work.Deferred) {
+        if (work.KeysFor >= 0)
+            BuildKeyAccidentals(BaseKeys(m), m, work.KeysFor);
+        track.AbsTrans = work.AbsTrans;
+    }
     for (const TVoiceList &voice : work.Lists) {
         WorkKeys(m) = BaseKeys(m);
         BuildVoiceBar(staff, m, barIndex, voice, scoreBar, work);
@@ -412,7 +513,7 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
         // The lower staff of a two-staff system is a bass staff: its
         // stems turn at the bass middle line, as its clef is painted.
         const int32_t stemStaffType = track.KeyType != 1 ? work.Clef : voice.List >= 5 ? 2 : 0;
-        notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, TimeSignature, section,
+        notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, work.Signature, section,
                            track.SingleNote, groups, beamsJoined);
         if (setup_.SpacingMode == 0)
             RecordNoteSpace(*notes, work.Space, track.KeyType);
@@ -428,12 +529,13 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
                                 int32_t scoreBar, TStaffBar &work)
 {
     TPart *part = work.Part;
-    TBarInfoObject &barInfo = *CurrentBar;
+    TBarInfoObject &barInfo = *work.Bar;
+    const uint16_t signature = work.Signature;
     TPrintTrackObject &track = *staff.PrintTrack;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t songBar = barInfo.BarNumber;
     const int32_t S = barInfo.StartTick;
-    const int32_t E = S + BarTicks(TimeSignature, setup_.Ticks().Whole);
+    const int32_t E = S + BarTicks(signature, setup_.Ticks().Whole);
 
     const int32_t P = part ? part->PartStart : 0;
 
@@ -460,7 +562,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
     // or a thirty-second where the score asks for it.
     const int32_t grid = setup_.NoteMin == 3 ? setup_.Ticks().ThirtySecond : setup_.Ticks().Sixteenth;
     notes.PrepareBar(setup_.SwingOn, section && section->NBInBeam, &barStruct, &barInfo, grid, setup_.NoteBest,
-                     TimeSignature);
+                     signature);
     notes.SetPickupStart(section);
 
     // The notes carried from the bar built before are known when that was the
@@ -474,9 +576,9 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
     std::vector<TCarriedVoice::TNote> &carried = carry.Notes;
 
     uint8_t pattern = 0;
-    if (FindPatternSymbol(track, barIndex, pattern)) {
+    if (FindPatternSymbol(track, barInfo, barIndex, pattern)) {
         if (track.ShowNoteSymb != 1)
-            notes.AddDefaultContent(char(pattern), TimeSignature);
+            notes.AddDefaultContent(char(pattern), signature);
         carried.clear();
         carry.TiedOut.clear();
         return;
@@ -499,7 +601,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
             CarryNotesIn(notes, staff, staffIndex, barIndex, voice, P);
         }
 
-        TBeatAnalysis analysis(setup_.RenderContext().Values, barStruct, barInfo, TimeSignature, setup_.SwingOn != 0,
+        TBeatAnalysis analysis(setup_.RenderContext().Values, barStruct, barInfo, signature, setup_.SwingOn != 0,
                                track.KeyType == 8);
         TBeatPassInput input;
         input.Notes = &partNotes;
@@ -558,7 +660,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
         if (item.EndTick == E - 1 && item.HasFlag(nfTiedToNext) && !item.HasFlag(nfHidden))
             carry.TiedOut.push_back(item.Key);
     }
-    SpellBarChords(notes, track, staffIndex, songBar);
+    SpellBarChords(notes, track, staffIndex, songBar, work.FirstOnLine);
 
     int32_t shortening = 0;
     if (setup_.Schluss && section && scoreBar == setup_.ScoreBarCount) {
@@ -788,7 +890,8 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
 }
 
-void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar)
+void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar,
+                                 bool firstOnLine)
 {
     TChordSlots &chord = ChordSlots(staffIndex);
     TSpellingContext context;
@@ -797,7 +900,7 @@ void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track,
     context.AbsTrans = track.AbsTrans;
     context.StaffKey = setup_.StaffKeyAtBar(track, songBar);
     context.SpellingKey = EstimatedSpellingKey(track);
-    context.FirstBarOfLine = BarPosition == bpFirst;
+    context.FirstBarOfLine = firstOnLine;
     context.Part = setup_.ArrangementNr;
     context.Layout = track.HarmonicaLayout.get();
     context.AlternateScore = track.AlternateScoreFlag() != 0;

@@ -42,9 +42,10 @@ TLayoutWorkers::~TLayoutWorkers()
 
 int TLayoutWorkers::DefaultThreads()
 {
-    // Measured on the orchestral score on a shared eight-core machine: the
-    // staves of a bar are too little work to gain from a second thread
-    // (EditOnPage40 in the benchmarks compares 1, 2 and 4).
+    // Measured on the orchestral score on a shared eight-core machine kept
+    // busy by other work: building each staff's bars of a line on a second
+    // thread gained nothing there (EditOnPage40 in the benchmarks compares
+    // 1, 2 and 4).
     return 1;
 }
 

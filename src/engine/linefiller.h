@@ -29,8 +29,14 @@ public:
     // advances. Line widths are layout units; x positions on the page are
     // line left + trunc(x x zoom). For a printer or PDF surface, text is
     // measured on the screen reference surface (the setup's Canvas).
+    // Filling by width, expectedBars above 0 is how many bars the line is
+    // likely to take (as it did before a change): where the bar builder
+    // builds several bars together faster, those bars and the one after them
+    // are built at once, and the line is filled again bar by bar when it
+    // does not take that many. The line is the same either way.
     int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
-                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth);
+                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth,
+                     int32_t expectedBars = 0);
     // Rebuilds the notes of a filled line and re-spaces each bar within its width.
     void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line);
     // Frees the line's bar infos and empties every staff's voice bar lists.

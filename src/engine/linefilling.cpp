@@ -645,7 +645,8 @@ void TLineFiller::UpdateLineWidth()
 }
 
 int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
-                             const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth)
+                             const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth,
+                             int32_t expectedBars)
 {
     line.Bars = setup_.NewBarInfos();
     line.ClearNotes();
@@ -671,6 +672,21 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
     } else {
         const int32_t fixed = lineInfo ? std::max(0, lineInfo->Locked) : 0;
         const int32_t delta = lineInfo ? lineInfo->BarDif : 0;
+        // The bars expected and the one after them, built ahead together.
+        // (Built one by one, each bar is built as a line's first: only
+        // proportional spacing tells the two apart.)
+        int ahead = 0;
+        TCarriedVoices carriedBefore;
+        if (expectedBars > 0 && fixed == 0 && setup_.SpacingMode == 0 && builder_.BuildsSeveralBarsFaster()) {
+            carriedBefore = builder_.Carried();
+            const int32_t last = std::min<int64_t>(endBar, int64_t(startBar) + expectedBars);
+            for (int32_t s = startBar; s <= last && filler.AddBar(s); ++s) {
+            }
+            ahead = line.Bars->Count();
+            if (ahead > 0)
+                filler.BuildNotes(canvas, startBar, startBar + ahead - 1);
+        }
+        int count = 0;            // the bars on the line so far
         int32_t fit = 0;          // bars that fit the width; 0 while all do
         bool breakMark = false;   // the bar after `fit` starts a new line by a mark
         // The number of bars the line ends with, as far as known.
@@ -685,13 +701,13 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
                 return fit;
             return INT32_MAX;
         };
-        for (int32_t s = startBar; s <= endBar && line.Bars->Count() < limit(); ++s) {
-            TBarInfoObject *added = filler.AddBar(s);
+        for (int32_t s = startBar; s <= endBar && count < limit(); ++s) {
+            TBarInfoObject *added = count < ahead ? line.Bars->Bar(count) : filler.AddBar(s);
             if (!added)
                 break;
             TBarInfoObject &bar = *added;
-            const int count = line.Bars->Count();
-            filler.BuildNotes(canvas, s, s);
+            if (++count > ahead)
+                filler.BuildNotes(canvas, s, s);
             if (count > 1 && fixed == 0 && !breakMark && fit == 0 && filler.HasBreakMark(bar)) {
                 fit = count - 1;
                 breakMark = true;
@@ -701,9 +717,15 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
             // Bars before the last one lose their courtesy signatures.
             if (count > 1)
                 StripCourtesy(*line.Bars->Bar(count - 2));
-            naturalEnd = line.Bars->PlaceBars(0);
+            naturalEnd = line.Bars->PlaceBars(0, count);
             if (fit == 0 && setup_.LineWidth > 0 && naturalEnd > setup_.LineWidth)
                 fit = std::max(count - 1, 1);
+        }
+        if (count < ahead) {
+            // Fewer bars than expected: the bars after them were built for
+            // nothing, and what they left behind goes with them.
+            builder_.SetCarried(carriedBefore);
+            return FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth);
         }
         const int32_t keep = std::min<int32_t>(line.Bars->Count(), limit());
         while (line.Bars->Count() > keep) {

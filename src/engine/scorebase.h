@@ -150,9 +150,11 @@ public:
     // ---- Line filling (TLineFiller) ----
     void UpdateLineWidth() { Filler.UpdateLineWidth(); }
     int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
-                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth)
+                     const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth,
+                     int32_t expectedBars = 0)
     {
-        return Filler.FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth);
+        return Filler.FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth,
+                               expectedBars);
     }
     void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line) { Filler.RebuildLineBars(canvas, line); }
     static void ClearLineBars(TPageLineObject *line) { TLineFiller::ClearLineBars(line); }

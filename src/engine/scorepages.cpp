@@ -256,7 +256,8 @@ bool TScorePages::LayOutMore(int lines)
     return complete_;
 }
 
-TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous)
+TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous,
+                                           int32_t expectedBars)
 {
     TScoreBase &e = *engine_;
     const TPrintSectionData &section = *score_.PrintSection;
@@ -282,7 +283,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     const TCarriedVoices carried = e.Builder.Carried();
     // The line's bars follow each other closely: the layout threads wait for them awake.
     const TLayoutWorkers::TAwake awake(workers_.get());
-    const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false);
+    const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
     ++filled_;
     if (count <= 0)
         return result;
@@ -489,7 +490,12 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()
                                           : k > 0        ? lines_[k - 1].Line.get()
                                                          : nullptr;
-        TLine line = FillLineAt(bar, int(k + fresh.size()), previous);
+        // The old line that started at the bar most likely takes as many bars now.
+        int32_t expected = 0;
+        for (size_t m = k; m < lines_.size() && lines_[m].FirstBar <= bar && expected == 0; ++m)
+            if (lines_[m].FirstBar == bar)
+                expected = lines_[m].BarCount;
+        TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected);
         ++refilled_;
         if (line.BarCount <= 0)
             break;

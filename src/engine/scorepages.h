@@ -102,8 +102,10 @@ public:
     void RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar);
     // How many lines the last Relayout filled again.
     int LinesRefilled() const { return refilled_; }
-    // The threads that build the staves of a bar together (1: the calling
-    // thread alone, the default). The layout is the same with any number.
+    // The threads that build a line's staves together, each staff's bars on
+    // one (1: the calling thread alone, the default). A line laid out again
+    // after a change is built first with as many bars as it had. The layout
+    // is the same with any number.
     void SetLayoutThreads(int threads);
     int LayoutThreads() const;
 
@@ -184,7 +186,8 @@ private:
     // Fills a line from the bar as the line with the number after the line
     // previous (nil: the first); the bar builder's carry is the line's first
     // bar's.
-    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous);
+    // expectedBars: the bars the line is likely to take (0: not known).
+    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous, int32_t expectedBars = 0);
     // Whether the two carries of the bar builder give the line's first bar
     // the same notes and ties.
     bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;

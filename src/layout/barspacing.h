@@ -187,6 +187,8 @@ public:
     int IndexOf(const TBarInfoObject *bar) const;
 
     int32_t PlaceBars(int32_t x);
+    // Places the first count bars only.
+    int32_t PlaceBars(int32_t x, int count);
     void JustifyLine(int32_t width, int32_t pageLeft, double zoom, int32_t bottom, int32_t top);
     // index counts from 1; returns the count for an index outside the line,
     // else the index.

@@ -577,7 +577,12 @@ void TBarInfoObject::SetPageRect(int32_t pageLeft, double zoom, int32_t bottom, 
 
 int32_t TBarInfoColl::PlaceBars(int32_t x)
 {
-    for (int i = 0; i < Count(); ++i)
+    return PlaceBars(x, Count());
+}
+
+int32_t TBarInfoColl::PlaceBars(int32_t x, int count)
+{
+    for (int i = 0; i < std::min(count, Count()); ++i)
         x = Bar(i)->PlaceBar(x, SpacingMode == 1);
     return x;
 }

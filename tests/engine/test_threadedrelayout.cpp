@@ -1,0 +1,231 @@
+// Pages laid out with the layout threads, where each staff's bars of a line
+// are built on a thread of their own and a line refilled after a change is
+// first built with the bars it had, give the pages of one thread: real files
+// at 96 and 480 ticks a quarter, laid out whole and again after edits that
+// keep, shorten and lengthen the lines.
+#include "document/files/songfile.h"
+#include "document/midifiles/smfimport.h"
+#include "document/song.h"
+#include "engine/partnotes.h"
+#include "engine/scorepages.h"
+#include "layout/barranges.h"
+#include "layout/scoredata.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/collections.h"
+#include "song/maps/timesigmap.h"
+#include "support/fixedmetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TThreadedScore {
+    std::unique_ptr<TTapeSong> Song;
+    TScoreData *Score = nullptr;
+    TFixedMetricsRecording Measure;
+    std::unique_ptr<TScorePages> Pages;
+};
+
+// The file read at the resolution once, as the lines of the song's text
+// form: reading them again costs far less than the import.
+const std::vector<std::string> &ThreadedSongLines(const std::string &name, int32_t ppq)
+{
+    static std::map<std::pair<std::string, int32_t>, std::vector<std::string>> read;
+    std::vector<std::string> &lines = read[{name, ppq}];
+    if (lines.empty()) {
+        const std::string path = std::string(SONAVIA_TEST_DATA) + "/../../scores/data/" + name;
+        TTapeSong song(path);
+        TSmfImport reader(song, TSmfImportOptions{}, nullptr);
+        if (!reader.ImportFile(path).Ok() || !song.GetScoreData(0))
+            throw std::runtime_error("cannot read " + name);
+        int lost = 0;
+        song.ChangeResolution(ppq, lost);
+        WriteText(song, lines);
+    }
+    return lines;
+}
+
+// The file's first bars on paper half as wide and high (more lines and
+// pages), with key changes within lines where asked.
+std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t ppq, int32_t bars, bool keyChanges,
+                                              int threads)
+{
+    auto s = std::make_unique<TThreadedScore>();
+    s->Song = std::make_unique<TTapeSong>(name);
+    ReadSongTextLines(*s->Song, ThreadedSongLines(name, ppq), s->Song->SongName);
+    if (!(s->Score = s->Song->GetScoreData(0)))
+        throw std::runtime_error(name + " has no score");
+    if (keyChanges)
+        for (const auto &[bar, key] : {std::pair<int32_t, uint8_t>{4, 5}, {8, 4}, {13, 3}})
+            s->Song->TuneList.SetKeyAtBar(bar, s->Song->TaktArtList.BarToTick(bar), key);
+    s->Score->FieldList->SetSingleRange(0, bars);
+    s->Score->PWith /= 2;
+    s->Score->PHeight /= 2;
+    s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, TScorePages::TFill::Whole);
+    s->Pages->SetLayoutThreads(threads);
+    s->Pages->Relayout(1, bars);   // laid out whole with the threads
+    return s;
+}
+
+std::string ThreadedPictures(TScorePages &pages)
+{
+    TFixedMetricsRecording canvas;
+    std::string text = pages.Summary();
+    pages.PaintPages(
+        1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+        [&](int p) {
+            text += "-- page " + std::to_string(p) + "\n" + canvas.Text();
+            canvas.Clear();
+        });
+    return text;
+}
+
+struct TThreadedNote {
+    int32_t Tick, Off;   // part ticks
+    uint8_t Key;
+};
+
+// Calls edit with the notes of each part that start in song bars first..last.
+void ForNotesIn(TTapeSong &song, int32_t first, int32_t last,
+                const std::function<void(TNoteCounterColl &, const std::vector<TThreadedNote> &)> &edit)
+{
+    const int32_t from = song.TaktArtList.BarToTick(first), to = song.TaktArtList.BarToTick(last + 1);
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *header = song.Track(t);
+        for (int p = 0; header && header->Parts && p < header->Parts->Count(); ++p) {
+            TPart &part = *header->Parts->Part(p);
+            TNoteCounterColl &notes = *part.Notes;
+            std::vector<TThreadedNote> found;
+            for (int c = notes.LowerBound(from - part.PartStart); c < notes.Count(); ++c) {
+                const TMidiCounter &counter = *notes.Counter(c);
+                if (counter.Tick + part.PartStart >= to)
+                    break;
+                for (int m = 0; m < counter.Msgs.Count(); ++m) {
+                    const TMidiMsg &on = *counter.Msgs.Msg(m);
+                    int32_t off = 0;
+                    if (on.EffectiveStatus() == 0x90 && on.Data2 > 0 &&
+                        NoteStartingIn(notes, counter.Tick, on.Data1, off))
+                        found.push_back({counter.Tick, off, on.Data1});
+                }
+            }
+            edit(notes, found);
+        }
+    }
+}
+
+void PlaceThreadedNote(TNoteCounterColl &notes, int32_t tick, int32_t off, uint8_t key)
+{
+    TMidiMsg *onMsg = nullptr, *offMsg = nullptr;
+    notes.PlaceNote(tick, off, 0x90, key, 90, 0, 0, 0, onMsg, offMsg, false, nullptr, nullptr);
+}
+
+// Every note starting in the bars a semitone up, its messages kept: the
+// lines keep their bars.
+void RaiseNotes(TTapeSong &song, int32_t first, int32_t last)
+{
+    ForNotesIn(song, first, last, [](TNoteCounterColl &notes, const std::vector<TThreadedNote> &found) {
+        for (const TThreadedNote &note : found) {
+            TMidiCounter *on = nullptr, *off = nullptr;
+            int index = 0;
+            if (note.Key >= 126 || notes.FindTick(note.Tick, on, index) != tsrAtTick ||
+                notes.FindTick(note.Off, off, index) != tsrAtTick)
+                continue;
+            const auto raise = [&](TMidiCounter &counter, uint8_t status) {
+                for (int m = 0; m < counter.Msgs.Count(); ++m)
+                    if (TMidiMsg &msg = *counter.Msgs.Msg(m); msg.EffectiveStatus() == status && msg.Data1 == note.Key) {
+                        msg.Data1 += 1;
+                        return;
+                    }
+            };
+            raise(*off, 0x80);
+            raise(*on, 0x90);
+        }
+    });
+}
+
+// Every note starting in the bars taken away: the bars narrow, more join a line.
+void DropNotes(TTapeSong &song, int32_t first, int32_t last)
+{
+    ForNotesIn(song, first, last, [](TNoteCounterColl &notes, const std::vector<TThreadedNote> &found) {
+        for (const TThreadedNote &note : found)
+            notes.DeleteNoteAt(note.Tick, note.Key);
+    });
+}
+
+// Every note starting in the bars cut into thirty-seconds: the bars widen,
+// fewer stay on a line.
+void SplitNotes(TTapeSong &song, int32_t first, int32_t last)
+{
+    const int32_t piece = std::max(1, song.ppQTickerRes / 8);
+    ForNotesIn(song, first, last, [&](TNoteCounterColl &notes, const std::vector<TThreadedNote> &found) {
+        for (const TThreadedNote &note : found)
+            notes.DeleteNoteAt(note.Tick, note.Key);
+        for (const TThreadedNote &note : found)
+            for (int32_t at = note.Tick; at + piece <= note.Off; at += piece)
+                PlaceThreadedNote(notes, at, at + piece, note.Key);
+    });
+}
+
+TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
+{
+    // Notes taken away or made anew change the bars their old notes sounded
+    // into too: to the score's end.
+    struct TEdit {
+        const char *Name;
+        void (*Apply)(TTapeSong &, int32_t, int32_t);
+        int32_t First, Last;
+        bool ToEnd;
+        bool MovesBreaks;   // the lines surely take other bars after it
+    };
+    const std::vector<TEdit> edits = {
+        {"raise", RaiseNotes, 3, 9, false, false},
+        {"drop", DropNotes, 4, 7, true, true},
+        {"split", SplitNotes, 2, 5, true, true},
+    };
+    struct TFile {
+        const char *Name;
+        int32_t Bars;
+        bool KeyChanges;
+    };
+    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true}, {"chamber_septet.mid", 20, false}};
+    for (const TFile &file : files)
+        for (const int32_t ppq : {96, 480})
+            for (const TEdit &edit : edits) {
+                SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
+                std::string whole, edited;
+                for (const int threads : {1, 3}) {
+                    SCOPED_TRACE("threads " + std::to_string(threads));
+                    auto score = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads);
+                    const std::string before = ThreadedPictures(*score->Pages);
+                    const std::string summary = score->Pages->Summary();
+                    edit.Apply(*score->Song, edit.First, edit.Last);
+                    score->Pages->Relayout(edit.First, edit.ToEnd ? file.Bars : edit.Last);
+                    score->Pages->LayOutMore(INT_MAX);
+                    const std::string after = ThreadedPictures(*score->Pages);
+                    if (threads == 1) {
+                        ASSERT_GE(score->Pages->PageCount(), 2) << summary;
+                        ASSERT_NE(after, before);
+                        if (edit.MovesBreaks)
+                            EXPECT_NE(score->Pages->Summary(), summary);
+                        whole = before;
+                        edited = after;
+                        continue;
+                    }
+                    EXPECT_EQ(before, whole);
+                    EXPECT_EQ(after, edited);
+                }
+            }
+}
+
+}  // namespace
