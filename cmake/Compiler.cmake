@@ -85,8 +85,16 @@ if(SONAVIA_CHECK)
   endif()
   # The fuzzing instrumentation: the libraries that the fuzzers link carry it
   # (cmake/Sonavia.cmake), and the fuzzers link them with libFuzzer, the tests
-  # and the program without.
-  set(SONAVIA_FUZZ_FLAGS -fsanitize=fuzzer-no-link)
+  # and the program without. Edge counters and their table only, without
+  # -fsanitize=fuzzer-no-link's comparison and indirect-call tracing: the
+  # tests run that tracing too, a call on every comparison in those
+  # libraries, and it made them run a quarter to a half longer (one core,
+  # least of several runs: the engine's tests 6.7 s against 8.4 s, without
+  # any instrumentation 6.6 s; the first of the score editor's four shards
+  # 14 s against 22 s). The fuzzers are still led by the edges they reach,
+  # and libFuzzer still takes the operands of memcmp and strcmp calls for
+  # its mutations; what they lose is the operands of the other comparisons.
+  set(SONAVIA_FUZZ_FLAGS -fsanitize-coverage=inline-8bit-counters,pc-table)
   # The libraries are shared in this build (cmake/Sonavia.cmake) and always
   # loaded at start: thread-local data is reached as in a program, not
   # through a call per access.

@@ -128,6 +128,9 @@ endfunction()
 # link carry the fuzzing instrumentation (_sonavia_library_groups), so the
 # fuzzers share their header; the benchmarks and the tools take the test
 # programs' header. In the plain build the programs take the libraries'.
+# Generating the headers' inline functions once into an object of their own
+# (-fpch-codegen) was measured and left out: a test batch compiled 1% faster,
+# an -O1 library batch as fast, and the object took 8 s (tests) and 31 s (-O1).
 # Qt's test library defines the test folders by target; nothing here uses
 # them (QFINDTESTDATA), and they would make the shared header differ.
 if(TARGET Qt6::Test)
