@@ -3,16 +3,10 @@
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
-#include "document/songscores.h"
 #include "editing/undoapply.h"
-#include "foundation/globals.h"
 #include "foundation/tickresolution.h"
-#include "layout/printsection.h"
-#include "layout/scoredata.h"
-#include "notation/midimapini.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeundo.h"
-#include "song/document/startglobals.h"
 #include "song/instruments/instrlibfiles.h"
 
 #include <QLabel>
@@ -21,11 +15,11 @@
 
 #include "controls/messagedlg.h"
 #include "foundation/codepage.h"
+#include "support/songcopy.h"
 #include "support/songtext.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 
 namespace tapetest {
@@ -182,53 +176,14 @@ TBoxAnswers::~TBoxAnswers()
     delete timer_;
 }
 
-namespace {
-
-std::unique_ptr<TTapeSong> ImportScore(const std::string &path)
-{
-    TOpenedFile opened = OpenAnyFile(path);
-    EXPECT_TRUE(opened.Song) << opened.Error;
-    return std::move(opened.Song);
-}
-
-std::unique_ptr<TTapeSong> CopyOfImport(const std::string &path)
-{
-    static const TConfigFile *settings = SettingsFile.get();
-    static const TNotenMapList *maps = NoteMapLibrary.get();
-    if (SettingsFile.get() != settings || NoteMapLibrary.get() != maps)
-        return ImportScore(path);
-    struct TImported {
-        std::vector<std::string> Lines;
-        bool FromMidiFile = false, WorkScore = false;
-    };
-    static std::map<std::string, TImported> imported;
-    auto found = imported.find(path);
-    if (found == imported.end()) {
-        auto song = ImportScore(path);
-        if (!song)
-            return nullptr;
-        TImported i{{}, song->FromMidiFile, song->WorkScore != nullptr};
-        WriteText(*song, i.Lines);
-        found = imported.emplace(path, std::move(i)).first;
-    }
-    const TImported &i = found->second;
-    auto song = std::make_unique<TTapeSong>(path);
-    ReadSongTextLines(*song, i.Lines, path);
-    if (song->ArrangeList.Count() > 0)
-        if (TScoreData *score = song->GetScoreData(0))
-            score->PrintSection->ApplyTrackOffsets(true);
-    song->FromMidiFile = i.FromMidiFile;
-    // The working score as the import builds it.
-    if (i.WorkScore)
-        BuildScoreData(*song, true, TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
-    return song;
-}
-
-} // namespace
-
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name)
 {
-    auto song = CopyOfImport(std::string(SONAVIA_SCORES_DATA) + "/" + name);
+    const std::string path = std::string(SONAVIA_SCORES_DATA) + "/" + name;
+    auto song = CopyOfImport(path, path, [&] {
+        TOpenedFile opened = OpenAnyFile(path);
+        EXPECT_TRUE(opened.Song) << opened.Error;
+        return std::move(opened.Song);
+    });
     if (song)
         TickerResolution.SetPPQ(song->ppQTickerRes);
     return song;

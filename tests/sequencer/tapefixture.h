@@ -64,10 +64,7 @@ private:
 
 // The song of a real file of tests/scores/data, read by the program's import,
 // the program's resolution set to it as a song window does. The import runs
-// once per file and program; each call reads a fresh song from its text form
-// with the import's marks the text form leaves out (the same saved text and
-// bytes). The import reads the settings and the note maps: under others than
-// the first call's (a test's own), the file is imported afresh.
+// once per file and program; each call gets a copy (support/songcopy.h).
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name);
 std::string SongText(TTapeSong &song);
 std::string FirstDifference(const std::string &a, const std::string &b);
