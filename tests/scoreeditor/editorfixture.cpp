@@ -3,10 +3,14 @@
 #include "desktoppalettes.h"
 #include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
+#include "document/songscores.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "song/document/startglobals.h"
 #include "song/document/undostore.h"
-#include "support/songcopy.h"
 #include "support/songtext.h"
 
 #include <QCursor>
@@ -15,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace editortest {
 
@@ -31,11 +37,37 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name)
 
 std::unique_ptr<TTapeSong> ScoredSong(const std::string &name)
 {
-    return CopyOfImport("scored " + name, std::string(SONAVIA_SCORES_DATA) + "/" + name, [&] {
+    static const TConfigFile *settings = SettingsFile.get();
+    static const TNotenMapList *maps = NoteMapLibrary.get();
+    if (SettingsFile.get() != settings || NoteMapLibrary.get() != maps) {
         auto song = ImportSong(name);
         song->GetScoreData(0);
         return song;
-    });
+    }
+    // The text form, and the import's marks the text form leaves out.
+    struct TScored {
+        std::vector<std::string> Lines;
+        bool FromMidiFile = false, WorkScore = false;
+    };
+    static std::map<std::string, TScored> scored;
+    auto found = scored.find(name);
+    if (found == scored.end()) {
+        auto song = ImportSong(name);
+        song->GetScoreData(0);
+        TScored s{{}, song->FromMidiFile, song->WorkScore != nullptr};
+        WriteText(*song, s.Lines);
+        found = scored.emplace(name, std::move(s)).first;
+    }
+    const TScored &s = found->second;
+    const std::string path = std::string(SONAVIA_SCORES_DATA) + "/" + name;
+    auto song = std::make_unique<TTapeSong>(path);
+    ReadSongTextLines(*song, s.Lines, path);
+    song->GetScoreData(0)->PrintSection->ApplyTrackOffsets(true);
+    song->FromMidiFile = s.FromMidiFile;
+    // The working score as the import builds it.
+    if (s.WorkScore)
+        BuildScoreData(*song, true, TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
+    return song;
 }
 
 std::string SongText(TTapeSong &song)

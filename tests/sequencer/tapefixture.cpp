@@ -15,7 +15,6 @@
 
 #include "controls/messagedlg.h"
 #include "foundation/codepage.h"
-#include "support/songcopy.h"
 #include "support/songtext.h"
 
 #include <gtest/gtest.h>
@@ -178,15 +177,11 @@ TBoxAnswers::~TBoxAnswers()
 
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name)
 {
-    const std::string path = std::string(SONAVIA_SCORES_DATA) + "/" + name;
-    auto song = CopyOfImport(path, path, [&] {
-        TOpenedFile opened = OpenAnyFile(path);
-        EXPECT_TRUE(opened.Song) << opened.Error;
-        return std::move(opened.Song);
-    });
-    if (song)
-        TickerResolution.SetPPQ(song->ppQTickerRes);
-    return song;
+    TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_SCORES_DATA) + "/" + name);
+    EXPECT_TRUE(opened.Song) << opened.Error;
+    if (opened.Song)
+        TickerResolution.SetPPQ(opened.Song->ppQTickerRes);
+    return std::move(opened.Song);
 }
 
 std::string SongText(TTapeSong &song)

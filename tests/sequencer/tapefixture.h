@@ -63,8 +63,7 @@ private:
 };
 
 // The song of a real file of tests/scores/data, read by the program's import,
-// the program's resolution set to it as a song window does. The import runs
-// once per file and program; each call gets a copy (support/songcopy.h).
+// the program's resolution set to it as a song window does.
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name);
 std::string SongText(TTapeSong &song);
 std::string FirstDifference(const std::string &a, const std::string &b);
