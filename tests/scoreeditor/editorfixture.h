@@ -19,9 +19,10 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name);
 // The imported song with its first arrangement built, as the first score view
 // builds it. The import and the arrangement run once per song and program;
 // each call reads a fresh song from their text form, the staves' offsets in
-// force as after the build (the same pages, recordings and saved text). The
-// build reads the settings and the note maps: under others than the first
-// call's (a test's own), the song is imported and built afresh.
+// force and the import's working score built as after the import (the same
+// pages, recordings, saved text and bytes). The build reads the settings and
+// the note maps: under others than the first call's (a test's own), the song
+// is imported and built afresh.
 std::unique_ptr<TTapeSong> ScoredSong(const std::string &name);
 // The song's text form, as saved.
 std::string SongText(TTapeSong &song);
