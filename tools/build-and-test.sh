@@ -20,8 +20,10 @@ for arg in "$@"; do
 done
 # Let ccache share results between clones in different folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-# Leak checks are off: Qt keeps process-wide allocations to the end.
-export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+# Leak checks are off: Qt keeps process-wide allocations to the end. Freed
+# memory is not handed back to the system while a test runs: the madvise
+# calls cost the session-heavy tests a few percent of their time.
+export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1 UBSAN_OPTIONS=print_stacktrace=1
 
 # Processor time (user + system, ms) of the finished child processes of this
 # script so far, into cpu_ms: other work on the machine inflates the phases'

@@ -65,9 +65,9 @@ void ShellTest::Start(bool window)
     options.Engine.UseAlsa = false;
     // Nothing these sessions do plays the synthesizer aloud or renders it:
     // it opens without loading the General MIDI soundfont, the costliest
-    // part of a session's start (fluidsynth says so on stderr).
+    // part of a session's start.
     options.Engine.SynthAudio = false;
-    options.Engine.SoundFontPath = "/nonexistent/none.sf2";
+    options.Engine.SoundFontPath.clear();
     session_ = std::make_unique<TProgramSession>(options);
     if (window)
         window_ = std::make_unique<TVanto>(*session_);

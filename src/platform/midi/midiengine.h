@@ -33,7 +33,7 @@ struct TMidiEngineOptions {
     bool UseAlsa = true;          // list the ALSA sequencer's ports when there is a sequencer
     bool MemoryPort = false;      // add the memory ports as the last output and input ports
     bool SynthAudio = true;       // play the synthesizer through the audio output
-    std::string SoundFontPath = TSynthMidiPort::DefaultSoundFont;
+    std::string SoundFontPath = TSynthMidiPort::DefaultSoundFont;   // empty: none loaded
     // The clock of note durations and of the memory port's log; null: the
     // steady clock. It must outlive the engine.
     TMidiClock *Clock = nullptr;

@@ -37,7 +37,7 @@ void TSynthMidiPort::CreateSynth()
     fluid->Synth = new_fluid_synth(fluid->Settings);
     if (!fluid->Synth)
         return;
-    fluid->SoundFontLoaded = fluid_synth_sfload(fluid->Synth, SoundFontPath.c_str(), 1) != FLUID_FAILED;
+    fluid->SoundFontLoaded = !SoundFontPath.empty() && fluid_synth_sfload(fluid->Synth, SoundFontPath.c_str(), 1) != FLUID_FAILED;
     Fluid = std::move(fluid);
 }
 
