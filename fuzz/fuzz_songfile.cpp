@@ -1,7 +1,8 @@
 // Feeds the song readers: the binary forms of every header type and the
 // text form. A damaged song is refused with a read error that says why. A
 // song that read makes the full round trip of the text form: its text read
-// again gives the same text (what a text save checks before it writes); and
+// again gives the same text (what a text save checks before it writes; for a
+// binary song, from its first text form read on); and
 // what the binary writer writes (it may refuse a song it cannot hold) must
 // read again.
 //
@@ -73,13 +74,28 @@ std::unique_ptr<TTapeSong> ReadBinary(const uint8_t *data, size_t size)
     }
 }
 
-void RoundTrips(TTapeSong &song)
+// The binary reader keeps a stored number outside its field's range (or
+// refuses it), where the text reader sets it to 0 or leaves the field as it
+// was: the text form of a song read from bytes must read, and from then on
+// read back as written.
+void TextRoundTrips(TTapeSong &song, bool fromText)
 {
-    const std::vector<std::string> text = TextForm(song);
-    const std::unique_ptr<TTapeSong> again = ReadText(text);
+    std::vector<std::string> text = TextForm(song);
+    std::unique_ptr<TTapeSong> again = ReadText(text);
     if (!again)
         abort();
+    if (!fromText) {
+        text = TextForm(*again);
+        again = ReadText(text);
+        if (!again)
+            abort();
+    }
     SameText(text, TextForm(*again));
+}
+
+void RoundTrips(TTapeSong &song, bool fromText)
+{
+    TextRoundTrips(song, fromText);
 
     TMemoryStream bytes;
     try {
@@ -109,6 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool text = data[0] & 1;
     std::unique_ptr<TTapeSong> song = text ? ReadText(LinesOf(data + 1, size - 1)) : ReadBinary(data + 1, size - 1);
     if (song)
-        RoundTrips(*song);
+        RoundTrips(*song, text);
     return 0;
 }

@@ -459,7 +459,8 @@ void TPrintSectionData::ReadTextSectionLine(const std::vector<std::string> &line
             return;
         }
         if (HasKey(line, set)) {
-            SLIsSetArray[k] = KeyBool(FromKey(line, set), set);
+            // The first line is always set, as the text form leaves it out.
+            SLIsSetArray[k] = KeyBool(FromKey(line, set), set) || k == 0;
             return;
         }
     }

@@ -15,6 +15,7 @@
 #include "song/events/collections.h"
 #include "song/maps/timesigmap.h"
 #include "support/fixedmetrics.h"
+#include "support/pagespictures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +77,6 @@ std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t p
     s->Pages->SetLayoutThreads(threads);
     s->Pages->Relayout(1, bars);   // laid out whole with the threads
     return s;
-}
-
-std::string ThreadedPictures(TScorePages &pages)
-{
-    TFixedMetricsRecording canvas;
-    std::string text = pages.Summary();
-    pages.PaintPages(
-        1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
-        [&](int p) {
-            text += "-- page " + std::to_string(p) + "\n" + canvas.Text();
-            canvas.Clear();
-        });
-    return text;
 }
 
 struct TThreadedNote {
@@ -207,12 +195,12 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
                 for (const int threads : {1, 3}) {
                     SCOPED_TRACE("threads " + std::to_string(threads));
                     auto score = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads);
-                    const std::string before = ThreadedPictures(*score->Pages);
+                    const std::string before = PagesPictures(*score->Pages);
                     const std::string summary = score->Pages->Summary();
                     edit.Apply(*score->Song, edit.First, edit.Last);
                     score->Pages->Relayout(edit.First, edit.ToEnd ? file.Bars : edit.Last);
                     score->Pages->LayOutMore(INT_MAX);
-                    const std::string after = ThreadedPictures(*score->Pages);
+                    const std::string after = PagesPictures(*score->Pages);
                     if (threads == 1) {
                         ASSERT_GE(score->Pages->PageCount(), 2) << summary;
                         ASSERT_NE(after, before);

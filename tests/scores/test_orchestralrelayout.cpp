@@ -19,7 +19,7 @@
 #include "song/events/slurs.h"
 #include "song/maps/timesigmap.h"
 #include "orchestralscore.h"
-#include "pagespictures.h"
+#include "support/pagespictures.h"
 #include "support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
