@@ -86,7 +86,8 @@ fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
 count=$(echo "$fuzzers" | grep -c . || true)
 if [ "$count" -gt 0 ]; then
   share=$(( fuzz_seconds * jobs / count ))
-  [ "$share" -le "$fuzz_seconds" ] || share=$fuzz_seconds
+  # At most half the budget each, as when they ran in rounds: many cores end the phase sooner.
+  [ "$share" -le $((fuzz_seconds / 2)) ] || share=$((fuzz_seconds / 2))
   [ "$share" -ge 1 ] || share=1
   lane=$(( (share * count + jobs - 1) / jobs ))
   [ "$lane" -ge "$share" ] || lane=$share
