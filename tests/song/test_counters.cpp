@@ -120,6 +120,8 @@ TEST_F(CounterTest, TextEntriesRoundTripThroughTheTextForm)
         {"macro in a print track", MacroCoded("Coda"), 0, 0, 0, 0, false, false, false, false},
         {"macro in a lyric list", MacroCoded("Coda"), 0, 0, 0, 0, false, false, true, false},
         {"karaoke return", "\r", 0, 0, 0, 0, false, false, false, true},
+        {"karaoke font code", FontCoded("la"), 0, 0, 0, 0, false, false, false, true},
+        {"karaoke text before a font code", "Ly" + FontCoded("ric"), 0, 0, 0, 0, false, false, false, true},
         {"all numbers", "x", 7, -4, 12, -9, true, true, false, false},
         {"quotes and commas", "a,'b' c,'", 0, 0, 0, 0, false, false, true, false},
         {"grip code of a chord", "Am7@" "\x01\x05x0", 0, 0, 0, 0, false, false, true, false},

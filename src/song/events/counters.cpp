@@ -217,7 +217,10 @@ void TStrCounter::ReadText(const std::vector<std::string> &lines, int &index, st
         UpdateMacro();
     } else if (hasData) {
         std::string decoded = DecodeHashBytes(data);
-        Text = replaceByData ? decoded : Text + "@" + decoded;
+        // The data replaces only the empty line text of a karaoke return: a
+        // code's data follows the text before its "@", which would be lost.
+        const bool replaces = replaceByData && Text.empty() && decoded == "\r";
+        Text = replaces ? decoded : Text + "@" + decoded;
         // The code came back with the data: the macro is built from the whole text.
         UpdateMacro();
     }
