@@ -31,12 +31,7 @@
 
 namespace {
 
-struct TThreadedScore {
-    std::unique_ptr<TTapeSong> Song;
-    TScoreData *Score = nullptr;
-    TFixedMetricsRecording Measure;
-    std::unique_ptr<TScorePages> Pages;
-};
+using TThreadedScore = TLaidOutScore;
 
 // The file read at the resolution once, as the lines of the song's text
 // form: reading them again costs far less than the import.

@@ -21,6 +21,7 @@
 #include "notation/midimapini.h"
 #include "song/document/part.h"
 #include "support/fixedmetrics.h"
+#include "support/pagespictures.h"
 #include "foundation/codepage.h"
 #include "support/golden.h"
 
@@ -39,12 +40,7 @@
 
 namespace {
 
-struct TRealScore {
-    std::unique_ptr<TTapeSong> Song;
-    TScoreData *Score = nullptr;
-    TFixedMetricsRecording Measure;
-    std::unique_ptr<TScorePages> Pages;
-};
+using TRealScore = TLaidOutScore;
 
 std::unique_ptr<TRealScore> LayOutFile(const std::string &name, bool layOut = true)
 {

@@ -32,12 +32,7 @@
 
 namespace {
 
-struct TScore {
-    std::unique_ptr<TTapeSong> Song;
-    TScoreData *Score = nullptr;
-    TFixedMetricsRecording Measure;
-    std::unique_ptr<TScorePages> Pages;
-};
+using TScore = TLaidOutScore;
 
 // Without layOut the score has no pages yet: a test that edits it first
 // lays it out after the edit, once.
