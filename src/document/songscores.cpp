@@ -837,9 +837,15 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         TTrackHeader &track = *song.Track(FallbackTrack);
         track.Setup("Instrument", 2, 1, 0, 100, 0, nullptr, true);
         if (track.Parts->Count() == 0) {
+            // Counted from the bar at tick 0: a map may number its first bar other than 1.
+            TTaktArtListe &map = song.TaktArtList;
+            int32_t bar = map.BarAtTick(0), end = 0;
+            uint16_t style = 0;
+            map.BarInfo(bar, style, end);
+            for (int32_t i = 0; i < FallbackBars; ++i)
+                map.NextBar(bar, style, end);
             int index = 0;
-            track.CreatePart("A", 0, song.TaktArtList.BarToTick(FallbackBars + 1) - 1, song.BeatStyle, FallbackBars,
-                             0, index);
+            track.CreatePart("A", 0, end - 1, song.BeatStyle, FallbackBars, 0, index);
         }
         AddPrintTrack(*score, track, track.KeyTyp, defaults.yFirst, defaults.yChord, defaults.yText, defaults.ySec,
                       defaults.yNext, false, defaults);

@@ -15,6 +15,7 @@
 #include "notation/notemap.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/maps/timesigmap.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,40 @@ TEST(SongScores, EmptySongPrintsAnInstrumentTrackWithA36BarPart)
     ASSERT_EQ(score.FieldList->Count(), 1);
     EXPECT_EQ(score.FieldList->Range(0)->BarStart, 0);
     EXPECT_EQ(score.FieldList->Range(0)->BarNum, 36);
+}
+
+// The fallback part spans 36 bars from tick 0 whatever number the map gives
+// its first bar and wherever the signature changes.
+TEST(SongScores, EmptySongsPartEndsThirtySixBarsAfterTickZero)
+{
+    struct Case {
+        const char *name;
+        int32_t firstBar;        // of the map's first field
+        int32_t threeFourFrom;   // a 3/4 field from this bar on, 0 none
+        int32_t barsOfFour;      // of the 36 bars, those in 4/4
+    };
+    const Case cases[] = {
+        {"4/4 from bar 1", 1, 0, 36},
+        {"3/4 from bar 11", 1, 11, 10},
+        {"first bar numbered 260", 260, 0, 36},
+        {"first bar numbered 9990", 9990, 0, 36},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTapeSong song("Empty");
+        TTaktArtListe &map = song.TaktArtList;
+        map.Field(0)->FirstNum = c.firstBar;
+        if (c.threeFourFrom)
+            map.SetSignatureAt(map.BarToTick(c.threeFourFrom), 1027);
+        map.Normalize();
+        TRegisterCollection arrangements;
+        BuildDefaultArrangement(song, arrangements, "/songs/Empty.sng", {});
+
+        const int32_t quarter = map.TicksPerQuarter();
+        const TPart &part = *song.Track(7)->Parts->Part(0);
+        EXPECT_EQ(part.PartStart, 0);
+        EXPECT_EQ(part.PartEnd, (c.barsOfFour * 4 + (36 - c.barsOfFour) * 3) * quarter - 1);
+    }
 }
 
 TEST(SongScores, ShownTracksGetPrintTracksWithOffsetsFromTheirNotes)
