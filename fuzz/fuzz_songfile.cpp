@@ -51,6 +51,9 @@ void SaysWhy(const SonaviaError &e)
         abort();
 }
 
+// Why the last text read was refused.
+std::string refusal;
+
 std::unique_ptr<TTapeSong> ReadText(const std::vector<std::string> &lines)
 {
     auto song = std::make_unique<TTapeSong>("fuzz.tsn");
@@ -58,7 +61,19 @@ std::unique_ptr<TTapeSong> ReadText(const std::vector<std::string> &lines)
         ReadSongTextLines(*song, lines, "fuzz.tsn");
     } catch (const SonaviaError &e) {
         SaysWhy(e);
+        refusal = e.what();
         return nullptr;
+    }
+    return song;
+}
+
+// A song's own text form must read.
+std::unique_ptr<TTapeSong> ReadBack(const std::vector<std::string> &text)
+{
+    std::unique_ptr<TTapeSong> song = ReadText(text);
+    if (!song) {
+        std::fprintf(stderr, "the text form does not read: %s\n", refusal.c_str());
+        abort();
     }
     return song;
 }
@@ -81,14 +96,10 @@ std::unique_ptr<TTapeSong> ReadBinary(const uint8_t *data, size_t size)
 void TextRoundTrips(TTapeSong &song, bool fromText)
 {
     std::vector<std::string> text = TextForm(song);
-    std::unique_ptr<TTapeSong> again = ReadText(text);
-    if (!again)
-        abort();
+    std::unique_ptr<TTapeSong> again = ReadBack(text);
     if (!fromText) {
         text = TextForm(*again);
-        again = ReadText(text);
-        if (!again)
-            abort();
+        again = ReadBack(text);
     }
     SameText(text, TextForm(*again));
 }

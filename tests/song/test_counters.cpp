@@ -140,6 +140,19 @@ TEST_F(CounterTest, TextEntriesRoundTripThroughTheTextForm)
     }
 }
 
+TEST_F(CounterTest, ABlockOfSkippedAttributeKindsReadsAsASingleLineEntry)
+{
+    const std::vector<std::string> lines = {"<StrMsg>", " <StrMsg=96,'la'/>", " <Attr>", "  Type=1", "  Tab=3",
+                                            " </Attr>", "</StrMsg>"};
+    auto entry = TStrCounter::CreateText(0, "", 0, 0, false);
+    int index = 0;
+    entry->ReadText(lines, index, "</StrMsg>", false, false);
+    EXPECT_EQ(entry->Attributes, nullptr);
+    std::vector<std::string> written;
+    entry->WriteText(written, "", true);
+    EXPECT_EQ(written, std::vector<std::string>{"<StrMsg=96,'la'/>"});
+}
+
 TEST_F(CounterTest, AFontCodeHoldingALineBreakByteIsWrittenAsTagAndDataLine)
 {
     // The size byte of 9 and 12 point is 10 and 13.

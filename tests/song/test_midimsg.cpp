@@ -141,18 +141,31 @@ TEST_F(MidiMsgTest, MessagesRoundTripThroughTheTextForm)
     }
 }
 
-TEST_F(MidiMsgTest, BlockWithoutAttributeLineReadsWithoutAttributes)
+// A block without attributes, or with only kinds the reader skips, reads
+// as the single line it is written as.
+TEST_F(MidiMsgTest, BlockWithoutAttributesReadsWithoutAttributes)
 {
-    std::vector<std::string> lines = {"<Msg>", " <Msg=10,176,7,99,0/>", "</Msg>"};
-    TMidiMsg msg(0x90, 60, 0, 0, nullptr);
-    int index = 0;
-    int32_t tick = 0;
-    msg.ReadText(lines, index, "</Msg>", false, tick);
-    EXPECT_EQ(tick, 10);
-    EXPECT_EQ(msg.Status, 0xB0);
-    EXPECT_EQ(msg.Data2, 99);
-    EXPECT_EQ(msg.Attributes, nullptr);
-    EXPECT_EQ(index, 2);
+    const std::vector<std::vector<std::string>> blocks = {
+        {"<Msg>", " <Msg=10,176,7,99,0/>", "</Msg>"},
+        {"<Msg>", " <Msg=10,176,7,99,0/>", " <Attr>", "  Type=1", "  Tab=3", " </Attr>", "</Msg>"},
+        {"<Msg>", " <Msg=10,176,7,99,0/>", " <Attr>", "  Type=11", " </Attr>", " <Attr>", "  Type=12",
+         " </Attr>", "</Msg>"},
+    };
+    for (const std::vector<std::string> &lines : blocks) {
+        SCOPED_TRACE(lines.size());
+        TMidiMsg msg(0x90, 60, 0, 0, nullptr);
+        int index = 0;
+        int32_t tick = 0;
+        msg.ReadText(lines, index, "</Msg>", false, tick);
+        EXPECT_EQ(tick, 10);
+        EXPECT_EQ(msg.Status, 0xB0);
+        EXPECT_EQ(msg.Data2, 99);
+        EXPECT_EQ(msg.Attributes, nullptr);
+        EXPECT_EQ(index, int(lines.size()) - 1);
+        std::vector<std::string> written;
+        msg.WriteText(written, "", tick);
+        EXPECT_EQ(written, std::vector<std::string>{"<Msg=10,176,7,99,0/>"});
+    }
 }
 
 TEST_F(MidiMsgTest, LineParserRefusesBytesAndFlagsOutOfRange)

@@ -605,6 +605,17 @@ TEST_F(TimeSigMapTest, BinaryReaderRepairsWhatTheMapCannotUse)
     EXPECT_EQ(zero->Field(0)->TicksPerBar, 288);
 }
 
+TEST_F(TimeSigMapTest, BinaryReaderRefusesFieldsWhoseBarsGoBack)
+{
+    for (int32_t firstBar : {1024, 9}) {   // after the next field's first bar, or on it
+        SCOPED_TRACE(firstBar);
+        auto map = ChangingMap();
+        map->Field(1)->FirstNum = firstBar;
+        map->Field(1)->LastNum = firstBar;
+        EXPECT_THROW(FromBytes(Bytes(*map)), ERangeError);
+    }
+}
+
 TEST_F(TimeSigMapTest, BinaryReaderSurvivesTruncatedAndGarbageInput)
 {
     const std::vector<uint8_t> good = Bytes(*ChangingMap());

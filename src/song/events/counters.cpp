@@ -212,6 +212,9 @@ void TStrCounter::ReadText(const std::vector<std::string> &lines, int &index, st
             GetBoolKey(line, " PressChg=", PressChg);
         }
     }
+    // Blocks of skipped kinds leave no attribute: the entry may write as a single line.
+    if (Attributes && Attributes->Count() == 0)
+        Attributes.reset();
     index = std::min(i, n - 1);
     if (hasWholeText) {
         UpdateMacro();

@@ -217,6 +217,9 @@ void TMidiMsg::ReadText(const std::vector<std::string> &lines, int &index, std::
             EnsureAttributes().ReadText(lines, i, " </Attr>");
         }
     }
+    // Blocks of skipped kinds leave no attribute: the message writes as a single line.
+    if (Attributes && Attributes->Count() == 0)
+        Attributes.reset();
     index = std::min(i, int(lines.size()) - 1);
 }
 

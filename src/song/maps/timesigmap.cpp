@@ -226,6 +226,9 @@ void TTaktArtListe::ReadFrom(ValueReader &reader)
     if (Count() == 0)
         Add(std::make_unique<TTaktArtFeld>(0, NoTick, 1028, 1, LastBarBuilt, 0));
     Normalize();
+    // Fields whose bars go back give ticks before the song: the text reader refuses them too.
+    for (int i = 0; i < Count(); ++i)
+        CheckFieldRanges(Field(i)->beginC, Field(i)->endC, Field(i)->FirstNum, Field(i)->LastNum);
 }
 
 void TTaktArtListe::WriteTo(ValueWriter &writer) const
