@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <cmath>
 #include <functional>
 
@@ -51,7 +52,10 @@ constexpr TField<SD> ScoreFields[] = {
 
 int32_t RoundScore(double v)
 {
-    return int32_t(std::nearbyint(v));
+    const double r = std::nearbyint(v);
+    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX)))
+        throw ERangeError("Wert außerhalb des Bereichs: " + std::to_string(v));
+    return int32_t(r);
 }
 
 int32_t ReadI(ValueReader &reader)

@@ -1,5 +1,6 @@
 // Score data: construction, pages, and its binary forms (current and old)
 // and text form.
+#include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "layout/barranges.h"
@@ -99,7 +100,7 @@ std::unique_ptr<TScoreData> ReadTextForm(const std::vector<std::string> &lines)
 }
 
 // The old binary form, item by item, as files of header types 2 and 3 hold it.
-std::vector<uint8_t> OldFixture(uint16_t headerType)
+std::vector<uint8_t> OldFixture(uint16_t headerType, double noteSize = 1.0)
 {
     const TFileFormat format = FormatOfHeaderType(headerType);
     const int v = format.Versions[15];
@@ -121,7 +122,7 @@ std::vector<uint8_t> OldFixture(uint16_t headerType)
         WriteVersionedInt(w, 60);                      // xFirstS
         for (int32_t half : {250, 100, 110})           // FirstHH, NextHH, FoodHigh
             WriteVersionedInt(w, half);
-        WriteVersionedReal(w, 1.0);                    // NotSize
+        WriteVersionedReal(w, noteSize);               // NotSize
         w.WriteByte(2);                                // NotSpace
         WriteVersionedInt(w, 50);                      // yToNextSys before scaling
         w.WriteByte(1);                                // FreeLDiv
@@ -316,6 +317,16 @@ TEST(ScoreData, AnOldTypeTwoScoreTakesItsPaperAndPageWordFromTheDefaults)
     EXPECT_EQ(score->PWith, 4960);
     EXPECT_EQ(score->PHeight, 7016);
     EXPECT_EQ(score->Zoom, 2);
+}
+
+TEST(ScoreData, AnOldScoreWhoseSystemDistanceLeavesThirtyTwoBitsIsRefused)
+{
+    for (uint16_t headerType : {2, 3}) {
+        SCOPED_TRACE(headerType);
+        TMemoryStream stream(OldFixture(headerType, 1e30));
+        ValueReader reader(stream, FormatOfHeaderType(headerType));
+        EXPECT_THROW(TScoreData::CreateFromOldReader(reader), ERangeError);
+    }
 }
 
 TEST(ScoreData, PagesTakeTheirHeadHeightAndGeometryFromTheScore)

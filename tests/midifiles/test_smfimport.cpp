@@ -206,15 +206,20 @@ TEST_F(SmfImportWithLibrary, TracksTakeInstrumentsFromProgramsAndTheirNames)
     EXPECT_EQ(other.TrackType, 2);
 }
 
+// Names are one line: a line break in the file's name becomes a space.
 TEST_F(SmfImportWithLibrary, TrackNamesFromTheFileAreKept)
 {
-    TrackBuilder t = NoteTrack(0, 60, 19);
-    TrackBuilder named;
-    named.Text(0, 0x03, "Melody");
-    named.Raw(t.data);
-    Import r(SmfBuilder().Header(1, 1, 96).Track(named).bytes, {}, library.get());
-    EXPECT_EQ(r.song->Track(2)->TrackName, "Melody");
-    EXPECT_EQ(r.song->Track(2)->InstrDef->InstrName, "Church");
+    const std::pair<std::string, std::string> names[] = {{"Melody", "Melody"}, {"Mel\r\nody\n", "Mel  ody "}};
+    for (const auto &[stored, name] : names) {
+        SCOPED_TRACE(name);
+        TrackBuilder t = NoteTrack(0, 60, 19);
+        TrackBuilder named;
+        named.Text(0, 0x03, stored);
+        named.Raw(t.data);
+        Import r(SmfBuilder().Header(1, 1, 96).Track(named).bytes, {}, library.get());
+        EXPECT_EQ(r.song->Track(2)->TrackName, name);
+        EXPECT_EQ(r.song->Track(2)->InstrDef->InstrName, "Church");
+    }
 }
 
 // Chunks without channel events before the music leave hidden tracks; the

@@ -93,6 +93,16 @@ TEST(Tracks, TheTextFormRoundTrips)
     EXPECT_FALSE(HasLine(text, " GitiChordsOn="));
 }
 
+TEST(Tracks, ANameHoldingKeysAndTagsRoundTripsThroughTheTextForm)
+{
+    auto track = FullTrack();
+    track->TrackName = "Piano TrackType=0 Condition=3 MidiChannel=9 <PartList> </TrackData>";
+    const Lines text = TextOf(*track);
+    auto back = TrackFromText(text);
+    EXPECT_EQ(back->TrackName, track->TrackName);
+    EXPECT_EQ(TextOf(*back), text);
+}
+
 TEST(Tracks, TheBinaryFormRoundTripsByteForByte)
 {
     const auto bytes = Bytes(*FullTrack());

@@ -608,6 +608,18 @@ void TSmfReader::SelectTrackForChannel(uint8_t channel)
     }
 }
 
+namespace {
+
+// A track name is one line: the song's text form cannot hold a line break in it.
+std::string OneLineName(const uint8_t *data, size_t length)
+{
+    std::string name = BytesToText(data, length);
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return name;
+}
+
+} // namespace
+
 void TSmfReader::CreatePart()
 {
     TPartList &parts = *song_.Track(targetTrack_)->Parts;
@@ -968,7 +980,7 @@ void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
         break;
     case 0x03:
         if (smfFormat_ == 1 && trackName_[size_t(targetTrack_)].empty())
-            trackName_[size_t(targetTrack_)] = BytesToText(data, length);
+            trackName_[size_t(targetTrack_)] = OneLineName(data, length);
         if (options_.LoadMetaEvents)
             AddMeta(type, data, length);
         break;

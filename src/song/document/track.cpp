@@ -22,13 +22,14 @@ using T = TTrackHeader;
 // page units of a staff distance.
 constexpr int32_t MaxTranspose = 127;
 constexpr int32_t MaxSpacing = 32767;
+constexpr std::string_view NameKey = " TrackName=";
 
 // The keyed fields in the order of the text block; the lines between the
 // spans below (kind, condition, instrument, tuning, guitar grids) are
 // written by hand.
 constexpr TField<T> TrackKeys[] = {
     {" TrackNr=", &T::TrackNr, {.Binary = fbNone, .Always = true}},
-    {" TrackName=", &T::TrackName, {.Binary = fbNone, .Always = true}},
+    {NameKey, &T::TrackName, {.Binary = fbNone, .Always = true}},
     // " TrackType="
     {" MidiChannel=", &T::MidiChannel, {.Binary = fbNone, .Range = frThrow, .Min = 0, .Max = 15, .Always = true}},
     {" KeyTyp=", &T::KeyTyp, {.Binary = fbNone, .Range = frZero, .Min = 0, .Max = 15}},
@@ -237,6 +238,11 @@ void TTrackHeader::ReadText(const std::vector<std::string> &lines, int &index)
     const int n = int(lines.size());
     for (++index; index < n; ++index) {
         const std::string &line = lines[size_t(index)];
+        // The name line first: a name may hold any other key or tag.
+        if (const size_t at = line.find(NameKey); at != std::string::npos && line.find_first_not_of(' ') == at + 1) {
+            TrackName = KeyQuotedText(line, NameKey);
+            continue;
+        }
         if (line.find("</TrackData>") != std::string::npos)
             return;
         if (line.find("<PartList>") != std::string::npos) {
