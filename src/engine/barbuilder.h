@@ -183,6 +183,21 @@ public:
     const TCarriedVoices &Carried() const { return carried_; }
     void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
 
+    // A line that hides its empty staves is built twice: with every staff to
+    // find its bars, then with the staves it shows. While recording, the
+    // first build keeps for each staff's bar what the second needs to take
+    // the bar over (its space, the carries it leaves); the record stays
+    // until recording starts again.
+    void RecordStaffBars(bool record);
+    // The second build takes over the bars of the first build's line first
+    // (nil: builds every bar) where they come out the same: a staff's bar
+    // between the line's first and last that no note sounds into, nor out
+    // of, in either build, with the staff's key tables built alike. The bars
+    // taken leave first.
+    void TakeStaffBarsFrom(TPageLineObject *first);
+    // How many staff bars were taken over so far.
+    int64_t StaffBarsTakenOver() const { return takenOver_; }
+
     // While the part indexes are used, each part's notes are indexed once
     // and the bars ask that index instead of searching the part again for
     // every bar. The parts must not change while they are used, or their
@@ -234,7 +249,19 @@ private:
         // for every voice list: found for the first list built.
         bool StartedKnown = false;
         std::vector<TCarriedVoice::TNote> Started;
+        // Every voice list started with a carry known to hold no note.
+        bool EnteredEmpty = true;
     };
+    // A staff's bar of a recorded build.
+    struct TRecordedBar {
+        bool Recorded = false;
+        bool EnteredEmpty = false;
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
+    };
+    void RecordStaffBar(TStaffBar &work, int m, int barIndex);
+    // Takes staff m's bar over from the recorded line; false: to be built.
+    bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
     // for builds on several threads). With deferred, the key table and the
@@ -324,4 +351,10 @@ private:
     bool inPass_ = false;
     std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
     TLayoutWorkers *workers_ = nullptr;
+    bool recording_ = false;
+    std::vector<std::vector<TRecordedBar>> recorded_;   // by staff, then bar index
+    TPageLineObject *takeFrom_ = nullptr;
+    int64_t takenOver_ = 0;
+    // The staff of takeFrom_ by print track (-1: none or more than one).
+    std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;
 };

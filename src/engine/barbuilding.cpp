@@ -367,8 +367,11 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
-            BuildStaffBar(work[size_t(m)], m, barIndex, s);
+            if (!takeFrom_ || !TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex))
+                BuildStaffBar(work[size_t(m)], m, barIndex, s);
             AddStaffSpace(work[size_t(m)], bar, barIndex, s);
+            if (recording_)
+                RecordStaffBar(work[size_t(m)], m, barIndex);
         }
         FinishBar(canvas, line, bar, barIndex, s, firstBar);
     }
@@ -396,8 +399,11 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         BeginBar(line, bar, barIndex);
         TBarStep &step = steps.emplace_back(TBarStep{&bar, barIndex, s, std::vector<TStaffBar>(size_t(staves))});
-        for (int m = 0; m < staves; ++m)
+        for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(step.Work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true, true);
+            if (recording_ && size_t(m) < recorded_.size() && size_t(barIndex) < recorded_[size_t(m)].size())
+                recorded_[size_t(m)][size_t(barIndex)].Recorded = false;
+        }
     }
     workers_->Run(staves, [&](int m) {
         for (TBarStep &step : steps)
@@ -416,6 +422,106 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
             AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
         FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
     }
+}
+
+void TBarBuilder::RecordStaffBars(bool record)
+{
+    recording_ = record;
+    if (record)
+        for (auto &bars : recorded_)
+            for (TRecordedBar &bar : bars)
+                bar.Recorded = false;
+}
+
+void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
+{
+    if (recorded_.size() <= size_t(m))
+        recorded_.resize(size_t(m) + 1);
+    auto &bars = recorded_[size_t(m)];
+    if (bars.size() <= size_t(barIndex))
+        bars.resize(size_t(barIndex) + 1);
+    TRecordedBar &bar = bars[size_t(barIndex)];
+    bar.Recorded = work.Staff != nullptr;
+    if (!bar.Recorded)
+        return;
+    bar.EnteredEmpty = work.EnteredEmpty;
+    bar.Space.swap(work.Space);
+    bar.CarriedAfter.resize(work.Lists.size());
+    for (size_t i = 0; i < work.Lists.size(); ++i)
+        bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;
+}
+
+void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first)
+{
+    takeFrom_ = first;
+    takenStaves_.clear();
+    if (!first)
+        return;
+    for (int m = 0; m < first->StaffCount(); ++m) {
+        const TPrintTrackObject *track = first->Staff(m)->PrintTrack;
+        if (!track)
+            continue;
+        auto same = std::find_if(takenStaves_.begin(), takenStaves_.end(),
+                                 [&](const auto &entry) { return entry.first == track; });
+        if (same != takenStaves_.end())
+            same->second = -1;
+        else
+            takenStaves_.emplace_back(track, m);
+    }
+}
+
+bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex)
+{
+    // The line's first bar may take its carries from the line before, its
+    // last the tie marks the bar after it cleared: both are built.
+    if (!work.Staff || work.Deferred || barIndex < 1 || barIndex + 1 >= CurrentLine->Bars->Count())
+        return false;
+    const auto entry = std::find_if(takenStaves_.begin(), takenStaves_.end(),
+                                    [&](const auto &e) { return e.first == staff.PrintTrack; });
+    if (entry == takenStaves_.end() || entry->second < 0)
+        return false;
+    const int from = entry->second;
+    // The key tables are built by staff position.
+    const auto keepsKeys = [&](int position) {
+        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
+        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
+    };
+    if (keepsKeys(from) != keepsKeys(m))
+        return false;
+    // No note sounds into the bar or out of it in the first build, and none
+    // sounds into it here.
+    if (size_t(from) >= recorded_.size() || recorded_[size_t(from)].size() <= size_t(barIndex) + 1)
+        return false;
+    const TRecordedBar &recorded = recorded_[size_t(from)][size_t(barIndex)];
+    const TRecordedBar &next = recorded_[size_t(from)][size_t(barIndex) + 1];
+    if (!recorded.Recorded || !recorded.EnteredEmpty || !next.Recorded || !next.EnteredEmpty ||
+        recorded.CarriedAfter.size() != work.Lists.size())
+        return false;
+    const int32_t songBar = work.Bar->BarNumber;
+    TPageLineTrackObject &source = *takeFrom_->Staff(from);
+    for (const TVoiceList &voice : work.Lists) {
+        const TCarriedVoice &carry = carried_.find({m, voice.List})->second;
+        if (carry.AfterSongBar != songBar - 1 || carry.Part != work.Part || !carry.Notes.empty())
+            return false;
+        const auto &bars = source.BarNotes(voice.List);
+        const auto &structs = source.BarStructs(voice.List);
+        if (bars.size() <= size_t(barIndex) || !dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get()) ||
+            structs.size() <= size_t(barIndex) || !structs[size_t(barIndex)] ||
+            staff.BarNotes(voice.List).size() != size_t(barIndex) ||
+            staff.BarStructs(voice.List).size() != size_t(barIndex))
+            return false;
+    }
+    for (size_t i = 0; i < work.Lists.size(); ++i) {
+        const int list = work.Lists[i].List;
+        auto &bars = source.BarNotes(list);
+        static_cast<TBarNotes &>(*bars[size_t(barIndex)]).BarInfo = work.Bar;
+        staff.BarNotes(list).push_back(std::move(bars[size_t(barIndex)]));
+        staff.BarStructs(list).push_back(std::move(source.BarStructs(list)[size_t(barIndex)]));
+        carried_.find({m, list})->second = recorded.CarriedAfter[i];
+    }
+    work.Space = recorded.Space;
+    ++takenOver_;
+    return true;
 }
 
 bool TBarBuilder::StavesApart(const TPageLineObject &line, int32_t scoreBar) const
@@ -569,6 +675,8 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
     // song bar before this one, in the same part; else they are looked up.
     TCarriedVoice &carry = carried_.find({staffIndex, voice.List})->second;
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
+    if (!known || !carry.Notes.empty())
+        work.EnteredEmpty = false;
     carry.AfterSongBar = -1;
     carry.TiedOutKnown = known;
     if (!known)

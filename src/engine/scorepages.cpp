@@ -283,7 +283,10 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     const TCarriedVoices carried = e.Builder.Carried();
     // The line's bars follow each other closely: the layout threads wait for them awake.
     const TLayoutWorkers::TAwake awake(workers_.get());
+    // A line that may hide staves records its first build for the second.
+    e.Builder.RecordStaffBars(!info && takeOverBars_);
     const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
+    e.Builder.RecordStaffBars(false);
     ++filled_;
     if (count <= 0)
         return result;
@@ -291,8 +294,12 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
+            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
             result.Line = NewLine(bar, info);
+            if (takeOverBars_)
+                e.Builder.TakeStaffBarsFrom(first.get());
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
+            e.Builder.TakeStaffBarsFrom(nullptr);
         }
     }
     TPageLineObject &line = *result.Line;
@@ -399,6 +406,16 @@ void TScorePages::SetLayoutThreads(int threads)
         workers_ = std::make_unique<TLayoutWorkers>(threads, stores);
         engine_->Builder.SetWorkers(workers_.get());
     }
+}
+
+void TScorePages::SetStaffBarTakeOver(bool takeOver)
+{
+    takeOverBars_ = takeOver;
+}
+
+int64_t TScorePages::StaffBarsTakenOver() const
+{
+    return engine_->Builder.StaffBarsTakenOver();
 }
 
 int TScorePages::LayoutThreads() const

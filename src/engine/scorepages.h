@@ -108,6 +108,13 @@ public:
     // is the same with any number.
     void SetLayoutThreads(int threads);
     int LayoutThreads() const;
+    // A line that hides its empty staves is built with every staff, then
+    // with the staves it shows; the second build takes over the staves' bars
+    // of the first that come out the same (the default), or builds every
+    // bar again. The layout is the same either way.
+    void SetStaffBarTakeOver(bool takeOver);
+    // How many staves' bars the second builds took over.
+    int64_t StaffBarsTakenOver() const;
 
     // Paints pages first..last (1-based) in order, each on the surface begin
     // gives for it, then calls end; lays out the lines up to the last page
@@ -252,4 +259,5 @@ private:
     bool newPage_ = true;
     int refilled_ = 0;
     int64_t filled_ = 0;
+    bool takeOverBars_ = true;
 };
