@@ -191,9 +191,11 @@ public:
     void RecordStaffBars(bool record);
     // The second build takes over the bars of the first build's line first
     // (nil: builds every bar) where they come out the same: a staff's bar
-    // between the line's first and last that no note sounds into, nor out
-    // of, in either build, with the staff's key tables built alike. The bars
-    // taken leave first.
+    // built from what the first build built it from (the bar before taken
+    // over too, or no note carried in, or at the line's first bar the notes
+    // looked up in both), with the staff's key tables built alike, that no
+    // bar after it changed but one built here again alike. The bars taken
+    // leave first.
     void TakeStaffBarsFrom(TPageLineObject *first);
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
@@ -249,17 +251,28 @@ private:
         // for every voice list: found for the first list built.
         bool StartedKnown = false;
         std::vector<TCarriedVoice::TNote> Started;
-        // Every voice list started with a carry known to hold no note.
+        // How the voice lists started: each with a carry known to hold no
+        // note, each with the notes looked up, and with no key carried in
+        // twice in a list; whether one cleared a tie mark in the bar before.
         bool EnteredEmpty = true;
+        bool EnteredUnknown = true;
+        bool EnteredDistinct = true;
+        bool ClearedBefore = false;
     };
-    // A staff's bar of a recorded build.
+    // A staff's bar of a recorded build. Taken only where built on the
+    // calling thread (its space and carries kept).
     struct TRecordedBar {
         bool Recorded = false;
+        bool Takeable = false;
         bool EnteredEmpty = false;
+        bool EnteredUnknown = false;
+        bool EnteredDistinct = false;
+        bool ClearedBefore = true;
         std::vector<TSpaceNeed> Space;
         std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
     };
-    void RecordStaffBar(TStaffBar &work, int m, int barIndex);
+    // built: on the calling thread, its space and carries kept.
+    void RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built);
     // Takes staff m's bar over from the recorded line; false: to be built.
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Looks up and sets on the calling thread what building staff m of the
@@ -300,7 +313,8 @@ private:
                            uint8_t &code) const;
     void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
-    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
+    // True when it cleared a tie mark in the bar before.
+    bool CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                       const TVoiceList &voice, int32_t partStart);
     void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, const TVoiceList &voice,
                        int32_t partStart);
@@ -357,4 +371,6 @@ private:
     int64_t takenOver_ = 0;
     // The staff of takeFrom_ by print track (-1: none or more than one).
     std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;
+    // By staff of the line built again: the last bar index taken over.
+    std::vector<int> lastTaken_;
 };

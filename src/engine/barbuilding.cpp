@@ -371,7 +371,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
             AddStaffSpace(work[size_t(m)], bar, barIndex, s);
             if (recording_)
-                RecordStaffBar(work[size_t(m)], m, barIndex);
+                RecordStaffBar(work[size_t(m)], m, barIndex, true);
         }
         FinishBar(canvas, line, bar, barIndex, s, firstBar);
     }
@@ -401,8 +401,8 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         TBarStep &step = steps.emplace_back(TBarStep{&bar, barIndex, s, std::vector<TStaffBar>(size_t(staves))});
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(step.Work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true, true);
-            if (recording_ && size_t(m) < recorded_.size() && size_t(barIndex) < recorded_[size_t(m)].size())
-                recorded_[size_t(m)][size_t(barIndex)].Recorded = false;
+            if (recording_)
+                RecordStaffBar(step.Work[size_t(m)], m, barIndex, false);
         }
     }
     workers_->Run(staves, [&](int m) {
@@ -433,7 +433,7 @@ void TBarBuilder::RecordStaffBars(bool record)
                 bar.Recorded = false;
 }
 
-void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
+void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built)
 {
     if (recorded_.size() <= size_t(m))
         recorded_.resize(size_t(m) + 1);
@@ -442,9 +442,14 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
         bars.resize(size_t(barIndex) + 1);
     TRecordedBar &bar = bars[size_t(barIndex)];
     bar.Recorded = work.Staff != nullptr;
-    if (!bar.Recorded)
+    bar.Takeable = bar.Recorded && built;
+    // Built elsewhere: what it did to the bar before is not known.
+    bar.ClearedBefore = !bar.Takeable || work.ClearedBefore;
+    if (!bar.Takeable)
         return;
     bar.EnteredEmpty = work.EnteredEmpty;
+    bar.EnteredUnknown = work.EnteredUnknown;
+    bar.EnteredDistinct = work.EnteredDistinct;
     bar.Space.swap(work.Space);
     bar.CarriedAfter.resize(work.Lists.size());
     for (size_t i = 0; i < work.Lists.size(); ++i)
@@ -455,6 +460,7 @@ void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first)
 {
     takeFrom_ = first;
     takenStaves_.clear();
+    lastTaken_.clear();
     if (!first)
         return;
     for (int m = 0; m < first->StaffCount(); ++m) {
@@ -472,9 +478,8 @@ void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first)
 
 bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex)
 {
-    // The line's first bar may take its carries from the line before, its
-    // last the tie marks the bar after it cleared: both are built.
-    if (!work.Staff || work.Deferred || barIndex < 1 || barIndex + 1 >= CurrentLine->Bars->Count())
+    // The score's last bar may be shortened by the first staff built.
+    if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
         return false;
     const auto entry = std::find_if(takenStaves_.begin(), takenStaves_.end(),
                                     [&](const auto &e) { return e.first == staff.PrintTrack; });
@@ -486,23 +491,40 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         const TPrintTrackObject *track = setup_.PrintTrackOf(position);
         return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
     };
-    if (keepsKeys(from) != keepsKeys(m))
+    if (keepsKeys(from) != keepsKeys(m) || size_t(from) >= recorded_.size())
         return false;
-    // No note sounds into the bar or out of it in the first build, and none
-    // sounds into it here.
-    if (size_t(from) >= recorded_.size() || recorded_[size_t(from)].size() <= size_t(barIndex) + 1)
+    const auto &recordedBars = recorded_[size_t(from)];
+    if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
         return false;
-    const TRecordedBar &recorded = recorded_[size_t(from)][size_t(barIndex)];
-    const TRecordedBar &next = recorded_[size_t(from)][size_t(barIndex) + 1];
-    if (!recorded.Recorded || !recorded.EnteredEmpty || !next.Recorded || !next.EnteredEmpty ||
-        recorded.CarriedAfter.size() != work.Lists.size())
+    const TRecordedBar &recorded = recordedBars[size_t(barIndex)];
+    if (recorded.CarriedAfter.size() != work.Lists.size())
         return false;
+    // A tie mark the bar after it cleared in the first build: that bar is
+    // built here again (it clears the same marks, with no key carried in
+    // twice), or taken over, or it was the bar after the line's last.
+    if (size_t(barIndex) + 1 < recordedBars.size()) {
+        const TRecordedBar &next = recordedBars[size_t(barIndex) + 1];
+        if (next.Recorded && next.ClearedBefore &&
+            (barIndex + 1 >= CurrentLine->Bars->Count() || !next.EnteredDistinct))
+            return false;
+    }
     const int32_t songBar = work.Bar->BarNumber;
+    if (lastTaken_.size() <= size_t(m))
+        lastTaken_.resize(size_t(m) + 1, -1);
+    // Built from what the first build built it from.
+    if (barIndex == 0 || lastTaken_[size_t(m)] != barIndex - 1) {
+        bool unknown = true, knownEmpty = true;
+        for (const TVoiceList &voice : work.Lists) {
+            const TCarriedVoice &carry = carried_.find({m, voice.List})->second;
+            const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == work.Part;
+            unknown = unknown && !known;
+            knownEmpty = knownEmpty && known && carry.Notes.empty();
+        }
+        if (!(recorded.EnteredEmpty && knownEmpty) && !(barIndex == 0 && recorded.EnteredUnknown && unknown))
+            return false;
+    }
     TPageLineTrackObject &source = *takeFrom_->Staff(from);
     for (const TVoiceList &voice : work.Lists) {
-        const TCarriedVoice &carry = carried_.find({m, voice.List})->second;
-        if (carry.AfterSongBar != songBar - 1 || carry.Part != work.Part || !carry.Notes.empty())
-            return false;
         const auto &bars = source.BarNotes(voice.List);
         const auto &structs = source.BarStructs(voice.List);
         if (bars.size() <= size_t(barIndex) || !dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get()) ||
@@ -520,6 +542,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         carried_.find({m, list})->second = recorded.CarriedAfter[i];
     }
     work.Space = recorded.Space;
+    lastTaken_[size_t(m)] = barIndex;
     ++takenOver_;
     return true;
 }
@@ -677,6 +700,8 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
     if (!known || !carry.Notes.empty())
         work.EnteredEmpty = false;
+    if (known)
+        work.EnteredUnknown = false;
     carry.AfterSongBar = -1;
     carry.TiedOutKnown = known;
     if (!known)
@@ -705,8 +730,12 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
                 return !StartsOnNextBarLine(note.Start + P, std::max(note.End + P, S + 1), S);
             });
         if (!carried.empty()) {
+            for (size_t i = 0; i < carried.size() && work.EnteredDistinct; ++i)
+                for (size_t j = i + 1; j < carried.size() && work.EnteredDistinct; ++j)
+                    work.EnteredDistinct = carried[i].Key != carried[j].Key;
             notes.LocateBeat(S);
-            CarryNotesIn(notes, staff, staffIndex, barIndex, voice, P);
+            if (CarryNotesIn(notes, staff, staffIndex, barIndex, voice, P))
+                work.ClearedBefore = true;
         }
 
         TBeatAnalysis analysis(setup_.RenderContext().Values, barStruct, barInfo, signature, setup_.SwingOn != 0,
@@ -881,9 +910,10 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
     bar.NoteOff(end, false, false, false, 0, section, track.SingleNote);
 }
 
-void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
+bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                               const TVoiceList &voice, int32_t partStart)
 {
+    bool cleared = false;
     TPrintTrackObject &track = *staff.PrintTrack;
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
@@ -924,8 +954,10 @@ void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
+            cleared = true;
         }
     }
+    return cleared;
 }
 
 void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex,
