@@ -296,10 +296,14 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
             result.OwnInfo = std::move(hiding);
             const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
             result.Line = NewLine(bar, info);
+            // The builder lets go of the first line however the build ends.
+            struct TTaking {
+                TBarBuilder &Builder;
+                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
+            } taking{e.Builder};
             if (takeOverBars_)
                 e.Builder.TakeStaffBarsFrom(first.get());
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
-            e.Builder.TakeStaffBarsFrom(nullptr);
         }
     }
     TPageLineObject &line = *result.Line;
