@@ -197,6 +197,14 @@ public:
     // bar after it changed but one built here again alike. The bars taken
     // leave first.
     void TakeStaffBarsFrom(TPageLineObject *first);
+    // While recording, a line's build by width keeps the bar it built past
+    // the line's end (barIndex, the only bar cut off), to be taken over as
+    // the next line's first bar where it comes out the same: no note carried
+    // into it in either build, no pattern in either. Forgotten when the
+    // next line starts elsewhere, and by ForgetBarAfterLine (the song may
+    // change).
+    void KeepBarAfterLine(TPageLineObject &line, int barIndex);
+    void ForgetBarAfterLine();
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
 
@@ -258,6 +266,7 @@ private:
         bool EnteredUnknown = true;
         bool EnteredDistinct = true;
         bool ClearedBefore = false;
+        bool Pattern = false;   // a voice list was written as a pattern
     };
     // A staff's bar of a recorded build. Taken only where built on the
     // calling thread (its space and carries kept).
@@ -268,6 +277,7 @@ private:
         bool EnteredUnknown = false;
         bool EnteredDistinct = false;
         bool ClearedBefore = true;
+        bool Pattern = true;
         std::vector<TSpaceNeed> Space;
         std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
     };
@@ -275,6 +285,9 @@ private:
     void RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built);
     // Takes staff m's bar over from the recorded line; false: to be built.
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
+    // Takes staff m's first bar of a line over from the bar kept after the line before.
+    bool TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m);
+
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
     // for builds on several threads). With deferred, the key table and the
@@ -373,4 +386,15 @@ private:
     std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;
     // By staff of the line built again: the last bar index taken over.
     std::vector<int> lastTaken_;
+    // The bar kept after a line's end, by staff position of its line.
+    struct TKeptBar {
+        const TPrintTrackObject *Track = nullptr;
+        int Position = -1;
+        std::vector<std::unique_ptr<TBarNoteObject>> Notes;   // by voice list
+        std::vector<std::unique_ptr<TWoxObject>> Structs;
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;
+    };
+    int32_t keptScoreBar_ = 0;   // 0: none kept
+    std::vector<TKeptBar> kept_;
 };

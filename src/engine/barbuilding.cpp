@@ -367,7 +367,10 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
-            if (!takeFrom_ || !TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex))
+            const bool taken = takeFrom_ ? TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex)
+                                         : barIndex == 0 && keptScoreBar_ == s &&
+                                               TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
+            if (!taken)
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
             AddStaffSpace(work[size_t(m)], bar, barIndex, s);
             if (recording_)
@@ -450,6 +453,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex, bool buil
     bar.EnteredEmpty = work.EnteredEmpty;
     bar.EnteredUnknown = work.EnteredUnknown;
     bar.EnteredDistinct = work.EnteredDistinct;
+    bar.Pattern = work.Pattern;
     bar.Space.swap(work.Space);
     bar.CarriedAfter.resize(work.Lists.size());
     for (size_t i = 0; i < work.Lists.size(); ++i)
@@ -543,6 +547,109 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     }
     work.Space = recorded.Space;
     lastTaken_[size_t(m)] = barIndex;
+    ++takenOver_;
+    return true;
+}
+
+void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
+{
+    ForgetBarAfterLine();
+    if (!recording_ || barIndex < 0 || !line.Bars || barIndex >= line.Bars->Count())
+        return;
+    for (int m = 0; m < line.StaffCount() && size_t(m) < recorded_.size(); ++m) {
+        TPageLineTrackObject &staff = *line.Staff(m);
+        if (!staff.PrintTrack || recorded_[size_t(m)].size() <= size_t(barIndex))
+            continue;
+        TRecordedBar &recorded = recorded_[size_t(m)][size_t(barIndex)];
+        // Only a bar no note was carried into, and without a pattern.
+        if (!recorded.Takeable || !recorded.EnteredEmpty || recorded.Pattern)
+            continue;
+        const std::vector<TVoiceList> lists = setup_.VoiceListsOf(*staff.PrintTrack);
+        bool whole = lists.size() == recorded.CarriedAfter.size();
+        for (const TVoiceList &voice : lists)
+            whole = whole && size_t(barIndex) < staff.BarNotes(voice.List).size() &&
+                    dynamic_cast<TBarNotes *>(staff.BarNotes(voice.List)[size_t(barIndex)].get()) &&
+                    size_t(barIndex) < staff.BarStructs(voice.List).size() &&
+                    staff.BarStructs(voice.List)[size_t(barIndex)];
+        if (!whole)
+            continue;
+        TKeptBar &kept = kept_.emplace_back();
+        kept.Track = staff.PrintTrack;
+        kept.Position = m;
+        for (const TVoiceList &voice : lists) {
+            kept.Notes.push_back(std::move(staff.BarNotes(voice.List)[size_t(barIndex)]));
+            kept.Structs.push_back(std::move(staff.BarStructs(voice.List)[size_t(barIndex)]));
+        }
+        kept.Space.swap(recorded.Space);
+        kept.CarriedAfter = recorded.CarriedAfter;
+        recorded.Takeable = false;
+    }
+    if (!kept_.empty())
+        keptScoreBar_ = line.Bars->Bar(barIndex)->Ordinal;
+}
+
+void TBarBuilder::ForgetBarAfterLine()
+{
+    keptScoreBar_ = 0;
+    kept_.clear();
+}
+
+bool TBarBuilder::TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m)
+{
+    if (!work.Staff || work.Deferred || !work.Part || !work.Part->Notes ||
+        (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
+        return false;
+    TKeptBar *kept = nullptr;
+    for (TKeptBar &k : kept_)
+        if (k.Track == staff.PrintTrack) {
+            if (kept)
+                return false;   // a print track shown twice
+            kept = &k;
+        }
+    if (!kept || kept->Notes.size() != work.Lists.size())
+        return false;
+    const auto keepsKeys = [&](int position) {
+        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
+        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
+    };
+    if (keepsKeys(kept->Position) != keepsKeys(m))
+        return false;
+    uint8_t pattern = 0;
+    if (FindPatternSymbol(*staff.PrintTrack, *work.Bar, 0, pattern))
+        return false;
+    // No note carried in here either: none known, or none looked up.
+    const int32_t songBar = work.Bar->BarNumber;
+    std::vector<bool> knownLists;
+    bool lookedUp = false;
+    for (const TVoiceList &voice : work.Lists) {
+        const TCarriedVoice &carry = carried_.find({m, voice.List})->second;
+        const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == work.Part;
+        if (known && !carry.Notes.empty())
+            return false;
+        if (!known && !lookedUp) {
+            std::vector<TCarriedVoice::TNote> sounding;
+            NotesSoundingAt(*work.Part->Notes, work.Bar->StartTick - work.Part->PartStart, sounding);
+            if (!sounding.empty())
+                return false;
+            lookedUp = true;
+        }
+        if (!staff.BarNotes(voice.List).empty() || !staff.BarStructs(voice.List).empty())
+            return false;
+        knownLists.push_back(known);
+    }
+    for (size_t i = 0; i < work.Lists.size(); ++i) {
+        const int list = work.Lists[i].List;
+        static_cast<TBarNotes &>(*kept->Notes[i]).BarInfo = work.Bar;
+        staff.BarNotes(list).push_back(std::move(kept->Notes[i]));
+        staff.BarStructs(list).push_back(std::move(kept->Structs[i]));
+        TCarriedVoice &carry = carried_.find({m, list})->second;
+        carry = kept->CarriedAfter[i];
+        carry.TiedOutKnown = knownLists[i];
+        work.EnteredEmpty = work.EnteredEmpty && knownLists[i];
+        work.EnteredUnknown = work.EnteredUnknown && !knownLists[i];
+    }
+    work.Space.swap(kept->Space);
+    kept->Track = nullptr;
     ++takenOver_;
     return true;
 }
@@ -710,6 +817,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
 
     uint8_t pattern = 0;
     if (FindPatternSymbol(track, barInfo, barIndex, pattern)) {
+        work.Pattern = true;
         if (track.ShowNoteSymb != 1)
             notes.AddDefaultContent(char(pattern), signature);
         carried.clear();
