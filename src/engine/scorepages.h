@@ -109,11 +109,13 @@ public:
     void SetLayoutThreads(int threads);
     int LayoutThreads() const;
     // A line that hides its empty staves is built with every staff, then
-    // with the staves it shows; the second build takes over the staves' bars
-    // of the first that come out the same (the default), or builds every
-    // bar again. The layout is the same either way.
+    // with the staves it shows; a line filled by width builds one bar past
+    // its end, the next line's first. Staves' bars built once are taken over
+    // where they come out the same (the default: by the second build, and by
+    // the next line filled in the same call), or built again. The layout is
+    // the same either way.
     void SetStaffBarTakeOver(bool takeOver);
-    // How many staves' bars the second builds took over.
+    // How many staves' bars were taken over instead of built again.
     int64_t StaffBarsTakenOver() const;
 
     // Paints pages first..last (1-based) in order, each on the surface begin

@@ -3,8 +3,8 @@
 // first built with the bars it had, give the pages of one thread: real files
 // at 96 and 480 ticks a quarter, laid out whole and again after edits that
 // keep, shorten and lengthen the lines. The same files and edits show that
-// a line hiding its empty staves comes out the same when its second build
-// takes over bars of its first.
+// the lines come out the same when staves' bars built once are taken over
+// rather than built again.
 #include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
@@ -223,10 +223,11 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
 
 namespace {
 
-// A line that hides its empty staves is built twice; the second build
-// taking over the bars of the first where they come out the same gives the
-// pages of building them all again, laid out whole and after the edits.
-TEST(HiddenStavesRelayout, TakingOverTheFirstBuildsBarsGivesThePagesOfBuildingThemAgain)
+// A line that hides its empty staves is built twice, and a line filled by
+// width builds the next line's first bar; taking over the staves' bars built
+// once where they come out the same gives the pages of building them all
+// again, laid out whole and after the edits.
+TEST(StaffBarTakeOver, TakingOverBarsBuiltOnceGivesThePagesOfBuildingThemAgain)
 {
     struct TFile {
         const char *Name;
@@ -235,7 +236,8 @@ TEST(HiddenStavesRelayout, TakingOverTheFirstBuildsBarsGivesThePagesOfBuildingTh
     };
     const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true},
                                       {"concerto_for_orchestra_1.mid", 24, false},
-                                      {"chamber_septet.mid", 20, false}};
+                                      {"chamber_septet.mid", 20, false},
+                                      {"bach_846.mid", 16, false}};
     for (const TFile &file : files)
         for (const int32_t ppq : {96, 480})
             for (const TRelayoutEdit &edit : RelayoutEdits()) {
