@@ -170,8 +170,9 @@ public:
     bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
 
     // Where several bars of a line are built in one call, each staff's bars
-    // are built on a thread of the workers (nil: all on the calling thread);
-    // the bars come out the same either way.
+    // are built on a thread of the workers (nil: all on the calling thread),
+    // unless they are taken over from a first build; the bars come out the
+    // same either way.
     void SetWorkers(TLayoutWorkers *workers) { workers_ = workers; }
     // Whether building several bars of a line in one call takes less time
     // than building them one by one: each staff's bars on a thread of the workers.

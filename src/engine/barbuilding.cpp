@@ -345,8 +345,9 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
     const int staves = line.StaffCount();
     if (staves > 0)
         StaffState(staves - 1);   // sized before any staff is built
-    // Several bars: each staff's bars on one thread, a round for the line.
-    bool byStaff = BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
+    // Several bars: each staff's bars on one thread, a round for the line;
+    // a line built again takes bars over on this thread.
+    bool byStaff = !takeFrom_ && BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
     for (int32_t s = firstBar; byStaff && s <= lastBar; ++s)
         byStaff = StavesApart(line, s);
     byStaff = byStaff && !StaffSettingsIn(line, firstBar, lastBar);
