@@ -170,8 +170,9 @@ public:
     bool StartsOnNextBarLine(int32_t start, int32_t end, int32_t barLine) const;
 
     // Where several bars of a line are built in one call, each staff's bars
-    // are built on a thread of the workers (nil: all on the calling thread);
-    // the bars come out the same either way.
+    // are built on a thread of the workers (nil: all on the calling thread),
+    // unless they are taken over from a first build; the bars come out the
+    // same either way.
     void SetWorkers(TLayoutWorkers *workers) { workers_ = workers; }
     // Whether building several bars of a line in one call takes less time
     // than building them one by one: each staff's bars on a thread of the workers.
@@ -182,6 +183,31 @@ public:
     // carries in what building the score in order carries.
     const TCarriedVoices &Carried() const { return carried_; }
     void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
+
+    // A line that hides its empty staves is built twice: with every staff to
+    // find its bars, then with the staves it shows. While recording, the
+    // first build keeps for each staff's bar what the second needs to take
+    // the bar over (its space, the carries it leaves); the record stays
+    // until recording starts again.
+    void RecordStaffBars(bool record);
+    // The second build takes over the bars of the first build's line first
+    // (nil: builds every bar) where they come out the same: a staff's bar
+    // built from what the first build built it from (the bar before taken
+    // over too, or no note carried in, or at the line's first bar the notes
+    // looked up in both), with the staff's key tables built alike, that no
+    // bar after it changed but one built here again alike. The bars taken
+    // leave first.
+    void TakeStaffBarsFrom(TPageLineObject *first);
+    // While recording, a line's build by width keeps the bar it built past
+    // the line's end (barIndex, the only bar cut off), to be taken over as
+    // the next line's first bar where it comes out the same: no note carried
+    // into it in either build, no pattern in either. Forgotten when the
+    // next line starts elsewhere, and by ForgetBarAfterLine (the song may
+    // change).
+    void KeepBarAfterLine(TPageLineObject &line, int barIndex);
+    void ForgetBarAfterLine();
+    // How many staff bars were taken over so far.
+    int64_t StaffBarsTakenOver() const { return takenOver_; }
 
     // While the part indexes are used, each part's notes are indexed once
     // and the bars ask that index instead of searching the part again for
@@ -234,7 +260,35 @@ private:
         // for every voice list: found for the first list built.
         bool StartedKnown = false;
         std::vector<TCarriedVoice::TNote> Started;
+        // How the voice lists started: each with a carry known to hold no
+        // note, each with the notes looked up, and with no key carried in
+        // twice in a list; whether one cleared a tie mark in the bar before.
+        bool EnteredEmpty = true;
+        bool EnteredUnknown = true;
+        bool EnteredDistinct = true;
+        bool ClearedBefore = false;
+        bool Pattern = false;   // a voice list was written as a pattern
     };
+    // A staff's bar of a recorded build. Taken only where built on the
+    // calling thread (its space and carries kept).
+    struct TRecordedBar {
+        bool Recorded = false;
+        bool Takeable = false;
+        bool EnteredEmpty = false;
+        bool EnteredUnknown = false;
+        bool EnteredDistinct = false;
+        bool ClearedBefore = true;
+        bool Pattern = true;
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
+    };
+    // built: on the calling thread, its space and carries kept.
+    void RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built);
+    // Takes staff m's bar over from the recorded line; false: to be built.
+    bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
+    // Takes staff m's first bar of a line over from the bar kept after the line before.
+    bool TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m);
+
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
     // for builds on several threads). With deferred, the key table and the
@@ -273,7 +327,8 @@ private:
                            uint8_t &code) const;
     void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
-    void CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
+    // True when it cleared a tie mark in the bar before.
+    bool CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                       const TVoiceList &voice, int32_t partStart);
     void CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, const TVoiceList &voice,
                        int32_t partStart);
@@ -324,4 +379,23 @@ private:
     bool inPass_ = false;
     std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
     TLayoutWorkers *workers_ = nullptr;
+    bool recording_ = false;
+    std::vector<std::vector<TRecordedBar>> recorded_;   // by staff, then bar index
+    TPageLineObject *takeFrom_ = nullptr;
+    int64_t takenOver_ = 0;
+    // The staff of takeFrom_ by print track (-1: none or more than one).
+    std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;
+    // By staff of the line built again: the last bar index taken over.
+    std::vector<int> lastTaken_;
+    // The bar kept after a line's end, by staff position of its line.
+    struct TKeptBar {
+        const TPrintTrackObject *Track = nullptr;
+        int Position = -1;
+        std::vector<std::unique_ptr<TBarNoteObject>> Notes;   // by voice list
+        std::vector<std::unique_ptr<TWoxObject>> Structs;
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;
+    };
+    int32_t keptScoreBar_ = 0;   // 0: none kept
+    std::vector<TKeptBar> kept_;
 };

@@ -345,8 +345,9 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
     const int staves = line.StaffCount();
     if (staves > 0)
         StaffState(staves - 1);   // sized before any staff is built
-    // Several bars: each staff's bars on one thread, a round for the line.
-    bool byStaff = BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
+    // Several bars: each staff's bars on one thread, a round for the line;
+    // a line built again takes bars over on this thread.
+    bool byStaff = !takeFrom_ && BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
     for (int32_t s = firstBar; byStaff && s <= lastBar; ++s)
         byStaff = StavesApart(line, s);
     byStaff = byStaff && !StaffSettingsIn(line, firstBar, lastBar);
@@ -367,8 +368,14 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
-            BuildStaffBar(work[size_t(m)], m, barIndex, s);
+            const bool taken = takeFrom_ ? TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex)
+                                         : barIndex == 0 && keptScoreBar_ == s &&
+                                               TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
+            if (!taken)
+                BuildStaffBar(work[size_t(m)], m, barIndex, s);
             AddStaffSpace(work[size_t(m)], bar, barIndex, s);
+            if (recording_)
+                RecordStaffBar(work[size_t(m)], m, barIndex, true);
         }
         FinishBar(canvas, line, bar, barIndex, s, firstBar);
     }
@@ -396,8 +403,11 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         BeginBar(line, bar, barIndex);
         TBarStep &step = steps.emplace_back(TBarStep{&bar, barIndex, s, std::vector<TStaffBar>(size_t(staves))});
-        for (int m = 0; m < staves; ++m)
+        for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(step.Work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true, true);
+            if (recording_)
+                RecordStaffBar(step.Work[size_t(m)], m, barIndex, false);
+        }
     }
     workers_->Run(staves, [&](int m) {
         for (TBarStep &step : steps)
@@ -416,6 +426,233 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
             AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
         FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
     }
+}
+
+void TBarBuilder::RecordStaffBars(bool record)
+{
+    recording_ = record;
+    if (record)
+        for (auto &bars : recorded_)
+            for (TRecordedBar &bar : bars)
+                bar.Recorded = false;
+}
+
+void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built)
+{
+    if (recorded_.size() <= size_t(m))
+        recorded_.resize(size_t(m) + 1);
+    auto &bars = recorded_[size_t(m)];
+    if (bars.size() <= size_t(barIndex))
+        bars.resize(size_t(barIndex) + 1);
+    TRecordedBar &bar = bars[size_t(barIndex)];
+    bar.Recorded = work.Staff != nullptr;
+    bar.Takeable = bar.Recorded && built;
+    // Built elsewhere: what it did to the bar before is not known.
+    bar.ClearedBefore = !bar.Takeable || work.ClearedBefore;
+    if (!bar.Takeable)
+        return;
+    bar.EnteredEmpty = work.EnteredEmpty;
+    bar.EnteredUnknown = work.EnteredUnknown;
+    bar.EnteredDistinct = work.EnteredDistinct;
+    bar.Pattern = work.Pattern;
+    bar.Space.swap(work.Space);
+    bar.CarriedAfter.resize(work.Lists.size());
+    for (size_t i = 0; i < work.Lists.size(); ++i)
+        bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;
+}
+
+void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first)
+{
+    takeFrom_ = first;
+    takenStaves_.clear();
+    lastTaken_.clear();
+    if (!first)
+        return;
+    for (int m = 0; m < first->StaffCount(); ++m) {
+        const TPrintTrackObject *track = first->Staff(m)->PrintTrack;
+        if (!track)
+            continue;
+        auto same = std::find_if(takenStaves_.begin(), takenStaves_.end(),
+                                 [&](const auto &entry) { return entry.first == track; });
+        if (same != takenStaves_.end())
+            same->second = -1;
+        else
+            takenStaves_.emplace_back(track, m);
+    }
+}
+
+bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex)
+{
+    // The score's last bar may be shortened by the first staff built.
+    if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
+        return false;
+    const auto entry = std::find_if(takenStaves_.begin(), takenStaves_.end(),
+                                    [&](const auto &e) { return e.first == staff.PrintTrack; });
+    if (entry == takenStaves_.end() || entry->second < 0)
+        return false;
+    const int from = entry->second;
+    // The key tables are built by staff position.
+    const auto keepsKeys = [&](int position) {
+        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
+        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
+    };
+    if (keepsKeys(from) != keepsKeys(m) || size_t(from) >= recorded_.size())
+        return false;
+    const auto &recordedBars = recorded_[size_t(from)];
+    if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
+        return false;
+    const TRecordedBar &recorded = recordedBars[size_t(barIndex)];
+    if (recorded.CarriedAfter.size() != work.Lists.size())
+        return false;
+    // A tie mark the bar after it cleared in the first build: that bar is
+    // built here again (it clears the same marks, with no key carried in
+    // twice), or taken over, or it was the bar after the line's last.
+    if (size_t(barIndex) + 1 < recordedBars.size()) {
+        const TRecordedBar &next = recordedBars[size_t(barIndex) + 1];
+        if (next.Recorded && next.ClearedBefore &&
+            (barIndex + 1 >= CurrentLine->Bars->Count() || !next.EnteredDistinct))
+            return false;
+    }
+    const int32_t songBar = work.Bar->BarNumber;
+    if (lastTaken_.size() <= size_t(m))
+        lastTaken_.resize(size_t(m) + 1, -1);
+    // Built from what the first build built it from.
+    if (barIndex == 0 || lastTaken_[size_t(m)] != barIndex - 1) {
+        bool unknown = true, knownEmpty = true;
+        for (const TVoiceList &voice : work.Lists) {
+            const TCarriedVoice &carry = carried_.find({m, voice.List})->second;
+            const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == work.Part;
+            unknown = unknown && !known;
+            knownEmpty = knownEmpty && known && carry.Notes.empty();
+        }
+        if (!(recorded.EnteredEmpty && knownEmpty) && !(barIndex == 0 && recorded.EnteredUnknown && unknown))
+            return false;
+    }
+    TPageLineTrackObject &source = *takeFrom_->Staff(from);
+    for (const TVoiceList &voice : work.Lists) {
+        const auto &bars = source.BarNotes(voice.List);
+        const auto &structs = source.BarStructs(voice.List);
+        if (bars.size() <= size_t(barIndex) || !dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get()) ||
+            structs.size() <= size_t(barIndex) || !structs[size_t(barIndex)] ||
+            staff.BarNotes(voice.List).size() != size_t(barIndex) ||
+            staff.BarStructs(voice.List).size() != size_t(barIndex))
+            return false;
+    }
+    for (size_t i = 0; i < work.Lists.size(); ++i) {
+        const int list = work.Lists[i].List;
+        auto &bars = source.BarNotes(list);
+        static_cast<TBarNotes &>(*bars[size_t(barIndex)]).BarInfo = work.Bar;
+        staff.BarNotes(list).push_back(std::move(bars[size_t(barIndex)]));
+        staff.BarStructs(list).push_back(std::move(source.BarStructs(list)[size_t(barIndex)]));
+        carried_.find({m, list})->second = recorded.CarriedAfter[i];
+    }
+    work.Space = recorded.Space;
+    lastTaken_[size_t(m)] = barIndex;
+    ++takenOver_;
+    return true;
+}
+
+void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
+{
+    ForgetBarAfterLine();
+    if (!recording_ || barIndex < 0 || !line.Bars || barIndex >= line.Bars->Count())
+        return;
+    for (int m = 0; m < line.StaffCount() && size_t(m) < recorded_.size(); ++m) {
+        TPageLineTrackObject &staff = *line.Staff(m);
+        if (!staff.PrintTrack || recorded_[size_t(m)].size() <= size_t(barIndex))
+            continue;
+        TRecordedBar &recorded = recorded_[size_t(m)][size_t(barIndex)];
+        // Only a bar no note was carried into, and without a pattern.
+        if (!recorded.Takeable || !recorded.EnteredEmpty || recorded.Pattern)
+            continue;
+        const std::vector<TVoiceList> lists = setup_.VoiceListsOf(*staff.PrintTrack);
+        bool whole = lists.size() == recorded.CarriedAfter.size();
+        for (const TVoiceList &voice : lists)
+            whole = whole && size_t(barIndex) < staff.BarNotes(voice.List).size() &&
+                    dynamic_cast<TBarNotes *>(staff.BarNotes(voice.List)[size_t(barIndex)].get()) &&
+                    size_t(barIndex) < staff.BarStructs(voice.List).size() &&
+                    staff.BarStructs(voice.List)[size_t(barIndex)];
+        if (!whole)
+            continue;
+        TKeptBar &kept = kept_.emplace_back();
+        kept.Track = staff.PrintTrack;
+        kept.Position = m;
+        for (const TVoiceList &voice : lists) {
+            kept.Notes.push_back(std::move(staff.BarNotes(voice.List)[size_t(barIndex)]));
+            kept.Structs.push_back(std::move(staff.BarStructs(voice.List)[size_t(barIndex)]));
+        }
+        kept.Space.swap(recorded.Space);
+        kept.CarriedAfter = recorded.CarriedAfter;
+        recorded.Takeable = false;
+    }
+    if (!kept_.empty())
+        keptScoreBar_ = line.Bars->Bar(barIndex)->Ordinal;
+}
+
+void TBarBuilder::ForgetBarAfterLine()
+{
+    keptScoreBar_ = 0;
+    kept_.clear();
+}
+
+bool TBarBuilder::TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m)
+{
+    if (!work.Staff || work.Deferred || !work.Part || !work.Part->Notes ||
+        (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
+        return false;
+    TKeptBar *kept = nullptr;
+    for (TKeptBar &k : kept_)
+        if (k.Track == staff.PrintTrack) {
+            if (kept)
+                return false;   // a print track shown twice
+            kept = &k;
+        }
+    if (!kept || kept->Notes.size() != work.Lists.size())
+        return false;
+    const auto keepsKeys = [&](int position) {
+        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
+        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
+    };
+    if (keepsKeys(kept->Position) != keepsKeys(m))
+        return false;
+    uint8_t pattern = 0;
+    if (FindPatternSymbol(*staff.PrintTrack, *work.Bar, 0, pattern))
+        return false;
+    // No note carried in here either: none known, or none looked up.
+    const int32_t songBar = work.Bar->BarNumber;
+    std::vector<bool> knownLists;
+    bool lookedUp = false;
+    for (const TVoiceList &voice : work.Lists) {
+        const TCarriedVoice &carry = carried_.find({m, voice.List})->second;
+        const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == work.Part;
+        if (known && !carry.Notes.empty())
+            return false;
+        if (!known && !lookedUp) {
+            std::vector<TCarriedVoice::TNote> sounding;
+            NotesSoundingAt(*work.Part->Notes, work.Bar->StartTick - work.Part->PartStart, sounding);
+            if (!sounding.empty())
+                return false;
+            lookedUp = true;
+        }
+        if (!staff.BarNotes(voice.List).empty() || !staff.BarStructs(voice.List).empty())
+            return false;
+        knownLists.push_back(known);
+    }
+    for (size_t i = 0; i < work.Lists.size(); ++i) {
+        const int list = work.Lists[i].List;
+        static_cast<TBarNotes &>(*kept->Notes[i]).BarInfo = work.Bar;
+        staff.BarNotes(list).push_back(std::move(kept->Notes[i]));
+        staff.BarStructs(list).push_back(std::move(kept->Structs[i]));
+        TCarriedVoice &carry = carried_.find({m, list})->second;
+        carry = kept->CarriedAfter[i];
+        carry.TiedOutKnown = knownLists[i];
+        work.EnteredEmpty = work.EnteredEmpty && knownLists[i];
+        work.EnteredUnknown = work.EnteredUnknown && !knownLists[i];
+    }
+    work.Space.swap(kept->Space);
+    kept->Track = nullptr;
+    ++takenOver_;
+    return true;
 }
 
 bool TBarBuilder::StavesApart(const TPageLineObject &line, int32_t scoreBar) const
@@ -569,6 +806,10 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
     // song bar before this one, in the same part; else they are looked up.
     TCarriedVoice &carry = carried_.find({staffIndex, voice.List})->second;
     const bool known = carry.AfterSongBar == songBar - 1 && carry.Part == part;
+    if (!known || !carry.Notes.empty())
+        work.EnteredEmpty = false;
+    if (known)
+        work.EnteredUnknown = false;
     carry.AfterSongBar = -1;
     carry.TiedOutKnown = known;
     if (!known)
@@ -577,6 +818,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
 
     uint8_t pattern = 0;
     if (FindPatternSymbol(track, barInfo, barIndex, pattern)) {
+        work.Pattern = true;
         if (track.ShowNoteSymb != 1)
             notes.AddDefaultContent(char(pattern), signature);
         carried.clear();
@@ -597,8 +839,12 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
                 return !StartsOnNextBarLine(note.Start + P, std::max(note.End + P, S + 1), S);
             });
         if (!carried.empty()) {
+            for (size_t i = 0; i < carried.size() && work.EnteredDistinct; ++i)
+                for (size_t j = i + 1; j < carried.size() && work.EnteredDistinct; ++j)
+                    work.EnteredDistinct = carried[i].Key != carried[j].Key;
             notes.LocateBeat(S);
-            CarryNotesIn(notes, staff, staffIndex, barIndex, voice, P);
+            if (CarryNotesIn(notes, staff, staffIndex, barIndex, voice, P))
+                work.ClearedBefore = true;
         }
 
         TBeatAnalysis analysis(setup_.RenderContext().Values, barStruct, barInfo, signature, setup_.SwingOn != 0,
@@ -773,9 +1019,10 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
     bar.NoteOff(end, false, false, false, 0, section, track.SingleNote);
 }
 
-void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
+bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                               const TVoiceList &voice, int32_t partStart)
 {
+    bool cleared = false;
     TPrintTrackObject &track = *staff.PrintTrack;
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
@@ -816,8 +1063,10 @@ void TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
+            cleared = true;
         }
     }
+    return cleared;
 }
 
 void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex,

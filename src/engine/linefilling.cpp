@@ -728,6 +728,9 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
             return FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth);
         }
         const int32_t keep = std::min<int32_t>(line.Bars->Count(), limit());
+        // The one bar built past the line's end is the next line's first.
+        if (line.Bars->Count() == keep + 1)
+            builder_.KeepBarAfterLine(line, keep);
         while (line.Bars->Count() > keep) {
             const int last = line.Bars->Count() - 1;
             line.DeleteBarNotes(last);

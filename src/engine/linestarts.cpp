@@ -78,6 +78,7 @@ TLineStart TLineStarts::StartOf(const TPageLineObject &line, const TPageLineObje
         return false;
     };
     const TPrintTrackList &tracks = *setup_.Score->PrintSection->PrintTrackList;
+    start.Tracks.reserve(size_t(std::max(tracks.Count(), 0)));
     for (int t = 0; t < tracks.Count(); ++t) {
         const TPrintTrackObject &track = *tracks.Track(t);
         TTrackStart s;

@@ -155,6 +155,7 @@ constexpr int Attempts = 4;
 
 void TScorePages::Restart()
 {
+    engine_->Builder.ForgetBarAfterLine();
     PrepareEngine();
     lines_.clear();
     stale_.clear();
@@ -244,12 +245,15 @@ void TScorePages::FreeDropped()
 
 void TScorePages::LayOutThroughPage(int page)
 {
+    // The song may have changed since the last line was filled.
+    engine_->Builder.ForgetBarAfterLine();
     while (!complete_ && int(pages_.size()) <= page)
         FillNext();
 }
 
 bool TScorePages::LayOutMore(int lines)
 {
+    engine_->Builder.ForgetBarAfterLine();
     FreeDropped();
     for (int i = 0; i < lines && FillNext(); ++i) {
     }
@@ -283,7 +287,11 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     const TCarriedVoices carried = e.Builder.Carried();
     // The line's bars follow each other closely: the layout threads wait for them awake.
     const TLayoutWorkers::TAwake awake(workers_.get());
+    // The first build is recorded for a second one (a line that hides
+    // staves) and for the next line's first bar.
+    e.Builder.RecordStaffBars(takeOverBars_);
     const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
+    e.Builder.RecordStaffBars(false);
     ++filled_;
     if (count <= 0)
         return result;
@@ -291,7 +299,15 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
+            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
             result.Line = NewLine(bar, info);
+            // The builder lets go of the first line however the build ends.
+            struct TTaking {
+                TBarBuilder &Builder;
+                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
+            } taking{e.Builder};
+            if (takeOverBars_)
+                e.Builder.TakeStaffBarsFrom(first.get());
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
         }
     }
@@ -401,6 +417,17 @@ void TScorePages::SetLayoutThreads(int threads)
     }
 }
 
+void TScorePages::SetStaffBarTakeOver(bool takeOver)
+{
+    takeOverBars_ = takeOver;
+    engine_->Builder.ForgetBarAfterLine();
+}
+
+int64_t TScorePages::StaffBarsTakenOver() const
+{
+    return engine_->Builder.StaffBarsTakenOver();
+}
+
 int TScorePages::LayoutThreads() const
 {
     return workers_ ? workers_->Threads() : 1;
@@ -426,6 +453,7 @@ void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
+    engine_->Builder.ForgetBarAfterLine();
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();

@@ -108,6 +108,15 @@ public:
     // is the same with any number.
     void SetLayoutThreads(int threads);
     int LayoutThreads() const;
+    // A line that hides its empty staves is built with every staff, then
+    // with the staves it shows; a line filled by width builds one bar past
+    // its end, the next line's first. Staves' bars built once are taken over
+    // where they come out the same (the default: by the second build, and by
+    // the next line filled in the same call), or built again. The layout is
+    // the same either way.
+    void SetStaffBarTakeOver(bool takeOver);
+    // How many staves' bars were taken over instead of built again.
+    int64_t StaffBarsTakenOver() const;
 
     // Paints pages first..last (1-based) in order, each on the surface begin
     // gives for it, then calls end; lays out the lines up to the last page
@@ -252,4 +261,5 @@ private:
     bool newPage_ = true;
     int refilled_ = 0;
     int64_t filled_ = 0;
+    bool takeOverBars_ = true;
 };

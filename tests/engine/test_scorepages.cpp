@@ -333,3 +333,49 @@ TEST(ScorePages, ATitleWiderThanThePageIsSetSmallerToFitBetweenTheMargins)
         }
     EXPECT_TRUE(found) << canvas.Text();
 }
+
+namespace {
+
+// Twelve bars of a melody with the bar's notes, over a staff with a note in
+// its first bar only: the lines after the first hide it.
+std::string MelodyOverFirstBarTable(const std::string &oddBar, const std::string &evenBar)
+{
+    std::string melody = "track 2: ";
+    for (int b = 1; b <= 12; ++b)
+        melody += std::string(b > 1 ? ", " : "") + (b % 2 ? oddBar : evenBar);
+    return "time 4/4\n" + melody + "\ntrack 3: C3 w\n";
+}
+
+}  // namespace
+
+TEST(ScorePages, ALineHidingStavesTakingOverBarsOfItsFirstBuildIsTheLineBuiltAgain)
+{
+    struct TCase {
+        const char *Name;
+        std::string OddBar, EvenBar;
+    };
+    const std::vector<TCase> cases = {
+        // The bar after clears the tie mark of a note sounding a little
+        // past the bar line, also where it starts the next line.
+        {"sounding a little past every other bar line", "C5 h, E5 h:h+%3", "D5 q, F5 q, A5 h"},
+        {"tied over every other bar line", "C5 h, E5 h+q", "F5 h., A5 e, G5 e"},
+        {"one key carried in twice", "C5 h, C5 q:h+q, C5 q:h", "D5 q, F5 q, A5 h"},
+        {"no note across a bar line", "C5 q, D5 q, E5 h", "G5 w"},
+    };
+    for (const TCase &c : cases)
+        for (const int32_t ppq : {96, 480}) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(ppq));
+            TSongFixture fixture = BuildSongFixture(MelodyOverFirstBarTable(c.OddBar, c.EvenBar), ppq);
+            fixture.Score->PrintSection->NotSize = 4;
+            TFixedMetricsRecording measure;
+            TScorePages built(*fixture.Song, *fixture.Score, 96, measure);
+            built.SetStaffBarTakeOver(false);
+            built.Relayout(1, 12);
+            TScorePages taken(*fixture.Song, *fixture.Score, 96, measure);
+            ASSERT_GE(taken.LineCount(1), 3) << taken.Summary();
+            EXPECT_EQ(taken.Line(1, 1).StaffCount(), 1);
+            EXPECT_EQ(taken.Summary(), built.Summary());
+            EXPECT_EQ(PageRecordings(taken, 1, taken.PageCount()), PageRecordings(built, 1, built.PageCount()));
+            EXPECT_GT(taken.StaffBarsTakenOver(), 0);
+        }
+}

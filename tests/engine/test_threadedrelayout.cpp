@@ -2,7 +2,9 @@
 // are built on a thread of their own and a line refilled after a change is
 // first built with the bars it had, give the pages of one thread: real files
 // at 96 and 480 ticks a quarter, laid out whole and again after edits that
-// keep, shorten and lengthen the lines.
+// keep, shorten and lengthen the lines. The same files and edits show that
+// the lines come out the same when staves' bars built once are taken over
+// rather than built again.
 #include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
@@ -55,7 +57,7 @@ const std::vector<std::string> &ThreadedSongLines(const std::string &name, int32
 // The file's first bars on paper half as wide and high (more lines and
 // pages), with key changes within lines where asked.
 std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t ppq, int32_t bars, bool keyChanges,
-                                              int threads)
+                                              int threads, bool takeOver = true)
 {
     auto s = std::make_unique<TThreadedScore>();
     s->Song = std::make_unique<TTapeSong>(name);
@@ -70,6 +72,7 @@ std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t p
     s->Score->PHeight /= 2;
     s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, TScorePages::TFill::Whole);
     s->Pages->SetLayoutThreads(threads);
+    s->Pages->SetStaffBarTakeOver(takeOver);
     s->Pages->Relayout(1, bars);   // laid out whole with the threads
     return s;
 }
@@ -160,22 +163,27 @@ void SplitNotes(TTapeSong &song, int32_t first, int32_t last)
     });
 }
 
-TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
+// The edits a relayout follows, on bars of the file's first ones.
+struct TRelayoutEdit {
+    const char *Name;
+    void (*Apply)(TTapeSong &, int32_t, int32_t);
+    int32_t First, Last;
+    bool ToEnd;         // notes taken away or made anew change the bars their old notes sounded into too
+    bool MovesBreaks;   // the lines surely take other bars after it
+};
+
+const std::vector<TRelayoutEdit> &RelayoutEdits()
 {
-    // Notes taken away or made anew change the bars their old notes sounded
-    // into too: to the score's end.
-    struct TEdit {
-        const char *Name;
-        void (*Apply)(TTapeSong &, int32_t, int32_t);
-        int32_t First, Last;
-        bool ToEnd;
-        bool MovesBreaks;   // the lines surely take other bars after it
-    };
-    const std::vector<TEdit> edits = {
+    static const std::vector<TRelayoutEdit> edits = {
         {"raise", RaiseNotes, 3, 9, false, false},
         {"drop", DropNotes, 4, 7, true, true},
         {"split", SplitNotes, 2, 5, true, true},
     };
+    return edits;
+}
+
+TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
+{
     struct TFile {
         const char *Name;
         int32_t Bars;
@@ -184,7 +192,7 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
     const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true}, {"chamber_septet.mid", 20, false}};
     for (const TFile &file : files)
         for (const int32_t ppq : {96, 480})
-            for (const TEdit &edit : edits) {
+            for (const TRelayoutEdit &edit : RelayoutEdits()) {
                 SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
                 std::string whole, edited;
                 for (const int threads : {1, 3}) {
@@ -208,6 +216,43 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
                     EXPECT_EQ(before, whole);
                     EXPECT_EQ(after, edited);
                 }
+            }
+}
+
+}  // namespace
+
+namespace {
+
+// A line that hides its empty staves is built twice, and a line filled by
+// width builds the next line's first bar; taking over the staves' bars built
+// once where they come out the same gives the pages of building them all
+// again, laid out whole and after the edits.
+TEST(StaffBarTakeOver, TakingOverBarsBuiltOnceGivesThePagesOfBuildingThemAgain)
+{
+    struct TFile {
+        const char *Name;
+        int32_t Bars;
+        bool KeyChanges;
+    };
+    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true},
+                                      {"concerto_for_orchestra_1.mid", 24, false},
+                                      {"chamber_septet.mid", 20, false},
+                                      {"bach_846.mid", 16, false}};
+    for (const TFile &file : files)
+        for (const int32_t ppq : {96, 480})
+            for (const TRelayoutEdit &edit : RelayoutEdits()) {
+                SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
+                auto built = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, false);
+                auto taken = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, true);
+                EXPECT_EQ(PagesPictures(*taken->Pages), PagesPictures(*built->Pages));
+                for (TThreadedScore *score : {built.get(), taken.get()}) {
+                    edit.Apply(*score->Song, edit.First, edit.Last);
+                    score->Pages->Relayout(edit.First, edit.ToEnd ? file.Bars : edit.Last);
+                    score->Pages->LayOutMore(INT_MAX);
+                }
+                EXPECT_EQ(PagesPictures(*taken->Pages), PagesPictures(*built->Pages));
+                // Both took over bars when the pages were made; only one since.
+                EXPECT_GT(taken->Pages->StaffBarsTakenOver(), built->Pages->StaffBarsTakenOver());
             }
 }
 
