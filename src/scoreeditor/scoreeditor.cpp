@@ -1103,13 +1103,21 @@ void TScoreEditor::ShowPendingMarks()
     // and marked again there.
     std::vector<TNoteMarkKey> keys;
     bool elsewhere = false;
+    // Many notes share a bar: each bar's page is looked up once.
+    std::unordered_map<int32_t, int> pageOfBar;
+    const auto pageOf = [&](int32_t bar) {
+        const auto [at, fresh] = pageOfBar.try_emplace(bar, 0);
+        if (fresh)
+            at->second = PlaceOfScoreBar(bar).Page;
+        return at->second;
+    };
     for (int i = FSelection.Count(); i-- > 0;) {
         if (FSelection.Marked(i)->Kind != mkNote)
             continue;
         const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
         if (note.NoteItem())
             continue;
-        const int page = PlaceOfScoreBar(ScorePositionBar(note.SourceTick)).Page;
+        const int page = pageOf(ScorePositionBar(note.SourceTick));
         if (page > firstShown && page <= lastShown + 1) {
             keys.push_back({note.Track(), note.SourceTick, note.Key});
             FSelection.UnmarkAt(i);
