@@ -833,6 +833,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     // they empty stay until the notes are in: most take their notes back.
     TEmptiedCounters emptied;
     if (move) {
+        emptied.At.reserve(2 * moves.size());   // a note-on's and a note-off's counter each
         std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> deletes;
         for (auto &one : moves) {
             if (!one->Goes)
