@@ -1020,6 +1020,8 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
 
 void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
 {
+    if (keys.empty())
+        return;
     // Only the pages in view are read for their marks now; a note elsewhere
     // stays marked without one until its page is shown.
     int firstShown = 0, lastShown = -1;
@@ -1123,13 +1125,20 @@ void TScoreEditor::ShowPendingMarks()
     // and marked again there.
     std::vector<TNoteMarkKey> keys;
     bool elsewhere = false;
-    // Many notes share a bar: each bar's page is looked up once.
+    // Many notes share a bar, and notes marked together often a tick: each
+    // bar's page is looked up once, a tick's bar again only after another tick.
     std::unordered_map<int32_t, int> pageOfBar;
-    const auto pageOf = [&](int32_t bar) {
-        const auto [at, fresh] = pageOfBar.try_emplace(bar, 0);
-        if (fresh)
-            at->second = PlaceOfScoreBar(bar).Page;
-        return at->second;
+    int32_t lastTick = 0;
+    int lastPage = -1;
+    const auto pageOf = [&](int32_t tick) {
+        if (lastPage < 0 || tick != lastTick) {
+            const auto [at, fresh] = pageOfBar.try_emplace(ScorePositionBar(tick), 0);
+            if (fresh)
+                at->second = PlaceOfScoreBar(at->first).Page;
+            lastTick = tick;
+            lastPage = at->second;
+        }
+        return lastPage;
     };
     for (int i = FSelection.Count(); i-- > 0;) {
         if (FSelection.Marked(i)->Kind != mkNote)
@@ -1137,7 +1146,7 @@ void TScoreEditor::ShowPendingMarks()
         const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
         if (note.NoteItem())
             continue;
-        const int page = pageOf(ScorePositionBar(note.SourceTick));
+        const int page = pageOf(note.SourceTick);
         if (page > firstShown && page <= lastShown + 1) {
             keys.push_back({note.Track(), note.SourceTick, note.Key});
             FSelection.UnmarkAt(i);
