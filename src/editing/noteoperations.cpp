@@ -467,6 +467,10 @@ struct TMove {
     uint8_t NewKey = 0;
     std::unique_ptr<TAttributeList> NewAttributes;
     bool Goes = false;
+    // Where the note went in: the part, and whether it carries a slur or a tie.
+    bool In = false;
+    int32_t NewPartIndex = -1;
+    bool Bowed = false;
 };
 
 uint8_t ClampKey(int64_t key)
@@ -829,6 +833,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     // they empty stay until the notes are in: most take their notes back.
     TEmptiedCounters emptied;
     if (move) {
+        emptied.At.reserve(2 * moves.size());   // a note-on's and a note-off's counter each
         std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> deletes;
         for (auto &one : moves) {
             if (!one->Goes)
@@ -868,10 +873,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
 
     // The notes go in, grouped by part.
     std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> inserts;
-    std::vector<TMovedNote> moved;
-    std::vector<bool> bowed;   // of each moved note: it carries a slur or a tie
-    moved.reserve(moves.size());
-    bowed.reserve(moves.size());
+    bool anyBowed = false;
     for (size_t m = 0; m < moves.size(); ++m) {
         // The marked items the loop ends with are read from memory a few
         // notes ahead, while the notes before them go in.
@@ -893,10 +895,12 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         auto note = std::make_unique<TNoteMsg>(one->NewKey, one->Note.Velocity, one->Note.OffVelocity,
                                                one->NewTick - part->PartStart, one->NewLength, one->Note.Flags,
                                                nullptr, 0);
-        bowed.push_back(CarriesBows(one->NewAttributes.get()));
+        one->In = true;
+        one->NewPartIndex = index;
+        one->Bowed = CarriesBows(one->NewAttributes.get());
+        anyBowed |= one->Bowed;
         note->Attributes = std::move(one->NewAttributes);
         InsertNoteInto(song, *target, *part, std::move(note));
-        moved.push_back({one->Track, one->OldTick, one->Note.Key, one->NewTrack, index, one->NewTick, one->NewKey});
         TMarkedNotenObj &item = *one->Item;
         item.Hit.Track = one->NewTrack;
         item.Hit.PartIndex = index;
@@ -910,10 +914,20 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         item.LinkedNotes.clear();
     }
     DropEmptiedCounters(emptied);
-    if (move)
-        for (size_t i = 0; i < moved.size(); ++i)
-            if (bowed[i])
-                FixMovedNoteBows(record, song, moved[i], moved);
+    if (!move || !anyBowed)
+        return;
+    // The bows follow their notes: every moved note is listed for their partners.
+    std::vector<TMovedNote> moved;
+    std::vector<bool> bowed;
+    for (const auto &one : moves)
+        if (one->In) {
+            moved.push_back({one->Track, one->OldTick, one->Note.Key, one->NewTrack, one->NewPartIndex, one->NewTick,
+                             one->NewKey});
+            bowed.push_back(one->Bowed);
+        }
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (bowed[i])
+            FixMovedNoteBows(record, song, moved[i], moved);
 }
 
 // ---- Quantising ----

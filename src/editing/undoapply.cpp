@@ -3,6 +3,8 @@
 #include "document/song.h"
 #include "song/document/undostore.h"
 
+#include <map>
+
 namespace undoapply {
 
 struct TRun {
@@ -62,9 +64,59 @@ void ScanRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &s
     }
 }
 
+// The ticks of each part's note records, by track and part; false once a
+// record with a bar range changes other than notes.
+bool ScanPartRanges(TTapeSong &song, const TUndoBasisObject &record,
+                    std::map<std::pair<int32_t, int32_t>, TBarRangeScan> &parts)
+{
+    for (int i = 0; i < record.Items.Count(); ++i) {
+        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
+        if (!item)
+            continue;
+        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
+        if (!kind.Accepts(*item))
+            continue;
+        if (kind.Dispatch == TUndoDispatch::Container) {
+            if (!ScanPartRanges(song, *item, parts))
+                return false;
+        } else if (item->Kind == ukNotes) {
+            const auto &notes = static_cast<const TUndoNotenObject &>(*item);
+            TBarRangeScan scan;
+            kind.BarRange(song, notes, scan);
+            if (scan.Result == 1)
+                return false;
+            if (scan.MinTick == NoTick)
+                continue;
+            TBarRangeScan &part = parts[{notes.Track, notes.PartIndex}];
+            part.Widen(scan.MinTick, scan.MaxTick);
+        } else if (kind.BarRange) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }   // namespace undoapply
 
 using namespace undoapply;
+
+std::vector<TUndoPartBars> GetUndoPartBars(TTapeSong &song, const TUndoBasisObject &record)
+{
+    std::map<std::pair<int32_t, int32_t>, TBarRangeScan> parts;
+    std::vector<TUndoPartBars> bars;
+    if (!ScanPartRanges(song, record, parts))
+        return bars;
+    for (const auto &[part, scan] : parts) {
+        TUndoPartBars one{part.first, part.second, 0, 0};
+        int32_t from = scan.MinTick, to = scan.MaxTick, barStart = 0;
+        if (to < from)
+            std::swap(from, to);
+        song.TaktArtList.TickToBar(from, one.FromBar, barStart);
+        song.TaktArtList.TickToBar(to, one.ToBar, barStart);
+        bars.push_back(one);
+    }
+    return bars;
+}
 
 uint32_t CombineRefresh(uint32_t bits, uint32_t result)
 {

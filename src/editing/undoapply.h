@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TPart;
 class TTapeSong;
@@ -36,6 +37,20 @@ TUndoOutcome ApplyUndoRecord(TUndoBasisObject &record, TTapeSong &target, TTapeS
                              const TPositionApplier &position);
 
 TUndoBarRange GetUndoBarRange(TTapeSong &song, const TUndoBasisObject &record);
+
+// The song bars a record changed in one part, counted as GetUndoBarRange
+// counts them.
+struct TUndoPartBars {
+    int32_t Track = 0;
+    int32_t PartIndex = 0;
+    int32_t FromBar = 0;
+    int32_t ToBar = 0;
+};
+
+// Where a record changes nothing but notes of parts, the bars of each part
+// it changed, one entry a part, by track and part: together they take the
+// bars of GetUndoBarRange. Empty where the record changes anything else.
+std::vector<TUndoPartBars> GetUndoPartBars(TTapeSong &song, const TUndoBasisObject &record);
 
 // Combines an applier's bits into the bits so far: a result holding bit 1
 // adds nothing; the first other result replaces the start value 1.

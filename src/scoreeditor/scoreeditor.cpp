@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -920,33 +921,38 @@ std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
 namespace {
 
 // A page's note operations by source tick and key, read once for all the
-// notes marked again: sorted by key, each key's in the order drawn.
+// notes marked again: a hash table of the keys, each key's operations
+// chained in the order drawn.
 class TPageNoteDrawings {
 public:
+    // The table's slots {key, first entry}, then one entry {operation,
+    // next entry} for each note operation in the order drawn.
     using TKeyed = std::pair<uint64_t, uint32_t>;
     // Built in memory handed over, which TakeMemory gives back.
     TPageNoteDrawings(const TRecording_Canvas &painted, std::vector<TKeyed> memory)
-        : painted_(painted), byKey_(std::move(memory))
+        : painted_(painted), table_(std::move(memory))
     {
-        byKey_.clear();
         const std::vector<TRecordedOperation> &ops = painted.Operations();
-        byKey_.reserve(size_t(std::count_if(ops.begin(), ops.end(), [](const TRecordedOperation &op) {
-            return op.Item.Kind == pkNote && op.Item.Object;
-        })));
-        for (size_t i = 0; i < ops.size(); ++i)
-            if (ops[i].Item.Kind == pkNote && ops[i].Item.Object) {
+        const auto isNote = [](const TRecordedOperation &op) { return op.Item.Kind == pkNote && op.Item.Object; };
+        const size_t notes = size_t(std::count_if(ops.begin(), ops.end(), isNote));
+        slotBits_ = std::max(4, int(std::bit_width(2 * notes)));
+        const size_t slotCount = size_t(1) << slotBits_;
+        table_.assign(slotCount + notes, TKeyed{0, None});
+        // From the last drawn to the first, so that each key's chain runs in drawing order.
+        size_t entry = slotCount + notes;
+        for (size_t i = ops.size(); i-- > 0;)
+            if (isNote(ops[i])) {
                 const auto *item = static_cast<const TNoteItem *>(ops[i].Item.Object);
-                byKey_.push_back({KeyOf(item->SourceTick, item->Key), uint32_t(i)});
+                TKeyed &slot = SlotOf(KeyOf(item->SourceTick, item->Key));
+                table_[--entry] = {i, slot.second};
+                slot.second = uint32_t(entry);
             }
-        std::sort(byKey_.begin(), byKey_.end());
     }
     // The first operation drawing the note of the key that passes the test.
-    template <class Test> const TRecordedOperation *FirstDrawn(int32_t sourceTick, int key, Test test) const
+    template <class Test> const TRecordedOperation *FirstDrawn(int32_t sourceTick, int key, Test test)
     {
-        const uint64_t wanted = KeyOf(sourceTick, key);
-        auto at = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<uint64_t, uint32_t>{wanted, 0});
-        for (; at != byKey_.end() && at->first == wanted; ++at)
-            if (const TRecordedOperation &op = painted_.Operations()[at->second]; test(op))
+        for (uint32_t e = SlotOf(KeyOf(sourceTick, key)).second; e != None; e = table_[e].second)
+            if (const TRecordedOperation &op = painted_.Operations()[size_t(table_[e].first)]; test(op))
                 return &op;
         return nullptr;
     }
@@ -981,12 +987,26 @@ public:
         const auto at = drawn_.find(item);
         return at != drawn_.end() ? at->second : TRect{};
     }
-    std::vector<TKeyed> TakeMemory() { return std::move(byKey_); }
+    std::vector<TKeyed> TakeMemory() { return std::move(table_); }
 
 private:
+    static constexpr uint32_t None = UINT32_MAX;
     static uint64_t KeyOf(int32_t sourceTick, int key) { return uint64_t(uint32_t(sourceTick)) << 32 | uint32_t(key); }
+    // The key's slot, or the empty one where it goes.
+    TKeyed &SlotOf(uint64_t key)
+    {
+        const size_t mask = (size_t(1) << slotBits_) - 1;
+        for (size_t at = size_t((key * 0x9E3779B97F4A7C15u) >> (64 - slotBits_));; at = (at + 1) & mask) {
+            TKeyed &slot = table_[at];
+            if (slot.second == None || slot.first == key) {
+                slot.first = key;
+                return slot;
+            }
+        }
+    }
     const TRecording_Canvas &painted_;
-    std::vector<TKeyed> byKey_;
+    std::vector<TKeyed> table_;
+    int slotBits_ = 4;
     std::unordered_map<const void *, TRect> drawn_;
 };
 
@@ -1000,6 +1020,8 @@ void TScoreEditor::MarkNotesAgain(const std::vector<TNoteMarkKey> &keys)
 
 void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
 {
+    if (keys.empty())
+        return;
     // Only the pages in view are read for their marks now; a note elsewhere
     // stays marked without one until its page is shown.
     int firstShown = 0, lastShown = -1;
@@ -1103,13 +1125,28 @@ void TScoreEditor::ShowPendingMarks()
     // and marked again there.
     std::vector<TNoteMarkKey> keys;
     bool elsewhere = false;
+    // Many notes share a bar, and notes marked together often a tick: each
+    // bar's page is looked up once, a tick's bar again only after another tick.
+    std::unordered_map<int32_t, int> pageOfBar;
+    int32_t lastTick = 0;
+    int lastPage = -1;
+    const auto pageOf = [&](int32_t tick) {
+        if (lastPage < 0 || tick != lastTick) {
+            const auto [at, fresh] = pageOfBar.try_emplace(ScorePositionBar(tick), 0);
+            if (fresh)
+                at->second = PlaceOfScoreBar(at->first).Page;
+            lastTick = tick;
+            lastPage = at->second;
+        }
+        return lastPage;
+    };
     for (int i = FSelection.Count(); i-- > 0;) {
         if (FSelection.Marked(i)->Kind != mkNote)
             continue;
         const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
         if (note.NoteItem())
             continue;
-        const int page = PlaceOfScoreBar(ScorePositionBar(note.SourceTick)).Page;
+        const int page = pageOf(note.SourceTick);
         if (page > firstShown && page <= lastShown + 1) {
             keys.push_back({note.Track(), note.SourceTick, note.Key});
             FSelection.UnmarkAt(i);

@@ -374,8 +374,8 @@ private:
     void DropRecordings();
     // The most operations a page recorded: room made for the next at once.
     size_t recordedOperations_ = 0;
-    // The memory of the lists of drawn notes by key that marking notes again
-    // sorts, kept for the next time.
+    // The memory of the tables of drawn notes by key that marking notes
+    // again builds, kept for the next time.
     std::vector<std::vector<std::pair<uint64_t, uint32_t>>> spareNoteKeys_;
     std::optional<TScoreOverlay> feedback_, band_;
     std::vector<TScoreOverlay> ghosts_;

@@ -166,6 +166,65 @@ TEST(NoteOperations, MarkedNotesMakeRoomButNeverCollide)
     }
 }
 
+// A slur from the note at 0 (key 60) to the note at 192 (key 64) of track 1:
+// the moved notes' bows are aimed again at where their partners are now.
+struct TBow {
+    int Key, Start;   // the note
+    bool Slur;        // its slur start, else its end
+    int PartnerKey, TickDelta;
+    bool operator==(const TBow &) const = default;
+};
+
+void PrintTo(const TBow &b, std::ostream *out)
+{
+    *out << b.Key << "@" << b.Start << (b.Slur ? " slur to " : " end from ") << b.PartnerKey << " " << b.TickDelta;
+}
+
+TEST(NoteOperations, MovedSlurredNotesAimTheirBowsAtTheirPartners)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> marked;   // start, key
+        int32_t ticks, keys;
+        std::vector<TBow> bows;
+    };
+    const Case cases[] = {
+        {"both a semitone up: each aimed at the other's new key", {{0, 60}, {192, 64}}, 0, 1,
+         {{61, 0, true, 65, 192}, {65, 192, false, 61, 192}}},
+        {"the first a quarter later: aimed at its partner from there", {{0, 60}}, 96, 0,
+         {{60, 96, true, 64, 96}, {64, 192, false, 60, 192}}},
+        {"both a quarter later: the same distance", {{0, 60}, {192, 64}}, 96, 0,
+         {{60, 96, true, 64, 192}, {64, 288, false, 60, 192}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = TwoTrackSong({{60, 0, 90}, {64, 192, 90}});
+        TPart &part = *song->GetPart(1, 0);
+        TMidiMsg *first = nullptr, *second = nullptr, *off = nullptr;
+        int32_t onTick = 0, offTick = 0;
+        part.Notes->FindNoteStartingAt(0, 60, first, off, onTick, offTick);
+        part.Notes->FindNoteStartingAt(192, 64, second, off, onTick, offTick);
+        first->EnsureAttributes().SetBow(0, 192, 192, 64, 1, true, 0);
+        second->EnsureAttributes().SetBow(0, 0, 192, 60, 1, false, 0);
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, [&](TTapeSong &s) {
+            TMarkedList marked;
+            for (const auto &[start, key] : c.marked)
+                opfixtures::MarkNote(marked, 1, 0, start, uint8_t(key));
+            auto record = NewCompound(13310);
+            DoMoveMarkedNotes(s, *record, 0, *s.GetScoreData(0), true, marked, c.ticks, c.keys, 0, 0, 0);
+            return record;
+        });
+        std::vector<TBow> bows;
+        for (const auto &note : JoinedNotes(part))
+            for (const bool slur : {true, false})
+                if (const TBogenAttribut *bow = note->FindBowAttr(0, slur))
+                    bows.push_back({note->Key, note->StartTick, slur, bow->EndAbsKey, bow->TickDelta});
+        EXPECT_EQ(bows, c.bows);
+        ExpectExactUndo(check);
+    }
+}
+
 // Notes marked on two tracks in turn, the second track's first: the move
 // records each part's notes in the order they are marked, the parts in the
 // order their first marked notes come.
