@@ -124,10 +124,11 @@ endfunction()
 # the test programs (cmake/pch/tests.h), built in sonavia_testmain; the other
 # members of a group reuse its header, so each is compiled once and every
 # source compiles with -include of it. A reused header must have been compiled
-# with the user's flags. In the check build the libraries that the fuzzers
-# link carry the fuzzing instrumentation (_sonavia_library_groups), so the
-# fuzzers share their header; the benchmarks and the tools take the test
-# programs' header. In the plain build the programs take the libraries'.
+# with the user's flags, but the fuzzing instrumentation changes only the
+# machine code of the sources: one header serves the libraries with and
+# without it and the fuzzers (their objects come out the same byte for byte).
+# The benchmarks and the tools of the check build take the test programs'
+# header. In the plain build the programs take the libraries'.
 # Generating the headers' inline functions once into an object of their own
 # (-fpch-codegen) was measured and left out: a test batch compiled 1% faster,
 # an -O1 library batch as fast, and the object took 8 s (tests) and 31 s (-O1).
@@ -151,9 +152,7 @@ function(_sonavia_precompile target kind)
     return()
   endif()
   set(group library)
-  if(kind STREQUAL "fuzzer")
-    set(group library_fuzzed)
-  elseif(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
+  if(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
     set(group tests)
     target_compile_options(${target} PRIVATE ${SONAVIA_TEST_CODE_FLAGS})
     if(NOT SONAVIA_TESTS)
@@ -166,8 +165,8 @@ function(_sonavia_precompile target kind)
 endfunction()
 
 # _sonavia_use_pch(target group own): the target takes the header of its group
-# (tests, or library with _fuzzed and _optimised for those flags), from the
-# group's host; with own TRUE it compiles a header of its own.
+# (tests, library, or library_optimised for -O1), from the group's host; with
+# own TRUE it compiles a header of its own.
 function(_sonavia_use_pch target group own)
   if(NOT SONAVIA_PCH)
     return()
@@ -189,9 +188,6 @@ function(_sonavia_use_pch target group own)
     add_library(${host} OBJECT ${empty})
     target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
     target_compile_options(${host} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
-    if(group MATCHES "_fuzzed")
-      target_compile_options(${host} PRIVATE ${SONAVIA_FUZZ_FLAGS})
-    endif()
     if(group MATCHES "_optimised")
       target_compile_options(${host} PRIVATE -O1)
     endif()
@@ -257,7 +253,6 @@ function(_sonavia_library_groups)
     set(group library)
     if(whole IN_LIST fuzzed AND SONAVIA_FUZZ_FLAGS)
       target_compile_options(${library} PRIVATE ${SONAVIA_FUZZ_FLAGS})
-      string(APPEND group _fuzzed)
     endif()
     if(library IN_LIST SONAVIA_CHECK_OPTIMISED OR NOT whole STREQUAL library)
       string(APPEND group _optimised)
