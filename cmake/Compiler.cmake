@@ -70,18 +70,20 @@ if(SONAVIA_CHECK)
   else()
     message(WARNING "ld.lld not found: linking with the default linker (tools/install-deps.sh installs lld)")
   endif()
-  # The libraries that laying out and painting a score spend most time in
-  # are compiled at -O1: at -O0 every accessor of the standard library is a
+  # The code that laying out and painting a score spends most time in is
+  # compiled at -O1: at -O0 every accessor of the standard library is a
   # call, and the long tests lay out large scores again and again. Measured
   # under the sanitizers: -O1 takes 2 to 3 times the compile time of -O0,
-  # and the score editor's tests run in 0.4 times theirs. For the other
-  # libraries (layout, document among them) the compile time grows more
-  # than the tests' run time shrinks; the song library at -O0 took 58 s less
-  # processor time to compile, and the tests of song, engine, scores,
-  # editing and a quarter of the score editor's 100 s more to run.
+  # and the score editor's tests run in 0.4 times theirs. These libraries
+  # are optimised as a whole; of the song and the score engine only the
+  # sources the long tests' profiles show (CHECK_OPTIMISED in their
+  # CMakeLists.txt): the rest of those two libraries at -O0 took 39 s less
+  # processor time to compile (93 s against 132 s on a loaded machine), the
+  # tests as long to run. For the other libraries (layout, document among
+  # them) the compile time grows more than the tests' run time shrinks.
   # -DSONAVIA_CHECK_OPTIMISED=... sets another list.
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
-    set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_song sonavia_engine)
+    set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas)
   endif()
   # The fuzzing instrumentation: the libraries that the fuzzers link carry it
   # (cmake/Sonavia.cmake), and the fuzzers link them with libFuzzer, the tests

@@ -124,10 +124,11 @@ endfunction()
 # the test programs (cmake/pch/tests.h), built in sonavia_testmain; the other
 # members of a group reuse its header, so each is compiled once and every
 # source compiles with -include of it. A reused header must have been compiled
-# with the user's flags. In the check build the libraries that the fuzzers
-# link carry the fuzzing instrumentation (_sonavia_library_groups), so the
-# fuzzers share their header; the benchmarks and the tools take the test
-# programs' header. In the plain build the programs take the libraries'.
+# with the user's flags, but the fuzzing instrumentation changes only the
+# machine code of the sources: one header serves the libraries with and
+# without it and the fuzzers (their objects come out the same byte for byte).
+# The benchmarks and the tools of the check build take the test programs'
+# header. In the plain build the programs take the libraries'.
 # Generating the headers' inline functions once into an object of their own
 # (-fpch-codegen) was measured and left out: a test batch compiled 1% faster,
 # an -O1 library batch as fast, and the object took 8 s (tests) and 31 s (-O1).
@@ -151,9 +152,7 @@ function(_sonavia_precompile target kind)
     return()
   endif()
   set(group library)
-  if(kind STREQUAL "fuzzer")
-    set(group library_fuzzed)
-  elseif(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
+  if(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
     set(group tests)
     target_compile_options(${target} PRIVATE ${SONAVIA_TEST_CODE_FLAGS})
     if(NOT SONAVIA_TESTS)
@@ -166,8 +165,8 @@ function(_sonavia_precompile target kind)
 endfunction()
 
 # _sonavia_use_pch(target group own): the target takes the header of its group
-# (tests, or library with _fuzzed and _optimised for those flags), from the
-# group's host; with own TRUE it compiles a header of its own.
+# (tests, library, or library_optimised for -O1), from the group's host; with
+# own TRUE it compiles a header of its own.
 function(_sonavia_use_pch target group own)
   if(NOT SONAVIA_PCH)
     return()
@@ -189,9 +188,6 @@ function(_sonavia_use_pch target group own)
     add_library(${host} OBJECT ${empty})
     target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
     target_compile_options(${host} PRIVATE ${SONAVIA_LIBRARY_FLAGS})
-    if(group MATCHES "_fuzzed")
-      target_compile_options(${host} PRIVATE ${SONAVIA_FUZZ_FLAGS})
-    endif()
     if(group MATCHES "_optimised")
       target_compile_options(${host} PRIVATE -O1)
     endif()
@@ -248,12 +244,17 @@ function(_sonavia_library_groups)
   _sonavia_link_closure(fuzzed ${fuzzers})
   get_property(libraries GLOBAL PROPERTY SONAVIA_PCH_LIBRARIES)
   foreach(library ${libraries})
-    set(group library)
-    if(library IN_LIST fuzzed AND SONAVIA_FUZZ_FLAGS)
-      target_compile_options(${library} PRIVATE ${SONAVIA_FUZZ_FLAGS})
-      string(APPEND group _fuzzed)
+    # The optimised part of a library (sonavia_library) is compiled as the
+    # library is, at -O1.
+    get_target_property(whole ${library} SONAVIA_PART_OF)
+    if(NOT whole)
+      set(whole ${library})
     endif()
-    if(library IN_LIST SONAVIA_CHECK_OPTIMISED)
+    set(group library)
+    if(whole IN_LIST fuzzed AND SONAVIA_FUZZ_FLAGS)
+      target_compile_options(${library} PRIVATE ${SONAVIA_FUZZ_FLAGS})
+    endif()
+    if(library IN_LIST SONAVIA_CHECK_OPTIMISED OR NOT whole STREQUAL library)
       string(APPEND group _optimised)
     endif()
     get_target_property(own ${library} SONAVIA_OWN_PCH)
@@ -347,11 +348,16 @@ function(_sonavia_automoc target)
   endforeach()
 endfunction()
 
-# sonavia_library(name [DEPS ...]): one library per subsystem from the
-# sources of its folder: static in the plain build; shared in the check build,
-# where a changed library is linked once instead of into every test program,
-# tool and fuzzer that uses it (they are not linked again when only a shared
-# library they use changed).
+# sonavia_library(name [DEPS ...] [CHECK_OPTIMISED files...]): one library
+# per subsystem from the sources of its folder: static in the plain build;
+# shared in the check build, where a changed library is linked once instead of
+# into every test program, tool and fuzzer that uses it (they are not linked
+# again when only a shared library they use changed).
+# CHECK_OPTIMISED: the sources, of a library not optimised as a whole
+# (SONAVIA_CHECK_OPTIMISED), that the check build compiles at -O1: those the
+# long tests spend most time in. A target's objects share one set of flags, so
+# they compile in batches of a library part of their own (name_optimised),
+# whose objects the library links.
 if(SONAVIA_CHECK)
   set(SONAVIA_LIBRARY_TYPE SHARED)
   set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
@@ -362,10 +368,21 @@ else()
   set(SONAVIA_LIBRARY_TYPE STATIC)
 endif()
 function(sonavia_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;CHECK_OPTIMISED" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(optimised)
+  if(SONAVIA_CHECK AND ARG_CHECK_OPTIMISED AND NOT name IN_LIST SONAVIA_CHECK_OPTIMISED)
+    foreach(file ${ARG_CHECK_OPTIMISED})
+      set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      if(NOT file IN_LIST sources)
+        message(FATAL_ERROR "${name}: CHECK_OPTIMISED names ${file}, which is not a source of the library.")
+      endif()
+      list(APPEND optimised ${file})
+    endforeach()
+    list(REMOVE_ITEM sources ${optimised})
+  endif()
   if(NOT sources)
     # A subsystem not begun yet: an interface library keeps its dependents linking.
     add_library(${name} INTERFACE)
@@ -391,6 +408,18 @@ function(sonavia_library name)
   _sonavia_precompile(${name} library ${sources} ${headers})
   _sonavia_unity(${name} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
+  if(optimised)
+    set(part ${name}_optimised)
+    add_library(${part} OBJECT ${optimised})
+    set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ON SONAVIA_PART_OF ${name})
+    target_include_directories(${part} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${part} PRIVATE ${ARG_DEPS})
+    target_compile_options(${part} PRIVATE ${SONAVIA_LIBRARY_FLAGS} -O1)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${part}>)
+    _sonavia_precompile(${part} library ${optimised})
+    _sonavia_unity(${part} ${optimised})
+    _sonavia_automoc(${part} ${optimised})
+  endif()
 endfunction()
 
 # sonavia_test(name [SERIAL] [SHARDS n] [COST s] [DEPS ...]): one test program
