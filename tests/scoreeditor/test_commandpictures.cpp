@@ -92,6 +92,8 @@ TEST(ScoreCommandPictures, NotesAfterHeadAccidentalStemVoiceAndSlurChanges)
                             OperationsBetween(recording.Text(), int32_t(left + bar.X * ns),
                                               int32_t(left + (bar.X + bar.TotalWidth) * ns));
             }
+            if (!editortest::WritingPictures())
+                continue;
             mousetest::ShowSpot(e, spot);
             for (const double ratio : {1.0, 2.0})
                 editortest::WritePicture(e.Grab(ratio), std::string("commands_") +

@@ -729,6 +729,8 @@ TEST(LineEditor, Pictures)
             w.Column->PaintAll(column);
             EXPECT_TRUE(MatchesGoldenText(column.Text(), SONAVIA_TEST_DATA "/staffcolumn.txt"));
         }
+        if (!editortest::WritingPictures())
+            continue;
         for (double ratio : {1.0, 2.0}) {
             const std::string suffix = std::string(dark ? "_dark" : "_light") + (ratio > 1 ? "_2x" : "_1x");
             editortest::WritePicture(e.Grab(ratio), "lineeditor" + suffix);
@@ -1176,6 +1178,8 @@ TEST(LineEditorMouse, MarksGhostsAndBandPictures)
             LineMouse(&e, QEvent::MouseMove, notes[1] - QPoint(0, int(10 * k * e.Zoom())), Qt::LeftButton);
         std::string state = e.OverlayState();
         const auto write = [&](const std::string &name) {
+            if (!editortest::WritingPictures())
+                return;
             for (double ratio : {1.0, 2.0})
                 editortest::WritePicture(e.Grab(ratio), name + (dark ? "_dark" : "_light") + (ratio > 1 ? "_2x" : "_1x"));
         };

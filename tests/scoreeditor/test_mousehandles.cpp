@@ -132,9 +132,10 @@ TEST(MouseHandles, TheResizeGhostFollowsTheHandle)
         if (dark)
             EXPECT_EQ(text, shown);
         shown = text;
-        for (const double ratio : {1.0, 2.0})
-            editortest::WritePicture(e.Grab(ratio), std::string("handle_resize_") + (dark ? "dark" : "light") +
-                                                        (ratio > 1 ? "_2x" : "_1x"));
+        if (editortest::WritingPictures())
+            for (const double ratio : {1.0, 2.0})
+                editortest::WritePicture(e.Grab(ratio), std::string("handle_resize_") + (dark ? "dark" : "light") +
+                                                            (ratio > 1 ? "_2x" : "_1x"));
         QTest::mouseRelease(&e, Qt::LeftButton, {}, handle + QPoint(0, 40));
     }
     EXPECT_TRUE(MatchesGoldenText(shown, std::string(SONAVIA_TEST_DATA) + "/handleresize.txt"));

@@ -375,15 +375,17 @@ TEST(PageMargins, MarginOverlaysSeen)
         const std::vector<TScoreOverlay> items = e.Overlays();
         if (!dark)
             EXPECT_TRUE(MatchesGoldenText(OverlayText(items), std::string(SONAVIA_TEST_DATA) + "/margin_overlays.txt"));
-        for (const double ratio : {1.0, 2.0})
-            editortest::WritePicture(e.Grab(ratio), std::string("margins_") + (dark ? "dark" : "light") +
-                                                        (ratio > 1 ? "_2x" : "_1x"));
+        if (editortest::WritingPictures())
+            for (const double ratio : {1.0, 2.0})
+                editortest::WritePicture(e.Grab(ratio), std::string("margins_") + (dark ? "dark" : "light") +
+                                                            (ratio > 1 ? "_2x" : "_1x"));
         QTest::mouseRelease(&e, Qt::LeftButton, {}, e.ViewPointOf(1, 2000, s.Score().TM + 150));
         EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "top margin"));
         // Line margins show the bar edges.
         e.SetMarginMode(smm_LineMargin, true);
         (void)at;
-        editortest::WritePicture(e.Grab(1), std::string("margins_lines_") + (dark ? "dark" : "light") + "_1x");
+        if (editortest::WritingPictures())
+            editortest::WritePicture(e.Grab(1), std::string("margins_lines_") + (dark ? "dark" : "light") + "_1x");
         EXPECT_NE(OverlayText(e.Overlays()).find("margin-line"), std::string::npos);
     }
 }

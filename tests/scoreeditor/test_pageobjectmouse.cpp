@@ -480,16 +480,18 @@ TEST(PageMouse, PageObjectOverlaysSeen)
         const std::string marked = OverlayText(e.Overlays());
         if (!dark)
             EXPECT_TRUE(MatchesGoldenText(marked, std::string(SONAVIA_TEST_DATA) + "/pageobject_overlays.txt"));
-        for (const double ratio : {1.0, 2.0})
-            editortest::WritePicture(e.Grab(ratio), std::string("pageobject_marked_") + (dark ? "dark" : "light") +
-                                                        (ratio > 1 ? "_2x" : "_1x"));
+        if (editortest::WritingPictures())
+            for (const double ratio : {1.0, 2.0})
+                editortest::WritePicture(e.Grab(ratio), std::string("pageobject_marked_") + (dark ? "dark" : "light") +
+                                                            (ratio > 1 ? "_2x" : "_1x"));
         // Held mid-drag: the ghost where the box would go.
         const QPoint from = e.ViewPointOf(1, 700, 350);
         QTest::mousePress(&e, Qt::LeftButton, {}, from);
         mousetest::HeldMove(e, from + QPoint(30, 20));
         mousetest::HeldMove(e, from + QPoint(60, 40));
         EXPECT_NE(OverlayText(e.Overlays()).find("drag-ghost"), std::string::npos);
-        editortest::WritePicture(e.Grab(2), std::string("pageobject_drag_") + (dark ? "dark" : "light") + "_2x");
+        if (editortest::WritingPictures())
+            editortest::WritePicture(e.Grab(2), std::string("pageobject_drag_") + (dark ? "dark" : "light") + "_2x");
         QTest::mouseRelease(&e, Qt::LeftButton, {}, from + QPoint(60, 40));
         EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "moved"));
     }

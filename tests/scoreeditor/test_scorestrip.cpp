@@ -145,6 +145,8 @@ TEST(ScoreStrip, Pictures)
     TRecording_Canvas recording;
     s.PaintView(recording);
     EXPECT_TRUE(MatchesGoldenText(recording.Text(), SONAVIA_TEST_DATA "/scorestrip.txt"));
+    if (!editortest::WritingPictures())
+        return;
     editortest::WritePicture(s.Grab(1), "scorestrip_1x");
     editortest::WritePicture(s.Grab(2), "scorestrip_2x");
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,16 +107,52 @@ private:
     std::unique_ptr<TInstrLib> library_;
 };
 
+// A stream into a string that keeps its storage from song to song.
+class TBytesSink : public TStream {
+public:
+    size_t Read(void *buffer, size_t n) override
+    {
+        n = std::min(n, bytes_.size() - std::min(size_t(pos_), bytes_.size()));
+        std::memcpy(buffer, bytes_.data() + pos_, n);
+        pos_ += int64_t(n);
+        return n;
+    }
+    void Write(const void *buffer, size_t n) override
+    {
+        const size_t end = size_t(pos_) + n;
+        if (end > bytes_.size())
+            bytes_.resize(end);
+        std::memcpy(bytes_.data() + pos_, buffer, n);
+        pos_ = int64_t(end);
+    }
+    int64_t Position() const override { return pos_; }
+    void Seek(int64_t position) override { pos_ = position; }
+    int64_t Size() const override { return int64_t(bytes_.size()); }
+    const std::string &Bytes() const { return bytes_; }
+    void Clear()
+    {
+        bytes_.clear();
+        pos_ = 0;
+    }
+
+private:
+    std::string bytes_;
+    int64_t pos_ = 0;
+};
+
+// The song's binary form. Tests write a large song's bytes several times per
+// edit: they are written into storage kept from call to call, and only the
+// copy returned is allocated.
 inline std::string KgBytes(TTapeSong &song)
 {
-    TMemoryStream bytes;
+    thread_local TBytesSink sink;
+    sink.Clear();
     {
-        ValueWriter writer(bytes, TFileFormat::Of(4));
+        ValueWriter writer(sink, TFileFormat::Of(4));
         WriteBinary(song, writer);
         writer.Flush();
     }
-    const std::vector<uint8_t> &data = bytes.Bytes();
-    return std::string(reinterpret_cast<const char *>(data.data()), data.size());
+    return sink.Bytes();
 }
 
 // Where two saved songs differ first.

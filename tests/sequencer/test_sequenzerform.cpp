@@ -439,5 +439,6 @@ TEST_F(SequenzerFormTest, PlayingMovesTheCursorsAlone)
     EXPECT_GT(columns.back(), columns.front());
     EXPECT_EQ(form_->BarRuler->PictureRenders(), rulerRenders);
     EXPECT_EQ(form_->PartView->PictureRenders(), partRenders);
-    WritePicture(Grab(*view_, 1.0), "tapeview_playing");
+    if (WritingPictures())
+        WritePicture(Grab(*view_, 1.0), "tapeview_playing");
 }

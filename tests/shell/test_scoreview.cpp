@@ -171,7 +171,7 @@ TEST_F(ScoreView, TheOrchestralScoreIsDrivenComesBackAsItWasAndIsSeenInBothLangu
             SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
             LoadLanguage();
             QApplication::setPalette(isDark ? dark : light);
-            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
             window_->RefreshLanguage();
             Form().Retranslate();
             EXPECT_FALSE(EditorForm().ToolBoxes().Tool_Noten->accessibleName().contains(".E."));
@@ -179,7 +179,7 @@ TEST_F(ScoreView, TheOrchestralScoreIsDrivenComesBackAsItWasAndIsSeenInBothLangu
                 TScoreToolBoxes &tools = EditorForm().ToolBoxes();
                 if (tools.LeftToolDlg()->Floating() != floating)
                     tools.ToggleLeftToolDock();
-                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents();
                 EXPECT_EQ(EditorForm().ScorePagePanel()->x(), floating ? 2 : 95);
                 if (qEnvironmentVariableIsEmpty("SONAVIA_LOOK_DIR"))
                     continue;
