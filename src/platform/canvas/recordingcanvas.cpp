@@ -341,36 +341,46 @@ struct TRecording_Canvas::TFontMeasures {
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::string Face;
-    int32_t Size = 0, Pixels = 0;
+    int32_t Size = 0, Pixels = 0, Dpi = 0;
     uint8_t Style = 0;
     std::unordered_map<std::string, TTextMeasure, THash, std::equal_to<>> Texts;
 };
 
+namespace {
+
+// Shared by the surfaces of a thread: a page is recorded on a new surface
+// each time, and measuring its texts again costs more than recording them.
+thread_local std::vector<std::unique_ptr<TRecording_Canvas::TFontMeasures>> sharedMeasures;   // latest used first
+
+}  // namespace
+
 const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::string_view text)
 {
     constexpr size_t KeptFonts = 16, KeptTexts = 4096;
-    // What decides a font's measures on this surface: face, size and style.
-    const int32_t size = GetFontSize(), pixels = FontHeight();
+    // What decides a font's measures: face, size, style and the surface's resolution.
+    const int32_t size = GetFontSize(), pixels = FontHeight(), dpi = device_->logicalDpiY();
     const uint8_t style = GetFontStyle();
     const auto current = [&](const std::unique_ptr<TFontMeasures> &m) {
-        return m->Size == size && m->Pixels == pixels && m->Style == style && m->Face == FontName();
+        return m->Size == size && m->Pixels == pixels && m->Dpi == dpi && m->Style == style && m->Face == FontName();
     };
-    if (measures_.empty() || !current(measures_.front())) {
-        auto kept = std::find_if(measures_.begin(), measures_.end(), current);
-        if (kept != measures_.end()) {
-            std::rotate(measures_.begin(), kept, kept + 1);
+    auto &measures = sharedMeasures;
+    if (measures.empty() || !current(measures.front())) {
+        auto kept = std::find_if(measures.begin(), measures.end(), current);
+        if (kept != measures.end()) {
+            std::rotate(measures.begin(), kept, kept + 1);
         } else {
-            if (measures_.size() >= KeptFonts)
-                measures_.pop_back();
+            if (measures.size() >= KeptFonts)
+                measures.pop_back();
             auto made = std::make_unique<TFontMeasures>();
             made->Face = FontName();
             made->Size = size;
             made->Pixels = pixels;
             made->Style = style;
-            measures_.insert(measures_.begin(), std::move(made));
+            made->Dpi = dpi;
+            measures.insert(measures.begin(), std::move(made));
         }
     }
-    auto &texts = measures_.front()->Texts;
+    auto &texts = measures.front()->Texts;
     if (const auto found = texts.find(text); found != texts.end())
         return found->second;
     if (texts.size() >= KeptTexts)

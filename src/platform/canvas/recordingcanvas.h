@@ -108,6 +108,9 @@ public:
     // The items drawn by operations whose boxes hold the pixel, last drawn first.
     std::vector<TPaintedItem> ItemsAt(int32_t x, int32_t y) const;
 
+    // What the surfaces of a thread measured, per font and resolution.
+    struct TFontMeasures;
+
 protected:
     QPaintDevice *Device() override;
 
@@ -128,11 +131,9 @@ private:
         int32_t Width = 0, Ascent = 0, Descent = 0;
         TOutlineExtent Outline;
     };
-    struct TFontMeasures;
     const TTextMeasure &MeasureText(std::string_view text);
 
     std::unique_ptr<QImage> device_;
     std::vector<TRecordedOperation> operations_;
     bool lines_ = true;
-    std::vector<std::unique_ptr<TFontMeasures>> measures_;   // the latest used first
 };
