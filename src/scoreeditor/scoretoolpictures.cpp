@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -639,32 +640,45 @@ std::vector<TToolDraw> CellsOf(TScoreToolStrip strip)
     return {};
 }
 
+// Whether pixels [from, to) of a board line hold ink. Most of the board is
+// zero pixels, passed over by one memcmp; the rest is checked pixel by pixel.
+bool HasInk(const QRgb *line, int from, int to)
+{
+    static const std::array<QRgb, Board> clear{};
+    if (from >= to || std::memcmp(line + from, clear.data(), size_t(to - from) * sizeof(QRgb)) == 0)
+        return false;
+    for (int x = from; x < to; ++x)
+        if (qAlpha(line[x]) > 0)
+            return true;
+    return false;
+}
+
 QRect InkBox(const QImage &board)
 {
-    auto rowHasInk = [&board](int y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(board.constScanLine(y));
-        return std::any_of(line, line + board.width(), [](QRgb p) { return qAlpha(p) > 0; });
-    };
+    const int width = board.width();
+    auto line = [&board](int y) { return reinterpret_cast<const QRgb *>(board.constScanLine(y)); };
     int top = 0, bottom = board.height() - 1;
-    while (top <= bottom && !rowHasInk(top))
+    while (top <= bottom && !HasInk(line(top), 0, width))
         ++top;
     if (top > bottom)
         return {};
-    while (!rowHasInk(bottom))
+    while (!HasInk(line(bottom), 0, width))
         --bottom;
-    int left = board.width(), right = -1;
+    int left = width, right = -1;
     for (int y = top; y <= bottom; ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(board.constScanLine(y));
-        for (int x = 0; x < left; ++x)
-            if (qAlpha(line[x]) > 0) {
-                left = x;
-                break;
-            }
-        for (int x = board.width() - 1; x > right; --x)
-            if (qAlpha(line[x]) > 0) {
-                right = x;
-                break;
-            }
+        const QRgb *pixels = line(y);
+        if (HasInk(pixels, 0, left))
+            for (int x = 0; x < left; ++x)
+                if (qAlpha(pixels[x]) > 0) {
+                    left = x;
+                    break;
+                }
+        if (HasInk(pixels, right + 1, width))
+            for (int x = width - 1; x > right; --x)
+                if (qAlpha(pixels[x]) > 0) {
+                    right = x;
+                    break;
+                }
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
@@ -729,9 +743,22 @@ std::array<QImage, 2> StripsOf(const std::vector<TToolDraw> &cells, int columns,
     return strips;
 }
 
-QImage StripOf(const std::vector<TToolDraw> &cells, int columns, int rows, int scale)
+void KeyboardCell(TWOX_Canvas &c)
 {
-    return StripsOf(cells, columns, rows)[scale <= 1 ? 0 : 1];
+    Frame(c, -40, -26, 40, 26);
+    for (int k = 1; k < 8; ++k)
+        Stroke(c, 2, {{-40.0 + 10 * k, -26}, {-40.0 + 10 * k, 26}});
+    c.SetBrush(bsSolid, ToolInk);
+    for (int k : {1, 2, 4, 5, 6})
+        c.Rectangle(Mid + U(-40.0 + 10 * k - 3), Mid - U(26), Mid + U(-40.0 + 10 * k + 3), Mid + U(4));
+}
+
+void MenuArrowCell(TWOX_Canvas &c)
+{
+    c.SetPen(1, psSolid, ToolInk);
+    c.SetBrush(bsSolid, ToolInk);
+    const TPoint down[] = {{Mid - U(20), Mid - U(8)}, {Mid + U(20), Mid - U(8)}, {Mid, Mid + U(12)}};
+    c.Polygon(down);
 }
 
 }  // namespace
@@ -759,27 +786,14 @@ QImage ScoreToolPicture(TScoreToolStrip strip, int scale)
 
 QImage ScoreKeyboardPicture(int scale)
 {
-    const std::vector<TToolDraw> cells{[](TWOX_Canvas &c) {
-        Frame(c, -40, -26, 40, 26);
-        for (int k = 1; k < 8; ++k)
-            Stroke(c, 2, {{-40.0 + 10 * k, -26}, {-40.0 + 10 * k, 26}});
-        c.SetBrush(bsSolid, ToolInk);
-        for (int k : {1, 2, 4, 5, 6})
-            c.Rectangle(Mid + U(-40.0 + 10 * k - 3), Mid - U(26), Mid + U(-40.0 + 10 * k + 3), Mid + U(4));
-    }};
-    QImage picture = StripOf(cells, 1, 1, scale);
-    return picture;
+    static const std::array<QImage, 2> drawn = StripsOf({KeyboardCell}, 1, 1);
+    return drawn[scale <= 1 ? 0 : 1];
 }
 
 QImage FreeTextMenuPicture(int scale)
 {
-    const std::vector<TToolDraw> cells{[](TWOX_Canvas &c) {
-        c.SetPen(1, psSolid, ToolInk);
-        c.SetBrush(bsSolid, ToolInk);
-        const TPoint down[] = {{Mid - U(20), Mid - U(8)}, {Mid + U(20), Mid - U(8)}, {Mid, Mid + U(12)}};
-        c.Polygon(down);
-    }};
-    return StripOf(cells, 1, 1, scale);
+    static const std::array<QImage, 2> drawn = StripsOf({MenuArrowCell}, 1, 1);
+    return drawn[scale <= 1 ? 0 : 1];
 }
 
 TC2_MultiToolBttn *MakeScoreToolStrip(QWidget *parent, TScoreToolStrip strip, int count, int columns, bool check,
