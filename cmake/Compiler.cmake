@@ -61,7 +61,12 @@ if(SONAVIA_CHECK)
   # eighth of those sources' compile time. The libraries keep every check
   # for every call the tests make, and a bad access in test code still stops
   # the program under AddressSanitizer.
-  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=undefined)
+  # That code also goes without line tables: the test batches compiled in an
+  # seventh less processor time (219 s against 259 s, all of them, on a
+  # loaded machine). Failures name their file and line themselves; a
+  # sanitizer's report names the test code's functions without their lines,
+  # the libraries' with them.
+  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=undefined -g0)
   # lld links the sanitized programs several times faster than the default
   # linker (tools/install-deps.sh installs it).
   find_program(SONAVIA_LLD ld.lld)
