@@ -83,9 +83,11 @@ if(SONAVIA_CHECK)
   # are optimised as a whole; of the song and the score engine only the
   # sources the long tests' profiles show (CHECK_OPTIMISED in their
   # CMakeLists.txt): the rest of those two libraries at -O0 took 39 s less
-  # processor time to compile (93 s against 132 s on a loaded machine), the
-  # tests as long to run. For the other libraries (layout, document among
-  # them) the compile time grows more than the tests' run time shrinks.
+  # processor time to compile (93 s against 132 s on a loaded machine), and
+  # the tests of song, engine, scores and editing 3 s more to run (53 s
+  # against 50 s, one after another on one core of a quiet machine). For the
+  # other libraries (layout, document among them) the compile time grows
+  # more than the tests' run time shrinks.
   # -DSONAVIA_CHECK_OPTIMISED=... sets another list.
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
     set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas)
