@@ -61,7 +61,12 @@ if(SONAVIA_CHECK)
   # eighth of those sources' compile time. The libraries keep every check
   # for every call the tests make, and a bad access in test code still stops
   # the program under AddressSanitizer.
-  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=undefined)
+  # That code also goes without line tables: the test batches compiled in an
+  # seventh less processor time (219 s against 259 s, all of them, on a
+  # loaded machine). Failures name their file and line themselves; a
+  # sanitizer's report names the test code's functions without their lines,
+  # the libraries' with them.
+  set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=undefined -g0)
   # lld links the sanitized programs several times faster than the default
   # linker (tools/install-deps.sh installs it).
   find_program(SONAVIA_LLD ld.lld)
@@ -78,9 +83,11 @@ if(SONAVIA_CHECK)
   # are optimised as a whole; of the song and the score engine only the
   # sources the long tests' profiles show (CHECK_OPTIMISED in their
   # CMakeLists.txt): the rest of those two libraries at -O0 took 39 s less
-  # processor time to compile (93 s against 132 s on a loaded machine), the
-  # tests as long to run. For the other libraries (layout, document among
-  # them) the compile time grows more than the tests' run time shrinks.
+  # processor time to compile (93 s against 132 s on a loaded machine), and
+  # the tests of song, engine, scores and editing 3 s more to run (53 s
+  # against 50 s, one after another on one core of a quiet machine). For the
+  # other libraries (layout, document among them) the compile time grows
+  # more than the tests' run time shrinks.
   # -DSONAVIA_CHECK_OPTIMISED=... sets another list.
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
     set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas)
