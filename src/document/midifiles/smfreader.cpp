@@ -1190,7 +1190,7 @@ void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
             --startBar;
         int32_t partStart = 0;
         map.BarInfo(startBar, style, partStart);
-        if (partStart > first)   // bars beyond the map
+        if (partStart > first || startBar > LastSongBarNumber)   // bars beyond the map or the song's numbers
             partStart = 0, startBar = 1;
         part.StartTaktNr = startBar - 1;
         part.PartStart = partStart;
@@ -1201,7 +1201,8 @@ void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
         for (TSysexCounter *c : *part.Sysex)
             c->Tick -= partStart;
     }
-    part.TaktNum = bar - part.StartTaktNr - 1;
+    // The song numbers no bar past its last: a part's bars end there.
+    part.TaktNum = std::min(bar - part.StartTaktNr - 1, LastSongBarNumber - part.StartTaktNr);
     part.Condition = NormalPart;
     part.PartName = "Part";
 }
