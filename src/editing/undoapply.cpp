@@ -48,7 +48,9 @@ struct TRun {
     }
 };
 
-void ScanRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan)
+// Each item the kind table accepts, the items of containers in their place,
+// until visit(item, kind) returns false; false then.
+template <class Visit> bool EachScannedItem(const TUndoBasisObject &record, Visit visit)
 {
     for (int i = 0; i < record.Items.Count(); ++i) {
         auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
@@ -57,11 +59,19 @@ void ScanRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &s
         const TUndoKindEntry &kind = UndoKindOf(item->Kind);
         if (!kind.Accepts(*item))
             continue;
-        if (kind.Dispatch == TUndoDispatch::Container)
-            ScanRange(song, *item, scan);
-        else if (kind.BarRange)
-            kind.BarRange(song, *item, scan);
+        if (kind.Dispatch == TUndoDispatch::Container ? !EachScannedItem(*item, visit) : !visit(*item, kind))
+            return false;
     }
+    return true;
+}
+
+void ScanRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    EachScannedItem(record, [&](const TUndoBasisObject &item, const TUndoKindEntry &kind) {
+        if (kind.BarRange)
+            kind.BarRange(song, item, scan);
+        return true;
+    });
 }
 
 // The ticks of each part's note records, by track and part; false once a
@@ -69,31 +79,18 @@ void ScanRange(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &s
 bool ScanPartRanges(TTapeSong &song, const TUndoBasisObject &record,
                     std::map<std::pair<int32_t, int32_t>, TBarRangeScan> &parts)
 {
-    for (int i = 0; i < record.Items.Count(); ++i) {
-        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
-        if (!item)
-            continue;
-        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
-        if (!kind.Accepts(*item))
-            continue;
-        if (kind.Dispatch == TUndoDispatch::Container) {
-            if (!ScanPartRanges(song, *item, parts))
-                return false;
-        } else if (item->Kind == ukNotes) {
-            const auto &notes = static_cast<const TUndoNotenObject &>(*item);
-            TBarRangeScan scan;
-            kind.BarRange(song, notes, scan);
-            if (scan.Result == 1)
-                return false;
-            if (scan.MinTick == NoTick)
-                continue;
-            TBarRangeScan &part = parts[{notes.Track, notes.PartIndex}];
-            part.Widen(scan.MinTick, scan.MaxTick);
-        } else if (kind.BarRange) {
+    return EachScannedItem(record, [&](const TUndoBasisObject &item, const TUndoKindEntry &kind) {
+        if (item.Kind != ukNotes)
+            return !kind.BarRange;
+        const auto &notes = static_cast<const TUndoNotenObject &>(item);
+        TBarRangeScan scan;
+        kind.BarRange(song, notes, scan);
+        if (scan.Result == 1)
             return false;
-        }
-    }
-    return true;
+        if (scan.MinTick != NoTick)
+            parts[{notes.Track, notes.PartIndex}].Widen(scan.MinTick, scan.MaxTick);
+        return true;
+    });
 }
 
 }   // namespace undoapply

@@ -14,8 +14,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
 int32_t RoundToInt(double value)
 {
     const double rounded = std::nearbyint(value);
@@ -23,8 +21,6 @@ int32_t RoundToInt(double value)
         throw ERangeError("Wert außerhalb des Bereichs: " + std::to_string(value));
     return static_cast<int32_t>(rounded);
 }
-
-}   // namespace
 
 const std::array<TPaperSize, 5> PaperSizeTable = {{
     {3496, 4961},   // A5

@@ -12,6 +12,8 @@ class TConfigFile;
 // Units per millimetre (600 / 25.4 cut to eight decimals), both directions.
 constexpr double UnitsPerMm = 23.62204724;
 
+// The nearest whole number, halves to even; beyond 32 bits ERangeError.
+int32_t RoundToInt(double value);
 // units / UnitsPerMm with one decimal and the locale decimal separator.
 std::string UnitsToMmText(int32_t units);
 // CleanNumberText, comma or point read as the separator, times UnitsPerMm,

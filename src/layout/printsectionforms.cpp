@@ -2,6 +2,7 @@
 #include "layout/printsection.h"
 
 #include "foundation/errors.h"
+#include "foundation/pageunits.h"
 #include "foundation/fieldtable.h"
 #include "foundation/textfuncs.h"
 #include "layout/layoutkeys.h"
@@ -216,14 +217,6 @@ bool ReadTextDefaultKey(std::string_view line, S &s, const TextDefault &row)
         return false;
     s.*row.Field = KeyQuotedText(FromKey(line, row.Key), row.Key);
     return true;
-}
-
-int32_t RoundToInt(double value)
-{
-    const double r = std::nearbyint(value);
-    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX)))
-        throw ERangeError("Wert außerhalb des Bereichs: " + RealText(value));
-    return int32_t(r);
 }
 
 // The stored system distance s stands for s + round(s x NotSize).

@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/fieldtable.h"
 #include "foundation/globals.h"
+#include "foundation/pageunits.h"
 #include "foundation/textfuncs.h"
 #include "layout/barranges.h"
 #include "layout/layoutkeys.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <string>
 #include <cmath>
 #include <functional>
 
@@ -49,14 +49,6 @@ constexpr TField<SD> ScoreFields[] = {
     {"PWith=", &SD::PWith, {.Range = frThrow, .Min = 1, .Max = MaxPageUnits, .Default = 4960}},
     {"PHeight=", &SD::PHeight, {.Range = frThrow, .Min = 1, .Max = MaxPageUnits, .Default = 7016}},
 };
-
-int32_t RoundScore(double v)
-{
-    const double r = std::nearbyint(v);
-    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX)))
-        throw ERangeError("Wert außerhalb des Bereichs: " + std::to_string(v));
-    return int32_t(r);
-}
 
 int32_t ReadI(ValueReader &reader)
 {
@@ -213,7 +205,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
         s.NotSize *= 2;
     s.NotSpace = reader.ReadByte();
     const int32_t gap = ReadI(reader);
-    s.yToNextSys = gap + RoundScore(gap * s.NotSize);
+    s.yToNextSys = gap + RoundToInt(gap * s.NotSize);
     s.FreeLDiv = ReadFlag(reader);
     s.BarsPLine = ReadI(reader);
     s.NumTyp = reader.ReadByte();
@@ -278,7 +270,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     if (v > 1) {
         s.MFonts = ReadS(reader, 101);
         const int32_t high = ReadI(reader);
-        s.MTHigh = v < 3 ? RoundScore(high * 1.5) : high;
+        s.MTHigh = v < 3 ? RoundToInt(high * 1.5) : high;
     } else {
         s.MFonts = "Arial";
         s.MTHigh = 120;
@@ -309,8 +301,8 @@ void TScoreData::ReadOldBody(ValueReader &reader)
         s.Schlusse = reader.ReadInt32Raw();
         s.Schlussn = reader.ReadInt32Raw();
     } else {
-        s.CHigh = RoundScore(s.CHigh / 1.5);
-        s.LHigh = RoundScore(s.LHigh / 1.5);
+        s.CHigh = RoundToInt(s.CHigh / 1.5);
+        s.LHigh = RoundToInt(s.LHigh / 1.5);
         s.KHigh = 2 * s.LHigh;
         s.TNrHigh = 30;
         s.TkNHigh = s.LHigh;
