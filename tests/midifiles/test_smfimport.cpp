@@ -225,13 +225,16 @@ TEST(SmfImport, EventsPastTheLastBarByTheFinalTimeMapAreLeftOut)
 }
 
 // A time signature in a later track halves the bars under the first
-// track's events: the note that lands past the last bar goes with its end
-// and a controller there, the note before it stays.
+// track's events: the note that lands past the last bar goes with its end,
+// as do a controller and a time signature there; the note before it stays
+// and the song reads back from its text form.
 TEST(SmfImport, ALaterTimeSignatureLeavesOutWhatItMovesPastTheLastBar)
 {
     TrackBuilder first;
+    first.Meta(0, 0x58, {4, 2, 24, 8});
     ImportNote(first, 999 * 384, 0, 60);                     // bar 1000 in 4/4, bar 1999 in 2/4
-    first.Ev(500 * 384 - 96, {0xB0, 7, 90});               // bar 1500 in 4/4
+    first.Meta(500 * 384 - 96, 0x58, {3, 2, 24, 8});       // bar 1500 in 4/4
+    first.Ev(0, {0xB0, 7, 90});
     ImportNote(first, 0, 0, 62);
     TrackBuilder second;
     second.Meta(0, 0x58, {2, 2, 24, 8});                  // 2/4
@@ -258,6 +261,13 @@ TEST(SmfImport, ALaterTimeSignatureLeavesOutWhatItMovesPastTheLastBar)
     EXPECT_NE(r.Log().find("3 events beyond bar 1999, the song's last, by the final time map, left out"),
               std::string::npos)
         << r.Log();
+    EXPECT_NE(r.Log().find("1 time signature beyond bar 1999"), std::string::npos) << r.Log();
+    ASSERT_EQ(r.song->TaktArtList.Count(), 1);
+    EXPECT_EQ(r.song->TaktArtList.Field(0)->Numerator, 2);
+    std::vector<std::string> text;
+    WriteText(*r.song, text);
+    TTapeSong again("again.tsn");
+    EXPECT_NO_THROW(ReadSongTextLines(again, text, "again.tsn"));
 }
 
 TEST(SmfImport, Format0ControllerTrackStartsBeforeItsFirstControllerAndAllEndTogether)

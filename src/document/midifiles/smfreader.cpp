@@ -1277,6 +1277,19 @@ void TSmfReader::FinishSong()
             trackProgram_[size_t(i)] = 0;
         song_.Track(i)->SetupByte = trackProgram_[size_t(i)];
     }
+    // Time signatures that a later header or signature moved past the last
+    // bar go, as the events there do.
+    TTaktArtListe &map = song_.TaktArtList;
+    int signaturesGone = 0;
+    for (; map.Count() > 1 && map.Field(map.Count() - 1)->FirstNum > TTaktArtListe::LastImportBar; ++signaturesGone)
+        map.DeleteItem(map.Count() - 1);
+    if (signaturesGone > 0) {
+        map.Renumber();
+        UpdateTickLimit();
+        Message(TSmfIssue::TickOutOfRange, Count(signaturesGone, "time signature", "time signatures") +
+                                               " beyond bar " + std::to_string(TTaktArtListe::LastImportBar) +
+                                               ", the song's last, by the final time map, left out.");
+    }
     for (int i = FirstTrack; i <= LastTrack; ++i) {
         TTrackHeader &track = *song_.Track(i);
         if (track.Parts->Count() == 0)
