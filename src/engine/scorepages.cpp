@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -444,10 +445,48 @@ void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
             last = std::max(last, s);
         }
     }
-    if (first <= last)
+    if (first <= last) {
         Relayout(first, last);
-    else
-        refilled_ = 0;
+        return;
+    }
+    refilled_ = 0;
+    changedParts_.clear();
+    changedPartsKnown_ = false;
+}
+
+void TScorePages::SetChangedParts(std::vector<TChangedPart> parts)
+{
+    changedParts_ = std::move(parts);
+    changedPartsKnown_ = true;
+}
+
+void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
+{
+    TBarBuilder &builder = engine_->Builder;
+    const TTaktArtListe &bars = song_.TaktArtList;
+    if (changedPartsKnown_) {
+        changedPartsKnown_ = false;
+        for (const TChangedPart &changed : std::exchange(changedParts_, {}))
+            if (const TPart *part = song_.GetPart(changed.Track, changed.PartIndex); part && part->Notes) {
+                const int32_t from = bars.BarToTick(changed.FromSongBar);
+                const int32_t to = bars.BarToTick(changed.ToSongBar + 1);
+                builder.UpdatePartIndex(part->Notes.get(), from - part->PartStart, to - part->PartStart);
+            }
+        return;
+    }
+    int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
+    for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, engine_->ScoreBarCount); ++s) {
+        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
+        fromTick = std::min(fromTick, bars.BarToTick(songBar));
+        toTick = std::max(toTick, bars.BarToTick(songBar + 1));
+    }
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
+            for (int p = 0; p < track->Parts->Count(); ++p) {
+                const TPart &part = *track->Parts->Part(p);
+                if (part.PartStart < toTick && part.PartEnd >= fromTick)
+                    builder.UpdatePartIndex(part.Notes.get(), fromTick - part.PartStart, toTick - part.PartStart);
+            }
 }
 
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
@@ -457,22 +496,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();
-    // The indexes of the parts changed in the changed bars are brought up to
-    // them as they are now (also where the changed bars are laid out later).
-    int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
-    for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, e.ScoreBarCount); ++s) {
-        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
-        fromTick = std::min(fromTick, song_.TaktArtList.BarToTick(songBar));
-        toTick = std::max(toTick, song_.TaktArtList.BarToTick(songBar + 1));
-    }
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
-            for (int p = 0; p < track->Parts->Count(); ++p) {
-                const TPart &part = *track->Parts->Part(p);
-                if (part.PartStart < toTick && part.PartEnd >= fromTick)
-                    e.Builder.UpdatePartIndex(part.Notes.get(), fromTick - part.PartStart,
-                                              toTick - part.PartStart);
-            }
+    // Also where the changed bars are laid out later.
+    UpdatePartIndexes(firstBar, lastBar);
     e.Builder.UsePartIndexes(true);
     // Stale lines (laid out before a change, not yet taken over) are taken
     // over only once the filling has passed the changed bars.
