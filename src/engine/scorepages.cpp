@@ -484,10 +484,15 @@ void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
         return;
     }
     int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
+    // Score bars mostly show song bars in order: a bar's start is the end
+    // of the bar before.
+    int32_t nextBar = INT32_MIN, nextTick = 0;
     for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, engine_->ScoreBarCount); ++s) {
         const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
-        fromTick = std::min(fromTick, bars.BarToTick(songBar));
-        toTick = std::max(toTick, bars.BarToTick(songBar + 1));
+        fromTick = std::min(fromTick, songBar == nextBar ? nextTick : bars.BarToTick(songBar));
+        nextBar = songBar + 1;
+        nextTick = bars.BarToTick(nextBar);
+        toTick = std::max(toTick, nextTick);
     }
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
