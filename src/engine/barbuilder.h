@@ -255,6 +255,9 @@ private:
         bool Deferred = false;
         int32_t KeysFor = -1;
         int32_t AbsTrans = 0;
+        // While recording: the carries the staff's build left after the bar,
+        // by voice list.
+        std::vector<TCarriedVoice> CarriedAfter;
         std::vector<TSpaceNeed> Space;
         // The notes starting in the bar that sound past its end, the same
         // for every voice list: found for the first list built.
@@ -269,8 +272,7 @@ private:
         bool ClearedBefore = false;
         bool Pattern = false;   // a voice list was written as a pattern
     };
-    // A staff's bar of a recorded build. Taken only where built on the
-    // calling thread (its space and carries kept).
+    // A staff's bar of a recorded build, with its space and the carries it left.
     struct TRecordedBar {
         bool Recorded = false;
         bool Takeable = false;
@@ -282,8 +284,9 @@ private:
         std::vector<TSpaceNeed> Space;
         std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
     };
-    // built: on the calling thread, its space and carries kept.
-    void RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built);
+    // Right after the bar was built on the calling thread, or after a
+    // staff's bars were built apart (Deferred: its carries kept in work).
+    void RecordStaffBar(TStaffBar &work, int m, int barIndex);
     // Takes staff m's bar over from the recorded line; false: to be built.
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Takes staff m's first bar of a line over from the bar kept after the line before.

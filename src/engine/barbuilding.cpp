@@ -375,7 +375,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
             AddStaffSpace(work[size_t(m)], bar, barIndex, s);
             if (recording_)
-                RecordStaffBar(work[size_t(m)], m, barIndex, true);
+                RecordStaffBar(work[size_t(m)], m, barIndex);
         }
         FinishBar(canvas, line, bar, barIndex, s, firstBar);
     }
@@ -403,15 +403,18 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         BeginBar(line, bar, barIndex);
         TBarStep &step = steps.emplace_back(TBarStep{&bar, barIndex, s, std::vector<TStaffBar>(size_t(staves))});
-        for (int m = 0; m < staves; ++m) {
+        for (int m = 0; m < staves; ++m)
             PrepareStaffBar(step.Work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, true, true);
-            if (recording_)
-                RecordStaffBar(step.Work[size_t(m)], m, barIndex, false);
-        }
     }
     workers_->Run(staves, [&](int m) {
-        for (TBarStep &step : steps)
-            BuildStaffBar(step.Work[size_t(m)], m, step.Index, step.ScoreBar);
+        for (TBarStep &step : steps) {
+            TStaffBar &work = step.Work[size_t(m)];
+            BuildStaffBar(work, m, step.Index, step.ScoreBar);
+            // The carries change with the staff's next bar: kept now for the record.
+            if (recording_ && work.Staff)
+                for (const TVoiceList &voice : work.Lists)
+                    work.CarriedAfter.push_back(carried_.find({m, voice.List})->second);
+        }
     });
     // The bars are measured in order, each with the transpositions of its
     // own preparation, as when built one after another.
@@ -422,8 +425,12 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         CurrentBar = step.Bar;
         TimeSignature = step.Bar->Signature;
         BarPosition = step.Index == 0 ? bpFirst : step.Index == line.Bars->Count() - 1 ? bpLast : bpMiddle;
-        for (const TStaffBar &staffBar : step.Work)
+        for (int m = 0; m < staves; ++m) {
+            TStaffBar &staffBar = step.Work[size_t(m)];
             AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
+            if (recording_)
+                RecordStaffBar(staffBar, m, step.Index);
+        }
         FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
     }
 }
@@ -437,7 +444,7 @@ void TBarBuilder::RecordStaffBars(bool record)
                 bar.Recorded = false;
 }
 
-void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex, bool built)
+void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
 {
     if (recorded_.size() <= size_t(m))
         recorded_.resize(size_t(m) + 1);
@@ -445,9 +452,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex, bool buil
     if (bars.size() <= size_t(barIndex))
         bars.resize(size_t(barIndex) + 1);
     TRecordedBar &bar = bars[size_t(barIndex)];
-    bar.Recorded = work.Staff != nullptr;
-    bar.Takeable = bar.Recorded && built;
-    // Built elsewhere: what it did to the bar before is not known.
+    bar.Recorded = bar.Takeable = work.Staff != nullptr;
     bar.ClearedBefore = !bar.Takeable || work.ClearedBefore;
     if (!bar.Takeable)
         return;
@@ -456,6 +461,10 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex, bool buil
     bar.EnteredDistinct = work.EnteredDistinct;
     bar.Pattern = work.Pattern;
     bar.Space.swap(work.Space);
+    if (work.Deferred) {
+        bar.CarriedAfter.swap(work.CarriedAfter);
+        return;
+    }
     bar.CarriedAfter.resize(work.Lists.size());
     for (size_t i = 0; i < work.Lists.size(); ++i)
         bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -299,15 +300,24 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
-            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
+            TLine first;
+            first.Line = std::move(result.Line);
             result.Line = NewLine(bar, info);
-            // The builder lets go of the first line however the build ends.
+            // The builder lets go of the first line however the build ends;
+            // a change's step leaves freeing it to idle time.
             struct TTaking {
                 TBarBuilder &Builder;
-                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
-            } taking{e.Builder};
+                TLine &First;
+                std::vector<TLine> *Dropped;
+                ~TTaking()
+                {
+                    Builder.TakeStaffBarsFrom(nullptr);
+                    if (Dropped)
+                        Dropped->push_back(std::move(First));
+                }
+            } taking{e.Builder, first, relayingOut_ ? &dropped_ : nullptr};
             if (takeOverBars_)
-                e.Builder.TakeStaffBarsFrom(first.get());
+                e.Builder.TakeStaffBarsFrom(first.Line.get());
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
         }
     }
@@ -444,35 +454,69 @@ void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
             last = std::max(last, s);
         }
     }
-    if (first <= last)
+    if (first <= last) {
         Relayout(first, last);
-    else
-        refilled_ = 0;
+        return;
+    }
+    refilled_ = 0;
+    changedParts_.clear();
+    changedPartsKnown_ = false;
 }
 
-void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
+void TScorePages::SetChangedParts(std::vector<TChangedPart> parts)
 {
-    refilled_ = 0;
-    engine_->Builder.ForgetBarAfterLine();
-    const TLayoutStore::TUse pooled(store_.get());
-    TScoreBase &e = *engine_;
-    e.ScoreBarCount = score_.FieldList->TotalBars();
-    // The indexes of the parts changed in the changed bars are brought up to
-    // them as they are now (also where the changed bars are laid out later).
+    changedParts_ = std::move(parts);
+    changedPartsKnown_ = true;
+}
+
+void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
+{
+    TBarBuilder &builder = engine_->Builder;
+    const TTaktArtListe &bars = song_.TaktArtList;
+    if (changedPartsKnown_) {
+        changedPartsKnown_ = false;
+        for (const TChangedPart &changed : std::exchange(changedParts_, {}))
+            if (const TPart *part = song_.GetPart(changed.Track, changed.PartIndex); part && part->Notes) {
+                const int32_t from = bars.BarToTick(changed.FromSongBar);
+                const int32_t to = bars.BarToTick(changed.ToSongBar + 1);
+                builder.UpdatePartIndex(part->Notes.get(), from - part->PartStart, to - part->PartStart);
+            }
+        return;
+    }
     int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
-    for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, e.ScoreBarCount); ++s) {
+    // Score bars mostly show song bars in order: a bar's start is the end
+    // of the bar before.
+    int32_t nextBar = INT32_MIN, nextTick = 0;
+    for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, engine_->ScoreBarCount); ++s) {
         const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
-        fromTick = std::min(fromTick, song_.TaktArtList.BarToTick(songBar));
-        toTick = std::max(toTick, song_.TaktArtList.BarToTick(songBar + 1));
+        fromTick = std::min(fromTick, songBar == nextBar ? nextTick : bars.BarToTick(songBar));
+        nextBar = songBar + 1;
+        nextTick = bars.BarToTick(nextBar);
+        toTick = std::max(toTick, nextTick);
     }
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
             for (int p = 0; p < track->Parts->Count(); ++p) {
                 const TPart &part = *track->Parts->Part(p);
                 if (part.PartStart < toTick && part.PartEnd >= fromTick)
-                    e.Builder.UpdatePartIndex(part.Notes.get(), fromTick - part.PartStart,
-                                              toTick - part.PartStart);
+                    builder.UpdatePartIndex(part.Notes.get(), fromTick - part.PartStart, toTick - part.PartStart);
             }
+}
+
+void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
+{
+    refilled_ = 0;
+    relayingOut_ = true;
+    struct TRelayingOut {
+        bool &Flag;
+        ~TRelayingOut() { Flag = false; }
+    } relayingOut{relayingOut_};
+    engine_->Builder.ForgetBarAfterLine();
+    const TLayoutStore::TUse pooled(store_.get());
+    TScoreBase &e = *engine_;
+    e.ScoreBarCount = score_.FieldList->TotalBars();
+    // Also where the changed bars are laid out later.
+    UpdatePartIndexes(firstBar, lastBar);
     e.Builder.UsePartIndexes(true);
     // Stale lines (laid out before a change, not yet taken over) are taken
     // over only once the filling has passed the changed bars.
@@ -599,6 +643,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     for (const TLine &line : lines_)
         if (!last && line.Height > room) {
             const bool whole = complete_;
+            relayingOut_ = false;
             Restart();
             if (whole)
                 LayOutMore(INT_MAX);

@@ -100,6 +100,18 @@ public:
     // document reports for an edit and its undo: every score bar that shows
     // one of them (a repeated range shows a song bar more than once).
     void RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar);
+    // A part a change touched (track number, index in the track's parts) and
+    // the song bars it changed in.
+    struct TChangedPart {
+        int32_t Track = 0;
+        int32_t PartIndex = 0;
+        int32_t FromSongBar = 0;
+        int32_t ToSongBar = 0;
+    };
+    // The parts the next Relayout's change touched, each with its song bars;
+    // the list is complete (parts not in it did not change). Used by the next
+    // Relayout only, then forgotten.
+    void SetChangedParts(std::vector<TChangedPart> parts);
     // How many lines the last Relayout filled again.
     int LinesRefilled() const { return refilled_; }
     // The threads that build a line's staves together, each staff's bars on
@@ -210,6 +222,10 @@ private:
     // past the changed bars with the start it had.
     void TakeOverStale();
     void FreeDropped();
+    // Brings the part indexes up to the song after a change to score bars
+    // first..last: the changed parts' over their own bars where they are
+    // known, else every part's over the ticks of the bars.
+    void UpdatePartIndexes(int32_t firstBar, int32_t lastBar);
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units
@@ -250,6 +266,8 @@ private:
     std::vector<TLine> stale_;
     std::vector<int> staleNumbers_;
     int32_t staleUntil_ = 0;   // the last changed bar
+    std::vector<TChangedPart> changedParts_;
+    bool changedPartsKnown_ = false;
     bool staleComplete_ = false;
     TCarriedVoices staleCarried_;
     // Lines a change replaced, freed in idle time rather than in the step.
@@ -262,4 +280,5 @@ private:
     int refilled_ = 0;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;
+    bool relayingOut_ = false;   // within Relayout: lines built for nothing are freed in idle time
 };

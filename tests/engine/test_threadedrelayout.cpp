@@ -82,14 +82,19 @@ struct TThreadedNote {
     uint8_t Key;
 };
 
-// Calls edit with the notes of each part that start in song bars first..last.
+// Calls edit with the notes of each part that start in song bars first..last
+// (where bars gives them, the part's own bars instead: false leaves the part).
+using TPartBars = std::function<bool(int32_t track, int32_t part, int32_t &first, int32_t &last)>;
 void ForNotesIn(TTapeSong &song, int32_t first, int32_t last,
-                const std::function<void(TNoteCounterColl &, const std::vector<TThreadedNote> &)> &edit)
+                const std::function<void(TNoteCounterColl &, const std::vector<TThreadedNote> &)> &edit,
+                const TPartBars &bars = nullptr)
 {
-    const int32_t from = song.TaktArtList.BarToTick(first), to = song.TaktArtList.BarToTick(last + 1);
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader *header = song.Track(t);
         for (int p = 0; header && header->Parts && p < header->Parts->Count(); ++p) {
+            if (bars && !bars(t, p, first, last))
+                continue;
+            const int32_t from = song.TaktArtList.BarToTick(first), to = song.TaktArtList.BarToTick(last + 1);
             TPart &part = *header->Parts->Part(p);
             TNoteCounterColl &notes = *part.Notes;
             std::vector<TThreadedNote> found;
@@ -118,7 +123,7 @@ void PlaceThreadedNote(TNoteCounterColl &notes, int32_t tick, int32_t off, uint8
 
 // Every note starting in the bars a semitone up, its messages kept: the
 // lines keep their bars.
-void RaiseNotes(TTapeSong &song, int32_t first, int32_t last)
+void RaiseNotesIn(TTapeSong &song, int32_t first, int32_t last, const TPartBars &bars)
 {
     ForNotesIn(song, first, last, [](TNoteCounterColl &notes, const std::vector<TThreadedNote> &found) {
         for (const TThreadedNote &note : found) {
@@ -137,7 +142,12 @@ void RaiseNotes(TTapeSong &song, int32_t first, int32_t last)
             raise(*off, 0x80);
             raise(*on, 0x90);
         }
-    });
+    }, bars);
+}
+
+void RaiseNotes(TTapeSong &song, int32_t first, int32_t last)
+{
+    RaiseNotesIn(song, first, last, nullptr);
 }
 
 // Every note starting in the bars taken away: the bars narrow, more join a line.
@@ -254,6 +264,83 @@ TEST(StaffBarTakeOver, TakingOverBarsBuiltOnceGivesThePagesOfBuildingThemAgain)
                 // Both took over bars when the pages were made; only one since.
                 EXPECT_GT(taken->Pages->StaffBarsTakenOver(), built->Pages->StaffBarsTakenOver());
             }
+}
+
+}  // namespace
+
+namespace {
+
+// A change that names the parts it touched, each with its own bars, has only
+// those parts' indexes brought up to date over those bars: the pages are
+// those of bringing every part's index up to date over all the changed bars.
+// The list serves one relayout: the next change, named by bars only, again
+// brings every part up to date.
+TEST(ChangedParts, UpdatingOnlyTheChangedPartsOverTheirBarsGivesThePagesOfUpdatingEveryPart)
+{
+    struct TFile {
+        const char *Name;
+        int32_t Bars;
+        int32_t Ppq;
+    };
+    // Each part changed in bars of its own, the ranges overlapping and
+    // apart; then every part in a range none of them took.
+    const TPartBars ownBars = [](int32_t track, int32_t part, int32_t &first, int32_t &last) {
+        if (track % 3 == 0)
+            return false;
+        first = 2 + (track + part) % 5;
+        last = first + track % 3;
+        return true;
+    };
+    for (const TFile &file : {TFile{"concerto_for_orchestra_1.mid", 16, 96}, TFile{"chamber_septet.mid", 20, 480}}) {
+            const int32_t ppq = file.Ppq;
+            SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq));
+            auto every = ThreadedScore(file.Name, ppq, file.Bars, false, 1);
+            auto named = ThreadedScore(file.Name, ppq, file.Bars, false, 1);
+            // A part's change reaches to the bar of its last note-off raised.
+            std::vector<TScorePages::TChangedPart> changed;
+            TTapeSong &song = *named->Song;
+            ForNotesIn(
+                song, 0, 0,
+                [&](TNoteCounterColl &, const std::vector<TThreadedNote> &found) {
+                    TScorePages::TChangedPart &part = changed.back();
+                    const int32_t start = song.GetPart(part.Track, part.PartIndex)->PartStart;
+                    for (const TThreadedNote &note : found) {
+                        int32_t bar = 0, barStart = 0;
+                        song.TaktArtList.TickToBar(start + note.Off, bar, barStart);
+                        part.ToSongBar = std::max(part.ToSongBar, bar);
+                    }
+                },
+                [&](int32_t t, int32_t p, int32_t &from, int32_t &to) {
+                    if (!ownBars(t, p, from, to))
+                        return false;
+                    changed.push_back({t, p, from, to});
+                    return true;
+                });
+            int32_t first = INT32_MAX, last = INT32_MIN;
+            for (const TScorePages::TChangedPart &part : changed) {
+                first = std::min(first, part.FromSongBar);
+                last = std::max(last, part.ToSongBar);
+            }
+            ASSERT_GT(changed.size(), 1u);
+            const std::string before = PagesPictures(*every->Pages);
+            for (TThreadedScore *score : {every.get(), named.get()}) {
+                RaiseNotesIn(*score->Song, 0, 0, ownBars);
+                if (score == named.get())
+                    score->Pages->SetChangedParts(changed);
+                score->Pages->RelayoutSongBars(first, last);
+                score->Pages->LayOutMore(INT_MAX);
+            }
+            const std::string after = PagesPictures(*every->Pages);
+            EXPECT_NE(after, before);
+            EXPECT_EQ(PagesPictures(*named->Pages), after);
+            for (TThreadedScore *score : {every.get(), named.get()}) {
+                RaiseNotes(*score->Song, 12, 13);
+                score->Pages->RelayoutSongBars(12, 13);
+                score->Pages->LayOutMore(INT_MAX);
+            }
+            EXPECT_NE(PagesPictures(*every->Pages), after);
+            EXPECT_EQ(PagesPictures(*named->Pages), PagesPictures(*every->Pages));
+        }
 }
 
 }  // namespace
