@@ -1212,6 +1212,14 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     return Pages()->PageCount() != before;
 }
 
+bool TScoreEditor::RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts)
+{
+    // Only the pages' relayout below reads the list.
+    if (Pages())
+        Pages()->SetChangedParts(std::move(parts));
+    return RebuildBarRange(firstBar, lastBar);
+}
+
 void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
 {
     if (!Score() || !Score()->FieldList)
