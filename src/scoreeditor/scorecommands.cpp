@@ -262,14 +262,19 @@ std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId)
     return std::make_unique<TUndoBasisObject>(textId, ukCompound, 0);
 }
 
-void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar)
+namespace {
+
+// The score bars showing song bars first..last; false when none does (or
+// the editor has no score: then its whole view was refreshed).
+bool ScoreBarsOfSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar, int32_t &first,
+                         int32_t &last)
 {
     TScoreData *score = editor.Score();
     if (!score || !score->FieldList) {
         RefreshCommandView(editor);
-        return;
+        return false;
     }
-    int32_t first = INT32_MAX, last = INT32_MIN;
+    first = INT32_MAX, last = INT32_MIN;
     const TFieldCollection &fields = *score->FieldList;
     const int32_t total = fields.TotalBars();
     for (int32_t s = 1; s <= total; ++s) {
@@ -279,7 +284,15 @@ void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int3
             last = std::max(last, s);
         }
     }
-    if (first <= last)
+    return first <= last;
+}
+
+}  // namespace
+
+void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar)
+{
+    int32_t first = 0, last = 0;
+    if (ScoreBarsOfSongBars(editor, firstSongBar, lastSongBar, first, last))
         editor.RebuildBarRange(first, last);
 }
 
@@ -289,13 +302,23 @@ bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObjec
     if (!record || !song || record->Items.Count() == 0)
         return false;
     const TUndoBarRange range = GetUndoBarRange(*song, *record);
+    // A step changing only notes tells the relayout which parts changed where.
+    std::vector<TScorePages::TChangedPart> parts;
+    if (range.Result == 2)
+        for (const TUndoPartBars &bars : GetUndoPartBars(*song, *record))
+            parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
     song->Modified = true;
     if (push)
         editor.Host().PushUndo(std::move(record));
+    int32_t first = 0, last = 0;
     if (range.Result == 1)
         RefreshCommandView(editor);
-    else if (range.Result == 2)
-        RebuildCommandSongBars(editor, range.FromBar, range.ToBar);
+    else if (range.Result == 2 && ScoreBarsOfSongBars(editor, range.FromBar, range.ToBar, first, last)) {
+        if (parts.empty())
+            editor.RebuildBarRange(first, last);
+        else
+            editor.RebuildPartBars(first, last, std::move(parts));
+    }
     return true;
 }
 

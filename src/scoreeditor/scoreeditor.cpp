@@ -695,6 +695,7 @@ TPageSignature TScoreEditor::PageSignature(int page) const
     TPageSignature lines;
     if (!Pages() || page > Pages()->PageCount())
         return lines;
+    lines.reserve(size_t(Pages()->LineCount(page)));
     for (int l = 0; l < Pages()->LineCount(page); ++l) {
         const TScorePages::TLineBox box = Pages()->LineBox(page, l);
         lines.push_back({&Pages()->Line(page, l), box.Top, box.Bottom});
@@ -910,6 +911,7 @@ void TScoreEditor::Relayout()
 std::vector<TScoreEditor::TNoteMarkKey> TScoreEditor::MarkedNoteKeys() const
 {
     std::vector<TNoteMarkKey> keys;
+    keys.reserve(size_t(FSelection.Count()));
     for (int i = 0; i < FSelection.Count(); ++i)
         if (FSelection.Marked(i)->Kind == mkNote) {
             const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
@@ -960,32 +962,48 @@ public:
     // the union of their boxes for each item asked for.
     void MeasureDrawn(const std::vector<const void *> &items)
     {
+        drawn_.clear();
+        drawn_.reserve(items.size());
         for (const void *item : items)
-            drawn_.try_emplace(item, TRect{});
+            drawn_.push_back({item, TRect{}, false});
+        std::sort(drawn_.begin(), drawn_.end(), [](const TDrawn &x, const TDrawn &y) { return x.Item < y.Item; });
+        drawn_.erase(std::unique(drawn_.begin(), drawn_.end(),
+                                 [](const TDrawn &x, const TDrawn &y) { return x.Item == y.Item; }),
+                     drawn_.end());
         // An item's operations mostly follow each other: one look-up a run.
         const void *runObject = nullptr;
-        TRect *runBox = nullptr;
+        TDrawn *run = nullptr;
         for (const TRecordedOperation &op : painted_.Operations()) {
             const TRect &b = op.Box;
             if (!op.Item.Object || b.Right <= b.Left || b.Bottom <= b.Top)
                 continue;
             if (op.Item.Object != runObject) {
                 runObject = op.Item.Object;
-                const auto at = drawn_.find(runObject);
-                runBox = at != drawn_.end() ? &at->second : nullptr;
+                run = Find(runObject);
             }
-            if (!runBox)
+            if (!run)
                 continue;
-            TRect &d = *runBox;
+            TRect &d = run->Box;
             d = d.Right <= d.Left ? b
                                   : TRect{std::min(d.Left, b.Left), std::min(d.Top, b.Top), std::max(d.Right, b.Right),
                                           std::max(d.Bottom, b.Bottom)};
         }
     }
-    TRect Drawn(const void *item) const
+    TRect Drawn(const void *item)
     {
-        const auto at = drawn_.find(item);
-        return at != drawn_.end() ? at->second : TRect{};
+        const TDrawn *at = Find(item);
+        return at ? at->Box : TRect{};
+    }
+    // Whether a mark shows the measured item: marked shown by MarkShown.
+    bool Shown(const void *item)
+    {
+        const TDrawn *at = Find(item);
+        return at && at->Shown;
+    }
+    void MarkShown(const void *item)
+    {
+        if (TDrawn *at = Find(item))
+            at->Shown = true;
     }
     std::vector<TKeyed> TakeMemory() { return std::move(table_); }
 
@@ -1007,7 +1025,19 @@ private:
     const TRecording_Canvas &painted_;
     std::vector<TKeyed> table_;
     int slotBits_ = 4;
-    std::unordered_map<const void *, TRect> drawn_;
+    // The items measured, by address.
+    struct TDrawn {
+        const void *Item;
+        TRect Box;
+        bool Shown;
+    };
+    TDrawn *Find(const void *item)
+    {
+        const auto at = std::lower_bound(drawn_.begin(), drawn_.end(), item,
+                                         [](const TDrawn &d, const void *i) { return d.Item < i; });
+        return at != drawn_.end() && at->Item == item ? &*at : nullptr;
+    }
+    std::vector<TDrawn> drawn_;
 };
 
 }  // namespace
@@ -1071,21 +1101,24 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
         if (found[k].Op)
             wanted[place.Page].push_back(found[k].Op->Item.Object);
     }
-    for (auto &[page, items] : wanted)
-        drawings.at(page).MeasureDrawn(items);
-    std::unordered_set<const void *> shownObjects;
-    for (const TMarkShown &m : marks_)
-        shownObjects.insert(m.Object);
+    // An item drawn on one page: whether it shows a mark is kept with its box.
+    for (auto &[page, items] : wanted) {
+        TPageNoteDrawings &drawn = drawings.at(page);
+        drawn.MeasureDrawn(items);
+        for (const TMarkShown &m : marks_)
+            drawn.MarkShown(m.Object);
+    }
     for (size_t k = 0; k < keys.size(); ++k) {
         const TNoteMarkKey &key = keys[k];
         bool shown = false;
         if (const TRecordedOperation *op = found[k].Op) {
             const void *item = op->Item.Object;
-            shown = shownObjects.count(item) > 0;
+            TPageNoteDrawings &drawn = drawings.at(found[k].Page);
+            shown = drawn.Shown(item);
             if (!shown) {
-                shown = MarkPainted(op->Item, found[k].Page, drawings.at(found[k].Page).Drawn(item));
+                shown = MarkPainted(op->Item, found[k].Page, drawn.Drawn(item));
                 if (shown)
-                    shownObjects.insert(item);
+                    drawn.MarkShown(item);
             }
         }
         // Not laid out yet: marked without a mark.
@@ -1177,6 +1210,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     // The pictures of the pages whose lines or tops change paint those lines
     // again: the band they take, widened by how far ink reaches beyond them.
     std::vector<TPageSignature> signatures;
+    signatures.reserve(size_t(Pages()->PageCount()));
     const double noteSize = Pages()->NoteSize();
     for (int p = 1; p <= Pages()->PageCount(); ++p)
         signatures.push_back(PageSignature(p));
@@ -1210,6 +1244,14 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     ApplyLayoutChange(before);
     MarkNotesAgain(keptNotes);
     return Pages()->PageCount() != before;
+}
+
+bool TScoreEditor::RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts)
+{
+    // Only the pages' relayout below reads the list.
+    if (Pages())
+        Pages()->SetChangedParts(std::move(parts));
+    return RebuildBarRange(firstBar, lastBar);
 }
 
 void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)

@@ -123,6 +123,7 @@ public:
     // its mark shown (a note a command marked has none until then).
     void ShowMarkedNotes();
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
+    bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts) override;
     // After an edit or its undo reported song bars first..last.
     void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
     void ReportBarSelection(bool clear) override;

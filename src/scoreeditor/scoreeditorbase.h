@@ -153,6 +153,13 @@ public:
     // The lines that hold the score bars laid out again; true when the page
     // list changed.
     virtual bool RebuildBarRange(int32_t firstBar, int32_t lastBar) = 0;
+    // The same after a change to nothing but the notes of the listed parts,
+    // each in its song bars (the list complete).
+    virtual bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts)
+    {
+        (void)parts;
+        return RebuildBarRange(firstBar, lastBar);
+    }
     virtual void RebuildHitLineBars() {}
     virtual void ReportBarSelection(bool clear);
     virtual void EditMarkedFreeObjects(bool erase, bool snap, int page, int32_t dx, int32_t dy)
