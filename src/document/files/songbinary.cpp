@@ -441,6 +441,7 @@ std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &byt
 {
     std::vector<std::string> before, after;
     WriteText(song, before);
+    after.reserve(before.size());
     const TTickerResolution resolution = TickerResolution;
     try {
         TMemoryStream stream(bytes);
