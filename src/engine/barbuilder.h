@@ -30,6 +30,7 @@ class TNoteItem;
 class TPageLineObject;
 class TPageLineTrackObject;
 class TPart;
+class TTrackHeader;
 class TPrintTrackObject;
 class TStrCounterColl;
 class TWOX_Canvas;
@@ -206,6 +207,12 @@ public:
     // change).
     void KeepBarAfterLine(TPageLineObject &line, int barIndex);
     void ForgetBarAfterLine();
+    // The keys estimated for staves of a song without a key list are taken
+    // from the tracks' notes again (only those of the tracks given, where
+    // given): true when one of them changed, which spells every bar of its
+    // staff anew. Forgetting them makes the next bars estimate them afresh.
+    bool RefreshKeyEstimates(const std::vector<int32_t> *tracks);
+    void ForgetKeyEstimates() { keyEstimates_.clear(); }
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
 
@@ -341,6 +348,8 @@ private:
     // notes suggest, written as the staff writes keys; -1 to spell in the
     // staff's key.
     int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
+    struct TKeyEstimate;
+    TKeyEstimate EstimateTrackKey(const TTrackHeader &header) const;
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a

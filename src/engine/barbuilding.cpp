@@ -1112,6 +1112,25 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     }
 }
 
+TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(const TTrackHeader &header) const
+{
+    int64_t count = 0;
+    std::array<double, 12> weights{};
+    for (int p = 0; p < header.Parts->Count(); ++p) {
+        const TPart &part = *header.Parts->Part(p);
+        if (!part.Notes)
+            continue;
+        count += part.Notes->Count();
+        for (int c = 0; c < part.Notes->Count(); ++c) {
+            const TMidiCounter &counter = *part.Notes->Counter(c);
+            for (int m = 0; m < counter.Msgs.Count(); ++m)
+                if (IsNoteOn(*counter.Msgs.Msg(m)))
+                    weights[size_t(counter.Msgs.Msg(m)->Data1 % 12)] += 1;
+        }
+    }
+    return {setup_.Song, count, EstimateKey(weights)};
+}
+
 int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
 {
     if (!setup_.Song || !setup_.Keys || setup_.Keys->Count() > 1 || setup_.Keys->KeyAtBar(1) != 0 ||
@@ -1120,6 +1139,8 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     TTrackHeader *header = setup_.Song->Track(track.TrackNr);
     if (!header || !header->Parts)
         return -1;
+    // Within one layout the count of note ticks tells an estimate still
+    // holds; an edit that keeps it is caught by RefreshKeyEstimates.
     int64_t count = 0;
     for (int p = 0; p < header->Parts->Count(); ++p)
         count += header->Parts->Part(p)->Notes ? header->Parts->Part(p)->Notes->Count() : 0;
@@ -1127,25 +1148,27 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     if (found == keyEstimates_.end())
         found = keyEstimates_.emplace(track.TrackNr, TKeyEstimate{}).first;
     TKeyEstimate &estimate = found->second;
-    if (estimate.Song != setup_.Song || estimate.Notes != count) {
-        std::array<double, 12> weights{};
-        for (int p = 0; p < header->Parts->Count(); ++p) {
-            const TPart &part = *header->Parts->Part(p);
-            if (!part.Notes)
-                continue;
-            for (int c = 0; c < part.Notes->Count(); ++c) {
-                const TMidiCounter &counter = *part.Notes->Counter(c);
-                for (int m = 0; m < counter.Msgs.Count(); ++m)
-                    if (IsNoteOn(*counter.Msgs.Msg(m)))
-                        weights[size_t(counter.Msgs.Msg(m)->Data1 % 12)] += 1;
-            }
-        }
-        const int32_t sounding = EstimateKey(weights);
-        estimate = {setup_.Song, count, sounding};
-    }
+    if (estimate.Song != setup_.Song || estimate.Notes != count)
+        estimate = EstimateTrackKey(*header);
     if (estimate.Key < 0)
         return -1;
     return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
+}
+
+bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks)
+{
+    bool moved = false;
+    for (auto &[trackNr, estimate] : keyEstimates_) {
+        if (estimate.Song != setup_.Song || (tracks && std::find(tracks->begin(), tracks->end(), trackNr) == tracks->end()))
+            continue;
+        const TTrackHeader *header = setup_.Song ? setup_.Song->Track(trackNr) : nullptr;
+        if (!header || !header->Parts)
+            continue;
+        const TKeyEstimate now = EstimateTrackKey(*header);
+        moved = moved || now.Key != estimate.Key;
+        estimate = now;
+    }
+    return moved;
 }
 
 void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex, int32_t songBar,

@@ -157,6 +157,7 @@ constexpr int Attempts = 4;
 void TScorePages::Restart()
 {
     engine_->Builder.ForgetBarAfterLine();
+    engine_->Builder.ForgetKeyEstimates();
     PrepareEngine();
     lines_.clear();
     stale_.clear();
@@ -515,9 +516,19 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();
+    std::vector<int32_t> changedTracks;
+    for (const TChangedPart &changed : changedParts_)
+        changedTracks.push_back(changed.Track);
+    const bool tracksKnown = changedPartsKnown_;
     // Also where the changed bars are laid out later.
     UpdatePartIndexes(firstBar, lastBar);
     e.Builder.UsePartIndexes(true);
+    // A key estimated from a staff's notes spells all its bars: where the
+    // change moved it, every bar is laid out again.
+    if (e.Builder.RefreshKeyEstimates(tracksKnown ? &changedTracks : nullptr)) {
+        firstBar = 1;
+        lastBar = std::max(lastBar, e.ScoreBarCount);
+    }
     // Stale lines (laid out before a change, not yet taken over) are taken
     // over only once the filling has passed the changed bars.
     if (!stale_.empty())

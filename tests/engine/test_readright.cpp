@@ -15,7 +15,10 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
+#include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/collections.h"
+#include "song/events/midimsg.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -45,6 +48,25 @@ TScoreData &ReadRightArrangement(TSongFixture &fixture)
     if (!score)
         throw std::runtime_error("no arrangement");
     return *score;
+}
+
+// The note names of page 1's first staff, line by line, as spelt: "C#",
+// "Bb", "E".
+std::string SpeltOnFirstPage(TScorePages &pages)
+{
+    static const char *const Letters[] = {"C", "D", "E", "F", "G", "A", "B"};
+    static const char *const Signs[] = {"", "#", "b", ""};
+    std::string spelt;
+    for (int l = 0; l < pages.LineCount(1); ++l)
+        for (const auto &bar : pages.Line(1, l).Staff(0)->BarNotes(1))
+            for (int i = 0; bar && i < bar->Count(); ++i) {
+                const TNoteItem &item = *bar->NoteItem(i);
+                if (item.HasFlag(nfHidden) || item.Key == 0)
+                    continue;
+                const int sign = item.Accidental == 0 ? 0 : (item.Accidental - 1) % 3 + 1;
+                spelt += std::string(spelt.empty() ? "" : " ") + Letters[item.Step % 7] + Signs[sign];
+            }
+    return spelt;
 }
 
 // Page 1 of the score as a picture under the temporary folder, for looking
@@ -238,20 +260,34 @@ TEST(ReadRight, ASongWithoutAKeyListIsSpeltInTheKeyOfItsNotes)
             TScoreData &score = ReadRightArrangement(fixture);
             TFixedMetricsRecording measure;
             TScorePages pages(*fixture.Song, score, 96, measure);
-            std::string spelt;
-            const TPageLineTrackObject &staff = *pages.Line(1, 0).Staff(0);
-            for (const auto &bar : staff.BarNotes(1))
-                for (int i = 0; bar && i < bar->Count(); ++i) {
-                    const TNoteItem &item = *bar->NoteItem(i);
-                    if (item.HasFlag(nfHidden) || item.Key == 0)
-                        continue;
-                    static const char *const Letters[] = {"C", "D", "E", "F", "G", "A", "B"};
-                    static const char *const Signs[] = {"", "#", "b", ""};
-                    const int sign = item.Accidental == 0 ? 0 : (item.Accidental - 1) % 3 + 1;
-                    spelt += std::string(spelt.empty() ? "" : " ") + Letters[item.Step % 7] + Signs[sign];
-                }
-            EXPECT_EQ(spelt, c.Spelt);
+            EXPECT_EQ(SpeltOnFirstPage(pages), c.Spelt);
         }
+    }
+}
+
+// A change to some bars that moves the estimated key spells every bar of the
+// staff after it, as a score laid out anew from the changed song does.
+TEST(ReadRight, AChangeThatMovesTheEstimatedKeySpellsEveryBarAgain)
+{
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TSongFixture fixture = BuildSongFixture(
+            "time 4/4\ntrack 2: A4 q, B4 q, C#5 q, D5 q, E5 q, F#5 q, G#5 q, A5 q, C#5 w, G#4 w\n", ppq);
+        TScoreData &score = ReadRightArrangement(fixture);
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        ASSERT_EQ(SpeltOnFirstPage(pages), "A B C# D E F# G# A C# G#");
+        // Bars 1 and 2 a semitone down: the same number of notes.
+        TPart &part = *fixture.Song->Track(2)->Parts->Part(0);
+        for (int c = 0; c < part.Notes->Count(); ++c)
+            if (TMidiCounter &counter = *part.Notes->Counter(c); part.PartStart + counter.Tick < 8 * ppq)
+                for (int m = 0; m < counter.Msgs.Count(); ++m)
+                    --counter.Msgs.Msg(m)->Data1;
+        pages.Relayout(1, 2);
+        TScorePages fresh(*fixture.Song, score, 96, measure);
+        EXPECT_EQ(SpeltOnFirstPage(fresh), "Ab Bb C Db Eb F G Ab Db Ab");
+        EXPECT_EQ(SpeltOnFirstPage(pages), SpeltOnFirstPage(fresh));
+        EXPECT_EQ(pages.Summary(), fresh.Summary());
     }
 }
 
