@@ -301,24 +301,15 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
-            TLine first;
-            first.Line = std::move(result.Line);
+            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
             result.Line = NewLine(bar, info);
-            // The builder lets go of the first line however the build ends;
-            // a change's step leaves freeing it to idle time.
+            // The builder lets go of the first line however the build ends.
             struct TTaking {
                 TBarBuilder &Builder;
-                TLine &First;
-                std::vector<TLine> *Dropped;
-                ~TTaking()
-                {
-                    Builder.TakeStaffBarsFrom(nullptr);
-                    if (Dropped)
-                        Dropped->push_back(std::move(First));
-                }
-            } taking{e.Builder, first, relayingOut_ ? &dropped_ : nullptr};
+                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
+            } taking{e.Builder};
             if (takeOverBars_)
-                e.Builder.TakeStaffBarsFrom(first.Line.get());
+                e.Builder.TakeStaffBarsFrom(first.get());
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
         }
     }
@@ -507,11 +498,6 @@ void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
-    relayingOut_ = true;
-    struct TRelayingOut {
-        bool &Flag;
-        ~TRelayingOut() { Flag = false; }
-    } relayingOut{relayingOut_};
     engine_->Builder.ForgetBarAfterLine();
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
@@ -654,7 +640,6 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     for (const TLine &line : lines_)
         if (!last && line.Height > room) {
             const bool whole = complete_;
-            relayingOut_ = false;
             Restart();
             if (whole)
                 LayOutMore(INT_MAX);

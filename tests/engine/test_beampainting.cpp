@@ -220,8 +220,8 @@ TEST_F(BeamPainting, EveryStemOfABeamedGroupReachesIntoItsOuterBeam)
         "track 2: C4 s, D4 s, F4 s, A4 s, E5 e, C5 e, A5 s, F5 s, D5 s, B4 s, G4 e, F4 e",
         "track 2: G5 e, A5 e, B5 e, D6 e, D6 e, B5 e, A5 e, G5 e",
         "track 2: C4 e, E4 e, E4 e, G4 e, C4 e, G4 e, E4 e, B4 e, B4 e, G4 e, E4 e, C4 e, G5 s, r s, A5 e, r h",
-        "track 2: C4 e3, D4 e3, E4 e3, F4 s, G4 s, A4 e, B4 s3, C5 s3, D5 s3, E5 e, F5 q, "
-        "E5 e, D5 e, C5 e3, B4 e3, A4 e3, G4 s, F4 s, E4 e, D4 s, C4 e., r h",
+        ("track 2: C4 e3, D4 e3, E4 e3, F4 s, G4 s, A4 e, B4 s3, C5 s3, D5 s3, E5 e, F5 q, "
+         "E5 e, D5 e, C5 e3, B4 e3, A4 e3, G4 s, F4 s, E4 e, D4 s, C4 e., r h"),
         "track 2: A3 s, C4 s, E4 s, G4 s, B4 s, D5 s, F5 s, A5 s, A5 s, E5 s, B4 s, F4 s, C4 s, G3 s, D3 s, A2 s",
     };
     for (size_t t = 0; t < std::size(tables); ++t)
