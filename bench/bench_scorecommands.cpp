@@ -12,11 +12,17 @@
 // rest in idle time) and 1 with the whole score laid out before each step
 // (not timed), as after the idle time; "refilled" counts the lines the last
 // step laid out again.
+//   ...Parts               the same with the parts the step changes named
+//                          to the pages, each with its song bars (the bars
+//                          of its marked notes' starts and ends), before
+//                          the step: only those parts' note indexes are
+//                          brought up to date, each over its own bars
 //   CommandStepMoveHeld    the song position one sixteenth on (then back)
 //                          with a four-note chord held in step input
 // Marking the notes again before each step is not timed.
 #include "benchapp.h"
 #include "document/markedlist.h"
+#include "engine/partnotes.h"
 #include "engine/scorepages.h"
 #include "document/song.h"
 #include "layout/printsection.h"
@@ -31,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,6 +48,7 @@ constexpr size_t CommandBenchNotes = 2000;
 
 struct TCommandBenchNote {
     int32_t Track, Part, Tick, Key, Staff;
+    int32_t Off;   // the song tick of its note-off
 };
 
 struct TCommandBench {
@@ -63,8 +72,12 @@ struct TCommandBench {
                 for (int i = 0; i < part.Notes->Count() && perStaff[size_t(s)].size() < CommandBenchNotes; ++i) {
                     const TMidiCounter &c = *part.Notes->Counter(i);
                     for (int j = 0; j < c.Msgs.Count(); ++j)
-                        if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data2 > 0)
-                            perStaff[size_t(s)].push_back({track, p, part.PartStart + c.Tick, c.Msgs.Msg(j)->Data1, s});
+                        if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data2 > 0) {
+                            int32_t off = c.Tick;
+                            NoteStartingIn(*part.Notes, c.Tick, c.Msgs.Msg(j)->Data1, off);
+                            perStaff[size_t(s)].push_back(
+                                {track, p, part.PartStart + c.Tick, c.Msgs.Msg(j)->Data1, s, part.PartStart + off});
+                        }
                 }
             }
         }
@@ -79,7 +92,20 @@ struct TCommandBench {
                 break;
         }
         (void)Editor.Grab(1);
+        std::map<std::pair<int32_t, int32_t>, TScorePages::TChangedPart> parts;
+        for (const TCommandBenchNote &n : Notes) {
+            int32_t from = 0, to = 0, barStart = 0;
+            Song->TaktArtList.TickToBar(n.Tick, from, barStart);
+            Song->TaktArtList.TickToBar(n.Off, to, barStart);
+            auto [entry, added] = parts.try_emplace({n.Track, n.Part}, TScorePages::TChangedPart{n.Track, n.Part, from, to});
+            entry->second.FromSongBar = std::min(entry->second.FromSongBar, from);
+            entry->second.ToSongBar = std::max(entry->second.ToSongBar, to);
+        }
+        for (const auto &[key, part] : parts)
+            ChangedParts.push_back(part);
     }
+    // The parts of the marked notes, each with the song bars of its notes.
+    std::vector<TScorePages::TChangedPart> ChangedParts;
     void Mark(int keyOffset)
     {
         Editor.UnmarkAll(false);
@@ -104,7 +130,7 @@ TCommandBench &SharedCommandBench()
     return bench;
 }
 
-void CommandAttribute2000(benchmark::State &state)
+void RunCommandAttribute2000(benchmark::State &state, bool nameParts)
 {
     if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
@@ -118,6 +144,8 @@ void CommandAttribute2000(benchmark::State &state)
             bench.Editor.LayOutAll();
         bench.Mark(0);
         state.ResumeTiming();
+        if (nameParts)
+            bench.Editor.Pages()->SetChangedParts(bench.ChangedParts);
         ApplyNoteAttribute(bench.Editor, 2, head);
         benchmark::DoNotOptimize(bench.Editor.Grab(1));
         head = head == 1 ? 2 : 1;
@@ -126,7 +154,7 @@ void CommandAttribute2000(benchmark::State &state)
     state.counters["refilled"] = double(bench.Editor.Pages()->LinesRefilled());
 }
 
-void CommandStepMove2000(benchmark::State &state)
+void RunCommandStepMove2000(benchmark::State &state, bool nameParts)
 {
     if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
@@ -141,6 +169,8 @@ void CommandStepMove2000(benchmark::State &state)
         bench.Mark(offset);
         state.ResumeTiming();
         const int direction = offset == 0 ? 1 : -1;
+        if (nameParts)
+            bench.Editor.Pages()->SetChangedParts(bench.ChangedParts);
         MoveMarkedVertical(bench.Editor, direction, 0);
         benchmark::DoNotOptimize(bench.Editor.Grab(1));
         offset += direction;
@@ -148,6 +178,11 @@ void CommandStepMove2000(benchmark::State &state)
     state.counters["marked"] = double(bench.Notes.size());
     state.counters["refilled"] = double(bench.Editor.Pages()->LinesRefilled());
 }
+
+void CommandAttribute2000(benchmark::State &state) { RunCommandAttribute2000(state, false); }
+void CommandAttribute2000Parts(benchmark::State &state) { RunCommandAttribute2000(state, true); }
+void CommandStepMove2000(benchmark::State &state) { RunCommandStepMove2000(state, false); }
+void CommandStepMove2000Parts(benchmark::State &state) { RunCommandStepMove2000(state, true); }
 
 void CommandStepMoveHeld(benchmark::State &state)
 {
@@ -177,4 +212,8 @@ BENCHMARK(CommandAttribute2000)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandAttribute2000)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandStepMove2000)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandStepMove2000)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandAttribute2000Parts)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandAttribute2000Parts)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandStepMove2000Parts)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandStepMove2000Parts)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandStepMoveHeld)->Unit(benchmark::kMillisecond);

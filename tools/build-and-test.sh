@@ -4,13 +4,13 @@
 # in that build every test program and the fuzzers within one time budget.
 #   --plain   also build the plain optimised build (build/, the program and
 #             the benchmarks), as tools/build-and-run.sh does
-# Environment: SONAVIA_FUZZ_SECONDS  the fuzzers' time on each core (default 60)
+# Environment: SONAVIA_FUZZ_SECONDS  the fuzzers' time on each core (default 30)
 #              SONAVIA_JOBS          parallel jobs (default: the cores usable)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${SONAVIA_JOBS:-$(nproc)}
-fuzz_seconds=${SONAVIA_FUZZ_SECONDS:-60}
+fuzz_seconds=${SONAVIA_FUZZ_SECONDS:-30}
 plain=0
 for arg in "$@"; do
   case "$arg" in

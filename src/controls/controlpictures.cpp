@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -411,7 +412,9 @@ int PictureScaleFor(double devicePixelRatio)
     return devicePixelRatio >= 1.5 ? 2 : 1;
 }
 
-QImage WithTransparentColour(const QImage &picture, uint32_t colour)
+namespace {
+
+QImage MadeTransparent(const QImage &picture, uint32_t colour)
 {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = ColorFromWin(colour).rgb();
@@ -424,4 +427,43 @@ QImage WithTransparentColour(const QImage &picture, uint32_t colour)
                 line[x] = 0;
     }
     return image;
+}
+
+// The transparent forms of the pictures made last, by the source's cache key
+// (which changes with its pixels, so a kept form never goes stale) and the
+// colour. Tool strips are set again and again from the same shared pictures,
+// and a form made here often comes back for another pass. Small pictures
+// (button faces, drawn afresh each time) are quicker made again than kept.
+struct TTransparentForm {
+    qint64 source = 0;
+    uint32_t colour = 0;
+    QImage made;
+};
+
+constexpr size_t KeptTransparentForms = 128;
+constexpr qsizetype SmallestKeptPicture = 64 * 64;
+
+}  // namespace
+
+QImage WithTransparentColour(const QImage &picture, uint32_t colour)
+{
+    if (picture.isNull() || qsizetype(picture.width()) * picture.height() < SmallestKeptPicture)
+        return MadeTransparent(picture, colour);
+    static std::vector<TTransparentForm> kept;
+    static size_t next = 0;
+    const qint64 key = picture.cacheKey();
+    for (const TTransparentForm &form : kept)
+        if (form.source == key && form.colour == colour)
+            return form.made;
+    QImage made = MadeTransparent(picture, colour);
+    // The form itself needs no second pass.
+    for (qint64 source : {key, made.cacheKey()}) {
+        TTransparentForm form{source, colour, made};
+        if (kept.size() < KeptTransparentForms)
+            kept.push_back(std::move(form));
+        else
+            kept[next] = std::move(form);
+        next = (next + 1) % KeptTransparentForms;
+    }
+    return made;
 }

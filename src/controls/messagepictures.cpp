@@ -5,6 +5,8 @@
 #include "platform/canvas/supersampled.h"
 
 #include <array>
+#include <map>
+#include <utility>
 
 // Coordinates below are pixels of the enlarged picture (PictureScale x).
 namespace {
@@ -143,10 +145,16 @@ void DrawMessagePicture(TWOX_Canvas &canvas, TMessagePicture picture)
 
 QImage MessagePicture(TMessagePicture picture, int scale)
 {
-    // At scale 2 the same drawing is reduced half as much.
+    // At scale 2 the same drawing is reduced half as much. Each picture is
+    // drawn once per scale and kept (GUI thread only).
     const int s = scale <= 1 ? 1 : 2;
-    QImage image = SupersampledPicture(MessagePictureSize(picture) * s, PictureScale / s,
-                                       [picture](TWOX_Canvas &canvas) { DrawMessagePicture(canvas, picture); });
-    image.setDevicePixelRatio(s);
-    return image;
+    static std::map<std::pair<TMessagePicture, int>, QImage> drawn;
+    auto it = drawn.find({picture, s});
+    if (it == drawn.end()) {
+        QImage image = SupersampledPicture(MessagePictureSize(picture) * s, PictureScale / s,
+                                           [picture](TWOX_Canvas &canvas) { DrawMessagePicture(canvas, picture); });
+        image.setDevicePixelRatio(s);
+        it = drawn.emplace(std::pair{picture, s}, std::move(image)).first;
+    }
+    return it->second;
 }

@@ -300,15 +300,24 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
-            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
+            TLine first;
+            first.Line = std::move(result.Line);
             result.Line = NewLine(bar, info);
-            // The builder lets go of the first line however the build ends.
+            // The builder lets go of the first line however the build ends;
+            // a change's step leaves freeing it to idle time.
             struct TTaking {
                 TBarBuilder &Builder;
-                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
-            } taking{e.Builder};
+                TLine &First;
+                std::vector<TLine> *Dropped;
+                ~TTaking()
+                {
+                    Builder.TakeStaffBarsFrom(nullptr);
+                    if (Dropped)
+                        Dropped->push_back(std::move(First));
+                }
+            } taking{e.Builder, first, relayingOut_ ? &dropped_ : nullptr};
             if (takeOverBars_)
-                e.Builder.TakeStaffBarsFrom(first.get());
+                e.Builder.TakeStaffBarsFrom(first.Line.get());
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
         }
     }
@@ -475,10 +484,15 @@ void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
         return;
     }
     int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
+    // Score bars mostly show song bars in order: a bar's start is the end
+    // of the bar before.
+    int32_t nextBar = INT32_MIN, nextTick = 0;
     for (int32_t s = std::max(1, firstBar); s <= std::min(lastBar, engine_->ScoreBarCount); ++s) {
         const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
-        fromTick = std::min(fromTick, bars.BarToTick(songBar));
-        toTick = std::max(toTick, bars.BarToTick(songBar + 1));
+        fromTick = std::min(fromTick, songBar == nextBar ? nextTick : bars.BarToTick(songBar));
+        nextBar = songBar + 1;
+        nextTick = bars.BarToTick(nextBar);
+        toTick = std::max(toTick, nextTick);
     }
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
@@ -492,6 +506,11 @@ void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
+    relayingOut_ = true;
+    struct TRelayingOut {
+        bool &Flag;
+        ~TRelayingOut() { Flag = false; }
+    } relayingOut{relayingOut_};
     engine_->Builder.ForgetBarAfterLine();
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
@@ -624,6 +643,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     for (const TLine &line : lines_)
         if (!last && line.Height > room) {
             const bool whole = complete_;
+            relayingOut_ = false;
             Restart();
             if (whole)
                 LayOutMore(INT_MAX);

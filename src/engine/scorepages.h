@@ -280,4 +280,5 @@ private:
     int refilled_ = 0;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;
+    bool relayingOut_ = false;   // within Relayout: lines built for nothing are freed in idle time
 };

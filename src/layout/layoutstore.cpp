@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <new>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -56,18 +57,16 @@ std::byte *TLayoutStore::NewSlab()
 
 namespace {
 
+// Held for a few instructions, and rarely wanted by two threads at once:
+// a waiter yields rather than sleeps, so that letting go needs no wake-up.
 class TStoreLock {
 public:
     explicit TStoreLock(std::atomic_flag &flag) : flag_(flag)
     {
         while (flag_.test_and_set(std::memory_order_acquire))
-            flag_.wait(true, std::memory_order_relaxed);
+            std::this_thread::yield();
     }
-    ~TStoreLock()
-    {
-        flag_.clear(std::memory_order_release);
-        flag_.notify_one();
-    }
+    ~TStoreLock() { flag_.clear(std::memory_order_release); }
     TStoreLock(const TStoreLock &) = delete;
     TStoreLock &operator=(const TStoreLock &) = delete;
 

@@ -196,6 +196,40 @@ TEST(ControlPictures, TheTestPianoIsSilverAroundItsKeys)
     EXPECT_EQ(qAlpha(shown.pixel(80, 20)), 255);
 }
 
+TEST(ControlPictures, TransparentFormsFollowThePicturesPixelsAndTheColour)
+{
+    // Forms of large pictures are kept between calls: each step asks again
+    // after a change that a kept form must not hide.
+    for (int side : {3, 96}) {
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(qRgb(0x00, 0x80, 0x00));
+        picture.setPixel(0, 0, qRgb(0xC0, 0xC0, 0xC0));
+        picture.setPixel(1, 0, qRgb(0xFF, 0x00, 0x00));
+        picture.setPixel(2, 0, qRgb(0x00, 0x00, 0xFF));
+        const auto alphas = [](const QImage &image) {
+            return std::vector<int>{qAlpha(image.pixel(0, 0)), qAlpha(image.pixel(1, 0)), qAlpha(image.pixel(2, 0))};
+        };
+        SCOPED_TRACE(side);
+        EXPECT_EQ(alphas(WithTransparentColour(picture, clSilver)), (std::vector<int>{0, 255, 255}));
+        QImage form = WithTransparentColour(picture, clSilver);
+        EXPECT_EQ(alphas(WithTransparentColour(form, clSilver)), (std::vector<int>{0, 255, 255})) << "a second pass";
+        EXPECT_EQ(alphas(WithTransparentColour(form, clBlue)), (std::vector<int>{0, 255, 0}))
+            << "a form in another colour";
+        EXPECT_EQ(alphas(WithTransparentColour(picture, clBlue)), (std::vector<int>{255, 255, 0})) << "another colour";
+        form.setPixel(1, 0, qRgb(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(alphas(WithTransparentColour(form, clSilver)), (std::vector<int>{0, 0, 255})) << "a changed form";
+        EXPECT_EQ(alphas(WithTransparentColour(picture, clSilver)), (std::vector<int>{0, 255, 255}))
+            << "the form kept for the picture";
+        picture.setPixel(2, 0, qRgb(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(alphas(WithTransparentColour(picture, clSilver)), (std::vector<int>{0, 255, 0}))
+            << "a changed picture";
+        QImage copy = picture;
+        copy.setDevicePixelRatio(2);
+        EXPECT_EQ(WithTransparentColour(copy, clSilver).devicePixelRatio(), 2) << "a copy at another ratio";
+        EXPECT_EQ(WithTransparentColour(picture, clSilver).devicePixelRatio(), 1);
+    }
+}
+
 TEST(ControlPictures, PicturesMatchTheGoldenImage)
 {
     // Every picture at scale 1 on one transparent sheet.

@@ -166,11 +166,12 @@ TEST(SmfImport, PartsCoverWholeBarsFromTheBarBeforeTheirFirstEvent)
     }
 }
 
-// A damaged file (found by fuzzing: 24576 ticks a quarter, bars of an
-// eighth) whose events lie past the song's last bar number (9999): the
-// parts' bars end at that number, a part that would start past it starts at
-// the song's start, and the song reads back from its text form.
-TEST(SmfImport, PartsEndAtTheSongsLastBarNumber)
+// A damaged file (found by fuzzing: a second header and later time
+// signatures shorten the bars to an eighth under events already placed at
+// 24576 ticks a quarter): the events that end up past the import's last bar
+// are left out with a message, as events read past it are, and the song
+// reads back from its text form.
+TEST(SmfImport, EventsPastTheLastBarByTheFinalTimeMapAreLeftOut)
 {
     const Bytes file = {
         0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x60, 0x00, 0x4d, 0x54,
@@ -203,14 +204,66 @@ TEST(SmfImport, PartsEndAtTheSongsLastBarNumber)
     };
     Import r(file);
     ASSERT_TRUE(r.result.Ok());
-    int reachingTheLastBar = 0;
+    const int32_t limit = r.song->TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1);
+    int parts = 0;
     for (int n = 1; n <= TTapeSong::TrackCount; ++n)
         for (int i = 0; i < r.song->Track(n)->Parts->Count(); ++i) {
             const TPart &part = *r.song->Track(n)->Parts->Part(i);
-            EXPECT_LE(part.StartTaktNr + part.TaktNum, LastSongBarNumber);
-            reachingTheLastBar += part.StartTaktNr + part.TaktNum == LastSongBarNumber;
+            ++parts;
+            EXPECT_LE(part.StartTaktNr + part.TaktNum, TTaktArtListe::LastImportBar) << n;
+            for (const TMidiCounter *c : *part.Notes)
+                EXPECT_LT(part.PartStart + c->Tick, limit) << n;
+            for (const TMidiCounter *c : *part.Ctrls)
+                EXPECT_LT(part.PartStart + c->Tick, limit) << n;
         }
-    EXPECT_GT(reachingTheLastBar, 0);
+    EXPECT_GT(parts, 0);
+    EXPECT_NE(r.Log().find("by the final time map, left out"), std::string::npos) << r.Log();
+    std::vector<std::string> text;
+    WriteText(*r.song, text);
+    TTapeSong again("again.tsn");
+    EXPECT_NO_THROW(ReadSongTextLines(again, text, "again.tsn"));
+}
+
+// A time signature in a later track halves the bars under the first
+// track's events: the note that lands past the last bar goes with its end,
+// as do a controller and a time signature there; the note before it stays
+// and the song reads back from its text form.
+TEST(SmfImport, ALaterTimeSignatureLeavesOutWhatItMovesPastTheLastBar)
+{
+    TrackBuilder first;
+    first.Meta(0, 0x58, {4, 2, 24, 8});
+    ImportNote(first, 999 * 384, 0, 60);                     // bar 1000 in 4/4, bar 1999 in 2/4
+    first.Meta(500 * 384 - 96, 0x58, {3, 2, 24, 8});       // bar 1500 in 4/4
+    first.Ev(0, {0xB0, 7, 90});
+    ImportNote(first, 0, 0, 62);
+    TrackBuilder second;
+    second.Meta(0, 0x58, {2, 2, 24, 8});                  // 2/4
+    ImportNote(second, 0, 1, 40);
+    Import r(SmfBuilder().Header(1, 2, 96).Track(first.End()).Track(second.End()).bytes);
+    ASSERT_TRUE(r.result.Ok());
+    const int32_t limit = r.song->TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1);
+    ASSERT_EQ(limit, 1999 * 192);
+    int notes = 0, ctrls = 0;
+    for (int n = 1; n <= TTapeSong::TrackCount; ++n)
+        for (int i = 0; i < r.song->Track(n)->Parts->Count(); ++i) {
+            const TPart &part = *r.song->Track(n)->Parts->Part(i);
+            EXPECT_LE(part.StartTaktNr + part.TaktNum, TTaktArtListe::LastImportBar) << n;
+            for (const TMidiCounter *c : *part.Notes)
+                for (int j = 0; j < c->Msgs.Count(); ++j) {
+                    EXPECT_LT(part.PartStart + c->Tick, limit) << n;
+                    notes += c->Msgs.Msg(j)->Status == 0x90;
+                }
+            for (const TMidiCounter *c : *part.Ctrls)
+                ctrls += c->Msgs.Msg(0)->Data1 == 7 && c->Msgs.Msg(0)->Status == 0xB0;
+        }
+    EXPECT_EQ(notes, 2);   // key 60 and the second track's key 40
+    EXPECT_EQ(ctrls, 0);
+    EXPECT_NE(r.Log().find("3 events beyond bar 1999, the song's last, by the final time map, left out"),
+              std::string::npos)
+        << r.Log();
+    EXPECT_NE(r.Log().find("1 time signature beyond bar 1999"), std::string::npos) << r.Log();
+    ASSERT_EQ(r.song->TaktArtList.Count(), 1);
+    EXPECT_EQ(r.song->TaktArtList.Field(0)->Numerator, 2);
     std::vector<std::string> text;
     WriteText(*r.song, text);
     TTapeSong again("again.tsn");

@@ -17,7 +17,9 @@
 #include "song/document/track.h"
 #include "song/document/startglobals.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -439,6 +441,7 @@ std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &byt
 {
     std::vector<std::string> before, after;
     WriteText(song, before);
+    after.reserve(before.size());
     const TTickerResolution resolution = TickerResolution;
     try {
         TMemoryStream stream(bytes);
@@ -451,16 +454,17 @@ std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &byt
                           "); nothing was written");
     }
     TickerResolution = resolution;
-    std::multiset<std::string> written(after.begin(), after.end());
+    if (before == after)
+        return {};
+    // The lines of either side that the other lacks, each line counted as
+    // often as it stands.
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> differing;
+    std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
+                                  std::back_inserter(differing));
     std::set<std::string> lost;
-    for (const std::string &line : before) {
-        auto same = written.find(line);
-        if (same != written.end())
-            written.erase(same);
-        else
-            lost.insert(LineKey(line));
-    }
-    for (const std::string &line : written)
+    for (const std::string &line : differing)
         lost.insert(LineKey(line));
     lost.erase("SongName");   // the file's own name
     lost.erase("");

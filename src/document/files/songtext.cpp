@@ -445,7 +445,11 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
         throw EWriteError(target + ": " + e.what());
     }
     CheckTextReadsBack(lines, target);
+    size_t size = 0;
+    for (const std::string &line : lines)
+        size += line.size() + 2;
     std::string text;
+    text.reserve(size);
     for (const std::string &line : lines) {
         text += line;
         text += "\r\n";
@@ -458,6 +462,7 @@ void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string
     // Reading sets the program's resolution, which the check leaves as it was.
     const TTickerResolution resolution = TickerResolution;
     std::vector<std::string> again;
+    again.reserve(lines.size());
     try {
         TTapeSong back(target);
         ReadSongTextLines(back, lines, target);

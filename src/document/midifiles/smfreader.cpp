@@ -1207,6 +1207,48 @@ void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
     part.PartName = "Part";
 }
 
+int TSmfReader::LeaveOutFrom(TPart &part, int32_t limit)
+{
+    int gone = 0;
+    for (TMidiCounterColl &ctrls = *part.Ctrls; !ctrls.Empty() && ctrls.Item(ctrls.Count() - 1)->Tick >= limit;) {
+        gone += ctrls.Item(ctrls.Count() - 1)->Msgs.Count();
+        ctrls.DeleteItem(ctrls.Count() - 1);
+    }
+    for (TSysexCounterColl &sysex = *part.Sysex; !sysex.Empty() && sysex.Item(sysex.Count() - 1)->Tick >= limit;) {
+        ++gone;
+        sysex.DeleteItem(sysex.Count() - 1);
+    }
+    // A note that starts past the limit goes with its end; one that starts
+    // before keeps its end wherever it lies. The song holds one note of a
+    // key open at a time.
+    std::array<bool, 128> dropping{};
+    struct Doomed {
+        int32_t Tick;
+        uint8_t Status, Key;
+    };
+    std::vector<Doomed> doomed;
+    TNoteCounterColl &notes = *part.Notes;
+    for (int c = 0; c < notes.Count(); ++c) {
+        const TMidiCounter &counter = *notes.Counter(c);
+        for (int j = 0; j < counter.Msgs.Count(); ++j) {
+            const TMidiMsg &m = *counter.Msgs.Msg(j);
+            const uint8_t key = m.Data1 & 0x7F;
+            if (m.Status == 0x90) {
+                dropping[key] = counter.Tick >= limit;
+                if (dropping[key])
+                    doomed.push_back({counter.Tick, m.Status, key});
+            } else if (m.Status == 0x80 && dropping[key]) {
+                dropping[key] = false;
+                doomed.push_back({counter.Tick, m.Status, key});
+            }
+        }
+    }
+    for (const Doomed &d : doomed)
+        notes.DeleteMsgsAt(d.Tick, d.Status, d.Key, -1);
+    gone += int(doomed.size());
+    return gone;
+}
+
 void TSmfReader::FinishSong()
 {
     if (smfFormat_ != 1) {
@@ -1235,14 +1277,40 @@ void TSmfReader::FinishSong()
             trackProgram_[size_t(i)] = 0;
         song_.Track(i)->SetupByte = trackProgram_[size_t(i)];
     }
+    // Time signatures that a later header or signature moved past the last
+    // bar go, as the events there do.
+    TTaktArtListe &map = song_.TaktArtList;
+    int signaturesGone = 0;
+    for (; map.Count() > 1 && map.Field(map.Count() - 1)->FirstNum > TTaktArtListe::LastImportBar; ++signaturesGone)
+        map.DeleteItem(map.Count() - 1);
+    if (signaturesGone > 0) {
+        map.Renumber();
+        UpdateTickLimit();
+        Message(TSmfIssue::TickOutOfRange, Count(signaturesGone, "time signature", "time signatures") +
+                                               " beyond bar " + std::to_string(TTaktArtListe::LastImportBar) +
+                                               ", the song's last, by the final time map, left out.");
+    }
     for (int i = FirstTrack; i <= LastTrack; ++i) {
         TTrackHeader &track = *song_.Track(i);
         if (track.Parts->Count() == 0)
             continue;
         TPart &part = *track.Parts->Part(0);
-        const int32_t last = std::max(smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0], 0);
+        int32_t last = std::max(smfFormat_ == 1 ? lastEventTick_[size_t(i)] : lastEventTick_[0], 0);
         try {
-            const int32_t lastOff = BuildNotes(i, part, PartEndFor(last));
+            int32_t lastOff = BuildNotes(i, part, PartEndFor(last));
+            // A header or time signature read later can shorten the bars
+            // under events already placed: those past the last bar go, as
+            // events read past it do.
+            if (last >= tickLimit_) {
+                const int gone = LeaveOutFrom(part, int32_t(tickLimit_));
+                last = int32_t(std::min<int64_t>(last, tickLimit_ - 1));
+                lastOff = part.Notes->Empty() ? -1 : part.Notes->LastTick();
+                if (gone > 0)
+                    Message(TSmfIssue::TickOutOfRange,
+                            "Track " + std::to_string(i) + ": " + Count(gone, "event", "events") + " beyond bar " +
+                                std::to_string(TTaktArtListe::LastImportBar) +
+                                ", the song's last, by the final time map, left out.");
+            }
             SetPartSpan(part, std::max(last, lastOff));
         } catch (const SonaviaError &e) {
             Message(TSmfIssue::TickOutOfRange, "Track " + std::to_string(i) + ": " + e.what());

@@ -206,6 +206,9 @@ private:
     void AddCtrl(int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);
     int GiveProgramToTracks(uint8_t program, uint8_t channel);
     void SetPartSpan(TPart &part, int32_t lastTick);
+    // Leaves out the part's events from tick limit on (a note with its end);
+    // returns how many events went.
+    static int LeaveOutFrom(TPart &part, int32_t limit);
     bool ReportProgress(size_t position);
 
     bool ConvertTick();

@@ -24,11 +24,14 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -81,7 +84,17 @@ void TProgramSession::PrepareDisplay()
     if (displayPrepared_)
         return;
     displayPrepared_ = true;
-    RegisterProgramFonts(ProgramFolder);
+    // The fonts belong to the application: a later session of the same
+    // process finds them registered. Each font added again would be a second
+    // copy, and every addition invalidates the font database.
+    static const QCoreApplication *application = nullptr;
+    static std::set<std::string> fontFolders;
+    if (application != QCoreApplication::instance()) {
+        application = QCoreApplication::instance();
+        fontFolders.clear();
+    }
+    if (fontFolders.insert(ProgramFolder).second)
+        RegisterProgramFonts(ProgramFolder);
     RegisterCursors();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,9 +216,16 @@ QImage ToolbarPicture(std::string_view button, int scale)
     const auto it = Pictures().find(button);
     if (it == Pictures().end())
         return {};
+    // Each picture is drawn once per scale and kept (GUI thread only).
     const int s = scale <= 1 ? 1 : 2;
-    QImage picture = SupersampledPicture(QSize(ToolbarPictureSize, ToolbarPictureSize) * s, Supersampling,
-                                         [&](TWOX_Canvas &canvas) { it->second(canvas, s * Supersampling); });
-    picture.setDevicePixelRatio(s);
-    return picture;
+    static std::map<std::pair<std::string, int>, QImage, std::less<>> drawn;
+    const auto key = std::pair{std::string(button), s};
+    auto kept = drawn.find(key);
+    if (kept == drawn.end()) {
+        QImage picture = SupersampledPicture(QSize(ToolbarPictureSize, ToolbarPictureSize) * s, Supersampling,
+                                             [&](TWOX_Canvas &canvas) { it->second(canvas, s * Supersampling); });
+        picture.setDevicePixelRatio(s);
+        kept = drawn.emplace(key, std::move(picture)).first;
+    }
+    return kept->second;
 }
