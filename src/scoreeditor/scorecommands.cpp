@@ -86,6 +86,16 @@ void AttributeLines(const TNoteMsg &note, std::vector<std::string> &lines)
         note.Attributes->WriteText(lines, "", "<", ">");
 }
 
+// Lines kept as one text, each line after its length, so that two lists of
+// lines are the same exactly where their texts are.
+std::string JoinedLines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text.append(std::to_string(line.size())).append(1, ':').append(line);
+    return text;
+}
+
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
 {
     const TMarkedList &marked = editor.Selection();
@@ -392,16 +402,17 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
         TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
-        std::vector<std::vector<std::string>> before(notes.size());
-        for (size_t i = 0; i < notes.size(); ++i)
-            AttributeLines(*notes[i], before[i]);
+        std::vector<std::string> lines, before(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            AttributeLines(*notes[i], lines);
+            before[i] = JoinedLines(lines);
+        }
         ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
         // Only what changed is recorded: a code that changes nothing makes no step.
         TNoteList changed;
-        std::vector<std::string> after;
         for (size_t i = 0; i < notes.size(); ++i) {
-            AttributeLines(*notes[i], after);
-            if (after != before[i])
+            AttributeLines(*notes[i], lines);
+            if (JoinedLines(lines) != before[i])
                 changed.push_back(std::move(notes[i]));
         }
         if (!changed.empty())

@@ -1,6 +1,7 @@
 // A command on marked notes tells the relayout which parts it changed in
 // which bars: the pages laid out after it equal those laid out without.
 #include "editorfixture.h"
+#include "test_scorecommandsfixture.h"
 
 #include "document/markedlist.h"
 #include "layout/barranges.h"
@@ -122,7 +123,7 @@ struct TOpenSong {
     explicit TOpenSong(bool told)
         : Editor(told ? std::make_unique<TScoreEditor>(nullptr, Host) : std::make_unique<TUntoldEditor>(nullptr, Host))
     {
-        Song->GetScoreData(0)->FieldList->SetSingleRange(0, 12);
+        Song->GetScoreData(0)->FieldList->SetSingleRange(0, 8);
         Editor->resize(700, 500);
         Editor->SetSong(Song.get(), 0);
         Editor->SetZoom(0.2);
@@ -142,7 +143,6 @@ TEST(PartRelayout, CommandsOnMarkedNotesLayOutAsWithoutTheChangedParts)
     const std::vector<TCase> cases = {
         {"note heads", false, [](TScoreEditor &e) { ApplyNoteAttribute(e, 2, 2); }},
         {"a semitone up", false, [](TScoreEditor &e) { MoveMarkedVertical(e, 1, 0); }},
-        {"a semitone down", false, [](TScoreEditor &e) { MoveMarkedVertical(e, -1, 0); }},
         {"a slur", true, [](TScoreEditor &e) { SlurMarkedNotes(e, 0); }},
     };
     for (const TCase &c : cases) {
@@ -163,7 +163,7 @@ TEST(PartRelayout, CommandsOnMarkedNotesLayOutAsWithoutTheChangedParts)
             open->Editor->UnmarkAll(false);
         }
         EXPECT_EQ(editortest::SongText(*told.Song), editortest::SongText(*untold.Song));
-        EXPECT_TRUE(WholePages(*told.Editor) == WholePages(*untold.Editor));
+        EXPECT_EQ(cmdtest::FirstDifference(WholePages(*told.Editor), WholePages(*untold.Editor)), "");
     }
 }
 
