@@ -1,5 +1,6 @@
 // A command on marked notes tells the relayout which parts it changed in
-// which bars: the pages laid out after it equal those laid out without.
+// which bars: the pages laid out after it equal those laid out without, and
+// those of the changed song opened anew.
 #include "editorfixture.h"
 #include "test_scorecommandsfixture.h"
 
@@ -143,6 +144,7 @@ TEST(PartRelayout, CommandsOnMarkedNotesLayOutAsWithoutTheChangedParts)
     const std::vector<TCase> cases = {
         {"note heads", false, [](TScoreEditor &e) { ApplyNoteAttribute(e, 2, 2); }},
         {"a semitone up", false, [](TScoreEditor &e) { MoveMarkedVertical(e, 1, 0); }},
+        {"a semitone down", false, [](TScoreEditor &e) { MoveMarkedVertical(e, -1, 0); }},
         {"a slur", true, [](TScoreEditor &e) { SlurMarkedNotes(e, 0); }},
     };
     for (const TCase &c : cases) {
@@ -163,7 +165,15 @@ TEST(PartRelayout, CommandsOnMarkedNotesLayOutAsWithoutTheChangedParts)
             open->Editor->UnmarkAll(false);
         }
         EXPECT_EQ(editortest::SongText(*told.Song), editortest::SongText(*untold.Song));
-        EXPECT_EQ(cmdtest::FirstDifference(WholePages(*told.Editor), WholePages(*untold.Editor)), "");
+        const std::string toldPages = WholePages(*told.Editor);
+        EXPECT_EQ(cmdtest::FirstDifference(toldPages, WholePages(*untold.Editor)), "");
+        // Both equal the pages of the changed song opened anew.
+        TRecordingHost freshHost{told.Song.get()};
+        TScoreEditor fresh(nullptr, freshHost);
+        fresh.resize(700, 500);
+        fresh.SetSong(told.Song.get(), 0);
+        fresh.SetZoom(0.2);
+        EXPECT_EQ(cmdtest::FirstDifference(toldPages, WholePages(fresh)), "");
     }
 }
 
