@@ -166,6 +166,43 @@ TEST(SmfImport, PartsCoverWholeBarsFromTheBarBeforeTheirFirstEvent)
     }
 }
 
+namespace {
+
+// What an import kept, each part checked to end by the import's last bar
+// and to hold no note or controller past it.
+struct TKeptBeforeTheLastBar {
+    int Parts = 0, NoteOns = 0;
+};
+TKeptBeforeTheLastBar ExpectNothingPastTheLastBar(const TTapeSong &song)
+{
+    TKeptBeforeTheLastBar kept;
+    const int32_t limit = song.TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1);
+    for (int n = 1; n <= TTapeSong::TrackCount; ++n)
+        for (int i = 0; i < song.Track(n)->Parts->Count(); ++i) {
+            const TPart &part = *song.Track(n)->Parts->Part(i);
+            ++kept.Parts;
+            EXPECT_LE(part.StartTaktNr + part.TaktNum, TTaktArtListe::LastImportBar) << n;
+            for (const TMidiCounter *c : *part.Notes)
+                for (int j = 0; j < c->Msgs.Count(); ++j) {
+                    EXPECT_LT(part.PartStart + c->Tick, limit) << n;
+                    kept.NoteOns += c->Msgs.Msg(j)->Status == 0x90;
+                }
+            for (const TMidiCounter *c : *part.Ctrls)
+                EXPECT_LT(part.PartStart + c->Tick, limit) << n;
+        }
+    return kept;
+}
+
+void ExpectTextFormReadsBack(TTapeSong &song)
+{
+    std::vector<std::string> text;
+    WriteText(song, text);
+    TTapeSong again("again.tsn");
+    EXPECT_NO_THROW(ReadSongTextLines(again, text, "again.tsn"));
+}
+
+}  // namespace
+
 // A damaged file (found by fuzzing: a second header and later time
 // signatures shorten the bars to an eighth under events already placed at
 // 24576 ticks a quarter): the events that end up past the import's last bar
@@ -204,24 +241,10 @@ TEST(SmfImport, EventsPastTheLastBarByTheFinalTimeMapAreLeftOut)
     };
     Import r(file);
     ASSERT_TRUE(r.result.Ok());
-    const int32_t limit = r.song->TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1);
-    int parts = 0;
-    for (int n = 1; n <= TTapeSong::TrackCount; ++n)
-        for (int i = 0; i < r.song->Track(n)->Parts->Count(); ++i) {
-            const TPart &part = *r.song->Track(n)->Parts->Part(i);
-            ++parts;
-            EXPECT_LE(part.StartTaktNr + part.TaktNum, TTaktArtListe::LastImportBar) << n;
-            for (const TMidiCounter *c : *part.Notes)
-                EXPECT_LT(part.PartStart + c->Tick, limit) << n;
-            for (const TMidiCounter *c : *part.Ctrls)
-                EXPECT_LT(part.PartStart + c->Tick, limit) << n;
-        }
-    EXPECT_GT(parts, 0);
+    const TKeptBeforeTheLastBar kept = ExpectNothingPastTheLastBar(*r.song);
+    EXPECT_GT(kept.Parts, 0);
     EXPECT_NE(r.Log().find("by the final time map, left out"), std::string::npos) << r.Log();
-    std::vector<std::string> text;
-    WriteText(*r.song, text);
-    TTapeSong again("again.tsn");
-    EXPECT_NO_THROW(ReadSongTextLines(again, text, "again.tsn"));
+    ExpectTextFormReadsBack(*r.song);
 }
 
 // A time signature in a later track halves the bars under the first
@@ -241,22 +264,14 @@ TEST(SmfImport, ALaterTimeSignatureLeavesOutWhatItMovesPastTheLastBar)
     ImportNote(second, 0, 1, 40);
     Import r(SmfBuilder().Header(1, 2, 96).Track(first.End()).Track(second.End()).bytes);
     ASSERT_TRUE(r.result.Ok());
-    const int32_t limit = r.song->TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1);
-    ASSERT_EQ(limit, 1999 * 192);
-    int notes = 0, ctrls = 0;
+    ASSERT_EQ(r.song->TaktArtList.BarToTick(TTaktArtListe::LastImportBar + 1), 1999 * 192);
+    const TKeptBeforeTheLastBar kept = ExpectNothingPastTheLastBar(*r.song);
+    int ctrls = 0;
     for (int n = 1; n <= TTapeSong::TrackCount; ++n)
-        for (int i = 0; i < r.song->Track(n)->Parts->Count(); ++i) {
-            const TPart &part = *r.song->Track(n)->Parts->Part(i);
-            EXPECT_LE(part.StartTaktNr + part.TaktNum, TTaktArtListe::LastImportBar) << n;
-            for (const TMidiCounter *c : *part.Notes)
-                for (int j = 0; j < c->Msgs.Count(); ++j) {
-                    EXPECT_LT(part.PartStart + c->Tick, limit) << n;
-                    notes += c->Msgs.Msg(j)->Status == 0x90;
-                }
-            for (const TMidiCounter *c : *part.Ctrls)
+        for (int i = 0; i < r.song->Track(n)->Parts->Count(); ++i)
+            for (const TMidiCounter *c : *r.song->Track(n)->Parts->Part(i)->Ctrls)
                 ctrls += c->Msgs.Msg(0)->Data1 == 7 && c->Msgs.Msg(0)->Status == 0xB0;
-        }
-    EXPECT_EQ(notes, 2);   // key 60 and the second track's key 40
+    EXPECT_EQ(kept.NoteOns, 2);   // key 60 and the second track's key 40
     EXPECT_EQ(ctrls, 0);
     EXPECT_NE(r.Log().find("3 events beyond bar 1999, the song's last, by the final time map, left out"),
               std::string::npos)
@@ -264,10 +279,7 @@ TEST(SmfImport, ALaterTimeSignatureLeavesOutWhatItMovesPastTheLastBar)
     EXPECT_NE(r.Log().find("1 time signature beyond bar 1999"), std::string::npos) << r.Log();
     ASSERT_EQ(r.song->TaktArtList.Count(), 1);
     EXPECT_EQ(r.song->TaktArtList.Field(0)->Numerator, 2);
-    std::vector<std::string> text;
-    WriteText(*r.song, text);
-    TTapeSong again("again.tsn");
-    EXPECT_NO_THROW(ReadSongTextLines(again, text, "again.tsn"));
+    ExpectTextFormReadsBack(*r.song);
 }
 
 TEST(SmfImport, Format0ControllerTrackStartsBeforeItsFirstControllerAndAllEndTogether)
