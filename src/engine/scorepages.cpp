@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -461,19 +462,22 @@ void TScorePages::SetChangedParts(std::vector<TChangedPart> parts)
     changedPartsKnown_ = true;
 }
 
-void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
+std::optional<std::vector<int32_t>> TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
 {
     TBarBuilder &builder = engine_->Builder;
     const TTaktArtListe &bars = song_.TaktArtList;
     if (changedPartsKnown_) {
         changedPartsKnown_ = false;
-        for (const TChangedPart &changed : std::exchange(changedParts_, {}))
+        std::vector<int32_t> tracks;
+        for (const TChangedPart &changed : std::exchange(changedParts_, {})) {
+            tracks.push_back(changed.Track);
             if (const TPart *part = song_.GetPart(changed.Track, changed.PartIndex); part && part->Notes) {
                 const int32_t from = bars.BarToTick(changed.FromSongBar);
                 const int32_t to = bars.BarToTick(changed.ToSongBar + 1);
                 builder.UpdatePartIndex(part->Notes.get(), from - part->PartStart, to - part->PartStart);
             }
-        return;
+        }
+        return tracks;
     }
     int32_t fromTick = INT32_MAX, toTick = INT32_MIN;
     // Score bars mostly show song bars in order: a bar's start is the end
@@ -493,6 +497,7 @@ void TScorePages::UpdatePartIndexes(int32_t firstBar, int32_t lastBar)
                 if (part.PartStart < toTick && part.PartEnd >= fromTick)
                     builder.UpdatePartIndex(part.Notes.get(), fromTick - part.PartStart, toTick - part.PartStart);
             }
+    return std::nullopt;
 }
 
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
@@ -502,16 +507,12 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();
-    std::vector<int32_t> changedTracks;
-    for (const TChangedPart &changed : changedParts_)
-        changedTracks.push_back(changed.Track);
-    const bool tracksKnown = changedPartsKnown_;
     // Also where the changed bars are laid out later.
-    UpdatePartIndexes(firstBar, lastBar);
+    const std::optional<std::vector<int32_t>> changedTracks = UpdatePartIndexes(firstBar, lastBar);
     e.Builder.UsePartIndexes(true);
     // A key estimated from a staff's notes spells all its bars: where the
     // change moved it, every bar is laid out again.
-    if (e.Builder.RefreshKeyEstimates(tracksKnown ? &changedTracks : nullptr)) {
+    if (e.Builder.RefreshKeyEstimates(changedTracks ? &*changedTracks : nullptr)) {
         firstBar = 1;
         lastBar = std::max(lastBar, e.ScoreBarCount);
     }

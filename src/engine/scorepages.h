@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,8 +225,9 @@ private:
     void FreeDropped();
     // Brings the part indexes up to the song after a change to score bars
     // first..last: the changed parts' over their own bars where they are
-    // known, else every part's over the ticks of the bars.
-    void UpdatePartIndexes(int32_t firstBar, int32_t lastBar);
+    // known (returning their tracks), else every part's over the ticks of
+    // the bars (returning none).
+    std::optional<std::vector<int32_t>> UpdatePartIndexes(int32_t firstBar, int32_t lastBar);
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units

@@ -87,12 +87,9 @@ void TProgramSession::PrepareDisplay()
     // The fonts belong to the application: a later session of the same
     // process finds them registered. Each font added again would be a second
     // copy, and every addition invalidates the font database.
-    static const QCoreApplication *application = nullptr;
-    static std::set<std::string> fontFolders;
-    if (application != QCoreApplication::instance()) {
-        application = QCoreApplication::instance();
-        fontFolders.clear();
-    }
+    static std::set<std::string> fontFolders;   // of the running application
+    if (fontFolders.empty())
+        qAddPostRoutine([] { fontFolders.clear(); });
     if (fontFolders.insert(ProgramFolder).second)
         RegisterProgramFonts(ProgramFolder);
     RegisterCursors();
