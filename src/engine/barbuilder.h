@@ -278,6 +278,9 @@ private:
         bool EnteredDistinct = true;
         bool ClearedBefore = false;
         bool Pattern = false;   // a voice list was written as a pattern
+
+        // Back to a fresh record, its vectors keeping their room.
+        void Reset();
     };
     // A staff's bar of a recorded build, with its space and the carries it left.
     struct TRecordedBar {
@@ -385,6 +388,9 @@ private:
     uint16_t TimeSignature = 1028;
 
     std::vector<TStaffState> staves_;
+    // The staves' records of the bar being built one after another, kept
+    // with their room from bar to bar.
+    std::vector<TStaffBar> barWork_;
     // The notes sounding where the last bar built for a staff voice list
     // ends, by staff index and voice list.
     TCarriedVoices carried_;

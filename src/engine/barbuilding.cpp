@@ -357,14 +357,17 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         CurrentStaff = -1;
         return;
     }
-    std::vector<TStaffBar> work;
+    std::vector<TStaffBar> &work = barWork_;
+    if (work.size() < size_t(std::max(staves, 0)))
+        work.resize(size_t(staves));
     for (int32_t s = firstBar; s <= lastBar; ++s) {
         const int barIndex = BarIndexOf(line, s);
         if (barIndex < 0)
             continue;
         TBarInfoObject &bar = *line.Bars->Bar(barIndex);
         BeginBar(line, bar, barIndex);
-        work.assign(size_t(std::max(staves, 0)), TStaffBar{});
+        for (int m = 0; m < staves; ++m)
+            work[size_t(m)].Reset();
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
@@ -433,6 +436,28 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         }
         FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
     }
+}
+
+void TBarBuilder::TStaffBar::Reset()
+{
+    // The vectors keep their room for the next bar.
+    std::vector<TVoiceList> lists;
+    std::vector<TCarriedVoice> carriedAfter;
+    std::vector<TSpaceNeed> space;
+    std::vector<TCarriedVoice::TNote> started;
+    lists.swap(Lists);
+    carriedAfter.swap(CarriedAfter);
+    space.swap(Space);
+    started.swap(Started);
+    *this = TStaffBar{};
+    lists.clear();
+    carriedAfter.clear();
+    space.clear();
+    started.clear();
+    Lists.swap(lists);
+    CarriedAfter.swap(carriedAfter);
+    Space.swap(space);
+    Started.swap(started);
 }
 
 void TBarBuilder::RecordStaffBars(bool record)
@@ -706,7 +731,7 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
     work.AbsTrans = track.Transpose + StaffTypePitchShift(work.Clef);
     if (!deferred)
         track.AbsTrans = work.AbsTrans;
-    work.Lists = setup_.VoiceListsOf(track);
+    setup_.VoiceListsOf(track, work.Lists);
     // One part lookup for every voice list of the staff's bar.
     TTrackHeader *header = setup_.Song->Track(track.TrackNr);
     work.Part = header ? header->PartAtBar(songBar) : nullptr;

@@ -674,11 +674,11 @@ std::string TBarNotes::Dump(bool withBeams) const
             line += " inbeam";
         if (item.HasFlag(nfCarriedOver))
             line += " carried";
-        if (withBeams && size_t(i) < codes_.size()) {
-            if (codes_[size_t(i)])
-                line += " d" + std::to_string(codes_[size_t(i)]);
-            if (stems_[size_t(i)])
-                line += " s" + std::to_string(stems_[size_t(i)]);
+        if (withBeams && size_t(i) < stems_.size()) {
+            if (stems_[size_t(i)].Code)
+                line += " d" + std::to_string(stems_[size_t(i)].Code);
+            if (stems_[size_t(i)].Stem)
+                line += " s" + std::to_string(stems_[size_t(i)].Stem);
             if (item.HeadXShift)
                 line += " shift" + std::to_string(item.HeadXShift);
         }
@@ -689,5 +689,5 @@ std::string TBarNotes::Dump(bool withBeams) const
 
 uint8_t TBarNotes::StemOf(int index) const
 {
-    return index >= 0 && size_t(index) < stems_.size() ? stems_[size_t(index)] : 0;
+    return index >= 0 && size_t(index) < stems_.size() ? stems_[size_t(index)].Stem : 0;
 }

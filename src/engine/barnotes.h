@@ -406,7 +406,11 @@ private:
         const TPrintSectionData *Section;
     };
     std::vector<TPendingStart> pending_;
-    std::vector<uint8_t> stems_;   // stem direction per item index, by AssignStems
-    std::vector<uint8_t> codes_;   // drawing code per item index, by AssignStems
+    // Stem direction and drawing code per item index, by AssignStems.
+    struct TItemStem {
+        uint8_t Stem = 0;
+        uint8_t Code = 0;
+    };
+    std::vector<TItemStem> stems_;
     mutable bool restsBreakBeams_ = false;   // set by BeamSpan for BeatFree
 };

@@ -325,7 +325,9 @@ void TBarNotes::SecondOffsets(uint8_t direction, int32_t staffType)
 {
     if (CurrentIndex < 0)
         return;
-    std::vector<TNoteItem *> chord;
+    // Kept by the thread with its room: a bar's chords are offset one by one.
+    thread_local std::vector<TNoteItem *> chord;
+    chord.clear();
     const int32_t tick = NoteItem(CurrentIndex)->Tick;
     for (int i = CurrentIndex; i < Count() && NoteItem(i)->Tick == tick; ++i)
         if (!IsRestNote(*NoteItem(i)) && !NoteItem(i)->HasFlag(nfNoHitTest))
@@ -379,8 +381,7 @@ void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int
     case 9: case 10: case 11: case 13: case 14: case 15: rule = 0; break;
     default: rule = (voiceValue == baseVoiceValue || voiceValue == baseVoiceValue + 2) ? 1 : 2; break;
     }
-    stems_.assign(size_t(Count()), 0);
-    codes_.assign(size_t(Count()), 0);
+    stems_.assign(size_t(Count()), TItemStem{});
     auto chordEnd = [&](int index) {
         int last = index;
         while (last + 1 < Count() && NoteItem(last + 1)->Tick == NoteItem(index)->Tick)
@@ -390,14 +391,14 @@ void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int
     auto setChord = [&](int index, uint8_t direction) {
         for (int i = index; i <= chordEnd(index); ++i)
             if (!IsRestNote(*NoteItem(i)))
-                stems_[size_t(i)] = direction;
+                stems_[size_t(i)].Stem = direction;
     };
     int index = First() ? CurrentIndex : -1;
     while (index >= 0 && index < Count()) {
         SetIndex(index);
         uint8_t kind = bkPlain;
         const uint8_t code = BeamCode(kind, section, singleNotes);
-        codes_[size_t(index)] = code;
+        stems_[size_t(index)].Code = code;
         const int32_t start = NoteItem(index)->Tick;
         int32_t headShift = 0, xDelta = 0, stemEnd = 0, headEnd = 0;
         if (code == dcSingle) {

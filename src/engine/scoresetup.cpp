@@ -122,21 +122,27 @@ std::string TScoreSetup::TransposedChordText(const std::string &text, const TAtt
 
 std::vector<TVoiceList> TScoreSetup::VoiceListsOf(const TPrintTrackObject &track) const
 {
+    std::vector<TVoiceList> lists;
+    VoiceListsOf(track, lists);
+    return lists;
+}
+
+void TScoreSetup::VoiceListsOf(const TPrintTrackObject &track, std::vector<TVoiceList> &lists) const
+{
     const bool grand = track.KeyType == 1;
     const bool loose = !grand;
-    std::vector<TVoiceList> lists;
+    lists.clear();
     if (!track.Voices) {
         lists.push_back({1, 9, loose});
         if (grand)
             lists.push_back({5, 4, false});
-        return lists;
+        return;
     }
     for (int v = 0; v < 4; ++v)
         lists.push_back({1 + v, v, loose});
     if (grand)
         for (int v = 4; v < 8; ++v)
             lists.push_back({1 + v, v, false});
-    return lists;
 }
 
 bool TScoreSetup::DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const

@@ -154,6 +154,8 @@ struct TScoreSetup {
     // The voice lists of a staff: one (all voices) or, with several voices
     // shown, four (eight on a grand staff).
     std::vector<TVoiceList> VoiceListsOf(const TPrintTrackObject &track) const;
+    // The same into lists, which keeps its room.
+    void VoiceListsOf(const TPrintTrackObject &track, std::vector<TVoiceList> &lists) const;
     // A key shows on a drum staff when its map writes it.
     bool DrumNoteMapped(const TPrintTrackObject &track, uint8_t key) const;
     // The name of the staff's part when it starts in the bar ("Part" on the
