@@ -1140,19 +1140,24 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
 TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(const TTrackHeader &header) const
 {
     int64_t count = 0;
-    std::array<double, 12> weights{};
+    // Counted as integers, walked counter by counter: the weights are the
+    // same sums of ones.
+    std::array<int64_t, 12> notes{};
     for (int p = 0; p < header.Parts->Count(); ++p) {
         const TPart &part = *header.Parts->Part(p);
         if (!part.Notes)
             continue;
         count += part.Notes->Count();
-        for (int c = 0; c < part.Notes->Count(); ++c) {
-            const TMidiCounter &counter = *part.Notes->Counter(c);
-            for (int m = 0; m < counter.Msgs.Count(); ++m)
-                if (IsNoteOn(*counter.Msgs.Msg(m)))
-                    weights[size_t(counter.Msgs.Msg(m)->Data1 % 12)] += 1;
-        }
+        part.Notes->WalkForward(0, part.Notes->Count(), [&](int, const TMidiCounter &counter) {
+            for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
+                if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
+                    ++notes[size_t(msg.Data1 % 12)];
+            return true;
+        });
     }
+    std::array<double, 12> weights{};
+    for (size_t k = 0; k < 12; ++k)
+        weights[k] = double(notes[k]);
     return {setup_.Song, count, EstimateKey(weights)};
 }
 

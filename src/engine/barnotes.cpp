@@ -558,8 +558,9 @@ bool TBarNotes::FindOpenItem(int32_t tick, uint8_t key, bool bySourceKey, TNoteI
                              uint8_t *shownKey) const
 {
     item = nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TNoteItem *n = NoteItem(i);
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        TNoteItem *n = At(i);
         if (n->EndTick != 0 || n->Tick >= tick || n->HasFlag(nfHidden | nfNoHitTest))
             continue;
         const uint8_t k = bySourceKey ? (n->Source ? n->Source->Data1 : n->Key) : n->Key;
@@ -607,7 +608,7 @@ int TBarNotes::FirstAtTick(int32_t tick) const
     int low = 0, high = Count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (NoteItem(middle)->Tick < tick)
+        if (At(middle)->Tick < tick)
             low = middle + 1;
         else
             high = middle;
@@ -617,10 +618,12 @@ int TBarNotes::FirstAtTick(int32_t tick) const
 
 int TBarNotes::InsertIndexFor(int32_t tick, uint8_t key) const
 {
-    int index = 0;
-    while (index < Count()) {
-        const TNoteItem *other = NoteItem(index);
-        if (other->Tick > tick || (other->Tick == tick && other->Key < key))
+    // No item before the tick's first stops the walk.
+    int index = FirstAtTick(tick);
+    const int count = Count();
+    while (index < count) {
+        const TNoteItem *other = At(index);
+        if (other->Tick > tick || other->Key < key)
             break;
         ++index;
     }

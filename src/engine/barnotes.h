@@ -373,6 +373,9 @@ private:
     int32_t Numerator() const { return TimeSignature & 0xFF; }
     int32_t Denominator() const { return TimeSignature >> 8; }
     int32_t BarLength() const { return BarEnd - BarStart; }
+    // The item at an index known to be in the list, unchecked: for the
+    // walks over the items that each note event makes.
+    TNoteItem *At(int index) const { return static_cast<TNoteItem *>(items_[size_t(index)].get()); }
     int InsertIndexFor(int32_t tick, uint8_t key) const;
     // The first item at or after the tick (the items stand in tick order).
     int FirstAtTick(int32_t tick) const;

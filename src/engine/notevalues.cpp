@@ -367,22 +367,30 @@ void TBarNotes::CloseNote(uint8_t key, int32_t end, bool tieAllowed, bool keepEx
 
 void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
 {
-    // The items stand in tick order: the walks stop at the tick.
+    // The items stand in tick order: the walks stop at the tick. They start
+    // at the first item before it that is open or sounds into it: the items
+    // before that one are left as they are, where they are.
+    int first = 0;
+    for (const int count = Count(); first < count; ++first) {
+        const TNoteItem &item = *At(first);
+        if (item.Tick >= tick || item.EndTick == 0 || item.EndTick >= tick)
+            break;
+    }
     // Open notes that began earlier end here; the voice shows one sound at a time.
-    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i) {
-        TNoteItem &item = *NoteItem(i);
+    for (int i = first; i < Count() && At(i)->Tick < tick; ++i) {
+        TNoteItem &item = *At(i);
         if (IsOpen(item))
             WriteNote(item, tick, false, false, section, 0);
     }
     // Pieces written ahead past the tick go; the notes they belong to are
     // rewritten to end at the tick. Note starts at the tick form a chord.
-    for (int i = Count() - 1; i >= 0 && NoteItem(i)->Tick >= tick; --i) {
-        const TNoteItem &item = *NoteItem(i);
+    for (int i = Count() - 1; i >= 0 && At(i)->Tick >= tick; --i) {
+        const TNoteItem &item = *At(i);
         if (item.Tick > tick || IsRest(item) || item.HasFlag(nfContinuation))
             DeleteItem(i);
     }
-    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i) {
-        TNoteItem &item = *NoteItem(i);
+    for (int i = first; i < Count() && At(i)->Tick < tick; ++i) {
+        TNoteItem &item = *At(i);
         if (item.EndTick == 0 || item.EndTick < tick)
             continue;
         if (IsRest(item)) {
@@ -392,13 +400,14 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
         WriteNote(item, tick, false, false, section, 0);
     }
     // A tie that no longer reaches a piece is taken away.
-    for (int i = 0; i < Count(); ++i) {
-        TNoteItem &item = *NoteItem(i);
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        TNoteItem &item = *At(i);
         if (!item.HasFlag(nfTiedToNext) || item.EndTick + 1 >= BarEnd || item.EndTick == 0)
             continue;
         bool found = false;
-        for (int j = i + 1; j < Count() && !found; ++j) {
-            const TNoteItem &next = *NoteItem(j);
+        for (int j = i + 1; j < count && !found; ++j) {
+            const TNoteItem &next = *At(j);
             found = next.Key == item.Key && next.Tick == item.EndTick + 1 && next.HasFlag(nfContinuation);
         }
         if (!found)
@@ -413,10 +422,9 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     if (CompoundBeat() && UnitKind != 0)
         return;
     // The chord that ends last before the tick.
-    int last = -1;
-    for (int i = 0; i < Count() && NoteItem(i)->Tick < tick; ++i)
-        if (!IsRest(*NoteItem(i)) && NoteItem(i)->EndTick != 0)
-            last = i;
+    int last = FirstAtTick(tick) - 1;
+    while (last >= 0 && (IsRest(*At(last)) || At(last)->EndTick == 0))
+        --last;
     if (last < 0)
         return;
     TNoteItem &item = *NoteItem(last);
@@ -488,8 +496,8 @@ void TBarNotes::SplitAtFloor(int32_t floor, const TPrintSectionData *section)
 int32_t TBarNotes::LastClosedEnd(int32_t before) const
 {
     int32_t end = BarStart;
-    for (int i = 0; i < Count() && NoteItem(i)->Tick < before; ++i) {
-        const TNoteItem &item = *NoteItem(i);
+    for (int i = 0, count = Count(); i < count && At(i)->Tick < before; ++i) {
+        const TNoteItem &item = *At(i);
         if (item.EndTick == 0 && !IsRest(item))
             return before;   // still sounding: no gap
         end = std::max(end, item.EndTick + 1);
@@ -618,8 +626,9 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
 void TBarNotes::AddRestItem(int32_t start, int32_t length, uint8_t code, uint16_t flags)
 {
     auto rest = std::make_unique<TNoteItem>(69, start, start, start + length - 1, code, uint16_t(nfHidden | flags), 0, 0);
-    int index = 0;
-    while (index < Count() && NoteItem(index)->Tick <= start)
+    // After every item at or before the start.
+    int index = FirstAtTick(start);
+    while (index < Count() && At(index)->Tick <= start)
         ++index;
     Insert(index, std::move(rest));
     if (code > vcEighth && code != vcNone && BarStruct)
