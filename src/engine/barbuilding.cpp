@@ -31,6 +31,8 @@
 namespace {
 
 constexpr uint8_t NotShown = 254;
+// The voice bars a staff's lists make room for when a line's first bar is built.
+constexpr size_t LineBarRoom = 16;
 constexpr int StemBase = 4;   // the base voice value of the stem pass
 
 // Pattern symbols and the content character each gives the bar.
@@ -813,6 +815,11 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
     // The voice list's bar objects at the bar's index, made fresh.
     auto &structs = staff.BarStructs(voice.List);
     auto &bars = staff.BarNotes(voice.List);
+    // Room for a line's bars at once rather than growing bar by bar.
+    if (structs.capacity() == 0)
+        structs.reserve(LineBarRoom);
+    if (bars.capacity() == 0)
+        bars.reserve(LineBarRoom);
     while (structs.size() <= size_t(barIndex))
         structs.push_back(std::make_unique<TBarStructObject>());
     if (!dynamic_cast<TBarStructObject *>(structs[size_t(barIndex)].get()))
@@ -1286,9 +1293,11 @@ void TBarBuilder::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
     if (setup_.ViewMode != vmBandSheet)
         for (int m = 0; m < line.StaffCount(); ++m) {
             const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
-            TTrackHeader *header = track ? setup_.Song->Track(track->TrackNr) : nullptr;
+            if (!track || !track->Strophen)
+                continue;
+            TTrackHeader *header = setup_.Song->Track(track->TrackNr);
             TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
-            if (!track || !track->Strophen || !part || !part->Lyrics || part->Lyrics->Count() == 0)
+            if (!part || !part->Lyrics || part->Lyrics->Count() == 0)
                 continue;
             CurrentStaff = m;
             for (int32_t verse = 1; verse <= 5; ++verse) {

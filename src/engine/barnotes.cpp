@@ -176,6 +176,8 @@ void TBarNotes::PrepareBar(uint8_t swing, uint8_t beamRests, TBarStructObject *b
                            const TBarInfoObject *barInfo, int32_t gridTicks, uint8_t unitKind,
                            uint16_t timeSignature)
 {
+    // Room for a bar's usual items at once rather than growing item by item.
+    items_.reserve(8);
     Swing = swing;
     BeamRests = beamRests;
     BarStruct = barStruct;

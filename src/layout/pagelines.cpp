@@ -55,8 +55,6 @@ TPageLineTrackObject::TPageLineTrackObject(bool visible, TPrintTrackObject *prin
                                            int32_t y3, int32_t bottom, int32_t tick)
     : Visible(visible), Top(top), Y2(y2), Y3(y3), Bottom(bottom), PrintTrack(printTrack)
 {
-    for (auto &notes : voiceNotes_)
-        notes = std::make_unique<TNoteCounterColl>();
     if (!printTrack)
         return;
     int32_t shiftOrTick = 0;
@@ -74,6 +72,14 @@ TPageLineTrackObject::TPageLineTrackObject(bool visible, TPrintTrackObject *prin
 }
 
 TPageLineTrackObject::~TPageLineTrackObject() = default;
+
+TNoteCounterColl &TPageLineTrackObject::VoiceNotes(int voice)
+{
+    std::unique_ptr<TNoteCounterColl> &notes = voiceNotes_.at(size_t(voice - 1));
+    if (!notes)
+        notes = std::make_unique<TNoteCounterColl>();
+    return *notes;
+}
 
 int32_t TPageLineTrackObject::AreaTop(int32_t lineTop, double zoom) const { return lineTop + T(zoom, yOffset); }
 

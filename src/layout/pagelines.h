@@ -71,7 +71,8 @@ public:
     {
         return barNotes_.at(size_t(voice - 1));
     }
-    TNoteCounterColl &VoiceNotes(int voice) { return *voiceNotes_.at(size_t(voice - 1)); }
+    // Made when first asked for.
+    TNoteCounterColl &VoiceNotes(int voice);
 
     bool VoiceBarIsHidden(int voice, int barIndex) const;
     bool VoiceBarIsHiddenFor(const TBarNoteObject *voice1BarNotes, int voice) const;
