@@ -222,7 +222,11 @@ public:
     // indexes must be forgotten after the change; otherwise the parts are
     // searched directly.
     void UsePartIndexes(bool use);
-    void ForgetPartIndexes() { indexes_.clear(); }
+    void ForgetPartIndexes()
+    {
+        indexes_.clear();
+        partKeys_.clear();
+    }
     // Brings the index of the part's notes up to them where they may have
     // changed from tick from to before tick to (part ticks), or forgets it.
     void UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, int32_t to);
@@ -352,7 +356,11 @@ private:
     // staff's key.
     int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
     struct TKeyEstimate;
-    TKeyEstimate EstimateTrackKey(const TTrackHeader &header) const;
+    TKeyEstimate EstimateTrackKey(const TTrackHeader &header);
+    // The note-ons of a part by pitch class: kept while the part's index is
+    // (brought up to a change with it), else counted afresh.
+    using TKeyCounts = std::array<int64_t, 12>;
+    TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
@@ -396,6 +404,15 @@ private:
     TCarriedVoices carried_;
     bool inPass_ = false;
     std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
+    // The key counts of the indexed parts, by blocks of part ticks and in all.
+    struct TPartKeys {
+        std::vector<std::array<int32_t, 12>> Blocks;
+        TKeyCounts Total{};
+    };
+    std::map<const TMidiCounterColl *, TPartKeys> partKeys_;
+    // Counts the note-ons of the blocks first..last again; false when a
+    // counter lies before the part's start (such parts are not kept).
+    static bool CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys, size_t first, size_t last);
     TLayoutWorkers *workers_ = nullptr;
     bool recording_ = false;
     std::vector<std::vector<TRecordedBar>> recorded_;   // by staff, then bar index

@@ -33,6 +33,8 @@ namespace {
 constexpr uint8_t NotShown = 254;
 // The voice bars a staff's lists make room for when a line's first bar is built.
 constexpr size_t LineBarRoom = 16;
+// The part ticks of a block of kept key counts.
+constexpr int32_t KeyBlockTicks = 4096;
 constexpr int StemBase = 4;   // the base voice value of the stem pass
 
 // Pattern symbols and the content character each gives the bar.
@@ -115,7 +117,7 @@ void TBarBuilder::UsePartIndexes(bool use)
 {
     inPass_ = use;
     if (!use)
-        indexes_.clear();
+        ForgetPartIndexes();
 }
 
 void TBarBuilder::UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, int32_t to)
@@ -123,6 +125,69 @@ void TBarBuilder::UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, i
     const auto it = indexes_.find(notes);
     if (it != indexes_.end() && !it->second->Update(from, to))
         indexes_.erase(it);
+    const auto keys = partKeys_.find(notes);
+    if (keys == partKeys_.end())
+        return;
+    // The key counts go with the index; the blocks of the range are counted again.
+    if (!indexes_.contains(notes) || !notes || to <= from ||
+        !CountKeyBlocks(*notes, keys->second, size_t(std::max(from, 0) / KeyBlockTicks),
+                        size_t(std::max(to - 1, 0) / KeyBlockTicks)))
+        partKeys_.erase(keys);
+}
+
+bool TBarBuilder::CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys, size_t first, size_t last)
+{
+    if (notes.Count() > 0 && notes.First()->Tick < 0)
+        return false;
+    // Past the last block kept: the part's notes may reach further now.
+    if (first >= keys.Blocks.size())
+        first = keys.Blocks.empty() ? 0 : keys.Blocks.size() - 1;
+    const int32_t lastTick = notes.Count() > 0 ? notes.Last()->Tick : 0;
+    const size_t needed = size_t(lastTick / KeyBlockTicks) + 1;
+    if (last + 1 >= keys.Blocks.size() || needed > keys.Blocks.size())
+        last = std::max(needed, keys.Blocks.size()) - 1;
+    if (keys.Blocks.size() <= last)
+        keys.Blocks.resize(last + 1);
+    for (size_t b = first; b <= last; ++b) {
+        for (size_t k = 0; k < 12; ++k)
+            keys.Total[k] -= keys.Blocks[b][k];
+        keys.Blocks[b].fill(0);
+    }
+    const int32_t from = int32_t(first) * KeyBlockTicks;
+    const int64_t to = int64_t(last + 1) * KeyBlockTicks;
+    const int start = notes.LowerBound(from);
+    notes.WalkForward(start, notes.Count(), [&](int, const TMidiCounter &counter) {
+        if (counter.Tick >= to)
+            return false;
+        auto &block = keys.Blocks[size_t(counter.Tick / KeyBlockTicks)];
+        for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
+            if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
+                ++block[size_t(msg.Data1 % 12)];
+        return true;
+    });
+    for (size_t b = first; b <= last; ++b)
+        for (size_t k = 0; k < 12; ++k)
+            keys.Total[k] += keys.Blocks[b][k];
+    return true;
+}
+
+TBarBuilder::TKeyCounts TBarBuilder::PartKeyCounts(const TMidiCounterColl &notes)
+{
+    if (const auto kept = partKeys_.find(&notes); kept != partKeys_.end())
+        return kept->second.Total;
+    if (inPass_ && indexes_.contains(&notes)) {
+        TPartKeys keys;
+        if (CountKeyBlocks(notes, keys, 0, 0))
+            return partKeys_.emplace(&notes, std::move(keys)).first->second.Total;
+    }
+    TKeyCounts counts{};
+    notes.WalkForward(0, notes.Count(), [&](int, const TMidiCounter &counter) {
+        for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
+            if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
+                ++counts[size_t(msg.Data1 % 12)];
+        return true;
+    });
+    return counts;
 }
 
 TBarBuilder::TPass::TPass(TBarBuilder &builder) : builder_(builder), outer_(!builder.inPass_)
@@ -1144,23 +1209,19 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     }
 }
 
-TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(const TTrackHeader &header) const
+TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(const TTrackHeader &header)
 {
     int64_t count = 0;
-    // Counted as integers, walked counter by counter: the weights are the
-    // same sums of ones.
-    std::array<int64_t, 12> notes{};
+    // Counted as integers: the weights are the same sums of ones.
+    TKeyCounts notes{};
     for (int p = 0; p < header.Parts->Count(); ++p) {
         const TPart &part = *header.Parts->Part(p);
         if (!part.Notes)
             continue;
         count += part.Notes->Count();
-        part.Notes->WalkForward(0, part.Notes->Count(), [&](int, const TMidiCounter &counter) {
-            for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
-                if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
-                    ++notes[size_t(msg.Data1 % 12)];
-            return true;
-        });
+        const TKeyCounts counts = PartKeyCounts(*part.Notes);
+        for (size_t k = 0; k < 12; ++k)
+            notes[k] += counts[k];
     }
     std::array<double, 12> weights{};
     for (size_t k = 0; k < 12; ++k)

@@ -291,6 +291,60 @@ TEST(ReadRight, AChangeThatMovesTheEstimatedKeySpellsEveryBarAgain)
     }
 }
 
+// Changes far into a long part move the estimated key as a layout of the
+// changed song does, with the changed parts named or not: notes of late bars
+// moved a semitone, and notes added after the part's last one.
+TEST(ReadRight, ChangesFarIntoALongPartMoveTheEstimatedKeyAsALayoutAnewDoes)
+{
+    struct Case {
+        const char *Name;
+        int32_t FirstBar, LastBar;
+        void (*Change)(TPart &part, int32_t ppq);
+    } cases[] = {
+        {"late_notes_down", 30, 31,
+         [](TPart &part, int32_t ppq) {
+             for (int c = 0; c < part.Notes->Count(); ++c)
+                 if (TMidiCounter &counter = *part.Notes->Counter(c); part.PartStart + counter.Tick >= 29 * 4 * ppq)
+                     for (int m = 0; m < counter.Msgs.Count(); ++m)
+                         --counter.Msgs.Msg(m)->Data1;
+         }},
+        {"notes_added_after_the_last", 40, 44,
+         [](TPart &part, int32_t ppq) {
+             static constexpr uint8_t Scale[] = {68, 70, 72, 73, 75, 77, 79, 80};
+             for (int32_t i = 0; i < 40; ++i) {
+                 const int32_t on = 39 * 4 * ppq + i * ppq / 2 - part.PartStart;
+                 part.Notes->AddMsg(on, 0x90, Scale[i % 8], 90, 0, nullptr);
+                 part.Notes->AddMsg(on + ppq / 2 - 1, 0x80, Scale[i % 8], 0, 0, nullptr);
+             }
+         }},
+    };
+    for (int32_t ppq : {96, 480})
+        for (const Case &c : cases)
+            for (bool named : {false, true}) {
+                SCOPED_TRACE(std::to_string(ppq) + " " + c.Name + (named ? " named" : ""));
+                TSongFixture fixture = BuildSongFixture(
+                    "time 4/4\n"
+                    "track 2: A4 q, B4 q, C#5 q, D5 q, E5 q, F#5 q, G#5 q, A5 q\n"
+                    "track 2 from=30: A4 e, B4 e, C#5 e, D5 e, E5 e, F#5 e, G#5 e, A5 e, "
+                    "A4 e, B4 e, C#5 e, D5 e, E5 e, F#5 e, G#5 e, A5 e\n"
+                    "track 3 from=45: C4 w\n",
+                    ppq);
+                TScoreData &score = ReadRightArrangement(fixture);
+                TFixedMetricsRecording measure;
+                TScorePages pages(*fixture.Song, score, 96, measure);
+                const std::string before = SpeltOnFirstPage(pages);
+                TPart &part = *fixture.Song->Track(2)->Parts->Part(0);
+                c.Change(part, ppq);
+                if (named)
+                    pages.SetChangedParts({{2, 0, c.FirstBar, c.LastBar}});
+                pages.Relayout(c.FirstBar, c.LastBar);
+                TScorePages fresh(*fixture.Song, score, 96, measure);
+                EXPECT_NE(SpeltOnFirstPage(fresh), before);
+                EXPECT_EQ(SpeltOnFirstPage(pages), SpeltOnFirstPage(fresh));
+                EXPECT_EQ(pages.Summary(), fresh.Summary());
+            }
+}
+
 // Two tracks of one keyboard form a grand staff: a brace over both staves
 // at each line start, where an orchestral group keeps its bracket.
 TEST(ReadRight, TheTwoTracksOfAKeyboardTakeABrace)
