@@ -9,6 +9,7 @@
 #include "song/events/midimsg.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -370,11 +371,21 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
     // The items stand in tick order: the walks stop at the tick. They start
     // at the first item before it that is open or sounds into it: the items
     // before that one are left as they are, where they are.
+    // The tied ones among those are noted for the last walk.
     int first = 0;
+    std::array<int, 32> tiedBefore;
+    size_t tiedCount = 0;
+    bool tiedAll = true;
     for (const int count = Count(); first < count; ++first) {
         const TNoteItem &item = *At(first);
         if (item.Tick >= tick || item.EndTick == 0 || item.EndTick >= tick)
             break;
+        if (item.HasFlag(nfTiedToNext)) {
+            if (tiedCount < tiedBefore.size())
+                tiedBefore[tiedCount++] = first;
+            else
+                tiedAll = false;
+        }
     }
     // Open notes that began earlier end here; the voice shows one sound at a time.
     for (int i = first; i < Count() && At(i)->Tick < tick; ++i) {
@@ -399,12 +410,13 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
         }
         WriteNote(item, tick, false, false, section, 0);
     }
-    // A tie that no longer reaches a piece is taken away.
+    // A tie that no longer reaches a piece is taken away. The items before
+    // the first walked are the ones noted, as they were (unless too many).
     const int count = Count();
-    for (int i = 0; i < count; ++i) {
+    const auto untieLoose = [&](int i) {
         TNoteItem &item = *At(i);
         if (!item.HasFlag(nfTiedToNext) || item.EndTick + 1 >= BarEnd || item.EndTick == 0)
-            continue;
+            return;
         bool found = false;
         for (int j = i + 1; j < count && !found; ++j) {
             const TNoteItem &next = *At(j);
@@ -412,7 +424,12 @@ void TBarNotes::CutSoundingAt(int32_t tick, const TPrintSectionData *section)
         }
         if (!found)
             item.Flags &= uint16_t(~(nfTiedToNext));
-    }
+    };
+    if (tiedAll)
+        for (size_t k = 0; k < tiedCount; ++k)
+            untieLoose(tiedBefore[k]);
+    for (int i = tiedAll ? first : 0; i < count; ++i)
+        untieLoose(i);
 }
 
 void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *section)
