@@ -356,8 +356,18 @@ bool TBarNotes::CompoundBeat() const { return BeatLength == R().DottedQuarter; }
 void TBarNotes::LocateBeat(int32_t tick)
 {
     BeatIndex = BeatIndexOf(tick);
-    GroupIndex = GroupIndexOf(tick);
-    GroupStart = GroupStartOf(GroupIndex);
+    // The group and its start in one walk, as GroupIndexOf and GroupStartOf give them.
+    const int32_t offset = tick - BarStart;
+    int64_t end = 0;
+    GroupIndex = Tables.GroupCount;
+    for (int i = 0; i <= Tables.GroupCount; ++i) {
+        end += Tables.Groups[size_t(i)];
+        if (offset < end) {
+            GroupIndex = i;
+            break;
+        }
+    }
+    GroupStart = int32_t(BarStart + end - Tables.Groups[size_t(GroupIndex)]);
     if (HalfTripletBar())
         BeatLength = R().Whole;
     else if (QuarterTripletGroup(GroupIndex))

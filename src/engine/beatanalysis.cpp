@@ -355,15 +355,18 @@ const TMidiMsg *MessageOfKeyBefore(const TMidiCounterColl &notes, int i, uint8_t
 int32_t NextNoteOnAfter(const TMidiCounterColl &notes, int i, int32_t offset)
 {
     const int32_t tick = notes.Counter(i)->Tick;
-    for (int b = i + 1; b < notes.Count(); ++b) {
-        const TMidiCounter &counter = *notes.Counter(b);
+    int32_t next = TBeatAnalysis::NoNext;
+    notes.WalkForward(i + 1, notes.Count(), [&](int, const TMidiCounter &counter) {
         if (counter.Tick <= tick)
-            continue;
+            return true;
         for (int m = 0; m < counter.Msgs.Count(); ++m)
-            if (counter.Msgs.Msg(m)->EffectiveStatus() == 0x90)
-                return counter.Tick + offset;
-    }
-    return TBeatAnalysis::NoNext;
+            if (counter.Msgs.Msg(m)->EffectiveStatus() == 0x90) {
+                next = counter.Tick + offset;
+                return false;
+            }
+        return true;
+    });
+    return next;
 }
 
 }  // namespace

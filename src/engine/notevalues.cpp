@@ -477,8 +477,8 @@ void TBarNotes::SplitAtFloor(int32_t floor, const TPrintSectionData *section)
 {
     if (HalfTripletBar())
         return;
-    for (int i = 0; i < Count() && NoteItem(i)->Tick < floor; ++i) {
-        TNoteItem &item = *NoteItem(i);
+    for (int i = 0; i < Count() && At(i)->Tick < floor; ++i) {
+        TNoteItem &item = *At(i);
         if (IsRest(item) || item.EndTick == 0 || item.EndTick < floor)
             continue;
         if (NEasy(section) && (section->NEasy_P4B || section->NEasy_P4O) && item.ValueCode == vcDottedQuarter)
