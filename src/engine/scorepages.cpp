@@ -264,7 +264,7 @@ bool TScorePages::LayOutMore(int lines)
 }
 
 TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous,
-                                           int32_t expectedBars, bool freeFirstBuildLater)
+                                           int32_t expectedBars)
 {
     TScoreBase &e = *engine_;
     const TPrintSectionData &section = *score_.PrintSection;
@@ -302,24 +302,16 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
-            std::unique_ptr<TPageLineObject> first = std::move(result.Line);
+            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
             result.Line = NewLine(bar, info);
-            {
-                // The builder lets go of the first line however the build ends.
-                struct TTaking {
-                    TBarBuilder &Builder;
-                    ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
-                } taking{e.Builder};
-                if (takeOverBars_)
-                    e.Builder.TakeStaffBarsFrom(first.get());
-                e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
-            }
-            // A change's first build is freed in idle time with the lines it replaces.
-            if (freeFirstBuildLater) {
-                TLine dropped;
-                dropped.Line = std::move(first);
-                dropped_.push_back(std::move(dropped));
-            }
+            // The builder lets go of the first line however the build ends.
+            struct TTaking {
+                TBarBuilder &Builder;
+                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
+            } taking{e.Builder};
+            if (takeOverBars_)
+                e.Builder.TakeStaffBarsFrom(first.get());
+            e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
         }
     }
     TPageLineObject &line = *result.Line;
@@ -573,7 +565,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         for (size_t m = k; m < lines_.size() && lines_[m].FirstBar <= bar && expected == 0; ++m)
             if (lines_[m].FirstBar == bar)
                 expected = lines_[m].BarCount;
-        TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected, true);
+        TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected);
         ++refilled_;
         if (line.BarCount <= 0)
             break;

@@ -209,11 +209,7 @@ private:
     // previous (nil: the first); the bar builder's carry is the line's first
     // bar's.
     // expectedBars: the bars the line is likely to take (0: not known).
-    // freeFirstBuildLater: a line that hides its empty staves leaves its
-    // first build to the lines freed in idle time (a change's step), rather
-    // than freeing it at once.
-    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous, int32_t expectedBars = 0,
-                     bool freeFirstBuildLater = false);
+    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous, int32_t expectedBars = 0);
     // Whether the two carries of the bar builder give the line's first bar
     // the same notes and ties.
     bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
