@@ -389,7 +389,7 @@ void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int
         return last;
     };
     auto setChord = [&](int index, uint8_t direction) {
-        for (int i = index; i <= chordEnd(index); ++i)
+        for (int i = index, end = chordEnd(index); i <= end; ++i)
             if (!IsRestNote(*NoteItem(i)))
                 stems_[size_t(i)].Stem = direction;
     };
