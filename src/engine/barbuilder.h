@@ -357,8 +357,8 @@ private:
     int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
     struct TKeyEstimate;
     TKeyEstimate EstimateTrackKey(const TTrackHeader &header);
-    // The note-ons of a part by pitch class: kept while the part's index is
-    // (brought up to a change with it), else counted afresh.
+    // The note-ons of a part by pitch class: kept for an indexed part and
+    // brought up to a change with its index, counted afresh for the others.
     using TKeyCounts = std::array<int64_t, 12>;
     TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
