@@ -189,7 +189,14 @@ void TScoreEditor::LayOutAll()
     const int before = strip_.PageCount;
     Pages()->LayOutMore(INT_MAX);
     layoutTimer_.stop();
+    FreeDroppedUndo();
     ApplyLayoutChange(before);
+}
+
+void TScoreEditor::FreeDroppedUndo()
+{
+    if (Song())
+        Song()->UndoStore.FreeDropped();
 }
 
 void TScoreEditor::LayOutThroughPage(int page)
@@ -208,6 +215,8 @@ void TScoreEditor::LayOutThroughPage(int page)
 
 void TScoreEditor::LayOutIdle()
 {
+    // The undo records a command pushed out of the store are freed here, not in the command.
+    FreeDroppedUndo();
     if (!Pages() || !Pages()->IdleWork()) {
         layoutTimer_.stop();
         return;
@@ -1236,7 +1245,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
             pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
         }
     }
-    if (Pages()->IdleWork() && !layoutTimer_.isActive())
+    if ((Pages()->IdleWork() || (Song() && Song()->UndoStore.HasDropped())) && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
     barCursor_.reset();
