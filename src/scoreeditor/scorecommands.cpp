@@ -86,16 +86,6 @@ void AttributeLines(const TNoteMsg &note, std::vector<std::string> &lines)
         note.Attributes->WriteText(lines, "", "<", ">");
 }
 
-// Lines kept as one text, each line after its length, so that two lists of
-// lines are the same exactly where their texts are.
-std::string JoinedLines(const std::vector<std::string> &lines)
-{
-    std::string text;
-    for (const std::string &line : lines)
-        text.append(std::to_string(line.size())).append(1, ':').append(line);
-    return text;
-}
-
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
 {
     const TMarkedList &marked = editor.Selection();
@@ -311,12 +301,12 @@ bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObjec
     TTapeSong *song = CommandSong(editor);
     if (!record || !song || record->Items.Count() == 0)
         return false;
-    const TUndoBarRange range = GetUndoBarRange(*song, *record);
+    const TUndoBars changed = GetUndoBars(*song, *record);
+    const TUndoBarRange &range = changed.Range;
     // A step changing only notes tells the relayout which parts changed where.
     std::vector<TScorePages::TChangedPart> parts;
-    if (range.Result == 2)
-        for (const TUndoPartBars &bars : GetUndoPartBars(*song, *record))
-            parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
+    for (const TUndoPartBars &bars : changed.Parts)
+        parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
     song->Modified = true;
     if (push)
         editor.Host().PushUndo(std::move(record));
@@ -402,17 +392,16 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
         TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
-        std::vector<std::string> lines, before(notes.size());
-        for (size_t i = 0; i < notes.size(); ++i) {
-            AttributeLines(*notes[i], lines);
-            before[i] = JoinedLines(lines);
-        }
+        std::vector<std::string> lines;
+        std::vector<std::vector<std::string>> before(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            AttributeLines(*notes[i], before[i]);
         ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
         // Only what changed is recorded: a code that changes nothing makes no step.
         TNoteList changed;
         for (size_t i = 0; i < notes.size(); ++i) {
             AttributeLines(*notes[i], lines);
-            if (JoinedLines(lines) != before[i])
+            if (lines != before[i])
                 changed.push_back(std::move(notes[i]));
         }
         if (!changed.empty())
