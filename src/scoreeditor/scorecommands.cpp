@@ -78,12 +78,27 @@ TAttributeList &NoteAttributes(TNoteMsg &note)
     return *note.Attributes;
 }
 
-// The lines of the note's attributes in their text form, written over lines.
-void AttributeLines(const TNoteMsg &note, std::vector<std::string> &lines)
+// The lines of attributes in their text form, written over lines.
+void AttributeLines(const TAttributeList *attributes, std::vector<std::string> &lines)
 {
     lines.clear();
-    if (note.Attributes)
-        note.Attributes->WriteText(lines, "", "<", ">");
+    if (attributes)
+        attributes->WriteText(lines, "", "<", ">");
+}
+
+// Whether the text form of attributes changed: told from their fields where
+// they tell it, else from the lines.
+bool AttributeTextChanged(const TAttributeList *before, const TAttributeList *after,
+                          std::vector<std::string> &beforeLines, std::vector<std::string> &afterLines)
+{
+    switch (TAttributeList::CompareText(before, after)) {
+    case TTextVerdict::Same: return false;
+    case TTextVerdict::Differ: return true;
+    case TTextVerdict::Unknown: break;
+    }
+    AttributeLines(before, beforeLines);
+    AttributeLines(after, afterLines);
+    return beforeLines != afterLines;
 }
 
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
@@ -392,18 +407,17 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
         TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
-        std::vector<std::string> lines;
-        std::vector<std::vector<std::string>> before(notes.size());
+        std::vector<std::unique_ptr<TAttributeList>> before(notes.size());
         for (size_t i = 0; i < notes.size(); ++i)
-            AttributeLines(*notes[i], before[i]);
+            if (notes[i]->Attributes)
+                before[i] = TAttributeList::CreateCopy(*notes[i]->Attributes);
         ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
         // Only what changed is recorded: a code that changes nothing makes no step.
         TNoteList changed;
-        for (size_t i = 0; i < notes.size(); ++i) {
-            AttributeLines(*notes[i], lines);
-            if (lines != before[i])
+        std::vector<std::string> beforeLines, afterLines;
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (AttributeTextChanged(before[i].get(), notes[i]->Attributes.get(), beforeLines, afterLines))
                 changed.push_back(std::move(notes[i]));
-        }
         if (!changed.empty())
             DoChangeNotes(*record, std::move(changed), *song, *part, index, track);
     }
