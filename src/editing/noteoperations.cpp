@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -92,6 +93,7 @@ public:
     {
         if (!record_) {
             auto made = NoteRecord(textId_, subKind_, track_, partIndex_);
+            made->ReservePlaces(payloads_);
             record_ = made.get();
             compound_.Items.Add(std::move(made));
         }
@@ -99,6 +101,8 @@ public:
     }
     // The next change goes into a new record (after one of another kind).
     void Close() { record_ = nullptr; }
+    // The payloads a record made will likely hold.
+    void ExpectPayloads(size_t payloads) { payloads_ = int(std::min<size_t>(payloads, INT_MAX)); }
 
 private:
     TUndoBasisObject &compound_;
@@ -107,6 +111,7 @@ private:
     int32_t track_;
     int32_t partIndex_;
     TUndoNotenObject *record_ = nullptr;
+    int payloads_ = 0;
 };
 
 // No message of the note's key in its range and no note of the key sounding
@@ -146,6 +151,7 @@ void ChangeNotes(TUndoBasisObject &record, List &notes, TTapeSong &song, TPart &
                  int32_t track, Take take)
 {
     TRecordOnce changes(record, 13314, 3, track, partIndex);
+    changes.ExpectPayloads(notes.size());
     for (auto &note : notes) {
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
