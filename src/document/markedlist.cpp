@@ -437,6 +437,26 @@ void TMarkedList::UnmarkAt(int index)
         RemoveAt(index);
 }
 
+void TMarkedList::UnmarkAt(std::span<const int> indexes)
+{
+    size_t to = 0, next = 0;
+    for (size_t from = 0; from < items_.size(); ++from) {
+        if (next < indexes.size() && size_t(indexes[next]) == from) {
+            ++next;
+            auto &item = static_cast<TMarkedObjBase &>(*items_[from]);
+            if (Focus == &item)
+                ClearFocus();
+            SetFlags(item, false);
+            items_[from].reset();
+            continue;
+        }
+        if (to != from)
+            items_[to] = std::move(items_[from]);
+        ++to;
+    }
+    items_.resize(to);
+}
+
 void TMarkedList::UnmarkOutside(int32_t key, int32_t partKey)
 {
     for (int i = Count() - 1; i >= 0; --i) {

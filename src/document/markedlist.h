@@ -217,6 +217,8 @@ public:
     void UnmarkKind(uint8_t kind);
     void UnmarkAllButKind(uint8_t kind);
     void UnmarkAt(int index);
+    // The items at the indexes (ascending) out in one pass, as UnmarkAt takes each.
+    void UnmarkAt(std::span<const int> indexes);
     // Notes of another track or part, texts and symbols of another owner.
     void UnmarkOutside(int32_t key, int32_t partKey);
     void UnmarkNote(const TScoreHitRec &hit);

@@ -303,14 +303,15 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
 
 void DropEmptiedCounters(TEmptiedCounters &emptied)
 {
-    // A counter emptied twice is listed twice: each goes once.
+    // Only those still empty go (most took notes back). A counter emptied
+    // twice is listed twice: each goes once.
     auto &kept = emptied.At;
+    std::erase_if(kept, [](const auto &k) { return k.Counter->Msgs.Count() > 0; });
     std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.Counter < b.Counter; });
     kept.erase(std::unique(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.Counter == b.Counter; }),
                kept.end());
     for (const auto &[list, tick, counter] : kept)
-        if (counter->Msgs.Count() == 0)
-            list->DeleteItem(list->LowerBound(tick));
+        list->DeleteItem(list->LowerBound(tick));
     kept.clear();
 }
 

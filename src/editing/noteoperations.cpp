@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -91,6 +93,7 @@ public:
     {
         if (!record_) {
             auto made = NoteRecord(textId_, subKind_, track_, partIndex_);
+            made->ReservePlaces(payloads_);
             record_ = made.get();
             compound_.Items.Add(std::move(made));
         }
@@ -98,6 +101,8 @@ public:
     }
     // The next change goes into a new record (after one of another kind).
     void Close() { record_ = nullptr; }
+    // The payloads a record made will likely hold.
+    void ExpectPayloads(size_t payloads) { payloads_ = int(std::min<size_t>(payloads, INT_MAX)); }
 
 private:
     TUndoBasisObject &compound_;
@@ -106,6 +111,7 @@ private:
     int32_t track_;
     int32_t partIndex_;
     TUndoNotenObject *record_ = nullptr;
+    int payloads_ = 0;
 };
 
 // No message of the note's key in its range and no note of the key sounding
@@ -145,6 +151,7 @@ void ChangeNotes(TUndoBasisObject &record, List &notes, TTapeSong &song, TPart &
                  int32_t track, Take take)
 {
     TRecordOnce changes(record, 13314, 3, track, partIndex);
+    changes.ExpectPayloads(notes.size());
     for (auto &note : notes) {
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
@@ -454,6 +461,7 @@ namespace noteoperations {
 struct TMove {
     TMarkedNotenObj *Item = nullptr;
     int32_t Track = 0;
+    int Staff = -1;   // the track's first staff
     int32_t PartIndex = -1;
     TPart *Part = nullptr;
     TNoteMsg Note{0, 0, 0, 0, 0, 0, nullptr, 0};   // as it stands (part-relative)
@@ -467,8 +475,9 @@ struct TMove {
     uint8_t NewKey = 0;
     std::unique_ptr<TAttributeList> NewAttributes;
     bool Goes = false;
-    // Where the note went in: the part, and whether it carries a slur or a tie.
+    // Where the note goes in: the part, and whether it carries a slur or a tie.
     bool In = false;
+    TPart *NewPart = nullptr;
     int32_t NewPartIndex = -1;
     bool Bowed = false;
 };
@@ -553,15 +562,38 @@ void StepOnLayout(const THarmonicaLayout &layout, int tabMode, int32_t keyStep, 
     move.NewKey = ClampKey(pitch);
 }
 
+// The first staff of each track (PrintTrackIndexOf), looked up once for every move.
+class TStaffOfTrack {
+public:
+    explicit TStaffOfTrack(const TScoreData &score) : score_(score)
+    {
+        first_.fill(-1);
+        const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;
+        for (int i = staves.Count(); i-- > 0;)
+            if (const int32_t track = staves.Track(i)->TrackNr; track >= 0 && size_t(track) < first_.size())
+                first_[size_t(track)] = i;
+    }
+    int operator()(int32_t track) const
+    {
+        return track >= 0 && size_t(track) < first_.size() ? first_[size_t(track)] : score_.PrintTrackIndexOf(track);
+    }
+
+private:
+    const TScoreData &score_;
+    std::array<int, TTapeSong::TrackCount + 1> first_;
+};
+
 // The marked note found in its part with what it takes along; false when its
 // part, its staff or the note itself is missing.
-bool Prepare(TTapeSong &song, TScoreData &score, int32_t attrPart, bool moveFlag, TMarkedNotenObj &item, TMove &move)
+bool Prepare(TTapeSong &song, const TStaffOfTrack &staffOf, int32_t attrPart, bool moveFlag, TMarkedNotenObj &item,
+             TMove &move)
 {
     move.Item = &item;
     move.Track = item.Track();
     move.PartIndex = item.PartIndex();
     move.Part = song.GetPart(move.Track, move.PartIndex);
-    if (!move.Part || score.PrintTrackIndexOf(move.Track) < 0)
+    move.Staff = staffOf(move.Track);
+    if (!move.Part || move.Staff < 0)
         return false;
     move.OldTick = item.NoteItem() ? item.NoteItem()->SourceTick : item.Tick();
     const int64_t tick = int64_t(move.OldTick) - move.Part->PartStart;
@@ -588,7 +620,7 @@ void Target(TTapeSong &song, TScoreData &score, int32_t attrPart, int32_t &tickO
             int32_t staffOffset, int32_t accidentalStep, int tabMode, TMove &move)
 {
     const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;
-    int staff = score.PrintTrackIndexOf(move.Track);
+    int staff = move.Staff;
     if (staff + int64_t(staffOffset) >= 0 && staff + int64_t(staffOffset) < staves.Count())
         staff += staffOffset;
     const TPrintTrackObject &printTrack = *staves.Track(staff);
@@ -634,7 +666,7 @@ void Target(TTapeSong &song, TScoreData &score, int32_t attrPart, int32_t &tickO
 class TTargetIndex {
 public:
     // With leave, the messages of the moves' notes make room.
-    TTargetIndex(TTapeSong &song, const std::vector<std::unique_ptr<TMove>> &moves, bool leave)
+    TTargetIndex(TTapeSong &song, const std::vector<TMove *> &moves, bool leave)
     {
         for (const auto &one : moves) {
             if (leave)
@@ -801,14 +833,24 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
 {
     if (!score.PrintSection || !score.PrintSection->PrintTrackList)
         return;
-    std::vector<std::unique_ptr<TMove>> moves;
-    moves.reserve(size_t(marked.Count()));
+    // The moves side by side in one block, not a heap object each.
+    size_t notes = 0;
+    for (int i = 0; i < marked.Count(); ++i)
+        notes += marked.Marked(i)->Kind == mkNote;
+    const auto block = std::make_unique<TMove[]>(notes);
+    std::vector<TMove *> moves;
+    moves.reserve(notes);
+    const TStaffOfTrack staffOf(score);
     for (int i = 0; i < marked.Count(); ++i) {
         if (marked.Marked(i)->Kind != mkNote)
             continue;
-        auto one = std::make_unique<TMove>();
-        if (Prepare(song, score, attrPart, move, static_cast<TMarkedNotenObj &>(*marked.Marked(i)), *one))
-            moves.push_back(std::move(one));
+        TMove &one = block[moves.size()];
+        if (Prepare(song, staffOf, attrPart, move, static_cast<TMarkedNotenObj &>(*marked.Marked(i)), one)) {
+            moves.push_back(&one);
+        } else {
+            std::destroy_at(&one);
+            std::construct_at(&one);
+        }
     }
     int32_t offset = tickOffset;
     for (auto &one : moves)
@@ -834,6 +876,9 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     TEmptiedCounters emptied;
     if (move) {
         emptied.At.reserve(2 * moves.size());   // a note-on's and a note-off's counter each
+        std::map<std::pair<int32_t, int32_t>, int> counts;
+        for (const TMove *one : moves)
+            counts[{one->Track, one->PartIndex}] += one->Goes;
         std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> deletes;
         for (auto &one : moves) {
             if (!one->Goes)
@@ -841,6 +886,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
             TUndoNotenObject *&target = deletes[{one->Track, one->PartIndex}];
             if (!target) {
                 auto made = NoteRecord(13313, 2, one->Track, one->PartIndex);
+                made->ReservePlaces(counts[{one->Track, one->PartIndex}]);
                 target = made.get();
                 record.Items.Add(std::move(made));
             }
@@ -872,6 +918,10 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     }
 
     // The notes go in, grouped by part.
+    std::map<std::pair<int32_t, int32_t>, int> counts;
+    for (TMove *one : moves)
+        if (one->Goes && song.Track(one->NewTrack)->PartAtTick(one->NewTick, one->NewPart, one->NewPartIndex))
+            ++counts[{one->NewTrack, one->NewPartIndex}];
     std::map<std::pair<int32_t, int32_t>, TUndoNotenObject *> inserts;
     bool anyBowed = false;
     for (size_t m = 0; m < moves.size(); ++m) {
@@ -880,15 +930,14 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
         if (m + ItemsAhead < moves.size())
             FetchAhead(moves[m + ItemsAhead]->Item, sizeof(TMarkedNotenObj));
         const auto &one = moves[m];
-        if (!one->Goes)
+        if (!one->Goes || !one->NewPart)
             continue;
-        TPart *part = nullptr;
-        int index = -1;
-        if (!song.Track(one->NewTrack)->PartAtTick(one->NewTick, part, index))
-            continue;
+        TPart *part = one->NewPart;
+        const int index = one->NewPartIndex;
         TUndoNotenObject *&target = inserts[{one->NewTrack, index}];
         if (!target) {
             auto made = NoteRecord(13312, 1, one->NewTrack, index);
+            made->ReservePlaces(counts[{one->NewTrack, index}]);
             target = made.get();
             record.Items.Add(std::move(made));
         }
@@ -896,7 +945,6 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
                                                one->NewTick - part->PartStart, one->NewLength, one->Note.Flags,
                                                nullptr, 0);
         one->In = true;
-        one->NewPartIndex = index;
         one->Bowed = CarriesBows(one->NewAttributes.get());
         anyBowed |= one->Bowed;
         note->Attributes = std::move(one->NewAttributes);

@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "song/document/undostore.h"
 
+#include <algorithm>
 #include <map>
 
 namespace undoapply {
@@ -93,16 +94,11 @@ bool ScanPartRanges(TTapeSong &song, const TUndoBasisObject &record,
     });
 }
 
-}   // namespace undoapply
+using TPartScans = std::map<std::pair<int32_t, int32_t>, TBarRangeScan>;
 
-using namespace undoapply;
-
-std::vector<TUndoPartBars> GetUndoPartBars(TTapeSong &song, const TUndoBasisObject &record)
+std::vector<TUndoPartBars> PartBarsOf(TTapeSong &song, const TPartScans &parts)
 {
-    std::map<std::pair<int32_t, int32_t>, TBarRangeScan> parts;
     std::vector<TUndoPartBars> bars;
-    if (!ScanPartRanges(song, record, parts))
-        return bars;
     for (const auto &[part, scan] : parts) {
         TUndoPartBars one{part.first, part.second, 0, 0};
         int32_t from = scan.MinTick, to = scan.MaxTick, barStart = 0;
@@ -112,6 +108,65 @@ std::vector<TUndoPartBars> GetUndoPartBars(TTapeSong &song, const TUndoBasisObje
         song.TaktArtList.TickToBar(to, one.ToBar, barStart);
         bars.push_back(one);
     }
+    return bars;
+}
+
+TUndoBarRange RangeOf(TTapeSong &song, const TBarRangeScan &scan)
+{
+    TUndoBarRange range;
+    range.Result = scan.Result;
+    if (scan.MinTick == NoTick || scan.MaxTick == 0 || scan.Result == 1)
+        return range;
+    int32_t from = scan.MinTick, to = scan.MaxTick;
+    if (to < from)
+        std::swap(from, to);
+    int32_t barStart = 0;
+    song.TaktArtList.TickToBar(from, range.FromBar, barStart);
+    song.TaktArtList.TickToBar(to, range.ToBar, barStart);
+    range.Result = 2;
+    return range;
+}
+
+}   // namespace undoapply
+
+using namespace undoapply;
+
+std::vector<TUndoPartBars> GetUndoPartBars(TTapeSong &song, const TUndoBasisObject &record)
+{
+    TPartScans parts;
+    if (!ScanPartRanges(song, record, parts))
+        return {};
+    return PartBarsOf(song, parts);
+}
+
+TUndoBars GetUndoBars(TTapeSong &song, const TUndoBasisObject &record)
+{
+    // Each item's ticks on their own: the record's are their lowest and
+    // highest, as one scan over every item gathers them.
+    TBarRangeScan whole;
+    TPartScans parts;
+    bool notesOnly = true;
+    EachScannedItem(record, [&](const TUndoBasisObject &item, const TUndoKindEntry &kind) {
+        if (!kind.BarRange)
+            return true;
+        TBarRangeScan one;
+        kind.BarRange(song, item, one);
+        whole.MinTick = std::min(whole.MinTick, one.MinTick);
+        whole.MaxTick = std::max(whole.MaxTick, one.MaxTick);
+        if (one.Result == 1)
+            whole.Result = 1;
+        if (item.Kind != ukNotes || one.Result == 1) {
+            notesOnly = false;
+        } else if (notesOnly && one.MinTick != NoTick) {
+            const auto &notes = static_cast<const TUndoNotenObject &>(item);
+            parts[{notes.Track, notes.PartIndex}].Widen(one.MinTick, one.MaxTick);
+        }
+        return true;
+    });
+    TUndoBars bars;
+    bars.Range = RangeOf(song, whole);
+    if (bars.Range.Result == 2 && notesOnly)
+        bars.Parts = PartBarsOf(song, parts);
     return bars;
 }
 
@@ -144,16 +199,5 @@ TUndoBarRange GetUndoBarRange(TTapeSong &song, const TUndoBasisObject &record)
 {
     TBarRangeScan scan;
     ScanRange(song, record, scan);
-    TUndoBarRange range;
-    range.Result = scan.Result;
-    if (scan.MinTick == NoTick || scan.MaxTick == 0 || scan.Result == 1)
-        return range;
-    int32_t from = scan.MinTick, to = scan.MaxTick;
-    if (to < from)
-        std::swap(from, to);
-    int32_t barStart = 0;
-    song.TaktArtList.TickToBar(from, range.FromBar, barStart);
-    song.TaktArtList.TickToBar(to, range.ToBar, barStart);
-    range.Result = 2;
-    return range;
+    return RangeOf(song, scan);
 }

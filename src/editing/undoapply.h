@@ -52,6 +52,14 @@ struct TUndoPartBars {
 // bars of GetUndoBarRange. Empty where the record changes anything else.
 std::vector<TUndoPartBars> GetUndoPartBars(TTapeSong &song, const TUndoBasisObject &record);
 
+// Both in one pass over the record: the bar range, and where it is one
+// (Result 2), the bars of each part.
+struct TUndoBars {
+    TUndoBarRange Range;
+    std::vector<TUndoPartBars> Parts;
+};
+TUndoBars GetUndoBars(TTapeSong &song, const TUndoBasisObject &record);
+
 // Combines an applier's bits into the bits so far: a result holding bit 1
 // adds nothing; the first other result replaces the start value 1.
 uint32_t CombineRefresh(uint32_t bits, uint32_t result);

@@ -78,22 +78,27 @@ TAttributeList &NoteAttributes(TNoteMsg &note)
     return *note.Attributes;
 }
 
-// The lines of the note's attributes in their text form, written over lines.
-void AttributeLines(const TNoteMsg &note, std::vector<std::string> &lines)
+// The lines of attributes in their text form, written over lines.
+void AttributeLines(const TAttributeList *attributes, std::vector<std::string> &lines)
 {
     lines.clear();
-    if (note.Attributes)
-        note.Attributes->WriteText(lines, "", "<", ">");
+    if (attributes)
+        attributes->WriteText(lines, "", "<", ">");
 }
 
-// Lines kept as one text, each line after its length, so that two lists of
-// lines are the same exactly where their texts are.
-std::string JoinedLines(const std::vector<std::string> &lines)
+// Whether the text form of attributes changed: told from their fields where
+// they tell it, else from the lines.
+bool AttributeTextChanged(const TAttributeList *before, const TAttributeList *after,
+                          std::vector<std::string> &beforeLines, std::vector<std::string> &afterLines)
 {
-    std::string text;
-    for (const std::string &line : lines)
-        text.append(std::to_string(line.size())).append(1, ':').append(line);
-    return text;
+    switch (TAttributeList::CompareText(before, after)) {
+    case TTextVerdict::Same: return false;
+    case TTextVerdict::Differ: return true;
+    case TTextVerdict::Unknown: break;
+    }
+    AttributeLines(before, beforeLines);
+    AttributeLines(after, afterLines);
+    return beforeLines != afterLines;
 }
 
 bool OnlyTwoLyricsMarked(TScoreEditorBase &editor)
@@ -311,12 +316,12 @@ bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObjec
     TTapeSong *song = CommandSong(editor);
     if (!record || !song || record->Items.Count() == 0)
         return false;
-    const TUndoBarRange range = GetUndoBarRange(*song, *record);
+    const TUndoBars changed = GetUndoBars(*song, *record);
+    const TUndoBarRange &range = changed.Range;
     // A step changing only notes tells the relayout which parts changed where.
     std::vector<TScorePages::TChangedPart> parts;
-    if (range.Result == 2)
-        for (const TUndoPartBars &bars : GetUndoPartBars(*song, *record))
-            parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
+    for (const TUndoPartBars &bars : changed.Parts)
+        parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
     song->Modified = true;
     if (push)
         editor.Host().PushUndo(std::move(record));
@@ -402,19 +407,17 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
         TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
         if (notes.empty())
             continue;
-        std::vector<std::string> lines, before(notes.size());
-        for (size_t i = 0; i < notes.size(); ++i) {
-            AttributeLines(*notes[i], lines);
-            before[i] = JoinedLines(lines);
-        }
+        std::vector<std::unique_ptr<TAttributeList>> before(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (notes[i]->Attributes)
+                before[i] = TAttributeList::CreateCopy(*notes[i]->Attributes);
         ApplyAttributToMsgList(code, CommandNotePointers(notes), p, value);
         // Only what changed is recorded: a code that changes nothing makes no step.
         TNoteList changed;
-        for (size_t i = 0; i < notes.size(); ++i) {
-            AttributeLines(*notes[i], lines);
-            if (JoinedLines(lines) != before[i])
+        std::vector<std::string> beforeLines, afterLines;
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (AttributeTextChanged(before[i].get(), notes[i]->Attributes.get(), beforeLines, afterLines))
                 changed.push_back(std::move(notes[i]));
-        }
         if (!changed.empty())
             DoChangeNotes(*record, std::move(changed), *song, *part, index, track);
     }

@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -189,7 +190,14 @@ void TScoreEditor::LayOutAll()
     const int before = strip_.PageCount;
     Pages()->LayOutMore(INT_MAX);
     layoutTimer_.stop();
+    FreeDroppedUndo();
     ApplyLayoutChange(before);
+}
+
+void TScoreEditor::FreeDroppedUndo()
+{
+    if (Song())
+        Song()->UndoStore.FreeDropped();
 }
 
 void TScoreEditor::LayOutThroughPage(int page)
@@ -208,6 +216,8 @@ void TScoreEditor::LayOutThroughPage(int page)
 
 void TScoreEditor::LayOutIdle()
 {
+    // The undo records a command pushed out of the store are freed here, not in the command.
+    FreeDroppedUndo();
     if (!Pages() || !Pages()->IdleWork()) {
         layoutTimer_.stop();
         return;
@@ -1064,12 +1074,18 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
     std::vector<TFound> found(keys.size());
     std::map<int, TPageNoteDrawings> drawings;
     std::map<int, std::vector<const void *>> wanted;
-    // Keys in position order mostly lie in the bar of the key before.
-    int32_t lastBar = -1;
+    // Keys in position order mostly lie in the bar of the key before, many at its tick.
+    int32_t lastBar = -1, lastTick = 0, tickBar = 0;
+    bool tickKnown = false;
     TBarPlace lastPlace;
     for (size_t k = 0; k < keys.size(); ++k) {
         const TNoteMarkKey &key = keys[k];
-        if (const int32_t bar = ScorePositionBar(key.SourceTick); bar != lastBar) {
+        if (!tickKnown || key.SourceTick != lastTick) {
+            tickKnown = true;
+            lastTick = key.SourceTick;
+            tickBar = ScorePositionBar(key.SourceTick);
+        }
+        if (const int32_t bar = tickBar; bar != lastBar) {
             lastBar = bar;
             lastPlace = PlaceOfScoreBar(bar);
         }
@@ -1108,6 +1124,19 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
         for (const TMarkShown &m : marks_)
             drawn.MarkShown(m.Object);
     }
+    // Each track's staff, looked up once.
+    std::array<int, TTapeSong::TrackCount + 1> staffOfTrack;
+    staffOfTrack.fill(-2);
+    const auto staffOf = [&](int32_t track) {
+        if (!Score())
+            return -1;
+        if (track < 0 || size_t(track) >= staffOfTrack.size())
+            return Score()->PrintTrackIndexOf(track);
+        int &staff = staffOfTrack[size_t(track)];
+        if (staff == -2)
+            staff = Score()->PrintTrackIndexOf(track);
+        return staff;
+    };
     for (size_t k = 0; k < keys.size(); ++k) {
         const TNoteMarkKey &key = keys[k];
         bool shown = false;
@@ -1129,7 +1158,7 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
             hit.Track = key.Track;
             hit.Tick = hit.PositionKey = key.SourceTick;
             hit.Key = uint8_t(key.Key);
-            hit.EditorE = Score() ? Score()->PrintTrackIndexOf(key.Track) : -1;
+            hit.EditorE = staffOf(key.Track);
             auto note = std::make_unique<TMarkedNotenObj>(hit);
             note->Key = uint8_t(key.Key);
             note->SourceTick = key.SourceTick;
@@ -1173,6 +1202,7 @@ void TScoreEditor::ShowPendingMarks()
         }
         return lastPage;
     };
+    std::vector<int> taken;
     for (int i = FSelection.Count(); i-- > 0;) {
         if (FSelection.Marked(i)->Kind != mkNote)
             continue;
@@ -1182,11 +1212,13 @@ void TScoreEditor::ShowPendingMarks()
         const int page = pageOf(note.SourceTick);
         if (page > firstShown && page <= lastShown + 1) {
             keys.push_back({note.Track(), note.SourceTick, note.Key});
-            FSelection.UnmarkAt(i);
+            taken.push_back(i);
         } else {
             elsewhere = true;
         }
     }
+    std::reverse(taken.begin(), taken.end());
+    FSelection.UnmarkAt(taken);
     marksPending_ = elsewhere;
     std::reverse(keys.begin(), keys.end());
     MarkNoteKeys(keys);
@@ -1236,7 +1268,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
             pictures_.MarkStale(p, {band->Top - margin, band->Bottom + margin});
         }
     }
-    if (Pages()->IdleWork() && !layoutTimer_.isActive())
+    if ((Pages()->IdleWork() || (Song() && Song()->UndoStore.HasDropped())) && !layoutTimer_.isActive())
         layoutTimer_.start();
     RefreshHit();
     barCursor_.reset();

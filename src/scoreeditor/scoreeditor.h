@@ -50,7 +50,8 @@ public:
     void SwitchArrangement(int arrangement);
     // A complete layout (after options changed); the tabs are rebuilt.
     void RebuildPages(bool keepTab);
-    // Lays the rest out now (tests, export), or up to the page.
+    // Lays the rest out now (tests, export) with the rest of the idle work,
+    // or up to the page.
     void LayOutAll();
     void LayOutThroughPage(int page);
     void StoreViewState();
@@ -396,6 +397,7 @@ private:
     void PaintPaper(TWOX_Canvas &canvas, int page, double pixelsPerUnit);
     void ApplyLayoutChange(int before);
     void LayOutIdle();
+    void FreeDroppedUndo();
     void ClampScroll();
     void ScrollChangedNow();
     void ZoomChanged(double zoom);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -230,6 +231,35 @@ TEST(MarkedList, UnmarkingTheFocusedItemClearsTheFocus)
     list.UnmarkAt(0);
     EXPECT_EQ(list.Focus, nullptr);
     list.UnmarkAt(5);   // outside: ignored
+}
+
+TEST(MarkedList, UnmarkingSeveralAtOnceTakesWhatUnmarkingEachTakes)
+{
+    const std::vector<std::vector<int>> cases = {{}, {0}, {4}, {1, 3}, {0, 1, 2, 3, 4}, {2, 3, 4}};
+    for (const std::vector<int> &indexes : cases) {
+        std::array<TNoteItem, 5> items{};
+        std::array<std::vector<int32_t>, 2> kept;
+        std::array<bool, 2> focused{};
+        for (const bool atOnce : {false, true}) {
+            TMarkedList list;
+            for (int i = 0; i < 5; ++i)
+                list.InsertMarked(std::make_unique<TMarkedNotenObj>(NoteHit(10 * i, 1, 0, &items[size_t(i)])));
+            list.Focus = list.Marked(3);
+            if (atOnce)
+                list.UnmarkAt(indexes);
+            else
+                for (auto i = indexes.rbegin(); i != indexes.rend(); ++i)
+                    list.UnmarkAt(*i);
+            for (int i = 0; i < list.Count(); ++i)
+                kept[atOnce].push_back(list.Marked(i)->PositionKey);
+            focused[atOnce] = list.Focus != nullptr;
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(items[size_t(i)].Selected, std::count(indexes.begin(), indexes.end(), i) ? 0 : 1)
+                    << i << " of " << indexes.size();
+        }
+        EXPECT_EQ(kept[1], kept[0]) << indexes.size();
+        EXPECT_EQ(focused[1], focused[0]) << indexes.size();
+    }
 }
 
 TEST(MarkedList, GroupsOfPageObjects)

@@ -74,6 +74,17 @@ std::string IndexAnswers(const TPartNoteIndex &index, TMidiCounterColl &notes)
     return answers;
 }
 
+// The range and the parts' bars of one pass are those the two scans give
+// (the parts' where the range is a range of bars).
+void ExpectBothInOnePass(TTapeSong &song, const TUndoBasisObject &record)
+{
+    const TUndoBars both = GetUndoBars(song, record);
+    const TUndoBarRange range = GetUndoBarRange(song, record);
+    EXPECT_EQ(std::tuple(both.Range.Result, both.Range.FromBar, both.Range.ToBar),
+              std::tuple(range.Result, range.FromBar, range.ToBar));
+    EXPECT_EQ(Listed(both.Parts), range.Result == 2 ? Listed(GetUndoPartBars(song, record)) : TBars{});
+}
+
 }   // namespace
 
 TEST(UndoPartBars, EachPartOfNoteRecordsGetsTheBarsOfItsOwnNotes)
@@ -116,6 +127,7 @@ TEST(UndoPartBars, EachPartOfNoteRecordsGetsTheBarsOfItsOwnNotes)
         const auto record = c.record();
         const std::vector<TUndoPartBars> bars = GetUndoPartBars(*song, *record);
         EXPECT_EQ(Listed(bars), c.bars);
+        ExpectBothInOnePass(*song, *record);
         if (bars.empty())
             continue;
         const TUndoBarRange range = GetUndoBarRange(*song, *record);
@@ -146,6 +158,7 @@ TEST(UndoPartBars, EveryOperationChangesNoPartOutsideItsBars)
         const auto record = operation.Edit(*song);
         if (!record)
             continue;
+        ExpectBothInOnePass(*song, *record);
         const std::vector<TUndoPartBars> bars = GetUndoPartBars(*song, *record);
         if (bars.empty())
             continue;

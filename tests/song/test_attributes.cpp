@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 namespace {
 
 std::unique_ptr<TAttributeList> ReadBack(const std::vector<uint8_t> &bytes, bool *atEnd = nullptr)
@@ -292,6 +294,80 @@ TEST_F(AttributeTest, EveryKindRoundTripsThroughTheTextForm)
     EXPECT_EQ(TextOf(*back), lines);
     EXPECT_EQ(lines[0], "   <Attr>");
     EXPECT_EQ(lines[1], "    Type=0");
+}
+
+TEST_F(AttributeTest, TextComparedFromTheFieldsAgreesWithTheLines)
+{
+    // Every kind, the text attribute (whose keys are no field table) last.
+    auto full = FullList();
+    auto beam = std::make_unique<TNotenBalkenAttribut>(1);
+    beam->End = true;
+    full->Append(std::move(beam));
+    auto bar = std::make_unique<TBarInfoAttribut>(0);
+    bar->KeyChange = 2;
+    bar->NewStartBarNr = -3;
+    full->Append(std::move(bar));
+    auto text = std::make_unique<TTextAttribut>(2);
+    text->Text = "Refrain";
+    full->Append(std::move(text));
+    const std::vector<std::string> lines = TextOf(*full);
+    const size_t textBlock = lines.size() - [&] {
+        size_t n = 1;
+        while (lines[lines.size() - n].find(" <Attr>") == std::string::npos)
+            ++n;
+        return n;
+    }();
+    // Each value line changed (a number one up, a flag turned, a text
+    // longer) or left out, read back.
+    std::vector<std::pair<std::unique_ptr<TAttributeList>, size_t>> variants;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t equals = lines[i].find('=');
+        if (equals == std::string::npos || lines[i].find(" Type=") != std::string::npos)
+            continue;
+        const std::string key = lines[i].substr(0, equals + 1), value = lines[i].substr(equals + 1);
+        long long number = 0;
+        const bool numeric = std::from_chars(value.data(), value.data() + value.size(), number).ptr ==
+                             value.data() + value.size();
+        const std::string changed = value == "TRUE"    ? "FALSE"
+                                    : value == "FALSE" ? "TRUE"
+                                    : numeric          ? std::to_string(number + 1)
+                                    : value[0] == '"'  ? "\"x" + value.substr(1)
+                                                       : value + "x";
+        for (const bool leftOut : {false, true}) {
+            std::vector<std::string> edited = lines;
+            if (leftOut)
+                edited.erase(edited.begin() + std::ptrdiff_t(i));
+            else
+                edited[i] = key + changed;
+            variants.emplace_back(ReadTextBack(edited), i);
+        }
+    }
+    variants.emplace_back(TAttributeList::CreateCopy(*full), lines.size());
+    variants.emplace_back(std::make_unique<TAttributeList>(), lines.size());
+    std::vector<std::vector<std::string>> texts;
+    for (const auto &variant : variants)
+        texts.push_back(TextOf(*variant.first));
+    int told = 0;
+    for (size_t a = 0; a < variants.size(); ++a)
+        for (size_t b = 0; b < variants.size(); ++b) {
+            const bool same = texts[a] == texts[b];
+            const TTextVerdict verdict = TAttributeList::CompareText(variants[a].first.get(), variants[b].first.get());
+            if (verdict == TTextVerdict::Same)
+                EXPECT_TRUE(same) << variants[a].second << " against " << variants[b].second;
+            if (verdict == TTextVerdict::Differ)
+                EXPECT_FALSE(same) << variants[a].second << " against " << variants[b].second;
+            told += verdict != TTextVerdict::Unknown;
+        }
+    // Against the list itself, a value changed before the text attribute, or
+    // left out of its lines, is told from the fields.
+    for (const auto &[variant, line] : variants) {
+        const bool shownAlike = TextOf(*variant).size() == lines.size();
+        if (line < textBlock && shownAlike)
+            EXPECT_EQ(TAttributeList::CompareText(full.get(), variant.get()), TTextVerdict::Differ) << lines[line];
+    }
+    EXPECT_EQ(TAttributeList::CompareText(full.get(), nullptr), TTextVerdict::Differ);
+    EXPECT_EQ(TAttributeList::CompareText(nullptr, nullptr), TTextVerdict::Same);
+    EXPECT_GT(told, 0);
 }
 
 TEST_F(AttributeTest, TextBlocksOfSkippedAndUnknownKinds)

@@ -30,6 +30,16 @@ std::vector<int> SubKinds(const TWoxList &list)
     return result;
 }
 
+// A record that counts its own freeing.
+class TCountedRecord : public TUndoBasisObject {
+public:
+    explicit TCountedRecord(int &freed) : TUndoBasisObject(13200, ukCompound, 0), freed_(freed) {}
+    ~TCountedRecord() override { ++freed_; }
+
+private:
+    int &freed_;
+};
+
 } // namespace
 
 TEST(UndoStore, PushKeepsTheNewestRecordsUpToTheDepth)
@@ -38,6 +48,29 @@ TEST(UndoStore, PushKeepsTheNewestRecordsUpToTheDepth)
     for (int i = 1; i <= 10; ++i)
         store.Push(Record(uint8_t(i)));
     EXPECT_EQ(SubKinds(store.UndoList()), (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2}));
+}
+
+TEST(UndoStore, ARecordDroppedBeyondTheDepthIsFreedInIdleTimeOrByTheNextPushOrClear)
+{
+    enum TFreeing { Idle, NextPush, Clearing };
+    for (const TFreeing freeing : {Idle, NextPush, Clearing}) {
+        int freed = 0;
+        TUndoContainer store(1);
+        store.Push(std::make_unique<TCountedRecord>(freed));
+        store.Push(Record(2));
+        EXPECT_EQ(SubKinds(store.UndoList()), (std::vector<int>{2})) << freeing;
+        EXPECT_EQ(freed, 0) << freeing;
+        EXPECT_TRUE(store.HasDropped()) << freeing;
+        if (freeing == Idle)
+            store.FreeDropped();
+        else if (freeing == NextPush)
+            store.Push(Record(3));
+        else
+            store.Clear();
+        EXPECT_EQ(freed, 1) << freeing;
+        store.FreeDropped();
+        EXPECT_EQ(freed, 1) << freeing;
+    }
 }
 
 TEST(UndoStore, DepthZeroOrNegativeFreesEveryRecordAtOnce)

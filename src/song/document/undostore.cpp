@@ -79,10 +79,20 @@ void FetchBeforeFreeing(const TUndoBasisObject &record)
 
 void TUndoContainer::Push(std::unique_ptr<TUndoBasisObject> record)
 {
+    FreeDropped();
     undo_.Insert(0, std::move(record));
     redo_.ClearItems();
     while (undo_.Count() > maxDepth_)
-        DeleteUndoAt(undo_.Count() - 1);
+        dropped_.push_back(undo_.Extract(undo_.Count() - 1));
+}
+
+void TUndoContainer::FreeDropped()
+{
+    while (!dropped_.empty()) {
+        if (const auto *record = dynamic_cast<const TUndoBasisObject *>(dropped_.back().get()))
+            FetchBeforeFreeing(*record);
+        dropped_.pop_back();
+    }
 }
 
 TUndoBasisObject *TUndoContainer::MoveFirst(TWoxList &from, TWoxList &to)
@@ -118,6 +128,7 @@ void TUndoContainer::Clear()
 {
     undo_.ClearItems();
     redo_.ClearItems();
+    FreeDropped();
 }
 
 TChangeStrCounter::TChangeStrCounter(const TStrCounter &entry, const TStrCounter &other)

@@ -7,6 +7,7 @@
 #include "foundation/woxlist.h"
 #include "song/events/counters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +53,11 @@ public:
 class TUndoContainer {
 public:
     explicit TUndoContainer(int32_t maxDepth);   // a negative depth counts as 0
+    // The records beyond the depth leave the list; they are freed by
+    // FreeDropped (idle time), else by the next push.
     void Push(std::unique_ptr<TUndoBasisObject> record);
+    bool HasDropped() const { return !dropped_.empty(); }
+    void FreeDropped();
     TUndoBasisObject *PopUndo();   // moves record 0 to the redo list; null when empty
     TUndoBasisObject *PopRedo();   // the mirror of PopUndo
     void DeleteUndoAt(int index);  // an index outside the list is ignored
@@ -66,6 +71,7 @@ private:
     static TUndoBasisObject *MoveFirst(TWoxList &from, TWoxList &to);
     TWoxList undo_;
     TWoxList redo_;
+    std::vector<std::unique_ptr<TWoxObject>> dropped_;   // left the list, not freed yet
     int32_t maxDepth_;
 };
 
@@ -179,6 +185,8 @@ public:
     void AddGraficChar(const TGraficCharCounter &symbol);
     // The place of payload index, one per item of Items (made on first use).
     TUndoPlace &PlaceOf(int index);
+    // Room for the places of a record that will hold the number of payloads.
+    void ReservePlaces(int payloads) { places_.reserve(size_t(std::max(payloads, 0))); }
     const std::vector<TUndoPlace> &Places() const { return places_; }
 
     uint8_t ActionCode = 0;

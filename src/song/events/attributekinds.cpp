@@ -1,6 +1,7 @@
 #include "song/events/attributekinds.h"
 
 #include "foundation/fieldtable.h"
+#include "song/events/fieldtextcompare.h"
 #include "song/keylines.h"
 
 namespace {
@@ -113,6 +114,11 @@ void TNotenAttribut::WriteKindText(std::vector<std::string> &lines, const std::s
     WriteFieldKeys(lines, prefix, *this, NoteFields);
 }
 
+TTextVerdict TNotenAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TNotenAttribut &>(other), NoteFields);
+}
+
 void TNotenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
     ReadFieldKeys(lines[size_t(index)], *this, NoteFields);
@@ -142,6 +148,11 @@ void TNotenArtikulationAttribut::WriteKindText(std::vector<std::string> &lines, 
     WriteFieldKeys(lines, prefix, *this, ArtikFields);
 }
 
+TTextVerdict TNotenArtikulationAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TNotenArtikulationAttribut &>(other), ArtikFields);
+}
+
 void TNotenArtikulationAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
     ReadFieldKeys(lines[size_t(index)], *this, ArtikFields);
@@ -169,6 +180,11 @@ void TChordAttribut::ReadKindData(ValueReader &reader)
 void TChordAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
     WriteFieldKeys(lines, prefix, *this, ChordFields);
+}
+
+TTextVerdict TChordAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TChordAttribut &>(other), ChordFields);
 }
 
 void TChordAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
@@ -238,6 +254,11 @@ void TGraficSymbolAttribut::WriteKindText(std::vector<std::string> &lines, const
     WriteFieldKeys(lines, prefix, *this, SymbolFields);
 }
 
+TTextVerdict TGraficSymbolAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TGraficSymbolAttribut &>(other), SymbolFields);
+}
+
 void TGraficSymbolAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
 {
     ReadFieldKeys(lines[size_t(index)], *this, SymbolFields);
@@ -253,6 +274,11 @@ std::unique_ptr<TMainAttribut> TNotenBalkenAttribut::CreateCopy(int32_t partNr) 
 void TNotenBalkenAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
     WriteFieldKeys(lines, prefix, *this, BeamFields);
+}
+
+TTextVerdict TNotenBalkenAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TNotenBalkenAttribut &>(other), BeamFields);
 }
 
 void TNotenBalkenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)
@@ -305,6 +331,11 @@ void TBarInfoAttribut::CopySettingsFrom(const TBarInfoAttribut &source)
 void TBarInfoAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
     WriteFieldKeys(lines, prefix, *this, BarInfoFields);
+}
+
+TTextVerdict TBarInfoAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TBarInfoAttribut &>(other), BarInfoFields);
 }
 
 void TBarInfoAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)

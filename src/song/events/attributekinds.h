@@ -18,6 +18,7 @@ public:
     void WriteTo(ValueWriter &writer) const override;
     void ReadKindData(ValueReader &reader) override;
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
 
     uint8_t GetTab() const { return Tab; }
@@ -57,6 +58,7 @@ public:
     void WriteTo(ValueWriter &writer) const override;
     void ReadKindData(ValueReader &reader) override;
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
 
     uint8_t Artik = 0;   // 0..22
@@ -73,6 +75,7 @@ public:
     void WriteTo(ValueWriter &writer) const override;
     void ReadKindData(ValueReader &reader) override;
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
 
     uint8_t Enharm = 0;   // 0 or 1
@@ -105,6 +108,7 @@ public:
     void WriteTo(ValueWriter &writer) const override;
     void ReadKindData(ValueReader &reader) override;
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
 
     int32_t PreSpace = 0;
@@ -118,6 +122,7 @@ public:
     std::unique_ptr<TMainAttribut> CreateCopy(int32_t partNr) const override;
     uint16_t BinaryTag() const override { return 0; }
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
 
     bool Single = false;
@@ -137,6 +142,7 @@ public:
     std::unique_ptr<TMainAttribut> CreateCopy(int32_t partNr) const override;
     uint16_t BinaryTag() const override { return RecordTag; }
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
     void CopySettingsFrom(const TBarInfoAttribut &source);
 

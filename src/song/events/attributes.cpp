@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/fieldtable.h"
+#include "song/events/fieldtextcompare.h"
 #include "foundation/textfuncs.h"
 #include "song/events/attributekinds.h"
 #include "song/events/counters.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -131,6 +133,20 @@ void TMainAttribut::WriteBase(ValueWriter &writer) const
 void TMainAttribut::ReadBase(ValueReader &reader)
 {
     ReadFields(reader, *this, BaseFields);
+}
+
+TTextVerdict TMainAttribut::CompareText(const TMainAttribut &other) const
+{
+    if (typeid(*this) != typeid(other))
+        return TTextVerdict::Unknown;
+    const TTextVerdict base = CompareFieldKeys(*this, other, BaseFields);
+    return base != TTextVerdict::Same ? base : CompareKindText(other);
+}
+
+TTextVerdict TMainAttribut::CompareKindText(const TMainAttribut &) const
+{
+    // An attribute of the base class writes no kind keys.
+    return typeid(*this) == typeid(TMainAttribut) ? TTextVerdict::Same : TTextVerdict::Unknown;
 }
 
 void TMainAttribut::WriteText(std::vector<std::string> &lines, const std::string &prefix, std::string_view openTag,
@@ -300,6 +316,21 @@ void TAttributeList::WriteText(std::vector<std::string> &lines, const std::strin
 {
     for (int i = 0; i < Count(); ++i)
         Attr(i)->WriteText(lines, prefix, openTag, closeTag);
+}
+
+TTextVerdict TAttributeList::CompareText(const TAttributeList *a, const TAttributeList *b)
+{
+    const int count = a ? a->Count() : 0;
+    const int otherCount = b ? b->Count() : 0;
+    // A block has two lines at least: no blocks and some differ.
+    if ((count == 0) != (otherCount == 0))
+        return TTextVerdict::Differ;
+    if (count != otherCount)
+        return TTextVerdict::Unknown;
+    for (int i = 0; i < count; ++i)
+        if (const TTextVerdict verdict = a->Attr(i)->CompareText(*b->Attr(i)); verdict != TTextVerdict::Same)
+            return verdict;
+    return TTextVerdict::Same;
 }
 
 // ---- Lookups -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // form as " <Attr>" blocks inside the owners' text blocks.
 #include "foundation/recordtags.h"
 #include "foundation/woxlist.h"
+#include "song/events/textcompare.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,12 @@ public:
     // The whole block: prefix + openTag, base keys, kind keys, prefix + closeTag.
     void WriteText(std::vector<std::string> &lines, const std::string &prefix, std::string_view openTag,
                    std::string_view closeTag) const;
+    // The blocks WriteText writes for this and other with one prefix and
+    // tags, compared from their fields (see CompareFieldKeys).
+    TTextVerdict CompareText(const TMainAttribut &other) const;
+    // The kind keys of this and other (of this class); Unknown for kinds
+    // whose keys are not a field table.
+    virtual TTextVerdict CompareKindText(const TMainAttribut &other) const;
 
     // Kind 3: the mark is on for a part when the attribute is the general
     // entry or its DeltaX is 0.
@@ -116,6 +123,9 @@ public:
     // One block per attribute in list order.
     void WriteText(std::vector<std::string> &lines, const std::string &prefix, std::string_view openTag,
                    std::string_view closeTag) const;
+    // The blocks WriteText writes for two lists (null: none), compared from
+    // their attributes' fields.
+    static TTextVerdict CompareText(const TAttributeList *a, const TAttributeList *b);
 
     // ---- Lookups ----
     // The first attribute of the kind with PartNr p; otherwise the last general

@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/fieldtable.h"
+#include "song/events/fieldtextcompare.h"
 
 #include <limits>
 #include <stdexcept>
@@ -79,6 +80,11 @@ void TBogenAttribut::ReadKindData(ValueReader &reader)
 void TBogenAttribut::WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const
 {
     WriteFieldKeys(lines, prefix, *this, BowFields);
+}
+
+TTextVerdict TBogenAttribut::CompareKindText(const TMainAttribut &other) const
+{
+    return CompareFieldKeys(*this, static_cast<const TBogenAttribut &>(other), BowFields);
 }
 
 void TBogenAttribut::ReadKindLine(const std::vector<std::string> &lines, int &index)

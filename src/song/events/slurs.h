@@ -19,6 +19,7 @@ public:
     void WriteTo(ValueWriter &writer) const override;
     void ReadKindData(ValueReader &reader) override;
     void WriteKindText(std::vector<std::string> &lines, const std::string &prefix) const override;
+    TTextVerdict CompareKindText(const TMainAttribut &other) const override;
     void ReadKindLine(const std::vector<std::string> &lines, int &index) override;
     void CopyBowFrom(const TBogenAttribut &source);
 
