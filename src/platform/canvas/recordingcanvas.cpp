@@ -385,14 +385,12 @@ const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::strin
         return found->second;
     if (texts.size() >= KeptTexts)
         texts.clear();
-    const QFont font = CurrentFont();
-    const QString characters = CurrentText(text);
-    const TTextPlace cell = PlaceText(0, 0, characters, font, device_.get());
+    const TTextPlace cell = PlaceText(0, 0, text, device_.get());
     TTextMeasure measure;
     measure.Width = cell.Width;
     measure.Ascent = cell.Ascent;
     measure.Descent = cell.Descent;
-    measure.Outline = TextOutlineExtent(font, device_.get(), characters);
+    measure.Outline = TextOutlineExtent(CurrentFont(), device_.get(), CurrentText(text));
     return texts.emplace(std::string(text), measure).first->second;
 }
 
