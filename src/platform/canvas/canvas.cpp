@@ -19,44 +19,11 @@ struct TCodesHash {
     size_t operator()(std::string_view codes) const { return std::hash<std::string_view>{}(codes); }
 };
 
-// The widths of texts in one font at one resolution. Glyph codes read the
-// same under every code page: their widths are kept by the codes.
-struct TTextWidths {
-    std::unordered_map<QString, int32_t> Texts;
-    std::unordered_map<std::string, int32_t, TCodesHash, std::equal_to<>> Codes;
-};
-
-// The widths of the texts drawn in a surface's current font on a picture,
-// shared by the surfaces of a thread: the page editor paints on a new
-// surface each time, and measuring its texts again costs more than drawing
-// them. By what decides the font (face, size, style) and the resolution.
-struct TSharedWidthsKey {
-    std::string Face;
-    int32_t Size = 0, Pixels = 0;
-    uint8_t Style = 0;
-    int DpiX = 0, DpiY = 0;
-    bool operator==(const TSharedWidthsKey &) const = default;
-};
-
-thread_local std::vector<std::pair<TSharedWidthsKey, std::shared_ptr<TTextWidths>>> sharedWidths;
-
-std::shared_ptr<TTextWidths> SharedWidthsOf(const TSharedWidthsKey &key)
-{
-    constexpr size_t KeptFonts = 64;
-    for (const auto &[kept, widths] : sharedWidths)
-        if (kept == key)
-            return widths;
-    if (sharedWidths.size() >= KeptFonts)
-        sharedWidths.clear();
-    sharedWidths.emplace_back(key, std::make_shared<TTextWidths>());
-    return sharedWidths.back().second;
-}
-
 }  // namespace
 
 // Measuring a text shapes it; music glyphs and the short texts of a score
-// repeat, so the widths are kept per font and device, those of the current
-// font with the other surfaces of the thread.
+// repeat, so the widths are kept per font and device. Glyph codes read the
+// same under every code page: their widths are kept by the codes.
 struct TWOX_Canvas::TMetricsCache {
     QFont Font;
     const QPaintDevice *Device = nullptr;
@@ -64,8 +31,8 @@ struct TWOX_Canvas::TMetricsCache {
     std::optional<QFontMetrics> Metrics;
     // Asked of the font engine once: every text placed asks them.
     int32_t Ascent = 0, Descent = 0, Height = 0;
-    std::shared_ptr<TTextWidths> Widths = std::make_shared<TTextWidths>();
-    bool Shared = false;
+    std::unordered_map<QString, int32_t> Widths;
+    std::unordered_map<std::string, int32_t, TCodesHash, std::equal_to<>> CodeWidths;
 };
 
 const char *const GroupKindNames[7] = {"Body", "Page", "Header", "System", "Line", "Bar", "Fooder"};
@@ -329,36 +296,30 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::CurrentMetrics(const QPaintDevice *devi
 {
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
     if (!currentMetrics_ || metrics_.front().get() != currentMetrics_ || currentMetrics_->Device != device ||
-        currentMetrics_->DeviceDpiX != dpiX || currentMetrics_->DeviceDpiY != dpiY) {
+        currentMetrics_->DeviceDpiX != dpiX || currentMetrics_->DeviceDpiY != dpiY)
         currentMetrics_ = &MetricsOf(CurrentFont(), device);
-        if (!currentMetrics_->Shared && device && device->devType() == QInternal::Image) {
-            currentMetrics_->Widths = SharedWidthsOf({fontFace_, fontSize_, fontPixels_, fontStyle_, dpiX, dpiY});
-            currentMetrics_->Shared = true;
-        }
-    }
     return *currentMetrics_;
 }
 
 int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, std::string_view text, bool music)
 {
     constexpr size_t KeptWidths = 4096;
-    TTextWidths &widths = *metrics.Widths;
     if (music) {
-        if (const auto found = widths.Codes.find(text); found != widths.Codes.end())
+        if (const auto found = metrics.CodeWidths.find(text); found != metrics.CodeWidths.end())
             return found->second;
         const int32_t width = metrics.Metrics->horizontalAdvance(MusicFontText(text));
-        if (widths.Codes.size() >= KeptWidths)
-            widths.Codes.clear();
-        widths.Codes.emplace(text, width);
+        if (metrics.CodeWidths.size() >= KeptWidths)
+            metrics.CodeWidths.clear();
+        metrics.CodeWidths.emplace(text, width);
         return width;
     }
     const QString characters = ToQString(text);
-    if (const auto found = widths.Texts.find(characters); found != widths.Texts.end())
+    if (const auto found = metrics.Widths.find(characters); found != metrics.Widths.end())
         return found->second;
     const int32_t width = metrics.Metrics->horizontalAdvance(characters);
-    if (widths.Texts.size() >= KeptWidths)
-        widths.Texts.clear();
-    widths.Texts.emplace(characters, width);
+    if (metrics.Widths.size() >= KeptWidths)
+        metrics.Widths.clear();
+    metrics.Widths.emplace(characters, width);
     return width;
 }
 
