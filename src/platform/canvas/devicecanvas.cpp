@@ -127,12 +127,12 @@ template <class Fill> void StepThinLineRuns(int32_t x0, int32_t y0, int32_t x1, 
         fill(run);
 }
 
-// Targets that keep the drawing as shapes rather than pixels.
 struct TGlyphCodesHash {
     using is_transparent = void;
     size_t operator()(std::string_view codes) const { return std::hash<std::string_view>{}(codes); }
 };
 
+// Targets that keep the drawing as shapes rather than pixels.
 bool IsVectorEngine(const QPaintEngine *engine)
 {
     return engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::SVG);
