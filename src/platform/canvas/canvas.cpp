@@ -12,8 +12,18 @@
 #include <unordered_map>
 #include <utility>
 
+namespace {
+
+struct TCodesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view codes) const { return std::hash<std::string_view>{}(codes); }
+};
+
+}  // namespace
+
 // Measuring a text shapes it; music glyphs and the short texts of a score
-// repeat, so the widths are kept per font and device.
+// repeat, so the widths are kept per font and device. Glyph codes read the
+// same under every code page: their widths are kept by the codes.
 struct TWOX_Canvas::TMetricsCache {
     QFont Font;
     const QPaintDevice *Device = nullptr;
@@ -22,6 +32,7 @@ struct TWOX_Canvas::TMetricsCache {
     // Asked of the font engine once: every text placed asks them.
     int32_t Ascent = 0, Descent = 0, Height = 0;
     std::unordered_map<QString, int32_t> Widths;
+    std::unordered_map<std::string, int32_t, TCodesHash, std::equal_to<>> CodeWidths;
 };
 
 const char *const GroupKindNames[7] = {"Body", "Page", "Header", "System", "Line", "Bar", "Fooder"};
@@ -99,7 +110,7 @@ void TWOX_Canvas::SetFontName(std::string_view face)
     if (fontFace_ != face) {
         fontFace_ = std::string(face);
         musicFace_ = IsMusicFace(fontFace_);
-        fontValid_ = false;
+        FontChanged();
     }
 }
 
@@ -108,7 +119,7 @@ void TWOX_Canvas::SetFontSize(int32_t points)
     if (fontSize_ != points || fontPixels_ != 0) {
         fontSize_ = points;
         fontPixels_ = 0;
-        fontValid_ = false;
+        FontChanged();
     }
 }
 
@@ -118,7 +129,7 @@ void TWOX_Canvas::SetFontHeight(int32_t pixels)
     if (fontPixels_ != pixels) {
         fontPixels_ = pixels;
         fontSize_ = int32_t(std::nearbyint(pixels * 72.0 / PixelsPerInch()));
-        fontValid_ = false;
+        FontChanged();
     }
 }
 
@@ -127,8 +138,15 @@ void TWOX_Canvas::SetFontStyle(uint8_t style)
     style &= fsBold | fsItalic | fsUnderline | fsStrikeOut;
     if (fontStyle_ != style) {
         fontStyle_ = style;
-        fontValid_ = false;
+        FontChanged();
     }
+}
+
+void TWOX_Canvas::FontChanged()
+{
+    fontValid_ = false;
+    currentMetrics_ = nullptr;
+    ++fontGeneration_;
 }
 
 uint8_t TWOX_Canvas::GetFontStyle()
@@ -216,7 +234,7 @@ void TWOX_Canvas::Circle(int32_t cx, int32_t cy, int32_t r)
 
 // ---- Fonts and text -------------------------------------------------------------------
 
-QFont TWOX_Canvas::CurrentFont()
+const QFont &TWOX_Canvas::CurrentFont()
 {
     if (!fontValid_) {
         font_ = MakeCanvasFont(fontFace_);
@@ -256,8 +274,11 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPai
             return *metrics_.front();
         }
     }
-    if (metrics_.size() >= KeptFonts)
+    if (metrics_.size() >= KeptFonts) {
+        if (metrics_.back().get() == currentMetrics_)
+            currentMetrics_ = nullptr;
         metrics_.pop_back();
+    }
     auto cache = std::make_unique<TMetricsCache>();
     cache->Font = font;
     cache->Device = device;
@@ -271,28 +292,45 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPai
     return *metrics_.front();
 }
 
-int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, const QString &text)
+TWOX_Canvas::TMetricsCache &TWOX_Canvas::CurrentMetrics(const QPaintDevice *device)
+{
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    if (!currentMetrics_ || metrics_.front().get() != currentMetrics_ || currentMetrics_->Device != device ||
+        currentMetrics_->DeviceDpiX != dpiX || currentMetrics_->DeviceDpiY != dpiY)
+        currentMetrics_ = &MetricsOf(CurrentFont(), device);
+    return *currentMetrics_;
+}
+
+int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, std::string_view text, bool music)
 {
     constexpr size_t KeptWidths = 4096;
-    if (const auto found = metrics.Widths.find(text); found != metrics.Widths.end())
+    if (music) {
+        if (const auto found = metrics.CodeWidths.find(text); found != metrics.CodeWidths.end())
+            return found->second;
+        const int32_t width = metrics.Metrics->horizontalAdvance(MusicFontText(text));
+        if (metrics.CodeWidths.size() >= KeptWidths)
+            metrics.CodeWidths.clear();
+        metrics.CodeWidths.emplace(text, width);
+        return width;
+    }
+    const QString characters = ToQString(text);
+    if (const auto found = metrics.Widths.find(characters); found != metrics.Widths.end())
         return found->second;
-    const int32_t width = metrics.Metrics->horizontalAdvance(text);
+    const int32_t width = metrics.Metrics->horizontalAdvance(characters);
     if (metrics.Widths.size() >= KeptWidths)
         metrics.Widths.clear();
-    metrics.Widths.emplace(text, width);
+    metrics.Widths.emplace(characters, width);
     return width;
 }
 
 int32_t TWOX_Canvas::TextWidth(std::string_view text)
 {
-    const QFont font = CurrentFont();
-    return AdvanceOf(MetricsOf(font, Device()), CurrentText(text));
+    return AdvanceOf(CurrentMetrics(Device()), text, musicFace_);
 }
 
 int32_t TWOX_Canvas::TextHeight(std::string_view)
 {
-    const QFont font = CurrentFont();
-    return MetricsOf(font, Device()).Height;
+    return CurrentMetrics(Device()).Height;
 }
 
 TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
@@ -300,11 +338,18 @@ TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
     return textAlign_ & taUpdateCP ? penPos_ : TPoint{x, y};
 }
 
-TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font,
+TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, std::string_view text,
                                                const QPaintDevice *device)
 {
+    TMetricsCache &metrics = CurrentMetrics(device);
+    return PlaceMeasured(x, y, AdvanceOf(metrics, text, musicFace_), metrics.Ascent, metrics.Descent);
+}
+
+TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, std::string_view text, bool music,
+                                               const QFont &font, const QPaintDevice *device)
+{
     TMetricsCache &metrics = MetricsOf(font, device);
-    return PlaceMeasured(x, y, AdvanceOf(metrics, text), metrics.Ascent, metrics.Descent);
+    return PlaceMeasured(x, y, AdvanceOf(metrics, text, music), metrics.Ascent, metrics.Descent);
 }
 
 TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceMeasured(int32_t x, int32_t y, int32_t width, int32_t ascent,

@@ -301,15 +301,22 @@ protected:
     // The device whose resolution and font metrics apply; may be nullptr.
     virtual QPaintDevice *Device() = 0;
 
-    QFont CurrentFont();
+    const QFont &CurrentFont();
+    // Changes with every change of the font: what a surface found for the
+    // current font holds while the generation stays.
+    uint64_t FontGeneration() const { return fontGeneration_; }
     QString TextFor(std::string_view face, std::string_view text) const;
     // The text in the current face, as TextFor gives it.
     QString CurrentText(std::string_view text) const;
     bool MusicFace() const { return musicFace_; }
     // The text point of TextOut: (x, y), or the current position with taUpdateCP.
     TPoint TextAnchor(int32_t x, int32_t y) const;
-    // The text placed at (x, y) by the text alignment, measured on the device.
-    TTextPlace PlaceText(int32_t x, int32_t y, const QString &text, const QFont &font, const QPaintDevice *device);
+    // The text placed at (x, y) by the text alignment, measured on the device:
+    // in the current font and face, or in the font given (music: the text is
+    // glyph codes).
+    TTextPlace PlaceText(int32_t x, int32_t y, std::string_view text, const QPaintDevice *device);
+    TTextPlace PlaceText(int32_t x, int32_t y, std::string_view text, bool music, const QFont &font,
+                         const QPaintDevice *device);
     // A text of the width in a font of the ascent and descent, placed alike.
     TTextPlace PlaceMeasured(int32_t x, int32_t y, int32_t width, int32_t ascent, int32_t descent) const;
     // With taUpdateCP, moves the current position past a text of the width
@@ -321,7 +328,11 @@ private:
     struct TMetricsCache;
     // The metrics of the font on the device, kept for the last few fonts.
     TMetricsCache &MetricsOf(const QFont &font, const QPaintDevice *device);
-    int32_t AdvanceOf(TMetricsCache &metrics, const QString &text);
+    // Those of the current font, looked up again only when the font, the
+    // device or its resolution changed, or other fonts were asked since.
+    TMetricsCache &CurrentMetrics(const QPaintDevice *device);
+    int32_t AdvanceOf(TMetricsCache &metrics, std::string_view text, bool music);
+    void FontChanged();
 
     void FrameLines(int32_t x, int32_t y, int32_t width, int32_t height);
     void DrawAccidentalRow(int32_t x, int32_t y, int32_t count, double scale, uint8_t glyph,
@@ -347,7 +358,9 @@ private:
     int32_t rop_ = r2CopyPen;
     QFont font_;
     bool fontValid_ = false;
+    uint64_t fontGeneration_ = 1;
     std::vector<std::unique_ptr<TMetricsCache>> metrics_;   // the latest first
+    TMetricsCache *currentMetrics_ = nullptr;                // of the current font; nullptr when unknown
 };
 
 // Sets the item the operations draw for its lifetime, then the one before.

@@ -1,5 +1,6 @@
 #include "platform/canvas/devicecanvas.h"
 
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/canvasgeometry.h"
 #include "platform/canvas/musicfaces.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +127,11 @@ template <class Fill> void StepThinLineRuns(int32_t x0, int32_t y0, int32_t x1, 
         fill(run);
 }
 
+struct TGlyphCodesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view codes) const { return std::hash<std::string_view>{}(codes); }
+};
+
 // Targets that keep the drawing as shapes rather than pixels.
 bool IsVectorEngine(const QPaintEngine *engine)
 {
@@ -145,8 +152,9 @@ void SetRenderHint(QPainter &painter, QPainter::RenderHint hint, bool on)
 // the same objects while they stay the same: the painter then sees no
 // change, and a vector target writes no new drawing state.
 //
-// Music glyphs on vector targets are drawn as glyph runs of the face at the
-// device's resolution, their indexes and offsets kept per text. Where runs
+// Music glyphs are drawn as glyph runs of the face at the device's
+// resolution, their indexes and offsets kept per text (its glyph codes); the
+// face of the surface's current font is kept while the font stays. Where runs
 // are kept, glyphs, filled boxes and solid lines of one colour wait while
 // the drawing between them inks in that colour only (which then looks the
 // same in any order), and are written together: the glyphs as one text
@@ -154,14 +162,14 @@ void SetRenderHint(QPainter &painter, QPainter::RenderHint hint, bool on)
 // they continue each other along a row.
 struct TDevice_Canvas::TPaintCache {
     struct TGlyphText {
-        QList<quint32> Glyphs;
-        QList<QPointF> Offsets;   // from the text's baseline start
+        std::vector<quint32> Glyphs;
+        std::vector<QPointF> Offsets;   // from the text's baseline start
     };
     struct TGlyphFace {
         QFont Font;
         int Dpi = 0;
         QRawFont Raw;
-        std::unordered_map<QString, TGlyphText> Texts;
+        std::unordered_map<std::string, TGlyphText, TGlyphCodesHash, std::equal_to<>> Texts;
     };
 
     QPen Pen;
@@ -171,8 +179,15 @@ struct TDevice_Canvas::TPaintCache {
     bool KeepRuns = false;
     const TGlyphFace *RunFace = nullptr;
     QColor RunColour;
-    QList<quint32> RunGlyphs;
-    QList<QPointF> RunPositions;
+    std::vector<quint32> RunGlyphs;
+    std::vector<QPointF> RunPositions;
+    QGlyphRun Run;   // reads RunGlyphs and RunPositions where they are when drawn
+    // The face of the current font: the font generation, device and
+    // resolution it was found for.
+    uint64_t CurrentGeneration = 0;
+    const QPaintDevice *CurrentDevice = nullptr;
+    int CurrentDpi = 0;
+    TGlyphFace *CurrentFace = nullptr;
     std::vector<QRect> RunBoxes;
     struct TLineGroup {
         QPen Pen;
@@ -180,7 +195,7 @@ struct TDevice_Canvas::TPaintCache {
     };
     std::vector<TLineGroup> RunLines;   // lines by pen
 
-    bool RunEmpty() const { return RunGlyphs.isEmpty() && RunBoxes.empty() && RunLines.empty(); }
+    bool RunEmpty() const { return RunGlyphs.empty() && RunBoxes.empty() && RunLines.empty(); }
 
     // The face of the font on the device; nullptr where no single font file
     // serves it.
@@ -193,10 +208,11 @@ struct TDevice_Canvas::TPaintCache {
                 return face->Raw.isValid() ? face.get() : nullptr;
         constexpr size_t KeptFaces = 32;
         if (Faces.size() >= KeptFaces) {
-            FlushNeeded = !RunGlyphs.isEmpty();
+            FlushNeeded = !RunGlyphs.empty();
             if (FlushNeeded)
                 return nullptr;
             Faces.clear();
+            CurrentGeneration = 0;
         }
         auto face = std::make_unique<TGlyphFace>();
         face->Font = font;
@@ -205,25 +221,41 @@ struct TDevice_Canvas::TPaintCache {
         Faces.push_back(std::move(face));
         return Faces.back()->Raw.isValid() ? Faces.back().get() : nullptr;
     }
-    // The glyphs of the text, or nullptr when the face lacks one of them.
-    const TGlyphText *TextOf(TGlyphFace &face, const QString &text)
+    // FaceOf for the surface's current font of the generation.
+    TGlyphFace *CurrentFaceOf(uint64_t generation, const QFont &font, const QPaintDevice *device)
     {
-        if (const auto found = face.Texts.find(text); found != face.Texts.end())
-            return found->second.Glyphs.isEmpty() ? nullptr : &found->second;
+        const int dpi = device ? device->logicalDpiY() : 0;
+        if (generation == CurrentGeneration && device == CurrentDevice && dpi == CurrentDpi)
+            return CurrentFace;
+        TGlyphFace *face = FaceOf(font, device);
+        if (!FlushNeeded) {
+            CurrentGeneration = generation;
+            CurrentDevice = device;
+            CurrentDpi = dpi;
+            CurrentFace = face;
+        }
+        return face;
+    }
+    // The glyphs of the glyph codes, or nullptr when the face lacks one of them.
+    const TGlyphText *TextOf(TGlyphFace &face, std::string_view codes)
+    {
+        if (const auto found = face.Texts.find(codes); found != face.Texts.end())
+            return found->second.Glyphs.empty() ? nullptr : &found->second;
         constexpr size_t KeptTexts = 4096;
-        if (face.Texts.size() >= KeptTexts && RunGlyphs.isEmpty())
+        if (face.Texts.size() >= KeptTexts && RunGlyphs.empty())
             face.Texts.clear();
-        TGlyphText &glyphs = face.Texts[text];
+        TGlyphText &glyphs = face.Texts[std::string(codes)];
+        const QString text = MusicFontText(codes);
         const QList<quint32> indexes = face.Raw.glyphIndexesForString(text);
         if (indexes.size() != text.size() || indexes.contains(0u))
             return nullptr;
         const QList<QPointF> advances = face.Raw.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
         QPointF at;
         for (qsizetype i = 0; i < indexes.size(); ++i) {
-            glyphs.Offsets.append(at);
+            glyphs.Offsets.push_back(at);
             at += advances.value(i);
         }
-        glyphs.Glyphs = indexes;
+        glyphs.Glyphs.assign(indexes.begin(), indexes.end());
         return &glyphs;
     }
     bool FlushNeeded = false;
@@ -398,16 +430,14 @@ void TDevice_Canvas::DrawRunBoxes(QPainter &painter)
 void TDevice_Canvas::DrawRunGlyphs(QPainter &painter)
 {
     TPaintCache &cache = Cache();
-    if (cache.RunGlyphs.isEmpty())
+    if (cache.RunGlyphs.empty())
         return;
     const QPen &pen = painter.pen();
     if (!(pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color() == cache.RunColour))
         painter.setPen(cache.TextPenOf(cache.RunColour));
-    QGlyphRun run;
-    run.setRawFont(cache.RunFace->Raw);
-    run.setGlyphIndexes(cache.RunGlyphs);
-    run.setPositions(cache.RunPositions);
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    cache.Run.setRawFont(cache.RunFace->Raw);
+    cache.Run.setRawData(cache.RunGlyphs.data(), cache.RunPositions.data(), int(cache.RunGlyphs.size()));
+    painter.drawGlyphRun(QPointF(0, 0), cache.Run);
     cache.RunGlyphs.clear();
     cache.RunPositions.clear();
     cache.RunFace = nullptr;
@@ -421,8 +451,8 @@ void TDevice_Canvas::KeepRunUnder(QPainter &painter, const std::optional<QColor>
         DrawRun(painter);
 }
 
-bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, const QString &text,
-                                     const QFont &font, const QColor &colour)
+bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, std::string_view codes,
+                                     const QFont &font, bool current, const QColor &colour)
 {
     const QPaintEngine *engine = painter.paintEngine();
     // PDF has no raster operations: every one draws as a copy, runs too.
@@ -432,13 +462,17 @@ bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, c
     if (!pdf && !raster)
         return false;
     TPaintCache &cache = Cache();
-    TPaintCache::TGlyphFace *face = cache.FaceOf(font, painter.device());
+    const auto faceOf = [&] {
+        return current ? cache.CurrentFaceOf(FontGeneration(), font, painter.device())
+                       : cache.FaceOf(font, painter.device());
+    };
+    TPaintCache::TGlyphFace *face = faceOf();
     if (cache.FlushNeeded) {
         DrawRunGlyphs(painter);
         cache.FlushNeeded = false;
-        face = cache.FaceOf(font, painter.device());
+        face = faceOf();
     }
-    const TPaintCache::TGlyphText *glyphs = face ? cache.TextOf(*face, text) : nullptr;
+    const TPaintCache::TGlyphText *glyphs = face ? cache.TextOf(*face, codes) : nullptr;
     if (!glyphs)
         return false;
     if (!cache.RunEmpty() && cache.RunColour != colour)
@@ -447,9 +481,9 @@ bool TDevice_Canvas::DrawMusicGlyphs(QPainter &painter, const QPointF &origin, c
         DrawRunGlyphs(painter);
     cache.RunFace = face;
     cache.RunColour = colour;
-    cache.RunGlyphs.append(glyphs->Glyphs);
+    cache.RunGlyphs.insert(cache.RunGlyphs.end(), glyphs->Glyphs.begin(), glyphs->Glyphs.end());
     for (const QPointF &offset : glyphs->Offsets)
-        cache.RunPositions.append(origin + offset);
+        cache.RunPositions.push_back(origin + offset);
     if (!cache.KeepRuns)
         DrawRun(painter);
     return true;
@@ -530,10 +564,9 @@ bool TDevicePainter::Active() const
 
 // ---- Text -------------------------------------------------------------------------------
 
-void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QString &text, const QFont &font,
-                              bool music)
+void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, const TTextPlace &place, std::string_view text,
+                              const QFont &font, bool music, bool current)
 {
-    const TTextPlace place = PlaceText(x, y, text, font, painter.device());
     const QColor colour = ColorFromWin(GetFontColor());
     const bool filled = BkMode() == bkOpaque && place.Width > 0;
     KeepRunUnder(painter, filled ? std::nullopt : std::optional<QColor>(colour));
@@ -541,8 +574,8 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
         FillBox(painter, QRect(place.Left, place.Baseline - place.Ascent, place.Width, place.Ascent + place.Descent),
                 ColorFromWin(BkColor()));
     if (music && OutlineMusicText()) {
-        painter.fillPath(TextOutline(font, painter.device(), place.Left, place.Baseline, text), colour);
-    } else if (music && DrawMusicGlyphs(painter, QPointF(place.Left, place.Baseline), text, font, colour)) {
+        painter.fillPath(TextOutline(font, painter.device(), place.Left, place.Baseline, MusicFontText(text)), colour);
+    } else if (music && DrawMusicGlyphs(painter, QPointF(place.Left, place.Baseline), text, font, current, colour)) {
     } else {
         KeepRunUnder(painter, colour);   // a kept background box goes first
         if (!(painter.font() == font))
@@ -555,7 +588,7 @@ void TDevice_Canvas::DrawText(QPainter &painter, int32_t x, int32_t y, const QSt
                                pen.brush().style() == Qt::SolidPattern && pen.color() == colour;
         if (!penServes)
             painter.setPen(Cache().TextPenOf(colour));
-        painter.drawText(QPoint(place.Left, place.Baseline), text);
+        painter.drawText(QPoint(place.Left, place.Baseline), music ? MusicFontText(text) : ToQString(text));
     }
     AdvanceTextPosition(x, place.Width);
 }
@@ -566,7 +599,7 @@ void TDevice_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)
     QPainter *painter = Prepared(false, ColorFromWin(GetFontColor()));
     if (!painter)
         return;
-    DrawText(*painter, at.X, at.Y, CurrentText(text), CurrentFont(), MusicFace());
+    DrawText(*painter, at.X, PlaceText(at.X, at.Y, text, painter->device()), text, CurrentFont(), MusicFace(), true);
 }
 
 void TDevice_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view face, std::string_view text,
@@ -583,7 +616,8 @@ void TDevice_Canvas::TextOutRotated(int32_t x, int32_t y, std::string_view face,
     painter->save();
     painter->translate(x, y);
     painter->rotate(-angle);
-    DrawText(*painter, 0, 0, TextFor(face, text), font, IsMusicFace(face));
+    const bool music = IsMusicFace(face);
+    DrawText(*painter, 0, PlaceText(0, 0, text, music, font, painter->device()), text, font, music, false);
     painter->restore();
 }
 

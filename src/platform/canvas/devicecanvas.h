@@ -87,8 +87,9 @@ private:
     // Music glyphs as glyph runs on vector targets: no text shaping, and
     // several glyphs to one text object. False where the text takes the
     // general way.
-    bool DrawMusicGlyphs(QPainter &painter, const QPointF &origin, const QString &text, const QFont &font,
-                         const QColor &colour);
+    // current: the font is the surface's current font.
+    bool DrawMusicGlyphs(QPainter &painter, const QPointF &origin, std::string_view codes, const QFont &font,
+                         bool current, const QColor &colour);
     void DrawRun(QPainter &painter);
     void DrawRunBoxes(QPainter &painter);
     void DrawRunLines(QPainter &painter);
@@ -99,9 +100,11 @@ private:
     // Prepared with pen and brush for a shape in the box; nullptr for an empty box.
     QPainter *PreparedShape(const QRect &box, bool curved, bool wideSquare);
     void RasterLine(QPainter &painter, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    // Draws with (x, y) placed by the text alignment; an opaque background
-    // fills the text cell first.
-    void DrawText(QPainter &painter, int32_t x, int32_t y, const QString &text, const QFont &font, bool music);
+    // Draws the text where it was placed from x; an opaque background fills
+    // the text cell first. music: the text is glyph codes; current: the font
+    // is the surface's current font.
+    void DrawText(QPainter &painter, int32_t x, const TTextPlace &place, std::string_view text, const QFont &font,
+                  bool music, bool current);
 
     std::unique_ptr<TPaintCache> cache_;
 };

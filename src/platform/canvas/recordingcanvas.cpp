@@ -351,12 +351,40 @@ namespace {
 // Shared by the surfaces of a thread: a page is recorded on a new surface
 // each time, and measuring its texts again costs more than recording them.
 thread_local std::vector<std::unique_ptr<TRecording_Canvas::TFontMeasures>> sharedMeasures;   // latest used first
+// Counts the fonts dropped from sharedMeasures: a surface's pointer to the
+// measures of its font holds while the count stays.
+thread_local uint64_t sharedMeasuresDropped = 0;
 
 }  // namespace
 
 const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::string_view text)
 {
-    constexpr size_t KeptFonts = 16, KeptTexts = 4096;
+    constexpr size_t KeptTexts = 4096;
+    auto &measures = sharedMeasures;
+    // The font stays (its generation), the resolution is the surface's own.
+    if (!fontMeasures_ || fontMeasuresGeneration_ != FontGeneration() ||
+        fontMeasuresDropped_ != sharedMeasuresDropped || measures.front().get() != fontMeasures_) {
+        fontMeasures_ = &CurrentFontMeasures();
+        fontMeasuresGeneration_ = FontGeneration();
+        fontMeasuresDropped_ = sharedMeasuresDropped;
+    }
+    auto &texts = fontMeasures_->Texts;
+    if (const auto found = texts.find(text); found != texts.end())
+        return found->second;
+    if (texts.size() >= KeptTexts)
+        texts.clear();
+    const TTextPlace cell = PlaceText(0, 0, text, device_.get());
+    TTextMeasure measure;
+    measure.Width = cell.Width;
+    measure.Ascent = cell.Ascent;
+    measure.Descent = cell.Descent;
+    measure.Outline = TextOutlineExtent(CurrentFont(), device_.get(), CurrentText(text));
+    return texts.emplace(std::string(text), measure).first->second;
+}
+
+TRecording_Canvas::TFontMeasures &TRecording_Canvas::CurrentFontMeasures()
+{
+    constexpr size_t KeptFonts = 16;
     // What decides a font's measures: face, size, style and the surface's resolution.
     const int32_t size = GetFontSize(), pixels = FontHeight(), dpi = device_->logicalDpiY();
     const uint8_t style = GetFontStyle();
@@ -369,8 +397,10 @@ const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::strin
         if (kept != measures.end()) {
             std::rotate(measures.begin(), kept, kept + 1);
         } else {
-            if (measures.size() >= KeptFonts)
+            if (measures.size() >= KeptFonts) {
                 measures.pop_back();
+                ++sharedMeasuresDropped;
+            }
             auto made = std::make_unique<TFontMeasures>();
             made->Face = FontName();
             made->Size = size;
@@ -380,20 +410,7 @@ const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::strin
             measures.insert(measures.begin(), std::move(made));
         }
     }
-    auto &texts = measures.front()->Texts;
-    if (const auto found = texts.find(text); found != texts.end())
-        return found->second;
-    if (texts.size() >= KeptTexts)
-        texts.clear();
-    const QFont font = CurrentFont();
-    const QString characters = CurrentText(text);
-    const TTextPlace cell = PlaceText(0, 0, characters, font, device_.get());
-    TTextMeasure measure;
-    measure.Width = cell.Width;
-    measure.Ascent = cell.Ascent;
-    measure.Descent = cell.Descent;
-    measure.Outline = TextOutlineExtent(font, device_.get(), characters);
-    return texts.emplace(std::string(text), measure).first->second;
+    return *measures.front();
 }
 
 void TRecording_Canvas::TextOut(int32_t x, int32_t y, std::string_view text)

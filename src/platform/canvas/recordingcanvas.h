@@ -132,8 +132,15 @@ private:
         TOutlineExtent Outline;
     };
     const TTextMeasure &MeasureText(std::string_view text);
+    // The measures of the current font, the latest used first from now on.
+    TFontMeasures &CurrentFontMeasures();
 
     std::unique_ptr<QImage> device_;
     std::vector<TRecordedOperation> operations_;
     bool lines_ = true;
+    // The measures of the current font, with the font generation and the
+    // count of dropped fonts they were found at.
+    TFontMeasures *fontMeasures_ = nullptr;
+    uint64_t fontMeasuresGeneration_ = 0;
+    uint64_t fontMeasuresDropped_ = 0;
 };
