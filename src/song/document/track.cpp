@@ -441,9 +441,12 @@ bool TTrackHeader::PartAtTick(int32_t tick, TPart *&part, int &index) const
 
 TPart *TTrackHeader::PartAtBar(int32_t bar) const
 {
-    for (TPart *p : UsedParts())
-        if (p->StartTaktNr <= int64_t(bar) - 1 && int64_t(bar) - 1 < int64_t(p->StartTaktNr) + p->TaktNum)
-            return p;
+    // Read in place: the score layout asks this for every staff of every bar.
+    if (!IsUnused())
+        for (int i = 0; i < Parts->Count(); ++i)
+            if (TPart *p = Parts->ItemAs<TPart>(i);
+                p->StartTaktNr <= int64_t(bar) - 1 && int64_t(bar) - 1 < int64_t(p->StartTaktNr) + p->TaktNum)
+                return p;
     return nullptr;
 }
 
