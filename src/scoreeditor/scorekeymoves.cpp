@@ -59,8 +59,17 @@ const TMidiMsg *MarkedNoteOn(TScoreEditorBase &editor, const TMarkedNotenObj &it
 
 TMarkedNotenObj *FirstMarkedNote(TScoreEditorBase &editor)
 {
-    const auto items = editor.Selection().ItemsOfFirstGroup(mkNote);
-    return items.empty() ? nullptr : static_cast<TMarkedNotenObj *>(items.front());
+    // The first of ItemsOfFirstGroup(mkNote), found without listing the group.
+    const TMarkedList &marked = editor.Selection();
+    int first = 0;
+    while (first < marked.Count() && marked.Marked(first)->Kind != mkNote)
+        ++first;
+    if (first == marked.Count())
+        return nullptr;
+    const int32_t group = marked.Marked(first)->GroupKey;
+    for (int i = marked.Count() - 1;; --i)
+        if (marked.Marked(i)->Kind == mkNote && marked.Marked(i)->GroupKey == group)
+            return static_cast<TMarkedNotenObj *>(marked.Marked(i));
 }
 
 void AuditionMarkedNote(TScoreEditorBase &editor, const TMarkedNotenObj &item, int32_t key)
