@@ -618,3 +618,37 @@ TEST(DrawingSurface, PdfWrittenInRunsShowsThePixelsOfThePdfDrawnStepByStep)
                                                << differ.bottom() << ")";
     }
 }
+
+// Widths kept by a surface follow every change of its font: each text
+// measures what a fresh surface with the same font measures.
+TEST(DrawingSurface, TextWidthsFollowEveryFontChange)
+{
+    ASSERT_TRUE(RegisterTestFonts());
+    struct Font {
+        const char *Face;
+        int32_t Size, Pixels;
+        uint8_t Style;
+    } fonts[] = {
+        {"Vanto6", 20, 0, 0},   {"Vanto6", 43, 0, 0},      {"Vanto6", 0, 31, 0}, {"Arial", 20, 0, 0},
+        {"Arial", 20, 0, fsBold}, {"Arial", 0, 22, fsItalic}, {"Vanto6", 20, 0, 0}, {"Arial", 12, 0, 0},
+    };
+    QImage image = ImageAtDpi(200, 100, 96);
+    TBitmap_Canvas kept(&image);
+    for (const Font &font : fonts) {
+        const auto apply = [&font](TWOX_Canvas &canvas) {
+            canvas.SetFontName(font.Face);
+            if (font.Pixels > 0)
+                canvas.SetFontHeight(font.Pixels);
+            else
+                canvas.SetFontSize(font.Size);
+            canvas.SetFontStyle(font.Style);
+        };
+        apply(kept);
+        QImage other = ImageAtDpi(200, 100, 96);
+        TBitmap_Canvas fresh(&other);
+        apply(fresh);
+        for (const char *text : {"E", "Tempo", "qh"})
+            EXPECT_EQ(kept.TextWidth(text), fresh.TextWidth(text))
+                << font.Face << " " << font.Size << " " << font.Pixels << " " << int(font.Style) << " " << text;
+    }
+}
