@@ -330,11 +330,16 @@ void TMarkedList::ClearFocus()
     FocusA = FocusB = 0;
 }
 
+void TMarkedList::Release(TMarkedObjBase &item)
+{
+    if (Focus == &item)
+        ClearFocus();
+    SetFlags(item, false);
+}
+
 void TMarkedList::RemoveAt(int index)
 {
-    if (Focus == Marked(index))
-        ClearFocus();
-    SetFlags(*Marked(index), false);
+    Release(*Marked(index));
     DeleteItem(index);
 }
 
@@ -443,10 +448,7 @@ void TMarkedList::UnmarkAt(std::span<const int> indexes)
     for (size_t from = 0; from < items_.size(); ++from) {
         if (next < indexes.size() && size_t(indexes[next]) == from) {
             ++next;
-            auto &item = static_cast<TMarkedObjBase &>(*items_[from]);
-            if (Focus == &item)
-                ClearFocus();
-            SetFlags(item, false);
+            Release(static_cast<TMarkedObjBase &>(*items_[from]));
             items_[from].reset();
             continue;
         }

@@ -317,6 +317,8 @@ public:
     int32_t FocusB = 0;
 
 private:
+    // Lets go of an item leaving the list: its focus and its note's mark.
+    void Release(TMarkedObjBase &item);
     void RemoveAt(int index);
     void SetFlags(TMarkedObjBase &item, bool marked);
     void ClearFocus();

@@ -562,31 +562,10 @@ void StepOnLayout(const THarmonicaLayout &layout, int tabMode, int32_t keyStep, 
     move.NewKey = ClampKey(pitch);
 }
 
-// The first staff of each track (PrintTrackIndexOf), looked up once for every move.
-class TStaffOfTrack {
-public:
-    explicit TStaffOfTrack(const TScoreData &score) : score_(score)
-    {
-        first_.fill(-1);
-        const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;
-        for (int i = staves.Count(); i-- > 0;)
-            if (const int32_t track = staves.Track(i)->TrackNr; track >= 0 && size_t(track) < first_.size())
-                first_[size_t(track)] = i;
-    }
-    int operator()(int32_t track) const
-    {
-        return track >= 0 && size_t(track) < first_.size() ? first_[size_t(track)] : score_.PrintTrackIndexOf(track);
-    }
-
-private:
-    const TScoreData &score_;
-    std::array<int, TTapeSong::TrackCount + 1> first_;
-};
-
 // The marked note found in its part with what it takes along; false when its
 // part, its staff or the note itself is missing.
-bool Prepare(TTapeSong &song, const TStaffOfTrack &staffOf, int32_t attrPart, bool moveFlag, TMarkedNotenObj &item,
-             TMove &move)
+bool Prepare(TTapeSong &song, const TScoreData::TStaffOfTrack &staffOf, int32_t attrPart, bool moveFlag,
+             TMarkedNotenObj &item, TMove &move)
 {
     move.Item = &item;
     move.Track = item.Track();
@@ -840,7 +819,7 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
     const auto block = std::make_unique<TMove[]>(notes);
     std::vector<TMove *> moves;
     moves.reserve(notes);
-    const TStaffOfTrack staffOf(score);
+    const TScoreData::TStaffOfTrack staffOf(score);
     for (int i = 0; i < marked.Count(); ++i) {
         if (marked.Marked(i)->Kind != mkNote)
             continue;

@@ -723,6 +723,18 @@ int TScoreData::PrintTrackIndexOf(int32_t trackNumber) const
     return -1;
 }
 
+TScoreData::TStaffOfTrack::TStaffOfTrack(const TScoreData &score)
+{
+    const TPrintTrackList &list = *score.PrintSection->PrintTrackList;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const int32_t track = list.Track(i)->TrackNr; track >= 0) {
+            if (size_t(track) >= first_.size())
+                first_.resize(size_t(track) + 1, -1);
+            if (first_[size_t(track)] < 0)
+                first_[size_t(track)] = i;
+        }
+}
+
 std::string TScoreData::PrintTrackName(int index) const
 {
     const TPrintTrackObject *track = PrintSection->PrintTrackList->TrackAt(index);

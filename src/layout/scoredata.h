@@ -93,6 +93,18 @@ public:
     bool UpdatePrintTracks(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, bool adjustBars);
     int32_t PrintTrackNumber(int index) const;
     int PrintTrackIndexOf(int32_t trackNumber) const;
+    // PrintTrackIndexOf of every track, looked up once for a command over many notes.
+    class TStaffOfTrack {
+    public:
+        explicit TStaffOfTrack(const TScoreData &score);
+        int operator()(int32_t trackNumber) const
+        {
+            return trackNumber >= 0 && size_t(trackNumber) < first_.size() ? first_[size_t(trackNumber)] : -1;
+        }
+
+    private:
+        std::vector<int> first_;   // by track number, -1: none
+    };
     std::string PrintTrackName(int index) const;
     // The note size for the staves a system shows: all print tracks, or, for
     // a score of more than LargeScoreStaves print tracks whose systems hide

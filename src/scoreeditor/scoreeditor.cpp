@@ -32,10 +32,10 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -1075,19 +1075,17 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
     std::map<int, TPageNoteDrawings> drawings;
     std::map<int, std::vector<const void *>> wanted;
     // Keys in position order mostly lie in the bar of the key before, many at its tick.
-    int32_t lastBar = -1, lastTick = 0, tickBar = 0;
-    bool tickKnown = false;
+    int32_t lastBar = -1;
+    std::optional<int32_t> lastTick;
     TBarPlace lastPlace;
     for (size_t k = 0; k < keys.size(); ++k) {
         const TNoteMarkKey &key = keys[k];
-        if (!tickKnown || key.SourceTick != lastTick) {
-            tickKnown = true;
+        if (key.SourceTick != lastTick) {
             lastTick = key.SourceTick;
-            tickBar = ScorePositionBar(key.SourceTick);
-        }
-        if (const int32_t bar = tickBar; bar != lastBar) {
-            lastBar = bar;
-            lastPlace = PlaceOfScoreBar(bar);
+            if (const int32_t bar = ScorePositionBar(key.SourceTick); bar != lastBar) {
+                lastBar = bar;
+                lastPlace = PlaceOfScoreBar(bar);
+            }
         }
         const TBarPlace place = lastPlace;
         if (place.Page && (place.Page <= firstShown || place.Page > lastShown + 1)) {
@@ -1124,19 +1122,10 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
         for (const TMarkShown &m : marks_)
             drawn.MarkShown(m.Object);
     }
-    // Each track's staff, looked up once.
-    std::array<int, TTapeSong::TrackCount + 1> staffOfTrack;
-    staffOfTrack.fill(-2);
-    const auto staffOf = [&](int32_t track) {
-        if (!Score())
-            return -1;
-        if (track < 0 || size_t(track) >= staffOfTrack.size())
-            return Score()->PrintTrackIndexOf(track);
-        int &staff = staffOfTrack[size_t(track)];
-        if (staff == -2)
-            staff = Score()->PrintTrackIndexOf(track);
-        return staff;
-    };
+    std::optional<TScoreData::TStaffOfTrack> staffOfTrack;
+    if (Score() && Score()->PrintSection && Score()->PrintSection->PrintTrackList)
+        staffOfTrack.emplace(*Score());
+    const auto staffOf = [&](int32_t track) { return staffOfTrack ? (*staffOfTrack)(track) : -1; };
     for (size_t k = 0; k < keys.size(); ++k) {
         const TNoteMarkKey &key = keys[k];
         bool shown = false;
