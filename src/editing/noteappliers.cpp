@@ -274,7 +274,11 @@ TApplied ApplyEmptyUndo(TTapeSong &, TUndoBasisObject &, bool)
     return {rbNothing};
 }
 
-void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place)
+namespace {
+
+// Puts the note in; without held messages, attributes go with the new note-on.
+void PutNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place,
+                   std::unique_ptr<TAttributeList> *attributes)
 {
     if (SkipOnce(place))
         return;
@@ -286,6 +290,10 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
     if (held) {
         on = std::move(place->On);
         off = std::move(place->Off);
+    } else if (attributes) {
+        on = std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags, nullptr);
+        on->Attributes = std::move(*attributes);
+        off = std::make_unique<TMidiMsg>(0x80, note.Key, note.OffVelocity, 0, nullptr);
     } else {
         on = std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags, note.Attributes.get());
         off = std::make_unique<TMidiMsg>(0x80, note.Key, note.OffVelocity, 0, nullptr);
@@ -299,6 +307,18 @@ void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoP
         place->OffSlot = offSlot;
         place->SongLength = offSlot >= 0 ? end - note.StartTick : -1;
     }
+}
+
+}   // namespace
+
+void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place)
+{
+    PutNoteRecord(song, part, note, place, nullptr);
+}
+
+void InsertNoteRecordTaking(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace &place)
+{
+    PutNoteRecord(song, part, note, &place, &note.Attributes);
 }
 
 void DropEmptiedCounters(TEmptiedCounters &emptied)
@@ -522,7 +542,7 @@ void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std:
 {
     record.Items.Add(std::move(note));
     const int index = record.Items.Count() - 1;
-    InsertNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &record.PlaceOf(index));
+    InsertNoteRecordTaking(song, part, *record.Items.ItemAs<TNoteMsg>(index), record.PlaceOf(index));
 }
 
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note)

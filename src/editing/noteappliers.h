@@ -45,6 +45,10 @@ TPart *RecordPart(TTapeSong &song, int32_t track, int32_t partIndex);
 // Puts the note in: the note-on (0x90) at its start and the note-off at
 // start + length, or the two messages the place holds.
 void InsertNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlace *place = nullptr);
+// As InsertNoteRecord with a place, the note-on taking the note's attributes
+// rather than a copy: the place holds the note-on, and with it the
+// attributes, once the note is taken out again.
+void InsertNoteRecordTaking(TTapeSong &song, TPart &part, TNoteMsg &note, TUndoPlace &place);
 // Counters that notes taken out emptied, left in their lists for notes put
 // back at the same ticks: an edit that takes many notes out and puts them
 // back (a move by a key) spares the lists their erases and inserts, then
@@ -116,6 +120,7 @@ void ShiftNoteKey(TTapeSong &song, TUndoShiftObject &record, int32_t offset);
 void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note);
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TNoteMsg &note);
 // The same with the record's own note handed over instead of a copy made.
+// The note-on put in takes the note's attributes (InsertNoteRecordTaking).
 void InsertNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note);
 void DeleteNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> note,
                     TEmptiedCounters *emptied = nullptr);

@@ -39,7 +39,8 @@ TRecordPtr NoteRecord(int32_t textId, uint8_t subKind, int32_t track, int32_t pa
 }
 
 // The note of the key starting at the part-relative tick with its own
-// note-off, and those two messages; false when there is none.
+// note-off, and those two messages; false when there is none. The note
+// takes no attributes: they stay with the note-on.
 bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note, const TMidiMsg *&on, const TMidiMsg *&off)
 {
     int32_t onTick = 0, offTick = 0;
@@ -51,14 +52,16 @@ bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note, cons
     note.StartTick = tick;
     note.Length = offTick - tick;
     note.Flags = on->Flags;
-    note.Attributes = on->Attributes ? TAttributeList::CreateCopy(*on->Attributes) : nullptr;
     return true;
 }
 
 bool FindNote(const TPart &part, int32_t tick, uint8_t key, TNoteMsg &note)
 {
     const TMidiMsg *on = nullptr, *off = nullptr;
-    return FindNote(part, tick, key, note, on, off);
+    if (!FindNote(part, tick, key, note, on, off))
+        return false;
+    note.Attributes = on->Attributes ? TAttributeList::CreateCopy(*on->Attributes) : nullptr;
+    return true;
 }
 
 // The notes of the part whose note-on lies in [from, to), joined with their note-offs.
@@ -395,8 +398,9 @@ namespace noteoperations {
 
 bool IsBow(const TMainAttribut *attribute)
 {
-    const auto *bow = dynamic_cast<const TBogenAttribut *>(attribute);
-    return bow && (bow->Type == akBogen || bow->Type == akTie);
+    // The kind first: most attributes are not bows.
+    return attribute && (attribute->Type == akBogen || attribute->Type == akTie) &&
+           dynamic_cast<const TBogenAttribut *>(attribute);
 }
 
 // The attributes hold a slur or a tie, the bows a moved note re-aims.
@@ -578,8 +582,8 @@ bool Prepare(TTapeSong &song, const TScoreData::TStaffOfTrack &staffOf, int32_t 
     const int64_t tick = int64_t(move.OldTick) - move.Part->PartStart;
     if (tick < 0 || tick > INT32_MAX || !FindNote(*move.Part, int32_t(tick), item.Key, move.Note, move.On, move.Off))
         return false;
-    if (move.Note.Attributes) {
-        move.NewAttributes = TAttributeList::CreateCopy(*move.Note.Attributes);
+    if (move.On->Attributes) {
+        move.NewAttributes = TAttributeList::CreateCopy(*move.On->Attributes);
         if (!moveFlag) {
             // A copy keeps no attributes of the arrangement; the others keep their numbers.
             for (int i = move.NewAttributes->Count() - 1; i >= 0; --i)
@@ -869,10 +873,10 @@ void DoMoveMarkedNotes(TTapeSong &song, TUndoBasisObject &record, int32_t attrPa
                 target = made.get();
                 record.Items.Add(std::move(made));
             }
-            // The record takes the note; what the insert below reads of it are plain fields.
+            // The record takes the note; what the insert below reads of it are plain fields. The
+            // note-on taken out, kept in the record's place, holds the attributes.
             auto gone = std::make_unique<TNoteMsg>(one->Note.Key, one->Note.Velocity, one->Note.OffVelocity,
                                                    one->Note.StartTick, one->Note.Length, one->Note.Flags, nullptr, 0);
-            gone->Attributes = std::move(one->Note.Attributes);
             DeleteNoteInto(song, *target, *one->Part, std::move(gone), &emptied);
         }
     }
