@@ -26,7 +26,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 namespace noteoperations {
@@ -673,6 +672,13 @@ public:
         }
         for (auto &[part, msgs] : leaving_)
             std::sort(msgs.begin(), msgs.end());
+        trackKeys_.reserve(moves.size());
+        for (const auto &one : moves)
+            trackKeys_.push_back(TrackKey(*one));
+        std::sort(trackKeys_.begin(), trackKeys_.end());
+        trackKeys_.erase(std::unique(trackKeys_.begin(), trackKeys_.end()), trackKeys_.end());
+        latest_.assign(trackKeys_.size(), None);
+        spans_.reserve(moves.size());
     }
 
     // The range of the target is free for its key in the target's track: no
@@ -682,13 +688,11 @@ public:
         const int64_t from = move.NewTick, to = int64_t(move.NewTick) + move.NewLength;
         // Accepted targets of one track and key never overlap: the last one
         // starting at or before the range's end is the only one to meet it.
-        if (const auto targets = accepted_.find(TrackKey(move)); targets != accepted_.end()) {
-            const auto &spans = targets->second;
-            const auto after = std::upper_bound(spans.begin(), spans.end(), to,
-                                                [](int64_t tick, const auto &span) { return tick < span.first; });
-            if (after != spans.begin() && std::prev(after)->second >= from)
-                return false;
-        }
+        uint32_t span = latest_[KeyIndex(move)];
+        while (span != None && spans_[span].From > to)
+            span = spans_[span].Next;
+        if (span != None && spans_[span].To >= from)
+            return false;
         const TTrackHeader *track = song.Track(move.NewTrack);
         for (int p = 0; track && p < track->Parts->Count(); ++p) {
             const TPart &part = *track->Parts->Part(p);
@@ -711,13 +715,16 @@ public:
 
     void Accept(const TMove &move)
     {
-        // Mostly after the last one of the track and key: kept in start order.
-        auto &spans = accepted_[TrackKey(move)];
-        const std::pair<int64_t, int64_t> span{move.NewTick, int64_t(move.NewTick) + move.NewLength};
-        const auto at = std::upper_bound(spans.begin(), spans.end(), span.first,
-                                         [](int64_t tick, const auto &other) { return tick < other.first; });
-        if (at == spans.begin() || std::prev(at)->first != span.first)
-            spans.insert(at, span);
+        // Mostly after the last one of the track and key: each key's chain
+        // runs from the latest start back, the new one linked in where it starts.
+        const int64_t from = move.NewTick;
+        uint32_t *link = &latest_[KeyIndex(move)];
+        while (*link != None && spans_[*link].From > from)
+            link = &spans_[*link].Next;
+        if (*link != None && spans_[*link].From == from)
+            return;
+        spans_.push_back({from, from + move.NewLength, *link});
+        *link = uint32_t(spans_.size() - 1);
     }
 
 private:
@@ -794,8 +801,20 @@ private:
     std::map<const TPart *, TPartKeys> parts_;
     std::vector<std::pair<uint8_t, TKeyEntry>> scratch_;   // a part's entries with their key
     static uint64_t TrackKey(const TMove &move) { return uint64_t(uint32_t(move.NewTrack)) << 32 | move.NewKey; }
-    // The accepted targets of each track and key: (start, end) in start order.
-    std::unordered_map<uint64_t, std::vector<std::pair<int64_t, int64_t>>> accepted_;
+    size_t KeyIndex(const TMove &move) const
+    {
+        return size_t(std::lower_bound(trackKeys_.begin(), trackKeys_.end(), TrackKey(move)) - trackKeys_.begin());
+    }
+    // The accepted targets: for each track and key of a move (trackKeys_,
+    // sorted), the latest start's span, each span linking to the one before.
+    static constexpr uint32_t None = UINT32_MAX;
+    struct TSpan {
+        int64_t From, To;
+        uint32_t Next;
+    };
+    std::vector<uint64_t> trackKeys_;
+    std::vector<uint32_t> latest_;
+    std::vector<TSpan> spans_;
 };
 
 // How many moves ahead their marked items are fetched, and the fetch: a
