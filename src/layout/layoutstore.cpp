@@ -111,6 +111,11 @@ void *TLayoutStore::Take(size_t blockBytes)
         void *block = head;
         STORE_UNPOISON(block, blockBytes);
         head = *static_cast<void **>(block);
+        // Blocks given back lie anywhere: the next one of the size is fetched
+        // now, so that its link is in the cache when it is taken (a hint to
+        // the processor that changes nothing).
+        if (head)
+            __builtin_prefetch(head, 1);
         return block;
     }
     if (size_t(end_ - cursor_) < blockBytes) {
