@@ -5,6 +5,7 @@
 // form as " <Attr>" blocks inside the owners' text blocks.
 #include "foundation/recordtags.h"
 #include "foundation/woxlist.h"
+#include "song/events/eventpool.h"
 #include "song/events/textcompare.h"
 
 #include <cstdint>
@@ -45,6 +46,7 @@ class TStrCounter;
 // a binary file holds them).
 class TMainAttribut : public TWoxObject {
 public:
+    SONAVIA_POOLED_ALLOCATION
     static constexpr uint16_t RecordTag = rtMainAttribut;
 
     TMainAttribut() = default;
@@ -102,6 +104,7 @@ std::unique_ptr<TMainAttribut> CreateAttributeOfKind(uint8_t kind, int32_t partN
 
 class TAttributeList : public TWoxList {
 public:
+    SONAVIA_POOLED_ALLOCATION
     TAttributeList() = default;
     // Binary form: list header, then one record per counted attribute.
     explicit TAttributeList(ValueReader &reader);

@@ -1,6 +1,7 @@
 #pragma once
-// Memory for the timed entries and MIDI messages of the collections. A song
-// holds up to millions of these small objects; instead of one heap block
+// Memory for the timed entries and MIDI messages of the collections, the
+// notes of edits and undo records and the notes' attributes. A song holds up
+// to millions of these small objects; instead of one heap block
 // each they take fixed-size slots cut from 64 KiB blocks, one free list per
 // size and thread, so that building and freeing a collection costs a few
 // instructions per object.

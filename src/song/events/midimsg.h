@@ -154,6 +154,7 @@ private:
 // A note as one record (note-on and note-off joined).
 class TNoteMsg : public TWoxObject {
 public:
+    SONAVIA_POOLED_ALLOCATION
     TNoteMsg(uint8_t key, uint8_t velocity, uint8_t offVelocity, int32_t startTick, int32_t length, uint16_t flags,
              const TAttributeList *attributes, int32_t tag);
     ~TNoteMsg() override;
