@@ -13,6 +13,7 @@
 #include "foundation/woxlist.h"
 #include "layout/elementhits.h"
 #include "song/events/counters.h"
+#include "song/events/eventpool.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,7 @@ inline constexpr uint32_t MarkOutlineColour = 0xFF0000;
 
 class TMarkedObjBase : public TWoxObject {
 public:
+    SONAVIA_POOLED_ALLOCATION
     TMarkedObjBase(uint8_t kind, int32_t positionKey) : Kind(kind), PositionKey(positionKey) {}
     virtual void DrawMark(TWOX_Canvas &, int32_t /*xOffset*/, double /*zoom*/, int32_t /*yOffset*/) const {}
     // The item as it would be after a resize by the scales about the anchor.

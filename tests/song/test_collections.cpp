@@ -361,7 +361,7 @@ TEST(EventPool, SlotsAreDistinctAlignedAndHoldTheirBytes)
     std::vector<Held> held;
     for (int round = 0; round < 20000; ++round) {
         if (held.empty() || rng() % 3 != 0) {
-            size_t size = 1 + rng() % 300;   // past the largest slot too
+            size_t size = 1 + rng() % 600;   // past the largest slot too
             auto p = static_cast<unsigned char *>(EventPool::Allocate(size));
             ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
             unsigned char fill = static_cast<unsigned char>(rng());

@@ -35,7 +35,7 @@ void Reserve(std::initializer_list<TDemand>) {}
 namespace {
 
 constexpr size_t Grain = 8;
-constexpr size_t Classes = 32;   // freeSlots of 8, 16, ... 256 bytes
+constexpr size_t Classes = 64;   // freeSlots of 8, 16, ... 512 bytes
 constexpr size_t BlockSize = 64 * 1024;
 
 size_t ClassOf(size_t size) { return (size + Grain - 1) / Grain - 1; }

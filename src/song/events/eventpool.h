@@ -1,15 +1,15 @@
 #pragma once
 // Memory for the timed entries and MIDI messages of the collections, the
-// notes of edits and undo records and the notes' attributes. A song holds up
-// to millions of these small objects; instead of one heap block
-// each they take fixed-size slots cut from 64 KiB blocks, one free list per
-// size and thread, so that building and freeing a collection costs a few
-// instructions per object.
+// notes of edits and undo records, the notes' attributes and the items of
+// the selections. A song holds up to millions of these small objects;
+// instead of one heap block each they take fixed-size slots cut from 64 KiB
+// blocks, one free list per size and thread, so that building and freeing a
+// collection costs a few instructions per object.
 //
 // An object may be freed on another thread than the one that made it: the
 // slot joins the freeing thread's list. A thread that ends hands its free
 // slots to the other threads. Blocks stay with the program for reuse and are
-// never given back to the system. Sizes above 256 bytes, and builds with the
+// never given back to the system. Sizes above 512 bytes, and builds with the
 // address sanitizer (which must see every object), use the ordinary heap.
 //
 // The blocks are cut from regions of fresh memory that the system hands over
