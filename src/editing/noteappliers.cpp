@@ -290,12 +290,11 @@ void PutNoteRecord(TTapeSong &song, TPart &part, const TNoteMsg &note, TUndoPlac
     if (held) {
         on = std::move(place->On);
         off = std::move(place->Off);
-    } else if (attributes) {
-        on = std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags, nullptr);
-        on->Attributes = std::move(*attributes);
-        off = std::make_unique<TMidiMsg>(0x80, note.Key, note.OffVelocity, 0, nullptr);
     } else {
-        on = std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags, note.Attributes.get());
+        on = std::make_unique<TMidiMsg>(0x90, note.Key, note.Velocity, note.Flags,
+                                        attributes ? nullptr : note.Attributes.get());
+        if (attributes)
+            on->Attributes = std::move(*attributes);
         off = std::make_unique<TMidiMsg>(0x80, note.Key, note.OffVelocity, 0, nullptr);
     }
     // The reverse of taking out: the note-off first, then the note-on, so

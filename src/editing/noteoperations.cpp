@@ -467,7 +467,7 @@ struct TMove {
     int Staff = -1;   // the track's first staff
     int32_t PartIndex = -1;
     TPart *Part = nullptr;
-    TNoteMsg Note{0, 0, 0, 0, 0, 0, nullptr, 0};   // as it stands (part-relative)
+    TNoteMsg Note{0, 0, 0, 0, 0, 0, nullptr, 0};   // as it stands (part-relative), its attributes with On
     const TMidiMsg *On = nullptr;
     const TMidiMsg *Off = nullptr;
     int32_t OldTick = 0;   // song tick

@@ -135,6 +135,18 @@ void TBarBuilder::UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, i
         partKeys_.erase(keys);
 }
 
+namespace {
+
+// Adds the counter's note-ons to the counts by pitch class.
+template <class Counts> void CountNoteOns(const TMidiCounter &counter, Counts &counts)
+{
+    for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
+        if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
+            ++counts[size_t(msg.Data1 % 12)];
+}
+
+}   // namespace
+
 bool TBarBuilder::CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys, size_t first, size_t last)
 {
     if (notes.Count() > 0 && notes.First()->Tick < 0)
@@ -159,10 +171,7 @@ bool TBarBuilder::CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys,
     notes.WalkForward(start, notes.Count(), [&](int, const TMidiCounter &counter) {
         if (counter.Tick >= to)
             return false;
-        auto &block = keys.Blocks[size_t(counter.Tick / KeyBlockTicks)];
-        for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
-            if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
-                ++block[size_t(msg.Data1 % 12)];
+        CountNoteOns(counter, keys.Blocks[size_t(counter.Tick / KeyBlockTicks)]);
         return true;
     });
     for (size_t b = first; b <= last; ++b)
@@ -182,9 +191,7 @@ TBarBuilder::TKeyCounts TBarBuilder::PartKeyCounts(const TMidiCounterColl &notes
     }
     TKeyCounts counts{};
     notes.WalkForward(0, notes.Count(), [&](int, const TMidiCounter &counter) {
-        for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
-            if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
-                ++counts[size_t(msg.Data1 % 12)];
+        CountNoteOns(counter, counts);
         return true;
     });
     return counts;

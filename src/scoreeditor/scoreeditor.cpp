@@ -1192,7 +1192,7 @@ void TScoreEditor::ShowPendingMarks()
         return lastPage;
     };
     std::vector<int> taken;
-    for (int i = FSelection.Count(); i-- > 0;) {
+    for (int i = 0; i < FSelection.Count(); ++i) {
         if (FSelection.Marked(i)->Kind != mkNote)
             continue;
         const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
@@ -1206,10 +1206,8 @@ void TScoreEditor::ShowPendingMarks()
             elsewhere = true;
         }
     }
-    std::reverse(taken.begin(), taken.end());
     FSelection.UnmarkAt(taken);
     marksPending_ = elsewhere;
-    std::reverse(keys.begin(), keys.end());
     MarkNoteKeys(keys);
 }
 
