@@ -136,6 +136,34 @@ public:
     TBarBuilder(const TBarBuilder &) = delete;
     TBarBuilder &operator=(const TBarBuilder &) = delete;
 
+    // The space a note needs, kept by a staff's build and added to the bar
+    // in staff order afterwards.
+    struct TSpaceNeed {
+        int32_t Tick, NoteClass, LastTickOffset, Accidentals, SignKind, Extent, MarkFlag, TrailingMark;
+    };
+    // A staff's bar of a recorded build, with its space and the carries it left.
+    struct TRecordedBar {
+        bool Recorded = false;
+        bool Takeable = false;
+        bool EnteredEmpty = false;
+        bool EnteredUnknown = false;
+        bool EnteredDistinct = false;
+        bool ClearedBefore = true;
+        bool Pattern = true;
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
+    };
+    // What a recorded build keeps of its staves' bars, by the line's staff
+    // position, then bar index.
+    struct TLineRecord {
+        std::vector<std::vector<TRecordedBar>> Staves;
+    };
+    // A part whose notes a change touched, over its song bars.
+    struct TPartChange {
+        const TPart *Part = nullptr;
+        int32_t FromSongBar = 0, ToSongBar = 0;
+    };
+
     // ---- Staff state ----
     // Fills the table for the staff's print track and the key, then copies it
     // into the staff's working table. The state grows to hold the staff.
@@ -186,19 +214,32 @@ public:
     void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
 
     // A line that hides its empty staves is built twice: with every staff to
-    // find its bars, then with the staves it shows. While recording, the
-    // first build keeps for each staff's bar what the second needs to take
-    // the bar over (its space, the carries it leaves); the record stays
-    // until recording starts again.
-    void RecordStaffBars(bool record);
+    // find its bars, then with the staves it shows. While recording, a build
+    // keeps for each staff's bar built or taken over what a later build needs
+    // to take the bar over (its space, the carries it leaves, how it was
+    // entered): in the builder's own record (into nil), which the second
+    // build takes from and which stays until recording there starts again,
+    // or in the record given, such as the one a line keeps.
+    void RecordStaffBars(bool record, TLineRecord *into = nullptr);
+    // The builder's own record, handed out (recording stopped): a line built
+    // once keeps it.
+    TLineRecord TakeOwnRecord();
     // The second build takes over the bars of the first build's line first
     // (nil: builds every bar) where they come out the same: a staff's bar
     // built from what the first build built it from (the bar before taken
     // over too, or no note carried in, or at the line's first bar the notes
     // looked up in both), with the staff's key tables built alike, that no
     // bar after it changed but one built here again alike. The bars taken
-    // leave first.
-    void TakeStaffBarsFrom(TPageLineObject *first);
+    // leave first. The record is the builder's own unless given.
+    //
+    // With the changes given, the first build of a line built again after
+    // them takes over the bars of the line it replaces (with that line's
+    // record) the same way, from the same part where no change reaches
+    // them: none near the bar, and one after it only behind an unchanged
+    // note-on and past every note sounding on from the bar. A bar whose
+    // marks the bar after it cleared is built again.
+    void TakeStaffBarsFrom(TPageLineObject *first, const TLineRecord *record = nullptr,
+                           const std::vector<TPartChange> *changes = nullptr);
     // While recording, a line's build by width keeps the bar it built past
     // the line's end (barIndex, the only bar cut off), to be taken over as
     // the next line's first bar where it comes out the same: no note carried
@@ -210,8 +251,9 @@ public:
     // The keys estimated for staves of a song without a key list are taken
     // from the tracks' notes again (only those of the tracks given, where
     // given): true when one of them changed, which spells every bar of its
-    // staff anew. Forgetting them makes the next bars estimate them afresh.
-    bool RefreshKeyEstimates(const std::vector<int32_t> *tracks);
+    // staff anew; those tracks are added to movedTracks where given.
+    // Forgetting them makes the next bars estimate them afresh.
+    bool RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::vector<int32_t> *movedTracks = nullptr);
     void ForgetKeyEstimates() { keyEstimates_.clear(); }
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
@@ -244,11 +286,6 @@ public:
     };
 
 private:
-    // The space a note needs, kept by a staff's build and added to the bar
-    // in staff order afterwards.
-    struct TSpaceNeed {
-        int32_t Tick, NoteClass, LastTickOffset, Accidentals, SignKind, Extent, MarkFlag, TrailingMark;
-    };
     // One staff's share of building a bar: what the calling thread looks up
     // before the staves are built, and the space the staff's notes need.
     struct TStaffBar {
@@ -286,22 +323,13 @@ private:
         // Back to a fresh record, its vectors keeping their room.
         void Reset();
     };
-    // A staff's bar of a recorded build, with its space and the carries it left.
-    struct TRecordedBar {
-        bool Recorded = false;
-        bool Takeable = false;
-        bool EnteredEmpty = false;
-        bool EnteredUnknown = false;
-        bool EnteredDistinct = false;
-        bool ClearedBefore = true;
-        bool Pattern = true;
-        std::vector<TSpaceNeed> Space;
-        std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
-    };
     // Right after the bar was built on the calling thread, or after a
     // staff's bars were built apart (Deferred: its carries kept in work).
     void RecordStaffBar(TStaffBar &work, int m, int barIndex);
     // Takes staff m's bar over from the recorded line; false: to be built.
+    // Whether a change reaches the part's bar after the record of a bar
+    // taken over from before.
+    bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded) const;
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Takes staff m's first bar of a line over from the bar kept after the line before.
     bool TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m);
@@ -414,9 +442,11 @@ private:
     // counter lies before the part's start (such parts are not kept).
     static bool CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys, size_t first, size_t last);
     TLayoutWorkers *workers_ = nullptr;
-    bool recording_ = false;
-    std::vector<std::vector<TRecordedBar>> recorded_;   // by staff, then bar index
+    TLineRecord own_;                       // the first build's
+    TLineRecord *recordInto_ = nullptr;     // nil: not recording
     TPageLineObject *takeFrom_ = nullptr;
+    const TLineRecord *takeRecord_ = nullptr;
+    const std::vector<TPartChange> *changes_ = nullptr;
     int64_t takenOver_ = 0;
     // The staff of takeFrom_ by print track (-1: none or more than one).
     std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;

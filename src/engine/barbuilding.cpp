@@ -445,13 +445,14 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
-            const bool taken = takeFrom_ ? TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex)
-                                         : barIndex == 0 && keptScoreBar_ == s &&
-                                               TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
+            bool taken = takeFrom_ && TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex);
+            // A first build takes the bar kept after the line before.
+            if (!taken && (!takeFrom_ || changes_) && barIndex == 0 && keptScoreBar_ == s)
+                taken = TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
             if (!taken)
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
             AddStaffSpace(work[size_t(m)], bar, barIndex, s);
-            if (recording_)
+            if (recordInto_)
                 RecordStaffBar(work[size_t(m)], m, barIndex);
         }
         FinishBar(canvas, line, bar, barIndex, s, firstBar);
@@ -488,7 +489,7 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
             TStaffBar &work = step.Work[size_t(m)];
             BuildStaffBar(work, m, step.Index, step.ScoreBar);
             // The carries change with the staff's next bar: kept now for the record.
-            if (recording_ && work.Staff)
+            if (recordInto_ && work.Staff)
                 for (const TVoiceList &voice : work.Lists)
                     work.CarriedAfter.push_back(carried_.find({m, voice.List})->second);
         }
@@ -505,7 +506,7 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         for (int m = 0; m < staves; ++m) {
             TStaffBar &staffBar = step.Work[size_t(m)];
             AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
-            if (recording_)
+            if (recordInto_)
                 RecordStaffBar(staffBar, m, step.Index);
         }
         FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
@@ -534,20 +535,28 @@ void TBarBuilder::TStaffBar::Reset()
     Started.swap(started);
 }
 
-void TBarBuilder::RecordStaffBars(bool record)
+void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
 {
-    recording_ = record;
-    if (record)
-        for (auto &bars : recorded_)
+    recordInto_ = record ? into ? into : &own_ : nullptr;
+    if (recordInto_)
+        for (auto &bars : recordInto_->Staves)
             for (TRecordedBar &bar : bars)
-                bar.Recorded = false;
+                bar.Recorded = bar.Takeable = false;
+}
+
+TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord()
+{
+    if (recordInto_ == &own_)
+        recordInto_ = nullptr;
+    return std::exchange(own_, {});
 }
 
 void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
 {
-    if (recorded_.size() <= size_t(m))
-        recorded_.resize(size_t(m) + 1);
-    auto &bars = recorded_[size_t(m)];
+    std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
+    if (staves.size() <= size_t(m))
+        staves.resize(size_t(m) + 1);
+    auto &bars = staves[size_t(m)];
     if (bars.size() <= size_t(barIndex))
         bars.resize(size_t(barIndex) + 1);
     TRecordedBar &bar = bars[size_t(barIndex)];
@@ -569,9 +578,12 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
         bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;
 }
 
-void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first)
+void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, const TLineRecord *record,
+                                    const std::vector<TPartChange> *changes)
 {
     takeFrom_ = first;
+    takeRecord_ = first ? record ? record : &own_ : nullptr;
+    changes_ = first ? changes : nullptr;
     takenStaves_.clear();
     lastTaken_.clear();
     if (!first)
@@ -604,9 +616,9 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         const TPrintTrackObject *track = setup_.PrintTrackOf(position);
         return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
     };
-    if (keepsKeys(from) != keepsKeys(m) || size_t(from) >= recorded_.size())
+    if (keepsKeys(from) != keepsKeys(m) || size_t(from) >= takeRecord_->Staves.size())
         return false;
-    const auto &recordedBars = recorded_[size_t(from)];
+    const auto &recordedBars = takeRecord_->Staves[size_t(from)];
     if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
         return false;
     const TRecordedBar &recorded = recordedBars[size_t(barIndex)];
@@ -614,14 +626,18 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         return false;
     // A tie mark the bar after it cleared in the first build: that bar is
     // built here again (it clears the same marks, with no key carried in
-    // twice), or taken over, or it was the bar after the line's last.
+    // twice), or taken over, or it was the bar after the line's last. In a
+    // line built again after a change, the bar after it may come out
+    // otherwise.
     if (size_t(barIndex) + 1 < recordedBars.size()) {
         const TRecordedBar &next = recordedBars[size_t(barIndex) + 1];
         if (next.Recorded && next.ClearedBefore &&
-            (barIndex + 1 >= CurrentLine->Bars->Count() || !next.EnteredDistinct))
+            (changes_ || barIndex + 1 >= CurrentLine->Bars->Count() || !next.EnteredDistinct))
             return false;
     }
     const int32_t songBar = work.Bar->BarNumber;
+    if (changes_ && ChangeReaches(work.Part, songBar, recorded))
+        return false;
     if (lastTaken_.size() <= size_t(m))
         lastTaken_.resize(size_t(m) + 1, -1);
     // Built from what the first build built it from.
@@ -655,21 +671,65 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         carried_.find({m, list})->second = recorded.CarriedAfter[i];
     }
     work.Space = recorded.Space;
+    // Recorded again as it was built.
+    work.EnteredEmpty = recorded.EnteredEmpty;
+    work.EnteredUnknown = recorded.EnteredUnknown;
+    work.EnteredDistinct = recorded.EnteredDistinct;
+    work.ClearedBefore = recorded.ClearedBefore;
+    work.Pattern = recorded.Pattern;
     lastTaken_[size_t(m)] = barIndex;
     ++takenOver_;
     return true;
 }
 
+bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded) const
+{
+    // The carries the bar left name its part; a bar of no part is built.
+    if (!part || !part->Notes)
+        return true;
+    for (const TCarriedVoice &carry : recorded.CarriedAfter)
+        if (carry.Part != part)
+            return true;
+    const TTaktArtListe &bars = setup_.Song->TaktArtList;
+    for (const TPartChange &change : *changes_) {
+        if (change.Part != part || change.ToSongBar < songBar - 1)
+            continue;   // before the bar before: what it carries in is checked by the take
+        if (change.FromSongBar <= songBar + 1)
+            return true;
+        // After the bar: its notes read whether a note-on follows them at
+        // all, and where the notes sounding on from it end.
+        const int32_t from = bars.BarToTick(songBar + 1) - part->PartStart;
+        const int32_t to = bars.BarToTick(change.FromSongBar) - part->PartStart;
+        for (const TCarriedVoice &carry : recorded.CarriedAfter)
+            for (const TCarriedVoice::TNote &note : carry.Notes)
+                if (note.End >= to)
+                    return true;
+        const TMidiCounterColl &notes = *part->Notes;
+        bool onBefore = false;
+        for (int i = notes.LowerBound(from); i < notes.Count() && !onBefore; ++i) {
+            const TMidiCounter &counter = *notes.Counter(i);
+            if (counter.Tick >= to)
+                break;
+            for (int k = 0; k < counter.Msgs.Count() && !onBefore; ++k)
+                onBefore = counter.Msgs.Msg(k)->EffectiveStatus() == 0x90;
+        }
+        if (!onBefore)
+            return true;
+    }
+    return false;
+}
+
 void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
 {
     ForgetBarAfterLine();
-    if (!recording_ || barIndex < 0 || !line.Bars || barIndex >= line.Bars->Count())
+    if (!recordInto_ || barIndex < 0 || !line.Bars || barIndex >= line.Bars->Count())
         return;
-    for (int m = 0; m < line.StaffCount() && size_t(m) < recorded_.size(); ++m) {
+    std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
+    for (int m = 0; m < line.StaffCount() && size_t(m) < staves.size(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
-        if (!staff.PrintTrack || recorded_[size_t(m)].size() <= size_t(barIndex))
+        if (!staff.PrintTrack || staves[size_t(m)].size() <= size_t(barIndex))
             continue;
-        TRecordedBar &recorded = recorded_[size_t(m)][size_t(barIndex)];
+        TRecordedBar &recorded = staves[size_t(m)][size_t(barIndex)];
         // Only a bar no note was carried into, and without a pattern.
         if (!recorded.Takeable || !recorded.EnteredEmpty || recorded.Pattern)
             continue;
@@ -1260,7 +1320,7 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
 }
 
-bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks)
+bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::vector<int32_t> *movedTracks)
 {
     bool moved = false;
     for (auto &[trackNr, estimate] : keyEstimates_) {
@@ -1270,6 +1330,8 @@ bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks)
         if (!header || !header->Parts)
             continue;
         const TKeyEstimate now = EstimateTrackKey(*header);
+        if (now.Key != estimate.Key && movedTracks)
+            movedTracks->push_back(trackNr);
         moved = moved || now.Key != estimate.Key;
         estimate = now;
     }

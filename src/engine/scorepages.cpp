@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -244,6 +246,7 @@ void TScorePages::FreeDropped()
 {
     const TLayoutStore::TUse pooled(store_.get());
     dropped_.clear();
+    droppedRecords_.clear();
 }
 
 void TScorePages::LayOutThroughPage(int page)
@@ -264,7 +267,8 @@ bool TScorePages::LayOutMore(int lines)
 }
 
 TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous,
-                                           int32_t expectedBars)
+                                           int32_t expectedBars, bool keepRecord, TLine *replaced,
+                                           const std::vector<TBarBuilder::TPartChange> *changes)
 {
     TScoreBase &e = *engine_;
     const TPrintSectionData &section = *score_.PrintSection;
@@ -290,30 +294,49 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     const TCarriedVoices carried = e.Builder.Carried();
     // The line's bars follow each other closely: the layout threads wait for them awake.
     const TLayoutWorkers::TAwake awake(workers_.get());
+    // The builder stops recording and lets go of the line it takes bars
+    // from however the build ends.
+    struct TTaking {
+        TBarBuilder &Builder;
+        ~TTaking()
+        {
+            Builder.RecordStaffBars(false);
+            Builder.TakeStaffBarsFrom(nullptr);
+        }
+    } taking{e.Builder};
     // The first build is recorded for a second one (a line that hides
-    // staves) and for the next line's first bar.
+    // staves), for the next line's first bar and for building the line
+    // again; it takes over what it can of the line it replaces.
     e.Builder.RecordStaffBars(takeOverBars_);
+    if (takeOverBars_ && replaced && replaced->Record && changes && replaced->FirstBar == bar)
+        e.Builder.TakeStaffBarsFrom(replaced->Line.get(), replaced->Record.get(), changes);
     const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
     e.Builder.RecordStaffBars(false);
+    e.Builder.TakeStaffBarsFrom(nullptr);
     ++filled_;
     if (count <= 0)
         return result;
+    std::unique_ptr<TPageLineObject> first;
     if (!info) {
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
-            const std::unique_ptr<TPageLineObject> first = std::move(result.Line);
+            first = std::move(result.Line);
             result.Line = NewLine(bar, info);
-            // The builder lets go of the first line however the build ends.
-            struct TTaking {
-                TBarBuilder &Builder;
-                ~TTaking() { Builder.TakeStaffBarsFrom(nullptr); }
-            } taking{e.Builder};
-            if (takeOverBars_)
+            if (takeOverBars_) {
                 e.Builder.TakeStaffBarsFrom(first.get());
+                if (keepRecord) {
+                    result.Record = std::make_unique<TBarBuilder::TLineRecord>();
+                    e.Builder.RecordStaffBars(true, result.Record.get());
+                }
+            }
             e.FillLine(&measure_, bar, bar + count - 1, *result.Line, info, -1, false, false);
+            e.Builder.RecordStaffBars(false);
+            e.Builder.TakeStaffBarsFrom(nullptr);
         }
     }
+    if (takeOverBars_ && keepRecord && !first)
+        result.Record = std::make_unique<TBarBuilder::TLineRecord>(e.Builder.TakeOwnRecord());
     TPageLineObject &line = *result.Line;
     line.ArrangeStaves(info, 0, false, zoom_);
     LineStateOf(line).Start.Carried = carried;
@@ -507,14 +530,29 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();
+    // A line laid out again takes over the bars of the line it replaces
+    // that no change reaches, where the change names its parts.
+    std::optional<std::vector<TBarBuilder::TPartChange>> partChanges;
+    if (changedPartsKnown_) {
+        partChanges.emplace();
+        for (const TChangedPart &changed : changedParts_)
+            partChanges->push_back({song_.GetPart(changed.Track, changed.PartIndex), changed.FromSongBar,
+                                    changed.ToSongBar});
+    }
     // Also where the changed bars are laid out later.
     const std::optional<std::vector<int32_t>> changedTracks = UpdatePartIndexes(firstBar, lastBar);
     e.Builder.UsePartIndexes(true);
     // A key estimated from a staff's notes spells all its bars: where the
     // change moved it, every bar is laid out again.
-    if (e.Builder.RefreshKeyEstimates(changedTracks ? &*changedTracks : nullptr)) {
+    std::vector<int32_t> movedKeys;
+    if (e.Builder.RefreshKeyEstimates(changedTracks ? &*changedTracks : nullptr, &movedKeys)) {
         firstBar = 1;
         lastBar = std::max(lastBar, e.ScoreBarCount);
+        // Their staves' bars are all spelled anew.
+        for (const int32_t track : movedKeys)
+            if (const TTrackHeader *header = partChanges ? song_.Track(track) : nullptr; header && header->Parts)
+                for (int p = 0; p < header->Parts->Count(); ++p)
+                    partChanges->push_back({header->Parts->Part(p), INT32_MIN, INT32_MAX});
     }
     // Stale lines (laid out before a change, not yet taken over) are taken
     // over only once the filling has passed the changed bars.
@@ -556,16 +594,33 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
             return lines_.size();
         return StartsAsBefore(*lines_[m].Line, *fresh.back().Line) ? m : lines_.size();
     };
+    // Old lines whose bars were taken over cannot stay if the layout fails.
+    const int64_t takenBefore = e.Builder.StaffBarsTakenOver();
+    struct TFailing {
+        TScorePages &Pages;
+        int64_t TakenBefore;
+        ~TFailing()
+        {
+            if (std::uncaught_exceptions() > 0 && Pages.engine_->Builder.StaffBarsTakenOver() != TakenBefore)
+                Pages.Restart();
+        }
+    } failing{*this, takenBefore};
     while (bar <= e.ScoreBarCount && bar < laidOutTo) {
         const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()
                                           : k > 0        ? lines_[k - 1].Line.get()
                                                          : nullptr;
-        // The old line that started at the bar most likely takes as many bars now.
-        int32_t expected = 0;
-        for (size_t m = k; m < lines_.size() && lines_[m].FirstBar <= bar && expected == 0; ++m)
+        // The old line that started at the bar most likely takes as many
+        // bars now; it goes after this, with the same number where the lines
+        // keep stored infos.
+        TLine *replaced = nullptr;
+        for (size_t m = k; m < lines_.size() && lines_[m].FirstBar <= bar && !replaced; ++m)
             if (lines_[m].FirstBar == bar)
-                expected = lines_[m].BarCount;
-        TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected);
+                replaced = &lines_[m];
+        const int32_t expected = replaced ? replaced->BarCount : 0;
+        if (replaced && numbered && replaced - lines_.data() != std::ptrdiff_t(k + fresh.size()))
+            replaced = nullptr;
+        TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected, true, replaced,
+                                partChanges ? &*partChanges : nullptr);
         ++refilled_;
         if (line.BarCount <= 0)
             break;
@@ -619,6 +674,11 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     }
     for (size_t i = k; i < std::min(resume, staleFrom); ++i)
         dropped_.push_back(std::move(lines_[i]));
+    // Only the lines of the last change keep their records, for the next
+    // change in them; the others' go in idle time.
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].Record && (i < k || i >= std::min(resume, staleFrom)))
+            droppedRecords_.push_back(std::move(lines_[i].Record));
     std::vector<TLine> tail;
     for (size_t i = resume; i < oldEnd; ++i)
         tail.push_back(std::move(lines_[i]));

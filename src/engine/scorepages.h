@@ -13,6 +13,7 @@
 // it, unless every staff is empty. A system taller than the page's room
 // is laid out again with smaller notes until it fits. A line with a page
 // break at its start begins a page.
+#include "engine/barbuilder.h"
 #include "engine/layoutworkers.h"
 #include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
@@ -59,7 +60,7 @@ public:
     bool Complete() const { return complete_; }
     // Work left for idle time: lines to lay out, or lines replaced by a
     // change still to be freed (LayOutMore frees them).
-    bool IdleWork() const { return !complete_ || !dropped_.empty(); }
+    bool IdleWork() const { return !complete_ || !dropped_.empty() || !droppedRecords_.empty(); }
     // Lays out lines until the page is whole (the next line starts the page
     // after it) or the score ends.
     void LayOutThroughPage(int page);
@@ -191,6 +192,9 @@ private:
         int32_t Left = 0;                             // page units from the paper's left edge
         int32_t Height = 0;                           // page units
         bool PageBreak = false;                       // a page break stands at its start
+        // What the bar builder recorded of the line's staves' bars, for
+        // building the line again after a change (nil: none).
+        std::unique_ptr<TBarBuilder::TLineRecord> Record;
     };
     struct TPage {
         int FirstLine = 0;                            // into lines_
@@ -209,7 +213,14 @@ private:
     // previous (nil: the first); the bar builder's carry is the line's first
     // bar's.
     // expectedBars: the bars the line is likely to take (0: not known).
-    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous, int32_t expectedBars = 0);
+    // keepRecord: the line keeps what the bar builder recorded of its
+    // staves' bars (a line laid out again after a change, for the next
+    // one). With a line before the change starting at the bar given and the
+    // parts the change touched, the line takes over that line's bars the
+    // change does not reach; the line given goes after this.
+    TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous, int32_t expectedBars = 0,
+                     bool keepRecord = false, TLine *replaced = nullptr,
+                     const std::vector<TBarBuilder::TPartChange> *changes = nullptr);
     // Whether the two carries of the bar builder give the line's first bar
     // the same notes and ties.
     bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
@@ -274,6 +285,7 @@ private:
     TCarriedVoices staleCarried_;
     // Lines a change replaced, freed in idle time rather than in the step.
     std::vector<TLine> dropped_;
+    std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> droppedRecords_;
     // The filling: the next line's first bar, the stacking of the last page.
     int32_t nextBar_ = 1;
     bool complete_ = false;

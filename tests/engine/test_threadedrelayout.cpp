@@ -344,3 +344,84 @@ TEST(ChangedParts, UpdatingOnlyTheChangedPartsOverTheirBarsGivesThePagesOfUpdati
 }
 
 }  // namespace
+
+namespace {
+
+// A note put into a long note of its key ends the long note there. The
+// change names only the part's bar of the note put in; laid out again from
+// the long note's start, the lines take over from the lines they replace
+// only the bars no change reaches: the bars the long note sounds through
+// are built again, as they are when every part is brought up to date.
+TEST(ChangedParts, LinesLaidOutAgainTakeOverOnlyTheBarsNoChangeReaches)
+{
+    struct TFile {
+        const char *Name;
+        int32_t Bars;
+        int32_t Ppq;
+    };
+    for (const TFile &file : {TFile{"concerto_for_orchestra_1.mid", 16, 96}, TFile{"concerto_for_orchestra_1.mid", 16, 480}}) {
+        SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(file.Ppq));
+        auto every = ThreadedScore(file.Name, file.Ppq, file.Bars, false, 1);
+        auto named = ThreadedScore(file.Name, file.Ppq, file.Bars, false, 1);
+        TTapeSong &song = *named->Song;
+        // Notes held over two bar lines, one on each track of the first ones.
+        struct TLongNote {
+            int32_t Track, Part, Bar;   // the song bar it starts in
+            uint8_t Key;
+        };
+        std::vector<TLongNote> held;
+        std::vector<TScorePages::TChangedPart> changed;
+        for (int t = 1; t <= TTapeSong::TrackCount && held.size() < 4; ++t) {
+            const TTrackHeader *header = song.Track(t);
+            bool found = false;
+            for (int p = 0; header && header->Parts && p < header->Parts->Count() && !found; ++p) {
+                const TPart &part = *header->Parts->Part(p);
+                TNoteCounterColl &notes = *part.Notes;
+                for (int c = 0; c < notes.Count() && !found; ++c) {
+                    const TMidiCounter &counter = *notes.Counter(c);
+                    for (int m = 0; m < counter.Msgs.Count() && !found; ++m) {
+                        const TMidiMsg &on = *counter.Msgs.Msg(m);
+                        int32_t off = 0, bar = 0, offBar = 0, barStart = 0;
+                        if (on.EffectiveStatus() != 0x90 || on.Data2 == 0 ||
+                            !NoteStartingIn(notes, counter.Tick, on.Data1, off))
+                            continue;
+                        song.TaktArtList.TickToBar(part.PartStart + counter.Tick, bar, barStart);
+                        song.TaktArtList.TickToBar(part.PartStart + off, offBar, barStart);
+                        // Sounding on past the note put in two bars later.
+                        const int32_t putIn = song.TaktArtList.BarToTick(bar + 2) + file.Ppq / 4;
+                        if (bar >= 2 && part.PartStart + off > putIn && offBar <= file.Bars) {
+                            held.push_back({t, p, bar, on.Data1});
+                            changed.push_back({t, p, bar + 2, bar + 2});
+                            found = true;
+                        }
+                    }
+                }
+            }
+        }
+        ASSERT_GE(held.size(), 2u);
+        int32_t first = INT32_MAX, last = INT32_MIN;
+        for (const TLongNote &note : held) {
+            first = std::min(first, note.Bar);
+            last = std::max(last, note.Bar + 2);
+        }
+        const std::string before = PagesPictures(*every->Pages);
+        const int64_t takenBefore = named->Pages->StaffBarsTakenOver() - every->Pages->StaffBarsTakenOver();
+        for (TThreadedScore *score : {every.get(), named.get()}) {
+            for (const TLongNote &note : held) {
+                TPart &part = *score->Song->GetPart(note.Track, note.Part);
+                const int32_t at = score->Song->TaktArtList.BarToTick(note.Bar + 2) - part.PartStart;
+                PlaceThreadedNote(*part.Notes, at, at + std::max(1, file.Ppq / 4), note.Key);
+            }
+            if (score == named.get())
+                score->Pages->SetChangedParts(changed);
+            score->Pages->RelayoutSongBars(first, last);
+            score->Pages->LayOutMore(INT_MAX);
+        }
+        EXPECT_NE(PagesPictures(*every->Pages), before);
+        EXPECT_EQ(PagesPictures(*named->Pages), PagesPictures(*every->Pages));
+        // The lines laid out again took over bars of the lines they replaced.
+        EXPECT_GT(named->Pages->StaffBarsTakenOver() - every->Pages->StaffBarsTakenOver(), takenBefore);
+    }
+}
+
+}  // namespace
