@@ -150,6 +150,7 @@ public:
         bool EnteredDistinct = false;
         bool ClearedBefore = true;
         bool Pattern = true;
+        const TPart *Part = nullptr;   // the staff's part at the bar (nil: none)
         std::vector<TSpaceNeed> Space;
         std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
     };

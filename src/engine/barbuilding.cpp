@@ -568,6 +568,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
     bar.EnteredUnknown = work.EnteredUnknown;
     bar.EnteredDistinct = work.EnteredDistinct;
     bar.Pattern = work.Pattern;
+    bar.Part = work.Part;
     bar.Space.swap(work.Space);
     if (work.Deferred) {
         bar.CarriedAfter.swap(work.CarriedAfter);
@@ -684,8 +685,12 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
 
 bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded) const
 {
-    // The carries the bar left name its part; a bar of no part is built.
-    if (!part || !part->Notes)
+    // A bar of no part, then and now, has no notes to change.
+    if (recorded.Part != part)
+        return true;
+    if (!part)
+        return false;
+    if (!part->Notes)
         return true;
     for (const TCarriedVoice &carry : recorded.CarriedAfter)
         if (carry.Part != part)
