@@ -1,6 +1,8 @@
 // A command on marked notes tells the relayout which parts it changed in
 // which bars: the pages laid out after it equal those laid out without, and
-// those of the changed song opened anew.
+// those of the changed song opened anew. A second command, on the notes of
+// some staves of the lines the first laid out again, takes the other staves'
+// bars over from those lines and gives the same pages.
 #include "editorfixture.h"
 #include "test_scorecommandsfixture.h"
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -157,13 +160,30 @@ TEST(PartRelayout, CommandsOnMarkedNotesLayOutAsWithoutTheChangedParts)
             tracks.insert(n.Track);
         ASSERT_GE(marked.size(), 3u);
         ASSERT_TRUE(c.OneTrack || tracks.size() >= 4u);
+        std::map<TOpenSong *, int64_t> takenBySecond;
         for (TOpenSong *open : {&told, &untold}) {
             Mark(*open->Editor, marked);
             c.Command(*open->Editor);
             ASSERT_EQ(open->Host.Pushed, 1);
             EXPECT_GT(open->Editor->Pages()->LinesRefilled(), 0);
             open->Editor->UnmarkAll(false);
+            // The single notes of two staves a semitone up.
+            std::vector<TDrawnNote> some;
+            std::vector<int32_t> someTracks;
+            for (const TDrawnNote &n : SingleNotes(NotesOnFirstPage(*open->Editor))) {
+                if (someTracks.size() < 2 && std::find(someTracks.begin(), someTracks.end(), n.Track) == someTracks.end())
+                    someTracks.push_back(n.Track);
+                if (std::find(someTracks.begin(), someTracks.end(), n.Track) != someTracks.end())
+                    some.push_back(n);
+            }
+            const int64_t taken = open->Editor->Pages()->StaffBarsTakenOver();
+            Mark(*open->Editor, some);
+            MoveMarkedVertical(*open->Editor, 1, 0);
+            ASSERT_EQ(open->Host.Pushed, 2);
+            takenBySecond[open] = open->Editor->Pages()->StaffBarsTakenOver() - taken;
+            open->Editor->UnmarkAll(false);
         }
+        EXPECT_GT(takenBySecond[&told], takenBySecond[&untold]);
         EXPECT_EQ(editortest::SongText(*told.Song), editortest::SongText(*untold.Song));
         const std::string toldPages = WholePages(*told.Editor);
         EXPECT_EQ(cmdtest::FirstDifference(toldPages, WholePages(*untold.Editor)), "");
