@@ -716,7 +716,7 @@ bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecor
             if (counter.Tick >= to)
                 break;
             for (int k = 0; k < counter.Msgs.Count() && !onBefore; ++k)
-                onBefore = counter.Msgs.Msg(k)->EffectiveStatus() == 0x90;
+                onBefore = IsNoteOn(*counter.Msgs.Msg(k));
         }
         if (!onBefore)
             return true;
