@@ -63,8 +63,7 @@ struct TLineBench {
 
 TLineBench &SharedLineBench()
 {
-    static TLineBench bench;
-    return bench;
+    return BenchFixture<TLineBench>();
 }
 
 void LineCounters(benchmark::State &state, TLineEditor &e)

@@ -68,8 +68,7 @@ struct TMouseBench {
 
 TMouseBench &SharedMouseBench()
 {
-    static TMouseBench bench;
-    return bench;
+    return BenchFixture<TMouseBench>();
 }
 
 void MouseFeedbackMove(benchmark::State &state)

@@ -139,8 +139,7 @@ struct TCommandBench {
 
 TCommandBench &SharedCommandBench()
 {
-    static TCommandBench bench;
-    return bench;
+    return BenchFixture<TCommandBench>();
 }
 
 void RunCommandAttribute2000(benchmark::State &state, bool nameParts)

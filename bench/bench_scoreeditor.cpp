@@ -62,8 +62,7 @@ struct TEditorBench {
 
 TEditorBench &SharedEditor()
 {
-    static TEditorBench bench;
-    return bench;
+    return BenchFixture<TEditorBench>();
 }
 
 void EditorOpen(benchmark::State &state)

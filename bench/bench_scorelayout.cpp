@@ -172,13 +172,21 @@ void FirstPage(benchmark::State &state)
 // The 108-page score, laid out once for the benchmarks that paint and edit it.
 TOrchestral &HundredPages()
 {
-    static TOrchestral score(HundredPageCopies);
-    return score;
+    static TOrchestral *score = [] {
+        auto *made = new TOrchestral(HundredPageCopies);
+        ReleaseBeforeExit([made] { delete made; });
+        return made;
+    }();
+    return *score;
 }
 
 TScorePages &HundredPagesLaidOut()
 {
-    static std::unique_ptr<TScorePages> pages = HundredPages().LayOut();
+    static TScorePages *pages = [] {
+        TScorePages *made = HundredPages().LayOut().release();
+        ReleaseBeforeExit([made] { delete made; });
+        return made;
+    }();
     return *pages;
 }
 

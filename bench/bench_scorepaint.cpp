@@ -115,8 +115,7 @@ struct TPaintBench {
 
 TPaintBench &SharedPaintBench()
 {
-    static TPaintBench bench;
-    return bench;
+    return BenchFixture<TPaintBench>();
 }
 
 // The shared bench as opened; null (the benchmark skipped) without the music fonts.

@@ -84,8 +84,7 @@ struct TViewBench {
 
 TViewBench &SharedView()
 {
-    static TViewBench bench;
-    return bench;
+    return BenchFixture<TViewBench>();
 }
 
 void ScoreViewOpen(benchmark::State &state)

@@ -92,8 +92,7 @@ struct TTapeWindow {
 
 TTapeWindow &Window()
 {
-    static TTapeWindow window;
-    return window;
+    return BenchFixture<TTapeWindow>();
 }
 
 void TapeViewRulerPicture(benchmark::State &state)

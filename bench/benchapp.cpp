@@ -26,6 +26,19 @@ void EnsureBenchApplication()
     }
 }
 
+namespace {
+std::vector<std::function<void()>> &Releases()
+{
+    static std::vector<std::function<void()>> releases;
+    return releases;
+}
+}  // namespace
+
+void ReleaseBeforeExit(std::function<void()> release)
+{
+    Releases().push_back(std::move(release));
+}
+
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -73,6 +86,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto &releases = Releases(); !releases.empty(); releases.pop_back())
+        releases.back()();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,22 @@ class TTapeSong;
 // widgets need is created by main (benchapp.cpp) on the offscreen platform, so
 // that it ends before Qt's own globals do; this checks that it is there.
 void EnsureBenchApplication();
+// Registers what main releases before the application object ends, in the
+// reverse order of registration.
+void ReleaseBeforeExit(std::function<void()> release);
+// The one object of type T that the benchmarks share, made on first use and
+// freed by main while the application object still exists (widgets and fonts
+// must not outlive it).
+template <class T>
+T &BenchFixture()
+{
+    static T *fixture = [] {
+        auto *made = new T;
+        ReleaseBeforeExit([made] { delete made; });
+        return made;
+    }();
+    return *fixture;
+}
 // The value below which the share p (0..1) of the values lies; 0 for none.
 double Percentile(std::vector<double> values, double p);
 // An engine on the steady clock with only its own ports, the memory port open.

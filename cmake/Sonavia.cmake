@@ -443,6 +443,7 @@ function(sonavia_test name)
   target_compile_definitions(${name} PRIVATE
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
+  sonavia_test_warnings(${name})
   _sonavia_precompile(${name} tests ${sources} ${headers})
   _sonavia_unity(${name} BATCH ${SONAVIA_UNITY_TEST_BATCH} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
@@ -451,6 +452,14 @@ function(sonavia_test name)
     set(options SERIAL)
   endif()
   sonavia_test_entries(${name} ${options} SHARDS "${ARG_SHARDS}" COST "${ARG_COST}")
+endfunction()
+
+# GoogleTest's assertions expand to an if/else, which gcc takes for a dangling
+# else under an unbraced if.
+function(sonavia_test_warnings name)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-dangling-else)
+  endif()
 endfunction()
 
 # sonavia_test_entries(program [SERIAL] [SHARDS n] [COST s]): the ctest

@@ -112,8 +112,9 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
         std::string name = header->TrackName;
         for (char &c : name)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        for (const char *word : upper ? std::initializer_list<const char *>{"right", "rechts", "upper"}
-                                      : std::initializer_list<const char *>{"left", "links", "lower"})
+        static constexpr const char *upperWords[] = {"right", "rechts", "upper"};
+        static constexpr const char *lowerWords[] = {"left", "links", "lower"};
+        for (const char *word : upper ? upperWords : lowerWords)
             if (name.find(word) != std::string::npos)
                 return true;
         return false;

@@ -2,6 +2,7 @@
 // The selected bars of a score editor: bars of one staff or of the whole
 // system, in bar order, with the staves they span. Their rectangles are read
 // from the current layout when they are drawn, never kept across a relayout.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

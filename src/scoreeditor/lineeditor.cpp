@@ -28,6 +28,7 @@
 #include "song/maps/timesigmap.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QResizeEvent>
 

@@ -223,7 +223,7 @@ TEST_F(ScoreFormLine, EachViewShowsItsStrips)
         EXPECT_EQ(LineViewLook(f), c.Look);
         TScoreEditorBase *editor = f.Editor().ActiveEditor();
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->ScreenWorkMode(), c.Presses.empty() ? c.WorkMode : swm_SelectMode);
+        EXPECT_EQ(editor->ScreenWorkMode(), c.Presses.empty() ? c.WorkMode : decltype(c.WorkMode)(swm_SelectMode));
     }
     bach->ViewState.Values6[0] = swm_SelectMode;
 }

@@ -285,7 +285,7 @@ struct TLoggedNote {
     bool operator==(const TLoggedNote &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &out, const TLoggedNote &note)
+[[maybe_unused]] std::ostream &operator<<(std::ostream &out, const TLoggedNote &note)
 {
     out << note.Ms << "ms";
     for (uint8_t b : note.Bytes)

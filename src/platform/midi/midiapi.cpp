@@ -220,7 +220,9 @@ void SeqStartPlay()
 
 uint16_t SeqPrepareRecord(TPlaySnapshotPtr snapshot)
 {
-    return ProgramEngine ? ProgramEngine->PrepareRecord(std::move(snapshot)) : uint16_t(rpNoInput);
+    if (!ProgramEngine)
+        return uint16_t(rpNoInput);
+    return ProgramEngine->PrepareRecord(std::move(snapshot));
 }
 
 void SeqStartRecord()
