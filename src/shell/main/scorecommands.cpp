@@ -304,9 +304,6 @@ void TVanto::ScoreMenuClick(int index)
     if (form) {
         if (TSongView *view = form->ScoreView())
             view->SelectScoreArrangement(index);
-        // Undo steps belong to the arrangement they were made in.
-        form->Song().UndoStore.Clear();
-        form->UpdateUndoCaptions();
     }
 }
 
