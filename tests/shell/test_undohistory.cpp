@@ -2,7 +2,8 @@
 // mouse in the score view's page editor is undone byte for byte (text form)
 // and redone after the views were switched, the note editor opened and
 // closed, and the score's arrangement changed; the Undo and Redo items'
-// captions and enabling follow the song's store throughout.
+// captions and enabling follow the song's store throughout, and name the
+// score editor's own steps in both languages.
 #include "shellfixture.h"
 
 #include "controls/bitbttn.h"
@@ -56,10 +57,10 @@ QPoint FirstStaffPoint(TScoreEditor &e, int steps)
 class UndoHistory : public ShellTest {
 public:
     // The song opened through the session and shown in the score view's page editor.
-    void OpenInScoreView()
+    void OpenInScoreView(char language = 'e')
     {
         Start(false);
-        SettingsFile->SetString(sidLanguageLetter, "e");
+        SettingsFile->SetString(sidLanguageLetter, std::string(1, language));
         LoadLanguage();
         window_ = std::make_unique<TVanto>(*session_);
         std::string error;
@@ -179,6 +180,26 @@ TEST_F(UndoHistory, AScoreEditOutlivesViewSwitchesTheNoteEditorAndArrangementCha
         window_->Action("RedoMenu")->trigger();
         EXPECT_TRUE(Text() == after);
         EXPECT_EQ(Caption("UndoMenu"), TranslateE(1101) + step);
+        End();
+    }
+}
+
+TEST_F(UndoHistory, TheCaptionNamesANoteMovedWithTheArrowKeyInBothLanguages)
+{
+    for (const char language : {'e', 'd'}) {
+        SCOPED_TRACE(language);
+        OpenInScoreView(language);
+        EnterNote();
+        const std::string entered = Text();
+        // The note entered stays marked: Up moves it a step higher.
+        QTest::keyClick(Editors().PageEditor(), Qt::Key_Up);
+        ASSERT_EQ(song->UndoStore.UndoList().Count(), 2);
+        const std::string caption = Caption("UndoMenu");
+        EXPECT_EQ(caption, TranslateE(1101) + GetUndoText(13303));
+        EXPECT_EQ(caption.find(".E."), std::string::npos) << caption;
+        window_->Action("UndoMenu")->trigger();
+        EXPECT_TRUE(Text() == entered);
+        EXPECT_EQ(Caption("RedoMenu"), TranslateE(1102) + GetUndoText(13303));
         End();
     }
 }
