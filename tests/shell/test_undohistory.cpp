@@ -1,6 +1,6 @@
 // The song's one undo history outlives its views: a note entered with the
 // mouse in the score view's page editor is undone byte for byte (text form)
-// and redone after the views were switched, the note editor opened and
+// and redone, each after the views were switched, the note editor opened and
 // closed, and the score's arrangement changed; the Undo and Redo items'
 // captions and enabling follow the song's store throughout, and name the
 // score editor's own steps in both languages.
@@ -123,7 +123,7 @@ TEST_F(UndoHistory, AScoreEditOutlivesViewSwitchesTheNoteEditorAndArrangementCha
         // Brings the window into the state the edit is made in (the view
         // states it leaves are part of the song's text).
         std::function<void(UndoHistory &)> setUp;
-        // What happens between the edit and its undo.
+        // What happens between the edit and its undo, and again between the undo and its redo.
         std::function<void(UndoHistory &)> between;
     };
     const Case cases[] = {
@@ -149,7 +149,7 @@ TEST_F(UndoHistory, AScoreEditOutlivesViewSwitchesTheNoteEditorAndArrangementCha
              ASSERT_EQ(t.Tape().LowerPanel(), nullptr);
              t.ShowView(3);
          }},
-        {"another arrangement chosen from the score menu",
+        {"the other arrangement chosen from the score menu",
          [](UndoHistory &t) {
              // A copy of the arrangement, laid out once (its staff heights are kept in the song).
              ASSERT_EQ(t.Score().DuplicateArrangement("Strings"), 1);
@@ -157,7 +157,7 @@ TEST_F(UndoHistory, AScoreEditOutlivesViewSwitchesTheNoteEditorAndArrangementCha
              t.Editors().PageEditor()->LayOutAll();
              t.ChooseArrangement(0);
          },
-         [](UndoHistory &t) { t.ChooseArrangement(1); }},
+         [](UndoHistory &t) { t.ChooseArrangement(1 - t.Score().CurrentArrangement()); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +174,10 @@ TEST_F(UndoHistory, AScoreEditOutlivesViewSwitchesTheNoteEditorAndArrangementCha
         EXPECT_EQ(Caption("UndoMenu"), TranslateE(1101) + step);
         QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(Text() == before) << "undo gives the song before the note byte for byte";
+        EXPECT_FALSE(Enabled("UndoMenu"));
+        EXPECT_TRUE(Enabled("RedoMenu"));
+        EXPECT_EQ(Caption("RedoMenu"), TranslateE(1102) + step);
+        c.between(*this);
         EXPECT_FALSE(Enabled("UndoMenu"));
         EXPECT_TRUE(Enabled("RedoMenu"));
         EXPECT_EQ(Caption("RedoMenu"), TranslateE(1102) + step);
