@@ -23,7 +23,6 @@
 #include "shell/dialogs/renamedlg.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
-#include "song/document/undostore.h"
 
 #include <QAction>
 #include <QCursor>
