@@ -193,7 +193,7 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
     window_->RebuildScoreMenu(*song);
     EXPECT_EQ(menu->actions().size(), qsizetype(expected.size()));
 
-    // A switch shows the arrangement and empties the undo store; the shown one does nothing.
+    // A switch shows the arrangement and keeps the song's undo history; the shown one does nothing.
     log.clear();
     song->UndoStore.Push(std::make_unique<TUndoBasisObject>(0, ukText, 0));
     window_->ScoreMenuClick(1);
@@ -201,7 +201,7 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
     EXPECT_TRUE(song->UndoStore.CanUndo());
     window_->ScoreMenuClick(2);
     EXPECT_EQ(log, std::vector<std::string>{"score: select arrangement 2"});
-    EXPECT_FALSE(song->UndoStore.CanUndo());
+    EXPECT_TRUE(song->UndoStore.CanUndo());
     EXPECT_TRUE(menu->actions()[2]->isChecked());
     EXPECT_FALSE(menu->actions()[1]->isChecked());
     window_->ClickScoreMenuItem(7);   // no such arrangement

@@ -16,6 +16,7 @@
 #include "notation/notemap.h"
 #include "shell/song/songform.h"
 #include "song/document/hotkeys.h"
+#include "song/document/undostore.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -103,7 +104,7 @@ TEST_F(SongForm, TheStoredViewKindChoosesTheView)
     }
 }
 
-TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndEverySwitchClearsTheUndoStore)
+TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndNoSwitchTouchesTheUndoStore)
 {
     MakeForm();
     form->SetTempoAt(0, 99);
@@ -115,9 +116,10 @@ TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndEverySwitchClear
     EXPECT_TRUE(song->UndoStore.CanUndo());
     form->SwitchView(2, true);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"tape: store state", "tape: freed", "tape: created", "tape: restore state"}));
-    EXPECT_FALSE(song->UndoStore.CanUndo());
-    EXPECT_FALSE(host.Enabled["UndoMenu"]);
-    EXPECT_EQ(host.Captions["UndoMenu"], TranslateE(1101));
+    EXPECT_TRUE(song->UndoStore.CanUndo());
+    EXPECT_TRUE(host.Enabled["UndoMenu"]);
+    EXPECT_EQ(host.Captions["UndoMenu"],
+              TranslateE(1101) + song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)->Description);
     log.clear();
     form->SwitchView(3);
     EXPECT_EQ(form->View()->Kind(), 3);

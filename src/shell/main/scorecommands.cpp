@@ -23,7 +23,6 @@
 #include "shell/dialogs/renamedlg.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
-#include "song/document/undostore.h"
 
 #include <QAction>
 #include <QCursor>
@@ -304,9 +303,6 @@ void TVanto::ScoreMenuClick(int index)
     if (form) {
         if (TSongView *view = form->ScoreView())
             view->SelectScoreArrangement(index);
-        // Undo steps belong to the arrangement they were made in.
-        form->Song().UndoStore.Clear();
-        form->UpdateUndoCaptions();
     }
 }
 

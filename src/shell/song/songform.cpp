@@ -230,8 +230,6 @@ void TSongForm::SwitchView(int kind, bool force)
     TTapeSong &song = Song();
     if (!force && kind == song.ViewState.ViewKind)
         return;
-    song.UndoStore.Clear();
-    UpdateUndoCaptions();
     StoreViewState(false);
     if (stepMode_ != 0) {
         stepMode_ = 0;
@@ -252,6 +250,8 @@ void TSongForm::SwitchView(int kind, bool force)
     } else if (kind == 4) {
         host_.SetViewButtons(4, true);
     }
+    // The song's undo history outlives its views; the new view's own buttons follow it.
+    UpdateUndoCaptions();
 }
 
 void TSongForm::CloseView()
