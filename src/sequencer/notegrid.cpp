@@ -13,6 +13,7 @@
 #include "song/instruments/instrlib.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <climits>
@@ -418,10 +419,24 @@ void TFirstGridWindow::KeyPressed(int key)
         DeleteMarked();
 }
 
+// The controller lane leaves Delete to its form: it deletes no notes itself.
+bool TFirstGridWindow::TakesDelete() const
+{
+    return GridKind != gkLane;
+}
+
 void TFirstGridWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TFirstPlayWindow::KeyDown(key, modifiers);
-    KeyPressed(key);
+    if (TakesDelete())
+        KeyPressed(key);
+}
+
+void TFirstGridWindow::keyPressEvent(QKeyEvent *event)
+{
+    TFirstPlayWindow::keyPressEvent(event);
+    if (event->key() == Qt::Key_Delete && TakesDelete())
+        event->accept();
 }
 
 void TFirstGridWindow::MarkAllNotes()

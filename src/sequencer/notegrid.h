@@ -208,6 +208,8 @@ protected:
     void MoveDragDrop(int32_t x, int32_t y) override;
     void CopyDragDrop(int32_t x, int32_t y) override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    // The key and drum grids take the Delete key: it goes no further up.
+    void keyPressEvent(QKeyEvent *event) override;
     void DragCancelled() override;
     void hideEvent(QHideEvent *event) override;
 
@@ -319,6 +321,7 @@ protected:
 
 private:
     void UpdateLengths();
+    bool TakesDelete() const;
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 

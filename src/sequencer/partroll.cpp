@@ -7,6 +7,8 @@
 #include "sequencer/arrangementhost.h"
 #include "song/instruments/instrlib.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -744,6 +746,16 @@ void TPartRoll::DragCancelled()
 }
 
 // ---- Releases ---------------------------------------------------------------------------
+
+void TPartRoll::keyPressEvent(QKeyEvent *event)
+{
+    TFirstPlayWindow::keyPressEvent(event);
+    if (event->key() != Qt::Key_Delete)
+        return;
+    event->accept();
+    if (host_ && !Pressed)
+        host_->DeleteSelectedParts();
+}
 
 void TPartRoll::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y)
 {

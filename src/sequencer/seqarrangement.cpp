@@ -214,6 +214,11 @@ void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool co
         PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
 }
 
+void TSequenzerForm::DeleteSelectedParts()
+{
+    PartPaletteButton(ppbDelete);
+}
+
 void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBar, int32_t bars)
 {
     if (!Song || !edits_ || bars <= 0)

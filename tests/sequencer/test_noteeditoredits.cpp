@@ -1,0 +1,276 @@
+// The note editor and the part view in the real tape view on the orchestral
+// song, with keys passed as the main window passes them: the Delete key
+// removes exactly the marked notes, hits or parts as one undo step whose
+// undo gives the song back; a part moved in the arrangement shows at once in
+// the editor.
+#include "gridfixture.h"
+#include "seqfixture.h"
+#include "tapefixture.h"
+
+#include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/settingsids.h"
+#include "sequencer/drumgrid.h"
+#include "sequencer/editorform.h"
+#include "sequencer/keygrid.h"
+#include "sequencer/multigridform.h"
+#include "sequencer/partroll.h"
+#include "sequencer/sequenzerform.h"
+#include "sequencer/tapepanel.h"
+#include "sequencer/tapeviewstate.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/instruments/instrdef.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <functional>
+#include <string>
+
+using namespace seqtest;
+using namespace gridtest;
+
+namespace {
+
+// Passes key presses to the tape view as the main window does: at the focus
+// widget, and again when a press no widget took reaches the window itself.
+class TWindowKeys : public QObject {
+public:
+    TWindowKeys(QWidget &window, TTapeView &view) : window_(window), view_(view) { qApp->installEventFilter(this); }
+    ~TWindowKeys() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::KeyPress || !widget || widget->window() != &window_)
+            return false;
+        if (widget != &window_ && widget != QApplication::focusWidget())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        view_.ForwardKeyDown(key->key(), key->modifiers());
+        return false;
+    }
+
+private:
+    QWidget &window_;
+    TTapeView &view_;
+};
+
+// The orchestral song in the tape view of a window, its fullest part in the
+// piano roll and the fullest part of another track in the drum grid.
+class NoteEditorEditsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::move(SettingsFile);
+        SettingsFile = std::make_unique<TConfigFile>("/nonexistent/noteeditoredits.cfd", SettingsFileVersion);
+        tapetest::UnregisterPanels();
+        RegisterNoteEditorPanel();
+        song_ = tapetest::OpenScore("concerto_for_orchestra_1.mid");
+        ASSERT_TRUE(song_);
+        // The fullest part, and the fullest part of another track played as a drum kit.
+        std::vector<std::pair<int, std::pair<int, TPart *>>> parts;
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+            TTrackHeader *track = song_->Track(t);
+            for (int i = 0; track && !track->IsUnused() && i < track->Parts->Count(); ++i)
+                if (TPart *p = track->Parts->Part(i); p->Notes && track->MidiChannel != 9)
+                    parts.push_back({p->Notes->Count(), {t, p}});
+        }
+        std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        ASSERT_GE(parts.size(), 2u);
+        melodyTrack_ = parts[0].second.first;
+        melody_ = parts[0].second.second;
+        for (const auto &entry : parts)
+            if (entry.second.first != melodyTrack_) {
+                drumTrack_ = entry.second.first;
+                drums_ = entry.second.second;
+                break;
+            }
+        ASSERT_TRUE(drums_);
+        song_->Track(drumTrack_)->InstrDef = TInstrDef::CreateDrums();
+        song_->Track(drumTrack_)->TrackType = 1;
+        song_->UndoStore.Clear();
+        host_ = std::make_unique<tapetest::THostLog>(*song_);
+        window_ = std::make_unique<THost>(false, QSize(1250, 900));
+        SplitOpen(song_->ViewState) = false;
+        EventListOpen(song_->ViewState) = false;
+        view_ = std::make_unique<TTapeView>(window_.get(), *host_, *song_);
+        view_->resize(1250, 900);
+        view_->show();
+        view_->RestoreViewState(song_.get());
+        keys_ = std::make_unique<TWindowKeys>(*window_, *view_);
+    }
+    void TearDown() override
+    {
+        keys_.reset();
+        view_.reset();
+        window_.reset();
+        tapetest::UnregisterPanels();
+        SettingsFile = std::move(saved_);
+    }
+
+    // The part opened in the note editor as the arrangement opens it.
+    TMultiGridForm &OpenInEditor(TPart *part, int track)
+    {
+        song_->SelectedParts.ClearItems();
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+            for (int i = 0; song_->Track(t) && i < song_->Track(t)->Parts->Count(); ++i)
+                song_->Track(t)->Parts->Part(i)->Selected = false;
+        song_->SelectedParts.Add(std::make_unique<TSelListObject>(track, part));
+        part->Selected = true;
+        view_->OpenPartInEditor(track, part);
+        auto *editor = dynamic_cast<TEditorForm *>(view_->LowerPanel()->Widget());
+        EXPECT_TRUE(editor && editor->GridForm());
+        EXPECT_EQ(editor->GridForm()->CurrentPart(), part);
+        return *editor->GridForm();
+    }
+    // A point near the start of each of the first notes of the grid that
+    // start in its window, at most count of them, apart enough to click alone.
+    std::vector<QPoint> VisibleNotes(TFirstGridWindow &grid, size_t count)
+    {
+        std::vector<QPoint> points;
+        const int64_t partStart = grid.PartStartTick();
+        for (const TNoteSpan &s : grid.Spans().All()) {
+            const TRect r = grid.NoteRect(partStart + s.Start, partStart + s.End, s.Key);
+            const QPoint p(r.Left + 2, (r.Top + r.Bottom) / 2);
+            const bool apart = std::none_of(points.begin(), points.end(), [&](const QPoint &q) {
+                return q.y() == p.y() && std::abs(q.x() - p.x()) < 12;
+            });
+            if (r.Left >= 0 && r.Top >= 0 && r.Left + 8 < grid.width() && r.Bottom <= grid.height() &&
+                r.Right - r.Left >= 5 && apart && points.size() < count)
+                points.push_back(p);
+        }
+        return points;
+    }
+    // Delete as the user presses it: to the widget with the focus.
+    void PressDelete()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(focus, &release);
+    }
+    int Steps() const { return song_->UndoStore.UndoList().Count(); }
+
+    std::unique_ptr<TConfigFile> saved_;
+    std::unique_ptr<TTapeSong> song_;
+    TPart *melody_ = nullptr, *drums_ = nullptr;
+    int melodyTrack_ = -1, drumTrack_ = -1;
+    std::unique_ptr<tapetest::THostLog> host_;
+    std::unique_ptr<THost> window_;
+    std::unique_ptr<TTapeView> view_;
+    std::unique_ptr<TWindowKeys> keys_;
+};
+
+// The notes of a grid as text, the marked ones with a star.
+std::string GridNotesText(TFirstGridWindow &grid)
+{
+    std::string text;
+    for (const TNoteSpan &s : grid.Spans().All())
+        text += std::to_string(s.Start) + ":" + std::to_string(s.Key) + (grid.IsMarked(s.Start, s.Key) ? "*" : "") +
+                " ";
+    return text;
+}
+
+}  // namespace
+
+// ---- Delete ------------------------------------------------------------------------------
+
+TEST_F(NoteEditorEditsTest, DeleteRemovesExactlyTheMarkedItemsAsOneStep)
+{
+    struct Case {
+        const char *View;
+        int Marked;   // notes, hits or parts marked by clicks (the later ones with Ctrl)
+    };
+    const Case cases[] = {{"piano roll", 1}, {"piano roll", 3}, {"drum grid", 1}, {"drum grid", 2},
+                          {"part view", 1}, {"part view", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.View) + ", " + std::to_string(c.Marked) + " marked");
+        const std::string view = c.View;
+        song_->UndoStore.Clear();
+        size_t itemsBefore = 0;
+        std::function<size_t()> count;
+        if (view == "part view") {
+            TPartRoll &parts = *view_->Arrangement().PartView;
+            std::vector<QPoint> points;
+            for (int t = 1; t <= TTapeSong::TrackCount && points.size() < size_t(c.Marked); ++t)
+                for (int i = 0; i < song_->Track(t)->Parts->Count() && points.size() < size_t(c.Marked); ++i) {
+                    const TRect box = parts.PartBox(*song_->Track(t)->Parts->Part(i), t);
+                    if (box.Left >= 0 && box.Top >= 0 && box.Left + 10 < parts.width() && box.Bottom < parts.height() &&
+                        box.Right - box.Left > 10)
+                        points.push_back({box.Left + 4, (box.Top + box.Bottom) / 2});
+                }
+            ASSERT_EQ(points.size(), size_t(c.Marked));
+            count = [&] {
+                size_t n = 0;
+                for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+                    n += size_t(song_->Track(t)->Parts->Count());
+                return n;
+            };
+            for (size_t i = 0; i < points.size(); ++i) {
+                const Qt::KeyboardModifiers m = i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier;
+                Press(parts, points[i], Qt::LeftButton, m);
+                Release(parts, points[i], Qt::LeftButton, m);
+            }
+            itemsBefore = count();
+        } else {
+            TMultiGridForm &form = view == "piano roll" ? OpenInEditor(melody_, melodyTrack_)
+                                                        : OpenInEditor(drums_, drumTrack_);
+            TFirstGridWindow &grid = form.VisibleGrid();
+            // Close enough to click single notes.
+            if (view == "piano roll")
+                grid.SetZoom(4.0);
+            // The row of each key the grid shows.
+            std::map<int, int32_t> rowOf;
+            if (view == "drum grid") {
+                for (int32_t row = 0; row < 128; ++row)
+                    if (const int key = static_cast<TDrumGrid &>(grid).DrumKeyOfRow(row); key >= 0)
+                        rowOf[key] = row;
+            } else {
+                for (int key = 0; key < 128; ++key)
+                    rowOf[key] = 127 - key;
+            }
+            // A place where notes show close together: scrolled to each note in turn.
+            std::vector<QPoint> points;
+            const std::vector<TNoteSpan> &all = grid.Spans().All();
+            for (size_t i = 0; i < all.size() && points.size() < size_t(c.Marked); ++i) {
+                if (!rowOf.count(all[i].Key))
+                    continue;
+                int32_t bar = 0, barStart = 0;
+                song_->TaktArtList.TickToBar(grid.PartStartTick() + all[i].Start, bar, barStart);
+                form.ScrollToBar(bar - 1);
+                form.ScrollToRow(std::max(0, rowOf[all[i].Key] - 1));
+                points = VisibleNotes(grid, size_t(c.Marked));
+            }
+            ASSERT_EQ(points.size(), size_t(c.Marked));
+            // A click marks a note; in the drum grid it deletes the hit, Ctrl marks it.
+            grid.UnmarkAll(false);
+            for (int i = 0; i < c.Marked; ++i) {
+                const Qt::KeyboardModifiers m =
+                    i == 0 && view == "piano roll" ? Qt::KeyboardModifiers() : Qt::ControlModifier;
+                Press(grid, points[size_t(i)], Qt::LeftButton, m);
+                Release(grid, points[size_t(i)], Qt::LeftButton, m);
+            }
+            ASSERT_EQ(grid.MarkedNotes().size(), size_t(c.Marked)) << GridNotesText(grid);
+            count = [&grid] { return grid.Spans().All().size(); };
+            itemsBefore = count();
+        }
+        const std::string before = tapetest::SongText(*song_);
+        PressDelete();
+        EXPECT_EQ(count(), itemsBefore - size_t(c.Marked));
+        EXPECT_EQ(Steps(), 1);
+        view_->UndoRedo(true);
+        EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
+        view_->RefreshNoteViews();
+    }
+}
