@@ -95,6 +95,8 @@ private:
     void ApplyRemainders(TNoteList newNotes, TNoteList oldNotes);
 
     std::vector<TStepNote> stepNotes_;
+    // The press hit a note that is marked now: its drag moves the marks.
+    bool pressOnNote_ = false;
 };
 
 class TMultiGrid : public TKeyGrid {

@@ -649,7 +649,7 @@ void TFirstGridWindow::RectSelectMove(int32_t x, int32_t y)
 std::vector<TRect> TFirstGridWindow::GhostRects(int32_t dx, int32_t dy) const
 {
     std::vector<TRect> rects;
-    const int32_t ticks = SaturatedTick(std::nearbyint(dx * TicksPerPixel));
+    const int32_t ticks = SaturatedTick(std::nearbyint(DragColumns(dx, dy) * TicksPerPixel));
     const int32_t rows = RowHeight > 0 ? dy / RowHeight : 0;
     const int64_t partStart = PartStartTick();
     for (const TGridMark &mark : MarkedNotes()) {

@@ -274,3 +274,144 @@ TEST_F(NoteEditorEditsTest, DeleteRemovesExactlyTheMarkedItemsAsOneStep)
         view_->RefreshNoteViews();
     }
 }
+
+// ---- Drawing and dragging on the grids ----------------------------------------------------
+
+namespace {
+
+// The piano roll of the fullest part at 16 ticks a pixel from bar 11
+// (tick 14400 at 480 per quarter, 3/4), key 30 in its sixth row; no note
+// of keys 26 to 34 near, so drawn and moved notes meet none.
+class PianoRollGridTest : public NoteEditorEditsTest {
+protected:
+    void SetUp() override
+    {
+        NoteEditorEditsTest::SetUp();
+        ASSERT_EQ(song_->ppQTickerRes, 480);
+        form_ = &OpenInEditor(melody_, melodyTrack_);
+        grid_ = &form_->VisibleGrid();
+        grid_->SetZoom(16.0);
+        form_->ScrollToBar(10);
+        form_->ScrollToRow(127 - Key - 5);
+        ASSERT_EQ(grid_->StartTick, 14400);
+        for (const TNoteSpan &s : grid_->Spans().All())
+            ASSERT_FALSE(s.Key >= Key - 4 && s.Key <= Key + 4 && s.End > 12000 && s.Start < 24000);
+        song_->UndoStore.Clear();
+    }
+    // The grid buttons clicked: 1 off, 2 quarter, 3 eighth, 4 eighth
+    // triplet, 5 sixteenth, 6 sixteenth triplet, 7 thirty-second, 8 its triplet.
+    void SetGrids(int start, int end)
+    {
+        for (auto [buttons, index] : {std::pair{&form_->QuantiseAnfangBttn, start}, {&form_->QuantiseLengthBttn, end}}) {
+            QWidget &button = *(*buttons)[size_t(index - 1)];
+            const QPoint centre(button.width() / 2, button.height() / 2);
+            Press(button, centre);
+            Release(button, centre);
+        }
+        ASSERT_EQ(form_->QuantiseStart(), start);
+        ASSERT_EQ(form_->QuantiseEnd(), end);
+    }
+    int Y(int key) const { return (127 - key - grid_->TopRow) * grid_->RowHeight + grid_->RowHeight / 2; }
+    void Drag(QPoint from, QPoint to)
+    {
+        Press(*grid_, from);
+        Move(*grid_, to);
+        Release(*grid_, to);
+    }
+    // The notes of keys near the key as "start+length:key", as the part holds them.
+    std::string Placed() const
+    {
+        std::string text;
+        for (const TNoteSpan &s : grid_->Spans().All())
+            if (s.Key >= Key - 4 && s.Key <= Key + 4 && s.End > 12000 && s.Start < 24000)
+                text += (text.empty() ? "" : " ") + std::to_string(s.Start) + "+" + std::to_string(s.End - s.Start) +
+                        ":" + std::to_string(s.Key);
+        return text;
+    }
+
+    static constexpr int Key = 30;
+    TMultiGridForm *form_ = nullptr;
+    TFirstGridWindow *grid_ = nullptr;
+};
+
+}  // namespace
+
+// Starts to the nearest line of the note-start grid, counted from the bar;
+// ends to the note-end grid less a sixty-fourth (30 ticks); an end grid that
+// is off keeps the drawn length, and with both off the note lies as drawn.
+TEST_F(PianoRollGridTest, DrawnNotesSnapToTheGrids)
+{
+    struct Case {
+        int Start, End;   // grid buttons
+        int FromX, ToX;
+        const char *Placed;
+    };
+    const Case cases[] = {
+        {1, 1, 61, 101, "15376+640:30"},  {1, 1, 70, 130, "15520+960:30"},
+        {5, 5, 61, 101, "15360+570:30"},  {5, 5, 70, 130, "15480+930:30"},
+        {3, 1, 61, 101, "15360+640:30"},  {3, 1, 70, 130, "15600+960:30"},
+        {6, 6, 61, 101, "15360+610:30"},  {6, 6, 70, 130, "15520+930:30"},
+        {2, 3, 61, 101, "15360+690:30"},  {2, 3, 70, 130, "15360+1170:30"},
+        {7, 7, 61, 101, "15360+630:30"},  {7, 7, 70, 130, "15540+930:30"},
+        // A drawn note shorter than the end grid is one grid long.
+        {5, 5, 61, 64, "15360+90:30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Start) + "/" + std::to_string(c.End) + " from " + std::to_string(c.FromX));
+        SetGrids(c.Start, c.End);
+        const std::string before = tapetest::SongText(*song_);
+        Drag({c.FromX, Y(Key)}, {c.ToX, Y(Key)});
+        EXPECT_EQ(Placed(), c.Placed);
+        EXPECT_EQ(Steps(), 1);
+        view_->UndoRedo(true);
+        EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
+        grid_->NotesChanged();
+        song_->UndoStore.Clear();
+    }
+}
+
+// A note drawn from 15360 to 15600 on key 30, unmarked, then dragged from
+// its inside: the drag marks it and moves it in one gesture. A drag that is
+// mostly vertical keeps the time (and the length); other drags snap the
+// moved note to the grids as drawn notes do.
+TEST_F(PianoRollGridTest, AnUnmarkedNoteDraggedIsMarkedAndMovedKeepingItsTimeOnVerticalDrags)
+{
+    struct Case {
+        const char *Name;
+        int Start, End;   // grid buttons
+        int Dx, Dy;       // pixels; a row is 8
+        const char *Placed;
+    };
+    const Case cases[] = {
+        {"a row down with a pixel of wobble", 5, 5, 1, 8, "15360+240:29"},
+        {"a row up with three pixels of wobble, no grid", 1, 1, -3, -8, "15360+240:31"},
+        {"two rows down with four pixels of wobble", 3, 3, 4, 17, "15360+240:28"},
+        {"ten pixels right on sixteenths", 5, 5, 10, 0, "15480+210:30"},
+        {"ten pixels right without grid", 1, 1, 10, 0, "15520+240:30"},
+        {"five pixels right on eighths stays", 3, 1, 5, 0, "15360+240:30"},
+        {"twelve pixels right on eighths", 3, 1, 12, 0, "15600+240:30"},
+        {"five pixels sideways, past the dead zone, and a row down", 5, 1, 5, 8, "15480+240:29"},
+        {"twenty pixels right and a row down", 5, 1, 20, 8, "15720+240:29"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetGrids(1, 1);
+        Drag({60, Y(Key)}, {75, Y(Key)});
+        ASSERT_EQ(Placed(), "15360+240:30");
+        grid_->UnmarkAll(false);
+        SetGrids(c.Start, c.End);
+        const std::string before = tapetest::SongText(*song_);
+        const QPoint from(64, Y(Key));
+        Drag(from, from + QPoint(c.Dx, c.Dy));
+        EXPECT_EQ(Placed(), c.Placed);
+        // The moved note is the one marked.
+        const std::string placed = c.Placed;
+        EXPECT_EQ(KgMarks(*grid_), placed.substr(0, placed.find('+')) + placed.substr(placed.find(':')));
+        EXPECT_EQ(Steps(), 2);
+        view_->UndoRedo(true);
+        EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
+        view_->UndoRedo(true);   // the drawn note
+        grid_->NotesChanged();
+        song_->UndoStore.Clear();
+    }
+}
