@@ -56,8 +56,9 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     PartView->RefreshParts();
     TrackColumn->RepaintRows();
     UpdatePartSelection();
+    // Parts moved, resized or gone: the event list, the note editor and the score follow.
     if (tape_)
-        tape_->RebuildScore();
+        tape_->RefreshNoteViews();
 }
 
 // A part moved to another track takes the editors with it; one taken out of

@@ -415,3 +415,29 @@ TEST_F(PianoRollGridTest, AnUnmarkedNoteDraggedIsMarkedAndMovedKeepingItsTimeOnV
         song_->UndoStore.Clear();
     }
 }
+
+// ---- The editor follows the arrangement ---------------------------------------------------
+
+TEST_F(NoteEditorEditsTest, APartMovedInThePartViewShowsAtOnceInTheEditor)
+{
+    TFirstGridWindow &grid = OpenInEditor(melody_, melodyTrack_).VisibleGrid();
+    TPartRoll &parts = *view_->Arrangement().PartView;
+    view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+    const int32_t start = melody_->PartStart;
+    const TRect box = parts.PartBox(*melody_, melodyTrack_);
+    const QPoint at(std::max(0, box.Left) + 4, (box.Top + box.Bottom) / 2);
+    const int bar = song_->TaktArtList.BarToTick(2) - song_->TaktArtList.BarToTick(1);
+    Press(parts, at);
+    Release(parts, at);
+    const QPoint to = at + QPoint(int(std::lround(2 * bar / parts.TicksPerPixel)), 0);
+    Press(parts, at);
+    Move(parts, to);
+    Release(parts, to);
+    ASSERT_GT(melody_->PartStart, start);
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_EQ(grid.PartStartTick(), melody_->PartStart);
+    // What the editor shows is what it paints afresh.
+    const QImage shown = Grab(grid, 1.0);
+    grid.NotesChanged();
+    EXPECT_TRUE(Grab(grid, 1.0) == shown);
+}
