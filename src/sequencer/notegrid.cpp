@@ -653,7 +653,11 @@ std::vector<TRect> TFirstGridWindow::GhostRects(int32_t dx, int32_t dy) const
     const int32_t rows = RowHeight > 0 ? dy / RowHeight : 0;
     const int64_t partStart = PartStartTick();
     for (const TGridMark &mark : MarkedNotes()) {
-        const TRect r = GhostRect(partStart + mark.Start - ticks, partStart + mark.End - ticks, mark.Key, rows);
+        // The key grid's ghosts stand where the drop snaps the notes.
+        int32_t start = mark.Start - ticks, end = mark.End - ticks;
+        if (GridKind == gkKeyGrid && ticks != 0)
+            QuantiseNote(mark.Key, mark.Start - ticks, mark.End - ticks, start, end, false);
+        const TRect r = GhostRect(partStart + start, partStart + end, mark.Key, rows);
         if (r.Right > r.Left && r.Right > 0 && r.Left < width() && r.Bottom > 0 && r.Top < height())
             rects.push_back(r);
     }

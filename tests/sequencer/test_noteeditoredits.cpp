@@ -1,8 +1,9 @@
 // The note editor and the part view in the real tape view on the orchestral
 // song, with keys passed as the main window passes them: the Delete key
 // removes exactly the marked notes, hits or parts as one undo step whose
-// undo gives the song back; a part moved in the arrangement shows at once in
-// the editor.
+// undo gives the song back; notes drawn and dragged in the piano roll land
+// on the grids as tables of saved ticks and lengths say; a part moved in the
+// arrangement shows at once in the editor.
 #include "gridfixture.h"
 #include "seqfixture.h"
 #include "tapefixture.h"
@@ -356,10 +357,11 @@ TEST_F(PianoRollGridTest, DrawnNotesSnapToTheGrids)
         // A drawn note shorter than the end grid is one grid long.
         {5, 5, 61, 64, "15360+90:30"},
     };
+    // Every case undoes to the same song.
+    const std::string before = tapetest::SongText(*song_);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.Start) + "/" + std::to_string(c.End) + " from " + std::to_string(c.FromX));
         SetGrids(c.Start, c.End);
-        const std::string before = tapetest::SongText(*song_);
         Drag({c.FromX, Y(Key)}, {c.ToX, Y(Key)});
         EXPECT_EQ(Placed(), c.Placed);
         EXPECT_EQ(Steps(), 1);
@@ -393,6 +395,8 @@ TEST_F(PianoRollGridTest, AnUnmarkedNoteDraggedIsMarkedAndMovedKeepingItsTimeOnV
         {"five pixels sideways, past the dead zone, and a row down", 5, 1, 5, 8, "15480+240:29"},
         {"twenty pixels right and a row down", 5, 1, 20, 8, "15720+240:29"},
     };
+    // Every case starts from the same drawn note and undoes to it.
+    std::string before;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         SetGrids(1, 1);
@@ -400,12 +404,20 @@ TEST_F(PianoRollGridTest, AnUnmarkedNoteDraggedIsMarkedAndMovedKeepingItsTimeOnV
         ASSERT_EQ(Placed(), "15360+240:30");
         grid_->UnmarkAll(false);
         SetGrids(c.Start, c.End);
-        const std::string before = tapetest::SongText(*song_);
-        const QPoint from(64, Y(Key));
-        Drag(from, from + QPoint(c.Dx, c.Dy));
+        if (before.empty())
+            before = tapetest::SongText(*song_);
+        const QPoint from(64, Y(Key)), to = from + QPoint(c.Dx, c.Dy);
+        const std::string placed = c.Placed;
+        Press(*grid_, from);
+        Move(*grid_, to);
+        // The ghost shows where the note lands.
+        ASSERT_TRUE(grid_->HasOverlay(TOverlayKind::DragFeedback));
+        for (const TOverlayItem &item : grid_->Overlay())
+            if (item.Kind == TOverlayKind::DragFeedback)
+                EXPECT_EQ(item.Rects.front().Left, grid_->ColumnOf(std::stoi(placed)));
+        Release(*grid_, to);
         EXPECT_EQ(Placed(), c.Placed);
         // The moved note is the one marked.
-        const std::string placed = c.Placed;
         EXPECT_EQ(KgMarks(*grid_), placed.substr(0, placed.find('+')) + placed.substr(placed.find(':')));
         EXPECT_EQ(Steps(), 2);
         view_->UndoRedo(true);
