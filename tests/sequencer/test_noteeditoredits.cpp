@@ -30,9 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace seqtest;
