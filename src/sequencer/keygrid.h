@@ -6,9 +6,10 @@
 // and note-end grids), erasing by drawing to the left, moving and copying
 // the marks by a drag from a note (the press marks it), dragging the end of
 // marked notes, the rubber band, deleting, nudges, quantise and swing, and
-// step input from a MIDI keyboard. TMultiGrid, the one the note editor creates, paints besides the
-// edited part the other parts of the track and, when asked, the notes of
-// the other tracks open in the editor, and thin view-grid lines.
+// step input from a MIDI keyboard. TMultiGrid, the one the note editor
+// creates, paints besides the edited part the other parts of the track and,
+// when asked, the notes of the other tracks open in the editor, and thin
+// view-grid lines.
 #include "sequencer/notegrid.h"
 
 #include <cstdint>

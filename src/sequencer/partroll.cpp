@@ -745,7 +745,7 @@ void TPartRoll::DragCancelled()
         ClearOverlay(kind);
 }
 
-// ---- Releases ---------------------------------------------------------------------------
+// ---- Keys -------------------------------------------------------------------------------
 
 void TPartRoll::keyPressEvent(QKeyEvent *event)
 {
@@ -756,6 +756,8 @@ void TPartRoll::keyPressEvent(QKeyEvent *event)
     if (host_ && !Pressed)
         host_->DeleteSelectedParts();
 }
+
+// ---- Releases ---------------------------------------------------------------------------
 
 void TPartRoll::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y)
 {
