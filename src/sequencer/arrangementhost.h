@@ -28,6 +28,8 @@ public:
     // A new part in the track from the tick to the last tick, bars from 0.
     virtual void NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars) = 0;
     virtual void ResizeSelectedParts(int32_t barDelta) = 0;
+    // The selected parts deleted as one step (the Delete key).
+    virtual void DeleteSelectedParts() = 0;
     // The part clip pasted at the bar (from 1) of the track.
     virtual void PasteClipAt(int32_t bar, int track) = 0;
     // The length in ticks of the part clip; -1 without one.

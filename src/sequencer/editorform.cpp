@@ -10,6 +10,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -240,8 +241,18 @@ void TEditorForm::RepaintRuler()
 
 void TEditorForm::KeyDown(int key)
 {
-    if (grid_)
+    if (grid_ && key != Qt::Key_Delete)
         grid_->KeyDown(key);
+}
+
+void TEditorForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Delete || !grid_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    grid_->KeyDown(event->key());
+    event->accept();
 }
 
 void TEditorForm::KeyUp(int command)

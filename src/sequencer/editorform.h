@@ -39,6 +39,9 @@ public:
     // Source 9 spares the grids, 11 the controller form.
     void RefreshViews(int source, bool keepMarks);
     void RepaintRuler();
+    // A key the host passes on. The Delete key is not acted on here: the
+    // editor's windows take it themselves from the press (keyPressEvent), and
+    // a press passed on as well would delete a second time.
     void KeyDown(int key);
     // The note editor's hot-key commands (11 quantise, 28-31 nudges).
     void KeyUp(int command);
@@ -114,6 +117,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Delete pressed in a window of the editor that does not take it (the
+    // keyboard column, the drum list, a lane) deletes the marks of the grid.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void EnsureForms(int kind);

@@ -184,6 +184,7 @@ void TKeyGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
 {
     TFirstGridWindow::MouseDown(button, modifiers, x, y);
     PressKey = DragKey = -1;
+    pressOnNote_ = false;
     if (owner_)
         owner_->WOXFarbverlaufClick();
     setFocus(Qt::MouseFocusReason);
@@ -206,7 +207,9 @@ void TKeyGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
                 DragMode = dmLengthDrag;
                 SetGridCursor(crSizeWestEast);
             } else {
+                // A drag from the note moves the marked notes (Ctrl: copies them).
                 DragMode = dmPress;
+                pressOnNote_ = true;
                 if (wasMarked)
                     StartHoldTimer(KeyHoldInterval);
             }
@@ -271,7 +274,7 @@ void TKeyGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, 
                 TMergeWork work(*this, false);
                 int32_t start = from, end = to;
                 const TMergeResult result =
-                    MergeNewNote(work, start, end, length - 1, PressKey, InsertVelocity, 0, AutoQuantise, nullptr);
+                    MergeNewNote(work, start, end, length - 1, PressKey, InsertVelocity, 0, true, nullptr);
                 if (result == TMergeResult::Placed) {
                     ApplyNotes(work.TakeNewNotes(), std::move(work.OldNotes));
                     MarkNoteAt(int32_t(partStart + start + 1), PressKey);
@@ -285,6 +288,7 @@ void TKeyGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, 
     }
     TFirstGridWindow::MouseUp(button, modifiers, x, y);
     PressKey = -1;
+    pressOnNote_ = false;
 }
 
 void TKeyGrid::MouseHover(int32_t x, int32_t y)
@@ -308,9 +312,21 @@ void TKeyGrid::ShowInsertionBox(int32_t x)
                {{std::min(DownPoint.X, x), top, std::max(DownPoint.X, x) + 1, top + std::max(1, RowHeight - 1)}}, true);
 }
 
-void TKeyGrid::PressMove(int32_t x, int32_t)
+void TKeyGrid::PressMove(int32_t x, int32_t y)
 {
-    ShowInsertionBox(x);
+    if (pressOnNote_ && DragMode == dmPressDrag) {
+        ClearOverlay(TOverlayKind::Outline);
+        if (CtrlHeld()) {
+            DragMode = dmCopyDrag;
+            CopyDragMove(x, y);
+        } else {
+            DragMode = dmMoveDrag;
+            MoveDragMove(x, y);
+        }
+        return;
+    }
+    if (!pressOnNote_)
+        ShowInsertionBox(x);
 }
 
 void TKeyGrid::PressDragMove(int32_t x, int32_t)
@@ -369,6 +385,7 @@ void TKeyGrid::DragCancelled()
     if (PressKey >= 0 && owner_)
         owner_->ShowKey(PressKey, false);
     PressKey = -1;
+    pressOnNote_ = false;
 }
 
 void TKeyGrid::ViewChanged()

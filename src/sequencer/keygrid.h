@@ -2,12 +2,14 @@
 // The piano roll: one row per key (127 at the top), time to the right, the
 // notes of one part of one track as bars. TKeyGrid adds to the grid base the
 // key rows, the hit test and every gesture of the piano roll: selecting,
-// drawing a note to the right, erasing by drawing to the left, moving and
-// copying held marked notes, dragging the end of marked notes, the rubber
-// band, deleting, nudges, quantise and swing, and step input from a MIDI
-// keyboard. TMultiGrid, the one the note editor creates, paints besides the
-// edited part the other parts of the track and, when asked, the notes of
-// the other tracks open in the editor, and thin view-grid lines.
+// drawing a note to the right from empty space (snapped to the note-start
+// and note-end grids), erasing by drawing to the left, moving and copying
+// the marks by a drag from a note (the press marks it), dragging the end of
+// marked notes, the rubber band, deleting, nudges, quantise and swing, and
+// step input from a MIDI keyboard. TMultiGrid, the one the note editor
+// creates, paints besides the edited part the other parts of the track and,
+// when asked, the notes of the other tracks open in the editor, and thin
+// view-grid lines.
 #include "sequencer/notegrid.h"
 
 #include <cstdint>
@@ -95,6 +97,8 @@ private:
     void ApplyRemainders(TNoteList newNotes, TNoteList oldNotes);
 
     std::vector<TStepNote> stepNotes_;
+    // The press hit a note that is marked now: its drag moves the marks.
+    bool pressOnNote_ = false;
 };
 
 class TMultiGrid : public TKeyGrid {

@@ -13,6 +13,7 @@
 #include "song/instruments/instrlib.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <climits>
@@ -418,10 +419,24 @@ void TFirstGridWindow::KeyPressed(int key)
         DeleteMarked();
 }
 
+// The controller lane leaves Delete to its form: it deletes no notes itself.
+bool TFirstGridWindow::TakesDelete() const
+{
+    return GridKind != gkLane;
+}
+
 void TFirstGridWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TFirstPlayWindow::KeyDown(key, modifiers);
-    KeyPressed(key);
+    if (TakesDelete())
+        KeyPressed(key);
+}
+
+void TFirstGridWindow::keyPressEvent(QKeyEvent *event)
+{
+    TFirstPlayWindow::keyPressEvent(event);
+    if (event->key() == Qt::Key_Delete && TakesDelete())
+        event->accept();
 }
 
 void TFirstGridWindow::MarkAllNotes()
@@ -634,11 +649,15 @@ void TFirstGridWindow::RectSelectMove(int32_t x, int32_t y)
 std::vector<TRect> TFirstGridWindow::GhostRects(int32_t dx, int32_t dy) const
 {
     std::vector<TRect> rects;
-    const int32_t ticks = SaturatedTick(std::nearbyint(dx * TicksPerPixel));
+    const int32_t ticks = SaturatedTick(std::nearbyint(DragColumns(dx, dy) * TicksPerPixel));
     const int32_t rows = RowHeight > 0 ? dy / RowHeight : 0;
     const int64_t partStart = PartStartTick();
     for (const TGridMark &mark : MarkedNotes()) {
-        const TRect r = GhostRect(partStart + mark.Start - ticks, partStart + mark.End - ticks, mark.Key, rows);
+        // The key grid's ghosts stand where the drop snaps the notes.
+        int32_t start = mark.Start - ticks, end = mark.End - ticks;
+        if (GridKind == gkKeyGrid && ticks != 0)
+            QuantiseNote(mark.Key, mark.Start - ticks, mark.End - ticks, start, end, false);
+        const TRect r = GhostRect(partStart + start, partStart + end, mark.Key, rows);
         if (r.Right > r.Left && r.Right > 0 && r.Left < width() && r.Bottom > 0 && r.Top < height())
             rects.push_back(r);
     }

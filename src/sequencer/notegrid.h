@@ -134,9 +134,19 @@ public:
     TNoteList PartNoteRecords();
 
     // ---- The note operations ----
+    // A drag of the marked notes dropped at (x, y): moved or copied by the
+    // pointer's distance from the press, their starts and ends snapped to
+    // the note-start and note-end grids (key grid). A drag that is mostly
+    // vertical keeps the time: the notes change keys only.
     void MoveMarkedNotes(int32_t x, int32_t y, bool move, bool eraseGhosts);
-    // The same by ticks and rows down; nothing moves for (0, 0).
-    void MoveMarkedNotesBy(int32_t ticks, int32_t rows, bool move);
+    // The same by ticks and rows down; nothing moves for (0, 0). The key
+    // grid snaps moved notes to its grids when asked or when quantising
+    // automatically; notes that keep their time keep start and end.
+    void MoveMarkedNotesBy(int32_t ticks, int32_t rows, bool move, bool snap = false);
+    // Horizontal pixels of a drag from the press: none while the drag is
+    // mostly vertical (within DeadZonePixels of the press column).
+    static int32_t DragColumns(int32_t dx, int32_t dy);
+    static constexpr int32_t DeadZonePixels = 4;
     void ChangeMarkedLengths(int32_t delta);
     // Snaps a note to the quantise grids (part-relative ticks).
     void QuantiseNote(int key, int32_t start, int32_t end, int32_t &newStart, int32_t &newEnd,
@@ -208,6 +218,8 @@ protected:
     void MoveDragDrop(int32_t x, int32_t y) override;
     void CopyDragDrop(int32_t x, int32_t y) override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    // The key and drum grids take the Delete key: it goes no further up.
+    void keyPressEvent(QKeyEvent *event) override;
     void DragCancelled() override;
     void hideEvent(QHideEvent *event) override;
 
@@ -319,6 +331,7 @@ protected:
 
 private:
     void UpdateLengths();
+    bool TakesDelete() const;
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -240,17 +241,23 @@ TNoteList TFirstGridWindow::NotesOfMarks(const std::vector<TGridMark> &marks) co
 
 // ---- Moving and copying --------------------------------------------------------------
 
+int32_t TFirstGridWindow::DragColumns(int32_t dx, int32_t dy)
+{
+    return std::abs(dx) <= DeadZonePixels && std::abs(dy) > std::abs(dx) ? 0 : dx;
+}
+
 void TFirstGridWindow::MoveMarkedNotes(int32_t x, int32_t y, bool move, bool eraseGhosts)
 {
     if (eraseGhosts)
         ClearDragFeedback();
     if (x == DownPoint.X && y == DownPoint.Y)
         return;
-    MoveMarkedNotesBy(SaturatedTick(std::nearbyint((x - DownPoint.X) * TicksPerPixel)),
-                      RowHeight > 0 ? (y - DownPoint.Y) / RowHeight : 0, move);
+    const int32_t columns = DragColumns(x - DownPoint.X, y - DownPoint.Y);
+    MoveMarkedNotesBy(SaturatedTick(std::nearbyint(columns * TicksPerPixel)),
+                      RowHeight > 0 ? (y - DownPoint.Y) / RowHeight : 0, move, true);
 }
 
-void TFirstGridWindow::MoveMarkedNotesBy(int32_t delta, int32_t rows, bool move)
+void TFirstGridWindow::MoveMarkedNotesBy(int32_t delta, int32_t rows, bool move, bool snap)
 {
     if (!Song || !Part || (delta == 0 && rows == 0))
         return;
@@ -280,7 +287,7 @@ void TFirstGridWindow::MoveMarkedNotesBy(int32_t delta, int32_t rows, bool move)
                 key = entry->KeyNr;
         } else {
             key = std::clamp(mark.Key - rows, 0, 127);
-            if (AutoQuantise) {
+            if (delta != 0 && (snap || AutoQuantise)) {
                 int32_t s = start, e = mark.End + delta;
                 QuantiseNote(key, start, mark.End + delta, s, e, false);
                 start = s;

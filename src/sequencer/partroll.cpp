@@ -7,6 +7,8 @@
 #include "sequencer/arrangementhost.h"
 #include "song/instruments/instrlib.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -741,6 +743,18 @@ void TPartRoll::DragCancelled()
 {
     for (TOverlayKind kind : {TOverlayKind::Outline, TOverlayKind::DragFeedback, TOverlayKind::RubberBand})
         ClearOverlay(kind);
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+
+void TPartRoll::keyPressEvent(QKeyEvent *event)
+{
+    TFirstPlayWindow::keyPressEvent(event);
+    if (event->key() != Qt::Key_Delete)
+        return;
+    event->accept();
+    if (host_ && !Pressed)
+        host_->DeleteSelectedParts();
 }
 
 // ---- Releases ---------------------------------------------------------------------------

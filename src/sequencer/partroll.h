@@ -88,6 +88,8 @@ protected:
     void DragCancelled() override;
     void ViewChanged() override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
+    // Delete deletes the selected parts; the key goes no further up.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A note of a part: part-relative start and end ticks and the key.

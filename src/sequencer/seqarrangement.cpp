@@ -56,8 +56,9 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     PartView->RefreshParts();
     TrackColumn->RepaintRows();
     UpdatePartSelection();
+    // Parts moved, resized or gone: the event list, the note editor and the score follow.
     if (tape_)
-        tape_->RebuildScore();
+        tape_->RefreshNoteViews();
 }
 
 // A part moved to another track takes the editors with it; one taken out of
@@ -212,6 +213,11 @@ void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool co
 {
     if (Song && edits_ && (trackDelta != 0 || barDelta != 0))
         PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
+}
+
+void TSequenzerForm::DeleteSelectedParts()
+{
+    PartPaletteButton(ppbDelete);
 }
 
 void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBar, int32_t bars)

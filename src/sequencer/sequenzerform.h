@@ -101,6 +101,7 @@ public:
     void ShowPartPalette(QPoint screenPoint) override;
     void ClickAt(int32_t bar, int track) override;
     void MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy) override;
+    void DeleteSelectedParts() override;
     void NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars) override;
     void ResizeSelectedParts(int32_t barDelta) override;
     void PasteClipAt(int32_t bar, int track) override;

@@ -78,6 +78,7 @@ public:
             std::to_string(bar) + " " + std::to_string(bars));
     }
     void ResizeSelectedParts(int32_t db) override { Log("Resize " + std::to_string(db)); }
+    void DeleteSelectedParts() override { Log("DeleteParts"); }
     void PasteClipAt(int32_t bar, int track) override
     {
         Log("Paste " + std::to_string(bar) + " " + std::to_string(track));
