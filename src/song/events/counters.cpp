@@ -619,9 +619,10 @@ void TSysexCounter::ReadText(const std::vector<std::string> &lines, int &index)
         const std::string &line = lines[size_t(i)];
         if (LineHas(line, "</SysexMsg>"))
             break;
-        if (LineHas(line, " data="))
+        if (LineHas(line, " data=")) {
+            index = i;   // a refused text is reported at its own line
             Msg->ReadDataText(KeyQuotedText(line, " data="));
-        else if (LineHas(line, " Tck="))
+        } else if (LineHas(line, " Tck="))
             Tick = KeyInt(line, " Tck=");
     }
     index = std::min(i, n - 1);
