@@ -242,9 +242,12 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
     char buffer[64];
     char *end = buffer + sizeof buffer;
     char *at = std::copy_n("<Msg=", 5, buffer);
+    // A number takes at most 20 characters, so the buffer always has room;
+    // the check is for compilers that cannot see it.
     const auto number = [&](int64_t value, char after) {
-        at = std::to_chars(at, end, value).ptr;
-        *at++ = after;
+        at = std::to_chars(at, end - 1, value).ptr;
+        if (at < end - 1)
+            *at++ = after;
     };
     number(tick, ',');
     number(Status, ',');
