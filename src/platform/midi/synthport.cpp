@@ -126,19 +126,22 @@ void TSynthMidiPort::StartAudio()
 {
     if (!WithAudio || Fluid->Audio)
         return;
+    struct TDriver {
+        const char *Setting, *Name;
+    };
     std::string failure;
-    for (const char *driver : {"PulseAudio", "ALSA"}) {
+    for (const TDriver driver : {TDriver{"pulseaudio", "PulseAudio"}, TDriver{"alsa", "ALSA"}}) {
         std::string log;
         {
             TAudioLogCapture capture(log);
-            fluid_settings_setstr(Fluid->Settings, "audio.driver", driver[0] == 'P' ? "pulseaudio" : "alsa");
+            fluid_settings_setstr(Fluid->Settings, "audio.driver", driver.Setting);
             Fluid->Audio = new_fluid_audio_driver(Fluid->Settings, Fluid->Synth);
         }
         if (Fluid->Audio) {
             AudioFailure.clear();
             return;
         }
-        failure += (failure.empty() ? "" : "; ") + std::string(driver) + (log.empty() ? "" : ": " + log);
+        failure += (failure.empty() ? "" : "; ") + std::string(driver.Name) + (log.empty() ? "" : ": " + log);
     }
     // Reported once, however often the port opens again without sound.
     if (!AudioFailureTaken)
