@@ -56,11 +56,23 @@ TPathKind PathKind(const std::string &path)
     return info.exists() || info.isSymLink() ? TPathKind::File : TPathKind::Missing;
 }
 
+// A fault of a file stream: the text id of its message, with the path (%1)
+// and the reason (%2), and its German default.
+struct TStreamFault {
+    int32_t Id;
+    const char *German;
+};
+
 namespace {
 
-std::string StreamErrorText(const char *what, const std::string &path, const std::string &reason)
+constexpr TStreamFault CannotCreate{1218, "Datei kann nicht erstellt werden: %1: %2"};
+constexpr TStreamFault CannotSave{1219, "Datei kann nicht gespeichert werden: %1: %2"};
+constexpr TStreamFault WriteFault{1220, "Schreibfehler in %1: %2"};
+constexpr TStreamFault ReadFault{1221, "Lesefehler in %1: %2"};
+
+std::string StreamErrorText(const TStreamFault &fault, const std::string &path, const std::string &reason)
 {
-    return std::string(what) + " " + CodePageToUtf8(path) + ": " + reason;
+    return ErrorText(fault.Id, fault.German, CodePageToUtf8(path), reason);
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
@@ -71,16 +83,33 @@ QByteArray NativeName(const std::string &path) { return QFile::encodeName(ToQStr
 constexpr int32_t FolderText = 1207;
 constexpr int32_t NotRegularText = 1209;
 constexpr int32_t TooLargeText = 1214;
+constexpr int32_t PipeText = 1215;
+constexpr int32_t DeviceText = 1216;
+constexpr int32_t SocketText = 1217;
+
+// What a path of this mode is when it is no regular file; empty for one.
+std::string KindReason(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return ErrorText(FolderText, "ist ein Ordner", {});
+    if (S_ISFIFO(mode))
+        return ErrorText(PipeText, "ist eine benannte Pipe (FIFO)", {});
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return ErrorText(DeviceText, "ist ein Gerät", {});
+    if (S_ISSOCK(mode))
+        return ErrorText(SocketText, "ist ein Socket", {});
+    return ErrorText(NotRegularText, "ist keine reguläre Datei", {});
+}
 
 std::string Megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
 
 // Why a file of this kind and size is not read; empty when it is read.
 std::string RefusalReason(const struct stat &info, int64_t maxBytes)
 {
-    if (S_ISDIR(info.st_mode))
-        return ErrorText(FolderText, "ist ein Ordner", {});
-    if (!S_ISREG(info.st_mode))
-        return ErrorText(NotRegularText, "ist keine reguläre Datei", {});
+    if (std::string kind = KindReason(info.st_mode); !kind.empty())
+        return kind;
     if (int64_t(info.st_size) > maxBytes)
         return ErrorText(TooLargeText, "ist %1 MB groß; gelesen werden Dateien bis %2 MB", Megabytes(info.st_size),
                          Megabytes(maxBytes));
@@ -88,6 +117,14 @@ std::string RefusalReason(const struct stat &info, int64_t maxBytes)
 }
 
 } // namespace
+
+std::string NotAFileReason(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(NativeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? std::string() : SystemReason(errno);
+    return KindReason(info.st_mode);
+}
 
 int OpenRegularFile(const QString &fileName, int64_t maxBytes, int64_t &size)
 {
@@ -147,9 +184,9 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
     if (!DataFolder.empty() && path.compare(0, DataFolder.size(), DataFolder) == 0)
         EnsureDataFolders();
     target_ = SaveTarget(path);
-    if (PathKind(target_) == TPathKind::Folder)
-        throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path,
-                                          ErrorText(FolderText, "ist ein Ordner", {})));
+    // A pipe, a device or a folder in place of the file is never replaced.
+    if (const std::string reason = NotAFileReason(target_); !reason.empty())
+        throw EWriteError(StreamErrorText(CannotCreate, path, reason));
     // The permissions of the file replaced, or those of a new file.
     const QByteArray final = NativeName(target_);
     struct stat old {};
@@ -173,7 +210,7 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
         temporary_ = name.toStdString();
     }
     if (out_ < 0)
-        throw EWriteError(StreamErrorText("Datei kann nicht erstellt werden:", path, SystemReason(errno)));
+        throw EWriteError(StreamErrorText(CannotCreate, path, SystemReason(errno)));
     ::fchmod(out_, permissions);
     buffer_.reserve(WriteBufferBytes);
 }
@@ -187,11 +224,11 @@ TFileStream::~TFileStream()
     }
 }
 
-void TFileStream::FailWrite(const char *what, int error)
+void TFileStream::FailWrite(const TStreamFault &fault, int error)
 {
     failed_ = true;
     buffer_.clear();
-    throw EWriteError(StreamErrorText(what, path_, SystemReason(error)));
+    throw EWriteError(StreamErrorText(fault, path_, SystemReason(error)));
 }
 
 void TFileStream::FlushOut()
@@ -203,7 +240,7 @@ void TFileStream::FlushOut()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            FailWrite("Schreibfehler in", n < 0 ? errno : ENOSPC);
+            FailWrite(WriteFault, n < 0 ? errno : ENOSPC);
         data += n;
         left -= size_t(n);
         written_ += n;
@@ -217,7 +254,7 @@ size_t TFileStream::Read(void *buffer, size_t n)
         throw EReadError();
     const qint64 got = in_->read(static_cast<char *>(buffer), qint64(n));
     if (got < 0)
-        throw EReadError(StreamErrorText("Lesefehler in", path_, in_->errorString().toStdString()));
+        throw EReadError(StreamErrorText(ReadFault, path_, in_->errorString().toStdString()));
     return size_t(got);
 }
 
@@ -277,7 +314,7 @@ void TFileStream::Commit()
     // Every byte on the disk before the name moves: a crash leaves the old
     // file or the new one, never a cut one.
     if (::fsync(out_) != 0)
-        FailWrite("Datei kann nicht gespeichert werden:", errno);
+        FailWrite(CannotSave, errno);
     const QByteArray final = NativeName(target_);
     int error = 0;
     if (temporary_.empty()) {
@@ -306,6 +343,6 @@ void TFileStream::Commit()
         if (!temporary_.empty())
             ::unlink(temporary_.c_str());
         failed_ = true;
-        throw EWriteError(StreamErrorText("Datei kann nicht gespeichert werden:", path_, SystemReason(error)));
+        throw EWriteError(StreamErrorText(CannotSave, path_, SystemReason(error)));
     }
 }

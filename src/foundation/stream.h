@@ -14,6 +14,11 @@ class QString;
 // a file that cannot be read is reported.
 enum class TPathKind { Missing, Folder, File };
 TPathKind PathKind(const std::string &path);
+// Why the path cannot be read or replaced as a file, in the language of the
+// program (UTF-8): what it is ("is a folder", "is a named pipe (FIFO)", "is a
+// device", "is a socket") or why it cannot be looked at. Empty for a regular
+// file and for a path where nothing is. A link is followed.
+std::string NotAFileReason(const std::string &path);
 
 class TStream {
 public:
@@ -75,7 +80,7 @@ public:
     void Commit();   // throws EWriteError when the file cannot be put in place
 private:
     void FlushOut();
-    [[noreturn]] void FailWrite(const char *what, int error);
+    [[noreturn]] void FailWrite(const struct TStreamFault &fault, int error);
 
     std::unique_ptr<QFile> in_;
     std::string path_;

@@ -8,6 +8,12 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int32_t RefusalVersion = 998;
@@ -280,6 +286,67 @@ TEST_F(PlaceLanguage, AFolderIsNamedWhenOpened)
     } catch (const EReadError &e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": is a folder");
     }
+}
+
+// What lies at a path, named when it is no regular file: when it is read,
+// when a save would replace it, and when asked. Nothing waits on a pipe.
+TEST_F(PlaceLanguage, WhatIsNoRegularFileIsNamedAndNeitherReadNorReplaced)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    UseLanguageFile("s_vanto_gb.cfd");
+    ASSERT_EQ(mkfifo((folder + "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (folder + "zero").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((folder + "pipe").c_str(), (folder + "link").c_str()), 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder + "socket";
+    const bool haveSocket = fd >= 0 && socketPath.size() < sizeof address.sun_path &&
+                            (std::copy(socketPath.begin(), socketPath.end(), address.sun_path),
+                             bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    {
+        TFileStream file(folder + "file", TFileStream::Create);
+        file.Write("x", 1);
+        file.Commit();
+    }
+    const struct {
+        const char *Name;
+        const char *Reason;   // empty: a file that is read and replaced
+    } rows[] = {
+        {"pipe", "is a named pipe (FIFO)"}, {"link", "is a named pipe (FIFO)"}, {"zero", "is a device"},
+        {"sub", "is a folder"},             {"socket", "is a socket"},          {"file", ""},
+        {"missing", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (std::string(row.Name) == "socket" && !haveSocket)
+            continue;
+        const std::string path = folder + row.Name;
+        EXPECT_EQ(NotAFileReason(path), row.Reason);
+        if (!*row.Reason)
+            continue;
+        try {
+            TFileStream stream(path, TFileStream::OpenRead);
+            ADD_FAILURE() << "opened";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": " + row.Reason);
+        }
+        try {
+            TFileStream stream(path, TFileStream::Create);
+            ADD_FAILURE() << "would be replaced";
+        } catch (const EWriteError &e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path + ": " + row.Reason);
+        }
+    }
+    struct stat info {};
+    EXPECT_EQ(lstat((folder + "link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(stat((folder + "pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (fd >= 0)
+        close(fd);
 }
 
 } // namespace

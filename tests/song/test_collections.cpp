@@ -785,16 +785,14 @@ TEST(MidiCounterColl, GarbageInputNeitherCrashesNorBreaksTheOrder)
         }
         EXPECT_TRUE(coll.InTickOrder());
     }
-    std::vector<std::string> lines{"<x>", "<Msg=", "<Msg=-5,999,1", "<Msg>", "  <Msg=1,2,3,4,5/>", "<Msg>",
-                                   "<Msg=12,144,60,1,70000/>", " <Attr>", " Type=4"};
-    TMidiCounterColl coll;
-    int index = 0;
-    try {
-        coll.ReadMsgs(lines, index, "</NoteList>");   // a flag word beyond 16 bits is reported
-    } catch (const SonaviaError &) {
+    for (const char *damaged : {"<Msg=", "<Msg=-5,999,1", "<Msg=12,144,60,1,70000/>"}) {
+        std::vector<std::string> lines{"<x>", "  <Msg=1,2,3,4,5/>", "<Msg>", damaged, " <Attr>", " Type=4"};
+        TMidiCounterColl coll;
+        int index = 0;
+        EXPECT_THROW(coll.ReadMsgs(lines, index, "</NoteList>"), SonaviaError) << damaged;
+        EXPECT_TRUE(coll.InTickOrder());
+        EXPECT_EQ(coll.Count(), 1) << "what was read before the damaged line is kept";
     }
-    EXPECT_TRUE(coll.InTickOrder());
-    EXPECT_GE(coll.Count(), 1);
 }
 
 // ---- Many edits keep the order ----

@@ -315,6 +315,34 @@ TEST_F(CounterTest, SysexTextFormReadsAndWritesTheHexText)
     EXPECT_EQ(again[2], "   data='F0 7E 7F 09 01 F7'");
 }
 
+TEST_F(CounterTest, SysexDataThatIsNoHexIsRefused)
+{
+    const struct {
+        const char *Data;
+        std::vector<uint8_t> Bytes;   // empty: refused
+    } rows[] = {
+        {"F0 43 10 F7", {0xF0, 0x43, 0x10, 0xF7}},
+        {"f0 7e f7", {0xF0, 0x7E, 0xF7}},
+        {"GG", {}},
+        {"F0 GG F7", {}},
+        {"F0 4x F7", {}},
+        {"F0 43 10 F7 #", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Data);
+        std::vector<std::string> lines = {"<SysexMsg>", " Tck=0", std::string(" data='") + row.Data + "'",
+                                          "</SysexMsg>"};
+        TSysexCounter entry(0, nullptr);
+        int index = 0;
+        if (row.Bytes.empty()) {
+            EXPECT_THROW(entry.ReadText(lines, index), EConvertError);
+        } else {
+            entry.ReadText(lines, index);
+            EXPECT_EQ(entry.Msg->Data, row.Bytes);
+        }
+    }
+}
+
 TEST_F(CounterTest, LongSysexMessagesAreKeptWhole)
 {
     for (int32_t size : {6, 255, 256, 300, 4000}) {
@@ -455,7 +483,7 @@ TEST_F(CounterTest, DamagedTextBlocksEndAtTheLastLine)
         {"<StrMsg>", " <StrMsg=x,,'/>", " data='#'", " <Attr>", "  Type=7", "  <Font>"},
         {"<StrMsg>", " <StrMsg=1,2"},
         {"<StrMsg>"},
-        {"<SysexMsg>", " data='zz 1'"},
+        {"<SysexMsg>", " data='F0 1'"},
         {"<MetaMsg>", " type=127", " data='#x#'"},
     };
     for (const auto &lines : inputs) {
@@ -465,8 +493,12 @@ TEST_F(CounterTest, DamagedTextBlocksEndAtTheLastLine)
         EXPECT_EQ(index, int(lines.size()) - 1);
         index = 0;
         TSysexCounter sysex(0, nullptr);
-        sysex.ReadText(lines, index);
-        EXPECT_EQ(index, int(lines.size()) - 1);
+        try {
+            sysex.ReadText(lines, index);
+            EXPECT_EQ(index, int(lines.size()) - 1);
+        } catch (const EConvertError &) {
+            // The other kinds' data texts are no hex bytes (SysexDataThatIsNoHexIsRefused).
+        }
         index = 0;
         TMetaStrCounter meta;
         meta.ReadText(lines, index, "</MetaMsg>");

@@ -168,25 +168,79 @@ TEST_F(MidiMsgTest, BlockWithoutAttributesReadsWithoutAttributes)
     }
 }
 
-TEST_F(MidiMsgTest, LineParserRefusesBytesAndFlagsOutOfRange)
+TEST_F(MidiMsgTest, LineParserReadsTheFiveNumbersOfAMessageLine)
 {
+    struct {
+        const char *Line;
+        int32_t Tick;
+        uint8_t Status, Data1, Data2;
+        uint16_t Flags;
+    } rows[] = {
+        {"<Msg=384,144,60,100,0/>", 384, 144, 60, 100, 0},
+        {"   <Msg=-5,176,7,99,65535/>", -5, 176, 7, 99, 65535},
+        {"<Msg=0,16,0,0,132/>", 0, 16, 0, 0, 132},
+        {"<Msg= 12 , 144,60 ,0, 3 />", 12, 144, 60, 0, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Line);
+        TMidiMsg msg(0x80, 1, 1, 1, nullptr);
+        int index = 0;
+        int32_t tick = 99;
+        std::vector<std::string> lines = {row.Line};
+        msg.ReadText(lines, index, "/>", true, tick);
+        EXPECT_EQ(tick, row.Tick);
+        EXPECT_EQ(msg.Status, row.Status);
+        EXPECT_EQ(msg.Data1, row.Data1);
+        EXPECT_EQ(msg.Data2, row.Data2);
+        EXPECT_EQ(msg.Flags, row.Flags);
+    }
+    std::vector<std::string> lines = {"no message here"};
+    TMidiMsg msg(0x90, 60, 0, 0, nullptr);
+    int index = 0;
+    int32_t tick = 99;
+    msg.ReadText(lines, index, "/>", true, tick);
+    EXPECT_EQ(tick, 99);
+}
+
+// A line that is not five whole numbers is refused, never read as what its
+// digits happen to give.
+TEST_F(MidiMsgTest, LineParserRefusesDamagedLines)
+{
+    const char *malformed[] = {
+        "<Msg=96/>",                   // one number: no status-0 message
+        "<Msg=96,144,64/>",            // three: no note-on of velocity 0
+        "<Msg=96,144,64,90/>",         // four
+        "<Msg=96,144,64,90,0,1/>",     // six
+        "<Msg=9x6,144,60,100,0/>",     // a letter among the digits
+        "<Msg=96,144,,100,0/>",        // an empty field
+        "<Msg=96,1 44,60,100,0/>",     // a blank inside a number
+        "<Msg=96,+144,60,100,0/>",     // a sign other than minus
+        "<Msg=96,144,60,100,0x10/>",   // hex
+        "<Msg=96,144,60,100,0>",       // no end
+        "<Msg=96,144,60,100,-/>",      // a minus alone
+        "<Msg=/>",
+    };
+    for (const char *line : malformed) {
+        TMidiMsg msg(0x90, 60, 0, 0, nullptr);
+        int index = 0;
+        int32_t tick = 0;
+        std::vector<std::string> lines = {line};
+        EXPECT_THROW(msg.ReadText(lines, index, "/>", true, tick), EConvertError) << line;
+    }
+    for (const char *line : {"<Msg=12,300,60,100,0/>", "<Msg=12,144,60,-4,0/>", "<Msg=12,144,60,100,70000/>"}) {
+        TMidiMsg msg(0x90, 60, 0, 0, nullptr);
+        int index = 0;
+        int32_t tick = 0;
+        std::vector<std::string> lines = {line};
+        EXPECT_THROW(msg.ReadText(lines, index, "/>", true, tick), ERangeError) << line;
+    }
+    // In a block the refused line is the place reported.
+    std::vector<std::string> block = {"<Msg>", " <Attr>", "  Type=1", " </Attr>", " <Msg=96,144,64/>", "</Msg>"};
     TMidiMsg msg(0x90, 60, 0, 0, nullptr);
     int index = 0;
     int32_t tick = 0;
-    std::vector<std::string> lines = {"<Msg=12,176,x,255,5/>"};
-    msg.ReadText(lines, index, "/>", true, tick);
-    EXPECT_EQ(msg.Status, 176);
-    EXPECT_EQ(msg.Data1, 0) << "no number reads as 0";
-    EXPECT_EQ(msg.Data2, 255);
-    EXPECT_EQ(msg.Flags, 5);
-    for (const char *line : {"<Msg=12,300,60,100,0/>", "<Msg=12,144,60,-4,0/>", "<Msg=12,144,60,100,70000/>"}) {
-        lines = {line};
-        EXPECT_THROW(msg.ReadText(lines, index, "/>", true, tick), ERangeError) << line;
-    }
-    lines = {"no message here"};
-    tick = 99;
-    msg.ReadText(lines, index, "/>", true, tick);
-    EXPECT_EQ(tick, 99);
+    EXPECT_THROW(msg.ReadText(block, index, "</Msg>", false, tick), EConvertError);
+    EXPECT_EQ(index, 4);
 }
 
 TEST_F(MidiMsgTest, BinaryRecordMatchesTheLayout)

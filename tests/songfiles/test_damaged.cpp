@@ -296,6 +296,9 @@ TEST(DamagedSongs, AConversionOfADamagedTextSongWritesNothing)
                                                                            song.substr(song.find(" <Data>") + 9)}) {
         PutFileBytes(path, bytes);
         QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "de_DE.UTF-8");
+        tool.setProcessEnvironment(environment);
         tool.start(SONGTOOL_PATH, {QString::fromStdString("convert"), QString::fromStdString(path),
                                    QString::fromStdString(path)});
         ASSERT_TRUE(tool.waitForFinished(60000));

@@ -168,4 +168,47 @@ TEST(SongText, ReadingATextSongSetsTheProgramsResolution)
     TickerResolution.SetPPQ(96);
 }
 
+// A damaged message or system exclusive line is refused at its own line;
+// nothing of the song is loaded.
+TEST(SongText, ADamagedMessageLineIsRefusedWithItsFileAndLine)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    auto fixture = BuildFixtureSong(path);
+    SaveSongText(path, *fixture, 0);
+    const std::string good = FileBytes(path);
+    const size_t sysex = good.find(" data='F0 ");
+    ASSERT_NE(sysex, std::string::npos);
+    const auto msgLine = [&](const char *start) {
+        const size_t at = good.find(start);
+        return at == std::string::npos ? std::string() : good.substr(at, good.find("/>", at) + 2 - at);
+    };
+    struct {
+        std::string Damaged;
+        std::string Found;
+    } rows[] = {
+        {"<Msg=96,144,64/>", msgLine("<Msg=96,144,64,")},
+        {"<Msg=96/>", msgLine("<Msg=0,176,7,100,")},
+        {"<Msg=9x6,144,64,90,0/>", msgLine("<Msg=96,144,64,")},
+        {" data='GG F7'", good.substr(sysex, good.find('\'', sysex + 8) + 1 - sysex)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Damaged);
+        const size_t at = row.Found.empty() ? std::string::npos : good.find(row.Found);
+        ASSERT_NE(at, std::string::npos);
+        const std::string damaged = good.substr(0, at) + row.Damaged + good.substr(at + row.Found.size());
+        PutFileBytes(path, damaged);
+        const int line = int(std::count(damaged.begin(), damaged.begin() + std::ptrdiff_t(at), '\n')) + 1;
+        std::unique_ptr<TTapeSong> song;
+        try {
+            OpenSongFile(path, song, false);
+            ADD_FAILURE() << "read";
+        } catch (const SonaviaError &e) {
+            const std::string place = "song.tsn, Zeile " + std::to_string(line) + ")";
+            EXPECT_NE(std::string(e.what()).find(place), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(song);
+    }
+}
+
 } // namespace

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct TRun {
@@ -23,9 +26,19 @@ struct TRun {
     std::string Err;
 };
 
-TRun RunTool(const QStringList &args)
+// locale: the language variables of the tool's environment ("LANG=C", ...);
+// none given: the test's own environment.
+TRun RunTool(const QStringList &args, const QStringList &locale = {})
 {
     QProcess process;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            environment.remove(name);
+        for (const QString &setting : locale)
+            environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        process.setProcessEnvironment(environment);
+    }
     process.start(SONGTOOL_PATH, args);
     TRun run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -128,6 +141,62 @@ TEST(SongTool, FilesItCannotReadGiveAMessageAndStatusOne)
         EXPECT_FALSE(run.Err.empty()) << c.Name;
         EXPECT_TRUE(run.Out.empty()) << c.Name;
     }
+}
+
+// German where the locale asks for it, else English: the C locale, no
+// locale at all and any other language.
+TEST(SongTool, MessagesComeInTheLanguageOfTheLocale)
+{
+    TTestFolder folder;
+    const QString missing = Q(folder.Path("none.tsn"));
+    const struct {
+        QStringList Locale;
+        const char *Text;
+    } rows[] = {
+        {{"LANG=C"}, "Cannot open file "},
+        {{"LANG=C.UTF-8"}, "Cannot open file "},
+        {{"LANGUAGE="}, "Cannot open file "},
+        {{"LANG=fr_FR.UTF-8"}, "Cannot open file "},
+        {{"LANG=de_DE.UTF-8"}, "Datei kann nicht geöffnet werden: "},
+        {{"LANG=de_AT.UTF-8", "LC_MESSAGES=C"}, "Cannot open file "},
+        {{"LANG=C", "LC_ALL=de_CH.UTF-8"}, "Datei kann nicht geöffnet werden: "},
+    };
+    for (const auto &row : rows) {
+        const TRun run = RunTool({"dump", missing}, row.Locale);
+        EXPECT_EQ(run.Status, 1) << row.Locale.join(' ').toStdString();
+        EXPECT_NE(run.Err.find(row.Text), std::string::npos) << row.Locale.join(' ').toStdString() << ": " << run.Err;
+    }
+}
+
+// A pipe, a device or a folder where the output would go is refused at once
+// and left as it is.
+TEST(SongTool, AnOutputThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("in.tsn"));
+    SaveSongText(folder.Path("in.tsn"), *song, 0);
+    ASSERT_EQ(mkfifo(folder.Path("pipe.pdf").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(folder.Path("pipe-1.png").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", folder.Path("zero.tsn").c_str()), 0);
+    ASSERT_TRUE(QDir().mkpath(Q(folder.Path("dir.mid"))));
+    const struct {
+        QStringList Args;
+        const char *Reason;
+    } rows[] = {
+        {{"render", Q(folder.Path("in.tsn")), Q(folder.Path("pipe.pdf"))}, "is a named pipe (FIFO)"},
+        {{"render", Q(folder.Path("in.tsn")), Q(folder.Path("pipe.png"))}, "is a named pipe (FIFO)"},
+        {{"convert", Q(folder.Path("in.tsn")), Q(folder.Path("zero.tsn"))}, "is a device"},
+        {{"convert", Q(folder.Path("in.tsn")), Q(folder.Path("dir.mid"))}, "is a folder"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Args.join(' ').toStdString());
+        const TRun run = RunTool(row.Args, {"LANG=C"});   // a tool that waits fails with status -1
+        EXPECT_EQ(run.Status, 3) << run.Err;
+        EXPECT_NE(run.Err.find(row.Reason), std::string::npos) << run.Err;
+    }
+    struct stat info {};
+    EXPECT_TRUE(stat(folder.Path("pipe.pdf").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(lstat(folder.Path("zero.tsn").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
 }
 
 TEST(SongTool, AFileThatCannotBeWrittenGivesStatusThree)

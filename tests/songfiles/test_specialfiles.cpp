@@ -39,9 +39,9 @@ struct TKindRow {
 };
 
 constexpr TKindRow Kinds[] = {
-    {TKind::Pipe, "a pipe", "keine reguläre Datei"},
-    {TKind::Socket, "a socket", "keine reguläre Datei"},
-    {TKind::Device, "a device", "keine reguläre Datei"},
+    {TKind::Pipe, "a pipe", "ist eine benannte Pipe (FIFO)"},
+    {TKind::Socket, "a socket", "ist ein Socket"},
+    {TKind::Device, "a device", "ist ein Gerät"},
     {TKind::Folder, "a folder", "ist ein Ordner"},
     {TKind::Unreadable, "a file without read permission", "Permission denied"},
     {TKind::Huge, "a file of a gigabyte", "gelesen werden Dateien bis"},

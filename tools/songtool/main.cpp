@@ -14,23 +14,64 @@
 //
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
 // 3 OUT cannot be written.
+//
+// The readers' messages come in German when the locale asks for it (LC_ALL,
+// LC_MESSAGES or LANG, the first one set, starting with "de"), else in
+// English, the C locale too.
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
+#include "foundation/globals.h"
+#include "foundation/stream.h"
+#include "foundation/translate.h"
 #include "songtool.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The language letter of the locale: 'd' for German, 'e' for any other.
+char LocaleLetter()
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return std::strncmp(value, "de", 2) == 0 ? 'd' : 'e';
+    }
+    return 'e';
+}
+
+// The language file of the locale's language from the program folder
+// (SONAVIA_PROGRAM_DIR, else the build tree's). Without it the readers' own
+// German texts stand.
+void LoadLocaleLanguage()
+{
+    const QByteArray program = qgetenv("SONAVIA_PROGRAM_DIR");
+    const std::string folder = program.isEmpty() ? std::string(SONGTOOL_PROGRAM_DIR) : program.toStdString();
+    const char letter = LocaleLetter();
+    SetCodePage(CodePageOfLetter(letter));
+    const std::string path = folder + "/" + LanguageFileOfLetter(letter);
+    if (PathKind(path) != TPathKind::File)
+        return;
+    try {
+        OpenConfigFile(LanguageFile, LanguageFileVersion, path, "", "");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "songtool: %s\n", e.what());
+    }
+}
 
 int Usage()
 {
@@ -103,6 +144,7 @@ std::unique_ptr<TTapeSong> Open(const std::string &path)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    LoadLocaleLanguage();
     if (!args.empty() && args[0] == "render") {
         // Pages are painted with fonts, which need the windowing system's
         // font database; no screen is needed.

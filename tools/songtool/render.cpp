@@ -149,9 +149,14 @@ QString PageFileName(const std::string &out, int page)
 }
 
 // The output file can be created: a missing folder or a read-only place
-// shows before any page is painted.
+// shows before any page is painted. A pipe, a device or a folder where the
+// file would go is refused before it is opened: opening a pipe waits.
 bool CanCreate(const QString &path)
 {
+    if (const std::string reason = NotAFileReason(FromQString(path)); !reason.empty()) {
+        std::fprintf(stderr, "songtool: %s: %s\n", path.toLocal8Bit().constData(), reason.c_str());
+        return false;
+    }
     const bool existed = QFileInfo::exists(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -1,6 +1,87 @@
 #include "platform/midi/synthport.h"
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <utility>
+
+namespace {
+
+// While a thread starts an audio driver, what FluidSynth and the ALSA library
+// log on it is kept here instead of going to standard error.
+thread_local std::string *audioLog = nullptr;
+constexpr int FluidLogLevels = FLUID_DBG + 1;
+// The handlers FluidSynth had before (its own, which take no data).
+std::array<fluid_log_function_t, FluidLogLevels> fluidHandlers{};
+
+void KeepLogLine(const char *text)
+{
+    if (!audioLog->empty())
+        *audioLog += "; ";
+    *audioLog += text;
+}
+
+void FluidLog(int level, const char *message, void *)
+{
+    if (audioLog) {
+        if (level <= FLUID_ERR)
+            KeepLogLine(message);
+        return;
+    }
+    if (level >= 0 && level < FluidLogLevels && fluidHandlers[size_t(level)])
+        fluidHandlers[size_t(level)](level, message, nullptr);
+}
+
+void AlsaLog(const char *, int, const char *, int, const char *, va_list)
+{
+    // The ALSA library's lines repeat what FluidSynth reports in one.
+}
+
+void RouteFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = 0; level < FluidLogLevels; ++level)
+            fluidHandlers[size_t(level)] = fluid_set_log_function(level, FluidLog, nullptr);
+    });
+}
+
+// The ALSA library's handler for the calling thread alone. Its header
+// declares the function without C linkage, so it is looked up by name.
+using TSetLocalAlsaHandler = snd_local_error_handler_t (*)(snd_local_error_handler_t);
+TSetLocalAlsaHandler SetLocalAlsaHandler()
+{
+    static const auto set =
+        reinterpret_cast<TSetLocalAlsaHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_local"));
+    return set;
+}
+
+// Keeps the log of the calling thread while it lives.
+class TAudioLogCapture {
+public:
+    explicit TAudioLogCapture(std::string &log)
+    {
+        RouteFluidLog();
+        audioLog = &log;
+        if (TSetLocalAlsaHandler set = SetLocalAlsaHandler())
+            alsa_ = set(AlsaLog);
+    }
+    ~TAudioLogCapture()
+    {
+        audioLog = nullptr;
+        if (TSetLocalAlsaHandler set = SetLocalAlsaHandler())
+            set(alsa_);
+    }
+    TAudioLogCapture(const TAudioLogCapture &) = delete;
+    TAudioLogCapture &operator=(const TAudioLogCapture &) = delete;
+
+private:
+    snd_local_error_handler_t alsa_ = nullptr;
+};
+
+} // namespace
 
 struct TSynthMidiPort::TFluid {
     fluid_settings_t *Settings = nullptr;
@@ -45,12 +126,26 @@ void TSynthMidiPort::StartAudio()
 {
     if (!WithAudio || Fluid->Audio)
         return;
-    for (const char *driver : {"pulseaudio", "alsa"}) {
-        fluid_settings_setstr(Fluid->Settings, "audio.driver", driver);
-        Fluid->Audio = new_fluid_audio_driver(Fluid->Settings, Fluid->Synth);
-        if (Fluid->Audio)
+    struct TDriver {
+        const char *Setting, *Name;
+    };
+    std::string failure;
+    for (const TDriver driver : {TDriver{"pulseaudio", "PulseAudio"}, TDriver{"alsa", "ALSA"}}) {
+        std::string log;
+        {
+            TAudioLogCapture capture(log);
+            fluid_settings_setstr(Fluid->Settings, "audio.driver", driver.Setting);
+            Fluid->Audio = new_fluid_audio_driver(Fluid->Settings, Fluid->Synth);
+        }
+        if (Fluid->Audio) {
+            AudioFailure.clear();
             return;
+        }
+        failure += (failure.empty() ? "" : "; ") + std::string(driver.Name) + (log.empty() ? "" : ": " + log);
     }
+    // Reported once, however often the port opens again without sound.
+    if (!AudioFailureTaken)
+        AudioFailure = failure;
 }
 
 void TSynthMidiPort::StopAudio()
@@ -81,7 +176,9 @@ void TSynthMidiPort::Close()
 void TSynthMidiPort::Send(std::span<const uint8_t> message)
 {
     std::lock_guard guard(Lock);
-    if (!Fluid || message.empty())
+    // Without the audio output it asked for, nothing renders the synthesizer:
+    // its event queue would only fill.
+    if (!Fluid || message.empty() || (WithAudio && !Fluid->Audio))
         return;
     fluid_synth_t *synth = Fluid->Synth;
     const uint8_t status = message[0];
@@ -138,6 +235,15 @@ bool TSynthMidiPort::HasAudio() const
 {
     std::lock_guard guard(Lock);
     return Fluid && Fluid->Audio;
+}
+
+std::string TSynthMidiPort::TakeAudioFailure()
+{
+    std::lock_guard guard(Lock);
+    if (AudioFailure.empty())
+        return {};
+    AudioFailureTaken = true;
+    return std::exchange(AudioFailure, {});
 }
 
 int32_t TSynthMidiPort::SampleRate() const

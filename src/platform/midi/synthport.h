@@ -1,8 +1,10 @@
 #pragma once
 // The built-in General MIDI synthesizer: FluidSynth playing a General MIDI
 // soundfont through the system's default audio output. The soundfont is loaded
-// when the port is first opened. Without an audio device the synthesizer runs
-// silent, so sending to it never fails.
+// when the port is first opened. Without an audio device the port still
+// opens and takes what is sent to it, but plays nothing (TakeAudioFailure
+// says why); what FluidSynth and the ALSA library log while the outputs are
+// tried goes into that text, not to standard error.
 #include "platform/midi/midiport.h"
 #include <memory>
 #include <mutex>
@@ -26,6 +28,10 @@ public:
     bool HasSoundFont() const;
     // Whether an audio driver is playing the synthesizer now.
     bool HasAudio() const;
+    // After an Open that asked for the audio output and found none: the
+    // outputs tried and why each failed. Given once for the port's life;
+    // empty otherwise.
+    std::string TakeAudioFailure();
     int32_t SampleRate() const;
     // Renders left.size() frames (right must be as long) without an audio
     // driver. False, with nothing rendered, before the first Open, while an
@@ -42,4 +48,6 @@ private:
     bool WithAudio;
     mutable std::mutex Lock;
     std::unique_ptr<TFluid> Fluid;
+    std::string AudioFailure;
+    bool AudioFailureTaken = false;
 };

@@ -19,6 +19,7 @@
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
+#include "foundation/stream.h"
 #include "foundation/translate.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
@@ -150,7 +151,8 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
         return false;
     const QFileInfo info(ToQString(path));
     if (!info.isFile()) {
-        ShowOpenError(path, Utf8ToCodePage(info.exists() ? "is a folder" : "no such file"));
+        const std::string reason = NotAFileReason(path);
+        ShowOpenError(path, Utf8ToCodePage(reason.empty() ? "no such file" : reason));
         RebuildWindowMenu();
         return false;
     }

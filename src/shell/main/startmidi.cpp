@@ -31,6 +31,7 @@ constexpr int32_t sidUpdateVolumes = 7010;
 constexpr int32_t sidUpdateTempi = 7011;
 constexpr int32_t sidUpdateControllers = 7012;
 constexpr int32_t PortFailureText = 12974;
+constexpr int32_t SilentSynthText = 12977;
 
 // Entry, key setting and its default, in the order they are set.
 struct TRemoteKey {
@@ -115,21 +116,25 @@ void TVanto::TakeEngineMessages()
     while (MidiTakeStepKey(packed))
         WMStepKey(packed);
     // Once the session opened the ports: the library's program-start
-    // messages, and the ports that could not be opened named in one message.
+    // messages, and in one message the ports that could not be opened and
+    // the built-in synthesizer without sound.
     std::vector<std::string> failed;
     if (!session_.TakeOpenedPorts(failed))
         return;
     if (TInstrLib *library = session_.Library(); library && library->HasFlaggedSysex(0))
         SendFlaggedSysex(*library, 0);
+    std::string text;
     if (!failed.empty()) {
         std::string names;
         for (const std::string &name : failed)
             names += (names.empty() ? "" : ", ") + name;
-        QTimer::singleShot(0, this, [this, names] {
-            ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(PortFailureText) + "#" + Utf8ToCodePage(names),
-                           0);
-        });
+        text = TranslateE(PortFailureText) + "#" + Utf8ToCodePage(names);
     }
+    const std::string audio = MidiEngine() ? MidiEngine()->SynthPort().TakeAudioFailure() : std::string();
+    if (!audio.empty())
+        text += (text.empty() ? "" : "#") + TranslateE(SilentSynthText) + "#" + Utf8ToCodePage(audio);
+    if (!text.empty())
+        QTimer::singleShot(0, this, [this, text] { ShowMessageBox(this, Translate(1000, "Sonavia"), text, 0); });
 }
 
 void TVanto::WMEngineNotify(uint16_t code, int32_t value)

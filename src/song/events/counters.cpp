@@ -1,5 +1,6 @@
 #include "song/events/counters.h"
 
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/midibytes.h"
 #include "foundation/textfuncs.h"
@@ -532,9 +533,10 @@ void TSysexMsg::ReadDataText(std::string_view text)
     std::vector<uint8_t> bytes(count, 0);
     for (size_t i = 0; i < count; ++i) {
         std::string_view part = text.substr(std::min(3 * i, n), 3);
-        uint8_t byte = 0;
-        if (ReadHexByte(part, 0, byte))
-            bytes[i] = byte;
+        uint32_t value = 0;
+        if (!ParseHexDigits(part, 0, 2, value))
+            throw EConvertError("'" + CodePageToUtf8(part) + "' ist kein gültiger Integerwert");
+        bytes[i] = uint8_t(value);
     }
     Data = std::move(bytes);
     Length = MessageLength();
@@ -617,9 +619,10 @@ void TSysexCounter::ReadText(const std::vector<std::string> &lines, int &index)
         const std::string &line = lines[size_t(i)];
         if (LineHas(line, "</SysexMsg>"))
             break;
-        if (LineHas(line, " data="))
+        if (LineHas(line, " data=")) {
+            index = i;   // a refused text is reported at its own line
             Msg->ReadDataText(KeyQuotedText(line, " data="));
-        else if (LineHas(line, " Tck="))
+        } else if (LineHas(line, " Tck="))
             Tick = KeyInt(line, " Tck=");
     }
     index = std::min(i, n - 1);

@@ -154,7 +154,8 @@ public:
     // returns the new Length.
     int32_t SetHexText(std::string_view text);
     // The " data=" value of the text form: byte i from the three characters
-    // starting at 3i. An empty text changes nothing.
+    // starting at 3i. An empty text changes nothing; a group that is no hex
+    // number throws EConvertError.
     void ReadDataText(std::string_view text);
     static bool SameBytes(const TSysexMsg &a, const TSysexMsg &b);
     // The event form of a Standard MIDI File: F0, Length - 1 as a

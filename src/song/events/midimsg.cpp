@@ -18,49 +18,48 @@ std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
     return attributes ? TAttributeList::CreateCopy(*attributes) : nullptr;
 }
 
-// The part of `rest` before the first `separator`, which `rest` then loses; with no
-// separator an empty field and `rest` as it was.
-std::string_view CutMsgField(std::string_view &rest, char separator)
+[[noreturn]] void RefuseMsgLine(const std::string &line)
 {
-    const size_t at = rest.find(separator);
-    if (at == std::string_view::npos)
-        return {};
-    const std::string_view head = rest.substr(0, at);
-    rest.remove_prefix(at + 1);
-    return head;
+    throw EConvertError("Not a message line (tick, status, data 1, data 2, flags): \"" + line + "\"");
 }
 
-// The field's digits (a leading minus kept, anything else dropped) as a number, read
-// without copying the text; a number out of range takes the general reader's error.
-int32_t MsgNumber(std::string_view field)
+// A field of the line: a whole number, a minus allowed in front, blanks
+// around it; anything else refuses the line. A number out of range takes the
+// general reader's error.
+int32_t MsgNumber(std::string_view field, const std::string &line)
 {
+    while (!field.empty() && field.front() == ' ')
+        field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ')
+        field.remove_suffix(1);
     const bool negative = !field.empty() && field.front() == '-';
+    const std::string_view digits = field.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        RefuseMsgLine(line);
     int64_t value = 0;
-    for (size_t i = negative ? 1 : 0; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c < '0' || c > '9')
-            continue;
+    for (const char c : digits) {
         value = value * 10 + (c - '0');
         if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            return StrToInt32(CleanIntText(field));
+            return StrToInt32(field);
     }
     if (negative)
         value = -value;
     if (value > std::numeric_limits<int32_t>::max())
-        return StrToInt32(CleanIntText(field));
+        return StrToInt32(field);
     return int32_t(value);
 }
 
 // A byte of the line: a number of 0..255, or a range error.
 uint8_t MsgByte(std::string_view field, const std::string &line)
 {
-    const int32_t value = MsgNumber(field);
+    const int32_t value = MsgNumber(field, line);
     if (value < 0 || value > 255)
         throw ERangeError("Byte out of range in \"" + line + "\"");
     return uint8_t(value);
 }
 
-// The "<Msg=" line: tick, status, data 1, data 2, flags.
+// The "<Msg=" line: tick, status, data 1, data 2, flags, then "/>". A line
+// with fewer or more fields, or a field that is no number, is refused.
 void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
 {
     static constexpr std::string_view tag = "<Msg=";
@@ -68,11 +67,24 @@ void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
     if (at == std::string::npos)
         return;
     std::string_view rest = std::string_view(line).substr(at + tag.size());
-    tick = MsgNumber(CutMsgField(rest, ','));
-    msg.Status = MsgByte(CutMsgField(rest, ','), line);
-    msg.Data1 = MsgByte(CutMsgField(rest, ','), line);
-    msg.Data2 = MsgByte(CutMsgField(rest, ','), line);
-    int32_t flags = MsgNumber(rest.substr(0, rest.find('/')));
+    const size_t close = rest.find("/>");
+    if (close == std::string_view::npos)
+        RefuseMsgLine(line);
+    rest = rest.substr(0, close);
+    std::string_view fields[5];
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t comma = rest.find(',');
+        if (comma == std::string_view::npos)
+            RefuseMsgLine(line);
+        fields[i] = rest.substr(0, comma);
+        rest.remove_prefix(comma + 1);
+    }
+    fields[4] = rest;   // a fifth comma leaves no number here
+    tick = MsgNumber(fields[0], line);
+    msg.Status = MsgByte(fields[1], line);
+    msg.Data1 = MsgByte(fields[2], line);
+    msg.Data2 = MsgByte(fields[3], line);
+    const int32_t flags = MsgNumber(fields[4], line);
     if (flags < 0 || flags > 0xFFFF)
         throw ERangeError("Flag word out of range in \"" + line + "\"");
     msg.Flags = uint16_t(flags);
@@ -212,6 +224,7 @@ void TMidiMsg::ReadText(const std::vector<std::string> &lines, int &index, std::
         if (line.find(endTag) != std::string::npos)
             break;
         if (line.find("<Msg=") != std::string::npos) {
+            index = i;   // a refused line is reported at its own place
             ParseMsgLine(line, *this, tick);
         } else if (line.find(" <Attr>") != std::string::npos) {
             EnsureAttributes().ReadText(lines, i, " </Attr>");
@@ -229,9 +242,12 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
     char buffer[64];
     char *end = buffer + sizeof buffer;
     char *at = std::copy_n("<Msg=", 5, buffer);
+    // A number takes at most 20 characters, so the buffer always has room;
+    // the check is for compilers that cannot see it.
     const auto number = [&](int64_t value, char after) {
-        at = std::to_chars(at, end, value).ptr;
-        *at++ = after;
+        at = std::to_chars(at, end - 1, value).ptr;
+        if (at < end - 1)
+            *at++ = after;
     };
     number(tick, ',');
     number(Status, ',');
