@@ -80,6 +80,8 @@ public:
     void WMStartCommand(int code, intptr_t argument);
     void CloseBttnClick();
     void StartBttnClick();
+    // Help > About: the program's name and version over whatever is shown.
+    void ShowAboutBox();
     void SongschliessenClick();
     TSongWindow *SongWindow() const { return songWindow_; }
     QWidget *StartForm() const { return startForm_; }
