@@ -39,10 +39,10 @@ protected:
     // The song is open, unsaved, with its work file, and the window is up.
     void ExpectKept(const TTapeSong &song, const std::string &work)
     {
-        EXPECT_EQ(session_->Songs().IndexOf(&song) >= 0, true) << "the song stays open";
-        EXPECT_TRUE(song.Modified || song.Unsaved) << "and unsaved";
-        EXPECT_TRUE(QFileInfo::exists(ToQString(work))) << "its work file stays";
         EXPECT_TRUE(window_->isVisible());
+        EXPECT_TRUE(QFileInfo::exists(ToQString(work))) << "its work file stays";
+        ASSERT_GE(session_->Songs().IndexOf(&song), 0) << "the song stays open";
+        EXPECT_TRUE(song.Modified || song.Unsaved) << "and unsaved";
     }
 };
 
