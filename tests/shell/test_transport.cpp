@@ -34,6 +34,7 @@
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
@@ -163,7 +164,7 @@ TEST_F(Transport, TheMainTimerFollowsPlayStopAndTheWaitAfterAStop)
     (void)song;
 }
 
-TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackOrADragAndAStopBacksUpAtOnce)
+TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackADragOrADialogAndAStopBacksUpAtOnce)
 {
     StartOnClock();
     window_->BackupTimer()->stop();
@@ -201,8 +202,23 @@ TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackOrADr
     EXPECT_EQ(backedUpTempo(), 131) << "not in the middle of a drag";
     QTest::mouseRelease(panel, Qt::LeftButton);
     window_->BackupWhenIdle();
-    EXPECT_EQ(backedUpTempo(), window_->TempoPanel()->text().toInt());
-    const int32_t afterDrag = backedUpTempo();
+    EXPECT_EQ(backedUpTempo(), 132);
+
+    // A command's dialog is open: nothing is written until it is closed.
+    window_->ShowTempo(134, true);
+    window_->BackupWhenIdle();
+    waitPastDelay();
+    int32_t whileOpen = 0;
+    QDialog dialog(window_.get());
+    QTimer::singleShot(0, &dialog, [&] {
+        window_->BackupWhenIdle();
+        whileOpen = backedUpTempo();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(whileOpen, 132) << "not while a dialog is open";
+    window_->BackupWhenIdle();
+    EXPECT_EQ(backedUpTempo(), 134);
 
     // Playback: nothing is written while it plays; Stop writes at once.
     window_->ShowTempo(133, true);
@@ -210,7 +226,7 @@ TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackOrADr
     window_->PlayBttnClick();
     waitPastDelay();
     window_->BackupWhenIdle();
-    EXPECT_EQ(backedUpTempo(), afterDrag) << "not while playing";
+    EXPECT_EQ(backedUpTempo(), 134) << "not while playing";
     window_->StopBttnClick();
     EXPECT_FALSE(song.Modified);
     EXPECT_EQ(backedUpTempo(), 133);
