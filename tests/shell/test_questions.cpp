@@ -56,6 +56,7 @@ TEST_F(Questions, EscapeAndTheCloseBoxOnEveryQuestionAboutUnsavedWorkKeepTheSong
         std::vector<TBoxInput> before;
         std::function<void()> ask;
     };
+    int next = 0;
     const TPath paths[] = {
         {"the close button", nullptr, {}, [this] { QTest::mouseClick(window_->Button("CloseBttn"), Qt::LeftButton); }},
         {"File > Close song", nullptr, {}, [this] { window_->Action("Songschliessen")->trigger(); }},
@@ -69,16 +70,19 @@ TEST_F(Questions, EscapeAndTheCloseBoxOnEveryQuestionAboutUnsavedWorkKeepTheSong
          {TBoxInput::No}, [this] { window_->close(); }},
         // Yes: the open songs are to close; then the song's own question.
         {"closing the open songs for the next one", nullptr, {TBoxInput::Yes},
-         [this] { window_->OpenFile(MakeSongFile("clair_de_lune.mid", "two.tsn")); }},
+         [this, &next] {
+             window_->OpenFile(MakeSongFile("clair_de_lune.mid", "next" + std::to_string(++next) + ".tsn"));
+         }},
     };
+    // One run: every question leaves the song open for the next one.
+    Start();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    TTapeSong &song = OpenChangedSong();
+    const std::string work = song.WorkFileName;
     for (const TPath &path : paths) {
         for (const TBoxInput input : {TBoxInput::Escape, TBoxInput::CloseBox}) {
             SCOPED_TRACE(std::string(path.what) + (input == TBoxInput::Escape ? ", Escape" : ", close box"));
-            Start();
-            window_->show();
-            QTRY_VERIFY(window_->Ready());
-            TTapeSong &song = OpenChangedSong();
-            const std::string work = song.WorkFileName;
             if (path.prepare)
                 path.prepare(song);
             std::vector<TBoxInput> inputs = path.before;
@@ -89,11 +93,10 @@ TEST_F(Questions, EscapeAndTheCloseBoxOnEveryQuestionAboutUnsavedWorkKeepTheSong
                 EXPECT_EQ(keys.Shown().size(), inputs.size());
             }
             ExpectKept(song, work);
-            if (path.prepare && InstrLib)
-                InstrLib->Modified = false;
-            End();
-            // The run ended as a crash would: its work file is no copy for the next one.
-            QFile::remove(ToQString(work));
+            if (HasFailure())
+                return;
+            InstrLib->Modified = false;
+            song.BandModified = false;
         }
     }
 }
