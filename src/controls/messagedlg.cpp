@@ -127,7 +127,9 @@ TWOXMessageDlg::TWOXMessageDlg(QWidget *owner) : QDialog(owner)
     ErrorBmp = MakePicture(this, 18, 14, MessagePicture(TMessagePicture::Error, scale));
     OKBtn = MakeButton(this, 60, 1, false);
     OKBtn->SetDefault(true);
-    NoBtn = MakeButton(this, 160, 7, true);
+    // No is never the answer of a key: Escape and the close box press
+    // Cancel where it is shown and leave the box unanswered otherwise.
+    NoBtn = MakeButton(this, 160, 7, false);
     CancelBtn = MakeButton(this, 260, 3, true);
     OKBtn->setFocus();
     FormCreate();
@@ -221,16 +223,16 @@ void TWOXMessageDlg::Prepare(const std::string &caption, const std::string &text
 
 void TWOXMessageDlg::reject()
 {
-    done(2);
+    if (TC2_BitBttn *cancel = FindCancelButton(this))
+        cancel->click();
+    else
+        done(2);
 }
 
 void TWOXMessageDlg::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (TC2_BitBttn *cancel = FindCancelButton(this))
-            cancel->click();
-        else
-            done(2);
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -6,7 +6,9 @@
 // Kinds: 0 OK (information), 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No (question),
 // 127 Yes/No (accompaniment), 255 Yes/No (sequencer), MessageKindError OK
 // with the error symbol.
-// Results: 1 OK or Yes, 7 No, 3 Cancel button, 2 closed without a button.
+// Results: 1 OK or Yes, 7 No, 3 Cancel, 2 closed without an answer. Escape
+// and the close box answer Cancel where the box shows it, and leave every
+// other box unanswered (2): no key says No.
 //
 // The box follows the desktop: its colours and font come from the palette
 // and the application font, and it grows with the font. A line wider than a
@@ -48,7 +50,7 @@ public:
     TC2_BitBttn *CancelBtn;
 
 public slots:
-    // Closing without a button gives 2.
+    // Escape and the close box: Cancel where it is shown, else 2.
     void reject() override;
 
 protected:

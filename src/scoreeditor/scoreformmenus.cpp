@@ -263,6 +263,7 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
     connect(ExportToSVG, &QAction::triggered, this, [this] { ExportPage(true); });
     connect(ExportToClipbard, &QAction::triggered, this, [this] { ExportPage(false); });
     connect(ExportToWOXEMF, &QAction::triggered, this, [this] { ShowNotOffered(form_); });
+    KeepDisabled(ExportToWOXEMF);
     // The page tabs offer the export.
     TC2_WOXTabControl *tabs = form.PageControl();
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -367,17 +368,19 @@ void TScoreEditorForm::ShowBarPopup(QPoint screen)
     const bool sel = staff != -1;
     if (!sel)
         return;
-    const bool one = staffMode == 1;
     TScoreFormMenus &menus = Menus();
     for (QAction *item : {menus.TaktekopierenMenu, menus.TakteauschneidenMenu, menus.TakteDeleteMenu,
-                          menus.LeertakteeinfgenMenu, menus.Takteausblenden, menus.TransponierenPopup})
+                          menus.LeertakteeinfgenMenu, menus.Takteausblenden})
         item->setEnabled(true);
     const TTapeClip *clip = staffMode == 2 ? SongBarsClipboard.get() : TrackRangeClipboard.get();
     menus.ZwischenablageeinfgenMenu->setEnabled(clip && clip->ClipLength > 0 && clip->HasContent());
     (void)first, (void)last;   // bar properties come with their dialog
+    // The generators and the transposition of bars come with their work: no
+    // enabled item only says it is not offered.
     for (QAction *item : {menus.Begleitgenerator, menus.Harmoniser, menus.VentilZuggenerator,
-                          menus.HarmonikabeschriftungPopup, menus.HarmonikaBegleitGeneratorPopop})
-        item->setEnabled(one);
+                          menus.HarmonikabeschriftungPopup, menus.HarmonikaBegleitGeneratorPopop,
+                          menus.TransponierenPopup})
+        KeepDisabled(item);
     KeepDisabled(menus.TaktEigenschaften);
     menus.Takteeinblenden->setEnabled(ActiveEditor()->HiddenBarsMark() != -1);
     for (QAction *item : {menus.Linienumbrucheinfgen, menus.Linienumbruchaufheben, menus.Seitenumbrucheinfgen})

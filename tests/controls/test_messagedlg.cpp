@@ -119,11 +119,15 @@ TEST(MessageBox, ReturnsTheResultOfEachKeyAndButton)
     const Case cases[] = {
         {0, Action::Esc, 2},        {0, Action::Enter, 1},       {0, Action::ClickOk, 1},
         {0, Action::CloseBox, 2},   {1, Action::Esc, 3},         {1, Action::Enter, 1},
-        {1, Action::ClickCancel, 3}, {1, Action::TabEnter, 3},   {3, Action::Esc, 7},
+        {1, Action::ClickCancel, 3}, {1, Action::TabEnter, 3},   {1, Action::CloseBox, 3},
         {3, Action::Enter, 1},      {3, Action::ClickNo, 7},     {3, Action::ClickCancel, 3},
-        {3, Action::TabEnter, 7},   {3, Action::CloseBox, 2},    {4, Action::Esc, 7},
-        {4, Action::ClickOk, 1},    {4, Action::ClickNo, 7},     {127, Action::Esc, 7},
-        {127, Action::Enter, 1},    {255, Action::Esc, 7},       {255, Action::ClickNo, 7},
+        {3, Action::TabEnter, 7},   {4, Action::ClickOk, 1},     {4, Action::ClickNo, 7},
+        {127, Action::Enter, 1},    {255, Action::ClickNo, 7},
+        // Escape and the close box never say No: Cancel where it is shown,
+        // no answer where it is not.
+        {3, Action::Esc, 3},        {3, Action::CloseBox, 3},    {4, Action::Esc, 2},
+        {4, Action::CloseBox, 2},   {127, Action::Esc, 2},       {127, Action::CloseBox, 2},
+        {255, Action::Esc, 2},      {255, Action::CloseBox, 2},
     };
     for (const Case &c : cases) {
         const int result = Drive([&] { return ShowMessageBox(nullptr, "Titel", "Eine Frage", c.kind); },

@@ -123,8 +123,10 @@ TEST_F(ScoreMenus, TheBarMenuEnablesWhatTheSelectionAllows)
         "TakteDeleteMenu", "LeertakteeinfgenMenu", "Linienumbrucheinfgen", "Linienumbruchaufheben",
         "Seitenumbrucheinfgen", "Begleitgenerator", "Harmoniser", "VentilZuggenerator",
         "HarmonikabeschriftungPopup", "HarmonikaBegleitGeneratorPopop", "TransponierenPopup"};
-    const std::set<std::string> generators = {"Begleitgenerator", "Harmoniser", "VentilZuggenerator",
-                                              "HarmonikabeschriftungPopup", "HarmonikaBegleitGeneratorPopop"};
+    // The generators and the transposition come with their work.
+    const std::set<std::string> notOffered = {"Begleitgenerator", "Harmoniser", "VentilZuggenerator",
+                                              "HarmonikabeschriftungPopup", "HarmonikaBegleitGeneratorPopop",
+                                              "TransponierenPopup"};
     const struct {
         int Bars;
         bool System;
@@ -154,7 +156,7 @@ TEST_F(ScoreMenus, TheBarMenuEnablesWhatTheSelectionAllows)
         ASSERT_TRUE(form.Menus().BarPopupMenu->isVisible());
         std::vector<std::string> enabled;
         for (const std::string &name : staffItems)
-            if ((name != "ZwischenablageeinfgenMenu" || c.Paste) && (!c.System || !generators.count(name)))
+            if ((name != "ZwischenablageeinfgenMenu" || c.Paste) && !notOffered.count(name))
                 enabled.push_back(name);
         EXPECT_EQ(EnabledItems(form.Menus().BarPopupMenu), enabled) << c.Bars << " " << c.System;
         // Bar properties come with their dialog.
@@ -168,12 +170,9 @@ TEST_F(ScoreMenus, TheBarMenuEnablesWhatTheSelectionAllows)
     form.Menus().TaktekopierenMenu->trigger();
     form.Menus().LeertakteeinfgenMenu->trigger();
     EXPECT_EQ(form.host.Calls, (std::vector<std::string>{"bars 0", "bars 4"}));
-    // The generators are not offered.
-    std::string message;
-    AnswerMenusMessage(&message);
-    form.Menus().Harmoniser->setEnabled(true);
-    form.Menus().Harmoniser->trigger();
-    EXPECT_EQ(message, "Information: This function is not offered.");
+    // The items not offered yet are off, whatever is selected.
+    for (QAction *item : {form.Menus().Harmoniser, form.Menus().TransponierenPopup})
+        EXPECT_FALSE(item->isEnabled());
 }
 
 TEST_F(ScoreMenus, TheHiddenBarsMenuByPlaceAndCount)
@@ -291,11 +290,8 @@ TEST_F(ScoreMenus, TheExportWritesTheChosenPageAsSvgAndKeepsItsFolder)
     form.Menus().AskExportFile = [](std::string &) { return false; };
     form.Menus().ExportToFile->trigger();
     EXPECT_EQ(GetStringSetting(*SettingsFile, sidPageExportFolder), "/elsewhere/");
-    // The other format is not offered.
-    std::string message;
-    AnswerMenusMessage(&message);
-    form.Menus().ExportToWOXEMF->trigger();
-    EXPECT_EQ(message, "Information: This function is not offered.");
+    // The other format is not offered: its item is off.
+    EXPECT_FALSE(form.Menus().ExportToWOXEMF->isEnabled());
     // The page tabs carry the export menu.
     EXPECT_EQ(form.Form().PageControl()->contextMenuPolicy(), Qt::CustomContextMenu);
 }

@@ -92,11 +92,15 @@ TEST_F(ShellTest, SongCommandsReachTheSongWindowAndAltBackspaceUndoes)
     const std::vector<std::string> expected{"undo",   "redo",     "undo",      "view 2",
                                             "view 3", "zoom in", "zoom out", "top hidden"};
     EXPECT_EQ(*calls, expected);
-    // Commands the program does not offer say so and change nothing.
-    TBoxAnswers answers({1});
-    window_->Action("Harmoniser")->trigger();
-    ASSERT_EQ(answers.Shown().size(), 1u);
-    EXPECT_EQ(answers.Shown()[0], TranslateE(12217));
+    // Commands whose work the program does not have yet are off: no enabled
+    // item only says it is not offered, and a trigger does nothing.
+    TBoxAnswers answers({});
+    for (const char *name : {"Harmoniser", "GlobalesFadeOut", "StimmenSplitMenu", "NotenMap", "HarmonikaMap",
+                             "RecordingEinstellungen", "Export_Fvp_Player", "ShowStartDlg"}) {
+        EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
+        window_->Action(name)->trigger();
+    }
+    EXPECT_TRUE(answers.Shown().empty());
 }
 
 TEST_F(ShellTest, TheMarginItemStoresItsStateAndRecentItemsOpenTheirFiles)

@@ -51,7 +51,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
              "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
              "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn",
-             "Export_Fvp_Player", "MenuDrucken", "ExportPDF", "ShowPrintBttn"}},
+             "MenuDrucken", "ExportPDF", "ShowPrintBttn"}},
         // The song shows its page editor: its zoom works while it plays too,
         // and its export says what it does not do yet.
         {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn"}},
@@ -61,16 +61,14 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
     };
     // Items inside the menus act whenever their work exists; the menu decides.
     const std::set<std::string> menuItems{
-        "neuerSong", "ShowStartDlg", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
-        "Programmverlassen", "Harmoniser",
-        "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator",
-        "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu", "SequenzerMenu", "NotationsblattMenu",
+        "neuerSong", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
+        "Programmverlassen", "SequenzerMenu", "NotationsblattMenu",
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
         "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
-        "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
+        "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
-        "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "NotenMap", "HarmonikaMap"};
+        "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -1,14 +1,17 @@
 // Crash recovery: work files written by the song list's backup of a run that
 // was killed are offered at the next start: one copy, three with the second
 // chosen, a copy whose song file is missing, a copy that cannot be read and a
-// user's song named like a copy; OK, Cancel and the closed dialog; and a
-// second crash after a recovery.
+// user's song named like a copy; OK, Cancel, Escape, the closed dialog and a
+// confirmed discard; a second crash after a recovery; a backup cut between
+// its write and its rename; and kills at random moments of an editing run.
 #include "shellfixture.h"
 #include "modaldriver.h"
+#include "boxkeys.h"
 
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
 #include "document/files/openanyfile.h"
+#include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -28,12 +31,21 @@
 #include <QProcess>
 #include <QTest>
 
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <sstream>
+
 namespace {
+
+// How the recovery dialog is left.
+enum class TRecoveryExit { Open, Cancel, Escape, CloseBox, Discard };
 
 // The recovery dialog's rows are chosen, then a button pressed (or the dialog closed).
 struct TRecoveryAnswer {
     std::vector<int> rows;             // empty: the first row as the dialog selects it
-    TCtrlTabDlg::TAnswer answer;
+    TRecoveryExit exit;
     std::vector<std::string> *entries;   // receives the list's entries
 };
 
@@ -51,10 +63,14 @@ TModalDriver::TStep AnswerRecovery(TRecoveryAnswer answer)
             for (int row : answer.rows)
                 recovery->SongListBox->item(row)->setSelected(true);
         }
-        switch (answer.answer) {
-        case TCtrlTabDlg::Open: QTest::mouseClick(recovery->OKBtn, Qt::LeftButton); break;
-        case TCtrlTabDlg::Discard: QTest::mouseClick(recovery->CancelBtn, Qt::LeftButton); break;
-        case TCtrlTabDlg::Keep: QTest::keyClick(recovery, Qt::Key_Escape); break;
+        switch (answer.exit) {
+        case TRecoveryExit::Open: QTest::mouseClick(recovery->OKBtn, Qt::LeftButton); break;
+        case TRecoveryExit::Cancel: QTest::mouseClick(recovery->CancelBtn, Qt::LeftButton); break;
+        case TRecoveryExit::Escape:
+            QTest::keyClick(recovery->focusWidget() ? recovery->focusWidget() : recovery, Qt::Key_Escape);
+            break;
+        case TRecoveryExit::CloseBox: recovery->close(); break;
+        case TRecoveryExit::Discard: QTest::mouseClick(recovery->DiscardBtn, Qt::LeftButton); break;
         }
     };
 }
@@ -79,13 +95,18 @@ protected:
         return QDir(WorkFolder()).entryList({QStringLiteral("Temp*.tsn")}, QDir::Files, QDir::Name);
     }
     // The main window's first show with the recovery dialog answered.
-    void StartAndAnswer(TRecoveryAnswer answer)
+    void StartAndAnswer(TRecoveryAnswer answer) { StartAndAnswer(std::vector<TRecoveryAnswer>{answer}); }
+    // One answer for each time the dialog comes up.
+    void StartAndAnswer(const std::vector<TRecoveryAnswer> &answers)
     {
         Start();
-        TModalDriver driver({AnswerRecovery(answer)});
+        std::vector<TModalDriver::TStep> steps;
+        for (const TRecoveryAnswer &answer : answers)
+            steps.push_back(AnswerRecovery(answer));
+        TModalDriver driver(steps);
         window_->show();
         QTRY_VERIFY(window_->Ready());
-        EXPECT_TRUE(driver.Done() || answer.entries->empty());
+        EXPECT_TRUE(driver.Done() || answers.front().entries->empty());
     }
     // The program ends without its shutdown, as a second crash would end it.
     void CrashAgain()
@@ -97,6 +118,17 @@ protected:
     {
         return window_->SongWindow() ? window_->SongWindow()->Song().SongName : std::string();
     }
+    static int32_t TempoOf(const QString &path)
+    {
+        std::unique_ptr<TTapeSong> song;
+        return OpenSongFile(FromQString(path), song, true) && song ? song->TempoAt(0) : -1;
+    }
+    static int64_t SteadyMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
     std::vector<std::string> entries;
 };
 
@@ -107,7 +139,7 @@ TEST_F(Recovery, OneCopyOpensUnderItsSongsNameAndASecondCrashStillFindsIt)
     const int32_t changedTempo = OpenAnyFile(song).Song->MasterTempo + 1;
     CrashWith({ToQString(song)});
     ASSERT_EQ(Copies(), QStringList{"Temp00.tsn"});
-    StartAndAnswer({{}, TCtrlTabDlg::Open, &entries});
+    StartAndAnswer({{}, TRecoveryExit::Open, &entries});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].substr(entries[0].find('%') + 1), song);
     EXPECT_LT(entries[0].find('%'), entries[0].size());
@@ -120,7 +152,7 @@ TEST_F(Recovery, OneCopyOpensUnderItsSongsNameAndASecondCrashStillFindsIt)
     EXPECT_EQ(Copies(), QStringList{"Temp00.tsn"}) << "the copy stays until the song is saved or closed";
 
     CrashAgain();
-    StartAndAnswer({{}, TCtrlTabDlg::Open, &entries});
+    StartAndAnswer({{}, TRecoveryExit::Open, &entries});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(Shown(), song);
     EXPECT_EQ(window_->SongWindow()->Song().MasterTempo, changedTempo);
@@ -137,7 +169,7 @@ TEST_F(Recovery, ThreeCopiesAreListedAndTheSelectedOneOpens)
                                          MakeSongFile("chamber_septet.mid", "three.tsn")};
     CrashWith({ToQString(songs[0]), ToQString(songs[1]), ToQString(songs[2])});
     ASSERT_EQ(Copies().size(), 3);
-    StartAndAnswer({{1}, TCtrlTabDlg::Open, &entries});
+    StartAndAnswer({{1}, TRecoveryExit::Open, &entries});
     ASSERT_EQ(entries.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const std::string date = FromQString(QLocale::system().toString(
@@ -155,7 +187,7 @@ TEST_F(Recovery, ACopyWhoseSongFileIsMissingIsListedAsMissingAndOpensUnsaved)
     const std::string song = MakeSongFile("bach_846.mid", "gone.tsn");
     CrashWith({ToQString(song), "--new"});
     QFile::remove(ToQString(song));
-    StartAndAnswer({{0, 1}, TCtrlTabDlg::Open, &entries});
+    StartAndAnswer({{0, 1}, TRecoveryExit::Open, &entries});
     ASSERT_EQ(entries.size(), 2u);
     for (const std::string &entry : entries)
         EXPECT_NE(entry.find(TranslateE(12987)), std::string::npos) << entry;
@@ -168,7 +200,7 @@ TEST_F(Recovery, ACopyWhoseSongFileIsMissingIsListedAsMissingAndOpensUnsaved)
     }
 }
 
-TEST_F(Recovery, ClosingTheDialogKeepsTheCopiesAndCancelDiscardsThem)
+TEST_F(Recovery, CancelEscapeAndTheCloseBoxKeepEveryCopyAndOnlyAConfirmedDiscardDeletesOne)
 {
     const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
     CrashWith({ToQString(song)});
@@ -178,25 +210,213 @@ TEST_F(Recovery, ClosingTheDialogKeepsTheCopiesAndCancelDiscardsThem)
     garbage.write(QByteArray("\x90\x01\x04\x00", 4) + QByteArray(200, '\x55'));
     garbage.close();
     ASSERT_TRUE(QFile::copy(ToQString(song), WorkFolder() + "/Tempo.tsn"));
+    const QStringList all{"Temp00.tsn", "Temp07.tsn", "Tempo.tsn"};
 
-    StartAndAnswer({{}, TCtrlTabDlg::Keep, &entries});
-    EXPECT_EQ(entries.size(), 1u) << "neither the unreadable copy nor the user's song is listed";
-    EXPECT_EQ(session_->Songs().Count(), 0);
-    EXPECT_EQ(Copies(), (QStringList{"Temp00.tsn", "Temp07.tsn", "Tempo.tsn"}));
-    CrashAgain();
+    // Each start after one of them offers the copy again.
+    for (const TRecoveryExit exit : {TRecoveryExit::Cancel, TRecoveryExit::Escape, TRecoveryExit::CloseBox}) {
+        StartAndAnswer({{}, exit, &entries});
+        EXPECT_EQ(entries.size(), 1u) << "neither the unreadable copy nor the user's song is listed";
+        EXPECT_EQ(session_->Songs().Count(), 0);
+        EXPECT_EQ(Copies(), all) << int(exit);
+        CrashAgain();
+    }
 
-    StartAndAnswer({{}, TCtrlTabDlg::Discard, &entries});
+    // Discard asks; a question closed with Escape or answered No deletes nothing and shows the list again.
+    for (const TBoxInput input : {TBoxInput::Escape, TBoxInput::No}) {
+        TBoxKeys keys({input});
+        std::vector<std::string> again;
+        StartAndAnswer(std::vector<TRecoveryAnswer>{{{}, TRecoveryExit::Discard, &entries},
+                                                    {{}, TRecoveryExit::Cancel, &again}});
+        ASSERT_EQ(keys.Shown().size(), 1u);
+        EXPECT_EQ(keys.Shown()[0], TranslateE(12997));
+        EXPECT_EQ(again, entries);
+        EXPECT_EQ(Copies(), all);
+        CrashAgain();
+    }
+
+    TBoxKeys yes({TBoxInput::Yes});
+    StartAndAnswer({{}, TRecoveryExit::Discard, &entries});
     EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(yes.Shown().size(), 1u);
     EXPECT_EQ(session_->Songs().Count(), 0);
-    EXPECT_EQ(Copies(), QStringList{"Tempo.tsn"});
+    EXPECT_EQ(Copies(), (QStringList{"Temp07.tsn", "Tempo.tsn"})) << "only the copy listed and confirmed goes";
     EXPECT_NE(window_->StartForm(), nullptr);
+}
+
+TEST_F(Recovery, DiscardDeletesOnlyTheSelectedCopiesAndOffersTheRest)
+{
+    const std::vector<std::string> songs{MakeSongFile("bach_846.mid", "one.tsn"),
+                                         MakeSongFile("clair_de_lune.mid", "two.tsn")};
+    CrashWith({ToQString(songs[0]), ToQString(songs[1])});
+    TBoxKeys yes({TBoxInput::Yes});
+    std::vector<std::string> rest;
+    StartAndAnswer(std::vector<TRecoveryAnswer>{{{0}, TRecoveryExit::Discard, &entries},
+                                                {{}, TRecoveryExit::Open, &rest}});
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0], entries[1]);
+    EXPECT_EQ(Shown(), songs[1]);
+    EXPECT_EQ(Copies(), QStringList{"Temp01.tsn"});
+}
+
+TEST_F(Recovery, ABackupCutBetweenItsWriteAndItsRenameIsOfferedAndAnUnreadableOneRemoved)
+{
+    const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
+    CrashWith({ToQString(song)});
+    const QString work = WorkFolder() + "/Temp00.tsn";
+    const QString cut = WorkFolder() + "/Temp00.tsn.4242-0.tmp";
+    const QByteArray newer = QByteArray::fromStdString(ReadFileBytes(FromQString(work)));
+    const int32_t newest = TempoOf(work);
+    // An earlier backup of the song, its tempo 77.
+    std::unique_ptr<TTapeSong> earlier;
+    ASSERT_TRUE(OpenSongFile(FromQString(work), earlier, true));
+    earlier->UpdateTempo = true;
+    earlier->SetTempo(0, 77);
+    earlier->MasterTempo = 77;
+    SaveSongText(FromQString(Home("earlier.tsn")), *earlier, 1);
+    const QByteArray older = QByteArray::fromStdString(ReadFileBytes(FromQString(Home("earlier.tsn"))));
+
+    struct Case {
+        const char *name;
+        QByteArray workBytes;   // empty: no file of the work file's name
+        QByteArray cutBytes;
+        bool cutOlder;          // the cut file's time before the work file's
+        std::vector<int32_t> tempos;   // of Temp00.tsn, Temp01.tsn, ... afterwards
+    };
+    const Case cases[] = {
+        {"alone", {}, newer, false, {newest}},
+        {"beside the earlier backup", older, newer, false, {newest}},
+        {"beside a newer file of the name", newer, older, true, {newest, 77}},
+        {"unreadable", newer, QByteArray(300, '\x55'), false, {newest}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : QDir(WorkFolder()).entryList({QStringLiteral("Temp*")}, QDir::Files))
+            QFile::remove(WorkFolder() + "/" + name);
+        const QDateTime now = QDateTime::currentDateTime();
+        auto place = [](const QString &path, const QByteArray &bytes, const QDateTime &time) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        };
+        if (!c.workBytes.isEmpty())
+            place(work, c.workBytes, c.cutOlder ? now : now.addSecs(-60));
+        place(cut, c.cutBytes, c.cutOlder ? now.addSecs(-60) : now);
+
+        StartAndAnswer({{}, TRecoveryExit::Cancel, &entries});
+        EXPECT_EQ(entries.size(), c.tempos.size());
+        EXPECT_TRUE(QDir(WorkFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+        const QStringList copies = Copies();
+        ASSERT_EQ(size_t(copies.size()), c.tempos.size());
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            EXPECT_EQ(copies[i], QStringLiteral("Temp%1.tsn").arg(i, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(TempoOf(WorkFolder() + "/" + copies[i]), c.tempos[size_t(i)]);
+        }
+        CrashAgain();
+    }
+}
+
+TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBackupDelayAndTearNoCopy)
+{
+    const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
+    constexpr int Delay = 150;
+    // The delay, two checks of the backup timer and room for a machine under load.
+    constexpr int64_t Bound = Delay + 2 * 250 + 700;
+    // One kill early, one in the middle and one late enough for changes older than the bound.
+    std::mt19937 random(20261214);
+    const int moments[] = {std::uniform_int_distribution<int>(100, 700)(random),
+                           std::uniform_int_distribution<int>(700, 1500)(random),
+                           std::uniform_int_distribution<int>(1500, 2200)(random)};
+    constexpr int Runs = 3;
+
+    // The runs side by side, each in a home of its own.
+    struct TRun {
+        QString home, log;
+        std::unique_ptr<QProcess> child;
+        int64_t first = 0, killed = 0;
+    };
+    std::vector<TRun> runs(Runs);
+    for (int i = 0; i < Runs; ++i) {
+        TRun &run = runs[size_t(i)];
+        run.home = Home(QStringLiteral("run%1").arg(i));
+        run.log = run.home + "/edits.log";
+        QDir().mkpath(run.home + "/run");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, folder] : {std::pair{"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"},
+                                          {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CACHE_HOME", "/.cache"},
+                                          {"XDG_RUNTIME_DIR", "/run"}})
+            environment.insert(QString::fromLatin1(name), run.home + QString::fromLatin1(folder));
+        run.child = std::make_unique<QProcess>();
+        run.child->setProcessEnvironment(environment);
+        run.child->setProgram(SONAVIA_CRASH_CHILD);
+        run.child->setArguments({"--edit", ToQString(song), run.log, QString::number(Delay)});
+        run.child->start();
+        ASSERT_TRUE(run.child->waitForStarted());
+    }
+    for (TRun &run : runs) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(run.log).size() > 0 || run.child->state() == QProcess::NotRunning, 30000);
+        ASSERT_EQ(run.child->state(), QProcess::Running) << run.child->readAllStandardError().toStdString();
+        const std::string firstLine = ReadFileBytes(FromQString(run.log));
+        run.first = std::stoll(firstLine.substr(firstLine.find(' ')));
+    }
+    for (int done = 0; done < Runs;) {
+        QTest::qWait(2);
+        for (int i = 0; i < Runs; ++i) {
+            TRun &run = runs[size_t(i)];
+            if (run.killed == 0 && SteadyMs() >= run.first + moments[i]) {
+                run.killed = SteadyMs();
+                ::kill(pid_t(run.child->processId()), SIGKILL);
+                ++done;
+            }
+        }
+    }
+
+    int checked = 0;
+    for (TRun &run : runs) {
+        ASSERT_TRUE(run.child->state() == QProcess::NotRunning || run.child->waitForFinished(10000));
+        // The last edit logged and the last one older than the bound.
+        int32_t last = 0, required = 0, tempo = 0;
+        int64_t at = 0;
+        std::istringstream lines(ReadFileBytes(FromQString(run.log)));
+        while (lines >> tempo >> at) {
+            last = tempo;
+            if (at <= run.killed - Bound)
+                required = tempo;
+        }
+        SCOPED_TRACE("killed " + std::to_string(run.killed - run.first) + " ms after the first edit; last edit " +
+                     std::to_string(last) + ", required " + std::to_string(required));
+        // The run's work files in this home's work folder; none is ever cut short.
+        const QDir work(run.home + "/.local/share/sonavia");
+        QDir().mkpath(WorkFolder());
+        for (const QString &name : work.entryList({QStringLiteral("Temp*")}, QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(work.filePath(name), WorkFolder() + "/" + name));
+            std::unique_ptr<TTapeSong> copy;
+            EXPECT_NO_THROW(EXPECT_TRUE(OpenSongFile(FromQString(work.filePath(name)), copy, true)))
+                << name.toStdString();
+        }
+        entries.clear();
+        StartAndAnswer({{}, TRecoveryExit::Open, &entries});
+        if (required > 0) {
+            ++checked;
+            ASSERT_EQ(entries.size(), 1u);
+            ASSERT_NE(window_->SongWindow(), nullptr);
+            const int32_t recovered = window_->SongWindow()->Song().TempoAt(0);
+            EXPECT_GE(recovered, required) << "an edit older than the backup delay was lost";
+            EXPECT_LE(recovered, last + 1) << "the copy holds an edit never made";
+        }
+        CrashAgain();
+        for (const QString &name : QDir(WorkFolder()).entryList({QStringLiteral("Temp*")}, QDir::Files))
+            QFile::remove(WorkFolder() + "/" + name);
+    }
+    EXPECT_GT(checked, 0) << "no kill came late enough to check";
 }
 
 TEST_F(Recovery, ANewSongNeverTakesTheWorkFileOfACopyKeptForTheNextStart)
 {
     const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
     CrashWith({ToQString(song)});
-    StartAndAnswer({{}, TCtrlTabDlg::Keep, &entries});
+    StartAndAnswer({{}, TRecoveryExit::Escape, &entries});
     QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
     ASSERT_NE(window_->SongWindow(), nullptr);
     EXPECT_EQ(window_->SongWindow()->Song().WorkFileName, FromQString(WorkFolder() + "/Temp01.tsn"));

@@ -186,7 +186,7 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
     const std::string first = song->ArrangeList.Entry(0)->Name;
     const auto text = [](int32_t id) { return TranslateE(id) + "..."; };
     const std::vector<std::string> expected = {
-        first, "Second *", "Third", "-", text(1154), text(1151), text(1155), text(1156),
+        first, "Second *", "Third", "-", text(1154), text(1151) + " (off)", text(1155), text(1156),
         text(1159) + " (off)", "-", text(1157) + " (off)", text(1158)};
     EXPECT_EQ(items, expected);
     // Rebuilding keeps one item per arrangement.
@@ -207,7 +207,7 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
     window_->ClickScoreMenuItem(7);   // no such arrangement
     EXPECT_EQ(log.size(), 1u);
 
-    // One arrangement: no split.
+    // One arrangement: the split stays off as well.
     while (song->ArrangeList.Count() > 1)
         song->ArrangeList.DeleteItem(song->ArrangeList.Count() - 1);
     window_->RebuildScoreMenu(*song);

@@ -1,5 +1,5 @@
 // The transport of the main window on the real engine: the main timer's
-// states, the wait after a stop, the autosave clock, the tempo panel and the
+// states, the wait after a stop, the backup while idle, the tempo panel and the
 // tempo window, the engine's notifications, playback through the memory port
 // on a clock the test moves, a take recorded from the memory input port
 // that lands in the song as one undo step, and the score view's step input
@@ -34,6 +34,7 @@
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
@@ -163,37 +164,87 @@ TEST_F(Transport, TheMainTimerFollowsPlayStopAndTheWaitAfterAStop)
     (void)song;
 }
 
-TEST_F(Transport, TheAutosaveClockRunsWhileASongWindowIsOpenAndAStopSavesAtOnce)
+TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackADragOrADialogAndAStopBacksUpAtOnce)
 {
     StartOnClock();
-    // Without a song window the clock stands still.
-    for (int i = 0; i < 10; ++i)
-        window_->TimerTimer();
-    EXPECT_EQ(window_->AutosaveClock(), 0);
-
+    window_->BackupTimer()->stop();
+    TTapeSongList &songs = session_->Songs();
+    songs.BackupDelayMs = 300;
     TTapeSong &song = ShowBach();
-    song.Modified = true;
-    // Interval item 2: every 3 minutes, 250 ticks of 720 ms.
-    for (int i = 0; i < 249; ++i)
-        window_->TimerTimer();
-    EXPECT_TRUE(song.Modified);
-    EXPECT_EQ(window_->AutosaveClock(), 249 * 720);
-    window_->TimerTimer();
-    EXPECT_FALSE(song.Modified);
-    EXPECT_TRUE(song.Unsaved);
-    EXPECT_EQ(window_->AutosaveClock(), 0);
-    EXPECT_TRUE(window_->Button("SaveBttn")->isEnabled());
+    const std::string work = song.WorkFileName;
+    auto backedUpTempo = [&] {
+        std::unique_ptr<TTapeSong> copy;
+        return QFileInfo::exists(ToQString(work)) && OpenSongFile(work, copy, true) ? copy->TempoAt(0) : -1;
+    };
+    auto waitPastDelay = [&] { QTest::qWait(songs.BackupDelayMs + 50); };
 
-    // A stop saves at once and restarts the clock; after it the clock runs at 720 per 360 ms tick.
-    for (int i = 0; i < 5; ++i)
-        window_->TimerTimer();
-    song.Modified = true;
+    // Seen, then written once the delay has passed; an unchanged song is not written again.
+    window_->ShowTempo(131, true);
+    ASSERT_TRUE(song.Modified);
+    window_->BackupWhenIdle();
+    EXPECT_TRUE(song.Modified) << "not before the delay";
+    waitPastDelay();
+    window_->BackupWhenIdle();
+    EXPECT_FALSE(song.Modified);
+    EXPECT_EQ(backedUpTempo(), 131);
+    const QDateTime written = QFileInfo(ToQString(work)).lastModified();
+    waitPastDelay();
+    window_->BackupWhenIdle();
+    EXPECT_EQ(QFileInfo(ToQString(work)).lastModified(), written);
+
+    // A held mouse button is a drag under way.
+    window_->ShowTempo(132, true);
+    window_->BackupWhenIdle();
+    QWidget *panel = window_->TempoPanel();
+    QTest::mousePress(panel, Qt::LeftButton);
+    waitPastDelay();
+    window_->BackupWhenIdle();
+    EXPECT_EQ(backedUpTempo(), 131) << "not in the middle of a drag";
+    QTest::mouseRelease(panel, Qt::LeftButton);
+    window_->BackupWhenIdle();
+    EXPECT_EQ(backedUpTempo(), 132);
+
+    // A command's dialog is open: nothing is written until it is closed.
+    window_->ShowTempo(134, true);
+    window_->BackupWhenIdle();
+    waitPastDelay();
+    int32_t whileOpen = 0;
+    QDialog dialog(window_.get());
+    QTimer::singleShot(0, &dialog, [&] {
+        window_->BackupWhenIdle();
+        whileOpen = backedUpTempo();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(whileOpen, 132) << "not while a dialog is open";
+    window_->BackupWhenIdle();
+    EXPECT_EQ(backedUpTempo(), 134);
+
+    // Playback: nothing is written while it plays; Stop writes at once.
+    window_->ShowTempo(133, true);
+    window_->BackupWhenIdle();
+    window_->PlayBttnClick();
+    waitPastDelay();
+    window_->BackupWhenIdle();
+    EXPECT_EQ(backedUpTempo(), 134) << "not while playing";
     window_->StopBttnClick();
     EXPECT_FALSE(song.Modified);
-    EXPECT_EQ(window_->AutosaveClock(), 0);
-    EXPECT_EQ(Interval(), 360);
-    window_->TimerTimer();
-    EXPECT_EQ(window_->AutosaveClock(), 720);
+    EXPECT_EQ(backedUpTempo(), 133);
+}
+
+TEST_F(Transport, TheBackupTimerWritesAChangeWithinTheDelayAndTwoChecks)
+{
+    StartOnClock();
+    TTapeSongList &songs = session_->Songs();
+    songs.BackupDelayMs = 200;
+    TTapeSong &song = ShowBach();
+    window_->ShowTempo(127, true);
+    const auto changed = std::chrono::steady_clock::now();
+    QTRY_VERIFY_WITH_TIMEOUT(!song.Modified, 5000);
+    EXPECT_GE(std::chrono::steady_clock::now() - changed, 200ms);
+    std::unique_ptr<TTapeSong> copy;
+    ASSERT_TRUE(OpenSongFile(song.WorkFileName, copy, true));
+    EXPECT_EQ(copy->TempoAt(0), 127);
 }
 
 TEST_F(Transport, TheTempoPanelDragsByTwoPixelsABeatAndSetsTheSongsTempoAsOneStep)

@@ -245,6 +245,40 @@ TEST_F(SongList, AFailedBackupKeepsTheSongMarkedAndIsReportedOnce)
     EXPECT_THROW(List.BackupModified(), EWriteError) << "a failure after a success is new";
 }
 
+// The backup while idle: a change is written once it was seen the delay
+// ago, a change seen later counts from then, and a failure is tried again a
+// delay later and reported once.
+TEST_F(SongList, ADueBackupWritesAChangeSeenTheDelayAgoAndTriesAFailureAgainADelayLater)
+{
+    List.BackupDelayMs = 1000;
+    TTapeSong &song = List.AddSong(ChangedSong(User("mine.tsn"), 4));
+    List.BackupDue(10000);
+    List.BackupDue(10999);
+    EXPECT_TRUE(song.Modified) << "not before the delay";
+    List.BackupDue(11000);
+    EXPECT_FALSE(song.Modified);
+    EXPECT_EQ(FileBytes(song.WorkFileName), FileText(song));
+
+    song.Modified = true;
+    List.BackupDue(20000);
+    EXPECT_TRUE(song.Modified);
+    List.BackupDue(21000);
+    EXPECT_FALSE(song.Modified);
+
+    const std::string blocker = Folder.Path("blocker");
+    PutFileBytes(blocker, "");
+    song.WorkFileName = blocker + "/Temp00.tsn";
+    song.Modified = true;
+    List.BackupDue(30000);
+    EXPECT_THROW(List.BackupDue(31000), EWriteError);
+    QFile::remove(QString::fromStdString(blocker));
+    EXPECT_NO_THROW(List.BackupDue(31999));
+    EXPECT_TRUE(song.Modified) << "tried again a delay after the failure";
+    List.BackupDue(32000);
+    EXPECT_FALSE(song.Modified);
+    EXPECT_EQ(FileBytes(song.WorkFileName), FileText(song));
+}
+
 TEST_F(SongList, SongsFailingInTheSameBackupAreReportedInOneError)
 {
     const std::string blocker = Folder.Path("blocker");

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,6 +113,7 @@ void TTapeSongList::CloseSong(TTapeSong *song)
     DeleteWorkFile(*song);
     const TTapeSong *current = Current();
     failedBackups_.erase(song);
+    changedSince_.erase(song);
     songs_.erase(songs_.begin() + index);
     CurrentIndex = current == song ? -1 : IndexOf(current);
 }
@@ -128,10 +130,32 @@ bool TTapeSongList::AnyModified() const
 
 void TTapeSongList::BackupModified()
 {
+    BackupSongs([](const TTapeSong &) { return true; }, 0);
+}
+
+void TTapeSongList::BackupDue(int64_t now)
+{
+    for (const auto &entry : songs_) {
+        const TTapeSong *song = entry.get();
+        if (song->Modified && song->BackupPending && !song->WorkFileName.empty())
+            changedSince_.try_emplace(song, now);
+        else
+            changedSince_.erase(song);
+    }
+    BackupSongs(
+        [&](const TTapeSong &song) {
+            const auto seen = changedSince_.find(&song);
+            return seen != changedSince_.end() && now - seen->second >= BackupDelayMs;
+        },
+        now);
+}
+
+template <class Due> void TTapeSongList::BackupSongs(Due due, int64_t now)
+{
     std::string newFailures;
     for (const auto &entry : songs_) {
         TTapeSong &song = *entry;
-        if (!song.Modified || song.WorkFileName.empty() || !song.BackupPending)
+        if (!song.Modified || song.WorkFileName.empty() || !song.BackupPending || !due(song))
             continue;
         song.BackupPending = false;
         try {
@@ -141,17 +165,54 @@ void TTapeSongList::BackupModified()
             SaveSongText(song.WorkFileName, song, 1);
         } catch (const std::exception &e) {
             song.BackupPending = true;
+            if (const auto seen = changedSince_.find(&song); seen != changedSince_.end())
+                seen->second = now;
             if (failedBackups_.insert(&song).second)
                 newFailures += (newFailures.empty() ? "" : "\n") + song.SongName + ": " + e.what();
             continue;
         }
         failedBackups_.erase(&song);
+        changedSince_.erase(&song);
         song.Modified = false;
         song.Unsaved = true;
         song.BackupPending = true;
     }
     if (!newFailures.empty())
         throw EWriteError(newFailures);
+}
+
+void TTapeSongList::FinishInterruptedBackups()
+{
+    if (WorkFolder.empty())
+        return;
+    const QDir folder(ToQString(WorkFolder));
+    static const QRegularExpression leftover(QStringLiteral("^(Temp[0-9]{2}\\.tsn)\\.[0-9]+-[0-9]+\\.tmp$"));
+    for (const QFileInfo &info : folder.entryInfoList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = leftover.match(info.fileName());
+        if (!match.hasMatch())
+            continue;
+        const std::string path = FromQString(info.absoluteFilePath());
+        std::unique_ptr<TTapeSong> song;
+        bool reads = false;
+        try {
+            reads = OpenSongFile(path, song, true) && song;
+        } catch (const std::exception &) {
+            reads = false;
+        }
+        if (!reads) {
+            RemoveFileIfPresent(path);
+            continue;
+        }
+        // The copy was complete before its rename began; only a later backup
+        // of another song may hold the name by now.
+        const QFileInfo target(folder.absoluteFilePath(match.captured(1)));
+        const std::string into = target.exists() && target.lastModified() > info.lastModified()
+                                     ? NextWorkFileName()
+                                     : FromQString(target.absoluteFilePath());
+        if (std::rename(QFile::encodeName(info.absoluteFilePath()).constData(),
+                        QFile::encodeName(ToQString(into)).constData()) != 0)
+            qWarning("sonavia: %s stays as it is", CodePageToUtf8(path).c_str());
+    }
 }
 
 std::string TTapeSongList::NextWorkFileName()

@@ -1,11 +1,12 @@
 #pragma once
 // The list of open songs: opening, adding, finding and closing songs, the
 // work file every song gets in the work folder, and the backup that writes
-// changed songs to their work files. GUI thread only; the song window's
-// timer calls BackupModified.
+// changed songs to their work files. GUI thread only; the main window calls
+// BackupDue while the program is idle and BackupModified at a stop.
 #include "document/song.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +52,16 @@ public:
     // first time, with its error; a song that fails again is not reported
     // again until a backup of it succeeded.
     void BackupModified();
+    // Backs up, as BackupModified, the changed songs whose change was first
+    // seen BackupDelayMs or more before now (milliseconds of a steady
+    // clock); a change not seen before is noted at now. A song whose backup
+    // failed is tried again BackupDelayMs later.
+    void BackupDue(int64_t now);
+    // A backup ended between writing its file and renaming it left the
+    // complete file as "TempNN.tsn.<process>-<n>.tmp". One that reads as a
+    // song takes its work file's name, unless a newer file holds that name,
+    // then the next free work file name; one that does not read is removed.
+    void FinishInterruptedBackups();
 
     // WorkFolder/TempNN.tsn; the counter advances and wraps from 99 to 0,
     // passing over a name an open song holds.
@@ -60,12 +71,16 @@ public:
 
     int32_t CurrentIndex = -1;
     int32_t BackupInterval = 2;   // minutes
+    int32_t BackupDelayMs = 2000;
     std::string WorkFolder;
     int32_t WorkFileCounter = 0;
 
 private:
+    template <class Due> void BackupSongs(Due due, int64_t now);
+
     std::vector<std::unique_ptr<TTapeSong>> songs_;
     std::set<const TTapeSong *> failedBackups_;   // failure already reported
+    std::map<const TTapeSong *, int64_t> changedSince_;   // first seen changed
 };
 
 // The one list of open songs: made at start-up, freed with its songs at exit.

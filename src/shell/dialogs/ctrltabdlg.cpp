@@ -90,15 +90,21 @@ TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
     CancelBtn = new TC2_TextBttn(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(374, 218, 84, 28);
-    CancelBtn->SetModalResult(Discard);
+    connect(CancelBtn, &TC2_BitBttn::OnClick, this, &QDialog::reject);
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn = new TC2_TextBttn(this);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
     HelpBtn->setGeometry(464, 218, 84, 28);
     HelpBtn->SetCaption(TranslateE(7106));
+    DiscardBtn = new TC2_TextBttn(this);
+    DiscardBtn->setObjectName(QStringLiteral("DiscardBtn"));
+    DiscardBtn->setGeometry(12, 218, 110, 28);
+    DiscardBtn->SetModalResult(Discard);
+    DiscardBtn->SetCaption(TranslateE(12996));
     setTabOrder(SongListBox, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, HelpBtn);
+    setTabOrder(HelpBtn, DiscardBtn);
 }
 
 void TCtrlTabDlg::SetSongList(const std::vector<std::string> &entries)

@@ -1,8 +1,9 @@
 #pragma once
 // The crash recovery dialog: lists the work files a crash left, each as the
 // date and time of its song file and the song file's path, and asks whether
-// they are to be reconstructed. OK opens the selected copies, Cancel
-// discards every copy, closing the dialog keeps them for the next start.
+// they are to be reconstructed. OK opens the selected copies; Cancel, Escape
+// and the close box keep every copy for the next start; Discard asks for the
+// selected copies to be deleted.
 #include <QDialog>
 #include <QPointer>
 
@@ -47,6 +48,7 @@ public:
     TC2_TextBttn *OKBtn;
     TC2_TextBttn *CancelBtn;
     TC2_TextBttn *HelpBtn;
+    TC2_TextBttn *DiscardBtn;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -75,7 +75,7 @@ void TVanto::RunCommand(const std::string &name)
     if (name == "ShowStartDlg" || name == "StartBttn") {
         StartBttnClick();
     } else if (name == "ProgrammInfo") {
-        ShowStartForm();
+        ShowAboutBox();
     } else if (name == "LadenMenu") {
         LadenMenuClick();
     } else if (name == "LoadBttn") {

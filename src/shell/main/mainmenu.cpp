@@ -179,7 +179,8 @@ constexpr TItemDef Items[] = {
     {"HilfeMenu", "ProgrammInfo", 1042, nullptr, None, "", Plain},
 };
 
-// Commands whose work exists; the others stay disabled until it does.
+// Commands whose work exists; the others stay disabled until it does, so
+// that no enabled command only says it is not offered.
 const std::set<std::string, std::less<>> &BuiltCommands()
 {
     static const std::set<std::string, std::less<>> built{
@@ -187,8 +188,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "DateiMenu", "FavoritenMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu",
         "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals",
         // File
-        "neuerSong", "Songschliessen", "ShowStartDlg", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
-        "Export_Fvp_Player", "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
+        "neuerSong", "Songschliessen", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
+        "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
         // Edit: undo and redo go to the song window.
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
         // Edit and notation commands on the whole song.
@@ -196,9 +197,6 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Edit: the bar commands on bars of the whole song.
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
-        // Tools and notation the program does not offer (a message says so).
-        "Harmoniser", "VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
-        "HarmonikaZugDruckGenerator", "GlobalesFadeOut", "StretchMenu", "StimmenSplitMenu",
         // View
         "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
         "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
@@ -209,9 +207,12 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "ZoomInBttn", "StartBttn", "CloseBttn",
         // Transport and the MIDI set-up items that need no dialog.
         "PlayBttn", "StopBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MIDIThru", "MTCReceive", "MTCSend",
-        "MTCStop", "RecordingEinstellungen", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
+        "MTCStop", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         // Printing, the PDF export of extracts and the score's Extras commands.
-        "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib", "NotenMap", "HarmonikaMap",
+        "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib",
+        // Not here until their work is: the tools, the voice split, the note
+        // and accordion maps, the recording settings, the player export and
+        // the start window, whose own content comes later.
     };
     return built;
 }

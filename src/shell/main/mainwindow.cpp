@@ -18,6 +18,7 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/placement.h"
 #include "shell/main/programsession.h"
+#include "shell/main/runprogram.h"
 #include "shell/main/toolbarpictures.h"
 #include "shell/song/songwindow.h"
 #include "song/document/hotkeys.h"
@@ -483,6 +484,11 @@ void TVanto::Zoom(bool in)
 {
     if (songWindow_)
         in ? songWindow_->ZoomIn() : songWindow_->ZoomOut();
+}
+
+void TVanto::ShowAboutBox()
+{
+    ShowMessageBox(this, TranslateE(1042), Translate(1000, "Sonavia") + " " + ProgramVersion(), 0);
 }
 
 void TVanto::FocusMainPanel()

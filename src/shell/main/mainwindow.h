@@ -80,6 +80,8 @@ public:
     void WMStartCommand(int code, intptr_t argument);
     void CloseBttnClick();
     void StartBttnClick();
+    // Help > About: the program's name and version over whatever is shown.
+    void ShowAboutBox();
     void SongschliessenClick();
     TSongWindow *SongWindow() const { return songWindow_; }
     QWidget *StartForm() const { return startForm_; }
@@ -146,7 +148,7 @@ public:
     void LocatePlayer(TTapeSong &song, int32_t tick) override;
     bool ClipHolds(TClipKind kind) const override;
 
-    // ---- Transport, main timer, autosave and tempo (transport.cpp) ----
+    // ---- Transport, main timer, backup and tempo (transport.cpp) ----
     // True when the song window played; it is stopped then.
     bool StopPlaying();
     void StopBttnClick();
@@ -156,8 +158,17 @@ public:
     QTimer *MainTimer() const { return timer_; }
     QTimer *PlayWaitTimer() const { return playWaitTimer_; }
     void PlayWaitTimerTimer();
+    // Backs up every changed song at once (after a stop).
     void Autosave();
-    int32_t AutosaveClock() const { return autosaveClock_; }
+    // Whether the program is idle: nothing plays, records or waits after a
+    // stop, and no drag, menu or modal window is under way.
+    bool BackupIdle() const;
+    // When idle, backs up the songs changed the song list's BackupDelayMs
+    // ago or earlier; the backup timer calls it every BackupTimer interval,
+    // so that a change is in its work file at most the delay and two
+    // intervals after it.
+    void BackupWhenIdle();
+    QTimer *BackupTimer() const { return backupTimer_; }
     void SetMetronome(bool on);
     // The position labels for the tick of the song (none: zero).
     void ShowPosition(TTapeSong *song, int32_t tick);
@@ -263,7 +274,7 @@ private:
     // Transport.
     QTimer *timer_ = nullptr;
     QTimer *playWaitTimer_ = nullptr;
-    int32_t autosaveClock_ = 0;
+    QTimer *backupTimer_ = nullptr;
     int32_t shownTempo_ = -1;
     int32_t lastTempo_ = 120;
     int tempoStartX_ = -1, tempoStartY_ = -1;

@@ -272,10 +272,13 @@ bool TVanto::OpenBandSong(const std::string &name, const std::string &folder, bo
     TTapeSongList &songs = session_.Songs();
     const std::string path = JoinPath(folder, name);
     TTapeSong *into = nullptr;
-    if (songs.Count() > 0 && ShowMessageBoxById(this, 12152, 12238, 4) == 1) {
+    // Yes loads into the current song, No opens a song of its own; a box
+    // closed without an answer opens nothing.
+    const int answer = songs.Count() > 0 ? ShowMessageBoxById(this, 12152, 12238, 4) : 7;
+    if (answer == 1) {
         const int index = songs.CurrentIndex >= 0 && songs.CurrentIndex < songs.Count() ? songs.CurrentIndex : 0;
         into = songs.Song(index);
-    } else if (!MakeRoomForSong()) {
+    } else if (answer != 7 || !MakeRoomForSong()) {
         return false;
     }
     if (!fromFavourites)

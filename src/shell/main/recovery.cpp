@@ -1,5 +1,6 @@
 // Crash recovery: the work files a crash left in the work folder are offered
-// once at the first show of the main window.
+// at the first show of the main window; each stays for the next start until
+// it is opened or its discard is confirmed.
 #include "shell/main/mainwindow.h"
 
 #include "document/files/songfile.h"
@@ -9,6 +10,7 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "controls/messagedlg.h"
 #include "shell/dialogs/ctrltabdlg.h"
 #include "shell/main/programsession.h"
 
@@ -63,6 +65,7 @@ std::vector<std::string> TVanto::AutosaveFiles() const
 
 bool TVanto::RecoverAutosaves()
 {
+    session_.Songs().FinishInterruptedBackups();
     std::vector<TWorkCopy> copies;
     for (const std::string &path : AutosaveFiles()) {
         TWorkCopy copy;
@@ -80,25 +83,35 @@ bool TVanto::RecoverAutosaves()
             copy.Song->SongName = FromQString(QFileInfo(ToQString(path)).absolutePath()) + "/Noname";
         copies.push_back(std::move(copy));
     }
-    if (copies.empty() || CtrlTabDlg)
+    if (CtrlTabDlg)
         return true;
-    std::vector<std::string> entries;
-    for (const TWorkCopy &copy : copies)
-        entries.push_back(EntryOf(copy));
-    TCtrlTabDlg dialog(this);
-    dialog.SetSongList(entries);
-    const int answer = dialog.exec();
-    CtrlTabDlg = nullptr;
-    if (answer == TCtrlTabDlg::Keep)
-        return true;
-    if (answer == TCtrlTabDlg::Discard) {
-        for (const std::string &path : AutosaveFiles())
-            QFile::remove(ToQString(path));
-        return true;
+    // Every copy stays for the next start until it is opened or its discard confirmed.
+    std::vector<int> rows;
+    while (!copies.empty()) {
+        std::vector<std::string> entries;
+        for (const TWorkCopy &copy : copies)
+            entries.push_back(EntryOf(copy));
+        TCtrlTabDlg dialog(this);
+        dialog.SetSongList(entries);
+        const int answer = dialog.exec();
+        CtrlTabDlg = nullptr;
+        rows = dialog.SelectedRows();
+        if (answer == TCtrlTabDlg::Open)
+            break;
+        if (answer != TCtrlTabDlg::Discard)
+            return true;
+        if (rows.empty() || ShowMessageBoxById(this, 12152, 12997, 4) != 1)
+            continue;
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            QFile::remove(ToQString(copies[size_t(*row)].Path));
+            copies.erase(copies.begin() + *row);
+        }
     }
+    if (copies.empty())
+        return true;
     TTapeSongList &songs = session_.Songs();
     TTapeSong *last = nullptr;
-    for (int row : dialog.SelectedRows()) {
+    for (int row : rows) {
         TWorkCopy &copy = copies[size_t(row)];
         if (songs.Count() >= 6 || songs.IndexOfFile(copy.Song->SongName) >= 0)
             continue;

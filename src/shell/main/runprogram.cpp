@@ -76,9 +76,14 @@ bool HaveDisplay()
 
 } // namespace
 
+std::string ProgramVersion()
+{
+    return SONAVIA_VERSION;
+}
+
 std::string ProgramVersionText()
 {
-    return std::string("sonavia ") + SONAVIA_VERSION + "\n";
+    return "sonavia " + ProgramVersion() + "\n";
 }
 
 int RunProgram(int argc, char **argv, const TRunHooks &hooks)

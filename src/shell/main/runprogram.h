@@ -19,3 +19,5 @@ int RunProgram(int argc, char **argv, const TRunHooks &hooks = {});
 
 // The version text of --version.
 std::string ProgramVersionText();
+// The program's version number ("0.1").
+std::string ProgramVersion();

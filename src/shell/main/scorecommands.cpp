@@ -207,8 +207,8 @@ QMenu *TVanto::ScoreMenu()
             }
         });
     }
-    // The extract list and the layout change come with their dialogs.
-    for (const char *later : {"SortScoreLayout", "LayoutChangeMenu"})
+    // The extract list and the layout change come with their dialogs; the split with its work.
+    for (const char *later : {"SortScoreLayout", "LayoutChangeMenu", "ArrangesplittenMenu"})
         scoreMenu_->findChild<QAction *>(QString::fromLatin1(later))->setEnabled(false);
     return scoreMenu_;
 }
@@ -262,10 +262,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         menu->insertAction(before, item);
         connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
     }
-    const int arrangements = song.ArrangeList.Count();
     const bool playing = songWindow_ && songWindow_->Playing();
-    if (QAction *split = menu->findChild<QAction *>(QStringLiteral("ArrangesplittenMenu")))
-        split->setEnabled(arrangements != 1);
     // One arrangement is enough for a PDF: a song read from a MIDI file has one.
     if (QAction *pdf = menu->findChild<QAction *>(QStringLiteral("writePDF_PatchMenu"))) {
         pdf->setVisible(true);

@@ -1,7 +1,7 @@
 // The main window's transport: Play, Stop, Record and Back to start, the
 // main timer whose interval is its state, the wait after a stop, the
-// autosave clock, the position labels and the tempo (panel drag and the
-// tempo window).
+// backup of changed songs while the program is idle, the position labels and
+// the tempo (panel drag and the tempo window).
 #include "shell/main/mainwindow.h"
 
 #include "controls/speedbttn.h"
@@ -19,11 +19,13 @@
 #include "song/instruments/instrlib.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -32,9 +34,15 @@ constexpr int PrerollInterval = 540;
 constexpr int PlayingInterval = 180;
 constexpr int StoppedInterval = 360;
 constexpr int PlayWaitMs = 500;
+constexpr int BackupCheckMs = 250;
 
 constexpr int32_t sidMetronomeSwitch = 7037;
-constexpr int32_t sidAutosaveItem = 1360;   // the interval's item: item + 1 minutes
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -50,6 +58,11 @@ void TVanto::CreateTransport()
     playWaitTimer_->setSingleShot(true);
     playWaitTimer_->setInterval(PlayWaitMs);
     connect(playWaitTimer_, &QTimer::timeout, this, [this] { PlayWaitTimerTimer(); });
+    backupTimer_ = new QTimer(this);
+    backupTimer_->setObjectName(QStringLiteral("BackupTimer"));
+    backupTimer_->setInterval(BackupCheckMs);
+    connect(backupTimer_, &QTimer::timeout, this, [this] { BackupWhenIdle(); });
+    backupTimer_->start();
     tempoPanel_->setCursor(Qt::SizeHorCursor);
     tempoPanel_->installEventFilter(this);
     tempoPanel_->setMouseTracking(true);
@@ -206,10 +219,6 @@ void TVanto::TimerTimer()
                 Enable("SaveBttn", song.Modified || song.Unsaved);
             if (!switching_ && form && !songWindow_->Playing())
                 form->DecayMeters();
-            autosaveClock_ += IdleInterval;
-            const int32_t item = SettingsFile ? SettingsFile->GetInteger(sidAutosaveItem, 2) : 2;
-            if (autosaveClock_ / 60000 >= item + 1 && !songWindow_->Playing())
-                Autosave();
         } else {
             Enable("SaveBttn", mainState_ == 4);
         }
@@ -222,7 +231,25 @@ void TVanto::Autosave()
     TTapeSongList &songs = session_.Songs();
     if (songs.AnyModified())
         songs.BackupModified();
-    autosaveClock_ = 0;
+}
+
+bool TVanto::BackupIdle() const
+{
+    if (switching_ || mainState_ == 2 || mainState_ == 3 || playWaitTimer_->isActive())
+        return false;
+    if (songWindow_ && songWindow_->Playing())
+        return false;
+    if (const TSongForm *form = Form(); form && form->Stopping())
+        return false;
+    // A drag, a menu and a command's dialog or question are the middle of a command.
+    return QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void TVanto::BackupWhenIdle()
+{
+    if (BackupIdle())
+        session_.Songs().BackupDue(SteadyMs());
 }
 
 // ---- Position and tempo ----

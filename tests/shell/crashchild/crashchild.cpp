@@ -1,24 +1,34 @@
-// A program run that changes songs, lets the song list back them up to their
-// work files and is then killed, as a crash would end it. Arguments: the song
-// files to open; "--new" adds a new song that was never saved.
+// A program run that changes songs and is then killed, as a crash would end
+// it. Two ways:
+//   crashchild SONG... [--new]: the song list backs up the songs, their tempo
+//     raised, and the run kills itself. "--new" adds a song never saved.
+//   crashchild --edit SONG LOG DELAY: the main window opens the song and
+//     raises its tempo by one every 30 ms through the tempo panel's path,
+//     backing up as the program does with a backup delay of DELAY ms; after
+//     each change it appends "tempo milliseconds" (steady clock) to LOG.
+//     It runs until the test kills it.
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/globals.h"
+#include "shell/main/mainwindow.h"
 #include "shell/main/programsession.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-int main(int argc, char **argv)
+namespace {
+
+int BackUpAndDie(TProgramSession &session, int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TSessionOptions options;
-    options.StartEngine = false;
-    TProgramSession session(options);
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         TTapeSong *song = nullptr;
@@ -42,4 +52,51 @@ int main(int argc, char **argv)
     std::fflush(nullptr);
     std::raise(SIGKILL);
     return 0;
+}
+
+int EditUntilKilled(TProgramSession &session, const char *songPath, const char *logPath, int delay)
+{
+    session.Songs().BackupDelayMs = delay;
+    TVanto window(session);
+    window.show();
+    if (!window.OpenFile(songPath) || !window.SongWindow()) {
+        std::fprintf(stderr, "cannot open %s\n", songPath);
+        return 1;
+    }
+    const int log = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0)
+        return 1;
+    int32_t tempo = window.SongWindow()->Song().TempoAt(0);
+    QTimer edits;
+    edits.setInterval(30);
+    QObject::connect(&edits, &QTimer::timeout, [&] {
+        window.ShowTempo(++tempo, true);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const std::string line = std::to_string(tempo) + " " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
+                                 "\n";
+        // One write a line: a kill leaves whole lines.
+        if (::write(log, line.data(), line.size()) != ssize_t(line.size()))
+            std::abort();
+    });
+    edits.start();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TSessionOptions options;
+    const bool edit = argc == 5 && std::string(argv[1]) == "--edit";
+    options.StartEngine = edit;
+    options.Engine.UseAlsa = false;
+    options.Engine.SynthAudio = false;
+    options.Engine.SoundFontPath.clear();
+    TProgramSession session(options);
+    if (edit)
+        return EditUntilKilled(session, argv[2], argv[3], std::atoi(argv[4]));
+    return BackUpAndDie(session, argc, argv);
 }
