@@ -172,14 +172,25 @@ std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track)
 
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write)
 {
+    // The file is made whole in memory first: a writer that fails stops
+    // before the file is touched.
+    TMemoryStream bytes;
     try {
-        // The file is made whole in memory first: a writer that fails stops
-        // before the file is touched.
-        TMemoryStream bytes;
         write(bytes);
-        const std::vector<uint8_t> &data = bytes.Bytes();
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EWriteError(path + ": " + e.what());
+    }
+    const std::vector<uint8_t> &data = bytes.Bytes();
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char *>(data.data()), data.size()));
+}
+
+void WriteFileAtomically(const std::string &path, std::string_view bytes)
+{
+    try {
         TFileStream out(path, TFileStream::Create);
-        out.Write(data.data(), data.size());
+        out.Write(bytes.data(), bytes.size());
         out.Commit();
     } catch (const EWriteError &) {
         throw;
