@@ -188,9 +188,19 @@ void WriteFileAtomically(const std::string &path, const std::function<void(TStre
 
 void WriteFileAtomically(const std::string &path, std::string_view bytes)
 {
+    WriteChunksAtomically(path, [&](const TPutBytes &put) {
+        // In pieces the file's buffer takes without a copy of the whole.
+        constexpr size_t Piece = 32 * 1024;
+        for (size_t from = 0; from < bytes.size(); from += Piece)
+            put(bytes.substr(from, Piece));
+    });
+}
+
+void WriteChunksAtomically(const std::string &path, const std::function<void(const TPutBytes &put)> &write)
+{
     try {
         TFileStream out(path, TFileStream::Create);
-        out.Write(bytes.data(), bytes.size());
+        write([&](std::string_view chunk) { out.Write(chunk.data(), chunk.size()); });
         out.Commit();
     } catch (const EWriteError &) {
         throw;

@@ -133,3 +133,8 @@ std::vector<std::string> ListWorkFileSources(const std::vector<std::string> &fil
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write);
 // The same for bytes already whole in memory, written without another copy.
 void WriteFileAtomically(const std::string &path, std::string_view bytes);
+// Writes what write hands to put straight into the temporary file, for
+// bytes made (and checked) before: no copy of the whole file is made. A
+// write error, also one write raises, leaves the old file as above.
+using TPutBytes = std::function<void(std::string_view)>;
+void WriteChunksAtomically(const std::string &path, const std::function<void(const TPutBytes &put)> &write);

@@ -507,16 +507,12 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
         throw EWriteError(target + ": " + e.what());
     }
     CheckTextReadsBack(lines, target);
-    size_t size = 0;
-    for (const std::string &line : lines)
-        size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string &line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    WriteFileAtomically(target, text);
+    WriteChunksAtomically(target, [&](const TPutBytes &put) {
+        for (const std::string &line : lines) {
+            put(line);
+            put("\r\n");
+        }
+    });
 }
 
 void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target)

@@ -61,9 +61,9 @@ enum class TSaveForm { Text, Binary, Cancelled };
 
 // The form a save of the song writes: the binary form only for a song kept
 // in it that the form keeps whole; the text form, which keeps every value,
-// for any other. Before a song kept in the binary form would lose values,
-// the user is asked, with the values named: Yes saves in the text form, No
-// in the binary form without them; Cancel or closing the box saves nothing.
+// for any other. Before a song kept in the binary form is saved in the text
+// form, the user is asked, with the values the binary form would lose
+// named: OK saves in the text form; Cancel or closing the box saves nothing.
 TSaveForm ChooseSaveForm(QWidget *owner, TTapeSong &song)
 {
     if (!KeptInBinaryForm(song))
@@ -79,11 +79,7 @@ TSaveForm ChooseSaveForm(QWidget *owner, TTapeSong &song)
         return TSaveForm::Binary;
     const std::string file = FromQString(QFileInfo(ToQString(song.SongName)).fileName());
     const std::string text = ReplaceXxx(TranslateE(14020), "<" + file + ">") + " " + lost + "#" + TranslateE(14021);
-    switch (ShowMessageBox(owner, TranslateE(12152), text, 3)) {
-    case 1: return TSaveForm::Text;
-    case 7: return TSaveForm::Binary;
-    default: return TSaveForm::Cancelled;
-    }
+    return ShowMessageBox(owner, TranslateE(12152), text, 1) == 1 ? TSaveForm::Text : TSaveForm::Cancelled;
 }
 
 // ChooseSaveForm with an error shown in the box (Cancelled).
