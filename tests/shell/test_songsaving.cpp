@@ -12,6 +12,8 @@
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "scoreeditor/pageoutput.h"
+#include "support/fixedmetrics.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,33 @@
 #include <memory>
 
 namespace {
+
+// Every page of the song's first arrangement as the recording surface
+// records it.
+std::vector<std::string> RecordedPages(TTapeSong &song)
+{
+    const TPageOutput output(song, 0);
+    std::vector<std::string> pages;
+    for (int p = 0; p < output.PageCount(); ++p) {
+        TFixedMetricsRecording canvas;
+        output.PaintPageTo(canvas, p);
+        pages.push_back(canvas.Text());
+    }
+    return pages;
+}
+
+// The first line in which two recordings differ, both sides.
+std::string FirstRecordedDifference(const std::string &a, const std::string &b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    if (at == a.size() && at == b.size())
+        return {};
+    const size_t from = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+    const auto line = [&](const std::string &s) { return s.substr(from, s.find('\n', from) - from); };
+    return ":\n" + line(a) + "\n" + line(b);
+}
 
 bool HoldsTextForm(const std::string &bytes) { return bytes.starts_with("<WOX Song>"); }
 
@@ -89,15 +118,18 @@ protected:
     }
 };
 
-// Save as of an imported song writes the text form without a question; the
-// song opened again from it holds what was saved (saved again, the same
-// bytes), and Save keeps it in that form.
-TEST_F(SongSaving, AnImportedSongSavedAsIsWrittenInTheFormThatKeepsItWhole)
+// Save as of an imported song writes the text form without a question;
+// closed and opened again, the song shows the same pages and prints as many,
+// holds what was saved (saved again, the same bytes), and Save keeps it in
+// that form.
+TEST_F(SongSaving, AnImportedSongSavedAsReopensWithTheSamePages)
 {
     for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
         SCOPED_TRACE(name);
         TTapeSong *song = Open(ScoresData(name));
         ASSERT_TRUE(song);
+        const std::vector<std::string> pages = RecordedPages(*song);
+        const int printed = WriteArrangementsPdf(*song, {0}, FromQString(Home("before.pdf")));
         const std::string file(name);
         const std::string path = FromQString(Home("Songs/")) + file.substr(0, file.find('.')) + ".tsn";
         QDir().mkpath(Home("Songs"));
@@ -119,6 +151,11 @@ TEST_F(SongSaving, AnImportedSongSavedAsIsWrittenInTheFormThatKeepsItWhole)
 
         TTapeSong *reopened = Open(path);
         ASSERT_TRUE(reopened);
+        const std::vector<std::string> shown = RecordedPages(*reopened);
+        ASSERT_EQ(shown.size(), pages.size());
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_TRUE(shown[p] == pages[p]) << "page " << p + 1 << FirstRecordedDifference(pages[p], shown[p]);
+        EXPECT_EQ(WriteArrangementsPdf(*reopened, {0}, FromQString(Home("after.pdf"))), printed);
         std::unique_ptr<TTapeSong> fresh;
         ASSERT_TRUE(OpenSongFile(path, fresh, false));
         SaveSongText(path, *fresh, 0);

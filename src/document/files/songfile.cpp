@@ -2,6 +2,8 @@
 #include "document/files/songfile.h"
 
 #include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "song/document/track.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
@@ -111,6 +113,20 @@ std::string FolderOf(const std::string &path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// The readers leave the print tracks without active offsets; a song read
+// lays out and prints its arrangements with the page view's offsets, as the
+// song had them when it was saved.
+void TakePageViewOffsets(TTapeSong &song)
+{
+    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
+        const TRegisterObject &entry = *song.ArrangeList.Entry(i);
+        if (entry.Score && entry.Score->PrintSection)
+            entry.Score->PrintSection->ApplyTrackOffsets(true);
+    }
+    if (song.WorkScore && song.WorkScore->PrintSection)
+        song.WorkScore->PrintSection->ApplyTrackOffsets(true);
+}
+
 } // namespace
 
 bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName,
@@ -154,6 +170,7 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     } else {
         return false;
     }
+    TakePageViewOffsets(*read);
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
     SetUpRecordTrack(*read->Track(1));
