@@ -3,6 +3,7 @@
 
 #include "document/song.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "song/document/track.h"
 #include "foundation/errors.h"
@@ -115,16 +116,24 @@ std::string FolderOf(const std::string &path)
 
 // The readers leave the print tracks without active offsets; a song read
 // lays out and prints its arrangements with the page view's offsets, as the
-// song had them when it was saved.
+// song had them when it was saved. Only the offsets in use are set: the
+// stored values stay as read.
+void TakePageViewOffsets(const TScoreData *score)
+{
+    if (!score || !score->PrintSection || !score->PrintSection->PrintTrackList)
+        return;
+    const TPrintTrackList &tracks = *score->PrintSection->PrintTrackList;
+    for (int i = 0; i < tracks.Count(); ++i) {
+        TPrintTrackObject &t = *tracks.Track(i);
+        t.ActiveOffsets = {t.yFirst, t.yNext, t.ySec, t.yText, t.yChord};
+    }
+}
+
 void TakePageViewOffsets(TTapeSong &song)
 {
-    for (int i = 0; i < song.ArrangeList.Count(); ++i) {
-        const TRegisterObject &entry = *song.ArrangeList.Entry(i);
-        if (entry.Score && entry.Score->PrintSection)
-            entry.Score->PrintSection->ApplyTrackOffsets(true);
-    }
-    if (song.WorkScore && song.WorkScore->PrintSection)
-        song.WorkScore->PrintSection->ApplyTrackOffsets(true);
+    for (int i = 0; i < song.ArrangeList.Count(); ++i)
+        TakePageViewOffsets(song.ArrangeList.Entry(i)->Score.get());
+    TakePageViewOffsets(song.WorkScore.get());
 }
 
 } // namespace
