@@ -7,6 +7,9 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "layout/printsection.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/collections.h"
 #include "foundation/textfile.h"
 #include "foundation/tickresolution.h"
 
@@ -156,13 +159,17 @@ TEST(SongBinary, TextFormDifferencesNameTheKeysInFileOrder)
         {"both", [](TTapeSong &s) { s.MasterDelta = 5, s.BeatStyle = uint8_t(s.BeatStyle + 1); },
          {"BeatStyle", "MasterDelta"}},
         {"a track's value", [](TTapeSong &s) { s.Track(2)->Transpose += 2; }, {"Transpose"}},
+        {"a note", [](TTapeSong &s) { (*s.Track(10)->Parts->Part(0)->Notes->begin())->Msgs.Msg(0)->Data2 = 99; },
+         {"<Msg"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
         auto a = BuildFixtureSong("a.tsn"), b = BuildFixtureSong("a.tsn");
         c.Change(*b);
+        const std::string before = TextDump(*a);
         EXPECT_EQ(TextFormDifferences(*a, *b), c.Keys);
         EXPECT_EQ(TextFormDifferences(*b, *a), c.Keys);
+        EXPECT_EQ(TextDump(*a), before) << "the songs keep their events";
     }
 }
 

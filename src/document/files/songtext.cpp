@@ -12,7 +12,11 @@
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
 #include "foundation/tickresolution.h"
+#include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/midimsg.h"
 #include "song/fontblock.h"
 
 #include <algorithm>
@@ -618,6 +622,73 @@ void AddDifferingKeys(const std::vector<std::string> &x, const std::vector<std::
     }
 }
 
+// Whether two event lists write the same text: the same ticks, at each the
+// same messages in the same order, none with attributes. False says
+// nothing; their text forms are compared then.
+bool SameEventsWithoutAttributes(const TMidiCounterColl &a, const TMidiCounterColl &b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    auto other = b.begin();
+    for (const TMidiCounter *c : a) {
+        const TMidiCounter *d = *other++;
+        if (c->Tick != d->Tick || c->Msgs.Count() != d->Msgs.Count())
+            return false;
+        for (int k = 0; k < c->Msgs.Count(); ++k) {
+            const TMidiMsg &m = *c->Msgs.Msg(k), &n = *d->Msgs.Msg(k);
+            if (m.Attributes || n.Attributes || m.Status != n.Status || m.Data1 != n.Data1 || m.Data2 != n.Data2 ||
+                m.Flags != n.Flags)
+                return false;
+        }
+    }
+    return true;
+}
+
+// While two songs' tracks are compared by their text, the parts' event
+// lists found the same above are set aside in both, empty lists in their
+// place: the bulk of a song is compared without writing it. The destructor
+// puts them back.
+class TEventsSetAside {
+public:
+    TEventsSetAside() = default;
+    TEventsSetAside(const TEventsSetAside &) = delete;
+    TEventsSetAside &operator=(const TEventsSetAside &) = delete;
+    ~TEventsSetAside()
+    {
+        for (auto &[slot, events] : notes_)
+            *slot = std::move(events);
+        for (auto &[slot, events] : ctrls_)
+            *slot = std::move(events);
+    }
+    void Take(TTrackHeader &a, TTrackHeader &b)
+    {
+        if (a.Parts->Count() != b.Parts->Count())
+            return;
+        for (int i = 0; i < a.Parts->Count(); ++i) {
+            TPart &x = *a.Parts->Part(i), &y = *b.Parts->Part(i);
+            if (SameEventsWithoutAttributes(*x.Notes, *y.Notes)) {
+                SetAside(x.Notes, notes_);
+                SetAside(y.Notes, notes_);
+            }
+            if (SameEventsWithoutAttributes(*x.Ctrls, *y.Ctrls)) {
+                SetAside(x.Ctrls, ctrls_);
+                SetAside(y.Ctrls, ctrls_);
+            }
+        }
+    }
+
+private:
+    template <class C> using TKept = std::vector<std::pair<std::unique_ptr<C> *, std::unique_ptr<C>>>;
+    template <class C> static void SetAside(std::unique_ptr<C> &slot, TKept<C> &kept)
+    {
+        auto empty = std::make_unique<C>();
+        kept.emplace_back(&slot, std::move(slot));
+        slot = std::move(empty);
+    }
+    TKept<TNoteCounterColl> notes_;
+    TKept<TCtrlCounterColl> ctrls_;
+};
+
 } // namespace
 
 std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b)
@@ -626,6 +697,9 @@ std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b)
     TKeyCollector collector(keys);
     std::vector<std::string> x, y;
     for (int p = 0; p < TextPieceCount(); ++p) {
+        TEventsSetAside aside;
+        if (p >= pcFirstTrack && p <= pcLastTrack)
+            aside.Take(*a.Track(p - pcFirstTrack + 1), *b.Track(p - pcFirstTrack + 1));
         x.clear();
         y.clear();
         WriteTextPiece(a, p, x);
