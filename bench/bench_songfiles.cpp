@@ -1,8 +1,12 @@
 // Saving and opening a large song (64 tracks, 500,000 MIDI events) in the
 // text form and the binary form of header type 4, through the files the
 // user's commands write and read. A song of an eighth the size is measured
-// too: the same rate per event for both means linear work. Rates count
-// CPU time; the wall time beside them adds the disk.
+// too: the same rate per event for both means linear work. The orchestral
+// song imported from its MIDI file is saved and opened in both forms as
+// well: an imported song holds values the binary form leaves out, which the
+// save's check then names. Rates count CPU time; the wall time beside them
+// adds the disk.
+#include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/tickresolution.h"
@@ -117,10 +121,53 @@ void ReadSong(benchmark::State &state, TForm form)
     Report(state, FileSize(path), events);
 }
 
+std::unique_ptr<TTapeSong> ImportedOrchestralSong(const std::string &name)
+{
+    TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid");
+    if (!opened.Song)
+        throw std::runtime_error("the orchestral song did not open: " + opened.Error);
+    opened.Song->SongName = name;
+    return std::move(opened.Song);
+}
+
+void WriteOrchestralSong(benchmark::State &state, TForm form)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("orchestral.tsn").toStdString();
+    auto song = ImportedOrchestralSong(path);
+    const int64_t events = EventCount(*song);
+    for (auto _ : state)
+        Save(form, path, *song);
+    Report(state, FileSize(path), events);
+}
+
+void ReadOrchestralSong(benchmark::State &state, TForm form)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("orchestral.tsn").toStdString();
+    Save(form, path, *ImportedOrchestralSong(path));
+    int64_t events = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TTapeSong> song;
+        if (!OpenSongFile(path, song, false))
+            throw std::runtime_error("the orchestral song file did not open");
+        state.PauseTiming();
+        events = EventCount(*song);
+        song.reset();
+        state.ResumeTiming();
+    }
+    Report(state, FileSize(path), events);
+}
+
 void SaveTextSong(benchmark::State &state) { WriteSong(state, TForm::Text); }
 void OpenTextSong(benchmark::State &state) { ReadSong(state, TForm::Text); }
 void SaveBinarySong(benchmark::State &state) { WriteSong(state, TForm::Binary); }
 void OpenBinarySong(benchmark::State &state) { ReadSong(state, TForm::Binary); }
+
+void SaveOrchestralText(benchmark::State &state) { WriteOrchestralSong(state, TForm::Text); }
+void OpenOrchestralText(benchmark::State &state) { ReadOrchestralSong(state, TForm::Text); }
+void SaveOrchestralBinary(benchmark::State &state) { WriteOrchestralSong(state, TForm::Binary); }
+void OpenOrchestralBinary(benchmark::State &state) { ReadOrchestralSong(state, TForm::Binary); }
 
 void Sizes(benchmark::internal::Benchmark *b)
 {
@@ -133,3 +180,7 @@ BENCHMARK(SaveTextSong)->Apply(Sizes);
 BENCHMARK(OpenTextSong)->Apply(Sizes);
 BENCHMARK(SaveBinarySong)->Apply(Sizes);
 BENCHMARK(OpenBinarySong)->Apply(Sizes);
+BENCHMARK(SaveOrchestralText)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenOrchestralText)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveOrchestralBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenOrchestralBinary)->Unit(benchmark::kMillisecond);

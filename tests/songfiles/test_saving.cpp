@@ -10,6 +10,7 @@
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
@@ -241,6 +242,29 @@ TEST(SongSaving, EverySongReadSavesInEachFormThatReadsBackOrIsRefused)
             EXPECT_EQ(MidiLosses(midi), "");
         } catch (const EWriteError &e) {
             EXPECT_EQ(FileBytes(midi), old) << e.what();
+        }
+    }
+}
+
+// Opened from either form, a song's arrangements lay out with the page
+// view's offsets, as they did before the save: printing a song just opened
+// shows the systems where the saved song had them.
+TEST(SongSaving, ASongOpenedLaysOutItsArrangementsWithThePageViewOffsets)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    const std::string text = folder.Path("text.tsn"), binary = folder.Path("binary.tsn");
+    SaveSongText(text, *song, 0);
+    SaveSongBinary(binary, *song);
+    for (const std::string &path : {text, binary}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<TTapeSong> read;
+        ASSERT_TRUE(OpenSongFile(path, read, false));
+        const TPrintTrackList &tracks = *read->GetScoreData(0)->PrintSection->PrintTrackList;
+        ASSERT_GT(tracks.Count(), 0);
+        for (int i = 0; i < tracks.Count(); ++i) {
+            const TPrintTrackObject &t = *tracks.Track(i);
+            EXPECT_EQ(t.ActiveOffsets, (TTrackOffsets{t.yFirst, t.yNext, t.ySec, t.yText, t.yChord})) << i;
         }
     }
 }

@@ -7,6 +7,10 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "layout/printsection.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/collections.h"
+#include "foundation/textfile.h"
 #include "foundation/tickresolution.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +127,50 @@ TEST(SongBinary, ArrangementsComeBackWholeButForDerivedHeightsAndTheRoundedSyste
     }
     EXPECT_EQ(WithoutKeys(TextDump(*read), {"TrackH=", "yToNextSys="}),
               WithoutKeys(TextDump(*song), {"TrackH=", "yToNextSys="}));
+}
+
+// The values the binary form would lose are named before anything is
+// written, as the save names them.
+TEST(SongBinary, WhatTheBinaryFormWouldLoseIsKnownBeforeTheSave)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("fixture.tsn");
+    auto song = BuildFixtureSong(path);
+    const std::vector<std::string> losses = BinaryFormLosses(*song);
+    EXPECT_NE(std::find(losses.begin(), losses.end(), "BeatStyle"), losses.end());
+    EXPECT_EQ(std::find(losses.begin(), losses.end(), "SongName"), losses.end());
+    EXPECT_FALSE(TextFileExists(path)) << "nothing is written";
+    EXPECT_EQ(SaveSongBinary(path, *song), BinaryLossMessage(losses));
+}
+
+// Two songs' text forms compared in order, piece by piece: a value changed,
+// a line one side alone holds, and both, each named once in file order.
+TEST(SongBinary, TextFormDifferencesNameTheKeysInFileOrder)
+{
+    struct Case {
+        const char *What;
+        void (*Change)(TTapeSong &);
+        std::vector<std::string> Keys;
+    };
+    const Case cases[] = {
+        {"the same song", [](TTapeSong &) {}, {}},
+        {"a value", [](TTapeSong &s) { s.BeatStyle = uint8_t(s.BeatStyle + 1); }, {"BeatStyle"}},
+        {"a line more", [](TTapeSong &s) { s.MasterDelta = 5; }, {"MasterDelta"}},
+        {"both", [](TTapeSong &s) { s.MasterDelta = 5, s.BeatStyle = uint8_t(s.BeatStyle + 1); },
+         {"BeatStyle", "MasterDelta"}},
+        {"a track's value", [](TTapeSong &s) { s.Track(2)->Transpose += 2; }, {"Transpose"}},
+        {"a note", [](TTapeSong &s) { (*s.Track(10)->Parts->Part(0)->Notes->begin())->Msgs.Msg(0)->Data2 = 99; },
+         {"<Msg"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        auto a = BuildFixtureSong("a.tsn"), b = BuildFixtureSong("a.tsn");
+        c.Change(*b);
+        const std::string before = TextDump(*a);
+        EXPECT_EQ(TextFormDifferences(*a, *b), c.Keys);
+        EXPECT_EQ(TextFormDifferences(*b, *a), c.Keys);
+        EXPECT_EQ(TextDump(*a), before) << "the songs keep their events";
+    }
 }
 
 } // namespace

@@ -19,8 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
-#include <set>
 
 namespace {
 
@@ -424,66 +422,10 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
 
 namespace {
 
-// The key of a text-form line ("BeatStyle" of "  BeatStyle=BS_16tel"), or
-// the line's tag.
-std::string LineKey(const std::string &line)
+// The record of header type 4 with its file header, built in memory: a song
+// the binary form cannot hold stops here, before any file is touched.
+void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
 {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t end = line.find_first_of("=>", first);
-    return line.substr(first, end == std::string::npos ? std::string::npos : end - first);
-}
-
-// What the record lost: the song read back from the bytes against the song
-// written, by their text forms; the keys of the lines that differ.
-std::string ValuesTheRecordLost(TTapeSong &song, const std::vector<uint8_t> &bytes, const std::string &fileName)
-{
-    std::vector<std::string> before, after;
-    WriteText(song, before);
-    after.reserve(before.size());
-    const TTickerResolution resolution = TickerResolution;
-    try {
-        TMemoryStream stream(bytes);
-        std::unique_ptr<TTapeSong> back = ReadBinarySong(stream, song.SongName);
-        WriteText(*back, after);
-    } catch (const SonaviaError &e) {
-        TickerResolution = resolution;
-        throw EWriteError(CodePageToUtf8(fileName) +
-                          ": the song would be saved in a binary form that cannot be read back (" + e.what() +
-                          "); nothing was written");
-    }
-    TickerResolution = resolution;
-    if (before == after)
-        return {};
-    // The lines of either side that the other lacks, each line counted as
-    // often as it stands.
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    std::vector<std::string> differing;
-    std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
-                                  std::back_inserter(differing));
-    std::set<std::string> lost;
-    for (const std::string &line : differing)
-        lost.insert(LineKey(line));
-    lost.erase("SongName");   // the file's own name
-    lost.erase("");
-    if (lost.empty())
-        return {};
-    std::string names;
-    for (const std::string &key : lost)
-        names += (names.empty() ? "" : ", ") + key;
-    return "The binary form does not keep every value of the song; it was saved without: " + names +
-           " (the text form keeps them).";
-}
-
-} // namespace
-
-std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
-{
-    // The record is built in memory first: a song the binary form cannot
-    // hold stops the save before the old file is touched.
-    TMemoryStream bytes;
     try {
         ValueWriter writer(bytes, TFileFormat::Of(4));
         TFileHeader header(SongFileKind, 4);
@@ -495,11 +437,58 @@ std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
     } catch (const std::exception &e) {
         throw EWriteError(fileName + ": " + e.what());
     }
+}
+
+// What the record lost: the song read back from the bytes against the song
+// written, by their text forms. A record that does not read back raises
+// EWriteError.
+std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
+{
+    const TTickerResolution resolution = TickerResolution;
+    std::unique_ptr<TTapeSong> back;
+    try {
+        bytes.Seek(0);
+        back = ReadBinarySong(bytes, song.SongName);
+    } catch (const SonaviaError &e) {
+        TickerResolution = resolution;
+        throw EWriteError(CodePageToUtf8(fileName) +
+                          ": the song would be saved in a binary form that cannot be read back (" + e.what() +
+                          "); nothing was written");
+    }
+    TickerResolution = resolution;
+    back->SongName = song.SongName;   // the file's own name
+    return TextFormDifferences(song, *back);
+}
+
+} // namespace
+
+std::vector<std::string> BinaryFormLosses(TTapeSong &song)
+{
+    TMemoryStream bytes;
+    WriteRecordBytes(song, bytes, song.SongName);
+    return RecordLosses(song, bytes, song.SongName);
+}
+
+std::string BinaryLossMessage(const std::vector<std::string> &losses)
+{
+    if (losses.empty())
+        return {};
+    std::string names;
+    for (const std::string &key : losses)
+        names += (names.empty() ? "" : ", ") + key;
+    return "The binary form does not keep every value of the song; it was saved without: " + names +
+           " (the text form keeps them).";
+}
+
+std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
+{
+    TMemoryStream bytes;
+    WriteRecordBytes(song, bytes, fileName);
     // What the form could not hold is known before the file is touched; a
     // record that does not read back is not written.
-    const std::string lost = ValuesTheRecordLost(song, bytes.Bytes(), fileName);
-    WriteFileAtomically(fileName,
-                        [&](TStream &out) { out.Write(bytes.Bytes().data(), bytes.Bytes().size()); });
+    const std::vector<std::string> lost = RecordLosses(song, bytes, fileName);
+    const std::vector<uint8_t> &record = bytes.Bytes();
+    WriteFileAtomically(fileName, std::string_view(reinterpret_cast<const char *>(record.data()), record.size()));
     MarkWritten(song);
-    return lost;
+    return BinaryLossMessage(lost);
 }

@@ -2,6 +2,9 @@
 #include "document/files/songfile.h"
 
 #include "document/song.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
 #include "song/document/track.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
@@ -111,6 +114,28 @@ std::string FolderOf(const std::string &path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// The readers leave the print tracks without active offsets; a song read
+// lays out and prints its arrangements with the page view's offsets, as the
+// song had them when it was saved. Only the offsets in use are set: the
+// stored values stay as read.
+void TakePageViewOffsets(const TScoreData *score)
+{
+    if (!score || !score->PrintSection || !score->PrintSection->PrintTrackList)
+        return;
+    const TPrintTrackList &tracks = *score->PrintSection->PrintTrackList;
+    for (int i = 0; i < tracks.Count(); ++i) {
+        TPrintTrackObject &t = *tracks.Track(i);
+        t.ActiveOffsets = {t.yFirst, t.yNext, t.ySec, t.yText, t.yChord};
+    }
+}
+
+void TakePageViewOffsets(TTapeSong &song)
+{
+    for (int i = 0; i < song.ArrangeList.Count(); ++i)
+        TakePageViewOffsets(song.ArrangeList.Entry(i)->Score.get());
+    TakePageViewOffsets(song.WorkScore.get());
+}
+
 } // namespace
 
 bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, bool keepStoredName,
@@ -154,6 +179,7 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     } else {
         return false;
     }
+    TakePageViewOffsets(*read);
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
     SetUpRecordTrack(*read->Track(1));
@@ -172,14 +198,35 @@ std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track)
 
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write)
 {
+    // The file is made whole in memory first: a writer that fails stops
+    // before the file is touched.
+    TMemoryStream bytes;
     try {
-        // The file is made whole in memory first: a writer that fails stops
-        // before the file is touched.
-        TMemoryStream bytes;
         write(bytes);
-        const std::vector<uint8_t> &data = bytes.Bytes();
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EWriteError(path + ": " + e.what());
+    }
+    const std::vector<uint8_t> &data = bytes.Bytes();
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char *>(data.data()), data.size()));
+}
+
+void WriteFileAtomically(const std::string &path, std::string_view bytes)
+{
+    WriteChunksAtomically(path, [&](const TPutBytes &put) {
+        // In pieces the file's buffer takes without a copy of the whole.
+        constexpr size_t Piece = 32 * 1024;
+        for (size_t from = 0; from < bytes.size(); from += Piece)
+            put(bytes.substr(from, Piece));
+    });
+}
+
+void WriteChunksAtomically(const std::string &path, const std::function<void(const TPutBytes &put)> &write)
+{
+    try {
         TFileStream out(path, TFileStream::Create);
-        out.Write(data.data(), data.size());
+        write([&](std::string_view chunk) { out.Write(chunk.data(), chunk.size()); });
         out.Commit();
     } catch (const EWriteError &) {
         throw;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -40,6 +41,13 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode);
 // not hold every value of a song: the result is one message naming what the
 // file was saved without (empty when it holds the song whole).
 std::string SaveSongBinary(const std::string &fileName, TTapeSong &song);
+// What a save in the binary form would lose: the keys of the text form
+// (BinaryLossMessage) whose values the song read back from its record would
+// not have; empty when the form keeps the song whole. Writes nothing;
+// EWriteError when the record could not be written or would not read back.
+std::vector<std::string> BinaryFormLosses(TTapeSong &song);
+// The message SaveSongBinary returns for these losses; empty for none.
+std::string BinaryLossMessage(const std::vector<std::string> &losses);
 
 // The binary branch of OpenSongFile on a stream at the file's first byte:
 // the song by header type, its note links rebuilt, old score data
@@ -58,6 +66,15 @@ inline constexpr int SongTemplateMode = 9;
 // Appends the song's text form. Takes the working score's print settings
 // into the track headers first.
 void WriteText(TTapeSong &song, std::vector<std::string> &lines);
+// The text form in pieces, in file order (the data block, each list block,
+// each track, the arrangements): WriteText appends them all. A comparison
+// writes two songs a piece at a time instead of holding either form whole.
+int TextPieceCount();
+void WriteTextPiece(TTapeSong &song, int piece, std::vector<std::string> &lines);
+// The keys of the text-form lines in which the two songs differ ("BeatStyle"
+// of "  BeatStyle=BS_16tel", the name of a tag), each once, in the order of
+// the text form; empty when their text forms are the same.
+std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b);
 // Reads the file named by the song's SongName into the song (created empty
 // with that name); a missing file leaves the song as it is.
 void ReadSongText(TTapeSong &song);
@@ -114,3 +131,10 @@ std::vector<std::string> ListWorkFileSources(const std::vector<std::string> &fil
 // short write of a full disk) leaves the old file and raises EWriteError
 // naming the file.
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write);
+// The same for bytes already whole in memory, written without another copy.
+void WriteFileAtomically(const std::string &path, std::string_view bytes);
+// Writes what write hands to put straight into the temporary file, for
+// bytes made (and checked) before: no copy of the whole file is made. A
+// write error, also one write raises, leaves the old file as above.
+using TPutBytes = std::function<void(std::string_view)>;
+void WriteChunksAtomically(const std::string &path, const std::function<void(const TPutBytes &put)> &write);

@@ -12,7 +12,11 @@
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
 #include "foundation/tickresolution.h"
+#include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
+#include "song/events/midimsg.h"
 #include "song/fontblock.h"
 
 #include <algorithm>
@@ -90,29 +94,44 @@ template <class F> void Block(std::vector<std::string> &lines, const std::string
 
 } // namespace
 
-void WriteText(TTapeSong &song, std::vector<std::string> &lines)
+namespace {
+
+// The pieces of the text form, in file order: the song tag with the data
+// block, the list blocks, the track list one track at a time (its tags with
+// the first and the last track) and the arrangements with the song's end.
+enum : int {
+    pcData,
+    pcTaktArt,
+    pcTune,
+    pcKaraoke,
+    pcChord,
+    pcMeta,
+    pcSysEx,
+    pcGlobalCtrl,
+    pcFirstTrack,
+    pcLastTrack = pcFirstTrack + TTapeSong::TrackCount - 1,
+    pcArrangements,
+    pcCount
+};
+
+void WriteTrackPiece(TTapeSong &song, int trackNr, std::vector<std::string> &lines)
 {
-    lines.push_back(std::string(SongTag));
-    WriteDataBlock(song, lines);
-    Block(lines, "TaktArtList", [&] { song.TaktArtList.WriteText(lines, Inner); });
-    Block(lines, "TuneList", [&] { song.TuneList.WriteText(lines, Inner); });
-    if (!song.KaraokeList.Empty())
-        Block(lines, "KaraokeList", [&] { song.KaraokeList.WriteText(lines, Inner, false); });
-    if (!song.ChordList.Empty())
-        Block(lines, "ChordList", [&] { song.ChordList.WriteText(lines, Inner, true); });
-    if (!song.MetaEvents.Empty())
-        Block(lines, "MetaEvents", [&] { song.MetaEvents.WriteText(lines, Inner); });
-    if (!song.SysExColl.Empty())
-        Block(lines, "SysExColl", [&] { song.SysExColl.WriteText(lines, Inner); });
-    if (!song.GlobalCtrlColl.Empty())
-        Block(lines, "GlobalCtrlColl", [&] { song.GlobalCtrlColl.WriteMsgs(lines, Inner); });
-    if (song.WorkScore)
-        ApplyScoreTrackSettings(*song.WorkScore, song, true);
-    Block(lines, "TrackList", [&] {
+    if (trackNr == 1) {
+        if (song.WorkScore)
+            ApplyScoreTrackSettings(*song.WorkScore, song, true);
+        lines.push_back(" <TrackList>");
         RecordTrackAsStored(*song.Track(1))->WriteText(lines, Inner);
-        for (int t = 2; t <= TTapeSong::TrackCount; ++t)
-            song.Track(t)->WriteText(lines, Inner);
-    });
+    } else {
+        song.Track(trackNr)->WriteText(lines, Inner);
+    }
+    if (trackNr == TTapeSong::TrackCount) {
+        lines.push_back(" </TrackList>");
+        lines.push_back("");
+    }
+}
+
+void WriteArrangementsPiece(TTapeSong &song, std::vector<std::string> &lines)
+{
     // Only score arrangements have a text form: a list of marker entries
     // alone writes no block, as the list read back from it would not.
     bool anyScore = false;
@@ -124,6 +143,53 @@ void WriteText(TTapeSong &song, std::vector<std::string> &lines)
         lines.push_back(" </ArrangeList>");
     }
     lines.push_back("</WOX Song>");
+}
+
+} // namespace
+
+int TextPieceCount() { return pcCount; }
+
+void WriteTextPiece(TTapeSong &song, int piece, std::vector<std::string> &lines)
+{
+    switch (piece) {
+    case pcData:
+        lines.push_back(std::string(SongTag));
+        WriteDataBlock(song, lines);
+        break;
+    case pcTaktArt: Block(lines, "TaktArtList", [&] { song.TaktArtList.WriteText(lines, Inner); }); break;
+    case pcTune: Block(lines, "TuneList", [&] { song.TuneList.WriteText(lines, Inner); }); break;
+    case pcKaraoke:
+        if (!song.KaraokeList.Empty())
+            Block(lines, "KaraokeList", [&] { song.KaraokeList.WriteText(lines, Inner, false); });
+        break;
+    case pcChord:
+        if (!song.ChordList.Empty())
+            Block(lines, "ChordList", [&] { song.ChordList.WriteText(lines, Inner, true); });
+        break;
+    case pcMeta:
+        if (!song.MetaEvents.Empty())
+            Block(lines, "MetaEvents", [&] { song.MetaEvents.WriteText(lines, Inner); });
+        break;
+    case pcSysEx:
+        if (!song.SysExColl.Empty())
+            Block(lines, "SysExColl", [&] { song.SysExColl.WriteText(lines, Inner); });
+        break;
+    case pcGlobalCtrl:
+        if (!song.GlobalCtrlColl.Empty())
+            Block(lines, "GlobalCtrlColl", [&] { song.GlobalCtrlColl.WriteMsgs(lines, Inner); });
+        break;
+    case pcArrangements: WriteArrangementsPiece(song, lines); break;
+    default:
+        if (piece >= pcFirstTrack && piece <= pcLastTrack)
+            WriteTrackPiece(song, piece - pcFirstTrack + 1, lines);
+        break;
+    }
+}
+
+void WriteText(TTapeSong &song, std::vector<std::string> &lines)
+{
+    for (int piece = 0; piece < pcCount; ++piece)
+        WriteTextPiece(song, piece, lines);
 }
 
 void ReadSongDataKey(TTapeSong &song, const std::string &line)
@@ -445,38 +511,201 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
         throw EWriteError(target + ": " + e.what());
     }
     CheckTextReadsBack(lines, target);
-    size_t size = 0;
-    for (const std::string &line : lines)
-        size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string &line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    WriteFileAtomically(target, [&](TStream &out) { out.Write(text.data(), text.size()); });
+    WriteChunksAtomically(target, [&](const TPutBytes &put) {
+        for (const std::string &line : lines) {
+            put(line);
+            put("\r\n");
+        }
+    });
 }
 
 void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target)
 {
     // Reading sets the program's resolution, which the check leaves as it was.
     const TTickerResolution resolution = TickerResolution;
-    std::vector<std::string> again;
-    again.reserve(lines.size());
+    size_t differs = 0;
+    bool same = true;
     try {
         TTapeSong back(target);
         ReadSongTextLines(back, lines, target);
-        WriteText(back, again);
+        // The song read back, written piece by piece against the lines.
+        std::vector<std::string> piece;
+        for (int p = 0; p < TextPieceCount() && same; ++p) {
+            piece.clear();
+            WriteTextPiece(back, p, piece);
+            const size_t room = lines.size() - differs;
+            const auto other = lines.begin() + std::ptrdiff_t(differs);
+            const auto mismatch =
+                std::mismatch(piece.begin(), piece.end(), other, other + std::ptrdiff_t(std::min(room, piece.size())));
+            differs += size_t(mismatch.first - piece.begin());
+            same = mismatch.first == piece.end();
+        }
+        same = same && differs == lines.size();
     } catch (const std::exception &e) {
         TickerResolution = resolution;
         throw EWriteError(CodePageToUtf8(target) + ": the song would be saved in a form that cannot be read back (" +
                           e.what() + "); nothing was written");
     }
     TickerResolution = resolution;
-    const auto differs = std::mismatch(lines.begin(), lines.end(), again.begin(), again.end());
-    if (differs.first != lines.end() || differs.second != again.end()) {
-        const size_t line = size_t(differs.first - lines.begin()) + 1;
+    if (!same)
         throw EWriteError(CodePageToUtf8(target) + ": the song would not read back as it is (line " +
-                          std::to_string(line) + " of its text form); nothing was written");
+                          std::to_string(differs + 1) + " of its text form); nothing was written");
+}
+
+namespace {
+
+// The key of a text-form line ("BeatStyle" of "  BeatStyle=BS_16tel"), or
+// the line's tag.
+std::string TextLineKey(const std::string &line)
+{
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const size_t end = line.find_first_of("=>", first);
+    return line.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+class TKeyCollector {
+public:
+    explicit TKeyCollector(std::vector<std::string> &keys) : keys_(keys) {}
+    void Add(const std::string &line)
+    {
+        std::string key = TextLineKey(line);
+        if (!key.empty() && std::find(keys_.begin(), keys_.end(), key) == keys_.end())
+            keys_.push_back(std::move(key));
     }
+
+private:
+    std::vector<std::string> &keys_;
+};
+
+// How far ahead of from the line stands in lines, looked for among the next
+// few lines only; npos when it is not there.
+size_t DistanceTo(const std::vector<std::string> &lines, size_t from, const std::string &line)
+{
+    constexpr size_t Reach = 64;
+    for (size_t k = from; k < lines.size() && k - from < Reach; ++k)
+        if (lines[k] == line)
+            return k - from;
+    return std::string::npos;
+}
+
+// Walks both pieces in order: a line whose key both hold with other values
+// differs in that key; a line only one side holds (the other meets the
+// line after it again soon) differs in its own.
+void AddDifferingKeys(const std::vector<std::string> &x, const std::vector<std::string> &y, TKeyCollector &keys)
+{
+    size_t i = 0, j = 0;
+    while (i < x.size() || j < y.size()) {
+        if (i == x.size()) {
+            keys.Add(y[j++]);
+        } else if (j == y.size()) {
+            keys.Add(x[i++]);
+        } else if (x[i] == y[j]) {
+            ++i, ++j;
+        } else if (TextLineKey(x[i]) == TextLineKey(y[j])) {
+            keys.Add(x[i++]);
+            ++j;
+        } else {
+            const size_t inY = DistanceTo(y, j, x[i]), inX = DistanceTo(x, i, y[j]);
+            if (inY != std::string::npos && (inX == std::string::npos || inY <= inX)) {
+                while (y[j] != x[i])
+                    keys.Add(y[j++]);
+            } else if (inX != std::string::npos) {
+                while (x[i] != y[j])
+                    keys.Add(x[i++]);
+            } else {
+                keys.Add(x[i++]);
+                keys.Add(y[j++]);
+            }
+        }
+    }
+}
+
+// Whether two event lists write the same text: the same ticks, at each the
+// same messages in the same order, none with attributes. False says
+// nothing; their text forms are compared then.
+bool SameEventsWithoutAttributes(const TMidiCounterColl &a, const TMidiCounterColl &b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    auto other = b.begin();
+    for (const TMidiCounter *c : a) {
+        const TMidiCounter *d = *other++;
+        if (c->Tick != d->Tick || c->Msgs.Count() != d->Msgs.Count())
+            return false;
+        for (int k = 0; k < c->Msgs.Count(); ++k) {
+            const TMidiMsg &m = *c->Msgs.Msg(k), &n = *d->Msgs.Msg(k);
+            if (m.Attributes || n.Attributes || m.Status != n.Status || m.Data1 != n.Data1 || m.Data2 != n.Data2 ||
+                m.Flags != n.Flags)
+                return false;
+        }
+    }
+    return true;
+}
+
+// While two songs' tracks are compared by their text, the parts' event
+// lists found the same above are set aside in both, empty lists in their
+// place: the bulk of a song is compared without writing it. The destructor
+// puts them back.
+class TEventsSetAside {
+public:
+    TEventsSetAside() = default;
+    TEventsSetAside(const TEventsSetAside &) = delete;
+    TEventsSetAside &operator=(const TEventsSetAside &) = delete;
+    ~TEventsSetAside()
+    {
+        for (auto &[slot, events] : notes_)
+            *slot = std::move(events);
+        for (auto &[slot, events] : ctrls_)
+            *slot = std::move(events);
+    }
+    void Take(TTrackHeader &a, TTrackHeader &b)
+    {
+        if (a.Parts->Count() != b.Parts->Count())
+            return;
+        for (int i = 0; i < a.Parts->Count(); ++i) {
+            TPart &x = *a.Parts->Part(i), &y = *b.Parts->Part(i);
+            if (SameEventsWithoutAttributes(*x.Notes, *y.Notes)) {
+                SetAside(x.Notes, notes_);
+                SetAside(y.Notes, notes_);
+            }
+            if (SameEventsWithoutAttributes(*x.Ctrls, *y.Ctrls)) {
+                SetAside(x.Ctrls, ctrls_);
+                SetAside(y.Ctrls, ctrls_);
+            }
+        }
+    }
+
+private:
+    template <class C> using TKept = std::vector<std::pair<std::unique_ptr<C> *, std::unique_ptr<C>>>;
+    template <class C> static void SetAside(std::unique_ptr<C> &slot, TKept<C> &kept)
+    {
+        auto empty = std::make_unique<C>();
+        kept.emplace_back(&slot, std::move(slot));
+        slot = std::move(empty);
+    }
+    TKept<TNoteCounterColl> notes_;
+    TKept<TCtrlCounterColl> ctrls_;
+};
+
+} // namespace
+
+std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b)
+{
+    std::vector<std::string> keys;
+    TKeyCollector collector(keys);
+    std::vector<std::string> x, y;
+    for (int p = 0; p < TextPieceCount(); ++p) {
+        TEventsSetAside aside;
+        if (p >= pcFirstTrack && p <= pcLastTrack)
+            aside.Take(*a.Track(p - pcFirstTrack + 1), *b.Track(p - pcFirstTrack + 1));
+        x.clear();
+        y.clear();
+        WriteTextPiece(a, p, x);
+        WriteTextPiece(b, p, y);
+        if (x != y)
+            AddDifferingKeys(x, y, collector);
+    }
+    return keys;
 }

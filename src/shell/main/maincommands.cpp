@@ -4,10 +4,12 @@
 
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
+#include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
+#include "foundation/errors.h"
 #include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
@@ -45,6 +47,50 @@ namespace {
 std::string ErrorTextOf(const std::exception &error)
 {
     return Utf8ToCodePage(error.what());
+}
+
+// The song is kept in a binary form: read from a binary song file and saved
+// there since. A song of the text form, a new or an imported one is not.
+bool KeptInBinaryForm(const TTapeSong &song)
+{
+    return song.SaveFormat != 5 && !song.Untitled && !song.SongName.empty() &&
+           FileTypeOfName(song.SongName) == ftSong;
+}
+
+enum class TSaveForm { Text, Binary, Cancelled };
+
+// The form a save of the song writes: the binary form only for a song kept
+// in it that the form keeps whole; the text form, which keeps every value,
+// for any other. Before a song kept in the binary form is saved in the text
+// form, the user is asked, with the values the binary form would lose
+// named: OK saves in the text form; Cancel or closing the box saves nothing.
+TSaveForm ChooseSaveForm(QWidget *owner, TTapeSong &song)
+{
+    if (!KeptInBinaryForm(song))
+        return TSaveForm::Text;
+    std::string lost;
+    try {
+        for (const std::string &key : BinaryFormLosses(song))
+            lost += (lost.empty() ? "" : ", ") + key;
+    } catch (const EWriteError &error) {
+        lost = ErrorTextOf(error);
+    }
+    if (lost.empty())
+        return TSaveForm::Binary;
+    const std::string file = FromQString(QFileInfo(ToQString(song.SongName)).fileName());
+    const std::string text = ReplaceXxx(TranslateE(14020), "<" + file + ">") + " " + lost + "#" + TranslateE(14021);
+    return ShowMessageBox(owner, TranslateE(12152), text, 1) == 1 ? TSaveForm::Text : TSaveForm::Cancelled;
+}
+
+// ChooseSaveForm with an error shown in the box (Cancelled).
+TSaveForm ChooseSaveFormReporting(QWidget *owner, TTapeSong &song)
+{
+    try {
+        return ChooseSaveForm(owner, song);
+    } catch (const std::exception &error) {
+        ShowMessageBox(owner, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
+        return TSaveForm::Cancelled;
+    }
 }
 
 } // namespace
@@ -88,8 +134,11 @@ void TVanto::RunCommand(const std::string &name)
         if (song)
             SaveSong(song->Song());
     } else if (name == "SaveAsMenu") {
-        if (song)
-            SaveSongAs(song->Song(), song->Song().SaveFormat == 5 ? 1 : 2);
+        if (song) {
+            const TSaveForm form = ChooseSaveFormReporting(this, song->Song());
+            if (form != TSaveForm::Cancelled)
+                SaveSongAs(song->Song(), form == TSaveForm::Binary ? 2 : 1);
+        }
     } else if (name == "SaveAsTemplateMenu") {
         if (song)
             SaveSongAs(song->Song(), 9);
@@ -209,12 +258,36 @@ bool TVanto::SaveSongReporting(TTapeSong &song, const std::function<bool()> &sav
 
 bool TVanto::SaveSong(TTapeSong &song)
 {
-    return SaveSongReporting(song, [&] { return session_.SaveSong(song); });
+    return SaveSongReporting(song, [&] {
+        const TSaveForm form = ChooseSaveForm(this, song);
+        if (form == TSaveForm::Cancelled)
+            return false;
+        // The session writes a song of format 5 in the text form.
+        const int32_t format = song.SaveFormat;
+        if (form == TSaveForm::Text && KeptInBinaryForm(song))
+            song.SaveFormat = 5;
+        try {
+            if (session_.SaveSong(song))
+                return true;
+        } catch (...) {
+            song.SaveFormat = format;
+            throw;
+        }
+        song.SaveFormat = format;
+        return false;
+    });
 }
 
 bool TVanto::SaveSongAs(TTapeSong &song, int mode)
 {
-    return SaveSongReporting(song, [&] { return session_.SaveSongAs(song, mode); });
+    return SaveSongReporting(song, [&] {
+        if (!session_.SaveSongAs(song, mode))
+            return false;
+        // Saved in the text form (also a template), the song is kept in it.
+        if (mode == 1 || mode == 9)
+            song.SaveFormat = 5;
+        return true;
+    });
 }
 
 bool TVanto::SaveCurrentSong()

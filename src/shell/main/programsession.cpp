@@ -334,11 +334,18 @@ void MarkSaved(TTapeSong &song, const std::string &fileName)
 
 bool TProgramSession::SaveSong(TTapeSong &song)
 {
-    if (song.Untitled || song.SongName.empty())
-        return SaveSongAs(song, 1);
+    // Saved in the text form, the song is kept in it from then on.
+    if (song.Untitled || song.SongName.empty()) {
+        if (!SaveSongAs(song, 1))
+            return false;
+        song.SaveFormat = 5;
+        return true;
+    }
     const bool binary = song.SaveFormat != 5 && FileTypeOfName(song.SongName) == ftSong;
     const bool isTemplate = FileTypeOfName(song.SongName) == ftTemplate;
     WriteSong(song, song.SongName, binary ? 2 : isTemplate ? 9 : 1);
+    if (!binary)
+        song.SaveFormat = 5;
     MarkSaved(song, song.SongName);
     if (FileHistory)
         FileHistory->AddToTop(song.SongName);

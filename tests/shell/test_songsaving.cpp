@@ -1,0 +1,242 @@
+// Saving through the program's own save path: an imported song saved with
+// Save as is written in the text form, and a song kept in the binary form
+// asks before it is saved in another form, Cancel and Escape keeping the file.
+#include "modaldriver.h"
+#include "shellfixture.h"
+
+#include "controls/messagedlg.h"
+#include "document/files/songfile.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
+#include "scoreeditor/pageoutput.h"
+#include "support/fixedmetrics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Every page of the song's first arrangement as the recording surface
+// records it.
+std::vector<std::string> RecordedPages(TTapeSong &song)
+{
+    const TPageOutput output(song, 0);
+    std::vector<std::string> pages;
+    for (int p = 0; p < output.PageCount(); ++p) {
+        TFixedMetricsRecording canvas;
+        output.PaintPageTo(canvas, p);
+        pages.push_back(canvas.Text());
+    }
+    return pages;
+}
+
+// The first line in which two recordings differ, both sides.
+std::string FirstRecordedDifference(const std::string &a, const std::string &b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    if (at == a.size() && at == b.size())
+        return {};
+    const size_t from = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+    const auto line = [&](const std::string &s) { return s.substr(from, s.find('\n', from) - from); };
+    return ":\n" + line(a) + "\n" + line(b);
+}
+
+bool HoldsTextForm(const std::string &bytes) { return bytes.starts_with("<WOX Song>"); }
+
+// The text form after its SongName line: the file's name as the song had it
+// when written.
+std::string AfterSongName(const std::string &bytes)
+{
+    const size_t name = bytes.find("SongName=");
+    return name == std::string::npos ? bytes : bytes.substr(bytes.find('\n', name));
+}
+
+bool HoldsBinaryForm(const std::string &bytes)
+{
+    return bytes.size() >= 2 && (uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8)) == FileHeaderMagic;
+}
+
+// Presses Escape in the program's message box when it comes up and keeps
+// its text.
+class TEscapeFromBox {
+public:
+    TEscapeFromBox() : timer_(new QTimer)
+    {
+        QObject::connect(timer_, &QTimer::timeout, [this] {
+            TWOXMessageDlg *box = WOXMessageDlg;
+            if (!box || !box->isVisible() || box->property("escaped").toBool())
+                return;
+            box->setProperty("escaped", true);
+            shown = FromQString(box->Text1->text() + "#" + box->Text2->text());
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        timer_->start(5);
+    }
+    ~TEscapeFromBox() { delete timer_; }
+    std::string shown;
+
+private:
+    QTimer *timer_;
+};
+
+} // namespace
+
+class SongSaving : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Start();
+        SettingsFile->SetString(sidLanguageLetter, "e");
+        LoadLanguage();
+        window_->show();
+    }
+    TTapeSong *Open(const std::string &path)
+    {
+        std::string error;
+        TTapeSong *song = session_->OpenFile(path, error);
+        EXPECT_TRUE(song) << error;
+        if (song)
+            window_->ShowSong(*song);
+        return song;
+    }
+    void CloseSong()
+    {
+        TBoxAnswers none({});
+        window_->RunCommand("Songschliessen");
+        EXPECT_TRUE(none.Shown().empty()) << none.Shown().front();
+    }
+};
+
+// Save as of an imported song writes the text form without a question;
+// closed and opened again, the song shows the same pages and prints as many,
+// holds what was saved (saved again, the same bytes), and Save keeps it in
+// that form.
+TEST_F(SongSaving, AnImportedSongSavedAsReopensWithTheSamePages)
+{
+    for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
+        SCOPED_TRACE(name);
+        TTapeSong *song = Open(ScoresData(name));
+        ASSERT_TRUE(song);
+        const std::vector<std::string> pages = RecordedPages(*song);
+        const int printed = WriteArrangementsPdf(*song, {0}, FromQString(Home("before.pdf")));
+        const std::string file(name);
+        const std::string path = FromQString(Home("Songs/")) + file.substr(0, file.find('.')) + ".tsn";
+        QDir().mkpath(Home("Songs"));
+        {
+            TBoxAnswers none({});
+            TModalDriver driver({ChooseFile(path)});
+            window_->RunCommand("SaveAsMenu");
+            EXPECT_TRUE(driver.Done());
+            EXPECT_TRUE(none.Shown().empty()) << none.Shown().front();
+        }
+        // The form the dialog's "Song (*.tsn)" names keeps the whole song.
+        const std::string saved = ReadFileBytes(path);
+        ASSERT_TRUE(HoldsTextForm(saved));
+        EXPECT_EQ(song->SongName, path);
+        EXPECT_EQ(song->SaveFormat, 5);
+        EXPECT_TRUE(BinaryFormLosses(*song).size() > 0) << "the binary form would have lost values";
+        CloseSong();
+        ASSERT_EQ(session_->Songs().Count(), 0);
+
+        TTapeSong *reopened = Open(path);
+        ASSERT_TRUE(reopened);
+        const std::vector<std::string> shown = RecordedPages(*reopened);
+        ASSERT_EQ(shown.size(), pages.size());
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_TRUE(shown[p] == pages[p]) << "page " << p + 1 << FirstRecordedDifference(pages[p], shown[p]);
+        EXPECT_EQ(WriteArrangementsPdf(*reopened, {0}, FromQString(Home("after.pdf"))), printed);
+        std::unique_ptr<TTapeSong> fresh;
+        ASSERT_TRUE(OpenSongFile(path, fresh, false));
+        SaveSongText(path, *fresh, 0);
+        EXPECT_TRUE(AfterSongName(ReadFileBytes(path)) == AfterSongName(saved));
+        // Saved again where it was read from, it stays in the text form.
+        reopened->Modified = true;
+        {
+            TBoxAnswers none({});
+            window_->RunCommand("SaveMenu");
+            EXPECT_TRUE(none.Shown().empty()) << none.Shown().front();
+        }
+        EXPECT_TRUE(HoldsTextForm(ReadFileBytes(path)));
+        EXPECT_FALSE(reopened->Modified);
+        CloseSong();
+    }
+}
+
+// A song kept in the binary form is saved in it without a question while
+// the form keeps it whole; once it holds a value the form cannot keep, Save
+// names the value and asks. OK saves in the text form; Cancel and Escape
+// leave the file byte for byte.
+TEST_F(SongSaving, ASaveThatWouldLoseValuesAsksFirstAndCancelKeepsTheFile)
+{
+    const std::string path = FromQString(Home("Songs/binary.tsn"));
+    QDir().mkpath(Home("Songs"));
+    {
+        std::string error;
+        TTapeSong *imported = session_->OpenFile(ScoresData("bach_846.mid"), error);
+        ASSERT_TRUE(imported) << error;
+        SaveSongBinary(path, *imported);
+        session_->Songs().CloseSong(imported);
+    }
+    const std::string stored = ReadFileBytes(path);
+    ASSERT_TRUE(HoldsBinaryForm(stored));
+
+    struct Case {
+        const char *What;
+        int Answer;   // 0: Escape pressed
+        bool Written;
+    };
+    const Case cases[] = {
+        {"Cancel", 3, false},
+        {"Escape", 0, false},
+        {"OK", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFileAtomically(path, stored);
+        TTapeSong *song = Open(path);
+        ASSERT_TRUE(song);
+        const uint8_t beatStyle = song->BeatStyle == 2 ? 3 : 2;
+        song->BeatStyle = beatStyle;   // a value the binary form does not keep
+        song->Modified = true;
+        std::string shown;
+        if (c.Answer == 0) {
+            TEscapeFromBox escape;
+            window_->RunCommand("SaveMenu");
+            shown = escape.shown;
+        } else {
+            TBoxAnswers answers({c.Answer});
+            window_->RunCommand("SaveMenu");
+            ASSERT_EQ(answers.Shown().size(), 1u);
+            shown = answers.Shown().front();
+        }
+        EXPECT_NE(shown.find("<binary.tsn>"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("BeatStyle"), std::string::npos) << shown;
+        const std::string bytes = ReadFileBytes(path);
+        if (!c.Written) {
+            EXPECT_TRUE(bytes == stored);
+            EXPECT_TRUE(song->Modified);
+            EXPECT_EQ(song->SaveFormat, 4);
+            song->Modified = false;
+            CloseSong();
+            continue;
+        }
+        EXPECT_FALSE(song->Modified);
+        EXPECT_TRUE(HoldsTextForm(bytes));
+        EXPECT_EQ(song->SaveFormat, 5);
+        CloseSong();
+        std::unique_ptr<TTapeSong> back;
+        ASSERT_TRUE(OpenSongFile(path, back, false));
+        EXPECT_EQ(back->BeatStyle, beatStyle);
+    }
+}
