@@ -388,10 +388,15 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
         return false;
-    // A key travels up from the focus widget; it is passed on once.
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && widget != this &&
-        widget != QApplication::focusWidget())
-        return false;
+    // A key travels up from the focus widget; it is passed on once, where it
+    // starts: at the focus widget, or at the window when nothing in it has the focus.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const QWidget *focus = QApplication::focusWidget();
+        const bool atFocus = widget == focus;
+        const bool atWindowWithoutFocus = widget == this && (!focus || focus->window() != this);
+        if (!atFocus && !atWindowWithoutFocus)
+            return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
