@@ -89,7 +89,7 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
     TrackBuilder a, b, c;
     a.Text(0, 0x03, "Lead").Ev(0, {0xC2, 40});
     Note(a, 0, 2, 72).End();
-    Note(b, 384, 3, 48).Ev(0, {0xB4, 7, 50}).End();   // a second channel in the chunk
+    Note(b, 384, 3, 48).Ev(0, {0xB4, 7, 50}).End();   // a second channel in the chunk: a track of its own
     Note(c, 0, 9, 38).End();
     Read r(SmfBuilder().Header(1, 4, 96).Track(conductor).Track(a).Track(b).Track(c).bytes);
     ASSERT_TRUE(r.result.Ok()) << r.Messages();
@@ -100,18 +100,20 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
               " P 0-287 bars1 from0\n"
               "  N 0:90.72.100 96:80.72.64\n"
               "  C 0:C0.40.255\n"
-              "T4 ch3 cond0 vol50 prg0 \"\"\n"
+              "T4 ch3 cond0 vol100 prg0 \"\"\n"
               " P 0-575 bars2 from0\n"
               "  N 384:90.48.100 480:80.48.64\n"
+              "T5 ch4 cond0 vol50 prg0 \"\"\n"
+              " P 0-575 bars2 from0\n"
               "  C 480:B0.7.50\n"
-              "T5 ch9 cond0 vol100 prg0 \"\"\n"
+              "T6 ch9 cond0 vol100 prg0 \"\"\n"
               " P 0-287 bars1 from0\n"
               "  N 0:90.38.100 96:80.38.64\n"
               "tempo 0=150\n"
               "time bar1@0=3/4\n"
               "keys bar1@0=0\n"
-              "meta 0 03 \"Song\"\n"
-              "meta 0 03 \"Lead\"\n");
+              "meta 0 03 \"Song\"\n");   // a track's name is its track name, not a song-wide text
+    EXPECT_TRUE(r.Has(TSmfIssue::ChannelsSplit)) << r.Messages();
 }
 
 TEST(SmfReader, RunningStatusContinuesAfterAMetaEventButNotAfterASystemMessage)
@@ -156,7 +158,7 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
         .Meta(0, 0x20, {0})
         .Meta(0, 0x21, {0})
         .Tempo(0, 500000)
-        .Tempo(0, 600000)   // a second tempo at one tick: the first stays
+        .Tempo(0, 600000)   // a second tempo at one tick: it is the one that sounds
         .Meta(0, 0x54, {96, 0, 0, 0, 0})
         .Meta(0, 0x58, {6, 3, 24, 8})
         .Meta(0, 0x59, {0xFD, 0})   // three flats
@@ -175,7 +177,7 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
               "T2 ch0 cond0 vol100 prg0 \"\"\n"
               " P 0-479 bars2 from0\n"
               "  N 0:90.60.100 96:80.60.0\n"
-              "tempo 0=120 384=60\n"
+              "tempo 0=100 384=60\n"
               "time bar1@0=6/8 bar2@288=2/4\n"   // within bar 2: moved to its bar line
               "keys bar1@0=4 bar2@384=3\n"
               "lyric 0 \"Ly-\"\n"
@@ -481,10 +483,10 @@ TEST(SmfReader, NotesArePairedAsTheFilePlaysThemAndNoneIsInvented)
                      TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(48, {0x90, 60, 91}).Ev(48, {0x80, 60, 0})
                          .Ev(48, {0x80, 60, 0}),
                      "60:0-48/90 60:48-144/91", true});
-    cases.push_back({"overlapping on two channels of one track chunk",
+    cases.push_back({"overlapping on two channels of one track chunk: each channel a track of its own",
                      TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(48, {0x91, 60, 91}).Ev(48, {0x80, 60, 0})
                          .Ev(48, {0x81, 60, 0}),
-                     "60:0-48/90 60:48-144/91", true});
+                     "60:0-96/90", false});
     cases.push_back({"two note-ons at one tick make one note to the later end",
                      TrackBuilder().Ev(0, {0x90, 62, 90}).Ev(0, {0x90, 62, 91}).Ev(48, {0x80, 62, 0})
                          .Ev(48, {0x80, 62, 0}),

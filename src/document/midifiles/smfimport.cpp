@@ -192,8 +192,7 @@ void TSmfImport::FinishTrackChunk()
         return;
     const size_t index = size_t(chunksDone_ - 1);
     const int64_t size = index < outline_.TrackLengths.size() ? outline_.TrackLengths[index] : 0;
-    const int trackNr = std::min(chunksDone_ + 1, int(LastTrack));
-    SetTrackDoneLine(TrackDoneLogLine(chunksDone_, TrackNameText(trackNr), size));
+    SetTrackDoneLine(TrackDoneLogLine(chunksDone_, TrackNameText(ChunkTrack()), size));
     trackLine_ = log_.size();
     trackLinePending_ = true;
     AddLog(TrackLogLine(chunksDone_ + 1));
@@ -212,7 +211,6 @@ void TSmfImport::FinishSong()
     AssignInstruments();
     if (KaraokeFile() && song_.KaraokeList.Empty()) {
         KaraokeFromTextEvents();
-        song_.ChordList.ClearItems();
     }
     if (importOptions_.DeleteInfoLyrics && !song_.KaraokeList.Empty())
         DeleteInfoLyrics();
@@ -260,20 +258,24 @@ void TSmfImport::NameTrackAfterInstrument(int trackNr)
 }
 
 // A karaoke file without lyric events carries its syllables as text events:
-// "/" (or "\") marks a new line, "@" and "%" texts are file information.
+// "/" (or "\\") marks a new line, "@" and "%" texts are file information,
+// which stay the song's text events.
 void TSmfImport::KaraokeFromTextEvents()
 {
-    for (int i = 0; i < song_.ChordList.Count(); ++i) {
+    for (int i = 0; i < song_.ChordList.Count();) {
         const TStrCounter &entry = *song_.ChordList.Entry(i);
         std::string text = entry.Text;
-        if (Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+"))
+        if (Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+")) {
+            ++i;
             continue;
+        }
         size_t mark = text.find('/');
         if (mark == std::string::npos)
             mark = text.find('\\');
         if (mark != std::string::npos)
             text[mark] = ' ';
         song_.KaraokeList.AddText(entry.Tick, 0, text, false);
+        song_.ChordList.DeleteItem(i);
     }
 }
 

@@ -68,6 +68,9 @@ enum class TSmfIssue {
     TickOutOfRange,      // events beyond the song's last bar: the rest of the track chunk left out
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
     StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
+    ChannelsSplit,       // a format 1 track chunk of several channels: a track per channel
+    ChannelsJoined,      // no track left for a channel of a chunk: played on the chunk's channel
+    TextReplaced,        // UTF-8 texts with characters the code page cannot hold
 };
 
 struct TSmfMessage {
@@ -127,6 +130,9 @@ public:
     uint8_t TrackProgram(int track) const { return trackProgram_[size_t(track)]; }
     uint8_t TrackVolume(int track) const { return trackVolume_[size_t(track)]; }
     const std::string &TrackNameText(int track) const { return trackName_[size_t(track)]; }
+    // The track of the track chunk read last (format 1: the first of the
+    // tracks its channels went to).
+    int ChunkTrack() const { return chunkTrack_; }
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
@@ -184,6 +190,7 @@ private:
     bool ReadMetaEvent(TSmfByteReader &in, bool &endOfTrack);
     bool ReadSysexEvent(TSmfByteReader &in);
     void ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length);
+    void ApplyText(uint8_t type, std::string text);
     void TimeSignature(const uint8_t *data, uint32_t length);
     void KeySignature(const uint8_t *data, uint32_t length);
     void Tempo(const uint8_t *data, uint32_t length);
@@ -191,6 +198,15 @@ private:
     void AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
 
     void SelectTrackForChannel(uint8_t channel);
+    // Format 1: the chunk's track of the channel, a new one for a channel
+    // met first.
+    void SelectChunkTrack(uint8_t channel);
+    void SelectTrack(int track);
+    // Format 1, at the end of a chunk: its name events go to its part, or to
+    // the song's meta list when the chunk has none (the conductor's);
+    // what the chunk's channels became is reported.
+    void PlaceChunkNames();
+    void ReportChunkChannels();
     void CreatePart();
     void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity, uint8_t channel);
     // The notes of the track's raw note events into the part (NoteRules),
@@ -234,6 +250,19 @@ private:
     std::array<std::unique_ptr<TrackNotes>, LastTrack + 1> trackNotes_;
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
+    int chunkTrack_ = 1;     // the track of the chunk being read
+    int highestTrack_ = 1;   // format 1: the last track given to a chunk or channel
+    std::vector<int> chunkTracks_;          // format 1: the chunk's tracks, the chunk's own first
+    std::vector<uint8_t> joinedChannels_;   // format 1: the chunk's channels without a track
+    struct NameEvent {
+        int32_t Tick;
+        uint8_t Type;
+        bool IsTrackName;   // the name the chunk's track takes
+        std::string Text;
+    };
+    std::vector<NameEvent> chunkNames_;
+    int textsReplaced_ = 0;
+    std::string firstReplaced_;
     std::string partName_;
     double tickFactor_ = 1.0;
     int smfFormat_ = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/tickresolution.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,42 @@ void TGlobalCtrlColl::AddTempo(int32_t tick, int32_t tempo)
 void TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
 {
     DeleteMsgsAt(tick, TempoStatus, 0, 0);
+    DeleteMsgsAt(tick, MicrosStatus, -1, -1);
+}
+
+double TGlobalCtrlColl::MicrosToTempo(uint32_t micros)
+{
+    return micros == 0 ? 0.0 : std::nearbyint(60000000.0 / micros);
+}
+
+uint32_t TGlobalCtrlColl::TempoToMicros(int32_t tempo)
+{
+    return tempo < 1 ? 0 : uint32_t(std::nearbyint(60000000.0 / tempo));
+}
+
+void TGlobalCtrlColl::SetTempoMicros(int32_t tick, uint32_t micros)
+{
+    const int32_t tempo = int32_t(MicrosToTempo(std::min<uint32_t>(micros, 0xFFFFFF)));
+    CheckTempo(tempo);
+    micros = std::min<uint32_t>(micros, 0xFFFFFF);
+    DeleteTempoAt(tick);
+    AddTempo(tick, tempo);
+    if (micros != TempoToMicros(tempo))
+        AddMsg(tick, MicrosStatus, uint8_t(micros >> 16), 0, uint16_t(micros & 0xFFFF), nullptr);
+}
+
+uint32_t TGlobalCtrlColl::EntryMicros(int32_t tick) const
+{
+    const TMidiMsg *entry = nullptr;
+    if (FindMsgAtTick(tick, TempoStatus, 0, 0, entry) != 1)
+        return 0;
+    const TMidiMsg *exact = nullptr;
+    if (FindMsgAtTick(tick, MicrosStatus, -1, -1, exact) == 1) {
+        const uint32_t micros = uint32_t(exact->Data1) << 16 | exact->Flags;
+        if (MicrosToTempo(micros) == entry->Flags)
+            return micros;
+    }
+    return TempoToMicros(entry->Flags);
 }
 
 int32_t TGlobalCtrlColl::TempoAt(int32_t tick) const
@@ -55,6 +92,8 @@ bool TGlobalCtrlColl::SetTempoAt(int32_t tick, int32_t tempo)
     TMidiMsg *msg = nullptr;
     int32_t at = 0;
     if (FindPrev(TempoStatus, 0, 0, tick, msg, at) == 1) {
+        if (msg->Flags != tempo)
+            DeleteMsgsAt(at, MicrosStatus, -1, -1);
         msg->Flags = uint16_t(tempo);
         return true;
     }

@@ -2,6 +2,12 @@
 // The song's tempo map: tempo entries (status 16, the tempo in beats per
 // minute as the flag word) in a tick-sorted message collection, and the
 // conversions of ticks to milliseconds and MIDI song positions.
+//
+// An entry may carry its exact tempo from a MIDI file: a message of status
+// 17 at its tick with the microseconds per quarter (Data1 the high byte, the
+// flag word the low 16 bits). It counts only while the entry's tempo is its
+// rounded value, so an entry edited to another tempo drops it; lookups by
+// status 16 never see it.
 #include "song/events/collections.h"
 
 #include <cstdint>
@@ -9,6 +15,7 @@
 class TGlobalCtrlColl : public TMidiCounterColl {
 public:
     static constexpr uint8_t TempoStatus = 16;
+    static constexpr uint8_t MicrosStatus = 17;
 
     TGlobalCtrlColl() = default;
     explicit TGlobalCtrlColl(ValueReader &reader) : TMidiCounterColl(reader) {}
@@ -19,6 +26,16 @@ public:
     // A tempo entry at the tick; an entry already there keeps its tempo. A
     // tempo outside 1..65535 is refused with ERangeError.
     void AddTempo(int32_t tick, int32_t tempo);
+    // The entry at the tick and its exact value, in place of an entry there;
+    // ERangeError when the tempo in beats per minute lies outside 1..65535.
+    void SetTempoMicros(int32_t tick, uint32_t micros);
+    // The microseconds per quarter of the entry at the tick: the exact value
+    // when it counts, else that of its tempo; 0 without an entry there.
+    uint32_t EntryMicros(int32_t tick) const;
+    // round(60000000 / micros) and round(60000000 / tempo), halves to even.
+    static double MicrosToTempo(uint32_t micros);
+    static uint32_t TempoToMicros(int32_t tempo);
+    // Also drops the entry's exact value.
     void DeleteTempoAt(int32_t tick);
     // The tempo of the last entry at or before the tick, else DefaultTempo
     // (-1 when not set).
