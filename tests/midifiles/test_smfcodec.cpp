@@ -229,7 +229,8 @@ std::string TempoTable(const TTapeSong &song)
 {
     std::string out;
     for (const TMidiCounter *c : song.GlobalCtrlColl)
-        out += std::to_string(c->Tick) + " " + std::to_string(song.GlobalCtrlColl.EntryMicros(c->Tick)) + " us\n";
+        if (const uint32_t micros = song.GlobalCtrlColl.EntryMicros(c->Tick))
+            out += std::to_string(c->Tick) + " " + std::to_string(micros) + " us\n";
     return out;
 }
 
@@ -291,9 +292,9 @@ TEST(SmfRoundTrip, ImportExportImportKeepsNotesWithTheirChannelsTempiAndTexts)
                                       "track ch3 \"Baß\"\n"
                                       "lyric 0 \"Hel\"\n"
                                       "lyric 384 \"lo\"\n"
-                                      "text 0 \"@KMIDI KARAOKE FILE\"\n"
-                                      "text 0 \"@TSonate\"\n"
                                       "song meta 3 \"Sonate für Bläser\"\n"
+                                      "song meta 1 \"@KMIDI KARAOKE FILE\"\n"
+                                      "song meta 1 \"@TSonate\"\n"
                                       "song meta 6 \"Coda #\"\n");
 
     for (const int format : {1, 0}) {
@@ -359,14 +360,21 @@ TEST(SmfTempo, ExactTempiSurviveBothSongFormsAndAnEditDropsThem)
     EXPECT_EQ(TempoTable(*fromBinary), table);
     EXPECT_EQ(fromBinary->GlobalCtrlColl.TempoAt(300), 130);   // whole beats for everything else
 
-    // An entry set to another tempo takes that tempo's value; one set to
-    // its own tempo keeps its exact value.
+    // An entry set to another tempo, or deleted, plays its whole tempo; one
+    // set to its own tempo keeps its exact value, and so does one put back
+    // as it was, as an undo does.
     TGlobalCtrlColl &map = song.GlobalCtrlColl;
     map.SetTempoAt(0, 117);
     map.SetTempoAt(300, 121);
     map.DeleteTempoAt(674);
     EXPECT_EQ(TempoTable(song), "0 512820 us\n288 495868 us\n");
-    EXPECT_EQ(map.Count(), 2);   // no value left behind
+    map.SetTempoAt(300, 130);
+    map.AddTempo(674, 60);
+    EXPECT_EQ(TempoTable(song), table);
+    map.AddTempo(674, 61);   // an entry there keeps its tempo
+    map.DeleteTempoAt(674);
+    map.AddTempo(674, 61);
+    EXPECT_EQ(TempoTable(song), "0 512820 us\n288 461538 us\n674 983607 us\n");
 }
 
 TEST(SmfTempo, ASongWithWholeTempiReadsAndExportsAsBefore)

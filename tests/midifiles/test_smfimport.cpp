@@ -367,7 +367,7 @@ TEST(SmfImport, KaraokeFileWithoutLyricsTakesItsTextEvents)
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, options);
     // The information texts stay the song's text events.
     EXPECT_EQ(DumpSong(*r.song).substr(DumpSong(*r.song).find("lyric")),
-              "lyric 0 \" Hel\"\nlyric 96 \"lo you\"\ntext 0 \"@KMIDI KARAOKE FILE\"\ntext 0 \"%-info\"\n");
+              "lyric 0 \" Hel\"\nlyric 96 \"lo you\"\nmeta 0 01 \"@KMIDI KARAOKE FILE\"\nmeta 0 01 \"%-info\"\n");
 }
 
 TEST(SmfImport, KaraokeFileWithLyricsKeepsItsTextEventsAsTexts)

@@ -304,13 +304,15 @@ TEST(SmfReader, KaraokeTextsAndXfChordEvents)
     EXPECT_TRUE(reader.KaraokeFile());
     ASSERT_EQ(song.KaraokeList.Count(), 2);
     EXPECT_EQ(song.KaraokeList.Item(1)->Tick, 48);
-    ASSERT_EQ(song.ChordList.Count(), 4);
-    EXPECT_EQ(song.ChordList.Item(2)->Text, XfChordText(std::string("\x31\x00\x7F\x7F", 4)));
-    EXPECT_EQ(song.ChordList.Item(3)->Tick, 144);
-    EXPECT_EQ(song.ChordList.Item(3)->Text, XfChordText(std::string("\x36\x0A\x35\x00", 4)));
-    EXPECT_NE(song.ChordList.Item(3)->Text.find('/'), std::string::npos);
-    ASSERT_EQ(song.MetaEvents.Count(), 1);   // kept even without meta events
-    EXPECT_EQ(song.MetaEvents.Item(0)->Data[2], 0x00);
+    ASSERT_EQ(song.ChordList.Count(), 2);   // the information texts are the song's text events
+    EXPECT_EQ(song.ChordList.Item(0)->Text, XfChordText(std::string("\x31\x00\x7F\x7F", 4)));
+    EXPECT_EQ(song.ChordList.Item(1)->Tick, 144);
+    EXPECT_EQ(song.ChordList.Item(1)->Text, XfChordText(std::string("\x36\x0A\x35\x00", 4)));
+    EXPECT_NE(song.ChordList.Item(1)->Text.find('/'), std::string::npos);
+    ASSERT_EQ(song.MetaEvents.Count(), 3);   // kept even without meta events
+    EXPECT_EQ(song.MetaEvents.Item(0)->GetDataText(), "@KMIDI KARAOKE FILE");
+    EXPECT_EQ(song.MetaEvents.Item(1)->GetDataText(), "@LENGLISH");
+    EXPECT_EQ(song.MetaEvents.Item(2)->Data[2], 0x00);
 
     TSmfReadOptions noChords;
     noChords.LoadChords = false;

@@ -211,6 +211,7 @@ void TSmfImport::FinishSong()
     AssignInstruments();
     if (KaraokeFile() && song_.KaraokeList.Empty()) {
         KaraokeFromTextEvents();
+        song_.ChordList.ClearItems();
     }
     if (importOptions_.DeleteInfoLyrics && !song_.KaraokeList.Empty())
         DeleteInfoLyrics();
@@ -258,24 +259,20 @@ void TSmfImport::NameTrackAfterInstrument(int trackNr)
 }
 
 // A karaoke file without lyric events carries its syllables as text events:
-// "/" (or "\\") marks a new line, "@" and "%" texts are file information,
-// which stay the song's text events.
+// "/" (or "\") marks a new line, "@" and "%" texts are file information.
 void TSmfImport::KaraokeFromTextEvents()
 {
-    for (int i = 0; i < song_.ChordList.Count();) {
+    for (int i = 0; i < song_.ChordList.Count(); ++i) {
         const TStrCounter &entry = *song_.ChordList.Entry(i);
         std::string text = entry.Text;
-        if (Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+")) {
-            ++i;
+        if (Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+"))
             continue;
-        }
         size_t mark = text.find('/');
         if (mark == std::string::npos)
             mark = text.find('\\');
         if (mark != std::string::npos)
             text[mark] = ' ';
         song_.KaraokeList.AddText(entry.Tick, 0, text, false);
-        song_.ChordList.DeleteItem(i);
     }
 }
 

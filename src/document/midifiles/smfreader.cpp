@@ -4,9 +4,9 @@
 #include "document/midifiles/smftext.h"
 #include "document/song.h"
 #include "document/stylesections.h"
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
-#include "foundation/codepage.h"
 #include "foundation/tickresolution.h"
 #include "notation/chords.h"
 #include "song/maps/timesigmap.h"
@@ -96,6 +96,11 @@ EventCount CountEvents(std::span<const uint8_t> bytes)
 }
 
 }   // namespace
+
+bool IsKaraokeInfoText(std::string_view text)
+{
+    return text.starts_with('@') || text.starts_with("%-") || text.starts_with("%+");
+}
 
 TSmfReader::TSmfReader(TTapeSong &song, const TSmfReadOptions &options) : song_(song), options_(options)
 {
@@ -725,16 +730,19 @@ void TSmfReader::PlaceChunkNames()
         if (t != chunkTrack_)
             trackName_[size_t(t)] = trackName_[size_t(chunkTrack_)];
     TPart *part = partCreated_ ? song_.Track(chunkTrack_)->Parts->Part(0) : nullptr;
-    for (const NameEvent &name : chunkNames_) {
-        // The track's name is its track name, which the writer writes.
-        if (part && name.IsTrackName)
+    TMetaStrCounterColl &song = song_.MetaEvents;
+    for (const NameEvent &name : part ? chunkNames_ : std::vector<NameEvent>{}) {
+        int at = song.Count() - 1;
+        while (at >= 0 && song.Item(at) != name.Entry)
+            --at;
+        if (at < 0)
             continue;
-        TMetaStrCounterColl &list = part ? *part->Metas : song_.MetaEvents;
-        int index = -1;
-        list.InsertEntry(std::make_unique<TMetaStrCounter>(name.Tick, name.Type,
-                                                           reinterpret_cast<const uint8_t *>(name.Text.data()),
-                                                           int32_t(name.Text.size())),
-                         index);
+        std::unique_ptr<TMetaStrCounter> entry = song.Extract(at);
+        // The track's name is its track name, which the writer writes.
+        if (!name.IsTrackName) {
+            int index = -1;
+            part->Metas->InsertEntry(std::move(entry), index);
+        }
     }
     chunkNames_.clear();
 }
@@ -1073,10 +1081,11 @@ bool TSmfReader::ReadMetaEvent(TSmfByteReader &in, bool &endOfTrack)
     return true;
 }
 
-void TSmfReader::AddMeta(uint8_t type, const uint8_t *data, uint32_t length)
+TMetaStrCounter *TSmfReader::AddMeta(uint8_t type, const uint8_t *data, uint32_t length)
 {
     int index = -1;
     song_.MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(tick_, type, data, int32_t(length)), index);
+    return song_.MetaEvents.Item(index);
 }
 
 void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
@@ -1109,7 +1118,10 @@ void TSmfReader::ApplyText(uint8_t type, std::string text)
             text.erase(zero, 1);
         if (text.size() >= 2 && text[0] == '@' && text.find("@KMIDI") != std::string::npos)
             options_.KaraokeFile = true;
-        song_.ChordList.AddText(tick_, 0, text, false);
+        if (IsKaraokeInfoText(text))
+            AddMeta(type, reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()));
+        else
+            song_.ChordList.AddText(tick_, 0, text, false);
         break;
     }
     case 0x02: case 0x06: case 0x07:
@@ -1125,10 +1137,9 @@ void TSmfReader::ApplyText(uint8_t type, std::string text)
             trackName_[size_t(chunkTrack_)] = OneLineName(text);
         if (!options_.LoadMetaEvents)
             break;
+        TMetaStrCounter *entry = AddMeta(type, bytes, length);
         if (smfFormat_ == 1)
-            chunkNames_.push_back({tick_, type, trackName, text});
-        else
-            AddMeta(type, bytes, length);
+            chunkNames_.push_back({entry, trackName});
         break;
     }
     case 0x04:
@@ -1136,7 +1147,7 @@ void TSmfReader::ApplyText(uint8_t type, std::string text)
         if (!options_.LoadMetaEvents)
             break;
         if (smfFormat_ == 1) {
-            chunkNames_.push_back({tick_, type, false, text});
+            chunkNames_.push_back({AddMeta(type, bytes, length), false});
         } else {
             SelectTrackForChannel(trackChannel_[size_t(targetTrack_)]);
             AddMeta(type, bytes, length);

@@ -18,10 +18,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTapeSong;
 class TPart;
+class TMetaStrCounter;
 
 // The largest MIDI file read: a full orchestral movement takes a quarter of a
 // megabyte. A larger file is refused before it is read.
@@ -91,6 +93,10 @@ struct TSmfReadResult {
     std::vector<TSmfMessage> Messages;
     bool Ok() const { return !Refused && !Cancelled; }
 };
+
+// A karaoke file's information text ("@KMIDI KARAOKE FILE", "@T" title,
+// "%-" notes): a text event of the song's own, never a chord or a lyric.
+bool IsKaraokeInfoText(std::string_view text);
 
 class TSmfReader {
 public:
@@ -195,15 +201,16 @@ private:
     void KeySignature(const uint8_t *data, uint32_t length);
     void Tempo(const uint8_t *data, uint32_t length);
     void SequencerEvent(uint8_t type, const uint8_t *data, uint32_t length);
-    void AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
+    // Into the song's meta list, after the entries of its tick.
+    TMetaStrCounter *AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
 
     void SelectTrackForChannel(uint8_t channel);
     // Format 1: the chunk's track of the channel, a new one for a channel
     // met first.
     void SelectChunkTrack(uint8_t channel);
     void SelectTrack(int track);
-    // Format 1, at the end of a chunk: its name events go to its part, or to
-    // the song's meta list when the chunk has none (the conductor's);
+    // Format 1, at the end of a chunk: its name events move from the song's
+    // meta list to its part, unless the chunk has none (the conductor);
     // what the chunk's channels became is reported.
     void PlaceChunkNames();
     void ReportChunkChannels();
@@ -255,10 +262,8 @@ private:
     std::vector<int> chunkTracks_;          // format 1: the chunk's tracks, the chunk's own first
     std::vector<uint8_t> joinedChannels_;   // format 1: the chunk's channels without a track
     struct NameEvent {
-        int32_t Tick;
-        uint8_t Type;
-        bool IsTrackName;   // the name the chunk's track takes
-        std::string Text;
+        TMetaStrCounter *Entry;   // in the song's meta list
+        bool IsTrackName;         // the name the chunk's track takes
     };
     std::vector<NameEvent> chunkNames_;
     int textsReplaced_ = 0;

@@ -25,13 +25,6 @@ uint8_t DataByte(uint8_t value) { return value == 255 ? 0 : uint8_t(value & 0x7F
 // The meta events holding text: text, copyright, names, lyric, marker, cue point.
 bool IsTextMeta(uint8_t type) { return type >= 0x01 && type <= 0x07; }
 
-// A karaoke file's information text ("@KMIDI KARAOKE FILE", "@T" title ...):
-// a text event as a whole, not a chord text with a grip after "@".
-bool IsKaraokeHeaderText(const std::string &text)
-{
-    return text.size() >= 2 && text[0] == '@' && std::string_view("KVILTW").find(text[1]) != std::string_view::npos;
-}
-
 // The power of two of a denominator: 1 half, 2 quarter, 3 eighth ...
 uint8_t DenominatorPower(uint8_t denominator)
 {
@@ -430,7 +423,7 @@ void TSaveSMFObject::WriteConductorAt(Conductor &c, int32_t tick)
                 WriteText(127, data);
             else
                 WriteText(1, text);
-        } else if (IsKaraokeHeaderText(text)) {
+        } else if (IsKaraokeInfoText(text)) {   // whole, not a chord with a grip after "@"
             Delta(at);
             WriteText(1, text);
         } else {

@@ -39,7 +39,6 @@ void TGlobalCtrlColl::AddTempo(int32_t tick, int32_t tempo)
 void TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
 {
     DeleteMsgsAt(tick, TempoStatus, 0, 0);
-    DeleteMsgsAt(tick, MicrosStatus, -1, -1);
 }
 
 double TGlobalCtrlColl::MicrosToTempo(uint32_t micros)
@@ -57,7 +56,8 @@ void TGlobalCtrlColl::SetTempoMicros(int32_t tick, uint32_t micros)
     const int32_t tempo = int32_t(MicrosToTempo(std::min<uint32_t>(micros, 0xFFFFFF)));
     CheckTempo(tempo);
     micros = std::min<uint32_t>(micros, 0xFFFFFF);
-    DeleteTempoAt(tick);
+    DeleteMsgsAt(tick, TempoStatus, 0, 0);
+    DeleteMsgsAt(tick, MicrosStatus, -1, -1);
     AddTempo(tick, tempo);
     if (micros != TempoToMicros(tempo))
         AddMsg(tick, MicrosStatus, uint8_t(micros >> 16), 0, uint16_t(micros & 0xFFFF), nullptr);
@@ -92,8 +92,6 @@ bool TGlobalCtrlColl::SetTempoAt(int32_t tick, int32_t tempo)
     TMidiMsg *msg = nullptr;
     int32_t at = 0;
     if (FindPrev(TempoStatus, 0, 0, tick, msg, at) == 1) {
-        if (msg->Flags != tempo)
-            DeleteMsgsAt(at, MicrosStatus, -1, -1);
         msg->Flags = uint16_t(tempo);
         return true;
     }

@@ -5,9 +5,10 @@
 //
 // An entry may carry its exact tempo from a MIDI file: a message of status
 // 17 at its tick with the microseconds per quarter (Data1 the high byte, the
-// flag word the low 16 bits). It counts only while the entry's tempo is its
-// rounded value, so an entry edited to another tempo drops it; lookups by
-// status 16 never see it.
+// flag word the low 16 bits). It counts only while an entry at its tick has
+// its rounded value as tempo: an entry edited to another tempo, or deleted,
+// plays its whole tempo, and an edit undone (the entry back as it was) has
+// its exact value again. Lookups by status 16 never see it.
 #include "song/events/collections.h"
 
 #include <cstdint>
@@ -35,7 +36,6 @@ public:
     // round(60000000 / micros) and round(60000000 / tempo), halves to even.
     static double MicrosToTempo(uint32_t micros);
     static uint32_t TempoToMicros(int32_t tempo);
-    // Also drops the entry's exact value.
     void DeleteTempoAt(int32_t tick);
     // The tempo of the last entry at or before the tick, else DefaultTempo
     // (-1 when not set).
