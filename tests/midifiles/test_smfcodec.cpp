@@ -360,14 +360,15 @@ TEST(SmfTempo, ExactTempiSurviveBothSongFormsAndAnEditDropsThem)
     EXPECT_EQ(TempoTable(*fromBinary), table);
     EXPECT_EQ(fromBinary->GlobalCtrlColl.TempoAt(300), 130);   // whole beats for everything else
 
-    // An entry set to another tempo, or deleted, plays its whole tempo; one
-    // set to its own tempo keeps its exact value, and so does one put back
-    // as it was, as an undo does.
+    // An entry set to another tempo plays its whole tempo; one set to its
+    // own tempo keeps its exact value, and so do an entry set back and an
+    // entry deleted and added again with its tempo, as undoing does.
     TGlobalCtrlColl &map = song.GlobalCtrlColl;
     map.SetTempoAt(0, 117);
     map.SetTempoAt(300, 121);
     map.DeleteTempoAt(674);
     EXPECT_EQ(TempoTable(song), "0 512820 us\n288 495868 us\n");
+    EXPECT_EQ(map.Count(), 2);   // nothing of the deleted entry stays in the song
     map.SetTempoAt(300, 130);
     map.AddTempo(674, 60);
     EXPECT_EQ(TempoTable(song), table);
