@@ -283,11 +283,11 @@ TEST(SmfRoundTrip, ImportExportImportKeepsNotesWithTheirChannelsTempiAndTexts)
                                        "ch2 key 64 48-144/v91\n"
                                        "ch3 key 36 0-384/v80\n");
     EXPECT_EQ(TempoTable(*first.song), "0 512820 us\n288 461538 us\n674 1000001 us\n");
-    // The chunk's first channel (its program change) keeps the chunk's
-    // track; each further channel takes the next, named as the chunk.
-    EXPECT_EQ(TextTable(*first.song), "track ch2 \"Bb Clarinets\"\n"
+    // The chunk's first channel of notes keeps the chunk's track; each
+    // further channel of notes takes the next, named as the chunk.
+    EXPECT_EQ(TextTable(*first.song), "track ch1 \"Bb Clarinets\"\n"
                                       " meta 4 \"Clarinet in Bb\"\n"
-                                      "track ch1 \"Bb Clarinets\"\n"
+                                      "track ch2 \"Bb Clarinets\"\n"
                                       "track ch10 \"Bb Clarinets\"\n"
                                       "track ch3 \"Baß\"\n"
                                       "lyric 0 \"Hel\"\n"
@@ -321,21 +321,37 @@ TEST(SmfRoundTrip, ImportExportImportKeepsNotesWithTheirChannelsTempiAndTexts)
     }
 }
 
-TEST(SmfRoundTrip, AChunkOfSeveralChannelsBeyondTheLastTrackPlaysOnItsChannelAndSaysSo)
+TEST(SmfRoundTrip, ChannelsWithoutNotesOrWithoutATrackLeftPlayOnTheChunksChannelAndSaySo)
 {
+    // A controller of another channel, and the stray note-off some files
+    // carry, make no track.
+    TrackBuilder conductor, strings;
+    conductor.Tempo(0, 500000).End();
+    strings.Ev(0, {0xB3, 7, 90}).Ev(0, {0x92, 60, 90}).Ev(96, {0x82, 60, 0}).Ev(0, {0x83, 62, 0}).End();
+    const Imported one(SmfBuilder().Header(1, 2, 96).Track(conductor).Track(strings).bytes);
+    EXPECT_FALSE(one.Has(TSmfIssue::ChannelsSplit)) << one.Messages();
+    EXPECT_TRUE(one.Has(TSmfIssue::ChannelsJoined)) << one.Messages();
+    EXPECT_EQ(one.song->Track(3)->MidiChannel, 2);
+    EXPECT_TRUE(one.song->Track(4)->Parts->Count() == 0);
+
+    // A second channel of notes takes no track that a later chunk needs:
+    // the first chunk of 45 plays on its first channel, every chunk keeps a
+    // track of its own.
     SmfBuilder file;
     file.Header(1, 45, 96);
     for (int chunk = 1; chunk <= 45; ++chunk) {
         TrackBuilder t;
         t.Ev(0, {0x90, 60, 90}).Ev(96, {0x80, 60, 0});
-        if (chunk == 45)
+        if (chunk == 1)
             t.Ev(0, {0x91, 62, 90}).Ev(96, {0x81, 62, 0});
         file.Track(t.End());
     }
-    const Imported r(file.bytes);
-    EXPECT_TRUE(r.Has(TSmfIssue::ChannelsJoined)) << r.Messages();
-    EXPECT_EQ(r.song->Track(TSmfReader::LastTrack)->MidiChannel, 0);
-    EXPECT_NE(NotesTable(*r.song).find("ch1 key 62 96-192/v90"), std::string::npos);
+    const Imported full(file.bytes);
+    EXPECT_TRUE(full.Has(TSmfIssue::ChannelsJoined)) << full.Messages();
+    EXPECT_FALSE(full.Has(TSmfIssue::TooManyTracks)) << full.Messages();
+    EXPECT_NE(NotesTable(*full.song).find("ch1 key 62 96-192/v90"), std::string::npos);
+    for (int t = TSmfReader::FirstTrack; t <= TSmfReader::LastTrack; ++t)
+        EXPECT_EQ(full.song->Track(t)->Parts->Count(), 1) << t;
 }
 
 // ---- Tempi in the song ----

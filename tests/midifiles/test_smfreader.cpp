@@ -89,7 +89,7 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
     TrackBuilder a, b, c;
     a.Text(0, 0x03, "Lead").Ev(0, {0xC2, 40});
     Note(a, 0, 2, 72).End();
-    Note(b, 384, 3, 48).Ev(0, {0xB4, 7, 50}).End();   // a second channel in the chunk: a track of its own
+    Note(b, 384, 3, 48).Ev(0, {0xB4, 7, 50}).End();   // a second channel without notes: on the chunk's track
     Note(c, 0, 9, 38).End();
     Read r(SmfBuilder().Header(1, 4, 96).Track(conductor).Track(a).Track(b).Track(c).bytes);
     ASSERT_TRUE(r.result.Ok()) << r.Messages();
@@ -100,20 +100,18 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
               " P 0-287 bars1 from0\n"
               "  N 0:90.72.100 96:80.72.64\n"
               "  C 0:C0.40.255\n"
-              "T4 ch3 cond0 vol100 prg0 \"\"\n"
+              "T4 ch3 cond0 vol50 prg0 \"\"\n"
               " P 0-575 bars2 from0\n"
               "  N 384:90.48.100 480:80.48.64\n"
-              "T5 ch4 cond0 vol50 prg0 \"\"\n"
-              " P 0-575 bars2 from0\n"
               "  C 480:B0.7.50\n"
-              "T6 ch9 cond0 vol100 prg0 \"\"\n"
+              "T5 ch9 cond0 vol100 prg0 \"\"\n"
               " P 0-287 bars1 from0\n"
               "  N 0:90.38.100 96:80.38.64\n"
               "tempo 0=150\n"
               "time bar1@0=3/4\n"
               "keys bar1@0=0\n"
               "meta 0 03 \"Song\"\n");   // a track's name is its track name, not a song-wide text
-    EXPECT_TRUE(r.Has(TSmfIssue::ChannelsSplit)) << r.Messages();
+    EXPECT_TRUE(r.Has(TSmfIssue::ChannelsJoined)) << r.Messages();
 }
 
 TEST(SmfReader, RunningStatusContinuesAfterAMetaEventButNotAfterASystemMessage)

@@ -95,6 +95,50 @@ EventCount CountEvents(std::span<const uint8_t> bytes)
     return count;
 }
 
+// The channels of a track chunk's note-ons, in the order their first notes
+// come, by a quick pass that stops where the bytes are damaged.
+std::vector<uint8_t> NoteChannels(std::span<const uint8_t> chunk)
+{
+    std::vector<uint8_t> channels;
+    TSmfByteReader in(chunk);
+    uint8_t running = 0;
+    while (!in.AtEnd()) {
+        uint32_t value = 0;
+        bool complete = false;
+        in.ReadVarLen(value, complete);
+        uint8_t b = 0;
+        if (!complete || !in.ReadByte(b))
+            break;
+        if (b == 0xFF || b == 0xF0 || b == 0xF7) {
+            uint8_t type = 0;
+            if (b == 0xFF && !in.ReadByte(type))
+                break;
+            in.ReadVarLen(value, complete);
+            in.Skip(value);
+            if (b != 0xFF)
+                running = 0;
+            continue;
+        }
+        if (b > 0xF0)
+            break;
+        uint8_t data[2] = {b, 0};
+        if (b & 0x80) {
+            running = b;
+            if (!in.ReadByte(data[0]))
+                break;
+        } else if (!running) {
+            break;
+        }
+        if ((running & 0xE0) != 0xC0 && !in.ReadByte(data[1]))
+            break;
+        const uint8_t channel = running & 0x0F;
+        if ((running & 0xF0) == 0x90 && (data[1] & 0x7F) != 0 &&
+            std::find(channels.begin(), channels.end(), channel) == channels.end())
+            channels.push_back(channel);
+    }
+    return channels;
+}
+
 }   // namespace
 
 bool IsKaraokeInfoText(std::string_view text)
@@ -124,8 +168,10 @@ void TSmfReader::Reset()
     targetTrack_ = 1;
     chunkTrack_ = 1;
     highestTrack_ = 1;
+    chunkNoteChannels_.clear();
     chunkTracks_.clear();
-    joinedChannels_.clear();
+    joinedNoteChannels_.clear();
+    joinedOtherChannels_.clear();
     chunkNames_.clear();
     textsReplaced_ = 0;
     firstReplaced_.clear();
@@ -433,7 +479,11 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
     highestTrack_ = std::max(highestTrack_, targetTrack_);
     chunkTrack_ = targetTrack_;
     chunkTracks_.assign(1, chunkTrack_);
-    joinedChannels_.clear();
+    joinedNoteChannels_.clear();
+    joinedOtherChannels_.clear();
+    chunkNoteChannels_.clear();
+    if (smfFormat_ == 1)
+        chunkNoteChannels_ = NoteChannels({file.Here(), std::min(file.Left(), declaredEnd - file.Position())});
     chunkNames_.clear();
     song_.Track(targetTrack_)->KeyTyp = 0;
     fileTick_ = 0;
@@ -608,16 +658,16 @@ void TSmfReader::SkipToStatusByte(TSmfByteReader &in, size_t end)
 void TSmfReader::SelectTrackForChannel(uint8_t channel)
 {
     if (smfFormat_ == 1) {
-        if (partCreated_) {
-            SelectChunkTrack(channel);
-            return;
+        if (!partCreated_) {
+            // The chunk's track plays its first channel of notes.
+            targetTrack_ = chunkTrack_;
+            CreatePart();
+            partCreated_ = true;
+            trackChannel_[size_t(targetTrack_)] = chunkNoteChannels_.empty() ? channel : chunkNoteChannels_.front();
+            if (nextTrack_ < LastTrack)
+                ++nextTrack_;
         }
-        targetTrack_ = chunkTrack_;
-        CreatePart();
-        partCreated_ = true;
-        trackChannel_[size_t(targetTrack_)] = channel;
-        if (nextTrack_ < LastTrack)
-            ++nextTrack_;
+        SelectChunkTrack(channel);
         return;
     }
     if (channel == Unset)
@@ -673,9 +723,13 @@ void TSmfReader::SelectChunkTrack(uint8_t channel)
             SelectTrack(t);
             return;
         }
-    if (highestTrack_ >= LastTrack) {
-        if (std::find(joinedChannels_.begin(), joinedChannels_.end(), channel) == joinedChannels_.end())
-            joinedChannels_.push_back(channel);
+    const bool notes = std::find(chunkNoteChannels_.begin(), chunkNoteChannels_.end(), channel) !=
+                       chunkNoteChannels_.end();
+    const int laterChunks = std::max(0, int(result_.DeclaredTracks) - chunkNumber_);
+    if (!notes || LastTrack - highestTrack_ <= laterChunks) {
+        std::vector<uint8_t> &joined = notes ? joinedNoteChannels_ : joinedOtherChannels_;
+        if (std::find(joined.begin(), joined.end(), channel) == joined.end())
+            joined.push_back(channel);
         SelectTrack(chunkTrack_);
         return;
     }
@@ -713,15 +767,19 @@ void TSmfReader::ReportChunkChannels()
                                               ": each channel's events are in a track of their own, tracks " +
                                               ListOf(tracks) + ".");
     }
-    if (!joinedChannels_.empty()) {
+    const auto joined = [&](const std::vector<uint8_t> &joinedChannels, const std::string &why) {
+        if (joinedChannels.empty())
+            return;
         std::vector<int> channels;
-        for (const uint8_t c : joinedChannels_)
+        for (const uint8_t c : joinedChannels)
             channels.push_back(c + 1);
-        Message(TSmfIssue::ChannelsJoined,
-                chunk + ": no track is left for channel" + (channels.size() == 1 ? " " : "s ") + ListOf(channels) +
-                    "; those events are in track " + std::to_string(chunkTrack_) + " and play on its channel " +
-                    std::to_string(trackChannel_[size_t(chunkTrack_)] + 1) + ".");
-    }
+        Message(TSmfIssue::ChannelsJoined, chunk + ": the events of channel" + (channels.size() == 1 ? " " : "s ") +
+                                               ListOf(channels) + ", " + why + ", are in track " +
+                                               std::to_string(chunkTrack_) + " and play on its channel " +
+                                               std::to_string(trackChannel_[size_t(chunkTrack_)] + 1) + ".");
+    };
+    joined(joinedNoteChannels_, "for which no track is left");
+    joined(joinedOtherChannels_, "which play no notes in the chunk");
 }
 
 void TSmfReader::PlaceChunkNames()

@@ -205,8 +205,10 @@ private:
     TMetaStrCounter *AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
 
     void SelectTrackForChannel(uint8_t channel);
-    // Format 1: the chunk's track of the channel, a new one for a channel
-    // met first.
+    // Format 1: the chunk's track of the channel. A further channel of the
+    // chunk's notes gets a track of its own while a track is left that no
+    // later chunk needs; the events of any other channel go to the chunk's
+    // track.
     void SelectChunkTrack(uint8_t channel);
     void SelectTrack(int track);
     // Format 1, at the end of a chunk: its name events move from the song's
@@ -259,8 +261,13 @@ private:
     int targetTrack_ = 1;
     int chunkTrack_ = 1;     // the track of the chunk being read
     int highestTrack_ = 1;   // format 1: the last track given to a chunk or channel
-    std::vector<int> chunkTracks_;          // format 1: the chunk's tracks, the chunk's own first
-    std::vector<uint8_t> joinedChannels_;   // format 1: the chunk's channels without a track
+    // Format 1: the channels of the chunk's notes (in the order their first
+    // notes come), the chunk's tracks (its own first), and the channels that
+    // play on the chunk's track's channel: without notes, or without a track
+    // left for them.
+    std::vector<uint8_t> chunkNoteChannels_;
+    std::vector<int> chunkTracks_;
+    std::vector<uint8_t> joinedNoteChannels_, joinedOtherChannels_;
     struct NameEvent {
         TMetaStrCounter *Entry;   // in the song's meta list
         bool IsTrackName;         // the name the chunk's track takes
