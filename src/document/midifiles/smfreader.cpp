@@ -787,9 +787,13 @@ void TSmfReader::PlaceChunkNames()
     for (const int t : chunkTracks_)
         if (t != chunkTrack_)
             trackName_[size_t(t)] = trackName_[size_t(chunkTrack_)];
-    TPart *part = partCreated_ ? song_.Track(chunkTrack_)->Parts->Part(0) : nullptr;
+    const std::vector<NameEvent> names = std::move(chunkNames_);
+    chunkNames_.clear();
+    if (!partCreated_)
+        return;   // the conductor's names stay the song's
+    TPart &part = *song_.Track(chunkTrack_)->Parts->Part(0);
     TMetaStrCounterColl &song = song_.MetaEvents;
-    for (const NameEvent &name : part ? chunkNames_ : std::vector<NameEvent>{}) {
+    for (const NameEvent &name : names) {
         int at = song.Count() - 1;
         while (at >= 0 && song.Item(at) != name.Entry)
             --at;
@@ -799,10 +803,9 @@ void TSmfReader::PlaceChunkNames()
         // The track's name is its track name, which the writer writes.
         if (!name.IsTrackName) {
             int index = -1;
-            part->Metas->InsertEntry(std::move(entry), index);
+            part.Metas->InsertEntry(std::move(entry), index);
         }
     }
-    chunkNames_.clear();
 }
 
 void TSmfReader::CreatePart()

@@ -2,8 +2,11 @@
 // Reading a Standard MIDI File (formats 0, 1 and 2, also wrapped in a RIFF
 // "RMID" container, with the karaoke conventions, XF chord events and the
 // style-section chunk of keyboard styles) into a new, empty song. The music
-// goes to tracks 2 to 46, one part per track; song-wide events go to the
-// song's maps and lists.
+// goes to tracks 2 to 46, one part per track: in format 1 a track per chunk,
+// and one per further channel of a chunk's notes; otherwise a track per
+// channel. Song-wide events go to the song's maps and lists, a chunk's name
+// events to its part (its first name is its track's name). Texts are read
+// as MidiTextToCodePage says, tempi to the microsecond.
 //
 // The file is outside input: every length is checked against the bytes left,
 // unknown chunks are skipped by their length, a division, tempo or

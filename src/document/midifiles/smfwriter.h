@@ -3,8 +3,10 @@
 // everything) or format 1 (a conductor chunk and one chunk per exported
 // track). The conductor holds the song's own data: its system exclusive
 // messages, texts, meta events and maps; every message is written whole. The messages of parts are stored without channel; each track adds
-// its own. The file is built in memory and written atomically: a failed
-// write leaves the old file and raises EWriteError.
+// its own. Texts are written in the code page (CodePageToMidiText), tempi
+// with the exact value an entry holds. The file is built in memory and
+// written atomically: a failed write leaves the old file and raises
+// EWriteError.
 #include <cstdint>
 #include <string>
 #include <string_view>
