@@ -227,7 +227,7 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
 {
     // One allocation per line: the text form of a song is mostly these lines.
     char buffer[64];
-    char *end = buffer + sizeof buffer;
+    char *const end = buffer + sizeof buffer - 2;   // room for a separator and the closing '>'
     char *at = std::copy_n("<Msg=", 5, buffer);
     const auto number = [&](int64_t value, char after) {
         at = std::to_chars(at, end, value).ptr;
