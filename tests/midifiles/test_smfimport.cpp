@@ -365,7 +365,9 @@ TEST(SmfImport, KaraokeFileWithoutLyricsTakesItsTextEvents)
     TSmfImportOptions options;
     options.Read.KaraokeFile = true;
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, options);
-    EXPECT_EQ(DumpSong(*r.song).substr(DumpSong(*r.song).find("lyric")), "lyric 0 \" Hel\"\nlyric 96 \"lo you\"\n");
+    // The information texts stay the song's text events.
+    EXPECT_EQ(DumpSong(*r.song).substr(DumpSong(*r.song).find("lyric")),
+              "lyric 0 \" Hel\"\nlyric 96 \"lo you\"\nmeta 0 01 \"@KMIDI KARAOKE FILE\"\nmeta 0 01 \"%-info\"\n");
 }
 
 TEST(SmfImport, KaraokeFileWithLyricsKeepsItsTextEventsAsTexts)

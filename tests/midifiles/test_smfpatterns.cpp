@@ -66,7 +66,7 @@ void ExpectFixtureFile(const std::string &name, const Bytes &bytes)
 // ---- The listing and the song's notes ----
 
 struct Note {
-    int group;   // format 1: the track chunk; otherwise the channel (1-16)
+    int group;   // format 1: the song track of the chunk's channel (TrackOfChannel); otherwise the channel (1-16)
     int key;
     int32_t start, end;   // end -1: still sounding at the end
     int velocity, offVelocity;
@@ -99,6 +99,33 @@ std::string Hex(const std::vector<uint8_t> &data)
     return out.empty() ? "-" : out;
 }
 
+// Format 1: each chunk takes the next song track (from track 2 on), and each
+// further channel of a chunk a track of its own after it, in the order the
+// channels' first notes come. The group (chunk x 16 + channel - 1) becomes
+// that track less one, as SongNotes groups a format 1 song.
+void TrackOfChannel(std::vector<Note> &notes)
+{
+    std::map<int, std::vector<std::pair<int32_t, int>>> channelsOfChunk;   // (first start, group)
+    for (const Note &n : notes) {
+        auto &channels = channelsOfChunk[n.group / 16];
+        auto it = std::find_if(channels.begin(), channels.end(), [&](const auto &c) { return c.second == n.group; });
+        if (it == channels.end())
+            channels.emplace_back(n.start, n.group);
+        else
+            it->first = std::min(it->first, n.start);
+    }
+    std::map<int, int> trackOf;
+    int extra = 0;
+    for (auto &[chunk, channels] : channelsOfChunk) {
+        std::stable_sort(channels.begin(), channels.end());
+        for (size_t i = 0; i < channels.size(); ++i)
+            trackOf[channels[i].second] = chunk + 1 + extra + int(i);
+        extra += int(channels.size()) - 1;
+    }
+    for (Note &n : notes)
+        n.group = trackOf[n.group] - 1;
+}
+
 // FILE.notes as tools/smflist.py writes it.
 Listing ReadListing(const std::string &path)
 {
@@ -119,7 +146,7 @@ Listing ReadListing(const std::string &path)
             int track = 0, channel = 0;
             std::string end, off;
             words >> track >> channel >> n.key >> n.start >> end >> n.velocity >> off;
-            n.group = listing.format == 1 ? track : channel;
+            n.group = listing.format == 1 ? track * 16 + channel - 1 : channel;
             n.end = end == "open" ? -1 : std::stoi(end);
             n.offVelocity = off == "-" ? 0 : std::stoi(off);
             listing.notes.push_back(n);
@@ -132,6 +159,8 @@ Listing ReadListing(const std::string &path)
             listing.metas.push_back(m);
         }
     }
+    if (listing.format == 1)
+        TrackOfChannel(listing.notes);
     return listing;
 }
 
@@ -284,13 +313,13 @@ std::vector<Pattern> Patterns()
             .Ev(0, {0x90, 62, 92}).Ev(0, {0x90, 62, 93}).Ev(48, {0x80, 62, 0}).Ev(48, {0x80, 62, 2});
         p.push_back({"pattern-overlap-one-channel.mid", Format0(t), TSmfIssue::NotesAdjusted});
     }
-    {   // The same key on two channels: one track per channel in format 0,
-        // one track for the chunk in format 1.
+    {   // The same key on two channels: one track per channel, in format 1
+        // too, where the chunk's second channel gets a track of its own.
         TrackBuilder t;
         t.Ev(0, {0x90, 60, 90}).Ev(48, {0x91, 60, 91}).Ev(48, {0x80, 60, 0}).Ev(48, {0x81, 60, 1});
         p.push_back({"pattern-overlap-two-channels.mid", Format0(t), TSmfIssue::NotFound});
         p.push_back({"pattern-overlap-two-channels-format1.mid", SmfBuilder().Header(1, 1, 96).Track(t).bytes,
-                     TSmfIssue::NotesAdjusted});
+                     TSmfIssue::ChannelsSplit});
     }
     {   // Bytes that cannot start an event before, inside and after a scale.
         const auto illegal = [](TrackBuilder &t) {
@@ -433,9 +462,9 @@ std::string Maps(TTapeSong &song)
     const std::string dump = DumpSong(song);
     std::string out;
     if (song.GlobalCtrlColl.Empty() || song.GlobalCtrlColl.First()->Tick != 0)
-        out += "tempo at the start " + std::to_string(song.TempoAt(0)) + "\n";
+        out += "tempo at the start " + std::to_string(TGlobalCtrlColl::TempoToMicros(song.TempoAt(0))) + " us\n";
     else
-        out += "tempo at the start " + std::to_string(song.GlobalCtrlColl.First()->Msgs.Msg(0)->Flags) + "\n";
+        out += "tempo at the start " + std::to_string(song.GlobalCtrlColl.EntryMicros(0)) + " us\n";
     std::istringstream in(dump);
     std::string line;
     while (std::getline(in, line))
@@ -445,13 +474,13 @@ std::string Maps(TTapeSong &song)
     return out;
 }
 
-// The tempo entries after the start.
+// The tempo entries after the start, in microseconds per quarter.
 std::string TempoChanges(const TTapeSong &song)
 {
     std::string out;
     for (const TMidiCounter *c : song.GlobalCtrlColl)
         if (c->Tick > 0)
-            out += std::to_string(c->Tick) + "=" + std::to_string(c->Msgs.Msg(0)->Flags) + " ";
+            out += std::to_string(c->Tick) + "=" + std::to_string(song.GlobalCtrlColl.EntryMicros(c->Tick)) + " ";
     return out;
 }
 

@@ -89,7 +89,7 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
     TrackBuilder a, b, c;
     a.Text(0, 0x03, "Lead").Ev(0, {0xC2, 40});
     Note(a, 0, 2, 72).End();
-    Note(b, 384, 3, 48).Ev(0, {0xB4, 7, 50}).End();   // a second channel in the chunk
+    Note(b, 384, 3, 48).Ev(0, {0xB4, 7, 50}).End();   // a second channel without notes: on the chunk's track
     Note(c, 0, 9, 38).End();
     Read r(SmfBuilder().Header(1, 4, 96).Track(conductor).Track(a).Track(b).Track(c).bytes);
     ASSERT_TRUE(r.result.Ok()) << r.Messages();
@@ -110,8 +110,8 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
               "tempo 0=150\n"
               "time bar1@0=3/4\n"
               "keys bar1@0=0\n"
-              "meta 0 03 \"Song\"\n"
-              "meta 0 03 \"Lead\"\n");
+              "meta 0 03 \"Song\"\n");   // a track's name is its track name, not a song-wide text
+    EXPECT_TRUE(r.Has(TSmfIssue::ChannelsJoined)) << r.Messages();
 }
 
 TEST(SmfReader, RunningStatusContinuesAfterAMetaEventButNotAfterASystemMessage)
@@ -156,7 +156,7 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
         .Meta(0, 0x20, {0})
         .Meta(0, 0x21, {0})
         .Tempo(0, 500000)
-        .Tempo(0, 600000)   // a second tempo at one tick: the first stays
+        .Tempo(0, 600000)   // a second tempo at one tick: it is the one that sounds
         .Meta(0, 0x54, {96, 0, 0, 0, 0})
         .Meta(0, 0x58, {6, 3, 24, 8})
         .Meta(0, 0x59, {0xFD, 0})   // three flats
@@ -175,7 +175,7 @@ TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
               "T2 ch0 cond0 vol100 prg0 \"\"\n"
               " P 0-479 bars2 from0\n"
               "  N 0:90.60.100 96:80.60.0\n"
-              "tempo 0=120 384=60\n"
+              "tempo 0=100 384=60\n"
               "time bar1@0=6/8 bar2@288=2/4\n"   // within bar 2: moved to its bar line
               "keys bar1@0=4 bar2@384=3\n"
               "lyric 0 \"Ly-\"\n"
@@ -302,13 +302,15 @@ TEST(SmfReader, KaraokeTextsAndXfChordEvents)
     EXPECT_TRUE(reader.KaraokeFile());
     ASSERT_EQ(song.KaraokeList.Count(), 2);
     EXPECT_EQ(song.KaraokeList.Item(1)->Tick, 48);
-    ASSERT_EQ(song.ChordList.Count(), 4);
-    EXPECT_EQ(song.ChordList.Item(2)->Text, XfChordText(std::string("\x31\x00\x7F\x7F", 4)));
-    EXPECT_EQ(song.ChordList.Item(3)->Tick, 144);
-    EXPECT_EQ(song.ChordList.Item(3)->Text, XfChordText(std::string("\x36\x0A\x35\x00", 4)));
-    EXPECT_NE(song.ChordList.Item(3)->Text.find('/'), std::string::npos);
-    ASSERT_EQ(song.MetaEvents.Count(), 1);   // kept even without meta events
-    EXPECT_EQ(song.MetaEvents.Item(0)->Data[2], 0x00);
+    ASSERT_EQ(song.ChordList.Count(), 2);   // the information texts are the song's text events
+    EXPECT_EQ(song.ChordList.Item(0)->Text, XfChordText(std::string("\x31\x00\x7F\x7F", 4)));
+    EXPECT_EQ(song.ChordList.Item(1)->Tick, 144);
+    EXPECT_EQ(song.ChordList.Item(1)->Text, XfChordText(std::string("\x36\x0A\x35\x00", 4)));
+    EXPECT_NE(song.ChordList.Item(1)->Text.find('/'), std::string::npos);
+    ASSERT_EQ(song.MetaEvents.Count(), 3);   // kept even without meta events
+    EXPECT_EQ(song.MetaEvents.Item(0)->GetDataText(), "@KMIDI KARAOKE FILE");
+    EXPECT_EQ(song.MetaEvents.Item(1)->GetDataText(), "@LENGLISH");
+    EXPECT_EQ(song.MetaEvents.Item(2)->Data[2], 0x00);
 
     TSmfReadOptions noChords;
     noChords.LoadChords = false;
@@ -481,10 +483,10 @@ TEST(SmfReader, NotesArePairedAsTheFilePlaysThemAndNoneIsInvented)
                      TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(48, {0x90, 60, 91}).Ev(48, {0x80, 60, 0})
                          .Ev(48, {0x80, 60, 0}),
                      "60:0-48/90 60:48-144/91", true});
-    cases.push_back({"overlapping on two channels of one track chunk",
+    cases.push_back({"overlapping on two channels of one track chunk: each channel a track of its own",
                      TrackBuilder().Ev(0, {0x90, 60, 90}).Ev(48, {0x91, 60, 91}).Ev(48, {0x80, 60, 0})
                          .Ev(48, {0x81, 60, 0}),
-                     "60:0-48/90 60:48-144/91", true});
+                     "60:0-96/90", false});
     cases.push_back({"two note-ons at one tick make one note to the later end",
                      TrackBuilder().Ev(0, {0x90, 62, 90}).Ev(0, {0x90, 62, 91}).Ev(48, {0x80, 62, 0})
                          .Ev(48, {0x80, 62, 0}),

@@ -375,7 +375,7 @@ TEST(SongArrangementEdits, RandomCommandsOnTheOrchestralSongUndoExactly)
             {
                 edits.TrackCommand(*song, tpbCopy, track);
                 song->Track(track)->Selected = false;
-                const int target = pick(37, 48);
+                const int target = pick(42, 48);
                 song->Track(target)->Selected = true;
                 record = edits.TrackCommand(*song, tpbInsert, target);
             }

@@ -192,8 +192,7 @@ void TSmfImport::FinishTrackChunk()
         return;
     const size_t index = size_t(chunksDone_ - 1);
     const int64_t size = index < outline_.TrackLengths.size() ? outline_.TrackLengths[index] : 0;
-    const int trackNr = std::min(chunksDone_ + 1, int(LastTrack));
-    SetTrackDoneLine(TrackDoneLogLine(chunksDone_, TrackNameText(trackNr), size));
+    SetTrackDoneLine(TrackDoneLogLine(chunksDone_, TrackNameText(ChunkTrack()), size));
     trackLine_ = log_.size();
     trackLinePending_ = true;
     AddLog(TrackLogLine(chunksDone_ + 1));

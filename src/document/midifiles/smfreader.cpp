@@ -1,8 +1,10 @@
 #include "document/midifiles/smfreader.h"
 
 #include "document/midifiles/casmreader.h"
+#include "document/midifiles/smftext.h"
 #include "document/song.h"
 #include "document/stylesections.h"
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
@@ -21,6 +23,8 @@ namespace {
 
 // Song ticks stay below the tick that stands for "no tick".
 constexpr int64_t MaxSongTick = NoTick - 1;
+
+std::string Count(int n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 bool Is(const std::string &id, const char *name) { return id.size() == 4 && std::memcmp(id.data(), name, 4) == 0; }
 
@@ -91,7 +95,56 @@ EventCount CountEvents(std::span<const uint8_t> bytes)
     return count;
 }
 
+// The channels of a track chunk's note-ons, in the order their first notes
+// come, by a quick pass that stops where the bytes are damaged.
+std::vector<uint8_t> NoteChannels(std::span<const uint8_t> chunk)
+{
+    std::vector<uint8_t> channels;
+    TSmfByteReader in(chunk);
+    uint8_t running = 0;
+    while (!in.AtEnd()) {
+        uint32_t value = 0;
+        bool complete = false;
+        in.ReadVarLen(value, complete);
+        uint8_t b = 0;
+        if (!complete || !in.ReadByte(b))
+            break;
+        if (b == 0xFF || b == 0xF0 || b == 0xF7) {
+            uint8_t type = 0;
+            if (b == 0xFF && !in.ReadByte(type))
+                break;
+            in.ReadVarLen(value, complete);
+            in.Skip(value);
+            if (b != 0xFF)
+                running = 0;
+            continue;
+        }
+        if (b > 0xF0)
+            break;
+        uint8_t data[2] = {b, 0};
+        if (b & 0x80) {
+            running = b;
+            if (!in.ReadByte(data[0]))
+                break;
+        } else if (!running) {
+            break;
+        }
+        if ((running & 0xE0) != 0xC0 && !in.ReadByte(data[1]))
+            break;
+        const uint8_t channel = running & 0x0F;
+        if ((running & 0xF0) == 0x90 && (data[1] & 0x7F) != 0 &&
+            std::find(channels.begin(), channels.end(), channel) == channels.end())
+            channels.push_back(channel);
+    }
+    return channels;
+}
+
 }   // namespace
+
+bool IsKaraokeInfoText(std::string_view text)
+{
+    return text.starts_with('@') || text.starts_with("%-") || text.starts_with("%+");
+}
 
 TSmfReader::TSmfReader(TTapeSong &song, const TSmfReadOptions &options) : song_(song), options_(options)
 {
@@ -113,6 +166,15 @@ void TSmfReader::Reset()
         name.clear();
     nextTrack_ = FirstTrack;
     targetTrack_ = 1;
+    chunkTrack_ = 1;
+    highestTrack_ = 1;
+    chunkNoteChannels_.clear();
+    chunkTracks_.clear();
+    joinedNoteChannels_.clear();
+    joinedOtherChannels_.clear();
+    chunkNames_.clear();
+    textsReplaced_ = 0;
+    firstReplaced_.clear();
     partName_.clear();
     tickFactor_ = 1.0;
     smfFormat_ = 0;
@@ -199,6 +261,11 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
     }
     if (result_.Refused || result_.Cancelled)
         return;
+    if (textsReplaced_ > 0)
+        Message(TSmfIssue::TextReplaced,
+                Count(textsReplaced_, "UTF-8 text holds", "UTF-8 texts hold") + " characters that the code page " +
+                    CurrentCodePage() + " cannot hold: flat and sharp signs became b and #, letters lost accents "
+                    "the code page lacks, other characters became \"?\" (first: \"" + firstReplaced_ + "\").");
     if (!result_.HeaderRead && result_.TrackChunks == 0) {
         result_.Refused = true;
         Message(TSmfIssue::NoMidiData, "The file holds no MIDI data (no header and no track chunk).");
@@ -395,14 +462,29 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
 {
     ++chunkNumber_;
     ++result_.TrackChunks;
-    if (targetTrack_ < LastTrack) {
-        ++targetTrack_;
-    } else if (smfFormat_ == 1 && !tooManyReported_) {
-        tooManyReported_ = true;
-        Message(TSmfIssue::TooManyTracks, "Track chunk " + std::to_string(chunkNumber_) +
-                                              " and all later ones are joined into track " +
-                                              std::to_string(LastTrack) + ".");
+    // Format 1 gives each chunk the track after the last one given out, to
+    // a chunk or to one of its channels.
+    const int previous = smfFormat_ == 1 ? highestTrack_ : targetTrack_;
+    if (previous < LastTrack) {
+        targetTrack_ = previous + 1;
+    } else if (smfFormat_ == 1) {
+        targetTrack_ = LastTrack;
+        if (!tooManyReported_) {
+            tooManyReported_ = true;
+            Message(TSmfIssue::TooManyTracks, "Track chunk " + std::to_string(chunkNumber_) +
+                                                  " and all later ones are joined into track " +
+                                                  std::to_string(LastTrack) + ".");
+        }
     }
+    highestTrack_ = std::max(highestTrack_, targetTrack_);
+    chunkTrack_ = targetTrack_;
+    chunkTracks_.assign(1, chunkTrack_);
+    joinedNoteChannels_.clear();
+    joinedOtherChannels_.clear();
+    chunkNoteChannels_.clear();
+    if (smfFormat_ == 1)
+        chunkNoteChannels_ = NoteChannels({file.Here(), std::min(file.Left(), declaredEnd - file.Position())});
+    chunkNames_.clear();
     song_.Track(targetTrack_)->KeyTyp = 0;
     fileTick_ = 0;
     tick_ = 0;
@@ -529,10 +611,15 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
             file.Seek(declaredEnd);
         }
     }
-    if (smfFormat_ == 1)
-        lastEventTick_[size_t(targetTrack_)] = std::max(lastEventTick_[size_t(targetTrack_)], tick_);
-    else
+    if (smfFormat_ == 1) {
+        for (const int t : chunkTracks_)
+            lastEventTick_[size_t(t)] = std::max(lastEventTick_[size_t(t)], tick_);
+        PlaceChunkNames();
+        ReportChunkChannels();
+        targetTrack_ = chunkTrack_;
+    } else {
         lastEventTick_[0] = std::max(lastEventTick_[0], tick_);
+    }
     FinishTrackChunk();
 }
 
@@ -571,16 +658,16 @@ void TSmfReader::SkipToStatusByte(TSmfByteReader &in, size_t end)
 void TSmfReader::SelectTrackForChannel(uint8_t channel)
 {
     if (smfFormat_ == 1) {
-        if (partCreated_) {
-            if (trackChannel_[size_t(targetTrack_)] == Unset)
-                trackChannel_[size_t(targetTrack_)] = channel;
-            return;
+        if (!partCreated_) {
+            // The chunk's track plays its first channel of notes.
+            targetTrack_ = chunkTrack_;
+            CreatePart();
+            partCreated_ = true;
+            trackChannel_[size_t(targetTrack_)] = chunkNoteChannels_.empty() ? channel : chunkNoteChannels_.front();
+            if (nextTrack_ < LastTrack)
+                ++nextTrack_;
         }
-        CreatePart();
-        partCreated_ = true;
-        trackChannel_[size_t(targetTrack_)] = channel;
-        if (nextTrack_ < LastTrack)
-            ++nextTrack_;
+        SelectChunkTrack(channel);
         return;
     }
     if (channel == Unset)
@@ -611,14 +698,115 @@ void TSmfReader::SelectTrackForChannel(uint8_t channel)
 namespace {
 
 // A track name is one line: the song's text form cannot hold a line break in it.
-std::string OneLineName(const uint8_t *data, size_t length)
+std::string OneLineName(std::string name)
 {
-    std::string name = BytesToText(data, length);
     std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return name;
 }
 
 } // namespace
+
+void TSmfReader::SelectTrack(int track)
+{
+    targetTrack_ = track;
+    currentPart_ = song_.Track(track)->Parts->Part(0);
+}
+
+void TSmfReader::SelectChunkTrack(uint8_t channel)
+{
+    if (channel == Unset)
+        return;   // a system exclusive message stays with the events before it
+    if (trackChannel_[size_t(chunkTrack_)] == Unset)
+        trackChannel_[size_t(chunkTrack_)] = channel;
+    for (const int t : chunkTracks_)
+        if (trackChannel_[size_t(t)] == channel) {
+            SelectTrack(t);
+            return;
+        }
+    const bool notes = std::find(chunkNoteChannels_.begin(), chunkNoteChannels_.end(), channel) !=
+                       chunkNoteChannels_.end();
+    const int laterChunks = std::max(0, int(result_.DeclaredTracks) - chunkNumber_);
+    if (!notes || LastTrack - highestTrack_ <= laterChunks) {
+        std::vector<uint8_t> &joined = notes ? joinedNoteChannels_ : joinedOtherChannels_;
+        if (std::find(joined.begin(), joined.end(), channel) == joined.end())
+            joined.push_back(channel);
+        SelectTrack(chunkTrack_);
+        return;
+    }
+    targetTrack_ = ++highestTrack_;
+    song_.Track(targetTrack_)->KeyTyp = 0;
+    CreatePart();
+    trackChannel_[size_t(targetTrack_)] = channel;
+    chunkTracks_.push_back(targetTrack_);
+    if (nextTrack_ < LastTrack)
+        ++nextTrack_;
+}
+
+namespace {
+
+std::string ListOf(const std::vector<int> &numbers)
+{
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+    return text;
+}
+
+}   // namespace
+
+void TSmfReader::ReportChunkChannels()
+{
+    const std::string chunk = "Track chunk " + std::to_string(chunkNumber_);
+    if (chunkTracks_.size() > 1) {
+        std::vector<int> channels, tracks;
+        for (const int t : chunkTracks_) {
+            channels.push_back(trackChannel_[size_t(t)] + 1);
+            tracks.push_back(t);
+        }
+        Message(TSmfIssue::ChannelsSplit, chunk + " plays on channels " + ListOf(channels) +
+                                              ": each channel's events are in a track of their own, tracks " +
+                                              ListOf(tracks) + ".");
+    }
+    const auto joined = [&](const std::vector<uint8_t> &joinedChannels, const std::string &why) {
+        if (joinedChannels.empty())
+            return;
+        std::vector<int> channels;
+        for (const uint8_t c : joinedChannels)
+            channels.push_back(c + 1);
+        Message(TSmfIssue::ChannelsJoined, chunk + ": the events of channel" + (channels.size() == 1 ? " " : "s ") +
+                                               ListOf(channels) + ", " + why + ", are in track " +
+                                               std::to_string(chunkTrack_) + " and play on its channel " +
+                                               std::to_string(trackChannel_[size_t(chunkTrack_)] + 1) + ".");
+    };
+    joined(joinedNoteChannels_, "for which no track is left");
+    joined(joinedOtherChannels_, "which play no notes in the chunk");
+}
+
+void TSmfReader::PlaceChunkNames()
+{
+    for (const int t : chunkTracks_)
+        if (t != chunkTrack_)
+            trackName_[size_t(t)] = trackName_[size_t(chunkTrack_)];
+    const std::vector<NameEvent> names = std::move(chunkNames_);
+    chunkNames_.clear();
+    if (!partCreated_)
+        return;   // the conductor's names stay the song's
+    TPart &part = *song_.Track(chunkTrack_)->Parts->Part(0);
+    TMetaStrCounterColl &song = song_.MetaEvents;
+    for (const NameEvent &name : names) {
+        int at = song.Count() - 1;
+        while (at >= 0 && song.Item(at) != name.Entry)
+            --at;
+        if (at < 0)
+            continue;
+        std::unique_ptr<TMetaStrCounter> entry = song.Extract(at);
+        // The track's name is its track name, which the writer writes.
+        if (!name.IsTrackName) {
+            int index = -1;
+            part.Metas->InsertEntry(std::move(entry), index);
+        }
+    }
+}
 
 void TSmfReader::CreatePart()
 {
@@ -655,8 +843,6 @@ private:
     TNoteCounterColl &notes_;
     TMidiCounter *last_;
 };
-
-std::string Count(int n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }   // namespace
 
@@ -909,6 +1095,10 @@ bool TSmfReader::ReadChannelEvent(TSmfByteReader &in, uint8_t status, uint8_t fi
     case 0xC0: {
         if (trackProgram_[t] == Unset)
             trackProgram_[t] = data1;
+        // A channel split off a chunk gives its program to the earlier
+        // tracks of its channel that have none, as a chunk of that channel would.
+        if (smfFormat_ == 1 && targetTrack_ != chunkTrack_)
+            GiveProgramToTracks(data1, channel);
         if (!options_.LoadPrgChange)
             break;
         int32_t tick = tick_;
@@ -952,49 +1142,81 @@ bool TSmfReader::ReadMetaEvent(TSmfByteReader &in, bool &endOfTrack)
     return true;
 }
 
-void TSmfReader::AddMeta(uint8_t type, const uint8_t *data, uint32_t length)
+TMetaStrCounter *TSmfReader::AddMeta(uint8_t type, const uint8_t *data, uint32_t length)
 {
     int index = -1;
     song_.MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(tick_, type, data, int32_t(length)), index);
+    return song_.MetaEvents.Item(index);
 }
 
 void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
 {
+    if (type >= 0x01 && type <= 0x07) {
+        TMidiText text = MidiTextToCodePage(data, length);
+        if (text.Replaced && textsReplaced_++ == 0)
+            firstReplaced_ = text.Text;
+        ApplyText(type, std::move(text.Text));
+        return;
+    }
+    switch (type) {
+    case 0x51: Tempo(data, length); break;
+    case 0x58: TimeSignature(data, length); break;
+    case 0x59: KeySignature(data, length); break;
+    case 0x7F: SequencerEvent(type, data, length); break;
+    default: break;
+    }
+}
+
+void TSmfReader::ApplyText(uint8_t type, std::string text)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+    const auto length = uint32_t(text.size());
     switch (type) {
     case 0x01: {
         if (!options_.LoadChords)
             break;
-        std::string text = BytesToText(data, length);
         if (const size_t zero = text.find('\0'); zero != std::string::npos)
             text.erase(zero, 1);
         if (text.size() >= 2 && text[0] == '@' && text.find("@KMIDI") != std::string::npos)
             options_.KaraokeFile = true;
-        song_.ChordList.AddText(tick_, 0, text, false);
+        if (IsKaraokeInfoText(text))
+            AddMeta(type, reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()));
+        else
+            song_.ChordList.AddText(tick_, 0, text, false);
         break;
     }
     case 0x02: case 0x06: case 0x07:
-        if (BytesToText(data, length) == "SETUP_LIMEX_MUSIC")
+        if (text == "SETUP_LIMEX_MUSIC")
             limexSetup_ = true;
         if (options_.LoadMetaEvents)
-            AddMeta(type, data, length);
+            AddMeta(type, bytes, length);
         break;
-    case 0x03:
-        if (smfFormat_ == 1 && trackName_[size_t(targetTrack_)].empty())
-            trackName_[size_t(targetTrack_)] = OneLineName(data, length);
-        if (options_.LoadMetaEvents)
-            AddMeta(type, data, length);
+    case 0x03: {
+        // A format 1 chunk's first name is its track's.
+        const bool trackName = smfFormat_ == 1 && trackName_[size_t(chunkTrack_)].empty();
+        if (trackName)
+            trackName_[size_t(chunkTrack_)] = OneLineName(text);
+        if (!options_.LoadMetaEvents)
+            break;
+        TMetaStrCounter *entry = AddMeta(type, bytes, length);
+        if (smfFormat_ == 1)
+            chunkNames_.push_back({entry, trackName});
         break;
+    }
     case 0x04:
-        partName_ = BytesToText(data, length);
-        if (options_.LoadMetaEvents) {
+        partName_ = text;
+        if (!options_.LoadMetaEvents)
+            break;
+        if (smfFormat_ == 1) {
+            chunkNames_.push_back({AddMeta(type, bytes, length), false});
+        } else {
             SelectTrackForChannel(trackChannel_[size_t(targetTrack_)]);
-            AddMeta(type, data, length);
+            AddMeta(type, bytes, length);
         }
         break;
     case 0x05: {
         if (!options_.LoadLyrics)
             break;
-        std::string text = BytesToText(data, length);
         std::erase(text, '\0');
         if (!options_.LyricTabs) {
             if (const size_t tab = text.find('\t'); tab != std::string::npos)
@@ -1005,10 +1227,6 @@ void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
         song_.KaraokeList.AddText(tick_, 0, text, false);
         break;
     }
-    case 0x51: Tempo(data, length); break;
-    case 0x58: TimeSignature(data, length); break;
-    case 0x59: KeySignature(data, length); break;
-    case 0x7F: SequencerEvent(type, data, length); break;
     default: break;
     }
 }
@@ -1023,14 +1241,15 @@ void TSmfReader::Tempo(const uint8_t *data, uint32_t length)
                                           " is ignored.");
         return;
     }
-    const double tempo = std::nearbyint(60.0 / (double(micros) / 1000000.0));
+    const double tempo = TGlobalCtrlColl::MicrosToTempo(micros);
     if (tempo < 1 || tempo > 65535) {
         Message(TSmfIssue::TempoOutOfRange, "A tempo of " + std::to_string(micros) +
                                                 " microseconds per quarter at tick " + std::to_string(tick_) +
                                                 " lies outside 1 to 65535 beats per minute and is ignored.");
         return;
     }
-    song_.GlobalCtrlColl.AddTempo(tick_, int32_t(tempo));
+    // Kept exactly; a later change at the same tick is the one that sounds.
+    song_.GlobalCtrlColl.SetTempoMicros(tick_, micros);
 }
 
 void TSmfReader::TimeSignature(const uint8_t *data, uint32_t length)
@@ -1143,15 +1362,17 @@ void TSmfReader::FinishTrackChunk()
 {
     if (smfFormat_ != 1)
         return;
-    const size_t t = size_t(targetTrack_);
-    if (trackVolume_[t] == Unset)
-        trackVolume_[t] = 100;
-    if (trackChannel_[t] == Unset)
-        trackChannel_[t] = 0;
-    TTrackHeader &track = *song_.Track(targetTrack_);
-    track.Setup(trackName_[t], 2, trackChannel_[t], 0, trackVolume_[t], trackProgram_[t], nullptr, true);
-    if (track.Parts->Count() == 0)
-        track.Condition = NTC_Hide;
+    for (const int number : chunkTracks_) {
+        const size_t t = size_t(number);
+        if (trackVolume_[t] == Unset)
+            trackVolume_[t] = 100;
+        if (trackChannel_[t] == Unset)
+            trackChannel_[t] = 0;
+        TTrackHeader &track = *song_.Track(number);
+        track.Setup(trackName_[t], 2, trackChannel_[t], 0, trackVolume_[t], trackProgram_[t], nullptr, true);
+        if (track.Parts->Count() == 0)
+            track.Condition = NTC_Hide;
+    }
 }
 
 int32_t TSmfReader::PartEndFor(int32_t lastTick)
@@ -1181,6 +1402,8 @@ void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
         first = std::min(first, part.Ctrls->First()->Tick);
     if (!part.Sysex->Empty())
         first = std::min(first, part.Sysex->First()->Tick);
+    if (!part.Metas->Empty())
+        first = std::min(first, part.Metas->First()->Tick);
     part.PartStart = 0;
     part.StartTaktNr = 0;
     if (first != NoTick) {
@@ -1200,6 +1423,8 @@ void TSmfReader::SetPartSpan(TPart &part, int32_t lastTick)
             c->Tick -= partStart;
         for (TSysexCounter *c : *part.Sysex)
             c->Tick -= partStart;
+        for (TMetaStrCounter *c : *part.Metas)
+            c->Tick -= partStart;
     }
     // The song numbers no bar past its last: a part's bars end there.
     part.TaktNum = std::min(bar - part.StartTaktNr - 1, LastSongBarNumber - part.StartTaktNr);
@@ -1217,6 +1442,10 @@ int TSmfReader::LeaveOutFrom(TPart &part, int32_t limit)
     for (TSysexCounterColl &sysex = *part.Sysex; !sysex.Empty() && sysex.Item(sysex.Count() - 1)->Tick >= limit;) {
         ++gone;
         sysex.DeleteItem(sysex.Count() - 1);
+    }
+    for (TMetaStrCounterColl &metas = *part.Metas; !metas.Empty() && metas.Item(metas.Count() - 1)->Tick >= limit;) {
+        ++gone;
+        metas.DeleteItem(metas.Count() - 1);
     }
     // A note that starts past the limit goes with its end; one that starts
     // before keeps its end wherever it lies. The song holds one note of a

@@ -2,8 +2,11 @@
 // Reading a Standard MIDI File (formats 0, 1 and 2, also wrapped in a RIFF
 // "RMID" container, with the karaoke conventions, XF chord events and the
 // style-section chunk of keyboard styles) into a new, empty song. The music
-// goes to tracks 2 to 46, one part per track; song-wide events go to the
-// song's maps and lists.
+// goes to tracks 2 to 46, one part per track: in format 1 a track per chunk,
+// and one per further channel of a chunk's notes; otherwise a track per
+// channel. Song-wide events go to the song's maps and lists, a chunk's name
+// events to its part (its first name is its track's name). Texts are read
+// as MidiTextToCodePage says, tempi to the microsecond.
 //
 // The file is outside input: every length is checked against the bytes left,
 // unknown chunks are skipped by their length, a division, tempo or
@@ -18,10 +21,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTapeSong;
 class TPart;
+class TMetaStrCounter;
 
 // The largest MIDI file read: a full orchestral movement takes a quarter of a
 // megabyte. A larger file is refused before it is read.
@@ -68,6 +73,9 @@ enum class TSmfIssue {
     TickOutOfRange,      // events beyond the song's last bar: the rest of the track chunk left out
     TooManyTracks,       // format 1 track chunks from the 45th on share track 46
     StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
+    ChannelsSplit,       // a format 1 track chunk of several channels: a track per channel
+    ChannelsJoined,      // no track left for a channel of a chunk: played on the chunk's channel
+    TextReplaced,        // UTF-8 texts with characters the code page cannot hold
 };
 
 struct TSmfMessage {
@@ -88,6 +96,10 @@ struct TSmfReadResult {
     std::vector<TSmfMessage> Messages;
     bool Ok() const { return !Refused && !Cancelled; }
 };
+
+// A karaoke file's information text ("@KMIDI KARAOKE FILE", "@T" title,
+// "%-" notes): a text event of the song's own, never a chord or a lyric.
+bool IsKaraokeInfoText(std::string_view text);
 
 class TSmfReader {
 public:
@@ -127,6 +139,9 @@ public:
     uint8_t TrackProgram(int track) const { return trackProgram_[size_t(track)]; }
     uint8_t TrackVolume(int track) const { return trackVolume_[size_t(track)]; }
     const std::string &TrackNameText(int track) const { return trackName_[size_t(track)]; }
+    // The track of the track chunk read last (format 1: the first of the
+    // tracks its channels went to).
+    int ChunkTrack() const { return chunkTrack_; }
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
@@ -184,13 +199,26 @@ private:
     bool ReadMetaEvent(TSmfByteReader &in, bool &endOfTrack);
     bool ReadSysexEvent(TSmfByteReader &in);
     void ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length);
+    void ApplyText(uint8_t type, std::string text);
     void TimeSignature(const uint8_t *data, uint32_t length);
     void KeySignature(const uint8_t *data, uint32_t length);
     void Tempo(const uint8_t *data, uint32_t length);
     void SequencerEvent(uint8_t type, const uint8_t *data, uint32_t length);
-    void AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
+    // Into the song's meta list, after the entries of its tick.
+    TMetaStrCounter *AddMeta(uint8_t type, const uint8_t *data, uint32_t length);
 
     void SelectTrackForChannel(uint8_t channel);
+    // Format 1: the chunk's track of the channel. A further channel of the
+    // chunk's notes gets a track of its own while a track is left that no
+    // later chunk needs; the events of any other channel go to the chunk's
+    // track.
+    void SelectChunkTrack(uint8_t channel);
+    void SelectTrack(int track);
+    // Format 1, at the end of a chunk: its name events move from the song's
+    // meta list to its part, unless the chunk has none (the conductor);
+    // what the chunk's channels became is reported.
+    void PlaceChunkNames();
+    void ReportChunkChannels();
     void CreatePart();
     void AddNote(int32_t tick, uint8_t status, uint8_t key, uint8_t velocity, uint8_t channel);
     // The notes of the track's raw note events into the part (NoteRules),
@@ -234,6 +262,22 @@ private:
     std::array<std::unique_ptr<TrackNotes>, LastTrack + 1> trackNotes_;
     int nextTrack_ = FirstTrack;
     int targetTrack_ = 1;
+    int chunkTrack_ = 1;     // the track of the chunk being read
+    int highestTrack_ = 1;   // format 1: the last track given to a chunk or channel
+    // Format 1: the channels of the chunk's notes (in the order their first
+    // notes come), the chunk's tracks (its own first), and the channels that
+    // play on the chunk's track's channel: without notes, or without a track
+    // left for them.
+    std::vector<uint8_t> chunkNoteChannels_;
+    std::vector<int> chunkTracks_;
+    std::vector<uint8_t> joinedNoteChannels_, joinedOtherChannels_;
+    struct NameEvent {
+        TMetaStrCounter *Entry;   // in the song's meta list
+        bool IsTrackName;         // the name the chunk's track takes
+    };
+    std::vector<NameEvent> chunkNames_;
+    int textsReplaced_ = 0;
+    std::string firstReplaced_;
     std::string partName_;
     double tickFactor_ = 1.0;
     int smfFormat_ = 0;

@@ -2,6 +2,7 @@
 
 #include "document/midifiles/smfbytes.h"
 #include "document/midifiles/smfreader.h"
+#include "document/midifiles/smftext.h"
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "foundation/errors.h"
@@ -20,6 +21,9 @@ namespace {
 enum Stream { sCtrls, sNotes, sSysex, sMetas, StreamCount };
 
 uint8_t DataByte(uint8_t value) { return value == 255 ? 0 : uint8_t(value & 0x7F); }
+
+// The meta events holding text: text, copyright, names, lyric, marker, cue point.
+bool IsTextMeta(uint8_t type) { return type >= 0x01 && type <= 0x07; }
 
 // The power of two of a denominator: 1 half, 2 quarter, 3 eighth ...
 uint8_t DenominatorPower(uint8_t denominator)
@@ -199,7 +203,25 @@ void TSaveSMFObject::WriteText(uint8_t type, const std::string &text)
         return;
     if (type == 1 && !text.empty() && text[0] == '.')
         return;
-    WriteMeta(type, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    if (type == 127) {
+        WriteMeta(type, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+        return;
+    }
+    WriteTextMeta(type, text);
+}
+
+void TSaveSMFObject::WriteTextMeta(uint8_t type, std::string_view text)
+{
+    const std::string bytes = CodePageToMidiText(text);
+    WriteMeta(type, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
+
+void TSaveSMFObject::WriteSongMeta(const TMetaStrCounter &meta)
+{
+    if (IsTextMeta(meta.MetaType))
+        WriteTextMeta(meta.MetaType, std::string_view(reinterpret_cast<const char *>(meta.Data.data()), meta.Data.size()));
+    else
+        WriteMeta(meta.MetaType, meta.Data.data(), meta.Data.size());
 }
 
 void TSaveSMFObject::WriteSysex(const TSysexMsg &msg)
@@ -213,11 +235,11 @@ void TSaveSMFObject::WriteSysex(const TSysexMsg &msg)
     out_->insert(out_->end(), data.begin() + std::ptrdiff_t(skip), data.end());
 }
 
-void TSaveSMFObject::WriteTempo(int32_t tempo)
+void TSaveSMFObject::WriteTempo(uint32_t micros)
 {
-    if (tempo < 1)
+    if (micros == 0)
         return;
-    const uint32_t micros = uint32_t(std::min(std::nearbyint(60000000.0 / tempo), double(0xFFFFFF)));
+    micros = std::min<uint32_t>(micros, 0xFFFFFF);
     const uint8_t data[3] = {uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)};
     WriteMeta(0x51, data, 3);
 }
@@ -240,7 +262,7 @@ void TSaveSMFObject::WriteStartUp(const TrackCursor &cursor, bool withName)
     }
     if (withName && Options.WriteTrackName && !hasName && !track.TrackName.empty()) {
         Delta(0);
-        WriteMeta(3, reinterpret_cast<const uint8_t *>(track.TrackName.data()), track.TrackName.size());
+        WriteTextMeta(3, track.TrackName);
     }
     if (Options.WriteResetCtrls && !hasReset) {
         Delta(0);
@@ -327,9 +349,8 @@ void TSaveSMFObject::WriteTrackEvents(TrackCursor &cursor)
         }
     }
     if (cursor.Tick[sMetas] == at && Options.WriteMetas) {
-        const TMetaStrCounter &meta = *part.Metas->Item(cursor.Index[sMetas]);
         Delta(at);
-        WriteMeta(meta.MetaType, meta.Data.data(), meta.Data.size());
+        WriteSongMeta(*part.Metas->Item(cursor.Index[sMetas]));
     }
     AdvanceCursor(cursor);
 }
@@ -402,6 +423,9 @@ void TSaveSMFObject::WriteConductorAt(Conductor &c, int32_t tick)
                 WriteText(127, data);
             else
                 WriteText(1, text);
+        } else if (IsKaraokeInfoText(text)) {   // whole, not a chord with a grip after "@"
+            Delta(at);
+            WriteText(1, text);
         } else {
             const std::string name = ChordTextNamePart(text);
             if (!name.empty()) {
@@ -414,7 +438,7 @@ void TSaveSMFObject::WriteConductorAt(Conductor &c, int32_t tick)
     if (c.MetaOn && c.Meta < s.MetaEvents.Count() && s.MetaEvents.Item(c.Meta)->Tick <= tick) {
         const TMetaStrCounter &meta = *s.MetaEvents.Item(c.Meta);
         Delta(meta.Tick);
-        WriteMeta(meta.MetaType, meta.Data.data(), meta.Data.size());
+        WriteSongMeta(meta);
         ++c.Meta;
     }
     if (c.Key < s.TuneList.Count() && s.TuneList.Entry(c.Key)->Tick <= tick) {
@@ -433,9 +457,9 @@ void TSaveSMFObject::WriteConductorAt(Conductor &c, int32_t tick)
     }
     if (c.Tempo < s.GlobalCtrlColl.Count() && s.GlobalCtrlColl.Item(c.Tempo)->Tick <= tick) {
         const TMidiCounter &entry = *s.GlobalCtrlColl.Item(c.Tempo);
-        if (entry.Msgs.Count() > 0) {
+        if (const uint32_t micros = s.GlobalCtrlColl.EntryMicros(entry.Tick)) {
             Delta(entry.Tick);
-            WriteTempo(entry.Msgs.Msg(0)->Flags);
+            WriteTempo(micros);
         }
         ++c.Tempo;
     }
@@ -461,7 +485,7 @@ void TSaveSMFObject::WriteChunk(std::vector<uint8_t> &out, int chunk)
         // The tempo in force at tick 0 comes first when the map has no entry there.
         if (song_.GlobalCtrlColl.Empty() || song_.GlobalCtrlColl.First()->Tick != 0) {
             Delta(0);
-            WriteTempo(song_.TempoAt(0));
+            WriteTempo(TGlobalCtrlColl::TempoToMicros(song_.TempoAt(0)));
         }
         if (format_ == 0)
             for (TrackCursor &t : tracks_) {

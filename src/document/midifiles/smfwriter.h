@@ -3,15 +3,19 @@
 // everything) or format 1 (a conductor chunk and one chunk per exported
 // track). The conductor holds the song's own data: its system exclusive
 // messages, texts, meta events and maps; every message is written whole. The messages of parts are stored without channel; each track adds
-// its own. The file is built in memory and written atomically: a failed
-// write leaves the old file and raises EWriteError.
+// its own. Texts are written in the code page (CodePageToMidiText), tempi
+// with the exact value an entry holds. The file is built in memory and
+// written atomically: a failed write leaves the old file and raises
+// EWriteError.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTapeSong;
 class TInstrLib;
 class TSysexMsg;
+class TMetaStrCounter;
 
 struct TSmfWriteOptions {
     bool WriteNotes = true;
@@ -73,7 +77,12 @@ private:
     void WriteText(uint8_t type, const std::string &text);
     void WriteMeta(uint8_t type, const uint8_t *data, size_t length);
     void WriteSysex(const TSysexMsg &msg);
-    void WriteTempo(int32_t tempo);
+    // A text meta event: its code-page bytes (CodePageToMidiText).
+    void WriteTextMeta(uint8_t type, std::string_view text);
+    // A meta event of the song or a part, its text converted as above.
+    void WriteSongMeta(const TMetaStrCounter &meta);
+    // Microseconds per quarter; 0 writes nothing.
+    void WriteTempo(uint32_t micros);
     // The tick of the event to be written next. Its delta time is written
     // with the event (WriteDelta); an event left out writes nothing, and
     // its time passes to the next event written.

@@ -240,7 +240,7 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
 {
     // One allocation per line: the text form of a song is mostly these lines.
     char buffer[64];
-    char *end = buffer + sizeof buffer;
+    char *const end = buffer + sizeof buffer - 2;   // room for a separator and the closing '>'
     char *at = std::copy_n("<Msg=", 5, buffer);
     // A number takes at most 20 characters, so the buffer always has room;
     // the check is for compilers that cannot see it.

@@ -2,6 +2,7 @@
 
 #include "foundation/tickresolution.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,12 +33,68 @@ std::unique_ptr<TGlobalCtrlColl> TGlobalCtrlColl::CreateCopy(const TGlobalCtrlCo
 void TGlobalCtrlColl::AddTempo(int32_t tick, int32_t tempo)
 {
     CheckTempo(tempo);
+    const TMidiMsg *entry = nullptr;
+    if (FindMsgAtTick(tick, TempoStatus, 0, 0, entry) == 1)
+        return;
     AddMsg(tick, TempoStatus, 0, 0, uint16_t(tempo), nullptr);
+    // The value comes back as it was; it counts again only with its tempo.
+    if (const auto deleted = deletedMicros_.find(tick); deleted != deletedMicros_.end()) {
+        AddMsg(tick, MicrosStatus, uint8_t(deleted->second >> 16), 0, uint16_t(deleted->second & 0xFFFF), nullptr);
+        deletedMicros_.erase(deleted);
+    }
 }
 
 void TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
 {
+    const TMidiMsg *entry = nullptr, *exact = nullptr;
+    if (FindMsgAtTick(tick, TempoStatus, 0, 0, entry) != 1)
+        return;
+    if (FindMsgAtTick(tick, MicrosStatus, -1, -1, exact) == 1)
+        deletedMicros_[tick] = uint32_t(exact->Data1) << 16 | exact->Flags;
+    else
+        deletedMicros_.erase(tick);
     DeleteMsgsAt(tick, TempoStatus, 0, 0);
+    DeleteMsgsAt(tick, MicrosStatus, -1, -1);
+}
+
+double TGlobalCtrlColl::MicrosToTempo(uint32_t micros)
+{
+    return micros == 0 ? 0.0 : std::nearbyint(60000000.0 / micros);
+}
+
+uint32_t TGlobalCtrlColl::TempoToMicros(int32_t tempo)
+{
+    return tempo < 1 ? 0 : uint32_t(std::nearbyint(60000000.0 / tempo));
+}
+
+void TGlobalCtrlColl::SetTempoMicros(int32_t tick, uint32_t micros)
+{
+    const int32_t tempo = int32_t(MicrosToTempo(std::min<uint32_t>(micros, 0xFFFFFF)));
+    CheckTempo(tempo);
+    micros = std::min<uint32_t>(micros, 0xFFFFFF);
+    DeleteMsgsAt(tick, TempoStatus, 0, 0);
+    DeleteMsgsAt(tick, MicrosStatus, -1, -1);
+    deletedMicros_.erase(tick);
+    AddTempo(tick, tempo);
+    if (micros != TempoToMicros(tempo))
+        AddMsg(tick, MicrosStatus, uint8_t(micros >> 16), 0, uint16_t(micros & 0xFFFF), nullptr);
+}
+
+uint32_t TGlobalCtrlColl::EntryMicros(int32_t tick) const
+{
+    const TMidiMsg *entry = nullptr;
+    if (FindMsgAtTick(tick, TempoStatus, 0, 0, entry) != 1)
+        return 0;
+    for (int i = LowerBound(tick), last = UpperBound(tick); i < last; ++i) {
+        const TMidiList &msgs = Item(i)->Msgs;
+        for (int j = 0; j < msgs.Count(); ++j) {
+            const TMidiMsg &exact = *msgs.Msg(j);
+            const uint32_t micros = uint32_t(exact.Data1) << 16 | exact.Flags;
+            if (exact.Status == MicrosStatus && MicrosToTempo(micros) == entry->Flags)
+                return micros;
+        }
+    }
+    return TempoToMicros(entry->Flags);
 }
 
 int32_t TGlobalCtrlColl::TempoAt(int32_t tick) const

@@ -2,13 +2,24 @@
 // The song's tempo map: tempo entries (status 16, the tempo in beats per
 // minute as the flag word) in a tick-sorted message collection, and the
 // conversions of ticks to milliseconds and MIDI song positions.
+//
+// An entry may carry its exact tempo from a MIDI file: a message of status
+// 17 in its counter with the microseconds per quarter (Data1 the high byte,
+// the flag word the low 16 bits). It counts only while the entry's tempo is
+// its rounded value: an entry edited to another tempo plays its whole tempo,
+// and has its exact value again when the edit is undone. Deleting an entry
+// deletes its exact value; an entry added again at that tick (a deletion
+// undone) takes it back, to count again with its tempo. Lookups by status 16 never see it,
+// and the song forms keep it as any message.
 #include "song/events/collections.h"
 
 #include <cstdint>
+#include <map>
 
 class TGlobalCtrlColl : public TMidiCounterColl {
 public:
     static constexpr uint8_t TempoStatus = 16;
+    static constexpr uint8_t MicrosStatus = 17;
 
     TGlobalCtrlColl() = default;
     explicit TGlobalCtrlColl(ValueReader &reader) : TMidiCounterColl(reader) {}
@@ -17,8 +28,18 @@ public:
     // round(tick x factor), halves to even; then one counter per tick.
     void ScaleTicks(double factor) { ScaleTicksMerge(factor); }
     // A tempo entry at the tick; an entry already there keeps its tempo. A
-    // tempo outside 1..65535 is refused with ERangeError.
+    // tempo outside 1..65535 is refused with ERangeError. The exact value of
+    // an entry deleted at the tick comes back with it.
     void AddTempo(int32_t tick, int32_t tempo);
+    // The entry at the tick and its exact value, in place of an entry there;
+    // ERangeError when the tempo in beats per minute lies outside 1..65535.
+    void SetTempoMicros(int32_t tick, uint32_t micros);
+    // The microseconds per quarter of the entry at the tick: the exact value
+    // when it counts, else that of its tempo; 0 without an entry there.
+    uint32_t EntryMicros(int32_t tick) const;
+    // round(60000000 / micros) and round(60000000 / tempo), halves to even.
+    static double MicrosToTempo(uint32_t micros);
+    static uint32_t TempoToMicros(int32_t tempo);
     void DeleteTempoAt(int32_t tick);
     // The tempo of the last entry at or before the tick, else DefaultTempo
     // (-1 when not set).
@@ -39,4 +60,8 @@ public:
     static void TickToSongPosition(int32_t tick, uint8_t &low, uint8_t &high);
 
     int32_t DefaultTempo = -1;
+
+private:
+    // The exact values of entries deleted, by tick; no part of the song.
+    std::map<int32_t, uint32_t> deletedMicros_;
 };

@@ -1,0 +1,110 @@
+#include "document/midifiles/smftext.h"
+
+#include "foundation/codepage.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+// Length of the UTF-8 sequence at i, 0 when it is not a valid one (overlong
+// forms, surrogates and code points past U+10FFFF are not).
+size_t Utf8SequenceAt(std::string_view s, size_t i)
+{
+    const auto byte = [&](size_t k) { return uint8_t(s[k]); };
+    const uint8_t b = byte(i);
+    size_t n = 0;
+    uint32_t cp = 0, least = 0;
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        n = 2, cp = b & 0x1F, least = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+        n = 3, cp = b & 0x0F, least = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+        n = 4, cp = b & 0x07, least = 0x10000;
+    else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (byte(i + k) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool FitsCodePage(const QString &text, std::string &bytes)
+{
+    // The converter writes '?' for what the code page lacks.
+    bytes = FromQString(text);
+    return std::count(bytes.begin(), bytes.end(), '?') == text.count(u'?');
+}
+
+// The nearest form of one character that the code page holds, else "?".
+std::string NearestForm(char32_t c)
+{
+    if (c == 0x266D)   // flat sign
+        return "b";
+    if (c == 0x266F)   // sharp sign
+        return "#";
+    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    QString plain;
+    for (const QChar ch : decomposed)
+        if (ch.category() != QChar::Mark_NonSpacing)
+            plain += ch;
+    std::string bytes;
+    if (!plain.isEmpty() && FitsCodePage(plain, bytes))
+        return bytes;
+    return "?";
+}
+
+}   // namespace
+
+bool IsUtf8Text(std::string_view bytes)
+{
+    bool ascii = true;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t n = Utf8SequenceAt(bytes, i);
+        if (n == 0)
+            return false;
+        ascii = ascii && n == 1;
+        i += n;
+    }
+    return !ascii;
+}
+
+TMidiText MidiTextToCodePage(const uint8_t *data, size_t length)
+{
+    while (length > 0 && data[length - 1] == 0)
+        --length;
+    std::string_view bytes(reinterpret_cast<const char *>(data), length);
+    TMidiText result;
+    if (!IsUtf8Text(bytes)) {
+        result.Text = std::string(bytes);
+        return result;
+    }
+    result.Utf8 = true;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).normalized(QString::NormalizationForm_C);
+    if (FitsCodePage(text, result.Text))
+        return result;
+    result.Text.clear();
+    result.Replaced = true;
+    for (const char32_t c : text.toUcs4()) {
+        std::string one;
+        const QString character = QString::fromUcs4(&c, 1);
+        result.Text += FitsCodePage(character, one) ? one : NearestForm(c);
+    }
+    return result;
+}
+
+std::string CodePageToMidiText(std::string_view text)
+{
+    return IsUtf8Text(text) ? CodePageToUtf8(text) : std::string(text);
+}
