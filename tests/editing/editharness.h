@@ -99,6 +99,13 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
 // The same for a sequence, which also fails when an edit recorded nothing.
 ::testing::AssertionResult ExactSequence(const TSequenceCheck &check);
 
+// The song's text form written to a file as its writer makes it and opened
+// again gives the same text form, the program's text save takes it, and its
+// binary save gives a file that opens to the same song but for the values
+// the save names as not kept by that form. Otherwise the form and the first
+// difference.
+::testing::AssertionResult SavesAndReadsBack(TTapeSong &song);
+
 // The first line where two text forms differ, for failure messages.
 std::string FirstDifference(const std::string &a, const std::string &b);
 

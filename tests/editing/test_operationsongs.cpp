@@ -48,6 +48,7 @@ void CheckEveryOperation(const std::string &file)
         if (!operation.MayDoNothing)
             EXPECT_TRUE(record && record->Items.Count() > 0) << operation.Name << ": nothing recorded";
         PushUndo(window, std::move(record));
+        EXPECT_TRUE(SavesAndReadsBack(*song)) << operation.Name;
     }
     const std::string after = SongText(*song);
     while (UndoRedo(window, true)) {
