@@ -100,10 +100,10 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
 ::testing::AssertionResult ExactSequence(const TSequenceCheck &check);
 
 // The song's text form written to a file as its writer makes it and opened
-// again gives the same text form, the program's text save takes it, and its
-// binary save gives a file that opens to the same song but for the values
-// the save names as not kept by that form. Otherwise the form and the first
-// difference.
+// again gives the same text form, and the program's text save takes it; its
+// binary save writes a file that opens (the binary form does not hold every
+// value: the save names what it leaves out). Otherwise the form and the
+// reason or the first difference.
 ::testing::AssertionResult SavesAndReadsBack(TTapeSong &song);
 
 // The first line where two text forms differ, for failure messages.
