@@ -176,19 +176,32 @@ void ExchangeScores(TTapeSong &song, TUndoSongBarsObject &record)
     }
 }
 
+// The parts of the track at the starts, each part once: parts of a track may
+// overlap, and two of them the record put there may start at one tick.
+std::vector<TPart *> PartsAtStarts(TTapeSong &song, int32_t track, const std::vector<int32_t> &starts)
+{
+    std::vector<TPart *> found;
+    TTrackHeader *header = song.Track(track);
+    if (!header || !header->Parts)
+        return found;
+    for (int32_t start : starts)
+        for (int i = 0; i < header->Parts->Count(); ++i) {
+            TPart *part = header->Parts->Part(i);
+            if (part->PartStart == start && std::find(found.begin(), found.end(), part) == found.end()) {
+                found.push_back(part);
+                break;
+            }
+        }
+    return found;
+}
+
 void ExchangeTracks(TTapeSong &song, TUndoSongBarsObject &record)
 {
     for (auto &side : record.Tracks) {
-        std::vector<TPart *> found;
-        for (int32_t start : side.SongStarts)
-            if (TPart *part = PartStartingAt(song, side.Track, start))
-                found.push_back(part);
+        const std::vector<TPart *> found = PartsAtStarts(song, side.Track, side.SongStarts);
         std::vector<std::unique_ptr<TPart>> taken;
-        std::vector<int32_t> takenStarts;
-        for (TPart *part : found) {
-            takenStarts.push_back(part->PartStart);
+        for (TPart *part : found)
             taken.push_back(RemovePartFromTrack(song, side.Track, *part));
-        }
         std::vector<int32_t> heldStarts;
         for (auto &part : side.Held) {
             heldStarts.push_back(part->PartStart);

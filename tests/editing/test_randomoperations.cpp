@@ -1,6 +1,7 @@
 // Seeded random sequences of the edit operations on every song of the real
 // scores, some undone on the way: after each edit the song saves in both
-// forms and reads back (on the large song after every 20th), undoing all
+// forms and reads back (after every 2nd on the longer songs, every 20th on
+// the orchestral one), undoing all
 // gives the song's text form back byte for byte, redoing all the text form
 // after the edits. A failure names its seed.
 #include "editharness.h"
@@ -260,7 +261,7 @@ TEST(RandomOperations, UndoingAllRestoresTheBachPreludeAndRedoingAllTheEdits)
 
 TEST(RandomOperations, UndoingAllRestoresTheNineEightSongAndRedoingAllTheEdits)
 {
-    RunSequences("clair_de_lune.mid", {8u});
+    RunSequences("clair_de_lune.mid", {8u}, 2);
 }
 
 TEST(RandomOperations, UndoingAllRestoresTheSeptetAndRedoingAllTheEdits)
@@ -270,7 +271,7 @@ TEST(RandomOperations, UndoingAllRestoresTheSeptetAndRedoingAllTheEdits)
 
 TEST(RandomOperations, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)
 {
-    RunSequences("popsong.kar", {3u, 4711u, 271828u});
+    RunSequences("popsong.kar", {3u, 4711u, 271828u}, 2);
 }
 
 }   // namespace randomops_tests

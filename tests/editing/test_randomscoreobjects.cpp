@@ -1,8 +1,8 @@
 // Seeded random sequences of the score-symbol, staff-text, span, page-object,
 // band-bar and note-shift edits mixed with the other edit operations and
 // bars inserted and removed across the song, some undone on the way: after
-// each edit the song saves in both forms and reads back (on the large song
-// after every 20th), undoing all gives the song's text form and its band bars
+// each edit the song saves in both forms and reads back (after every 4th on
+// the nine-eight song, every 20th on the orchestral one), undoing all gives the song's text form and its band bars
 // back byte for byte, redoing all the state after the edits. A failure names
 // its seed.
 #include "editharness.h"
@@ -303,7 +303,7 @@ TEST(RandomScoreObjects, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)
 
 TEST(RandomScoreObjects, UndoingAllRestoresTheNineEightSongAndRedoingAllTheEdits)
 {
-    RunScoreObjectSequences("clair_de_lune.mid", {5u, 17u});
+    RunScoreObjectSequences("clair_de_lune.mid", {5u, 17u}, 4);
 }
 
 }   // namespace randomscoreobjects

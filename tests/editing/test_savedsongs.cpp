@@ -183,4 +183,61 @@ TEST(SavedSongs, BarsRemovedFromTheStartOfTheShownBarsSave)
     CheckSavedAfterEachEdit("bach_846.mid", edits);
 }
 
+// The song's bars from..from + count - 1 pasted repetitions times at bar.
+TRecord PasteBars(TTapeSong &song, int32_t from, int32_t count, int32_t repetitions, int32_t bar, TBarPasteMode mode)
+{
+    TTapeClip clip(64);
+    song.CopyBarsToClip(from, count, 4, true, clip);
+    clip.ClipTicksPerQuarter = song.ppQTickerRes;
+    return DoPasteBarsToSong(song, clip, repetitions, bar, mode);
+}
+
+// One bar of a track pasted repetitions times at the bar of another track
+// (an unused one set up from the clip).
+TRecord PastePartClip(TTapeSong &song, int32_t fromTrack, int32_t fromBar, int32_t track, int32_t repetitions,
+                      int32_t bar)
+{
+    auto compound = NewCompound(13213);
+    TPartClip clip;
+    song.CopyTrackRangeToPartClip(fromTrack, BarTick(song, fromBar), BarTick(song, fromBar + 1), TRangeCopyOptions{},
+                                  clip);
+    clip.ClipLength = BarTick(song, fromBar + 1) - BarTick(song, fromBar);
+    PasteClipIntoTrackAtBar(*compound, song, track, true, clip, repetitions, clip.ClipLength, bar);
+    return compound;
+}
+
+// A part clip pasted at bar 1 over three bars of an empty track makes a part
+// reaching over the part pasted at bar 2 before; removing bar 1 then moves
+// both to the start, and the bar records name the two parts by one tick.
+TEST(SavedSongs, BarRecordsOfOverlappingPartsUndoAndRedo)
+{
+    const std::vector<TNamedEdit> edits = {
+        {"bars pasted", [](TTapeSong &song) { return PasteBars(song, 11, 1, 2, 15, TBarPasteMode::Mix); }},
+        {"bars removed", [](TTapeSong &song) { return DoRemoveBars(song, 20, 1); }},
+        {"time signature of a range", [](TTapeSong &song) {
+             return DoChangeTaktartRange(song, BarTick(song, 4), BarTick(song, 8) - BarTick(song, 4), 2 + 256 * 4);
+         }},
+        {"part clip at bar 2", [](TTapeSong &song) { return PastePartClip(song, 4, 13, 43, 2, 2); }},
+        {"part clip at bar 1 over three bars", [](TTapeSong &song) { return PastePartClip(song, 9, 18, 43, 3, 1); }},
+        {"bars pasted again", [](TTapeSong &song) { return PasteBars(song, 5, 1, 1, 10, TBarPasteMode::Insert); }},
+        {"bar 1 removed", [](TTapeSong &song) { return DoRemoveBars(song, 1, 1); }},
+        {"bar 1 removed again", [](TTapeSong &song) { return DoRemoveBars(song, 1, 1); }},
+    };
+    for (const char *file : {"chamber_septet.mid", "concerto_for_orchestra_1.mid"}) {
+        SCOPED_TRACE(file);
+        TUndoDepthSetting depth(int32_t(edits.size()) + 1);
+        auto song = ImportSong(file);
+        TRecordingUndoWindow window(song.get());
+        const TSequenceCheck check = CheckEditSequence(window, edits);
+        EXPECT_TRUE(ExactSequence(check));
+        // Undo and redo once more: each exchange leaves the record whole.
+        while (UndoRedo(window, true)) {
+        }
+        EXPECT_TRUE(SongText(*song) == check.Before);
+        while (UndoRedo(window, false)) {
+        }
+        EXPECT_TRUE(SongText(*song) == check.After);
+    }
+}
+
 }   // namespace savedsongs
