@@ -1,9 +1,8 @@
 // Seeded random sequences of the edit operations on every song of the real
 // scores, some undone on the way: after each edit the song saves in both
 // forms and reads back (after every 2nd on the longer songs, every 20th on
-// the orchestral one), undoing all
-// gives the song's text form back byte for byte, redoing all the text form
-// after the edits. A failure names its seed.
+// the orchestral one), undoing all gives the song's text form back byte for
+// byte, redoing all the text form after the edits. A failure names its seed.
 #include "editharness.h"
 #include "operationfixtures.h"
 

@@ -2,9 +2,9 @@
 // band-bar and note-shift edits mixed with the other edit operations and
 // bars inserted and removed across the song, some undone on the way: after
 // each edit the song saves in both forms and reads back (after every 4th on
-// the nine-eight song, every 20th on the orchestral one), undoing all gives the song's text form and its band bars
-// back byte for byte, redoing all the state after the edits. A failure names
-// its seed.
+// the nine-eight song, every 20th on the orchestral one), undoing all gives
+// the song's text form and its band bars back byte for byte, redoing all the
+// state after the edits. A failure names its seed.
 #include "editharness.h"
 #include "operationfixtures.h"
 
