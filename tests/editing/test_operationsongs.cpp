@@ -48,11 +48,13 @@ void CheckEveryOperation(const std::string &file, int checkEvery)
     int done = 0;
     for (const opfixtures::TOperationCase &operation : operations) {
         auto record = operation.Edit(*song);
-        if (!operation.MayDoNothing)
+        if (!operation.MayDoNothing) {
             EXPECT_TRUE(record && record->Items.Count() > 0) << operation.Name << ": nothing recorded";
+        }
         PushUndo(window, std::move(record));
-        if (++done % checkEvery == 0)
+        if (++done % checkEvery == 0) {
             EXPECT_TRUE(SavesAndReadsBack(*song)) << "after " << operation.Name;
+        }
     }
     const std::string after = SongText(*song);
     while (UndoRedo(window, true)) {

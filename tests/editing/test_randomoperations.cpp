@@ -229,8 +229,9 @@ void RunSequences(const std::string &file, std::initializer_list<uint32_t> seeds
             PushUndo(window, operations.Next());
             if (operations.Int(0, 9) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
-            if ((i + 1) % checkEvery == 0)
+            if ((i + 1) % checkEvery == 0) {
                 ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {
         }

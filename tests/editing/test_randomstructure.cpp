@@ -147,8 +147,9 @@ void RunStructureSequences(const std::string &file, std::initializer_list<uint32
                 PushUndo(window, std::move(record));
             if (edits.Int(0, 7) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
-            if ((i + 1) % checkEvery == 0)
+            if ((i + 1) % checkEvery == 0) {
                 ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {
         }

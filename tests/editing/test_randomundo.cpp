@@ -268,8 +268,9 @@ void RunEdits(const std::string &file, std::initializer_list<uint32_t> seeds, in
             PushUndo(window, edits.Next());
             if (edits.Int(0, 9) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
-            if ((i + 1) % checkEvery == 0)
+            if ((i + 1) % checkEvery == 0) {
                 ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {   // one undone at the end stays redoable
         }

@@ -229,8 +229,9 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
     char buffer[64];
     char *end = buffer + sizeof buffer;
     char *at = std::copy_n("<Msg=", 5, buffer);
+    // A number and the character after it; the last place is kept for ">".
     const auto number = [&](int64_t value, char after) {
-        at = std::to_chars(at, end, value).ptr;
+        at = std::to_chars(at, end - 2, value).ptr;
         *at++ = after;
     };
     number(tick, ',');
