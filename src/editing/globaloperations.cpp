@@ -64,13 +64,16 @@ void SwapKeyMaps(TTonartListe &a, TTonartListe &b)
         b.Add(std::move(entry));
 }
 
-// A key-map item: the map as it is kept, the change made, the map before it held.
+// A key-map item: the map as it is kept, the change made, the map before it
+// held. The map is left as reading the saved song builds it: a change to the
+// key before it is dropped.
 template <class Change>
 void KeyMapItem(TTapeSong &song, TUndoGlobalEdit &item, Change change)
 {
     auto before = CopyOfKeyMap(song.TuneList);
     MarkSongModified(song);
     change();
+    song.TuneList.MakeAsRead();
     item.KeyMap = std::move(before);
 }
 
@@ -336,7 +339,7 @@ TApplied ApplyGlobalUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     if (global) {
         auto *edit = dynamic_cast<TUndoGlobalEdit *>(global);
         const uint8_t sub = record.SubKind;
-        if (edit && edit->KeyMap && (sub <= 1 || sub == 4)) {
+        if (edit && edit->KeyMap && (sub <= 2 || sub == 4)) {
             MarkSongModified(song);
             SwapKeyMaps(song.TuneList, *edit->KeyMap);
             if (sub == 4)
@@ -532,7 +535,7 @@ std::unique_ptr<TUndoBasisObject> KeyChange(TTapeSong &song, int32_t bar, int32_
     auto payload = std::make_unique<TTonartObj>(bar, tick, key);
     TTonartObj &swap = *payload;
     item.Values.Add(std::move(payload));
-    swap.Tonart = SwapTonart(song, bar, tick, key);
+    KeyMapItem(song, item, [&] { swap.Tonart = SwapTonart(song, bar, tick, key); });
     return compound;
 }
 
@@ -794,7 +797,9 @@ void DoSetAllaBreve(TTapeSong &song, TUndoBasisObject &compound, int32_t arrange
         return;
     TUndoGlobalEdit &item = AddItem(compound, 13266, 33);
     TGlobalObj &value = *item.AddGlobal(arrangement, flag ? 1 : 0);
-    value.Second = sign;
+    // Sign 1 draws the special sign, every other the alla breve sign: a
+    // marking on keeps the sign as a saved song reads back.
+    value.Second = flag && sign != 1 ? 0 : sign;
     SwapAllaBreve(song, value);
 }
 

@@ -347,6 +347,9 @@ std::unique_ptr<TAttributeList> WithoutBow(const TAttributeList &attributes, int
             copy->DeleteItem(i);
             break;
         }
+    // A note without attributes holds none, as reading the song makes it.
+    if (copy->Count() == 0)
+        copy.reset();
     return copy;
 }
 

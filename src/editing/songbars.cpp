@@ -176,19 +176,32 @@ void ExchangeScores(TTapeSong &song, TUndoSongBarsObject &record)
     }
 }
 
+// The parts of the track at the starts, each part once: parts of a track may
+// overlap, and two of them the record put there may start at one tick.
+std::vector<TPart *> PartsAtStarts(TTapeSong &song, int32_t track, const std::vector<int32_t> &starts)
+{
+    std::vector<TPart *> found;
+    TTrackHeader *header = song.Track(track);
+    if (!header || !header->Parts)
+        return found;
+    for (int32_t start : starts)
+        for (int i = 0; i < header->Parts->Count(); ++i) {
+            TPart *part = header->Parts->Part(i);
+            if (part->PartStart == start && std::find(found.begin(), found.end(), part) == found.end()) {
+                found.push_back(part);
+                break;
+            }
+        }
+    return found;
+}
+
 void ExchangeTracks(TTapeSong &song, TUndoSongBarsObject &record)
 {
     for (auto &side : record.Tracks) {
-        std::vector<TPart *> found;
-        for (int32_t start : side.SongStarts)
-            if (TPart *part = PartStartingAt(song, side.Track, start))
-                found.push_back(part);
+        const std::vector<TPart *> found = PartsAtStarts(song, side.Track, side.SongStarts);
         std::vector<std::unique_ptr<TPart>> taken;
-        std::vector<int32_t> takenStarts;
-        for (TPart *part : found) {
-            takenStarts.push_back(part->PartStart);
+        for (TPart *part : found)
             taken.push_back(RemovePartFromTrack(song, side.Track, *part));
-        }
         std::vector<int32_t> heldStarts;
         for (auto &part : side.Held) {
             heldStarts.push_back(part->PartStart);
@@ -244,6 +257,15 @@ void ShiftSymbols(TGraficCollection *symbols, int32_t start, int32_t ticks)
     }
 }
 
+// The bars [from, to) taken out of the shown ranges; a range counts its
+// score bars after the shown bars before it (hidden bars removed before it
+// change none).
+void RemoveShownBars(TFieldCollection &ranges, int32_t from, int32_t to)
+{
+    ranges.DeleteBars(from, to);
+    ranges.Renumber();
+}
+
 void ShiftScores(TTapeSong &song, int32_t bar, int32_t barCount, int32_t start, int32_t ticks)
 {
     for (int a = 0; a < song.ArrangeList.Count(); ++a) {
@@ -254,7 +276,7 @@ void ShiftScores(TTapeSong &song, int32_t bar, int32_t barCount, int32_t start, 
             if (ticks > 0)
                 score->FieldList->InsertBars(bar - 1, bar - 1 + barCount);
             else
-                score->FieldList->DeleteBars(bar - 1, bar - 1 + barCount);
+                RemoveShownBars(*score->FieldList, bar - 1, bar - 1 + barCount);
         }
         ShiftSymbols(score->GlobalGraficList.get(), start, ticks);
         if (score->GlobalTexts)
@@ -597,6 +619,9 @@ void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t bar, 
             if (part->PartStart >= end) {
                 auto moved = TPart::CreateCopy(*part);
                 ShiftPartBars(*moved, -ticks, -barCount);
+                // A part counting fewer bars before it than were removed
+                // (moved by ticks alone) starts at the first bar.
+                moved->StartTaktNr = std::max(0, moved->StartTaktNr);
                 changed.push_back(std::move(moved));
                 continue;
             }
@@ -606,7 +631,7 @@ void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t bar, 
                 CopyPartEvents(*part, 0, start - part->PartStart, *head);
                 head->PartEnd = start - 1;
                 CloseNotesAtCut(*head->Notes, start - 1 - head->PartStart);
-                head->TaktNum = AddTicks(bar - 1, -int64_t(head->StartTaktNr));
+                head->TaktNum = std::max(0, AddTicks(bar - 1, -int64_t(head->StartTaktNr)));
                 changed.push_back(std::move(head));
             }
             if (part->PartEnd >= end) {

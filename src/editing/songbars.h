@@ -121,6 +121,8 @@ std::unique_ptr<TPart> EmptyPartLike(TPart &part);
 // A note of the list sounding past lastTick ends there; note-offs without a note-on go.
 void CloseNotesAtCut(TMidiCounterColl &notes, int32_t lastTick);
 void DropOrphanNoteOffs(TMidiCounterColl &notes);
+// The bars [from, to) (from 0) taken out of the shown ranges of an arrangement.
+void RemoveShownBars(TFieldCollection &ranges, int32_t from, int32_t to);
 // The symbols and free texts of every arrangement in [from, to) removed (held by hScores).
 void RemoveScoreRange(TTapeSong &song, int32_t from, int32_t to);
 }   // namespace songbars

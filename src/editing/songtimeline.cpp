@@ -145,7 +145,7 @@ void MoveShownBars(TTapeSong &song, int32_t barIndex, int32_t delta)
         if (score.FieldList && delta > 0)
             score.FieldList->InsertBars(barIndex, barIndex + delta);
         else if (score.FieldList && delta < 0)
-            score.FieldList->DeleteBars(std::max(0, barIndex + delta), barIndex);
+            songbars::RemoveShownBars(*score.FieldList, std::max(0, barIndex + delta), barIndex);
         score.LayoutReady = false;
     }
 }

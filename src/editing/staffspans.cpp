@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/songbars.h"
 #include "foundation/errors.h"
 #include "layout/barranges.h"
 #include "layout/printsection.h"
@@ -195,7 +196,8 @@ void ScoreSpan(TUndoBasisObject &record, TTapeSong &song, int32_t length, int32_
         if (!bars)
             continue;
         if (score.FieldList)
-            insert ? score.FieldList->InsertBars(firstBar, endBar) : score.FieldList->DeleteBars(firstBar, endBar);
+            insert ? score.FieldList->InsertBars(firstBar, endBar)
+                   : songbars::RemoveShownBars(*score.FieldList, firstBar, endBar);
         if (TPrintTrackList *staves = SpanStaves(score))
             for (int i = 0; i < staves->Count(); ++i) {
                 ShiftSpanSymbols(staves->Track(i)->TrackGraficList.get(), tick, length, insert);

@@ -302,8 +302,10 @@ void TPrintSectionData::WriteText(std::vector<std::string> &lines, const std::st
     if (NoteBest != 1)
         lines.push_back(indent + "NoteBest=" + BeatStyleText(NoteBest));
     WriteFieldKeyGroups(lines, indent, *this, fields, 22, 44);
+    // Reading switches the marking on only for a sign below 2; every sign
+    // but 1 draws as sign 0 (as the binary form keeps it).
     if (AllaBreveOn)
-        lines.push_back(indent + "AllaBreve=" + std::to_string(AllaBreve));
+        lines.push_back(indent + "AllaBreve=" + (AllaBreve == 1 ? "1" : "0"));
     for (const RealRow &r : LineWidthRows)
         WriteReal(lines, indent, *this, r);
     lines.push_back(indent + "[TextSectionStart]");

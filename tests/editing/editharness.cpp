@@ -15,8 +15,10 @@
 #include "song/document/undostore.h"
 #include "support/songtext.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 void TRecordingUndoWindow::ShowCaptions(const TUndoCaptions &captions)
@@ -94,6 +96,69 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
     }
     check.Redone = state(song);
     return check;
+}
+
+namespace {
+
+// The song of the file as opening it makes it, or the reason it is none.
+std::unique_ptr<TTapeSong> OpenAgain(const std::string &path, std::string &error)
+{
+    std::unique_ptr<TTapeSong> back;
+    try {
+        if (!OpenSongFile(path, back, true) || !back)
+            error = "not opened as a song";
+    } catch (const std::exception &e) {
+        error = e.what();
+    }
+    return back;
+}
+
+}   // namespace
+
+::testing::AssertionResult SavesAndReadsBack(TTapeSong &song)
+{
+    static const QTemporaryDir dir;
+    const std::string text = SongText(song);
+    const bool modified = song.Modified, bandModified = song.BandModified;
+    const int32_t saveFormat = song.SaveFormat;
+    std::string failure;
+    // The text form as its writer makes it, read back; then the program's save.
+    const std::string textPath = dir.filePath("text.tsn").toStdString();
+    std::ofstream(textPath, std::ios::binary) << SongTextOf(song, "\r\n");
+    std::string error;
+    std::unique_ptr<TTapeSong> fromText = OpenAgain(textPath, error);
+    if (!fromText)
+        failure = "text form: " + error;
+    else if (const std::string again = SongText(*fromText); again != text)
+        failure = "text form read back: " + FirstDifference(again, text);
+    song.MakeResolutionCurrent();   // reading set the program's resolution
+    try {
+        if (failure.empty())
+            SaveSongText(textPath, song, 0);
+    } catch (const std::exception &e) {
+        failure = std::string("text form saved: ") + e.what();
+    }
+    // The binary save of the song read back (equal to the song): the save
+    // takes the working score's settings into the notes it writes.
+    if (failure.empty()) {
+        const std::string binaryPath = dir.filePath("binary.tsn").toStdString();
+        std::unique_ptr<TTapeSong> back;
+        try {
+            SaveSongBinary(binaryPath, *fromText);
+            back = OpenAgain(binaryPath, error);
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        if (!back)
+            failure = "binary form: " + error;
+        song.MakeResolutionCurrent();
+    }
+    song.Modified = modified;
+    song.BandModified = bandModified;
+    song.SaveFormat = saveFormat;
+    if (!failure.empty())
+        return ::testing::AssertionFailure() << failure;
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult ExactEdit(const TEditCheck &check)

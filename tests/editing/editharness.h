@@ -99,6 +99,13 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
 // The same for a sequence, which also fails when an edit recorded nothing.
 ::testing::AssertionResult ExactSequence(const TSequenceCheck &check);
 
+// The song's text form written to a file as its writer makes it and opened
+// again gives the same text form, and the program's text save takes it; its
+// binary save writes a file that opens (the binary form does not hold every
+// value: the save names what it leaves out). Otherwise the form and the
+// reason or the first difference.
+::testing::AssertionResult SavesAndReadsBack(TTapeSong &song);
+
 // The first line where two text forms differ, for failure messages.
 std::string FirstDifference(const std::string &a, const std::string &b);
 

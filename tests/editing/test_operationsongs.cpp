@@ -3,7 +3,8 @@
 // saved text form again, byte for byte, and redoing them all the text form
 // after the edits. The text form of the large song takes long to write, so
 // the songs are compared once at the ends; when they differ, each operation
-// is checked alone on a fresh song to name the one at fault.
+// is checked alone on a fresh song to name the one at fault. On the way the
+// song saves in both forms and reads back (after every few operations).
 #include "editharness.h"
 #include "operationfixtures.h"
 
@@ -36,18 +37,24 @@ void NameTheFaultyOperation(const std::string &file)
     }
 }
 
-void CheckEveryOperation(const std::string &file)
+// Every checkEvery-th operation the song saves in both forms and reads back.
+void CheckEveryOperation(const std::string &file, int checkEvery)
 {
     const auto operations = opfixtures::AllOperations();
     TUndoDepthSetting depth(int32_t(operations.size()) + 1);
     auto song = PreparedSong(file);
     TRecordingUndoWindow window(song.get());
     const std::string before = SongText(*song);
+    int done = 0;
     for (const opfixtures::TOperationCase &operation : operations) {
         auto record = operation.Edit(*song);
-        if (!operation.MayDoNothing)
+        if (!operation.MayDoNothing) {
             EXPECT_TRUE(record && record->Items.Count() > 0) << operation.Name << ": nothing recorded";
+        }
         PushUndo(window, std::move(record));
+        if (++done % checkEvery == 0) {
+            EXPECT_TRUE(SavesAndReadsBack(*song)) << "after " << operation.Name;
+        }
     }
     const std::string after = SongText(*song);
     while (UndoRedo(window, true)) {
@@ -66,17 +73,17 @@ void CheckEveryOperation(const std::string &file)
 
 TEST(OperationSongs, EveryOperationUndoesOnTheBachPrelude)
 {
-    CheckEveryOperation("bach_846.mid");
+    CheckEveryOperation("bach_846.mid", 4);
 }
 
 TEST(OperationSongs, EveryOperationUndoesOnTheOrchestralSong)
 {
-    CheckEveryOperation("concerto_for_orchestra_1.mid");
+    CheckEveryOperation("concerto_for_orchestra_1.mid", 40);   // a save of the large song takes long
 }
 
 TEST(OperationSongs, EveryOperationUndoesOnTheKaraokeSong)
 {
-    CheckEveryOperation("popsong.kar");
+    CheckEveryOperation("popsong.kar", 8);
 }
 
 }   // namespace opsongs

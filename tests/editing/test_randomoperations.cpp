@@ -1,7 +1,8 @@
-// Seeded random sequences of the edit operations on the orchestral song and
-// the karaoke song, some undone on the way: undoing all gives the song's text
-// form back byte for byte, redoing all the text form after the edits. A
-// failure names its seed.
+// Seeded random sequences of the edit operations on every song of the real
+// scores, some undone on the way: after each edit the song saves in both
+// forms and reads back (after every 2nd on the longer songs, every 20th on
+// the orchestral one), undoing all gives the song's text form back byte for
+// byte, redoing all the text form after the edits. A failure names its seed.
 #include "editharness.h"
 #include "operationfixtures.h"
 
@@ -212,7 +213,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> parts_;
 };
 
-void RunSequences(const std::string &file, std::initializer_list<uint32_t> seeds)
+// Every checkEvery-th edit the song saves in both forms and reads back.
+void RunSequences(const std::string &file, std::initializer_list<uint32_t> seeds, int checkEvery = 1)
 {
     constexpr int Edits = 40;
     TUndoDepthSetting depth(Edits);
@@ -227,6 +229,9 @@ void RunSequences(const std::string &file, std::initializer_list<uint32_t> seeds
             PushUndo(window, operations.Next());
             if (operations.Int(0, 9) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
+            if ((i + 1) % checkEvery == 0) {
+                ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {
         }
@@ -246,12 +251,27 @@ void RunSequences(const std::string &file, std::initializer_list<uint32_t> seeds
 
 TEST(RandomOperations, UndoingAllRestoresTheOrchestralSongAndRedoingAllTheEdits)
 {
-    RunSequences("concerto_for_orchestra_1.mid", {20250117u, 99u});
+    RunSequences("concerto_for_orchestra_1.mid", {20250117u, 99u}, 20);   // a save of the large song takes long
+}
+
+TEST(RandomOperations, UndoingAllRestoresTheBachPreludeAndRedoingAllTheEdits)
+{
+    RunSequences("bach_846.mid", {5u});
+}
+
+TEST(RandomOperations, UndoingAllRestoresTheNineEightSongAndRedoingAllTheEdits)
+{
+    RunSequences("clair_de_lune.mid", {8u}, 2);
+}
+
+TEST(RandomOperations, UndoingAllRestoresTheSeptetAndRedoingAllTheEdits)
+{
+    RunSequences("chamber_septet.mid", {12u});
 }
 
 TEST(RandomOperations, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)
 {
-    RunSequences("popsong.kar", {3u, 4711u, 271828u});
+    RunSequences("popsong.kar", {3u, 4711u, 271828u}, 2);
 }
 
 }   // namespace randomops_tests

@@ -1,8 +1,10 @@
 // Seeded random sequences of the score-symbol, staff-text, span, page-object,
 // band-bar and note-shift edits mixed with the other edit operations and
-// bars inserted and removed across the song, some undone on the way: undoing
-// all gives the song's text form and its band bars back byte for byte,
-// redoing all the state after the edits. A failure names its seed.
+// bars inserted and removed across the song, some undone on the way: after
+// each edit the song saves in both forms and reads back (after every 4th on
+// the nine-eight song, every 20th on the orchestral one), undoing all gives
+// the song's text form and its band bars back byte for byte, redoing all the
+// state after the edits. A failure names its seed.
 #include "editharness.h"
 #include "operationfixtures.h"
 
@@ -238,7 +240,8 @@ std::string StateText(TTapeSong &song)
     return SongText(song) + BandSongDump(song);
 }
 
-void RunScoreObjectSequences(const std::string &file, std::initializer_list<uint32_t> seeds)
+// Every checkEvery-th edit the song saves in both forms and reads back.
+void RunScoreObjectSequences(const std::string &file, std::initializer_list<uint32_t> seeds, int checkEvery = 1)
 {
     constexpr int Edits = 40;
     TUndoDepthSetting depth(Edits);
@@ -259,6 +262,9 @@ void RunScoreObjectSequences(const std::string &file, std::initializer_list<uint
                 PushUndo(window, std::move(record));
             if (edits.Int(0, 7) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
+            if ((i + 1) % checkEvery == 0) {
+                ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {
         }
@@ -278,12 +284,27 @@ void RunScoreObjectSequences(const std::string &file, std::initializer_list<uint
 
 TEST(RandomScoreObjects, UndoingAllRestoresTheOrchestralSongAndRedoingAllTheEdits)
 {
-    RunScoreObjectSequences("concerto_for_orchestra_1.mid", {11u, 2026u});
+    RunScoreObjectSequences("concerto_for_orchestra_1.mid", {11u, 2026u}, 20);   // a save of the large song takes long
+}
+
+TEST(RandomScoreObjects, UndoingAllRestoresTheBachPreludeAndRedoingAllTheEdits)
+{
+    RunScoreObjectSequences("bach_846.mid", {4u});
+}
+
+TEST(RandomScoreObjects, UndoingAllRestoresTheSeptetAndRedoingAllTheEdits)
+{
+    RunScoreObjectSequences("chamber_septet.mid", {6u});
+}
+
+TEST(RandomScoreObjects, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)
+{
+    RunScoreObjectSequences("popsong.kar", {9u});
 }
 
 TEST(RandomScoreObjects, UndoingAllRestoresTheNineEightSongAndRedoingAllTheEdits)
 {
-    RunScoreObjectSequences("clair_de_lune.mid", {5u, 17u});
+    RunScoreObjectSequences("clair_de_lune.mid", {5u, 17u}, 4);
 }
 
 }   // namespace randomscoreobjects

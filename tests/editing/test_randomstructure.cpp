@@ -1,9 +1,11 @@
 // Seeded random sequences of the song-form operations (bars inserted,
 // removed and pasted across the song, time signatures of ranges changed,
 // global lists shifted, parts renamed and moved, tracks deleted) mixed
-// with the other edit operations, some undone on the way: undoing all gives
-// the song's text form back byte for byte, redoing all the text form after
-// the edits. A failure names its seed.
+// with the other edit operations, some undone on the way, on every song of
+// the real scores: after each edit the song saves in both forms and reads
+// back (on the large song after every 8th), undoing all gives the song's
+// text form back byte for byte, redoing all the text form after the edits.
+// A failure names its seed.
 #include "editharness.h"
 #include "operationfixtures.h"
 
@@ -128,7 +130,8 @@ private:
     std::vector<opfixtures::TOperationCase> others_;
 };
 
-void RunStructureSequences(const std::string &file, std::initializer_list<uint32_t> seeds)
+// Every checkEvery-th edit the song saves in both forms and reads back.
+void RunStructureSequences(const std::string &file, std::initializer_list<uint32_t> seeds, int checkEvery = 1)
 {
     constexpr int Edits = 16;
     TUndoDepthSetting depth(Edits);
@@ -144,6 +147,9 @@ void RunStructureSequences(const std::string &file, std::initializer_list<uint32
                 PushUndo(window, std::move(record));
             if (edits.Int(0, 7) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
+            if ((i + 1) % checkEvery == 0) {
+                ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {
         }
@@ -163,7 +169,22 @@ void RunStructureSequences(const std::string &file, std::initializer_list<uint32
 
 TEST(RandomStructure, UndoingAllRestoresTheOrchestralSongAndRedoingAllTheEdits)
 {
-    RunStructureSequences("concerto_for_orchestra_1.mid", {7u});
+    RunStructureSequences("concerto_for_orchestra_1.mid", {7u}, 8);   // a save of the large song takes long
+}
+
+TEST(RandomStructure, UndoingAllRestoresTheBachPreludeAndRedoingAllTheEdits)
+{
+    RunStructureSequences("bach_846.mid", {3u, 7u});
+}
+
+TEST(RandomStructure, UndoingAllRestoresTheNineEightSongAndRedoingAllTheEdits)
+{
+    RunStructureSequences("clair_de_lune.mid", {11u});
+}
+
+TEST(RandomStructure, UndoingAllRestoresTheSeptetAndRedoingAllTheEdits)
+{
+    RunStructureSequences("chamber_septet.mid", {7u, 19u});
 }
 
 TEST(RandomStructure, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)

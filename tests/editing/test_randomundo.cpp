@@ -1,7 +1,9 @@
 // Seeded random sequences of edits on the orchestral song, each record built
 // with the single-entry routines as an operation builds it, some undone on
-// the way: undoing all gives the song's text form back byte for byte, redoing
-// all the text form after the edits. A failure names its seed.
+// the way: after each edit the song saves in both forms and reads back (on
+// the large song after every 15th), undoing all gives the song's text form
+// back byte for byte, redoing all the text form after the edits. A failure
+// names its seed.
 #include "editharness.h"
 
 #include "document/song.h"
@@ -249,20 +251,26 @@ private:
 
 }   // namespace
 
-TEST(RandomUndo, UndoingAllRestoresTheSongAndRedoingAllTheEdits)
+namespace {
+
+// Every checkEvery-th edit the song saves in both forms and reads back.
+void RunEdits(const std::string &file, std::initializer_list<uint32_t> seeds, int checkEvery)
 {
     constexpr int Edits = 30;
     TUndoDepthSetting depth(Edits);
-    auto song = ImportSong("concerto_for_orchestra_1.mid");
+    auto song = ImportSong(file);
     TRecordingUndoWindow window(song.get());
     std::string before = SongText(*song);
-    for (uint32_t seed : {20240601u, 7u, 1234567u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE(file + " seed " + std::to_string(seed));
         TRandomEdits edits(*song, seed);
         for (int i = 0; i < Edits; ++i) {
             PushUndo(window, edits.Next());
             if (edits.Int(0, 9) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
+            if ((i + 1) % checkEvery == 0) {
+                ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+            }
         }
         while (UndoRedo(window, false)) {   // one undone at the end stays redoable
         }
@@ -280,5 +288,14 @@ TEST(RandomUndo, UndoingAllRestoresTheSongAndRedoingAllTheEdits)
     }
 }
 
+}   // namespace
 
+TEST(RandomUndo, UndoingAllRestoresTheSongAndRedoingAllTheEdits)
+{
+    RunEdits("concerto_for_orchestra_1.mid", {20240601u, 7u, 1234567u}, 15);   // a save of the large song takes long
+}
 
+TEST(RandomUndo, UndoingAllRestoresThePianoSongAndRedoingAllTheEdits)
+{
+    RunEdits("bach_846.mid", {20240601u, 7u}, 1);
+}

@@ -120,7 +120,8 @@ TEST(ResolveMarks, TheSelectionOfThePopSongIsFoundAgainInTheRebuiltBars)
     list.ReleaseNoteLinks();
     ResolveMarks(*song, measure, *score, 1.0, nullptr, list);
     for (int i = 0; i < list.Count(); ++i)
-        if (IsTextKind(list.Marked(i)->Kind))
+        if (IsTextKind(list.Marked(i)->Kind)) {
             EXPECT_EQ(list.Marked(i)->State, 0);
+        }
     EXPECT_TRUE(list.ContainsKind(mkKaraoke));
 }

@@ -121,8 +121,9 @@ TEST(ScoreLayout, ResettingABreakMarkDeletesOnlyAMarkWithoutSettings)
         const TGraficCollection &symbols = *Score(*song).GlobalGraficList;
         EXPECT_EQ(symbols.Count(), c.marksLeft);
         for (int i = 0; i < symbols.Count(); ++i)
-            if (symbols.Entry(i)->Tick == c.tick)
+            if (symbols.Entry(i)->Tick == c.tick) {
                 EXPECT_EQ(symbols.Entry(i)->xDelta, 0);
+            }
         ExpectExactUndo(check);
     }
 }

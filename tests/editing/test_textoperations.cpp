@@ -74,8 +74,9 @@ TEST(TextOperations, AMarkedLyricMovesIntoThePartAtItsNewPlaceOrStays)
         });
         EXPECT_EQ(a.Lyrics->Count(), c.fromLyricsOfA);
         EXPECT_EQ(song->GetPart(2, 1)->Lyrics->Count(), c.fromLyricsOfB);
-        if (c.fromLyricsOfB)
+        if (c.fromLyricsOfB) {
             EXPECT_EQ(song->GetPart(2, 1)->Lyrics->Entry(0)->Tick, 96);
+        }
         ExpectExactUndo(check);
     }
 }

@@ -262,7 +262,8 @@ void TMidiMsg::WriteText(std::vector<std::string> &lines, const std::string &ind
         line.append(a).append(b).append(c);
         return line;
     };
-    if (!Attributes) {
+    // An empty attribute list reads back as none: it writes as none.
+    if (!Attributes || Attributes->Count() == 0) {
         lines.push_back(joined(indent, {}, msg));
         return;
     }

@@ -267,6 +267,18 @@ void TTonartListe::SetKeyAtBar(int32_t bar, int32_t tick, uint8_t key)
         DeleteItem(d);
 }
 
+void TTonartListe::MakeAsRead()
+{
+    std::vector<std::unique_ptr<TWoxObject>> entries;
+    while (Count() > 0)
+        entries.push_back(Extract(0));
+    Add(std::make_unique<TTonartObj>(1, 0, 0));
+    for (const auto &entry : entries) {
+        const auto &key = static_cast<const TTonartObj &>(*entry);
+        SetKeyAtBar(key.BarNr, key.Tick, key.Tonart);
+    }
+}
+
 void TTonartListe::ShiftKeysFrom(int32_t tick, int32_t tickDelta, int32_t barDelta)
 {
     for (int i = 1; i < Count(); ++i) {

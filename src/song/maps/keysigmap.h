@@ -61,6 +61,10 @@ public:
     int IndexOfTick(const TTonartObj &entry) const;
     // The key from the bar on; neighbours of the same key are merged.
     void SetKeyAtBar(int32_t bar, int32_t tick, uint8_t key);
+    // The map as reading its text or binary form builds it: the entries put
+    // in again one by one (SetKeyAtBar) after C from bar 1, so that a change
+    // of the key before it or a second entry of a bar is left out.
+    void MakeAsRead();
     // Bars inserted at / deleted after the tick; the first entry stays.
     void ShiftKeysFrom(int32_t tick, int32_t tickDelta, int32_t barDelta);
     void PullKeysBack(int32_t tick, int32_t tickDelta, int32_t barDelta);
