@@ -190,7 +190,9 @@ TPlaySnapshotPtr BuildPlaySnapshot(const TTapeSong &song, const TPlayRange &rang
     snapshot->DefaultTempo = song.GlobalCtrlColl.DefaultTempo > 0 ? song.GlobalCtrlColl.DefaultTempo : song.MasterTempo;
     int32_t tick = 0, tempo = 0;
     while (song.GlobalCtrlColl.FindNextTempo(tick, tempo, tick) == 1) {
-        snapshot->Tempos.push_back(TTempoPoint{tick, tempo, 0});
+        const uint32_t micros = song.GlobalCtrlColl.EntryMicros(tick);
+        snapshot->Tempos.push_back(
+            TTempoPoint{tick, tempo, 0, micros != TGlobalCtrlColl::TempoToMicros(tempo) ? micros : 0});
         if (tick == std::numeric_limits<int32_t>::max())
             break;
         ++tick;

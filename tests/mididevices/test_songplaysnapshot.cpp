@@ -67,6 +67,39 @@ TEST(PlaySnapshot, EventsInTimeOrderWithTheTracksChannels)
     EXPECT_EQ(snapshot->Tempos[1].Tempo, 140);
 }
 
+TEST(PlaySnapshot, ExactTemposPlayAtTheirMicrosecondsAndWholeOnesAsBefore)
+{
+    // 96 ticks per quarter: a bar of 4/4 lasts four quarters of the tempo.
+    struct Case {
+        uint32_t micros;    // of the entry at tick 384 (0: a whole tempo of 90)
+        uint32_t exact;     // what the snapshot carries
+        double secondBar;   // milliseconds at tick 768
+    };
+    const Case cases[] = {
+        {0, 0, 2000.0 + 4 * 60000.0 / 90},
+        {TGlobalCtrlColl::TempoToMicros(90), 0, 2000.0 + 4 * 60000.0 / 90},
+        {652173, 652173, 2000.0 + 4 * 652.173},   // 92.000046 BPM, shown as 92
+        {500001, 500001, 2000.0 + 4 * 500.001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.micros);
+        TTapeSong song("s");
+        song.ppQTickerRes = 96;
+        AddPart(song, 1, 0, 767);
+        song.GlobalCtrlColl.AddTempo(0, 120);
+        if (c.micros)
+            song.GlobalCtrlColl.SetTempoMicros(384, c.micros);
+        else
+            song.GlobalCtrlColl.AddTempo(384, 90);
+        auto snapshot = BuildPlaySnapshot(song, TPlayRange{}, nullptr);
+        ASSERT_EQ(snapshot->Tempos.size(), 2u);
+        EXPECT_EQ(snapshot->Tempos[1].Micros, c.exact);
+        EXPECT_NEAR(SnapshotTickToMs(*snapshot, 768), c.secondBar, 1e-6);
+        EXPECT_NEAR(SnapshotMsToTick(*snapshot, c.secondBar), 768, 1e-6);
+        EXPECT_EQ(SnapshotMicrosAt(*snapshot, 500), c.exact);
+    }
+}
+
 TEST(PlaySnapshot, TheTrackConditionsDecideWhatPlays)
 {
     struct Case { const char *what; int solo; std::vector<std::pair<int, uint8_t>> conditions; std::vector<int> played; };

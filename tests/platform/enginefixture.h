@@ -57,9 +57,9 @@ public:
         Message(tick, trackNr, uint8_t(0x90 | channel), key, velocity);
         return Message(tick + length, trackNr, uint8_t(0x80 | channel), key, 0);
     }
-    SnapshotMaker &Tempo(int32_t tick, int32_t tempo)
+    SnapshotMaker &Tempo(int32_t tick, int32_t tempo, uint32_t micros = 0)
     {
-        Snap.Tempos.push_back({tick, tempo, 0});
+        Snap.Tempos.push_back({tick, tempo, 0, micros});
         return *this;
     }
     SnapshotMaker &TimeSig(int32_t tick, uint8_t numerator, uint8_t denominator)

@@ -59,6 +59,14 @@ void ExpectNothingLeftSounding(const std::vector<Sent> &log, const char *what)
         EXPECT_LT(value, 64) << what << ": sustain held on channel " << channel;
 }
 
+int64_t FirstNoteOnTime(const std::vector<Sent> &log, uint8_t key)
+{
+    for (const Sent &sent : log)
+        if (sent.Message.size() == 3 && (sent.Message[0] & 0xF0) == 0x90 && sent.Message[2] > 0 && sent.Message[1] == key)
+            return sent.Ms;
+    return -1;
+}
+
 int64_t FirstNoteOffTime(const std::vector<Sent> &log, uint8_t key)
 {
     for (const Sent &sent : log)
@@ -90,6 +98,17 @@ TEST_F(EngineOnClock, EventsPlayAtTheirTimesThroughTheTempoMap)
     EXPECT_EQ(notes[1].Code, ecSongEnd);
     EXPECT_FALSE(Engine.Playing());
     EXPECT_EQ(Engine.Position(), 3000);
+}
+
+TEST_F(EngineOnClock, AnExactTempoPlaysAtItsMicrosecondsNotItsWholeBeats)
+{
+    // 610,000 microseconds a quarter is 98.36 beats a minute, shown as 98:
+    // 1.22 ms a tick at 500 ticks a quarter, where 98 would give 1.2245.
+    SnapshotMaker song(Port, 3000);
+    song.Track(1, 0).Note(0, 100, 1, 0, 60).Note(2000, 100, 1, 0, 64).Tempo(1000, 98, 610000);
+    Play(song.Done());
+    Run(2300);
+    EXPECT_EQ(FirstNoteOnTime(Taken(), 64), 1000 + 1220);
 }
 
 TEST_F(EngineOnClock, PositionFollowsTempoLoopsAndStop)

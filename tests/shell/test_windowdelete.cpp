@@ -52,6 +52,10 @@ TEST_F(WindowDelete, OneDeleteInThePianoRollRemovesExactlyTheMarkedNotesAsOneSte
                     part = song->Track(t)->Parts->Part(i);
                 }
         ASSERT_NE(part, nullptr);
+        // Selected as a click in the part view selects it, then opened as a double click opens it.
+        song->SelectedParts.ClearItems();
+        song->SelectedParts.Add(std::make_unique<TSelListObject>(track, part));
+        part->Selected = true;
         tape->OpenPartInEditor(track, part);
         QCoreApplication::processEvents();
         ASSERT_NE(tape->LowerPanel(), nullptr);

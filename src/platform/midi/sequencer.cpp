@@ -329,7 +329,7 @@ void TSequencer::Apply(TCommand &command)
         } else {
             PendingStart = command.Value;
             if (Snap)
-                CurrentTempo = SnapshotTempoAt(*Snap, PendingStart);
+                TakeTempoAt(PendingStart);
             Publish();
         }
         // Taken: the published position speaks again, unless a later locate waits.
@@ -351,8 +351,10 @@ void TSequencer::Apply(TCommand &command)
     case TKind::Tempo:
         if (Mode == TMode::Playing)
             Reanchor(std::max(TickAt(time), double(Done)), time, command.Value);
-        else
+        else {
             CurrentTempo = command.Value;
+            CurrentMicros = 0;
+        }
         TempoSetsPending.fetch_sub(1, std::memory_order_acq_rel);
         Publish();
         break;
@@ -462,7 +464,7 @@ void TSequencer::Prepare(TPlaySnapshotPtr snapshot, bool record)
     if (Snap) {
         Mode = TMode::Prepared;
         PendingStart = Snap->Range.StartTick;
-        CurrentTempo = SnapshotTempoAt(*Snap, PendingStart);
+        TakeTempoAt(PendingStart);
         TakeRange(Snap->Range, true);
     }
     Publish();
@@ -487,7 +489,7 @@ void TSequencer::Start(TTimePoint time)
     NextTempo = size_t(std::upper_bound(Snap->Tempos.begin(), Snap->Tempos.end(), start,
                                         [](int64_t t, const TTempoPoint &p) { return t < p.Tick; }) -
                        Snap->Tempos.begin());
-    Reanchor(double(CountInStart), time, CurrentTempo);
+    Reanchor(double(CountInStart), time, CurrentTempo, CurrentMicros);
     NextClick = FirstBeatAtOrAfter(CountInStart);
     ClickOffTick = -1;
     TimeCodeSending = false;
@@ -525,7 +527,7 @@ void TSequencer::JumpTo(int64_t tick, TTimePoint time)
     NextTempo = size_t(std::upper_bound(Snap->Tempos.begin(), Snap->Tempos.end(), tick,
                                         [](int64_t t, const TTempoPoint &p) { return t < p.Tick; }) -
                        Snap->Tempos.begin());
-    Reanchor(double(tick), time, SnapshotTempoAt(*Snap, tick));
+    Reanchor(double(tick), time, SnapshotTempoAt(*Snap, tick), SnapshotMicrosAt(*Snap, tick));
     Chase(tick);
     NextClick = FirstBeatAtOrAfter(tick);
     if (TimeCodeSending)
@@ -553,11 +555,12 @@ void TSequencer::Replace(TPlaySnapshotPtr snapshot, TTimePoint time)
         // A tempo edited at the current tick takes over; a tempo the program
         // set by hand stays while the map is unchanged there.
         const int32_t tempo = SnapshotTempoAt(*Snap, Done);
-        if (!old || tempo != SnapshotTempoAt(*old, Done))
-            Reanchor(std::max(TickAt(time), double(Done)), time, tempo);
+        const uint32_t micros = SnapshotMicrosAt(*Snap, Done);
+        if (!old || tempo != SnapshotTempoAt(*old, Done) || micros != SnapshotMicrosAt(*old, Done))
+            Reanchor(std::max(TickAt(time), double(Done)), time, tempo, micros);
         NextClick = FirstBeatAtOrAfter(std::max(Done + 1, CountInStart));
     } else if (Mode == TMode::Prepared || Mode == TMode::Idle) {
-        CurrentTempo = SnapshotTempoAt(*Snap, PendingStart);
+        TakeTempoAt(PendingStart);
     }
     Retire(std::move(old));
     Publish();
@@ -565,13 +568,20 @@ void TSequencer::Replace(TPlaySnapshotPtr snapshot, TTimePoint time)
 
 // ---- Time ----
 
-void TSequencer::Reanchor(double tick, TTimePoint time, int32_t tempo)
+void TSequencer::Reanchor(double tick, TTimePoint time, int32_t tempo, uint32_t micros)
 {
     AnchorTick = tick;
     AnchorTime = time;
     CurrentTempo = tempo > 0 ? tempo : 120;
+    CurrentMicros = micros;
     const double quarter = Snap && Snap->TicksPerQuarter > 0 ? Snap->TicksPerQuarter : 96;
-    NsPerTick = 60e9 / (quarter * CurrentTempo);
+    NsPerTick = micros > 0 ? micros * 1000.0 / quarter : 60e9 / (quarter * CurrentTempo);
+}
+
+void TSequencer::TakeTempoAt(int64_t tick)
+{
+    CurrentTempo = SnapshotTempoAt(*Snap, tick);
+    CurrentMicros = SnapshotMicrosAt(*Snap, tick);
 }
 
 TTimePoint TSequencer::TimeOf(int64_t tick) const
@@ -640,7 +650,7 @@ void TSequencer::ProcessBoundary(int64_t tick, TTimePoint due)
         return;
     }
     while (NextTempo < Snap->Tempos.size() && Snap->Tempos[NextTempo].Tick <= tick) {
-        Reanchor(double(tick), due, Snap->Tempos[NextTempo].Tempo);
+        Reanchor(double(tick), due, Snap->Tempos[NextTempo].Tempo, Snap->Tempos[NextTempo].Micros);
         NotifyRing.Post({ecTempoChanged, 0, CurrentTempo});
         ++NextTempo;
     }
@@ -907,7 +917,7 @@ void TSequencer::ReceiveTimeCode(double ms, TTimePoint time)
     if (Mode != TMode::Playing) {
         PendingStart = int64_t(std::floor(tick));
         Start(time);
-        Reanchor(tick, time, CurrentTempo);
+        Reanchor(tick, time, CurrentTempo, CurrentMicros);
         TimeCodeDriven = true;
         Publish();
         return;
@@ -917,7 +927,7 @@ void TSequencer::ReceiveTimeCode(double ms, TTimePoint time)
         JumpTo(int64_t(std::floor(tick)), time);
     }
     // Follow the sender: the position runs from the received time on.
-    Reanchor(std::max(tick, double(Done)), time, CurrentTempo);
+    Reanchor(std::max(tick, double(Done)), time, CurrentTempo, CurrentMicros);
     TimeCodeDriven = true;
     Publish();
 }

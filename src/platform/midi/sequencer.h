@@ -135,7 +135,10 @@ private:
     void Silence();
     void EndNotesWithoutNoteOff();
 
-    void Reanchor(double tick, TMidiClock::TTimePoint time, int32_t tempo);
+    // From the tick at the time on at the tempo, or exactly at micros per quarter when not 0.
+    // The tempo of the snapshot in force at the tick, taken as the current one.
+    void TakeTempoAt(int64_t tick);
+    void Reanchor(double tick, TMidiClock::TTimePoint time, int32_t tempo, uint32_t micros = 0);
     TMidiClock::TTimePoint TimeOf(int64_t tick) const;
     double TickAt(TMidiClock::TTimePoint time) const;
     int64_t StopTick(TMidiClock::TTimePoint time) const;
@@ -214,6 +217,7 @@ private:
     int64_t Done = -1;   // the last tick dealt with
     size_t NextTempo = 0;
     int32_t CurrentTempo = 120;
+    uint32_t CurrentMicros = 0;   // the exact tempo in microseconds per quarter; 0: CurrentTempo
     double AnchorTick = 0;
     TMidiClock::TTimePoint AnchorTime;
     double NsPerTick = 1;

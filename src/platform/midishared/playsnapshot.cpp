@@ -4,9 +4,11 @@
 
 namespace {
 
-double MsPerTick(const TPlaySnapshot &snapshot, int32_t tempo)
+double MsPerTick(const TPlaySnapshot &snapshot, int32_t tempo, uint32_t micros = 0)
 {
     const double quarter = snapshot.TicksPerQuarter > 0 ? snapshot.TicksPerQuarter : 96;
+    if (micros > 0)
+        return micros / (1000.0 * quarter);
     return 60000.0 / (quarter * (tempo > 0 ? tempo : 120));
 }
 
@@ -26,16 +28,24 @@ int32_t SnapshotTempoAt(const TPlaySnapshot &snapshot, int64_t tick)
     return point == snapshot.Tempos.end() ? snapshot.DefaultTempo : point->Tempo;
 }
 
+uint32_t SnapshotMicrosAt(const TPlaySnapshot &snapshot, int64_t tick)
+{
+    auto point = PointAtOrBefore(snapshot, double(tick));
+    return point == snapshot.Tempos.end() ? 0 : point->Micros;
+}
+
 void ComputeTempoTimes(TPlaySnapshot &snapshot)
 {
     double ms = 0;
     int32_t tick = 0;
     int32_t tempo = snapshot.DefaultTempo;
+    uint32_t micros = 0;
     for (TTempoPoint &point : snapshot.Tempos) {
-        ms += (double(point.Tick) - tick) * MsPerTick(snapshot, tempo);
+        ms += (double(point.Tick) - tick) * MsPerTick(snapshot, tempo, micros);
         point.Ms = ms;
         tick = point.Tick;
         tempo = point.Tempo;
+        micros = point.Micros;
     }
 }
 
@@ -44,7 +54,7 @@ double SnapshotTickToMs(const TPlaySnapshot &snapshot, double tick)
     auto point = PointAtOrBefore(snapshot, tick);
     if (point == snapshot.Tempos.end())
         return tick * MsPerTick(snapshot, snapshot.DefaultTempo);
-    return point->Ms + (tick - point->Tick) * MsPerTick(snapshot, point->Tempo);
+    return point->Ms + (tick - point->Tick) * MsPerTick(snapshot, point->Tempo, point->Micros);
 }
 
 double SnapshotMsToTick(const TPlaySnapshot &snapshot, double ms)
@@ -54,7 +64,7 @@ double SnapshotMsToTick(const TPlaySnapshot &snapshot, double ms)
     if (next == snapshot.Tempos.begin())
         return ms / MsPerTick(snapshot, snapshot.DefaultTempo);
     const TTempoPoint &point = *(next - 1);
-    return point.Tick + (ms - point.Ms) / MsPerTick(snapshot, point.Tempo);
+    return point.Tick + (ms - point.Ms) / MsPerTick(snapshot, point.Tempo, point.Micros);
 }
 
 TTimeSigPoint SnapshotTimeSigAt(const TPlaySnapshot &snapshot, int64_t tick)

@@ -34,6 +34,7 @@ struct TTempoPoint {
     int32_t Tick = 0;
     int32_t Tempo = 120;   // beats per minute
     double Ms = 0;         // milliseconds from tick 0 to the point
+    uint32_t Micros = 0;   // the exact microseconds per quarter the tempo rounds; 0: from Tempo
 };
 
 // A time signature from its tick on: bars of BarTicks, counted in beats of
@@ -99,6 +100,9 @@ using TPlaySnapshotPtr = std::shared_ptr<const TPlaySnapshot>;
 
 // The tempo in force at the tick: the last point at or before it, else the default.
 int32_t SnapshotTempoAt(const TPlaySnapshot &snapshot, int64_t tick);
+// The exact microseconds per quarter of the point in force at the tick; 0
+// where the tempo in beats per minute is all there is.
+uint32_t SnapshotMicrosAt(const TPlaySnapshot &snapshot, int64_t tick);
 // Milliseconds from tick 0 to the tick, and back.
 double SnapshotTickToMs(const TPlaySnapshot &snapshot, double tick);
 double SnapshotMsToTick(const TPlaySnapshot &snapshot, double ms);

@@ -388,14 +388,17 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
         return false;
-    // A key travels up from the focus widget; it is passed on once, where it
-    // starts: at the focus widget, or at the window when nothing in it has the focus.
+    // A key travels up from the focus widget; it is passed on once: at the
+    // focus widget, or at the window when it did not come up from there.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const QWidget *focus = QApplication::focusWidget();
-        const bool atFocus = widget == focus;
-        const bool atWindowWithoutFocus = widget == this && (!focus || focus->window() != this);
-        if (!atFocus && !atWindowWithoutFocus)
+        if (widget != this && widget != QApplication::focusWidget())
             return false;
+        if (widget == this) {
+            const bool cameUp = event == keyLeftAtFocus_;
+            keyLeftAtFocus_ = nullptr;
+            if (cameUp)
+                return false;
+        }
     }
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -409,6 +412,7 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
             event->type() == QEvent::KeyPress ? songWindow_->KeyDown(*key) : songWindow_->FormKeyUp(*key);
         if (consumed)
             key->accept();
+        keyLeftAtFocus_ = consumed || widget == this ? nullptr : event;
         return consumed;
     }
     case QEvent::Wheel:

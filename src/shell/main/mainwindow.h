@@ -219,6 +219,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The key event the song window was given at the focus widget and left; it
+    // is not given again when it comes up to the window.
+    const QEvent *keyLeftAtFocus_ = nullptr;
     void FormCreate();
     void BuildMenus();
     void BuildToolbar();

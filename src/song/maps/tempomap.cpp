@@ -13,10 +13,12 @@ void CheckTempo(int32_t tempo)
         throw ERangeError("Tempo " + std::to_string(tempo) + " liegt außerhalb von 1..65535");
 }
 
-// Milliseconds of a stretch of ticks at a tempo, rounded half to even.
-int64_t SegmentMs(int64_t ticks, int32_t tempo)
+// Milliseconds of a stretch of ticks at a tempo, or exactly at micros per
+// quarter when not 0, rounded half to even.
+int64_t SegmentMs(int64_t ticks, int32_t tempo, uint32_t micros)
 {
-    long double msPerTick = (60000.0L / TickerResolution.PPQ) / tempo;
+    const long double msPerTick = micros > 0 ? micros / (1000.0L * TickerResolution.PPQ)
+                                             : (60000.0L / TickerResolution.PPQ) / tempo;
     return std::llrint(std::nearbyint(msPerTick * ticks));
 }
 
@@ -149,6 +151,7 @@ int64_t TGlobalCtrlColl::TickToMs(int32_t startTempo, int32_t tick) const
 {
     // A map without a usable start tempo plays at the MIDI default of 120.
     int32_t tempo = startTempo >= 1 ? startTempo : 120;
+    uint32_t micros = 0;
     int64_t sum = 0;
     int64_t previous = 0;
     int64_t from = 0;
@@ -157,13 +160,16 @@ int64_t TGlobalCtrlColl::TickToMs(int32_t startTempo, int32_t tick) const
         int32_t at = 0;
         if (from > tick || FindNext(TempoStatus, 0, 0, int32_t(from), msg, at) != 1 || at >= tick)
             break;
-        sum += SegmentMs(at - previous, tempo);
-        if (msg->Flags >= 1)   // an entry of tempo 0 (damaged file) changes nothing
+        sum += SegmentMs(at - previous, tempo, micros);
+        if (msg->Flags >= 1) {   // an entry of tempo 0 (damaged file) changes nothing
             tempo = msg->Flags;
+            const uint32_t exact = EntryMicros(at);
+            micros = exact != TempoToMicros(tempo) ? exact : 0;
+        }
         previous = at;
         from = int64_t(at) + 1;
     }
-    return sum + SegmentMs(tick - previous, tempo);
+    return sum + SegmentMs(tick - previous, tempo, micros);
 }
 
 void TGlobalCtrlColl::TickToSongPosition(int32_t tick, uint8_t &low, uint8_t &high)
