@@ -14,7 +14,7 @@ struct TOpenedFile {
     std::unique_ptr<TTapeSong> Song;        // null when nothing could be opened
     TOpenedKind Kind = TOpenedKind::None;   // what the content was taken for
     std::vector<std::string> Messages;      // what the readers skipped (UTF-8)
-    std::string Error;                      // why nothing was opened (UTF-8)
+    std::string Error;                      // why nothing was opened: the path, then why (UTF-8)
 };
 
 // Opens the file. A song read from a MIDI file or MusicXML is marked Untitled
