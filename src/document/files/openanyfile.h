@@ -1,7 +1,9 @@
 #pragma once
 // The one entry that opens any file the program reads as a song: a song file
 // (text or binary form, also a template), a standard MIDI file (also karaoke
-// and RIFF) or a timewise MusicXML score, recognised by its content.
+// and RIFF) or a timewise MusicXML score, recognised by its content; a MIDI
+// or MusicXML file that is too damaged for that goes to its reader by its
+// name, so that the reader says what is wrong.
 #include <memory>
 #include <string>
 #include <vector>

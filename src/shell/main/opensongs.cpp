@@ -226,12 +226,12 @@ bool TVanto::OpenMusicXMLFile(const std::string &name, const std::string &folder
         return false;
     TOpenedFile opened = OpenAnyFile(path);
     if (!opened.Song) {
-        // The error names the file before its reason: the path is shown once.
+        // The error names the file (mostly before its reason): shown once.
         const std::string named = path + ": ";
-        const std::string_view reason = std::string_view(opened.Error).starts_with(named)
-                                            ? std::string_view(opened.Error).substr(named.size())
-                                            : std::string_view(opened.Error);
-        ShowOpenError(path, Utf8ToCodePage(reason));
+        if (std::string_view(opened.Error).starts_with(named))
+            ShowOpenError(path, Utf8ToCodePage(std::string_view(opened.Error).substr(named.size())));
+        else
+            ShowMessageBox(this, TranslateE(1200), TranslateE(12982) + "#" + Utf8ToCodePage(opened.Error), 0);
         return false;
     }
     // What the reader skipped or changed is shown as the MIDI import's log:
