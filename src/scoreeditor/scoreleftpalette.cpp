@@ -52,6 +52,9 @@ TScoreLeftToolDlg::TScoreLeftToolDlg(QWidget *owner, QWidget *dockParent)
     KeyboardBttn->hide();
     DarstellungsTool = LeftToolBox(LeftPanel, 1, 88, 91, 100, 100);
     Bttn_Eigenschaften = MakeScoreToolStrip(DarstellungsTool, TScoreToolStrip::DisplayOptions, 9, 3, false, true);
+    // The last three display options are not built yet.
+    for (int button : {7, 8, 9})
+        Bttn_Eigenschaften->SetBttnEnabled(button, false);
 
     // The base's creation, then this palette's.
     FormCreate();

@@ -201,6 +201,8 @@ void TScoreToolBoxes::MakeStrips()
     GraficLibraryBttn = new TC2_TextBttn(Tool_Dynamik);
     GraficLibraryBttn->setText(QStringLiteral("..."));
     GraficLibraryBttn->hide();
+    // The graphics library is not built yet.
+    GraficLibraryBttn->setEnabled(false);
     FreeSpurTextMenu = new QMenu(Tool_Dynamik);
 
     // What other work builds: the changes of marked notes and the lyric
@@ -226,7 +228,6 @@ void TScoreToolBoxes::MakeStrips()
     connect(AkkordeonTool4, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::AkkordeonTool4BttnChecked);
     connect(SpurTextOpenBttn, &TC2_SpeedBttn::OnClick, this, &TScoreToolBoxes::SpurTextOpenBttnClick);
     connect(SpurTextPanel, &TFreeTextPanel::OnClick, this, &TScoreToolBoxes::SpurTextOpenBttnClick);
-    connect(GraficLibraryBttn, &QPushButton::clicked, this, &TScoreToolBoxes::GraficLibraryBttnClick);
 }
 
 void TScoreToolBoxes::SetFixedGeometry()

@@ -120,7 +120,6 @@ public:
     void AkkordeonTool3BttnChecked(int button);
     void AkkordeonTool4BttnChecked(int button);
     void Bttn_GrafikBttnChecked(int button);
-    void GraficLibraryBttnClick();
     // The Multi-Tool's button of a group from the song: the remembered one
     // when it lies within the group's count, else 1 (0 for a group never used).
     int StoredToolButton(int group) const;

@@ -477,11 +477,6 @@ void TScoreToolBoxes::Bttn_GrafikBttnChecked(int button)
     }
 }
 
-void TScoreToolBoxes::GraficLibraryBttnClick()
-{
-    ShowMessageBoxById(owner_.ToolForm(), 12150, 12217, 0);
-}
-
 QString TScoreToolBoxes::PictureFileFilter()
 {
     // Each pattern in any case of its letters.
@@ -583,8 +578,6 @@ void TScoreToolBoxes::Bttn_EigenschaftenBttnChecked(int button)
             owner_.ShowScoreOptions(0, -1);
         else if (button >= 2 && button <= 6)
             owner_.ShowScoreOptions(button - 1, -1);
-        else if (button >= 7 && button <= 9)
-            ShowMessageBoxById(owner_.ToolForm(), 12150, 12217, 0);
     } else {
         Panel();
         if (button >= 1 && button <= 6) {

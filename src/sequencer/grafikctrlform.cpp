@@ -94,7 +94,6 @@ TGraficCtrlForm::TGraficCtrlForm(QWidget *parent, TEditorForm &editor) : QWidget
     connect(ChangePressureBtn, &TC2_SpeedBttn::OnClick, this, [this] { ChangePressureBtnClick(); });
     connect(Func_InsBtn, &TC2_SpeedBttn::OnClick, this, [this] { FuncInsBtnClick(); });
     connect(Func_DelBtn, &TC2_SpeedBttn::OnClick, this, [this] { FuncDelBtnClick(); });
-    connect(Func_GridBtn, &TC2_SpeedBttn::OnClick, this, [this] { FuncGridBtnClick(); });
     connect(InsertVelScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) { InsertVelScrollerMouseUp(); });
     connect(DeltaScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) { DeltaScrollerMouseUp(); });
 
@@ -198,8 +197,9 @@ void TGraficCtrlForm::SetFunctionButtons(bool enabled, bool compressor)
         Func_GridBtn->hide();
     } else {
         Func_CompressorBtn->hide();
+        // The grid function is not built yet: shown with the others, never enabled.
         Func_GridBtn->setVisible(enabled);
-        Func_GridBtn->setEnabled(enabled);
+        Func_GridBtn->setEnabled(false);
     }
 }
 
@@ -502,8 +502,6 @@ void TGraficCtrlForm::EinzelVolBttnClick()
 void TGraficCtrlForm::FuncInsBtnClick() { lane_->SetDrawMode(); }
 
 void TGraficCtrlForm::FuncDelBtnClick() { lane_->SetEraseMode(); }
-
-void TGraficCtrlForm::FuncGridBtnClick() { ShowMessageBoxById(this, 12150, 12217, 0); }
 
 void TGraficCtrlForm::SetView(uint8_t kind, bool singleKey)
 {

@@ -73,7 +73,6 @@ public:
     void EinzelVolBttnClick();
     void FuncInsBtnClick();
     void FuncDelBtnClick();
-    void FuncGridBtnClick();
     void InsertVelScrollerMouseUp();
     void DeltaScrollerMouseUp();
 

@@ -175,9 +175,6 @@ void TSequenzerForm::PartPaletteButton(int button)
             SetSeqBoolSetting(sidPartsTransparent, on);
         }
         break;
-    case ppbSplitVoices:
-    case ppbGenerator:
-    case ppbHarmoniser: ShowMessageBoxById(this, 12150, 12217, 0); break;
     case ppbInsert:
         PartView->SetDragMode(0);
         if (Song && edits_ && edits_->PartClipFits(*Song))

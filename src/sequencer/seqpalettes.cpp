@@ -162,8 +162,10 @@ void TSeqPartToolDlg::UpdatePartPalette(int selectedCount, const TPart *last, bo
         PTool_NameEdit->selectAll();
     }
     Button(ppbRename)->setEnabled(PTool_NameEdit->isEnabled());
-    for (int b : {ppbCopy, ppbSplitVoices, ppbGenerator, ppbHarmoniser})
-        Button(b)->setEnabled(selectedCount == 1);
+    Button(ppbCopy)->setEnabled(selectedCount == 1);
+    // Splitting voices, the generator and the harmoniser are not built yet.
+    for (int b : {ppbSplitVoices, ppbGenerator, ppbHarmoniser})
+        Button(b)->setEnabled(false);
     for (int b : {ppbDelete, ppbTranspose, ppbCut})
         Button(b)->setEnabled(selectedCount > 0);
     Button(ppbInsert)->setEnabled(partClip);

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The first key-type button whose kind of key is not built yet.
+constexpr int FirstKeyTypeNotBuilt = 12;
+
 QLabel *TrackDialogLabel(QWidget *parent, int x, int y, int w)
 {
     auto *label = new QLabel(parent);
@@ -96,6 +99,8 @@ TTrackDialog::TTrackDialog(QWidget *owner, const TInstrLib *library) : QDialog(o
         button->SetGroupIndex(2);
         button->setGeometry(88 + (i % 7) * 26, 96 + (i / 7) * 25, 26, 25);
         connect(button, &TC2_SpeedBttn::OnClick, this, [this, i] { KeyTypeChecked(i + 1); });
+        // The key types from button 12 on are not built yet.
+        button->setEnabled(i + 1 < FirstKeyTypeNotBuilt);
         KeyButtons[size_t(i)] = button;
     }
     Channels = new TMIDIChannel(this, false);
@@ -183,8 +188,7 @@ int TTrackDialog::CheckedKeyButton() const
 
 void TTrackDialog::KeyTypeChecked(int button)
 {
-    if (button >= 12) {
-        ShowMessageBoxById(this, 12150, 12217, 0);
+    if (button >= FirstKeyTypeNotBuilt) {
         CheckKeyButton(KeyTypToButtonIndex(trackKeyType_));
         return;
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -90,6 +91,11 @@ TEST(MusicXmlInput, ADamagedFileKeepsWhatWasReadBeforeTheDamage)
         EXPECT_FALSE(read.Ok);
         EXPECT_TRUE(HasIssue(read, TMusicXmlIssue::XmlError));
         EXPECT_EQ(NoteList(*read.Song), c.Expected);
+        // The message says where the XML is damaged.
+        for (const TMusicXmlMessage &m : read.Messages)
+            if (m.Issue == TMusicXmlIssue::XmlError)
+                EXPECT_TRUE(std::regex_search(m.Text, std::regex("at line [0-9]+, column [0-9]+ \\(.+\\)")))
+                    << m.Text;
     }
 }
 

@@ -264,12 +264,10 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
         EXPECT_EQ(e.EditLayer(), 0);
         EXPECT_EQ(form.Tools->Fields.MultiToolKind, rtkNone);
     }
-    // The graphic library of the track-text row only says it is not offered.
+    // The graphic library of the track-text row is shown, not built yet: disabled.
     Press(form.Tools->ToolWahlBttn, 1);
-    std::string text;
-    AnswerMessage(&text);
-    QTest::mouseClick(form.Tools->GraficLibraryBttn, Qt::LeftButton);
-    EXPECT_EQ(text, Translate(12217, ".E."));
+    EXPECT_TRUE(form.Tools->GraficLibraryBttn->isVisible());
+    EXPECT_FALSE(form.Tools->GraficLibraryBttn->isEnabled());
     EXPECT_EQ(e.ScreenSubInsertMode(), sum_ArrangeSymbole);
 }
 
@@ -526,11 +524,12 @@ TEST_F(ScoreToolsTest, PaletteButtons)
     EXPECT_EQ(form.Tools->NotenModeToolBttn->GetCheckedBttn(), -1);
     Press(p.ScoreEditorTool, 1);
     EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
+    // The last three options are not built yet: disabled, a press does nothing.
     for (int button : {7, 8, 9}) {
-        std::string text;
-        AnswerMessage(&text);
+        form.Calls.clear();
+        EXPECT_FALSE(p.Bttn_Eigenschaften->BttnEnabled(button));
         Press(p.Bttn_Eigenschaften, button);
-        EXPECT_EQ(text, Translate(12217, ".E."));
+        EXPECT_TRUE(form.Calls.empty()) << button;
     }
     // The keyboard button reports tool 26; with the page editor nothing opens.
     form.Calls.clear();

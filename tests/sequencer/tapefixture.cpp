@@ -9,11 +9,17 @@
 #include "sequencer/tapeundo.h"
 #include "song/instruments/instrlibfiles.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
 #include "foundation/codepage.h"
 #include "support/songtext.h"
 
@@ -173,6 +179,28 @@ TBoxAnswers::TBoxAnswers(std::vector<int> answers) : answers_(std::move(answers)
 TBoxAnswers::~TBoxAnswers()
 {
     delete timer_;
+}
+
+std::vector<std::string> BoxesOfEveryEnabledButton(QWidget &root)
+{
+    TBoxAnswers boxes({});
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog != WOXMessageDlg)
+            dialog->reject();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start(5);
+    std::vector<QPointer<QWidget>> buttons;
+    for (QWidget *w : root.findChildren<QWidget *>())
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<TC2_SpeedBttn *>(w))
+            buttons.emplace_back(w);
+    for (const QPointer<QWidget> &button : buttons)
+        if (button && button->isEnabled() && button->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return boxes.Shown();
 }
 
 std::unique_ptr<TTapeSong> OpenScore(const std::string &name)

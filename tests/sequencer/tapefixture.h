@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class TTapePanel;
 
 namespace tapetest {
@@ -61,6 +62,10 @@ private:
     std::vector<std::string> shown_;
     class QTimer *timer_;
 };
+
+// Clicks every enabled, visible button under root as a user does, closing
+// each box and dialog a click opens; the texts of the boxes shown.
+std::vector<std::string> BoxesOfEveryEnabledButton(QWidget &root);
 
 // The song of a real file of tests/scores/data, read by the program's import,
 // the program's resolution set to it as a song window does.

@@ -3,6 +3,7 @@
 // and volume as undo steps, the palettes' enable tables and every button
 // number dispatched, and the part view's gestures reaching the song edits.
 #include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "seqfixture.h"
 #include "tapefixture.h"
 
@@ -24,6 +25,8 @@
 #include "song/partkinds.h"
 
 #include <QLabel>
+
+#include <functional>
 #include <QLineEdit>
 #include <QTest>
 
@@ -205,8 +208,8 @@ TEST_F(ArrangementTest, PalettesEnableForTheSelection)
         bool TwoParts, OnePart, NoPart;
     };
     const TState states[] = {
-        {ppbCopy, false, true, false},      {ppbSplitVoices, false, true, false}, {ppbGenerator, false, true, false},
-        {ppbHarmoniser, false, true, false}, {ppbDelete, true, true, false},       {ppbTranspose, true, true, false},
+        {ppbCopy, false, true, false},      {ppbSplitVoices, false, false, false}, {ppbGenerator, false, false, false},
+        {ppbHarmoniser, false, false, false}, {ppbDelete, true, true, false},       {ppbTranspose, true, true, false},
         {ppbCut, true, true, false},        {ppbInsert, false, false, false},     {ppbRename, true, true, false},
     };
     for (const TState &s : states)
@@ -241,6 +244,49 @@ TEST_F(ArrangementTest, PalettesEnableForTheSelection)
     const std::vector<bool> onlyUnused = {true, false, true, false, true, false, false};
     for (int b = 1; b <= 7; ++b)
         EXPECT_EQ(tracks->Button(b)->isEnabled(), onlyUnused[size_t(b - 1)]) << b;
+}
+
+TEST_F(ArrangementTest, NoEnabledPaletteButtonOnlySaysItIsNotOffered)
+{
+    edits_.PartClip = 480;
+    edits_.TrackClip = true;
+    TPartRoll &parts = *form_->PartView;
+    const std::string notOffered = TranslateE(12217);
+    struct TPalette {
+        const char *Name;
+        std::function<QWidget *()> Show;
+    };
+    const TPalette palettes[] = {
+        {"part palette, one part",
+         [&] {
+             Press(parts, InPart(2));
+             Release(parts, InPart(2));
+             form_->ShowPartPalette(QPoint(10, 10));
+             return static_cast<QWidget *>(form_->PartPalette());
+         }},
+        {"part palette, two parts",
+         [&] {
+             Press(parts, InPart(2));
+             Release(parts, InPart(2));
+             Press(parts, InPart(3), Qt::LeftButton, Qt::ControlModifier);
+             Release(parts, InPart(3), Qt::LeftButton, Qt::ControlModifier);
+             form_->ShowPartPalette(QPoint(10, 10));
+             return static_cast<QWidget *>(form_->PartPalette());
+         }},
+        {"track palette, a used track",
+         [&] {
+             Press(*form_->TrackColumn, Row(5, 40), Qt::RightButton);
+             Release(*form_->TrackColumn, Row(5, 40), Qt::RightButton);
+             return static_cast<QWidget *>(form_->TrackPalette());
+         }},
+    };
+    for (const TPalette &p : palettes) {
+        QWidget *palette = p.Show();
+        ASSERT_NE(palette, nullptr) << p.Name;
+        ASSERT_TRUE(palette->isVisible()) << p.Name;
+        for (const std::string &box : BoxesOfEveryEnabledButton(*palette))
+            EXPECT_EQ(box.find(CodePageToUtf8(notOffered)), std::string::npos) << p.Name << ": " << box;
+    }
 }
 
 TEST_F(ArrangementTest, EveryPaletteButtonIsDispatched)
@@ -418,10 +464,14 @@ TEST_F(ArrangementTest, TrackDialogKeyTypesAndInstrumentPicker)
     };
     dialog.Setup(track, 3);
     const int keyButton = dialog.CheckedKeyButton();
+    // The key types from button 12 on are not built: disabled, and a call
+    // keeps the checked one without a box.
+    for (int b = 1; b <= 16; ++b)
+        EXPECT_EQ(dialog.KeyButtons[size_t(b - 1)]->isEnabled(), b < 12) << b;
     {
         TBoxAnswers answers({1});
         dialog.KeyTypeChecked(13);
-        EXPECT_EQ(answers.Shown().size(), 1u);
+        EXPECT_TRUE(answers.Shown().empty());
     }
     EXPECT_EQ(dialog.CheckedKeyButton(), keyButton);
     // A drum family: the percussion key type at once, no instrument, the

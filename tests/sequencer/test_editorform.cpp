@@ -16,6 +16,8 @@
 #include "controls/speedbttn.h"
 #include "document/song.h"
 #include "editing/undoapply.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "foundation/configfile.h"
 #include "foundation/midibytes.h"
 #include "foundation/settingsids.h"
@@ -387,6 +389,22 @@ TEST_F(EditorFormTest, EveryViewAndItsLane)
     Ctrl().SetView(cvPitchBend, false);
     editor_->SaveCtrlView();
     EXPECT_EQ(ControlView1(song_->ViewState), cvPitchBend);
+}
+
+TEST_F(EditorFormTest, NoEnabledLaneButtonOnlySaysItIsNotOffered)
+{
+    Open(violins_, violinTrack_);
+    // The grid function is not built: shown beside the draw and erase functions, disabled.
+    Ctrl().SetView(cvPitchBend, false);
+    EXPECT_TRUE(Ctrl().Func_InsBtn->isEnabled());
+    EXPECT_TRUE(Ctrl().Func_GridBtn->isVisible());
+    EXPECT_FALSE(Ctrl().Func_GridBtn->isEnabled());
+    const std::string notOffered = CodePageToUtf8(TranslateE(12217));
+    for (uint8_t view : {cvVelocity, cvPitchBend, cvController, cvChannelPressure, cvKeyPressure}) {
+        Ctrl().SetView(view, false);
+        for (const std::string &box : tapetest::BoxesOfEveryEnabledButton(Ctrl()))
+            EXPECT_EQ(box.find(notOffered), std::string::npos) << int(view) << ": " << box;
+    }
 }
 
 TEST_F(EditorFormTest, TheVelocitySliders)

@@ -16,17 +16,29 @@
 
 namespace {
 
-// A MIDI file by its header, or by its name, so that a damaged one reaches
-// the reader and its messages.
-bool IsMidiFile(const std::string &path)
+bool HasMidiHeader(const std::string &path)
 {
     uint8_t format = 0;
     int64_t length = 0;
     uint16_t tracks = 0, division = 0;
-    if (ProbeMidiFile(path, format, length, tracks, division))
-        return true;
-    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return ProbeMidiFile(path, format, length, tracks, division);
+}
+
+QString SuffixOf(const std::string &path)
+{
+    return QFileInfo(QString::fromStdString(path)).suffix().toLower();
+}
+
+bool HasMidiName(const std::string &path)
+{
+    const QString suffix = SuffixOf(path);
     return suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "rmi";
+}
+
+bool HasMusicXmlName(const std::string &path)
+{
+    const QString suffix = SuffixOf(path);
+    return suffix == "xml" || suffix == "musicxml";
 }
 
 void OpenMidi(const std::string &path, TOpenedFile &opened)
@@ -46,15 +58,28 @@ void OpenMidi(const std::string &path, TOpenedFile &opened)
         opened.Error = path + ": the MIDI file cannot be read";
 }
 
+bool RefusesScore(TMusicXmlIssue issue)
+{
+    return issue == TMusicXmlIssue::NotFound || issue == TMusicXmlIssue::NotMusicXml ||
+           issue == TMusicXmlIssue::XmlError;
+}
+
 void OpenMusicXml(const std::string &path, TOpenedFile &opened)
 {
     TMusicXmlImport result = ImportMusicXML(path);
-    for (const TMusicXmlMessage &message : result.Messages)
-        opened.Messages.push_back(message.Text);
+    // A refused score is one error, with the reader's reason (and where the
+    // XML is damaged) after the path; the other messages stay listed.
+    std::string reason;
+    for (const TMusicXmlMessage &message : result.Messages) {
+        if (!result.Ok && reason.empty() && RefusesScore(message.Issue))
+            reason = message.Text;
+        else
+            opened.Messages.push_back(message.Text);
+    }
     if (result.Ok)
         opened.Song = std::move(result.Song);
     else
-        opened.Error = path + ": the MusicXML file cannot be read";
+        opened.Error = path + ": " + (reason.empty() ? "the MusicXML file cannot be read" : reason);
 }
 
 } // namespace
@@ -71,11 +96,14 @@ TOpenedFile OpenAnyFile(const std::string &path)
             opened.Kind = FileTypeOfName(path) == ftTemplate ? TOpenedKind::Template : TOpenedKind::Song;
             return opened;
         }
+        // By the content, then by the name, so that a damaged file reaches
+        // its reader and the reader's messages.
         std::string description;
-        if (ProbeMusicXMLFile(path, description)) {
+        const bool midiHeader = HasMidiHeader(path);
+        if (ProbeMusicXMLFile(path, description) || (!midiHeader && HasMusicXmlName(path))) {
             opened.Kind = TOpenedKind::MusicXml;
             OpenMusicXml(path, opened);
-        } else if (IsMidiFile(path)) {
+        } else if (midiHeader || HasMidiName(path)) {
             opened.Kind = TOpenedKind::Midi;
             OpenMidi(path, opened);
         } else {

@@ -1,7 +1,9 @@
 #pragma once
 // The one entry that opens any file the program reads as a song: a song file
 // (text or binary form, also a template), a standard MIDI file (also karaoke
-// and RIFF) or a timewise MusicXML score, recognised by its content.
+// and RIFF) or a timewise MusicXML score, recognised by its content; a MIDI
+// or MusicXML file that is too damaged for that goes to its reader by its
+// name, so that the reader says what is wrong.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ struct TOpenedFile {
     std::unique_ptr<TTapeSong> Song;        // null when nothing could be opened
     TOpenedKind Kind = TOpenedKind::None;   // what the content was taken for
     std::vector<std::string> Messages;      // what the readers skipped (UTF-8)
-    std::string Error;                      // why nothing was opened (UTF-8)
+    std::string Error;                      // why nothing was opened: the path, then why (UTF-8)
 };
 
 // Opens the file. A song read from a MIDI file or MusicXML is marked Untitled

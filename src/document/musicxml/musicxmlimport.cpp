@@ -193,6 +193,14 @@ private:
     void Message(TMusicXmlIssue issue, std::string text);
     void SummarizeMessages();
     std::string Where() const { return " in measure " + measureName_; }
+    // Where the XML error stands and what it is; empty without an error.
+    std::string Position() const
+    {
+        if (!xml_.hasError())
+            return {};
+        return " at line " + std::to_string(xml_.lineNumber()) + ", column " + std::to_string(xml_.columnNumber()) +
+               " (" + FromQString(xml_.errorString()) + ")";
+    }
     // done: the whole file is read.
     bool ReportProgress(bool done = false);
 
@@ -243,10 +251,7 @@ void TMusicXmlReader::Run()
     }
     FinishMelodyPart();
     if (xml_.hasError()) {
-        Message(TMusicXmlIssue::XmlError, "The XML is damaged at line " + std::to_string(xml_.lineNumber()) +
-                                              ", column " + std::to_string(xml_.columnNumber()) + " (" +
-                                              FromQString(xml_.errorString()) +
-                                              "); the score is read up to there.");
+        Message(TMusicXmlIssue::XmlError, "The XML is damaged" + Position() + ".");
     } else {
         result_.Ok = true;
     }
@@ -256,8 +261,7 @@ void TMusicXmlReader::Run()
 bool TMusicXmlReader::ReadRoot()
 {
     if (!xml_.readNextStartElement()) {
-        const std::string reason = xml_.hasError() ? " (" + FromQString(xml_.errorString()) + ")" : "";
-        Message(TMusicXmlIssue::NotMusicXml, "The file is not an XML document" + reason + ".");
+        Message(TMusicXmlIssue::NotMusicXml, "The file is not an XML document" + Position() + ".");
         return false;
     }
     if (xml_.name() == u"score-timewise")

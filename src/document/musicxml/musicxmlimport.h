@@ -10,8 +10,9 @@
 //
 // The file is read with an XML parser, so the line layout does not matter.
 // It is outside input: values that cannot be used are skipped with a
-// message, an XML error ends the reading with what was read so far, and
-// nothing in the file can crash or hang the import. GUI thread only.
+// message, an XML error ends the reading with what was read so far (its
+// message names the line and column), and nothing in the file can crash or
+// hang the import. GUI thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "shell/main/mainwindow.h"
 
 #include "controls/messagedlg.h"
+#include "dialogs/importlogdlg.h"
 #include "dialogs/loadsmfdlg.h"
 #include "document/files/bandsongfiles.h"
 #include "document/files/openanyfile.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <string_view>
 
 namespace {
 
@@ -223,11 +226,21 @@ bool TVanto::OpenMusicXMLFile(const std::string &name, const std::string &folder
         return false;
     TOpenedFile opened = OpenAnyFile(path);
     if (!opened.Song) {
-        ShowOpenError(path, Utf8ToCodePage(opened.Error));
+        // The error names the file (mostly before its reason): shown once.
+        const std::string named = path + ": ";
+        if (std::string_view(opened.Error).starts_with(named))
+            ShowOpenError(path, Utf8ToCodePage(std::string_view(opened.Error).substr(named.size())));
+        else
+            ShowMessageBox(this, TranslateE(1200), TranslateE(12982) + "#" + Utf8ToCodePage(opened.Error), 0);
         return false;
     }
-    for (const std::string &message : opened.Messages)
-        qInfo("%s: %s", CodePageToUtf8(path).c_str(), message.c_str());
+    // What the reader skipped or changed is shown as the MIDI import's log:
+    // the user takes the song or drops it.
+    if (!opened.Messages.empty()) {
+        TImportLogDlg log(this, path, opened.Messages);
+        if (log.exec() != QDialog::Accepted)
+            return false;
+    }
     // Named by its file, as an imported MIDI file; saving asks for a song name.
     opened.Song->SongName = path;
     InitSongViewState(opened.Song->ViewState, SettingsFile.get());

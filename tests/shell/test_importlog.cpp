@@ -1,0 +1,155 @@
+// MusicXML scores opened through the program's own open path: a score read
+// with messages shows them in the import log, where the user takes the song
+// or drops it; a refused score gives one box naming the file once, with the
+// line and column where its XML is damaged.
+#include "shellfixture.h"
+#include "modaldriver.h"
+
+#include "controls/bitbttn.h"
+#include "dialogs/importlogdlg.h"
+#include "document/files/songlist.h"
+#include "document/musicxml/musicxmlimport.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
+#include "shell/song/songwindow.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+std::string Score(const std::string &measures)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<score-timewise version=\"3.1\">\n"
+           "<movement-title>Log</movement-title>\n" +
+           measures + "</score-timewise>\n";
+}
+
+std::string MeasureOf(int number, const std::string &content)
+{
+    return "<measure number=\"" + std::to_string(number) + "\">\n<part id=\"P1\">\n" + content +
+           "</part>\n</measure>\n";
+}
+
+const std::string NoteC4 = "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration></note>\n";
+
+size_t Occurrences(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+}   // namespace
+
+class ImportLog : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Start();
+        window_->show();
+        QTRY_VERIFY(window_->Ready());
+    }
+    std::string Write(const QString &name, const std::string &bytes)
+    {
+        QFile file(Home(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return FromQString(file.fileName());
+    }
+    std::string Shown() const
+    {
+        return window_->SongWindow() ? window_->SongWindow()->Song().SongName : std::string();
+    }
+    // Reads the log's lines and presses its OK (take) or Cancel button.
+    TModalDriver::TStep AnswerLog(bool take)
+    {
+        return [this, take](QWidget &dialog) {
+            auto *log = qobject_cast<TImportLogDlg *>(&dialog);
+            if (!log) {
+                static_cast<QDialog &>(dialog).reject();
+                return;
+            }
+            logTitle_ = FromQString(log->windowTitle());
+            logName_ = FromQString(log->NameOut->toolTip());
+            logLines_.clear();
+            for (int i = 0; i < log->WorkListBox->count(); ++i)
+                logLines_.push_back(log->WorkListBox->item(i)->text().toStdString());
+            QTest::mouseClick(take ? log->OkBtn : log->CancelBtn, Qt::LeftButton);
+        };
+    }
+
+    std::string logTitle_, logName_;
+    std::vector<std::string> logLines_;
+};
+
+TEST_F(ImportLog, AScoreReadWithMessagesShowsThemAndIsTakenOrDropped)
+{
+    // Divisions of 0 and a key of nine sharps: skipped with a message each.
+    const std::string path = Write("damaged.xml", Score(MeasureOf(1, "<attributes><divisions>0</divisions>"
+                                                                     "<key><fifths>9</fifths></key></attributes>\n" +
+                                                                         NoteC4)));
+    std::vector<std::string> expected;
+    for (const TMusicXmlMessage &m : ImportMusicXML(path).Messages)
+        expected.push_back(m.Text);
+    ASSERT_EQ(expected.size(), 2u) << "one message for each";
+
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "taken" : "dropped");
+        TBoxAnswers boxes({});
+        TModalDriver driver({AnswerLog(take)});
+        EXPECT_EQ(window_->OpenFile(path), take);
+        EXPECT_EQ(driver.Met(), std::vector<std::string>{"TImportLogDlg"});
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(logTitle_, TranslateE(7430));
+        EXPECT_EQ(logName_, path);
+        EXPECT_EQ(logLines_, expected);
+        EXPECT_EQ(session_->Songs().Count(), take ? 1 : 0);
+        EXPECT_EQ(Shown(), take ? path : std::string());
+    }
+}
+
+TEST_F(ImportLog, AScoreReadWithoutMessagesOpensWithoutTheLog)
+{
+    const std::string path = Write("clean.xml", Score(MeasureOf(1, NoteC4)));
+    TModalDriver driver({AnswerLog(false)});
+    EXPECT_TRUE(window_->OpenFile(path));
+    EXPECT_TRUE(driver.Met().empty());
+    EXPECT_EQ(Shown(), path);
+}
+
+TEST_F(ImportLog, ARefusedScoreGivesOneBoxWithTheFileOnceAndWhereTheXmlIsDamaged)
+{
+    struct TCase {
+        const char *What;
+        QString Name;
+        std::string Bytes;
+        const char *Where;
+    };
+    const TCase cases[] = {
+        {"a closing tag that does not match", "mismatch.xml",
+         Score(MeasureOf(1, NoteC4) + "<measure number=\"2\"><part id=\"P1\">\n" + NoteC4 + "</measure>\n"),
+         "at line 11, column "},
+        {"cut inside a measure", "cut.xml", Score(MeasureOf(1, NoteC4)).substr(0, 140), "at line "},
+        {"no XML at all", "text.xml", "just some text\n", "at line 1, column "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string path = Write(c.Name, c.Bytes);
+        TBoxAnswers boxes({});
+        TModalDriver driver({AnswerLog(true)});
+        EXPECT_FALSE(window_->OpenFile(path));
+        EXPECT_TRUE(driver.Met().empty()) << "no log for a refused score";
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        const std::string &box = boxes.Shown()[0];
+        // The box may break the path at its slashes: the file's name counts.
+        EXPECT_EQ(Occurrences(box, FromQString(c.Name)), 1u) << box;
+        EXPECT_NE(box.find(c.Where), std::string::npos) << box;
+        EXPECT_EQ(session_->Songs().Count(), 0);
+    }
+}
