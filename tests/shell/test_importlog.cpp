@@ -14,6 +14,9 @@
 #include "foundation/translate.h"
 #include "shell/song/songwindow.h"
 
+#include "desktoppalettes.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
@@ -77,6 +80,23 @@ protected:
             }
             logTitle_ = FromQString(log->windowTitle());
             logName_ = FromQString(log->NameOut->toolTip());
+            // To look at: SONAVIA_SAVE_GRABS=folder writes the log as it shows, light and dark, at ratio 1 and 2.
+            if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+                const QPalette saved = QApplication::palette();
+                for (const auto &[name, palette] :
+                     {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
+                    QApplication::setPalette(palette);
+                    QCoreApplication::processEvents();
+                    for (const double ratio : {1.0, 2.0}) {
+                        QPixmap picture(log->size() * ratio);
+                        picture.setDevicePixelRatio(ratio);
+                        log->render(&picture);
+                        picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
+                                     QStringLiteral("/importlog_%1_%2.png").arg(name).arg(int(ratio)));
+                    }
+                }
+                QApplication::setPalette(saved);
+            }
             logLines_.clear();
             for (int i = 0; i < log->WorkListBox->count(); ++i)
                 logLines_.push_back(log->WorkListBox->item(i)->text().toStdString());
