@@ -1,6 +1,7 @@
 // Opening any song file: the text form or a binary form by its header type.
 #include "document/files/songfile.h"
 
+#include "document/files/songbounds.h"
 #include "document/song.h"
 #include "song/document/track.h"
 #include "foundation/errors.h"
@@ -154,6 +155,7 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     } else {
         return false;
     }
+    CheckSongWithinLastBar(*read, path);
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
     SetUpRecordTrack(*read->Track(1));
