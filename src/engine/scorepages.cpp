@@ -52,7 +52,7 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
         // An arrangement without bar ranges shows the whole song, up to its
         // last bar: no layout is given bars the song cannot have.
         const int32_t bars = std::clamp(song_.TaktArtList.BarAtTick(std::max(0, song_.LastTick() - 1)), 1,
-                                        TTaktArtListe::BarLimit - 1);
+                                        LastSongBarNumber);
         score.FieldList->SetSingleRange(0, bars);
     }
     score.FieldList->Renumber();

@@ -4,13 +4,12 @@
 #include "foundation/errors.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/ticklist.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int32_t LastSongBar = TTaktArtListe::BarLimit - 1;
 
 // The latest tick of a list's entries, offset by a part's start; -1 for none.
 template <class List> int64_t LatestTick(const List &list, int64_t offset = 0)
@@ -26,7 +25,7 @@ template <class List> int64_t LatestTick(const List &list, int64_t offset = 0)
 {
     const int32_t bar = song.TaktArtList.BarAtTick(int32_t(std::min<int64_t>(tick, LastSongTick)));
     throw EReadError(path + ": " + what + " liegt in Takt " + std::to_string(bar) + ", nach Takt " +
-                     std::to_string(LastSongBar) + ", dem letzten eines Songs");
+                     std::to_string(LastSongBarNumber) + ", dem letzten eines Songs");
 }
 
 } // namespace
@@ -34,11 +33,11 @@ template <class List> int64_t LatestTick(const List &list, int64_t offset = 0)
 int32_t SongTickLimit(const TTapeSong &song)
 {
     const TTaktArtListe &map = song.TaktArtList;
-    const int32_t lastStart = map.BarToTick(LastSongBar);
+    const int32_t lastStart = map.BarToTick(LastSongBarNumber);
     const TTaktArtFeld *field = map.FieldAtTick(lastStart);
     if (!field || lastStart <= 0)
-        return LastSongTick;
-    return int32_t(std::min<int64_t>(int64_t(lastStart) + std::max(field->TicksPerBar, 1), LastSongTick));
+        return NoTick;
+    return int32_t(std::min<int64_t>(int64_t(lastStart) + std::max(field->TicksPerBar, 1), NoTick));
 }
 
 void CheckSongWithinLastBar(const TTapeSong &song, const std::string &path)

@@ -7,7 +7,8 @@
 
 class TTapeSong;
 
-// The first tick past the song's last bar.
+// The first tick past the song's last bar (at most NoTick, one past the
+// last tick a song holds).
 int32_t SongTickLimit(const TTapeSong &song);
 // Refuses a song read from path that holds anything at or past
 // SongTickLimit (a part, an event of a part, an entry of the song's lists):
