@@ -1,5 +1,6 @@
 // Feeds the song readers: the binary forms of every header type and the
-// text form. A damaged song is refused with a read error that says why. A
+// text form. A damaged song, or one past its last bar, is refused with a read
+// error that says why. A
 // song that read makes the full round trip of the text form: its text read
 // again gives the same text (what a text save checks before it writes; for a
 // binary song, from its first text form read on); and
@@ -9,6 +10,7 @@
 // Every cut and every changed byte of a binary song is searched here, not in
 // the tests: the seeds hold a whole binary song of each header type (and a
 // few cut ones), and libFuzzer's own mutations cut, erase and change bytes.
+#include "document/files/songbounds.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"
@@ -104,9 +106,13 @@ void TextRoundTrips(TTapeSong &song, bool fromText)
     SameText(text, TextForm(*again));
 }
 
-void RoundTrips(TTapeSong &song, bool fromText)
+// The binary round trip only for a song the open path takes: the binary form
+// numbers bars up to the last one only.
+void RoundTrips(TTapeSong &song, bool fromText, bool opens)
 {
     TextRoundTrips(song, fromText);
+    if (!opens)
+        return;
 
     TMemoryStream bytes;
     try {
@@ -135,7 +141,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const bool text = data[0] & 1;
     std::unique_ptr<TTapeSong> song = text ? ReadText(LinesOf(data + 1, size - 1)) : ReadBinary(data + 1, size - 1);
-    if (song)
-        RoundTrips(*song, text);
+    if (!song)
+        return 0;
+    // The open path's last check: a song past its last bar is refused, saying why.
+    bool opens = true;
+    try {
+        CheckSongWithinLastBar(*song, "fuzz.tsn");
+    } catch (const EReadError &e) {
+        SaysWhy(e);
+        opens = false;
+    }
+    RoundTrips(*song, text, opens);
     return 0;
 }

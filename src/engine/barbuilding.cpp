@@ -342,7 +342,15 @@ bool TBarBuilder::BuildsSeveralBarsFaster() const
 
 int TBarBuilder::BarIndexOf(const TPageLineObject &line, int32_t scoreBar)
 {
-    for (int i = 0; i < line.Bars->Count(); ++i)
+    // A line's bars follow each other: the bar is looked for where it would
+    // stand first, so that a line of many bars is built in linear time.
+    const int count = line.Bars->Count();
+    if (count > 0) {
+        const int64_t at = int64_t(scoreBar) - line.Bars->Bar(0)->Ordinal;
+        if (at >= 0 && at < count && line.Bars->Bar(int(at))->Ordinal == scoreBar)
+            return int(at);
+    }
+    for (int i = 0; i < count; ++i)
         if (line.Bars->Bar(i)->Ordinal == scoreBar)
             return i;
     return -1;

@@ -323,22 +323,29 @@ void TLineFill::BuildNotes(TWOX_Canvas *canvas, int32_t first, int32_t last)
         uint8_t Clef, Key, Time;
         int32_t Lead;
     };
+    // The line's bars stand in score order: those built are at its end, so
+    // that a line filled bar by bar is built in linear time.
+    const int count = line_.Bars->Count();
+    int from = count;
+    while (from > 0 && line_.Bars->Bar(from - 1)->Ordinal >= first)
+        --from;
     std::vector<TShown> shown;
-    for (int i = 0; i < line_.Bars->Count(); ++i) {
+    for (int i = from; i < count; ++i) {
         const TBarInfoObject &b = *line_.Bars->Bar(i);
         shown.push_back({b.ShowClef, b.ShowKeySignature, b.ShowTimeSignature, b.Lead});
     }
     builder_.BuildBars(canvas, first, line_, last);
-    for (int i = 0; i < line_.Bars->Count(); ++i) {
+    for (int i = from; i < count; ++i) {
         TBarInfoObject &b = *line_.Bars->Bar(i);
         if (b.Ordinal < first || b.Ordinal > last)
             continue;
-        b.ShowClef = shown[size_t(i)].Clef;
-        b.ShowKeySignature = shown[size_t(i)].Key;
-        b.ShowTimeSignature = shown[size_t(i)].Time;
+        const TShown &was = shown[size_t(i - from)];
+        b.ShowClef = was.Clef;
+        b.ShowKeySignature = was.Key;
+        b.ShowTimeSignature = was.Time;
         // Only the line's first bar takes the line-start width.
         if (i > 0 && e_.SpacingMode != 0 && b.Lead == e_.LineStartWidth)
-            b.Lead = b.SavedLead = shown[size_t(i)].Lead;
+            b.Lead = b.SavedLead = was.Lead;
     }
 }
 
@@ -621,6 +628,25 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
     }
 }
 
+// The bars of a line being filled placed at their natural widths, the end of
+// the last returned. Adding a bar changes only it and the bar before it (its
+// courtesy signatures and its place in a multi-bar rest): the bars before
+// those keep their places, so a line filled bar by bar is placed in linear
+// time.
+int32_t PlaceNewBars(TBarInfoColl &bars, int count)
+{
+    const int from = std::max(count - 2, 0);
+    int32_t x = 0;
+    if (from > 0) {
+        const TBarInfoObject &before = *bars.Bar(from - 1);
+        x = before.MergeKind >= 2 ? before.X : int32_t(std::clamp<int64_t>(int64_t(before.X) + before.TotalWidth,
+                                                                            INT32_MIN, INT32_MAX));
+    }
+    for (int i = from; i < count; ++i)
+        x = bars.Bar(i)->PlaceBar(x, bars.SpacingMode == 1);
+    return x;
+}
+
 }  // namespace
 
 TLineFiller::TLineFiller(TScoreSetup &setup, TBarBuilder &builder) : setup_(setup), builder_(builder) {}
@@ -717,7 +743,7 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
             // Bars before the last one lose their courtesy signatures.
             if (count > 1)
                 StripCourtesy(*line.Bars->Bar(count - 2));
-            naturalEnd = line.Bars->PlaceBars(0, count);
+            naturalEnd = PlaceNewBars(*line.Bars, count);
             if (fit == 0 && setup_.LineWidth > 0 && naturalEnd > setup_.LineWidth)
                 fit = std::max(count - 1, 1);
         }

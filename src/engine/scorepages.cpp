@@ -49,8 +49,10 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
     if (!score.FieldList)
         score.FieldList = std::make_unique<TFieldCollection>();
     if (score.FieldList->TotalBars() <= 0) {
-        // An arrangement without bar ranges shows the whole song.
-        const int32_t bars = std::max(1, song_.TaktArtList.BarAtTick(std::max(0, song_.LastTick() - 1)));
+        // An arrangement without bar ranges shows the whole song, up to its
+        // last bar: no layout is given bars the song cannot have.
+        const int32_t bars = std::clamp(song_.TaktArtList.BarAtTick(std::max(0, song_.LastTick() - 1)), 1,
+                                        LastSongBarNumber);
         score.FieldList->SetSingleRange(0, bars);
     }
     score.FieldList->Renumber();

@@ -16,11 +16,17 @@
 //                     4-7 their text forms), layout byte, then the list
 //   fuzz_songevents   selector byte (1 MIDI message list, 2 to 5 the
 //                     entries), two layout bytes, then the record
+//   fuzz_songfile     selector byte (bit 0 the text form), then the song file
+//   fuzz_scorerender  selector byte (bit 1 a song's text form), then the file;
+//                     the song seeds hold ticks at the edges of every bound
+//                     (the last bar of an import, of a song, the last tick)
 // The event headers come first: they name a variable as Qt's "slots" keyword.
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
 
+#include "document/files/songfile.h"
+#include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -33,6 +39,9 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
 #include "song/instruments/instrsysex.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/ticklist.h"
 #include "song/instruments/instrument.h"
 
 #include <QCoreApplication>
@@ -362,6 +371,61 @@ void CollectionSeeds(Corpus &corpus)
     putEvent(5, "sysexcounter.bin", Written([&](ValueWriter &w) { sysex.Item(1)->WriteTo(w); }));
 }
 
+// Songs at the edges of the tick bounds: 4/4 at 96 ticks per quarter, a
+// bar 384 ticks. Bar 1999 is the last an import fills, bar 9999 the last of
+// a song; LastSongTick the last tick a list holds.
+constexpr int32_t SeedBar = 384;
+
+std::unique_ptr<TTapeSong> SeedSongWithNote(int32_t partStart, int32_t partEnd, int32_t noteAt)
+{
+    auto song = std::make_unique<TTapeSong>("edge.tsn");
+    TTrackHeader &track = *song->Track(2);
+    track.Setup("Edge", 2, 1, 0, 90, 0, nullptr, true);
+    int index = -1;
+    TPart *part = track.CreatePart("Edge", partStart, partEnd, song->BeatStyle, 1, 1, index);
+    part->Notes->AddMsg(noteAt, 0x90, 60, 100, 0, nullptr);
+    part->Notes->AddMsg(noteAt + 1, 0x80, 60, 0, 0, nullptr);
+    part->Lyrics->AddText(noteAt, 0, "edge", false);
+    return song;
+}
+
+void SongEdgeSeeds(Corpus &corpus, const std::string &temp)
+{
+    const int32_t bar2000 = 1999 * SeedBar, bar10000 = 9999 * SeedBar;
+    struct TEdge {
+        const char *Name;
+        int32_t PartStart, PartEnd, NoteAt;   // the note counts from the part's start
+    };
+    const TEdge edges[] = {
+        {"last-tick-of-bar-1999", bar2000 - SeedBar, bar2000 - 1, SeedBar - 2},
+        {"first-tick-of-bar-2000", bar2000, bar2000 + SeedBar - 1, 0},
+        {"last-tick-of-bar-9999", bar10000 - SeedBar, bar10000 - 1, SeedBar - 2},
+        {"first-tick-of-bar-10000", bar10000, bar10000 + SeedBar - 1, 0},
+        {"note-past-part-at-bar-10000", 0, SeedBar - 1, bar10000},
+        {"note-at-bar-209930", 0, SeedBar - 1, 209929 * SeedBar},
+        {"note-at-last-song-tick", 0, SeedBar - 1, LastSongTick - 1},
+        {"part-to-last-song-tick", LastSongTick - SeedBar, LastSongTick, 0},
+    };
+    for (const TEdge &edge : edges) {
+        std::unique_ptr<TTapeSong> song = SeedSongWithNote(edge.PartStart, edge.PartEnd, edge.NoteAt);
+        song->GlobalCtrlColl.AddTempo(std::max(edge.PartStart, 0), 100);
+        song->KaraokeList.AddText(edge.PartStart + edge.NoteAt, 0, "edge", false);
+        std::vector<std::string> lines;
+        WriteText(*song, lines);
+        const Bytes text = LinesAsBytes(lines);
+        corpus.Put("fuzz_songfile", std::string("edge-") + edge.Name + "-text", WithLead({1}, text));
+        corpus.Put("fuzz_scorerender", std::string("edge-") + edge.Name + ".tsn", WithLead({2}, text));
+        // The binary form holds bar numbers up to 9999 only.
+        const std::string path = temp + "/edge.tsn";
+        try {
+            SaveSongBinary(path, *song);
+        } catch (const EWriteError &) {
+            continue;
+        }
+        corpus.Put("fuzz_songfile", std::string("edge-") + edge.Name + "-binary", WithLead({0}, FileBytes(path)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -380,6 +444,7 @@ int main(int argc, char **argv)
         StoreSeeds(corpus, temp.path().toStdString());
         ValueReaderSeeds(corpus);
         CollectionSeeds(corpus);
+        SongEdgeSeeds(corpus, temp.path().toStdString());
         std::printf("%d seed files in %s\n", corpus.Count(), argv[1]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fuzzseeds: %s\n", e.what());

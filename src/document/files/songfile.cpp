@@ -1,6 +1,7 @@
 // Opening any song file: the text form or a binary form by its header type.
 #include "document/files/songfile.h"
 
+#include "document/files/songbounds.h"
 #include "document/song.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -179,6 +180,7 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     } else {
         return false;
     }
+    CheckSongWithinLastBar(*read, path);
     TakePageViewOffsets(*read);
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
