@@ -32,34 +32,6 @@
 
 namespace {
 
-class TLongScoreHost : public TScoreFormHost {
-public:
-    explicit TLongScoreHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
-    bool IsPlaying() const override { return false; }
-    int32_t StartTick() const override { return 0; }
-    void SetStartPosition(int32_t) override {}
-    int32_t PlayPosition() const override { return 0; }
-    void Locate(int32_t) override {}
-    void UpdateEditMenus() override {}
-    void EnableBeatMenus(bool) override {}
-    void SetStepRecording(int) override {}
-    void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
-    void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
-    void EnableExportMenus(int) override {}
-    void UpdateLayoutMenus(int, bool) override {}
-    void FocusMainPanel() override {}
-
-private:
-    TTapeSong &song_;
-};
-
 // A melody track with one part over the bars, a quarter note in the first
 // and in the last bar, or in every bar.
 std::unique_ptr<TTapeSong> LongSong(int32_t bars, bool everyBar)
@@ -97,7 +69,7 @@ void LongScoreStaysPainting(benchmark::State &state)
         return;
     }
     auto song = LongSong(int32_t(state.range(0)), state.range(1) != 0);
-    TLongScoreHost host(*song);
+    TBenchScoreFormHost host(*song);
     double longest = 0, longestStep = 0, first = 0;
     int passes = 0, pages = 0;
     for (auto _ : state) {

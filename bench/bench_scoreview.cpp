@@ -32,34 +32,6 @@ namespace {
 
 constexpr int ViewCopies = 9;
 
-class TBenchFormHost : public TScoreFormHost {
-public:
-    explicit TBenchFormHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
-    bool IsPlaying() const override { return false; }
-    int32_t StartTick() const override { return 0; }
-    void SetStartPosition(int32_t) override {}
-    int32_t PlayPosition() const override { return 0; }
-    void Locate(int32_t) override {}
-    void UpdateEditMenus() override {}
-    void EnableBeatMenus(bool) override {}
-    void SetStepRecording(int) override {}
-    void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
-    void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
-    void EnableExportMenus(int) override {}
-    void UpdateLayoutMenus(int, bool) override {}
-    void FocusMainPanel() override {}
-
-private:
-    TTapeSong &song_;
-};
-
 QPixmap PaintedForm(QWidget &widget)
 {
     QPixmap picture(widget.size());
@@ -69,7 +41,7 @@ QPixmap PaintedForm(QWidget &widget)
 
 struct TViewBench {
     std::unique_ptr<TTapeSong> Song = ImportTiledOrchestralSong(ViewCopies);
-    TBenchFormHost Host{*Song};
+    TBenchScoreFormHost Host{*Song};
     TScoreForm Form{nullptr, &Host, 4};
     TViewBench()
     {
@@ -94,7 +66,7 @@ void ScoreViewOpen(benchmark::State &state)
         return;
     }
     auto song = ImportTiledOrchestralSong(ViewCopies);
-    TBenchFormHost host(*song);
+    TBenchScoreFormHost host(*song);
     for (auto _ : state) {
         TScoreForm form(nullptr, &host, 4);
         form.resize(1400, 900);

@@ -2,6 +2,7 @@
 // What several benchmarks share.
 #include "editing/undowindow.h"
 #include "scoreeditor/scoreeditorhost.h"
+#include "scoreeditor/scoreformservices.h"
 #include "song/document/undostore.h"
 
 #include <benchmark/benchmark.h>
@@ -85,6 +86,36 @@ public:
     void ShowMessage(int, int) override {}
     void ShowError(const std::string &text) override { throw std::runtime_error(text); }
     void PointerOver(const TScoreHit &) override {}
+
+private:
+    TTapeSong &song_;
+};
+
+// The score form's host in the benchmarks: undo records go to the song's
+// store, everything else is ignored.
+class TBenchScoreFormHost : public TScoreFormHost {
+public:
+    explicit TBenchScoreFormHost(TTapeSong &song) : song_(song) {}
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
+    bool IsPlaying() const override { return false; }
+    int32_t StartTick() const override { return 0; }
+    void SetStartPosition(int32_t) override {}
+    int32_t PlayPosition() const override { return 0; }
+    void Locate(int32_t) override {}
+    void UpdateEditMenus() override {}
+    void EnableBeatMenus(bool) override {}
+    void SetStepRecording(int) override {}
+    void UndoLastStep() override {}
+    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
+    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
+    {
+        return nullptr;
+    }
+    void BarCommand(int) override {}
+    void RefreshMainForSong() override {}
+    void EnableExportMenus(int) override {}
+    void UpdateLayoutMenus(int, bool) override {}
+    void FocusMainPanel() override {}
 
 private:
     TTapeSong &song_;
