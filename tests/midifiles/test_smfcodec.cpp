@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace smfcodec {
 
@@ -420,6 +422,64 @@ TEST(SmfTempo, TheLastTempoAtOneTickIsTheOneThatSounds)
     const Imported r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
     EXPECT_EQ(TempoTable(*r.song), "0 600001 us\n");
     EXPECT_EQ(r.song->GlobalCtrlColl.TempoAt(0), 100);
+}
+
+}   // namespace smfcodec
+
+// ---- Public files ----
+
+namespace smfcodec {
+
+// The microseconds of every tempo event of the file, each value once.
+std::vector<uint32_t> FileTempi(const Bytes &file)
+{
+    std::vector<uint32_t> tempi;
+    const int chunks = int(ReadBE16(file.data() + 10));
+    for (int c = 0; c < chunks; ++c)
+        for (const auto &[type, data] : ChunkMetas(file, c))
+            if (type == 0x51 && data.size() == 3)
+                tempi.push_back(uint32_t(uint8_t(data[0])) << 16 | uint32_t(uint8_t(data[1])) << 8 | uint8_t(data[2]));
+    std::sort(tempi.begin(), tempi.end());
+    tempi.erase(std::unique(tempi.begin(), tempi.end()), tempi.end());
+    return tempi;
+}
+
+std::vector<uint32_t> SongTempi(const TTapeSong &song)
+{
+    std::vector<uint32_t> tempi;
+    for (const TMidiCounter *c : song.GlobalCtrlColl)
+        if (const uint32_t micros = song.GlobalCtrlColl.EntryMicros(c->Tick))
+            tempi.push_back(micros);
+    std::sort(tempi.begin(), tempi.end());
+    tempi.erase(std::unique(tempi.begin(), tempi.end()), tempi.end());
+    return tempi;
+}
+
+TEST(SmfRoundTrip, PublicFilesKeepTheirNotesChannelsTempiAndTextsThroughTheSongAndBack)
+{
+    // Real files (tests/scores/data/SOURCES.md names their sources and licences).
+    for (const char *name : {"bach_846.mid", "clair_de_lune.mid", "concerto_for_orchestra_1.mid", "chamber_septet.mid",
+                             "popsong.kar"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(SONAVIA_SCORES_DATA) + "/" + name, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(file.size(), 14u);
+        const Imported first(file);
+        EXPECT_EQ(SongTempi(*first.song), FileTempi(file)) << "every tempo at its microseconds";
+
+        // Through the song's text form, as a save and an open take it.
+        std::vector<std::string> lines;
+        WriteText(*first.song, lines);
+        TTapeSong song("public.tsn");
+        ReadSongTextLines(song, lines, "public.tsn");
+
+        TSaveSMFObject writer(song);
+        writer.Options.KaraokeLineBreaks = false;
+        const Imported again(writer.BuildFile(1, false));
+        EXPECT_EQ(NotesTable(*again.song), NotesTable(*first.song));
+        EXPECT_EQ(TempoTable(*again.song), TempoTable(*first.song));
+        EXPECT_EQ(TextTable(*again.song), TextTable(*first.song));
+    }
 }
 
 }   // namespace smfcodec
