@@ -9,6 +9,7 @@
 #include "editing/globaloperations.h"
 #include "editing/undowindow.h"
 #include "song/document/track.h"
+#include "song/events/textcolls.h"
 
 #include <QDir>
 
@@ -68,6 +69,21 @@ TEST(SaveKeepsSong, EverySaveOfEveryImportedSongLeavesTheSongAsItWas)
             kind.Save(song, folder.Path("song.tsn"));
             EXPECT_EQ(SongState(song), before);
         }
+}
+
+// A text of the song's own that reads like one of the control texts the
+// record adds to the meta list stays in the song.
+TEST(SaveKeepsSong, ABinarySaveKeepsTheSongsOwnTextsThatLookLikeControlTexts)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("song.tsn"));
+    const std::string text = "$TR:480";
+    song->MetaEvents.Insert(0, std::make_unique<TMetaStrCounter>(0, TMetaStrCounterColl::TextType,
+                                                                 reinterpret_cast<const uint8_t *>(text.data()),
+                                                                 int32_t(text.size())));
+    const std::string before = SongState(*song);
+    SaveSongBinary(folder.Path("song.tsn"), *song);
+    EXPECT_EQ(SongState(*song), before);
 }
 
 // A song window with nothing to show.

@@ -514,8 +514,8 @@ void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &
 }
 
 // What the record lost: the song read back from the bytes against the song
-// written (in its stored form), by their text forms. A record that does not read back raises
-// EWriteError.
+// written (in its stored form), by their text forms. A record that does not
+// read back raises EWriteError.
 std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
 {
     const TTickerResolution resolution = TickerResolution;
