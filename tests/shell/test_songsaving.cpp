@@ -240,3 +240,28 @@ TEST_F(SongSaving, ASaveThatWouldLoseValuesAsksFirstAndCancelKeepsTheFile)
         EXPECT_EQ(back->BeatStyle, beatStyle);
     }
 }
+
+// Save as writes the new name into the file, in either form; a save that
+// fails keeps the old name.
+TEST_F(SongSaving, SaveAsStoresTheNewNameInTheFile)
+{
+    TTapeSong *song = Open(ScoresData("bach_846.mid"));
+    ASSERT_TRUE(song);
+    QDir().mkpath(Home("Songs"));
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const std::string path = FromQString(Home("Songs/")) + (mode == 1 ? "t.tsn" : "b.tsn");
+        session_->AskSongFileName = [&](TTapeSong &, int) { return path; };
+        ASSERT_TRUE(session_->SaveSongAs(*song, mode));
+        EXPECT_EQ(song->SongName, path);
+        std::unique_ptr<TTapeSong> stored;
+        ASSERT_TRUE(OpenSongFile(path, stored, true));
+        EXPECT_EQ(stored->SongName, path);
+    }
+    const std::string before = song->SongName;
+    // A folder that is a file: the write fails.
+    const std::string blocked = FromQString(Home("Songs/t.tsn")) + "/x.tsn";
+    session_->AskSongFileName = [&](TTapeSong &, int) { return blocked; };
+    EXPECT_ANY_THROW(session_->SaveSongAs(*song, 1));
+    EXPECT_EQ(song->SongName, before);
+}

@@ -61,8 +61,10 @@ TEST(SongBinary, ABinarySongReadBackGivesTheSameTextDump)
     EXPECT_EQ(lost.find("SongName"), std::string::npos) << lost;
     // The binary form keeps the working score's track list and the print
     // settings it gives the track headers, not the score itself: the dumps
-    // compare the track headers as stored.
+    // compare the track headers as stored (the save itself leaves the song's
+    // headers as they were).
     // Opening sets the record track up again, shown in the score.
+    ApplyScoreTrackSettings(*song->WorkScore, *song, false);
     const std::unique_ptr<TScoreData> workScore = std::move(song->WorkScore);
     song->Track(1)->ShowInMainScore = true;
     const std::string expected = TextDump(*song);

@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -240,22 +243,82 @@ private:
     TRegisterCollection &list_;
 };
 
+// The control texts the record carries at the start of the meta list, taken
+// out again afterwards: only the entries added, so that texts of the song's
+// own that look like them stay.
 class StoredControlTexts {
 public:
     explicit StoredControlTexts(TTapeSong &song) : metas_(song.MetaEvents)
     {
+        for (int i = 0; i < metas_.Count(); ++i)
+            own_.push_back(metas_.Entry(i));
         if (song.WorkScore)
             song.WorkScore->WriteSongMetaTexts(metas_);
         metas_.SetTickResolution(song.ppQTickerRes);
     }
-    ~StoredControlTexts() { metas_.RemoveControlTexts(); }
+    ~StoredControlTexts()
+    {
+        for (int i = metas_.Count() - 1; i >= 0; --i)
+            if (std::find(own_.begin(), own_.end(), metas_.Entry(i)) == own_.end())
+                metas_.DeleteItem(i);
+    }
     StoredControlTexts(const StoredControlTexts &) = delete;
     StoredControlTexts &operator=(const StoredControlTexts &) = delete;
 
 private:
     TMetaStrCounterColl &metas_;
+    std::vector<const TMetaStrCounter *> own_;
 };
 
+// The song as the record stores it, for as long as the object lives: the
+// tracks replaced by copies that take the working score's settings, and a
+// song without arrangements given its default one, built on those copies
+// (building it assigns voices to their notes). The song's own tracks, its
+// empty arrangement list and its tempo come back unchanged afterwards, also
+// when writing fails: a save never changes the song.
+class StoredForm {
+public:
+    explicit StoredForm(TTapeSong &song) : song_(song), masterTempo_(song.MasterTempo)
+    {
+        for (size_t t = 0; t < song.Tracks.size(); ++t) {
+            std::unique_ptr<TTrackHeader> copy = TTrackHeader::CreateCopy(*song.Tracks[t]);
+            copy->ShowInMainScore = song.Tracks[t]->ShowInMainScore;
+            own_[t] = std::exchange(song.Tracks[t], std::move(copy));
+        }
+        try {
+            if (song.ArrangeList.Count() == 0) {
+                builtArrangement_ = true;
+                BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
+            }
+            if (song.WorkScore)
+                ApplyScoreTrackSettings(*song.WorkScore, song, false);
+        } catch (...) {
+            Restore();
+            throw;
+        }
+    }
+    ~StoredForm() { Restore(); }
+    StoredForm(const StoredForm &) = delete;
+    StoredForm &operator=(const StoredForm &) = delete;
+
+private:
+    void Restore()
+    {
+        for (size_t t = 0; t < own_.size(); ++t)
+            if (own_[t])
+                song_.Tracks[t] = std::move(own_[t]);
+        if (builtArrangement_)
+            song_.ArrangeList.ClearItems();
+        song_.MasterTempo = masterTempo_;
+    }
+
+    TTapeSong &song_;
+    std::array<std::unique_ptr<TTrackHeader>, TTapeSong::TrackCount> own_;
+    int32_t masterTempo_;
+    bool builtArrangement_ = false;
+};
+
+// The record of a song in its stored form (StoredForm alive).
 void WriteRecord(TTapeSong &song, ValueWriter &writer)
 {
     CheckBinaryFormHolds(song);
@@ -276,10 +339,6 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
         stored.ReadFrom(copyReader);
         stored.WriteTo(writer);
     }
-    if (song.ArrangeList.Count() == 0)
-        BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
-    if (song.WorkScore)
-        ApplyScoreTrackSettings(*song.WorkScore, song, false);
     {
         StoredMarkers markers(song.ArrangeList);
         song.ArrangeList.WriteTo(writer);
@@ -315,7 +374,10 @@ void MarkWritten(TTapeSong &song)
 
 void WriteBinary(TTapeSong &song, ValueWriter &writer)
 {
-    WriteRecord(song, writer);
+    {
+        StoredForm stored(song);
+        WriteRecord(song, writer);
+    }
     MarkWritten(song);
 }
 
@@ -422,6 +484,18 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
 
 namespace {
 
+// The song's stored form, a failure to build it raised as a write error.
+void EnterStoredForm(std::optional<StoredForm> &stored, TTapeSong &song, const std::string &fileName)
+{
+    try {
+        stored.emplace(song);
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EWriteError(fileName + ": " + e.what());
+    }
+}
+
 // The record of header type 4 with its file header, built in memory: a song
 // the binary form cannot hold stops here, before any file is touched.
 void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
@@ -440,8 +514,8 @@ void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &
 }
 
 // What the record lost: the song read back from the bytes against the song
-// written, by their text forms. A record that does not read back raises
-// EWriteError.
+// written (in its stored form), by their text forms. A record that does not
+// read back raises EWriteError.
 std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
 {
     const TTickerResolution resolution = TickerResolution;
@@ -464,6 +538,8 @@ std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, con
 
 std::vector<std::string> BinaryFormLosses(TTapeSong &song)
 {
+    std::optional<StoredForm> stored;
+    EnterStoredForm(stored, song, song.SongName);
     TMemoryStream bytes;
     WriteRecordBytes(song, bytes, song.SongName);
     return RecordLosses(song, bytes, song.SongName);
@@ -483,10 +559,15 @@ std::string BinaryLossMessage(const std::vector<std::string> &losses)
 std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
     TMemoryStream bytes;
-    WriteRecordBytes(song, bytes, fileName);
-    // What the form could not hold is known before the file is touched; a
-    // record that does not read back is not written.
-    const std::vector<std::string> lost = RecordLosses(song, bytes, fileName);
+    std::vector<std::string> lost;
+    {
+        std::optional<StoredForm> stored;
+        EnterStoredForm(stored, song, fileName);
+        WriteRecordBytes(song, bytes, fileName);
+        // What the form could not hold is known before the file is touched;
+        // a record that does not read back is not written.
+        lost = RecordLosses(song, bytes, fileName);
+    }
     const std::vector<uint8_t> &record = bytes.Bytes();
     WriteFileAtomically(fileName, std::string_view(reinterpret_cast<const char *>(record.data()), record.size()));
     MarkWritten(song);

@@ -32,6 +32,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -366,8 +367,17 @@ bool TProgramSession::SaveSongAs(TTapeSong &song, int mode)
     if (type != ftSong && type != ftTemplate)
         fileName = FromQString(QFileInfo(ToQString(fileName)).path()) + "/" +
                    FromQString(QFileInfo(ToQString(fileName)).completeBaseName()) + SaveModeExtension(mode);
-    WriteSong(song, fileName, mode);
-    MarkSaved(song, mode == 9 ? SongTextFileName(fileName, SongTemplateMode) : fileName);
+    // The file stores the song's name: the new one, taken back when the
+    // write fails.
+    const std::string newName = mode == 9 ? SongTextFileName(fileName, SongTemplateMode) : fileName;
+    const std::string oldName = std::exchange(song.SongName, newName);
+    try {
+        WriteSong(song, fileName, mode);
+    } catch (...) {
+        song.SongName = oldName;
+        throw;
+    }
+    MarkSaved(song, newName);
     if (mode == 2)
         song.SaveFormat = 4;
     if (FileHistory)
