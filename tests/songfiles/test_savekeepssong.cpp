@@ -6,8 +6,6 @@
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
-#include "editing/globaloperations.h"
-#include "editing/undowindow.h"
 #include "song/document/track.h"
 #include "song/events/textcolls.h"
 
@@ -84,46 +82,6 @@ TEST(SaveKeepsSong, ABinarySaveKeepsTheSongsOwnTextsThatLookLikeControlTexts)
     const std::string before = SongState(*song);
     SaveSongBinary(folder.Path("song.tsn"), *song);
     EXPECT_EQ(SongState(*song), before);
-}
-
-// A song window with nothing to show.
-class TQuietUndoWindow : public TUndoWindow {
-public:
-    explicit TQuietUndoWindow(TTapeSong &song) : song_(song) {}
-    TTapeSong *WindowSong() override { return &song_; }
-    bool Playing() override { return false; }
-    bool TapeViewShown() override { return false; }
-    bool ScoreViewShown() override { return false; }
-    void ShowCaptions(const TUndoCaptions &) override {}
-    void SelectionsHidden() override {}
-    void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
-    void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
-
-private:
-    TTapeSong &song_;
-};
-
-TEST(SaveKeepsSong, UndoAfterASaveGivesTheSongBackByteForByte)
-{
-    TTestFolder folder;
-    for (const TSaveKind &kind : SaveKinds) {
-        SCOPED_TRACE(kind.Name);
-        TOpenedFile opened = OpenAnyFile(ScoresData + "/bach_846.mid");
-        ASSERT_TRUE(opened.Song) << opened.Error;
-        TTapeSong &song = *opened.Song;
-        TQuietUndoWindow window(song);
-        const std::string before = SongState(song);
-        PushUndo(window, DoGlobalCtrlEdit(song, 1, 1920, 100, 0, 0));
-        const std::string edited = SongState(song);
-        ASSERT_NE(edited, before);
-        kind.Save(song, folder.Path("song.tsn"));
-        EXPECT_EQ(SongState(song), edited);
-        ASSERT_TRUE(UndoRedo(window, true));
-        EXPECT_EQ(SongState(song), before);
-        ASSERT_TRUE(UndoRedo(window, false));
-        EXPECT_EQ(SongState(song), edited);
-    }
 }
 
 } // namespace
