@@ -306,7 +306,10 @@ std::string_view Trimmed(std::string_view line)
 
 bool IsTagName(std::string_view name)
 {
-    return !name.empty() && name.find_first_of("<>=/'") == std::string_view::npos;
+    // A loop rather than find_first_of: it runs for every line of a file.
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '<' || c == '>' || c == '=' || c == '/' || c == '\'';
+    });
 }
 
 TLine Classify(std::string_view line)
@@ -368,8 +371,8 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         const std::string &line = lines[size_t(i)];
         // A carriage return ends a line only before its line feed; one alone
         // (outside a quoted text) joined lines of a file with other line ends.
-        const size_t quote = line.find('\'');
-        if (line.find('\r') < quote)
+        const size_t cr = line.find('\r');
+        if (cr != std::string::npos && cr < line.find('\''))
             RefuseLine(path, i, "Die Zeile enthält ein Zeilenende aus CR allein; die Zeilen der Datei enden nicht mit "
                                 "CR LF");
         const TLine kind = Classify(line);
@@ -732,6 +735,22 @@ bool SongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, c
     return true;
 }
 
+// Room for a line per message of the parts and a few hundred more: the
+// text form is mostly these lines.
+size_t MessageLineEstimate(const TTapeSong &song)
+{
+    size_t count = 512;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            for (const TMidiCounterColl *events :
+                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
+                for (const TMidiCounter *c : *events)
+                    count += size_t(c->Msgs.Count());
+        }
+    return count;
+}
+
 // A form that does not read back is looked at line by line, to name the
 // first line that differs or the reader's complaint.
 void CheckSongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
@@ -746,6 +765,7 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
 {
     const std::string target = SongTextFileName(fileName, mode);
     std::vector<std::string> lines;
+    lines.reserve(MessageLineEstimate(song));
     try {
         WriteText(song, lines);
     } catch (const EWriteError &) {
@@ -755,9 +775,18 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
     }
     CheckSongTextReadsBack(song, lines, target);
     WriteChunksAtomically(target, [&](const TPutBytes &put) {
+        // Lines gathered into pieces: one call to the file per piece.
+        constexpr size_t Piece = 64 * 1024;
+        std::string piece;
+        piece.reserve(Piece + 256);
         for (const std::string &line : lines) {
-            put(line);
-            put("\r\n");
+            piece.append(line).append("\r\n");
+            if (piece.size() >= Piece) {
+                put(piece);
+                piece.clear();
+            }
         }
+        if (!piece.empty())
+            put(piece);
     });
 }
