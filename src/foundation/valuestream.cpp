@@ -184,6 +184,11 @@ uint16_t ValueReader::ReadWord()
 
 int32_t ValueReader::ReadInt32Raw()
 {
+    if (len_ - pos_ >= 4) {
+        const uint8_t *b = buffer_.data() + pos_;
+        pos_ += 4;
+        return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+    }
     uint8_t b[4];
     Read(b, 4);
     return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
