@@ -137,6 +137,11 @@ void ValueReader::Fill()
 void ValueReader::Read(void *bytes, size_t n)
 {
     auto *out = static_cast<uint8_t *>(bytes);
+    if (len_ - pos_ >= n) {   // the common case: the buffer holds them
+        std::memcpy(out, buffer_.data() + pos_, n);
+        pos_ += n;
+        return;
+    }
     while (n > 0) {
         Fill();
         if (pos_ == len_)
@@ -167,6 +172,11 @@ uint8_t ValueReader::PeekByte()
 
 uint16_t ValueReader::ReadWord()
 {
+    if (len_ - pos_ >= 2) {
+        const uint16_t word = uint16_t(buffer_[pos_] | (buffer_[pos_ + 1] << 8));
+        pos_ += 2;
+        return word;
+    }
     uint8_t b[2];
     Read(b, 2);
     return uint16_t(b[0] | (b[1] << 8));
@@ -174,6 +184,11 @@ uint16_t ValueReader::ReadWord()
 
 int32_t ValueReader::ReadInt32Raw()
 {
+    if (len_ - pos_ >= 4) {
+        const uint8_t *b = buffer_.data() + pos_;
+        pos_ += 4;
+        return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+    }
     uint8_t b[4];
     Read(b, 4);
     return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));

@@ -163,6 +163,9 @@ TEST(SongBinary, TextFormDifferencesNameTheKeysInFileOrder)
         {"a track's value", [](TTapeSong &s) { s.Track(2)->Transpose += 2; }, {"Transpose"}},
         {"a note", [](TTapeSong &s) { (*s.Track(10)->Parts->Part(0)->Notes->begin())->Msgs.Msg(0)->Data2 = 99; },
          {"<Msg"}},
+        {"a note's attribute",
+         [](TTapeSong &s) { (*s.Track(2)->Parts->Part(0)->Notes->begin())->Msgs.Msg(0)->SetArtik(0, 3); },
+         {"Artik"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);

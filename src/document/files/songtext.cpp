@@ -14,9 +14,11 @@
 #include "foundation/tickresolution.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 #include "song/events/midimsg.h"
+#include "song/events/textcompare.h"
 #include "song/fontblock.h"
 
 #include <algorithm>
@@ -304,7 +306,10 @@ std::string_view Trimmed(std::string_view line)
 
 bool IsTagName(std::string_view name)
 {
-    return !name.empty() && name.find_first_of("<>=/'") == std::string_view::npos;
+    // A loop rather than find_first_of: it runs for every line of a file.
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '<' || c == '>' || c == '=' || c == '/' || c == '\'';
+    });
 }
 
 TLine Classify(std::string_view line)
@@ -366,8 +371,8 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         const std::string &line = lines[size_t(i)];
         // A carriage return ends a line only before its line feed; one alone
         // (outside a quoted text) joined lines of a file with other line ends.
-        const size_t quote = line.find('\'');
-        if (line.find('\r') < quote)
+        const size_t cr = line.find('\r');
+        if (cr != std::string::npos && cr < line.find('\''))
             RefuseLine(path, i, "Die Zeile enthält ein Zeilenende aus CR allein; die Zeilen der Datei enden nicht mit "
                                 "CR LF");
         const TLine kind = Classify(line);
@@ -499,26 +504,6 @@ std::string SongTextFileName(const std::string &fileName, int mode)
     return RemoveShortExt(fileName) + "." + FileTypeExtensions[size_t(type)];
 }
 
-void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
-{
-    const std::string target = SongTextFileName(fileName, mode);
-    std::vector<std::string> lines;
-    try {
-        WriteText(song, lines);
-    } catch (const EWriteError &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw EWriteError(target + ": " + e.what());
-    }
-    CheckTextReadsBack(lines, target);
-    WriteChunksAtomically(target, [&](const TPutBytes &put) {
-        for (const std::string &line : lines) {
-            put(line);
-            put("\r\n");
-        }
-    });
-}
-
 void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string &target)
 {
     // Reading sets the program's resolution, which the check leaves as it was.
@@ -623,9 +608,9 @@ void AddDifferingKeys(const std::vector<std::string> &x, const std::vector<std::
 }
 
 // Whether two event lists write the same text: the same ticks, at each the
-// same messages in the same order, none with attributes. False says
-// nothing; their text forms are compared then.
-bool SameEventsWithoutAttributes(const TMidiCounterColl &a, const TMidiCounterColl &b)
+// same messages in the same order, their attributes the same as their
+// fields tell. False says nothing; their text forms are compared then.
+bool SameEvents(const TMidiCounterColl &a, const TMidiCounterColl &b)
 {
     if (a.Count() != b.Count())
         return false;
@@ -636,8 +621,10 @@ bool SameEventsWithoutAttributes(const TMidiCounterColl &a, const TMidiCounterCo
             return false;
         for (int k = 0; k < c->Msgs.Count(); ++k) {
             const TMidiMsg &m = *c->Msgs.Msg(k), &n = *d->Msgs.Msg(k);
-            if (m.Attributes || n.Attributes || m.Status != n.Status || m.Data1 != n.Data1 || m.Data2 != n.Data2 ||
-                m.Flags != n.Flags)
+            if (m.Status != n.Status || m.Data1 != n.Data1 || m.Data2 != n.Data2 || m.Flags != n.Flags)
+                return false;
+            if ((m.Attributes || n.Attributes) &&
+                TAttributeList::CompareText(m.Attributes.get(), n.Attributes.get()) != TTextVerdict::Same)
                 return false;
         }
     }
@@ -666,11 +653,11 @@ public:
             return;
         for (int i = 0; i < a.Parts->Count(); ++i) {
             TPart &x = *a.Parts->Part(i), &y = *b.Parts->Part(i);
-            if (SameEventsWithoutAttributes(*x.Notes, *y.Notes)) {
+            if (SameEvents(*x.Notes, *y.Notes)) {
                 SetAside(x.Notes, notes_);
                 SetAside(y.Notes, notes_);
             }
-            if (SameEventsWithoutAttributes(*x.Ctrls, *y.Ctrls)) {
+            if (SameEvents(*x.Ctrls, *y.Ctrls)) {
                 SetAside(x.Ctrls, ctrls_);
                 SetAside(y.Ctrls, ctrls_);
             }
@@ -708,4 +695,98 @@ std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b)
             AddDifferingKeys(x, y, collector);
     }
     return keys;
+}
+
+namespace {
+
+// The text form read back, written piece by piece against the song's own
+// pieces, each written under the resolution it was written or read with.
+// Event lists that hold the same messages in both are set aside: they
+// write the same lines, so the bulk of a song is not written twice.
+bool SongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
+{
+    const TTickerResolution resolution = TickerResolution;
+    const auto restore = [&] { TickerResolution = resolution; };
+    try {
+        TTapeSong back(target);
+        ReadSongTextLines(back, lines, target);
+        const TTickerResolution backResolution = TickerResolution;
+        std::vector<std::string> x, y;
+        for (int p = 0; p < TextPieceCount(); ++p) {
+            TEventsSetAside aside;
+            if (p >= pcFirstTrack && p <= pcLastTrack)
+                aside.Take(*song.Track(p - pcFirstTrack + 1), *back.Track(p - pcFirstTrack + 1));
+            x.clear();
+            y.clear();
+            TickerResolution = resolution;
+            WriteTextPiece(song, p, x);
+            TickerResolution = backResolution;
+            WriteTextPiece(back, p, y);
+            if (x != y) {
+                restore();
+                return false;
+            }
+        }
+    } catch (const std::exception &) {
+        restore();
+        return false;
+    }
+    restore();
+    return true;
+}
+
+// Room for a line per message of the parts and a few hundred more: the
+// text form is mostly these lines.
+size_t MessageLineEstimate(const TTapeSong &song)
+{
+    size_t count = 512;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            for (const TMidiCounterColl *events :
+                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
+                for (const TMidiCounter *c : *events)
+                    count += size_t(c->Msgs.Count());
+        }
+    return count;
+}
+
+// A form that does not read back is looked at line by line, to name the
+// first line that differs or the reader's complaint.
+void CheckSongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
+{
+    if (!SongTextReadsBack(song, lines, target))
+        CheckTextReadsBack(lines, target);
+}
+
+} // namespace
+
+void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
+{
+    const std::string target = SongTextFileName(fileName, mode);
+    std::vector<std::string> lines;
+    lines.reserve(MessageLineEstimate(song));
+    try {
+        WriteText(song, lines);
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EWriteError(target + ": " + e.what());
+    }
+    CheckSongTextReadsBack(song, lines, target);
+    WriteChunksAtomically(target, [&](const TPutBytes &put) {
+        // Lines gathered into pieces: one call to the file per piece.
+        constexpr size_t Piece = 64 * 1024;
+        std::string piece;
+        piece.reserve(Piece + 256);
+        for (const std::string &line : lines) {
+            piece.append(line).append("\r\n");
+            if (piece.size() >= Piece) {
+                put(piece);
+                piece.clear();
+            }
+        }
+        if (!piece.empty())
+            put(piece);
+    });
 }

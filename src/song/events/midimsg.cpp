@@ -34,14 +34,20 @@ int32_t MsgNumber(std::string_view field, const std::string &line)
         field.remove_suffix(1);
     const bool negative = !field.empty() && field.front() == '-';
     const std::string_view digits = field.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    if (digits.empty())
         RefuseMsgLine(line);
     int64_t value = 0;
+    bool large = false;
     for (const char c : digits) {
-        value = value * 10 + (c - '0');
-        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            return StrToInt32(field);
+        if (c < '0' || c > '9')
+            RefuseMsgLine(line);
+        if (!large) {
+            value = value * 10 + (c - '0');
+            large = value > int64_t(std::numeric_limits<int32_t>::max()) + 1;
+        }
     }
+    if (large)
+        return StrToInt32(field);
     if (negative)
         value = -value;
     if (value > std::numeric_limits<int32_t>::max())
@@ -71,15 +77,17 @@ void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
     if (close == std::string_view::npos)
         RefuseMsgLine(line);
     rest = rest.substr(0, close);
+    // One pass over the short line rather than a search per comma.
     std::string_view fields[5];
-    for (size_t i = 0; i < 4; ++i) {
-        const size_t comma = rest.find(',');
-        if (comma == std::string_view::npos)
-            RefuseMsgLine(line);
-        fields[i] = rest.substr(0, comma);
-        rest.remove_prefix(comma + 1);
-    }
-    fields[4] = rest;   // a fifth comma leaves no number here
+    size_t count = 0, start = 0;
+    for (size_t k = 0; k < rest.size() && count < 4; ++k)
+        if (rest[k] == ',') {
+            fields[count++] = rest.substr(start, k - start);
+            start = k + 1;
+        }
+    if (count < 4)
+        RefuseMsgLine(line);
+    fields[4] = rest.substr(start);   // a fifth comma leaves no number here
     tick = MsgNumber(fields[0], line);
     msg.Status = MsgByte(fields[1], line);
     msg.Data1 = MsgByte(fields[2], line);
