@@ -9,7 +9,6 @@
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -60,12 +59,7 @@ TImportLogDlg::TImportLogDlg(QWidget *owner, const std::string &path, const std:
     LogBox = LogGroupBox(this, QRect(8, 64, 524, 220));
     WorkListBox = new QListWidget(LogBox);
     WorkListBox->setGeometry(12, 22, 500, 188);
-    WorkListBox->setWordWrap(true);   // the reader's messages are long
-    WorkListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    WorkListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    logFont.setPointSizeF(font().pointSizeF());
-    WorkListBox->setFont(logFont);
+    SetUpImportLogList(*WorkListBox, font());
     for (const std::string &message : messages)
         WorkListBox->addItem(QString::fromStdString(message));
     WorkListBox->setCurrentRow(WorkListBox->count() - 1);

@@ -108,6 +108,16 @@ void StoreSetting(int32_t id, bool value)
 
 }   // namespace
 
+void SetUpImportLogList(QListWidget &list, const QFont &formFont)
+{
+    list.setWordWrap(true);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    logFont.setPointSizeF(formFont.pointSizeF());
+    list.setFont(logFont);
+}
+
 std::string ShortSmfFileName(const std::string &fileName)
 {
     if (fileName.size() < ShownNameLength)
@@ -154,13 +164,7 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
     PercentBar->setTextVisible(false);
     WorkListBox = new QListWidget(GroupBox3);
     WorkListBox->setGeometry(12, 44, 500, 130);
-    WorkListBox->setWordWrap(true);   // the reader's messages are long
-    WorkListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    WorkListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The log in the desktop's fixed-width face, as large as the form's text.
-    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    logFont.setPointSizeF(font().pointSizeF());
-    WorkListBox->setFont(logFont);
+    SetUpImportLogList(*WorkListBox, font());
 
     // The dialog closes with OK from StartReadBtnClick, after a reading
     // that kept the song.

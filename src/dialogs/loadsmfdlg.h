@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class QFont;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -39,6 +40,10 @@ enum TLoadSmfSetting : int32_t {
 // The file name as the dialog shows it: whole when shorter than 25
 // characters, else "..." and its last 25 characters.
 std::string ShortSmfFileName(const std::string &fileName);
+// The list of an import log: the reader's long messages wrapped, one
+// selectable at a time, in the desktop's fixed-width face as large as the
+// form's text.
+void SetUpImportLogList(QListWidget &list, const QFont &formFont);
 
 class TLoadSMFDlg : public QDialog {
     Q_OBJECT

@@ -179,6 +179,18 @@ std::unique_ptr<TTapeSong> OpenAgain(const std::string &path, std::string &error
     return ExactEdit(check);
 }
 
+void UndoAllThenRedoAll(TUndoWindow &window, TTapeSong &song, const std::string &before, const std::string &after)
+{
+    while (UndoRedo(window, true)) {
+    }
+    const std::string undone = SongText(song);
+    ASSERT_TRUE(undone == before) << FirstDifference(undone, before);
+    while (UndoRedo(window, false)) {
+    }
+    const std::string redone = SongText(song);
+    ASSERT_TRUE(redone == after) << FirstDifference(redone, after);
+}
+
 std::string FirstDifference(const std::string &a, const std::string &b)
 {
     std::istringstream x(a), y(b);

@@ -108,6 +108,9 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
 
 // The first line where two text forms differ, for failure messages.
 std::string FirstDifference(const std::string &a, const std::string &b);
+// Undoes every step of the song's store and then redoes every step: the
+// song's text form is `before` after the undoing and `after` after the redoing.
+void UndoAllThenRedoAll(TUndoWindow &window, TTapeSong &song, const std::string &before, const std::string &after);
 
 // A sub-record of a part's contents, as the operations make them.
 std::unique_ptr<TUndoNotenObject> PartRecord(uint8_t kind, uint8_t subKind, int32_t track, int32_t partIndex);

@@ -236,15 +236,8 @@ void RunSequences(const std::string &file, std::initializer_list<uint32_t> seeds
         while (UndoRedo(window, false)) {
         }
         const std::string after = SongText(*song);
-        while (UndoRedo(window, true)) {
-        }
-        const std::string undone = SongText(*song);
-        ASSERT_TRUE(undone == before) << FirstDifference(undone, before);
-        while (UndoRedo(window, false)) {
-        }
-        const std::string redone = SongText(*song);
-        ASSERT_TRUE(redone == after) << FirstDifference(redone, after);
-        before = redone;
+        ASSERT_NO_FATAL_FAILURE(UndoAllThenRedoAll(window, *song, before, after));
+        before = after;
         song->UndoStore.Clear();
     }
 }

@@ -51,15 +51,7 @@ void CheckSavedAfterEachEdit(const std::string &file, const std::vector<TNamedEd
         PushUndo(window, std::move(record));
         ASSERT_TRUE(SavesAndReadsBack(*song)) << "after " << edit.Name;
     }
-    const std::string after = SongText(*song);
-    while (UndoRedo(window, true)) {
-    }
-    const std::string undone = SongText(*song);
-    ASSERT_TRUE(undone == before) << FirstDifference(undone, before);
-    while (UndoRedo(window, false)) {
-    }
-    const std::string redone = SongText(*song);
-    ASSERT_TRUE(redone == after) << FirstDifference(redone, after);
+    ASSERT_NO_FATAL_FAILURE(UndoAllThenRedoAll(window, *song, before, SongText(*song)));
 }
 
 TRecord Into(const std::function<void(TUndoBasisObject &)> &fill, int32_t textId = 13310)
