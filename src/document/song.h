@@ -4,6 +4,7 @@
 // selection, and the play snapshot the engine plays from. GUI thread only.
 #include "document/arrangement.h"
 #include "document/markedlist.h"
+#include "document/songchange.h"
 #include "document/stylesections.h"
 #include "platform/midishared/activityring.h"
 #include "platform/midishared/playsnapshot.h"
@@ -245,6 +246,8 @@ public:
     bool AutoClose = false;
     std::string WorkFileName;
     TUndoContainer UndoStore;
+    // Hears every committed edit, undo and redo of the song (editing/songedit.h).
+    mutable TSongChangeHub Changes;
     TSongViewState ViewState;
     std::unique_ptr<TScoreData> WorkScore;
     TMarkedList MarkedList;

@@ -1,6 +1,7 @@
 #include "editing/undowindow.h"
 
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "editing/undokinds.h"
 #include "foundation/translate.h"
@@ -78,14 +79,6 @@ void PutBack(TUndoContainer &store, bool undo)
         store.PopUndo();
 }
 
-void RefreshViews(TUndoWindow &window, const TUndoOutcome &outcome)
-{
-    if (outcome.Bits & rbNothing)
-        return;
-    window.Refresh(RefreshSteps(outcome.Bits, outcome.Range, outcome.Arrangement, window.TapeViewShown(),
-                                window.ScoreViewShown()));
-}
-
 }   // namespace undowindow
 
 using namespace undowindow;
@@ -119,6 +112,27 @@ void TUndoWindow::RegisterMarks(TMarkedList &list)
 void TUndoWindow::UnregisterMarks(TMarkedList &list)
 {
     marks_.erase(std::remove(marks_.begin(), marks_.end(), &list), marks_.end());
+}
+
+void TUndoWindow::ListenTo(std::initializer_list<TTapeSong *> songs)
+{
+    heard_.clear();
+    std::vector<TTapeSong *> seen;
+    for (TTapeSong *song : songs) {
+        if (!song || std::find(seen.begin(), seen.end(), song) != seen.end())
+            continue;
+        seen.push_back(song);
+        heard_.push_back(song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); }));
+    }
+}
+
+void TUndoWindow::HearChange(const TSongChange &change)
+{
+    RefreshCaptions(*this);
+    if (change.Bits & rbNothing)
+        return;
+    const TUndoBarRange range{change.RangeResult, change.FromBar, change.ToBar};
+    Refresh(RefreshSteps(change.Bits, range, change.Arrangement, TapeViewShown(), ScoreViewShown()));
 }
 
 void TUndoWindow::HideSelections()
@@ -171,7 +185,15 @@ bool UndoRedo(TUndoWindow &window, bool undo)
         window.ShowError(error.what());
         return false;
     }
-    RefreshViews(window, outcome);
+    // The window song's bar range, as the record's bars stand in the song it shows.
+    TSongChange change = ChangeOfRecord(target, *record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo);
+    change.Bits = outcome.Bits;
+    change.RangeResult = outcome.Range.Result;
+    change.FromBar = outcome.Range.FromBar;
+    change.ToBar = outcome.Range.ToBar;
+    change.Arrangement = outcome.Arrangement;
+    target.Modified = true;
+    target.Changes.Publish(change);
     return true;
 }
 
@@ -199,11 +221,7 @@ void PushUndo(TUndoWindow &window, std::unique_ptr<TUndoBasisObject> record)
     TTapeSong *target = record->Song ? record->Song : window.UndoSong();
     if (!target)
         return;
-    TUndoOutcome outcome;
-    outcome.Bits = RecordRefreshBits(*record);
-    if (TTapeSong *windowSong = window.WindowSong())
-        outcome.Range = GetUndoBarRange(*windowSong, *record);
-    target->UndoStore.Push(std::move(record));
-    RefreshCaptions(window);
-    RefreshViews(window, outcome);
+    TSongEdit edit(*target, std::move(record));
+    if (!edit.Commit())
+        RefreshCaptions(window);
 }

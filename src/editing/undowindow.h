@@ -1,11 +1,15 @@
 #pragma once
 // The song window as undo and redo see it, and its two commands: UndoRedo
-// takes the newest record of the song's store and runs it, PushUndo takes a
-// new record; both refresh the captions and turn the refresh bits into the
-// ordered refresh steps the song window carries out on its views. The
-// shell's song window implements the interface; tests use a recording one.
-// GUI thread only.
+// takes the newest record of the song's store and runs it, PushUndo commits
+// a new record. Both publish the song's change report; the window hears the
+// reports of its songs (ListenTo), refreshes the captions and turns the
+// refresh bits into the ordered refresh steps it carries out on its views.
+// The shell's song window implements the interface; tests use a recording
+// one. GUI thread only.
+#include "document/songchange.h"
+
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +94,16 @@ public:
     void UnregisterMarks(TMarkedList &list);
     void HideSelections();
 
+    // Hears the change reports of the songs given (nulls and repeats
+    // skipped), instead of those heard so far.
+    void ListenTo(std::initializer_list<TTapeSong *> songs);
+    // A change of a song heard: the captions, then the refresh steps of its
+    // bits for the views shown.
+    virtual void HearChange(const TSongChange &change);
+
 private:
     std::vector<TMarkedList *> marks_;
+    std::vector<TSongChangeSubscription> heard_;
 };
 
 TUndoCaptions UndoCaptions(TTapeSong *song);
@@ -104,9 +116,9 @@ void RefreshCaptions(TUndoWindow &window);
 // True when a record was applied.
 bool UndoRedo(TUndoWindow &window, bool undo);
 
-// Takes the record of an edit already applied: onto the store of the song it
-// names, else of the undo song (a record never outlives its song). The
-// captions follow, and the views refresh by the bits of its kinds.
+// Commits the record of an edit already applied: onto the store of the song
+// it names, else of the undo song (a record never outlives its song); the
+// song publishes the change.
 void PushUndo(TUndoWindow &window, std::unique_ptr<TUndoBasisObject> record);
 // The bits an edit's record gives its views: those of its kinds' appliers.
 uint32_t RecordRefreshBits(const TUndoBasisObject &record);

@@ -26,7 +26,7 @@ class TUndoNotenObject;
 // A song window that writes down what undo and redo ask of it.
 class TRecordingUndoWindow : public TUndoWindow {
 public:
-    explicit TRecordingUndoWindow(TTapeSong *song) : Song(song) {}
+    explicit TRecordingUndoWindow(TTapeSong *song) : Song(song) { ListenTo({song}); }
     TTapeSong *WindowSong() override { return Song; }
     TTapeSong *UndoSong() override { return StyleMakerSong ? StyleMakerSong : Song; }
     bool Playing() override { return IsPlaying; }

@@ -128,8 +128,6 @@ TEST(UndoWindow, EdgeCasesOfUndoAndRedo)
         {"an empty applier refreshes nothing",
          [](TTapeSong &) { return CompoundOf(Items(std::make_unique<TUndoBasisObject>(13310, ukEmpty, 0))); },
          false, {}},
-        {"a record without items refreshes nothing",
-         [](TTapeSong &) { return std::make_unique<TUndoBasisObject>(13310, ukCompound, 0); }, false, {}},
         {"notes of a part deleted meanwhile: skipped, no bar range, the score repainted",
          [](TTapeSong &) {
              auto notes = PartRecord(ukNotes, 2, 2, 5);

@@ -47,6 +47,7 @@ TSongForm::TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent) : TS
     layout_->setSpacing(0);
     ReadMenuCaptions();
     connect(this, &TSongForm::SongChanged, this, [this] { ScheduleSnapshotUpdate(); });
+    ListenTo({&song});
 }
 
 TSongForm::~TSongForm()

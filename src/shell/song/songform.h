@@ -183,8 +183,8 @@ public:
     void ChangeResolutionCommand();
 
     // ---- Undo and redo (songundo.cpp) ----
-    // Takes the record of an edit already applied onto the song's store (the
-    // window's song when null); the captions follow. The edit refreshes its views itself.
+    // Commits the record of an edit already applied to the song (the
+    // window's song when null); the song publishes the change.
     void PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record);
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.
     void UndoRedo(bool undo) override;
@@ -210,6 +210,8 @@ public:
     void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
     void Refresh(const std::vector<TRefreshStep> &steps) override { RefreshViews(steps); }
     void ShowError(const std::string &text) override;
+    // A change of the song (or the undo song): captions, views, play snapshot.
+    void HearChange(const TSongChange &change) override;
 
     // ---- Edit entry points (songedits.cpp) ----
     // Caller kinds are the panels' (TActivePanel) and the calling editors'

@@ -5,6 +5,7 @@
 
 #include "controls/messagedlg.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "shell/song/songformhost.h"
@@ -33,24 +34,28 @@ bool IsScoreStep(TRefreshKind kind)
 
 void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record)
 {
-    TTapeSong *target = song ? song : &Song();
-    if (record)
-        target->UndoStore.Push(std::move(record));
-    UpdateUndoCaptions();
-    emit SongChanged(target);
+    TTapeSong *target = song ? song : (record && record->Song ? record->Song : &Song());
+    TSongEdit edit(*target, std::move(record));
+    if (!edit.Commit())
+        UpdateUndoCaptions();
 }
 
 void TSongForm::UndoRedo(bool undo)
 {
-    TTapeSong *source = UndoSong();
-    if (::UndoRedo(*this, undo))
-        emit SongChanged(source);
+    ::UndoRedo(*this, undo);
 }
 
 void TSongForm::SetUndoSong(TTapeSong *song)
 {
     undoSong_ = song;
+    ListenTo({&Song(), undoSong_});
     UpdateUndoCaptions();
+}
+
+void TSongForm::HearChange(const TSongChange &change)
+{
+    TUndoWindow::HearChange(change);
+    emit SongChanged(change.Song);
 }
 
 bool TSongForm::GetUndoText(std::string &text) const

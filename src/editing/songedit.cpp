@@ -1,0 +1,124 @@
+#include "editing/songedit.h"
+
+#include "document/song.h"
+#include "editing/undoapply.h"
+#include "editing/undorecords.h"
+#include "editing/undowindow.h"
+#include "song/document/undostore.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+void CollectTracks(const TUndoBasisObject &record, std::vector<int32_t> &tracks)
+{
+    if (const auto *notes = dynamic_cast<const TUndoNotenObject *>(&record); notes && notes->Track > 0)
+        tracks.push_back(notes->Track);
+    if (const auto *trackRecord = dynamic_cast<const TUndoTrackObject *>(&record)) {
+        for (int i = 0; i < trackRecord->TrackInfos.Count(); ++i)
+            if (const auto *info = dynamic_cast<const TTrackInfos *>(trackRecord->TrackInfos.Item(i)))
+                tracks.push_back(info->TrackNr);
+    }
+    for (int i = 0; i < record.Items.Count(); ++i) {
+        const TWoxObject *item = record.Items.Item(i);
+        if (const auto *sub = dynamic_cast<const TUndoBasisObject *>(item))
+            CollectTracks(*sub, tracks);
+        else if (const auto *part = dynamic_cast<const TPartInfos *>(item); part && part->TrackNr > 0)
+            tracks.push_back(part->TrackNr);
+    }
+}
+
+} // namespace
+
+TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSongChangeCause cause)
+{
+    TSongChange change;
+    change.Song = &song;
+    change.Cause = cause;
+    change.Bits = RecordRefreshBits(record);
+    const TUndoBars bars = GetUndoBars(song, record);
+    change.RangeResult = bars.Range.Result;
+    change.FromBar = bars.Range.FromBar;
+    change.ToBar = bars.Range.ToBar;
+    for (const TUndoPartBars &part : bars.Parts)
+        change.Parts.push_back({part.Track, part.PartIndex, part.FromBar, part.ToBar});
+    CollectTracks(record, change.Tracks);
+    std::sort(change.Tracks.begin(), change.Tracks.end());
+    change.Tracks.erase(std::unique(change.Tracks.begin(), change.Tracks.end()), change.Tracks.end());
+    return change;
+}
+
+TSongEdit::TSongEdit(TTapeSong &song, int32_t textId) : song_(song), record_(NewCompound(textId))
+{
+    record_->Song = &song;
+}
+
+TSongEdit::TSongEdit(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
+    : song_(song), record_(record ? std::move(record) : NewCompound(0))
+{
+    record_->Song = &song;
+}
+
+TSongEdit::~TSongEdit()
+{
+    if (!record_)
+        return;
+    try {
+        Abandon();
+    } catch (const std::exception &error) {
+        // The appliers undo all or nothing; what stays is reported, not thrown from a destructor.
+        qWarning("An abandoned edit could not be taken back: %s", error.what());
+    }
+}
+
+TUndoBasisObject &TSongEdit::Record()
+{
+    Q_ASSERT(record_);
+    return *record_;
+}
+
+void TSongEdit::Add(std::unique_ptr<TUndoBasisObject> record)
+{
+    AddWhenFilled(Record(), std::move(record));
+}
+
+void TSongEdit::AddAlways(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (record)
+        Record().Items.Add(std::move(record));
+}
+
+bool TSongEdit::Empty() const
+{
+    return !record_ || (record_->Items.Count() == 0 && record_->Kind == ukCompound);
+}
+
+bool TSongEdit::Commit()
+{
+    if (!record_)
+        return false;
+    if (Empty()) {
+        record_.reset();
+        return false;
+    }
+    TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
+    if (extraBits_)
+        change.Bits = CombineRefresh(change.Bits, extraBits_);
+    song_.UndoStore.Push(std::move(record_));
+    song_.Modified = true;
+    song_.Changes.Publish(change);
+    return true;
+}
+
+void TSongEdit::Abandon()
+{
+    if (!record_)
+        return;
+    std::unique_ptr<TUndoBasisObject> record = std::move(record_);
+    if (record->Items.Count() == 0 && record->Kind == ukCompound)
+        return;
+    ApplyUndoRecord(*record, song_, song_, true, [](TUndoTaktObject &) {});
+}

@@ -1,0 +1,54 @@
+#pragma once
+// One edit of a song. The edit operations record into the transaction's
+// compound record as they change the song; Commit makes it one step of the
+// song's undo store, marks the song modified and publishes one change
+// report (document/songchange.h) that every view hears. An edit that is not
+// committed (abandoned, refused midway, left by an exception) applies what
+// it recorded backwards: the song is as it was and nothing is pushed.
+// Undo and redo publish their change the same way. GUI thread only.
+#include "document/songchange.h"
+
+#include <cstdint>
+#include <memory>
+
+class TTapeSong;
+class TUndoBasisObject;
+
+class TSongEdit {
+public:
+    // A new compound record with the text of the id.
+    TSongEdit(TTapeSong &song, int32_t textId);
+    // Adopts the record of an operation that made its own (already applied
+    // to the song); a null record starts an empty compound.
+    TSongEdit(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record);
+    ~TSongEdit();
+    TSongEdit(const TSongEdit &) = delete;
+    TSongEdit &operator=(const TSongEdit &) = delete;
+
+    TTapeSong &Song() const { return song_; }
+    // The compound the operations record into.
+    TUndoBasisObject &Record();
+    // A sub-record an operation made: added when it holds anything.
+    void Add(std::unique_ptr<TUndoBasisObject> record);
+    // A sub-record added whatever it holds (a record whose kind carries the change).
+    void AddAlways(std::unique_ptr<TUndoBasisObject> record);
+    bool Empty() const;
+    bool Open() const { return record_ != nullptr; }
+
+    // Refresh bits beyond those of the record's kinds.
+    void AddRefresh(uint32_t bits) { extraBits_ |= bits; }
+
+    // One undo step, the song modified, the change published; false (and
+    // nothing pushed or published) when nothing was recorded.
+    bool Commit();
+    // Applies what was recorded backwards and drops it.
+    void Abandon();
+
+private:
+    TTapeSong &song_;
+    std::unique_ptr<TUndoBasisObject> record_;
+    uint32_t extraBits_ = 0;
+};
+
+// The change an applied record makes, for publishing.
+TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSongChangeCause cause);
