@@ -100,9 +100,8 @@ TOpenOptions TVanto::WindowOpenOptions()
     TOpenOptions options;
     options.MakeRoom = [this] { return MakeRoomForSong(); };
     options.ReadMidi = [this](const std::string &path, TTapeSong &song) {
-        const QFileInfo file(ToQString(path));
         TLoadSMFDlg dialog(this);
-        dialog.Prepare(FromQString(file.path()), FromQString(file.fileName()), &song);
+        dialog.Prepare("", path, &song);
         return dialog.exec() == QDialog::Accepted;
     };
     options.TakeWithMessages = [this](const std::string &path, const std::vector<std::string> &messages) {
