@@ -68,10 +68,10 @@ struct TBenchProgram {
     static void Settle() { QCoreApplication::processEvents(); }
     TTapeSong &Open(const std::string &path)
     {
-        std::string error;
-        TTapeSong *song = session->OpenFile(path, error);
+        const TOpenResult opening = session->OpenFile(path);
+        TTapeSong *song = opening.Song;
         if (!song)
-            throw std::runtime_error(error);
+            throw std::runtime_error(opening.Error);
         return *song;
     }
     void CloseAll()

@@ -76,9 +76,9 @@ TEST_F(ShellTest, SongCommandsReachTheSongWindowAndAltBackspaceUndoes)
         calls = &w->calls;
         return w;
     };
-    std::string error;
-    TTapeSong *song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-    ASSERT_TRUE(song) << error;
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
     window_->show();
     window_->ShowSong(*song);
     window_->activateWindow();
@@ -228,9 +228,9 @@ TEST_F(ShellTest, AnImportedSongAsksForANameAndNeverWritesIntoItsFile)
     const std::string midi = FromQString(Home("import.mid"));
     QFile::copy(ToQString(ScoresData("bach_846.mid")), ToQString(midi));
     const std::string before = ReadFileBytes(midi);
-    std::string error;
-    TTapeSong *song = session_->OpenFile(midi, error);
-    ASSERT_TRUE(song) << error;
+    const TOpenResult opening = session_->OpenFile(midi);
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
     song->Modified = true;
     int asked = 0;
     session_->AskSongFileName = [&](TTapeSong &, int mode) {

@@ -35,9 +35,9 @@ void SetLanguage(char letter)
 TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
 {
     Start();
-    std::string error;
-    TTapeSong *song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-    ASSERT_TRUE(song) << error;
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
     window_->ShowSong(*song);
     song->Modified = true;
 

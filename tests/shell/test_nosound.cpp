@@ -46,9 +46,9 @@ TEST_F(NoSound, TheSilentSynthesizerIsNamedInOneMessageAndPlayWritesNothingToSta
     }
     window_->TakeEngineMessages();
     window_->TakeEngineMessages();
-    std::string error;
-    TTapeSong *song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-    ASSERT_TRUE(song) << error;
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
     window_->ShowSong(*song);
     window_->PlayBttnClick();
     window_->TimerTimer();

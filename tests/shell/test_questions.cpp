@@ -109,10 +109,14 @@ TEST_F(Questions, AQuestionAboutAnotherSongClosedWithEscapeOpensNothing)
     QTRY_VERIFY(window_->Ready());
     TTapeSong &song = OpenChangedSong();
     const std::string band = FromQString(Home("Songs/x.bsf"));
+    {
+        QFile file(ToQString(band));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     const int before = session_->Songs().Count();
     {
         TBoxKeys keys({TBoxInput::Escape});
-        EXPECT_FALSE(window_->OpenBandSong(band, "", false));
+        EXPECT_FALSE(window_->OpenFile(band));
         EXPECT_EQ(keys.Shown().size(), 1u);
     }
     EXPECT_EQ(session_->Songs().Count(), before);

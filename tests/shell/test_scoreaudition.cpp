@@ -49,9 +49,9 @@ protected:
     }
     TScoreEditorForm &ShowScore(const std::string &file)
     {
-        std::string error;
-        song_ = session_->OpenFile(MakeSongFile(file, "audition.tsn"), error);
-        EXPECT_TRUE(song_) << error;
+        const TOpenResult opening = session_->OpenFile(MakeSongFile(file, "audition.tsn"));
+        song_ = opening.Song;
+        EXPECT_TRUE(song_) << opening.Error;
         song_->ViewState.ViewKind = 3;
         window_->resize(1400, 900);
         window_->show();

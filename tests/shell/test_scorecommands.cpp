@@ -85,9 +85,9 @@ protected:
         Start(true);
         session_->StartEngine();
         views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(ScoresData("popsong.kar"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData("popsong.kar"));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->GetScoreData(0);
         for (const char *name : {"Second", "Third"})
             song->ArrangeList.Add(std::make_unique<TRegisterObject>(

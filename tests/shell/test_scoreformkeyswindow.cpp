@@ -63,9 +63,9 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
     Start();
     window_->show();
     QTRY_VERIFY(window_->Ready());
-    std::string error;
-    TTapeSong *opened = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-    ASSERT_TRUE(opened) << error;
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    TTapeSong *opened = opening.Song;
+    ASSERT_TRUE(opened) << opening.Error;
     TTapeSong &song = *opened;
     song.ViewState.ViewKind = 3;
     window_->ShowSong(song);

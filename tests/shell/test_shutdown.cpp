@@ -28,9 +28,9 @@ protected:
         for (const auto &[midi, name] : {std::pair{"bach_846.mid", "one.tsn"}, {"clair_de_lune.mid", "two.tsn"}}) {
             TOpenSong open;
             open.path = MakeSongFile(midi, name);
-            std::string error;
-            open.song = session_->OpenFile(open.path, error);
-            ASSERT_TRUE(open.song) << error;
+            const TOpenResult opening = session_->OpenFile(open.path);
+            open.song = opening.Song;
+            ASSERT_TRUE(open.song) << opening.Error;
             open.song->Modified = true;
             open.song->MasterTempo = 99;
             songs.push_back(open);

@@ -66,9 +66,9 @@ protected:
         session_->StartEngine();
         session_->LoadLibrary();
         views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(ScoresData("bach_846.mid"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 2;
         form = std::make_unique<TSongForm>(*song, host);
         form->AttachSong("bach.mid", false);

@@ -112,9 +112,9 @@ protected:
     {
         Start(true);
         session_->StartEngine();
-        std::string error;
-        song = session_->OpenFile(ScoresData(file), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData(file));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 2;
         window_->show();
         window_->ShowSong(*song);
@@ -129,9 +129,9 @@ protected:
     {
         Start(false);
         views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(ScoresData(file), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData(file));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = uint8_t(kind);
         owned = std::make_unique<TSongForm>(*song, host);
         owned->AttachSong(file, false);

@@ -19,9 +19,9 @@ protected:
         session_->StartEngine();
         session_->LoadLibrary();
         views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(ScoresData("bach_846.mid"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = uint8_t(viewKind);
         form = std::make_unique<TSongForm>(*song, host);
         form->AttachSong("bach.mid", false);

@@ -42,9 +42,9 @@ protected:
         Start(false);
         if (withViews)
             views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 2;
         form = std::make_unique<TSongForm>(*song, host);
         form->resize(400, 300);
@@ -326,9 +326,9 @@ TEST_F(SongForm, CtrlTabNeverReachesTheSongWindow)
 {
     Start();
     TRecordingViews recording(log);
-    std::string error;
-    TTapeSong *opened = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-    ASSERT_TRUE(opened) << error;
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    TTapeSong *opened = opening.Song;
+    ASSERT_TRUE(opened) << opening.Error;
     opened->ViewState.ViewKind = 2;
     window_->show();
     window_->ShowSong(*opened);

@@ -74,9 +74,9 @@ protected:
         Start(true);
         session_->StartEngine();
         views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(ScoresData(file), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData(file));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 2;
         window_->show();
         window_->ShowSong(*song);

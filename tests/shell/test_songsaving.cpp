@@ -103,9 +103,9 @@ protected:
     }
     TTapeSong *Open(const std::string &path)
     {
-        std::string error;
-        TTapeSong *song = session_->OpenFile(path, error);
-        EXPECT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(path);
+        TTapeSong *song = opening.Song;
+        EXPECT_TRUE(song) << opening.Error;
         if (song)
             window_->ShowSong(*song);
         return song;
@@ -182,9 +182,9 @@ TEST_F(SongSaving, ASaveThatWouldLoseValuesAsksFirstAndCancelKeepsTheFile)
     const std::string path = FromQString(Home("Songs/binary.tsn"));
     QDir().mkpath(Home("Songs"));
     {
-        std::string error;
-        TTapeSong *imported = session_->OpenFile(ScoresData("bach_846.mid"), error);
-        ASSERT_TRUE(imported) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+        TTapeSong *imported = opening.Song;
+        ASSERT_TRUE(imported) << opening.Error;
         SaveSongBinary(path, *imported);
         session_->Songs().CloseSong(imported);
     }

@@ -68,9 +68,9 @@ protected:
     }
     TTapeSong &ShowBach()
     {
-        std::string error;
-        TTapeSong *song = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-        EXPECT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+        TTapeSong *song = opening.Song;
+        EXPECT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 2;
         window_->ShowSong(*song);
         EXPECT_TRUE(Form().TapeView());
@@ -646,9 +646,9 @@ namespace {
 
 TTapeSong &ShowBachScore(TProgramSession &session, TVanto &window, const std::string &file)
 {
-    std::string error;
-    TTapeSong *song = session.OpenFile(file, error);
-    EXPECT_TRUE(song) << error;
+    const TOpenResult opening = session.OpenFile(file);
+    TTapeSong *song = opening.Song;
+    EXPECT_TRUE(song) << opening.Error;
     song->ViewState.ViewKind = 3;
     window.ShowSong(*song);
     return *song;

@@ -63,9 +63,9 @@ public:
         SettingsFile->SetString(sidLanguageLetter, std::string(1, language));
         LoadLanguage();
         window_ = std::make_unique<TVanto>(*session_);
-        std::string error;
-        song = session_->OpenFile(MakeSongFile("bach_846.mid", "history.tsn"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "history.tsn"));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 3;
         window_->resize(1400, 900);
         window_->show();

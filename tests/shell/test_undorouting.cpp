@@ -63,9 +63,9 @@ protected:
         SettingsFile->SetInteger(UndoDepthSettingId, 1000);
         views.reset();
         views = std::make_unique<TRecordingViews>(log);
-        std::string error;
-        song = session_->OpenFile(ScoresData("bach_846.mid"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+        song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = uint8_t(viewKind);
         window_->show();
         window_->ShowSong(*song);
@@ -339,9 +339,9 @@ TEST_F(UndoRouting, AStepPositionMovesTheScoreViewAndThePlayerOnUndoAndRedo)
     Start(false);
     std::vector<std::string> lines;
     TRecordingViews recording(lines);
-    std::string error;
-    TTapeSong *opened = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-    ASSERT_TRUE(opened) << error;
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    TTapeSong *opened = opening.Song;
+    ASSERT_TRUE(opened) << opening.Error;
     opened->ViewState.ViewKind = 3;
     TRecordingHost host;
     TSongForm window(*opened, host);
@@ -370,9 +370,9 @@ TEST_F(UndoRouting, AStepPositionMovesTheScoreViewAndThePlayerOnUndoAndRedo)
 TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndItsOwnStepsUndoAmongTheSongWindows)
 {
     Start();
-    std::string error;
-    song = session_->OpenFile(ScoresData("bach_846.mid"), error);
-    ASSERT_TRUE(song) << error;
+    const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+    song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
     song->ViewState.ViewKind = 2;
     window_->show();
     window_->ShowSong(*song);

@@ -28,9 +28,9 @@ TEST_F(WindowDelete, OneDeleteInThePianoRollRemovesExactlyTheMarkedNotesAsOneSte
         SCOPED_TRACE(std::to_string(marked) + " marked");
         Start(false);
         window_ = std::make_unique<TVanto>(*session_);
-        std::string error;
-        TTapeSong *song = session_->OpenFile(MakeSongFile("bach_846.mid", "delete.tsn"), error);
-        ASSERT_TRUE(song) << error;
+        const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "delete.tsn"));
+        TTapeSong *song = opening.Song;
+        ASSERT_TRUE(song) << opening.Error;
         song->ViewState.ViewKind = 2;
         window_->resize(1400, 900);
         window_->show();

@@ -24,6 +24,8 @@ class QLabel;
 class QMenu;
 class TC2_SpeedBttn;
 class TProgramSession;
+struct TOpenOptions;
+struct TOpenResult;
 class TCtrlTabDlg;
 class TLayout;
 class TSongForm;
@@ -89,14 +91,11 @@ public:
     std::function<TSongWindow *(TTapeSong &, QWidget *)> MakeSongWindow;
 
     // ---- Opening and creating songs (opensongs.cpp) ----
-    // Opens an existing file by its type: song files and templates, MIDI
-    // files through the import dialog, MusicXML, band songs. A missing or
-    // unreadable file is named in a message. Always rebuilds the window menu.
+    // Opens an existing file through the session's open (song files and
+    // templates, MIDI files, MusicXML, band songs), asking with the import
+    // dialog, the import log and message boxes, and shows the song. A missing
+    // or unreadable file is named in a message. Always rebuilds the window menu.
     bool OpenFile(const std::string &path, bool fromFavourites = false, bool autosaveCopy = false);
-    bool LoadSongFile(const std::string &name, const std::string &folder, bool fromFavourites, bool autosaveCopy);
-    bool OpenMusicXMLFile(const std::string &name, const std::string &folder);
-    bool ImportMidiFile(const std::string &name, const std::string &folder);
-    bool OpenBandSong(const std::string &name, const std::string &folder, bool fromFavourites);
     // A new empty song (from the template when one is given).
     bool NewSongFromLayout(const TLayout *layout, bool bandSplit);
     void NewBttnClick();
@@ -243,6 +242,10 @@ private:
     // a window that lost its song shows the current song or the start form.
     void AfterOpenCommand();
     void ShowOpenError(const std::string &path, const std::string &reason);
+    // The session's open with the window's questions: the room for a song,
+    // the MIDI import dialog, the import log, the band-song question.
+    TOpenOptions WindowOpenOptions();
+    void ShowOpenFailure(const std::string &path, const TOpenResult &opened);
     void ShowFileDialogFor(const std::function<void()> &open);
     bool SaveSongReporting(TTapeSong &song, const std::function<bool()> &save);
     std::string AskSongFileName(TTapeSong &song, int mode);

@@ -1,10 +1,13 @@
 #include "shell/main/programsession.h"
 
+#include "document/files/bandsongfiles.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/midifiles/smfwriter.h"
+#include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
+#include "document/songscores.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -14,6 +17,7 @@
 #include "foundation/midibytes.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
+#include "foundation/stream.h"
 #include "foundation/translate.h"
 #include "mididevices/librarysetup.h"
 #include "notation/freetext.h"
@@ -26,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -282,28 +287,269 @@ TTapeSongList &TProgramSession::Songs() const
     return *SongList;
 }
 
-TTapeSong *TProgramSession::OpenFile(const std::string &path, std::string &error)
+namespace {
+
+// What a file is opened as.
+enum class TOpenKind { Nothing, Song, Midi, MusicXml, BandSong, Library, UserStyle };
+
+bool StartsAsSongFile(const std::string &path)
 {
-    error.clear();
-    const std::string absolute = FromQString(QFileInfo(ToQString(path)).absoluteFilePath());
-    const int open = SongList->IndexOfFile(absolute);
-    if (open >= 0) {
-        SongList->CurrentIndex = open;
-        return SongList->Song(open);
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return (head.size() >= 2 && uint8_t(head[0]) == (FileHeaderMagic & 0xFF) &&
+            uint8_t(head[1]) == (FileHeaderMagic >> 8)) ||
+           head.startsWith("<WOX Song>");
+}
+
+// By the extension, with the content deciding among songs, MIDI files and
+// MusicXML, so that a file named for one kind but holding another opens as
+// what it holds.
+TOpenKind OpenKindOf(const std::string &path)
+{
+    const int32_t type = FileTypeOfExtension(path);
+    switch (type) {
+    case ftBandSong: return TOpenKind::BandSong;
+    case ftUst: return TOpenKind::UserStyle;
+    case ftLibrary: return TOpenKind::Library;
+    default: break;
     }
-    TOpenedFile opened = OpenAnyFile(absolute);
-    if (!opened.Song) {
-        error = opened.Error;
-        return nullptr;
+    if ((type == ftSong || type == ftTemplate) && StartsAsSongFile(path))
+        return TOpenKind::Song;
+    std::string description;
+    if (ProbeMusicXMLFile(path, description))
+        return TOpenKind::MusicXml;
+    uint8_t format = 0;
+    int64_t length = 0;
+    uint16_t tracks = 0, division = 0;
+    if (ProbeMidiFile(path, format, length, tracks, division))
+        return TOpenKind::Midi;
+    switch (type) {
+    case ftSong:
+    case ftTemplate: return TOpenKind::Song;
+    case ftMidi:
+    case ftKaraoke: return TOpenKind::Midi;
+    case ftMusicXml: return TOpenKind::MusicXml;
+    default: return TOpenKind::Nothing;
     }
-    for (const std::string &message : opened.Messages)
-        qInfo("%s: %s", CodePageToUtf8(absolute).c_str(), message.c_str());
-    InitSongViewState(opened.Song->ViewState, SettingsFile.get());
-    TTapeSong &song = SongList->AddSong(std::move(opened.Song));
-    SongList->SetCurrent(&song);
-    if (FileHistory && opened.Kind != TOpenedKind::None)
+}
+
+// Two paths name one file: canonical paths (links resolved, case kept);
+// absolute paths for files that do not exist.
+std::string SameFilePath(const std::string &path)
+{
+    const QFileInfo info(ToQString(path));
+    const QString canonical = info.canonicalFilePath();
+    return FromQString(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+int IndexOfSongFile(const TTapeSongList &songs, const std::string &path)
+{
+    const std::string wanted = SameFilePath(path);
+    for (int i = 0; i < songs.Count(); ++i)
+        if (!songs.Song(i)->SongName.empty() && SameFilePath(songs.Song(i)->SongName) == wanted)
+            return i;
+    return -1;
+}
+
+TOpenResult Failed(TOpenFailure failure, std::string error = {})
+{
+    TOpenResult result;
+    result.Failure = failure;
+    result.Error = std::move(error);
+    return result;
+}
+
+bool MakeRoom(const TOpenOptions &options)
+{
+    return !options.MakeRoom || options.MakeRoom();
+}
+
+// A song made from a file of another kind: checked against the library, as
+// long as it is at least, and never saved over the file it came from.
+void SetUpImportedSong(TTapeSong &song)
+{
+    if (InstrLib)
+        song.ValidateTrackInstruments(*InstrLib);
+    song.MinBarCount = song.BarCount();
+}
+
+void LogMessages(const std::string &path, const std::vector<std::string> &messages)
+{
+    for (const std::string &message : messages)
+        qInfo("%s: %s", CodePageToUtf8(path).c_str(), message.c_str());
+}
+
+} // namespace
+
+int32_t FileTypeOfExtension(const std::string &path)
+{
+    const QString suffix = QFileInfo(ToQString(path)).suffix();
+    return suffix.isEmpty() ? ftNone : FileTypeOfName("." + FromQString(suffix));
+}
+
+TOpenResult TProgramSession::OpenFile(const std::string &path, const TOpenOptions &options)
+{
+    if (path.empty())
+        return Failed(TOpenFailure::Dropped);
+    const QFileInfo info(ToQString(path));
+    if (!info.isFile()) {
+        const std::string reason = NotAFileReason(path);
+        return Failed(TOpenFailure::NotAFile, reason.empty() ? "no such file" : reason);
+    }
+    const std::string absolute = FromQString(info.absoluteFilePath());
+    TOpenResult result;
+    switch (OpenKindOf(absolute)) {
+    case TOpenKind::Song: result = LoadSong(absolute, options); break;
+    case TOpenKind::Midi: result = ImportMidi(absolute, options); break;
+    case TOpenKind::MusicXml: result = ImportMusicXml(absolute, options); break;
+    case TOpenKind::BandSong: result = LoadBandSong(absolute, options); break;
+    case TOpenKind::Library: return Failed(TOpenFailure::Library);
+    case TOpenKind::UserStyle: return Failed(TOpenFailure::UserStyle);
+    case TOpenKind::Nothing: return Failed(TOpenFailure::NotASong, "not a song, MIDI or MusicXML file");
+    }
+    if (!result.Song)
+        return result;
+    SongList->SetCurrent(result.Song);
+    // The song opened is the one worked on: its resolution is the program's.
+    result.Song->MakeResolutionCurrent();
+    // A band song is among the recent files from before its reading (unless
+    // it came from the favourites); a work file is none.
+    if (FileHistory && !result.BandSong && !options.AutosaveCopy)
         FileHistory->AddToTop(absolute);
-    return &song;
+    return result;
+}
+
+TOpenResult TProgramSession::LoadSong(const std::string &path, const TOpenOptions &options)
+{
+    TTapeSongList &songs = *SongList;
+    TOpenResult result;
+    // A song open already is the one meant, whatever way its path was written.
+    if (!options.AutosaveCopy) {
+        if (const int open = IndexOfSongFile(songs, path); open >= 0) {
+            result.Song = songs.Song(open);
+            result.WasOpen = true;
+            return result;
+        }
+    }
+    if (!MakeRoom(options))
+        return Failed(TOpenFailure::Dropped);
+    TTapeSong *song = nullptr;
+    try {
+        if (!songs.OpenSong(path, "", options.AutosaveCopy, song) || !song)
+            return Failed(TOpenFailure::NameOpen, "a song of this name is open already");
+    } catch (const std::exception &error) {
+        return Failed(TOpenFailure::NotReadable, error.what());
+    }
+    result.Song = song;
+    result.NewerVersion = IsNewerVersion(*song);
+    return result;
+}
+
+TOpenResult TProgramSession::ImportMidi(const std::string &path, const TOpenOptions &options)
+{
+    if (!MakeRoom(options))
+        return Failed(TOpenFailure::Dropped);
+    auto song = std::make_unique<TTapeSong>(path);
+    if (options.ReadMidi) {
+        if (!options.ReadMidi(path, *song))
+            return Failed(TOpenFailure::Dropped);
+    } else {
+        TSmfImportOptions midi = options.Midi;
+        midi.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
+        TSmfImport reader(*song, midi, InstrLib.get());
+        const TSmfReadResult read = reader.ImportFile(path);
+        if (!read.Ok())
+            return Failed(TOpenFailure::ReaderError, path + ": the MIDI file cannot be read");
+        std::vector<std::string> messages;
+        for (const TSmfMessage &message : read.Messages)
+            messages.push_back(message.Text);
+        LogMessages(path, messages);
+    }
+    DetectBrindoSong(*song);
+    if (song->BrindoSong && SettingsFile)
+        SettingsFile->SetInteger(sidSongViewKind, 3);
+    SetUpImportedSong(*song);
+    // Saving asks for a name: the MIDI file is never written over.
+    song->Untitled = true;
+    song->Unsaved = true;
+    song->FromMidiFile = true;
+    InitSongViewState(song->ViewState, SettingsFile.get());
+    TOpenResult result;
+    result.Song = &SongList->AddSong(std::move(song));
+    return result;
+}
+
+TOpenResult TProgramSession::ImportMusicXml(const std::string &path, const TOpenOptions &options)
+{
+    TTapeSongList &songs = *SongList;
+    TOpenResult result;
+    if (const int open = IndexOfSongFile(songs, path); open >= 0) {
+        result.Song = songs.Song(open);
+        result.WasOpen = true;
+        return result;
+    }
+    // The import counts among the open songs like every other one.
+    if (!MakeRoom(options))
+        return Failed(TOpenFailure::Dropped);
+    TOpenedFile opened = OpenAnyFile(path);
+    if (!opened.Song)
+        return Failed(TOpenFailure::ReaderError, opened.Error);
+    // What the reader skipped or changed: the user takes the song or drops it.
+    if (!opened.Messages.empty()) {
+        if (!options.TakeWithMessages)
+            LogMessages(path, opened.Messages);
+        else if (!options.TakeWithMessages(path, opened.Messages))
+            return Failed(TOpenFailure::Dropped);
+    }
+    // Named by its file, as an imported MIDI file; saving asks for a song name.
+    opened.Song->SongName = path;
+    InitSongViewState(opened.Song->ViewState, SettingsFile.get());
+    result.Song = &songs.AddSong(std::move(opened.Song));
+    return result;
+}
+
+TOpenResult TProgramSession::LoadBandSong(const std::string &path, const TOpenOptions &options)
+{
+    TTapeSongList &songs = *SongList;
+    TTapeSong *into = nullptr;
+    // Into the current song or as a song of its own; no answer opens nothing.
+    const int answer = songs.Count() > 0 && options.AskBandSongTarget ? options.AskBandSongTarget() : 7;
+    if (answer == 1) {
+        const int index = songs.CurrentIndex >= 0 && songs.CurrentIndex < songs.Count() ? songs.CurrentIndex : 0;
+        into = songs.Song(index);
+    } else if (answer != 7 || !MakeRoom(options)) {
+        return Failed(TOpenFailure::Dropped);
+    }
+    if (!options.FromFavourites && FileHistory)
+        FileHistory->AddToTop(path);
+    std::unique_ptr<TTapeSong> created;
+    int32_t code = bslLoaded;
+    bool loaded = false;
+    try {
+        loaded = LoadBandSongFile(path, into, created, code);
+    } catch (const std::exception &error) {
+        return Failed(TOpenFailure::BandSong, error.what());
+    }
+    if (!loaded) {
+        TOpenResult failed = Failed(TOpenFailure::BandSong);
+        failed.BandSongCode = code;
+        return failed;
+    }
+    TTapeSong *song = into;
+    if (created) {
+        SetUpImportedSong(*created);
+        InitSongViewState(created->ViewState, SettingsFile.get());
+        song = &songs.AddSong(std::move(created));
+        // A band song made from a file gets no work file: it is not backed up.
+        song->WorkFileName.clear();
+    }
+    song->ViewState.ViewKind = 2;
+    TOpenResult result;
+    result.Song = song;
+    result.BandSong = true;
+    return result;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // foundation (folders, settings, language, recent files, hot keys), the MIDI
 // engine and the instrument library, and holds the open songs; windows reach
 // them through it. One session at a time; tests build one per test.
+#include "document/midifiles/smfimport.h"
 #include "notation/libraries.h"
 #include "platform/midi/midiengine.h"
 
@@ -21,6 +22,53 @@ class TTapeSongList;
 struct TSessionOptions {
     bool StartEngine = true;   // false: no engine, no ports
     TMidiEngineOptions Engine = DefaultMidiEngineOptions();
+};
+
+// What opening a file is told: how a MIDI file is read and the answers to the
+// questions asked on the way. The window passes its dialogs and message boxes;
+// a test passes the answers.
+struct TOpenOptions {
+    // The MIDI import's choices, as the import dialog's check boxes; a
+    // karaoke file is read as one by its name.
+    TSmfImportOptions Midi;
+    // Reads the MIDI file into the new song in place of a reading with Midi
+    // (the window's import dialog, with its progress and log). False: the
+    // user dropped the import.
+    std::function<bool(const std::string &path, TTapeSong &song)> ReadMidi;
+    // Takes (true) or drops a MusicXML score whose reader left messages
+    // (UTF-8). Unset: taken, the messages logged.
+    std::function<bool(const std::string &path, const std::vector<std::string> &messages)> TakeWithMessages;
+    // Closes songs to make room for one more; false opens nothing. Unset: room.
+    std::function<bool()> MakeRoom;
+    // A band song while songs are open: 1 loads it into the current song, 7
+    // makes a song of its own, anything else opens nothing. Unset: 7.
+    std::function<int()> AskBandSongTarget;
+    bool FromFavourites = false;   // a band song from the favourites is no recent file
+    bool AutosaveCopy = false;     // a work file: its song keeps the name stored in it
+};
+
+// Why an open gave no song.
+enum class TOpenFailure {
+    None,
+    Dropped,       // the user cancelled, dropped the song or made no room
+    NotAFile,      // Error: why
+    NotReadable,   // a song file: Error is the reader's text
+    NameOpen,      // a song of the name stored in the work file is open already
+    ReaderError,   // a MIDI or MusicXML file: Error names the file, then why
+    NotASong,      // no song, MIDI or MusicXML file
+    Library,       // an instrument library: loaded with the device set-up
+    UserStyle,     // a user style: not opened here
+    BandSong,      // a band song not taken: BandSongCode says why, or Error
+};
+
+struct TOpenResult {
+    TTapeSong *Song = nullptr;   // the song opened or switched to; null: nothing opened
+    bool WasOpen = false;        // the file was open already: nothing was read
+    bool NewerVersion = false;   // the song file was written by a newer version
+    bool BandSong = false;       // a band song: shown split
+    TOpenFailure Failure = TOpenFailure::None;
+    std::string Error;           // UTF-8
+    int32_t BandSongCode = 0;
 };
 
 class TProgramSession {
@@ -88,10 +136,12 @@ public:
 
     // ---- Songs ----
     TTapeSongList &Songs() const;
-    // Opens any song, MIDI or MusicXML file (OpenAnyFile) and adds it to the
-    // song list, or switches to it when it is open already. Null and the
-    // reason in error (UTF-8) when nothing was opened.
-    TTapeSong *OpenFile(const std::string &path, std::string &error);
+    // Opens a song file or template, a MIDI file, a MusicXML score or a band
+    // song, told apart by name and content, with every step that belongs to
+    // the song: the reading, the checks, the song's set-up, the song list
+    // (as its current song) and the recent files. A song file open already
+    // becomes the current song without reading. The window shows what it gets.
+    TOpenResult OpenFile(const std::string &path, const TOpenOptions &options = {});
     // A save of the song where it was read from, or under a new name for an
     // untitled or imported song (chosen by AskSongFileName; empty: cancelled).
     // True on success or cancel-free save; throws the write error.
@@ -107,6 +157,12 @@ public:
     bool WriteNothingAtEnd = false;
 
 private:
+    // The open of each kind of file (OpenFile).
+    TOpenResult LoadSong(const std::string &path, const TOpenOptions &options);
+    TOpenResult ImportMidi(const std::string &path, const TOpenOptions &options);
+    TOpenResult ImportMusicXml(const std::string &path, const TOpenOptions &options);
+    TOpenResult LoadBandSong(const std::string &path, const TOpenOptions &options);
+
     TOptions options_;
     bool displayPrepared_ = false;
     bool engineStarted_ = false;
@@ -121,6 +177,9 @@ private:
     std::vector<std::string> notationNotices_;
 };
 
+// The type code of the file name's extension alone: a type text elsewhere in
+// the path ("a.mid/b.xml", "x.tsn.bak") does not count.
+int32_t FileTypeOfExtension(const std::string &path);
 // The folder a save dialog opens in for a song: the song's own folder, else
 // the songs folder under the documents folder (made when missing).
 std::string SongSaveFolder(const TTapeSong &song);

@@ -35,10 +35,10 @@ int BackUpAndDie(TProgramSession &session, int argc, char **argv)
         if (argument == "--new") {
             song = &session.Songs().AddSong(std::make_unique<TTapeSong>(DataFolder + "Noname"));
         } else {
-            std::string error;
-            song = session.OpenFile(argument, error);
+            const TOpenResult opening = session.OpenFile(argument);
+            song = opening.Song;
             if (!song) {
-                std::fprintf(stderr, "%s\n", error.c_str());
+                std::fprintf(stderr, "%s\n", opening.Error.c_str());
                 return 1;
             }
         }
