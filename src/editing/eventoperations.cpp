@@ -30,12 +30,6 @@ const TMidiMsg *FindCtrl(const TPart &part, int32_t tick, uint8_t status, uint8_
     return msg;
 }
 
-bool SameCtrlAt(const TPart &part, const TCtrlMsg &event)
-{
-    const TMidiMsg *msg = nullptr;
-    return part.Ctrls->FindMsgAtTick(event.Tick, event.Status, event.Data1, event.Data2, msg) == 1;
-}
-
 void SendOnTrack(TTapeSong &song, int32_t track, const TInstrLib *library, uint8_t status, uint8_t data1,
                  uint8_t data2)
 {
@@ -184,9 +178,8 @@ void PasteCtrlsToPart(TUndoBasisObject &record, TTapeSong &song, int32_t track, 
             continue;
         for (int j = 0; j < counter.Msgs.Count(); ++j) {
             const TMidiMsg &msg = *counter.Msgs.Msg(j);
-            const TCtrlMsg event(msg.Status, msg.Data1, msg.Data2, 255, 255, int32_t(at), TCtrlMsg::ckInserted);
-            if (!SameCtrlAt(part, event))
-                CtrlEditInto(song, *inserts, part, event);
+            CtrlEditInto(song, *inserts, part,
+                         TCtrlMsg(msg.Status, msg.Data1, msg.Data2, 255, 255, int32_t(at), TCtrlMsg::ckInserted));
         }
     }
     if (inserts->Items.Count() > 0)

@@ -29,7 +29,8 @@ inline constexpr uint8_t EventListEditor = 5;
 // what happens to its message (1 inserted, 2 deleted, 3 changed, with the
 // values before as previous data, 255 any). From the controller roll, more
 // than one insert or delete first clears the range of the requests. With
-// send clear, a changed message is sent on the track. Null when the part is
+// send clear, a changed message is sent on the track. An insert where a
+// message of its status and data 1 stands is left out. Null when the part is
 // not in the track.
 std::unique_ptr<TUndoBasisObject> DoCtrlEdit(TTapeSong &song, uint8_t editor, int type,
                                              const std::vector<TCtrlMsg> &events, bool send, TPart *part,
@@ -47,6 +48,8 @@ void DoSetCtrlValue(TUndoBasisObject &record, TTapeSong &song, int32_t track, ui
 // The part's channel messages in [fromTick, fromTick + length) (song ticks).
 std::unique_ptr<TUndoNotenObject> DeleteCtrlsInRange(TTapeSong &song, int32_t track, TPart &part, int32_t length,
                                                      int32_t fromTick);
+// The clip's channel messages at tick (a song tick); one where a message of
+// its status and data 1 stands is left out.
 void PasteCtrlsToPart(TUndoBasisObject &record, TTapeSong &song, int32_t track, int32_t tick, const TPartClip &clip,
                       TPart &part);
 

@@ -572,8 +572,16 @@ void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std:
     SwapNoteRecord(song, part, *record.Items.ItemAs<TNoteMsg>(index), &place);
 }
 
+bool HoldsCtrlAt(const TPart &part, int32_t tick, uint8_t status, uint8_t data1)
+{
+    const TMidiMsg *msg = nullptr;
+    return part.Ctrls->FindMsgAtTick(tick, status, data1, -1, msg) == 1;
+}
+
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event)
 {
+    if (event.Kind == TCtrlMsg::ckInserted && HoldsCtrlAt(part, event.Tick, event.Status, event.Data1))
+        return;
     record.Items.Add(std::make_unique<TCtrlMsg>(event));
     const int index = record.Items.Count() - 1;
     ApplyCtrlPayload(song, part, record, index, false);

@@ -83,7 +83,9 @@ void SwapNoteBowRecord(TTapeSong &song, TPart &part, TUndoBogenAttribut &bow);
 // The data 1 a message is matched by: the controller (0xB0) or key (0xA0); -1 any.
 int ControllerOf(const TCtrlMsg &event);
 // Puts the message in unless the same message (status and both data bytes)
-// is at the tick; the message stored, or null.
+// is at the tick; the message stored, or null. Undo's re-insertion: two
+// values of one controller at a tick both come back (edits go through
+// CtrlEditInto, which keeps one per status and data 1).
 TMidiMsg *InsertCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, int controller,
                            TUndoPlace *place = nullptr);
 // Takes out one message at the tick: the same message when it is there,
@@ -130,6 +132,11 @@ void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, cons
 // caller found it (-1: looked for).
 void ChangeNoteInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, std::unique_ptr<TNoteMsg> newValues,
                     int32_t songLength = -1);
+// A message of the status with the data 1 (the controller of a control
+// change) stands at the part-relative tick.
+bool HoldsCtrlAt(const TPart &part, int32_t tick, uint8_t status, uint8_t data1);
 // The payload's kind byte says what happens: 1 insert, 2 delete, 3 change
 // (for a change its data bytes are the new values; previous values 255).
+// An insert where a message of its status and data 1 stands records and
+// changes nothing, whatever its data 2.
 void CtrlEditInto(TTapeSong &song, TUndoNotenObject &record, TPart &part, const TCtrlMsg &event);

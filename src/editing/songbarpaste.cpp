@@ -57,13 +57,33 @@ std::unique_ptr<TPartClip> PartPiece(const TPart &part, int32_t from, int32_t to
     return piece;
 }
 
+// The controllers count times as RepeatInto puts them, except that one goes
+// in only where no message of its status and data 1 stands at its tick.
+void AddPastedCtrls(TPart &part, int32_t at, int32_t period, int32_t count, const TMidiCounterColl &ctrls)
+{
+    for (int32_t r = 0; r < count; ++r)
+        for (const TMidiCounter *counter : ctrls) {
+            const int32_t tick = AddTicks(counter->Tick, int64_t(at) + int64_t(r) * period);
+            for (int j = 0; j < counter->Msgs.Count(); ++j) {
+                const TMidiMsg &msg = *counter->Msgs.Msg(j);
+                if (!HoldsCtrlAt(part, tick, msg.Status, msg.Data1))
+                    part.Ctrls->AddMsg(tick, msg.Status, msg.Data1, msg.Data2, msg.Flags, msg.Attributes.get());
+            }
+        }
+}
+
 // The clip's events count times from the part-relative tick, period apart;
-// the notes are repaired once by RepairPastedNotes.
-void AddClipEvents(TPart &part, int32_t at, int32_t period, int32_t count, const TPartClip &clip)
+// the notes are repaired once by RepairPastedNotes. A pasted clip keeps the
+// controllers standing in the part (see AddPastedCtrls); a piece of a part
+// comes back whole.
+void AddClipEvents(TPart &part, int32_t at, int32_t period, int32_t count, const TPartClip &clip, bool pasted)
 {
     const auto times = uint16_t(count);
     part.Notes->RepeatInto(at, period, *clip.Notes, times);
-    part.Ctrls->RepeatInto(at, period, *clip.Ctrls, times);
+    if (pasted)
+        AddPastedCtrls(part, at, period, count, *clip.Ctrls);
+    else
+        part.Ctrls->RepeatInto(at, period, *clip.Ctrls, times);
     part.Symbols->PasteRepeated(at, period, *clip.Symbols, count);
     part.Sysex->RepeatInto(at, period, *clip.Sysex, times);
     part.Lyrics->RepeatInto(at, period, *clip.Lyrics, times);
@@ -194,7 +214,7 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
         auto whole = TPart::CreateCopy(*met.front());
         if (replace)
             EmptyPartRange(*whole, start - whole->PartStart, end - whole->PartStart);
-        AddClipEvents(*whole, start - whole->PartStart, length, repetitions, *trackClip);
+        AddClipEvents(*whole, start - whole->PartStart, length, repetitions, *trackClip, true);
         RepairPastedNotes(*whole);
         made.push_back(std::move(whole));
     } else if (trackClip) {
@@ -211,9 +231,9 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
         SetPasteBars(map, *whole);
         for (const TPart *part : met)
             pieces(*part, [&](int32_t at, std::unique_ptr<TPartClip> piece) {
-                AddClipEvents(*whole, part->PartStart - first + at, 0, 1, *piece);
+                AddClipEvents(*whole, part->PartStart - first + at, 0, 1, *piece, false);
             });
-        AddClipEvents(*whole, start - first, length, repetitions, *trackClip);
+        AddClipEvents(*whole, start - first, length, repetitions, *trackClip, true);
         RepairPastedNotes(*whole);
         made.push_back(std::move(whole));
     } else {

@@ -111,8 +111,10 @@ bool DoDeleteTrack(TUndoBasisObject &compound, TTapeSong &song, int32_t track)
     MarkSongModified(song);
     record->Other = std::make_unique<TTrackHeader>(uint8_t(track));
     // The record keeps the whole header without its parts (they are in the
-    // parts record); the track becomes unused as in a new song.
+    // parts record); a new header, reset, takes its place, and undo and redo
+    // exchange the two.
     std::swap(song.Tracks[size_t(track - 1)], record->Other);
+    ResetTrack(song, track);
     compound.Items.Add(std::move(record));
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "document/song.h"
 #include "editing/eventoperations.h"
+#include "editing/songbarpaste.h"
 #include "editing/undorecords.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"
@@ -106,6 +107,89 @@ TEST(EventOperations, AnInsertOntoTheSameMessageRecordsNothing)
     auto pasted = NewCompound(13340);
     PasteCtrlsToPart(*pasted, *song, 2, 10, clip, part);
     EXPECT_EQ(pasted->Items.Count(), 0);
+}
+
+// An edit puts a controller in only where no message of its status and data 1
+// stands at its tick: the value standing there stays, another controller at
+// the tick comes in, and undo gives the song back byte for byte.
+TEST(EventOperations, AControllerInsertedWhereItStandsKeepsTheStandingValue)
+{
+    // Bar 2 (from 384) starts with volume 50 and pan 64.
+    const TCtrls start = {{0, 0xB0, 7, 100}, {10, 0xB0, 7, 100}, {384, 0xB0, 7, 50}, {384, 0xB0, 10, 64}};
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> edit;
+        TCtrls added;
+    };
+    const Case cases[] = {
+        {"a volume of 50 and a pan inserted where a volume of 100 stands",
+         [](TTapeSong &s) {
+             return DoCtrlEdit(s, EventListEditor, 1,
+                               {TCtrlMsg(0xB0, 7, 50, 255, 255, 10, 1), TCtrlMsg(0xB0, 10, 64, 255, 255, 10, 1)},
+                               true, s.GetPart(2, 0), 2);
+         },
+         {{10, 0xB0, 10, 64}}},
+        {"a clip's volume and pan pasted onto a tick with a volume",
+         [](TTapeSong &s) {
+             TPartClip clip;
+             clip.Ctrls->AddMsg(0, 0xB0, 7, 50, 0, nullptr);
+             clip.Ctrls->AddMsg(0, 0xB0, 10, 64, 0, nullptr);
+             auto compound = NewCompound(13340);
+             PasteCtrlsToPart(*compound, s, 2, 10, clip, *s.GetPart(2, 0));
+             return compound;
+         },
+         {{10, 0xB0, 10, 64}}},
+        {"bar 2 pasted mixing over bar 1, which starts with a volume",
+         [](TTapeSong &s) {
+             TTapeClip clip(64);
+             s.CopyBarsToClip(2, 1, 4, true, clip);
+             clip.ClipTicksPerQuarter = s.ppQTickerRes;
+             return DoPasteBarsToSong(s, clip, 1, 1, TBarPasteMode::Mix);
+         },
+         {{0, 0xB0, 10, 64}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = SongWithCtrls(start);
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, c.edit);
+        TCtrls expected = start;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        std::sort(expected.begin(), expected.end());
+        TCtrls got = CtrlsOf(*song->GetPart(2, 0));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(ExactEdit(check));
+    }
+}
+
+// Two values of one controller at a tick (stored songs hold them): a delete
+// of both, by request or by range, comes back as both.
+TEST(EventOperations, UndoOfADeleteBringsBackTwoValuesOfOneControllerAtATick)
+{
+    const TCtrls start = {{10, 0xB0, 7, 100}, {10, 0xB0, 7, 50}};
+    const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> edits[] = {
+        [](TTapeSong &s) {
+            return DoCtrlEdit(s, EventListEditor, 2,
+                              {TCtrlMsg(0xB0, 7, 100, 255, 255, 10, 2), TCtrlMsg(0xB0, 7, 50, 255, 255, 10, 2)},
+                              true, s.GetPart(2, 0), 2);
+        },
+        [](TTapeSong &s) {
+            auto compound = NewCompound(13341);
+            compound->Items.Add(DeleteCtrlsInRange(s, 2, *s.GetPart(2, 0), 1, 10));
+            return compound;
+        },
+    };
+    for (const auto &edit : edits) {
+        auto song = SongWithCtrls(start);
+        const TCtrls before = CtrlsOf(*song->GetPart(2, 0));
+        TRecordingUndoWindow window(song.get());
+        const TEditCheck check = CheckEdit(window, edit);
+        EXPECT_TRUE(ExactEdit(check));
+        EXPECT_EQ(CtrlsOf(*song->GetPart(2, 0)), (TCtrls{}));
+        ASSERT_TRUE(UndoRedo(window, true));
+        EXPECT_EQ(CtrlsOf(*song->GetPart(2, 0)), before);
+    }
 }
 
 TEST(EventOperations, RangeDeletesExcludeTheRangeEnd)

@@ -233,8 +233,11 @@ TEST(ControllerRoutines, EachPayloadTakesOutAndPutsBackOneMessage)
          "0:176:7:100 0:176:10:64 0:224:0:64 0:224:0:70 0:160:64:30 "},
         {"an insert of a message that is there", TCtrlMsg(0xA0, 64, 30, 255, 255, 0, TCtrlMsg::ckInserted),
          "0:176:7:100 0:176:10:64 0:224:0:64 0:224:0:70 0:160:64:30 0:160:60:20 "},
-        {"an insert of another value", TCtrlMsg(0xB0, 7, 90, 255, 255, 0, TCtrlMsg::ckInserted),
-         "0:176:7:100 0:176:10:64 0:224:0:64 0:224:0:70 0:160:64:30 0:160:60:20 0:176:7:90 "},
+        {"an insert of another value of a controller that is there",
+         TCtrlMsg(0xB0, 7, 90, 255, 255, 0, TCtrlMsg::ckInserted),
+         "0:176:7:100 0:176:10:64 0:224:0:64 0:224:0:70 0:160:64:30 0:160:60:20 "},
+        {"an insert of a controller that is not there", TCtrlMsg(0xB0, 11, 90, 255, 255, 0, TCtrlMsg::ckInserted),
+         "0:176:7:100 0:176:10:64 0:224:0:64 0:224:0:70 0:160:64:30 0:160:60:20 0:176:11:90 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

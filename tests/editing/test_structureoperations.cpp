@@ -151,23 +151,49 @@ TEST(StructureOperations, RenameOutlivesAJoin)
     EXPECT_EQ(SongText(*song), joined);
 }
 
-TEST(StructureOperations, ADeletedTrackComesBackWhole)
+// A deleted track is reset to an unused one (no name, type 2, condition 1,
+// channel 0, volume 0, not selected), after undo and redo alike; undo gives
+// back the whole header.
+TEST(StructureOperations, ADeletedTrackIsResetAndComesBackWhole)
 {
     auto song = SongWithPart();
     TTrackHeader &track = *song->Track(2);
+    track.TrackName = "Melody";
+    track.TrackType = 1;
+    track.MidiChannel = 3;
+    track.HdrVolume = track.CurVolume = 90;
+    track.Condition = 0;
     track.Voices = 3;
     track.FamilyColorNr = 7;
+    track.Selected = true;
     const std::string before = SongText(*song);
+    const auto expectReset = [&](const char *when) {
+        const TTrackHeader &reset = *song->Track(2);
+        SCOPED_TRACE(when);
+        EXPECT_EQ(reset.Parts->Count(), 0);
+        EXPECT_EQ(reset.TrackName, "");
+        EXPECT_EQ(reset.TrackType, 2);
+        EXPECT_EQ(reset.Condition, TTrackHeader::NTC_NoneOnly);
+        EXPECT_EQ(reset.MidiChannel, 0);
+        EXPECT_EQ(reset.HdrVolume, 0);
+        EXPECT_FALSE(reset.ShowInMainScore);
+        EXPECT_FALSE(reset.Selected);
+    };
     TRecordingUndoWindow window(song.get());
     auto compound = NewCompound(13270);
     ASSERT_TRUE(DoDeleteTrack(*compound, *song, 2));
     EXPECT_FALSE(DoDeleteTrack(*compound, *song, 0));
     PushUndo(window, std::move(compound));
-    EXPECT_EQ(song->Track(2)->Parts->Count(), 0);
+    expectReset("deleted");
     ASSERT_TRUE(UndoRedo(window, true));
     EXPECT_EQ(SongText(*song), before);
+    EXPECT_EQ(song->Track(2)->TrackType, 1);
     EXPECT_EQ(song->Track(2)->Voices, 3);
     EXPECT_EQ(song->Track(2)->FamilyColorNr, 7);
+    ASSERT_TRUE(UndoRedo(window, false));
+    expectReset("redone");
+    ASSERT_TRUE(UndoRedo(window, true));
+    EXPECT_EQ(SongText(*song), before);
 }
 
 }   // namespace structuretest

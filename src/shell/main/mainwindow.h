@@ -180,7 +180,7 @@ public:
     TTempoDlg *TempoDlg() const;
     // ---- The MIDI start-up and the engine's notifications (startmidi.cpp) ----
     void StartMidi();
-    void WMEngineNotify(uint16_t code, int32_t value);
+    void WMEngineNotify(uint16_t code, int32_t value, uint8_t track = 0);
     void WMStepKey(uint32_t packed);
     // Takes what the engine's rings hold (notifications, then step keys).
     void TakeEngineMessages();

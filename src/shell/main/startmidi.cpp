@@ -111,7 +111,7 @@ void TVanto::TakeEngineMessages()
 {
     TEngineNotification notification;
     while (MidiTakeNotification(notification))
-        WMEngineNotify(notification.Code, notification.Value);
+        WMEngineNotify(notification.Code, notification.Value, notification.Track);
     uint32_t packed = 0;
     while (MidiTakeStepKey(packed))
         WMStepKey(packed);
@@ -137,7 +137,7 @@ void TVanto::TakeEngineMessages()
         QTimer::singleShot(0, this, [this, text] { ShowMessageBox(this, Translate(1000, "Sonavia"), text, 0); });
 }
 
-void TVanto::WMEngineNotify(uint16_t code, int32_t value)
+void TVanto::WMEngineNotify(uint16_t code, int32_t value, uint8_t track)
 {
     TSongForm *form = Form();
     switch (code) {
@@ -162,6 +162,10 @@ void TVanto::WMEngineNotify(uint16_t code, int32_t value)
             form->ShowInputActivity(value);
         break;
     case ecTempoChanged: ShowTempo(SeqGetTempo(), false); break;
+    case ecControllerPlayed:
+        if (form)
+            form->ControllerPlayed(track, (value >> 16) & 0xFF, value & 0xFF);
+        break;
     case 134: StopBttnClick(); break;
     case ecVolumesChanged:
         if (form)

@@ -537,6 +537,33 @@ void TSongForm::UpdateTrackVolumes(int32_t tick)
     }
 }
 
+void TSongForm::ControllerPlayed(int trackNr, int controller, int value)
+{
+    TTrackHeader *track = Song().Track(trackNr);
+    if (!track || controller < 0 || controller > 127 || value < 0 || value > 127)
+        return;
+    const auto number = [&](std::string_view name, uint8_t standard) {
+        return InstrLib ? track->CtrlNumberByName(*InstrLib, name, standard) : standard;
+    };
+    TSongView *tape = TapeView();
+    if (controller == number("Volume", 7)) {
+        track->CurVolume = uint8_t(value);
+        if (tape)
+            tape->RefreshTrackVolume(trackNr);
+        return;
+    }
+    // The order of the track's mixer values.
+    const int mixer[] = {number("PanPot", 10), number("Reverb Depth", 91), number("Chorus Depth", 93),
+                         Song().MixerCtrl};
+    for (size_t i = 0; i < std::size(mixer); ++i)
+        if (controller == mixer[i]) {
+            track->CtrlStates[i].Value = uint8_t(value);
+            break;
+        }
+    if (tape)
+        tape->RefreshMixerController(trackNr, value);
+}
+
 void TSongForm::ShowTempoAtPosition()
 {
     const int32_t tick = host_.PlayPosition();

@@ -100,6 +100,10 @@ public:
     void ClearMeters();
     void ShowInputActivity(int level);
     void UpdateTrackVolumes(int32_t tick);
+    // A control change the engine played on the track (1 to 64): the volume
+    // becomes the track's current volume; pan, reverb, chorus and the song's
+    // mixer controller the track's mixer value; the mixer is told of each.
+    void ControllerPlayed(int track, int controller, int value);
     void ShowTempoAtPosition();
     void SetStartPosition(int32_t tick);
     int32_t GetStartPosition() const;

@@ -126,7 +126,8 @@ public:
 
     // ---- Tracks ----
     virtual void RefreshTrackVolume(int track) { (void)track; }
-    virtual void RefreshMixerController(int track, int controller) { (void)track, (void)controller; }
+    // The mixer shows a controller value the engine played on the track.
+    virtual void RefreshMixerController(int track, int value) { (void)track, (void)value; }
     virtual void RefreshTrack(int track) { (void)track; }
     virtual void RepaintArrangementParts(bool all) { (void)all; }
     virtual void SelectTrackInSequencer(int track) { (void)track; }

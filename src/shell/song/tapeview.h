@@ -132,6 +132,8 @@ public:
     void UndoRedo(bool undo) override;
     void RefreshMixerAtPosition() override;
     void RefreshTrackVolume(int track) override;
+    // The mixer strip of the track shows the played value (the track holds it).
+    void RefreshMixerController(int track, int value);
     void RefreshNoteViews() override;
     void RebuildScore() override;
     void RefreshScoreLine() override;

@@ -188,6 +188,13 @@ void TTapeView::RefreshTrackVolume(int track)
     RefreshTrack(track);
 }
 
+void TTapeView::RefreshMixerController(int track, int value)
+{
+    (void)value;   // the strip reads it from the track
+    if (globalCtrl_)
+        globalCtrl_->RepaintMixerStrip(track, false);
+}
+
 void TTapeView::RefreshMixerAtPosition()
 {
     if (!globalCtrl_)
