@@ -858,6 +858,26 @@ void TCtrlRoll::BuildMoveRecords(TCtrlList &events, std::vector<TTempoItem> &tem
             item->Values[0] = target;
         }
     }
+    // A moved value replaces the one of its controller standing where it lands
+    // (one value a tick); one that moves away is no obstacle.
+    const auto leaves = [&](int32_t tick, uint8_t status, uint8_t data1) {
+        return std::any_of(events.begin(), events.end(), [&](const auto &e) {
+            return e->Kind == TCtrlMsg::ckDeleted && e->Tick == tick && e->Status == status && e->Data1 == data1;
+        });
+    };
+    if (Part && Part->Ctrls) {
+        TCtrlList replaced;
+        for (const auto &event : inserted) {
+            const TMidiMsg *standing = nullptr;
+            if (Part->Ctrls->FindMsgAtTick(event->Tick, event->Status, event->Data1, -1, standing) != 1 ||
+                leaves(event->Tick, event->Status, event->Data1))
+                continue;
+            replaced.push_back(std::make_unique<TCtrlMsg>(standing->Status, standing->Data1, standing->Data2,
+                                                          standing->Data1, standing->Data2, event->Tick,
+                                                          TCtrlMsg::ckDeleted));
+            events.push_back(std::move(replaced.back()));
+        }
+    }
     // Every event leaves before any arrives: moved events may take each other's ticks.
     for (auto &event : inserted)
         events.push_back(std::move(event));

@@ -345,14 +345,14 @@ TEST_F(CtrlRollTest, TimeDragsStopAtTheStartAndBeforeTheEnd)
     EXPECT_EQ(lane_->DragMode, dmHover17);
     Move(*lane_, {x - 200, lane_->RefLine});
     Release(*lane_, {x - 200, lane_->RefLine});
-    // The 100 stops at 0, where the 20 stands and stays: one volume at a tick.
-    EXPECT_EQ(Events(0xB0, 7), "0:20 204:64");
+    // The 100 stops at 0 and replaces the 20 standing there: one volume a tick.
+    EXPECT_EQ(Events(0xB0, 7), "0:100 204:64");
     // To the right: the last mark stops 5 ticks before the part's end.
     const int32_t x2 = lane_->ColumnOf(205);
     Press(*lane_, {x2, lane_->RefLine});
     Move(*lane_, {x2 + 600, lane_->RefLine});
     Release(*lane_, {x2 + 600, lane_->RefLine});
-    EXPECT_EQ(Events(0xB0, 7), "0:20 1530:64");
+    EXPECT_EQ(Events(0xB0, 7), "1326:100 1530:64");
 }
 
 TEST_F(CtrlRollTest, TheTempoLaneGoesThroughTheTempoListEdit)

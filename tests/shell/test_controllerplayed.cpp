@@ -23,9 +23,9 @@ protected:
     {
         ShellTest::SetUp();
         Start();
-        std::string error;
-        song_ = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"), error);
-        ASSERT_TRUE(song_) << error;
+        const TOpenResult opened = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+        song_ = opened.Song;
+        ASSERT_TRUE(song_) << opened.Error;
         song_->ViewState.ViewKind = 2;
         window_->ShowSong(*song_);
         // Shown, the track column paints from its kept picture: a grab then
