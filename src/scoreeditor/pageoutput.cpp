@@ -6,6 +6,7 @@
 #include "engine/scorepages.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
+#include "foundation/globals.h"
 #include "foundation/stream.h"
 #include "layout/pages.h"
 #include "layout/printsection.h"
@@ -79,7 +80,7 @@ TPageOutput::TPageOutput(TTapeSong &song, int arrangement)
     measureImage_->setDotsPerMeterX(dotsPerMeter);
     measureImage_->setDotsPerMeterY(dotsPerMeter);
     measure_ = std::make_unique<TBitmap_Canvas>(measureImage_.get());
-    auto context = std::make_shared<TRenderContext>(song.ppQTickerRes);
+    auto context = MakeRenderContext(song, SettingsFile.get());
     pages_ = std::make_unique<TScorePages>(song, *score_, OutputLayoutDpi, *measure_, context,
                                            TScorePages::TFill::Whole);
 }
