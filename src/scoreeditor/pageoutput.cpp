@@ -70,6 +70,7 @@ void WriteOutputFile(const std::string &path, const QByteArray &bytes)
 
 TPageOutput::TPageOutput(TTapeSong &song, int arrangement)
 {
+    song.EnsureScoreData();   // a song without arrangements prints its default one
     const TScoreData *source = song.GetScoreData(arrangement);
     if (!source || arrangement < 0)
         throw std::invalid_argument("arrangement " + std::to_string(arrangement + 1) +

@@ -88,7 +88,7 @@ protected:
         std::string error;
         song = session_->OpenFile(ScoresData("popsong.kar"), error);
         ASSERT_TRUE(song) << error;
-        song->GetScoreData(0);
+        song->EnsureScoreData();
         for (const char *name : {"Second", "Third"})
             song->ArrangeList.Add(std::make_unique<TRegisterObject>(
                 name, TScoreData::CreateCopy(*song->GetScoreData(0)), rkScore));
