@@ -3,8 +3,8 @@
 // (linedrawing.h) on a surface, range by range, calling the glyph painters
 // with the positions and shapes the layout gave. It decides nothing.
 #include "engine/linedrawing.h"
-#include "render/scorelines.h"
 #include "platform/canvas/canvas.h"
+#include "render/scorelines.h"
 
 #include <functional>
 
