@@ -31,7 +31,7 @@ using TEditWindow = TBenchUndoWindow;
 std::unique_ptr<TTapeSong> ImportedOrchestralSong(int32_t depth)
 {
     auto song = ImportOrchestralSong(depth);
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     return song;
 }
 

@@ -52,7 +52,7 @@ struct TLineBench {
         TSmfImport reader(*Song, TSmfImportOptions{}, nullptr);
         if (!reader.ImportFile(path).Ok())
             throw std::runtime_error("the orchestral file cannot be imported");
-        Song->GetScoreData(0);
+        Song->EnsureScoreData();
         Editor = std::make_unique<TLineEditor>(nullptr, Host);
         Editor->resize(1200, 800);
         Editor->SetSong(Song.get(), 0, 0);

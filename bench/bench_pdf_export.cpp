@@ -44,7 +44,7 @@ std::unique_ptr<TTapeSong> PdfExportSong(const QString &input)
     if (!reader.ReadFile(input.toStdString()).Ok())
         throw std::runtime_error("the MIDI file cannot be read");
     song->MakeResolutionCurrent();
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     return song;
 }
 

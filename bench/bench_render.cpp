@@ -395,6 +395,7 @@ void RenderScoreToPdf(benchmark::State &state)
         if (!reader.ReadFile(input.toStdString()).Ok())
             throw std::runtime_error("the MIDI file cannot be read");
         song->MakeResolutionCurrent();
+        song->EnsureScoreData();
         TScoreData *score = song->GetScoreData(0);
         readMs += RenderMilliseconds(started);
 

@@ -100,8 +100,10 @@ struct TOrchestral {
         const std::vector<uint8_t> bytes = copies == 1 ? OrchestralFile() : benchtiling::Tiled(OrchestralFile(), copies);
         Song = std::make_unique<TTapeSong>("orchestral");
         TSmfImport reader(*Song, TSmfImportOptions{}, nullptr);
-        if (!reader.ImportMemory(bytes).Ok() || !(Score = Song->GetScoreData(0)))
+        if (!reader.ImportMemory(bytes).Ok())
             throw std::runtime_error("the orchestral file cannot be imported");
+        Song->EnsureScoreData();
+        Score = Song->GetScoreData(0);
         Measure = std::make_unique<TBitmap_Canvas>(&Reference.Image);
     }
     std::unique_ptr<TScorePages> LayOut(TScorePages::TFill fill = TScorePages::TFill::Whole)

@@ -70,7 +70,7 @@ enum class TBarsStep { Push, Undo, Redo };
 void RunBarsEdit(benchmark::State &state, TBarsEdit edit, TBarsStep step)
 {
     auto song = ImportOrchestralSong(9);
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     TBenchUndoWindow window(*song);
     PushUndo(window, edit(*song));
     for (auto _ : state) {

@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     TScoreData *score = nullptr;
     try {
+        song.EnsureScoreData();
         score = song.GetScoreData(0);
     } catch (const std::exception &) {
         return 0;   // an arrangement the song cannot build is refused with a message

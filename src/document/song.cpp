@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TTapeSong::TTapeSong(std::string name)
     : SongName(name), DisplayTitle(std::move(name)), UndoStore(ReadUndoDepth(SettingsFile.get()))
@@ -420,10 +421,21 @@ bool TTapeSong::CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle
     return true;
 }
 
+bool TTapeSong::EnsureScoreData()
+{
+    if (ArrangeList.Count() > 0)
+        return false;
+    BuildDefaultArrangement(*this, ArrangeList, SongName, TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
+    return true;
+}
+
 TScoreData *TTapeSong::GetScoreData(int index)
 {
-    if (ArrangeList.Count() == 0)
-        BuildDefaultArrangement(*this, ArrangeList, SongName, TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
+    return const_cast<TScoreData *>(std::as_const(*this).GetScoreData(index));
+}
+
+const TScoreData *TTapeSong::GetScoreData(int index) const
+{
     if (index == -1)
         return WorkScore.get();
     if (index < 0 || index >= ArrangeList.Count())

@@ -180,9 +180,14 @@ public:
     bool CanChangeBars(int32_t start, int32_t length, uint16_t fieldStyle) const;
 
     // Arrangement index -> its score data (nullptr for marker entries and
-    // indexes out of range), -1 -> WorkScore. A song without arrangements
-    // first gets its default arrangement.
+    // indexes out of range), -1 -> WorkScore. Builds nothing: a song without
+    // arrangements has no score data until EnsureScoreData.
     TScoreData *GetScoreData(int index);
+    const TScoreData *GetScoreData(int index) const;
+    // Gives a song without arrangements its default arrangement, from the
+    // program's score defaults (DefaultPrintInfos); true when it built one.
+    // Called where a score is first shown or needed.
+    bool EnsureScoreData();
 
     // After a song was read: every part links its notes to their attributes again.
     void RefreshNoteLinks();

@@ -745,7 +745,7 @@ void DoReplacePartContent(TUndoBasisObject &compound, TTapeSong &song, int32_t t
         merged->Notes->RepeatInto(0, 0, *notes, 1);
     if (sysex && merged->Sysex)
         merged->Sysex->RepeatInto(0, 0, *sysex, 1);
-    const int32_t last = merged->PartEnd - merged->PartStart - TickerResolution.Quarter / 32;
+    const int32_t last = merged->PartEnd - merged->PartStart - song.ppQTickerRes / 32;
     merged->Notes->RepairNotes(TrackOf(song, track)->MidiChannel, 0, std::max(last, 0));
     DoReplacePart(compound, song, track, part, std::move(merged));
 }

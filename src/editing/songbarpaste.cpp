@@ -90,9 +90,9 @@ void AddClipEvents(TPart &part, int32_t at, int32_t period, int32_t count, const
     part.Metas->RepeatInto(at, period, *clip.Metas, times);
 }
 
-void RepairPastedNotes(TPart &part)
+void RepairPastedNotes(TPart &part, int32_t ticksPerQuarter)
 {
-    const int32_t limit = AddTicks(AddTicks(part.PartEnd, -int64_t(part.PartStart)), -int64_t(TickerResolution.PPQ / 32));
+    const int32_t limit = AddTicks(AddTicks(part.PartEnd, -int64_t(part.PartStart)), -int64_t(ticksPerQuarter / 32));
     part.Notes->RepairNotes(0, 0, limit);
 }
 
@@ -215,7 +215,7 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
         if (replace)
             EmptyPartRange(*whole, start - whole->PartStart, end - whole->PartStart);
         AddClipEvents(*whole, start - whole->PartStart, length, repetitions, *trackClip, true);
-        RepairPastedNotes(*whole);
+        RepairPastedNotes(*whole, song.ppQTickerRes);
         made.push_back(std::move(whole));
     } else if (trackClip) {
         int32_t first = start, last = end - 1;
@@ -234,7 +234,7 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
                 AddClipEvents(*whole, part->PartStart - first + at, 0, 1, *piece, false);
             });
         AddClipEvents(*whole, start - first, length, repetitions, *trackClip, true);
-        RepairPastedNotes(*whole);
+        RepairPastedNotes(*whole, song.ppQTickerRes);
         made.push_back(std::move(whole));
     } else {
         for (TPart *part : met)

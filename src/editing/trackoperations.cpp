@@ -243,7 +243,7 @@ void DoTrackInstrumentToPart(TUndoBasisObject &compound, TTapeSong &song, int32_
     auto part = TPart::CreateCopy(first);
     const TMidiMsg *program = nullptr, *msb = nullptr, *lsb = nullptr;
     int32_t programTick = -1, msbTick = -1, lsbTick = -1;
-    part->Ctrls->FindProgramAt(int32_t(TickerResolution.Quarter) * 4, program, programTick, msb, msbTick, lsb,
+    part->Ctrls->FindProgramAt(song.ppQTickerRes * 4, program, programTick, msb, msbTick, lsb,
                                lsbTick);
     if (!program)
         return;
@@ -283,7 +283,7 @@ void DoTrackInstrumentToPart(TUndoBasisObject &compound, TTapeSong &song, int32_
     }
     // The program change found again: the inserts may have moved it.
     program = nullptr;
-    part->Ctrls->FindProgramAt(int32_t(TickerResolution.Quarter) * 4, program, programTick, msb, msbTick, lsb,
+    part->Ctrls->FindProgramAt(song.ppQTickerRes * 4, program, programTick, msb, msbTick, lsb,
                                lsbTick);
     if (program && newProgram != 255)
         const_cast<TMidiMsg *>(program)->Data1 = uint8_t(newProgram);

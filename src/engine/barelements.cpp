@@ -467,7 +467,8 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
             place.Top = call.BarTop;
             place.Bottom = call.BarBottom;
             place.StaffType = track.KeyType;
-            PaintBarSymbol(canvas, place, 131, noteColour, z, "Times New Roman");
+            PaintBarSymbol(canvas, place, 131, noteColour, z, "Times New Roman",
+                           PaintStyle().LineWidths);
         } else {
             DrawBarLine(canvas, E - 1, call.BarTop, call.BarBottom, noteColour, barLineWidth);
         }

@@ -176,17 +176,18 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
         place.TabLines = track.TabArray[0];
         place.SmallStaff = small;
         const std::string face = section && !section->FSetFont.empty() ? section->FSetFont : "Times New Roman";
+        const TScoreLineWidths &widths = PaintStyle().LineWidths;
         if (c == 127 || c == 130 || c == 131 || c == 153) {
             if (followingBar && !group)
                 continue;
             // The thick bar of a repeat or final sign closes the bar at its end.
             place.X = v.E - v.CourtesyWidth - (c == 127 || c == 131 ? TruncUnits(11 * z) : 0);
-            PaintBarSymbol(canvas, place, c, colour, z, face);
+            PaintBarSymbol(canvas, place, c, colour, z, face, widths);
             if (c == 131 && ViewMode == vmBandSheet)
                 PaintBandSheetWord(canvas, v, "Fine");
             if (c == 130 && v.Gap > 0 && StaffKeyAtBar(track, std::max(bar.NextBarNumber, 1)) == v.Key) {
                 place.X = v.E + v.Gap + TruncUnits(24 * z);
-                PaintBarSymbol(canvas, place, c, colour, z, face);
+                PaintBarSymbol(canvas, place, c, colour, z, face, widths);
             }
             continue;
         }
@@ -214,7 +215,7 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             place.X = v.X + xo - TruncUnits(3 * z) + (c == 136 && endingOpen ? TruncUnits(3 * z) : 0);
         }
         place.EndingLength = std::max(0, v.E - TruncUnits(3 * z) + xo - place.X);
-        PaintBarSymbol(canvas, place, c, colour, z, face);
+        PaintBarSymbol(canvas, place, c, colour, z, face, widths);
         if (ending)
             e.Width = TruncUnits((v.E - v.X) / Scale2);
     }

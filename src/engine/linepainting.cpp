@@ -205,12 +205,14 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
             PaintBarElementsHook(canvas, call);
             if (size_t(b) < staffDrawing.Bars.size()) {
                 const TPaintedItem where = PaintedAt(pkNone, nullptr);
-                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].Notes, selected, where);
-                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].TabLines, {}, where);
+                const TScoreLineWidths &widths = PaintStyle().LineWidths;
+                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].Notes, widths, selected, where);
+                PaintNoteDrawings(canvas, drawing, staffDrawing.Bars[size_t(b)].TabLines, widths, {}, where);
             }
         }
         // The slurs still open at the line's end.
-        PaintNoteDrawings(canvas, drawing, staffDrawing.LineEnd, {}, PaintedAt(pkNone, nullptr));
+        PaintNoteDrawings(canvas, drawing, staffDrawing.LineEnd, PaintStyle().LineWidths, {},
+                          PaintedAt(pkNone, nullptr));
     }
     CurrentLine = nullptr;
     CurrentBar = nullptr;
@@ -240,8 +242,8 @@ void TScoreBase::PaintBellowsForSymbol(TWOX_Canvas &canvas, TPageLineTrackObject
         return;
     // Once a bar, whichever symbol list asks.
     symbolBellowsBar_ = &bar;
-    PaintNoteDrawings(canvas, drawing, drawing.Staves[size_t(staffIndex)].Bars[size_t(barIndex)].SymbolBellows, {},
-                      PaintedAt(pkNone, nullptr));
+    PaintNoteDrawings(canvas, drawing, drawing.Staves[size_t(staffIndex)].Bars[size_t(barIndex)].SymbolBellows,
+                      PaintStyle().LineWidths, {}, PaintedAt(pkNone, nullptr));
 }
 
 bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)

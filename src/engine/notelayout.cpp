@@ -781,6 +781,7 @@ void TNoteLayout::LayOutChordHeads(TNotePaint &paint, int first, int last, int32
                 context.MapValue = item.Source ? track.NoteMap->FindMapValue(item.Source->Data1) : nullptr;
             }
             context.AlternateScore = track.AlternateScoreFlag() != 0;
+            context.HeadChars = setup_.RenderContext().Settings.HeadChars;
             context.Zoom = paint.Zoom;
             context.DisplacedHeads = displaced ? 1 : 0;
             context.Small = paint.Small;

@@ -16,8 +16,9 @@ namespace {
 
 class TNoteDrawer {
 public:
-    TNoteDrawer(TWOX_Canvas &canvas, const TLineDrawing &drawing, const TSlurSelection &selected)
-        : c_(canvas), d_(drawing), selected_(selected)
+    TNoteDrawer(TWOX_Canvas &canvas, const TLineDrawing &drawing, const TScoreLineWidths &widths,
+                const TSlurSelection &selected)
+        : c_(canvas), d_(drawing), w_(widths), selected_(selected)
     {
     }
 
@@ -27,20 +28,24 @@ public:
         switch (r.Kind) {
         case TRestDrawing::Drum:
             DrawDrumRest(c_, r.X, r.Y, r.Code, r.NextX, r.Colour, r.Placement, r.Offset, r.G, r.MapLines, r.Small,
-                         r.Centred);
+                         r.Centred, w_);
             break;
         case TRestDrawing::Tab:
             DrawTabRest(c_, r.X, r.Y, r.Code, r.NextX, r.Colour, r.Placement, r.G, r.Small, r.Centred);
             break;
         default:
-            DrawStaffRest(c_, r.X, r.Y, r.Code, r.NextX, r.Colour, r.Placement, 0, r.Offset, r.G, r.Small, r.Centred);
+            DrawStaffRest(c_, r.X, r.Y, r.Code, r.NextX, r.Colour, r.Placement, 0, r.Offset, r.G, r.Small, r.Centred,
+                          w_);
             break;
         }
     }
-    void operator()(const TLedgerDrawing &l) { DrawLedgerLines(c_, l.X, l.StaffY, l.Range, l.Above, l.Clef, l.G, l.Colour); }
+    void operator()(const TLedgerDrawing &l)
+    {
+        DrawLedgerLines(c_, l.X, l.StaffY, l.Range, l.Above, l.Clef, l.G, l.Colour, w_);
+    }
     void operator()(const TStemDrawing &s)
     {
-        DrawStemAndFlag(c_, d_.Groups[s.Group], s.Stem, s.Small, s.Colour, s.Zoom, s.G);
+        DrawStemAndFlag(c_, d_.Groups[s.Group], s.Stem, s.Small, s.Colour, s.Zoom, s.G, w_);
     }
     void operator()(const THeadDrawing &h) { DrawNoteHead(c_, h.X, h.StaffY, *h.Drawn.Item, h.ValueCode, h.Context); }
     void operator()(const TTieDrawing &t)
@@ -64,26 +69,31 @@ public:
     }
     void operator()(const TTabStemDrawing &s)
     {
-        PaintTabStem(c_, s.X, s.Y, s.Direction, s.ExtremeString, s.Strings, s.ValueCode, s.Flagged, s.G, s.Colour);
+        PaintTabStem(c_, s.X, s.Y, s.Direction, s.ExtremeString, s.Strings, s.ValueCode, s.Flagged, s.G, s.Colour,
+                     w_);
     }
     void operator()(const TArticulationDrawing &a)
     {
         DrawArticulation(c_, a.StaffY, d_.Groups[a.Group], a.Stem, a.ChgArtDir, a.Code, a.Clef, a.Colour, a.Zoom,
                          a.Small);
     }
-    void operator()(const TBeamDrawing &b) { DrawLaidOutBeamGroup(c_, d_.Groups[b.Group], b.Zoom, b.Colour); }
+    void operator()(const TBeamDrawing &b)
+    {
+        DrawLaidOutBeamGroup(c_, d_.Groups[b.Group], b.Zoom, b.Colour, w_);
+    }
     void operator()(const TTabBeamDrawing &b)
     {
-        DrawTabRhythmBeams(c_, b.StaffY, d_.Groups[b.Group], b.Strings, 1, b.G, b.Colour);
+        DrawTabRhythmBeams(c_, b.StaffY, d_.Groups[b.Group], b.Strings, 1, b.G, b.Colour, w_);
     }
     void operator()(const TTupletDrawing &t)
     {
         const TStemGroupRec &group = d_.Groups[t.Group];
         if (t.Bracket)
-            PaintTripletBracket(c_, t.StaffY, group, t.First, t.Last, t.Direction, 5, t.Zoom, true, *t.Face, t.Colour);
+            PaintTripletBracket(c_, t.StaffY, group, t.First, t.Last, t.Direction, 5, t.Zoom, true, *t.Face, t.Colour,
+                                w_);
         else
             PaintBeamedTriplet(c_, t.StaffY, t.StaffBottom, group, t.First, t.Last, false, t.StaffType, t.Zoom, *t.Face,
-                               t.Colour);
+                               t.Colour, w_);
     }
     void operator()(const TBellowsDrawing &b)
     {
@@ -97,6 +107,7 @@ public:
 private:
     TWOX_Canvas &c_;
     const TLineDrawing &d_;
+    const TScoreLineWidths &w_;
     const TSlurSelection &selected_;
 };
 
@@ -140,10 +151,10 @@ struct TItemOfDrawing {
 
 }  // namespace
 
-void PaintNoteDrawings(TWOX_Canvas &canvas, const TLineDrawing &drawing, TRange range, const TSlurSelection &selected,
-                       const TPaintedItem &where)
+void PaintNoteDrawings(TWOX_Canvas &canvas, const TLineDrawing &drawing, TRange range,
+                       const TScoreLineWidths &widths, const TSlurSelection &selected, const TPaintedItem &where)
 {
-    TNoteDrawer drawer(canvas, drawing, selected);
+    TNoteDrawer drawer(canvas, drawing, widths, selected);
     const TItemOfDrawing items{where};
     for (uint32_t i = range.First; i < range.First + range.Count && i < drawing.Drawings.size(); ++i) {
         const TPaintingItem item(canvas, std::visit(items, drawing.Drawings[i]));

@@ -4,6 +4,7 @@
 // with the positions and shapes the layout gave. It decides nothing.
 #include "engine/linedrawing.h"
 #include "platform/canvas/canvas.h"
+#include "render/scorelines.h"
 
 #include <functional>
 
@@ -12,6 +13,7 @@
 using TSlurSelection = std::function<void(const TSlurDrawing &, const TCurveHandles &)>;
 
 // Each drawing is drawn as the layout item it draws (TPaintedItem), on the
-// staff and in the bar of where.
+// staff and in the bar of where, with the line widths of the painting's style.
 void PaintNoteDrawings(TWOX_Canvas &canvas, const TLineDrawing &drawing, TRange range,
-                       const TSlurSelection &selected = {}, const TPaintedItem &where = {});
+                       const TScoreLineWidths &widths, const TSlurSelection &selected = {},
+                       const TPaintedItem &where = {});

@@ -1,5 +1,6 @@
 #include "engine/rendercontext.h"
 
+#include "document/song.h"
 #include "foundation/configfile.h"
 #include "layout/printsection.h"
 
@@ -91,4 +92,10 @@ TScoreStyle TRenderContext::Style(int32_t pixelsPerInch, double zoom, const TPri
     style.HeadChars = Settings.HeadChars;
     style.SpacingWidths = Layout.Widths;
     return style;
+}
+
+std::shared_ptr<TRenderContext> MakeRenderContext(const TTapeSong &song, TConfigFile *settings)
+{
+    const int32_t ticksPerQuarter = song.ppQTickerRes > 0 ? song.ppQTickerRes : 96;
+    return std::make_shared<TRenderContext>(ticksPerQuarter, settings);
 }

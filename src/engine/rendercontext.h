@@ -17,9 +17,11 @@
 #include "render/scorestyle.h"
 
 #include <cstdint>
+#include <memory>
 
 class TConfigFile;
 class TPrintSectionData;
+class TTapeSong;
 
 struct TRenderSettings {
     int32_t SpacingStyle = ssStandard;   // 2500; the user style's widths come from the store too
@@ -50,6 +52,12 @@ public:
     const TNoteValues Values;
     const TRenderSettings Settings;
 };
+
+// The render context of a score of the song: the song's own tick resolution
+// (96 for a song without a valid one) and the settings of the store, read
+// now. Windows pass the program's settings store; headless callers (tools,
+// tests) may pass none for the defaults.
+std::shared_ptr<TRenderContext> MakeRenderContext(const TTapeSong &song, TConfigFile *settings);
 
 // The settings of the store; the defaults for ids it lacks.
 TRenderSettings RenderSettingsFrom(TConfigFile &store);

@@ -37,7 +37,7 @@ constexpr double PageUnitsPerInch = 600.0;
 TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
                          std::shared_ptr<TRenderContext> context, TFill fill)
     : song_(song), score_(score), dpi_(dpi), measure_(measure),
-      context_(context ? std::move(context) : std::make_shared<TRenderContext>(song.ppQTickerRes)),
+      context_(context ? std::move(context) : MakeRenderContext(song, nullptr)),
       engine_(std::make_unique<TScoreBase>())
 {
     if (dpi < 10 || dpi > 2400)

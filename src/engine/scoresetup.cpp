@@ -67,7 +67,7 @@ const TRenderContext &TScoreSetup::RenderContext() const
         return *Context;
     const int32_t q = Song && Song->ppQTickerRes > 0 ? Song->ppQTickerRes : 96;
     if (!madeContext_ || madeContext_->Ticks().PPQ != q)
-        madeContext_ = std::make_shared<TRenderContext>(q);
+        madeContext_ = Song ? MakeRenderContext(*Song, nullptr) : std::make_shared<TRenderContext>(q);
     return *madeContext_;
 }
 

@@ -46,7 +46,7 @@ void RepeatDots(TWOX_Canvas &s, const TBarSymbolPlace &p, int32_t xd, double J, 
 }  // namespace
 
 void PaintBarSymbol(TWOX_Canvas &surface, const TBarSymbolPlace &place, uint8_t code, uint32_t colour, double zoom,
-                    std::string_view face)
+                    std::string_view face, const TScoreLineWidths &widths)
 {
     const double z = zoom;
     const double J = place.SmallStaff ? 0.7 * zoom : zoom;
@@ -62,9 +62,9 @@ void PaintBarSymbol(TWOX_Canvas &surface, const TBarSymbolPlace &place, uint8_t 
     surface.SetBkMode(bkTransparent);
     surface.SetTextAlign(taBaseline | taLeft);
 
-    const int32_t thin = RoundUnits(ScoreLineWidths.Thin * z);
+    const int32_t thin = RoundUnits(widths.Thin * z);
     auto thinBar = [&](int32_t bx, int32_t width) { DrawBarLine(surface, bx, place.Top, place.Bottom, colour, width); };
-    const int32_t lineWidth = RoundUnits(ScoreLineWidths.Ledger * J);
+    const int32_t lineWidth = RoundUnits(widths.Ledger * J);
     auto hook = [&](int32_t hx) { surface.DrawLineWidth(hx, top + TruncUnits(50 * J), hx, top, colour, lineWidth); };
     auto topLine = [&] { surface.DrawLineWidth(x, top, x + length, top, colour, lineWidth); };
     auto indent = [&] {
@@ -81,7 +81,7 @@ void PaintBarSymbol(TWOX_Canvas &surface, const TBarSymbolPlace &place, uint8_t 
         thinBar(x - TruncUnits(13 * z), thin);
         RepeatDots(surface, place, x - TruncUnits(28 * z), J, colour);
         break;
-    case 131: thinBar(x - TruncUnits(13 * z), RoundUnits(ScoreLineWidths.Thin * J)); break;
+    case 131: thinBar(x - TruncUnits(13 * z), RoundUnits(widths.Thin * J)); break;
     case 130: thinBar(x - TruncUnits(13 * z), thin); break;
     case 153:
         thinBar(x - TruncUnits(13 * z), thin);

@@ -1,6 +1,8 @@
 #pragma once
 // Symbols bound to a bar line or spanning a bar: repeat bar lines with their
 // dots, final bar lines, first and second endings and a few bar marks.
+#include "render/scorelines.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +25,6 @@ struct TBarSymbolPlace {
 // 130 thin bar, 131 final bar, 153 bar with mark, 132..136 ending brackets,
 // 110, 111 and 160, 242 bar marks); any other code draws nothing. face is
 // the text face of ending numbers. Thin bars and ending lines take the
-// score's widths (ScoreLineWidths.Thin and .Ledger).
+// thin and ledger widths of the score's line widths.
 void PaintBarSymbol(TWOX_Canvas &surface, const TBarSymbolPlace &place, uint8_t code, uint32_t colour, double zoom,
-                    std::string_view face);
+                    std::string_view face, const TScoreLineWidths &widths);

@@ -313,13 +313,14 @@ void LayOutBeamGroup(int32_t y, TStemGroupRec &r, uint8_t k, double z, bool shor
     r.BeamOffset = TruncUnits((lc >= 22 ? 17 : 16) * g);
 }
 
-void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &r, double z, uint32_t colour)
+void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &r, double z, uint32_t colour,
+                          const TScoreLineWidths &widths)
 {
     const int f = std::clamp<int>(r.FirstStem, 1, 16);
     const int n = std::clamp<int>(r.LastStem, 1, 16);
     const bool up = IsStemUp(r.Direction);
     const int32_t w = r.HeadWidth;
-    const int32_t stemWidth = TruncUnits(ScoreLineWidths.Stem * z);
+    const int32_t stemWidth = TruncUnits(widths.Stem * z);
     for (int i = f; i <= n; ++i) {
         if (up) {
             const int32_t sx = r.StemX[i] + w;
@@ -346,14 +347,14 @@ void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &r, double z,
 }
 
 void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom,
-                   uint32_t colour, bool shortStems, bool small, int32_t lines)
+                   uint32_t colour, bool shortStems, bool small, int32_t lines, const TScoreLineWidths &widths)
 {
-    LayOutBeamGroup(y, group, staffKind, zoom, shortStems, small, lines, ScoreLineWidths.Beam);
-    DrawLaidOutBeamGroup(canvas, group, zoom, colour);
+    LayOutBeamGroup(y, group, staffKind, zoom, shortStems, small, lines, widths.Beam);
+    DrawLaidOutBeamGroup(canvas, group, zoom, colour, widths);
 }
 
 void DrawTabRhythmBeams(TWOX_Canvas &canvas, int32_t y, TStemGroupRec r, int32_t strings, uint8_t placement,
-                        double z, uint32_t colour)
+                        double z, uint32_t colour, const TScoreLineWidths &widths)
 {
     const int n = std::clamp<int>(r.LastStem, 1, 16);
     const bool below = placement == 1 || (placement >= 9 && placement <= 11);
@@ -371,7 +372,7 @@ void DrawTabRhythmBeams(TWOX_Canvas &canvas, int32_t y, TStemGroupRec r, int32_t
     canvas.SetPenColor(colour);
     int32_t yl = level();
     bar(bx(1), bx(n), yl);
-    const int32_t stemWidth = TruncUnits(ScoreLineWidths.Stem * z);
+    const int32_t stemWidth = TruncUnits(widths.Stem * z);
     for (int i = 1; i <= n; ++i) {
         if (r.StemMark[i] != 6)
             continue;

@@ -2,6 +2,7 @@
 // Beamed stem groups on five-line and drum staves (height, slant, stems,
 // main, secondary and third beams with their stubs) and the rhythm beams of
 // a tablature staff.
+#include "render/scorelines.h"
 #include "render/stems.h"
 
 #include <cstdint>
@@ -23,11 +24,12 @@ double SmallestStepDifference(int32_t a, int32_t b, int first, int last, const s
 void LayOutBeamGroup(int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom, bool shortStems, bool small,
                      int32_t lines, double beamThickness);
 // Draws a laid-out group: its stems, main, secondary and third beams.
-void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &group, double zoom, uint32_t colour);
-// Both, with the beam thickness of the painting thread's line widths.
+void DrawLaidOutBeamGroup(TWOX_Canvas &canvas, const TStemGroupRec &group, double zoom, uint32_t colour,
+                          const TScoreLineWidths &widths);
+// Both, with the beam thickness of the line widths.
 void DrawBeamGroup(TWOX_Canvas &canvas, int32_t y, TStemGroupRec &group, uint8_t staffKind, double zoom,
-                   uint32_t colour, bool shortStems, bool small, int32_t lines);
+                   uint32_t colour, bool shortStems, bool small, int32_t lines, const TScoreLineWidths &widths);
 // Rhythm beams of a tablature whose top string is at y; placement 1 and 9..11
 // put them below the tablature.
 void DrawTabRhythmBeams(TWOX_Canvas &canvas, int32_t y, TStemGroupRec group, int32_t strings, uint8_t placement,
-                        double zoom, uint32_t colour);
+                        double zoom, uint32_t colour, const TScoreLineWidths &widths);

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <string>
 
-thread_local THarmonicaHeadChars HarmonicaHeadChars;
-
 namespace {
 
 constexpr char NoHead = char(30);
@@ -72,9 +70,9 @@ struct Painter {
 
 // Accordion head forms by value code; sign receives the character drawn
 // instead of a sharp.
-void HarmonicaHead(uint8_t valueCode, uint8_t shape, bool alternate, char &head, char &sign)
+void HarmonicaHead(const THarmonicaHeadChars &hc, uint8_t valueCode, uint8_t shape, bool alternate, char &head,
+                   char &sign)
 {
-    const THarmonicaHeadChars &hc = HarmonicaHeadChars;
     const bool whole = valueCode <= 1;
     const bool half = (valueCode >= 2 && valueCode <= 4) || valueCode == 7;
     if (whole || half) {
@@ -341,7 +339,7 @@ void DrawNoteHead(TWOX_Canvas &canvas, int32_t x, int32_t y, const TNoteItem &no
     const bool harmonica = c.StaffKind == HarmonicaStaff;
     char harmonicaSign = 'O';
     if (harmonica)
-        HarmonicaHead(valueCode, shape, c.AlternateScore, head, harmonicaSign);
+        HarmonicaHead(c.HeadChars, valueCode, shape, c.AlternateScore, head, harmonicaSign);
 
     const int32_t d = note.HeadXShift;
     const bool up = IsStemUp(c.StemDirection);

@@ -10,7 +10,7 @@ class TNotenMap;
 class TMapValue;
 
 // The head characters of push/pull accordion staves, from the settings (ids
-// 1941..1946); the painters read the painting thread's own (scorestyle.h).
+// 1941..1946).
 struct THarmonicaHeadChars {
     char HalfO = 'n';         // 1941: half-value head instead of "O"
     char HalfQ = 'o';         // 1942: instead of "Q"
@@ -20,7 +20,6 @@ struct THarmonicaHeadChars {
     char SharpOther = 'v';    // 1946: for any other head
     bool operator==(const THarmonicaHeadChars &) const = default;
 };
-extern thread_local THarmonicaHeadChars HarmonicaHeadChars;
 
 // What the caller decided for the whole chord.
 struct TNoteHeadContext {
@@ -36,6 +35,7 @@ struct TNoteHeadContext {
     bool Small = false;             // cue size: 0.7
     int32_t StepOffset = 0;         // added to the note's step
     int32_t OrnamentRoom = 0;       // units a turn or mordent keeps above the note for a slur
+    THarmonicaHeadChars HeadChars;  // of the score's style
 };
 
 // Paints the note at chord x (left edge of a head on the normal side) on the

@@ -46,7 +46,8 @@ void Begin(TWOX_Canvas &canvas, uint32_t colour, bool small)
     SetGlyphState(canvas, colour);
 }
 
-void RestLedger(const RestPainter &p, uint8_t code, int32_t xr, int32_t restY, uint32_t colour)
+void RestLedger(const RestPainter &p, uint8_t code, int32_t xr, int32_t restY, uint32_t colour,
+                const TScoreLineWidths &widths)
 {
     int32_t ly;
     if (code <= 1)
@@ -55,13 +56,14 @@ void RestLedger(const RestPainter &p, uint8_t code, int32_t xr, int32_t restY, u
         ly = restY;
     else
         return;
-    p.canvas.DrawLineWidth(xr - p.T(7), ly, xr + p.T(32), ly, colour, RoundUnits(ScoreLineWidths.Ledger * p.g));
+    p.canvas.DrawLineWidth(xr - p.T(7), ly, xr + p.T(32), ly, colour, RoundUnits(widths.Ledger * p.g));
 }
 
 }  // namespace
 
 void DrawStaffRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32_t nextX, uint32_t colour,
-                   uint8_t placement, uint8_t baseCode, int32_t displacement, double g, bool small, bool centred)
+                   uint8_t placement, uint8_t baseCode, int32_t displacement, double g, bool small, bool centred,
+                   const TScoreLineWidths &widths)
 {
     Begin(canvas, colour, small);
     const RestPainter p{canvas, g};
@@ -108,11 +110,12 @@ void DrawStaffRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int3
     default: break;
     }
     if (displacement != 0)
-        RestLedger(p, code, xr, restY, colour);
+        RestLedger(p, code, xr, restY, colour, widths);
 }
 
 void DrawDrumRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32_t nextX, uint32_t colour,
-                  uint8_t placement, int32_t displacement, double g, int32_t lines, bool small, bool centred)
+                  uint8_t placement, int32_t displacement, double g, int32_t lines, bool small, bool centred,
+                  const TScoreLineWidths &widths)
 {
     Begin(canvas, colour, small);
     const RestPainter p{canvas, g};
@@ -162,7 +165,7 @@ void DrawDrumRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32
     default: break;
     }
     if (displacement != 0)
-        RestLedger(p, code, xr, restY, colour);
+        RestLedger(p, code, xr, restY, colour, widths);
 }
 
 void DrawTabRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32_t nextX, uint32_t colour,

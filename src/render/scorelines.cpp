@@ -3,8 +3,6 @@
 #include "foundation/fontsetting.h"
 #include "platform/canvas/canvas.h"
 
-thread_local TScoreLineWidths ScoreLineWidths;
-
 namespace {
 
 constexpr TClefRow Treble{390, 40, 28};

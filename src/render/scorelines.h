@@ -27,8 +27,8 @@ int DotsOf(uint8_t valueCode);
 
 inline bool IsStemUp(uint8_t direction) { return direction == 1 || direction == 3; }
 
-// The line widths of a score, in layout units; the painters multiply them by
-// the zoom. The painters read the painting thread's own (scorestyle.h).
+// The line widths of a score, in layout units; the painters take them as an
+// argument and multiply them by the zoom.
 struct TScoreLineWidths {
     double Ledger = 1.5;    // ledger lines, ending lines, frames (4008)
     double Thin = 3.0;      // thin bar lines (4009)
@@ -37,7 +37,6 @@ struct TScoreLineWidths {
     double Extra = 7.0;     // 4012
     bool operator==(const TScoreLineWidths &) const = default;
 };
-extern thread_local TScoreLineWidths ScoreLineWidths;
 
 class TWOX_Canvas;
 struct TFontSetting;

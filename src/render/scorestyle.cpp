@@ -10,8 +10,6 @@ void Install(const TScoreStyle &style)
     SymbolMusicFont = style.Fonts.Symbols;
     ChordMusicFont = style.Fonts.Chords;
     NoteMusicFont = style.Fonts.Notes;
-    ScoreLineWidths = style.LineWidths;
-    HarmonicaHeadChars = style.HeadChars;
     PaintSpacingWidths = style.SpacingWidths;
 }
 
@@ -21,8 +19,6 @@ TScoreStyle CurrentScoreStyle()
 {
     TScoreStyle style;
     style.Fonts = {MainMusicFont, SymbolMusicFont, ChordMusicFont, NoteMusicFont};
-    style.LineWidths = ScoreLineWidths;
-    style.HeadChars = HarmonicaHeadChars;
     style.SpacingWidths = PaintSpacingWidths;
     return style;
 }

@@ -92,10 +92,10 @@ void CollectLedgerLines(TLedgerRange &above, TLedgerRange &below, const TNoteIte
 }
 
 void DrawLedgerLines(TWOX_Canvas &canvas, int32_t x, int32_t y, TLedgerRange r, bool isAbove, uint8_t staffKind,
-                     double z, uint32_t colour)
+                     double z, uint32_t colour, const TScoreLineWidths &widths)
 {
     const TClefRow &row = ClefRowOf(staffKind);
-    const int32_t width = RoundUnits(ScoreLineWidths.Ledger * z);
+    const int32_t width = RoundUnits(widths.Ledger * z);
     auto line = [&](int32_t ly, int32_t left, int32_t right) {
         canvas.DrawLineWidth(x + RoundUnits((left - 6) * z), ly, x + TruncUnits((right + 35) * z), ly, colour,
                              width);
@@ -126,14 +126,14 @@ void DrawLedgerLines(TWOX_Canvas &canvas, int32_t x, int32_t y, TLedgerRange r, 
 }
 
 void DrawStemAndFlag(TWOX_Canvas &canvas, TStemGroupRec group, int i, bool small, uint32_t colour, double z,
-                     double g)
+                     double g, const TScoreLineWidths &widths)
 {
     if (i < 1 || i > 16)
         return;
     SetScoreFont(canvas, MainMusicFont, small);
     SetGlyphState(canvas, colour);
     auto rg = [g](double v) { return RoundUnits(v * g); };
-    const int32_t width = RoundUnits(ScoreLineWidths.Stem * z);
+    const int32_t width = RoundUnits(widths.Stem * z);
     const int32_t stemX = group.StemX[i];
     const int32_t endY = group.StemEndY[i];
     const uint8_t code = group.StemCode[i];

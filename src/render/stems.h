@@ -2,6 +2,8 @@
 // Stem groups: the record in which the score engine hands one chord or one
 // beamed group to the stem, beam and articulation painters; the ledger lines
 // of a chord; the stem and flag of a single chord.
+#include "render/scorelines.h"
+
 #include <array>
 #include <cstdint>
 
@@ -53,7 +55,7 @@ void CollectLedgerLines(TLedgerRange &above, TLedgerRange &below, const TNoteIte
                         const TNoteItem *previous, uint8_t staffKind, int32_t stepOffset);
 // The lines of one range (Mode 1 or more) at chord x on the staff at y.
 void DrawLedgerLines(TWOX_Canvas &canvas, int32_t x, int32_t y, TLedgerRange range, bool isAbove,
-                     uint8_t staffKind, double zoom, uint32_t colour);
+                     uint8_t staffKind, double zoom, uint32_t colour, const TScoreLineWidths &widths);
 // Stem i (1..16) of a group with a single stem, and its flag.
 void DrawStemAndFlag(TWOX_Canvas &canvas, TStemGroupRec group, int stem, bool small, uint32_t colour, double zoom,
-                     double glyphScale);
+                     double glyphScale, const TScoreLineWidths &widths);

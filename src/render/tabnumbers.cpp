@@ -186,11 +186,12 @@ TTabExtent TabFretExtent(int32_t fret, int32_t graceFret, double zoom, const TNo
 }
 
 void PaintTabStem(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t direction, int32_t extremeString,
-                  int32_t lineCount, uint8_t valueCode, bool flagged, double zoom, uint32_t colour)
+                  int32_t lineCount, uint8_t valueCode, bool flagged, double zoom, uint32_t colour,
+                  const TScoreLineWidths &widths)
 {
     const double Z = zoom;
     const int32_t x1 = x + RoundUnits(8 * Z);
-    const int32_t w = TruncUnits(ScoreLineWidths.Stem * Z);
+    const int32_t w = TruncUnits(widths.Stem * Z);
     int32_t e = 0;
     if (!flagged && valueCode == 19)
         e = TruncUnits(15 * Z);

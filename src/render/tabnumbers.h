@@ -2,6 +2,8 @@
 // Tablature: the fret number of one note with its dots, grace fret and
 // ornament signs, and the rhythm stem of a chord below or above the staff.
 // String k (from 0, top line first) lies at y + (25 k + 12) x zoom.
+#include "render/scorelines.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -33,6 +35,7 @@ TTabExtent TabFretExtent(int32_t fret, int32_t graceFret, double zoom, const TNo
 // Draws the rhythm stem of a chord: below the staff for the direction codes
 // 1, 9, 10 and 11, above it otherwise, from the chord's extreme string
 // toward the outside; flagged when the chord is not beamed. Stems take the
-// score's stem width (ScoreLineWidths.Stem).
+// stem width of the score's line widths.
 void PaintTabStem(TWOX_Canvas &surface, int32_t x, int32_t y, uint8_t direction, int32_t extremeString,
-                  int32_t lineCount, uint8_t valueCode, bool flagged, double zoom, uint32_t colour);
+                  int32_t lineCount, uint8_t valueCode, bool flagged, double zoom, uint32_t colour,
+                  const TScoreLineWidths &widths);

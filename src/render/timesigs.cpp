@@ -75,7 +75,8 @@ void DrawCentredMusicNumber(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t 
 }
 
 void DrawFramedText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_view text, std::string_view face,
-                    int32_t size, uint8_t style, uint32_t colour, double z, uint8_t alignment)
+                    int32_t size, uint8_t style, uint32_t colour, double z, uint8_t alignment,
+                    const TScoreLineWidths &widths)
 {
     surface.SetFontDefaultCharset(face, size, colour, uint8_t(style & ~FrameStyle));
     const uint16_t horizontal = alignment == 0 ? taLeft : alignment == 2 ? taRight : taCenter;
@@ -84,7 +85,7 @@ void DrawFramedText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_view
     surface.SetBrushStyle(bsSolid);
     surface.SetBkMode(bkTransparent);
     const int32_t w = surface.TextWidth(text);
-    int32_t pen = RoundUnits(ScoreLineWidths.Ledger * z);
+    int32_t pen = RoundUnits(widths.Ledger * z);
     if (pen <= 1)
         pen = 1;
     if (style & FrameStyle) {

@@ -1,6 +1,8 @@
 #pragma once
 // Time-signature numbers and symbols in the main music font, and framed
 // texts (bar numbers, labels at a bar).
+#include "render/scorelines.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +23,7 @@ void DrawCentredMusicNumber(TWOX_Canvas &surface, int32_t x, int32_t y, int32_t 
 
 // A text on the baseline y, aligned 0 left, 2 right, any other value
 // centred. The style's value 8 requests a frame (its pen from the score's
-// ledger-line width, ScoreLineWidths.Ledger) and is not passed to the font.
+// ledger-line width) and is not passed to the font.
 void DrawFramedText(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_view text, std::string_view face,
-                    int32_t size, uint8_t style, uint32_t colour, double z, uint8_t alignment);
+                    int32_t size, uint8_t style, uint32_t colour, double z, uint8_t alignment,
+                    const TScoreLineWidths &widths);

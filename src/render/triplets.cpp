@@ -25,12 +25,12 @@ void DrawNumber(TWOX_Canvas &surface, int32_t x, int32_t y, std::string_view fac
 
 void PaintBeamedTriplet(TWOX_Canvas &surface, int32_t staffTop, int32_t staffBottom, const TStemGroupRec &group,
                         int32_t firstStem, int32_t lastStem, bool swapDirection, uint8_t staffType, double zoom,
-                        std::string_view face, uint32_t colour)
+                        std::string_view face, uint32_t colour, const TScoreLineWidths &widths)
 {
     const double z = zoom;
     firstStem = std::clamp(firstStem, 1, 16);
     lastStem = std::clamp(lastStem, firstStem, 16);
-    const int32_t lw = RoundUnits(ScoreLineWidths.Stem * z);
+    const int32_t lw = RoundUnits(widths.Stem * z);
     const int32_t h = RoundUnits(10 * z);
     int32_t P = staffTop - RoundUnits(20 * z);
     int32_t Q = P;
@@ -119,7 +119,7 @@ void PaintBeamedTriplet(TWOX_Canvas &surface, int32_t staffTop, int32_t staffBot
 
 void PaintTripletBracket(TWOX_Canvas &surface, int32_t y, const TStemGroupRec &group, int32_t firstStem,
                          int32_t lastStem, uint8_t direction, int32_t lineCount, double zoom, bool withBracket,
-                         std::string_view face, uint32_t colour)
+                         std::string_view face, uint32_t colour, const TScoreLineWidths &widths)
 {
     const double z = zoom;
     firstStem = std::clamp(firstStem, 1, 16);
@@ -143,7 +143,7 @@ void PaintTripletBracket(TWOX_Canvas &surface, int32_t y, const TStemGroupRec &g
     if (withBracket) {
         if (up)
             yn += RoundUnits(3 * z);
-        const int32_t lw = RoundUnits(ScoreLineWidths.Stem * z);
+        const int32_t lw = RoundUnits(widths.Stem * z);
         surface.DrawLineWidth(L, y1, L, v, colour, lw);
         surface.DrawLineWidth(R, v, R, y1, colour, lw);
         const int32_t g = (R - L) / 2 - RoundUnits(20 * z);

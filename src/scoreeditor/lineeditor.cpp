@@ -190,7 +190,7 @@ bool TLineEditor::TakeCopy()
         copy_->FieldList->SetSingleRange(0, LineSongBars(*song_));
     copy_->FieldList->Renumber();
     if (!context_ || context_->Ticks().PPQ != song_->ppQTickerRes)
-        context_ = std::make_shared<TRenderContext>(song_->ppQTickerRes);
+        context_ = MakeRenderContext(*song_, SettingsFile.get());
     if (!line_)
         line_ = std::make_unique<TScoreLine>(context_, vmLineEditor);
     line_->Bind(song_, copy_.get(), workingScore_ ? 0 : arrangement_, *measure_);

@@ -6,6 +6,7 @@
 #include "engine/scorepages.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
+#include "foundation/globals.h"
 #include "foundation/stream.h"
 #include "layout/pages.h"
 #include "layout/printsection.h"
@@ -69,6 +70,7 @@ void WriteOutputFile(const std::string &path, const QByteArray &bytes)
 
 TPageOutput::TPageOutput(TTapeSong &song, int arrangement)
 {
+    song.EnsureScoreData();   // a song without arrangements prints its default one
     const TScoreData *source = song.GetScoreData(arrangement);
     if (!source || arrangement < 0)
         throw std::invalid_argument("arrangement " + std::to_string(arrangement + 1) +
@@ -79,7 +81,7 @@ TPageOutput::TPageOutput(TTapeSong &song, int arrangement)
     measureImage_->setDotsPerMeterX(dotsPerMeter);
     measureImage_->setDotsPerMeterY(dotsPerMeter);
     measure_ = std::make_unique<TBitmap_Canvas>(measureImage_.get());
-    auto context = std::make_shared<TRenderContext>(song.ppQTickerRes);
+    auto context = MakeRenderContext(song, SettingsFile.get());
     pages_ = std::make_unique<TScorePages>(song, *score_, OutputLayoutDpi, *measure_, context,
                                            TScorePages::TFill::Whole);
 }

@@ -1,16 +1,6 @@
 #include "scoreeditor/pagepictures.h"
 
-#include <QPainter>
-
 #include <algorithm>
-
-QPainter *TZoomedBitmapCanvas::Painter()
-{
-    QPainter *painter = TBitmap_Canvas::Painter();
-    if (painter && painter->transform() != transform_)
-        painter->setTransform(transform_);
-    return painter;
-}
 
 std::optional<TPictureBand> ChangedPictureBand(const TPageSignature &before, const TPageSignature &after)
 {

@@ -3,31 +3,16 @@
 // kept as pictures at the zoom so that a paint copies them. A picture holds
 // part of one page (the part near the view), at the zoom and the screen's
 // pixel ratio; a relayout drops the pictures of the pages it changed, a zoom
-// every picture.
-#include "platform/canvas/surfaces.h"
-
+// every picture; they are drawn on through a zoomed bitmap surface
+// (platform/canvas/zoomedcanvas.h).
 #include <QImage>
 #include <QRect>
-#include <QTransform>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-// A bitmap surface drawn on in page units: the painter maps them to the
-// picture's pixels (scaled by zoom and ratio, shifted to the picture's part).
-class TZoomedBitmapCanvas : public TBitmap_Canvas {
-public:
-    TZoomedBitmapCanvas(QImage *bitmap, const QTransform &transform) : TBitmap_Canvas(bitmap), transform_(transform) {}
-
-protected:
-    QPainter *Painter() override;
-
-private:
-    QTransform transform_;
-};
 
 // What a page's picture is made of: its lines (the layout's line objects)
 // with their tops and bottoms in page units.

@@ -11,8 +11,8 @@
 #include "foundation/translate.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/pageoutput.h"
-#include "scoreeditor/pagepictures.h"
 #include "platform/canvas/surfaces.h"
+#include "platform/canvas/zoomedcanvas.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
+#include "platform/canvas/zoomedcanvas.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -94,6 +95,7 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
         update();
         return;
     }
+    song->EnsureScoreData();
     if (arrangement < 0 || arrangement >= song->ArrangeList.Count())
         arrangement = 0;
     TScoreData *score = song->GetScoreData(arrangement);

@@ -2,6 +2,7 @@
 
 #include "document/song.h"
 #include "engine/rendercontext.h"
+#include "foundation/globals.h"
 #include "foundation/tickresolution.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
@@ -93,7 +94,7 @@ void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score)
     score_ = score;
     if (!song || !score)
         return;
-    context_ = std::make_shared<TRenderContext>(song->ppQTickerRes);
+    context_ = MakeRenderContext(*song, SettingsFile.get());
     pages_ = std::make_unique<TScorePages>(*song, *score, LayoutDpi, *measure_, context_,
                                            TScorePages::TFill::FirstPageFirst);
     pages_->SetObserver(this);

@@ -109,7 +109,7 @@ int TScoreForm::ShownArrangementIndex()
 {
     if (!song_)
         return 0;
-    song_->GetScoreData(0);   // a song without arrangements gets its default one
+    song_->EnsureScoreData();   // a song without arrangements gets its default one
     int32_t &index = ScoreArrangementIndex(song_->ViewState);
     const int count = song_->ArrangeList.Count();
     // One answer for every reader: an index outside the list (or of a

@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "engine/rendercontext.h"
+#include "foundation/globals.h"
 #include "engine/scorebase.h"
 #include "engine/scoreline.h"
 #include "layout/barranges.h"
@@ -98,7 +99,7 @@ void TFixScoreEditor::SetTrack(TTapeSong *song, int track, TPart *part, double z
     score_->FieldList->Renumber();
     score_->PrintSection->ApplyTrackOffsets(true);
     if (!context_ || context_->Ticks().PPQ != song->ppQTickerRes)
-        context_ = std::make_shared<TRenderContext>(song->ppQTickerRes);
+        context_ = MakeRenderContext(*song, SettingsFile.get());
     line_ = std::make_unique<TScoreLine>(context_, vmStrip);
     line_->Bind(song, score_.get(), 0, *measure_);
     FillLine();

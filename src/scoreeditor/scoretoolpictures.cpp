@@ -6,6 +6,7 @@
 #include "render/barsymbols.h"
 #include "render/graphicsymbols.h"
 #include "render/scorefonts.h"
+#include "render/scorelines.h"
 #include "scoreeditor/editortools.h"
 #include "song/events/graficcounter.h"
 
@@ -258,7 +259,7 @@ void BarSymbol(TWOX_Canvas &c, uint8_t code)
     place.Bottom = Mid + U(40);
     place.EndingLength = U(50);
     place.EndingOffset = -U(30);
-    PaintBarSymbol(c, place, code, ToolInk, BoardZoom, TextFace);
+    PaintBarSymbol(c, place, code, ToolInk, BoardZoom, TextFace, TScoreLineWidths{});   // the default widths
 }
 
 // ---- The strips' cells ----

@@ -321,7 +321,12 @@ TEST(Song, NextSelectedTrackAndPart)
 TEST(Song, ScoreDataByArrangementIndex)
 {
     TTapeSong song("/songs/Tune.sng");
-    EXPECT_EQ(song.GetScoreData(-1), nullptr);   // no working score, but the default arrangement is built
+    // Looking builds nothing; the default arrangement comes from EnsureScoreData, once.
+    EXPECT_EQ(song.GetScoreData(-1), nullptr);
+    EXPECT_EQ(song.GetScoreData(0), nullptr);
+    EXPECT_EQ(song.ArrangeList.Count(), 0);
+    EXPECT_TRUE(song.EnsureScoreData());
+    EXPECT_FALSE(song.EnsureScoreData());
     ASSERT_EQ(song.ArrangeList.Count(), 1);
     TScoreData *arrangement = song.GetScoreData(0);
     ASSERT_NE(arrangement, nullptr);

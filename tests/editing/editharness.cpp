@@ -53,6 +53,7 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name, bool midiData)
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
     song->MakeResolutionCurrent();   // the song worked on, as the program shows it
+    song->EnsureScoreData();         // with its default arrangement, as a score view builds it
     return song;
 }
 

@@ -58,7 +58,7 @@ private:
 };
 
 // A song imported from a MIDI file as the program imports it (a karaoke
-// file's texts to its karaoke line); paths relative to tests/scores/data or,
+// file's texts to its karaoke line), with its default arrangement; paths relative to tests/scores/data or,
 // with midiData, tests/midifiles/data.
 std::unique_ptr<TTapeSong> ImportSong(const std::string &name, bool midiData = false);
 // The song's text form (the saved song).

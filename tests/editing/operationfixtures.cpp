@@ -139,6 +139,7 @@ TPartRef OtherPartWithNotes(TTapeSong &song, const TPartRef &not_)
 void PrepareSong(TTapeSong &song)
 {
     const int32_t q = song.ppQTickerRes;
+    song.EnsureScoreData();
     TScoreData &score = *song.GetScoreData(0);
     score.ScrollX = 0;
     const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;

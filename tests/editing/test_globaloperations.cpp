@@ -221,7 +221,7 @@ TEST(GlobalOperations, SettingsSwapBackAndForth)
 {
     auto song = SongWithPart();
     song->Track(2)->Condition = 0;
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     TRecordingUndoWindow window(song.get());
     ExpectExactUndo(CheckEdit(window, [](TTapeSong &s) {
         auto compound = NewCompound(13277);

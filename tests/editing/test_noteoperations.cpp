@@ -50,7 +50,7 @@ std::unique_ptr<TTapeSong> TwoTrackSong(std::initializer_list<TNote> notes)
         part.Notes->AddMsg(note.Start, 0x90, note.Key, 80, 0, nullptr);
         part.Notes->AddMsg(note.Start + note.Length, 0x80, note.Key, 0, 0, nullptr);
     }
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     return song;
 }
 

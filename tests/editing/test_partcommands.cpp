@@ -500,6 +500,27 @@ TEST(PartCommands, InstrumentIntoTheFirstPart)
     }
 }
 
+// The first whole note is counted in the song's own ticks, whatever the
+// program's resolution.
+TEST(PartCommands, TheInstrumentReachesAProgramChangeInTheFirstWholeNoteAtTheSongsResolution)
+{
+    TInstrFamily melodic("Strings", 0, ftMelodic);
+    TInstrument violin("Violin", 40, 0, 0, 0);
+    auto song = SmallSong();
+    song->ppQTickerRes = 480;
+    song->Track(2)->Parts->Part(0)->Ctrls->AddMsg(1000, 0xC0, 5, 0, 0, nullptr);   // past 4 x 96
+    TInstrResolution resolved;
+    resolved.Family = &melodic;
+    resolved.Instrument = &violin;
+    auto compound = NewCompound(13271);
+    DoTrackInstrumentToPart(*compound, *song, 2, resolved);
+    const TMidiMsg *program = nullptr, *msb = nullptr, *lsb = nullptr;
+    int32_t tick = 0, msbTick = 0, lsbTick = 0;
+    song->Track(2)->Parts->Part(0)->Ctrls->FindProgramAt(1000, program, tick, msb, msbTick, lsb, lsbTick);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->Data1, 40);
+}
+
 // A bank goes out as the device's "Bank Select" entry says: one control
 // change in mode 1, otherwise the low and the high one; bank selects there
 // before are replaced.
@@ -566,6 +587,7 @@ TEST(PartCommands, NotesBecomeVerseSyllables)
         target->Lyrics->AddInOrder(std::move(text));
     }
     song->Track(3)->InsertPart(std::move(target));
+    song->EnsureScoreData();
     TScoreData &score = *song->GetScoreData(0);
     ASSERT_NE(score.PrintSection->PrintTrackList->FindTrack(3), nullptr);
     TNotenMapList maps;

@@ -28,6 +28,7 @@ std::unique_ptr<TTapeSong> ScoredSong()
     TTrackHeader &track = *song->Track(2);
     track.Condition = 0;
     track.ShowInMainScore = true;
+    song->EnsureScoreData();
     TScoreData &score = *song->GetScoreData(0);
     auto line = std::make_unique<TLineInfoObject>();
     line->Singles->Add(std::make_unique<TSingleLineInfoObject>(2));

@@ -394,6 +394,7 @@ TEST(SymbolRoutines, SubKindFourDoesNothingWhenRunDirectly)
 TEST(StaffTexts, AShiftClampedAtZeroIsUndoneByTheTicksItMoved)
 {
     auto song = SongWithPart();
+    song->EnsureScoreData();
     TScoreData *score = song->GetScoreData(0);
     ASSERT_NE(score, nullptr);
     ASSERT_GT(score->PrintSection->PrintTrackList->Count(), 0);

@@ -36,7 +36,7 @@ std::unique_ptr<TTapeSong> TwoPartSong()
         song->GetPart(2, p)->Notes->AddMsg(0, 0x90, 60, 80, 0, nullptr);
         song->GetPart(2, p)->Notes->AddMsg(90, 0x80, 60, 0, 0, nullptr);
     }
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     return song;
 }
 

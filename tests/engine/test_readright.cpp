@@ -44,6 +44,7 @@ namespace {
 // The default arrangement of a fixture song, as a song read from a file gets.
 TScoreData &ReadRightArrangement(TSongFixture &fixture)
 {
+    fixture.Song->EnsureScoreData();
     TScoreData *score = fixture.Song->GetScoreData(0);
     if (!score)
         throw std::runtime_error("no arrangement");

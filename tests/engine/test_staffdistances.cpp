@@ -156,6 +156,7 @@ TEST(StaffDistances, TheNoteSizeFollowsTheStavesASystemShows)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::to_string(ppq) + ": " + std::to_string(c.Tracks) + "/" + std::to_string(c.PerGroup));
             TSongFixture fixture = BuildSongFixture(groups(c.Tracks, c.PerGroup), ppq);
+            fixture.Song->EnsureScoreData();
             TScoreData *score = fixture.Song->GetScoreData(0);
             ASSERT_NE(score, nullptr);
             ASSERT_EQ(score->PrintSection->PrintTrackList->Count(), c.Tracks);

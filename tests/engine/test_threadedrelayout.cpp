@@ -45,7 +45,10 @@ const std::vector<std::string> &ThreadedSongLines(const std::string &name, int32
         const std::string path = std::string(SONAVIA_TEST_DATA) + "/../../scores/data/" + name;
         TTapeSong song(path);
         TSmfImport reader(song, TSmfImportOptions{}, nullptr);
-        if (!reader.ImportFile(path).Ok() || !song.GetScoreData(0))
+        if (!reader.ImportFile(path).Ok())
+            throw std::runtime_error("cannot read " + name);
+        song.EnsureScoreData();
+        if (!song.GetScoreData(0))
             throw std::runtime_error("cannot read " + name);
         int lost = 0;
         song.ChangeResolution(ppq, lost);
@@ -62,6 +65,7 @@ std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t p
     auto s = std::make_unique<TThreadedScore>();
     s->Song = std::make_unique<TTapeSong>(name);
     ReadSongTextLines(*s->Song, ThreadedSongLines(name, ppq), s->Song->SongName);
+    s->Song->EnsureScoreData();
     if (!(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error(name + " has no score");
     if (keyChanges)

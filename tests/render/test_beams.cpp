@@ -58,7 +58,7 @@ TEST(BeamGroup, AnUnslantedEighthGroupHangsItsBeamFromTheAnchorStep)
 {
     TRecording_Canvas canvas;
     TStemGroupRec group = Group(1, 13, {30, 31, 30, 33}, {0, 0, 0, 0});
-    DrawBeamGroup(canvas, 100, group, 0, 1.0, 0, false, false, 5);
+    DrawBeamGroup(canvas, 100, group, 0, 1.0, 0, false, false, 5, {});
     // Anchor 33 (odd): y + trunc(370 - 330 - 60 + 20 - 10).
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(group.StemEndY[i], 100 - 10) << i;
@@ -89,20 +89,20 @@ TEST(BeamGroup, BeamsSlopesStubsAndStaves)
     TRecording_Canvas canvas;
     for (auto c : cases) {
         canvas.Note(c.what);
-        DrawBeamGroup(canvas, 100, c.group, c.kind, 1.0, 0, c.shortStems, false, c.lines);
+        DrawBeamGroup(canvas, 100, c.group, c.kind, 1.0, 0, c.shortStems, false, c.lines, {});
     }
     canvas.Note("slanted, anchored first, rising steps a third apart");
     TStemGroupRec first = Group(1, 13, {36, 34, 32}, {0, 0, 0});
     first.AnchorFirst = 1;
-    DrawBeamGroup(canvas, 100, first, 0, 1.0, 0, false, false, 5);
+    DrawBeamGroup(canvas, 100, first, 0, 1.0, 0, false, false, 5, {});
     canvas.Note("slanted, anchored last, neighbours a second apart: half the tilt");
     TStemGroupRec last = Group(1, 19, {30, 31, 32}, {7, 7, 10});
     last.AnchorLast = 1;
-    DrawBeamGroup(canvas, 100, last, 0, 1.0, 0, false, false, 5);
+    DrawBeamGroup(canvas, 100, last, 0, 1.0, 0, false, false, 5, {});
     canvas.Note("slanted stems down with a left stub");
     TStemGroupRec down = Group(2, 19, {40, 37, 35}, {0, 0, 13});
     down.AnchorFirst = 1;
-    DrawBeamGroup(canvas, 100, down, 0, 1.0, 0, false, false, 5);
+    DrawBeamGroup(canvas, 100, down, 0, 1.0, 0, false, false, 5, {});
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/beams.txt"));
 }
 
@@ -116,7 +116,7 @@ TEST(BeamGroup, TablatureRhythmBeamsLieFurtherOutForShorterValues)
                                                               lc >= 22 ? uint8_t(15) : uint8_t(0),
                                                               lc >= 22 ? uint8_t(18) : lc >= 19 ? uint8_t(10) : uint8_t(0)});
             group.StemMark[1] = 6;
-            DrawTabRhythmBeams(canvas, 100, group, 6, placement, 1.0, 0);
+            DrawTabRhythmBeams(canvas, 100, group, 6, placement, 1.0, 0, {});
         }
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/tab_rhythm_beams.txt"));
@@ -130,10 +130,10 @@ TEST(BeamGroup, DrumStavesOfOneAndTwoLinesRaiseStemsDownBeams)
     } cases[] = {{1, 40}, {2, 30}, {3, 0}};
     TRecording_Canvas canvas;
     TStemGroupRec five = Group(2, 13, {30, 30}, {0, 0});
-    DrawBeamGroup(canvas, 100, five, 8, 1.0, 0, false, false, 5);
+    DrawBeamGroup(canvas, 100, five, 8, 1.0, 0, false, false, 5, {});
     for (const auto &c : cases) {
         TStemGroupRec group = Group(2, 13, {30, 30}, {0, 0});
-        DrawBeamGroup(canvas, 100, group, 8, 1.0, 0, false, false, c.lines);
+        DrawBeamGroup(canvas, 100, group, 8, 1.0, 0, false, false, c.lines, {});
         EXPECT_EQ(five.StemEndY[1] - group.StemEndY[1], c.raise) << c.lines << " lines";
     }
 }
@@ -150,7 +150,7 @@ TEST(BeamGroup, SecondaryAndThirdBeamsKeepTheirDistanceFromTheMainBeam)
     for (const auto &c : cases) {
         TRecording_Canvas canvas;
         TStemGroupRec group = Group(1, c.largestCode, {30, 30}, c.kinds);
-        DrawBeamGroup(canvas, 100, group, 0, 1.0, 0, false, false, 5);
+        DrawBeamGroup(canvas, 100, group, 0, 1.0, 0, false, false, 5, {});
         std::vector<int32_t> tops;
         for (const TRecordedOperation &op : canvas.Operations())
             if (op.Line.rfind("Polygon", 0) == 0)

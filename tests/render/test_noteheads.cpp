@@ -36,6 +36,7 @@ struct HeadCase {
     bool tieNatural = false;
     bool alternate = false;
     int32_t ornamentRoom = 0;
+    THarmonicaHeadChars headChars{};
 };
 
 void Draw(TRecording_Canvas &canvas, const HeadCase &c)
@@ -61,6 +62,7 @@ void Draw(TRecording_Canvas &canvas, const HeadCase &c)
     context.TieNatural = c.tieNatural;
     context.AlternateScore = c.alternate;
     context.OrnamentRoom = c.ornamentRoom;
+    context.HeadChars = c.headChars;
     canvas.Note(c.what);
     DrawNoteHead(canvas, 200, 100, note, c.valueCode, context);
 }
@@ -106,6 +108,38 @@ TEST(NoteHead, HeadsAccidentalsBracketsGraceSignsAndDots)
     for (const HeadCase &c : cases)
         Draw(canvas, c);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/note_heads.txt"));
+}
+
+// The head forms of push/pull accordion staves come from the head
+// characters the painter is given (the score's settings).
+TEST(NoteHead, AccordionHeadsAreTheHeadCharactersGiven)
+{
+    SetupMusicFonts(43, 115, 96, 1.0);
+    const THarmonicaHeadChars chars{.HalfO = 'a', .HalfQ = 'b', .WholeO = 'c', .WholeQ = 'd', .SharpShape2 = 'e',
+                                    .SharpOther = 'f'};
+    const struct {
+        const char *What;
+        uint8_t Shape, ValueCode;
+        bool Alternate;
+        const char *Default, *Given;   // the code drawn
+    } cases[] = {
+        {"half O", 2, 4, false, "codes=6E", "codes=61"},   {"half Q", 1, 4, false, "codes=6F", "codes=62"},
+        {"whole O", 2, 1, false, "codes=6E", "codes=63"},  {"whole Q", 1, 1, false, "codes=6F", "codes=64"},
+        {"alternate sharp, shape 2", 2, 1, true, "codes=74", "codes=65"},
+        {"alternate sharp, other", 0, 1, true, "codes=76", "codes=66"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        HeadCase head{.what = c.What, .step = 30, .valueCode = c.ValueCode, .accidental = uint8_t(c.Alternate ? 1 : 0),
+                      .shape = c.Shape, .staffKind = 12, .alternate = c.Alternate};
+        TRecording_Canvas plain, given;
+        Draw(plain, head);
+        head.headChars = chars;
+        Draw(given, head);
+        EXPECT_NE(plain.Text().find(c.Default), std::string::npos) << plain.Text();
+        EXPECT_NE(given.Text().find(c.Given), std::string::npos) << given.Text();
+        EXPECT_EQ(given.Text().find(c.Default), std::string::npos) << given.Text();
+    }
 }
 
 TEST(NoteHead, TurnsAndMordentsStandAboveTheNoteClearOfStaffStemAndSlur)

@@ -20,20 +20,20 @@ TEST(Rests, EveryValueOnFiveLineDrumAndTablatureStaves)
     canvas.Note("five-line staff");
     for (uint8_t code : AllCodes) {
         canvas.Note("code " + std::to_string(code));
-        DrawStaffRest(canvas, 100, 100, code, 300, 0, 0, 0, 0, 1.0, false, false);
+        DrawStaffRest(canvas, 100, 100, code, 300, 0, 0, 0, 0, 1.0, false, false, {});
     }
     canvas.Note("whole rests hung a line higher by the placement");
-    DrawStaffRest(canvas, 100, 100, 0, 300, 0, 10, 0, 0, 1.0, false, false);
-    DrawStaffRest(canvas, 100, 100, 1, 300, 0, 9, 0, 0, 1.0, false, false);
+    DrawStaffRest(canvas, 100, 100, 0, 300, 0, 10, 0, 0, 1.0, false, false, {});
+    DrawStaffRest(canvas, 100, 100, 1, 300, 0, 9, 0, 0, 1.0, false, false, {});
     canvas.Note("displaced whole and half rests with their ledger lines; centred; small");
-    DrawStaffRest(canvas, 100, 100, 1, 300, 0, 0, 0, -40, 1.0, false, false);
-    DrawStaffRest(canvas, 100, 100, 4, 300, 0, 0, 0, 40, 1.0, false, false);
-    DrawStaffRest(canvas, 100, 100, 1, 50, 0, 0, 0, 0, 1.0, false, true);
-    DrawStaffRest(canvas, 100, 100, 6, 300, 0, 0, 0, 0, 0.7, true, false);
+    DrawStaffRest(canvas, 100, 100, 1, 300, 0, 0, 0, -40, 1.0, false, false, {});
+    DrawStaffRest(canvas, 100, 100, 4, 300, 0, 0, 0, 40, 1.0, false, false, {});
+    DrawStaffRest(canvas, 100, 100, 1, 50, 0, 0, 0, 0, 1.0, false, true, {});
+    DrawStaffRest(canvas, 100, 100, 6, 300, 0, 0, 0, 0, 0.7, true, false, {});
     for (int32_t lines : {1, 2, 3, 5}) {
         canvas.Note("drum staff of " + std::to_string(lines) + " lines");
         for (uint8_t code : AllCodes)
-            DrawDrumRest(canvas, 100, 100, code, 300, 0, 0, 0, 1.0, lines, false, false);
+            DrawDrumRest(canvas, 100, 100, code, 300, 0, 0, 0, 1.0, lines, false, false, {});
     }
     for (uint8_t placement : {0, 1, 2}) {
         canvas.Note("tablature rhythm, placement " + std::to_string(placement));
@@ -47,8 +47,8 @@ TEST(Rests, AWholeRestStandsAQuarterOfTheWayToTheNextEntry)
 {
     SetupMusicFonts(43, 115, 96, 1.0);
     TRecording_Canvas canvas;
-    DrawStaffRest(canvas, 100, 100, 1, 300, 0, 0, 0, 0, 1.0, false, false);
-    DrawStaffRest(canvas, 100, 100, 1, 30, 0, 0, 0, 0, 1.0, false, true);
+    DrawStaffRest(canvas, 100, 100, 1, 300, 0, 0, 0, 0, 1.0, false, false, {});
+    DrawStaffRest(canvas, 100, 100, 1, 30, 0, 0, 0, 0, 1.0, false, true, {});
     DrawTabRest(canvas, 100, 100, 8, 300, 0, 0, 1.0, false, false);
     DrawTabRest(canvas, 100, 100, 8, 300, 0, 1, 1.0, false, false);
     const std::string text = canvas.Text();

@@ -31,9 +31,9 @@ void DrawChordLedgers(TRecording_Canvas &canvas, int32_t x, const std::vector<TN
         previous = &note;
     }
     if (above.Mode >= 1)
-        DrawLedgerLines(canvas, x, 100, above, true, kind, 1.0, 0);
+        DrawLedgerLines(canvas, x, 100, above, true, kind, 1.0, 0, {});
     if (below.Mode >= 1)
-        DrawLedgerLines(canvas, x, 100, below, false, kind, 1.0, 0);
+        DrawLedgerLines(canvas, x, 100, below, false, kind, 1.0, 0, {});
 }
 
 std::vector<int32_t> LineYs(const TRecording_Canvas &canvas)
@@ -103,10 +103,10 @@ TEST(StemAndFlag, FlagsHangFromTheStemEndByValue)
     for (uint8_t direction : {1, 2}) {
         for (uint8_t code : {8, 13, 16, 19, 20, 22, 23, 24}) {
             canvas.Note("direction " + std::to_string(direction) + " code " + std::to_string(code));
-            DrawStemAndFlag(canvas, SingleStem(direction, code), 1, false, 0, 1.0, 1.0);
+            DrawStemAndFlag(canvas, SingleStem(direction, code), 1, false, 0, 1.0, 1.0, {});
         }
     }
     canvas.Note("small eighth, zoom 2");
-    DrawStemAndFlag(canvas, SingleStem(1, 13), 1, true, 0, 2.0, 1.4);
+    DrawStemAndFlag(canvas, SingleStem(1, 13), 1, true, 0, 2.0, 1.4, {});
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/stems_flags.txt"));
 }

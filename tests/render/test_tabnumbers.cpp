@@ -67,7 +67,7 @@ TEST_F(TabNumberPainter, StemsAndFlags)
                 canvas.Note(std::string(direction == 1 ? "below" : "above") + ", value " + std::to_string(code) +
                             (flagged ? ", flagged" : ", beamed"));
                 PaintTabStem(canvas, 200, 1000, direction, direction == 1 ? 5 : 0, 6, uint8_t(code), flagged, 1.0,
-                             0);
+                             0, {});
             }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/tab_stems.txt"));
 }
@@ -75,17 +75,17 @@ TEST_F(TabNumberPainter, StemsAndFlags)
 TEST_F(TabNumberPainter, FlagsByValueAndDirection)
 {
     // A dotted eighth has a flag below the staff but none above; an eighth both.
-    PaintTabStem(canvas, 200, 1000, 1, 5, 6, 10, true, 1.0, 0);
+    PaintTabStem(canvas, 200, 1000, 1, 5, 6, 10, true, 1.0, 0, {});
     EXPECT_EQ(CountStarting("TextOut"), 1);
     canvas.Clear();
-    PaintTabStem(canvas, 200, 1000, 2, 0, 6, 10, true, 1.0, 0);
+    PaintTabStem(canvas, 200, 1000, 2, 0, 6, 10, true, 1.0, 0, {});
     EXPECT_EQ(CountStarting("TextOut"), 0);
     canvas.Clear();
-    PaintTabStem(canvas, 200, 1000, 2, 0, 6, 13, true, 1.0, 0);
+    PaintTabStem(canvas, 200, 1000, 2, 0, 6, 13, true, 1.0, 0, {});
     EXPECT_EQ(CountStarting("TextOut"), 1);
     // A beamed 16th below: 15 longer, no flag.
     canvas.Clear();
-    PaintTabStem(canvas, 200, 1000, 1, 5, 6, 19, false, 1.0, 0);
+    PaintTabStem(canvas, 200, 1000, 1, 5, 6, 19, false, 1.0, 0, {});
     EXPECT_EQ(CountStarting("TextOut"), 0);
     EXPECT_EQ(LineStarting("LineTo 208,1140 -> 208,1177").empty(), false) << canvas.Text();
 }

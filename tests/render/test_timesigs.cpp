@@ -53,16 +53,16 @@ TEST_F(TimeSignaturePainter, FramedTexts)
     for (uint8_t alignment : {0, 2, 6})
         for (uint8_t style : {0, 8, 9}) {
             canvas.Note("alignment " + std::to_string(alignment) + ", style " + std::to_string(style));
-            DrawFramedText(canvas, 400, 1000, "12", "Arial", 20, style, 0, 1.0, alignment);
+            DrawFramedText(canvas, 400, 1000, "12", "Arial", 20, style, 0, 1.0, alignment, {});
         }
     canvas.Note("framed at a small zoom: one-pixel frame");
-    DrawFramedText(canvas, 400, 1000, "Intro", "Arial", 10, 8, 0, 0.4, 0);
+    DrawFramedText(canvas, 400, 1000, "Intro", "Arial", 10, 8, 0, 0.4, 0, {});
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/framed_texts.txt"));
 }
 
 TEST_F(TimeSignaturePainter, FrameGeometryAndNoStrikeOut)
 {
-    DrawFramedText(canvas, 400, 1000, "12", "Arial", 20, 8 | 1, 0, 1.0, 6);
+    DrawFramedText(canvas, 400, 1000, "12", "Arial", 20, 8 | 1, 0, 1.0, 6, {});
     const int32_t w = canvas.TextWidth("12");
     const TRecordedOperation &top = canvas.Operations().at(0);
     // Starts 6 left of the centred text, w + 13 wide, from 26 above the baseline, 34 high.

@@ -53,7 +53,7 @@ TEST_F(TripletPainter, BeamedGroups)
     for (const auto &c : cases) {
         canvas.Note(c.name);
         PaintBeamedTriplet(canvas, 1000, 1080, c.group, 1, c.group.LastStem, c.swap, c.staffType, 1.0,
-                           "Times New Roman", 0);
+                           "Times New Roman", 0, {});
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/triplets_beamed.txt"));
 }
@@ -61,15 +61,15 @@ TEST_F(TripletPainter, BeamedGroups)
 TEST_F(TripletPainter, SlopeAndSwap)
 {
     // Level ends: the horizontal form, two line halves at one height.
-    PaintBeamedTriplet(canvas, 1000, 1080, Group({960, 960, 960}, 1), 1, 3, false, 0, 1.0, "Arial", 0);
+    PaintBeamedTriplet(canvas, 1000, 1080, Group({960, 960, 960}, 1), 1, 3, false, 0, 1.0, "Arial", 0, {});
     EXPECT_EQ(LineStarting("LineTo 127,940 -> 167,940").empty(), false) << canvas.Text();
     // Swapped: the bracket below the staff.
     canvas.Clear();
-    PaintBeamedTriplet(canvas, 1000, 1080, Group({960, 960, 960}, 1), 1, 3, true, 0, 1.0, "Arial", 0);
+    PaintBeamedTriplet(canvas, 1000, 1080, Group({960, 960, 960}, 1), 1, 3, true, 0, 1.0, "Arial", 0, {});
     EXPECT_GT(canvas.InkBox().Top, 1030) << canvas.Text();
     // Steep: the first end is pulled to h = 10 below the last.
     canvas.Clear();
-    PaintBeamedTriplet(canvas, 1000, 1080, Group({1000, 970, 940}, 1), 1, 3, false, 0, 1.0, "Arial", 0);
+    PaintBeamedTriplet(canvas, 1000, 1080, Group({1000, 970, 940}, 1), 1, 3, false, 0, 1.0, "Arial", 0, {});
     EXPECT_EQ(LineStarting("LineTo 127,930 -> 127,940").empty(), false) << canvas.Text();
 }
 
@@ -79,11 +79,11 @@ TEST_F(TripletPainter, SeparateNotes)
     for (uint8_t direction : {1, 2})
         for (bool bracket : {true, false}) {
             canvas.Note(std::string(direction == 1 ? "above" : "below") + (bracket ? ", bracket" : ", number only"));
-            PaintTripletBracket(canvas, 1000, group, 1, 3, direction, 5, 1.0, bracket, "Times New Roman", 0);
+            PaintTripletBracket(canvas, 1000, group, 1, 3, direction, 5, 1.0, bracket, "Times New Roman", 0, {});
         }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/triplets_separate.txt"));
     canvas.Clear();
-    PaintTripletBracket(canvas, 1000, group, 1, 3, 1, 5, 1.0, false, "Arial", 0);
+    PaintTripletBracket(canvas, 1000, group, 1, 3, 1, 5, 1.0, false, "Arial", 0, {});
     ASSERT_EQ(canvas.Operations().size(), 1u);
     EXPECT_EQ(canvas.Operations()[0].Line.rfind("TextOut 180,950 \"3\"", 0), 0u) << canvas.Text();
 }

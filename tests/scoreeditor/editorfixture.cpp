@@ -32,6 +32,7 @@ std::unique_ptr<TTapeSong> ImportSong(const std::string &name)
     options.Read.KaraokeFile = FileTypeOfName(path) == ftKaraoke;
     TSmfImport reader(*song, options, nullptr);
     EXPECT_TRUE(reader.ImportFile(path).Ok()) << name;
+    song->EnsureScoreData();   // the default arrangement, as a score view builds it
     return song;
 }
 
@@ -41,7 +42,7 @@ std::unique_ptr<TTapeSong> ScoredSong(const std::string &name)
     static const TNotenMapList *maps = NoteMapLibrary.get();
     if (SettingsFile.get() != settings || NoteMapLibrary.get() != maps) {
         auto song = ImportSong(name);
-        song->GetScoreData(0);
+        song->EnsureScoreData();
         return song;
     }
     // The text form, and the import's marks the text form leaves out.
@@ -53,7 +54,7 @@ std::unique_ptr<TTapeSong> ScoredSong(const std::string &name)
     auto found = scored.find(name);
     if (found == scored.end()) {
         auto song = ImportSong(name);
-        song->GetScoreData(0);
+        song->EnsureScoreData();
         TScored s{{}, song->FromMidiFile, song->WorkScore != nullptr};
         WriteText(*song, s.Lines);
         found = scored.emplace(name, std::move(s)).first;
@@ -62,6 +63,7 @@ std::unique_ptr<TTapeSong> ScoredSong(const std::string &name)
     const std::string path = std::string(SONAVIA_SCORES_DATA) + "/" + name;
     auto song = std::make_unique<TTapeSong>(path);
     ReadSongTextLines(*song, s.Lines, path);
+    song->EnsureScoreData();
     song->GetScoreData(0)->PrintSection->ApplyTrackOffsets(true);
     song->FromMidiFile = s.FromMidiFile;
     // The working score as the import builds it.

@@ -161,7 +161,7 @@ std::string SavedSongBinary(TTapeSong &song)
 std::unique_ptr<TTapeSong> ScoreSong(const std::string &name)
 {
     auto song = editortest::ImportSong(name);
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     song->UndoStore.Clear();
     return song;
 }

@@ -66,7 +66,7 @@ protected:
     {
         UseMusicFonts();
         song = ImportSong("popsong.kar");
-        song->GetScoreData(0);   // the default arrangement, as the editors build it
+        song->EnsureScoreData();   // the default arrangement, as the editors build it
         // Three more: a copy, Letter portrait and A4 landscape.
         AddArrangement("Copy", [](TScoreData &) {});
         AddArrangement("Letter", [](TScoreData &s) {

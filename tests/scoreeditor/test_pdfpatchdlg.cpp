@@ -40,7 +40,7 @@ protected:
                                                      LanguageFileVersion);
         LanguageFile->Load();
         song = ImportSong("popsong.kar");
-        song->GetScoreData(0);
+        song->EnsureScoreData();
         auto copy = TScoreData::CreateCopy(*song->GetScoreData(0));
         song->ArrangeList.Add(std::make_unique<TRegisterObject>("Second", std::move(copy), rkScore));
         auto landscape = TScoreData::CreateCopy(*song->GetScoreData(0));

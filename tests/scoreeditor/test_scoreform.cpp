@@ -100,7 +100,7 @@ std::unique_ptr<TTapeSong> PartSong(const std::vector<std::pair<int32_t, int32_t
         other.ShowInMainScore = true;
         other.InsertPart(std::make_unique<TPart>("Q", 0, 8 * Bar - 1, 0, 2, 8, 0));
     }
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     return song;
 }
 

@@ -264,7 +264,7 @@ TEST_F(ScoreFormLine, TheSongKeepsTheLineView)
 TEST_F(ScoreFormLine, LineViewServices)
 {
     auto song = editortest::ImportSong("bach_846.mid");
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     TLineViewForm f(*song, true);
     const int32_t tick = 80000;   // in the fugue, past the marker at 67200
     const int32_t pageStart = f.form.PassageStartTick(tick);

@@ -31,8 +31,9 @@ inline const std::vector<std::string> &OrchestralSongLines()
         const std::string path = std::string(SONAVIA_TEST_DATA) + "/concerto_for_orchestra_1.mid";
         TTapeSong song(path);
         TSmfImport reader(song, TSmfImportOptions{}, nullptr);
-        if (!reader.ImportFile(path).Ok() || !song.GetScoreData(0))
+        if (!reader.ImportFile(path).Ok())
             throw std::runtime_error("cannot read the orchestral file");
+        song.EnsureScoreData();
         std::vector<std::string> text;
         WriteText(song, text);
         return text;
@@ -49,6 +50,7 @@ inline std::unique_ptr<TOrchestralScore> OrchestralScore(int32_t bars, TScorePag
     auto s = std::make_unique<TOrchestralScore>();
     s->Song = std::make_unique<TTapeSong>("concerto_for_orchestra_1.mid");
     ReadSongTextLines(*s->Song, OrchestralSongLines(), s->Song->SongName);
+    s->Song->EnsureScoreData();
     if (!(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error("the orchestral song has no score");
     // The staves' page offsets in force, as the score view puts them when it

@@ -26,6 +26,7 @@ TEST(PaintedItems, ANoteIsDrawnWhereItsLineAndBarStandAndIsFoundThere)
     options.Read.KaraokeFile = true;
     TSmfImport reader(song, options, nullptr);
     ASSERT_TRUE(reader.ImportFile(path).Ok());
+    song.EnsureScoreData();
     TFixedMetricsRecording measure, canvas;
     TScorePages pages(song, *song.GetScoreData(0), 96, measure);
     pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});

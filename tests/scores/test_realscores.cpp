@@ -52,6 +52,7 @@ std::unique_ptr<TRealScore> LayOutFile(const std::string &name, bool layOut = tr
     TSmfImport reader(*r->Song, options, nullptr);
     const TSmfReadResult result = reader.ImportFile(path);
     EXPECT_TRUE(result.Ok()) << name;
+    r->Song->EnsureScoreData();
     r->Score = r->Song->GetScoreData(0);
     if (!r->Score || !layOut)
         return r;

@@ -43,7 +43,10 @@ std::unique_ptr<TScore> LayOut(const std::string &name, TScorePages::TFill fill 
     auto s = std::make_unique<TScore>();
     s->Song = std::make_unique<TTapeSong>(path);
     TSmfImport reader(*s->Song, TSmfImportOptions{}, nullptr);
-    if (!reader.ImportFile(path).Ok() || !(s->Score = s->Song->GetScoreData(0)))
+    if (!reader.ImportFile(path).Ok())
+        throw std::runtime_error("cannot read " + name);
+    s->Song->EnsureScoreData();
+    if (!(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error("cannot read " + name);
     if (layOut)
         s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);

@@ -38,7 +38,10 @@ std::unique_ptr<TSongAt> ReadAt(const std::string &name, int32_t ppq)
     TSmfImportOptions options;
     options.Read.KaraokeFile = name.ends_with(".kar");
     TSmfImport reader(*s->Song, options, nullptr);
-    if (!reader.ImportFile(path).Ok() || !(s->Score = s->Song->GetScoreData(0)))
+    if (!reader.ImportFile(path).Ok())
+        throw std::runtime_error("cannot read " + name);
+    s->Song->EnsureScoreData();
+    if (!(s->Score = s->Song->GetScoreData(0)))
         throw std::runtime_error("cannot read " + name);
     int lost = 0;
     s->Song->ChangeResolution(ppq, lost);

@@ -73,7 +73,7 @@ std::unique_ptr<TTapeSong> CommandSong(int32_t ticksPerQuarter = 96)
     AddPart(*song, 2, "B", 3, 2, {10});
     AddPart(*song, 3, "C", 1, 8, {20});
     AddPart(*song, 4, "D", 5, 2, {30});
-    song->GetScoreData(0);
+    song->EnsureScoreData();
     return song;
 }
 

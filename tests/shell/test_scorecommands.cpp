@@ -88,7 +88,7 @@ protected:
         const TOpenResult opening = session_->OpenFile(ScoresData("popsong.kar"));
         song = opening.Song;
         ASSERT_TRUE(song) << opening.Error;
-        song->GetScoreData(0);
+        song->EnsureScoreData();
         for (const char *name : {"Second", "Third"})
             song->ArrangeList.Add(std::make_unique<TRegisterObject>(
                 name, TScoreData::CreateCopy(*song->GetScoreData(0)), rkScore));

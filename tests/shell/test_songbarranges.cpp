@@ -330,6 +330,7 @@ TEST_F(SongBarRanges, BarsOfScoreStavesByStaffMode)
 {
     OpenInRecordingView("bach_846.mid", 3);
     ASSERT_EQ(form->ScoreView(), view);
+    song->EnsureScoreData();
     view->Score = song->GetScoreData(0);
     view->ScoreArrangement = 0;
     ASSERT_NE(view->Score, nullptr);
@@ -473,6 +474,7 @@ std::vector<std::string> TextsOf(const TStrCounterColl &texts)
 TEST_F(SongBarRanges, StaffMaterialFollowsTheStaffsBars)
 {
     OpenInRecordingView("bach_846.mid", 3);
+    song->EnsureScoreData();
     view->Score = song->GetScoreData(0);
     view->ScoreArrangement = 0;
     TPrintTrackList &staves = *view->Score->PrintSection->PrintTrackList;

@@ -350,6 +350,7 @@ TEST_F(SongForm, DrumStavesOfEveryArrangementGetANoteMapWhenTheSongIsShown)
     NoteMapLibrary = std::make_unique<TNotenMapList>();
     NoteMapLibrary->Add(std::make_unique<TNotenMap>("Drums", "Drum", 5, 0, 0, 0, 0, 1, 0));
     std::vector<TPrintTrackObject *> drums;
+    song->EnsureScoreData();
     for (int a = 0; a < 3; ++a) {
         if (a > 0)
             song->ArrangeList.Add(std::make_unique<TRegisterObject>(

@@ -227,8 +227,8 @@ TEST_F(SongMenu, TheTransposeDialogShowsTheSemitonesAndItsLimits)
 TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAsOneUndoStep)
 {
     Open();
+    song->EnsureScoreData();
     ASSERT_NE(song->GetScoreData(0), nullptr);
-    ASSERT_GE(song->ArrangeList.Count(), 1);
     song->ViewState.ViewKind = 3;
     form->SwitchView(3, true);
     TRecordingView *view = views->Last();

@@ -332,6 +332,7 @@ int Render(const std::vector<std::string> &args)
         return CannotRead;
     TScoreData *score = nullptr;
     try {
+        song->EnsureScoreData();
         score = song->GetScoreData(a.Arrangement - 1);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "songtool: %s: %s\n", a.In.c_str(), e.what());

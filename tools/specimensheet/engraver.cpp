@@ -37,7 +37,7 @@ void Engraver::Label(double x, double y, const std::string &text, int points, bo
 
 void Engraver::Staff(double x1, double x2, double y, double scale)
 {
-    const int32_t width = std::max(1, RoundUnits(ScoreLineWidths.Ledger * z_));
+    const int32_t width = std::max(1, RoundUnits(widths_.Ledger * z_));
     for (int i = 0; i < 5; ++i) {
         const int32_t ly = Px(y) + RoundUnits(20 * i * scale * z_);
         canvas_.DrawLineWidth(Px(x1), ly, Px(x2), ly, 0, width);
@@ -46,7 +46,7 @@ void Engraver::Staff(double x1, double x2, double y, double scale)
 
 void Engraver::BarLine(double x, double y)
 {
-    canvas_.DrawLineWidth(Px(x), Px(y), Px(x), Px(y + 80), 0, std::max(1, RoundUnits(ScoreLineWidths.Thin * z_)));
+    canvas_.DrawLineWidth(Px(x), Px(y), Px(x), Px(y + 80), 0, std::max(1, RoundUnits(widths_.Thin * z_)));
 }
 
 // Heads from the stem end: seconds go to the other side of the stem, as the
@@ -91,9 +91,9 @@ void Engraver::Heads(int32_t x, int32_t y, std::vector<ChordNote> notes, const C
         CollectLedgerLines(above, below, items[k], k ? &items[k - 1] : nullptr, 0, 0);
     const double g = chord.small ? 0.7 * z_ : z_;
     if (above.Mode >= 1)
-        DrawLedgerLines(canvas_, x, y, above, true, 0, g, 0);
+        DrawLedgerLines(canvas_, x, y, above, true, 0, g, 0, widths_);
     if (below.Mode >= 1)
-        DrawLedgerLines(canvas_, x, y, below, false, 0, g, 0);
+        DrawLedgerLines(canvas_, x, y, below, false, 0, g, 0, widths_);
     TNoteHeadContext context;
     context.StemDirection = direction;
     context.Zoom = z_;
@@ -124,7 +124,7 @@ TStemGroupRec Engraver::Chord(double xu, double yu, const ChordSpec &chord)
         group.StemEndY[1] = std::max(at(370 - 10 * low + length + 8), at(30));
     }
     if (HeadClassOf(chord.valueCode) != THeadClass::Whole)
-        DrawStemAndFlag(canvas_, group, 1, chord.small, 0, z_, g);
+        DrawStemAndFlag(canvas_, group, 1, chord.small, 0, z_, g, widths_);
     if (chord.articulation)
         DrawArticulation(canvas_, y, group, 1, false, chord.articulation, 0, 0, z_, chord.small);
     return group;
@@ -154,7 +154,7 @@ void Engraver::Beamed(double xu, double dx, double yu, const std::vector<ChordSp
         extreme = up ? std::max(extreme, group.TopStep[n]) : std::min(extreme, group.BottomStep[n]);
     }
     group.ExtremeStep = uint8_t(extreme);
-    DrawBeamGroup(canvas_, y, group, 0, z_, 0, false, false, 5);
+    DrawBeamGroup(canvas_, y, group, 0, z_, 0, false, false, 5, widths_);
     for (size_t i = 0; i < chords.size(); ++i)
         if (chords[i].articulation)
             DrawArticulation(canvas_, y, group, int(i) + 1, false, chords[i].articulation, 0, 0, z_, false);
@@ -163,7 +163,7 @@ void Engraver::Beamed(double xu, double dx, double yu, const std::vector<ChordSp
 void Engraver::Rest(double x, double nextX, double y, uint8_t valueCode)
 {
     // Placement 9 over base 0: the rest of a single-voice staff.
-    DrawStaffRest(canvas_, Px(x), Px(y), valueCode, Px(nextX), 0, 9, 0, 0, z_, false, false);
+    DrawStaffRest(canvas_, Px(x), Px(y), valueCode, Px(nextX), 0, 9, 0, 0, z_, false, false, widths_);
 }
 
 void Engraver::Slur(double x1, int32_t step1, uint8_t dir1, double x2, int32_t step2, uint8_t dir2, double y,

@@ -4,6 +4,7 @@
 // flags, beamed groups, rests, articulations, slurs and ties. Positions are
 // layout units on the sheet (20 per staff space); the zoom turns them into
 // device pixels.
+#include "render/scorelines.h"
 #include "render/stems.h"
 
 #include <cstdint>
@@ -60,4 +61,5 @@ private:
     TWOX_Canvas &canvas_;
     double z_;
     int dpi_;
+    TScoreLineWidths widths_;   // the default line widths
 };

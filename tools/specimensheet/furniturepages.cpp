@@ -276,7 +276,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
         if (b.code == 2)
             s.Bar(b.x, y, y + 80);
         else
-            PaintBarSymbol(s.c, BarPlace(s, b.x, y, y, y + 80), b.code, Black, s.z, face);
+            PaintBarSymbol(s.c, BarPlace(s, b.x, y, y, y + 80), b.code, Black, s.z, face, {});
         if (*b.name)
             s.Label(b.x - 30, y + 105, b.name, 7);
     }
@@ -289,15 +289,15 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     s.Staff(40, 1060, y);
     PaintClef(s.c, s.U(40), s.U(y), true, 0, false, 1, 0, false, 0, s.z, Black, false);
     s.Bar(40, y, y + 80);
-    PaintBarSymbol(s.c, BarPlace(s, 120, y, y, y + 80), 126, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 120, y, y, y + 80), 126, Black, s.z, face, {});
     s.Bar(340, y, y + 80);
-    PaintBarSymbol(s.c, BarPlace(s, 340, y, y, y + 80, 0, 0, 0, 260), 132, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 600, y, y, y + 80), 127, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 600, y, y, y + 80, 0, 0, 0, 240), 133, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 600, y, y, y + 80, 0, 0, 0, 240), 136, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 340, y, y, y + 80, 0, 0, 0, 260), 132, Black, s.z, face, {});
+    PaintBarSymbol(s.c, BarPlace(s, 600, y, y, y + 80), 127, Black, s.z, face, {});
+    PaintBarSymbol(s.c, BarPlace(s, 600, y, y, y + 80, 0, 0, 0, 240), 133, Black, s.z, face, {});
+    PaintBarSymbol(s.c, BarPlace(s, 600, y, y, y + 80, 0, 0, 0, 240), 136, Black, s.z, face, {});
     s.Bar(840, y, y + 80);
-    PaintBarSymbol(s.c, BarPlace(s, 840, y, y, y + 80, 0, 0, 0, 220), 134, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 1050, y, y, y + 80), 131, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 840, y, y, y + 80, 0, 0, 0, 220), 134, Black, s.z, face, {});
+    PaintBarSymbol(s.c, BarPlace(s, 1050, y, y, y + 80), 131, Black, s.z, face, {});
     for (double x : {170.0, 230.0, 290.0, 390.0, 460.0, 530.0, 650.0, 720.0, 790.0, 890.0, 960.0})
         s.Head(x, y + 40);
 
@@ -311,8 +311,8 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     PaintClef(s.c, s.U(40), s.U(y + 160), true, 2, true, 2, 120, false, 80, s.z, Black, false);
     // The second pair of dots lands 80 above the distance passed: the
     // sheet passes the second staff's top + 80 for the grand staff.
-    PaintBarSymbol(s.c, BarPlace(s, 130, y, y, y + 240, 1, 0, 160 + 80), 126, Black, s.z, face);
-    PaintBarSymbol(s.c, BarPlace(s, 490, y, y, y + 240, 1, 0, 160 + 80), 127, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 130, y, y, y + 240, 1, 0, 160 + 80), 126, Black, s.z, face, {});
+    PaintBarSymbol(s.c, BarPlace(s, 490, y, y, y + 240, 1, 0, 160 + 80), 127, Black, s.z, face, {});
     const double tabTop = y + 160, tabBottom = tabTop + TabLineOffset + 125;
     s.Staff(580, 1060, y);
     s.TabStaff(580, 1060, tabTop, 6);
@@ -320,9 +320,10 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
     PaintClef(s.c, s.U(580), s.U(y), true, 3, false, 1, 0, false, 0, s.z, Black, false);
     PaintClef(s.c, s.U(580), s.U(TabClefReference(9, tabTop, 6)), true, 9, false, 1, 0, false, 150, s.z, Black,
               false);
-    PaintBarSymbol(s.c, BarPlace(s, 670, y, y, tabBottom, 9, 6, TabDotDistance(y, tabTop, 6)), 126, Black, s.z, face);
+    PaintBarSymbol(s.c, BarPlace(s, 670, y, y, tabBottom, 9, 6, TabDotDistance(y, tabTop, 6)), 126, Black, s.z, face,
+                   {});
     PaintBarSymbol(s.c, BarPlace(s, 1050, y, y, tabBottom, 9, 6, TabDotDistance(y, tabTop, 6)), 127, Black, s.z,
-                   face);
+                   face, {});
 
     // Time signatures.
     y = 950;
@@ -372,7 +373,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
         s.Beam(x1 - 1, up ? first : last - 8 + (first - last), x2 + 1, up ? last : last - 8);
         group.LastStem = uint8_t(i);
         group.FlatBeam = flat;
-        PaintBeamedTriplet(s.c, s.U(y), s.U(y + 80), group, 1, i, swap, 0, s.z, face, Black);
+        PaintBeamedTriplet(s.c, s.U(y), s.U(y + 80), group, 1, i, swap, 0, s.z, face, Black, {});
     };
     beamed(110, {y + 50, y + 50, y + 50}, true, false);
     beamed(270, {y + 60, y + 50, y + 40}, true, false);
@@ -391,7 +392,7 @@ void DrawBarsAndRepeats(TWOX_Canvas &canvas, double zoom)
         }
         group.LastStem = 3;
         // Below: the sheet counts three lines of 25 units to clear the stems.
-        PaintTripletBracket(s.c, s.U(y), group, 1, 3, up ? 1 : 2, 3, s.z, bracket, face, Black);
+        PaintTripletBracket(s.c, s.U(y), group, 1, 3, up ? 1 : 2, 3, s.z, bracket, face, Black, {});
     };
     separate(790, true, true);
     separate(920, false, false);
@@ -498,8 +499,8 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     macroEntry.Macro = TMacroObject::CreateFromCode(
         "Coda box@[m;mw=80;mh=40;<r;x=0;y=0;x=80;y=40;lw=2;><t;x=8;y=10;ca=Coda;fn=Times New Roman;fh=22;fs=b;>]");
     PaintTextEntry(s.c, macroEntry, false, s.U(760), s.U(y - 15), s.z, s.z, Black);
-    DrawFramedText(s.c, s.U(950), s.U(y - 15), "23", "Arial", s.U(9), 8, Black, s.z, 6);
-    DrawFramedText(s.c, s.U(880), s.U(y + 125), "Intro", "Arial", s.U(10), 8 | fsBold, Black, s.z, 0);
+    DrawFramedText(s.c, s.U(950), s.U(y - 15), "23", "Arial", s.U(9), 8, Black, s.z, 6, {});
+    DrawFramedText(s.c, s.U(880), s.U(y + 125), "Intro", "Arial", s.U(10), 8 | fsBold, Black, s.z, 0, {});
     for (double hx : {200.0, 300.0, 500.0, 600.0, 900.0, 1000.0})
         s.Head(hx, y + 40);
     s.Bar(860, y, y + 80);
@@ -552,31 +553,31 @@ void DrawSymbolsAndTexts(TWOX_Canvas &canvas, double zoom)
     PaintClef(s.c, s.U(40), s.U(TabClefReference(11, y, 6)), true, 11, false, 1, 0, false, 150, s.z, Black, false);
     s.Bar(40, y + TabLineOffset, y + TabLineOffset + 125);
     // Stems below the tablature: eighths, a dotted quarter pair, sixteenths beamed.
-    PaintTabStem(s.c, s.U(110), s.U(y), 1, 2, 6, 13, true, s.z, Black);
-    PaintTabStem(s.c, s.U(170), s.U(y), 1, 3, 6, 13, true, s.z, Black);
-    PaintTabStem(s.c, s.U(230), s.U(y), 1, 4, 6, 13, true, s.z, Black);
-    PaintTabStem(s.c, s.U(290), s.U(y), 1, 3, 6, 6, true, s.z, Black);
-    PaintTabStem(s.c, s.U(390), s.U(y), 1, 1, 6, 13, true, s.z, Black);
-    PaintTabStem(s.c, s.U(490), s.U(y), 1, 0, 6, 13, true, s.z, Black);
-    PaintTabStem(s.c, s.U(570), s.U(y), 1, 2, 6, 10, true, s.z, Black);
-    PaintTabStem(s.c, s.U(650), s.U(y), 1, 5, 6, 19, false, s.z, Black);
-    PaintTabStem(s.c, s.U(700), s.U(y), 1, 4, 6, 19, false, s.z, Black);
+    PaintTabStem(s.c, s.U(110), s.U(y), 1, 2, 6, 13, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(170), s.U(y), 1, 3, 6, 13, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(230), s.U(y), 1, 4, 6, 13, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(290), s.U(y), 1, 3, 6, 6, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(390), s.U(y), 1, 1, 6, 13, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(490), s.U(y), 1, 0, 6, 13, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(570), s.U(y), 1, 2, 6, 10, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(650), s.U(y), 1, 5, 6, 19, false, s.z, Black, {});
+    PaintTabStem(s.c, s.U(700), s.U(y), 1, 4, 6, 19, false, s.z, Black, {});
     s.Beam(658, y + 25 * 6 + 12 + 15 - 8, 708, y + 25 * 6 + 12 + 15 - 8);
     s.Beam(658, y + 25 * 6 + 12 + 15 - 20, 708, y + 25 * 6 + 12 + 15 - 20);
-    PaintTabStem(s.c, s.U(780), s.U(y), 2, 3, 6, 4, true, s.z, Black);
-    PaintTabStem(s.c, s.U(860), s.U(y), 1, 1, 6, 1, true, s.z, Black);
+    PaintTabStem(s.c, s.U(780), s.U(y), 2, 3, 6, 4, true, s.z, Black, {});
+    PaintTabStem(s.c, s.U(860), s.U(y), 1, 1, 6, 1, true, s.z, Black, {});
     s.Bar(1060, y + TabLineOffset, y + TabLineOffset + 125);
     // A triplet of separate notes below the tablature stems.
     {
         TStemGroupRec group;
         for (int i = 1; i <= 3; ++i) {
             const double hx = 930 + 40 * (i - 1);
-            PaintTabStem(s.c, s.U(hx), s.U(y), 1, 2, 6, 13, false, s.z, Black);
+            PaintTabStem(s.c, s.U(hx), s.U(y), 1, 2, 6, 13, false, s.z, Black, {});
             group.StemX[size_t(i)] = s.U(hx);
         }
         group.LastStem = 3;
         s.Beam(937, y + 162 - 8, 1018, y + 162 - 8);
-        PaintTripletBracket(s.c, s.U(y), group, 1, 3, 2, 6, s.z, true, face, Black);
+        PaintTripletBracket(s.c, s.U(y), group, 1, 3, 2, 6, s.z, true, face, Black, {});
     }
 
     // Accordion tokens under a staff.

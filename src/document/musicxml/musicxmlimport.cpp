@@ -234,6 +234,7 @@ void TMusicXmlReader::Run()
 {
     ppq_ = song_.ppQTickerRes;
     melodyDivisions_ = ppq_ / 4.0;
+    song_.EnsureScoreData();
     score_ = song_.GetScoreData(0);
     if (score_) {
         score_->PrintSection->ClearTexts();
@@ -881,6 +882,7 @@ TMusicXmlImport ImportMusicXML(const std::string &fileName, const TMusicXmlProgr
     if (!reason.empty()) {
         TMusicXmlImport result;
         result.Song = std::make_unique<TTapeSong>(NewSongName);
+        result.Song->EnsureScoreData();
         result.Song->GetScoreData(0)->PrintSection->ClearTexts();
         result.Messages.push_back({TMusicXmlIssue::NotFound, "The file cannot be read: " + reason});
         return result;

@@ -39,7 +39,7 @@ public:
         song_ = song;
         // An imported song gets its default arrangement, as a score view builds it.
         if (song)
-            song->GetScoreData(TapeScoreArrangement);
+            song->EnsureScoreData();
         editor_->SetSong(song, TapeScoreArrangement, 0);
         SyncColumn();
     }
