@@ -11,6 +11,7 @@
 #include "song/partkinds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -323,14 +324,19 @@ void TTapeSong::CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode,
     clip.ClipLength = clip.HasContent() ? to - from : 0;
 }
 
-TPart *TTapeSong::PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const
+TPart *TTapeSong::PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta)
+{
+    return const_cast<TPart *>(std::as_const(*this).PartCoveringMovedRange(part, trackNr, barDelta));
+}
+
+const TPart *TTapeSong::PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const
 {
     if (!Track(trackNr))
         return nullptr;
     const int32_t first = AddTicks(AddTicks(part.StartTaktNr, barDelta), 1);
     const int32_t from = TaktArtList.BarToTick(first);
     const int32_t to = TaktArtList.BarToTick(AddTicks(first, part.TaktNum));
-    TPart *target = GetPartAtTick(trackNr, from);
+    const TPart *target = GetPartAtTick(trackNr, from);
     return target && int64_t(target->PartEnd) >= int64_t(to) - 1 ? target : nullptr;
 }
 

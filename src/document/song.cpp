@@ -51,7 +51,12 @@ TTapeSong::~TTapeSong()
     WorkScore.reset();
 }
 
-TTrackHeader *TTapeSong::Track(int trackNr) const
+TTrackHeader *TTapeSong::Track(int trackNr)
+{
+    return trackNr >= 1 && trackNr <= TrackCount ? Tracks[size_t(trackNr - 1)].get() : nullptr;
+}
+
+const TTrackHeader *TTapeSong::Track(int trackNr) const
 {
     return trackNr >= 1 && trackNr <= TrackCount ? Tracks[size_t(trackNr - 1)].get() : nullptr;
 }
@@ -107,7 +112,12 @@ void TTapeSong::SetTempo(int32_t tick, int32_t tempo)
     }
 }
 
-TPart *TTapeSong::GetPart(int trackNr, int index) const
+TPart *TTapeSong::GetPart(int trackNr, int index)
+{
+    return const_cast<TPart *>(std::as_const(*this).GetPart(trackNr, index));
+}
+
+const TPart *TTapeSong::GetPart(int trackNr, int index) const
 {
     const TTrackHeader *track = Track(trackNr);
     if (!track || index < 0 || index >= track->Parts->Count())
@@ -115,10 +125,15 @@ TPart *TTapeSong::GetPart(int trackNr, int index) const
     return track->Parts->Part(index);
 }
 
-TPart *TTapeSong::GetPartAtTick(int trackNr, int32_t tick) const
+TPart *TTapeSong::GetPartAtTick(int trackNr, int32_t tick)
+{
+    return const_cast<TPart *>(std::as_const(*this).GetPartAtTick(trackNr, tick));
+}
+
+const TPart *TTapeSong::GetPartAtTick(int trackNr, int32_t tick) const
 {
     const TTrackHeader *track = Track(trackNr);
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     if (track)
         track->Parts->FindPartAtTick(tick, part);
     return part;
@@ -142,7 +157,7 @@ bool TTapeSong::PartInTrack(int trackNr, const TPart *part) const
     return track && track->Parts->IndexOf(part) >= 0;
 }
 
-int TTapeSong::CountSelectedParts(TPart *&last) const
+int TTapeSong::CountSelectedParts(TPart *&last)
 {
     int count = 0;
     last = nullptr;
@@ -188,7 +203,7 @@ int TTapeSong::CollectSelectedParts(TPart *&part, int &trackNr)
     return SelectedParts.Count();
 }
 
-TPart *TTapeSong::GetSelectedPart(int n, int &trackNr) const
+TPart *TTapeSong::GetSelectedPart(int n, int &trackNr)
 {
     if (n < 1 || n > SelectedParts.Count())
         return nullptr;
@@ -196,7 +211,7 @@ TPart *TTapeSong::GetSelectedPart(int n, int &trackNr) const
     return SelectedParts.Entry(n - 1)->Part;
 }
 
-bool TTapeSong::NextSelectedPart(int &trackNr, int &index, TPart *&part) const
+bool TTapeSong::NextSelectedPart(int &trackNr, int &index, TPart *&part)
 {
     if (trackNr < 1) {
         trackNr = 1;
@@ -273,7 +288,7 @@ int TTapeSong::TrackWithChannelAndParts(uint8_t channel) const
     return -1;
 }
 
-TTrackHeader *TTapeSong::FindTrackByChannel(int from, uint8_t channel, int &trackNr) const
+TTrackHeader *TTapeSong::FindTrackByChannel(int from, uint8_t channel, int &trackNr)
 {
     for (int t = std::max(from, 1); t <= TrackCount; ++t)
         if (Track(t)->MidiChannel == channel) {

@@ -55,8 +55,9 @@ public:
     TTapeSong(const TTapeSong &) = delete;
     TTapeSong &operator=(const TTapeSong &) = delete;
 
-    // Track 1..64; nullptr outside.
-    TTrackHeader *Track(int trackNr) const;
+    // Track 1..64; nullptr outside. A const song gives const tracks and parts.
+    TTrackHeader *Track(int trackNr);
+    const TTrackHeader *Track(int trackNr) const;
 
     int32_t LastTick() const;
     int32_t BarCount() const;
@@ -64,25 +65,27 @@ public:
     int32_t TempoAt(int32_t tick) const;
     void SetTempo(int32_t tick, int32_t tempo);
 
-    TPart *GetPart(int trackNr, int index) const;
-    TPart *GetPartAtTick(int trackNr, int32_t tick) const;
+    TPart *GetPart(int trackNr, int index);
+    const TPart *GetPart(int trackNr, int index) const;
+    TPart *GetPartAtTick(int trackNr, int32_t tick);
+    const TPart *GetPartAtTick(int trackNr, int32_t tick) const;
     bool TrackRangeFree(int trackNr, int32_t from, int32_t to) const;
     bool TrackRangeFreeOfUnselected(int trackNr, int32_t from, int32_t to, bool ignoreSelected) const;
     bool PartInTrack(int trackNr, const TPart *part) const;
-    int CountSelectedParts(TPart *&last) const;
+    int CountSelectedParts(TPart *&last);
     int CollectSelectedParts(TPart *&part, int &trackNr);
-    TPart *GetSelectedPart(int n, int &trackNr) const;
+    TPart *GetSelectedPart(int n, int &trackNr);
     // Moves the cursor (track, part index) to the next selected part of a
     // used track; a track below 1 starts at track 1. False, part nullptr and
     // the cursor behind track 64 at the end.
-    bool NextSelectedPart(int &trackNr, int &index, TPart *&part) const;
+    bool NextSelectedPart(int &trackNr, int &index, TPart *&part);
     // The first track at or after from whose selected flag is set; -1 for from = -1 or none.
     int NextSelectedTrack(int from) const;
     TSelectedTrackInfo SelectedTrackInfo() const;
     int NextUnusedTrack(int from) const;
     int FirstFreeTrack(int from, int32_t fromTick, int32_t toTick) const;
     int TrackWithChannelAndParts(uint8_t channel) const;
-    TTrackHeader *FindTrackByChannel(int from, uint8_t channel, int &trackNr) const;
+    TTrackHeader *FindTrackByChannel(int from, uint8_t channel, int &trackNr);
     uint8_t FreeMidiChannel() const;
 
     // The solo flags; silencing the other tracks is the sender's (mididevices).
@@ -138,7 +141,8 @@ public:
 
     // The part of the track that holds the part's bars moved by barDelta;
     // nullptr when none does or outside tracks 1..64.
-    TPart *PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const;
+    TPart *PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta);
+    const TPart *PartCoveringMovedRange(const TPart &part, int trackNr, int32_t barDelta) const;
     // The part's bars moved by barDelta are free in the track (selected parts
     // do not count with ignoreSelected); false outside tracks 1..64.
     bool PartFitsInTrack(const TPart &part, int trackNr, bool ignoreSelected, int32_t barDelta) const;

@@ -350,7 +350,7 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
 
     // The part's symbols that carry bar settings.
     const TTrackHeader *header = Song ? Song->Track(track.TrackNr) : nullptr;
-    TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+    const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
     if (part && part->Symbols)
         PaintPartBarSymbols(canvas, v, *part->Symbols, track.ShowNoteSymb, part->PartStart);
     // One beat mark (band sheet) or rhythm slash per beat of the bar.

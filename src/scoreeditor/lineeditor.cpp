@@ -485,7 +485,7 @@ int32_t TLineEditor::SectionStartTick(int32_t tick) const
         return 0;
     const TPrintTrackObject &first = *copy_->PrintSection->PrintTrackList->Track(0);
     const TTrackHeader *track = song_->Track(first.TrackNr);
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     if (track && track->Parts)
         track->Parts->FindPartAtTick(tick, part);
     return part ? part->PartStart : 0;
@@ -544,7 +544,7 @@ bool TLineEditor::LocateAt(QPoint view)
     for (int t = 0; t < tracks.Count(); ++t)
         if (tracks.Track(t) == st.PrintTrack)
             FHit.PrintTrack = t;
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     if (const TTrackHeader *track = song_->Track(FHit.Track); track && track->Parts)
         track->Parts->FindPartAtTick(bar.StartTick, part);
     FHit.PartStart = part ? part->PartStart : -1;

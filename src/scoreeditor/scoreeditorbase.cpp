@@ -423,7 +423,7 @@ bool TScoreEditorBase::LocateStaffAt(int page, int32_t x, int32_t y)
     for (int t = 0; t < tracks.Count(); ++t)
         if (tracks.Track(t) == st.PrintTrack)
             FHit.PrintTrack = t;
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     if (const TTrackHeader *track = song_->Track(FHit.Track); track && track->Parts)
         track->Parts->FindPartAtTick(bar.StartTick, part);
     FHit.PartStart = part ? part->PartStart : -1;

@@ -707,7 +707,7 @@ int32_t TScoreEditorForm::PassageStartTick(int32_t tick) const
     if (first->FromMeta)
         return song->MetaEvents.PrevMarkerTick(tick);
     const TTrackHeader *track = song->Track(first->TrackNr);
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     if (track && track->Parts)
         track->Parts->FindPartAtTick(tick, part);
     return part ? part->PartStart : 0;

@@ -112,7 +112,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
             CommitCommandStep(editor, std::move(record), true);
         return;
     }
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     int index = -1;
     if (tick < 0 || !track->PartAtTick(tick, part, index))
         return;

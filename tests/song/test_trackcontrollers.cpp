@@ -88,7 +88,7 @@ TEST_F(TrackControllers, TheLastControllerOfLaterPartsWins)
     Ctrl(0, 10, 10, 1);
     Ctrl(1, 10, 10, 2);
     int32_t tick = 0;
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     const TMidiMsg *msg = std::as_const(track).FindLastCtrl(0xB0, 10, tick, part, 1000);
     ASSERT_NE(msg, nullptr);
     EXPECT_EQ(msg->Data2, 2);

@@ -12,6 +12,7 @@
 #include "song/partkinds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -594,10 +595,10 @@ void TPartList::ScaleTicks(double factor, int &lostNotes)
         Part(i)->ScaleTicks(factor, lostNotes);
 }
 
-bool TPartList::FindPartAtTick(int32_t tick, TPart *&part) const
+bool TPartList::FindPartAtTick(int32_t tick, const TPart *&part) const
 {
     for (int i = Count() - 1; i >= 0; --i) {
-        TPart *p = ItemAs<TPart>(i);
+        const TPart *p = ItemAs<TPart>(i);
         if (p->PartStart <= tick && tick <= p->PartEnd) {
             part = p;
             return true;
@@ -605,6 +606,14 @@ bool TPartList::FindPartAtTick(int32_t tick, TPart *&part) const
     }
     part = nullptr;
     return false;
+}
+
+bool TPartList::FindPartAtTick(int32_t tick, TPart *&part)
+{
+    const TPart *found = nullptr;
+    const bool any = std::as_const(*this).FindPartAtTick(tick, found);
+    part = const_cast<TPart *>(found);
+    return any;
 }
 
 int TPartList::IndexOfPartStart(int32_t tick) const

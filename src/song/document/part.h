@@ -129,7 +129,8 @@ public:
 
     void ScaleTicks(double factor, int &lostNotes);
     // From the last part back: the first with PartStart <= tick <= PartEnd.
-    bool FindPartAtTick(int32_t tick, TPart *&part) const;
+    bool FindPartAtTick(int32_t tick, TPart *&part);
+    bool FindPartAtTick(int32_t tick, const TPart *&part) const;
     int IndexOfPartStart(int32_t tick) const;
     // In list order, the first part with tick < PartEnd holding at or after the
     // tick a counter with messages (an entry for system exclusive); the tick

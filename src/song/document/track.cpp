@@ -13,6 +13,7 @@
 #include "song/partkinds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -415,7 +416,16 @@ void TTrackHeader::ReadLevelFields(ValueReader &reader, int level)
 
 // ---- Parts ----
 
-std::vector<TPart *> TTrackHeader::UsedParts() const
+std::vector<const TPart *> TTrackHeader::UsedParts() const
+{
+    std::vector<const TPart *> parts;
+    if (!IsUnused())
+        for (int i = 0; i < Parts->Count(); ++i)
+            parts.push_back(Parts->Part(i));
+    return parts;
+}
+
+std::vector<TPart *> TTrackHeader::UsedParts()
 {
     std::vector<TPart *> parts;
     if (!IsUnused())
@@ -424,12 +434,20 @@ std::vector<TPart *> TTrackHeader::UsedParts() const
     return parts;
 }
 
-bool TTrackHeader::PartAtTick(int32_t tick, TPart *&part, int &index) const
+bool TTrackHeader::PartAtTick(int32_t tick, TPart *&part, int &index)
+{
+    const TPart *found = nullptr;
+    const bool any = std::as_const(*this).PartAtTick(tick, found, index);
+    part = const_cast<TPart *>(found);
+    return any;
+}
+
+bool TTrackHeader::PartAtTick(int32_t tick, const TPart *&part, int &index) const
 {
     // The used parts read in place: commands ask this for every note they touch.
     if (!IsUnused())
         for (int i = 0; i < Parts->Count(); ++i)
-            if (TPart *p = Parts->ItemAs<TPart>(i); p->PartStart <= tick && tick <= p->PartEnd) {
+            if (const TPart *p = Parts->Part(i); p->PartStart <= tick && tick <= p->PartEnd) {
                 part = p;
                 index = i;
                 return true;
@@ -439,15 +457,20 @@ bool TTrackHeader::PartAtTick(int32_t tick, TPart *&part, int &index) const
     return false;
 }
 
-TPart *TTrackHeader::PartAtBar(int32_t bar) const
+const TPart *TTrackHeader::PartAtBar(int32_t bar) const
 {
     // Read in place: the score layout asks this for every staff of every bar.
     if (!IsUnused())
         for (int i = 0; i < Parts->Count(); ++i)
-            if (TPart *p = Parts->ItemAs<TPart>(i);
+            if (const TPart *p = Parts->Part(i);
                 p->StartTaktNr <= int64_t(bar) - 1 && int64_t(bar) - 1 < int64_t(p->StartTaktNr) + p->TaktNum)
                 return p;
     return nullptr;
+}
+
+TPart *TTrackHeader::PartAtBar(int32_t bar)
+{
+    return const_cast<TPart *>(std::as_const(*this).PartAtBar(bar));
 }
 
 int32_t TTrackHeader::PartStartAtBar(int32_t bar) const
@@ -456,7 +479,7 @@ int32_t TTrackHeader::PartStartAtBar(int32_t bar) const
     return p ? p->PartStart : 0;
 }
 
-bool TTrackHeader::PartAfterTick(int32_t tick, TPart *&part, int &index) const
+bool TTrackHeader::PartAfterTick(int32_t tick, TPart *&part, int &index)
 {
     const auto parts = UsedParts();
     for (size_t i = 0; i < parts.size(); ++i)
@@ -470,7 +493,7 @@ bool TTrackHeader::PartAfterTick(int32_t tick, TPart *&part, int &index) const
     return false;
 }
 
-bool TTrackHeader::PartBeforeTick(int32_t tick, TPart *&part, int &index) const
+bool TTrackHeader::PartBeforeTick(int32_t tick, TPart *&part, int &index)
 {
     const auto parts = UsedParts();
     for (size_t i = parts.size(); i-- > 0;)

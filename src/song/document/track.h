@@ -2,6 +2,7 @@
 // A track of the song: its kind, channel, volume and instrument, the
 // settings with which the score shows it, and its parts. GUI thread only;
 // the engine plays from the song's snapshot, never from a track.
+#include "foundation/deepptr.h"
 #include "song/document/part.h"
 #include "song/instruments/instrdef.h"
 #include "song/instruments/tabtuning.h"
@@ -45,11 +46,13 @@ public:
 
     // ---- Parts (song ticks); an unused track finds no part ----
     bool IsUnused() const { return Condition == NTC_NoneOnly; }
-    bool PartAtTick(int32_t tick, TPart *&part, int &index) const;
-    TPart *PartAtBar(int32_t bar) const;   // bars from 1
+    bool PartAtTick(int32_t tick, TPart *&part, int &index);
+    bool PartAtTick(int32_t tick, const TPart *&part, int &index) const;
+    TPart *PartAtBar(int32_t bar);   // bars from 1
+    const TPart *PartAtBar(int32_t bar) const;
     int32_t PartStartAtBar(int32_t bar) const;
-    bool PartAfterTick(int32_t tick, TPart *&part, int &index) const;
-    bool PartBeforeTick(int32_t tick, TPart *&part, int &index) const;
+    bool PartAfterTick(int32_t tick, TPart *&part, int &index);
+    bool PartBeforeTick(int32_t tick, TPart *&part, int &index);
     // No part holds a tick of [from, to) (PartEnd is a part's last tick) and from >= 0.
     bool RangeIsFree(int32_t from, int32_t to) const;
     bool RangeIsFreeExceptSelected(int32_t from, int32_t to, bool countSelected) const;
@@ -75,7 +78,7 @@ public:
     uint8_t VolumeToSend(uint8_t value) const;
     // The last message of the status (without channel) and data 1 (-1 any) at
     // or before the limit over all parts starting at or before it; later parts win.
-    const TMidiMsg *FindLastCtrl(uint8_t status, int data1, int32_t &tick, TPart *&part, int32_t limit) const;
+    const TMidiMsg *FindLastCtrl(uint8_t status, int data1, int32_t &tick, const TPart *&part, int32_t limit) const;
     TMidiMsg *FindLastCtrl(uint8_t status, int data1, int32_t &tick, TPart *&part, int32_t limit);
     // A tick of -1 stands for no tick.
     TCtrlState GetControllerState(uint8_t controller, int32_t tick) const;
@@ -112,7 +115,7 @@ public:
     uint8_t KeyTyp = 0;
     uint8_t SplitKey = 54;
     int32_t Transpose = 0;
-    std::unique_ptr<TPartList> Parts;
+    TDeepPtr<TPartList> Parts;
     bool ChordsOn = true;
     bool LyricsOn = true;
     int32_t yFirst = 85;
@@ -142,7 +145,8 @@ public:
 
 private:
     void ReadLevelFields(ValueReader &reader, int level);
-    std::vector<TPart *> UsedParts() const;
+    std::vector<TPart *> UsedParts();
+    std::vector<const TPart *> UsedParts() const;
 };
 
 // Reads the song's "<TrackData>" blocks into the table of 64 tracks (track n at index n - 1).

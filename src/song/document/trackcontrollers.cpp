@@ -90,13 +90,13 @@ uint8_t TTrackHeader::VolumeToSend(uint8_t value) const
     return uint8_t(std::clamp(sent, 1.0, 127.0));
 }
 
-const TMidiMsg *TTrackHeader::FindLastCtrl(uint8_t status, int data1, int32_t &tick, TPart *&part,
+const TMidiMsg *TTrackHeader::FindLastCtrl(uint8_t status, int data1, int32_t &tick, const TPart *&part,
                                            int32_t limit) const
 {
     const TMidiMsg *last = nullptr;
     part = nullptr;
     tick = NoTick;
-    for (TPart *p : UsedParts()) {
+    for (const TPart *p : UsedParts()) {
         if (p->PartStart > limit)
             continue;
         const TMidiMsg *msg = nullptr;
@@ -113,7 +113,10 @@ const TMidiMsg *TTrackHeader::FindLastCtrl(uint8_t status, int data1, int32_t &t
 TMidiMsg *TTrackHeader::FindLastCtrl(uint8_t status, int data1, int32_t &tick, TPart *&part, int32_t limit)
 {
     // The parts are the track's own: a message found may change.
-    return const_cast<TMidiMsg *>(std::as_const(*this).FindLastCtrl(status, data1, tick, part, limit));
+    const TPart *found = nullptr;
+    const TMidiMsg *msg = std::as_const(*this).FindLastCtrl(status, data1, tick, found, limit);
+    part = const_cast<TPart *>(found);
+    return const_cast<TMidiMsg *>(msg);
 }
 
 TCtrlState TTrackHeader::GetControllerState(uint8_t controller, int32_t tick) const
