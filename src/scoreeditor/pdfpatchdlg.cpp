@@ -5,7 +5,7 @@
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
-#include "foundation/filedialogs.h"
+#include "controls/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/translate.h"

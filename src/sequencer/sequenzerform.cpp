@@ -15,7 +15,7 @@
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
-#include "foundation/filedialogs.h"
+#include "controls/filedialogs.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"

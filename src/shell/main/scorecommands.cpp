@@ -7,13 +7,13 @@
 // shows, and a print changes nothing in the song.
 #include "shell/main/mainwindow.h"
 
+#include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "dialogs/printerdlg.h"
 #include "dialogs/printers.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
-#include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/translate.h"
 #include "layout/layoutpresets.h"

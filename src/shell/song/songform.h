@@ -210,6 +210,7 @@ public:
     void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
     void Refresh(const std::vector<TRefreshStep> &steps) override { RefreshViews(steps); }
     void ShowError(const std::string &text) override;
+    TEditSender *Sender() override;
 
     // ---- Edit entry points (songedits.cpp) ----
     // Caller kinds are the panels' (TActivePanel) and the calling editors'
