@@ -1,5 +1,6 @@
 #include "shell/main/programsession.h"
 
+#include "controls/filedialogs.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
@@ -9,7 +10,6 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
-#include "controls/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/midibytes.h"
