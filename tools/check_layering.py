@@ -7,10 +7,14 @@ DEPS) and include only folders of its own layer or below. Beyond that order,
 neither the link graph nor the include graph between folders (sub-folders such
 as song/events counted apart) may hold a cycle. Lines "# Never: a -> b"
 after the list forbid layer a to link or include layer b even though it lies
-below (song never reaches the MIDI engine). A line "# Headless: t1 t2 ..."
-names CMake targets anywhere in the tree (libraries, tools, test programs)
-that may not link a sound library (ALSA, RtMidi, FluidSynth), directly or
-through the libraries they link.
+below (song never reaches the MIDI engine); "# Never: a -> Qt6::X" forbids
+the libraries of layer a to link that Qt library, directly or through the
+libraries they link. A line "# Headless: t1 t2 ..." names CMake targets
+anywhere in the tree (libraries, tools, test programs) that may not link a
+sound library (ALSA, RtMidi, FluidSynth), directly or through the libraries
+they link; a line "# No widgets: t1 t2 ..." targets that may not link Qt
+Widgets or Qt PrintSupport (which stands on Widgets) that way. Either kind of
+line may be repeated. A test program counts the test main it is built with.
 
 Usage: check_layering.py <source root>. Exit status 1 lists every violation.
 """
@@ -25,8 +29,9 @@ def read_layers(root):
     if not block:
         sys.exit("src/CMakeLists.txt: no 'Layers:' ... 'End of layers.' comment")
     never = re.findall(r"^# Never: (\S+) -> (\S+)", text, re.M)
-    headless = [t for line in re.findall(r"^# Headless: (.*)$", text, re.M) for t in line.split()]
-    return re.findall(r"^#   (\S+)", block.group(1), re.M), never, headless
+    def targets(label):
+        return [t for line in re.findall(rf"^# {label}: (.*)$", text, re.M) for t in line.split()]
+    return re.findall(r"^#   (\S+)", block.group(1), re.M), never, targets("Headless"), targets("No widgets")
 
 
 def layer_of(path, layers):
@@ -83,29 +88,37 @@ def link_edges(src):
 
 
 SOUND_LIBRARIES = ("PkgConfig::ALSA", "PkgConfig::RTMIDI", "PkgConfig::FLUIDSYNTH")
+WIDGET_LIBRARIES = ("Qt6::Widgets", "Qt6::PrintSupport")
+# Every test program (sonavia_test) is linked with it (cmake/Sonavia.cmake).
+TEST_MAIN = "sonavia_testmain"
 
 
 def target_links(root):
     """Every CMake target of the tree (sonavia_library, sonavia_test,
-    add_executable) with what it links: sonavia targets and sound libraries."""
-    links = {}
+    add_executable) with what it links: sonavia targets, Qt and sound
+    libraries; with the folder below the root of each sonavia_library."""
+    links, folders = {}, {}
     for folder, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if not d.startswith(("build", "."))]
         if "CMakeLists.txt" not in files:
             continue
         text = re.sub(r"#.*", "", open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read())
-        for target, rest in re.findall(r"sonavia_(?:library|test)\(\s*(\w+)([^)]*)\)", text, re.S):
+        for kind, target, rest in re.findall(r"sonavia_(library|test)\(\s*(\w+)([^)]*)\)", text, re.S):
             deps = rest.split("DEPS", 1)[1].split() if "DEPS" in rest else []
             links.setdefault(target, set()).update(deps)
+            if kind == "test":
+                links[target].add(TEST_MAIN)
+            else:
+                folders[target] = os.path.relpath(folder, root).replace(os.sep, "/")
         for target, rest in re.findall(r"target_link_libraries\(\s*(\S+)([^)]*)\)", text, re.S):
             links.setdefault(target, set()).update(rest.split())
         for target in re.findall(r"add_executable\(\s*(\w+)", text):
             links.setdefault(target, set())
-    return links
+    return links, folders
 
 
-def sound_path(links, target):
-    """The chain from the target to a sound library, or None."""
+def link_path(links, target, goals):
+    """The chain from the target to one of the goal libraries, or None."""
     todo, came = [target], {target: None}
     while todo:
         node = todo.pop()
@@ -113,7 +126,7 @@ def sound_path(links, target):
             if dep in came:
                 continue
             came[dep] = node
-            if dep in SOUND_LIBRARIES:
+            if dep in goals:
                 chain = [dep]
                 while came[chain[-1]] is not None:
                     chain.append(came[chain[-1]])
@@ -154,7 +167,7 @@ def find_cycle(edges):
 
 def check(root):
     src = os.path.join(root, "src")
-    layers, never, headless = read_layers(root)
+    layers, never, headless, widgetless = read_layers(root)
     rank = {layer: i for i, layer in enumerate(layers)}
     errors = []
 
@@ -173,8 +186,16 @@ def check(root):
         link_graph.append((a, b))
         if rank[b] > rank[a]:
             errors.append(f"library of {a} links {b}, a higher layer")
+    links, library_folders = target_links(root)
     for a, b in never:
-        if reaches(link_graph, a, b):
+        if "::" in b:   # a library outside the tree
+            for target, folder in sorted(library_folders.items()):
+                if layer_of(folder.removeprefix("src/"), layers) != a:
+                    continue
+                chain = link_path(links, target, (b,))
+                if chain:
+                    errors.append(f"library of {a} links {b}: " + " -> ".join(chain))
+        elif reaches(link_graph, a, b):
             errors.append(f"library of {a} links {b}, directly or through another library")
 
     folder_graph = []
@@ -190,14 +211,16 @@ def check(root):
         elif a != b and not reaches(link_graph, a, b):   # directly or through what it links
             errors.append(f"src/{rel} includes {included} of {b}, which {a} does not link")
 
-    links = target_links(root)
-    for target in headless:
-        if target not in links:
-            errors.append(f"headless target {target} is not a target of the tree")
-            continue
-        chain = sound_path(links, target)
-        if chain:
-            errors.append(f"{target} links a sound library: " + " -> ".join(chain))
+    rules = (("headless", headless, SOUND_LIBRARIES, "a sound library"),
+             ("widgetless", widgetless, WIDGET_LIBRARIES, "Qt widgets"))
+    for kind, targets, goals, what in rules:
+        for target in targets:
+            if target not in links:
+                errors.append(f"{kind} target {target} is not a target of the tree")
+                continue
+            chain = link_path(links, target, goals)
+            if chain:
+                errors.append(f"{target} links {what}: " + " -> ".join(chain))
 
     for name, graph in (("link", link_graph), ("include", folder_graph)):
         cycle = find_cycle(graph)

@@ -1,10 +1,10 @@
 #include "editing/eventoperations.h"
 
 #include "document/song.h"
+#include "editing/editsender.h"
 #include "editing/entryappliers.h"
 #include "editing/noteappliers.h"
 #include "editing/undorecords.h"
-#include "mididevices/tracksending.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -30,13 +30,12 @@ const TMidiMsg *FindCtrl(const TPart &part, int32_t tick, uint8_t status, uint8_
     return msg;
 }
 
-void SendOnTrack(TTapeSong &song, int32_t track, const TInstrLib *library, uint8_t status, uint8_t data1,
-                 uint8_t data2)
+void SendOnTrack(TTapeSong &song, int32_t track, const TInstrLib *library, TEditSender *sender, uint8_t status,
+                 uint8_t data1, uint8_t data2)
 {
     TTrackHeader *header = song.Track(track);
-    const TOutDevice *device = header && library ? header->Device(*library) : nullptr;
-    if (device)
-        SendShortMsg(*header, *library, device->DevPort, status, data1, data2);
+    if (header && library && sender)
+        sender->SendOnTrack(*header, *library, status, data1, data2);
 }
 
 // The requests of a controller-roll edit: their range cleared.
@@ -53,7 +52,7 @@ using namespace eventoperations;
 
 std::unique_ptr<TUndoBasisObject> DoCtrlEdit(TTapeSong &song, uint8_t editor, int type,
                                              const std::vector<TCtrlMsg> &events, bool send, TPart *part,
-                                             int32_t track, const TInstrLib *library)
+                                             int32_t track, const TInstrLib *library, TEditSender *sender)
 {
     const int partIndex = PartIndexIn(song, track, part);
     if (partIndex < 0)
@@ -84,7 +83,7 @@ std::unique_ptr<TUndoBasisObject> DoCtrlEdit(TTapeSong &song, uint8_t editor, in
                          TCtrlMsg(status, request.Data1, request.Data2, found->Data1, found->Data2, request.Tick,
                                   TCtrlMsg::ckChanged));
             if (!send)
-                SendOnTrack(song, track, library, status, request.Data1, request.Data2);
+                SendOnTrack(song, track, library, sender, status, request.Data1, request.Data2);
         } else if (request.Kind == TCtrlMsg::ckInserted) {
             CtrlEditInto(song, *record, *part,
                          TCtrlMsg(request.Status, request.Data1, request.Data2, 255, 255, request.Tick,
@@ -125,7 +124,7 @@ std::unique_ptr<TUndoNotenObject> DeleteCtrlRange(TTapeSong &song, const std::ve
 
 void DoSetCtrlValue(TUndoBasisObject &record, TTapeSong &song, int32_t track, uint8_t newValue, uint8_t value,
                     uint8_t controller, uint8_t status, int32_t tick, int32_t partIndex, TPart &part,
-                    const TInstrLib *library)
+                    const TInstrLib *library, TEditSender *sender)
 {
     const TMidiMsg *found = nullptr;
     if (part.Ctrls->FindMsgAtTick(tick, status, controller, value, found) != 1 || newValue == value)
@@ -133,8 +132,8 @@ void DoSetCtrlValue(TUndoBasisObject &record, TTapeSong &song, int32_t track, ui
     auto changes = NewPartRecord(13340, ukCtrl, 1, track, partIndex);
     CtrlEditInto(song, *changes, part, TCtrlMsg(status, controller, newValue, controller, value, tick,
                                                 TCtrlMsg::ckChanged));
-    if (TTrackHeader *header = song.Track(track); header && library)
-        SendController(*header, *library, AddTicks(part.PartStart, tick), controller, newValue, false);
+    // A controller message, whatever the status of the message changed.
+    SendOnTrack(song, track, library, sender, 0xB0, controller, newValue);
     record.Items.Add(std::move(changes));
 }
 

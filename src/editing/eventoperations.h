@@ -5,13 +5,15 @@
 // or meta event, range deletes and clip pastes. They record Kind 5, 12 and 9
 // records of what they did, and nothing for a request that changed nothing.
 // Payload ticks count from the part's start; range ends are exclusive.
-// A library given, changed controllers sound on the track's device.
+// A library and a sender given, changed controllers sound on the track's
+// device.
 // GUI thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class TCtrlMsg;
+class TEditSender;
 class TInstrLib;
 class TMetaStrCounter;
 class TPart;
@@ -34,17 +36,18 @@ inline constexpr uint8_t EventListEditor = 5;
 // not in the track.
 std::unique_ptr<TUndoBasisObject> DoCtrlEdit(TTapeSong &song, uint8_t editor, int type,
                                              const std::vector<TCtrlMsg> &events, bool send, TPart *part,
-                                             int32_t track, const TInstrLib *library = nullptr);
+                                             int32_t track, const TInstrLib *library = nullptr,
+                                             TEditSender *sender = nullptr);
 // Deletes the channel messages of the first request's status (and, by
 // controller, its controller) from its tick to the last request's tick,
 // both included; null when none.
 std::unique_ptr<TUndoNotenObject> DeleteCtrlRange(TTapeSong &song, const std::vector<TCtrlMsg> &events,
                                                   bool byController, TPart &part, int32_t track);
 // The message of the status and controller with the value at the tick takes
-// the new value and is sent on the track.
+// the new value and is sent on the track as that controller.
 void DoSetCtrlValue(TUndoBasisObject &record, TTapeSong &song, int32_t track, uint8_t newValue, uint8_t value,
                     uint8_t controller, uint8_t status, int32_t tick, int32_t partIndex, TPart &part,
-                    const TInstrLib *library = nullptr);
+                    const TInstrLib *library = nullptr, TEditSender *sender = nullptr);
 // The part's channel messages in [fromTick, fromTick + length) (song ticks).
 std::unique_ptr<TUndoNotenObject> DeleteCtrlsInRange(TTapeSong &song, int32_t track, TPart &part, int32_t length,
                                                      int32_t fromTick);

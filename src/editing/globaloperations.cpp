@@ -2,6 +2,7 @@
 
 #include "document/song.h"
 #include "document/songscores.h"
+#include "editing/editsender.h"
 #include "editing/entryappliers.h"
 #include "editing/noteappliers.h"
 #include "editing/partoperations.h"
@@ -14,8 +15,6 @@
 #include "song/document/track.h"
 #include "song/events/attributes.h"
 #include "song/partkinds.h"
-
-#include "platform/midi/midiapi.h"   // after the song headers: Qt's macros
 
 #include <algorithm>
 #include <utility>
@@ -360,6 +359,16 @@ TApplied ApplyGlobalUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     return {GlobalRecordBits(record)};
 }
 
+std::optional<int32_t> TempoSwappedIn(const TUndoBasisObject &record, bool undo)
+{
+    const auto *global = dynamic_cast<const TUndoGlobalObject *>(&record);
+    if (!global || record.SubKind != 7 || global->Values.Count() == 0)
+        return std::nullopt;
+    // The values swap from the last to the first for undo, from the first on for redo.
+    const auto *value = dynamic_cast<const TGlobalObj *>(global->Values.Item(undo ? 0 : global->Values.Count() - 1));
+    return value ? std::optional<int32_t>(value->Value) : std::nullopt;
+}
+
 uint32_t GlobalRecordBits(const TUndoBasisObject &record)
 {
     switch (record.SubKind) {
@@ -401,7 +410,6 @@ int32_t SwapTempo(TTapeSong &song, int32_t tick, int32_t tempo, bool write)
     int32_t at = 0;
     song.GlobalCtrlColl.FindPrev(TGlobalCtrlColl::TempoStatus, 0, 0, tick, entry, at);
     const int32_t before = entry ? int32_t(entry->Flags) : song.MasterTempo;
-    SeqSetTempo(tempo);
     if (write) {
         if (entry) {
             entry->Flags = uint16_t(tempo);
@@ -433,7 +441,7 @@ uint8_t SwapTonart(TTapeSong &song, int32_t bar, int32_t tick, uint8_t key)
 // ---- Tempo ----
 
 std::unique_ptr<TUndoBasisObject> DoGlobalCtrlEdit(TTapeSong &song, int type, int32_t tick, int32_t tempo,
-                                                   int32_t newTick, int32_t newTempo)
+                                                   int32_t newTick, int32_t newTempo, TEditSender *sender)
 {
     MarkSongModified(song);
     std::unique_ptr<TUndoBasisObject> compound;
@@ -458,6 +466,8 @@ std::unique_ptr<TUndoBasisObject> DoGlobalCtrlEdit(TTapeSong &song, int type, in
         TGlobalObj &value = *item.AddGlobal(newTick, newTempo);
         value.Spare = song.UpdateTempo ? 1 : 0;
         value.Value = SwapTempo(song, newTick, newTempo, song.UpdateTempo);
+        if (sender)
+            sender->SetTempo(newTempo);
         break;
     }
     case 4: {
@@ -474,13 +484,15 @@ std::unique_ptr<TUndoBasisObject> DoGlobalCtrlEdit(TTapeSong &song, int type, in
     return compound;
 }
 
-std::unique_ptr<TUndoBasisObject> DoChangeTempoAt(TTapeSong &song, int32_t tick, int32_t tempo)
+std::unique_ptr<TUndoBasisObject> DoChangeTempoAt(TTapeSong &song, int32_t tick, int32_t tempo, TEditSender *sender)
 {
     auto compound = NewCompound(13203);
     TUndoGlobalEdit &item = AddItem(*compound, 13203, 7);
     TGlobalObj &value = *item.AddGlobal(tick, tempo);
     value.Spare = song.UpdateTempo ? 1 : 0;
     value.Value = SwapTempo(song, tick, tempo, song.UpdateTempo);
+    if (sender)
+        sender->SetTempo(tempo);
     return compound;
 }
 

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class TEditSender;
 class TInstrLib;
 class TMetaStrCounter;
 class TStrCounter;
@@ -24,11 +26,14 @@ class TUndoGlobalEdit;
 TApplied ApplyGlobalUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
 // The bits a global record gives its views.
 uint32_t GlobalRecordBits(const TUndoBasisObject &record);
+// The tempo a record of tempo swaps puts in force when it runs next in the
+// direction, read before it runs; none for other records.
+std::optional<int32_t> TempoSwappedIn(const TUndoBasisObject &record, bool undo);
 
 // ---- Primitives: each sets the modified flag ----
-// The tempo in force at the tick goes to the engine and, with write, into
-// the song (the entry in force, else the song's tempo); the tempo read
-// before is returned.
+// The tempo in force at the tick goes, with write, into the song (the entry
+// in force, else the song's tempo); the tempo read before is returned. The
+// player's tempo is the caller's (TempoSwappedIn).
 int32_t SwapTempo(TTapeSong &song, int32_t tick, int32_t tempo, bool write);
 // tick -1: the song's initial key; otherwise the key of the change at the
 // bar, when one lies exactly there. The key replaced is returned.
@@ -36,12 +41,14 @@ uint8_t SwapTonart(TTapeSong &song, int32_t bar, int32_t tick, uint8_t key);
 
 // ---- Operations ----
 // Type 1 insert (an entry at the tick takes the tempo), 2 delete, 3 change
-// (at newTick to newTempo), 4 move (tick to newTick with newTempo).
+// (at newTick to newTempo, which goes to the sender), 4 move (tick to
+// newTick with newTempo).
 std::unique_ptr<TUndoBasisObject> DoGlobalCtrlEdit(TTapeSong &song, int type, int32_t tick, int32_t tempo,
-                                                   int32_t newTick, int32_t newTempo);
-// The tempo in force at the tick: to the engine, into the song when the
+                                                   int32_t newTick, int32_t newTempo, TEditSender *sender = nullptr);
+// The tempo in force at the tick: to the sender, into the song when the
 // song's tempo-update switch is on.
-std::unique_ptr<TUndoBasisObject> DoChangeTempoAt(TTapeSong &song, int32_t tick, int32_t tempo);
+std::unique_ptr<TUndoBasisObject> DoChangeTempoAt(TTapeSong &song, int32_t tick, int32_t tempo,
+                                                  TEditSender *sender = nullptr);
 // Type 1 insert (the key from the entry's bar on), 2 delete (never the
 // initial key: null), 4 move.
 std::unique_ptr<TUndoBasisObject> DoTonartEdit(TTapeSong &song, int type, const TTonartObj &entry, int32_t newBar,

@@ -3,7 +3,6 @@
 #include "document/song.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
-#include "mididevices/tracksending.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -485,27 +484,6 @@ bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event, TUndoPlace *pl
     if (place)
         place->Slot = index;
     return true;
-}
-
-bool SendCtrlValue(TTapeSong &song, TTrackHeader &track, const TInstrLib &library, const TCtrlMsg &event,
-                   uint8_t value)
-{
-    MarkSongModified(song);
-    return SendController(track, library, event.Tick, event.Data1, value, true);
-}
-
-bool ChangeTrackCtrl(TTapeSong &song, TTrackHeader &track, int partIndex, const TInstrLib &library, uint8_t &data2,
-                     uint8_t &data1, uint8_t status, int32_t tick, const TCtrlMsg *event)
-{
-    MarkSongModified(song);
-    return ApplyCtrlEdit(track, partIndex, library, event, data2, data1, status, tick);
-}
-
-bool SetTrackCtrlValue(TTapeSong &song, TTrackHeader &track, const TInstrLib &library, const TCtrlMsg &event,
-                       uint8_t value)
-{
-    MarkSongModified(song);
-    return SendController(track, library, event.Tick, event.Data1, value, true);
 }
 
 void ShiftNoteKey(TTapeSong &song, TUndoShiftObject &record, int32_t offset)

@@ -20,14 +20,12 @@
 #include <vector>
 
 class TCtrlMsg;
-class TInstrLib;
 class TMidiCounter;
 class TMidiCounterColl;
 class TMidiMsg;
 class TNoteMsg;
 class TPart;
 class TTapeSong;
-class TTrackHeader;
 class TUndoBogenAttribut;
 class TUndoNotenObject;
 class TUndoShiftObject;
@@ -100,16 +98,6 @@ void DeleteCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, int c
 // reverses it. False when no message is found. The place keeps where the
 // message stands, for the next application.
 bool SwapCtrlValue(TTapeSong &song, TPart &part, TCtrlMsg &event, TUndoPlace *place = nullptr);
-// The controller sent on the track's device at the tick and written into
-// the last such controller at or before it (the track's own routine).
-bool SendCtrlValue(TTapeSong &song, TTrackHeader &track, const TInstrLib &library, const TCtrlMsg &event,
-                   uint8_t value);
-// The track routines of controller edits: the channel message changed at a
-// song tick, and a controller value set at the payload's tick.
-bool ChangeTrackCtrl(TTapeSong &song, TTrackHeader &track, int partIndex, const TInstrLib &library, uint8_t &data2,
-                     uint8_t &data1, uint8_t status, int32_t tick, const TCtrlMsg *event);
-bool SetTrackCtrlValue(TTapeSong &song, TTrackHeader &track, const TInstrLib &library, const TCtrlMsg &event,
-                       uint8_t value);
 
 // ---- Kind 15 ----
 // Moves the key of the record's note (and of its note-off and bows) by the

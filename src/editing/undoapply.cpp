@@ -1,16 +1,20 @@
 #include "editing/undoapply.h"
 
 #include "document/song.h"
+#include "editing/editsender.h"
+#include "editing/globaloperations.h"
 #include "song/document/undostore.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace undoapply {
 
 struct TRun {
     TTapeSong &Target;
     const TPositionApplier &Position;
+    TEditSender *Sender;
     TUndoOutcome Outcome;
 
     // The items of a compound, each by the table of kinds.
@@ -39,10 +43,13 @@ struct TRun {
             break;
         case TUndoDispatch::Applier:
             if (kind.Apply) {
+                const std::optional<int32_t> tempo = TempoSwappedIn(item, undo);
                 const TApplied applied = kind.Apply(Target, item, undo);
                 Outcome.Bits = CombineRefresh(Outcome.Bits, applied.Bits);
                 if (applied.Arrangement != TApplied::NotReported)
                     Outcome.Arrangement = applied.Arrangement;
+                if (tempo && Sender)
+                    Sender->SetTempo(*tempo);
             }
             break;
         }
@@ -178,9 +185,9 @@ uint32_t CombineRefresh(uint32_t bits, uint32_t result)
 }
 
 TUndoOutcome ApplyUndoRecord(TUndoBasisObject &record, TTapeSong &target, TTapeSong &windowSong, bool undo,
-                             const TPositionApplier &position)
+                             const TPositionApplier &position, TEditSender *sender)
 {
-    TRun run{target, position, {}};
+    TRun run{target, position, sender, {}};
     if (record.Items.Count() > 0) {
         run.Outcome.Range = GetUndoBarRange(windowSong, record);
         run.Items(record, undo);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class TEditSender;
 class TPart;
 class TTapeSong;
 class TUndoBasisObject;
@@ -33,8 +34,9 @@ struct TUndoOutcome {
 using TPositionApplier = std::function<void(TUndoTaktObject &record)>;
 
 // Applies the record to target; the bar range is taken in the window's song.
+// A tempo swapped in goes to the sender, when one is given.
 TUndoOutcome ApplyUndoRecord(TUndoBasisObject &record, TTapeSong &target, TTapeSong &windowSong, bool undo,
-                             const TPositionApplier &position);
+                             const TPositionApplier &position, TEditSender *sender = nullptr);
 
 TUndoBarRange GetUndoBarRange(TTapeSong &song, const TUndoBasisObject &record);
 

@@ -178,7 +178,8 @@ bool UndoRedo(TUndoWindow &window, bool undo)
     TUndoOutcome outcome;
     try {
         outcome = ApplyUndoRecord(*record, target, windowSong ? *windowSong : target, undo,
-                                  [&](TUndoTaktObject &position) { window.ReturnToPosition(position.Ticks); });
+                                  [&](TUndoTaktObject &position) { window.ReturnToPosition(position.Ticks); },
+                                  window.Sender());
     } catch (const std::exception &error) {
         PutBack(source->UndoStore, undo);
         RefreshCaptions(window);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class TEditSender;
 class TMarkedList;
 class TTapeSong;
 class TUndoBasisObject;
@@ -87,6 +88,8 @@ public:
     virtual void Refresh(const std::vector<TRefreshStep> &steps) = 0;
     // A record could not be applied; it stays where it was.
     virtual void ShowError(const std::string &text) = 0;
+    // What undo and redo send (a tempo put back); null sends nothing.
+    virtual TEditSender *Sender() { return nullptr; }
 
     // Editors that keep marks register their lists; undo and redo clear
     // them, and the window song's own, before a record runs.

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -154,13 +153,6 @@ void FindFilesInFolder(std::vector<TFolderEntry> &list, std::string_view folder,
     if (folder.empty())
         return;
     FolderWalker(list, mask, recurse, withFolders, foldersWithoutMask).Walk(std::string(folder));
-}
-
-std::string BrowseForFolder(std::string_view title, std::string_view startFolder)
-{
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr, ToQString(title), ToQString(startFolder),
-                                                             QFileDialog::ShowDirsOnly);
-    return FromQString(chosen);
 }
 
 int32_t ShellFileOperation(int32_t operation, std::string_view source, std::string_view target, int32_t flags)

@@ -1,6 +1,6 @@
 #pragma once
-// Collecting the files of a folder by a wildcard mask, the folder chooser and
-// the file operations of the file dialogs. Paths are code-page texts with "/"
+// Collecting the files of a folder by a wildcard mask and the file
+// operations of the file dialogs. Paths are code-page texts with "/"
 // as the separator.
 #include <cstdint>
 #include <string>
@@ -27,10 +27,6 @@ inline void ScanFolder(std::vector<TFolderEntry> &list, std::string_view folder,
 {
     FindFilesInFolder(list, folder, mask, recurse, withFolders, foldersWithoutMask);
 }
-
-// The system's folder chooser, opened at startFolder; the chosen folder
-// without a trailing separator, or empty when the user cancels.
-std::string BrowseForFolder(std::string_view title, std::string_view startFolder);
 
 // Operations and flags of ShellFileOperation.
 enum : int32_t { foMove = 1, foCopy = 2, foDelete = 3, foRename = 4 };

@@ -4,7 +4,6 @@
 #include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -41,12 +40,6 @@ QString NearestExistingPath(const QString &path)
         info = QFileInfo(parent);
     }
     return info.absoluteFilePath();
-}
-
-void Beep()
-{
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
 }
 
 template <class T> bool ValidBit(int32_t n)
@@ -114,22 +107,6 @@ std::string FormatRealText(std::string_view text, int32_t decimals, bool asReal)
     std::string result = buffer;
     std::replace(result.begin(), result.end(), '.', LocaleDecimalSeparator());
     return result;
-}
-
-int32_t ValidateIntText(std::string text, int32_t minimum, int32_t maximum, int32_t caret, int32_t offset)
-{
-    const int64_t value = std::max<int64_t>(int64_t(StrToInt32(NormalizeIntText(text))) + offset, minimum);
-    if (value <= maximum)
-        return int32_t(value);
-    const size_t at = size_t(std::clamp<int32_t>(caret, 0, int32_t(text.size())));
-    if (text.size() == 1)
-        text = std::to_string(maximum);
-    else if (at < text.size())
-        text.erase(at, 1);
-    else if (!text.empty())
-        text.erase(at - 1, 1);
-    Beep();
-    return StrToInt32(NormalizeIntText(text));
 }
 
 double SinDegrees(double degrees)

@@ -22,12 +22,6 @@ std::string GroupThousands(int32_t value);
 // that many decimals (none below 1) and the locale separator; a text that is
 // no number throws EConvertError.
 std::string FormatRealText(std::string_view text, int32_t decimals, bool asReal);
-// value := NormalizeIntText(text) + offset, raised to minimum; returned when
-// at most maximum. Otherwise one character is removed from the text (a
-// one-character text becomes the maximum; else the character after the caret,
-// or the one before it when the caret is at the end), the system beeps and
-// the integer of the corrected text is returned without offset and minimum.
-int32_t ValidateIntText(std::string text, int32_t minimum, int32_t maximum, int32_t caret, int32_t offset);
 double SinDegrees(double degrees);
 void SwapInt(int32_t &a, int32_t &b);
 void FillBoolsTrue(TBoolArray &values);

@@ -8,7 +8,6 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -310,40 +308,6 @@ bool IsWindowsVistaOrLater()
 void SetUIColors(bool)
 {
     PanelColor = DefaultPanelColor;
-}
-
-void FillMidiOutCombo(QComboBox &combo, int index, const std::vector<QIcon> &images,
-                      const std::vector<TMidiOutDeviceEntry> &devices)
-{
-    combo.clear();
-    for (const TMidiOutDeviceEntry &device : devices) {
-        const size_t image = device.HardwarePort ? 1 : 0;
-        combo.addItem(image < images.size() ? images[image] : QIcon(), ToQString(device.Name));
-    }
-    combo.setCurrentIndex(index >= 0 && index < combo.count() ? index : -1);
-}
-
-QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen)
-{
-    // Centred vertically on the cursor, 20 pixels clear of the top and 40 of the
-    // bottom; its left at the cursor as far as the screen allows.
-    const int lowest = screen.bottom() + 1 - size.height() - 40;
-    int top = cursor.y() - size.height() / 2;
-    top = std::max(std::min(top, lowest), screen.top() + 20);
-    int left = std::min(cursor.x(), screen.right() + 1 - size.width());
-    left = std::max(left, screen.left());
-    return {left, top};
-}
-
-void PlaceFormAtCursor(QWidget &form)
-{
-    const QPoint cursor = QCursor::pos();
-    QScreen *screen = QGuiApplication::screenAt(cursor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    form.move(FormPositionAtCursor(cursor, form.frameGeometry().size(), screen->availableGeometry()));
 }
 
 double TicksPerPixel(int32_t ticksPerQuarter, bool wide)

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QWidget;
 class TConfigFile;
 class TFileList;
 class TGraficLib;
@@ -98,21 +96,6 @@ std::string SpecialFolderPath(int folder);
 bool IsWindowsVistaOrLater();   // the per-user configuration folder is always used
 void SetUIColors(bool flag);
 
-struct TMidiOutDeviceEntry {
-    std::string Name;            // code-page text
-    bool HardwarePort = false;   // image 1 when true, else image 0
-};
-// Fills the combo box with the output devices and selects the item at index
-// when there is one.
-void FillMidiOutCombo(QComboBox &combo, int index, const std::vector<QIcon> &images,
-                      const std::vector<TMidiOutDeviceEntry> &devices);
-
-// Moves a form next to the mouse cursor, keeping it on the cursor's screen.
-void PlaceFormAtCursor(QWidget &form);
-// Where PlaceFormAtCursor puts a form of that size: its left at the cursor, centred
-// vertically on it, at least 20 pixels below the screen's top and 40 above its
-// bottom, and within the screen's width.
-QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen);
 
 // Horizontal scale of the note editors (settings 1256 / 1285 wide) and of the
 // drum view (1258 / 1287 wide), in ticks per pixel.

@@ -5,10 +5,6 @@
 #include "foundation/settingsids.h"
 #include "foundation/textfuncs.h"
 
-#include <QMargins>
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <charconv>
 #include <cmath>
@@ -58,35 +54,6 @@ int32_t MmToUnits(int32_t mm)
     return RoundToInt(mm * UnitsPerMm);
 }
 
-TPrinterMetricsSource DefaultPrinterMetrics()
-{
-    TPrinterMetricsSource source;
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-        if (printers.isEmpty())
-            return source;
-        info = printers.first();
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    const int dpi = printer.resolution();
-    if (dpi <= 0)
-        return source;
-    const QPageLayout layout = printer.pageLayout();
-    const QRect full = layout.fullRectPixels(dpi);
-    // The printable area starts at the printer's minimum margins.
-    QPageLayout printable = layout;
-    printable.setMargins(layout.minimumMargins());
-    const QMargins margins = printable.marginsPixels(dpi);
-    source.hasPrinter = true;
-    source.dpi = dpi;
-    source.pageWidthPx = full.width();
-    source.pageHeightPx = full.height();
-    source.offsetXPx = margins.left();
-    source.offsetYPx = margins.top();
-    return source;
-}
-
 void ReadPrinterMetrics(TPageSetup &record, const TPrinterMetricsSource &source)
 {
     if (source.hasPrinter && source.dpi > 0) {
@@ -109,11 +76,6 @@ void ReadPrinterMetrics(TPageSetup &record, const TPrinterMetricsSource &source)
     record.UsableHeight = fallback.UsableHeight;
 }
 
-void ReadPrinterMetrics(TPageSetup &record)
-{
-    ReadPrinterMetrics(record, DefaultPrinterMetrics());
-}
-
 void LoadPageSetup(TConfigFile &settings, TPageSetup &out, const TPrinterMetricsSource &source)
 {
     TPageSetup &ps = PageSetup;
@@ -133,11 +95,6 @@ void LoadPageSetup(TConfigFile &settings, TPageSetup &out, const TPrinterMetrics
     out = ps;
 }
 
-void LoadPageSetup(TConfigFile &settings, TPageSetup &out)
-{
-    LoadPageSetup(settings, out, DefaultPrinterMetrics());
-}
-
 int32_t PrinterPageWidth(const TPrinterMetricsSource &source)
 {
     if (!source.hasPrinter || PageSetup.Scale <= 0)
@@ -152,12 +109,3 @@ int32_t PrinterPageHeight(const TPrinterMetricsSource &source)
     return RoundToInt(source.pageHeightPx / PageSetup.Scale);
 }
 
-int32_t PrinterPageWidth()
-{
-    return PrinterPageWidth(DefaultPrinterMetrics());
-}
-
-int32_t PrinterPageHeight()
-{
-    return PrinterPageHeight(DefaultPrinterMetrics());
-}

@@ -1,7 +1,7 @@
 #pragma once
 // Page units (1/600 inch), their conversions to and from millimetres, the
 // standard paper sizes and the program's page-setup record with the metrics
-// of the current printer.
+// of a printer (the current printer's: controls/printermetrics.h).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -66,22 +66,15 @@ struct TPrinterMetricsSource {
     double offsetYPx = 0;
 };
 
-// The metrics of the default printer (the first one when none is default).
-TPrinterMetricsSource DefaultPrinterMetrics();
-
 // Fills the printer fields of the record; without a printer the fallback
 // values (600 dpi, scale 1, offsets 124/100, usable 4836 x 6916), page size kept.
 void ReadPrinterMetrics(TPageSetup &record, const TPrinterMetricsSource &source);
-void ReadPrinterMetrics(TPageSetup &record);
 
 // Fills PageSetup from the settings (ids 1600-1609; missing ids are stored
 // with their defaults), then its printer fields, and copies it to out.
 void LoadPageSetup(TConfigFile &settings, TPageSetup &out, const TPrinterMetricsSource &source);
-void LoadPageSetup(TConfigFile &settings, TPageSetup &out);
 
 // The printer's physical page size divided by PageSetup.Scale, rounded; the
 // page size of PageSetup without a printer.
 int32_t PrinterPageWidth(const TPrinterMetricsSource &source);
 int32_t PrinterPageHeight(const TPrinterMetricsSource &source);
-int32_t PrinterPageWidth();
-int32_t PrinterPageHeight();

@@ -58,9 +58,9 @@ std::vector<std::string> PushMidiPortSetup(bool closeFirst, int32_t extraPort)
     return MidiPortFailures();
 }
 
-void ReplaceInstrLib(const std::string &folder, const std::string &fileName)
+void ReplaceInstrLib(const std::string &folder, const std::string &fileName, TLibraryLoadNotice *notice)
 {
-    std::unique_ptr<TInstrLib> library = LoadInstrLib(folder, fileName, EnginePorts());
+    std::unique_ptr<TInstrLib> library = LoadInstrLib(folder, fileName, EnginePorts(), notice);
     ApplyInstrLib(*library);
     InstrLib = std::move(library);
     PushThruInstrument(*InstrLib);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TInstrLib;
+struct TLibraryLoadNotice;
 class TMIDISync;
 class TOutDevice;
 
@@ -28,6 +29,7 @@ std::vector<std::string> PushMidiPortSetup(bool closeFirst, int32_t extraPort);
 // Loads the library file and, only when that succeeds, makes it the
 // program's library: applied, thru handed over, time code set up again. A
 // file that cannot be read throws and leaves the library in use as it was.
-void ReplaceInstrLib(const std::string &folder, const std::string &fileName);
+// A file newer than the program gives the default library and the notice.
+void ReplaceInstrLib(const std::string &folder, const std::string &fileName, TLibraryLoadNotice *notice = nullptr);
 // Reads the time-code settings again, finds the ports and hands them over.
 void ApplyMidiSync(TMIDISync &sync);

@@ -1,11 +1,11 @@
 #include "scoreeditor/pdfpatchdlg.h"
 
+#include "controls/filedialogs.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
-#include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/translate.h"

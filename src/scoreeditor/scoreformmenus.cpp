@@ -5,6 +5,7 @@
 #include "scoreeditor/scoreformkeys.h"
 
 #include "controls/controlstyle.h"
+#include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "controls/tabcontrol.h"
 #include "controls/textbttn.h"
@@ -16,7 +17,6 @@
 #include "editing/undorecords.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
-#include "foundation/filedialogs.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/textfuncs.h"

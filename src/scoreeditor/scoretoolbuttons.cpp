@@ -4,6 +4,7 @@
 // state of the song.
 #include "scoreeditor/scoretoolboxes.h"
 
+#include "controls/filedialogs.h"
 #include "controls/menutoolbox.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
@@ -11,7 +12,6 @@
 #include "controls/toolbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
-#include "foundation/filedialogs.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"

@@ -7,6 +7,7 @@
 #include "editing/partoperations.h"
 #include "editing/undorecords.h"
 #include "foundation/errors.h"
+#include "platform/midi/midiapi.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapeundo.h"
 #include "song/events/counters.h"
@@ -14,6 +15,7 @@
 #include "song/document/undostore.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -147,7 +149,10 @@ std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::
         auto item = std::make_unique<TUndoGlobalEdit>(text, subKind);
         for (const auto &[tick, tempo] : entries)
             item->AddGlobal(tick, tempo)->Spare = write ? 1 : 0;
+        const std::optional<int32_t> tempo = TempoSwappedIn(*item, false);
         ApplyGlobalUndo(song, *item, false);
+        if (tempo)
+            SeqSetTempo(*tempo);
         compound->Items.Add(std::move(item));
     };
     std::vector<std::pair<int32_t, int32_t>> from, to;

@@ -4,6 +4,7 @@
 // form again, byte for byte), redo (the text form after the edit). Songs
 // come from real files through the real MIDI import; undo and redo run
 // through a recording song window with the real store and appliers.
+#include "editing/editsender.h"
 #include "editing/undowindow.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 #include <vector>
 
 class TConfigFile;
+class TInstrLib;
 class TNoteItem;
 class TNoteMsg;
 class TPageLineObject;
 class TPart;
 struct TScoreHitRec;
 class TTapeSong;
+class TTrackHeader;
 class TUndoBasisObject;
 class TUndoNotenObject;
 
@@ -37,8 +40,10 @@ public:
     void ReturnToPosition(int32_t tick) override { Log.push_back("position " + std::to_string(tick)); }
     void Refresh(const std::vector<TRefreshStep> &steps) override;
     void ShowError(const std::string &text) override { Log.push_back("error " + text); }
+    TEditSender *Sender() override { return UndoSender; }
 
     TTapeSong *Song;
+    TEditSender *UndoSender = nullptr;
     TTapeSong *StyleMakerSong = nullptr;
     bool IsPlaying = false;
     bool TapeView = true;
@@ -46,6 +51,27 @@ public:
     TUndoCaptions Captions;
     std::vector<TRefreshStep> LastSteps;
     std::vector<std::string> Log;
+};
+
+// Writes down what edits send: each message with its track and library,
+// each tempo.
+class TRecordingSender : public TEditSender {
+public:
+    struct TMessage {
+        const TTrackHeader *Track;
+        const TInstrLib *Library;
+        std::vector<uint8_t> Bytes;   // status, data 1, data 2
+        bool operator==(const TMessage &) const = default;
+    };
+    void SendOnTrack(TTrackHeader &track, const TInstrLib &library, uint8_t status, uint8_t data1,
+                     uint8_t data2) override
+    {
+        Messages.push_back({&track, &library, {status, data1, data2}});
+    }
+    void SetTempo(int32_t bpm) override { Tempi.push_back(bpm); }
+
+    std::vector<TMessage> Messages;
+    std::vector<int32_t> Tempi;
 };
 
 // The undo depth setting (1013) for the songs made while it lives.

@@ -1,5 +1,5 @@
 // The controller, system exclusive and meta operations' edge cases, checked
-// through undo and redo; what they send reaches the engine's memory port.
+// through undo and redo; what they send reaches the sender they are given.
 #include "editharness.h"
 
 #include "document/song.h"
@@ -9,11 +9,7 @@
 #include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
-#include "song/instruments/devices.h"
-#include "song/instruments/instrdef.h"
 #include "song/instruments/instrlib.h"
-
-#include "mididevices/enginetestutil.h"   // after the song headers: Qt's macros
 
 #include <gtest/gtest.h>
 
@@ -235,36 +231,29 @@ TEST(EventOperations, ASysexChangeAndAMetaMoveUndoToTheirPlaces)
     EXPECT_EQ(part.Metas->Entry(1)->Tick, 300);
 }
 
-class SendingEdits : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        memory = &StartMemoryEngine();
-        library = std::make_unique<TInstrLib>("test.lbr", 5);
-        std::unique_ptr<TDevice> device = std::make_unique<TOutDevice>("Out", 0, dtGeneralMidi, false);
-        device->DevPort = MidiEngine()->MemoryPortNumber();
-        library->AddDevice(device);
-        song = SongWithCtrls({{10, 0xB0, 7, 100}, {20, 0xB0, 10, 64}});
-        song->Track(2)->InstrDef = std::make_unique<TInstrDef>("Out", "Piano", "Grand");
-        song->Track(2)->MidiChannel = 3;
-        memory->Clear();
-    }
-    EngineStateGuard guard;
-    TMemoryMidiPort *memory = nullptr;
-    std::unique_ptr<TInstrLib> library;
-    std::unique_ptr<TTapeSong> song;
-};
-
-TEST_F(SendingEdits, AChangedControllerSoundsOnTheTracksChannel)
+TEST(SendingEdits, AChangedControllerGoesToTheSenderOnItsTrackAndNowhereWithoutOne)
 {
-    auto record = DoCtrlEdit(*song, EventListEditor, 3, {TCtrlMsg(0xB0, 7, 55, 7, 100, 10, 3)}, false,
-                             song->GetPart(2, 0), 2, library.get());
-    EXPECT_EQ(Sent(*memory), (std::vector<std::vector<uint8_t>>{{0xB3, 7, 55}}));
-    memory->Clear();
+    const TInstrLib library("test.lbr", 5);
+    auto song = SongWithCtrls({{10, 0xB0, 7, 100}, {20, 0xB0, 10, 64}});
+    const TTrackHeader *track = song->Track(2);
+    TRecordingSender sender;
+    DoCtrlEdit(*song, EventListEditor, 3, {TCtrlMsg(0xB0, 7, 55, 7, 100, 10, 3)}, false, song->GetPart(2, 0), 2,
+               &library, &sender);
     auto set = NewCompound(13340);
-    DoSetCtrlValue(*set, *song, 2, 90, 64, 10, 0xB0, 20, 0, *song->GetPart(2, 0), library.get());
-    EXPECT_EQ(Sent(*memory), (std::vector<std::vector<uint8_t>>{{0xB3, 10, 90}}));
+    DoSetCtrlValue(*set, *song, 2, 90, 64, 10, 0xB0, 20, 0, *song->GetPart(2, 0), &library, &sender);
+    using TMessage = TRecordingSender::TMessage;
+    EXPECT_EQ(sender.Messages, (std::vector<TMessage>{{track, &library, {0xB0, 7, 55}}, {track, &library, {0xB0, 10, 90}}}));
     EXPECT_EQ(CtrlsOf(*song->GetPart(2, 0)), (TCtrls{{10, 0xB0, 7, 55}, {20, 0xB0, 10, 90}}));
+    // The controller roll's edits (send set) and edits without a sender or library send nothing.
+    sender.Messages.clear();
+    DoCtrlEdit(*song, EventListEditor, 3, {TCtrlMsg(0xB0, 7, 56, 7, 55, 10, 3)}, true, song->GetPart(2, 0), 2,
+               &library, &sender);
+    DoCtrlEdit(*song, EventListEditor, 3, {TCtrlMsg(0xB0, 7, 57, 7, 56, 10, 3)}, false, song->GetPart(2, 0), 2,
+               nullptr, &sender);
+    DoCtrlEdit(*song, EventListEditor, 3, {TCtrlMsg(0xB0, 7, 58, 7, 57, 10, 3)}, false, song->GetPart(2, 0), 2,
+               &library);
+    EXPECT_TRUE(sender.Messages.empty());
+    EXPECT_EQ(CtrlsOf(*song->GetPart(2, 0)), (TCtrls{{10, 0xB0, 7, 58}, {20, 0xB0, 10, 90}}));
 }
 
 }   // namespace eventops_tests

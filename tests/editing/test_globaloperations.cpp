@@ -1,5 +1,5 @@
 // The global-track operations' edge cases, each checked through undo and
-// redo: tempo (also at the engine), keys, chords, karaoke texts, meta
+// redo: tempo (also at the sender), keys, chords, karaoke texts, meta
 // events, the transposition of the song and the swapped settings.
 #include "editharness.h"
 
@@ -11,8 +11,6 @@
 #include "song/events/attributes.h"
 #include "song/events/textcolls.h"
 #include "song/partkinds.h"
-
-#include "mididevices/enginetestutil.h"   // after the song headers: Qt's macros
 
 #include <gtest/gtest.h>
 
@@ -44,31 +42,30 @@ std::unique_ptr<TTapeSong> SongWithTempi(const TTempi &tempi)
     return song;
 }
 
-class TempoEdits : public ::testing::Test {
-protected:
-    void SetUp() override { StartMemoryEngine(); }
-    EngineStateGuard guard;
-};
-
-TEST_F(TempoEdits, AChangeReachesTheEngineAndTheSongOnlyWithTheSwitch)
+TEST(TempoEdits, AChangeReachesTheSenderAndTheSongOnlyWithTheSwitch)
 {
     for (bool update : {false, true}) {
         SCOPED_TRACE(update);
         auto song = SongWithTempi({{0, 100}, {384, 120}});
         song->UpdateTempo = update;
+        TRecordingSender sender;
         TRecordingUndoWindow window(song.get());
-        auto record = DoGlobalCtrlEdit(*song, 3, 384, 120, 384, 140);
-        EXPECT_EQ(SeqGetTempo(), 140);
+        window.UndoSender = &sender;
+        auto record = DoGlobalCtrlEdit(*song, 3, 384, 120, 384, 140, &sender);
+        EXPECT_EQ(sender.Tempi, std::vector<int32_t>{140});
         EXPECT_EQ(TempiOf(*song), update ? TTempi({{0, 100}, {384, 140}}) : TTempi({{0, 100}, {384, 120}}));
         PushUndo(window, std::move(record));
         song->UpdateTempo = !update;   // the switch turned meanwhile
         UndoRedo(window, true);
-        EXPECT_EQ(SeqGetTempo(), 120);
+        EXPECT_EQ(sender.Tempi, (std::vector<int32_t>{140, 120}));
         EXPECT_EQ(TempiOf(*song), TTempi({{0, 100}, {384, 120}}));
+        // Without the switch the swap kept the song's tempo, which redo puts in force.
+        UndoRedo(window, false);
+        EXPECT_EQ(sender.Tempi, (std::vector<int32_t>{140, 120, update ? 140 : 120}));
     }
 }
 
-TEST_F(TempoEdits, ATempoBeforeTheFirstEntryIsTheSongsTempo)
+TEST(TempoEdits, ATempoBeforeTheFirstEntryIsTheSongsTempo)
 {
     auto song = SongWithTempi({{384, 120}});
     song->MasterTempo = 90;

@@ -81,23 +81,6 @@ TEST(GeneralFuncs, FormatRealTextCleansOrReformats)
         EXPECT_THROW(FormatRealText(bad, 2, true), EConvertError) << bad;
 }
 
-TEST(GeneralFuncs, ValidateIntTextCorrectsATextAboveTheMaximum)
-{
-    const struct { const char *text; int32_t min, max, caret, offset, result; } cases[] = {
-        {"50", 1, 250, 2, 0, 50},
-        {"", 1, 250, 0, 0, 1},        // raised to the minimum
-        {"0", 1, 250, 1, 0, 1},
-        {"10", 0, 100, 2, 5, 15},     // offset added
-        {"2500", 1, 250, 4, 0, 250},  // caret at the end: the last character goes
-        {"2500", 1, 250, 1, 0, 200},  // the character after the caret goes
-        {"9", 1, 5, 1, 0, 5},         // a single character becomes the maximum
-        {"9", 1, 5, 0, 0, 5},
-        {"300", 1, 250, 99, 0, 30},   // a caret beyond the end counts as the end
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ValidateIntText(c.text, c.min, c.max, c.caret, c.offset), c.result) << c.text << " " << c.caret;
-}
-
 TEST(GeneralFuncs, SmallHelpers)
 {
     EXPECT_NEAR(SinDegrees(30), 0.5, 1e-12);

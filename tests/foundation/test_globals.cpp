@@ -8,7 +8,6 @@
 #include "foundation/recentfiles.h"
 #include "support/renderfixtures.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -279,46 +278,6 @@ TEST_F(StartupTest, ReadColorPairResetsEqualColoursAndStoresThem)
     EXPECT_EQ(fore, 255u);
     EXPECT_EQ(back, 16777215u);
     EXPECT_EQ(SettingsFile->GetInteger(5011, -1), 16777215);
-}
-
-TEST(MidiOutCombo, ListsTheDevicesAndSelectsOnlyAnExistingIndex)
-{
-    QPixmap software(16, 16), hardware(16, 16);
-    software.fill(Qt::red);
-    hardware.fill(Qt::blue);
-    const std::vector<QIcon> images{QIcon(software), QIcon(hardware)};
-    const std::vector<TMidiOutDeviceEntry> devices{{"Synth", false}, {"USB MIDI", true}};
-    QComboBox combo;
-    combo.addItem(QStringLiteral("old"));
-    for (auto [index, selected] : {std::pair{-1, -1}, {2, -1}, {1, 1}, {0, 0}}) {
-        FillMidiOutCombo(combo, index, images, devices);
-        ASSERT_EQ(combo.count(), 2);
-        EXPECT_EQ(combo.currentIndex(), selected) << index;
-    }
-    EXPECT_EQ(combo.itemText(1), QStringLiteral("USB MIDI"));
-    EXPECT_EQ(combo.itemIcon(0).pixmap(16).toImage().pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_EQ(combo.itemIcon(1).pixmap(16).toImage().pixelColor(5, 5), QColor(Qt::blue));
-    FillMidiOutCombo(combo, 0, images, {});
-    EXPECT_EQ(combo.count(), 0);
-    EXPECT_EQ(combo.currentIndex(), -1);
-}
-
-TEST(PlaceAtCursor, KeepsTheFormOnTheScreen)
-{
-    const QRect screen(0, 0, 1000, 800);
-    const QSize size(200, 100);
-    struct Case {
-        QPoint cursor;
-        QPoint expected;
-    };
-    const Case cases[] = {
-        {{300, 400}, {300, 350}},   // centred on the cursor
-        {{300, 30}, {300, 20}},     // near the top
-        {{300, 780}, {300, 660}},   // near the bottom: 40 pixels clear
-        {{950, 400}, {800, 350}},   // near the right edge
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(FormPositionAtCursor(c.cursor, size, screen), c.expected) << c.cursor.x() << "," << c.cursor.y();
 }
 
 TEST_F(StartupTest, ProgramFontsAreRegisteredFromTheFontsFolder)

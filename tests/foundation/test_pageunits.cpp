@@ -167,16 +167,4 @@ TEST(PageSetup, NoPrinterKeepsThePageSize)
     EXPECT_EQ(record.UsableWidth, 4836);
 }
 
-TEST(PageSetup, DefaultPrinterMetricsAreConsistent)
-{
-    const TPrinterMetricsSource source = DefaultPrinterMetrics();
-    if (source.hasPrinter) {
-        EXPECT_GT(source.dpi, 0);
-        EXPECT_GT(source.pageWidthPx, 0);
-        EXPECT_GE(source.offsetXPx, 0);
-    } else {
-        EXPECT_EQ(source.dpi, 0);
-    }
-}
-
 }   // namespace

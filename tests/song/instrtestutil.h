@@ -27,7 +27,6 @@ public:
         MidiSyncSetup.reset();
         CurrentOutDeviceName = DefaultOutDeviceName;
         CurrentInDeviceName = DefaultInDeviceName;
-        NewerLibraryMessage = [](const std::string &, const std::string &) {};
     }
 };
 

@@ -7,6 +7,7 @@
 #include "song/instruments/instrdef.h"
 #include "song/instruments/instrsysex.h"
 #include "foundation/textfile.h"
+#include "foundation/translate.h"
 #include "song/instruments/instrument.h"
 #include "song/instruments/waves.h"
 
@@ -330,7 +331,7 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 
 } // namespace
 
-TEST_F(LibraryFiles, NewerLibraryIsRefusedWithAMessage)
+TEST_F(LibraryFiles, NewerLibraryIsRefusedWithANoticeForTheCaller)
 {
     auto library = SampleLibrary();
     const std::string path = Path("newer.lbr");
@@ -342,14 +343,15 @@ TEST_F(LibraryFiles, NewerLibraryIsRefusedWithAMessage)
     bytes[headerSize - 34 + 10] = 9;
     WriteFileBytes(path, bytes);
 
-    std::string caption, text;
-    NewerLibraryMessage = [&](const std::string &c, const std::string &t) {
-        caption = c;
-        text = t;
-    };
-    auto loaded = LoadInstrLib(Path(""), path, {});
-    EXPECT_FALSE(text.empty());
-    EXPECT_FALSE(caption.empty());
+    TLibraryLoadNotice notice;
+    const std::string current = Path("current.lbr");
+    SaveInstrLib(current, 4, *library);
+    LoadInstrLib(Path(""), current, {}, &notice);
+    EXPECT_TRUE(notice.Empty());
+    auto loaded = LoadInstrLib(Path(""), path, {}, &notice);
+    EXPECT_EQ(notice.Caption, Translate(1200, ".e."));
+    EXPECT_EQ(notice.Text, Translate(1202, ".e."));
+    EXPECT_FALSE(notice.Empty());
     EXPECT_EQ(loaded->DeviceCount(), 2);
     EXPECT_NE(loaded->LibName, path);
     EXPECT_EQ(FileBytes(path), bytes);

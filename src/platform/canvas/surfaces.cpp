@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSvgGenerator>
 
 // ---- Screen control ---------------------------------------------------------------------
@@ -41,7 +40,7 @@ QPaintDevice *TBitmap_Canvas::Device()
 
 // ---- Printer --------------------------------------------------------------------------------
 
-TPrinter_Canvas::TPrinter_Canvas(QPrinter *printer) : printer_(printer) {}
+TPrinter_Canvas::TPrinter_Canvas(QPaintDevice *printer) : printer_(printer) {}
 
 TPrinter_Canvas::~TPrinter_Canvas() = default;
 

@@ -9,8 +9,8 @@
 #include "platform/canvas/devicecanvas.h"
 
 class QImage;
+class QPaintDevice;
 class QPdfWriter;
-class QPrinter;
 class QSvgGenerator;
 
 // Kind 1: a screen control. A widget's paintEvent creates one over the widget
@@ -48,10 +48,11 @@ private:
     TDevicePainter painter_;
 };
 
-// Kind 0: the printer. New pages by the printer's newPage.
+// Kind 0: the printer (a QPrinter, taken as its paint device so that the
+// surface needs no print support). New pages by the printer's newPage.
 class TPrinter_Canvas : public TDevice_Canvas {
 public:
-    explicit TPrinter_Canvas(QPrinter *printer);
+    explicit TPrinter_Canvas(QPaintDevice *printer);
     ~TPrinter_Canvas() override;
     void EndPaint() { painter_.End(); }
     uint8_t CanvasKind() override { return ckPrinter; }
@@ -61,7 +62,7 @@ protected:
     QPaintDevice *Device() override;
 
 private:
-    QPrinter *printer_;
+    QPaintDevice *printer_;
     TDevicePainter painter_;
 };
 

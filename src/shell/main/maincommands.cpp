@@ -2,6 +2,7 @@
 // the shutdown with its questions.
 #include "shell/main/mainwindow.h"
 
+#include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
 #include "document/files/songfile.h"
@@ -10,7 +11,6 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
-#include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"

@@ -1,6 +1,7 @@
 #include "shell/main/mainwindow.h"
 
 #include "controls/controlpictures.h"
+#include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
 #include "document/files/songlist.h"
@@ -8,7 +9,6 @@
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
-#include "foundation/filedialogs.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -131,6 +132,8 @@ void TVanto::FormCreate()
     // synthesizer and the audio output) open after the first paint.
     session_.StartEngine();
     session_.LoadLibrary();
+    if (const TLibraryLoadNotice &newer = session_.NewerLibraryNotice(); !newer.Empty())
+        QMessageBox::information(this, ToQString(newer.Caption), ToQString(newer.Text), QMessageBox::Ok);
     session_.LoadNotationLibraries();
     CreateTransport();
     StartMidi();

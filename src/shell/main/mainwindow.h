@@ -140,6 +140,7 @@ public:
     int RemoteCommand(uint32_t packed) const override;
     const TMidiCmdInterpreter *RemoteKeys() const override;
     const TInstrLib *Library() const override;
+    TEditSender *EditSender() const override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }

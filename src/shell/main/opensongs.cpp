@@ -3,6 +3,7 @@
 // load commands and the recent files.
 #include "shell/main/mainwindow.h"
 
+#include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "dialogs/importlogdlg.h"
 #include "dialogs/loadsmfdlg.h"
@@ -13,7 +14,6 @@
 #include "document/songscores.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
-#include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"

@@ -1,5 +1,6 @@
 #include "shell/main/programsession.h"
 
+#include "controls/filedialogs.h"
 #include "document/files/bandsongfiles.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
@@ -8,10 +9,10 @@
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
 #include "document/songscores.h"
+#include "editing/editsender.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
-#include "foundation/filedialogs.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/midibytes.h"
@@ -22,9 +23,12 @@
 #include "mididevices/librarysetup.h"
 #include "notation/freetext.h"
 #include "mididevices/porttable.h"
+#include "mididevices/tracksending.h"
 #include "platform/midi/midiapi.h"
 #include "platform/resources/cursors.h"
 #include "song/document/hotkeys.h"
+#include "song/document/track.h"
+#include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
 
@@ -63,9 +67,22 @@ std::string StoredText(SettingId id, const std::string &runTimeDefault)
     return text.empty() ? runTimeDefault : text;
 }
 
+// Sends the edits' messages through the program-wide engine.
+class TEngineEditSender final : public TEditSender {
+public:
+    void SendOnTrack(TTrackHeader &track, const TInstrLib &library, uint8_t status, uint8_t data1,
+                     uint8_t data2) override
+    {
+        if (const TOutDevice *device = track.Device(library))
+            SendShortMsg(track, library, device->DevPort, status, data1, data2);
+    }
+    void SetTempo(int32_t bpm) override { SeqSetTempo(bpm); }
+};
+
 } // namespace
 
-TProgramSession::TProgramSession(TOptions options) : options_(std::move(options))
+TProgramSession::TProgramSession(TOptions options)
+    : options_(std::move(options)), editSender_(std::make_unique<TEngineEditSender>())
 {
     if (current)
         throw std::logic_error("one program session at a time");
@@ -216,7 +233,7 @@ void TProgramSession::LoadLibrary()
     }
     if (QFileInfo(ToQString(stored)).isFile()) {
         try {
-            library = LoadInstrLib(DataFolder, stored, ports);
+            library = LoadInstrLib(DataFolder, stored, ports, &newerLibraryNotice_);
         } catch (const std::exception &error) {
             // The file stays as it is; the default library gets a name of its
             // own so that saving it never replaces the unreadable file.

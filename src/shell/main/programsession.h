@@ -6,6 +6,7 @@
 #include "document/midifiles/smfimport.h"
 #include "notation/libraries.h"
 #include "platform/midi/midiengine.h"
+#include "song/instruments/instrlibfiles.h"
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 #include <atomic>
 
+class TEditSender;
 class TInstrLib;
 class TMidiCmdInterpreter;
 class TTapeSong;
@@ -105,6 +107,9 @@ public:
     // Once after the ports of OpenMidiPorts opened: true, with the names of
     // those that could not be opened.
     bool TakeOpenedPorts(std::vector<std::string> &failures);
+    // What edits send (controllers, the tempo), through the engine; nothing
+    // while none runs.
+    TEditSender &EditSender() const { return *editSender_; }
 
     // ---- Instrument library ----
     // The library of setting 7000: on a first start ("....") the default
@@ -116,6 +121,9 @@ public:
     TInstrLib *Library() const;
     bool FirstStartRan() const { return firstStart_; }
     const std::string &LibraryNotice() const { return libraryNotice_; }
+    // The message of a stored library newer than the program (the default
+    // library is used instead); empty otherwise.
+    const TLibraryLoadNotice &NewerLibraryNotice() const { return newerLibraryNotice_; }
     // Saves the library in its text form (the one rule of every library save).
     void SaveLibrary();
     // Stores the library's path in setting 7000 and frees it (program end).
@@ -169,10 +177,12 @@ private:
     bool portsOpen_ = false;
     std::thread portOpener_;
     std::shared_ptr<TMidiCmdInterpreter> remoteCommands_;
+    std::unique_ptr<TEditSender> editSender_;
     std::shared_ptr<std::vector<std::string>> portFailures_;
     std::atomic<bool> portsOpened_{false};
     bool firstStart_ = false;
     std::string libraryNotice_;
+    TLibraryLoadNotice newerLibraryNotice_;
     bool notationLoaded_ = false;
     std::vector<std::string> notationNotices_;
 };

@@ -95,6 +95,11 @@ const TInstrLib *TVanto::Library() const
     return session_.Library();
 }
 
+TEditSender *TVanto::EditSender() const
+{
+    return &session_.EditSender();
+}
+
 const TMidiCmdInterpreter *TVanto::RemoteKeys() const
 {
     return &session_.RemoteCommands();

@@ -162,7 +162,7 @@ void TSongForm::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlLis
             events.push_back(*request);
     controllers.clear();
     if (auto step = EditStep(song, DoCtrlEdit(song, uint8_t(caller), action, events, false, song.GetPart(track, part),
-                                              track, InstrLib.get()))) {
+                                              track, InstrLib.get(), Sender()))) {
         PushUndo(&song, std::move(step));
         if (TSongView *tape = TapeView())
             tape->RefreshAfterNoteEdit(caller);
@@ -305,7 +305,7 @@ void TSongForm::SetTempoAt(int32_t tick, int32_t tempo)
     TTapeSong &song = Song();
     if (tempo < 1 || tempo > 65535)
         return;
-    if (auto step = EditStep(song, DoChangeTempoAt(song, tick, tempo)))
+    if (auto step = EditStep(song, DoChangeTempoAt(song, tick, tempo, Sender())))
         PushUndo(&song, std::move(step));
 }
 

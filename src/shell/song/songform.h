@@ -216,6 +216,7 @@ public:
     void ShowError(const std::string &text) override;
     // A change of the song (or the undo song): captions, views, play snapshot.
     void HearChange(const TSongChange &change) override;
+    TEditSender *Sender() override;
 
     // ---- Edit entry points (songedits.cpp) ----
     // Caller kinds are the panels' (TActivePanel) and the calling editors'

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class TEditSender;
 class TInstrLib;
 class TMidiCmdInterpreter;
 class TTapeSong;
@@ -58,6 +59,8 @@ public:
     virtual const TMidiCmdInterpreter *RemoteKeys() const { return nullptr; }
     // The session's instrument library, through which the editors sound notes; null without.
     virtual const TInstrLib *Library() const { return nullptr; }
+    // The session's sender of what edits send; null without.
+    virtual TEditSender *EditSender() const { return nullptr; }
 
     virtual bool ClipHolds(TClipKind kind) const = 0;
 };

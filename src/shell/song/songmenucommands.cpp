@@ -8,6 +8,7 @@
 
 #include "controls/checkbox.h"
 #include "controls/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "editing/arrangementrecords.h"
 #include "editing/bandbars.h"

@@ -104,6 +104,11 @@ void TSongForm::ShowError(const std::string &text)
     ShowMessageBox(this, TranslateE(12150), Utf8ToCodePage(text), 0);
 }
 
+TEditSender *TSongForm::Sender()
+{
+    return host_.EditSender();
+}
+
 void TSongForm::ApplyArrangementUndo(int32_t tick)
 {
     TSongView *score = ScoreView();

@@ -9,9 +9,6 @@
 #include "foundation/textfile.h"
 #include "song/instruments/midisetup.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include <algorithm>
 #include <cstring>
 
@@ -22,13 +19,6 @@ constexpr uint8_t NewestLibraryLevel = 4;
 constexpr const char *TextLibraryMark = "<WOX Library>";
 constexpr const char *GeneralMidiResource = "DEV_GENERAL_MIDI";
 constexpr const char *FirstLibraryName = "FirstLibrary.lbr";
-
-void ShowNewerLibraryBox(const std::string &caption, const std::string &text)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    QMessageBox::information(nullptr, ToQString(caption), ToQString(text), QMessageBox::Ok);
-}
 
 std::string JoinPath(const std::string &folder, const std::string &fileName)
 {
@@ -73,13 +63,16 @@ std::unique_ptr<TInstrLib> ReadTextLibrary(const std::string &fileName)
     return library;
 }
 
-// The binary library, or nullptr when the file is newer than the program.
+// The binary library, or nullptr (and the notice) when the file is newer
+// than the program.
 std::unique_ptr<TInstrLib> ReadBinaryLibrary(ValueReader &reader, const std::string &folder,
-                                             const std::string &fileName, const TPortList &ports)
+                                             const std::string &fileName, const TPortList &ports,
+                                             TLibraryLoadNotice *notice)
 {
     const TFileHeader header(reader, LibraryFileKind);
     if (header.VersionBlock[10] > NewestLibraryLevel) {
-        NewerLibraryMessage(Translate(1200, ".e."), Translate(1202, ".e."));
+        if (notice)
+            *notice = {Translate(1200, ".e."), Translate(1202, ".e.")};
         return nullptr;
     }
     auto library = TInstrLib::CreateFromReader(reader);
@@ -122,10 +115,8 @@ void WriteBinaryFile(const std::string &fileName, int16_t format, const std::fun
 
 } // namespace
 
-std::function<void(const std::string &, const std::string &)> NewerLibraryMessage = ShowNewerLibraryBox;
-
 std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName,
-                                        const TPortList &ports)
+                                        const TPortList &ports, TLibraryLoadNotice *notice)
 {
     // Only a missing file gives the default library; anything else at that
     // path is read or refused, never replaced.
@@ -139,7 +130,7 @@ std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::st
         if (reader.Remaining() < int64_t(sizeof(uint16_t)))
             throw EReadError();
         if (PeekFileHeader(reader))
-            library = ReadBinaryLibrary(reader, folder, fileName, ports);
+            library = ReadBinaryLibrary(reader, folder, fileName, ports, notice);
         else if (StartsWithTextMark(reader))
             text = true;
         else
@@ -149,7 +140,7 @@ std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::st
     }
     if (text)
         return ReadTextLibrary(fileName);
-    // A newer file, refused with the message, is not saved over either.
+    // A newer file, refused with the notice, is not saved over either.
     if (!library)
         library = DefaultLibrary(JoinPath(folder, FirstLibraryName));
     return library;

@@ -10,13 +10,21 @@
 #include <memory>
 #include <string>
 
+// What reading a library has to tell the user, the caption and text of its
+// message: a file newer than the program. Empty when nothing.
+struct TLibraryLoadNotice {
+    std::string Caption;
+    std::string Text;
+    bool Empty() const { return Text.empty(); }
+};
+
 // The library read from the file, its devices' ports found in the port list;
 // the default library when the file is missing, or newer than the program
-// (after the message; then it is not named after the file). A folder, an
+// (then with the notice, and not named after the file). A folder, an
 // unreadable or empty file, a file of neither form or of another file kind,
 // and read errors throw, naming the file and where reading stopped.
 std::unique_ptr<TInstrLib> LoadInstrLib(const std::string &folder, const std::string &fileName,
-                                        const TPortList &ports);
+                                        const TPortList &ports, TLibraryLoadNotice *notice = nullptr);
 // One General MIDI device per output port (at most 32), named as the
 // template, then with "2", "3" ... appended, with the port names of the list;
 // the device on the first synthesizer port (the built-in one), else on port
@@ -38,7 +46,3 @@ std::unique_ptr<TOutDevice> LoadOutDeviceFile(const std::string &fileName);
 std::unique_ptr<TOutDevice> LoadBinaryOutDeviceFile(const std::string &fileName, const TPortList &ports);
 // Version 5: the text form; otherwise the binary form (3, or the older layout 2).
 void SaveOutDeviceFile(const std::string &fileName, int32_t version, const TOutDevice &device);
-
-// Shows the message box of a library file newer than the program; tests
-// replace it. Arguments: caption, text.
-extern std::function<void(const std::string &, const std::string &)> NewerLibraryMessage;

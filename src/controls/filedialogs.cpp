@@ -1,4 +1,4 @@
-#include "foundation/filedialogs.h"
+#include "controls/filedialogs.h"
 
 #include "foundation/codepage.h"
 
@@ -80,4 +80,11 @@ bool ShowFileDialog(QWidget *owner, std::string_view defaultExt, std::string_vie
             filterIndex = int32_t(chosen + 1);
     }
     return true;
+}
+
+std::string BrowseForFolder(std::string_view title, std::string_view startFolder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, ToQString(title), ToQString(startFolder),
+                                                             QFileDialog::ShowDirsOnly);
+    return FromQString(chosen);
 }

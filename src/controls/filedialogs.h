@@ -1,5 +1,5 @@
 #pragma once
-// The system's open and save dialogs.
+// The system's open and save dialogs and its folder chooser.
 #include <QStringList>
 
 #include <cstdint>
@@ -29,3 +29,7 @@ QStringList FileDialogNameFilters(std::string_view filter);
 bool ShowFileDialog(QWidget *owner, std::string_view defaultExt, std::string_view filter,
                     std::string_view initialFolder, std::string_view title, std::string &fileName,
                     int32_t &filterIndex, bool mustExist, bool overwritePrompt, bool keepCurrentFolder, bool open);
+
+// The system's folder chooser, opened at startFolder; the chosen folder
+// without a trailing separator, or empty when the user cancels.
+std::string BrowseForFolder(std::string_view title, std::string_view startFolder);

@@ -1,4 +1,4 @@
-#include "notation/tabdlg.h"
+#include "dialogs/tabdlg.h"
 
 #include "foundation/codepage.h"
 #include "foundation/colors.h"

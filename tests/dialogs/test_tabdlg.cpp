@@ -1,6 +1,6 @@
-#include "deffixture.h"
+#include "notation/deffixture.h"
 
-#include "notation/tabdlg.h"
+#include "dialogs/tabdlg.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers over Qt widgets: the output devices in a combo box, a form
+// placed at the mouse cursor and a number text corrected with a beep.
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+struct TMidiOutDeviceEntry {
+    std::string Name;            // code-page text
+    bool HardwarePort = false;   // image 1 when true, else image 0
+};
+// Fills the combo box with the output devices and selects the item at index
+// when there is one.
+void FillMidiOutCombo(QComboBox &combo, int index, const std::vector<QIcon> &images,
+                      const std::vector<TMidiOutDeviceEntry> &devices);
+
+// Moves a form next to the mouse cursor, keeping it on the cursor's screen.
+void PlaceFormAtCursor(QWidget &form);
+// Where PlaceFormAtCursor puts a form of that size: its left at the cursor, centred
+// vertically on it, at least 20 pixels below the screen's top and 40 above its
+// bottom, and within the screen's width.
+QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen);
+
+// value := NormalizeIntText(text) + offset, raised to minimum; returned when
+// at most maximum. Otherwise one character is removed from the text (a
+// one-character text becomes the maximum; else the character after the caret,
+// or the one before it when the caret is at the end), the system beeps and
+// the integer of the corrected text is returned without offset and minimum.
+int32_t ValidateIntText(std::string text, int32_t minimum, int32_t maximum, int32_t caret, int32_t offset);
