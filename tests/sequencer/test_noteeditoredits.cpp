@@ -273,7 +273,8 @@ TEST_F(NoteEditorEditsTest, DeleteRemovesExactlyTheMarkedItemsAsOneStep)
         EXPECT_EQ(Steps(), 1);
         view_->UndoRedo(true);
         EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
-        view_->RefreshNoteViews();
+        // The undo's change report shows the items again.
+        EXPECT_EQ(count(), itemsBefore);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 
 #include "document/song.h"
 #include "editing/globaloperations.h"

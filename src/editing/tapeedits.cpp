@@ -1,4 +1,4 @@
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 
 #include "document/files/bandsongfiles.h"
 #include "document/song.h"
@@ -7,8 +7,7 @@
 #include "editing/partoperations.h"
 #include "editing/undorecords.h"
 #include "foundation/errors.h"
-#include "sequencer/tapeform.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
 #include "song/document/undostore.h"
@@ -25,7 +24,7 @@ constexpr int32_t TempoRemoveText = 13201;
 constexpr int32_t TempoMoveText = 13202;
 constexpr int32_t TempoChangeText = 13203;
 
-int IndexOf(const TMetaStrCounterColl &metas, const TMetaStrCounter *entry)
+int MetaIndexOf(const TMetaStrCounterColl &metas, const TMetaStrCounter *entry)
 {
     for (int i = 0; i < metas.Count(); ++i)
         if (metas.Entry(i) == entry)
@@ -110,7 +109,7 @@ std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track
 std::unique_ptr<TUndoBasisObject> DoMetaEdit(TTapeSong &song, uint8_t op, std::unique_ptr<TMetaStrCounter> entry,
                                              const TMetaStrCounter *old)
 {
-    const int index = old ? IndexOf(song.MetaEvents, old) : -1;
+    const int index = old ? MetaIndexOf(song.MetaEvents, old) : -1;
     std::unique_ptr<TUndoBasisObject> record;
     switch (op) {
     case 1:

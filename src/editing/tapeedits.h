@@ -19,7 +19,15 @@ class TPart;
 class TTapeSong;
 class TTrackHeader;
 class TUndoBasisObject;
-struct TTempoItem;
+
+// One item of a tempo list edit: the tick, the target tick of a move, the
+// value and the value it replaced.
+struct TTempoItem {
+    int32_t Tick = 0;
+    int32_t TargetTick = 0;
+    int32_t Value = 0;
+    int32_t Previous = 0;
+};
 
 // Records the song's MasterDelta and sets the new value.
 void RecordMasterDeltaUndo(TTapeSong &song, TUndoBasisObject &compound, int32_t newValue);
