@@ -6,6 +6,7 @@
 #include "editing/trackoperations.h"
 #include "editing/undorecords.h"
 #include "foundation/tickresolution.h"
+#include "song/partkinds.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -150,4 +151,40 @@ void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::un
     }
     if (take)
         step.Items.Add(std::move(take));
+}
+
+bool ToggleTrackMute(TTapeSong &song, int trackNr)
+{
+    TTrackHeader *track = song.Track(trackNr);
+    if (!track)
+        return false;
+    track->Condition ^= uint8_t(NTC_Hide);
+    song.Modified = true;
+    return (track->Condition & NTC_Hide) != 0;
+}
+
+void SetChannelBoost(TTapeSong &song, int trackNr, bool on)
+{
+    const TTrackHeader *track = song.Track(trackNr);
+    if (!track)
+        return;
+    const uint8_t channel = track->MidiChannel;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &other = *song.Track(t);
+        if (t != trackNr && (other.MidiChannel != channel || (other.Condition & NTC_None)))
+            continue;
+        if (on)
+            other.Condition |= NTC_BoostTrack;
+        else
+            other.Condition &= uint8_t(~NTC_BoostTrack);
+    }
+    song.Modified = true;
+}
+
+int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter)
+{
+    int lost = 0;
+    song.ChangeResolution(ticksPerQuarter, lost);
+    song.Modified = true;
+    return lost;
 }

@@ -41,3 +41,15 @@ void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track);
 // began (taken from the list; undo puts them back last), then the take.
 void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::unique_ptr<TPart>> &clearedParts,
                     std::unique_ptr<TUndoBasisObject> take);
+
+// ---- Play states and the resolution (kept out of the undo store) ----
+// The track's mute toggled alone, the other flags kept; the song counts as
+// changed. True when the track is muted now.
+bool ToggleTrackMute(TTapeSong &song, int track);
+// The boost of the track and of every used track on its channel set or
+// cleared; the song counts as changed.
+void SetChannelBoost(TTapeSong &song, int track, bool on);
+// Every tick of the song rescaled to the resolution (the song empties its
+// undo store, whose records hold the old ticks); the song counts as
+// changed. The number of notes lost.
+int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter);

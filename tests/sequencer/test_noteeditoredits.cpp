@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,129 @@ TEST_F(PianoRollGridTest, AnUnmarkedNoteDraggedIsMarkedAndMovedKeepingItsTimeOnV
 }
 
 // ---- The editor follows the arrangement ---------------------------------------------------
+
+namespace {
+
+// A click on the first note the grid shows once scrolled to it.
+void ClickFirstNote(TMultiGridForm &form, TTapeSong &song,
+                    const std::function<std::vector<QPoint>(TFirstGridWindow &)> &visible)
+{
+    TFirstGridWindow &grid = form.VisibleGrid();
+    grid.UnmarkAll(false);
+    for (const TNoteSpan &s : grid.Spans().All()) {
+        int32_t bar = 0, barStart = 0;
+        song.TaktArtList.TickToBar(grid.PartStartTick() + s.Start, bar, barStart);
+        form.ScrollToBar(bar - 1);
+        if (const std::vector<QPoint> points = visible(grid); !points.empty()) {
+            // In the drum grid a plain click deletes a hit; Ctrl marks it.
+            const Qt::KeyboardModifiers m = dynamic_cast<TDrumGrid *>(&grid) ? Qt::ControlModifier : Qt::NoModifier;
+            Press(grid, points.front(), Qt::LeftButton, m);
+            Release(grid, points.front(), Qt::LeftButton, m);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRedo)
+{
+    // Each case: the views opened, the edit one of them makes, and the other
+    // view whose picture must follow the change reports of the edit, its
+    // undo and its redo.
+    struct Case {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void()> Edit;
+        std::function<TFirstWindow &()> Other;
+    };
+    const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
+    const auto partView = [this]() -> TFirstWindow & { return *view_->Arrangement().PartView; };
+    // The grid the note editor shows (the piano roll or the drum grid).
+    const auto editorGrid = [this]() -> TFirstGridWindow & {
+        return static_cast<TEditorForm *>(view_->LowerPanel()->Widget())->GridForm()->VisibleGrid();
+    };
+    const auto openAt = [this, visible](TPart *part, int track) {
+        view_->Arrangement().SetTopTrack(track - 1);
+        TMultiGridForm &form = OpenInEditor(part, track);
+        ClickFirstNote(form, *song_, visible);
+        ASSERT_EQ(form.VisibleGrid().MarkedNotes().size(), 1u);
+    };
+    // The melody part in the part view; selecting it selects its track,
+    // which the record track follows, so it is clicked before the edit.
+    const auto partAt = [this] {
+        const TRect box = view_->Arrangement().PartView->PartBox(*melody_, melodyTrack_);
+        return QPoint(std::max(0, box.Left) + 4, (box.Top + box.Bottom) / 2);
+    };
+    const auto movePart = [this, partAt] {
+        TPartRoll &parts = *view_->Arrangement().PartView;
+        const int bar = song_->TaktArtList.BarToTick(2) - song_->TaktArtList.BarToTick(1);
+        const QPoint at = partAt(), to = at + QPoint(int(std::lround(2 * bar / parts.TicksPerPixel)), 0);
+        Press(parts, at);
+        Move(parts, to);
+        Release(parts, to);
+    };
+    const Case cases[] = {
+        {"a note deleted in the piano roll, in the part view", [&] { openAt(melody_, melodyTrack_); },
+         [&] { PressDelete(); }, partView},
+        {"the hits deleted in the drum grid, in the part view",
+         [&] {
+             openAt(drums_, drumTrack_);
+             editorGrid().MarkAllNotes();
+         },
+         [&] { PressDelete(); }, partView},
+        {"a part moved in the part view, in the piano roll",
+         [&] {
+             view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+             OpenInEditor(melody_, melodyTrack_);
+             Press(*view_->Arrangement().PartView, partAt());
+             Release(*view_->Arrangement().PartView, partAt());
+         },
+         movePart, [&]() -> TFirstWindow & { return editorGrid(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Open();
+        song_->UndoStore.Clear();
+        const std::string songBefore = tapetest::SongText(*song_);
+        const std::string before = KgRecorded(c.Other());
+        c.Edit();
+        ASSERT_EQ(Steps(), 1);
+        const std::string songAfter = tapetest::SongText(*song_);
+        const std::string after = KgRecorded(c.Other());
+        EXPECT_TRUE(after != before) << "the other view did not follow the edit";
+        view_->UndoRedo(true);
+        ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songBefore), "no difference");
+        EXPECT_TRUE(KgRecorded(c.Other()) == before) << "the other view did not follow the undo";
+        view_->UndoRedo(false);
+        ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songAfter), "no difference");
+        EXPECT_TRUE(KgRecorded(c.Other()) == after) << "the other view did not follow the redo";
+        view_->UndoRedo(true);
+    }
+}
+
+TEST_F(NoteEditorEditsTest, EscapeDuringANoteDragInThePianoRollAbandonsIt)
+{
+    TMultiGridForm &form = OpenInEditor(melody_, melodyTrack_);
+    const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
+    ClickFirstNote(form, *song_, visible);
+    TFirstGridWindow &grid = form.VisibleGrid();
+    const std::vector<QPoint> points = visible(grid);
+    ASSERT_FALSE(points.empty());
+    song_->UndoStore.Clear();
+    const std::string before = tapetest::SongText(*song_);
+    const QPoint from = points.front(), to = from + QPoint(40, 16);
+    grid.setFocus();
+    Press(grid, from);
+    Move(grid, to);
+    ASSERT_TRUE(grid.HasOverlay(TOverlayKind::DragFeedback));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_FALSE(grid.HasOverlay(TOverlayKind::DragFeedback));
+    Release(grid, to);
+    EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
+    EXPECT_EQ(Steps(), 0);
+}
+
 
 TEST_F(NoteEditorEditsTest, APartMovedInThePartViewShowsAtOnceInTheEditor)
 {

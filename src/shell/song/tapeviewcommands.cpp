@@ -6,6 +6,7 @@
 #include "document/recordtake.h"
 #include "document/song.h"
 #include "editing/songedit.h"
+#include "editing/tapeformedits.h"
 #include "editing/undokinds.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/deviceops.h"
@@ -107,13 +108,8 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
     switch (command) {
     case tcMute:
         // Mute and unmute toggle the mute alone; the other flags stay.
-        if (condition & NTC_Hide) {
-            condition &= uint8_t(~NTC_Hide);
-        } else {
-            condition |= NTC_Hide;
+        if (ToggleTrackMute(song_, track))
             SilenceChannel(track);
-        }
-        song_.Modified = true;
         break;
     case tcNothing: return;
     case tcSoloHideSet:
@@ -165,19 +161,8 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
         if (command == tcBoostOn && (condition & NTC_Hide))
             return;
         const bool on = command == tcBoostOn;
-        if (on || (condition & NTC_BoostTrack)) {
-            const uint8_t channel = header->MidiChannel;
-            for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-                TTrackHeader &other = *song_.Track(t);
-                if (t != track && (other.MidiChannel != channel || (other.Condition & NTC_None)))
-                    continue;
-                if (on)
-                    other.Condition |= NTC_BoostTrack;
-                else
-                    other.Condition &= uint8_t(~NTC_BoostTrack);
-            }
-            song_.Modified = true;
-        }
+        if (on || (condition & NTC_BoostTrack))
+            SetChannelBoost(song_, track, on);
         repaintColumn = true;
         boostVolumes = true;
         break;
