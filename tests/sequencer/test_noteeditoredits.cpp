@@ -11,11 +11,14 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "sequencer/ctrlroll.h"
 #include "sequencer/drumgrid.h"
 #include "sequencer/editorform.h"
+#include "sequencer/grafikctrlform.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/partroll.h"
+#include "sequencer/seqsettings.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
@@ -503,6 +506,25 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
              editorGrid().MarkAllNotes();
          },
          [&] { PressDelete(); }, partView},
+        {"controller 7 drawn in the controller lane, in the part view",
+         [&] {
+             view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+             OpenInEditor(melody_, melodyTrack_);
+             auto &editor = *static_cast<TEditorForm *>(view_->LowerPanel()->Widget());
+             editor.OpenCtrlForm();
+             ASSERT_NE(editor.CtrlForm(), nullptr);
+             SetSeqIntSetting(sidCtrlNumber, 7);
+             editor.CtrlForm()->CtrlBttnClick();
+         },
+         [&] {
+             TCtrlRoll &lane = static_cast<TEditorForm *>(view_->LowerPanel()->Widget())->CtrlForm()->Lane();
+             const int y = lane.height() / 4;
+             Press(lane, {20, y});
+             for (int x = 40; x <= 200; x += 20)
+                 Move(lane, {x, y + x / 10});
+             Release(lane, {200, y + 20});
+         },
+         partView},
         {"a part moved in the part view, in the piano roll",
          [&] {
              view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
