@@ -318,7 +318,7 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
         DoTrackInstrumentToPart(edit.Record(), *Song, track, resolved);
     // The track column, the parts and the mixer strips show the settings; a
     // new key type sets the score's line again.
-    edit.AddRefresh(rbTrackRoll | rbParts | (header.KeyTyp != keyType ? rbLines : 0));
+    edit.AddRefresh(rbTrackRoll | rbParts | (header.KeyTyp != keyType ? uint32_t(rbLines) : 0u));
     edit.Commit();
 }
 
