@@ -22,6 +22,8 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
+#include "scoreeditor/lineeditor.h"
+#include "shell/song/tapescorepanel.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -469,10 +471,31 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
         const char *Name;
         std::function<void()> Open;
         std::function<void()> Edit;
-        std::function<TFirstWindow &()> Other;
+        // What the other view shows: its recorded picture.
+        std::function<std::string()> Other;
     };
     const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
-    const auto partView = [this]() -> TFirstWindow & { return *view_->Arrangement().PartView; };
+    const auto partView = [this] { return KgRecorded(*view_->Arrangement().PartView); };
+    // The score panel's line editor (a child of the panel's holder).
+    const auto lineEditor = [this]() -> TLineEditor * {
+        for (QObject *child : view_->LowerPanel()->Widget()->children())
+            if (auto *line = dynamic_cast<TLineEditor *>(child))
+                return line;
+        return nullptr;
+    };
+    const auto scoreLine = [lineEditor] {
+        TLineEditor *line = lineEditor();
+        const QImage image = line ? Grab(*line, 1.0) : QImage();
+        return std::string(reinterpret_cast<const char *>(image.constBits()), size_t(image.sizeInBytes()));
+    };
+    // The score panel below, its line at the melody part's first bar.
+    const auto openScore = [this] {
+        RegisterTapeScorePanel();
+        view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+        view_->ShowSplitView(skScore);
+        ASSERT_TRUE(view_->LowerPanel() && view_->LowerPanel()->Number() == tpScore);
+        view_->ShowBarInScore(song_->TaktArtList.BarAtTick(melody_->PartStart) - 1);
+    };
     // The grid the note editor shows (the piano roll or the drum grid).
     const auto editorGrid = [this]() -> TFirstGridWindow & {
         return static_cast<TEditorForm *>(view_->LowerPanel()->Widget())->GridForm()->VisibleGrid();
@@ -532,25 +555,33 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
              Press(*view_->Arrangement().PartView, partAt());
              Release(*view_->Arrangement().PartView, partAt());
          },
-         movePart, [&]() -> TFirstWindow & { return editorGrid(); }},
+         movePart, [&] { return KgRecorded(editorGrid()); }},
+        {"a part moved in the part view, in the score panel",
+         [&] {
+             openScore();
+             Press(*view_->Arrangement().PartView, partAt());
+             Release(*view_->Arrangement().PartView, partAt());
+         },
+         movePart, scoreLine},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         c.Open();
         song_->UndoStore.Clear();
         const std::string songBefore = tapetest::SongText(*song_);
-        const std::string before = KgRecorded(c.Other());
+        const std::string before = c.Other();
         c.Edit();
         ASSERT_EQ(Steps(), 1);
         const std::string songAfter = tapetest::SongText(*song_);
-        const std::string after = KgRecorded(c.Other());
+        ASSERT_NE(tapetest::FirstDifference(songAfter, songBefore), "no difference");
+        const std::string after = c.Other();
         EXPECT_TRUE(after != before) << "the other view did not follow the edit";
         view_->UndoRedo(true);
         ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songBefore), "no difference");
-        EXPECT_TRUE(KgRecorded(c.Other()) == before) << "the other view did not follow the undo";
+        EXPECT_TRUE(c.Other() == before) << "the other view did not follow the undo";
         view_->UndoRedo(false);
         ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songAfter), "no difference");
-        EXPECT_TRUE(KgRecorded(c.Other()) == after) << "the other view did not follow the redo";
+        EXPECT_TRUE(c.Other() == after) << "the other view did not follow the redo";
         view_->UndoRedo(true);
     }
 }
