@@ -44,11 +44,6 @@ namespace {
 class TBenchHost : public TTapeViewHost {
 public:
     TBenchHost() : library_(CreateGMInstrLib("", "bench.lbr")) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
-    {
-        if (Song)
-            Song->UndoStore.Push(std::move(record));
-    }
     void UndoRedo(bool) override {}
     bool Playing() const override { return true; }
     int32_t PlayPosition() const override { return 0; }

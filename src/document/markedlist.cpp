@@ -497,6 +497,20 @@ void TMarkedList::UnmarkSymbol(const TScoreHitRec &hit, uint8_t kind)
         RemoveAt(found);
 }
 
+void TMarkedList::HighlightNotes()
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == mkNote)
+            SetFlags(*Marked(i), true);
+}
+
+void TMarkedList::ClearNoteHighlights()
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Marked(i)->Kind == mkNote)
+            SetFlags(*Marked(i), false);
+}
+
 void TMarkedList::ReleaseNoteLinks()
 {
     for (int i = 0; i < Count(); ++i)

@@ -228,6 +228,10 @@ public:
     void UnmarkSymbol(const TScoreHitRec &hit, uint8_t kind);
     // Before the layout's note items are rebuilt or freed.
     void ReleaseNoteLinks();
+    // The layout note items (and their tied pieces) of every marked note
+    // shown highlighted, or no longer; the notes stay marked in the list.
+    void HighlightNotes();
+    void ClearNoteHighlights();
     // The marked note at the position (the note item's tick and key with
     // byNote, else the position key and voice) takes the points as its first
     // or second group and the slur values.

@@ -431,6 +431,11 @@ void TFirstWindow::mouseReleaseEvent(QMouseEvent *event)
 
 void TFirstWindow::keyPressEvent(QKeyEvent *event)
 {
+    // Escape during a drag abandons it: nothing of it reaches the song.
+    if (event->key() == Qt::Key_Escape && Pressed) {
+        CancelDrag();
+        return;
+    }
     KeyDown(event->key(), event->modifiers());
     QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 // to the editor container, the container's requests to the tape view, and
 // each edit becomes one undo step on the song's store.
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "sequencer/editorform.h"
 #include "sequencer/notegridundo.h"
 #include "sequencer/tapeform.h"
@@ -106,13 +107,13 @@ public:
     int32_t EnginePosition() const override { return tape_.GetPlayPosition(); }
 
 private:
-    // The step goes onto the song's store; the tape view's other panels follow.
+    // One step of the song's store; the tape view's panels follow its change report.
     void Recorded(std::unique_ptr<TUndoBasisObject> record)
     {
-        if (!record)
+        if (!record || !song_)
             return;
-        tape_.PushUndo(std::move(record));
-        tape_.RefreshAfterNoteEdit(tpNoteEditor);
+        TSongEdit edit(*song_, std::move(record));
+        edit.Commit();
     }
 
     TTapeForm &tape_;

@@ -10,14 +10,16 @@
 #include "foundation/settingsids.h"
 #include "mididevices/deviceops.h"
 #include "mididevices/tracksending.h"
-#include "sequencer/arrangementedits.h"
+#include "editing/arrangementedits.h"
 #include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqpalettes.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/trackdialog.h"
+#include "editing/songedit.h"
 #include "editing/trackoperations.h"
+#include "editing/undokinds.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/instruments/instrfamily.h"
@@ -36,7 +38,6 @@ constexpr int32_t NoRoomForPartText = 4035;
 }  // namespace
 
 TArrangementHost::~TArrangementHost() = default;
-TArrangementEdits::~TArrangementEdits() = default;
 
 void TSequenzerForm::SetLibrary(const TInstrLib *library)
 {
@@ -49,16 +50,12 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
 {
     if (!record || !Song)
         return;
-    Song->Modified = true;
-    if (tape_)
-        tape_->PushUndo(std::move(record));
+    TSongEdit edit(*Song, std::move(record));
+    // Parts moved, resized or gone: the part view, the track column, the
+    // event list, the note editor and the score follow the change report.
+    edit.AddRefresh(rbParts | rbPartSelection | rbEventList | rbTrackRoll);
     FollowCurrentPart();
-    PartView->RefreshParts();
-    TrackColumn->RepaintRows();
-    UpdatePartSelection();
-    // Parts moved, resized or gone: the event list, the note editor and the score follow.
-    if (tape_)
-        tape_->RefreshNoteViews();
+    edit.Commit();
 }
 
 // A part moved to another track takes the editors with it; one taken out of
@@ -242,8 +239,6 @@ void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBa
             tape_->SetCurrentPart(track, part);
     }
     UpdatePartPalette();
-    if (tape_)
-        tape_->RebuildScore();
 }
 
 void TSequenzerForm::SetArrangementEdits(TArrangementEdits *edits)
@@ -298,9 +293,9 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;
     // The record first: undo returns the track, new or not, as it was.
-    auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
+    TSongEdit edit(*Song, TrackSettingsText);
     if (tape_)
-        tape_->AddTrackUndo(*record, track);
+        tape_->AddTrackUndo(edit.Record(), track);
     const uint8_t keyType = header.KeyTyp;
     if (newTrack) {
         header.HdrVolume = shown->HdrVolume;
@@ -320,17 +315,11 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     TInstrResolution resolved;
     if (library_ && header.InstrDef && library_->ResolveInstrDef(*header.InstrDef, resolved) < irNoDevice &&
         resolved.Family && (resolved.Instrument || resolved.Family->FamType == ftDrums))
-        DoTrackInstrumentToPart(*record, *Song, track, resolved);
-    Song->Modified = true;
-    if (tape_ && record->Items.Count() > 0)
-        tape_->PushUndo(std::move(record));
-    TrackColumn->RepaintRows();
-    PartView->RefreshParts();
-    if (tape_) {
-        tape_->RepaintAllMixerStrips();
-        if (header.KeyTyp != keyType)
-            tape_->RebuildScore();
-    }
+        DoTrackInstrumentToPart(edit.Record(), *Song, track, resolved);
+    // The track column, the parts and the mixer strips show the settings; a
+    // new key type sets the score's line again.
+    edit.AddRefresh(rbTrackRoll | rbParts | (header.KeyTyp != keyType ? uint32_t(rbLines) : 0u));
+    edit.Commit();
 }
 
 void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
@@ -341,15 +330,12 @@ void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
     const uint8_t volume = header.CurVolume;
     // The record keeps the volume of the press, not the one shown while dragging.
     header.CurVolume = volumeAtPress;
-    auto record = std::make_unique<TUndoBasisObject>(ColumnVolumeText, ukCompound, 0);
+    TSongEdit edit(*Song, ColumnVolumeText);
     const uint8_t controller = library_ ? header.CtrlNumberByName(*library_, "Volume", 7) : 7;
     if (tape_)
-        tape_->SetTrackVolume(*record, track, volume, controller);
+        tape_->SetTrackVolume(edit.Record(), track, volume, controller);
     header.CurVolume = volume;
-    if (record->Items.Count() > 0 && tape_) {
-        Song->Modified = true;
-        tape_->PushUndo(std::move(record));
-    }
+    edit.Commit();
     TrackColumn->RepaintTrack(track);
 }
 
@@ -372,13 +358,11 @@ void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
     const int result = RunChannelPopup ? RunChannelPopup(popup) : popup.exec();
     if (result != QDialog::Accepted || popup.GetChannel() == header.MidiChannel)
         return;
-    auto record = std::make_unique<TUndoBasisObject>(TrackSettingsText, ukCompound, 0);
+    TSongEdit edit(*Song, TrackSettingsText);
     if (tape_)
-        tape_->AddTrackUndo(*record, track);
+        tape_->AddTrackUndo(edit.Record(), track);
     header.MidiChannel = uint8_t(popup.GetChannel());
-    Song->Modified = true;
-    if (tape_ && record->Items.Count() > 0)
-        tape_->PushUndo(std::move(record));
+    edit.Commit();
     TrackCommand(TrackChannelCommand, track);
 }
 

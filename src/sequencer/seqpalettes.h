@@ -6,6 +6,7 @@
 // They hold no logic: each button reports its number through OnBttnMessage;
 // the sequencer form enables the buttons and carries out the commands.
 #include "controls/toolformbase.h"
+#include "editing/arrangementedits.h"
 
 #include <array>
 #include <string>
@@ -14,15 +15,6 @@ class QLineEdit;
 class TC2_SpeedBttn;
 class TC2_TextBttn;
 class TPart;
-
-// The numbers the palettes' buttons report.
-enum TTrackPaletteButton : int {
-    tpbProperties = 1, tpbExport = 2, tpbImport = 3, tpbCopy = 4, tpbInsert = 5, tpbDelete = 6, tpbTranspose = 7,
-};
-enum TPartPaletteButton : int {
-    ppbCut = 1, ppbTransparent = 2, ppbMore = 3, ppbSplitVoices = 4, ppbGenerator = 5, ppbHarmoniser = 6,
-    ppbCopy = 7, ppbInsert = 8, ppbDelete = 9, ppbTranspose = 10, ppbRename = 11, ppbNameChanged = 12,
-};
 
 class TSeqTrackToolDlg : public TToolFormBaseDlg {
     Q_OBJECT

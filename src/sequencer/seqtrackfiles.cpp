@@ -4,10 +4,12 @@
 #include "controls/messagedlg.h"
 #include "document/files/bandsongfiles.h"
 #include "document/song.h"
+#include "editing/songedit.h"
+#include "editing/undokinds.h"
 #include "foundation/filetypes.h"
 #include "foundation/translate.h"
 #include "sequencer/partroll.h"
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 #include "sequencer/tapeform.h"
 
 #include <QApplication>
@@ -70,10 +72,8 @@ void TSequenzerForm::ImportTrack()
         ShowMessageBox(this, TranslateE(12150), error.what(), MessageKindError);
         return;
     }
-    if (tape_)
-        tape_->PushUndo(std::move(record));
-    TrackColumn->RepaintTrack(track);
-    PartView->RefreshParts();
-    if (tape_)
-        tape_->RefreshMixerAtPosition();
+    TSongEdit edit(*Song, std::move(record));
+    // The track column, the parts and the mixer show the new track.
+    edit.AddRefresh(rbTrackRoll | rbParts | rbMixer);
+    edit.Commit();
 }

@@ -1,6 +1,6 @@
 #include "sequencer/sequenzerform.h"
 
-#include "sequencer/songarrangementedits.h"
+#include "editing/songarrangementedits.h"
 
 #include "controls/alscrollbar.h"
 #include "controls/bitbttn.h"

@@ -5,9 +5,10 @@
 #include "controls/scrollcomponent.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "mididevices/deviceops.h"
 #include "sequencer/partroll.h"
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 #include "sequencer/tapeform.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
@@ -81,10 +82,9 @@ void TSequenzerForm::VolumeIncScrollerMouseUp()
     // the knob, from where the last one left it.
     Song->MasterDelta = lastKnob_;
     if (value != lastKnob_) {
-        auto record = std::make_unique<TUndoBasisObject>(BakeText, ukCompound, 0);
-        RecordMasterDeltaUndo(*Song, *record, value);
-        if (tape_)
-            tape_->PushUndo(std::move(record));
+        TSongEdit edit(*Song, BakeText);
+        RecordMasterDeltaUndo(*Song, edit.Record(), value);
+        edit.Commit();
     }
     Song->MasterDelta = value;
     lastKnob_ = value;
@@ -96,15 +96,16 @@ void TSequenzerForm::SetMasterDeltaBtnClick()
         return;
     // The change in force is baked: the percent before MasterDelta returns to 0.
     const int32_t percent = Song->MasterDelta;
-    auto record = std::make_unique<TUndoBasisObject>(BakeText, ukCompound, 0);
-    RecordMasterDeltaUndo(*Song, *record, 0);
+    TSongEdit edit(*Song, BakeText);
+    TUndoBasisObject &record = edit.Record();
+    RecordMasterDeltaUndo(*Song, record, 0);
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *Song->Track(t);
         if (track.IsUnused())
             continue;
         const uint8_t controller = library_ ? track.CtrlNumberByName(*library_, "Volume", 7) : 7;
         if (tape_)
-            tape_->SetTrackVolume(*record, t, TTapeSong::ApplyPercent(track.HdrVolume, percent, 0), controller);
+            tape_->SetTrackVolume(record, t, TTapeSong::ApplyPercent(track.HdrVolume, percent, 0), controller);
         for (int p = 0; p < track.Parts->Count(); ++p) {
             TPart &part = *track.Parts->Part(p);
             for (int c = 0; c < part.Ctrls->Count(); ++c) {
@@ -115,7 +116,7 @@ void TSequenzerForm::SetMasterDeltaBtnClick()
                         continue;
                     const uint8_t value = TTapeSong::ApplyPercent(msg.Data2, percent, 0);
                     if (value != msg.Data2)
-                        ChangeCtrlValueWithUndo(*record, *Song, t, value, msg.Data2, controller, msg.Status,
+                        ChangeCtrlValueWithUndo(record, *Song, t, value, msg.Data2, controller, msg.Status,
                                                 counter.Tick, p);
                 }
             }
@@ -123,9 +124,7 @@ void TSequenzerForm::SetMasterDeltaBtnClick()
         // Baked: the track plays its volumes as they now stand.
         track.VolumePercent = 0;
     }
-    Song->Modified = true;
-    if (record->Items.Count() > 0 && tape_)
-        tape_->PushUndo(std::move(record));
+    edit.Commit();
     VolumeIncScroller->SetValue(0);
     lastKnob_ = 0;
     SetMasterDeltaBtn->setVisible(false);

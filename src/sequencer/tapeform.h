@@ -1,8 +1,11 @@
 #pragma once
 // The tape view as its panels see it: whatever one panel does that others
-// must see (positions, the current part, edits with undo, refreshes, track
-// commands) goes through this interface, and the tape view fans it out. The
-// song window's tape view implements it; tests use recording ones.
+// must see (positions, the current part, track commands) goes through this
+// interface, and the tape view fans it out. Edits are committed on the song
+// (editing/songedit.h); every panel rebuilds from the song's change report.
+// The song window's tape view implements it; tests use recording ones.
+#include "editing/tapeedits.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,14 +46,6 @@ inline bool NoteEditorSplit(uint8_t kind)
 // The meta-text edit operations.
 enum TMetaTextOp : uint8_t { mtInsert = 1, mtDelete = 2, mtChangeText = 3, mtMove = 4 };
 
-// One item of a tempo list edit: the tick, the target tick of a move, the
-// value and the value it replaced.
-struct TTempoItem {
-    int32_t Tick = 0;
-    int32_t TargetTick = 0;
-    int32_t Value = 0;
-    int32_t Previous = 0;
-};
 
 class TTapeForm {
 public:
@@ -87,8 +82,6 @@ public:
     virtual void SetGlobalCtrlStartBar(int32_t bar) = 0;
 
     // ---- Edits with undo ----
-    // Takes an edit's record onto the song's undo store.
-    virtual void PushUndo(std::unique_ptr<TUndoBasisObject> record) = 0;
     // Adds a copy of the track header's settings to the record.
     virtual void AddTrackUndo(TUndoBasisObject &record, int track) = 0;
     // A marker or other meta text of the song (part none) or of a part.
@@ -101,19 +94,9 @@ public:
     virtual void TrackCommand(uint8_t command, int track, bool refresh) = 0;
     virtual void UndoRedo(bool undo) = 0;
 
-    // ---- Refreshes ----
-    virtual void RefreshMixerAtPosition() = 0;
-    virtual void RefreshTrackVolume(int track) = 0;
-    virtual void RefreshNoteViews() = 0;
-    virtual void RebuildScore() = 0;
-    virtual void RefreshScoreLine() = 0;
-    virtual void RepaintAllMixerStrips() = 0;
-
     // ---- The note editor's requests ----
     // The library the tracks' instruments resolve in (none: no auditions).
     virtual const TInstrLib *Library() const { return nullptr; }
-    // A note edit of a panel (its caller kind) was recorded: the others follow.
-    virtual void RefreshAfterNoteEdit(uint8_t) {}
     virtual void GotoPosition(int32_t) {}
     virtual void SetLocatorsFromEditor(int32_t, int32_t) {}
     virtual void SelectPartFromEditor(int, TPart *) {}

@@ -475,6 +475,25 @@ TEST(MarkedList, MarkingANoteMarksItsTiedPiecesAndUnmarkingClearsThem)
     EXPECT_EQ(head.Selected, 1);
 }
 
+TEST(MarkedList, NoteHighlightsClearAndComeBackWhileTheNotesStayMarked)
+{
+    TNoteItem head(60, 96, 96, 191, 8, nfNoteStart | nfTiedToNext, 0, 0);
+    TNoteItem tail(60, 192, 96, 287, 8, nfTiedFromPrevious, 0, 0);
+    TNoteItem other(64, 96, 96, 191, 8, nfNoteStart, 0, 0);
+    TScoreHitRec hit = NoteHit(96, 2, 0, &head);
+    hit.TieItems = {&tail};
+    TMarkedList list;
+    list.ToggleNote(hit, false);
+    list.InsertMarked(Note(1, 3, 0));   // a marked note without a layout item
+    list.ClearNoteHighlights();
+    EXPECT_EQ(head.Selected + tail.Selected + other.Selected, 0);
+    EXPECT_EQ(list.Count(), 2);
+    list.HighlightNotes();
+    EXPECT_EQ(head.Selected, 1);
+    EXPECT_EQ(tail.Selected, 1);
+    EXPECT_EQ(other.Selected, 0);
+}
+
 TEST(MarkedList, TextsAreMeasuredAndMarkedOnce)
 {
     TFixedMetricsRecording canvas(10, 20);

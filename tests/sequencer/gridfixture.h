@@ -11,7 +11,7 @@
 #include "platform/canvas/surfaces.h"
 #include "sequencer/notegrid.h"
 #include "sequencer/notegridundo.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlibfiles.h"

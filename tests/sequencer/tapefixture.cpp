@@ -3,10 +3,11 @@
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "foundation/tickresolution.h"
 #include "sequencer/tapepanel.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "song/instruments/instrlibfiles.h"
 
 #include <QAbstractButton>
@@ -105,12 +106,6 @@ THostLog::THostLog(TTapeSong &song) : Song(song), library_(CreateGMInstrLib("", 
 
 THostLog::~THostLog() = default;
 
-void THostLog::PushUndo(std::unique_ptr<TUndoBasisObject> record)
-{
-    Calls.push_back("PushUndo " + record->Description);
-    Song.UndoStore.Push(std::move(record));
-}
-
 void THostLog::UndoRedo(bool undo)
 {
     TUndoBasisObject *record = undo ? Song.UndoStore.PopUndo() : Song.UndoStore.PopRedo();
@@ -120,6 +115,7 @@ void THostLog::UndoRedo(bool undo)
         ApplyTapeUndo(Song, *record, undo);
     else
         ApplyUndoRecord(*record, Song, Song, undo, {});
+    Song.Changes.Publish(ChangeOfRecord(Song, *record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo));
 }
 
 void THostLog::LocatePlayer(int32_t tick)

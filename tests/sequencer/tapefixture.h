@@ -1,6 +1,7 @@
 #pragma once
 // What the tape view tests share: a song window that records what the tape
-// view asks of it and runs undo and redo on the song's store, panels that log
+// view asks of it and runs undo and redo on the song's store (publishing
+// their change reports as the song window does), panels that log
 // every call the tape view makes on them, and the orchestral song opened
 // through the program's own import.
 #include "shell/song/tapeview.h"
@@ -20,7 +21,6 @@ class THostLog : public TTapeViewHost {
 public:
     explicit THostLog(TTapeSong &song);
     ~THostLog() override;
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
     void UndoRedo(bool undo) override;
     bool Playing() const override { return IsPlaying; }
     int32_t PlayPosition() const override { return Position; }

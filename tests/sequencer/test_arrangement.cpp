@@ -14,7 +14,7 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
-#include "sequencer/arrangementedits.h"
+#include "editing/arrangementedits.h"
 #include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqpalettes.h"

@@ -10,7 +10,7 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
 #include "sequencer/ctrlroll.h"
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/maps/tempomap.h"

@@ -34,7 +34,7 @@
 #include "sequencer/seqsettings.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "sequencer/tapeviewstate.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

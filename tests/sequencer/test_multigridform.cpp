@@ -16,7 +16,7 @@
 #include "sequencer/keyroll.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/notegridundo.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"

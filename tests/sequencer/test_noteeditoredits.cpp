@@ -11,14 +11,19 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "sequencer/ctrlroll.h"
 #include "sequencer/drumgrid.h"
 #include "sequencer/editorform.h"
+#include "sequencer/grafikctrlform.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/partroll.h"
+#include "sequencer/seqsettings.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
+#include "scoreeditor/lineeditor.h"
+#include "shell/song/tapescorepanel.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -26,6 +31,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -273,7 +279,8 @@ TEST_F(NoteEditorEditsTest, DeleteRemovesExactlyTheMarkedItemsAsOneStep)
         EXPECT_EQ(Steps(), 1);
         view_->UndoRedo(true);
         EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
-        view_->RefreshNoteViews();
+        // The undo's change report shows the items again.
+        EXPECT_EQ(count(), itemsBefore);
     }
 }
 
@@ -430,6 +437,177 @@ TEST_F(PianoRollGridTest, AnUnmarkedNoteDraggedIsMarkedAndMovedKeepingItsTimeOnV
 }
 
 // ---- The editor follows the arrangement ---------------------------------------------------
+
+namespace {
+
+// A click on the first note the grid shows once scrolled to it.
+void ClickFirstNote(TMultiGridForm &form, TTapeSong &song,
+                    const std::function<std::vector<QPoint>(TFirstGridWindow &)> &visible)
+{
+    TFirstGridWindow &grid = form.VisibleGrid();
+    grid.UnmarkAll(false);
+    for (const TNoteSpan &s : grid.Spans().All()) {
+        int32_t bar = 0, barStart = 0;
+        song.TaktArtList.TickToBar(grid.PartStartTick() + s.Start, bar, barStart);
+        form.ScrollToBar(bar - 1);
+        if (const std::vector<QPoint> points = visible(grid); !points.empty()) {
+            // In the drum grid a plain click deletes a hit; Ctrl marks it.
+            const Qt::KeyboardModifiers m = dynamic_cast<TDrumGrid *>(&grid) ? Qt::ControlModifier : Qt::NoModifier;
+            Press(grid, points.front(), Qt::LeftButton, m);
+            Release(grid, points.front(), Qt::LeftButton, m);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRedo)
+{
+    // Each case: the views opened, the edit one of them makes, and the other
+    // view whose picture must follow the change reports of the edit, its
+    // undo and its redo.
+    struct Case {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void()> Edit;
+        // What the other view shows: its recorded picture.
+        std::function<std::string()> Other;
+    };
+    const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
+    const auto partView = [this] { return KgRecorded(*view_->Arrangement().PartView); };
+    // The score panel's line editor (a child of the panel's holder).
+    const auto lineEditor = [this]() -> TLineEditor * {
+        for (QObject *child : view_->LowerPanel()->Widget()->children())
+            if (auto *line = dynamic_cast<TLineEditor *>(child))
+                return line;
+        return nullptr;
+    };
+    const auto scoreLine = [lineEditor] {
+        TLineEditor *line = lineEditor();
+        const QImage image = line ? Grab(*line, 1.0) : QImage();
+        return std::string(reinterpret_cast<const char *>(image.constBits()), size_t(image.sizeInBytes()));
+    };
+    // The score panel below, its line at the melody part's first bar.
+    const auto openScore = [this] {
+        RegisterTapeScorePanel();
+        view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+        view_->ShowSplitView(skScore);
+        ASSERT_TRUE(view_->LowerPanel() && view_->LowerPanel()->Number() == tpScore);
+        view_->ShowBarInScore(song_->TaktArtList.BarAtTick(melody_->PartStart) - 1);
+    };
+    // The grid the note editor shows (the piano roll or the drum grid).
+    const auto editorGrid = [this]() -> TFirstGridWindow & {
+        return static_cast<TEditorForm *>(view_->LowerPanel()->Widget())->GridForm()->VisibleGrid();
+    };
+    const auto openAt = [this, visible](TPart *part, int track) {
+        view_->Arrangement().SetTopTrack(track - 1);
+        TMultiGridForm &form = OpenInEditor(part, track);
+        ClickFirstNote(form, *song_, visible);
+        ASSERT_EQ(form.VisibleGrid().MarkedNotes().size(), 1u);
+    };
+    // The melody part in the part view; selecting it selects its track,
+    // which the record track follows, so it is clicked before the edit.
+    const auto partAt = [this] {
+        const TRect box = view_->Arrangement().PartView->PartBox(*melody_, melodyTrack_);
+        return QPoint(std::max(0, box.Left) + 4, (box.Top + box.Bottom) / 2);
+    };
+    const auto movePart = [this, partAt] {
+        TPartRoll &parts = *view_->Arrangement().PartView;
+        const int bar = song_->TaktArtList.BarToTick(2) - song_->TaktArtList.BarToTick(1);
+        const QPoint at = partAt(), to = at + QPoint(int(std::lround(2 * bar / parts.TicksPerPixel)), 0);
+        Press(parts, at);
+        Move(parts, to);
+        Release(parts, to);
+    };
+    const Case cases[] = {
+        {"a note deleted in the piano roll, in the part view", [&] { openAt(melody_, melodyTrack_); },
+         [&] { PressDelete(); }, partView},
+        {"the hits deleted in the drum grid, in the part view",
+         [&] {
+             openAt(drums_, drumTrack_);
+             editorGrid().MarkAllNotes();
+         },
+         [&] { PressDelete(); }, partView},
+        {"controller 7 drawn in the controller lane, in the part view",
+         [&] {
+             view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+             OpenInEditor(melody_, melodyTrack_);
+             auto &editor = *static_cast<TEditorForm *>(view_->LowerPanel()->Widget());
+             editor.OpenCtrlForm();
+             ASSERT_NE(editor.CtrlForm(), nullptr);
+             SetSeqIntSetting(sidCtrlNumber, 7);
+             editor.CtrlForm()->CtrlBttnClick();
+         },
+         [&] {
+             TCtrlRoll &lane = static_cast<TEditorForm *>(view_->LowerPanel()->Widget())->CtrlForm()->Lane();
+             const int y = lane.height() / 4;
+             Press(lane, {20, y});
+             for (int x = 40; x <= 200; x += 20)
+                 Move(lane, {x, y + x / 10});
+             Release(lane, {200, y + 20});
+         },
+         partView},
+        {"a part moved in the part view, in the piano roll",
+         [&] {
+             view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+             OpenInEditor(melody_, melodyTrack_);
+             Press(*view_->Arrangement().PartView, partAt());
+             Release(*view_->Arrangement().PartView, partAt());
+         },
+         movePart, [&] { return KgRecorded(editorGrid()); }},
+        {"a part moved in the part view, in the score panel",
+         [&] {
+             openScore();
+             Press(*view_->Arrangement().PartView, partAt());
+             Release(*view_->Arrangement().PartView, partAt());
+         },
+         movePart, scoreLine},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Open();
+        song_->UndoStore.Clear();
+        const std::string songBefore = tapetest::SongText(*song_);
+        const std::string before = c.Other();
+        c.Edit();
+        ASSERT_EQ(Steps(), 1);
+        const std::string songAfter = tapetest::SongText(*song_);
+        ASSERT_NE(tapetest::FirstDifference(songAfter, songBefore), "no difference");
+        const std::string after = c.Other();
+        EXPECT_TRUE(after != before) << "the other view did not follow the edit";
+        view_->UndoRedo(true);
+        ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songBefore), "no difference");
+        EXPECT_TRUE(c.Other() == before) << "the other view did not follow the undo";
+        view_->UndoRedo(false);
+        ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songAfter), "no difference");
+        EXPECT_TRUE(c.Other() == after) << "the other view did not follow the redo";
+        view_->UndoRedo(true);
+    }
+}
+
+TEST_F(NoteEditorEditsTest, EscapeDuringANoteDragInThePianoRollAbandonsIt)
+{
+    TMultiGridForm &form = OpenInEditor(melody_, melodyTrack_);
+    const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
+    ClickFirstNote(form, *song_, visible);
+    TFirstGridWindow &grid = form.VisibleGrid();
+    const std::vector<QPoint> points = visible(grid);
+    ASSERT_FALSE(points.empty());
+    song_->UndoStore.Clear();
+    const std::string before = tapetest::SongText(*song_);
+    const QPoint from = points.front(), to = from + QPoint(40, 16);
+    grid.setFocus();
+    Press(grid, from);
+    Move(grid, to);
+    ASSERT_TRUE(grid.HasOverlay(TOverlayKind::DragFeedback));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_FALSE(grid.HasOverlay(TOverlayKind::DragFeedback));
+    Release(grid, to);
+    EXPECT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), before), "no difference");
+    EXPECT_EQ(Steps(), 0);
+}
+
 
 TEST_F(NoteEditorEditsTest, APartMovedInThePartViewShowsAtOnceInTheEditor)
 {

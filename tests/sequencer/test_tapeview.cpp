@@ -5,6 +5,8 @@
 #include "tapefixture.h"
 
 #include "document/song.h"
+#include "editing/songedit.h"
+#include "editing/undokinds.h"
 #include "controls/bitbttn.h"
 #include "controls/speedbttn.h"
 #include "foundation/configfile.h"
@@ -269,82 +271,58 @@ TEST_F(TapeViewTest, TheViewStateSurvivesAViewSwitchAndASaveAndReopen)
 
 // ---- Refreshes -------------------------------------------------------------------------------
 
-TEST_F(TapeViewTest, RefreshesReachThePanelsButTheCaller)
+TEST_F(TapeViewTest, ChangeReportsRebuildTheOpenPanels)
 {
-    struct {
+    // Each case: the refresh bits of a change the song publishes, and what
+    // the open panels rebuild from it.
+    struct TCase {
         const char *Name;
-        std::function<void(TTapeView &)> Run;
+        uint32_t Bits;
         std::vector<std::string> Log;
-    } const cases[] = {
-        {"chord edit by the band", [](TTapeView &v) { v.RefreshAfterChordEdit(tpBand); },
-         {"5:RefreshList", "6:ChordText"}},
-        {"lyric edit by the global controllers", [](TTapeView &v) { v.RefreshAfterLyricEdit(tpGlobalCtrl); },
-         {"5:RefreshList"}},
-        {"meta edit by the event list", [](TTapeView &v) { v.RefreshAfterMetaEdit(tpEventList); }, {}},
-        {"meta edit by the arrangement", [](TTapeView &v) { v.RefreshAfterMetaEdit(tpArrangement); },
-         {"5:RefreshList"}},
-        {"key edit", [](TTapeView &v) { v.RefreshAfterKeyEdit(tpArrangement); }, {"5:RefreshList"}},
-        {"tempo edit by the global controllers", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpGlobalCtrl); },
-         {"5:RefreshList"}},
-        {"tempo edit by the arrangement", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpArrangement); },
-         {"5:RefreshList", "6:RepaintLane"}},
-        {"note edit", [](TTapeView &v) { v.RefreshAfterNoteEdit(tpArrangement); }, {"5:RefreshKeepSelection"}},
-        {"bar change", [](TTapeView &v) { v.RefreshAfterBarChange(); }, {"5:RebuildList -1 none"}},
-        {"sequencer and list", [](TTapeView &v) { v.RefreshSequencerAndList(); }, {"5:RebuildList -1 none"}},
-        {"global-controller panel", [](TTapeView &v) { v.RefreshGlobalCtrlPanel(); },
-         {"6:RepaintLane", "6:ChordText", "6:KaraokeText", "6:RepaintMixer"}},
-        {"note views", [](TTapeView &v) { v.RefreshNoteViews(); }, {"5:RefreshList"}},
-        {"all mixer strips", [](TTapeView &v) { v.RepaintAllMixerStrips(); }, {"6:MixerStrip -1 all"}},
-        {"a track", [](TTapeView &v) { v.RefreshTrack(4); }, {"6:MixerStrip 4"}},
-        {"mixer at the position", [](TTapeView &v) { v.RefreshMixerAtPosition(); }, {"6:RepaintMixer"}},
-        {"event list reloaded", [](TTapeView &v) { v.ReloadEventList(); }, {"5:ReloadList"}},
     };
+    const auto publish = [this](uint32_t bits) {
+        TSongChange change;
+        change.Song = song_.get();
+        change.Bits = bits;
+        song_->Changes.Publish(change);
+    };
+    const auto check = [&](const std::vector<TCase> &cases) {
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.Name);
+            PanelLog().clear();
+            publish(c.Bits);
+            EXPECT_EQ(PanelLog(), c.Log);
+        }
+    };
+    Open({1000, 800}, true, skGlobalCtrl);
+    check({
+        {"nothing", rbNothing, {}},
+        {"meta texts", rbEventList, {"5:ReloadList"}},
+        {"global controllers", rbGlobalCtrl, {"6:RepaintLane", "6:ChordText", "6:KaraokeText", "6:RepaintMixer"}},
+        {"mixer", rbMixer, {"6:RepaintMixer"}},
+        {"track settings", rbTrackRoll, {"6:MixerStrip -1 all"}},
+        {"selected parts", rbPartSelection, {}},
+    });
+    Open({1000, 800}, false, skNoteEditor);
+    check({
+        {"ruler", rbRuler, {"8:ControllerLanes"}},
+        {"notes", NotesRefresh, {"8:ControllerLanes", "8:Sync 1", "8:RefreshViews 0 1"}},
+        {"note position", rbNotePosition, {"8:Sync 0"}},
+    });
+    Open({1000, 800}, false, skScore);
+    check({
+        {"notes", NotesRefresh, {"15:SyncStaves", "15:LineView", "15:LineView"}},
+        {"lines", rbLines, {"15:LineView", "15:LineView"}},
+    });
+    Open({1000, 800}, false, skBand);
+    check({{"band", rbBand, {"14:Refresh"}}});
+    // Direct rebuilds of one panel.
     TTapeView &view = Open({1000, 800}, true, skGlobalCtrl);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        PanelLog().clear();
-        c.Run(view);
-        EXPECT_EQ(PanelLog(), c.Log);
-    }
-    // With the note editor below instead.
-    struct {
-        const char *Name;
-        std::function<void(TTapeView &)> Run;
-        std::vector<std::string> Log;
-    } const editor[] = {
-        {"tempo edit by the note editor", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpNoteEditor); }, {}},
-        {"tempo edit by the arrangement", [](TTapeView &v) { v.RefreshAfterTempoEdit(tpArrangement); },
-         {"8:ControllerLanes"}},
-        {"note edit by the event list", [](TTapeView &v) { v.RefreshAfterNoteEdit(tpEventList); },
-         {"8:RefreshViews 5 1"}},
-        {"note edit by the note editor", [](TTapeView &v) { v.RefreshAfterNoteEdit(tpNoteEditor); }, {}},
-        {"bar change", [](TTapeView &v) { v.RefreshAfterBarChange(); }, {"8:Sync 0"}},
-        {"part change", [](TTapeView &v) { v.RefreshAfterPartChange(); }, {"8:Sync 1"}},
-        {"sequencer and editor", [](TTapeView &v) { v.RefreshSequencerAndEditor(); }, {"8:ControllerLanes"}},
-        {"editor and parts", [](TTapeView &v) { v.SyncEditorAndParts(); }, {"8:Sync 0"}},
-    };
-    TTapeView &withEditor = Open({1000, 800}, false, skNoteEditor);
-    for (const auto &c : editor) {
-        SCOPED_TRACE(c.Name);
-        PanelLog().clear();
-        c.Run(withEditor);
-        EXPECT_EQ(PanelLog(), c.Log);
-    }
-    // And the score and band panels.
-    TTapeView &withScore = Open({1000, 800}, false, skScore);
     PanelLog().clear();
-    withScore.RefreshAfterChordEdit(tpScore);
-    withScore.RefreshAfterKeyEdit(tpScore);
-    withScore.RefreshNoteViews();
-    withScore.RefreshScoreLine();
-    withScore.RebuildScore();
-    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"15:LineView", "15:SyncStaves", "15:LineView", "15:SyncStaves"}));
-    TTapeView &withBand = Open({1000, 800}, false, skBand);
-    PanelLog().clear();
-    withBand.RefreshAfterChordEdit(tpArrangement);
-    withBand.RefreshAfterKeyEdit(tpBand);
-    withBand.RefreshBandPanel();
-    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"14:Refresh", "14:Refresh"}));
+    view.RefreshAfterBarChange();
+    view.RefreshSequencerAndList();
+    view.RefreshTrack(4);
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"5:RebuildList -1 none", "5:RebuildList -1 none", "6:MixerStrip 4"}));
 }
 
 TEST_F(TapeViewTest, PositionsReachEveryPanel)
@@ -539,7 +517,7 @@ TEST_F(TapeViewTest, TheRecordingGoesIntoThePartThatHoldsIt)
     EXPECT_EQ(track, 3);
     EXPECT_EQ(part->PartStart, 0);
     const std::string after = SongText(*song_);
-    view.PushUndo(std::move(record));
+    TSongEdit(*song_, std::move(record)).Commit();
     host_->UndoRedo(true);
     EXPECT_EQ(SongText(*song_), before) << FirstDifference(SongText(*song_), before);
     host_->UndoRedo(false);

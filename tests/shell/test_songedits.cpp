@@ -6,6 +6,7 @@
 
 #include "document/files/songlist.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "foundation/tickresolution.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
@@ -76,14 +77,14 @@ TEST_F(SongEdits, TheVolumeAtTheSongsStartChangesTheEventInForceAHalfNoteIn)
         std::make_unique<TCtrlMsg>(0xB0, 7, 90, 255, 255, TickerResolution.Half + 1, TCtrlMsg::ckInserted));
     form->DoPartCtrlEdit(1, *song, apEventList, std::move(setup), track, 0);
     host.Position = 0;
-    TUndoBasisObject step(13295, ukCompound, 0);
-    form->SetTrackVolume(step, track, 7, 55);
+    TSongEdit edit(*song, 13295);
+    form->SetTrackVolume(edit, track, 7, 55);
     const TMidiMsg *at10 = nullptr, *later = nullptr;
     ASSERT_EQ(part.Ctrls->FindMsgAtTick(10, 0xB0, 7, -1, at10), 1);
     ASSERT_EQ(part.Ctrls->FindMsgAtTick(TickerResolution.Half + 1, 0xB0, 7, -1, later), 1);
     EXPECT_EQ(at10->Data2, 55);
     EXPECT_EQ(later->Data2, 90);
-    EXPECT_EQ(Kinds(step), std::vector<uint8_t>{ukCtrl});
+    EXPECT_EQ(Kinds(edit.Record()), std::vector<uint8_t>{ukCtrl});
     EXPECT_EQ(song->Track(track)->CurVolume, 55);
     EXPECT_EQ(log.back(), "tape: select track " + std::to_string(track));
 }
@@ -92,9 +93,9 @@ TEST_F(SongEdits, AVolumeOnATrackWithoutPartsIsTheTracksOwn)
 {
     MakeForm();
     const int track = UnusedTrack();
-    TUndoBasisObject step(13295, ukCompound, 0);
-    form->SetTrackVolume(step, track, 7, 64);
-    EXPECT_EQ(Kinds(step), std::vector<uint8_t>{ukTrack});
+    TSongEdit edit(*song, 13295);
+    form->SetTrackVolume(edit, track, 7, 64);
+    EXPECT_EQ(Kinds(edit.Record()), std::vector<uint8_t>{ukTrack});
     EXPECT_EQ(song->Track(track)->HdrVolume, 64);
     EXPECT_EQ(song->Track(track)->Parts->Count(), 0);
 }
@@ -110,10 +111,10 @@ TEST_F(SongEdits, AnotherControllerOnATrackWithoutPartsGoesIntoANewPartAtThePosi
     for (const Case &c : {Case{0, 1}, Case{2 * barTicks + 7, 3}}) {
         const int track = UnusedTrack();
         host.Position = c.position;
-        TUndoBasisObject step(13295, ukCompound, 0);
-        form->SetTrackVolume(step, track, 10, 30);
+        TSongEdit edit(*song, 13295);
+        form->SetTrackVolume(edit, track, 10, 30);
         // The unused track is set up first, its header kept for undo.
-        EXPECT_EQ(Kinds(step), (std::vector<uint8_t>{ukTrack, ukPart, ukCtrl})) << c.position;
+        EXPECT_EQ(Kinds(edit.Record()), (std::vector<uint8_t>{ukTrack, ukPart, ukCtrl})) << c.position;
         ASSERT_EQ(song->Track(track)->Parts->Count(), 1) << c.position;
         TPart &part = *song->GetPart(track, 0);
         EXPECT_EQ(part.PartStart, song->TaktArtList.BarToTick(c.bar)) << c.position;
@@ -148,14 +149,16 @@ TEST_F(SongEdits, ADrumFamilyThenAMelodicInstrumentSetAndResetTheDrumKeyTypeAndT
     EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)).front(), ukTrack);
 }
 
-TEST_F(SongEdits, ReplacingPartNotesFromCaller23RefreshesOnlyTheScoreAndAnEmptyOldListInsertsTheNewNotes)
+TEST_F(SongEdits, ReplacingPartNotesIsOneStepWhoseReportTheShownViewFollowsAndAnEmptyOldListInserts)
 {
+    // Whichever panel asks, the shown view rebuilds from the step's change report.
     struct Case {
         int view;
         int caller;
-        bool refreshed;
+        const char *refresh;
     };
-    for (const Case &c : {Case{2, 23, false}, Case{2, apNoteEditor, true}, Case{3, 23, true}}) {
+    for (const Case &c : {Case{2, 23, "refresh tape line view"}, Case{2, apNoteEditor, "refresh tape line view"},
+                          Case{3, 23, "refresh score"}}) {
         MakeForm(c.view);
         const int track = TrackWithParts();
         TNoteList none, fresh;
@@ -164,13 +167,14 @@ TEST_F(SongEdits, ReplacingPartNotesFromCaller23RefreshesOnlyTheScoreAndAnEmptyO
         ASSERT_NE(step, nullptr) << c.caller;
         ASSERT_EQ(step->Items.Count(), 1);
         EXPECT_EQ(step->Items.ItemAs<TUndoBasisObject>(0)->SubKind, 1);   // inserted
+        EXPECT_EQ(song->UndoStore.UndoList().Count(), 1);
         const TMidiMsg *on = nullptr, *off = nullptr;
         int32_t onTick = 0, offTick = 0;
         EXPECT_EQ(song->GetPart(track, 0)->Notes->FindNoteStartingAt(0, 21, on, off, onTick, offTick), 1);
         bool refreshed = false;
         for (const std::string &line : log)
-            refreshed = refreshed || line.find("refresh score") != std::string::npos;
-        EXPECT_EQ(refreshed, c.refreshed) << c.view << " " << c.caller;
+            refreshed = refreshed || line.find(c.refresh) != std::string::npos;
+        EXPECT_TRUE(refreshed) << c.view << " " << c.caller;
         form.reset();
         views.reset();
         End();

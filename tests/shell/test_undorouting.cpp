@@ -10,11 +10,12 @@
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"
 #include "song/document/undostore.h"
@@ -185,9 +186,9 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
             break;
         case 11: {
             // Another controller at the song's start, on a track without parts there too.
-            auto step = std::make_unique<TUndoBasisObject>(13295, ukCompound, 0);
-            form->SetTrackVolume(*step, pick(3) == 0 ? 1 + pick(TTapeSong::TrackCount) : t.Track, 91, pick(128));
-            form->PushUndo(song, std::move(step));
+            TSongEdit edit(*song, 13295);
+            form->SetTrackVolume(edit, pick(3) == 0 ? 1 + pick(TTapeSong::TrackCount) : t.Track, 91, pick(128));
+            edit.Commit();
             break;
         }
         default: {
@@ -195,9 +196,9 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
             int32_t tick = 0;
             TPart *found = nullptr;
             if (song->Track(t.Track)->FindLastCtrl(0xB0, 7, tick, found, 480)) {
-                auto step = std::make_unique<TUndoBasisObject>(13295, ukCompound, 0);
-                form->SetTrackVolume(*step, t.Track, 7, pick(128));
-                form->PushUndo(song, std::move(step));
+                TSongEdit edit(*song, 13295);
+                form->SetTrackVolume(edit, t.Track, 7, pick(128));
+                edit.Commit();
             }
             break;
         }
@@ -350,7 +351,7 @@ TEST_F(UndoRouting, AStepPositionMovesTheScoreViewAndThePlayerOnUndoAndRedo)
     auto position = std::make_unique<TUndoTaktObject>(13307, ukPosition, 0);
     position->Ticks = 960;
     record->Items.Add(std::move(position));
-    window.PushUndo(nullptr, std::move(record));
+    TSongEdit(*opened, std::move(record)).Commit();
     for (const bool undo : {true, false}) {
         lines.clear();
         host.Calls.clear();
@@ -398,11 +399,11 @@ TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndItsOwnStepsUndoAmongTheSon
     while (song->Track(used)->Parts->Count() == 0)
         ++used;
     SaveTrackFile(trackFile, *song, used);
-    tape->PushUndo(ImportTrackWithUndo(*song, unused - 1, trackFile));
+    TSongEdit(*song, ImportTrackWithUndo(*song, unused - 1, trackFile)).Commit();
     for (const int controller : {7, 10}) {
-        auto step = std::make_unique<TUndoBasisObject>(13295, ukCompound, 0);
-        form->SetTrackVolume(*step, unused, controller, 33);
-        form->PushUndo(song, std::move(step));
+        TSongEdit edit(*song, 13295);
+        form->SetTrackVolume(edit, unused, controller, 33);
+        edit.Commit();
     }
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 5);
     const std::string after = SavedBytes();

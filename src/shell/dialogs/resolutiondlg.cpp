@@ -5,6 +5,7 @@
 #include "controls/radiobttn.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
+#include "editing/tapeformedits.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -87,9 +88,7 @@ void TChange_ppQ_Dlg::OkBtnClick()
         done(1);
         return;
     }
-    int lost = 0;
-    song_->ChangeResolution(chosen, lost);
-    song_->Modified = true;
+    const int lost = ChangeSongResolution(*song_, chosen);
     if (lost > 0)
         ShowMessageBox(this, Translate(12150, "Info"), std::to_string(lost) + " " + TranslateE(12248), 0);
     done(1);

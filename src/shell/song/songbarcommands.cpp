@@ -20,6 +20,7 @@
 #include "editing/bandbars.h"
 #include "editing/songbarpaste.h"
 #include "editing/songbars.h"
+#include "editing/songedit.h"
 #include "editing/songtimeline.h"
 #include "editing/staffspans.h"
 #include "editing/scoresymbols.h"
@@ -346,13 +347,16 @@ bool TSongForm::BarCommand(const std::string &name)
 
 void TSongForm::PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits)
 {
-    if (!step || (step->Kind == ukCompound && step->Items.Count() == 0))
+    if (!step)
         return;
-    TTapeSong &song = Song();
-    step->Song = &song;
-    PushUndo(&song, std::move(step));
-    RefreshViews(RefreshSteps(bits ? bits : BarStepBits, TUndoBarRange{1, 0, 0}, -2, TapeViewShown(),
-                              ScoreViewShown()));
+    TSongEdit edit(Song(), std::move(step));
+    CommitBarStep(edit, bits);
+}
+
+void TSongForm::CommitBarStep(TSongEdit &edit, uint32_t bits)
+{
+    edit.AddRefresh(bits ? bits : BarStepBits);
+    edit.Commit();
 }
 
 void TSongForm::CopyBars()
@@ -428,9 +432,9 @@ void TSongForm::CutBars()
     case brPart: {
         CopyPartRange(song, selection, range);
         host_.EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
-        auto step = NewCompound(txDeleteRange);
-        DoDeletePartRange(*step, song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
-        PushBarStep(std::move(step));
+        TSongEdit edit(song, txDeleteRange);
+        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
+        CommitBarStep(edit);
         break;
     }
     case brStaff:
@@ -454,13 +458,13 @@ void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t start
     if (!score)
         return;
     TTapeSong &song = Song();
-    auto step = NewCompound(txDeleteScoreBars);
+    TSongEdit edit(song, txDeleteScoreBars);
     for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
-        DoDeleteTrackRange(*step, song, staff->TrackNr, true, true, length, startTick, count);
+        DoDeleteTrackRange(edit.Record(), song, staff->TrackNr, true, true, length, startTick, count);
     // One staff's own symbols and free texts lose the bars with it.
     if (staffMode == 1 && arrangement >= 0 && length > 0)
-        DoRemoveStaffSpan(*step, song, arrangement, length, startTick, firstStaff);
-    PushBarStep(std::move(step));
+        DoRemoveStaffSpan(edit.Record(), song, arrangement, length, startTick, firstStaff);
+    CommitBarStep(edit);
 }
 
 void TSongForm::PasteBars()
@@ -517,24 +521,23 @@ void TSongForm::PasteBars()
                 PasteStaffContent(*step, song, arrangement, range.Count, clip.ClipLength, start, staff, clip, staff);
             PasteArrangementSymbols(*step, song, arrangement, range.Count, clip.ClipLength, start, clip);
         }
-        PushBarStep(std::move(step));
-        RefreshSequencerTracks();
+        // New tracks may come with the bars: the track column shows them.
+        PushBarStep(std::move(step), BarStepBits | rbTrackRoll);
         break;
     }
     case brPart: {
         TPart &part = *selection.Part;
         const TPartClip &clip = *PartClipboard;
-        auto step = NewCompound(txPasteBars);
+        TSongEdit edit(song, txPasteBars);
         const int32_t first = part.StartTaktNr + 1;
         if (range.StartBar >= first && range.StartBar <= first + part.TaktNum && clip.ClipLength > 0)
-            DoPasteBarsToTrack(*step, song, selection.Track, PasteModeSetting(), true, clip, range.Count,
+            DoPasteBarsToTrack(edit.Record(), song, selection.Track, PasteModeSetting(), true, clip, range.Count,
                                range.StartBar, part);
-        if (step->Items.Count() == 0) {
+        if (edit.Record().Items.Count() == 0) {
             ShowMessageBoxById(this, 12166, 12190, 0);
             return;
         }
-        PushBarStep(std::move(step));
-        RefreshSequencerTracks();
+        CommitBarStep(edit, BarStepBits | rbTrackRoll);
         break;
     }
     case brStaff:
@@ -574,7 +577,7 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
     TBarSelection selection;
     selection.Score.StaffMode = staffMode;
     selection.Score.FirstStaff = firstStaff;
-    auto step = NewCompound(txPasteBars);
+    TSongEdit edit(song, txPasteBars);
     int clipIndex = 0, clipStaff = 0;
     int32_t staffIndex = staffMode == 1 ? firstStaff : 0;
     for (const TPrintTrackObject *staff : SelectedStaves(*score, selection)) {
@@ -582,31 +585,31 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
         if (!part)
             break;
         if (mode == 0)
-            DoInsertEmptyBarsInTrack(*step, song, staff->TrackNr, int32_t(pasted), startTick, bars);
+            DoInsertEmptyBarsInTrack(edit.Record(), song, staff->TrackNr, int32_t(pasted), startTick, bars);
         else if (mode == 2)
-            DoDeleteTrackRange(*step, song, staff->TrackNr, false, false, int32_t(pasted), startTick, bars);
+            DoDeleteTrackRange(edit.Record(), song, staff->TrackNr, false, false, int32_t(pasted), startTick, bars);
         // With a lyric conversion the clip's lyrics follow it, not the paste.
         const bool convert = staffMode == 1 && lyricsMode >= 0;
-        TPart *into = PasteClipIntoTrackAtBar(*step, song, staff->TrackNr, !convert, *part, count, clip.ClipLength,
+        TPart *into = PasteClipIntoTrackAtBar(edit.Record(), song, staff->TrackNr, !convert, *part, count, clip.ClipLength,
                                               startBar);
         if (convert && into)
-            PasteConvertedLyrics(*step, staff->TrackNr, *into, *part, lyricsMode, startTick, count);
+            PasteConvertedLyrics(edit.Record(), staff->TrackNr, *into, *part, lyricsMode, startTick, count);
         // The copied staff's symbols and free texts go into the target staff.
         if (arrangement >= 0)
-            PasteStaffContent(*step, song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip, clipStaff);
+            PasteStaffContent(edit.Record(), song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip, clipStaff);
         ++staffIndex;
         ++clipStaff;
     }
     // The clip's song-wide items: score symbols, meta events, chords and,
     // unless its lyrics were converted, karaoke texts.
-    if (arrangement >= 0 && step->Items.Count() > 0) {
-        PasteArrangementSymbols(*step, song, arrangement, count, clip.ClipLength, startTick, clip);
-        PasteSongMetas(*step, song, clip.Metas, count, clip.ClipLength, startTick);
+    if (arrangement >= 0 && edit.Record().Items.Count() > 0) {
+        PasteArrangementSymbols(edit.Record(), song, arrangement, count, clip.ClipLength, startTick, clip);
+        PasteSongMetas(edit.Record(), song, clip.Metas, count, clip.ClipLength, startTick);
         if (lyricsMode < 1)
-            PasteSongTexts(*step, song, 17, clip.KaraokeTexts, count, clip.ClipLength, startTick);
-        PasteSongTexts(*step, song, 11, clip.ChordTexts, count, clip.ClipLength, startTick);
+            PasteSongTexts(edit.Record(), song, 17, clip.KaraokeTexts, count, clip.ClipLength, startTick);
+        PasteSongTexts(edit.Record(), song, 11, clip.ChordTexts, count, clip.ClipLength, startTick);
     }
-    PushBarStep(std::move(step));
+    CommitBarStep(edit);
 }
 
 void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip,
@@ -656,9 +659,9 @@ void TSongForm::DeleteBars()
         PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
         break;
     case brPart: {
-        auto step = NewCompound(txDeleteRange);
-        DoDeletePartRange(*step, song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
-        PushBarStep(std::move(step));
+        TSongEdit edit(song, txDeleteRange);
+        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
+        CommitBarStep(edit);
         break;
     }
     case brStaff:
@@ -688,13 +691,13 @@ void TSongForm::InsertEmptyBars()
         PushBarStep(DoInsertBars(song, range.StartBar, range.Count, range.Signature));
         break;
     case brPart: {
-        auto step = NewCompound(txInsertPartRange);
-        if (!DoInsertPartGap(*step, song, selection.Track, range.Length, range.StartTick, range.Count, range.StartBar,
+        TSongEdit edit(song, txInsertPartRange);
+        if (!DoInsertPartGap(edit.Record(), song, selection.Track, range.Length, range.StartTick, range.Count, range.StartBar,
                              *selection.Part)) {
             ShowMessageBoxById(this, 12166, 12189, 0);
             return;
         }
-        PushBarStep(std::move(step));
+        CommitBarStep(edit);
         break;
     }
     case brStaff: {
@@ -702,17 +705,17 @@ void TSongForm::InsertEmptyBars()
         TScoreData *score = SelectionScore(*this, arrangement);
         if (!score)
             return;
-        auto step = NewCompound(txInsertScoreBars);
+        TSongEdit edit(song, txInsertScoreBars);
         for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
-            DoInsertEmptyBarsInTrack(*step, song, staff->TrackNr, range.Length, range.StartTick, range.Count);
-        if (step->Items.Count() == 0) {
+            DoInsertEmptyBarsInTrack(edit.Record(), song, staff->TrackNr, range.Length, range.StartTick, range.Count);
+        if (edit.Record().Items.Count() == 0) {
             ShowMessageBoxById(this, 12169, 12195, 0);
             return;
         }
         // The staff's symbols and free texts of the shown arrangement move with its bars.
         if (arrangement >= 0 && selection.Score.StaffMode == 1)
-            DoInsertStaffSpan(*step, song, arrangement, range.Length, range.StartTick, selection.Score.FirstStaff);
-        PushBarStep(std::move(step));
+            DoInsertStaffSpan(edit.Record(), song, arrangement, range.Length, range.StartTick, selection.Score.FirstStaff);
+        CommitBarStep(edit);
         break;
     }
     default:
@@ -792,19 +795,19 @@ void TSongForm::ChangeRangeInPart(bool insert)
         return;
     TPart &part = *selection.Part;
     if (!insert) {
-        auto step = NewCompound(txDeleteRange);
-        DoDeletePartRange(*step, song, selection.Track, true, false, length, start, part);
-        PushBarStep(std::move(step));
+        TSongEdit edit(song, txDeleteRange);
+        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, length, start, part);
+        CommitBarStep(edit);
         return;
     }
     int32_t bar = 1, barTicks = 1;
     BarOfTick(song, start, bar, barTicks);
-    auto step = NewCompound(txInsertPartRange);
-    if (!DoInsertPartGap(*step, song, selection.Track, length, start, BarsCovering(length, barTicks), bar, part)) {
+    TSongEdit edit(song, txInsertPartRange);
+    if (!DoInsertPartGap(edit.Record(), song, selection.Track, length, start, BarsCovering(length, barTicks), bar, part)) {
         ShowMessageBoxById(this, 12166, 12189, 0);
         return;
     }
-    PushBarStep(std::move(step));
+    CommitBarStep(edit);
 }
 
 void TSongForm::ChangeBeats(bool insert)
@@ -839,7 +842,7 @@ void TSongForm::ChangeBeats(bool insert)
         return;
     int32_t bar = 1, barTicks = 1;
     BarOfTick(song, start, bar, barTicks);
-    auto step = NewCompound(insert ? txInsertBeats : txDeleteRange);
+    TSongEdit edit(song, insert ? txInsertBeats : txDeleteRange);
     int withPart = 0, changed = 0;
     for (const int track : tracks) {
         TPart *part = nullptr;
@@ -848,8 +851,8 @@ void TSongForm::ChangeBeats(bool insert)
             continue;
         ++withPart;
         if (!insert)
-            DoDeletePartRange(*step, song, track, true, false, length, start, *part);
-        else if (DoInsertPartGap(*step, song, track, length, start, BarsCovering(length, barTicks), bar, *part))
+            DoDeletePartRange(edit.Record(), song, track, true, false, length, start, *part);
+        else if (DoInsertPartGap(edit.Record(), song, track, length, start, BarsCovering(length, barTicks), bar, *part))
             ++changed;
     }
     if (insert && withPart > 0 && changed == 0) {
@@ -858,8 +861,8 @@ void TSongForm::ChangeBeats(bool insert)
         return;
     }
     if (auto shift = DoShiftGlobalCtrl(song, start, insert ? length : -length))
-        step->Items.Add(std::move(shift));
-    PushBarStep(std::move(step));
+        edit.Record().Items.Add(std::move(shift));
+    CommitBarStep(edit);
     if (insert && changed < withPart)
         ShowMessageBoxById(this, 12166, 12219, 0);
 }

@@ -25,6 +25,7 @@ class TSongFormHost;
 class TPart;
 class TPartClip;
 class TTapeSong;
+class TSongEdit;
 class TUndoBasisObject;
 class TUndoNotenObject;
 class TUndoTaktObject;
@@ -232,9 +233,9 @@ public:
     // Part -1 with track -1: the song's own list. index: the entry's place in the list (change).
     void DoSysexEdit(int action, int caller, int track, int part, int32_t tick, const std::vector<uint8_t> &bytes,
                      int32_t index = 0);
-    // The controller at the play position (a half note in at the song's
-    // start); the caller pushes the step.
-    void SetTrackVolume(TUndoBasisObject &step, int track, int controller, int value);
+    // The controller's value for the track at the play position (a half note
+    // in at the song's start), recorded into the caller's edit.
+    void SetTrackVolume(TSongEdit &edit, int track, int controller, int value);
     void SetTrackInstrument(int track, const TInstrumentChoice &choice);
     void AddTrackUndo(TUndoBasisObject &step, int track);
     void SetTempoAt(int32_t tick, int32_t tempo);
@@ -262,9 +263,10 @@ public:
     void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode);
     void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
                               int32_t startTick, int32_t count);
-    // A bar command's record pushed as one step (an empty one is dropped) and
-    // the views refreshed by the bits (0: the whole bar refresh).
+    // An operation's step (none: nothing) as one edit of the song; the views
+    // rebuild the time line, parts, lists and the score (or what bits name).
     void PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits = 0);
+    void CommitBarStep(TSongEdit &edit, uint32_t bits = 0);
 
 signals:
     // After every push, undo and redo: what playback plays may have changed.
@@ -277,8 +279,7 @@ private:
     void ApplyScoreMenus();
     void AddDrumNoteMaps();
     void DispatchHotKey(int index, QKeyEvent &event);
-    void RefreshAfterNotes(int caller, const TUndoBasisObject &step, bool tapeToo);
-    // Pushes a command's record (none: nothing) and refreshes from it.
+    // A command's record (none: nothing) committed as one edit of the song.
     void PushCommandRecord(std::unique_ptr<TUndoBasisObject> record);
     // The bar holding the engine's position (from 1) and its start tick.
     int32_t BarAtPlayPosition(int32_t *barStart) const;

@@ -10,6 +10,7 @@
 #include "controls/messagedlg.h"
 #include "controls/widgethelpers.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/arrangementrecords.h"
 #include "editing/bandbars.h"
 #include "editing/globaloperations.h"
@@ -72,9 +73,7 @@ void TSongForm::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
 {
     if (!record)
         return;
-    record->Song = &Song();
-    ::PushUndo(*this, std::move(record));
-    emit SongChanged(&Song());
+    TSongEdit(Song(), std::move(record)).Commit();
 }
 
 int32_t TSongForm::BarAtPlayPosition(int32_t *barStart) const
@@ -113,9 +112,6 @@ void TSongForm::InsertKeyChange()
     else if (const TTonartObj *change = Song().TuneList.KeyChangeAtBar(bar); bar > 1 && change && change->BarNr == bar)
         // The key of the change standing at this bar is chosen again: the change goes.
         record = DoTonartEdit(Song(), 2, entry, 0, 0, chosen);
-    if (!record)
-        return;
-    Song().Modified = true;
     PushCommandRecord(std::move(record));
 }
 
@@ -163,10 +159,7 @@ void TSongForm::TransposeSong()
     if (notes) {
         std::unique_ptr<TUndoBasisObject> record =
             DoTransposeSong(Song(), semitones, dialog.ChordsCheckBox->Checked());
-        if (record) {
-            Song().Modified = true;
-            PushCommandRecord(std::move(record));
-        }
+        PushCommandRecord(std::move(record));
     }
     if (band) {
         const bool showH = !SettingsFile || SettingsFile->GetBoolean(1727, true);

@@ -9,6 +9,9 @@
 #include "document/recordtake.h"
 #include "document/song.h"
 #include "editing/partoperations.h"
+#include "editing/songedit.h"
+#include "editing/tapeformedits.h"
+#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -37,8 +40,6 @@ constexpr int32_t sidRemoveShortNotes = 7060;
 constexpr int32_t sidShortNoteKind = 7061;
 
 constexpr int32_t TakeUndoText = 13330;
-constexpr uint8_t WholeTrackSubKind = 6;
-constexpr uint8_t RemovedPartSubKind = 2;
 constexpr int RecordTrack = 1;
 
 // Remote commands of the step-input table.
@@ -51,31 +52,6 @@ constexpr int32_t NoSnapshotText = 12970;
 constexpr int32_t NoInputText = 12971;
 constexpr int32_t EmptyRangeText = 12972;
 constexpr int32_t NoTrackFreeText = 12973;
-
-// A copy of a track as the song saves it (the copy of the song's own
-// copying leaves out the main-score flag and the controller states).
-std::unique_ptr<TTrackHeader> ExactTrackCopy(const TTrackHeader &track)
-{
-    std::unique_ptr<TTrackHeader> copy = TTrackHeader::CreateCopy(track);
-    copy->ShowInMainScore = track.ShowInMainScore;
-    copy->CtrlStates = track.CtrlStates;
-    copy->Selected = track.Selected;
-    copy->CurVolume = track.CurVolume;
-    return copy;
-}
-
-// Before anything of the track changes: the whole track as it was, which
-// undo swaps back in and redo swaps out again.
-void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track)
-{
-    const TTrackHeader &header = *song.Track(track);
-    auto record = std::make_unique<TUndoTrackSwapObject>(TakeUndoText, WholeTrackSubKind);
-    record->AddTrack(track, header.TrackName, -1, header.TrackType, header.KeyTyp, header.Condition,
-                     header.HdrVolume, header.MidiChannel, header.InstrDef.get(), header.ShowInMainScore);
-    record->TrackNr = track;
-    record->Other = ExactTrackCopy(header);
-    step.Items.Add(std::move(record));
-}
 
 TTakeSettings ReadTakeSettings()
 {
@@ -395,7 +371,7 @@ bool TSongForm::TakeOverRecording()
     take.Controllers = RecGetControllers();
     take.Sysex = RecGetSysex();
 
-    auto merged = std::make_unique<TUndoBasisObject>(TakeUndoText, ukCompound, 0);
+    std::unique_ptr<TUndoBasisObject> merged = NewTakeRecord();
     std::set<int> wholeTracks;
     TTakeOverOptions options;
     options.Settings = ReadTakeSettings();
@@ -428,26 +404,17 @@ bool TSongForm::TakeOverRecording()
     if (!takenOver) {
         RestoreClearedParts(song, state);
     } else {
-        auto step = std::make_unique<TUndoBasisObject>(TakeUndoText, ukCompound, 0);
-        if (!state.ClearedParts.empty()) {
-            // The record track's parts left first; undo puts them back last.
-            auto removed = std::make_unique<TUndoPartObject>(TakeUndoText, ukPart, RemovedPartSubKind);
-            for (std::unique_ptr<TPart> &part : state.ClearedParts) {
-                const int32_t start = part->PartStart;
-                const std::string name = part->PartName;
-                removed->AddPart(RecordTrack, -1, -1, -1, start, std::move(part), name);
-            }
-            state.ClearedParts.clear();
-            state.ClearedFrom = nullptr;
-            step->Items.Add(std::move(removed));
-        }
-        step->Items.Add(std::move(merged));
-        song.Modified = true;
-        PushUndo(&song, std::move(step));
+        TSongEdit edit(song, TakeUndoText);
+        RecordTakeStep(edit.Record(), RecordTrack, state.ClearedParts, std::move(merged));
+        state.ClearedFrom = nullptr;
+        // The take's tracks and parts, the event list and the score show it.
+        edit.AddRefresh(rbTrackRoll | rbPartSelection | rbEventList | rbParts | rbLines);
+        edit.Commit();
     }
     if (result == TTakeResult::NoTrackFree)
         ShowMessageBoxById(this, 12150, NoTrackFreeText, 0);
-    if (view_)
+    // Parts put back without an edit: the views show them again.
+    if (!takenOver && view_)
         view_->RefreshAfterTake();
     return takenOver;
 }

@@ -83,7 +83,7 @@ public:
     void RefreshAfterTake() override
     {
         tape_->RefreshSequencerAndList();
-        tape_->RefreshNoteViews();
+        tape_->RefreshAfterPartChange();
         tape_->RefreshScoreLine();
     }
     // The track column's activity meters, fed from the song's activity ring.
@@ -102,7 +102,6 @@ public:
     void RepaintArrangementParts(bool all) override { tape_->RepaintArrangementParts(all); }
     void SelectTrackInSequencer(int track) override { tape_->SetCurrentTrack(track); }
     void RefreshSequencerTracks() override { tape_->RefreshSequencerTracks(); }
-    void RefreshAfterNoteEdit(int caller) override { tape_->RefreshAfterNoteEdit(uint8_t(caller)); }
     void RefreshSequencerAndList() override { tape_->RefreshSequencerAndList(); }
     void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
     void KeyDown(QKeyEvent &event) override { tape_->ForwardKeyDown(event.key(), event.modifiers()); }
@@ -116,29 +115,10 @@ public:
     {
         tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());
     }
-    void Refresh(const TRefreshStep &step) override
-    {
-        switch (step.Kind) {
-        case TRefreshKind::TapeRuler: tape_->RefreshSequencerAndEditor(); break;
-        case TRefreshKind::TapePartSelection: tape_->UpdatePartSelection(); break;
-        case TRefreshKind::TapeEventList: tape_->ReloadEventList(); break;
-        case TRefreshKind::TapeGlobalCtrl: tape_->RefreshGlobalCtrlPanel(); break;
-        case TRefreshKind::TapeTrackRoll: tape_->RefreshSequencerTracks(); break;
-        case TRefreshKind::TapeAfterPartChange: tape_->RefreshAfterPartChange(); break;
-        case TRefreshKind::TapeNotePosition: tape_->SyncEditorAndParts(); break;
-        case TRefreshKind::TapeMixer: tape_->RefreshMixerAtPosition(); break;
-        case TRefreshKind::TapeBand: tape_->RefreshBandPanel(); break;
-        case TRefreshKind::TapeLineView: tape_->RefreshScoreLine(); break;
-        // The score panel of the tape view after a note edit.
-        case TRefreshKind::ScoreRebuild:
-        case TRefreshKind::ScoreRebuildBars: tape_->RebuildScore(); break;
-        case TRefreshKind::ScoreRepaint: tape_->RefreshScoreLine(); break;
-        default: break;
-        }
-    }
+    // The tape view hears its song's change reports itself.
+    void Refresh(const TRefreshStep &) override {}
 
     // ---- The song window as the tape view's host ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushUndo(&song_, std::move(record)); }
     void UndoRedo(bool undo) override { window_.UndoRedo(undo); }
     bool Playing() const override { return window_.TSongWindow::Playing(); }
     int32_t PlayPosition() const override { return window_.Host().PlayPosition(); }

@@ -1,6 +1,7 @@
 #include "shell/song/tapescorepanel.h"
 
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/undorecords.h"
 #include "scoreeditor/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
@@ -80,10 +81,13 @@ public:
     void Refresh() override { RefreshLineView(); }
 
     // ---- The editor's host ----
+    // The line editor's step commits on the song; the tape view's panels follow its change report.
     void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
     {
-        if (record)
-            tape_.PushUndo(std::move(record));
+        if (!record || !song_)
+            return;
+        TSongEdit edit(*song_, std::move(record));
+        edit.Commit();
     }
     void PagesChanged(int, bool) override {}
     void CurrentPageChanged(int) override {}

@@ -4,8 +4,9 @@
 // placed and sized here and remembered in the song's view state. Whatever a
 // panel does that others must see goes through this view (TTapeForm), which
 // fans it out to the panels that are open and to its song window: track
-// commands, positions and locators, the current part, edits with undo and
-// the refreshes after them.
+// commands, positions and locators, the current part. The view hears its
+// song's change reports and rebuilds every open panel from them.
+#include "document/songchange.h"
 #include "sequencer/editorbase.h"
 #include "sequencer/tapeform.h"
 
@@ -24,13 +25,13 @@ class TSequenzerForm;
 class TTapePanel;
 class TTapeSong;
 class TUndoBasisObject;
+struct TRefreshStep;
 
 // What the tape view asks of its song window.
 class TTapeViewHost {
 public:
     virtual ~TTapeViewHost();
-    // The song window's undo store takes an edit's record; undo and redo run there.
-    virtual void PushUndo(std::unique_ptr<TUndoBasisObject> record) = 0;
+    // Undo and redo run in the song window.
     virtual void UndoRedo(bool undo) = 0;
     // Playing or recording.
     virtual bool Playing() const = 0;
@@ -122,7 +123,6 @@ public:
     void NotifyPartChanged(TPart *part, int track, int kind) override;
     void SetGlobalCtrlZoom(double ticksPerPixel) override;
     void SetGlobalCtrlStartBar(int32_t bar) override;
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
     void AddTrackUndo(TUndoBasisObject &record, int track) override;
     void DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMetaStrCounter> entry,
                         const TMetaStrCounter *old, TPart *part, bool refresh) override;
@@ -130,14 +130,6 @@ public:
     void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) override;
     void TrackCommand(uint8_t command, int track, bool refresh) override;
     void UndoRedo(bool undo) override;
-    void RefreshMixerAtPosition() override;
-    void RefreshTrackVolume(int track) override;
-    // The mixer strip of the track shows the played value (the track holds it).
-    void RefreshMixerController(int track, int value);
-    void RefreshNoteViews() override;
-    void RebuildScore() override;
-    void RefreshScoreLine() override;
-    void RepaintAllMixerStrips() override;
     const TInstrLib *Library() const override { return host_.Library(); }
     void SetStepRecording(int mode) override { host_.SetStepRecording(mode); }
 
@@ -165,16 +157,19 @@ public:
     bool FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart *&part, int &track, int32_t firstTick,
                         int32_t lastTick, int32_t firstBar, int32_t lastBar);
 
-    // ---- Refreshes (caller kind: the panel that already redrew) ----
-    void RefreshAfterChordEdit(uint8_t caller);
-    void RefreshAfterLyricEdit(uint8_t caller);
-    void RefreshAfterMetaEdit(uint8_t caller);
-    void RefreshAfterKeyEdit(uint8_t caller);
-    void RefreshAfterTempoEdit(uint8_t caller);
-    void RefreshAfterNoteEdit(uint8_t caller) override;
+    // ---- Rebuilds ----
+    // What a committed edit, an undo or a redo of the song changed: every
+    // open panel rebuilds what shows it.
+    void HearChange(const TSongChange &change);
+    void Refresh(const TRefreshStep &step);
+    void RefreshMixerAtPosition();
+    void RefreshTrackVolume(int track);
+    // The mixer strip of the track shows the played value (the track holds it).
+    void RefreshMixerController(int track, int value);
+    void RefreshScoreLine();
+    void RepaintAllMixerStrips();
     void RefreshAfterBarChange();
     void RefreshSequencerAndList();
-    void RefreshAll();
     void RefreshGlobalCtrlPanel();
     void RefreshSequencerTracks();
     void RefreshAfterPartChange();
@@ -246,4 +241,6 @@ private:
     // Restoring the view state: a panel that is not offered is left out quietly.
     bool restoring_ = false;
     TWheelSteps wheel_;
+    // Last: it leaves before the panels do.
+    TSongChangeSubscription changes_;
 };

@@ -5,15 +5,18 @@
 #include "controls/messagedlg.h"
 #include "document/recordtake.h"
 #include "document/song.h"
+#include "editing/songedit.h"
+#include "editing/tapeformedits.h"
+#include "editing/undokinds.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/sequenzerform.h"
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 #include "sequencer/tapepanel.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "sequencer/tapeviewstate.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
@@ -105,13 +108,8 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
     switch (command) {
     case tcMute:
         // Mute and unmute toggle the mute alone; the other flags stay.
-        if (condition & NTC_Hide) {
-            condition &= uint8_t(~NTC_Hide);
-        } else {
-            condition |= NTC_Hide;
+        if (ToggleTrackMute(song_, track))
             SilenceChannel(track);
-        }
-        song_.Modified = true;
         break;
     case tcNothing: return;
     case tcSoloHideSet:
@@ -163,19 +161,8 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
         if (command == tcBoostOn && (condition & NTC_Hide))
             return;
         const bool on = command == tcBoostOn;
-        if (on || (condition & NTC_BoostTrack)) {
-            const uint8_t channel = header->MidiChannel;
-            for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-                TTrackHeader &other = *song_.Track(t);
-                if (t != track && (other.MidiChannel != channel || (other.Condition & NTC_None)))
-                    continue;
-                if (on)
-                    other.Condition |= NTC_BoostTrack;
-                else
-                    other.Condition &= uint8_t(~NTC_BoostTrack);
-            }
-            song_.Modified = true;
-        }
+        if (on || (condition & NTC_BoostTrack))
+            SetChannelBoost(song_, track, on);
         repaintColumn = true;
         boostVolumes = true;
         break;
@@ -231,7 +218,6 @@ void TTapeView::SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volu
         return;
     RecordTrackHeader(record, song_, track);
     header->HdrVolume = volume;
-    song_.Modified = true;
     if (const TInstrLib *library = host_.Library())
         if (const TOutDevice *device = header->Device(*library))
             MidiSendShort(device->DevPort, uint8_t(0xB0 | (header->MidiChannel & 0x0F)), controller & 0x7F,
@@ -479,26 +465,18 @@ bool TTapeView::FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart 
     if (!part)
         return false;
     track = target.Track;
-    if (target.Kind != TRecordTarget::CurrentPart)
-        song.Modified = true;
     return true;
 }
 
 // ---- Edits ---------------------------------------------------------------------------------
-
-void TTapeView::PushUndo(std::unique_ptr<TUndoBasisObject> record)
-{
-    if (record)
-        host_.PushUndo(std::move(record));
-}
 
 void TTapeView::UndoRedo(bool undo)
 {
     host_.UndoRedo(undo);
 }
 
-void TTapeView::DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMetaStrCounter> entry,
-                               const TMetaStrCounter *old, TPart *part, bool refresh)
+void TTapeView::DoMetaTextEdit(uint8_t op, uint8_t, std::unique_ptr<TMetaStrCounter> entry,
+                               const TMetaStrCounter *old, TPart *part, bool)
 {
     // A part's own meta events come with the event list, which edits them.
     if (part)
@@ -506,22 +484,22 @@ void TTapeView::DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMeta
     std::unique_ptr<TUndoBasisObject> record = DoMetaEdit(song_, op, std::move(entry), old);
     if (!record)
         return;
-    PushUndo(std::move(record));
-    if (refresh)
-        RefreshAfterMetaEdit(caller);
+    TSongEdit edit(song_, std::move(record));
+    // Markers and texts show in the ruler too.
+    edit.AddRefresh(rbRuler);
+    edit.Commit();
 }
 
 void TTapeView::DoTempoListEdit(int mode, std::vector<TTempoItem> &items)
 {
     if (items.empty())
         return;
-    std::unique_ptr<TUndoBasisObject> record = TempoListEdit(song_, mode, items);
+    std::unique_ptr<TUndoBasisObject> record =
+        TempoListEdit(song_, mode, items, [this](int32_t bpm) { host_.SendTempo(bpm); });
     if (mode == 3)
         for (const TTempoItem &item : items)
             host_.SendTempo(song_.TempoAt(item.Tick));
-    if (record)
-        PushUndo(std::move(record));
-    if (eventList_)
-        eventList_->RefreshKeepSelection();
-    arrangement_->RefreshRulerAndVolume();
+    TSongEdit edit(song_, std::move(record));
+    edit.AddRefresh(rbEventList | rbRuler);
+    edit.Commit();
 }

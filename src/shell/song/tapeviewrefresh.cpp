@@ -1,77 +1,50 @@
-// The tape view's refreshes: which panel rebuilds what after a change, each
-// skipping the panel that made it (the caller kind), and the key forwarders.
+// The tape view's rebuilds: which panel rebuilds what after a change report
+// of the song, and the key forwarders.
 #include "shell/song/tapeview.h"
 
 #include "document/song.h"
+#include "editing/undoapply.h"
+#include "editing/undokinds.h"
+#include "editing/undowindow.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 
-void TTapeView::RefreshAfterChordEdit(uint8_t caller)
+void TTapeView::HearChange(const TSongChange &change)
 {
-    if (eventList_)
-        eventList_->RefreshList();
-    if (globalCtrl_)
-        globalCtrl_->RebuildChordText();
-    if (bandPanel_ && caller != tpBand)
-        bandPanel_->Refresh();
-    if (scorePanel_ && caller != tpScore)
-        scorePanel_->RefreshLineView();
-}
-
-void TTapeView::RefreshAfterLyricEdit(uint8_t caller)
-{
-    if (eventList_)
-        eventList_->RefreshList();
-    if (globalCtrl_ && caller != tpGlobalCtrl)
-        globalCtrl_->RebuildKaraokeText();
-    if (scorePanel_ && caller != tpScore)
-        scorePanel_->RefreshLineView();
-}
-
-void TTapeView::RefreshAfterMetaEdit(uint8_t caller)
-{
-    if (eventList_ && caller != tpEventList)
-        eventList_->RefreshList();
-    if (caller != tpArrangement)
-        arrangement_->RefreshRulerAndVolume();
-}
-
-void TTapeView::RefreshAfterKeyEdit(uint8_t caller)
-{
-    if (eventList_ && caller != tpEventList)
-        eventList_->RefreshList();
-    if (caller != tpArrangement)
-        arrangement_->RefreshRulerAndVolume();
-    if (bandPanel_ && caller != tpBand)
-        bandPanel_->Refresh();
-    if (scorePanel_)
-        scorePanel_->RefreshLineView();
-}
-
-void TTapeView::RefreshAfterTempoEdit(uint8_t caller)
-{
-    if (eventList_ && caller != tpEventList)
-        eventList_->RefreshList();
-    if (globalCtrl_ && caller != tpGlobalCtrl)
-        globalCtrl_->RepaintLane();
-    if (caller != tpArrangement)
-        arrangement_->RefreshRulerAndVolume();
-    if (noteEditor_ && caller != tpNoteEditor)
-        noteEditor_->RepaintControllerLanes();
-}
-
-void TTapeView::RefreshAfterNoteEdit(uint8_t caller)
-{
-    if (eventList_)
-        eventList_->RefreshKeepSelection();
-    if (caller != tpArrangement) {
+    if (change.Bits & rbNothing)
+        return;
+    for (const TRefreshStep &step : RefreshSteps(change.Bits, TUndoBarRange{}, -1, true, false))
+        Refresh(step);
+    // Notes changed: the part view, the note editor's grids and lanes and the
+    // score panel's line show them again; the note editor keeps its marks.
+    if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty()) {
         arrangement_->RefreshParts();
-        arrangement_->RefreshRulerAndVolume();
+        if (noteEditor_)
+            noteEditor_->RefreshViews(0, 1);
+        if (scorePanel_)
+            scorePanel_->RefreshLineView();
     }
-    if (noteEditor_ && caller != tpNoteEditor)
-        noteEditor_->RefreshViews(caller, 1);
-    if (scorePanel_)
-        scorePanel_->RefreshLineView();
+    if (change.Bits & rbTrackRoll) {
+        arrangement_->RepaintTrackRows();
+        RepaintAllMixerStrips();
+    }
+}
+
+void TTapeView::Refresh(const TRefreshStep &step)
+{
+    switch (step.Kind) {
+    case TRefreshKind::TapeRuler: RefreshSequencerAndEditor(); break;
+    case TRefreshKind::TapePartSelection: UpdatePartSelection(); break;
+    case TRefreshKind::TapeEventList: ReloadEventList(); break;
+    case TRefreshKind::TapeGlobalCtrl: RefreshGlobalCtrlPanel(); break;
+    case TRefreshKind::TapeTrackRoll: RefreshSequencerTracks(); break;
+    case TRefreshKind::TapeAfterPartChange: RefreshAfterPartChange(); break;
+    case TRefreshKind::TapeNotePosition: SyncEditorAndParts(); break;
+    case TRefreshKind::TapeMixer: RefreshMixerAtPosition(); break;
+    case TRefreshKind::TapeBand: RefreshBandPanel(); break;
+    case TRefreshKind::TapeLineView: RefreshScoreLine(); break;
+    default: break;
+    }
 }
 
 void TTapeView::RefreshAfterBarChange()
@@ -114,26 +87,6 @@ void TTapeView::RefreshSequencerTracks()
     arrangement_->RepaintTrackRows();
     if (noteEditor_)
         SetCurrentPart(CurrentTrack(), CurrentPart());
-}
-
-void TTapeView::RefreshAll()
-{
-    RefreshSequencerAndList();
-    RefreshGlobalCtrlPanel();
-    RefreshSequencerTracks();
-    arrangement_->UpdatePartSelection();
-    arrangement_->RefreshRulerAndVolume();
-    ReopenCurrentPart();
-}
-
-void TTapeView::RefreshNoteViews()
-{
-    if (eventList_)
-        eventList_->RefreshList();
-    if (noteEditor_)
-        noteEditor_->SyncToSongPosition(0);
-    if (scorePanel_)
-        scorePanel_->SyncStaves();
 }
 
 void TTapeView::RefreshAfterPartChange()
@@ -220,12 +173,6 @@ void TTapeView::RefreshScoreLine()
 {
     if (scorePanel_)
         scorePanel_->RefreshLineView();
-}
-
-void TTapeView::RebuildScore()
-{
-    if (scorePanel_)
-        scorePanel_->SyncStaves();
 }
 
 void TTapeView::MarkArrangementRange(int32_t track, int32_t trackCount, int32_t fromTick, int32_t toTick)

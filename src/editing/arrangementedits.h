@@ -9,6 +9,15 @@
 #include <memory>
 #include <string>
 
+// The numbers the palettes' buttons report.
+enum TTrackPaletteButton : int {
+    tpbProperties = 1, tpbExport = 2, tpbImport = 3, tpbCopy = 4, tpbInsert = 5, tpbDelete = 6, tpbTranspose = 7,
+};
+enum TPartPaletteButton : int {
+    ppbCut = 1, ppbTransparent = 2, ppbMore = 3, ppbSplitVoices = 4, ppbGenerator = 5, ppbHarmoniser = 6,
+    ppbCopy = 7, ppbInsert = 8, ppbDelete = 9, ppbTranspose = 10, ppbRename = 11, ppbNameChanged = 12,
+};
+
 class TInstrLib;
 class TTapeSong;
 class TUndoBasisObject;

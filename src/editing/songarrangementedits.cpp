@@ -1,4 +1,4 @@
-#include "sequencer/songarrangementedits.h"
+#include "editing/songarrangementedits.h"
 
 #include "document/song.h"
 #include "editing/noteappliers.h"
@@ -11,7 +11,6 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "sequencer/seqpalettes.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -50,6 +49,8 @@ bool SongEditsTrackInScore(TTapeSong &song, int track)
 }
 
 }  // namespace
+
+TArrangementEdits::~TArrangementEdits() = default;
 
 TArrangementClips &TArrangementClips::Shared()
 {

@@ -10,6 +10,7 @@
 #include "editing/trackoperations.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,15 @@ class TPart;
 class TTapeSong;
 class TTrackHeader;
 class TUndoBasisObject;
-struct TTempoItem;
+
+// One item of a tempo list edit: the tick, the target tick of a move, the
+// value and the value it replaced.
+struct TTempoItem {
+    int32_t Tick = 0;
+    int32_t TargetTick = 0;
+    int32_t Value = 0;
+    int32_t Previous = 0;
+};
 
 // Records the song's MasterDelta and sets the new value.
 void RecordMasterDeltaUndo(TTapeSong &song, TUndoBasisObject &compound, int32_t newValue);
@@ -45,7 +54,8 @@ std::unique_ptr<TUndoBasisObject> DoMetaEdit(TTapeSong &song, uint8_t op, std::u
 // item's tempo (the item keeps the one replaced), 4 moves the entries of the
 // items to their target ticks (all removed, then all inserted). The record;
 // none for another mode or when nothing changed.
-std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::vector<TTempoItem> &items);
+std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::vector<TTempoItem> &items,
+                                               const std::function<void(int32_t)> &setTempo = {});
 
 // Recorded before a recording sets up an unused track, lengthens a part or
 // after it created one.

@@ -36,10 +36,6 @@ enum TPartSubKind : uint8_t {
     psResize = 8,    // the part was lengthened by bars
 };
 
-// The tempo in force at the entry's tick takes the entry's value, which
-// keeps the tempo replaced (the song's tempo without an entry); the engine
-// gets the new tempo.
-void SwapTempoValue(TTapeSong &song, TGlobalObj &entry);
 
 // The controller message of the status and data bytes at the part-relative tick.
 TMidiMsg *FindCtrlMessage(TPart &part, int32_t tick, uint8_t status, uint8_t data1, uint8_t data2);

@@ -1,4 +1,4 @@
-#include "sequencer/tapeedits.h"
+#include "editing/tapeedits.h"
 
 #include "document/files/bandsongfiles.h"
 #include "document/song.h"
@@ -7,9 +7,7 @@
 #include "editing/partoperations.h"
 #include "editing/undorecords.h"
 #include "foundation/errors.h"
-#include "platform/midi/midiapi.h"
-#include "sequencer/tapeform.h"
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
 #include "song/document/undostore.h"
@@ -27,7 +25,7 @@ constexpr int32_t TempoRemoveText = 13201;
 constexpr int32_t TempoMoveText = 13202;
 constexpr int32_t TempoChangeText = 13203;
 
-int IndexOf(const TMetaStrCounterColl &metas, const TMetaStrCounter *entry)
+int MetaIndexOf(const TMetaStrCounterColl &metas, const TMetaStrCounter *entry)
 {
     for (int i = 0; i < metas.Count(); ++i)
         if (metas.Entry(i) == entry)
@@ -112,7 +110,7 @@ std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track
 std::unique_ptr<TUndoBasisObject> DoMetaEdit(TTapeSong &song, uint8_t op, std::unique_ptr<TMetaStrCounter> entry,
                                              const TMetaStrCounter *old)
 {
-    const int index = old ? IndexOf(song.MetaEvents, old) : -1;
+    const int index = old ? MetaIndexOf(song.MetaEvents, old) : -1;
     std::unique_ptr<TUndoBasisObject> record;
     switch (op) {
     case 1:
@@ -134,7 +132,8 @@ std::unique_ptr<TUndoBasisObject> DoMetaEdit(TTapeSong &song, uint8_t op, std::u
     return record;
 }
 
-std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::vector<TTempoItem> &items)
+std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::vector<TTempoItem> &items,
+                                               const std::function<void(int32_t)> &setTempo)
 {
     if (items.empty() || mode < 1 || mode > 4)
         return nullptr;
@@ -151,8 +150,8 @@ std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::
             item->AddGlobal(tick, tempo)->Spare = write ? 1 : 0;
         const std::optional<int32_t> tempo = TempoSwappedIn(*item, false);
         ApplyGlobalUndo(song, *item, false);
-        if (tempo)
-            SeqSetTempo(*tempo);
+        if (tempo && setTempo)
+            setTempo(*tempo);
         compound->Items.Add(std::move(item));
     };
     std::vector<std::pair<int32_t, int32_t>> from, to;

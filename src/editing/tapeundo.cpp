@@ -1,17 +1,9 @@
-#include "sequencer/tapeundo.h"
+#include "editing/tapeundo.h"
 
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/undoapply.h"
 #include "editing/undokinds.h"
-#include "platform/midi/midiapi.h"
-
-void SwapTempoValue(TTapeSong &song, TGlobalObj &entry)
-{
-    const int32_t tempo = entry.Value;
-    entry.Value = SwapTempo(song, entry.Tick, tempo, true);
-    SeqSetTempo(tempo);
-}
 
 TMidiMsg *FindCtrlMessage(TPart &part, int32_t tick, uint8_t status, uint8_t data1, uint8_t data2)
 {

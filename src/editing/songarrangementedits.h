@@ -4,7 +4,7 @@
 // cut, deleted, transposed and renamed; tracks moved, copied, pasted,
 // deleted and transposed. The part and track clips are shared by every
 // arrangement of the program and keep the resolution they were taken at.
-#include "sequencer/arrangementedits.h"
+#include "editing/arrangementedits.h"
 
 #include <vector>
 

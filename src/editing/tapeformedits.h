@@ -1,0 +1,55 @@
+#pragma once
+// Edits the song window and its tape view make on tracks, recorded into the
+// caller's compound step as they change the song: a controller value set
+// for a track, a chosen program and bank given to the track's first part,
+// and the step of a recording taken over.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TPart;
+class TTapeSong;
+class TUndoBasisObject;
+
+// Where a track's controller value went.
+enum class TTrackCtrlResult : uint8_t {
+    None,          // nowhere: no track, a value out of range, no part to hold it
+    EventChanged,  // the event in force at the tick changed
+    TrackVolume,   // the track's own volume (no event of the volume in force)
+    EventInserted, // a new event at the position, in a part made there when none held it
+};
+
+// The controller's value for the track at the tick: the event in force
+// there changes; without one, the volume (volumeController) becomes the
+// track's own, and another controller is inserted at the position, in the
+// part that holds it or in a new part of that bar.
+TTrackCtrlResult DoTrackControllerValue(TUndoBasisObject &step, TTapeSong &song, int track, int controller,
+                                        int value, int32_t tick, int32_t position, int volumeController);
+
+// The program change of the track's first part takes the program (none:
+// below 0), its bank selects the bank (none: below 0; the old bank
+// selects are removed either way).
+void DoTrackProgramToFirstPart(TUndoBasisObject &step, TTapeSong &song, int track, int program, int bank);
+
+// ---- A recording taken over ----
+// The compound the take's records go into.
+std::unique_ptr<TUndoBasisObject> NewTakeRecord();
+// Before anything of the track changes: the whole track as it was, which
+// undo swaps back in and redo swaps out again.
+void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track);
+// The step of the take: the record track's parts cleared when the recording
+// began (taken from the list; undo puts them back last), then the take.
+void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::unique_ptr<TPart>> &clearedParts,
+                    std::unique_ptr<TUndoBasisObject> take);
+
+// ---- Play states and the resolution (kept out of the undo store) ----
+// The track's mute toggled alone, the other flags kept; the song counts as
+// changed. True when the track is muted now.
+bool ToggleTrackMute(TTapeSong &song, int track);
+// The boost of the track and of every used track on its channel set or
+// cleared; the song counts as changed.
+void SetChannelBoost(TTapeSong &song, int track, bool on);
+// Every tick of the song rescaled to the resolution (the song empties its
+// undo store, whose records hold the old ticks); the song counts as
+// changed. The number of notes lost.
+int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter);
