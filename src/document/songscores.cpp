@@ -20,7 +20,9 @@
 #include "document/song.h"
 #include "song/document/startglobals.h"
 #include "song/document/track.h"
+#include "song/events/attributes.h"
 #include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
@@ -201,6 +203,16 @@ std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
     return notes;
 }
 
+// Every note a split of the track gives a voice (see AssignVoicesBySplit).
+void KeepSplitNotes(TTrackHeader &track, TKeptNoteAttributes &kept)
+{
+    for (int i = 0; i < track.Parts->Count(); ++i)
+        for (TMidiCounter *c : *track.Parts->Part(i)->Notes)
+            for (int m = 0; m < c->Msgs.Count(); ++m)
+                if (TMidiMsg *msg = c->Msgs.Msg(m); msg->EffectiveStatus() == 0x90)
+                    kept.Keep(*msg);
+}
+
 // Whether the notes are played by two hands: at a tenth of the onsets or
 // more, the notes struck together (within a thirty-second) lie more than an
 // octave and a fifth apart, farther than one hand reaches.
@@ -296,7 +308,23 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 
 }  // namespace
 
-bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
+TKeptNoteAttributes::~TKeptNoteAttributes() { Restore(); }
+
+void TKeptNoteAttributes::Keep(TMidiMsg &note)
+{
+    std::unique_ptr<TAttributeList> copy = note.Attributes ? TAttributeList::CreateCopy(*note.Attributes) : nullptr;
+    kept_.emplace_back(&note, std::move(note.Attributes));
+    note.Attributes = std::move(copy);
+}
+
+void TKeptNoteAttributes::Restore() noexcept
+{
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+        it->first->Attributes = std::move(it->second);
+    kept_.clear();
+}
+
+bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept)
 {
     constexpr int VoicesPerStaff = 4;
     // Voices a song already gives its notes are kept.
@@ -381,8 +409,11 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
                     busyUntil[size_t(voice)] = std::max(off, on + 1);
                     several = several || voice > 0;
                     for (const TStaffNote &n : chord)
-                        if (n.Msg->GetVoice(0) != staffBase + voice)
+                        if (n.Msg->GetVoice(0) != staffBase + voice) {
+                            if (kept)
+                                kept->Keep(*n.Msg);
                             n.Msg->SetVoice(0, staffBase + voice, true);
+                        }
                 }
                 i = next;
             }
@@ -391,7 +422,8 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
     return several;
 }
 
-bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst)
+bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
+                        TKeptNoteAttributes *kept)
 {
     int lowest = 0, highest = 0;
     if (!part.KeyRange(lowest, highest))
@@ -410,6 +442,8 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
     const bool oneLineInstrument = program >= 24 && program <= 45;
     if (!oneLineInstrument && StaffNotesNeedTwoHands(notes)) {
         // The notes below the split go to the lower staff: they take its voice.
+        if (kept)
+            KeepSplitNotes(track, *kept);
         track.SetSplit(0, 60, 1);
         if (highest < 84)
             yFirst = 80;
@@ -655,7 +689,8 @@ void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreD
     }
 }
 
-void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar)
+void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar,
+                          TKeptNoteAttributes *kept)
 {
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *song.Track(t);
@@ -672,13 +707,13 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
         int32_t yNext = drum ? 120 : defaults.yNext;
         if (!drum)
             for (int i = 0; i < track.Parts->Count(); ++i)
-                if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst))
+                if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst, kept))
                     break;
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
         if (!drum)
             AddStretchClefChanges(song, track, p);
-        if (!drum && AssignHeldVoices(track, song.ppQTickerRes / 4))
+        if (!drum && AssignHeldVoices(track, song.ppQTickerRes / 4, kept))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }
@@ -798,7 +833,7 @@ void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefault
 
 // The new score; a working score goes into the song at once (the result is then empty).
 std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, const std::string &fileName,
-                                          const TSongScoreDefaults &defaults)
+                                          const TSongScoreDefaults &defaults, TKeptNoteAttributes *kept = nullptr)
 {
     auto created = std::make_unique<TScoreData>(rkScore);
     TScoreData *score = created.get();
@@ -820,7 +855,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         AddBrindoTracks(song, *score, defaults, endBar);
         break;
     case TScoreKind::Arrangement:
-        AddArrangementTracks(song, *score, defaults, endBar);
+        AddArrangementTracks(song, *score, defaults, endBar, kept);
         NameArrangementStaves(song, *score);
         break;
     case TScoreKind::WorkingScore:
@@ -877,13 +912,24 @@ int32_t LastSoundingBar(const TTapeSong &song)
 }
 
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
-                                    const TSongScoreDefaults &defaults)
+                                    const TSongScoreDefaults &defaults, TKeptNoteAttributes *kept)
 {
     auto score = BuildNewScore(song, song.BrindoSong ? TScoreKind::BrindoArrangement : TScoreKind::Arrangement,
-                               fileName, defaults);
+                               fileName, defaults, kept);
     TScoreData &result = *score;
     arrangements.Add(std::make_unique<TRegisterObject>("Arrange", std::move(score), rkScore));
     return result;
+}
+
+bool BuildKeepsParts(const TTapeSong &song)
+{
+    if (song.BrindoSong)
+        return false;
+    // A track the arrangement prints: it then needs no fallback track.
+    for (const auto &track : song.Tracks)
+        if (track->ShowInMainScore && track->Parts->Count() > 0)
+            return true;
+    return false;
 }
 
 TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreDefaults &defaults)
