@@ -180,9 +180,24 @@ struct TStaffNote {
 // The part's notes in order of their note-ons (higher keys first at one
 // tick), each paired with the next note-off of its key; a note without one
 // ends where it starts.
+// A stable sort; short ranges, the usual case here, without the work area
+// std::stable_sort takes.
+template <class It, class Less> void SortStably(It first, It last, Less less)
+{
+    constexpr std::ptrdiff_t Short = 16;
+    if (last - first > Short) {
+        std::stable_sort(first, last, less);
+        return;
+    }
+    for (It i = first + (first != last); i < last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j)
+            std::iter_swap(j, j - 1);
+}
+
 std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
 {
     std::vector<TStaffNote> notes;
+    notes.reserve(size_t(part.Notes->Count()));
     std::array<std::vector<size_t>, 128> open;
     for (const TMidiCounter *c : *part.Notes)
         for (int m = 0; m < c->Msgs.Count(); ++m) {
@@ -197,10 +212,33 @@ std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
                 open[key].erase(open[key].begin());
             }
         }
-    std::stable_sort(notes.begin(), notes.end(), [](const TStaffNote &a, const TStaffNote &b) {
+    const auto earlier = [](const TStaffNote &a, const TStaffNote &b) {
         return a.On != b.On ? a.On < b.On : a.Key > b.Key;
-    });
+    };
+    // The counters come in tick order: only the notes of one tick need sorting.
+    const auto byTick = [](const TStaffNote &a, const TStaffNote &b) { return a.On < b.On; };
+    if (!std::is_sorted(notes.begin(), notes.end(), byTick)) {
+        std::stable_sort(notes.begin(), notes.end(), earlier);
+        return notes;
+    }
+    for (auto run = notes.begin(); run != notes.end();) {
+        const auto end = std::find_if(run + 1, notes.end(), [&](const TStaffNote &n) { return n.On != run->On; });
+        SortStably(run, end, earlier);
+        run = end;
+    }
     return notes;
+}
+
+// The staff notes of each part of the track.
+using TPartStaffNotes = std::vector<std::vector<TStaffNote>>;
+
+TPartStaffNotes StaffNotesOfParts(const TTrackHeader &track)
+{
+    TPartStaffNotes parts;
+    parts.reserve(size_t(track.Parts->Count()));
+    for (int i = 0; i < track.Parts->Count(); ++i)
+        parts.push_back(StaffNotesOfPart(*track.Parts->Part(i)));
+    return parts;
 }
 
 // Every note a split of the track gives a voice (see AssignVoicesBySplit).
@@ -324,23 +362,29 @@ void TKeptNoteAttributes::Restore() noexcept
     kept_.clear();
 }
 
-bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept)
+namespace {
+
+bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept)
 {
     constexpr int VoicesPerStaff = 4;
     // Voices a song already gives its notes are kept.
-    std::vector<std::vector<TStaffNote>> parts;
-    for (int i = 0; i < track.Parts->Count(); ++i) {
-        parts.push_back(StaffNotesOfPart(*track.Parts->Part(i)));
-        for (const TStaffNote &n : parts.back())
+    for (const std::vector<TStaffNote> &all : parts)
+        for (const TStaffNote &n : all)
             if (const int32_t v = n.Msg->GetVoice(0); v != 0 && v != 4)
                 return false;
-    }
     const int32_t allowance = std::max(1, sixteenth);
     const int32_t together = std::max(1, sixteenth / 2);
     bool several = false;
-    for (std::vector<TStaffNote> &all : parts) {
+    // A chord: the notes [Begin, End) of the group and its highest key.
+    struct TChord {
+        size_t Begin, End;
+        int Top;
+    };
+    std::vector<TStaffNote> notes, group;
+    std::vector<TChord> chords;
+    for (const std::vector<TStaffNote> &all : parts) {
         for (const int32_t staffBase : {0, 4}) {
-            std::vector<TStaffNote> notes;
+            notes.clear();
             for (const TStaffNote &n : all)
                 if ((n.Msg->GetVoice(0) == 4) == (staffBase == 4))
                     notes.push_back(n);
@@ -352,51 +396,46 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttribute
                 size_t next = i;
                 while (next < notes.size() && notes[next].On - on < together)
                     ++next;
-                std::vector<TStaffNote> group(notes.begin() + std::ptrdiff_t(i), notes.begin() + std::ptrdiff_t(next));
-                std::stable_sort(group.begin(), group.end(),
-                                 [](const TStaffNote &a, const TStaffNote &b) { return a.Off > b.Off; });
-                std::vector<std::vector<TStaffNote>> chords;
-                for (const TStaffNote &n : group) {
+                group.assign(notes.begin() + std::ptrdiff_t(i), notes.begin() + std::ptrdiff_t(next));
+                SortStably(group.begin(), group.end(),
+                           [](const TStaffNote &a, const TStaffNote &b) { return a.Off > b.Off; });
+                chords.clear();
+                for (size_t k = 0; k < group.size(); ++k) {
+                    const TStaffNote &n = group[k];
                     if (!chords.empty()) {
-                        const TStaffNote &first = chords.back().front();
+                        const TStaffNote &first = group[chords.back().Begin];
                         const int32_t length = std::max(1, n.Off - n.On);
                         if (first.Off - n.Off <= std::max(allowance, length / 4)) {
-                            chords.back().push_back(n);
+                            chords.back().End = k + 1;
                             continue;
                         }
                     }
-                    chords.push_back({n});
+                    chords.push_back({k, k + 1, 0});
                 }
                 // Struck together and nothing starting while the longest
                 // sounds: one chord (a triple stop, a rolled chord).
                 if (chords.size() > 1) {
-                    const int32_t longest = chords.front().front().Off;
+                    const int32_t longest = group[chords.front().Begin].Off;
                     if (next >= notes.size() || notes[next].On >= longest - allowance) {
-                        for (size_t k = 1; k < chords.size(); ++k)
-                            chords.front().insert(chords.front().end(), chords[k].begin(), chords[k].end());
+                        chords.front().End = chords.back().End;
                         chords.resize(1);
                     }
                 }
                 // Higher chords first: they take the upper voices.
-                std::stable_sort(chords.begin(), chords.end(), [](const auto &a, const auto &b) {
-                    auto top = [](const std::vector<TStaffNote> &c) {
-                        int k = 0;
-                        for (const TStaffNote &n : c)
-                            k = std::max<int>(k, n.Key);
-                        return k;
-                    };
-                    return top(a) > top(b);
-                });
-                for (const std::vector<TStaffNote> &chord : chords) {
+                for (TChord &chord : chords)
+                    for (size_t k = chord.Begin; k < chord.End; ++k)
+                        chord.Top = std::max<int>(chord.Top, group[k].Key);
+                SortStably(chords.begin(), chords.end(), [](const TChord &a, const TChord &b) { return a.Top > b.Top; });
+                for (const TChord &chord : chords) {
                     int32_t off = 0, keys = 0;
-                    for (const TStaffNote &n : chord)
-                        off = std::max(off, n.Off), keys += n.Key;
+                    for (size_t k = chord.Begin; k < chord.End; ++k)
+                        off = std::max(off, group[k].Off), keys += group[k].Key;
                     // Notes that start while the chord sounds decide whether
                     // it is the upper or the lower line.
                     int32_t laterKeys = 0, later = 0;
                     for (size_t j = next; j < notes.size() && notes[j].On < off - allowance; ++j)
                         laterKeys += notes[j].Key, ++later;
-                    const bool lower = later > 0 && keys * later < laterKeys * int32_t(chord.size());
+                    const bool lower = later > 0 && keys * later < laterKeys * int32_t(chord.End - chord.Begin);
                     int voice = -1;
                     for (int v = lower ? 1 : 0; v < VoicesPerStaff && voice < 0; ++v)
                         if (busyUntil[size_t(v)] <= on + allowance)
@@ -408,11 +447,11 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttribute
                         voice = int(std::min_element(busyUntil.begin(), busyUntil.end()) - busyUntil.begin());
                     busyUntil[size_t(voice)] = std::max(off, on + 1);
                     several = several || voice > 0;
-                    for (const TStaffNote &n : chord)
-                        if (n.Msg->GetVoice(0) != staffBase + voice) {
+                    for (size_t k = chord.Begin; k < chord.End; ++k)
+                        if (TMidiMsg &msg = *group[k].Msg; msg.GetVoice(0) != staffBase + voice) {
                             if (kept)
-                                kept->Keep(*n.Msg);
-                            n.Msg->SetVoice(0, staffBase + voice, true);
+                                kept->Keep(msg);
+                            msg.SetVoice(0, staffBase + voice, true);
                         }
                 }
                 i = next;
@@ -422,8 +461,18 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttribute
     return several;
 }
 
-bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
-                        TKeptNoteAttributes *kept)
+} // namespace
+
+bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept)
+{
+    return AssignVoicesToNotes(StaffNotesOfParts(track), sixteenth, kept);
+}
+
+namespace {
+
+// StaffFromNoteRange with the part's staff notes.
+bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TStaffNote> &notes, int32_t &yNext,
+                    int32_t &yFirst, TKeptNoteAttributes *kept)
 {
     int lowest = 0, highest = 0;
     if (!part.KeyRange(lowest, highest))
@@ -436,7 +485,6 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
             yNext = 120;
         return true;
     }
-    const std::vector<TStaffNote> notes = StaffNotesOfPart(part);
     // A guitar, bass or solo string plays one line, however wide.
     const uint8_t program = track.SetupByte;
     const bool oneLineInstrument = program >= 24 && program <= 45;
@@ -490,7 +538,19 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
     return true;
 }
 
-void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack)
+} // namespace
+
+bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
+                        TKeptNoteAttributes *kept)
+{
+    return StaffFromNotes(track, part, StaffNotesOfPart(part), yNext, yFirst, kept);
+}
+
+namespace {
+
+// AddStretchClefChanges with the staff notes of the track's parts.
+void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TPartStaffNotes &partNotes,
+                            TPrintTrackObject &printTrack)
 {
     // A stretch keeps its clef for this many bars at least.
     constexpr size_t MinBars = 4;
@@ -510,7 +570,7 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
     const TTaktArtListe &map = song.TaktArtList;
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
-        for (const TStaffNote &n : StaffNotesOfPart(part)) {
+        for (const TStaffNote &n : partNotes[size_t(i)]) {
             int32_t bar = 1, barStart = 0;
             map.TickToBar(int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + n.On, 0, INT32_MAX)), bar, barStart);
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
@@ -570,6 +630,13 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
         printTrack.TrackGraficList->AddSymbol(map.BarToTick(int32_t(b + 1)), 0, type, type == 0 ? 157 : 158, 0, 0,
                                               xDelta, 0, nullptr);
     }
+}
+
+} // namespace
+
+void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack)
+{
+    AddClefChangesForNotes(song, track, StaffNotesOfParts(track), printTrack);
 }
 
 namespace {
@@ -705,15 +772,17 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
         }
         int32_t yFirst = drum ? 80 : defaults.yFirst;
         int32_t yNext = drum ? 120 : defaults.yNext;
+        // The staff notes, found once for the staff, its clefs and its voices.
+        const TPartStaffNotes partNotes = drum ? TPartStaffNotes() : StaffNotesOfParts(track);
         if (!drum)
             for (int i = 0; i < track.Parts->Count(); ++i)
-                if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst, kept))
+                if (StaffFromNotes(track, *track.Parts->Part(i), partNotes[size_t(i)], yNext, yFirst, kept))
                     break;
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
         if (!drum)
-            AddStretchClefChanges(song, track, p);
-        if (!drum && AssignHeldVoices(track, song.ppQTickerRes / 4, kept))
+            AddClefChangesForNotes(song, track, partNotes, p);
+        if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }

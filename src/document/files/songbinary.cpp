@@ -528,6 +528,25 @@ void EnterStoredForm(std::optional<StoredForm> &stored, TTapeSong &song, const s
     }
 }
 
+// Room for the record in memory: its messages take some 20 bytes each;
+// room not written is never touched, so the estimate is generous.
+std::vector<uint8_t> RecordRoom(const TTapeSong &song)
+{
+    constexpr size_t BytesPerMessage = 32;
+    size_t messages = 0;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            for (const TMidiCounterColl *events :
+                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
+                for (const TMidiCounter *c : *events)
+                    messages += size_t(c->Msgs.Count());
+        }
+    std::vector<uint8_t> room;
+    room.reserve(256 * 1024 + messages * BytesPerMessage);
+    return room;
+}
+
 // The record of header type 4 with its file header, built in memory: a song
 // the binary form cannot hold stops here, before any file is touched.
 void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
@@ -572,7 +591,7 @@ std::vector<std::string> BinaryFormLosses(TTapeSong &song)
 {
     std::optional<StoredForm> stored;
     EnterStoredForm(stored, song, song.SongName);
-    TMemoryStream bytes;
+    TMemoryStream bytes(RecordRoom(song));
     WriteRecordBytes(song, bytes, song.SongName);
     return RecordLosses(song, bytes, song.SongName);
 }
@@ -590,7 +609,7 @@ std::string BinaryLossMessage(const std::vector<std::string> &losses)
 
 std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
-    TMemoryStream bytes;
+    TMemoryStream bytes(RecordRoom(song));
     std::vector<std::string> lost;
     {
         std::optional<StoredForm> stored;
