@@ -812,6 +812,31 @@ std::string FileTextAsUtf8(const std::string &bytes)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Whether a note-on of the part lies at a song tick from 0 on (what
+// NoteStats counts for it).
+bool PartStrikesNote(const TPart &part)
+{
+    const int64_t from = -int64_t(part.PartStart), to = int64_t(INT32_MAX) - part.PartStart;
+    for (const TMidiCounter *c : *part.Notes)
+        if (c->Tick >= from && c->Tick < to)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90)
+                    return true;
+    return false;
+}
+
+// Whether LastSoundingBar is above 0, known from the first track that makes it so.
+bool AnyBarSounds(const TTapeSong &song)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        bool sounding = false;
+        const int32_t bar = LastMusicBar(song, *song.Track(t), sounding);
+        if (sounding && bar > 0)
+            return true;
+    }
+    return false;
+}
+
 // A score of several instruments names its staves: the full name at the
 // first system, the short one at every later system (its systems hide the
 // staves that rest). Two staves of one keyboard are one instrument.
@@ -828,10 +853,8 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
         track.ShortTitle = Utf8ToCodePage(AbbreviatedStaffName(title));
         const TTrackHeader *header = song.Track(track.TrackNr);
         bool notes = false;
-        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p) {
-            std::array<bool, 128> keys{};
-            notes = header->Parts->Part(p)->NoteStats(2, keys, 0, INT32_MAX) > 0;
-        }
+        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p)
+            notes = PartStrikesNote(*header->Parts->Part(p));
         instruments += notes && !track.FromLast ? 1 : 0;
     }
     if (instruments >= 2)
@@ -960,7 +983,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         score->SetNoteSizeForTrackCount(song.Tracks, song.TaktArtList);
     // An arrangement of notes ends with its music; the working score and a
     // song without notes get bars to write into.
-    if (kind == TScoreKind::WorkingScore || LastSoundingBar(song) == 0)
+    if (kind == TScoreKind::WorkingScore || !AnyBarSounds(song))
         endBar = std::max<int32_t>(endBar, 10);
     score->FieldList->AddBars(0, std::max<int32_t>(endBar, 1));
     return created;
