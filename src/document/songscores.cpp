@@ -364,13 +364,16 @@ void TKeptNoteAttributes::Restore() noexcept
 
 namespace {
 
+// The note's voice in arrangement 0.
+int32_t VoiceOf(const TMidiMsg &note) { return note.Attributes ? note.GetVoice(0) : 0; }
+
 bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept)
 {
     constexpr int VoicesPerStaff = 4;
     // Voices a song already gives its notes are kept.
     for (const std::vector<TStaffNote> &all : parts)
         for (const TStaffNote &n : all)
-            if (const int32_t v = n.Msg->GetVoice(0); v != 0 && v != 4)
+            if (const int32_t v = VoiceOf(*n.Msg); v != 0 && v != 4)
                 return false;
     const int32_t allowance = std::max(1, sixteenth);
     const int32_t together = std::max(1, sixteenth / 2);
@@ -386,7 +389,7 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
         for (const int32_t staffBase : {0, 4}) {
             notes.clear();
             for (const TStaffNote &n : all)
-                if ((n.Msg->GetVoice(0) == 4) == (staffBase == 4))
+                if ((VoiceOf(*n.Msg) == 4) == (staffBase == 4))
                     notes.push_back(n);
             std::array<int32_t, VoicesPerStaff> busyUntil;
             busyUntil.fill(INT32_MIN);
@@ -448,7 +451,7 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                     busyUntil[size_t(voice)] = std::max(off, on + 1);
                     several = several || voice > 0;
                     for (size_t k = chord.Begin; k < chord.End; ++k)
-                        if (TMidiMsg &msg = *group[k].Msg; msg.GetVoice(0) != staffBase + voice) {
+                        if (TMidiMsg &msg = *group[k].Msg; VoiceOf(msg) != staffBase + voice) {
                             if (kept)
                                 kept->Keep(msg);
                             msg.SetVoice(0, staffBase + voice, true);
@@ -570,9 +573,17 @@ void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TP
     const TTaktArtListe &map = song.TaktArtList;
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
+        // The notes of a chord share their bar.
+        int64_t barTick = -1;
+        int32_t bar = 1;
         for (const TStaffNote &n : partNotes[size_t(i)]) {
-            int32_t bar = 1, barStart = 0;
-            map.TickToBar(int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + n.On, 0, INT32_MAX)), bar, barStart);
+            const int32_t tick = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + n.On, 0, INT32_MAX));
+            if (tick != barTick) {
+                int32_t barStart = 0;
+                bar = 1;
+                map.TickToBar(tick, bar, barStart);
+                barTick = tick;
+            }
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
                 continue;
             if (cost.size() < size_t(bar))
@@ -588,10 +599,12 @@ void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TP
     // change allowed once a stretch holds MinBars bars; every stretch, the
     // last too, holds MinBars bars or more.
     constexpr int64_t Never = INT64_MAX / 4;
-    const size_t states = 2 * MinBars;
+    constexpr size_t States = 2 * MinBars;
     auto state = [](size_t clef, size_t run) { return clef * MinBars + run - 1; };
-    std::vector<std::vector<int64_t>> best(bars, std::vector<int64_t>(states, Never));
-    std::vector<std::vector<size_t>> from(bars, std::vector<size_t>(states, 0));
+    std::array<int64_t, States> never;
+    never.fill(Never);
+    std::vector<std::array<int64_t, States>> best(bars, never);
+    std::vector<std::array<size_t, States>> from(bars, std::array<size_t, States>{});
     for (size_t clef = 0; clef < 2; ++clef)
         best[0][state(clef, 1)] = cost[0][clef];
     for (size_t b = 1; b < bars; ++b)
