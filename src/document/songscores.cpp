@@ -421,7 +421,7 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                     const int32_t longest = group[chords.front().Begin].Off;
                     if (next >= notes.size() || notes[next].On >= longest - allowance) {
                         chords.front().End = chords.back().End;
-                        chords.resize(1);
+                        chords.erase(chords.begin() + 1, chords.end());
                     }
                 }
                 // Higher chords first: they take the upper voices.
