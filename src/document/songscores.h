@@ -41,13 +41,6 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
                                  int32_t yChord, int32_t yText, int32_t ySec, int32_t yNext, bool brindoSong,
                                  const TSongScoreDefaults &defaults);
 
-// Staff type and offsets from the part's notes; false without notes. A
-// track keeps a grand staff it has; otherwise it gets one only where its
-// notes sound more than an octave and a fifth apart at a tenth of its
-// note-ons or more (two hands; never for a guitar, bass or solo string),
-// split at middle C. Any other track gets one staff with the clef that
-// needs the fewest ledger lines: treble, bass, treble an octave down for a
-// guitar or tenor, alto for a viola.
 // The attributes of notes that an arrangement build gives voices, kept so
 // that the notes get them back: a save builds the arrangement it stores on
 // the song's own notes and leaves them as they were.
@@ -66,7 +59,14 @@ private:
     std::vector<std::pair<TMidiMsg *, std::unique_ptr<TAttributeList>>> kept_;
 };
 
-// kept, when given, keeps the attributes of the notes a split gives voices.
+// Staff type and offsets from the part's notes; false without notes. A
+// track keeps a grand staff it has; otherwise it gets one only where its
+// notes sound more than an octave and a fifth apart at a tenth of its
+// note-ons or more (two hands; never for a guitar, bass or solo string),
+// split at middle C. Any other track gets one staff with the clef that
+// needs the fewest ledger lines: treble, bass, treble an octave down for a
+// guitar or tenor, alto for a viola. kept, when given, keeps the attributes
+// of the notes a split gives voices.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
                         TKeptNoteAttributes *kept = nullptr);
 // Clef changes where the notes of a one-clef staff (treble or bass) move for
@@ -94,13 +94,12 @@ int32_t LastSoundingBar(const TTapeSong &song);
 // sheet for a Brindo song), appends it to the list and returns its score.
 // fileName: the song file, whose name without folder and extension becomes
 // the first title. kept, when given, keeps the attributes of the notes the
-// build gives voices; it changes no part then, except for a song whose
-// arrangement prints no track (it gets a part to write into) and a Brindo
-// song (lyrics from its chords): see BuildKeepsParts.
+// build gives voices.
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
                                     const TSongScoreDefaults &defaults, TKeptNoteAttributes *kept = nullptr);
-// Whether BuildDefaultArrangement leaves the song's parts as they are, but
-// for note attributes.
+// Whether BuildDefaultArrangement changes nothing of the song's parts but
+// note attributes: not so for a song whose arrangement would print no track
+// (it gets a part to write into) nor for a Brindo song (lyrics from chords).
 bool BuildKeepsParts(const TTapeSong &song);
 
 // Range mode: every ChordList entry with from <= tick < to is transposed
