@@ -175,6 +175,7 @@ struct TStaffNote {
     int32_t On = 0, Off = 0;
     uint8_t Key = 0;
     TMidiMsg *Msg = nullptr;
+    int32_t Voice = 0;   // arrangement 0's, where voices are assigned
 };
 
 // The part's notes in order of their note-ons (higher keys first at one
@@ -206,7 +207,7 @@ std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
             const uint8_t key = msg->Data1 & 0x7F;
             if (kind == 0x90 && msg->Data2 > 0) {
                 open[key].push_back(notes.size());
-                notes.push_back({c->Tick, c->Tick, key, msg});
+                notes.push_back({c->Tick, c->Tick, key, msg, 0});
             } else if ((kind == 0x80 || kind == 0x90) && !open[key].empty()) {
                 notes[open[key].front()].Off = c->Tick;
                 open[key].erase(open[key].begin());
@@ -370,11 +371,16 @@ int32_t VoiceOf(const TMidiMsg &note) { return note.Attributes ? note.GetVoice(0
 bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept)
 {
     constexpr int VoicesPerStaff = 4;
-    // Voices a song already gives its notes are kept.
-    for (const std::vector<TStaffNote> &all : parts)
-        for (const TStaffNote &n : all)
-            if (const int32_t v = VoiceOf(*n.Msg); v != 0 && v != 4)
+    // Voices a song already gives its notes are kept. A note's voice changes
+    // only where it is assigned: it is read once.
+    std::vector<std::vector<int32_t>> voices(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p)
+        for (const TStaffNote &n : parts[p]) {
+            const int32_t v = VoiceOf(*n.Msg);
+            if (v != 0 && v != 4)
                 return false;
+            voices[p].push_back(v);
+        }
     const int32_t allowance = std::max(1, sixteenth);
     const int32_t together = std::max(1, sixteenth / 2);
     bool several = false;
@@ -385,12 +391,14 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
     };
     std::vector<TStaffNote> notes, group;
     std::vector<TChord> chords;
-    for (const std::vector<TStaffNote> &all : parts) {
+    for (size_t p = 0; p < parts.size(); ++p) {
         for (const int32_t staffBase : {0, 4}) {
             notes.clear();
-            for (const TStaffNote &n : all)
-                if ((VoiceOf(*n.Msg) == 4) == (staffBase == 4))
-                    notes.push_back(n);
+            for (size_t k = 0; k < parts[p].size(); ++k)
+                if ((voices[p][k] == 4) == (staffBase == 4)) {
+                    notes.push_back(parts[p][k]);
+                    notes.back().Voice = voices[p][k];
+                }
             std::array<int32_t, VoicesPerStaff> busyUntil;
             busyUntil.fill(INT32_MIN);
             for (size_t i = 0; i < notes.size();) {
@@ -451,10 +459,10 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                     busyUntil[size_t(voice)] = std::max(off, on + 1);
                     several = several || voice > 0;
                     for (size_t k = chord.Begin; k < chord.End; ++k)
-                        if (TMidiMsg &msg = *group[k].Msg; VoiceOf(msg) != staffBase + voice) {
+                        if (group[k].Voice != staffBase + voice) {
                             if (kept)
-                                kept->Keep(msg);
-                            msg.SetVoice(0, staffBase + voice, true);
+                                kept->Keep(*group[k].Msg);
+                            group[k].Msg->SetVoice(0, staffBase + voice, true);
                         }
                 }
                 i = next;
