@@ -20,7 +20,9 @@
 #include "document/song.h"
 #include "song/document/startglobals.h"
 #include "song/document/track.h"
+#include "song/events/attributes.h"
 #include "song/events/graficcollection.h"
+#include "song/events/midimsg.h"
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
@@ -173,14 +175,30 @@ struct TStaffNote {
     int32_t On = 0, Off = 0;
     uint8_t Key = 0;
     TMidiMsg *Msg = nullptr;
+    int32_t Voice = 0;   // arrangement 0's, where voices are assigned
 };
 
 // The part's notes in order of their note-ons (higher keys first at one
 // tick), each paired with the next note-off of its key; a note without one
 // ends where it starts.
+// A stable sort; short ranges, the usual case here, without the work area
+// std::stable_sort takes.
+template <class It, class Less> void SortStably(It first, It last, Less less)
+{
+    constexpr std::ptrdiff_t Short = 16;
+    if (last - first > Short) {
+        std::stable_sort(first, last, less);
+        return;
+    }
+    for (It i = first + (first != last); i < last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j)
+            std::iter_swap(j, j - 1);
+}
+
 std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
 {
     std::vector<TStaffNote> notes;
+    notes.reserve(size_t(part.Notes->Count()));
     std::array<std::vector<size_t>, 128> open;
     for (const TMidiCounter *c : *part.Notes)
         for (int m = 0; m < c->Msgs.Count(); ++m) {
@@ -189,16 +207,49 @@ std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
             const uint8_t key = msg->Data1 & 0x7F;
             if (kind == 0x90 && msg->Data2 > 0) {
                 open[key].push_back(notes.size());
-                notes.push_back({c->Tick, c->Tick, key, msg});
+                notes.push_back({c->Tick, c->Tick, key, msg, 0});
             } else if ((kind == 0x80 || kind == 0x90) && !open[key].empty()) {
                 notes[open[key].front()].Off = c->Tick;
                 open[key].erase(open[key].begin());
             }
         }
-    std::stable_sort(notes.begin(), notes.end(), [](const TStaffNote &a, const TStaffNote &b) {
+    const auto earlier = [](const TStaffNote &a, const TStaffNote &b) {
         return a.On != b.On ? a.On < b.On : a.Key > b.Key;
-    });
+    };
+    // The counters come in tick order: only the notes of one tick need sorting.
+    const auto byTick = [](const TStaffNote &a, const TStaffNote &b) { return a.On < b.On; };
+    if (!std::is_sorted(notes.begin(), notes.end(), byTick)) {
+        std::stable_sort(notes.begin(), notes.end(), earlier);
+        return notes;
+    }
+    for (auto run = notes.begin(); run != notes.end();) {
+        const auto end = std::find_if(run + 1, notes.end(), [&](const TStaffNote &n) { return n.On != run->On; });
+        SortStably(run, end, earlier);
+        run = end;
+    }
     return notes;
+}
+
+// The staff notes of each part of the track.
+using TPartStaffNotes = std::vector<std::vector<TStaffNote>>;
+
+TPartStaffNotes StaffNotesOfParts(const TTrackHeader &track)
+{
+    TPartStaffNotes parts;
+    parts.reserve(size_t(track.Parts->Count()));
+    for (int i = 0; i < track.Parts->Count(); ++i)
+        parts.push_back(StaffNotesOfPart(*track.Parts->Part(i)));
+    return parts;
+}
+
+// Every note a split of the track gives a voice (see AssignVoicesBySplit).
+void KeepSplitNotes(TTrackHeader &track, TKeptNoteAttributes &kept)
+{
+    for (int i = 0; i < track.Parts->Count(); ++i)
+        for (TMidiCounter *c : *track.Parts->Part(i)->Notes)
+            for (int m = 0; m < c->Msgs.Count(); ++m)
+                if (TMidiMsg *msg = c->Msgs.Msg(m); msg->EffectiveStatus() == 0x90)
+                    kept.Keep(*msg);
 }
 
 // Whether the notes are played by two hands: at a tenth of the onsets or
@@ -296,26 +347,58 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 
 }  // namespace
 
-bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
+TKeptNoteAttributes::~TKeptNoteAttributes() { Restore(); }
+
+void TKeptNoteAttributes::Keep(TMidiMsg &note)
+{
+    std::unique_ptr<TAttributeList> copy = note.Attributes ? TAttributeList::CreateCopy(*note.Attributes) : nullptr;
+    kept_.emplace_back(&note, std::move(note.Attributes));
+    note.Attributes = std::move(copy);
+}
+
+void TKeptNoteAttributes::Restore() noexcept
+{
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+        it->first->Attributes = std::move(it->second);
+    kept_.clear();
+}
+
+namespace {
+
+// The note's voice in arrangement 0.
+int32_t VoiceOf(const TMidiMsg &note) { return note.Attributes ? note.GetVoice(0) : 0; }
+
+bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept)
 {
     constexpr int VoicesPerStaff = 4;
-    // Voices a song already gives its notes are kept.
-    std::vector<std::vector<TStaffNote>> parts;
-    for (int i = 0; i < track.Parts->Count(); ++i) {
-        parts.push_back(StaffNotesOfPart(*track.Parts->Part(i)));
-        for (const TStaffNote &n : parts.back())
-            if (const int32_t v = n.Msg->GetVoice(0); v != 0 && v != 4)
+    // Voices a song already gives its notes are kept. A note's voice changes
+    // only where it is assigned: it is read once.
+    std::vector<std::vector<int32_t>> voices(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p)
+        for (const TStaffNote &n : parts[p]) {
+            const int32_t v = VoiceOf(*n.Msg);
+            if (v != 0 && v != 4)
                 return false;
-    }
+            voices[p].push_back(v);
+        }
     const int32_t allowance = std::max(1, sixteenth);
     const int32_t together = std::max(1, sixteenth / 2);
     bool several = false;
-    for (std::vector<TStaffNote> &all : parts) {
+    // A chord: the notes [Begin, End) of the group and its highest key.
+    struct TChord {
+        size_t Begin, End;
+        int Top;
+    };
+    std::vector<TStaffNote> notes, group;
+    std::vector<TChord> chords;
+    for (size_t p = 0; p < parts.size(); ++p) {
         for (const int32_t staffBase : {0, 4}) {
-            std::vector<TStaffNote> notes;
-            for (const TStaffNote &n : all)
-                if ((n.Msg->GetVoice(0) == 4) == (staffBase == 4))
-                    notes.push_back(n);
+            notes.clear();
+            for (size_t k = 0; k < parts[p].size(); ++k)
+                if ((voices[p][k] == 4) == (staffBase == 4)) {
+                    notes.push_back(parts[p][k]);
+                    notes.back().Voice = voices[p][k];
+                }
             std::array<int32_t, VoicesPerStaff> busyUntil;
             busyUntil.fill(INT32_MIN);
             for (size_t i = 0; i < notes.size();) {
@@ -324,51 +407,46 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
                 size_t next = i;
                 while (next < notes.size() && notes[next].On - on < together)
                     ++next;
-                std::vector<TStaffNote> group(notes.begin() + std::ptrdiff_t(i), notes.begin() + std::ptrdiff_t(next));
-                std::stable_sort(group.begin(), group.end(),
-                                 [](const TStaffNote &a, const TStaffNote &b) { return a.Off > b.Off; });
-                std::vector<std::vector<TStaffNote>> chords;
-                for (const TStaffNote &n : group) {
+                group.assign(notes.begin() + std::ptrdiff_t(i), notes.begin() + std::ptrdiff_t(next));
+                SortStably(group.begin(), group.end(),
+                           [](const TStaffNote &a, const TStaffNote &b) { return a.Off > b.Off; });
+                chords.clear();
+                for (size_t k = 0; k < group.size(); ++k) {
+                    const TStaffNote &n = group[k];
                     if (!chords.empty()) {
-                        const TStaffNote &first = chords.back().front();
+                        const TStaffNote &first = group[chords.back().Begin];
                         const int32_t length = std::max(1, n.Off - n.On);
                         if (first.Off - n.Off <= std::max(allowance, length / 4)) {
-                            chords.back().push_back(n);
+                            chords.back().End = k + 1;
                             continue;
                         }
                     }
-                    chords.push_back({n});
+                    chords.push_back({k, k + 1, 0});
                 }
                 // Struck together and nothing starting while the longest
                 // sounds: one chord (a triple stop, a rolled chord).
                 if (chords.size() > 1) {
-                    const int32_t longest = chords.front().front().Off;
+                    const int32_t longest = group[chords.front().Begin].Off;
                     if (next >= notes.size() || notes[next].On >= longest - allowance) {
-                        for (size_t k = 1; k < chords.size(); ++k)
-                            chords.front().insert(chords.front().end(), chords[k].begin(), chords[k].end());
-                        chords.resize(1);
+                        chords.front().End = chords.back().End;
+                        chords.erase(chords.begin() + 1, chords.end());
                     }
                 }
                 // Higher chords first: they take the upper voices.
-                std::stable_sort(chords.begin(), chords.end(), [](const auto &a, const auto &b) {
-                    auto top = [](const std::vector<TStaffNote> &c) {
-                        int k = 0;
-                        for (const TStaffNote &n : c)
-                            k = std::max<int>(k, n.Key);
-                        return k;
-                    };
-                    return top(a) > top(b);
-                });
-                for (const std::vector<TStaffNote> &chord : chords) {
+                for (TChord &chord : chords)
+                    for (size_t k = chord.Begin; k < chord.End; ++k)
+                        chord.Top = std::max<int>(chord.Top, group[k].Key);
+                SortStably(chords.begin(), chords.end(), [](const TChord &a, const TChord &b) { return a.Top > b.Top; });
+                for (const TChord &chord : chords) {
                     int32_t off = 0, keys = 0;
-                    for (const TStaffNote &n : chord)
-                        off = std::max(off, n.Off), keys += n.Key;
+                    for (size_t k = chord.Begin; k < chord.End; ++k)
+                        off = std::max(off, group[k].Off), keys += group[k].Key;
                     // Notes that start while the chord sounds decide whether
                     // it is the upper or the lower line.
                     int32_t laterKeys = 0, later = 0;
                     for (size_t j = next; j < notes.size() && notes[j].On < off - allowance; ++j)
                         laterKeys += notes[j].Key, ++later;
-                    const bool lower = later > 0 && keys * later < laterKeys * int32_t(chord.size());
+                    const bool lower = later > 0 && keys * later < laterKeys * int32_t(chord.End - chord.Begin);
                     int voice = -1;
                     for (int v = lower ? 1 : 0; v < VoicesPerStaff && voice < 0; ++v)
                         if (busyUntil[size_t(v)] <= on + allowance)
@@ -380,9 +458,12 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
                         voice = int(std::min_element(busyUntil.begin(), busyUntil.end()) - busyUntil.begin());
                     busyUntil[size_t(voice)] = std::max(off, on + 1);
                     several = several || voice > 0;
-                    for (const TStaffNote &n : chord)
-                        if (n.Msg->GetVoice(0) != staffBase + voice)
-                            n.Msg->SetVoice(0, staffBase + voice, true);
+                    for (size_t k = chord.Begin; k < chord.End; ++k)
+                        if (group[k].Voice != staffBase + voice) {
+                            if (kept)
+                                kept->Keep(*group[k].Msg);
+                            group[k].Msg->SetVoice(0, staffBase + voice, true);
+                        }
                 }
                 i = next;
             }
@@ -391,7 +472,18 @@ bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth)
     return several;
 }
 
-bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst)
+} // namespace
+
+bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept)
+{
+    return AssignVoicesToNotes(StaffNotesOfParts(track), sixteenth, kept);
+}
+
+namespace {
+
+// StaffFromNoteRange with the part's staff notes.
+bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TStaffNote> &notes, int32_t &yNext,
+                    int32_t &yFirst, TKeptNoteAttributes *kept)
 {
     int lowest = 0, highest = 0;
     if (!part.KeyRange(lowest, highest))
@@ -404,12 +496,13 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
             yNext = 120;
         return true;
     }
-    const std::vector<TStaffNote> notes = StaffNotesOfPart(part);
     // A guitar, bass or solo string plays one line, however wide.
     const uint8_t program = track.SetupByte;
     const bool oneLineInstrument = program >= 24 && program <= 45;
     if (!oneLineInstrument && StaffNotesNeedTwoHands(notes)) {
         // The notes below the split go to the lower staff: they take its voice.
+        if (kept)
+            KeepSplitNotes(track, *kept);
         track.SetSplit(0, 60, 1);
         if (highest < 84)
             yFirst = 80;
@@ -456,7 +549,19 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
     return true;
 }
 
-void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack)
+} // namespace
+
+bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
+                        TKeptNoteAttributes *kept)
+{
+    return StaffFromNotes(track, part, StaffNotesOfPart(part), yNext, yFirst, kept);
+}
+
+namespace {
+
+// AddStretchClefChanges with the staff notes of the track's parts.
+void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TPartStaffNotes &partNotes,
+                            TPrintTrackObject &printTrack)
 {
     // A stretch keeps its clef for this many bars at least.
     constexpr size_t MinBars = 4;
@@ -476,9 +581,17 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
     const TTaktArtListe &map = song.TaktArtList;
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
-        for (const TStaffNote &n : StaffNotesOfPart(part)) {
-            int32_t bar = 1, barStart = 0;
-            map.TickToBar(int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + n.On, 0, INT32_MAX)), bar, barStart);
+        // The notes of a chord share their bar.
+        int64_t barTick = -1;
+        int32_t bar = 1;
+        for (const TStaffNote &n : partNotes[size_t(i)]) {
+            const int32_t tick = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + n.On, 0, INT32_MAX));
+            if (tick != barTick) {
+                int32_t barStart = 0;
+                bar = 1;
+                map.TickToBar(tick, bar, barStart);
+                barTick = tick;
+            }
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
                 continue;
             if (cost.size() < size_t(bar))
@@ -494,10 +607,12 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
     // change allowed once a stretch holds MinBars bars; every stretch, the
     // last too, holds MinBars bars or more.
     constexpr int64_t Never = INT64_MAX / 4;
-    const size_t states = 2 * MinBars;
+    constexpr size_t States = 2 * MinBars;
     auto state = [](size_t clef, size_t run) { return clef * MinBars + run - 1; };
-    std::vector<std::vector<int64_t>> best(bars, std::vector<int64_t>(states, Never));
-    std::vector<std::vector<size_t>> from(bars, std::vector<size_t>(states, 0));
+    std::array<int64_t, States> never;
+    never.fill(Never);
+    std::vector<std::array<int64_t, States>> best(bars, never);
+    std::vector<std::array<size_t, States>> from(bars, std::array<size_t, States>{});
     for (size_t clef = 0; clef < 2; ++clef)
         best[0][state(clef, 1)] = cost[0][clef];
     for (size_t b = 1; b < bars; ++b)
@@ -536,6 +651,13 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
         printTrack.TrackGraficList->AddSymbol(map.BarToTick(int32_t(b + 1)), 0, type, type == 0 ? 157 : 158, 0, 0,
                                               xDelta, 0, nullptr);
     }
+}
+
+} // namespace
+
+void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack)
+{
+    AddClefChangesForNotes(song, track, StaffNotesOfParts(track), printTrack);
 }
 
 namespace {
@@ -655,7 +777,8 @@ void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreD
     }
 }
 
-void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar)
+void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar,
+                          TKeptNoteAttributes *kept)
 {
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *song.Track(t);
@@ -670,15 +793,17 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
         }
         int32_t yFirst = drum ? 80 : defaults.yFirst;
         int32_t yNext = drum ? 120 : defaults.yNext;
+        // The staff notes, found once for the staff, its clefs and its voices.
+        const TPartStaffNotes partNotes = drum ? TPartStaffNotes() : StaffNotesOfParts(track);
         if (!drum)
             for (int i = 0; i < track.Parts->Count(); ++i)
-                if (StaffFromNoteRange(track, *track.Parts->Part(i), yNext, yFirst))
+                if (StaffFromNotes(track, *track.Parts->Part(i), partNotes[size_t(i)], yNext, yFirst, kept))
                     break;
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
         if (!drum)
-            AddStretchClefChanges(song, track, p);
-        if (!drum && AssignHeldVoices(track, song.ppQTickerRes / 4))
+            AddClefChangesForNotes(song, track, partNotes, p);
+        if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }
@@ -708,6 +833,31 @@ std::string FileTextAsUtf8(const std::string &bytes)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Whether a note-on of the part lies at a song tick from 0 on (what
+// NoteStats counts for it).
+bool PartStrikesNote(const TPart &part)
+{
+    const int64_t from = -int64_t(part.PartStart), to = int64_t(INT32_MAX) - part.PartStart;
+    for (const TMidiCounter *c : *part.Notes)
+        if (c->Tick >= from && c->Tick < to)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90)
+                    return true;
+    return false;
+}
+
+// Whether LastSoundingBar is above 0, known from the first track that makes it so.
+bool AnyBarSounds(const TTapeSong &song)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        bool sounding = false;
+        const int32_t bar = LastMusicBar(song, *song.Track(t), sounding);
+        if (sounding && bar > 0)
+            return true;
+    }
+    return false;
+}
+
 // A score of several instruments names its staves: the full name at the
 // first system, the short one at every later system (its systems hide the
 // staves that rest). Two staves of one keyboard are one instrument.
@@ -724,10 +874,8 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
         track.ShortTitle = Utf8ToCodePage(AbbreviatedStaffName(title));
         const TTrackHeader *header = song.Track(track.TrackNr);
         bool notes = false;
-        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p) {
-            std::array<bool, 128> keys{};
-            notes = header->Parts->Part(p)->NoteStats(2, keys, 0, INT32_MAX) > 0;
-        }
+        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p)
+            notes = PartStrikesNote(*header->Parts->Part(p));
         instruments += notes && !track.FromLast ? 1 : 0;
     }
     if (instruments >= 2)
@@ -798,7 +946,7 @@ void AddBrindoTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefault
 
 // The new score; a working score goes into the song at once (the result is then empty).
 std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, const std::string &fileName,
-                                          const TSongScoreDefaults &defaults)
+                                          const TSongScoreDefaults &defaults, TKeptNoteAttributes *kept = nullptr)
 {
     auto created = std::make_unique<TScoreData>(rkScore);
     TScoreData *score = created.get();
@@ -820,7 +968,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         AddBrindoTracks(song, *score, defaults, endBar);
         break;
     case TScoreKind::Arrangement:
-        AddArrangementTracks(song, *score, defaults, endBar);
+        AddArrangementTracks(song, *score, defaults, endBar, kept);
         NameArrangementStaves(song, *score);
         break;
     case TScoreKind::WorkingScore:
@@ -856,7 +1004,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         score->SetNoteSizeForTrackCount(song.Tracks, song.TaktArtList);
     // An arrangement of notes ends with its music; the working score and a
     // song without notes get bars to write into.
-    if (kind == TScoreKind::WorkingScore || LastSoundingBar(song) == 0)
+    if (kind == TScoreKind::WorkingScore || !AnyBarSounds(song))
         endBar = std::max<int32_t>(endBar, 10);
     score->FieldList->AddBars(0, std::max<int32_t>(endBar, 1));
     return created;
@@ -877,13 +1025,24 @@ int32_t LastSoundingBar(const TTapeSong &song)
 }
 
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
-                                    const TSongScoreDefaults &defaults)
+                                    const TSongScoreDefaults &defaults, TKeptNoteAttributes *kept)
 {
     auto score = BuildNewScore(song, song.BrindoSong ? TScoreKind::BrindoArrangement : TScoreKind::Arrangement,
-                               fileName, defaults);
+                               fileName, defaults, kept);
     TScoreData &result = *score;
     arrangements.Add(std::make_unique<TRegisterObject>("Arrange", std::move(score), rkScore));
     return result;
+}
+
+bool BuildKeepsParts(const TTapeSong &song)
+{
+    if (song.BrindoSong)
+        return false;
+    // A track the arrangement prints: it then needs no fallback track.
+    for (const auto &track : song.Tracks)
+        if (track->ShowInMainScore && track->Parts->Count() > 0)
+            return true;
+    return false;
 }
 
 TScoreData *BuildScoreData(TTapeSong &song, bool workingScore, const TSongScoreDefaults &defaults)

@@ -8,11 +8,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class TAttributeList;
 struct TGripGrid;
 class TLayoutPresetFile;
+class TMidiMsg;
 class TPart;
 class TStrCounterColl;
 class TTapeSong;
@@ -37,14 +41,34 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
                                  int32_t yChord, int32_t yText, int32_t ySec, int32_t yNext, bool brindoSong,
                                  const TSongScoreDefaults &defaults);
 
+// The attributes of notes that an arrangement build gives voices, kept so
+// that the notes get them back: a save builds the arrangement it stores on
+// the song's own notes and leaves them as they were.
+class TKeptNoteAttributes {
+public:
+    TKeptNoteAttributes() = default;
+    TKeptNoteAttributes(const TKeptNoteAttributes &) = delete;
+    TKeptNoteAttributes &operator=(const TKeptNoteAttributes &) = delete;
+    ~TKeptNoteAttributes();
+    // Before the note's attributes change: the note goes on with a copy.
+    void Keep(TMidiMsg &note);
+    // Every note kept gets its own attributes back, the last kept first.
+    void Restore() noexcept;
+
+private:
+    std::vector<std::pair<TMidiMsg *, std::unique_ptr<TAttributeList>>> kept_;
+};
+
 // Staff type and offsets from the part's notes; false without notes. A
 // track keeps a grand staff it has; otherwise it gets one only where its
 // notes sound more than an octave and a fifth apart at a tenth of its
 // note-ons or more (two hands; never for a guitar, bass or solo string),
 // split at middle C. Any other track gets one staff with the clef that
 // needs the fewest ledger lines: treble, bass, treble an octave down for a
-// guitar or tenor, alto for a viola.
-bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst);
+// guitar or tenor, alto for a viola. kept, when given, keeps the attributes
+// of the notes a split gives voices.
+bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
+                        TKeptNoteAttributes *kept = nullptr);
 // Clef changes where the notes of a one-clef staff (treble or bass) move for
 // a stretch of bars: each stretch of four bars or more in the clef with the
 // fewest ledger lines, written as clef symbols at its first bar (the
@@ -58,8 +82,8 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
 // lower staff of a split track). Notes starting within half a sixteenth of
 // each other with about one length are one chord. True when a staff uses
 // more than one voice; a track whose notes have other voices already is
-// left alone (false).
-bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth);
+// left alone (false). kept, when given, keeps the notes' attributes first.
+bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept = nullptr);
 
 // The bar that holds the song's last note-off (one up to a sixteenth after a
 // bar line counts to the bar before, never before the last note-on's bar);
@@ -69,9 +93,14 @@ int32_t LastSoundingBar(const TTapeSong &song);
 // Builds the default arrangement "Arrange" from the song's tracks (a chord
 // sheet for a Brindo song), appends it to the list and returns its score.
 // fileName: the song file, whose name without folder and extension becomes
-// the first title.
+// the first title. kept, when given, keeps the attributes of the notes the
+// build gives voices.
 TScoreData &BuildDefaultArrangement(TTapeSong &song, TRegisterCollection &arrangements, const std::string &fileName,
-                                    const TSongScoreDefaults &defaults);
+                                    const TSongScoreDefaults &defaults, TKeptNoteAttributes *kept = nullptr);
+// Whether BuildDefaultArrangement changes nothing of the song's parts but
+// note attributes: not so for a song whose arrangement would print no track
+// (it gets a part to write into) nor for a Brindo song (lyrics from chords).
+bool BuildKeepsParts(const TTapeSong &song);
 
 // Range mode: every ChordList entry with from <= tick < to is transposed
 // within the key in force at its bar. Otherwise every DisplayChordList entry

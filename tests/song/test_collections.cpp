@@ -381,6 +381,39 @@ TEST(EventPool, SlotsAreDistinctAlignedAndHoldTheirBytes)
     }
 }
 
+// Lists freed one after another, each last to first, come back as runs of
+// slots; the lists built next still get their slots in address order, the
+// slots given back and no others (on a thread of its own, whose free slots
+// are only these).
+TEST(EventPool, SlotsOfListsFreedLastToFirstAreHandedOutInAddressOrder)
+{
+    constexpr size_t Size = 488;
+    constexpr size_t Lists = 3, PerList = 3000;
+    std::vector<uintptr_t> freed, again;
+    bool pooled = true;
+    std::thread([&] {
+        std::vector<std::vector<void *>> lists(Lists);
+        for (auto &list : lists)
+            for (size_t i = 0; i < PerList; ++i)
+                list.push_back(EventPool::Allocate(Size));
+        for (auto &list : lists)
+            for (auto slot = list.rbegin(); slot != list.rend(); ++slot) {
+                freed.push_back(reinterpret_cast<uintptr_t>(*slot));
+                EventPool::Free(*slot, Size);
+            }
+        pooled = EventPool::Available(Size) >= freed.size();
+        for (size_t i = 0; i < freed.size(); ++i)
+            again.push_back(reinterpret_cast<uintptr_t>(EventPool::Allocate(Size)));
+        for (uintptr_t slot : again)
+            EventPool::Free(reinterpret_cast<void *>(slot), Size);
+    }).join();
+    if (!pooled)
+        GTEST_SKIP() << "objects take the ordinary heap in this build";
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end()));
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(again, freed);
+}
+
 // ---- Tick search ----
 
 TEST(TickSearch, ResultsOnATableOfTicks)

@@ -6,13 +6,17 @@
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/events/collections.h"
+#include "song/events/midimsg.h"
 #include "song/events/textcolls.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -82,6 +86,74 @@ TEST(SaveKeepsSong, ABinarySaveKeepsTheSongsOwnTextsThatLookLikeControlTexts)
     const std::string before = SongState(*song);
     SaveSongBinary(folder.Path("song.tsn"), *song);
     EXPECT_EQ(SongState(*song), before);
+}
+
+// Track 1: a piano played by two hands, the lower one holding notes over
+// the next ones. Track 2: one hand holding every other note over the next.
+// Some notes have an articulation of their own.
+std::unique_ptr<TTapeSong> HeldNotesSong(const std::string &name)
+{
+    auto song = std::make_unique<TTapeSong>(name);
+    const int32_t q = song->ppQTickerRes;
+    for (int t = 1; t <= 2; ++t) {
+        TTrackHeader &track = *song->Track(t);
+        track.Setup("Piano", 2, uint8_t(t - 1), 0, 100, 0, nullptr, true);
+        int index = -1;
+        TPart *part = track.CreatePart("Part", 0, 48 * q - 1, song->BeatStyle, 12, 1, index);
+        std::vector<TTimedMsg> notes;
+        for (int i = 0; i < 40; ++i) {
+            const int32_t tick = i * q;
+            if (t == 1) {
+                const uint8_t low = uint8_t(36 + i % 7), high = uint8_t(72 + i % 11);
+                notes.push_back({tick, 0x90, low, 70, 0});
+                notes.push_back({tick, 0x90, high, 70, 0});
+                notes.push_back({tick + q / 2 + (i % 3) * q, 0x80, low, 0, 0});
+                notes.push_back({tick + q - 4, 0x80, high, 0, 0});
+            } else {
+                const uint8_t key = uint8_t(60 + i % 5);
+                notes.push_back({tick, 0x90, key, 70, 0});
+                notes.push_back({tick + (i % 2 ? q / 2 : 3 * q), 0x80, key, 0, 0});
+            }
+        }
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const TTimedMsg &a, const TTimedMsg &b) { return a.Tick < b.Tick; });
+        part->Notes->AddMsgsInTickOrder(notes);
+        int n = 0;
+        for (TMidiCounter *c : *part->Notes)
+            for (int m = 0; m < c->Msgs.Count(); ++m)
+                if (c->Msgs.Msg(m)->Status == 0x90 && ++n % 5 == 0)
+                    c->Msgs.Msg(m)->SetArtik(0, 2);
+    }
+    return song;
+}
+
+// The arrangement a binary save stores is built on the song's own notes: the
+// file holds the voices it gives them (the lower hand's staff, held notes in
+// voices of their own), the song keeps its notes' attributes as they were.
+TEST(SaveKeepsSong, ABinarySaveStoresTheVoicesOfItsArrangementAndLeavesTheNotesAsTheyWere)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    auto song = HeldNotesSong(path);
+    const std::string before = SongState(*song);
+    SaveSongBinary(path, *song);
+    EXPECT_EQ(SongState(*song), before);
+
+    std::unique_ptr<TTapeSong> back;
+    ASSERT_TRUE(OpenSongFile(path, back, false));
+    std::array<int, 3> lower{}, held{};
+    for (int t = 1; t <= 2; ++t)
+        for (const TMidiCounter *c : *back->Track(t)->Parts->Part(0)->Notes)
+            for (int m = 0; m < c->Msgs.Count(); ++m)
+                if (const TMidiMsg &msg = *c->Msgs.Msg(m); msg.Status == 0x90) {
+                    const int32_t voice = msg.GetVoice(0);
+                    lower[size_t(t)] += voice >= 4;
+                    held[size_t(t)] += voice % 4 != 0;
+                }
+    EXPECT_EQ(lower[1], 40);
+    EXPECT_GT(held[1], 0);
+    EXPECT_EQ(lower[2], 0);
+    EXPECT_GT(held[2], 0);
 }
 
 } // namespace

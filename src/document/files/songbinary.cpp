@@ -14,6 +14,7 @@
 #include "foundation/valuestream.h"
 #include "foundation/woxlist.h"
 #include "layout/printsection.h"
+#include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/startglobals.h"
 
@@ -270,25 +271,50 @@ private:
     std::vector<const TMetaStrCounter *> own_;
 };
 
+// A copy of the track's header that holds the track's own parts until
+// GiveBackParts.
+std::unique_ptr<TTrackHeader> HeaderCopyWithParts(TTrackHeader &track)
+{
+    std::unique_ptr<TPartList> parts = std::exchange(track.Parts, std::make_unique<TPartList>());
+    std::unique_ptr<TTrackHeader> copy;
+    try {
+        copy = TTrackHeader::CreateCopy(track);
+    } catch (...) {
+        track.Parts = std::move(parts);
+        throw;
+    }
+    copy->Parts = std::move(parts);
+    return copy;
+}
+
+void GiveBackParts(TTrackHeader &copy, TTrackHeader &track) { track.Parts = std::move(copy.Parts); }
+
 // The song as the record stores it, for as long as the object lives: the
-// tracks replaced by copies that take the working score's settings, and a
-// song without arrangements given its default one, built on those copies
-// (building it assigns voices to their notes). The song's own tracks, its
-// empty arrangement list and its tempo come back unchanged afterwards, also
-// when writing fails: a save never changes the song.
+// track headers replaced by copies that take the working score's settings,
+// and a song without arrangements given its default one, built on those
+// copies. The copies hold the song's own parts, whose notes the build gives
+// voices with their attributes kept; where the build would change parts
+// otherwise, the copies hold copies of the parts. The song's own tracks,
+// note attributes, empty arrangement list and tempo come back unchanged
+// afterwards, also when writing fails: a save never changes the song.
 class StoredForm {
 public:
     explicit StoredForm(TTapeSong &song) : song_(song), masterTempo_(song.MasterTempo)
     {
-        for (size_t t = 0; t < song.Tracks.size(); ++t) {
-            std::unique_ptr<TTrackHeader> copy = TTrackHeader::CreateCopy(*song.Tracks[t]);
-            copy->ShowInMainScore = song.Tracks[t]->ShowInMainScore;
-            own_[t] = std::exchange(song.Tracks[t], std::move(copy));
-        }
         try {
-            if (song.ArrangeList.Count() == 0) {
+            const bool build = song.ArrangeList.Count() == 0;
+            sharedParts_ = !build || BuildKeepsParts(song);
+            for (size_t t = 0; t < song.Tracks.size(); ++t) {
+                TTrackHeader &track = *song.Tracks[t];
+                std::unique_ptr<TTrackHeader> copy =
+                    sharedParts_ ? HeaderCopyWithParts(track) : TTrackHeader::CreateCopy(track);
+                copy->ShowInMainScore = track.ShowInMainScore;
+                own_[t] = std::exchange(song.Tracks[t], std::move(copy));
+            }
+            if (build) {
                 builtArrangement_ = true;
-                BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults());
+                BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults(),
+                                        sharedParts_ ? &keptNotes_ : nullptr);
             }
             if (song.WorkScore)
                 ApplyScoreTrackSettings(*song.WorkScore, song, false);
@@ -302,11 +328,15 @@ public:
     StoredForm &operator=(const StoredForm &) = delete;
 
 private:
-    void Restore()
+    void Restore() noexcept
     {
+        keptNotes_.Restore();
         for (size_t t = 0; t < own_.size(); ++t)
-            if (own_[t])
+            if (own_[t]) {
+                if (sharedParts_)
+                    GiveBackParts(*song_.Tracks[t], *own_[t]);
                 song_.Tracks[t] = std::move(own_[t]);
+            }
         if (builtArrangement_)
             song_.ArrangeList.ClearItems();
         song_.MasterTempo = masterTempo_;
@@ -314,7 +344,9 @@ private:
 
     TTapeSong &song_;
     std::array<std::unique_ptr<TTrackHeader>, TTapeSong::TrackCount> own_;
+    TKeptNoteAttributes keptNotes_;
     int32_t masterTempo_;
+    bool sharedParts_ = false;
     bool builtArrangement_ = false;
 };
 
@@ -496,6 +528,25 @@ void EnterStoredForm(std::optional<StoredForm> &stored, TTapeSong &song, const s
     }
 }
 
+// Room for the record in memory: its messages take some 20 bytes each;
+// room not written is never touched, so the estimate is generous.
+std::vector<uint8_t> RecordRoom(const TTapeSong &song)
+{
+    constexpr size_t BytesPerMessage = 32;
+    size_t messages = 0;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            for (const TMidiCounterColl *events :
+                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
+                for (const TMidiCounter *c : *events)
+                    messages += size_t(c->Msgs.Count());
+        }
+    std::vector<uint8_t> room;
+    room.reserve(256 * 1024 + messages * BytesPerMessage);
+    return room;
+}
+
 // The record of header type 4 with its file header, built in memory: a song
 // the binary form cannot hold stops here, before any file is touched.
 void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
@@ -540,7 +591,7 @@ std::vector<std::string> BinaryFormLosses(TTapeSong &song)
 {
     std::optional<StoredForm> stored;
     EnterStoredForm(stored, song, song.SongName);
-    TMemoryStream bytes;
+    TMemoryStream bytes(RecordRoom(song));
     WriteRecordBytes(song, bytes, song.SongName);
     return RecordLosses(song, bytes, song.SongName);
 }
@@ -558,7 +609,7 @@ std::string BinaryLossMessage(const std::vector<std::string> &losses)
 
 std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
 {
-    TMemoryStream bytes;
+    TMemoryStream bytes(RecordRoom(song));
     std::vector<std::string> lost;
     {
         std::optional<StoredForm> stored;

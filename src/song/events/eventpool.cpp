@@ -75,11 +75,47 @@ void OrderByAddress(void **freeSlots, size_t count)
         std::copy(from, from + count, freeSlots);
 }
 
+// Puts addresses that came back as a few runs, each highest first and all
+// apart (lists freed one after another, each last to first), in order by
+// moving the runs whole. False, with the addresses as they were, when they
+// are not made so.
+bool OrderRuns(void **freeSlots, size_t count)
+{
+    constexpr size_t MaxRuns = 256;
+    const auto at = [freeSlots](size_t i) { return reinterpret_cast<uintptr_t>(freeSlots[i]); };
+    struct TRun {
+        size_t Begin, End;
+    };
+    std::array<TRun, MaxRuns> runs;
+    size_t runCount = 0, begin = 0;
+    for (size_t i = 1; i <= count; ++i)
+        if (i == count || at(i) > at(i - 1)) {
+            if (runCount == MaxRuns)
+                return false;
+            runs[runCount++] = {begin, i};
+            begin = i;
+        }
+    const auto last = runs.begin() + std::ptrdiff_t(runCount);
+    std::sort(runs.begin(), last, [&](const TRun &a, const TRun &b) { return at(a.Begin) > at(b.Begin); });
+    for (size_t k = 0; k + 1 < runCount; ++k)
+        if (at(runs[k].End - 1) < at(runs[k + 1].Begin))
+            return false;
+    std::unique_ptr<void *[]> work(new (std::nothrow) void *[count]);
+    if (!work)
+        return false;
+    void **to = work.get();
+    for (auto run = runs.begin(); run != last; ++run)
+        to = std::copy(freeSlots + run->Begin, freeSlots + run->End, to);
+    std::copy(work.get(), work.get() + count, freeSlots);
+    return true;
+}
+
 // The free freeSlots of one size: a stack of addresses, so that taking a slot
 // reads the stack and not the slot (a slot freed long ago is far from the
 // processor). After many freeSlots came back in no order (a list built in random
 // order was freed), the stack is put in address order again, so that a list
-// built next lies in memory in its own order.
+// built next lies in memory in its own order; slots that came back as runs
+// (lists freed one after another) are ordered by moving the runs.
 struct SlotStack {
     void **freeSlots = nullptr;
     size_t count = 0;
@@ -98,7 +134,7 @@ struct SlotStack {
             // order: turning them round is enough.
             if (std::is_sorted(freeSlots, freeSlots + count))
                 std::reverse(freeSlots, freeSlots + count);
-            else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()))
+            else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) && !OrderRuns(freeSlots, count))
                 OrderByAddress(freeSlots, count);
             pushed = 0;
         }
