@@ -22,6 +22,10 @@ public:
     virtual void SetTitle(const std::string &title);
     // Binds the song under its name; with bandSplit the band panel opens.
     virtual void AttachSong(const std::string &name, bool bandSplit) { (void)bandSplit, SetTitle(name); }
+    // The window was hidden while another song showed and is shown again
+    // under the song's current name: it brings the main window's commands
+    // and itself up to date without rebuilding its views.
+    virtual void ShowAgain(const std::string &name) { SetTitle(name); }
 
     virtual void UndoRedo(bool undo) { (void)undo; }
     virtual void SwitchView(int kind) { (void)kind; }
