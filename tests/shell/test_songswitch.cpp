@@ -87,8 +87,8 @@ protected:
 
 // Song A scrolled and a part clicked in its tape view, song B in the score
 // view: back and forth, each shows in the same window and view as before,
-// scrolled, selected and in the view it was left in; the hidden one is not
-// painted and its views are not made again.
+// scrolled, selected and in the view it was left in; the views are not made
+// again, and a tool window of the hidden song hides with it.
 TEST_F(SongSwitch, EachSongKeepsItsWindowViewScrollAndSelection)
 {
     OpenTwo();
@@ -117,6 +117,9 @@ TEST_F(SongSwitch, EachSongKeepsItsWindowViewScrollAndSelection)
     }
     const int scrolled = arrangement.HorzScrollbar->Position();
     ASSERT_GT(scrolled, 0);
+    // A tool window of the song window (as a floating palette is).
+    auto *tool = new QWidget(formA, Qt::Tool);
+    tool->show();
 
     Show(b);
     Trigger("NotationsblattMenu");
@@ -137,12 +140,14 @@ TEST_F(SongSwitch, EachSongKeepsItsWindowViewScrollAndSelection)
         EXPECT_TRUE(part->Selected);
         EXPECT_EQ(arrangement.PartView->CurrentPart, part);
         EXPECT_TRUE(window_->Action("SequenzerMenu")->isChecked());
+        EXPECT_TRUE(tool->isVisible());
 
         Show(b);
         EXPECT_EQ(Form(), formB);
         EXPECT_EQ(formB->View(), scoreB);
         EXPECT_TRUE(window_->Action("NotationsblattMenu")->isChecked());
         EXPECT_TRUE(formA->isHidden());
+        EXPECT_FALSE(tool->isVisible());
     }
     // The start form hides the song window too; the song comes back in it.
     window_->ShowStartForm();

@@ -3,9 +3,11 @@
 // main window and the song window (TSongForm, shell/song) with its tape and
 // score views. This base shows the song's place in the form colour and does
 // nothing for the commands of the views; tests give their own.
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QKeyEvent;
 class QWheelEvent;
@@ -53,7 +55,14 @@ public:
     virtual bool FormKeyUp(QKeyEvent &event) { (void)event; return false; }
     virtual void MouseWheel(QWheelEvent &event) { (void)event; }
 
+protected:
+    // Hidden for another song, the window hides its own tool windows too
+    // (they are windows of their own) and shows them again with itself.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     TTapeSong &song_;
     std::string title_;
+    std::vector<QPointer<QWidget>> hiddenWindows_;
 };
