@@ -78,7 +78,7 @@ struct TBenchProgram {
     {
         window->ShowStartForm();
         while (session->Songs().Count() > 0)
-            session->Songs().CloseSong(session->Songs().Song(0));
+            window->CloseSong(session->Songs().Song(0));
     }
 };
 

@@ -36,7 +36,9 @@ QString TWOXFarbverlauf::AccessibleName() const
 
 void TWOXFarbverlauf::Changed()
 {
-    repaint();
+    // Qt paints it with the rest of the window: a caption set while a window
+    // is being built must not paint the whole window there and then.
+    update();
 }
 
 void TWOXFarbverlauf::SetColor(uint32_t colour)

@@ -19,7 +19,7 @@ public:
     explicit TWOXFarbverlauf(QWidget *parent = nullptr);
 
     // Colours $00BBGGRR; system colours are converted before the gradient
-    // reads their channels. Each setter paints at once.
+    // reads their channels. Each setter asks for a paint (update).
     uint32_t Color() const { return color_; }
     void SetColor(uint32_t colour);
     uint32_t Color2() const { return color2_; }

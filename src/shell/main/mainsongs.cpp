@@ -56,15 +56,28 @@ void TVanto::ShowSong(TTapeSong &song, int index, bool bandSplit)
             songs.CurrentIndex = 0;
         songWindow_->StoreToolState();
         songWindow_->StoreViewState(true);
-        CloseSongWindow(true);
+        HideSongWindow();
     }
     FirstShowFlag = false;
     song.MakeResolutionCurrent();
-    TSongWindow *window = MakeSongWindow(song, client_);
-    songWindow_ = window;
+    TSongWindow *window = SongWindowOf(song);
+    // A band split loads into the song's view state: its window starts anew.
+    if (window && bandSplit) {
+        FreeSongWindow(*window);
+        window = nullptr;
+    }
     playStartTick_ = 0;
-    SetClient(window);
-    window->AttachSong(SongTitle(song), bandSplit);
+    if (window) {
+        songWindow_ = window;
+        window->ShowAgain(SongTitle(song));
+        window->show();
+    } else {
+        window = MakeSongWindow(song, client_);
+        songWindows_.emplace_back(window);
+        songWindow_ = window;
+        SetClient(window);
+        window->AttachSong(SongTitle(song), bandSplit);
+    }
     SetCaption(window->GetTitle());
     if (QFileInfo(ToQString(song.SongName)).isFile())
         AddRecentFile(song.SongName);
@@ -91,7 +104,7 @@ void TVanto::ShowStartForm()
     if (songWindow_) {
         session_.Songs().SetCurrent(&songWindow_->Song());
         songWindow_->StoreViewState(true);
-        CloseSongWindow(true);
+        HideSongWindow();
     }
     // The start form's own content comes later; its place shows the form colour.
     auto *form = new QWidget(client_);
@@ -115,12 +128,46 @@ void TVanto::ShowStartForm()
 void TVanto::CloseSongWindow(bool songWindow)
 {
     if (songWindow) {
-        delete songWindow_;
-        songWindow_ = nullptr;
+        if (songWindow_)
+            FreeSongWindow(*songWindow_);
     } else {
         delete startForm_;
         startForm_ = nullptr;
     }
+}
+
+void TVanto::HideSongWindow()
+{
+    // It keeps its views; hidden, it paints nothing and saves its refreshes
+    // for when it shows again.
+    songWindow_->hide();
+    songWindow_ = nullptr;
+}
+
+void TVanto::FreeSongWindow(TSongWindow &window)
+{
+    if (songWindow_ == &window)
+        songWindow_ = nullptr;
+    std::erase_if(songWindows_, [&](const QPointer<TSongWindow> &kept) { return !kept || kept == &window; });
+    delete &window;
+}
+
+TSongWindow *TVanto::SongWindowOf(const TTapeSong &song) const
+{
+    for (const QPointer<TSongWindow> &window : songWindows_)
+        if (window && &window->Song() == &song)
+            return window;
+    return nullptr;
+}
+
+void TVanto::CloseSong(TTapeSong *song)
+{
+    if (!song)
+        return;
+    if (TSongWindow *window = SongWindowOf(*song))
+        FreeSongWindow(*window);
+    fromFavourites_.erase(song);
+    session_.Songs().CloseSong(song);
 }
 
 void TVanto::ChangeToSong(int index)
@@ -191,12 +238,9 @@ bool TVanto::MakeRoomForSong()
     auto closeSong = [&](TTapeSong *song) {
         if (!AskSaveSong(song))
             return;
-        if (songWindow_ && &songWindow_->Song() == song) {
+        if (songWindow_ && &songWindow_->Song() == song)
             songWindow_->StoreViewState(true);
-            CloseSongWindow(true);
-        }
-        fromFavourites_.erase(song);
-        songs.CloseSong(song);
+        CloseSong(song);
     };
     int others = 0;
     for (int i = songs.Count() - 1; i >= 0; --i) {
@@ -235,10 +279,8 @@ void TVanto::CloseBttnClick()
         if (AskSaveSong(song)) {
             switching_ = true;
             FocusMainPanel();
-            CloseSongWindow(true);
+            CloseSong(song);
             TTapeSongList &songs = session_.Songs();
-            fromFavourites_.erase(song);
-            songs.CloseSong(song);
             if (songs.Count() == 0) {
                 ShowStartForm();
             } else {

@@ -349,8 +349,9 @@ void TVanto::RefreshLanguage()
 {
     TranslateMenus();
     ArrangeToolbar(buttonWidth_, buttonHeight_, toolbarCaptions_);
-    if (songWindow_)
-        songWindow_->TranslateCaptions();
+    for (const QPointer<TSongWindow> &window : songWindows_)
+        if (window)
+            window->TranslateCaptions();
 }
 
 void TVanto::Enable(const std::string &name, bool enabled)

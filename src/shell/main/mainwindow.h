@@ -64,12 +64,19 @@ public:
     static bool CommandBuilt(const std::string &name);
 
     // ---- Song windows and the song list (mainsongs.cpp) ----
-    // Makes the song the shown one in a new song window.
+    // Each open song keeps its song window, hidden while another is shown.
+    // Makes the song the shown one: in its kept window, or in a new one (and
+    // always in a new one with bandSplit, which loads into the view state).
     void ShowSong(TTapeSong &song, int index, bool bandSplit);
     void ShowSong(TTapeSong &song);
     void ShowStartForm();
-    // false: frees the start form; true: frees the song window.
+    // false: frees the start form; true: frees the shown song window.
     void CloseSongWindow(bool songWindow);
+    // Frees the song's window and closes the song in the list; songs the
+    // main window may have shown are closed through it.
+    void CloseSong(TTapeSong *song);
+    // The window the song keeps (shown or hidden); null when it has none.
+    TSongWindow *SongWindowOf(const TTapeSong &song) const;
     // Shows the song of the list index; -1 or past the end shows the start form.
     void ChangeToSong(int index);
     void RebuildWindowMenu() override;
@@ -237,6 +244,9 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void SetClient(QWidget *client);
+    // The shown song window hidden (kept) or freed.
+    void HideSongWindow();
+    void FreeSongWindow(TSongWindow &window);
     void Enable(const std::string &name, bool enabled);
     void BuildWindowMenu();
     // After an open command: the global resolution is the shown song's, and
@@ -267,6 +277,8 @@ private:
     QWidget *client_ = nullptr;
     QPointer<QWidget> startForm_;
     QPointer<TSongWindow> songWindow_;
+    // Every open song's window, the shown one among them.
+    std::vector<QPointer<TSongWindow>> songWindows_;
     QMenu *windowMenu_ = nullptr;
     bool switching_ = false;
     int32_t playStartTick_ = 0;

@@ -2,6 +2,7 @@
 
 #include "controls/messagedlg.h"
 #include "document/song.h"
+#include "editing/undokinds.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -15,6 +16,8 @@
 #include "song/instruments/instrlib.h"
 
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +85,45 @@ void TSongForm::AttachSong(const std::string &name, bool bandSplit)
             tape->RestoreViewState();
     }
     PrepareSong();
+}
+
+void TSongForm::ShowAgain(const std::string &name)
+{
+    fileText_ = name;
+    SetTitle(name);
+    host_.SetCaption(name);
+    Song().MakeResolutionCurrent();
+    ReadMidiMenuSettings();
+    host_.EnableCommand("GlobalesFadeOut", false);
+    host_.EnableCommand("CASMEditor", false);
+    if (TapeView()) {
+        ApplyTapeMenus();
+        UpdateToolMenus();
+        EnableFadeOutMenu();
+    } else if (ScoreView()) {
+        ApplyScoreMenus();
+    } else if (Song().ViewState.ViewKind == 4) {
+        host_.SetViewButtons(4, true);
+    }
+    // The changes reported while hidden, refreshed now the main window's commands are this song's.
+    const std::vector<TRefreshStep> held = std::move(heldSteps_);
+    heldSteps_.clear();
+    RefreshViews(held);
+    UpdateUndoCaptions();
+    // The player goes to where the view is scrolled, so the view stays there.
+    const int32_t first = view_ ? view_->FirstShownTick() : -1;
+    SetPosition(first, first >= 0);
+}
+
+void TSongForm::HoldChange(const TSongChange &change)
+{
+    if (change.Bits & rbNothing)
+        return;
+    const TUndoBarRange range{change.RangeResult, change.FromBar, change.ToBar};
+    for (const TRefreshStep &step :
+         RefreshSteps(change.Bits, range, change.Arrangement, TapeViewShown(), ScoreViewShown()))
+        if (std::find(heldSteps_.begin(), heldSteps_.end(), step) == heldSteps_.end())
+            heldSteps_.push_back(step);
 }
 
 void TSongForm::PrepareSong()

@@ -58,6 +58,7 @@ public:
 
     // ---- Life cycle ----
     void AttachSong(const std::string &name, bool bandSplit) override;
+    void ShowAgain(const std::string &name) override;
     void PrepareSong();
     void StoreToolState() override;
     void StoreViewState(bool releaseInput) override;
@@ -216,6 +217,8 @@ public:
     void Refresh(const std::vector<TRefreshStep> &steps) override { RefreshViews(steps); }
     void ShowError(const std::string &text) override;
     // A change of the song (or the undo song): captions, views, play snapshot.
+    // While the window is hidden behind another song's, the views' refresh
+    // steps are held until it shows again.
     void HearChange(const TSongChange &change) override;
     TEditSender *Sender() override;
 
@@ -275,6 +278,7 @@ signals:
 private:
     void CloseView();
     void CreateView(int kind);
+    void HoldChange(const TSongChange &change);
     void ApplyTapeMenus();
     void ApplyScoreMenus();
     void AddDrumNoteMaps();
@@ -303,6 +307,8 @@ private:
     std::string pathText_;
     bool firstBackToStart_ = true;
     std::shared_ptr<TSongPlayState> play_;
+    // Refresh steps heard while hidden (each once, in the order heard).
+    std::vector<TRefreshStep> heldSteps_;
 };
 
 // The virtual-key code of a key event (letters and digits as their

@@ -59,6 +59,7 @@ public:
         return panel && panel->Number() == tpBand && panel->BandSelection(firstBar, count);
     }
     void SetPosition(int32_t tick, bool, bool seek) override { tape_->SetPlayPosition(tick, seek); }
+    int32_t FirstShownTick() const override { return song_.TaktArtList.BarToTick(tape_->FirstVisibleBar()); }
     void SetLoop(int32_t start, int32_t end, int32_t) override { tape_->SetLoop(start >= 0, start, end); }
     TViewPlayInfo PlayInfo() const override
     {

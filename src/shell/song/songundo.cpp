@@ -54,7 +54,10 @@ void TSongForm::SetUndoSong(TTapeSong *song)
 
 void TSongForm::HearChange(const TSongChange &change)
 {
-    TUndoWindow::HearChange(change);
+    if (isHidden())
+        HoldChange(change);
+    else
+        TUndoWindow::HearChange(change);
     emit SongChanged(change.Song);
 }
 

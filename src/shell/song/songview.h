@@ -111,6 +111,9 @@ public:
 
     // ---- Position, transport and meters ----
     virtual void SetPosition(int32_t tick, bool playing, bool seek) { (void)tick, (void)playing, (void)seek; }
+    // The first tick the view shows where it is scrolled to; -1 when a
+    // position of -1 keeps the view where it is anyway.
+    virtual int32_t FirstShownTick() const { return -1; }
     virtual void DecayMeters() {}
     virtual void ClearMeters() {}
     virtual void ShowInputActivity(int level) { (void)level; }

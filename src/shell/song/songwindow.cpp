@@ -25,3 +25,27 @@ void TSongWindow::SetTitle(const std::string &title)
 {
     title_ = title;
 }
+
+void TSongWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Not when the main window is minimised or hidden: then they go with it.
+    if (!isHidden())
+        return;
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *child : children)
+        if (child->isWindow() && child->isVisible()) {
+            child->hide();
+            hiddenWindows_.emplace_back(child);
+        }
+}
+
+void TSongWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const std::vector<QPointer<QWidget>> windows = std::move(hiddenWindows_);
+    hiddenWindows_.clear();
+    for (const QPointer<QWidget> &window : windows)
+        if (window)
+            window->show();
+}

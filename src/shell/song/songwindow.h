@@ -3,9 +3,11 @@
 // main window and the song window (TSongForm, shell/song) with its tape and
 // score views. This base shows the song's place in the form colour and does
 // nothing for the commands of the views; tests give their own.
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QKeyEvent;
 class QWheelEvent;
@@ -22,6 +24,10 @@ public:
     virtual void SetTitle(const std::string &title);
     // Binds the song under its name; with bandSplit the band panel opens.
     virtual void AttachSong(const std::string &name, bool bandSplit) { (void)bandSplit, SetTitle(name); }
+    // The window was hidden while another song showed and is shown again
+    // under the song's current name: it brings the main window's commands
+    // and itself up to date without rebuilding its views.
+    virtual void ShowAgain(const std::string &name) { SetTitle(name); }
 
     virtual void UndoRedo(bool undo) { (void)undo; }
     virtual void SwitchView(int kind) { (void)kind; }
@@ -49,7 +55,14 @@ public:
     virtual bool FormKeyUp(QKeyEvent &event) { (void)event; return false; }
     virtual void MouseWheel(QWheelEvent &event) { (void)event; }
 
+protected:
+    // Hidden for another song, the window hides its own tool windows too
+    // (they are windows of their own) and shows them again with itself.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     TTapeSong &song_;
     std::string title_;
+    std::vector<QPointer<QWidget>> hiddenWindows_;
 };
