@@ -27,7 +27,6 @@ namespace {
 
 class TLineBenchHost : public TScoreEditorHost {
 public:
-    void PushUndo(std::unique_ptr<TUndoBasisObject>) override {}
     void PagesChanged(int, bool) override {}
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}

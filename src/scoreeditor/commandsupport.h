@@ -1,13 +1,14 @@
 #pragma once
-// What the score editors' commands share: committing a step (pushed to the
-// editor's host, the bars it touched laid out again), the staves of the
-// editor's arrangement and a short audition of a key on a track.
+// What the score editors' commands share: committing an edit (the bars it
+// touched laid out again in the editor), the staves of the editor's
+// arrangement and a short audition of a key on a track.
 #include <cstdint>
 #include <memory>
 
 class TPrintTrackObject;
 class TScoreData;
 class TScoreEditorBase;
+class TSongEdit;
 class TTapeSong;
 class TUndoBasisObject;
 
@@ -17,11 +18,9 @@ TTapeSong *CommandSong(TScoreEditorBase &editor);
 TScoreData *CommandScore(TScoreEditorBase &editor);
 // The editor's view after its arrangement's bars changed.
 void RefreshCommandView(TScoreEditorBase &editor);
-// A compound record (Kind 0) with the text.
-std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId);
-// Nothing for a record without items; else pushed (when push) and the song
-// bars it touched rebuilt, the whole score when it says so. True when committed.
-bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record, bool push);
+// Nothing for an empty edit; else committed and the song bars it touched
+// rebuilt in the editor, the whole score when it says so. True when committed.
+bool CommitCommandStep(TScoreEditorBase &editor, TSongEdit &edit);
 // The score bars showing the song bars (from 1) laid out again.
 void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar);
 // The print track at the index of the editor's arrangement; null when none.

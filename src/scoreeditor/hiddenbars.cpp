@@ -3,6 +3,7 @@
 #include "scoreeditor/scorecommands.h"
 
 #include "document/song.h"
+#include "editing/scoreformedits.h"
 #include "editing/scorelayoutoperations.h"
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
@@ -23,10 +24,8 @@ TFieldCollection *ShownBars(TScoreEditorBase &editor)
 
 bool PushShownBars(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record)
 {
-    if (!record || record->Items.Count() == 0)
+    if (!CommitStep(*CommandSong(editor), std::move(record)))
         return false;
-    CommandSong(editor)->Modified = true;
-    editor.Host().PushUndo(std::move(record));
     RefreshCommandView(editor);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
+#include "editing/scoreformedits.h"
 #include "engine/rendercontext.h"
 #include "engine/scorebase.h"
 #include "engine/scoreline.h"
@@ -604,18 +605,19 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
         return false;
     // A note sounds up to a sixty-fourth before its value ends, at least half its value.
     const int32_t sounding = std::max<int32_t>(std::max<int32_t>(1, length / 2), length - context_->Ticks().SixtyFourth);
-    std::unique_ptr<TUndoBasisObject> step;
+    TSongEdit edit(*song_, 13310);
+    std::unique_ptr<TUndoBasisObject> made;
     const int32_t bar0 = song_->TaktArtList.BarAtTick(tick) - 1;
     const int32_t endBar0 = song_->TaktArtList.BarAtTick(tick + sounding - 1);
     // The part the staff lacks at the bar is made in the note's own step.
-    TPart *part = DoEnsurePartAtBar(step, *song_, hit.Track, endBar0, bar0, bar0);
+    TPart *part = DoEnsurePartAtBar(made, *song_, hit.Track, endBar0, bar0, bar0);
+    TakeCompound(edit, std::move(made));
     if (!part) {
-        if (step && step->Items.Count() > 0)
+        if (!edit.Empty())
             throw std::logic_error("a part was changed for a note that found none");
         return false;
     }
-    if (!step)
-        step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
+    TUndoBasisObject *step = &edit.Record();
     TNoteList notes;
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
                                                sounding, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
@@ -625,7 +627,7 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
         return false;
     AddNoteVoiceFlag(*step, hit);
     TakeStaffFlagsChanged();
-    host_.PushUndo(std::move(step));
+    edit.Commit();
     RefreshLine();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/scoresymbols.h"
 #include "editing/staffflags.h"
 #include "editing/textoperations.h"
@@ -156,7 +157,8 @@ bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstT
     const int32_t dt = drop.DropTick - drop.GrabTick;
     const int32_t staffStep = drop.DropStaff - drop.GrabStaff;
     const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
-    auto step = std::make_unique<TUndoBasisObject>(copy ? 13303 : 13304, ukCompound, 0);
+    TSongEdit edit(*song, copy ? 13303 : 13304);
+    TUndoBasisObject *step = &edit.Record();
     const auto touched = [&](int32_t a, int32_t b) {
         firstTick = std::min({firstTick, a, b});
         lastTick = std::max({lastTick, a, b});
@@ -273,10 +275,7 @@ bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstT
         }
     }
     ForgetMarkedObjects();
-    if (step->Items.Count() == 0)
-        return false;
-    host_.PushUndo(std::move(step));
-    return true;
+    return edit.Commit();
 }
 
 bool TScoreEditor::DropMarked()
@@ -317,7 +316,8 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
     if (!song || !Score() || FSelection.Count() == 0)
         return false;
     const int arrangement = EditArrangement();
-    auto step = std::make_unique<TUndoBasisObject>(13313, ukCompound, 0);
+    TSongEdit edit(*song, 13313);
+    TUndoBasisObject *step = &edit.Record();
     const auto touched = [&](int32_t tick) {
         firstTick = std::min(firstTick, tick);
         lastTick = std::max(lastTick, tick);
@@ -368,10 +368,7 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
         }
     }
     ForgetMarkedObjects();
-    if (step->Items.Count() == 0)
-        return false;
-    host_.PushUndo(std::move(step));
-    return true;
+    return edit.Commit();
 }
 
 int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y, int32_t size)
@@ -495,11 +492,10 @@ bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
     *fields[point][1] += uy;
     TNoteList notes;
     notes.push_back(std::move(note));
-    auto step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
-    DoChangeNotes(*step, notes, *song, *part, index, marked->Hit.Track);
-    if (step->Items.Count() == 0)
+    TSongEdit edit(*song, 13303);
+    DoChangeNotes(edit.Record(), notes, *song, *part, index, marked->Hit.Track);
+    if (!edit.Commit())
         return false;
-    host_.PushUndo(std::move(step));
     RebuildBarRange(ScorePositionBar(start), ScorePositionBar(end));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "scoreeditor/scoreeditor.h"
 
 #include "document/song.h"
+#include "editing/scoreformedits.h"
 #include "editing/scoresymbols.h"
 #include "editing/undorecords.h"
 #include "engine/scorepages.h"
@@ -43,10 +44,8 @@ bool TScoreEditorBase::InsertBreak(uint8_t glyph)
             entry && entry->Char == glyph && entry->Tick >= bar->StartTick && entry->Tick < bar->EndTick())
             return false;
     const TGraficCharCounter symbol(bar->StartTick, 0, 43, glyph, 0, 0, 0);
-    auto record = DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol);
-    if (!record)
+    if (!CommitStep(*song_, DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol)))
         return false;
-    host_.PushUndo(std::move(record));
     Relayout();
     return true;
 }
@@ -62,10 +61,8 @@ bool TScoreEditorBase::RemoveBreak()
         if (!entry || entry->Tick < bar->StartTick || entry->Tick >= bar->EndTick() ||
             (entry->Char != 160 && entry->Char != 242))
             continue;
-        auto record = DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry);
-        if (!record)
+        if (!CommitStep(*song_, DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry)))
             return false;
-        host_.PushUndo(std::move(record));
         Relayout();
         return true;
     }

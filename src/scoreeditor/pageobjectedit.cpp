@@ -7,6 +7,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/pageobjects.h"
+#include "editing/scoreformedits.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -173,9 +174,9 @@ void TScoreEditor::RefreshAfterClear()
     PageObjectsChanged(currentPage_);
 }
 
-void TScoreEditor::PushPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page)
+void TScoreEditor::CommitPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page)
 {
-    host_.PushUndo(std::move(record));
+    CommitStep(*Song(), std::move(record));
     PageObjectsChanged(page);
 }
 
@@ -222,7 +223,7 @@ bool TScoreEditor::PlaceNewObject(int page, std::unique_ptr<TFreeDrawMainObject>
     auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(object));
     if (!record)
         return false;
-    PushPageObjectStep(std::move(record), page);
+    CommitPageObjectStep(std::move(record), page);
     MarkFreeObject(page, made, false);
     return true;
 }
@@ -309,10 +310,9 @@ void TScoreEditor::EditMarkedFreeObjects(bool erase, bool snap, int page, int32_
     const auto items = MarkedPageObjects(FSelection);
     if (items.empty() || !Song())
         return;
-    std::unique_ptr<TUndoBasisObject> record;
+    TSongEdit edit(*Song(), 13251);
     if (erase) {
         // Each page's marked objects from that page: a selection may span pages.
-        auto compound = NewCompound(13251);
         std::vector<int32_t> pages;
         for (const TMarkedFreeGlobalObj *item : items)
             if (std::find(pages.begin(), pages.end(), item->GroupKey) == pages.end())
@@ -324,18 +324,16 @@ void TScoreEditor::EditMarkedFreeObjects(bool erase, bool snap, int page, int32_
                     objects.push_back(item->Object);
             if (auto step = DoDeletePageObjects(*Song(), arrangement_, p, objects))
                 while (step->Items.Count() > 0)
-                    compound->Items.Add(step->Items.Extract(0));
+                    edit.Record().Items.Add(step->Items.Extract(0));
         }
-        if (compound->Items.Count() > 0)
-            record = std::move(compound);
-        if (record)
+        if (!edit.Empty())
             ForgetSelection();
     } else {
-        record = DoMovePageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
-                                   Pages() ? Pages()->PageCount() : 0);
+        TakeCompound(edit, DoMovePageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
+                                             Pages() ? Pages()->PageCount() : 0));
     }
-    if (record)
-        PushPageObjectStep(std::move(record), page);
+    if (edit.Commit())
+        PageObjectsChanged(page);
     FSelection.UpdateFrame();
     update();
 }
@@ -348,7 +346,7 @@ bool TScoreEditor::CopyMarkedFreeObjects(int page, int32_t dx, int32_t dy)
                                     Pages() ? Pages()->PageCount() : 0);
     if (!record)
         return false;
-    PushPageObjectStep(std::move(record), page);
+    CommitPageObjectStep(std::move(record), page);
     return true;
 }
 
@@ -371,7 +369,7 @@ bool TScoreEditor::ResizeMarkedFreeObjects(int handle, int32_t dx, int32_t dy)
         return false;
     for (TFreeDrawMainObject *object : objects)
         ForgetWrappedLines(*object);
-    PushPageObjectStep(std::move(record), page + 1);
+    CommitPageObjectStep(std::move(record), page + 1);
     FSelection.UpdateFrame();
     return true;
 }
@@ -390,7 +388,7 @@ bool TScoreEditor::ReorderMarkedObjects(int direction)
     auto record = DoReorderPageObjects(*Song(), arrangement_, page, direction > 0 ? 1 : -1, objects);
     if (!record)
         return false;
-    PushPageObjectStep(std::move(record), page + 1);
+    CommitPageObjectStep(std::move(record), page + 1);
     return true;
 }
 
@@ -452,7 +450,7 @@ bool TScoreEditor::EditMarkedObject()
     auto record = RecordPageObjectEdit(*Song(), arrangement_, item->GroupKey, &object, std::move(former));
     if (!record)
         return false;
-    PushPageObjectStep(std::move(record), item->GroupKey + 1);
+    CommitPageObjectStep(std::move(record), item->GroupKey + 1);
     FSelection.UpdateFrame();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
 #include "editing/undoapply.h"
@@ -187,12 +188,12 @@ bool TieMarkedNotes(TScoreEditorBase &editor, int32_t track, TPart &part, const 
     }
     if (merged.empty())
         return false;
+    TSongEdit edit(song, NoteChangeText);
     auto step = ReplacePartNotes(song, track, part, merged, old);
     if (!step)
         return false;
-    auto record = NewCommandStep(NoteChangeText);
-    record->Items.Add(std::move(step));
-    return CommitCommandStep(editor, std::move(record), true);
+    edit.AddAlways(std::move(step));
+    return CommitCommandStep(editor, edit);
 }
 
 // The old partner of a bow the note starts (start) or ends, found in the
@@ -238,9 +239,9 @@ void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart
     NoteAttributes(last).SetBow(p, -1, delta, first.Key, 0, false, uint8_t(style));
     changes.push_back(TNoteMsg::CreateCopy(first));
     changes.push_back(TNoteMsg::CreateCopy(last));
-    auto record = NewCommandStep(NoteChangeText);
-    DoChangeNotes(*record, changes, *CommandSong(editor), part, partIndex, track);
-    CommitCommandStep(editor, std::move(record), true);
+    TSongEdit edit(*CommandSong(editor), NoteChangeText);
+    DoChangeNotes(edit.Record(), changes, edit.Song(), part, partIndex, track);
+    CommitCommandStep(editor, edit);
 }
 
 }  // namespace
@@ -270,11 +271,6 @@ void RefreshCommandView(TScoreEditorBase &editor)
         line->RefreshLine();
     else
         editor.Relayout();
-}
-
-std::unique_ptr<TUndoBasisObject> NewCommandStep(int32_t textId)
-{
-    return std::make_unique<TUndoBasisObject>(textId, ukCompound, 0);
 }
 
 namespace {
@@ -311,20 +307,17 @@ void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int3
         editor.RebuildBarRange(first, last);
 }
 
-bool CommitCommandStep(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record, bool push)
+bool CommitCommandStep(TScoreEditorBase &editor, TSongEdit &edit)
 {
-    TTapeSong *song = CommandSong(editor);
-    if (!record || !song || record->Items.Count() == 0)
+    if (edit.Empty())
         return false;
-    const TUndoBars changed = GetUndoBars(*song, *record);
+    const TUndoBars changed = GetUndoBars(edit.Song(), edit.Record());
     const TUndoBarRange &range = changed.Range;
     // A step changing only notes tells the relayout which parts changed where.
     std::vector<TScorePages::TChangedPart> parts;
     for (const TUndoPartBars &bars : changed.Parts)
         parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
-    song->Modified = true;
-    if (push)
-        editor.Host().PushUndo(std::move(record));
+    edit.Commit();
     int32_t first = 0, last = 0;
     if (range.Result == 1)
         RefreshCommandView(editor);
@@ -398,7 +391,8 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
         for (int i = 0; i < marked.Count(); ++i)
             if (marked.Marked(i)->Kind == mkNote)
                 staves.insert(static_cast<TMarkedNotenObj *>(marked.Marked(i))->Hit.EditorE);
-    auto record = NewCommandStep(NoteChangeText);
+    TSongEdit edit(*CommandSong(editor), NoteChangeText);
+    auto *record = &edit.Record();
     for (const TMarkedList::TPartNotes &group : marked.MarkedNotesByPart()) {
         const int32_t track = group.Track, index = group.PartIndex;
         TPart *part = song->GetPart(track, index);
@@ -434,11 +428,10 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
                 }
             }
     if (!switched) {
-        CommitCommandStep(editor, std::move(record), true);
+        CommitCommandStep(editor, edit);
         return;
     }
-    song->Modified = true;
-    editor.Host().PushUndo(std::move(record));
+    edit.Commit();
     RefreshCommandView(editor);
 }
 
@@ -457,7 +450,8 @@ void MoveNotesToOtherStaff(TScoreEditorBase &editor)
         }
     if (track < 0)
         return;
-    auto record = NewCommandStep(NoteChangeText);
+    TSongEdit edit(*CommandSong(editor), NoteChangeText);
+    auto *record = &edit.Record();
     for (int32_t index = marked.NextMarkedPart(track, -1); index >= 0; index = marked.NextMarkedPart(track, index)) {
         TPart *part = nullptr;
         TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
@@ -466,7 +460,7 @@ void MoveNotesToOtherStaff(TScoreEditorBase &editor)
         ApplyAttributToMsgList(17, CommandNotePointers(notes), editor.CurrentArrangement(), 0);
         DoChangeNotes(*record, notes, *song, *part, index, track);
     }
-    CommitCommandStep(editor, std::move(record), true);
+    CommitCommandStep(editor, edit);
 }
 
 namespace {
@@ -489,7 +483,8 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
     if (!song || (code != 3 && code != 21))
         return;
     auto copies = editor.Selection().CopyMarkedTexts(karaoke);
-    auto record = NewCommandStep(karaoke ? 13225 : 13222);
+    TSongEdit edit(*CommandSong(editor), karaoke ? 13225 : 13222);
+    auto *record = &edit.Record();
     TStrCounterColl &list = karaoke ? song->KaraokeList : song->ChordList;
     for (auto &copy : copies) {
         TStrCounter *entry = SongTextEntry(list, *copy, karaoke);
@@ -503,7 +498,7 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
         if (step)
             record->Items.Add(std::move(step));
     }
-    CommitCommandStep(editor, std::move(record), true);
+    CommitCommandStep(editor, edit);
 }
 
 }  // namespace
@@ -614,9 +609,9 @@ void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
             if (end)
                 list.push_back(std::move(end));
         }
-        auto record = NewCommandStep(code == 12 ? SlurRemoveText : NoteChangeText);
-        DoChangeNotes(*record, list, *song, *w.Part, w.Index, w.Track);
-        if (CommitCommandStep(editor, std::move(record), true) || code == 12)
+        TSongEdit edit(*song, code == 12 ? SlurRemoveText : NoteChangeText);
+        DoChangeNotes(edit.Record(), list, *song, *w.Part, w.Index, w.Track);
+        if (CommitCommandStep(editor, edit) || code == 12)
             nothing = false;
     }
     if (nothing)

@@ -4,6 +4,7 @@
 #include "editing/noteoperations.h"
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
+#include "editing/scoreformedits.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
@@ -1298,17 +1299,18 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
         return false;
     // The part the note needs is made in the note's own step.
-    std::unique_ptr<TUndoBasisObject> step;
+    TSongEdit edit(*song, 13310);
+    std::unique_ptr<TUndoBasisObject> made;
     const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
     const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
-    TPart *part = DoEnsurePartAtBar(step, *song, hit.Track, endBar0, bar0, bar0);
+    TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, endBar0, bar0, bar0);
+    TakeCompound(edit, std::move(made));
     if (!part) {
-        if (step && step->Items.Count() > 0)
+        if (!edit.Empty())
             throw std::logic_error("a part was changed for a note that found none");
         return false;
     }
-    if (!step)
-        step = std::make_unique<TUndoBasisObject>(13310, ukCompound, 0);
+    TUndoBasisObject *step = &edit.Record();
     TNoteList notes;
     auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
                                            uint16_t(0), EnteredNoteAttributes(hit).get(), -1);
@@ -1319,7 +1321,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
         return false;
     const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
     AddNoteVoiceFlag(*step, hit);
-    host_.PushUndo(std::move(step));
+    edit.Commit();
     RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
     return true;
 }

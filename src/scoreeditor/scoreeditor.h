@@ -301,7 +301,7 @@ private:
     int FreeObjectHandleAt(int page, int32_t x, int32_t y);
     int32_t HandleReach() const;
     void PageObjectsChanged(int page);
-    void PushPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page);
+    void CommitPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page);
     // A new object put on the page as one undo step and marked alone.
     bool PlaceNewObject(int page, std::unique_ptr<TFreeDrawMainObject> object);
     // Margin mode by mouse.

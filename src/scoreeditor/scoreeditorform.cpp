@@ -9,6 +9,7 @@
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -204,7 +205,8 @@ void TScoreEditorForm::MakeLineEditor()
     lineEditor_->show();
     trackRoll_ = new TScoreTrackRoll(pagePanel_);
     trackRoll_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) {
-        PushUndo(std::move(record));
+        if (TTapeSong *song = owner_.Song())
+            CommitStep(*song, std::move(record));
         if (lineEditor_)
             lineEditor_->RefreshLine();
         RefreshTrackRoll();
@@ -955,7 +957,7 @@ void TScoreEditorForm::AddScoreBars(int32_t from, int32_t to)
         pageEditor_->Score()->FieldList->AddBars(from, to);
 }
 
-void TScoreEditorForm::UnhideInsertedBars(std::unique_ptr<TUndoBasisObject> *record, int32_t count)
+void TScoreEditorForm::UnhideInsertedBars(TSongEdit *into, int32_t count)
 {
     TTapeSong *song = owner_.Song();
     if (!ActiveEditor() || !song || count <= 0)
@@ -965,11 +967,12 @@ void TScoreEditorForm::UnhideInsertedBars(std::unique_ptr<TUndoBasisObject> *rec
     if (!score || !score->FieldList)
         return;
     const int32_t end = score->FieldList->EndSongBar();
-    std::unique_ptr<TUndoBasisObject> own;
-    std::unique_ptr<TUndoBasisObject> &target = record ? *record : own;
-    DoShowHideBars(*song, target, arrangement, true, end, end + count - 1);
-    if (!record && own)
-        PushUndo(std::move(own));
+    std::unique_ptr<TUndoBasisObject> shown;
+    DoShowHideBars(*song, shown, arrangement, true, end, end + count - 1);
+    if (into)
+        TakeCompound(*into, std::move(shown));
+    else
+        CommitStep(*song, std::move(shown));
     if (pageEditor_)
         pageEditor_->RebuildPages(true);
     else
@@ -982,13 +985,12 @@ void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t trac
     TPart *part = song ? song->GetPart(track, partIndex) : nullptr;
     if (!part)
         return;
-    auto record = NewCompound(ChangePartNotesText);
-    DoChangeNotes(*record, notes, *song, *part, partIndex, track);
-    if (record->Items.Count() == 0)
+    TSongEdit edit(*song, ChangePartNotesText);
+    DoChangeNotes(edit.Record(), notes, *song, *part, partIndex, track);
+    if (edit.Empty())
         return;
-    const TUndoBarRange range = GetUndoBarRange(*song, *record);
-    song->Modified = true;
-    PushUndo(std::move(record));
+    const TUndoBarRange range = GetUndoBarRange(*song, edit.Record());
+    edit.Commit();
     switch (range.Result) {
     case 0: RefreshEditorOptions(); break;
     case 1: RebuildScore(); break;
@@ -1003,11 +1005,6 @@ void TScoreEditorForm::NotifyBarSelection(bool selected)
 }
 
 // ---- The editor's host ----
-
-void TScoreEditorForm::PushUndo(std::unique_ptr<TUndoBasisObject> record)
-{
-    owner_.PushUndo(std::move(record));
-}
 
 void TScoreEditorForm::PagesChanged(int count, bool keepTab)
 {

@@ -28,6 +28,7 @@ class TC2_WOXTabControl;
 class TScoreEditor;
 class TScoreEditorBase;
 class TScoreForm;
+class TSongEdit;
 class TTapeSong;
 class TUndoBasisObject;
 class TWOXMenuToolBox;
@@ -127,9 +128,9 @@ public:
     // Song bars from .. to - 1 added to the bars the page editor shows.
     void AddScoreBars(int32_t from, int32_t to);
     bool IsPrinting() const { return false; }
-    // Shows count more bars after the last shown one, with undo (added to
-    // record when given, else pushed as a step of its own).
-    void UnhideInsertedBars(std::unique_ptr<TUndoBasisObject> *record, int32_t count);
+    // Shows count more bars after the last shown one, with undo (recorded
+    // into the edit when given, else committed as an edit of its own).
+    void UnhideInsertedBars(TSongEdit *into, int32_t count);
     void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
     // The notes of the list that exist in the part get the list's values as
     // one undo step (text 13302); the bars it touches are rebuilt. Nothing
@@ -168,7 +169,6 @@ public:
     void LeftToolDockChanged(bool floating) override;
 
     // ---- The editor's host ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
     void PagesChanged(int count, bool keepTab) override;
     void CurrentPageChanged(int index) override;
     void ScrollChanged(QSize extent, int32_t x, int32_t y) override;

@@ -497,12 +497,6 @@ void TScoreForm::RefreshLineView() { editorForm_->RefreshLineView(); }
 
 // ---- Up to the window ----
 
-void TScoreForm::PushUndo(std::unique_ptr<TUndoBasisObject> record)
-{
-    if (host_)
-        host_->PushUndo(std::move(record));
-}
-
 bool TScoreForm::IsPlaying() const
 {
     return host_ && host_->IsPlaying();

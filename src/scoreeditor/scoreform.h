@@ -113,7 +113,6 @@ public:
     void RefreshLineView();
 
     // ---- Up to the window ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record);
     bool IsPlaying() const;
     int32_t StartTick() const;
     void UpdateEditMenus();

@@ -11,6 +11,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/scoresymbols.h"
 #include "editing/textoperations.h"
 #include "editing/undorecords.h"
@@ -244,12 +245,10 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
         const TGraficCharCounter *entry = nullptr;
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
             return;
-        auto record = std::make_unique<TUndoBasisObject>(13306, ukCompound, 0);
-        if (auto step = DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry))
-            record->Items.Add(std::move(step));
-        if (record->Items.Count() == 0)
+        TSongEdit edit(*editor->Song(), 13306);
+        edit.AddAlways(DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry));
+        if (!edit.Commit())
             return;
-        form_.PushUndo(std::move(record));
         form_.RebuildScore();
     });
 
@@ -560,21 +559,18 @@ bool TScoreEditorForm::EditTextEvent()
     pageEditor_->UnmarkAll(false);
     // A change in place keeps the entry; a new position replaces it.
     const bool moved = newTick != oldTick;
-    std::unique_ptr<TUndoBasisObject> step;
+    TSongEdit edit(*song, 13303);
     if (kind == mkLyric) {
-        if (moved) {
-            step = DoReplacePartText(*song, track, partIndex, *changed, *entry);
-        } else if (auto record = DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex)) {
-            step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
-            step->Items.Add(std::move(record));
-        }
+        if (moved)
+            TakeCompound(edit, DoReplacePartText(*song, track, partIndex, *changed, *entry));
+        else
+            edit.AddAlways(DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex));
     } else if (kind == mkChordText) {
-        step = DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get());
+        TakeCompound(edit, DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get()));
     } else {
-        step = DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get());
+        TakeCompound(edit, DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
     }
-    if (step && step->Items.Count() > 0) {
-        PushUndo(std::move(step));
+    if (edit.Commit()) {
         RebuildBars(map.BarAtTick(std::min(oldTick, newTick)), map.BarAtTick(std::max(oldTick, newTick)));
     }
     return true;

@@ -17,8 +17,6 @@ using TScoreNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
 class TScoreFormHost {
 public:
     virtual ~TScoreFormHost();
-    // A step of an edit already applied, for the song's undo store.
-    virtual void PushUndo(std::unique_ptr<TUndoBasisObject> record) = 0;
     virtual bool IsPlaying() const = 0;
     // The play-start tick of the main window.
     virtual int32_t StartTick() const = 0;

@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/scoresymbols.h"
 #include "editing/textoperations.h"
 #include "foundation/configfile.h"
@@ -149,10 +150,11 @@ void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int
         return;
     const int32_t key = first->Key + (keyDelta == 0 ? 0 : AccordionKeyStep(editor, *first, keyDelta));
     AuditionMarkedNote(editor, *first, key);
-    auto record = NewCommandStep(MoveText);
+    TSongEdit edit(*CommandSong(editor), MoveText);
+    auto *record = &edit.Record();
     DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), !copy, editor.Selection(),
                       tickDelta, keyDelta, 0, 0, 1);
-    CommitCommandStep(editor, std::move(record), true);
+    CommitCommandStep(editor, edit);
 }
 
 void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
@@ -162,23 +164,22 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
     if (!song || !CommandScore(editor) || !marked.HasItems())
         return;
     if (marked.CommonKind() == mkKaraoke) {
-        if (auto step = DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0)) {
-            auto record = NewCommandStep(13225);
-            record->Items.Add(std::move(step));
-            CommitCommandStep(editor, std::move(record), true);
-        }
+        TSongEdit edit(*song, 13225);
+        edit.AddAlways(DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0));
+        CommitCommandStep(editor, edit);
         return;
     }
     TMarkedNotenObj *first = FirstMarkedNote(editor);
     if (!first)
         return;
-    auto record = NewCommandStep(MoveText);
+    TSongEdit edit(*CommandSong(editor), MoveText);
+    auto *record = &edit.Record();
     DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), true, marked, 0, value, 0, 0,
                       mode);
     // The marked items followed their notes: the first one sounds where it went.
     if (record->Items.Count() > 0)
         AuditionMarkedNote(editor, *first, first->Key);
-    CommitCommandStep(editor, std::move(record), true);
+    CommitCommandStep(editor, edit);
 }
 
 // ---- Symbols and texts ----
@@ -190,7 +191,8 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
     if (!song || !CommandScore(editor))
         return;
     const int32_t p = editor.CurrentArrangement();
-    auto record = NewCommandStep(MoveText);
+    TSongEdit edit(*CommandSong(editor), MoveText);
+    auto *record = &edit.Record();
     if (marked.ContainsKind(mkPartSymbol))
         DoMoveMarkedSymbols(*record, *song, *CommandScore(editor), false, dy, false, dx, snap, marked);
     if (marked.ContainsKind(mkTrackSymbol))
@@ -211,7 +213,7 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
         }
         DoMoveMarkedTexts(*record, *song, CommandScore(editor), lyricDx, marked);
     }
-    CommitCommandStep(editor, std::move(record), true);
+    CommitCommandStep(editor, edit);
 }
 
 void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
@@ -220,7 +222,8 @@ void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
     if (!song || (kind != mkChordText && kind != mkKaraoke))
         return;
     const int32_t g = TextStepGrid(editor, TTickerResolution(song->ppQTickerRes));
-    auto record = NewCommandStep(MoveText);
+    TSongEdit edit(*CommandSong(editor), MoveText);
+    auto *record = &edit.Record();
     const auto items = editor.Selection().ItemsOfFirstGroup(kind);
     for (TMarkedObjBase *item : items) {
         TStrCounter *entry = static_cast<TMarkedStringObj *>(item)->Entry();
@@ -242,7 +245,7 @@ void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
         if (step)
             record->Items.Add(std::move(step));
     }
-    CommitCommandStep(editor, std::move(record), true);
+    CommitCommandStep(editor, edit);
 }
 
 // ---- The arrow keys ----

@@ -7,6 +7,7 @@
 
 #include "document/song.h"
 #include "editing/noteoperations.h"
+#include "editing/scoreformedits.h"
 #include "foundation/tickresolution.h"
 #include "layout/printtrack.h"
 #include "notation/harmonicalayout.h"
@@ -99,7 +100,8 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
         return;
     if (!on) {
         // A release always ends the key, wherever the position is now.
-        auto record = NewCommandStep(13310);
+        TSongEdit edit(*CommandSong(editor), 13310);
+    auto *record = &edit.Record();
         bool any = false;
         for (int i = int(state.Held.size()) - 1; i >= 0; --i) {
             if (state.Held[size_t(i)].Key != key)
@@ -109,7 +111,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
             any = true;
         }
         if (any)
-            CommitCommandStep(editor, std::move(record), true);
+            CommitCommandStep(editor, edit);
         return;
     }
     TPart *part = nullptr;

@@ -3,6 +3,7 @@
 // undo step; what a release off every staff leaves is discarded. Without a
 // button the insert feedback follows the pointer.
 #include "document/song.h"
+#include "editing/scoreformedits.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
 #include "layout/pagelines.h"
@@ -160,17 +161,16 @@ void TScoreEditorBase::FillRepeatBars(int32_t tick)
     const int32_t from = song->TaktArtList.BarAtTick(last->Tick), to = song->TaktArtList.BarAtTick(tick);
     if (to < from + 1)
         return;
-    auto step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
+    TSongEdit edit(*song, 13303);
     for (int32_t bar = from + 1; bar <= to; ++bar) {
         TGraficCharCounter repeat(song->TaktArtList.BarToTick(bar), 60, 43, 111, 0, 0, 0);
         repeat.Width = 10;
         if (auto record = DoSymbolEventEdit(*song, 6, EditArrangement(), nullptr, repeat))
             while (record->Items.Count() > 0)
-                step->Items.Add(record->Items.Extract(0));
+                edit.Record().Items.Add(record->Items.Extract(0));
     }
-    if (step->Items.Count() == 0)
+    if (!edit.Commit())
         return;
-    host_.PushUndo(std::move(step));
     Relayout();
 }
 

@@ -4,6 +4,7 @@
 // queries of the bar tools.
 #include "document/song.h"
 #include "editing/partoperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
 #include "layout/barspacing.h"
@@ -313,32 +314,22 @@ bool TScoreEditorBase::CommitPendingSymbol()
         return false;
     const bool text = pending.List == TPendingSymbol::StaffTexts;
     const int textId = text ? 13247 : 13240;
-    std::unique_ptr<TUndoBasisObject> step;
+    TSongEdit edit(*song_, textId);
     // A staff whose track has no part at the bar gets one in this step.
     if (pending.TrackKey >= 0 && pending.Hit.Track >= 1 && pending.Hit.PartStart < 0) {
         const int32_t bar0 = song_->TaktArtList.BarAtTick(pending.PositionKey) - 1;
-        DoEnsurePartAtBar(step, *song_, pending.Hit.Track, bar0 + 1, bar0, bar0);
+        std::unique_ptr<TUndoBasisObject> made;
+        DoEnsurePartAtBar(made, *song_, pending.Hit.Track, bar0 + 1, bar0, bar0);
+        TakeCompound(edit, std::move(made));
     }
-    if (!step)
-        step = std::make_unique<TUndoBasisObject>(textId, ukCompound, 0);
-    auto container = std::make_unique<TUndoNotenObject>(textId, ukScore, 0);
-    container->Arrangement = arrangement;
-    auto record = std::make_unique<TUndoNotenObject>(textId, ukScore, 4);
-    record->ActionCode = text ? 13 : 6;
-    record->Arrangement = arrangement;
-    record->Track = pending.TrackKey;
-    record->PartIndex = -1;
     const TCounter &entry = text ? static_cast<const TCounter &>(*pending.Text) : *pending.Symbol;
-    if (!ScoreEntryEditInto(*song_, *record, entry)) {
-        if (step->Items.Count() > 0)
-            host_.PushUndo(std::move(step));   // the part made stays undoable
+    if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey, text ? 13 : 6, entry)) {
+        edit.Commit();   // the part made stays undoable
         return false;
     }
-    container->Items.Add(std::move(record));
-    step->Items.Add(std::move(container));
     if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
-        PlacingShowEndings(*step, *song_, EditArrangement(), pending.Hit.PrintTrack);
-    host_.PushUndo(std::move(step));
+        PlacingShowEndings(edit.Record(), *song_, EditArrangement(), pending.Hit.PrintTrack);
+    edit.Commit();
     if (pending.List == TPendingSymbol::GlobalSymbols)
         Relayout();
     else
@@ -434,19 +425,10 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     }
     if (changed->LengthT == symbol->LengthT && changed->Val2 == symbol->Val2)
         return false;
-    auto step = std::make_unique<TUndoBasisObject>(13305, ukCompound, 0);
-    auto container = std::make_unique<TUndoNotenObject>(13305, ukScore, 0);
-    container->Arrangement = EditArrangement();
-    auto record = std::make_unique<TUndoNotenObject>(13305, ukScore, 4);
-    record->ActionCode = 8;
-    record->Arrangement = EditArrangement();
-    record->Track = track;
-    record->PartIndex = -1;
-    if (!ScoreEntryEditInto(*song_, *record, *changed))
+    TSongEdit edit(*song_, 13305);
+    if (!DoScoreEntryEdit(*song_, edit.Record(), 13305, EditArrangement(), track, 8, *changed))
         return false;
-    container->Items.Add(std::move(record));
-    step->Items.Add(std::move(container));
-    host_.PushUndo(std::move(step));
+    edit.Commit();
     if (rebuildBar)
         RebuildBarAtTick(tick);
     else if (track < 0)

@@ -7,6 +7,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
+#include "editing/scoreformedits.h"
 #include "editing/staffflags.h"
 #include "editing/textoperations.h"
 #include "engine/rendercontext.h"
@@ -121,9 +122,9 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
     if (!song || FCurrentLyric.empty() || !hit.Found())
         return false;
     auto entry = TStrCounter::CreateText(tick, FCurrentLyric, 0, 0, false);
-    std::unique_ptr<TUndoBasisObject> step;
+    TSongEdit edit(*song, 13223);
     if (FTextKind == tkChords) {
-        step = DoChordEdit(*song, 1, *entry, nullptr);
+        TakeCompound(edit, DoChordEdit(*song, 1, *entry, nullptr));
     } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
         TPart *part = nullptr;
         int index = -1;
@@ -131,25 +132,17 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
             return false;
         entry->Tick = tick - part->PartStart;
         entry->SuffixCode = FTextKind - 2;
-        auto record = DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index);
-        if (record) {
-            step = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
-            step->Items.Add(std::move(record));
-        }
+        edit.AddAlways(DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index));
     } else {
-        step = DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr);
+        TakeCompound(edit, DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr));
     }
-    if (!step || step->Items.Count() == 0)
+    if (edit.Empty())
         return false;
-    if (step->Kind != ukCompound) {
-        auto compound = std::make_unique<TUndoBasisObject>(13223, ukCompound, 0);
-        compound->Items.Add(std::move(step));
-        step = std::move(compound);
-    }
+    TUndoBasisObject &step = edit.Record();
     // The staff shows what was placed on it.
     const uint8_t kind = FTextKind;
     const bool hidden = FTextFlag == 1;
-    AddStaffFlags(*step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
+    AddStaffFlags(step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
         if (kind == tkChords) {
             if (!f.Chords) {
                 f.Chords = true;
@@ -163,7 +156,7 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
                 f.NoSign = hidden;
         }
     });
-    host_.PushUndo(std::move(step));
+    edit.Commit();
     return true;
 }
 
@@ -203,28 +196,22 @@ bool TScoreEditorBase::WriteMarkedText(const void *edited, std::string typed, in
     }
     if (typed == entry->GetText())
         return false;
-    std::unique_ptr<TUndoBasisObject> step;
+    TSongEdit edit(*song, 13303);
     auto changed = TStrCounter::CreateCopy(*entry);
     changed->SetText(typed);
     if (item.Kind == mkLyric) {
-        auto record = typed.empty() ? DoPartTextEdit(*song, 2, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
-                                    : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex);
-        if (record) {
-            step = std::make_unique<TUndoBasisObject>(13303, ukCompound, 0);
-            step->Items.Add(std::move(record));
-        }
+        edit.AddAlways(typed.empty() ? DoPartTextEdit(*song, 2, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
+                                     : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex));
     } else if (item.Kind == mkChordText) {
         tick = entry->Tick;
-        step = DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get());
+        TakeCompound(edit, DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get()));
     } else {
         tick = entry->Tick;
-        step = DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr, typed.empty() ? nullptr : changed.get());
+        TakeCompound(edit, DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr,
+                                         typed.empty() ? nullptr : changed.get()));
     }
     ForgetMarkedObjects();
-    if (!step || step->Items.Count() == 0)
-        return false;
-    host_.PushUndo(std::move(step));
-    return true;
+    return edit.Commit();
 }
 
 int32_t TScoreEditor::TextTickAt(int32_t x, bool snapToNotes) const

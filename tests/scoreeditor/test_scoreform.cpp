@@ -34,12 +34,14 @@ namespace {
 
 class TRecordingFormHost : public TScoreFormHost {
 public:
-    explicit TRecordingFormHost(TTapeSong *song = nullptr) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
+    // Each edit committed on the song is a "push".
+    explicit TRecordingFormHost(TTapeSong *song = nullptr)
     {
-        Calls.push_back("push");
-        if (song_)
-            song_->UndoStore.Push(std::move(record));
+        if (song)
+            heard_ = song->Changes.Subscribe([this](const TSongChange &change) {
+                if (change.Cause == TSongChangeCause::Edit)
+                    Calls.push_back("push");
+            });
     }
     bool IsPlaying() const override { return Playing; }
     int32_t StartTick() const override { return Start; }
@@ -70,7 +72,7 @@ public:
     int32_t Start = 0;
 
 private:
-    TTapeSong *song_;
+    TSongChangeSubscription heard_;
 };
 
 constexpr int32_t Bar = 384;   // 4/4 at 96 ticks per quarter

@@ -33,8 +33,6 @@ namespace {
 
 class TLineViewHost : public TScoreFormHost {
 public:
-    explicit TLineViewHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
     bool IsPlaying() const override { return false; }
     int32_t StartTick() const override { return 0; }
     void SetStartPosition(int32_t) override {}
@@ -56,9 +54,6 @@ public:
     void FocusMainPanel() override {}
 
     std::vector<int> ExportModes;
-
-private:
-    TTapeSong &song_;
 };
 
 // Settings of a folder of the test's own, the music fonts loaded.
@@ -86,7 +81,7 @@ protected:
 };
 
 struct TLineViewForm {
-    TLineViewForm(TTapeSong &song, bool pageMode) : host(song), form(nullptr, &host, pageMode ? 4 : 6)
+    TLineViewForm(TTapeSong &song, bool pageMode) : form(nullptr, &host, pageMode ? 4 : 6)
     {
         form.resize(1100, 700);
         form.show();

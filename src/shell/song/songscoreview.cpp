@@ -92,7 +92,6 @@ public:
     }
 
     // ---- The song window as the form's host ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushUndo(&song_, std::move(record)); }
     bool IsPlaying() const override { return window_.TSongWindow::Playing(); }
     int32_t StartTick() const override { return window_.GetStartPosition(); }
     void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }

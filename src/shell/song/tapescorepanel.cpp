@@ -79,12 +79,14 @@ public:
     void SyncStaves() override { RefreshLineView(); }
     void Refresh() override { RefreshLineView(); }
 
-    // ---- The editor's host ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
+    // The staff column's spacing steps.
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record)
     {
         if (record)
             tape_.PushUndo(std::move(record));
     }
+
+    // ---- The editor's host ----
     void PagesChanged(int, bool) override {}
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}
