@@ -149,6 +149,9 @@ void TLineEditor::SetSong(TTapeSong *song, int arrangement, int firstStaff)
     workingScore_ = false;
     ReleaseLineData();
     song_ = song;
+    heard_.Reset();
+    if (song)
+        heard_ = song->Changes.Subscribe([this](const TSongChange &) { RefreshLine(); });
     arrangement_ = arrangement;
     lineHost_->LineShown(-1, -1);
     if (!song || !TakeCopy()) {
@@ -627,8 +630,7 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
         return false;
     AddNoteVoiceFlag(*step, hit);
     TakeStaffFlagsChanged();
-    edit.Commit();
-    RefreshLine();
+    edit.Commit();   // the line is taken again from the change report
     return true;
 }
 

@@ -11,6 +11,7 @@
 // them. The picture (background, staff distance lines, the line, the ruler)
 // is cached; the play cursor, the hover mark, the bar cursor and the insert
 // preview are overlay items drawn over it.
+#include "document/songchange.h"
 #include "scoreeditor/scoreeditorbase.h"
 
 #include <QImage>
@@ -78,7 +79,8 @@ public:
     // Binds the song's arrangement (-1 the working score; a number past the
     // list shows arrangement 0 and names it); the first bar becomes 1. A
     // song without arrangements (and without a working score for -1) leaves
-    // the editor inactive.
+    // the editor inactive. Every change the song reports (an edit in any
+    // editor, undo, redo) takes the line again.
     void SetSong(TTapeSong *song, int arrangement, int firstStaff);
     // Drops the editor's own copy of the layout; the song is not touched.
     void ReleaseLineData();
@@ -254,6 +256,7 @@ private:
     TLineEditorHost *lineHost_;
     TLineEditorHost noHost_;
     TTapeSong *song_ = nullptr;
+    TSongChangeSubscription heard_;
     int arrangement_ = 0;
     bool workingScore_ = false;
     bool active_ = false;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int RecordPartText = 13280;
 
 } // namespace
 
@@ -360,7 +359,7 @@ void TScoreForm::MoveStartPosition(int32_t tick)
 
 // ---- Recording ----
 
-bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int32_t startBar, int32_t endBar,
+bool TScoreForm::PrepareRecordPart(TSongEdit &edit, int &staffType, int32_t startBar, int32_t endBar,
                                    int32_t startTick, int32_t endTick, int printTrackIndex, int &track, int &part)
 {
     staffType = 0;
@@ -380,20 +379,14 @@ bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int
     if (!header)
         return false;
     TTapeSong &song = *song_;
-    // The steps of this call, rolled back together when one fails.
-    auto steps = NewCompound(RecordPartText);
-    const auto fail = [&] {
-        if (steps->Items.Count() > 0)
-            ApplyUndoRecord(*steps, song, song, true, {});
-        return false;
-    };
+    TUndoBasisObject &steps = edit.Record();
     TPart *first = nullptr;
     int firstIndex = -1;
     if (!header->PartAtTick(startTick, first, firstIndex)) {
         const int32_t barEnd = song.TaktArtList.BarToTick(startBar + 2) - 1;
-        first = DoNewPart(*steps, song, startTick, "Rec", 1, startBar, track, barEnd);
+        first = DoNewPart(steps, song, startTick, "Rec", 1, startBar, track, barEnd);
         if (!first)
-            return fail();
+            return false;
         firstIndex = PartIndexIn(song, track, first);
     }
     TPart *last = nullptr;
@@ -403,28 +396,24 @@ bool TScoreForm::PrepareRecordPart(TUndoBasisObject &record, int &staffType, int
         last = first, lastIndex = firstIndex;
     // Every part from the first up to the last joined into the first.
     while (lastIndex > firstIndex) {
-        if (!DoJoinParts(*steps, song, track, firstIndex + 1, firstIndex))
-            return fail();
+        if (!DoJoinParts(steps, song, track, firstIndex + 1, firstIndex))
+            return false;
         --lastIndex;
         first = header->Parts->Part(firstIndex);
     }
     // Then lengthened to the end bar when the range ends past it.
     const int32_t needed = endBar - (first->StartTaktNr + first->TaktNum) + 1;
     if (first->PartEnd < endTick && needed > 0) {
-        DoMovePart(*steps, song, track, needed, *first);
+        DoMovePart(steps, song, track, needed, *first);
         if (first->PartEnd < endTick)
-            return fail();
+            return false;
     }
     part = PartIndexIn(song, track, first);
-    if (steps->Items.Count() > 0)
-        record.Items.Add(std::move(steps));
-    // The recorded bars are shown when the score ends before them, as a step
-    // of the same record.
+    // The recorded bars are shown when the score ends before them, in the same edit.
     if (score->FieldList && score->FieldList->EndSongBar() <= endBar) {
         std::unique_ptr<TUndoBasisObject> shown;
         DoShowHideBars(song, shown, CurrentArrangement(), true, score->FieldList->EndSongBar(), endBar);
-        if (shown)
-            record.Items.Add(std::move(shown));
+        edit.AddAlways(std::move(shown));
         editorForm_->RebuildView();
     }
     return true;

@@ -18,6 +18,7 @@
 
 class TScoreData;
 class TScoreEditorForm;
+class TSongEdit;
 class TTapeSong;
 class TUndoBasisObject;
 
@@ -79,10 +80,10 @@ public:
 
     // ---- Recording ----
     // One part of the track covers startTick .. endTick (bars startBar ..
-    // endBar, from 0), made, lengthened or joined with undo steps added to
-    // record; track -1 takes the staff's track, staffType its key type. On a
-    // failing step everything done here is rolled back; false.
-    bool PrepareRecordPart(TUndoBasisObject &record, int &staffType, int32_t startBar, int32_t endBar,
+    // endBar, from 0), made, lengthened or joined, recorded into the edit;
+    // track -1 takes the staff's track, staffType its key type. False on a
+    // failing step: the edit is to be abandoned, which takes it all back.
+    bool PrepareRecordPart(TSongEdit &edit, int &staffType, int32_t startBar, int32_t endBar,
                            int32_t startTick, int32_t endTick, int printTrackIndex, int &track, int &part);
 
     // ---- Down to the editor form (defaults without it) ----

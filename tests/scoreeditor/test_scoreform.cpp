@@ -8,6 +8,7 @@
 #include "controls/combobox.h"
 #include "controls/tabcontrol.h"
 #include "document/arrangement.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "foundation/globals.h"
@@ -361,8 +362,8 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
 }
 
 // The part a recording goes into: made, kept, lengthened, joined across a gap
-// and over two parts; a join that fails leaves the song as it was. Undo of
-// the steps gives the saved song back.
+// and over two parts; after a join that fails the edit is abandoned and the
+// song is as it was. Undo of the step gives the saved song back.
 TEST(ScoreForm, PrepareRecordPartCoversTheRecordedBars)
 {
     using TParts = std::vector<std::pair<int32_t, int32_t>>;
@@ -387,22 +388,25 @@ TEST(ScoreForm, PrepareRecordPartCoversTheRecordedBars)
         auto song = PartSong(c.Parts, c.Offset);
         TFormUnderTest t(*song);
         const std::string before = editortest::SongText(*song);
-        auto record = NewCompound(13280);
+        TSongEdit edit(*song, 13280);
         int staffType = -1, track = 2, part = -1;
-        const bool done = t.form.PrepareRecordPart(*record, staffType, c.From, c.To, c.From * Bar,
+        const bool done = t.form.PrepareRecordPart(edit, staffType, c.From, c.To, c.From * Bar,
                                                     (c.To + 1) * Bar - 1, 0, track, part);
         EXPECT_EQ(done, c.Done);
-        EXPECT_EQ(PartsOf(*song), c.After);
         if (!done) {
+            edit.Abandon();
+            EXPECT_EQ(PartsOf(*song), c.After);
             EXPECT_EQ(editortest::SongText(*song), before);
-            EXPECT_EQ(record->Items.Count(), 0);
+            EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
             continue;
         }
+        EXPECT_EQ(PartsOf(*song), c.After);
         EXPECT_EQ(track, 2);
         const TPart &covering = *song->GetPart(2, part);
         EXPECT_LE(covering.PartStart, c.From * Bar);
         EXPECT_GE(covering.PartEnd, (c.To + 1) * Bar - 1);
-        ApplyUndoRecord(*record, *song, *song, true, {});
+        ASSERT_TRUE(edit.Commit());
+        ApplyUndoRecord(*song->UndoStore.PopUndo(), *song, *song, true, {});
         EXPECT_EQ(editortest::SongText(*song), before) << "undo gives the saved song back";
     }
 }
