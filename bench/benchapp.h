@@ -106,7 +106,6 @@ public:
         return nullptr;
     }
     void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
     void EnableExportMenus(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}

@@ -3,9 +3,12 @@
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "document/songscores.h"
+#include "editing/arrangementrecords.h"
 #include "editing/partoperations.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
+#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -28,6 +31,9 @@
 
 namespace {
 
+// The undo texts of an arrangement made new and copied.
+constexpr int NewArrangementText = 13257;
+constexpr int CopyArrangementText = 13258;
 
 } // namespace
 
@@ -158,13 +164,12 @@ std::string TScoreForm::ArrangementName() const
 void TScoreForm::RenameArrangement(const std::string &name)
 {
     const int index = CurrentArrangement();
-    if (index >= 0 && song_->ArrangeList.Entry(index)->Name != name) {
-        song_->ArrangeList.Entry(index)->Name = name;
-        song_->Modified = true;
+    if (index < 0)
+        return;
+    TSongEdit edit(*song_, DoRenameArrangement(*song_, index, name));
+    edit.AddRefresh(rbScoreMenu);
+    if (edit.Commit())
         editorForm_->RefreshArrangementBox();
-    }
-    if (host_)
-        host_->RefreshMainForSong();
 }
 
 void TScoreForm::SetArrangement(int index)
@@ -184,22 +189,15 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
     editorForm_->SavePageViewState();
     auto copy = TScoreData::CreateCopy(*shown);
     const int added = song_->ArrangeList.Count();
-    // The attributes of the shown arrangement go with the copy (one
-    // arrangement's score never meets another's attributes).
-    if (old >= 0) {
-        song_->ChordList.CopyPartAttrs(old, added);
-        if (shown->PrintSection)
-            for (int i = 0; i < shown->PrintSection->PrintTrackList->Count(); ++i)
-                if (TTrackHeader *track = song_->Track(shown->PrintSection->PrintTrackList->TrackAt(i)->TrackNr))
-                    track->Parts->CopyPartAttrs(old, added);
-    }
     if (copy->PrintSection)
         copy->PrintSection->PartNr = added;
-    song_->ArrangeList.Add(std::make_unique<TRegisterObject>(name, std::move(copy), rkScore));
-    song_->Modified = true;
+    // The attributes of the shown arrangement go with the copy (one
+    // arrangement's score never meets another's attributes).
+    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(copy), rkScore),
+                                            old, CopyArrangementText));
+    edit.AddRefresh(rbScoreMenu);
+    edit.Commit();
     editorForm_->RefreshArrangementBox();
-    if (host_)
-        host_->RefreshMainForSong();
     return added;
 }
 
@@ -232,11 +230,11 @@ bool TScoreForm::NewArrangement(int presetIndex)
     const int32_t lastBar = LastSoundingBar(*song_);
     score->FieldList->ClearItems();
     score->FieldList->AddBars(0, std::max<int32_t>(1, lastBar > 0 ? lastBar : song_->BarCount()));
-    song_->ArrangeList.Add(std::make_unique<TRegisterObject>(name, std::move(score), rkScore));
-    song_->Modified = true;
+    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(score), rkScore),
+                                            -1, NewArrangementText));
+    edit.AddRefresh(rbScoreMenu);
+    edit.Commit();
     editorForm_->RefreshArrangementBox();
-    if (host_)
-        host_->RefreshMainForSong();
     return true;
 }
 

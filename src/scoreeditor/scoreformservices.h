@@ -43,8 +43,6 @@ public:
                                                const TScoreNoteList &newNotes) = 0;
     // The bar clipboard commands of the Edit menu.
     virtual void BarCommand(int command) = 0;
-    // The song's arrangements changed (their names, their number).
-    virtual void RefreshMainForSong() = 0;
     virtual void EnableExportMenus(int mode) = 0;
     virtual void UpdateLayoutMenus(int mode, bool hasLayout) = 0;
     virtual void FocusMainPanel() = 0;

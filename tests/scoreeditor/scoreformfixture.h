@@ -48,7 +48,6 @@ public:
         return nullptr;
     }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void RefreshMainForSong() override {}
     void EnableExportMenus(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}

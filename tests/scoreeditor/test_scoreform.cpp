@@ -11,6 +11,7 @@
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
+#include "editing/undowindow.h"
 #include "foundation/globals.h"
 #include "layout/barranges.h"
 #include "layout/layoutpresets.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -63,7 +66,6 @@ public:
         return nullptr;
     }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void RefreshMainForSong() override { Calls.push_back("main"); }
     void EnableExportMenus(int mode) override { Calls.push_back("export " + std::to_string(mode)); }
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
@@ -124,6 +126,24 @@ bool ScoreFormFonts()
     editortest::UseMusicFonts();
     return true;
 }
+
+// Undo and redo of the song's store, as the song window runs them.
+class TFormUndoWindow : public TUndoWindow {
+public:
+    explicit TFormUndoWindow(TTapeSong &song) : song_(song) {}
+    TTapeSong *WindowSong() override { return &song_; }
+    bool Playing() override { return false; }
+    bool TapeViewShown() override { return false; }
+    bool ScoreViewShown() override { return true; }
+    void ShowCaptions(const TUndoCaptions &) override {}
+    void SelectionsHidden() override {}
+    void ReturnToPosition(int32_t) override {}
+    void Refresh(const std::vector<TRefreshStep> &) override {}
+    void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
+
+private:
+    TTapeSong &song_;
+};
 
 struct TFormUnderTest {
     explicit TFormUnderTest(TTapeSong &song, QSize size = QSize(1000, 700)) : host(&song), form(nullptr, &host, 4)
@@ -358,6 +378,45 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
     EXPECT_EQ(staff.KeyType, 12);
     EXPECT_TRUE(staff.HarmonicaLayout && staff.WithHarmFont && staff.Lyrics);
     FreeHarmonicaLibrary();
+    DataFolder = savedFolder;
+}
+
+// Renaming, duplicating and making an arrangement are each one undo step
+// that gives the saved song back byte for byte; redo makes it again.
+TEST(ScoreForm, ArrangementEditsAreOneStepEachUndoneByteForByte)
+{
+    QTemporaryDir folder;
+    const std::string savedFolder = DataFolder;
+    DataFolder = folder.path().toStdString() + "/";
+    auto song = editortest::ScoredSong("popsong.kar");
+    TFormUnderTest t(*song);
+    TFormUndoWindow window(*song);
+    struct TCase {
+        const char *Name;
+        std::function<void()> Do;
+        int Arrangements;   // after the edit
+    };
+    const TCase cases[] = {
+        {"renamed", [&] { t.form.RenameArrangement("Main"); }, 1},
+        {"duplicated", [&] { EXPECT_EQ(t.form.DuplicateArrangement("Copy"), 1); }, 2},
+        {"made from a preset", [&] { EXPECT_TRUE(t.form.NewArrangement(0)); }, 3},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string saved = editortest::SongText(*song);
+        const int steps = song->UndoStore.UndoList().Count();
+        c.Do();
+        ASSERT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
+        EXPECT_EQ(song->ArrangeList.Count(), c.Arrangements);
+        const std::string edited = editortest::SongText(*song);
+        EXPECT_NE(edited, saved);
+        ASSERT_TRUE(UndoRedo(window, true));
+        EXPECT_TRUE(editortest::SongText(*song) == saved) << "undo gives the saved song back";
+        ASSERT_TRUE(UndoRedo(window, false));
+        EXPECT_TRUE(editortest::SongText(*song) == edited) << "redo makes it again";
+    }
+    t.form.RenameArrangement(song->ArrangeList.Entry(0)->Name);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 3) << "the same name records nothing";
     DataFolder = savedFolder;
 }
 

@@ -48,7 +48,6 @@ public:
         return nullptr;
     }
     void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
     void EnableExportMenus(int mode) override { ExportModes.push_back(mode); }
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}

@@ -126,7 +126,6 @@ public:
         default: break;
         }
     }
-    void RefreshMainForSong() override { window_.Host().RebuildScoreMenu(song_); }
     void EnableExportMenus(int mode) override
     {
         window_.Host().EnableCommand("ExportPDF", mode == 4);
