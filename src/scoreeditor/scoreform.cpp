@@ -20,7 +20,6 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "layout/scorepresets.h"
-#include "notation/harmonicalibrary.h"
 #include "scoreeditor/scoreeditor.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "song/document/part.h"
@@ -250,32 +249,6 @@ void TScoreForm::SyncMainScoreFlags()
         if (track->Parts->Count() > 0 && score->PrintTrackIndexOf(t) < 0)
             track->ShowInMainScore = false;
     }
-}
-
-bool TScoreForm::SetHarmonicaLayout(int track, int layoutIndex)
-{
-    TScoreData *score = CurrentScoreData();
-    const THarmonicaLayout *layout = layoutIndex >= 0 ? HarmonicaLibrary().GetLayout(layoutIndex) : nullptr;
-    if (!score || !score->PrintSection || !layout)
-        return false;
-    TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
-    for (int i = 0; i < staves.Count(); ++i) {
-        TPrintTrackObject &staff = *staves.TrackAt(i);
-        if (staff.TrackNr != track)
-            continue;
-        staff.HarmonicaLayout = layout->CreateCopy();
-        staff.WithHarmFont = true;
-        staff.MapTyp = 2;
-        if (staff.KeyType != 12) {
-            // The text offset and the next staff's offset of accordion tablature.
-            staff.ActiveOffsets[3] = layout->Taktstriche ? 103 : 116;
-            staff.ActiveOffsets[1] = 156;
-        }
-        staff.KeyType = 12;
-        staff.Lyrics = true;
-    }
-    song_->Modified = true;
-    return true;
 }
 
 int32_t TScoreForm::FirstShownTick()

@@ -63,9 +63,6 @@ public:
     // track the main score shows; false when it would have no staff.
     bool NewArrangement(int presetIndex);
     void SyncMainScoreFlags();
-    // The staves of the track become accordion tablature of the library's
-    // layout; false, and nothing changed, without that layout.
-    bool SetHarmonicaLayout(int track, int layoutIndex);
     int32_t FirstShownTick();
     int32_t LastShownTick();
     bool IsFullScoreSeveralStaves() const;

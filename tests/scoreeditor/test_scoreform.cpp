@@ -18,7 +18,6 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "notation/harmonicalibrary.h"
 #include "scoreeditor/scoreeditorform.h"
 #include "scoreeditor/scoreform.h"
 #include "song/document/part.h"
@@ -369,15 +368,6 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
     EXPECT_EQ(t.form.CurrentArrangement(), 2);
     EXPECT_EQ(t.Editor().PageEditor()->CurrentArrangement(), 2);
 
-    // An accordion layout that is not in the library changes nothing.
-    const std::string unchanged = editortest::SongText(*song);
-    EXPECT_FALSE(t.form.SetHarmonicaLayout(2, 999));
-    EXPECT_EQ(editortest::SongText(*song), unchanged);
-    ASSERT_TRUE(t.form.SetHarmonicaLayout(2, 0));
-    const TPrintTrackObject &staff = *t.form.CurrentScoreData()->PrintSection->PrintTrackList->TrackAt(0);
-    EXPECT_EQ(staff.KeyType, 12);
-    EXPECT_TRUE(staff.HarmonicaLayout && staff.WithHarmFont && staff.Lyrics);
-    FreeHarmonicaLibrary();
     DataFolder = savedFolder;
 }
 
