@@ -11,7 +11,7 @@
 #include "document/song.h"
 #include "engine/scoreline.h"
 #include "foundation/globals.h"
-#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"

@@ -2,7 +2,7 @@
 // What several benchmarks share.
 #include "editing/undowindow.h"
 #include "scoreeditor/scoreeditorhost.h"
-#include "scoreeditor/scoreformservices.h"
+#include "scoreeditor/forms/scoreformservices.h"
 #include "song/document/undostore.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // the edits committed on the song, and a shown window holding a page editor
 // in the light or dark desktop palette.
 #include "document/song.h"
-#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 
 #include <QWidget>

@@ -5,9 +5,9 @@
 // the position of every locate at once.
 #include "editorfixture.h"
 
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreformservices.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformservices.h"
 #include "song/document/undostore.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "song/document/undostore.h"
 
 #include <QTest>

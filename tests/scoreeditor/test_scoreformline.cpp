@@ -16,12 +16,12 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/editortools.h"
-#include "scoreeditor/lineeditor.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreleftpalette.h"
-#include "scoreeditor/scoretoolboxes.h"
-#include "scoreeditor/staffcolumn.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/tools/scoreleftpalette.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
+#include "scoreeditor/line/staffcolumn.h"
 #include "song/document/undostore.h"
 
 #include <QTemporaryDir>

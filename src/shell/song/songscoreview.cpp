@@ -4,12 +4,12 @@
 
 #include "document/song.h"
 #include "scoreeditor/editortools.h"
-#include "scoreeditor/scorecommands.h"
-#include "scoreeditor/scoreeditor.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreformkeys.h"
-#include "scoreeditor/scoretoolboxes.h"
+#include "scoreeditor/commands/scorecommands.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformkeys.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
 #include "shell/song/songform.h"
 #include "shell/song/songformhost.h"
 

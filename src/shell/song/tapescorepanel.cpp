@@ -2,9 +2,9 @@
 
 #include "document/song.h"
 #include "editing/undorecords.h"
-#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
-#include "scoreeditor/staffcolumn.h"
+#include "scoreeditor/line/staffcolumn.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
 #include "song/document/undostore.h"
