@@ -1,4 +1,4 @@
-#include "scoreeditor/scorestrip.h"
+#include "scoreeditor/line/scorestrip.h"
 #include "shell/main/runprogram.h"
 
 int main(int argc, char **argv)

@@ -11,7 +11,7 @@
 #include "document/song.h"
 #include "engine/scoreline.h"
 #include "foundation/globals.h"
-#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"
@@ -27,7 +27,6 @@ namespace {
 
 class TLineBenchHost : public TScoreEditorHost {
 public:
-    void PushUndo(std::unique_ptr<TUndoBasisObject>) override {}
     void PagesChanged(int, bool) override {}
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}

@@ -15,7 +15,7 @@
 #include "foundation/globals.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
-#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"

@@ -10,7 +10,7 @@
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "foundation/globals.h"
-#include "scoreeditor/pageoutput.h"
+#include "scoreeditor/output/pageoutput.h"
 
 #include <QFile>
 #include <QPrinter>

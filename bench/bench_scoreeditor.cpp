@@ -23,7 +23,7 @@
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"

@@ -19,7 +19,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"

@@ -12,10 +12,10 @@
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "foundation/globals.h"
-#include "scoreeditor/scoreeditor.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoretoolboxes.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
 #include "song/document/undostore.h"
 
 #include <QPixmap>

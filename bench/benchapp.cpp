@@ -117,7 +117,3 @@ bool RegisterBenchFonts()
     return fonts;
 }
 
-void TBenchScoreEditorHost::PushUndo(std::unique_ptr<TUndoBasisObject> record)
-{
-    song_.UndoStore.Push(std::move(record));
-}

@@ -2,7 +2,7 @@
 // What several benchmarks share.
 #include "editing/undowindow.h"
 #include "scoreeditor/scoreeditorhost.h"
-#include "scoreeditor/scoreformservices.h"
+#include "scoreeditor/forms/scoreformservices.h"
 #include "song/document/undostore.h"
 
 #include <benchmark/benchmark.h>
@@ -72,12 +72,11 @@ std::unique_ptr<TTapeSong> ImportTiledOrchestralSong(int copies);
 // false when none were found.
 bool RegisterBenchFonts();
 
-// The score editor's host in the benchmarks: undo records go to the song's
-// store, errors are thrown, everything else is ignored.
+// The score editor's host in the benchmarks (the editor's edits commit on
+// the song itself): errors are thrown, everything else is ignored.
 class TBenchScoreEditorHost : public TScoreEditorHost {
 public:
-    explicit TBenchScoreEditorHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
+    explicit TBenchScoreEditorHost(TTapeSong &) {}
     void PagesChanged(int, bool) override {}
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}
@@ -86,17 +85,12 @@ public:
     void ShowMessage(int, int) override {}
     void ShowError(const std::string &text) override { throw std::runtime_error(text); }
     void PointerOver(const TScoreHit &) override {}
-
-private:
-    TTapeSong &song_;
 };
 
-// The score form's host in the benchmarks: undo records go to the song's
-// store, everything else is ignored.
+// The score form's host in the benchmarks: everything is ignored.
 class TBenchScoreFormHost : public TScoreFormHost {
 public:
-    explicit TBenchScoreFormHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
+    explicit TBenchScoreFormHost(TTapeSong &) {}
     bool IsPlaying() const override { return false; }
     int32_t StartTick() const override { return 0; }
     void SetStartPosition(int32_t) override {}
@@ -112,11 +106,7 @@ public:
         return nullptr;
     }
     void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
     void EnableExportMenus(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
-
-private:
-    TTapeSong &song_;
 };

@@ -4,6 +4,9 @@
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/undorecords.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/attributes.h"
@@ -128,10 +131,18 @@ using namespace arrangementrecords;
 TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto *saved = dynamic_cast<TUndoArrangementObject *>(&record);
-    if (!saved || !(undo ? PutArrangementBack(song, *saved) : TakeArrangementOut(song, *saved)))
+    if (saved && saved->Change == TUndoArrangementObject::Renamed) {
+        if (saved->Arrangement < 0 || saved->Arrangement >= song.ArrangeList.Count())
+            return {rbNothing};
+        std::swap(song.ArrangeList.Entry(saved->Arrangement)->Name, saved->Name);
+        MarkSongModified(song);
+        return {rbScoreMenu, saved->Arrangement};
+    }
+    const bool putBack = saved && undo == (saved->Change == TUndoArrangementObject::Deleted);
+    if (!saved || !(putBack ? PutArrangementBack(song, *saved) : TakeArrangementOut(song, *saved)))
         return {rbNothing};
     MarkSongModified(song);
-    const int32_t shown = undo ? saved->Arrangement : std::min(saved->Arrangement, song.ArrangeList.Count() - 1);
+    const int32_t shown = putBack ? saved->Arrangement : std::min(saved->Arrangement, song.ArrangeList.Count() - 1);
     return {rbRelayout | rbScoreMenu, shown};
 }
 
@@ -160,6 +171,47 @@ std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t i
     // The record holds the lists as they were; the song keeps the new ones.
     MarkSongModified(song);
     auto compound = NewCompound(13240);
+    compound->Items.Add(std::move(record));
+    return compound;
+}
+
+std::unique_ptr<TUndoBasisObject> DoAddArrangement(TTapeSong &song, std::unique_ptr<TRegisterObject> arrangement,
+                                                   int32_t copyFrom, int32_t textId)
+{
+    if (!arrangement)
+        return nullptr;
+    const int32_t added = song.ArrangeList.Count();
+    const TScoreData *score = arrangement->Score.get();
+    song.ArrangeList.Add(std::move(arrangement));
+    if (copyFrom >= 0 && copyFrom < added) {
+        song.ChordList.CopyPartAttrs(copyFrom, added);
+        if (score && score->PrintSection)
+            for (int i = 0; i < score->PrintSection->PrintTrackList->Count(); ++i)
+                if (TTrackHeader *track = song.Track(score->PrintSection->PrintTrackList->TrackAt(i)->TrackNr))
+                    track->Parts->CopyPartAttrs(copyFrom, added);
+    }
+    auto record = std::make_unique<TUndoArrangementObject>(added);
+    record->Change = TUndoArrangementObject::Added;
+    // The record holds the lists as they were before the copy.
+    record->Slots = KeepAttributeSlots(song, added);
+    song.RemovePartAttrs(added);
+    ExchangeSlots(song, *record);
+    MarkSongModified(song);
+    auto compound = NewCompound(textId);
+    compound->Items.Add(std::move(record));
+    return compound;
+}
+
+std::unique_ptr<TUndoBasisObject> DoRenameArrangement(TTapeSong &song, int32_t index, const std::string &name)
+{
+    if (index < 0 || index >= song.ArrangeList.Count() || song.ArrangeList.Entry(index)->Name == name)
+        return nullptr;
+    auto record = std::make_unique<TUndoArrangementObject>(index);
+    record->Change = TUndoArrangementObject::Renamed;
+    record->Name = song.ArrangeList.Entry(index)->Name;
+    song.ArrangeList.Entry(index)->Name = name;
+    MarkSongModified(song);
+    auto compound = NewCompound(13259);
     compound->Items.Add(std::move(record));
     return compound;
 }

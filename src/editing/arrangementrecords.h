@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TAttributeList;
@@ -31,10 +32,16 @@ public:
     };
     std::unique_ptr<TRegisterObject> Saved;   // held while the arrangement is out of the song
     std::vector<TAttrSlot> Slots;
+    // Deleted: undo puts the saved arrangement back, redo takes it out.
+    // Added: the other way round. Renamed: each application exchanges Name
+    // with the arrangement's (no arrangement is held).
+    enum TChange : uint8_t { Deleted, Added, Renamed } Change = Deleted;
+    std::string Name;
 };
 
 // Kind 11 SubKind 0 without items: undo puts the saved arrangement back,
-// redo takes it out; rbRelayout | rbScoreMenu and the arrangement shown.
+// redo takes it out (the reverse for an added one); rbRelayout | rbScoreMenu
+// and the arrangement shown. A rename exchanges the names: rbScoreMenu.
 TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 size_t ArrangementRecordBytes(const TUndoBasisObject &record);
 
@@ -42,3 +49,13 @@ size_t ArrangementRecordBytes(const TUndoBasisObject &record);
 // down by one): a compound (text 13240) holding the record; null for an
 // index outside the list.
 std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t index);
+
+// The arrangement added at the end of the list; with copyFrom >= 0 the notes'
+// and chords' attributes of that arrangement are copied to it for the
+// tracks of its staves. A compound (the text) holding the record: undo takes
+// the arrangement and those attributes out, redo puts them back.
+std::unique_ptr<TUndoBasisObject> DoAddArrangement(TTapeSong &song, std::unique_ptr<TRegisterObject> arrangement,
+                                                   int32_t copyFrom, int32_t textId);
+// The arrangement's name changed (text 13259); null for an index outside the
+// list or the same name.
+std::unique_ptr<TUndoBasisObject> DoRenameArrangement(TTapeSong &song, int32_t index, const std::string &name);

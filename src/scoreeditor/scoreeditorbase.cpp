@@ -1,6 +1,7 @@
 #include "scoreeditor/scoreeditorbase.h"
 
 #include "document/song.h"
+#include "editing/scoreformedits.h"
 #include "engine/rendercontext.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
@@ -477,12 +478,10 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
     }
     if (index < 0)
         return false;
-    auto record = DoSetPrintSectionState(*song_, 3, EditArrangement(), index, {}, 3, 0);
-    if (!record)
+    TSongEdit edit(*song_, 13400);
+    edit.AddAlways(DoSetPrintSectionState(*song_, 3, EditArrangement(), index, {}, 3, 0));
+    if (!edit.Commit())
         return false;
-    auto step = std::make_unique<TUndoBasisObject>(13400, ukCompound, 0);
-    step->Items.Add(std::move(record));
-    host_.PushUndo(std::move(step));
     Relayout();
     return true;
 }

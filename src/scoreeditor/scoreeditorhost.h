@@ -1,8 +1,8 @@
 #pragma once
-// What a score editor asks of the form that holds it: undo steps, the page
-// tabs, the scroll bars, the zoom step, the bar selection, messages and what
-// lies under the pointer. The score editor form implements it; tests record
-// the calls on the real undo store.
+// What a score editor asks of the form that holds it: the page tabs, the
+// scroll bars, the zoom step, the bar selection, messages and what lies
+// under the pointer. The score editor form implements it; tests record the
+// calls. Edits go to the song through a TSongEdit, not through the host.
 #include <QPoint>
 #include <QSize>
 
@@ -31,8 +31,6 @@ struct TScorePopupRequest {
 class TScoreEditorHost {
 public:
     virtual ~TScoreEditorHost() = default;
-    // A step of an edit already applied, for the song's undo store.
-    virtual void PushUndo(std::unique_ptr<TUndoBasisObject> record) = 0;
     // The page count changed: the tabs rebuilt, the active one kept where it
     // still exists (keepTab), else the last one.
     virtual void PagesChanged(int count, bool keepTab) = 0;

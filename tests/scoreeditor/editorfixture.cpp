@@ -83,12 +83,17 @@ void UseMusicFonts()
     (void)fonts;
 }
 
-void TRecordingHost::PushUndo(std::unique_ptr<TUndoBasisObject> record)
+void TRecordingHost::SetSong(TTapeSong *song)
 {
-    Calls.push_back("push");
-    ++Pushed;
-    if (song_)
-        song_->UndoStore.Push(std::move(record));
+    heard_.Reset();
+    if (!song)
+        return;
+    heard_ = song->Changes.Subscribe([this](const TSongChange &change) {
+        if (change.Cause != TSongChangeCause::Edit)
+            return;
+        Calls.push_back("push");
+        ++Pushed;
+    });
 }
 
 void TRecordingHost::PagesChanged(int count, bool keepTab)

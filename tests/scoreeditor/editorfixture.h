@@ -1,10 +1,10 @@
 #pragma once
 // What the score editor tests share: real songs opened through the MIDI
-// import, a host that records what the editor asks of its form and puts its
-// undo steps on the song's store, and a shown window holding a page editor
+// import, a host that records what the editor asks of its form and counts
+// the edits committed on the song, and a shown window holding a page editor
 // in the light or dark desktop palette.
 #include "document/song.h"
-#include "scoreeditor/scoreeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 
 #include <QWidget>
@@ -29,10 +29,11 @@ std::string SongText(TTapeSong &song);
 // The music fonts of the source tree, once.
 void UseMusicFonts();
 
+// Counts the edits committed on its song ("push" in the calls), as the
+// song window hears them.
 class TRecordingHost : public TScoreEditorHost {
 public:
-    explicit TRecordingHost(TTapeSong *song = nullptr) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override;
+    explicit TRecordingHost(TTapeSong *song = nullptr) { SetSong(song); }
     void PagesChanged(int count, bool keepTab) override;
     void CurrentPageChanged(int index) override;
     void ScrollChanged(QSize extent, int32_t x, int32_t y) override;
@@ -41,14 +42,14 @@ public:
     void ShowMessage(int captionId, int textId) override;
     void ShowError(const std::string &text) override;
     void PointerOver(const TScoreHit &hit) override;
-    void SetSong(TTapeSong *song) { song_ = song; }
+    void SetSong(TTapeSong *song);
 
     std::vector<std::string> Calls;
     int Pushed = 0;
     TScoreHit Pointer;
 
 private:
-    TTapeSong *song_;
+    TSongChangeSubscription heard_;
 };
 
 // A shown window with a page editor filling it.

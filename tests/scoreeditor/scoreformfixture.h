@@ -1,13 +1,13 @@
 #pragma once
 // The score view form on a real song for the tests of its keys and menus:
 // a host standing for the song window that records what the form asks of
-// it, pushes undo steps onto the song's store and, as the engine does, has
+// it, notes each edit committed on the song ("push") and, as the engine does, has
 // the position of every locate at once.
 #include "editorfixture.h"
 
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreformservices.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformservices.h"
 #include "song/document/undostore.h"
 
 #include <string>
@@ -17,11 +17,12 @@ namespace editortest {
 
 class TFormWindowHost : public TScoreFormHost {
 public:
-    explicit TFormWindowHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
+    explicit TFormWindowHost(TTapeSong &song)
+        : heard_(song.Changes.Subscribe([this](const TSongChange &change) {
+              if (change.Cause == TSongChangeCause::Edit)
+                  Calls.push_back("push");
+          }))
     {
-        Calls.push_back("push");
-        song_.UndoStore.Push(std::move(record));
     }
     bool IsPlaying() const override { return false; }
     int32_t StartTick() const override { return Start; }
@@ -47,7 +48,6 @@ public:
         return nullptr;
     }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void RefreshMainForSong() override {}
     void EnableExportMenus(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
@@ -57,7 +57,7 @@ public:
     int32_t Start = 0;
 
 private:
-    TTapeSong &song_;
+    TSongChangeSubscription heard_;
 };
 
 // A shown score view form (view mode 4) with the song attached.

@@ -6,7 +6,7 @@
 #include "document/markedlist.h"
 #include "layout/noteitem.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/scorecommands.h"
+#include "scoreeditor/commands/scorecommands.h"
 
 #include <gtest/gtest.h>
 

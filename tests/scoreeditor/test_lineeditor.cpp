@@ -11,6 +11,7 @@
 #include "document/files/songfile.h"
 #include "document/arrangement.h"
 #include "document/markedlist.h"
+#include "editing/scoreformedits.h"
 #include "editing/undoapply.h"
 #include "engine/scoreline.h"
 #include "foundation/configfile.h"
@@ -25,8 +26,8 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/lineeditor.h"
-#include "scoreeditor/staffcolumn.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/line/staffcolumn.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -90,7 +91,8 @@ struct TOwnSettings {
 // A shown window with a line editor and its staff column under the ruler.
 struct TLineWindow {
     static constexpr int ColumnWidth = 40;
-    TLineWindow(TTapeSong *song, int arrangement, QSize size = QSize(900, 400), bool dark = false) : Host(song)
+    TLineWindow(TTapeSong *song, int arrangement, QSize size = QSize(900, 400), bool dark = false)
+        : Host(song), Song(song)
     {
         editortest::UseMusicFonts();
         Window.setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
@@ -99,7 +101,7 @@ struct TLineWindow {
         Column->setGeometry(0, TLineEditor::RulerHeight, ColumnWidth, size.height() - TLineEditor::RulerHeight);
         Editor = new TLineEditor(&Window, Host, &Line);
         Editor->setGeometry(ColumnWidth, 0, size.width() - ColumnWidth, size.height());
-        Column->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { Host.PushUndo(std::move(record)); };
+        Column->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { CommitStep(*Song, std::move(record)); };
         Column->OnRelayout = [this] { Relayout(); };
         Window.show();
         Editor->SetSong(song, arrangement, 0);
@@ -113,6 +115,7 @@ struct TLineWindow {
     }
     TSoundingHost Host;
     TLineHost Line;
+    TTapeSong *Song;
     QWidget Window;
     TScoreTrackRoll *Column;
     TLineEditor *Editor;

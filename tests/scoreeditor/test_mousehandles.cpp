@@ -20,7 +20,7 @@
 
 #include "document/markedlist.h"
 #include "layout/noteitem.h"
-#include "scoreeditor/scoreoverlays.h"
+#include "scoreeditor/page/scoreoverlays.h"
 #include "support/golden.h"
 
 #include <QTest>

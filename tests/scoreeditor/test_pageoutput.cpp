@@ -10,7 +10,7 @@
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/pageoutput.h"
+#include "scoreeditor/output/pageoutput.h"
 #include "support/filesizelimit.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The page strip's one mapping: page origins, the page under a point and
 // back, scroll positions to a page and the fit zoom, at small and large
 // zooms and two scroll positions.
-#include "scoreeditor/pagestrip.h"
+#include "scoreeditor/page/pagestrip.h"
 
 #include <gtest/gtest.h>
 

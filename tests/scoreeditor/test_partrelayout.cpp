@@ -12,7 +12,7 @@
 #include "layout/pagelines.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/scorecommands.h"
+#include "scoreeditor/commands/scorecommands.h"
 #include "support/pagespictures.h"
 
 #include <gtest/gtest.h>

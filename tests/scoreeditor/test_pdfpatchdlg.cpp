@@ -13,8 +13,8 @@
 #include "foundation/translate.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/pageoutput.h"
-#include "scoreeditor/pdfpatchdlg.h"
+#include "scoreeditor/output/pageoutput.h"
+#include "scoreeditor/output/pdfpatchdlg.h"
 #include "support/golden.h"
 
 #include <QApplication>

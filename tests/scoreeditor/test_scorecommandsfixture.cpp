@@ -6,7 +6,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/commandsupport.h"
+#include "scoreeditor/commands/commandsupport.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"

@@ -8,17 +8,18 @@
 #include "controls/combobox.h"
 #include "controls/tabcontrol.h"
 #include "document/arrangement.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
+#include "editing/undowindow.h"
 #include "foundation/globals.h"
 #include "layout/barranges.h"
 #include "layout/layoutpresets.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "notation/harmonicalibrary.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -30,16 +31,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TRecordingFormHost : public TScoreFormHost {
 public:
-    explicit TRecordingFormHost(TTapeSong *song = nullptr) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
+    // Each edit committed on the song is a "push".
+    explicit TRecordingFormHost(TTapeSong *song = nullptr)
     {
-        Calls.push_back("push");
-        if (song_)
-            song_->UndoStore.Push(std::move(record));
+        if (song)
+            heard_ = song->Changes.Subscribe([this](const TSongChange &change) {
+                if (change.Cause == TSongChangeCause::Edit)
+                    Calls.push_back("push");
+            });
     }
     bool IsPlaying() const override { return Playing; }
     int32_t StartTick() const override { return Start; }
@@ -60,7 +65,6 @@ public:
         return nullptr;
     }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void RefreshMainForSong() override { Calls.push_back("main"); }
     void EnableExportMenus(int mode) override { Calls.push_back("export " + std::to_string(mode)); }
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
@@ -70,7 +74,7 @@ public:
     int32_t Start = 0;
 
 private:
-    TTapeSong *song_;
+    TSongChangeSubscription heard_;
 };
 
 constexpr int32_t Bar = 384;   // 4/4 at 96 ticks per quarter
@@ -121,6 +125,24 @@ bool ScoreFormFonts()
     editortest::UseMusicFonts();
     return true;
 }
+
+// Undo and redo of the song's store, as the song window runs them.
+class TFormUndoWindow : public TUndoWindow {
+public:
+    explicit TFormUndoWindow(TTapeSong &song) : song_(song) {}
+    TTapeSong *WindowSong() override { return &song_; }
+    bool Playing() override { return false; }
+    bool TapeViewShown() override { return false; }
+    bool ScoreViewShown() override { return true; }
+    void ShowCaptions(const TUndoCaptions &) override {}
+    void SelectionsHidden() override {}
+    void ReturnToPosition(int32_t) override {}
+    void Refresh(const std::vector<TRefreshStep> &) override {}
+    void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
+
+private:
+    TTapeSong &song_;
+};
 
 struct TFormUnderTest {
     explicit TFormUnderTest(TTapeSong &song, QSize size = QSize(1000, 700)) : host(&song), form(nullptr, &host, 4)
@@ -346,21 +368,51 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
     EXPECT_EQ(t.form.CurrentArrangement(), 2);
     EXPECT_EQ(t.Editor().PageEditor()->CurrentArrangement(), 2);
 
-    // An accordion layout that is not in the library changes nothing.
-    const std::string unchanged = editortest::SongText(*song);
-    EXPECT_FALSE(t.form.SetHarmonicaLayout(2, 999));
-    EXPECT_EQ(editortest::SongText(*song), unchanged);
-    ASSERT_TRUE(t.form.SetHarmonicaLayout(2, 0));
-    const TPrintTrackObject &staff = *t.form.CurrentScoreData()->PrintSection->PrintTrackList->TrackAt(0);
-    EXPECT_EQ(staff.KeyType, 12);
-    EXPECT_TRUE(staff.HarmonicaLayout && staff.WithHarmFont && staff.Lyrics);
-    FreeHarmonicaLibrary();
+    DataFolder = savedFolder;
+}
+
+// Renaming, duplicating and making an arrangement are each one undo step
+// that gives the saved song back byte for byte; redo makes it again.
+TEST(ScoreForm, ArrangementEditsAreOneStepEachUndoneByteForByte)
+{
+    QTemporaryDir folder;
+    const std::string savedFolder = DataFolder;
+    DataFolder = folder.path().toStdString() + "/";
+    auto song = editortest::ScoredSong("popsong.kar");
+    TFormUnderTest t(*song);
+    TFormUndoWindow window(*song);
+    struct TCase {
+        const char *Name;
+        std::function<void()> Do;
+        int Arrangements;   // after the edit
+    };
+    const TCase cases[] = {
+        {"renamed", [&] { t.form.RenameArrangement("Main"); }, 1},
+        {"duplicated", [&] { EXPECT_EQ(t.form.DuplicateArrangement("Copy"), 1); }, 2},
+        {"made from a preset", [&] { EXPECT_TRUE(t.form.NewArrangement(0)); }, 3},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string saved = editortest::SongText(*song);
+        const int steps = song->UndoStore.UndoList().Count();
+        c.Do();
+        ASSERT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
+        EXPECT_EQ(song->ArrangeList.Count(), c.Arrangements);
+        const std::string edited = editortest::SongText(*song);
+        EXPECT_NE(edited, saved);
+        ASSERT_TRUE(UndoRedo(window, true));
+        EXPECT_TRUE(editortest::SongText(*song) == saved) << "undo gives the saved song back";
+        ASSERT_TRUE(UndoRedo(window, false));
+        EXPECT_TRUE(editortest::SongText(*song) == edited) << "redo makes it again";
+    }
+    t.form.RenameArrangement(song->ArrangeList.Entry(0)->Name);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 3) << "the same name records nothing";
     DataFolder = savedFolder;
 }
 
 // The part a recording goes into: made, kept, lengthened, joined across a gap
-// and over two parts; a join that fails leaves the song as it was. Undo of
-// the steps gives the saved song back.
+// and over two parts; after a join that fails the edit is abandoned and the
+// song is as it was. Undo of the step gives the saved song back.
 TEST(ScoreForm, PrepareRecordPartCoversTheRecordedBars)
 {
     using TParts = std::vector<std::pair<int32_t, int32_t>>;
@@ -385,22 +437,25 @@ TEST(ScoreForm, PrepareRecordPartCoversTheRecordedBars)
         auto song = PartSong(c.Parts, c.Offset);
         TFormUnderTest t(*song);
         const std::string before = editortest::SongText(*song);
-        auto record = NewCompound(13280);
+        TSongEdit edit(*song, 13280);
         int staffType = -1, track = 2, part = -1;
-        const bool done = t.form.PrepareRecordPart(*record, staffType, c.From, c.To, c.From * Bar,
+        const bool done = t.form.PrepareRecordPart(edit, staffType, c.From, c.To, c.From * Bar,
                                                     (c.To + 1) * Bar - 1, 0, track, part);
         EXPECT_EQ(done, c.Done);
-        EXPECT_EQ(PartsOf(*song), c.After);
         if (!done) {
+            edit.Abandon();
+            EXPECT_EQ(PartsOf(*song), c.After);
             EXPECT_EQ(editortest::SongText(*song), before);
-            EXPECT_EQ(record->Items.Count(), 0);
+            EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
             continue;
         }
+        EXPECT_EQ(PartsOf(*song), c.After);
         EXPECT_EQ(track, 2);
         const TPart &covering = *song->GetPart(2, part);
         EXPECT_LE(covering.PartStart, c.From * Bar);
         EXPECT_GE(covering.PartEnd, (c.To + 1) * Bar - 1);
-        ApplyUndoRecord(*record, *song, *song, true, {});
+        ASSERT_TRUE(edit.Commit());
+        ApplyUndoRecord(*song->UndoStore.PopUndo(), *song, *song, true, {});
         EXPECT_EQ(editortest::SongText(*song), before) << "undo gives the saved song back";
     }
 }

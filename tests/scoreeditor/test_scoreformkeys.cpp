@@ -12,13 +12,13 @@
 #include "foundation/globals.h"
 #include "foundation/midibytes.h"
 #include "foundation/tickresolution.h"
-#include "scoreeditor/lineeditor.h"
-#include "scoreeditor/scorecommands.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreformkeys.h"
-#include "scoreeditor/scoreleftpalette.h"
-#include "scoreeditor/scoretoolboxes.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/commands/scorecommands.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformkeys.h"
+#include "scoreeditor/tools/scoreleftpalette.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -16,12 +16,12 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/editortools.h"
-#include "scoreeditor/lineeditor.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreleftpalette.h"
-#include "scoreeditor/scoretoolboxes.h"
-#include "scoreeditor/staffcolumn.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/tools/scoreleftpalette.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
+#include "scoreeditor/line/staffcolumn.h"
 #include "song/document/undostore.h"
 
 #include <QTemporaryDir>
@@ -33,8 +33,6 @@ namespace {
 
 class TLineViewHost : public TScoreFormHost {
 public:
-    explicit TLineViewHost(TTapeSong &song) : song_(song) {}
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { song_.UndoStore.Push(std::move(record)); }
     bool IsPlaying() const override { return false; }
     int32_t StartTick() const override { return 0; }
     void SetStartPosition(int32_t) override {}
@@ -50,15 +48,11 @@ public:
         return nullptr;
     }
     void BarCommand(int) override {}
-    void RefreshMainForSong() override {}
     void EnableExportMenus(int mode) override { ExportModes.push_back(mode); }
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
 
     std::vector<int> ExportModes;
-
-private:
-    TTapeSong &song_;
 };
 
 // Settings of a folder of the test's own, the music fonts loaded.
@@ -86,7 +80,7 @@ protected:
 };
 
 struct TLineViewForm {
-    TLineViewForm(TTapeSong &song, bool pageMode) : host(song), form(nullptr, &host, pageMode ? 4 : 6)
+    TLineViewForm(TTapeSong &song, bool pageMode) : form(nullptr, &host, pageMode ? 4 : 6)
     {
         form.resize(1100, 700);
         form.show();

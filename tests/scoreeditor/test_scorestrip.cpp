@@ -5,7 +5,7 @@
 #include "editorfixture.h"
 
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/scorestrip.h"
+#include "scoreeditor/line/scorestrip.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"

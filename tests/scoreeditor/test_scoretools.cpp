@@ -21,10 +21,10 @@
 #include "foundation/translate.h"
 #include "notation/freetext.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/scoreleftpalette.h"
-#include "scoreeditor/scoretoolboxes.h"
-#include "scoreeditor/scoretoolowner.h"
-#include "scoreeditor/scoretoolpictures.h"
+#include "scoreeditor/tools/scoreleftpalette.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
+#include "scoreeditor/tools/scoretoolowner.h"
+#include "scoreeditor/tools/scoretoolpictures.h"
 #include "support/golden.h"
 
 #include <QApplication>

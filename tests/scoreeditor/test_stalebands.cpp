@@ -4,7 +4,7 @@
 #include "editorfixture.h"
 
 #include "document/song.h"
-#include "scoreeditor/pagepictures.h"
+#include "scoreeditor/page/pagepictures.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"

@@ -8,7 +8,7 @@
 #include "editing/undoapply.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/songplaysnapshot.h"
-#include "scoreeditor/scorecommands.h"
+#include "scoreeditor/commands/scorecommands.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"

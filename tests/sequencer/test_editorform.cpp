@@ -26,7 +26,7 @@
 #include "sequencer/drumgrid.h"
 #include "sequencer/editorform.h"
 #include "sequencer/grafikctrlform.h"
-#include "scoreeditor/scorestrip.h"
+#include "scoreeditor/line/scorestrip.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/keyroll.h"
 #include "sequencer/notegridundo.h"

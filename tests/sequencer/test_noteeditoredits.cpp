@@ -22,7 +22,7 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
-#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "shell/song/tapescorepanel.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

@@ -18,8 +18,8 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/pageoutput.h"
-#include "scoreeditor/pdfpatchdlg.h"
+#include "scoreeditor/output/pageoutput.h"
+#include "scoreeditor/output/pdfpatchdlg.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
 

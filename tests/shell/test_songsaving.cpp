@@ -12,7 +12,7 @@
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
-#include "scoreeditor/pageoutput.h"
+#include "scoreeditor/output/pageoutput.h"
 #include "support/fixedmetrics.h"
 
 #include <QDir>

@@ -16,9 +16,9 @@
 #include "foundation/translate.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
-#include "scoreeditor/scoreeditor.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
 #include "sequencer/sequenzerform.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"
@@ -151,8 +151,10 @@ TEST_F(UndoHistory, AScoreEditOutlivesViewSwitchesTheNoteEditorAndArrangementCha
          }},
         {"the other arrangement chosen from the score menu",
          [](UndoHistory &t) {
-             // A copy of the arrangement, laid out once (its staff heights are kept in the song).
+             // A copy of the arrangement, laid out once (its staff heights are kept in the
+             // song); the copy's own undo step is not what this case looks at.
              ASSERT_EQ(t.Score().DuplicateArrangement("Strings"), 1);
+             t.song->UndoStore.Clear();
              t.ChooseArrangement(1);
              t.Editors().PageEditor()->LayOutAll();
              t.ChooseArrangement(0);

@@ -4,12 +4,12 @@
 
 #include "document/song.h"
 #include "scoreeditor/editortools.h"
-#include "scoreeditor/scorecommands.h"
-#include "scoreeditor/scoreeditor.h"
-#include "scoreeditor/scoreeditorform.h"
-#include "scoreeditor/scoreform.h"
-#include "scoreeditor/scoreformkeys.h"
-#include "scoreeditor/scoretoolboxes.h"
+#include "scoreeditor/commands/scorecommands.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformkeys.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
 #include "shell/song/songform.h"
 #include "shell/song/songformhost.h"
 
@@ -92,7 +92,6 @@ public:
     }
 
     // ---- The song window as the form's host ----
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override { window_.PushUndo(&song_, std::move(record)); }
     bool IsPlaying() const override { return window_.TSongWindow::Playing(); }
     int32_t StartTick() const override { return window_.GetStartPosition(); }
     void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
@@ -127,7 +126,6 @@ public:
         default: break;
         }
     }
-    void RefreshMainForSong() override { window_.Host().RebuildScoreMenu(song_); }
     void EnableExportMenus(int mode) override
     {
         window_.Host().EnableCommand("ExportPDF", mode == 4);

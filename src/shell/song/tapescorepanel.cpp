@@ -3,9 +3,9 @@
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/undorecords.h"
-#include "scoreeditor/lineeditor.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
-#include "scoreeditor/staffcolumn.h"
+#include "scoreeditor/line/staffcolumn.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
 #include "song/document/undostore.h"
@@ -80,15 +80,16 @@ public:
     void SyncStaves() override { RefreshLineView(); }
     void Refresh() override { RefreshLineView(); }
 
-    // ---- The editor's host ----
-    // The line editor's step commits on the song; the tape view's panels follow its change report.
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record) override
+    // The staff column's spacing steps.
+    void PushUndo(std::unique_ptr<TUndoBasisObject> record)
     {
         if (!record || !song_)
             return;
         TSongEdit edit(*song_, std::move(record));
         edit.Commit();
     }
+
+    // ---- The editor's host ----
     void PagesChanged(int, bool) override {}
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}

@@ -1,0 +1,32 @@
+#pragma once
+// What the score editors' commands share: committing an edit (the bars it
+// touched laid out again in the editor), the staves of the editor's
+// arrangement and a short audition of a key on a track.
+#include <cstdint>
+#include <memory>
+
+class TPrintTrackObject;
+class TScoreData;
+class TScoreEditorBase;
+class TSongEdit;
+class TTapeSong;
+class TUndoBasisObject;
+
+// The song and the arrangement the editor edits (the line editor lays out
+// a copy of it); null without one.
+TTapeSong *CommandSong(TScoreEditorBase &editor);
+TScoreData *CommandScore(TScoreEditorBase &editor);
+// The editor's view after its arrangement's bars changed.
+void RefreshCommandView(TScoreEditorBase &editor);
+// Nothing for an empty edit; else committed and the song bars it touched
+// rebuilt in the editor, the whole score when it says so. True when committed.
+bool CommitCommandStep(TScoreEditorBase &editor, TSongEdit &edit);
+// The score bars showing the song bars (from 1) laid out again.
+void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar);
+// The print track at the index of the editor's arrangement; null when none.
+TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index);
+// The first staff of the arrangement showing the track; -1 when none.
+int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track);
+// The key (1..127) sounded briefly on the track's device through the
+// editor's audition, even when it sounded last.
+void AuditionCommandKey(TScoreEditorBase &editor, int32_t track, int32_t key);

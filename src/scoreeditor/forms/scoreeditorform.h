@@ -1,0 +1,261 @@
+#pragma once
+// The working surface of the score view: the tool panel above (it holds the
+// tool boxes), the left panel (it holds the docked left palette), and the
+// page editor with the arrangement box, the page tabs and two scroll bars.
+// The form lays these out, keeps the zoom table and the scroll bars in step
+// with the editor, and offers the editor's services to the score view form
+// above it; what the editor asks of its host goes up through that form.
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "scoreeditor/forms/scoreformservices.h"
+#include "scoreeditor/tools/scoretoolowner.h"
+#include "scoreeditor/tools/scoretoolstate.h"
+
+#include "song/document/songviewstate.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QMenu;
+class TALScrollBar;
+class TC2_ComboBox;
+class TMidiCmdInterpreter;
+class TScoreFormMenus;
+class TC2_WOXTabControl;
+class TScoreEditor;
+class TScoreEditorBase;
+class TScoreForm;
+class TSongEdit;
+class TTapeSong;
+class TUndoBasisObject;
+class TWOXMenuToolBox;
+
+class TScoreToolBoxes;
+class TScoreTrackRoll;
+
+class TScoreEditorForm : public QWidget, public TScoreEditorHost, public TScoreToolOwner, public TLineEditorHost {
+public:
+    static constexpr int TabHeight = 23;
+    static constexpr int ToolPanelHeight = 80;
+
+    explicit TScoreEditorForm(TScoreForm &owner);
+    ~TScoreEditorForm() override;
+
+    // ---- Editors and songs ----
+    // 4 page editor; 6 the line editor of the song window; 3 the line editor
+    // of the tape view's score panel. The other editor is given up; a second
+    // call with the same mode does nothing.
+    void SwitchEditor(int mode);
+    uint8_t EditorMode() const override { return uint8_t(editorMode_); }
+    void AttachSong(TTapeSong *song, bool useWorkingScore);
+    bool UseWorkingScore() const override { return useWorkingScore_; }
+    void TranslateCaptions();
+
+    // ---- Layout ----
+    void SetBoundsAndArrange(int left, int top, int width, int height);
+    void ArrangePanels();
+    void ArrangePageView();
+    // The tool boxes of the tool panel packed from the left in the order of
+    // their lefts, one pixel apart; hidden boxes keep their place.
+    void ArrangeToolBoxes();
+    // The song's tool choices into its view state (and the page editor's view
+    // into its score data); restored by AttachSong.
+    void SaveToolState(bool keepPageMode, bool pageMode);
+
+    // ---- Zoom, scroll bars, tabs ----
+    const TPageZoomTable &ZoomTable() const { return zoomTable_; }
+    // The zoom table of the editor's size and page; the editor's steps follow.
+    void BuildPageZoomTable();
+    // The scroll bars over the editor's strip at its zoom, at its position.
+    void UpdatePageScrollBars();
+    void RebuildPageTabs(int pageCount, bool keepActive);
+    void SetActivePage(int index);
+    void SelectPageTab(int index);
+    int PageCount() const;
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomStepIn();
+    void ZoomStepOut();
+    // The page editor's zoom and scroll position into its score data (a step
+    // zoom is kept as the fit factor it amounts to, so the view opens as it was).
+    void SavePageViewState();
+    void ReleaseEditorData();
+    void SetPlayPosition(int32_t tick, bool playing);
+
+    // ---- The line view ----
+    TLineEditor *LineEditor() const { return lineEditor_; }
+    TScoreTrackRoll *TrackRoll() const { return trackRoll_; }
+    // The line editor's scroll bars: bars across, staff rows down.
+    void SetLineScrollRanges(int lastRow, int barCount, int topRow);
+    // bar counted from 0.
+    void ScrollLineTo(int32_t bar);
+    // The staff column set up again from the line editor's rows.
+    void RefreshTrackRoll();
+    // The line from bar (from 0); a bar past the bar's range widens it.
+    void ScrollLineView(int32_t bar);
+    // The row of the track's staff on top (staff -1: the current staff) and current.
+    void ShowTrack(int32_t track, int staff);
+    void RefreshLineView();
+    // The arrangement the editor shows (-1 the working score or none).
+    int EditorArrangement() const;
+    int VertScrollPosition() const;
+    // Where the passage holding the tick starts: the last marker before it
+    // for a first staff that follows the markers, else the start of the
+    // first staff's part there; 0 without one.
+    int32_t PassageStartTick(int32_t tick) const;
+
+    // ---- Services for the score view form ----
+    int SelectedStaffCount() const;
+    // The track of the staff at index of a bar selection, counted from the
+    // selection's first staff; -1 outside a bar selection and past it.
+    int32_t SelectedStaffTrack(int index) const;
+    int32_t ScorePositionBar(int32_t songTick) const;
+    // First and last selected bar (from 0), first staff and staff mode (1
+    // one staff, 2 several); without editor or selection -1, -1, -1, 0.
+    void GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int32_t &staff, int &staffMode) const;
+    void ReleaseSelectionMarks();
+    void ChangeArrangement(int index);
+    void RebuildView();
+    void RefreshEditorOptions();
+    void RefreshAfterUndo();
+    void RebuildScore();
+    void RebuildBars(int32_t firstSongBar, int32_t lastSongBar);
+    void Relayout();
+    void FinishPendingTool();
+    // Song bars from .. to - 1 added to the bars the page editor shows.
+    void AddScoreBars(int32_t from, int32_t to);
+    bool IsPrinting() const { return false; }
+    // Shows count more bars after the last shown one, with undo (recorded
+    // into the edit when given, else committed as an edit of its own).
+    void UnhideInsertedBars(TSongEdit *into, int32_t count);
+    void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
+    // The notes of the list that exist in the part get the list's values as
+    // one undo step (text 13302); the bars it touches are rebuilt. Nothing
+    // for a list that changes nothing.
+    void ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex);
+    void NotifyBarSelection(bool selected);
+    void ArrangeWahlButtonClick();
+    // The combo box's arrangement names from the song.
+    void RefreshArrangementBox();
+
+    // ---- Controls ----
+    TScoreEditor *PageEditor() const override { return pageEditor_; }
+    TScoreEditorBase *ActiveEditor() const override;
+    QWidget *ScoreToolPanel() const { return toolPanel_; }
+    QWidget *LeftPanel() const { return leftPanel_; }
+    QWidget *ScorePagePanel() const { return pagePanel_; }
+    TC2_ComboBox *ArrangeWahlComboBox() const { return arrangeBox_; }
+    TC2_WOXTabControl *PageControl() const { return pageControl_; }
+    TALScrollBar *HorzScrollbar() const { return horzBar_; }
+    TALScrollBar *VertScrollbar() const { return vertBar_; }
+    TScoreForm &Owner() const { return owner_; }
+    TScoreToolBoxes &ToolBoxes() const { return *tools_; }
+
+    // ---- The tool boxes' owner ----
+    QWidget *ToolForm() override { return this; }
+    TTapeSong *ToolSong() const override;
+    TScoreToolState *SongToolState() override;
+    void SetStepRecording(bool on) override;
+    void SetActivePanel(int panel) override;
+    void SwitchEditorFromPalette(int mode) override;
+    void ShowScoreOptions(int page, int subPage) override;
+    void ShowKeyboardLayout(int track) override;
+    void SetTrackRollEditMode(int mode) override;
+    void RepaintTrackRoll() override;
+    QWidget *LeftToolPanel() override { return leftPanel_; }
+    void LeftToolDockChanged(bool floating) override;
+
+    // ---- The editor's host ----
+    void PagesChanged(int count, bool keepTab) override;
+    void CurrentPageChanged(int index) override;
+    void ScrollChanged(QSize extent, int32_t x, int32_t y) override;
+    void ZoomStepChanged(int step) override;
+    void BarsSelected(bool any) override;
+    void ShowMessage(int captionId, int textId) override;
+    void ShowError(const std::string &text) override;
+    void PointerOver(const TScoreHit &hit) override;
+    const TInstrLib *AuditionLibrary() const override;
+
+    // ---- The line editor's host ----
+    void LineShown(int32_t firstBar, int32_t endBar) override;
+    void RowsChanged(int lastRow, int firstRow) override;
+    void ZoomChanged(int index) override;
+    // An editor moved the song position.
+    void PositionChanged(int32_t tick) override;
+    void StaffSelected(int32_t track, int index) override;
+
+    // ---- Keys, snap grid, remote commands, popup menus, page export ----
+    // (scoreformkeys.cpp, scoreformmenus.cpp; the menus are made at first use.)
+    TScoreFormMenus &Menus();
+    // The snap items of the line editor's popup (0 quarter .. 6 thirty-second).
+    void SnapItemClick(int item);
+    void UncheckSnapItems();
+    // A key before the song window looks at its hot-key code: the code, or
+    // 48 when the form consumed the key (digits of the symbol tools, bellows).
+    int FilterToolKey(int key, int code);
+    // A hot-key code the song window passed on; shift: bit 0 Shift, 1 Alt, 2 Ctrl.
+    void HandleStepKey(int code, uint8_t shift);
+    // The song position ticks on (back with Shift held), the note value
+    // chosen unless -1, the held step notes grown to the new position.
+    void StepMove(int32_t ticks, int noteValue);
+    // A remote-control message of step input; nothing unless active.
+    void HandleRemoteCommand(uint32_t message, bool active, const TMidiCmdInterpreter *patterns);
+    void HideInlineEdit();
+    void ShowEditorPopup(QPoint screen) override;
+    void ShowBarPopup(QPoint screen) override;
+    void ShowHiddenBarsMenu(QPoint screen, int32_t count, int place);
+    void ShowObjectPopup(QPoint screen);
+    // The page editor's clicks: the menu it asks for, enabled by what it found.
+    void ShowPopup(const TScorePopupRequest &request) override;
+    // The page export's page: 1-based, 0 for none (message 12185 said).
+    int GetExportPageNumber(int activeTab);
+    // The chord (kind 4), lyric (5) or karaoke entry (6) marked alone in the
+    // page editor, edited in the single-event dialog; true when confirmed.
+    bool EditTextEvent();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void ApplyColours();
+    void ShowFirstPageOfNewView();
+    void HorzScrollbarScroll(int code, int &position);
+    void VertScrollbarScroll(int code, int &position);
+    void PageControlChange();
+    void ArrangementPicked();
+    int LeftPanelWidth() const;
+    void ArrangeLineView();
+    void MakeLineEditor();
+    void DropLineEditor();
+    void DropPageEditor();
+    // The line editor's part of attaching a song.
+    void AttachLineSong(TTapeSong &song);
+
+    TScoreForm &owner_;
+    int editorMode_ = 7;
+    bool useWorkingScore_ = false;
+    QWidget *toolPanel_;
+    QWidget *leftPanel_;
+    QWidget *pagePanel_;
+    TC2_ComboBox *arrangeBox_;
+    TC2_WOXTabControl *pageControl_;
+    TALScrollBar *horzBar_;
+    TALScrollBar *vertBar_;
+    TScoreEditor *pageEditor_ = nullptr;
+    TLineEditor *lineEditor_ = nullptr;
+    TScoreTrackRoll *trackRoll_ = nullptr;
+    TScoreToolBoxes *tools_ = nullptr;
+    TPageZoomTable zoomTable_;
+    bool settingBars_ = false;
+    TScoreToolState toolState_;
+    int tabStart_ = 0;
+    TScoreFormMenus *menus_ = nullptr;   // a child of the form
+};
+
+// The song's tool choices as its view state keeps them, and back.
+TScoreToolState ScoreToolStateOf(const TSongViewState &state);
+void StoreScoreToolState(const TScoreToolState &tools, TSongViewState &state);

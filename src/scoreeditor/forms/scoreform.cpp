@@ -1,0 +1,511 @@
+#include "scoreeditor/forms/scoreform.h"
+
+#include "document/arrangement.h"
+#include "document/song.h"
+#include "document/songscores.h"
+#include "editing/arrangementrecords.h"
+#include "editing/partoperations.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/songedit.h"
+#include "editing/undoapply.h"
+#include "editing/undokinds.h"
+#include "editing/undorecords.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/tickresolution.h"
+#include "foundation/translate.h"
+#include "layout/barranges.h"
+#include "layout/layoutpresets.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "layout/scorepresets.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+
+#include <QResizeEvent>
+#include <QShowEvent>
+
+namespace {
+
+// The undo texts of an arrangement made new and copied.
+constexpr int NewArrangementText = 13257;
+constexpr int CopyArrangementText = 13258;
+
+} // namespace
+
+TScoreForm::TScoreForm(QWidget *parent, TScoreFormHost *host, int viewMode)
+    : QWidget(parent), host_(host), viewMode_(viewMode)
+{
+    setObjectName(QStringLiteral("TScoreForm"));
+    editorForm_ = new TScoreEditorForm(*this);
+    TranslateTexts();
+    editorForm_->SwitchEditor(viewMode);
+}
+
+TScoreForm::~TScoreForm() = default;
+
+// ---- Attaching ----
+
+void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
+{
+    song_ = song;
+    if (!song)
+        return;
+    ScoreViewIsPage(song->ViewState) = pageMode;
+    // The editor at its size before it reads the view the score keeps.
+    LayoutEditorForm(true);
+    editorForm_->AttachSong(song, useWorkingScore);
+}
+
+void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool useWorkingScore)
+{
+    song_ = song;
+    if (song && resetArrangement)
+        ScoreArrangementIndex(song->ViewState) = 0;
+    LayoutEditorForm(true);
+    editorForm_->AttachSong(song, useWorkingScore);
+}
+
+void TScoreForm::TranslateTexts()
+{
+    arrangeCaption_ = TranslateE(6000);
+    (void)TranslateE(6001);
+    (void)TranslateE(6002);
+}
+
+void TScoreForm::Retranslate()
+{
+    TranslateTexts();
+    editorForm_->TranslateCaptions();
+}
+
+void TScoreForm::LayoutEditorForm(bool resizeEditor)
+{
+    if (geometry() == lastBounds_)
+        return;
+    const int height = this->height() - (viewMode_ == 3 ? 5 : 2);
+    if (resizeEditor)
+        editorForm_->SetBoundsAndArrange(1, 1, width(), std::max(0, height));
+    lastBounds_ = geometry();
+}
+
+void TScoreForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        LayoutEditorForm(true);
+}
+
+void TScoreForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (host_)
+        host_->FocusMainPanel();
+    LayoutEditorForm(true);
+}
+
+// ---- The arrangements ----
+
+int TScoreForm::ShownArrangementIndex()
+{
+    if (!song_)
+        return 0;
+    song_->EnsureScoreData();   // a song without arrangements gets its default one
+    int32_t &index = ScoreArrangementIndex(song_->ViewState);
+    const int count = song_->ArrangeList.Count();
+    // One answer for every reader: an index outside the list (or of a
+    // marker entry) is arrangement 0.
+    if (index < 0 || index >= count || !song_->GetScoreData(index))
+        index = 0;
+    return index;
+}
+
+TScoreData *TScoreForm::CurrentScoreData()
+{
+    if (!song_)
+        return nullptr;
+    if (editorForm_->UseWorkingScore() && !ScoreViewIsPage(song_->ViewState))
+        return song_->GetScoreData(-1);
+    return song_->GetScoreData(ShownArrangementIndex());
+}
+
+int TScoreForm::CurrentArrangement() const
+{
+    if (!song_)
+        return -1;
+    if (!ScoreViewIsPage(song_->ViewState) && editorForm_->UseWorkingScore())
+        return -1;
+    return const_cast<TScoreForm *>(this)->ShownArrangementIndex();
+}
+
+int TScoreForm::ArrangementOfScore(const TScoreData *score) const
+{
+    if (!song_ || !score)
+        return -1;
+    for (int i = 0; i < song_->ArrangeList.Count(); ++i)
+        if (song_->ArrangeList.Entry(i)->Score.get() == score)
+            return i;
+    return -1;
+}
+
+std::string TScoreForm::ArrangementName() const
+{
+    const int index = CurrentArrangement();
+    if (index < 0)
+        return {};
+    const std::string &name = song_->ArrangeList.Entry(index)->Name;
+    return name == "Arrange" ? arrangeCaption_ : name;
+}
+
+void TScoreForm::RenameArrangement(const std::string &name)
+{
+    const int index = CurrentArrangement();
+    if (index < 0)
+        return;
+    TSongEdit edit(*song_, DoRenameArrangement(*song_, index, name));
+    edit.AddRefresh(rbScoreMenu);
+    if (edit.Commit())
+        editorForm_->RefreshArrangementBox();
+}
+
+void TScoreForm::SetArrangement(int index)
+{
+    if (!song_ || index < 0 || index >= song_->ArrangeList.Count() || !song_->GetScoreData(index))
+        return;
+    ScoreArrangementIndex(song_->ViewState) = index;
+    editorForm_->ChangeArrangement(index);
+}
+
+int TScoreForm::DuplicateArrangement(const std::string &name)
+{
+    TScoreData *shown = CurrentScoreData();
+    const int old = CurrentArrangement();
+    if (!shown || !song_)
+        return -1;
+    editorForm_->SavePageViewState();
+    auto copy = TScoreData::CreateCopy(*shown);
+    const int added = song_->ArrangeList.Count();
+    if (copy->PrintSection)
+        copy->PrintSection->PartNr = added;
+    // The attributes of the shown arrangement go with the copy (one
+    // arrangement's score never meets another's attributes).
+    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(copy), rkScore),
+                                            old, CopyArrangementText));
+    edit.AddRefresh(rbScoreMenu);
+    edit.Commit();
+    editorForm_->RefreshArrangementBox();
+    return added;
+}
+
+bool TScoreForm::NewArrangement(int presetIndex)
+{
+    if (!song_)
+        return false;
+    editorForm_->SavePageViewState();
+    // The staves of the main score, laid out by the preset.
+    TScoreData *main = song_->GetScoreData(0);
+    if (!main || !main->PrintSection)
+        return false;
+    auto score = TScoreData::CreateCopy(*main);
+    std::string name = "Arrange";
+    TLayoutPresetFile presets = TLayoutPresetFile::Program();
+    presets.EnsureLayoutFile();
+    std::vector<std::string> names;
+    presets.ListLayoutPresets(names);
+    if (presetIndex >= 0 && presetIndex < int(names.size()))
+        name = names[size_t(presetIndex)];
+    TLayoutSystemValues record;
+    LoadLayoutPreset(presets, presetIndex, *score, record);
+    score->PrintSection->Ti1 = main->PrintSection->Ti1;
+    score->PrintSection->InsertTempo(song_->TempoAt(0));
+    if (score->PrintSection->PrintTrackList->Count() == 0)
+        return false;
+    const int added = song_->ArrangeList.Count();
+    score->PrintSection->PartNr = added;
+    // Up to the bar of the last note-off; a song without notes keeps its bars.
+    const int32_t lastBar = LastSoundingBar(*song_);
+    score->FieldList->ClearItems();
+    score->FieldList->AddBars(0, std::max<int32_t>(1, lastBar > 0 ? lastBar : song_->BarCount()));
+    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(score), rkScore),
+                                            -1, NewArrangementText));
+    edit.AddRefresh(rbScoreMenu);
+    edit.Commit();
+    editorForm_->RefreshArrangementBox();
+    return true;
+}
+
+void TScoreForm::SyncMainScoreFlags()
+{
+    if (!song_ || CurrentArrangement() != 0)
+        return;
+    TScoreData *score = song_->GetScoreData(0);
+    if (!score || !score->PrintSection)
+        return;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *track = song_->Track(t);
+        if (track->Parts->Count() > 0 && score->PrintTrackIndexOf(t) < 0)
+            track->ShowInMainScore = false;
+    }
+}
+
+int32_t TScoreForm::FirstShownTick()
+{
+    TScoreData *score = CurrentScoreData();
+    if (!score || !score->FieldList || score->FieldList->Count() == 0)
+        return 0;
+    return song_->TaktArtList.BarToTick(score->FieldList->Range(0)->BarStart + 1);
+}
+
+int32_t TScoreForm::LastShownTick()
+{
+    TScoreData *score = CurrentScoreData();
+    if (!score || !score->FieldList || score->FieldList->Count() == 0)
+        return -1;
+    const TPrintFieldObject *last = score->FieldList->Range(score->FieldList->Count() - 1);
+    return song_->TaktArtList.BarToTick(last->BarStart + last->BarNum + 1) - 1;
+}
+
+bool TScoreForm::IsFullScoreSeveralStaves() const
+{
+    if (CurrentArrangement() != -1)
+        return false;
+    int32_t first, last, staff;
+    int mode;
+    GetSelectedBars(first, last, staff, mode);
+    return staff >= 0 && mode == 2;
+}
+
+int32_t TScoreForm::EighthTicks() const
+{
+    return TickerResolution.Eighth;
+}
+
+void TScoreForm::ShowToolPanel(bool visible)
+{
+    editorForm_->ScoreToolPanel()->setVisible(visible);
+    editorForm_->ArrangePanels();
+    if (SettingsFile)
+        SettingsFile->SetBoolean(1319, visible);
+}
+
+void TScoreForm::ShowLeftPanel(bool visible)
+{
+    editorForm_->LeftPanel()->setVisible(visible);
+    editorForm_->ArrangePanels();
+    if (SettingsFile)
+        SettingsFile->SetBoolean(1318, visible);
+}
+
+// ---- Position ----
+
+void TScoreForm::Locate(int32_t tick)
+{
+    if (viewMode_ != 3 && host_)
+        host_->Locate(tick);
+}
+
+void TScoreForm::SetSongPosition(int32_t tick, bool playing, bool seek)
+{
+    if (tick == -1) {
+        tick = FirstShownTick();
+        Locate(tick);
+    } else if (seek) {
+        Locate(tick);
+    }
+    editorForm_->SetPlayPosition(tick, playing);
+}
+
+void TScoreForm::MoveStartPosition(int32_t tick)
+{
+    if (!IsPlaying()) {
+        if (host_)
+            host_->SetStartPosition(tick);
+        SetSongPosition(tick, false, false);
+    }
+    Locate(tick);
+}
+
+// ---- Recording ----
+
+bool TScoreForm::PrepareRecordPart(TSongEdit &edit, int &staffType, int32_t startBar, int32_t endBar,
+                                   int32_t startTick, int32_t endTick, int printTrackIndex, int &track, int &part)
+{
+    staffType = 0;
+    TScoreData *score = CurrentScoreData();
+    if (!song_ || !score || !score->PrintSection || printTrackIndex < 0)
+        return false;
+    if (track == -1) {
+        const TPrintTrackObject *staff = score->PrintSection->PrintTrackList->TrackAt(printTrackIndex);
+        if (!staff)
+            return false;
+        track = staff->TrackNr;
+        staffType = staff->KeyType;
+    } else if (TTrackHeader *header = song_->Track(track)) {
+        staffType = header->KeyTyp;
+    }
+    TTrackHeader *header = song_->Track(track);
+    if (!header)
+        return false;
+    TTapeSong &song = *song_;
+    TUndoBasisObject &steps = edit.Record();
+    TPart *first = nullptr;
+    int firstIndex = -1;
+    if (!header->PartAtTick(startTick, first, firstIndex)) {
+        const int32_t barEnd = song.TaktArtList.BarToTick(startBar + 2) - 1;
+        first = DoNewPart(steps, song, startTick, "Rec", 1, startBar, track, barEnd);
+        if (!first)
+            return false;
+        firstIndex = PartIndexIn(song, track, first);
+    }
+    TPart *last = nullptr;
+    int lastIndex = -1;
+    const bool atEnd = header->PartAtTick(endTick, last, lastIndex);
+    if (!atEnd && !header->PartBeforeTick(endTick, last, lastIndex))
+        last = first, lastIndex = firstIndex;
+    // Every part from the first up to the last joined into the first.
+    while (lastIndex > firstIndex) {
+        if (!DoJoinParts(steps, song, track, firstIndex + 1, firstIndex))
+            return false;
+        --lastIndex;
+        first = header->Parts->Part(firstIndex);
+    }
+    // Then lengthened to the end bar when the range ends past it.
+    const int32_t needed = endBar - (first->StartTaktNr + first->TaktNum) + 1;
+    if (first->PartEnd < endTick && needed > 0) {
+        DoMovePart(steps, song, track, needed, *first);
+        if (first->PartEnd < endTick)
+            return false;
+    }
+    part = PartIndexIn(song, track, first);
+    // The recorded bars are shown when the score ends before them, in the same edit.
+    if (score->FieldList && score->FieldList->EndSongBar() <= endBar) {
+        std::unique_ptr<TUndoBasisObject> shown;
+        DoShowHideBars(song, shown, CurrentArrangement(), true, score->FieldList->EndSongBar(), endBar);
+        edit.AddAlways(std::move(shown));
+        editorForm_->RebuildView();
+    }
+    return true;
+}
+
+// ---- Down to the editor form ----
+
+void TScoreForm::SaveToolState()
+{
+    editorForm_->SaveToolState(true, true);
+}
+
+void TScoreForm::SaveEditorState()
+{
+    SaveToolState();
+    editorForm_->ReleaseEditorData();
+}
+
+int TScoreForm::PageCount() const
+{
+    return editorForm_->PageCount();
+}
+
+bool TScoreForm::IsPortrait()
+{
+    TScoreEditor *editor = editorForm_->PageEditor();
+    return !editor || !editor->Score() || editor->Score()->Portrait;
+}
+
+void TScoreForm::ZoomIn() { editorForm_->ZoomIn(); }
+void TScoreForm::ZoomOut() { editorForm_->ZoomOut(); }
+void TScoreForm::ZoomStepIn() { editorForm_->ZoomStepIn(); }
+void TScoreForm::ZoomStepOut() { editorForm_->ZoomStepOut(); }
+
+void TScoreForm::GetSelectedBars(int32_t &firstBar, int32_t &lastBar, int32_t &staff, int &staffMode) const
+{
+    editorForm_->GetSelectedBars(firstBar, lastBar, staff, staffMode);
+}
+
+int TScoreForm::SelectedStaffCount() const
+{
+    return editorForm_->ActiveEditor() ? editorForm_->SelectedStaffCount() : -1;
+}
+
+int32_t TScoreForm::SelectedStaffTrack(int index) const
+{
+    return editorForm_->SelectedStaffTrack(index);
+}
+
+int32_t TScoreForm::ScorePositionBar() const
+{
+    return editorForm_->ScorePositionBar(host_ ? host_->PlayPosition() : 0);
+}
+
+void TScoreForm::RefreshAfterUndo() { editorForm_->RefreshAfterUndo(); }
+void TScoreForm::RebuildScore() { editorForm_->RebuildScore(); }
+void TScoreForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
+{
+    editorForm_->RebuildBars(firstSongBar, lastSongBar);
+}
+void TScoreForm::Relayout() { editorForm_->Relayout(); }
+void TScoreForm::ReleaseSelectionMarks() { editorForm_->ReleaseSelectionMarks(); }
+void TScoreForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers) { editorForm_->WheelZoom(delta, modifiers); }
+int32_t TScoreForm::PassageStartTick(int32_t tick) const { return editorForm_->PassageStartTick(tick); }
+int TScoreForm::EditorArrangement() const { return editorForm_->EditorArrangement(); }
+int TScoreForm::VertScrollPosition() const { return editorForm_->VertScrollPosition(); }
+void TScoreForm::ShowTrack(int32_t track, int staffLine) { editorForm_->ShowTrack(track, staffLine); }
+void TScoreForm::ScrollLineView(int32_t bar) { editorForm_->ScrollLineView(bar); }
+void TScoreForm::RefreshLineView() { editorForm_->RefreshLineView(); }
+
+// ---- Up to the window ----
+
+bool TScoreForm::IsPlaying() const
+{
+    return host_ && host_->IsPlaying();
+}
+
+int32_t TScoreForm::StartTick() const
+{
+    return viewMode_ == 6 && host_ ? host_->StartTick() : 0;
+}
+
+void TScoreForm::UpdateEditMenus()
+{
+    if (host_)
+        host_->UpdateEditMenus();
+}
+
+void TScoreForm::EnableBeatMenus(bool enable)
+{
+    if (host_)
+        host_->EnableBeatMenus(enable);
+}
+
+void TScoreForm::EnableExportMenus(int mode)
+{
+    // The editor form reports the editor it switched to.
+    viewMode_ = mode;
+    if (host_)
+        host_->EnableExportMenus(mode);
+}
+
+void TScoreForm::SetStepRecording(int mode)
+{
+    if (host_)
+        host_->SetStepRecording(mode);
+}
+
+void TScoreForm::BarCommand(int command)
+{
+    if (viewMode_ != 3 && host_)
+        host_->BarCommand(command);
+}
+
+TUndoBasisObject *TScoreForm::DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes)
+{
+    return host_ ? host_->DoPartNoteEdit(action, track, part, notes) : nullptr;
+}
+
+TUndoBasisObject *TScoreForm::ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
+                                               const TScoreNoteList &newNotes)
+{
+    return host_ ? host_->ReplacePartNotes(track, part, oldNotes, newNotes) : nullptr;
+}

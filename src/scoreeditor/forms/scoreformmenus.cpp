@@ -1,0 +1,577 @@
+// The score editor form's popup menus: the editors' menus with the snap
+// grid, the bar menu, the hidden-bars menu, the object and bar-info menus,
+// and the page export with its page chooser; the single-event dialog for a
+// marked chord, lyric or karaoke entry.
+#include "scoreeditor/forms/scoreformkeys.h"
+
+#include "controls/controlstyle.h"
+#include "controls/filedialogs.h"
+#include "controls/messagedlg.h"
+#include "controls/tabcontrol.h"
+#include "controls/textbttn.h"
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/scoreformedits.h"
+#include "editing/scoresymbols.h"
+#include "editing/textoperations.h"
+#include "editing/undorecords.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/textfuncs.h"
+#include "foundation/translate.h"
+#include "scoreeditor/output/pageoutput.h"
+#include "scoreeditor/commands/scorecommands.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
+#include "sequencer/eventdlg.h"
+#include "song/document/clips.h"
+#include "song/document/part.h"
+#include "song/document/startglobals.h"
+#include "song/document/track.h"
+#include "song/events/counters.h"
+#include "song/events/inlinecodes.h"
+#include "song/maps/timesigmap.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+QAction *AddMenuItem(QMenu *menu, const char *name)
+{
+    QAction *item = menu->addAction(QString());
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+void SetItemText(QAction *item, int textId, const char *suffix = "")
+{
+    item->setText(ToQString(TranslateE(textId) + suffix));
+}
+
+// Items whose commands come with the bar properties, the score options and
+// the object dialogs: shown, never enabled yet.
+void KeepDisabled(QAction *item)
+{
+    item->setEnabled(false);
+    item->setProperty("later", true);
+}
+
+void ShowNotOffered(TScoreEditorForm &form) { ShowMessageBoxById(&form, 12150, 12217, 0); }
+
+// The folder of a path up to and including its last separator.
+std::string FolderOfPath(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+// ---- The page chooser ----
+
+TExportPageDlg::TExportPageDlg(QWidget *owner) : QDialog(owner)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(240, 250);
+    PrintPanel = new QGroupBox(this);
+    PrintPanel->setGeometry(8, 6, 224, 196);
+    ListBox1 = new QListWidget(PrintPanel);
+    ListBox1->setGeometry(10, 20, 204, 166);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    PrintBtn = new TC2_TextBttn(this);
+    PrintBtn->setGeometry(40, 212, 90, 25);
+    PrintBtn->SetModalResult(1);
+    PrintBtn->SetDefault(true);
+    AbortBttn = new TC2_TextBttn(this);
+    AbortBttn->setGeometry(138, 212, 90, 25);
+    AbortBttn->SetModalResult(3);
+    AbortBttn->SetCancel(true);
+    setWindowTitle(ToQString(Translate(12965, "E..")));
+    PrintPanel->setTitle(ToQString(Translate(12956, "E..")));
+    AbortBttn->SetCaption(Translate(7101, "E.."));
+    PrintBtn->SetCaption(Translate(12966, "E.."));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { done(1); });
+    ScaleForm(this, FontScale(font()));
+}
+
+void TExportPageDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        done(0);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---- The menus ----
+
+TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_(form)
+{
+    LinePopupMenu = new QMenu(&form);
+    LinePopupMenu->setObjectName(QStringLiteral("LinePopupMenu"));
+    for (size_t i = 0; i < Snap.size(); ++i) {
+        Snap[i] = AddMenuItem(LinePopupMenu, SnapItems()[i].Name);
+        Snap[i]->setCheckable(true);
+        // The form decides the checks: the item's own toggle is taken back first.
+        connect(Snap[i], &QAction::triggered, this, [this, i](bool checked) {
+            Snap[i]->setChecked(!checked);
+            form_.SnapItemClick(int(i));
+        });
+    }
+    Snap[2]->setChecked(true);
+
+    // The page editor's menu: its mode and snap items do nothing.
+    PopupMenu = new QMenu(&form);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    for (const char *name : {"EinfgeModus1", "LschModus1", "SelektierModus1"})
+        AddMenuItem(PopupMenu, name);
+    PopupMenu->addSeparator();
+    for (const TSnapItem &item : SnapItems())
+        AddMenuItem(PopupMenu, item.Name)->setCheckable(true);
+    PopupMenu->addSeparator();
+    Eigeschaften1 = AddMenuItem(PopupMenu, "Eigeschaften1");
+    KeepDisabled(Eigeschaften1);
+
+    BarPopupMenu = new QMenu(&form);
+    BarPopupMenu->setObjectName(QStringLiteral("BarPopupMenu"));
+    TaktEigenschaften = AddMenuItem(BarPopupMenu, "TaktEigenschaften");
+    BarPopupMenu->addSeparator();
+    Takteausblenden = AddMenuItem(BarPopupMenu, "Takteausblenden");
+    Takteeinblenden = AddMenuItem(BarPopupMenu, "Takteeinblenden");
+    BarPopupMenu->addSeparator();
+    TaktekopierenMenu = AddMenuItem(BarPopupMenu, "TaktekopierenMenu");
+    TakteauschneidenMenu = AddMenuItem(BarPopupMenu, "TakteauschneidenMenu");
+    ZwischenablageeinfgenMenu = AddMenuItem(BarPopupMenu, "ZwischenablageeinfgenMenu");
+    TakteDeleteMenu = AddMenuItem(BarPopupMenu, "TakteDeleteMenu");
+    LeertakteeinfgenMenu = AddMenuItem(BarPopupMenu, "LeertakteeinfgenMenu");
+    BarPopupMenu->addSeparator();
+    Linienumbrucheinfgen = AddMenuItem(BarPopupMenu, "Linienumbrucheinfgen");
+    Linienumbruchaufheben = AddMenuItem(BarPopupMenu, "Linienumbruchaufheben");
+    Seitenumbrucheinfgen = AddMenuItem(BarPopupMenu, "Seitenumbrucheinfgen");
+    BarPopupMenu->addSeparator();
+    Begleitgenerator = AddMenuItem(BarPopupMenu, "Begleitgenerator");
+    Harmoniser = AddMenuItem(BarPopupMenu, "Harmoniser");
+    VentilZuggenerator = AddMenuItem(BarPopupMenu, "VentilZuggenerator");
+    HarmonikabeschriftungPopup = AddMenuItem(BarPopupMenu, "HarmonikabeschriftungPopup");
+    HarmonikaBegleitGeneratorPopop = AddMenuItem(BarPopupMenu, "HarmonikaBegleitGeneratorPopop");
+    TransponierenPopup = AddMenuItem(BarPopupMenu, "TransponierenPopup");
+
+    // The hide and show commands lay the editor out again themselves.
+    connect(Takteausblenden, &QAction::triggered, this, [this] {
+        if (TScoreEditorBase *editor = form_.ActiveEditor())
+            HideSelectedBars(*editor);
+    });
+    connect(Takteeinblenden, &QAction::triggered, this, [this] {
+        if (TScoreEditorBase *editor = form_.ActiveEditor())
+            ShowHiddenBars(*editor, -1);
+    });
+    const std::pair<QAction *, int> barCommands[] = {{TaktekopierenMenu, sbcCopy},
+                                                     {TakteauschneidenMenu, sbcCut},
+                                                     {ZwischenablageeinfgenMenu, sbcPaste},
+                                                     {TakteDeleteMenu, sbcDelete},
+                                                     {LeertakteeinfgenMenu, sbcInsertEmpty}};
+    for (const auto &entry : barCommands)
+        connect(entry.first, &QAction::triggered, this, [this, command = entry.second] {
+            // The score panel of the sequencer view leaves bars to the sequencer.
+            if (form_.Owner().ViewMode() != 3)
+                form_.Owner().BarCommand(command);
+        });
+    // Breaks are one undo step each, the pages laid out again by the editor.
+    const auto breakCommand = [this](bool (TScoreEditorBase::*command)()) {
+        return [this, command] {
+            if (TScoreEditor *editor = form_.PageEditor())
+                (editor->*command)();
+        };
+    };
+    connect(Linienumbrucheinfgen, &QAction::triggered, this, breakCommand(&TScoreEditorBase::InsertLineBreak));
+    connect(Linienumbruchaufheben, &QAction::triggered, this, breakCommand(&TScoreEditorBase::RemoveBreak));
+    connect(Seitenumbrucheinfgen, &QAction::triggered, this, breakCommand(&TScoreEditorBase::InsertPageBreak));
+    for (QAction *item : {Begleitgenerator, Harmoniser, VentilZuggenerator, HarmonikabeschriftungPopup,
+                          HarmonikaBegleitGeneratorPopop, TransponierenPopup})
+        connect(item, &QAction::triggered, this, [this] { ShowNotOffered(form_); });
+
+    HidePickPopupMenu = new QMenu(&form);
+    HidePickPopupMenu->setObjectName(QStringLiteral("HidePickPopupMenu"));
+
+    EigenschaftenPopup = new QMenu(&form);
+    EigenschaftenPopup->setObjectName(QStringLiteral("EigenschaftenPopup"));
+    NachvornMenu = AddMenuItem(EigenschaftenPopup, "NachvornMenu");
+    NachhintenMenu = AddMenuItem(EigenschaftenPopup, "NachhintenMenu");
+    DeleteMenu = AddMenuItem(EigenschaftenPopup, "DeleteMenu");
+    EigenschaftenPopup->addSeparator();
+    EigenschaftenMenu = AddMenuItem(EigenschaftenPopup, "EigenschaftenMenu");
+    connect(NachvornMenu, &QAction::triggered, this, [this] {
+        if (TScoreEditor *editor = form_.PageEditor())
+            editor->ReorderMarkedObjects(+1);
+    });
+    connect(NachhintenMenu, &QAction::triggered, this, [this] {
+        if (TScoreEditor *editor = form_.PageEditor())
+            editor->ReorderMarkedObjects(-1);
+    });
+    connect(DeleteMenu, &QAction::triggered, this, [this] {
+        if (TScoreEditorBase *editor = form_.ActiveEditor()) {
+            editor->DeleteSelection();
+            form_.ToolBoxes().RefreshLeftTool();
+        }
+    });
+    connect(EigenschaftenMenu, &QAction::triggered, this, [this] {
+        // Page objects open their properties; a chord, lyric or karaoke entry the event dialog.
+        TScoreEditor *editor = form_.PageEditor();
+        if (editor && editor->Selection().Count() > 0 && editor->Selection().Marked(0)->Kind == mkFreeObject)
+            editor->EditMarkedObject();
+        else
+            form_.EditTextEvent();
+    });
+
+    BarInfoMenu = new QMenu(&form);
+    BarInfoMenu->setObjectName(QStringLiteral("BarInfoMenu"));
+    ShowBarInfo = AddMenuItem(BarInfoMenu, "ShowBarInfo");
+    DeleteBarInfo = AddMenuItem(BarInfoMenu, "DeleteBarInfo");
+    KeepDisabled(ShowBarInfo);
+    connect(DeleteBarInfo, &QAction::triggered, this, [this] {
+        TScoreEditorBase *editor = form_.ActiveEditor();
+        const TGraficCharCounter *entry = nullptr;
+        if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
+            return;
+        TSongEdit edit(*editor->Song(), 13306);
+        edit.AddAlways(DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry));
+        if (!edit.Commit())
+            return;
+        form_.RebuildScore();
+    });
+
+    EMFExportPopupMenu = new QMenu(&form);
+    EMFExportPopupMenu->setObjectName(QStringLiteral("EMFExportPopupMenu"));
+    ExportToFile = AddMenuItem(EMFExportPopupMenu, "ExportToFile");
+    ExportToClipbard = AddMenuItem(EMFExportPopupMenu, "ExportToClipbard");
+    ExportToSVG = AddMenuItem(EMFExportPopupMenu, "ExportToSVG");
+    ExportToWOXEMF = AddMenuItem(EMFExportPopupMenu, "ExportToWOXEMF");
+    connect(ExportToFile, &QAction::triggered, this, [this] { ExportPage(true); });
+    connect(ExportToSVG, &QAction::triggered, this, [this] { ExportPage(true); });
+    connect(ExportToClipbard, &QAction::triggered, this, [this] { ExportPage(false); });
+    connect(ExportToWOXEMF, &QAction::triggered, this, [this] { ShowNotOffered(form_); });
+    KeepDisabled(ExportToWOXEMF);
+    // The page tabs offer the export.
+    TC2_WOXTabControl *tabs = form.PageControl();
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs, &QWidget::customContextMenuRequested, this,
+            [this, tabs](const QPoint &at) { EMFExportPopupMenu->popup(tabs->mapToGlobal(at)); });
+
+    TranslateCaptions();
+}
+
+void TScoreFormMenus::TranslateCaptions()
+{
+    for (size_t i = 0; i < Snap.size(); ++i)
+        SetItemText(Snap[i], SnapItems()[i].TextId);
+    const QList<QAction *> pageItems = PopupMenu->actions();
+    const int pageIds[] = {5614, 5615, 5616, 0, 5635, 5636, 5637, 5638, 5639, 5640, 5641, 0, 5642};
+    for (int i = 0; i < int(pageItems.size()) && i < int(std::size(pageIds)); ++i)
+        if (pageIds[i])
+            SetItemText(pageItems[i], pageIds[i], i == 12 ? "..." : "");
+    SetItemText(TaktEigenschaften, 5649, "...");
+    SetItemText(Takteausblenden, 5645);
+    SetItemText(Takteeinblenden, 5646);
+    SetItemText(TaktekopierenMenu, 5620, "...");
+    SetItemText(TakteauschneidenMenu, 5621, "...");
+    SetItemText(ZwischenablageeinfgenMenu, 5622, "...");
+    SetItemText(TakteDeleteMenu, 5644);
+    SetItemText(LeertakteeinfgenMenu, 5623, "...");
+    SetItemText(Linienumbrucheinfgen, 5647);
+    SetItemText(Linienumbruchaufheben, 5648);
+    Seitenumbrucheinfgen->setText(QStringLiteral("Insert page break"));
+    SetItemText(Begleitgenerator, 5624, "...");
+    SetItemText(Harmoniser, 5626, "...");
+    SetItemText(VentilZuggenerator, 5625, "...");
+    SetItemText(HarmonikabeschriftungPopup, 5628, "...");
+    SetItemText(HarmonikaBegleitGeneratorPopop, 5629, "...");
+    SetItemText(TransponierenPopup, 5630, "...");
+    SetItemText(NachvornMenu, 5652);
+    SetItemText(NachhintenMenu, 5653);
+    SetItemText(DeleteMenu, 5654);
+    SetItemText(EigenschaftenMenu, 5642, "...");
+    SetItemText(ShowBarInfo, 5924, "..");
+    SetItemText(DeleteBarInfo, 5925);
+    SetItemText(ExportToFile, 5657);
+    SetItemText(ExportToClipbard, 5658);
+    ExportToSVG->setText(QStringLiteral("SVG..."));
+    ExportToWOXEMF->setText(QStringLiteral("EMF..."));
+}
+
+void TScoreFormMenus::ExportPage(bool toFile)
+{
+    TTapeSong *song = form_.ToolSong();
+    std::string path;
+    if (toFile) {
+        std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, sidPageExportFolder) : std::string();
+        if (folder.empty())
+            folder = DataFolder;
+        int32_t filterIndex = 1;
+        const bool chosen = AskExportFile ? AskExportFile(path)
+                                          : ShowFileDialog(&form_, "svg", "SVG (*.svg)|*.svg", folder,
+                                                           TranslateE(12901) + " - SVG", path, filterIndex, false,
+                                                           true, false, false);
+        if (!chosen || path.empty())
+            return;
+    }
+    // The active tab is the page the editor shows.
+    const int page = form_.GetExportPageNumber(form_.PageEditor() ? form_.PageEditor()->CurrentPage() : -1);
+    if (page <= 0 || !song)
+        return;
+    try {
+        TPageOutput output(*song, form_.PageEditor()->CurrentArrangement());
+        ExportPageSvg(output, page - 1, path);
+    } catch (const std::exception &error) {
+        form_.ShowError(error.what());
+        return;
+    }
+    if (toFile && SettingsFile)
+        SettingsFile->SetString(sidPageExportFolder, FolderOfPath(path));
+}
+
+// ---- The form's entry points ----
+
+TScoreFormMenus &TScoreEditorForm::Menus()
+{
+    if (!menus_)
+        menus_ = new TScoreFormMenus(*this);
+    return *menus_;
+}
+
+void TScoreEditorForm::ShowEditorPopup(QPoint screen)
+{
+    if (!ActiveEditor())
+        return;
+    (pageEditor_ ? Menus().PopupMenu : Menus().LinePopupMenu)->popup(screen);
+}
+
+void TScoreEditorForm::ShowBarPopup(QPoint screen)
+{
+    if (!ActiveEditor())
+        return;
+    int32_t first = -1, last = -1, staff = -1;
+    int staffMode = 0;
+    GetSelectedBars(first, last, staff, staffMode);
+    const bool sel = staff != -1;
+    if (!sel)
+        return;
+    TScoreFormMenus &menus = Menus();
+    for (QAction *item : {menus.TaktekopierenMenu, menus.TakteauschneidenMenu, menus.TakteDeleteMenu,
+                          menus.LeertakteeinfgenMenu, menus.Takteausblenden})
+        item->setEnabled(true);
+    const TTapeClip *clip = staffMode == 2 ? SongBarsClipboard.get() : TrackRangeClipboard.get();
+    menus.ZwischenablageeinfgenMenu->setEnabled(clip && clip->ClipLength > 0 && clip->HasContent());
+    (void)first, (void)last;   // bar properties come with their dialog
+    // The generators and the transposition of bars come with their work: no
+    // enabled item only says it is not offered.
+    for (QAction *item : {menus.Begleitgenerator, menus.Harmoniser, menus.VentilZuggenerator,
+                          menus.HarmonikabeschriftungPopup, menus.HarmonikaBegleitGeneratorPopop,
+                          menus.TransponierenPopup})
+        KeepDisabled(item);
+    KeepDisabled(menus.TaktEigenschaften);
+    menus.Takteeinblenden->setEnabled(ActiveEditor()->HiddenBarsMark() != -1);
+    for (QAction *item : {menus.Linienumbrucheinfgen, menus.Linienumbruchaufheben, menus.Seitenumbrucheinfgen})
+        item->setEnabled(pageEditor_ != nullptr);
+    menus.BarPopupMenu->popup(screen);
+}
+
+void TScoreEditorForm::ShowHiddenBarsMenu(QPoint screen, int32_t count, int place)
+{
+    TScoreFormMenus &menus = Menus();
+    QMenu *menu = menus.HidePickPopupMenu;
+    menu->clear();
+    if (place == 4) {
+        QAction *item = AddMenuItem(menu, "HidePickDeleteLineFeed");
+        SetItemText(item, 5648);
+        connect(item, &QAction::triggered, this, [this] {
+            if (pageEditor_)
+                pageEditor_->RemoveBreak();
+        });
+        menu->popup(screen);
+        return;
+    }
+    const auto showBars = [this](int32_t n) {
+        return [this, n] {
+            if (TScoreEditorBase *editor = ActiveEditor())
+                ShowHiddenBars(*editor, n);
+        };
+    };
+    if (place == 1 || place == 2) {
+        QAction *all = AddMenuItem(menu, "HidePickShowAllBars");
+        // The placeholder's blanks collapse to one.
+        all->setText(count == 1 ? ToQString(TranslateE(5646))
+                                : ToQString(ReplaceXxx(TranslateE(5650), std::to_string(count))).simplified());
+        connect(all, &QAction::triggered, this, showBars(-1));
+    } else {
+        count = 33;
+    }
+    static constexpr std::pair<int32_t, const char *> steps[] = {{4, "HidePickShow_4_Bars"},
+                                                                 {8, "HidePickShow_8_Bars"},
+                                                                 {16, "HidePickShow_16_Bars"},
+                                                                 {32, "HidePickShow_32_Bars"}};
+    for (const auto &[n, name] : steps)
+        if (count > n) {
+            QAction *item = AddMenuItem(menu, name);
+            item->setText(ToQString(ReplaceXxx(TranslateE(5651), std::to_string(n) + " ")).simplified());
+            connect(item, &QAction::triggered, this, showBars(n));
+        }
+    menu->popup(screen);
+}
+
+void TScoreEditorForm::ShowObjectPopup(QPoint screen)
+{
+    if (!pageEditor_)
+        return;
+    TScoreFormMenus &menus = Menus();
+    TMarkedList &marks = pageEditor_->Selection();
+    bool text = marks.Count() == 1;
+    if (text) {
+        const int kind = marks.Marked(0)->Kind;
+        text = kind == mkChordText || kind == mkLyric || kind == mkKaraoke;
+    }
+    // Page objects of one kind: their order and properties; texts: the event dialog.
+    bool objects = marks.Count() > 0;
+    for (int i = 0; i < marks.Count() && objects; ++i)
+        objects = marks.Marked(i)->Kind == mkFreeObject;
+    menus.NachvornMenu->setEnabled(objects);
+    menus.NachhintenMenu->setEnabled(objects);
+    menus.EigenschaftenMenu->setEnabled(text || (objects && marks.CommonKind() != 0));
+    menus.DeleteMenu->setEnabled(marks.Count() > 0);
+    menus.EigenschaftenPopup->popup(screen);
+}
+
+void TScoreEditorForm::ShowPopup(const TScorePopupRequest &request)
+{
+    TScoreFormMenus &menus = Menus();
+    switch (request.Kind) {
+    case TScorePopupRequest::HiddenBars:
+        ShowHiddenBarsMenu(request.Screen, request.Count, request.Place);
+        return;
+    case TScorePopupRequest::BarInfo:
+        menus.BarInfoMenu->popup(request.Screen);
+        return;
+    case TScorePopupRequest::Object:
+        ShowObjectPopup(request.Screen);
+        return;
+    case TScorePopupRequest::Bar:
+        break;
+    }
+    ShowBarPopup(request.Screen);
+    if (!menus.BarPopupMenu->isVisible())
+        return;
+    // What the click found decides the hide, show and break items.
+    menus.Takteeinblenden->setEnabled(request.OnHiddenBars);
+    menus.Takteausblenden->setEnabled(!request.OnHiddenBars);
+    menus.Linienumbrucheinfgen->setEnabled(request.BarFound && !request.BarHasBreak);
+    menus.Seitenumbrucheinfgen->setEnabled(request.BarFound && !request.BarHasBreak);
+    menus.Linienumbruchaufheben->setEnabled(request.BarFound && request.BarHasBreak);
+}
+
+int TScoreEditorForm::GetExportPageNumber(int activeTab)
+{
+    const int count = PageCount();
+    int page = 0;
+    if (count == 1) {
+        page = 1;
+    } else if (count >= 2) {
+        TExportPageDlg dialog(this);
+        for (int i = 1; i <= count; ++i)
+            dialog.ListBox1->addItem(QStringLiteral("%1. Seite").arg(i));
+        if (activeTab != -1 && activeTab >= 1 && dialog.ListBox1->count() >= activeTab)
+            dialog.ListBox1->setCurrentRow(activeTab - 1);
+        const int result = Menus().RunPageDialog ? Menus().RunPageDialog(dialog) : dialog.exec();
+        if (result == 1 && dialog.ListBox1->currentRow() >= 0 && dialog.ListBox1->currentItem()->isSelected())
+            page = dialog.ListBox1->currentRow() + 1;
+    }
+    if (page == 0)
+        ShowMessageBoxById(this, 12150, 12185, 0);
+    return page;
+}
+
+bool TScoreEditorForm::EditTextEvent()
+{
+    TTapeSong *song = pageEditor_ ? pageEditor_->Song() : nullptr;
+    if (!song || pageEditor_->Selection().Count() != 1)
+        return false;
+    auto &item = static_cast<TMarkedStringObj &>(*pageEditor_->Selection().Marked(0));
+    const int kind = item.Kind;
+    auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
+    if (!entry || (kind != mkChordText && kind != mkLyric && kind != mkKaraoke))
+        return false;
+    // A lyric's tick counts from its part's start.
+    int32_t offset = 0;
+    if (kind == mkLyric) {
+        const TPart *part = item.Hit.Track >= 1 && item.Hit.Track <= TTapeSong::TrackCount
+                                ? song->Track(item.Hit.Track)->Parts->Part(item.Hit.PartIndex)
+                                : nullptr;
+        if (!part)
+            return false;
+        offset = part->PartStart;
+    }
+    const int32_t oldTick = entry->Tick + offset;
+    // The position may go up to the song's end, and never below the entry.
+    TTaktArtListe &map = song->TaktArtList;
+    const int32_t maxTick = std::max(oldTick, map.BarToTick(song->BarCount() + 1) - 1);
+    std::string shown = entry->GetText();
+    std::string suffix;
+    if (kind == mkLyric) {
+        const size_t at = SuffixCodePos(shown);
+        if (at != std::string::npos) {
+            suffix = shown.substr(at);
+            shown.erase(at);
+        }
+    }
+    TEventDlg dialog(window());
+    if (kind == mkChordText)
+        dialog.SetupChord(map, 0, maxTick, oldTick, shown);
+    else
+        dialog.SetupLyric(map, 0, maxTick, oldTick, shown);
+    const bool ok = Menus().RunEventDialog ? Menus().RunEventDialog(dialog) : dialog.exec() == 1;
+    if (!ok)
+        return false;
+    int32_t newTick = oldTick;
+    std::string text;
+    if (kind == mkChordText)
+        dialog.GetChord(newTick, text);
+    else
+        dialog.GetText(newTick, text);
+    newTick = std::clamp(newTick, 0, maxTick);
+    const std::string oldText = kind == mkLyric ? entry->GetText().substr(0, entry->GetText().size() - suffix.size())
+                                                : entry->GetText();
+    if (text == oldText && newTick == oldTick)
+        return true;
+    auto changed = TStrCounter::CreateCopy(*entry);
+    changed->SetText(text + suffix);
+    changed->Tick = newTick - offset;
+    const int32_t track = item.Hit.Track, partIndex = item.Hit.PartIndex;
+    pageEditor_->UnmarkAll(false);
+    // A change in place keeps the entry; a new position replaces it.
+    const bool moved = newTick != oldTick;
+    TSongEdit edit(*song, 13303);
+    if (kind == mkLyric) {
+        if (moved)
+            TakeCompound(edit, DoReplacePartText(*song, track, partIndex, *changed, *entry));
+        else
+            edit.AddAlways(DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex));
+    } else if (kind == mkChordText) {
+        TakeCompound(edit, DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get()));
+    } else {
+        TakeCompound(edit, DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
+    }
+    if (edit.Commit()) {
+        RebuildBars(map.BarAtTick(std::min(oldTick, newTick)), map.BarAtTick(std::max(oldTick, newTick)));
+    }
+    return true;
+}

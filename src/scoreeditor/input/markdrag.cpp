@@ -1,0 +1,532 @@
+// Dragging marked objects in the score editors: notes to another beat, staff
+// or key, chords and karaoke texts to another beat, lyrics and symbols to
+// another beat or staff; Ctrl copies. The ghosts of the marks follow the
+// pointer as overlay items; the drop is one undo step, and a drop on the
+// place the objects came from records nothing.
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/globaloperations.h"
+#include "editing/noteoperations.h"
+#include "editing/scoreformedits.h"
+#include "editing/scoresymbols.h"
+#include "editing/staffflags.h"
+#include "editing/textoperations.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/counters.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "song/events/midimsg.h"
+#include "song/events/slurs.h"
+#include "song/maps/timesigmap.h"
+
+#include <QPointF>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace {
+
+constexpr uint32_t GhostBlue = 0xFF0000;
+
+// Moves the items of a record into the step, in their order.
+void DragTakeItems(TUndoBasisObject &step, std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record)
+        return;
+    if (record->Kind != ukCompound) {
+        step.Items.Add(std::move(record));
+        return;
+    }
+    while (record->Items.Count() > 0)
+        step.Items.Add(record->Items.Extract(0));
+}
+
+}  // namespace
+
+void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+    gesture_.LastX = x;
+    gesture_.LastY = y;
+    gesture_.DropStaff = -1;
+    if (page == gesture_.Page && LocateStaffAt(page, x, y)) {
+        gesture_.DropHit = FHit;
+        gesture_.DropStaff = FHit.PrintTrack;
+        if (gesture_.Target == 25) {
+            int32_t tick = 0;
+            int key = -1;
+            if (NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
+                gesture_.DropTick = tick;
+                gesture_.DropKey = key;
+                // The note sounds at each new key it is dragged to.
+                if (key != gesture_.GrabKey || FLastKey >= 0)
+                    AuditionKey(FHit.Track, key);
+            } else {
+                gesture_.DropStaff = -1;
+            }
+        } else {
+            gesture_.DropTick = TickAtHit(x);
+        }
+    }
+    // The marks' ghosts at the pointer's travel.
+    ghosts_.clear();
+    const QPoint travel(x - gesture_.PressX, y - gesture_.PressY);
+    if (gesture_.DropStaff >= 0)
+        for (const TMarkShown &mark : marks_)
+            ghosts_.push_back({TScoreOverlay::DragGhost, mark.Page, mark.Area.translated(travel), GhostBlue});
+    update();
+}
+
+bool TScoreEditor::PressMarkHandle(int page, int32_t x, int32_t y)
+{
+    // A slur handle of the one marked note: its point is pulled.
+    if (marks_.size() == 1 && marks_[0].Page == page)
+        if (const int handle = SlurHandleAt(x, y, HandleReach()); handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = 0;
+            FScreenWorkMode = swm_MoveMode;
+            return true;
+        }
+    for (size_t m = 0; m < marks_.size(); ++m)
+        if (const int handle = marks_[m].Page == page ? MarkHandleAt(marks_[m], x, y, HandleReach()) : 0; handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = int(m);
+            FScreenWorkMode = swm_MoveMode;
+            return true;
+        }
+    return false;
+}
+
+void TScoreEditor::DragMarkHandle(int32_t x, int32_t y)
+{
+    gesture_.LastX = x;
+    gesture_.LastY = y;
+    const TMarkShown &mark = marks_[size_t(gesture_.Mark)];
+    if (gesture_.Target >= 9) {
+        // The slur's curve with the pulled point at the pointer's travel.
+        ghosts_.clear();
+        for (const QRect &dot : SlurGhost(gesture_.Target, QPoint(x - gesture_.PressX, y - gesture_.PressY), HandleReach()))
+            ghosts_.push_back({TScoreOverlay::DragGhost, mark.Page, dot, GhostBlue});
+        update();
+        return;
+    }
+    ghosts_ = {{TScoreOverlay::DragGhost, mark.Page,
+                ResizedMarkArea(mark.Area, gesture_.Target, QPoint(x - gesture_.PressX, y - gesture_.PressY)), GhostBlue}};
+    update();
+}
+
+void TScoreEditor::ReleaseMarkHandle()
+{
+    ghosts_.clear();
+    if (!gesture_.Passed || gesture_.Mark < 0 || size_t(gesture_.Mark) >= marks_.size())
+        return;
+    const TMarkShown mark = marks_[size_t(gesture_.Mark)];
+    if (gesture_.Target >= 9) {
+        if (MoveSlurPoint(gesture_.Target, gesture_.LastX - gesture_.PressX, gesture_.LastY - gesture_.PressY))
+            ForgetSelection();
+        return;
+    }
+    LocateStaffAt(mark.Page, gesture_.LastX, gesture_.LastY);
+    if (!ResizeMarkedSymbol(mark, gesture_.Target, gesture_.LastX, gesture_.LastX - gesture_.PressX,
+                            gesture_.LastY - gesture_.PressY))
+        return;
+    ForgetSelection();
+    if (TakeStaffFlagsChanged())
+        Relayout();
+}
+
+bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick)
+{
+    TTapeSong *song = Song();
+    TScoreData *score = Score();
+    const bool copy = drop.Copy;
+    firstTick = INT32_MAX;
+    lastTick = INT32_MIN;
+    if (!song || !score || drop.DropStaff < 0 || drop.GrabStaff < 0 || FSelection.Count() == 0)
+        return false;
+    const int arrangement = EditArrangement();
+    const int32_t dt = drop.DropTick - drop.GrabTick;
+    const int32_t staffStep = drop.DropStaff - drop.GrabStaff;
+    const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
+    TSongEdit edit(*song, copy ? 13303 : 13304);
+    TUndoBasisObject *step = &edit.Record();
+    const auto touched = [&](int32_t a, int32_t b) {
+        firstTick = std::min({firstTick, a, b});
+        lastTick = std::max({lastTick, a, b});
+    };
+    if (drop.Notes) {
+        const int keyStep = drop.DropKey - drop.GrabKey;
+        if (dt == 0 && keyStep == 0 && staffStep == 0)
+            return false;
+        for (int i = 0; i < FSelection.Count(); ++i)
+            if (FSelection.Marked(i)->Kind == mkNote) {
+                const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+                touched(note.SourceTick, note.SourceTick + dt);
+            }
+        DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, 0);
+    } else {
+        if (dt == 0 && staffStep == 0)
+            return false;
+        // Copies are made before anything is deleted: the items point into the lists.
+        for (int i = 0; i < FSelection.Count(); ++i) {
+            TMarkedObjBase &item = *FSelection.Marked(i);
+            if (item.Kind == mkChordText || item.Kind == mkKaraoke) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                if (!entry || dt == 0 || int64_t(entry->Tick) + dt < 0)
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = entry->Tick + dt;
+                touched(entry->Tick, moved->Tick);
+                const bool chord = item.Kind == mkChordText;
+                const int type = copy ? 1 : 4;
+                const TStrCounter &first = copy ? *moved : *entry;
+                DragTakeItems(*step, chord ? DoChordEdit(*song, type, first, copy ? nullptr : moved.get())
+                                           : DoKaraokeEdit(*song, type, first, nullptr, copy ? nullptr : moved.get()));
+            } else if (item.Kind == mkLyric) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                TPart *from = song->GetPart(text.Hit.Track, text.Hit.PartIndex);
+                const int staff = score->PrintTrackIndexOf(text.Hit.Track) + staffStep;
+                if (!entry || !from || staff < 0 || staff >= staves.Count())
+                    continue;
+                const int32_t track = staves.Track(staff)->TrackNr;
+                const int64_t songTick = int64_t(from->PartStart) + entry->Tick + dt;
+                TPart *to = nullptr;
+                int index = -1;
+                // A lyric whose new place lies in no part stays where it is.
+                if (songTick < 0 || !song->Track(track) || !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = int32_t(songTick - to->PartStart);
+                touched(from->PartStart + entry->Tick, int32_t(songTick));
+                if (!copy)
+                    DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
+                // The staff the lyric went to shows its verses.
+                AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
+            } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
+                auto &text = static_cast<TMarkedStringObj &>(item);
+                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+                const int staff = text.Hit.EditorE + staffStep;
+                if (!entry || staff < 0 || staff >= staves.Count() || int64_t(entry->Tick) + dt < 0)
+                    continue;
+                auto moved = TStrCounter::CreateCopy(*entry);
+                moved->Tick = entry->Tick + dt;
+                touched(entry->Tick, moved->Tick);
+                if (!copy)
+                    DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+                DragTakeItems(*step, DoFreeTrackText(*song, 13, arrangement, *moved, staff));
+            } else if (IsSymbolKind(item.Kind)) {
+                auto &marked = static_cast<TMarkedSymbolObj &>(item);
+                auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
+                if (!symbol)
+                    continue;
+                auto moved = TGraficCharCounter::CreateCopy(*symbol);
+                if (item.Kind == mkScoreSymbol) {
+                    if (dt == 0 || int64_t(symbol->Tick) + dt < 0)
+                        continue;
+                    moved->Tick = symbol->Tick + dt;
+                    touched(symbol->Tick, moved->Tick);
+                    if (!copy)
+                        DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+                    DragTakeItems(*step, DoSymbolEventEdit(*song, 6, arrangement, nullptr, *moved));
+                    // Endings show on the staff they are dropped on.
+                    if (symbol->Char >= 132 && symbol->Char <= 136)
+                        AddStaffFlags(*step, drop.DropStaff, [](TStaffFlags &f) { f.Volten = true; });
+                } else if (item.Kind == mkTrackSymbol) {
+                    const int staff = marked.Hit.EditorE + staffStep;
+                    if (staff < 0 || staff >= staves.Count() || int64_t(symbol->Tick) + dt < 0)
+                        continue;
+                    moved->Tick = symbol->Tick + dt;
+                    touched(symbol->Tick, moved->Tick);
+                    if (!copy)
+                        DragTakeItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+                    DragTakeItems(*step, DoStaffSymbolEdit(*song, 6, arrangement, *moved, staff));
+                } else {
+                    TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
+                    const int staff = score->PrintTrackIndexOf(marked.Hit.Track) + staffStep;
+                    if (!from || staff < 0 || staff >= staves.Count())
+                        continue;
+                    const int32_t track = staves.Track(staff)->TrackNr;
+                    const int64_t songTick = int64_t(from->PartStart) + symbol->Tick + dt;
+                    TPart *to = nullptr;
+                    int index = -1;
+                    if (songTick < 0 || !song->Track(track) ||
+                        !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
+                        continue;
+                    moved->Tick = int32_t(songTick - to->PartStart);
+                    touched(from->PartStart + symbol->Tick, int32_t(songTick));
+                    if (!copy)
+                        DragTakeItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
+                                                              marked.Hit.Track));
+                    DragTakeItems(*step, DoPartSymbolEdit(*song, 6, arrangement, *moved, index, track));
+                }
+            }
+        }
+    }
+    ForgetMarkedObjects();
+    return edit.Commit();
+}
+
+bool TScoreEditor::DropMarked()
+{
+    ghosts_.clear();
+    TSelectionDrop drop;
+    drop.Notes = gesture_.Target == 25;
+    drop.Copy = gesture_.Copy;
+    drop.GrabTick = gesture_.GrabTick;
+    drop.DropTick = gesture_.DropTick;
+    drop.GrabKey = gesture_.GrabKey;
+    drop.DropKey = gesture_.DropKey;
+    drop.GrabStaff = gesture_.GrabStaff;
+    drop.DropStaff = gesture_.DropStaff;
+    int32_t firstTick = 0, lastTick = -1;
+    const bool dropped = DropSelection(drop, firstTick, lastTick);
+    if (FSelection.Count() == 0)
+        ForgetSelection();
+    if (!dropped) {
+        update();
+        return false;
+    }
+    if (TakeStaffFlagsChanged())
+        Relayout();
+    else if (firstTick <= lastTick)
+        RebuildSongBars(Song()->TaktArtList.BarAtTick(std::max(0, firstTick)),
+                        Song()->TaktArtList.BarAtTick(std::max(0, lastTick)));
+    else
+        Relayout();
+    return true;
+}
+
+bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick)
+{
+    TTapeSong *song = Song();
+    firstTick = INT32_MAX;
+    lastTick = INT32_MIN;
+    if (!song || !Score() || FSelection.Count() == 0)
+        return false;
+    const int arrangement = EditArrangement();
+    TSongEdit edit(*song, 13313);
+    TUndoBasisObject *step = &edit.Record();
+    const auto touched = [&](int32_t tick) {
+        firstTick = std::min(firstTick, tick);
+        lastTick = std::max(lastTick, tick);
+    };
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        TMarkedObjBase &item = *FSelection.Marked(i);
+        if (item.Kind == mkNote) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(item);
+            touched(note.SourceTick);
+            if (auto record = DoDeleteNoteAt(*song, note.Hit.Track, uint8_t(note.Key), note.SourceTick, note.Hit.PartIndex))
+                step->Items.Add(std::move(record));
+        } else if (item.Kind == mkChordText || item.Kind == mkKaraoke) {
+            auto *entry = static_cast<TStrCounter *>(static_cast<TMarkedStringObj &>(item).Hit.Element);
+            if (!entry)
+                continue;
+            touched(entry->Tick);
+            DragTakeItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, 2, *entry, nullptr)
+                                                          : DoKaraokeEdit(*song, 2, *entry, nullptr, nullptr));
+        } else if (item.Kind == mkLyric) {
+            auto &text = static_cast<TMarkedStringObj &>(item);
+            auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
+            if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
+                touched(part->PartStart + entry->Tick);
+                DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+            }
+        } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
+            auto &text = static_cast<TMarkedStringObj &>(item);
+            if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
+                touched(entry->Tick);
+                DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+            }
+        } else if (IsSymbolKind(item.Kind)) {
+            auto &marked = static_cast<TMarkedSymbolObj &>(item);
+            auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
+            if (!symbol)
+                continue;
+            if (item.Kind == mkScoreSymbol) {
+                touched(symbol->Tick);
+                DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+            } else if (item.Kind == mkTrackSymbol) {
+                touched(symbol->Tick);
+                DragTakeItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+            } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
+                touched(part->PartStart + symbol->Tick);
+                DragTakeItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
+                                                      marked.Hit.Track));
+            }
+        }
+    }
+    ForgetMarkedObjects();
+    return edit.Commit();
+}
+
+int TScoreEditorBase::MarkHandleAt(const TMarkPlace &mark, int32_t x, int32_t y, int32_t size)
+{
+    const int32_t left = mark.Area.left(), top = mark.Area.top(), right = mark.Area.right() + 1,
+                  bottom = mark.Area.bottom() + 1, h = size / 2;
+    const int32_t mx = left + (right - left) / 2, my = top + (bottom - top) / 2;
+    const QRect handles[8] = {QRect(QPoint(left - size, top - size), QPoint(left, top)),
+                              QRect(QPoint(right, top - size), QPoint(right + size, top)),
+                              QRect(QPoint(right, bottom), QPoint(right + size, bottom + size)),
+                              QRect(QPoint(left - size, bottom), QPoint(left, bottom + size)),
+                              QRect(QPoint(left - size, my - h), QPoint(left, my + h)),
+                              QRect(QPoint(mx - h, top - size), QPoint(mx + h, top)),
+                              QRect(QPoint(right, my - h), QPoint(right + size, my + h)),
+                              QRect(QPoint(mx - h, bottom), QPoint(mx + h, bottom + size))};
+    for (int i = 0; i < 8; ++i)
+        if (handles[i].contains(x, y))
+            return i + 1;
+    return 0;
+}
+
+// ---- Slur handles ----
+
+bool TScoreEditorBase::SlurHandlePoint(int handle, QPoint &at) const
+{
+    const TMarkedNotenObj *note = FSelection.SingleMarkedNote();
+    if (!note || handle < 9 || handle > 16 || !Geometry())
+        return false;
+    const TControlPoint &point = note->Points[size_t(handle - 9)];
+    if (point == TControlPoint{})
+        return false;
+    const double z = Geometry()->PaintZoom();
+    at = QPoint(int(std::lround(point.X * z)), int(std::lround(point.Y * z)));
+    return true;
+}
+
+std::vector<QRect> TScoreEditorBase::SlurGhost(int handle, QPoint travel, int32_t size) const
+{
+    // The curve through the four points, the pulled one moved, as a dotted
+    // line, and the pulled point's square.
+    const int first = handle <= 12 ? 9 : 13;
+    std::array<QPointF, 4> p;
+    for (int k = 0; k < 4; ++k) {
+        QPoint at;
+        if (!SlurHandlePoint(first + k, at))
+            return {};
+        p[size_t(k)] = QPointF(first + k == handle ? at + travel : at);
+    }
+    constexpr int Dots = 24;
+    std::vector<QRect> ghost;
+    for (int i = 0; i <= Dots; ++i) {
+        const double t = double(i) / Dots, u = 1 - t;
+        const QPointF at = u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+        ghost.emplace_back(at.toPoint(), QSize(2, 2));
+    }
+    const QPoint pulled = p[size_t(handle - first)].toPoint();
+    ghost.emplace_back(pulled - QPoint(size, size), pulled + QPoint(size, size));
+    return ghost;
+}
+
+int TScoreEditorBase::SlurHandleAt(int32_t x, int32_t y, int32_t size) const
+{
+    QPoint at;
+    for (int handle = 9; handle <= 16; ++handle)
+        if (SlurHandlePoint(handle, at) && std::abs(x - at.x()) <= size && std::abs(y - at.y()) <= size)
+            return handle;
+    return 0;
+}
+
+bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
+{
+    TTapeSong *song = Song();
+    const TMarkedNotenObj *marked = FSelection.SingleMarkedNote();
+    if (!song || !Score() || !marked || !Geometry() || handle < 9 || handle > 16)
+        return false;
+    const size_t group = size_t(handle - 9) / 4;
+    const int32_t start = marked->SlurValues[group * 2], end = marked->SlurValues[group * 2 + 1];
+    TTrackHeader *header = song->Track(marked->Hit.Track);
+    TPart *part = nullptr;
+    int index = -1;
+    if (start < 0 || end < start || !header || !header->PartAtTick(start, part, index) || !part->Notes)
+        return false;
+    // The slur starts at a note-on of its first tick and reaches its last one.
+    const int32_t arrangement = CurrentArrangement();
+    int key = -1;
+    for (int c = 0; c < part->Notes->Count() && key < 0; ++c) {
+        const TMidiCounter &counter = *part->Notes->Counter(c);
+        if (part->PartStart + counter.Tick != start)
+            continue;
+        for (int m = 0; m < counter.Msgs.Count() && key < 0; ++m) {
+            const TMidiMsg &msg = *counter.Msgs.Msg(m);
+            if (msg.EffectiveStatus() != 0x90 || msg.Data2 == 0 || !msg.Attributes)
+                continue;
+            const auto *bow = dynamic_cast<const TBogenAttribut *>(msg.Attributes->GetAttribut(arrangement, true, akBogen));
+            if (bow && bow->TickDelta == end - start)
+                key = msg.Data1;
+        }
+    }
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    int32_t onTick = 0, offTick = 0;
+    if (key < 0 || !part->Notes->FindNoteStartingAt(start - part->PartStart, key, on, off, onTick, offTick) || !on)
+        return false;
+    auto note = std::make_unique<TNoteMsg>(uint8_t(key), on->Data2, off ? off->Data2 : uint8_t(0), onTick,
+                                           std::max<int32_t>(1, offTick - onTick), on->GetFlags(), on->Attributes.get(), -1);
+    TBogenAttribut *bow = note->FindBowAttr(arrangement, true);
+    if (!bow)
+        return false;
+    // Score units: the painter scales a small staff's heights by 0.7.
+    const double z = Geometry()->PaintZoom();
+    const TPrintTrackObject *staff = Score()->PrintSection->PrintTrackList->TrackAt(marked->Hit.EditorE);
+    const double g = staff && staff->SmallNote ? 0.7 * z : z;
+    const int32_t ux = int32_t(std::lround(dx / z)), uy = int32_t(std::lround(dy / g));
+    if (ux == 0 && uy == 0)
+        return false;
+    int32_t *const fields[4][2] = {{&bow->BowP1X, &bow->BowP1Y},
+                                   {&bow->AnkerP1X, &bow->AnkerP1Y},
+                                   {&bow->AnkerP2X, &bow->AnkerP2Y},
+                                   {&bow->BowP2X, &bow->BowP2Y}};
+    const size_t point = size_t(handle - 9) % 4;
+    *fields[point][0] += ux;
+    *fields[point][1] += uy;
+    TNoteList notes;
+    notes.push_back(std::move(note));
+    TSongEdit edit(*song, 13303);
+    DoChangeNotes(edit.Record(), notes, *song, *part, index, marked->Hit.Track);
+    if (!edit.Commit())
+        return false;
+    RebuildBarRange(ScorePositionBar(start), ScorePositionBar(end));
+    return true;
+}
+
+QRect TScoreEditorBase::ResizedMarkArea(QRect area, int handle, QPoint travel)
+{
+    if (handle == 1 || handle == 4 || handle == 5)
+        area.setLeft(area.left() + travel.x());
+    if (handle == 2 || handle == 3 || handle == 7)
+        area.setRight(area.right() + travel.x());
+    if (handle == 1 || handle == 2 || handle == 6)
+        area.setTop(area.top() + travel.y());
+    if (handle == 3 || handle == 4 || handle == 8)
+        area.setBottom(area.bottom() + travel.y());
+    return area.normalized();
+}
+
+bool TScoreEditorBase::ResizeMarkedSymbol(const TMarkPlace &mark, int handle, int32_t x, int32_t dx, int32_t dy)
+{
+    if (!Score() || handle < 1 || handle > 8)
+        return false;
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        TMarkedObjBase &item = *FSelection.Marked(i);
+        if (MarkedObject(item) != mark.Object || (item.Kind != mkScoreSymbol && item.Kind != mkTrackSymbol))
+            continue;
+        const auto &marked = static_cast<const TMarkedSymbolObj &>(item);
+        const int32_t track = item.Kind == mkScoreSymbol ? -1 : marked.Hit.EditorE;
+        const TGraficCollection *list = static_cast<const TGraficCollection *>(marked.Hit.List);
+        for (int k = 0; list && k < list->Count(); ++k)
+            if (list->Item(k) == mark.Object)
+                return ApplySymbolResize(track, k, x, dx, dy, handle);
+    }
+    return false;
+}

@@ -1,0 +1,629 @@
+// The line editor's pointer: the ruler moves the song position, the hover
+// mark follows the grid position under the pointer; below the ruler the work
+// mode decides, through the editor base's operations on the shown line:
+// objects marked by click (Ctrl toggles), bars by a click beside them (Shift
+// extends), a rubber band, marked objects dragged, the in-place edit of a
+// text and the bar-mode flip by double click, notes, symbols and texts
+// entered. The right button opens the menus, the wheel scrolls and zooms.
+#include "scoreeditor/line/lineeditor.h"
+
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "engine/scoreline.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "sequencer/editorbase.h"
+#include "song/maps/timesigmap.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels the pointer travels before a press becomes a drag: notes, other
+// objects, the rubber band. Counted on the screen, whatever the zoom.
+constexpr int LineNoteDragPixels = 7, LineObjectDragPixels = 15, LineBandPixels = 3;
+// The side of a frame handle's square.
+constexpr int LineHandlePixels = 6;
+
+int LinePointerTravel(QPoint a, QPoint b)
+{
+    return std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
+}
+
+}  // namespace
+
+void TLineEditor::mousePressEvent(QMouseEvent *event)
+{
+    MouseDown(event->button(), event->modifiers(), event->position().toPoint(), false);
+}
+
+void TLineEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    MouseDown(event->button(), event->modifiers(), event->position().toPoint(), true);
+}
+
+void TLineEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    MouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
+}
+
+void TLineEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    MouseUp(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void TLineEditor::wheelEvent(QWheelEvent *event)
+{
+    const int steps = wheel_->Add(event->angleDelta().y());
+    int flags = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= 1;
+    if (event->modifiers() & Qt::ControlModifier)
+        flags |= 4;
+    if (event->modifiers() & Qt::AltModifier)
+        flags |= 8;
+    for (int i = 0; i < std::abs(steps); ++i)
+        MouseWheel(flags, steps);
+    event->accept();
+}
+
+void TLineEditor::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape: AbandonGesture(); break;
+    case Qt::Key_Control: ModifierKeyDown(event->key()); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TLineEditor::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift)) {
+        ModifierKeyUp(event->key());
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TLineEditor::focusOutEvent(QFocusEvent *event)
+{
+    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
+    if (gesture_.Active && !(inplace_ && inplace_->hasFocus()))
+        AbandonGesture();
+    QWidget::focusOutEvent(event);
+}
+
+void TLineEditor::MovePositionTo(int32_t tick, bool sequencer)
+{
+    if (tick < 0)
+        return;
+    if (sequencer)
+        lineHost_->PositionToSequencer(tick);
+    else
+        lineHost_->PositionChanged(tick);
+}
+
+// ---- Selection ----
+
+const TRecording_Canvas &TLineEditor::Painted()
+{
+    if (!painted_) {
+        painted_ = std::make_unique<TRecording_Canvas>(96, rkBoxes);
+        lineGeometry_->RecordPage(1, *painted_);
+    }
+    return *painted_;
+}
+
+const TPaintedItem *TLineEditor::ObjectAt(QPoint view)
+{
+    const TRecordedOperation *op = active_ && line_ ? ObjectOperationAt(Painted(), view.x(), view.y()) : nullptr;
+    return op ? &op->Item : nullptr;
+}
+
+void TLineEditor::ForgetSelection()
+{
+    // Notes painted marked are painted plain again.
+    bool notes = false;
+    for (int i = 0; i < FSelection.Count() && !notes; ++i)
+        notes = FSelection.Marked(i)->Kind == mkNote && static_cast<TMarkedNotenObj *>(FSelection.Marked(i))->NoteItem();
+    ForgetMarkedObjects();
+    marks_.clear();
+    ghosts_.clear();
+    if (notes)
+        InvalidatePicture();
+    update();
+}
+
+void TLineEditor::AfterEdit()
+{
+    // The line is laid out anew whole: changed staff flags included.
+    TakeStaffFlagsChanged();
+    ForgetSelection();
+    RefreshLine();
+}
+
+void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_t tick)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
+    currentStaff_ = FHit.Staff;
+    lineHost_->StaffSelected(FHit.Track, FHit.Staff);
+    // A slur handle of the one marked note: its point is pulled.
+    if (const int handle = !shift && !ctrl && marks_.size() == 1 ? SlurHandleAt(at.x(), at.y(), LineHandlePixels) : 0;
+        handle > 0) {
+        gesture_.Target = uint8_t(handle);
+        gesture_.Mark = 0;
+        FScreenWorkMode = swm_MoveMode;
+        return;
+    }
+    // A frame handle of a marked symbol: its size is dragged.
+    for (size_t m = 0; m < marks_.size() && !shift && !ctrl; ++m)
+        if (const int handle = MarkHandleAt(marks_[m], at.x(), at.y(), LineHandlePixels); handle > 0) {
+            gesture_.Target = uint8_t(handle);
+            gesture_.Mark = int(m);
+            FScreenWorkMode = swm_MoveMode;
+            return;
+        }
+    bool onMarked = false;
+    const int markedBefore = FSelection.Count();
+    const bool pressedObject = !shift && MarkObjectAt(Painted(), 1, at.x(), at.y(), ctrl, onMarked, marks_);
+    // A note marked now is painted marked, and its slur reports its handles.
+    if (FSelection.Count() != markedBefore && FSelection.SingleMarkedNote() && FSelection.SingleMarkedNote()->NoteItem())
+        InvalidatePicture();
+    if (pressedObject) {
+        // Held on an object: after 300 ms the cursor of the drag it would start.
+        holdTimer_.start();
+        if (!onMarked || !FSelection.Focus)
+            return;
+        // A press on the selection grabs it: the drag starts once the pointer travels.
+        const bool notes = FSelection.Focus->Kind == mkNote;
+        gesture_.Target = notes ? 25 : 29;
+        TSelectionDrop &drop = gesture_.Drop;
+        drop.Notes = notes;
+        drop.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
+                       : IsTextKind(FSelection.Focus->Kind)
+                           ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
+                           : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
+        if (notes) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
+            drop.GrabTick = note.SourceTick;
+            drop.GrabKey = note.Key;
+            int32_t t = 0;
+            int key = -1;
+            if (NoteAtStaffPoint(at.x(), at.y(), true, t, key)) {
+                drop.GrabTick = t;
+                drop.GrabKey = key;
+            }
+        } else {
+            drop.GrabTick = TickAtHit(at.x());
+        }
+        drop.DropTick = drop.GrabTick;
+        drop.DropKey = drop.GrabKey;
+        drop.DropStaff = drop.GrabStaff;
+        FScreenWorkMode = swm_MoveMode;
+        ResetAudition();
+        FLastKey = drop.GrabKey;
+        return;
+    }
+    if (!ctrl)
+        ForgetSelection();
+    if (FScreenSubSelectMode != ssm_SystemBars)
+        FScreenSubSelectMode = ssm_Bars;
+    ClickBarsAt(at.x(), shift, false);
+    // Bar space: the position moves to the bar's snapped tick.
+    if (!shift)
+        MovePositionTo(tick, false);
+}
+
+void TLineEditor::DoubleClickAt(QPoint at)
+{
+    if (FSelection.Count() > 0 && FSelection.CommonKind() >= mkChordText && FSelection.CommonKind() <= mkKaraoke) {
+        // One marked text is edited in place; more of them, nothing.
+        if (FSelection.Count() == 1)
+            OpenInplaceEdit();
+        return;
+    }
+    // The other kind of bars: the staff's or the whole system's.
+    ForgetSelection();
+    FScreenSubSelectMode = FScreenSubSelectMode == ssm_Bars ? ssm_SystemBars : ssm_Bars;
+    ClickBarsAt(at.x(), false, true);
+}
+
+// ---- Dragging ----
+
+void TLineEditor::DragTo(QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    gesture_.Last = at;
+    TSelectionDrop &drop = gesture_.Drop;
+    drop.DropStaff = -1;
+    if (LocateAt(at)) {
+        drop.DropStaff = FHit.PrintTrack;
+        if (drop.Notes) {
+            int32_t tick = 0;
+            int key = -1;
+            if (NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), tick, key)) {
+                drop.DropTick = tick;
+                drop.DropKey = key;
+                AuditionKey(FHit.Track, key);
+            } else {
+                drop.DropStaff = -1;
+            }
+        } else {
+            drop.DropTick = TickAtHit(at.x());
+        }
+    }
+    // The marks' ghosts at the pointer's travel.
+    ghosts_.clear();
+    if (drop.DropStaff >= 0)
+        for (const TMarkPlace &mark : marks_)
+            ghosts_.push_back(mark.Area.translated(at - gesture_.Press));
+    update();
+}
+
+void TLineEditor::ModifierKeyDown(int key)
+{
+    if (key == Qt::Key_Control && FScreenWorkMode == swm_MoveMode)
+        gesture_.Drop.Copy = true;
+}
+
+void TLineEditor::ModifierKeyUp(int key)
+{
+    if (FScreenWorkMode == swm_MoveMode) {
+        if (key == Qt::Key_Control)
+            gesture_.Drop.Copy = false;
+        return;
+    }
+    // Each release of Shift raises, of Ctrl lowers the note being placed.
+    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
+        gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
+        gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
+        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
+        update();
+    }
+}
+
+void TLineEditor::AbandonGesture()
+{
+    if (FPending.Active())
+        DiscardPendingSymbol();
+    if (FScreenWorkMode == swm_MoveMode || FScreenWorkMode == swm_FrameMode)
+        FScreenWorkMode = swm_SelectMode;
+    holdTimer_.stop();
+    previewX_ = previewY_ = -1;
+    band_.reset();
+    ghosts_.clear();
+    gesture_ = {};
+    update();
+}
+
+// ---- The in-place edit ----
+
+bool TLineEditor::InplaceEditVisible() const
+{
+    return inplace_ && inplace_->isVisible();
+}
+
+void TLineEditor::OpenInplaceEdit()
+{
+    std::string shown;
+    const void *object = nullptr;
+    if (marks_.empty() || !MarkedTextShown(shown, object))
+        return;
+    if (!inplace_)
+        inplace_ = MakeInplaceEdit([this] { CommitInplaceEdit(); }, [this] { HideInplaceEdit(); });
+    inplaceObject_ = object;
+    const QRect area = marks_.front().Area;
+    const int height = std::max(12, area.height());
+    QFont font = inplace_->font();
+    font.setPixelSize(std::max(8, int(height / 1.6)));
+    inplace_->setFont(font);
+    inplace_->setText(QString::fromStdString(shown));
+    inplace_->setGeometry(area.x() - 1, area.y() - 1,
+                          std::max(40, inplace_->fontMetrics().horizontalAdvance(inplace_->text()) + 20), height + 2);
+    inplace_->show();
+    inplace_->raise();
+    inplace_->setFocus();
+    inplace_->selectAll();
+}
+
+void TLineEditor::HideInplaceEdit()
+{
+    if (!InplaceEditVisible())
+        return;
+    inplaceObject_ = nullptr;
+    inplace_->hide();
+    setFocus();
+}
+
+bool TLineEditor::CommitInplaceEdit()
+{
+    if (!InplaceEditVisible() || !song_) {
+        HideInplaceEdit();
+        return false;
+    }
+    const void *edited = inplaceObject_;
+    const std::string typed = inplace_->text().toStdString();
+    HideInplaceEdit();
+    int32_t tick = -1;
+    const bool written = WriteMarkedText(edited, typed, tick);
+    if (written)
+        AfterEdit();
+    else if (FSelection.Count() == 0)
+        ForgetSelection();
+    return written;
+}
+
+void TLineEditor::DeleteSelection()
+{
+    // The note after the last marked one on its track is marked next.
+    const TMarkedNotenObj *note = FSelection.LastMarkedNote();
+    const int32_t track = note ? note->Hit.Track : -1, from = note ? note->SourceTick : 0;
+    int32_t first = 0, last = -1;
+    if (!DeleteMarkedObjects(first, last)) {
+        ForgetSelection();
+        return;
+    }
+    AfterEdit();
+    int32_t tick = 0;
+    int key = -1;
+    if (track > 0 && NoteNear(track, from, tick, key))
+        MarkNoteAt(track, tick, key);
+}
+
+bool TLineEditor::MarkNoteAt(int32_t track, int32_t tick, int key)
+{
+    const TMarkPlace mark = active_ && line_ ? MarkDrawnNote(Painted(), 1, track, tick, key) : TMarkPlace{};
+    if (mark.Page == 0)
+        return false;
+    marks_.push_back(mark);
+    update();
+    return true;
+}
+
+// ---- The mouse machine ----
+
+void TLineEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at, bool doubleClick)
+{
+    setFocus();
+    HideInplaceEdit();
+    pressed_ = true;
+    pressAt_ = at;
+    // In the page-object layer a press hits nothing.
+    pressHit_ = FEditLayer != 2 && LocateAt(at);
+    if (button != Qt::LeftButton || !active_ || !line_)
+        return;
+    const int32_t x = LineX(at.x());
+    const int32_t grid = FGrid == TBarInfoObject::NoGrid ? 0 : FGrid;
+    if (doubleClick) {
+        if (pressHit_ && (FScreenWorkMode == swm_SelectMode || FScreenWorkMode == swm_MoveMode)) {
+            AbandonGesture();
+            FScreenWorkMode = swm_SelectMode;
+            LocateAt(at);
+            DoubleClickAt(at);
+        }
+        return;
+    }
+    if (at.y() <= RulerHeight) {
+        // The ruler: the song position at the grid position under the pointer.
+        MovePositionTo(line_->XToTick(x, grid), workingScore_);
+        return;
+    }
+    AbandonGesture();
+    gesture_.Active = true;
+    gesture_.Press = gesture_.Last = at;
+    if (!pressHit_) {
+        // Below the staves or past the last bar: the position moves all the same.
+        MovePositionTo(line_->XToTick(x, grid), false);
+        return;
+    }
+    const int32_t tick = line_->XToTick(x, grid);
+    switch (FScreenWorkMode) {
+    case swm_SelectMode:
+        PressSelect(modifiers, at, tick);
+        update();
+        break;
+    case swm_InsertMode:
+        ForgetSelection();
+        if (FScreenSubInsertMode == sum_Noten) {
+            int32_t t = 0;
+            int key = -1;
+            gesture_.NoteReady = NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), t, key);
+            gesture_.NoteTick = t;
+            gesture_.NoteKey = key;
+            gesture_.NoteHit = FHit;
+            ResetAudition();
+            if (gesture_.NoteReady) {
+                AuditionKey(FHit.Track, key);
+                // The previewed note: the pointer jumps sideways onto it, its height stays.
+                previewX_ = FNotePoint.x();
+                previewY_ = FNotePoint.y();
+                pointerJumpX_ = mapToGlobal(QPoint(previewX_, at.y())).x();
+                QCursor::setPos(pointerJumpX_, QCursor::pos().y());
+            }
+        } else {
+            BeginInsertAt(at.x(), at.y());
+        }
+        update();
+        break;
+    case swm_TextMode:
+        ForgetSelection();
+        if (FCurrentLyric.empty()) {
+            SetWorkMode(swm_SelectMode);
+            break;
+        }
+        gesture_.TextTick = TextTickAtHit(at.x(), true);
+        gesture_.TextReady = gesture_.TextTick >= 0;
+        gesture_.TextHit = FHit;
+        break;
+    case swm_StepMode:
+        currentStaff_ = FHit.Staff;
+        MovePositionTo(tick, false);
+        break;
+    default: break;
+    }
+}
+
+void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at)
+{
+    if (!active_ || !line_)
+        return;
+    const bool ruler = at.y() < RulerHeight;
+    const TScoreHit before = FHit;
+    const bool hit = !ruler && LocateAt(at);
+    setCursor(ruler ? Qt::CrossCursor : Qt::ArrowCursor);
+    // The hover mark: the grid position under the pointer, or the pointer's x.
+    const int32_t x = LineX(at.x());
+    const int32_t grid = FGrid == TBarInfoObject::NoGrid ? 0 : FGrid;
+    int32_t hover = at.x();
+    if (hit || ruler) {
+        const int32_t tick = line_->XToTick(x, grid);
+        if (tick >= 0 && (hit || x <= line_->Bar(line_->BarCount() - 1)->X + line_->Bar(line_->BarCount() - 1)->TotalWidth))
+            hover = ViewX(line_->TickToX(tick));
+    }
+    if (gesture_.Active && (buttons & Qt::LeftButton)) {
+        const int travel = LinePointerTravel(at, gesture_.Press);
+        switch (FScreenWorkMode) {
+        case swm_MoveMode:
+            if (!gesture_.Passed && travel > (gesture_.Target == 25 ? LineNoteDragPixels : LineObjectDragPixels))
+                gesture_.Passed = true;
+            if (!gesture_.Passed)
+                break;
+            if (gesture_.Target >= 9 && gesture_.Target <= 16) {
+                // The slur's curve with the pulled point at the pointer's travel.
+                gesture_.Last = at;
+                ghosts_ = SlurGhost(gesture_.Target, at - gesture_.Press, LineHandlePixels);
+                update();
+            } else if (gesture_.Target >= 1 && gesture_.Target <= 8) {
+                gesture_.Last = at;
+                ghosts_ = {ResizedMarkArea(marks_[size_t(gesture_.Mark)].Area, gesture_.Target, at - gesture_.Press)};
+                update();
+            } else {
+                DragTo(at, modifiers);
+            }
+            break;
+        case swm_SelectMode:
+            if (travel <= LineBandPixels)
+                break;
+            FScreenWorkMode = swm_FrameMode;
+            gesture_.Frame = true;
+            holdTimer_.stop();
+            [[fallthrough]];
+        case swm_FrameMode:
+            gesture_.Last = at;
+            band_ = QRect(gesture_.Press, gesture_.Last).normalized();
+            update();
+            break;
+        case swm_InsertMode:
+            if (FScreenSubInsertMode == sum_Noten) {
+                int32_t tick = 0;
+                int key = -1;
+                gesture_.NoteReady = hit && NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), tick, key);
+                if (gesture_.NoteReady) {
+                    gesture_.NoteTick = tick;
+                    gesture_.NoteKey = key;
+                    gesture_.NoteHit = FHit;
+                    AuditionKey(FHit.Track, key);
+                    previewX_ = FNotePoint.x();
+                    previewY_ = FNotePoint.y();
+                } else {
+                    previewX_ = previewY_ = -1;
+                }
+            } else if (hit) {
+                FollowInsertAt(at.x(), at.y(), gesture_.Press.x(), gesture_.Press.y());
+            }
+            update();
+            break;
+        case swm_TextMode:
+            gesture_.TextReady = false;
+            if (hit) {
+                gesture_.TextTick = TextTickAtHit(at.x(), true);
+                gesture_.TextReady = gesture_.TextTick >= 0;
+                gesture_.TextHit = FHit;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (hover != hoverX_ || !(before == FHit) || (buttons & Qt::LeftButton)) {
+        hoverX_ = hover;
+        update();
+    }
+}
+
+void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at)
+{
+    holdTimer_.stop();
+    unsetCursor();
+    if (!active_ || !line_)
+        return;
+    const QPoint screen = mapToGlobal(at);
+    if (button == Qt::RightButton) {
+        if (at.y() < RulerHeight)
+            lineHost_->ShowEditorPopup(screen);
+        else if (!workingScore_ && LocateAt(at))
+            lineHost_->ShowBarPopup(screen);
+        return;
+    }
+    if (button != Qt::LeftButton || !gesture_.Active)
+        return;
+    const bool onTarget = at.y() >= RulerHeight && LocateAt(at);
+    TLineGesture gesture = gesture_;
+    switch (FScreenWorkMode) {
+    case swm_MoveMode:
+        FScreenWorkMode = swm_SelectMode;
+        if (gesture.Passed && gesture.Target >= 9 && gesture.Target <= 16) {
+            ghosts_.clear();
+            const QPoint d = at - gesture.Press;
+            if (MoveSlurPoint(gesture.Target, d.x(), d.y()))
+                AfterEdit();
+        } else if (gesture.Passed && gesture.Target >= 1 && gesture.Target <= 8) {
+            ghosts_.clear();
+            const QPoint d = at - gesture.Press;
+            if (ResizeMarkedSymbol(marks_[size_t(gesture.Mark)], gesture.Target, at.x(), d.x(), d.y()))
+                AfterEdit();
+        } else if (gesture.Passed) {
+            gesture_.Drop.Copy = gesture_.Drop.Copy || (modifiers & Qt::ControlModifier);
+            DragTo(at, modifiers);
+            ghosts_.clear();
+            int32_t first = 0, last = -1;
+            if (DropSelection(gesture_.Drop, first, last))
+                AfterEdit();
+            else if (FSelection.Count() == 0)
+                ForgetSelection();
+        }
+        break;
+    case swm_FrameMode:
+        FScreenWorkMode = swm_SelectMode;
+        band_.reset();
+        MarkInFrame(Painted(), 1, QRect(gesture.Press, gesture.Last), marks_);
+        break;
+    case swm_InsertMode:
+        previewX_ = previewY_ = -1;
+        if (FScreenSubInsertMode == sum_Noten) {
+            // The note entered becomes the selection.
+            if (onTarget && gesture.NoteReady && InsertNote(gesture.NoteHit, gesture.NoteTick, gesture.NoteKey, FNoteLength))
+                MarkNoteAt(gesture.NoteHit.Track, gesture.NoteTick, gesture.NoteKey);
+        } else if (EndInsertAt(onTarget)) {
+            AfterEdit();
+        }
+        break;
+    case swm_TextMode:
+        if (gesture.TextReady && CommitTextAt(gesture.TextHit, gesture.TextTick)) {
+            NextLyric();
+            AfterEdit();
+        }
+        break;
+    default: break;
+    }
+    gesture_ = {};
+    update();
+}
