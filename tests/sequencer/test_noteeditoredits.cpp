@@ -564,24 +564,30 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
          },
          movePart, scoreLine},
     };
+    // What the user sees: the views after the event loop has delivered the
+    // moves, resizes and paints a command left pending.
+    const auto settled = [](const Case &c) {
+        QCoreApplication::processEvents();
+        return c.Other();
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         c.Open();
         song_->UndoStore.Clear();
         const std::string songBefore = tapetest::SongText(*song_);
-        const std::string before = c.Other();
+        const std::string before = settled(c);
         c.Edit();
         ASSERT_EQ(Steps(), 1);
         const std::string songAfter = tapetest::SongText(*song_);
         ASSERT_NE(tapetest::FirstDifference(songAfter, songBefore), "no difference");
-        const std::string after = c.Other();
+        const std::string after = settled(c);
         EXPECT_TRUE(after != before) << "the other view did not follow the edit";
         view_->UndoRedo(true);
         ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songBefore), "no difference");
-        EXPECT_TRUE(c.Other() == before) << "the other view did not follow the undo";
+        EXPECT_TRUE(settled(c) == before) << "the other view did not follow the undo";
         view_->UndoRedo(false);
         ASSERT_EQ(tapetest::FirstDifference(tapetest::SongText(*song_), songAfter), "no difference");
-        EXPECT_TRUE(c.Other() == after) << "the other view did not follow the redo";
+        EXPECT_TRUE(settled(c) == after) << "the other view did not follow the redo";
         view_->UndoRedo(true);
     }
 }

@@ -54,7 +54,9 @@ void TSongForm::SetUndoSong(TTapeSong *song)
 
 void TSongForm::HearChange(const TSongChange &change)
 {
-    if (isHidden())
+    // Held only while the main window keeps the window hidden behind
+    // another song's; a window never shown yet (a test's) hears at once.
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
         HoldChange(change);
     else
         TUndoWindow::HearChange(change);
