@@ -167,17 +167,7 @@ bool TVanto::NewSongFromLayout(const TLayout *layout, bool bandSplit)
     std::string folder = SettingFolder(sidNewSongFolder, DataFolder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    auto song = std::make_unique<TTapeSong>(folder + songs.UniqueNonameName());
-    song->SongFolder = folder;
-    song->SaveFormat = 5;
-    song->Untitled = true;
-    if (layout && InstrLib)
-        ApplyLayoutToSong(*layout, *song, *InstrLib, SettingsFile.get());
-    if (InstrLib)
-        song->ValidateTrackInstruments(*InstrLib);
-    InitSongViewState(song->ViewState, SettingsFile.get());
-    TTapeSong &added = songs.AddSong(std::move(song));
-    added.Modified = true;
+    TTapeSong &added = session_.NewSong(folder, layout);
     ShowSong(added, songs.IndexOf(&added), bandSplit);
     ShowTempo(added.TempoAt(0), false);
     SetMainState(1);

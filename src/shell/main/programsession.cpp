@@ -5,6 +5,7 @@
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
+#include "document/files/templates.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
@@ -404,6 +405,23 @@ int32_t FileTypeOfExtension(const std::string &path)
 {
     const QString suffix = QFileInfo(ToQString(path)).suffix();
     return suffix.isEmpty() ? ftNone : FileTypeOfName("." + FromQString(suffix));
+}
+
+TTapeSong &TProgramSession::NewSong(const std::string &folder, const TLayout *layout)
+{
+    TTapeSongList &songs = Songs();
+    auto song = std::make_unique<TTapeSong>(folder + songs.UniqueNonameName());
+    song->SongFolder = folder;
+    song->SaveFormat = 5;
+    song->Untitled = true;
+    if (layout && InstrLib)
+        ApplyLayoutToSong(*layout, *song, *InstrLib, SettingsFile.get());
+    if (InstrLib)
+        song->ValidateTrackInstruments(*InstrLib);
+    InitSongViewState(song->ViewState, SettingsFile.get());
+    TTapeSong &added = songs.AddSong(std::move(song));
+    added.Modified = true;
+    return added;
 }
 
 TOpenResult TProgramSession::OpenFile(const std::string &path, const TOpenOptions &options)

@@ -73,6 +73,8 @@ struct TOpenResult {
     int32_t BandSongCode = 0;
 };
 
+class TLayout;
+
 class TProgramSession {
 public:
     using TOptions = TSessionOptions;
@@ -150,6 +152,9 @@ public:
     // (as its current song) and the recent files. A song file open already
     // becomes the current song without reading. The window shows what it gets.
     TOpenResult OpenFile(const std::string &path, const TOpenOptions &options = {});
+    // A new untitled song in the folder (ending in '/'), made from the layout
+    // when given, added to the song list; unsaved work until it is saved.
+    TTapeSong &NewSong(const std::string &folder, const TLayout *layout);
     // A save of the song where it was read from, or under a new name for an
     // untitled or imported song (chosen by AskSongFileName; empty: cancelled).
     // True on success or cancel-free save; throws the write error.

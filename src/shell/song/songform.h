@@ -189,9 +189,6 @@ public:
     void ChangeResolutionCommand();
 
     // ---- Undo and redo (songundo.cpp) ----
-    // Commits the record of an edit already applied to the song (the
-    // window's song when null); the song publishes the change.
-    void PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record);
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.
     void UndoRedo(bool undo) override;
     void BandUndoRedo(bool undo) { UndoRedo(undo); }

@@ -32,14 +32,6 @@ bool IsScoreStep(TRefreshKind kind)
 
 } // namespace
 
-void TSongForm::PushUndo(TTapeSong *song, std::unique_ptr<TUndoBasisObject> record)
-{
-    TTapeSong *target = song ? song : (record && record->Song ? record->Song : &Song());
-    TSongEdit edit(*target, std::move(record));
-    if (!edit.Commit())
-        UpdateUndoCaptions();
-}
-
 void TSongForm::UndoRedo(bool undo)
 {
     ::UndoRedo(*this, undo);

@@ -26,7 +26,7 @@ public:
         holder_->setObjectName(QStringLiteral("TapeScorePanel"));
         column_ = new TScoreTrackRoll(holder_);
         editor_ = new TLineEditor(holder_, *this, this);
-        column_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { PushUndo(std::move(record)); };
+        column_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { CommitSpacing(std::move(record)); };
         column_->OnRelayout = [this] { RefreshLineView(); };
         column_->OnSelect = [this](int32_t, int32_t index) { editor_->SelectStaff(index); };
     }
@@ -81,7 +81,7 @@ public:
     void Refresh() override { RefreshLineView(); }
 
     // The staff column's spacing steps.
-    void PushUndo(std::unique_ptr<TUndoBasisObject> record)
+    void CommitSpacing(std::unique_ptr<TUndoBasisObject> record)
     {
         if (!record || !song_)
             return;
