@@ -120,8 +120,10 @@ function(_sonavia_qt_keywords target out)
 endfunction()
 
 # Precompiled headers: one for the libraries (cmake/pch/library.h), built by
-# a host target of each group of libraries with the same flags, and one for
-# the test programs (cmake/pch/tests.h), built in sonavia_testmain; the other
+# a host target of each group of libraries with the same flags, one for the
+# test programs (cmake/pch/tests.h), built in sonavia_testmain, and one
+# without widgets for the test programs that link none
+# (cmake/pch/headless_tests.h), built in sonavia_headlessmain; the other
 # members of a group reuse its header, so each is compiled once and every
 # source compiles with -include of it. A reused header must have been compiled
 # with the user's flags, but the fuzzing instrumentation changes only the
@@ -140,9 +142,11 @@ if(TARGET Qt6::Test)
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_defines}")
 endif()
 set_property(GLOBAL PROPERTY SONAVIA_PCH_HOST_tests sonavia_testmain)
+set_property(GLOBAL PROPERTY SONAVIA_PCH_HOST_headless_tests sonavia_headlessmain)
 
-# _sonavia_precompile(target kind files...): kind is library, fuzzer, tests or
-# program (benchmarks, tools). A library's group is settled once every target
+# _sonavia_precompile(target kind files...): kind is library, fuzzer, tests,
+# headless_tests (test programs without widgets) or program (benchmarks,
+# tools). A library's group is settled once every target
 # is defined (_sonavia_library_groups): the fuzzers' links decide it.
 function(_sonavia_precompile target kind)
   _sonavia_qt_keywords(${target} own ${ARGN})
@@ -152,8 +156,11 @@ function(_sonavia_precompile target kind)
     return()
   endif()
   set(group library)
-  if(kind STREQUAL "tests" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
+  if(kind MATCHES "tests$" OR (kind STREQUAL "program" AND SONAVIA_CHECK))
     set(group tests)
+    if(kind STREQUAL "headless_tests")
+      set(group headless_tests)
+    endif()
     target_compile_options(${target} PRIVATE ${SONAVIA_TEST_CODE_FLAGS})
     if(NOT SONAVIA_TESTS)
       # No test programs: a program of the check build has a header of its own.
@@ -165,15 +172,15 @@ function(_sonavia_precompile target kind)
 endfunction()
 
 # _sonavia_use_pch(target group own): the target takes the header of its group
-# (tests, library, or library_optimised for -O1), from the group's host; with
-# own TRUE it compiles a header of its own.
+# (tests, headless_tests, library, or library_optimised for -O1), from the
+# group's host; with own TRUE it compiles a header of its own.
 function(_sonavia_use_pch target group own)
   if(NOT SONAVIA_PCH)
     return()
   endif()
   set(header library)
-  if(group STREQUAL "tests")
-    set(header tests)
+  if(group MATCHES "tests$")
+    set(header ${group})
   endif()
   get_property(host GLOBAL PROPERTY SONAVIA_PCH_HOST_${group})
   if(NOT host AND NOT own)
@@ -430,6 +437,16 @@ endfunction()
 # (check build), roughly. ctest starts the costliest entries first; a fresh
 # build has no timings of its own yet, and a long program started last would
 # run alone at the end.
+# A program named on a "No widgets:" line of src/CMakeLists.txt is built with
+# the test main and precompiled header without widgets (sonavia_headlessmain);
+# the layering test checks that nothing else it links brings them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/CMakeLists.txt _sonavia_no_widgets_lines REGEX "^# No widgets:")
+set(SONAVIA_NO_WIDGETS)
+foreach(_line ${_sonavia_no_widgets_lines})
+  string(REGEX REPLACE "^# No widgets:[ \t]*" "" _line "${_line}")
+  separate_arguments(_line UNIX_COMMAND "${_line}")
+  list(APPEND SONAVIA_NO_WIDGETS ${_line})
+endforeach()
 function(sonavia_test name)
   cmake_parse_arguments(ARG "SERIAL" "SHARDS;COST" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -438,13 +455,19 @@ function(sonavia_test name)
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources} ${headers})
+  set(main sonavia_testmain)
+  set(kind tests)
+  if(name IN_LIST SONAVIA_NO_WIDGETS)
+    set(main sonavia_headlessmain)
+    set(kind headless_tests)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE sonavia_testmain ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     SONAVIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SONAVIA_PROGRAM_DIR="${SONAVIA_PROGRAM_DIR}")
   sonavia_test_warnings(${name})
-  _sonavia_precompile(${name} tests ${sources} ${headers})
+  _sonavia_precompile(${name} ${kind} ${sources} ${headers})
   _sonavia_unity(${name} BATCH ${SONAVIA_UNITY_TEST_BATCH} ${sources})
   _sonavia_automoc(${name} ${sources} ${headers})
   set(options)

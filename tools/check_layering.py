@@ -14,7 +14,8 @@ anywhere in the tree (libraries, tools, test programs) that may not link a
 sound library (ALSA, RtMidi, FluidSynth), directly or through the libraries
 they link; a line "# No widgets: t1 t2 ..." targets that may not link Qt
 Widgets or Qt PrintSupport (which stands on Widgets) that way. Either kind of
-line may be repeated. A test program counts the test main it is built with.
+line may be repeated. A test program counts the test main it is built with:
+the one without widgets when a "No widgets:" line names it.
 
 Usage: check_layering.py <source root>. Exit status 1 lists every violation.
 """
@@ -89,11 +90,13 @@ def link_edges(src):
 
 SOUND_LIBRARIES = ("PkgConfig::ALSA", "PkgConfig::RTMIDI", "PkgConfig::FLUIDSYNTH")
 WIDGET_LIBRARIES = ("Qt6::Widgets", "Qt6::PrintSupport")
-# Every test program (sonavia_test) is linked with it (cmake/Sonavia.cmake).
+# Every test program (sonavia_test) is linked with one of them, the second when
+# a "No widgets:" line names it (cmake/Sonavia.cmake).
 TEST_MAIN = "sonavia_testmain"
+HEADLESS_TEST_MAIN = "sonavia_headlessmain"
 
 
-def target_links(root):
+def target_links(root, widgetless=()):
     """Every CMake target of the tree (sonavia_library, sonavia_test,
     add_executable) with what it links: sonavia targets, Qt and sound
     libraries; with the folder below the root of each sonavia_library."""
@@ -107,7 +110,7 @@ def target_links(root):
             deps = rest.split("DEPS", 1)[1].split() if "DEPS" in rest else []
             links.setdefault(target, set()).update(deps)
             if kind == "test":
-                links[target].add(TEST_MAIN)
+                links[target].add(HEADLESS_TEST_MAIN if target in widgetless else TEST_MAIN)
             else:
                 folders[target] = os.path.relpath(folder, root).replace(os.sep, "/")
         for target, rest in re.findall(r"target_link_libraries\(\s*(\S+)([^)]*)\)", text, re.S):
@@ -186,7 +189,7 @@ def check(root):
         link_graph.append((a, b))
         if rank[b] > rank[a]:
             errors.append(f"library of {a} links {b}, a higher layer")
-    links, library_folders = target_links(root)
+    links, library_folders = target_links(root, widgetless)
     for a, b in never:
         if "::" in b:   # a library outside the tree
             for target, folder in sorted(library_folders.items()):
