@@ -192,6 +192,9 @@ public:
     TScoreFormMenus &Menus();
     // The snap items of the line editor's popup (0 quarter .. 6 thirty-second).
     void SnapItemClick(int item);
+    // The line editor takes the checked snap step again and shows its line
+    // anew; the page editor lays its score out again.
+    void ApplySnapGrid();
     void UncheckSnapItems();
     // A key before the song window looks at its hot-key code: the code, or
     // 48 when the form consumed the key (digits of the symbol tools, bellows).

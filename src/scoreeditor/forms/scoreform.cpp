@@ -58,6 +58,7 @@ void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
     // The editor at its size before it reads the view the score keeps.
     LayoutEditorForm(true);
     editorForm_->AttachSong(song, useWorkingScore);
+    ListenToSong();
 }
 
 void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool useWorkingScore)
@@ -67,6 +68,36 @@ void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool us
         ScoreArrangementIndex(song->ViewState) = 0;
     LayoutEditorForm(true);
     editorForm_->AttachSong(song, useWorkingScore);
+    ListenToSong();
+}
+
+void TScoreForm::ListenToSong()
+{
+    changes_.Reset();
+    if (!song_)
+        return;
+    usedTracks_ = UsedTracks();
+    changes_ = song_->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
+}
+
+uint64_t TScoreForm::UsedTracks() const
+{
+    uint64_t used = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (!song_->Track(t)->IsUnused())
+            used |= uint64_t(1) << (t - 1);
+    return used;
+}
+
+void TScoreForm::HearChange(const TSongChange &change)
+{
+    if (!song_ || change.Song != song_)
+        return;
+    const uint64_t used = UsedTracks();
+    if (used == usedTracks_)
+        return;
+    usedTracks_ = used;
+    SyncStaves();
 }
 
 void TScoreForm::TranslateTexts()
@@ -249,6 +280,18 @@ void TScoreForm::SyncMainScoreFlags()
         if (track->Parts->Count() > 0 && score->PrintTrackIndexOf(t) < 0)
             track->ShowInMainScore = false;
     }
+}
+
+void TScoreForm::SyncStaves()
+{
+    if (!song_)
+        return;
+    const bool working = editorForm_->UseWorkingScore();
+    TScoreData *score = working ? song_->GetScoreData(-1) : CurrentScoreData();
+    if (!score || !score->PrintSection)
+        return;
+    score->UpdatePrintTracks(song_->Tracks, working);
+    editorForm_->ApplySnapGrid();
 }
 
 int32_t TScoreForm::FirstShownTick()

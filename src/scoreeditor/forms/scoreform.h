@@ -7,6 +7,7 @@
 // window's host interface. It keeps what concerns the song's arrangements as
 // a whole: which one is shown, their names, new and duplicated ones, the
 // bars shown, locating the song and the part a recording goes into.
+#include "document/songchange.h"
 #include "scoreeditor/forms/scoreformservices.h"
 #include "song/document/songviewstate.h"
 
@@ -63,6 +64,11 @@ public:
     // track the main score shows; false when it would have no staff.
     bool NewArrangement(int presetIndex);
     void SyncMainScoreFlags();
+    // After tracks came into use or fell unused: the working score's staves
+    // follow the song's tracks (an arrangement keeps its own), and the
+    // editor shows the score again. The form runs it itself when a change
+    // report leaves another set of tracks in use.
+    void SyncStaves();
     int32_t FirstShownTick();
     int32_t LastShownTick();
     bool IsFullScoreSeveralStaves() const;
@@ -129,10 +135,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void ListenToSong();
+    void HearChange(const TSongChange &change);
+    // Bit n - 1 set: track n is in use.
+    uint64_t UsedTracks() const;
+
     TScoreFormHost *host_;
     TScoreEditorForm *editorForm_;
     TTapeSong *song_ = nullptr;
     int viewMode_;
     std::string arrangeCaption_;
     QRect lastBounds_{-1, -1, -1, -1};
+    TSongChangeSubscription changes_;
+    uint64_t usedTracks_ = 0;
 };

@@ -343,6 +343,21 @@ void TScoreEditorForm::SnapItemClick(int item)
     Menus().Snap[size_t(item)]->setChecked(true);
 }
 
+void TScoreEditorForm::ApplySnapGrid()
+{
+    if (pageEditor_) {
+        RebuildScore();
+        return;
+    }
+    if (!lineEditor_)
+        return;
+    const TTickerResolution &ticks = lineEditor_->Context() ? lineEditor_->Context()->Ticks() : TickerResolution;
+    for (size_t item = 0; item < std::size(SnapItemTable); ++item)
+        if (Menus().Snap[item]->isChecked())
+            lineEditor_->SetSnapTicks(SnapItemTable[item].Ticks(ticks));
+    RefreshLineView();
+}
+
 int TScoreEditorForm::FilterToolKey(int key, int code)
 {
     TScoreEditorBase *editor = ActiveEditor();

@@ -367,6 +367,9 @@ void TLineEditor::DeleteSelection()
     // The note after the last marked one on its track is marked next.
     const TMarkedNotenObj *note = FSelection.LastMarkedNote();
     const int32_t track = note ? note->Hit.Track : -1, from = note ? note->SourceTick : 0;
+    // The marked notes' items are painted plain while they still exist.
+    if (note)
+        FSelection.ClearNoteHighlights();
     int32_t first = 0, last = -1;
     if (!DeleteMarkedObjects(first, last)) {
         ForgetSelection();

@@ -467,6 +467,9 @@ void TScoreEditor::DeleteSelection()
     // marked one on its track (else the one before) is marked next.
     const TMarkedNotenObj *note = FSelection.LastMarkedNote();
     const int32_t track = note ? note->Hit.Track : -1, from = note ? note->SourceTick : 0;
+    // The marked notes' items are painted plain while they still exist.
+    if (note)
+        FSelection.ClearNoteHighlights();
     int32_t first = 0, last = -1;
     const bool deleted = DeleteMarkedObjects(first, last);
     ForgetSelection();

@@ -1,0 +1,120 @@
+// The score's staves follow the song's tracks: a track that comes into use
+// through an edit gets a staff in the working score, and undo takes it away;
+// an arrangement keeps the staves it has.
+#include "shellfixture.h"
+
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "editing/noteoperations.h"
+#include "editing/partoperations.h"
+#include "editing/songedit.h"
+#include "editing/trackoperations.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "shell/main/mainwindow.h"
+#include "shell/song/songform.h"
+#include "song/events/midimsg.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+
+#include <QFile>
+
+namespace {
+
+class TQuietFormHost : public TScoreFormHost {
+public:
+    bool IsPlaying() const override { return false; }
+    int32_t StartTick() const override { return 0; }
+    void SetStartPosition(int32_t) override {}
+    int32_t PlayPosition() const override { return 0; }
+    void Locate(int32_t) override {}
+    void UpdateEditMenus() override {}
+    void EnableBeatMenus(bool) override {}
+    void SetStepRecording(int) override {}
+    void UndoLastStep() override {}
+    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
+    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
+    {
+        return nullptr;
+    }
+    void BarCommand(int) override {}
+    void EnableExportMenus(int) override {}
+    void UpdateLayoutMenus(int, bool) override {}
+    void FocusMainPanel() override {}
+};
+
+int FirstUnusedTrack(TTapeSong &song)
+{
+    for (int t = 2; t <= TTapeSong::TrackCount; ++t)
+        if (song.Track(t)->IsUnused())
+            return t;
+    return -1;
+}
+
+// A new track with a part of two bars holding two notes, as one edit.
+void FillTrack(TTapeSong &song, int track)
+{
+    TSongEdit edit(song, 13282);
+    RecordTrackHeader(edit.Record(), song, track);
+    SetupTrack(song, track, "Flute", true, nullptr, song.FreeMidiChannel(), 100, 0, 2);
+    const int32_t end = song.TaktArtList.BarToTick(3) - 1;
+    TPart *part = DoNewPart(edit.Record(), song, 0, "Flute", 2, 0, track, end);
+    ASSERT_NE(part, nullptr);
+    TNoteList notes;
+    notes.push_back(std::make_unique<TNoteMsg>(72, 90, 0, 0, 96, 0, nullptr, 0));
+    notes.push_back(std::make_unique<TNoteMsg>(74, 90, 0, 96, 96, 0, nullptr, 0));
+    DoInsertNotes(edit.Record(), notes, song, *part, song.Track(track)->Parts->Count() - 1, track);
+    edit.Commit();
+}
+
+} // namespace
+
+TEST_F(ShellTest, AWorkingScoreGainsAStaffForATrackThatComesIntoUseAndUndoTakesItAway)
+{
+    Start();
+    // An imported song has a working score beside its arrangement.
+    const std::string midi = FromQString(Home("fugue.mid"));
+    QFile::copy(ToQString(ScoresData("bach_846.mid")), ToQString(midi));
+    const TOpenResult opening = session_->OpenFile(midi);
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
+    window_->show();
+    window_->ShowSong(*song);
+    auto *songWindow = dynamic_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(songWindow, nullptr);
+    const int track = FirstUnusedTrack(*song);
+    ASSERT_GT(track, 0);
+
+    struct TCase {
+        bool Working;
+        bool Gains;
+    };
+    for (const TCase c : {TCase{true, true}, TCase{false, false}}) {
+        SCOPED_TRACE(c.Working);
+        TQuietFormHost host;
+        TScoreForm form(nullptr, &host, 6);
+        form.resize(900, 500);
+        form.SetSongForPanel(song, false, c.Working);
+        form.show();
+        TLineEditor &line = *form.EditorForm()->LineEditor();
+        TScoreData *shown = c.Working ? song->GetScoreData(-1) : form.CurrentScoreData();
+        ASSERT_NE(shown, nullptr);
+        TScoreData &score = *shown;
+        const int staves = line.StaffCount();
+        const int printTracks = score.PrintSection->PrintTrackList->Count();
+
+        FillTrack(*song, track);
+        EXPECT_EQ(score.PrintSection->PrintTrackList->FindTrack(track) != nullptr, c.Gains);
+        EXPECT_EQ(line.StaffCount(), staves + (c.Gains ? 1 : 0));
+
+        songWindow->UndoRedo(true);
+        ASSERT_TRUE(song->Track(track)->IsUnused());
+        EXPECT_EQ(score.PrintSection->PrintTrackList->FindTrack(track), nullptr);
+        EXPECT_EQ(score.PrintSection->PrintTrackList->Count(), printTracks);
+        EXPECT_EQ(line.StaffCount(), staves);
+    }
+}
