@@ -767,18 +767,28 @@ void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrac
             const TPart &part = *track->Parts->Part(p);
             if (!part.Notes)
                 continue;
-            for (const TMidiCounter *c : *part.Notes)
-                for (int m = 0; m < c->Msgs.Count(); ++m) {
+            const TNoteCounterColl &notes = *part.Notes;
+            for (int i = 0; i < notes.Count();) {
+                const TMidiCounter *c = notes.Counter(i);
+                bool starts = false;
+                for (int m = 0; m < c->Msgs.Count() && !starts; ++m) {
                     const TMidiMsg &msg = *c->Msgs.Msg(m);
-                    if ((msg.Status & 0xF0) != 0x90 || msg.Data2 == 0)
-                        continue;
-                    int32_t bar = 1, barStart = 0;
-                    bars.TickToBar(int32_t(std::min<int64_t>(int64_t(part.PartStart) + c->Tick, INT32_MAX)), bar,
-                                   barStart);
-                    if (own.empty() || own.back() != bar)
-                        own.push_back(bar);
-                    break;
+                    starts = (msg.Status & 0xF0) == 0x90 && msg.Data2 != 0;
                 }
+                if (!starts) {
+                    ++i;
+                    continue;
+                }
+                const int32_t tick = int32_t(std::min<int64_t>(int64_t(part.PartStart) + c->Tick, INT32_MAX));
+                int32_t bar = 1, barStart = 0;
+                bars.TickToBar(tick, bar, barStart);
+                if (own.empty() || own.back() != bar)
+                    own.push_back(bar);
+                // The rest of the bar adds nothing: on at its next bar.
+                const int32_t next = bars.BarToTick(bar + 1);
+                const int skip = next > tick ? notes.LowerBound(int32_t(int64_t(next) - part.PartStart)) : 0;
+                i = std::max(i + 1, skip);
+            }
         }
         std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());
