@@ -1,7 +1,8 @@
-// One edit on the orchestral song (36 tracks) with every view open on it: the
-// tape view with the note editor on the part with the most notes, the line
-// editor and the score view's page editor, each in a window of its own at
-// 1920 x 1080 (the line editor 1200 x 800), shown:
+// One edit on the orchestral song (36 tracks) with every view open on it, each
+// in a window of its own at 1920 x 1080, shown: the tape view with its score
+// panel (the line editor), the note editor on the part with the most notes
+// (refreshed from the change report as the tape view refreshes the one in its
+// panel) and the score view's page editor:
 //
 // EditViewsVelocity: a note's velocity changed as the note editor changes it
 // (one step through TSongEdit), committed; the views rebuild from the change
@@ -15,10 +16,10 @@
 #include "document/files/openanyfile.h"
 #include "document/song.h"
 #include "editing/songedit.h"
+#include "editing/undokinds.h"
 #include "foundation/tickresolution.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
-#include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "sequencer/editorform.h"
 #include "sequencer/multigridform.h"
@@ -92,16 +93,16 @@ private:
     TScoreForm &form_;
 };
 
-class TLineHost : public TScoreEditorHost {
+// The note editor's host: the benchmark makes the edits itself.
+class TNotesHost : public TNoteEditorHost {
 public:
-    void PagesChanged(int, bool) override {}
-    void CurrentPageChanged(int) override {}
-    void ScrollChanged(QSize, int32_t, int32_t) override {}
-    void ZoomStepChanged(int) override {}
-    void BarsSelected(bool) override {}
-    void ShowMessage(int, int) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void PointerOver(const TScoreHit &) override {}
+    explicit TNotesHost(const TInstrLib *library) : library_(library) {}
+    const TInstrLib *Library() const override { return library_; }
+    void ReplacePartNotes(uint8_t, int, TPart &, TNoteList, TNoteList) override {}
+    void DoPartNoteEdit(int, uint8_t, int, TPart &, TNoteList) override {}
+
+private:
+    const TInstrLib *library_;
 };
 
 struct TAllViews {
@@ -112,8 +113,10 @@ struct TAllViews {
     std::unique_ptr<TBenchScoreFormHost> ScoreHost;
     std::unique_ptr<TScoreForm> Score;
     std::unique_ptr<TScoreWindow> ScoreListener;
-    TLineHost LineHost;
-    std::unique_ptr<TLineEditor> Line;
+    std::unique_ptr<TNotesHost> NotesHost;
+    std::unique_ptr<QWidget> NotesWindow;
+    TEditorForm *Notes = nullptr;
+    TSongChangeSubscription NotesHear;
     TPart *Part = nullptr;
     int Track = -1;
 
@@ -122,23 +125,21 @@ struct TAllViews {
         EnsureBenchApplication();
         if (!RegisterBenchFonts())
             throw std::runtime_error("no music fonts");
-        RegisterNoteEditorPanel();
+        RegisterTapeScorePanel();
         TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid");
         Song = std::move(opened.Song);
         TickerResolution.SetPPQ(Song->ppQTickerRes);
         Song->EnsureScoreData();
         FindFullestPart();
         OpenTapeView();
+        OpenNoteEditor();
         OpenScoreView();
-        Line = std::make_unique<TLineEditor>(nullptr, LineHost);
-        Line->resize(1200, 800);
-        Line->SetSong(Song.get(), 0, 0);
-        Line->show();
         QApplication::processEvents();
     }
     ~TAllViews()
     {
-        Line.reset();
+        NotesHear.Reset();
+        NotesWindow.reset();
         ScoreListener.reset();
         Score.reset();
         Tape.reset();
@@ -166,12 +167,30 @@ struct TAllViews {
         Tape->resize(1920, 1080);
         TapeWindow->show();
         Tape->RestoreViewState(Song.get());
+        Tape->ShowSplitView(skScore);
+        if (!Tape->LowerPanel() || Tape->LowerPanel()->Number() != tpScore)
+            throw std::runtime_error("the score panel did not open");
+    }
+    void OpenNoteEditor()
+    {
         Song->SelectedParts.ClearItems();
         Song->SelectedParts.Add(std::make_unique<TSelListObject>(Track, Part));
         Part->Selected = true;
-        Tape->OpenPartInEditor(Track, Part);
-        if (!Grid())
+        CurrentTrackNr(Song->ViewState) = Track;
+        CurrentPartIndex(Song->ViewState) = Song->Track(Track)->Parts->IndexOf(Part);
+        NotesHost = std::make_unique<TNotesHost>(TapeHost.Library());
+        NotesWindow = std::make_unique<QWidget>();
+        NotesWindow->resize(1920, 1080);
+        Notes = new TEditorForm(NotesWindow.get(), *NotesHost);
+        Notes->setGeometry(0, 0, 1920, 1080);
+        NotesWindow->show();
+        Notes->SetSong(Song.get(), Part->PartStart, -1, -1, false);
+        if (!Notes->GridForm())
             throw std::runtime_error("the note editor did not open");
+        NotesHear = Song->Changes.Subscribe([this](const TSongChange &change) {
+            if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty())
+                Notes->RefreshViews(0, true);
+        });
     }
     void OpenScoreView()
     {
@@ -185,8 +204,7 @@ struct TAllViews {
     }
     TMultiGridForm *Grid() const
     {
-        auto *editor = Tape->LowerPanel() ? dynamic_cast<TEditorForm *>(Tape->LowerPanel()->Widget()) : nullptr;
-        return editor ? editor->GridForm() : nullptr;
+        return Notes->GridForm();
     }
     // A key no note of the part plays: an inserted note overlaps none.
     uint8_t UnusedKey() const
