@@ -11,7 +11,9 @@
 #include "document/files/songfile.h"
 #include "document/arrangement.h"
 #include "document/markedlist.h"
+#include "editing/noteoperations.h"
 #include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "engine/scoreline.h"
 #include "foundation/configfile.h"
@@ -585,6 +587,35 @@ TEST(LineEditor, NotesByMouseAreUndoneByteForByte)
     part = nullptr;
     ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
     EXPECT_TRUE(HasNote(*part, tick + 60, 70, 15));
+}
+
+TEST(LineEditor, ACommittedChangeOfNotesFillsTheLineOnceAsATakenCopyWould)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(900, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(2);
+    const QImage before = e.Grab(1);
+    // A note high above the prelude's in the first staff's track, inserted as one step.
+    const int trackNr = e.Rows()[0].Track;
+    const int32_t tick = song->TaktArtList.BarToTick(3) + 480;
+    TPart *part = nullptr;
+    ASSERT_TRUE(song->Track(trackNr)->Parts->FindPartAtTick(tick, part));
+    TNoteList notes;
+    notes.push_back(std::make_unique<TNoteMsg>(uint8_t(96), uint8_t(80), uint8_t(0), tick - part->PartStart, 240,
+                                               uint16_t(0), nullptr, -1));
+    const int64_t filled = e.LinesFilled();
+    {
+        TSongEdit edit(*song, DoNoteListEdit(*song, 1, notes, part, trackNr));
+        ASSERT_GT(edit.Record().Items.Count(), 0);
+        edit.Commit();
+    }
+    EXPECT_EQ(e.LinesFilled(), filled + 1);
+    const QImage heard = e.Grab(1);
+    EXPECT_NE(heard, before);
+    e.RefreshLine();
+    EXPECT_EQ(heard, e.Grab(1));
 }
 
 TEST(StaffColumn, BoundaryDragsAreUndoSteps)

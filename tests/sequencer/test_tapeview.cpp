@@ -309,10 +309,11 @@ TEST_F(TapeViewTest, ChangeReportsRebuildTheOpenPanels)
         {"notes", NotesRefresh, {"8:ControllerLanes", "8:Sync 1", "8:RefreshViews 0 1"}},
         {"note position", rbNotePosition, {"8:Sync 0"}},
     });
+    // The score panel's line editor hears the reports itself: the view asks it for nothing.
     Open({1000, 800}, false, skScore);
     check({
-        {"notes", NotesRefresh, {"15:SyncStaves", "15:LineView", "15:LineView"}},
-        {"lines", rbLines, {"15:LineView", "15:LineView"}},
+        {"notes", NotesRefresh, {}},
+        {"lines", rbLines, {}},
     });
     Open({1000, 800}, false, skBand);
     check({{"band", rbBand, {"14:Refresh"}}});

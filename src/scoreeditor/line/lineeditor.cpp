@@ -151,7 +151,7 @@ void TLineEditor::SetSong(TTapeSong *song, int arrangement, int firstStaff)
     song_ = song;
     heard_.Reset();
     if (song)
-        heard_ = song->Changes.Subscribe([this](const TSongChange &) { RefreshLine(); });
+        heard_ = song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
     arrangement_ = arrangement;
     lineHost_->LineShown(-1, -1);
     if (!song || !TakeCopy()) {
@@ -288,6 +288,18 @@ void TLineEditor::RefreshLine()
     Rebuild();
     if (!active_)
         InvalidatePicture();
+}
+
+void TLineEditor::HearChange(const TSongChange &change)
+{
+    // Notes of a track without a staff may give the arrangement a new one.
+    const auto onLine = [this](const TChangedPartBars &part) {
+        return std::any_of(rows_.begin(), rows_.end(), [&](const TLineStaffRow &row) { return row.Track == part.Track; });
+    };
+    if (active_ && !change.Parts.empty() && std::all_of(change.Parts.begin(), change.Parts.end(), onLine))
+        Rebuild();
+    else
+        RefreshLine();
 }
 
 void TLineEditor::UpdateRows()

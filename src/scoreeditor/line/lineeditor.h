@@ -94,6 +94,10 @@ public:
     void Rebuild();
     // After an outside change: the copy of the arrangement taken again.
     void RefreshLine();
+    // A change report of the song: a change of notes alone, on tracks the
+    // line has staves for, fills the line again from the copy of the
+    // arrangement it has; any other change takes the copy again.
+    void HearChange(const TSongChange &change);
 
     // ---- View ----
     int ZoomIndex() const { return zoomIndex_; }

@@ -13,16 +13,24 @@ void TTapeView::HearChange(const TSongChange &change)
 {
     if (change.Bits & rbNothing)
         return;
+    // The score panel's line editor hears the report itself and rebuilds
+    // once (staves new to the arrangement included): the steps leave it out.
     for (const TRefreshStep &step : RefreshSteps(change.Bits, TUndoBarRange{}, -1, true, false))
-        Refresh(step);
-    // Notes changed: the part view, the note editor's grids and lanes and the
-    // score panel's line show them again; the note editor keeps its marks.
+        switch (step.Kind) {
+        case TRefreshKind::TapeLineView: break;
+        case TRefreshKind::TapeAfterPartChange:
+            arrangement_->UpdatePartSelection();
+            if (noteEditor_)
+                noteEditor_->SyncToSongPosition(1);
+            break;
+        default: Refresh(step); break;
+        }
+    // Notes changed: the part view and the note editor's grids and lanes show
+    // them again; the note editor keeps its marks.
     if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty()) {
         arrangement_->RefreshParts();
         if (noteEditor_)
             noteEditor_->RefreshViews(0, 1);
-        if (scorePanel_)
-            scorePanel_->RefreshLineView();
     }
     if (change.Bits & rbTrackRoll) {
         arrangement_->RepaintTrackRows();

@@ -1,0 +1,290 @@
+// One edit on the orchestral song (36 tracks) with every view open on it, each
+// in a window of its own at 1920 x 1080, shown: the tape view with its score
+// panel (the line editor), the note editor on the part with the most notes
+// (refreshed from the change report as the tape view refreshes the one in its
+// panel) and the score view's page editor:
+//
+// EditViewsVelocity: a note's velocity changed as the note editor changes it
+// (one step through TSongEdit), committed; the views rebuild from the change
+// report, then the event loop delivers what they left pending and paints.
+// EditViewsNoteInserted: the same for a note inserted into the part (and
+// deleted again on the next round).
+//
+// Goal: the commit until every view has rebuilt and painted within a frame
+// (16 ms).
+#include "benchapp.h"
+#include "document/files/openanyfile.h"
+#include "document/song.h"
+#include "editing/songedit.h"
+#include "editing/undokinds.h"
+#include "foundation/tickresolution.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "sequencer/editorform.h"
+#include "sequencer/multigridform.h"
+#include "sequencer/notegridundo.h"
+#include "sequencer/tapeform.h"
+#include "sequencer/tapepanel.h"
+#include "sequencer/tapeviewstate.h"
+#include "shell/song/tapescorepanel.h"
+#include "shell/song/tapeview.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/midimsg.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace editviews {
+
+class TTapeHost : public TTapeViewHost {
+public:
+    TTapeHost() : library_(CreateGMInstrLib("", "bench.lbr")) {}
+    void UndoRedo(bool) override {}
+    bool Playing() const override { return false; }
+    int32_t PlayPosition() const override { return 0; }
+    void LocatePlayer(int32_t) override {}
+    void SendLoopStart(int32_t) override {}
+    const TInstrLib *Library() const override { return library_.get(); }
+
+private:
+    std::unique_ptr<TInstrLib> library_;
+};
+
+// The score view's part of the song window: hears the song's change reports
+// and hands the score refresh steps to the form, as the song window does.
+class TScoreWindow : public TUndoWindow {
+public:
+    TScoreWindow(TTapeSong &song, TScoreForm &form) : song_(song), form_(form) { ListenTo({&song}); }
+    TTapeSong *WindowSong() override { return &song_; }
+    bool Playing() override { return false; }
+    bool TapeViewShown() override { return false; }
+    bool ScoreViewShown() override { return true; }
+    void ShowCaptions(const TUndoCaptions &) override {}
+    void SelectionsHidden() override {}
+    void ReturnToPosition(int32_t) override {}
+    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
+    void Refresh(const std::vector<TRefreshStep> &steps) override
+    {
+        for (const TRefreshStep &step : steps)
+            switch (step.Kind) {
+            case TRefreshKind::ScoreLayoutPass:
+            case TRefreshKind::ScoreRelayout: form_.Relayout(); break;
+            case TRefreshKind::ScoreRebuild: form_.RebuildScore(); break;
+            case TRefreshKind::ScoreRebuildBars: form_.RebuildBars(step.A, step.B); break;
+            case TRefreshKind::ScoreRepaint: form_.RefreshAfterUndo(); break;
+            case TRefreshKind::SelectArrangement: form_.SetArrangement(step.A); break;
+            default: break;
+            }
+    }
+
+private:
+    TTapeSong &song_;
+    TScoreForm &form_;
+};
+
+// The note editor's host: the benchmark makes the edits itself.
+class TNotesHost : public TNoteEditorHost {
+public:
+    explicit TNotesHost(const TInstrLib *library) : library_(library) {}
+    const TInstrLib *Library() const override { return library_; }
+    void ReplacePartNotes(uint8_t, int, TPart &, TNoteList, TNoteList) override {}
+    void DoPartNoteEdit(int, uint8_t, int, TPart &, TNoteList) override {}
+
+private:
+    const TInstrLib *library_;
+};
+
+struct TAllViews {
+    std::unique_ptr<TTapeSong> Song;
+    TTapeHost TapeHost;
+    std::unique_ptr<QWidget> TapeWindow;
+    std::unique_ptr<TTapeView> Tape;
+    std::unique_ptr<TBenchScoreFormHost> ScoreHost;
+    std::unique_ptr<TScoreForm> Score;
+    std::unique_ptr<TScoreWindow> ScoreListener;
+    std::unique_ptr<TNotesHost> NotesHost;
+    std::unique_ptr<QWidget> NotesWindow;
+    TEditorForm *Notes = nullptr;
+    TSongChangeSubscription NotesHear;
+    TPart *Part = nullptr;
+    int Track = -1;
+
+    TAllViews()
+    {
+        EnsureBenchApplication();
+        if (!RegisterBenchFonts())
+            throw std::runtime_error("no music fonts");
+        RegisterTapeScorePanel();
+        TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid");
+        Song = std::move(opened.Song);
+        TickerResolution.SetPPQ(Song->ppQTickerRes);
+        Song->EnsureScoreData();
+        FindFullestPart();
+        OpenTapeView();
+        OpenNoteEditor();
+        OpenScoreView();
+        QApplication::processEvents();
+    }
+    ~TAllViews()
+    {
+        NotesHear.Reset();
+        NotesWindow.reset();
+        ScoreListener.reset();
+        Score.reset();
+        Tape.reset();
+        TapeWindow.reset();
+    }
+
+    void FindFullestPart()
+    {
+        int most = -1;
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+            for (int i = 0; Song->Track(t) && i < Song->Track(t)->Parts->Count(); ++i)
+                if (TPart *part = Song->Track(t)->Parts->Part(i); part->Notes && part->Notes->Count() > most) {
+                    most = part->Notes->Count();
+                    Part = part;
+                    Track = t;
+                }
+    }
+    void OpenTapeView()
+    {
+        EventListOpen(Song->ViewState) = false;
+        SplitOpen(Song->ViewState) = false;
+        TapeWindow = std::make_unique<QWidget>();
+        TapeWindow->resize(1920, 1080);
+        Tape = std::make_unique<TTapeView>(TapeWindow.get(), TapeHost, *Song);
+        Tape->resize(1920, 1080);
+        TapeWindow->show();
+        Tape->RestoreViewState(Song.get());
+        Tape->ShowSplitView(skScore);
+        if (!Tape->LowerPanel() || Tape->LowerPanel()->Number() != tpScore)
+            throw std::runtime_error("the score panel did not open");
+    }
+    void OpenNoteEditor()
+    {
+        Song->SelectedParts.ClearItems();
+        Song->SelectedParts.Add(std::make_unique<TSelListObject>(Track, Part));
+        Part->Selected = true;
+        CurrentTrackNr(Song->ViewState) = Track;
+        CurrentPartIndex(Song->ViewState) = Song->Track(Track)->Parts->IndexOf(Part);
+        NotesHost = std::make_unique<TNotesHost>(TapeHost.Library());
+        NotesWindow = std::make_unique<QWidget>();
+        NotesWindow->resize(1920, 1080);
+        Notes = new TEditorForm(NotesWindow.get(), *NotesHost);
+        Notes->setGeometry(0, 0, 1920, 1080);
+        NotesWindow->show();
+        Notes->SetSong(Song.get(), Part->PartStart, -1, -1, false);
+        if (!Notes->GridForm())
+            throw std::runtime_error("the note editor did not open");
+        NotesHear = Song->Changes.Subscribe([this](const TSongChange &change) {
+            if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty())
+                Notes->RefreshViews(0, true);
+        });
+    }
+    void OpenScoreView()
+    {
+        ScoreHost = std::make_unique<TBenchScoreFormHost>(*Song);
+        Score = std::make_unique<TScoreForm>(nullptr, ScoreHost.get(), 4);
+        Score->resize(1920, 1080);
+        Score->LayoutEditorForm(true);
+        Score->SetSong(Song.get(), true, false);
+        Score->show();
+        ScoreListener = std::make_unique<TScoreWindow>(*Song, *Score);
+    }
+    TMultiGridForm *Grid() const
+    {
+        return Notes->GridForm();
+    }
+    // A key no note of the part plays: an inserted note overlaps none.
+    uint8_t UnusedKey() const
+    {
+        TNoteList notes;
+        Grid()->GetPartNotes(notes);
+        for (uint8_t key = 108; key > 21; --key)
+            if (std::none_of(notes.begin(), notes.end(), [key](const auto &n) { return n->Key == key; }))
+                return key;
+        throw std::runtime_error("the part plays every key");
+    }
+    // The first note of the part in the note editor's list.
+    std::unique_ptr<TNoteMsg> FirstNote() const
+    {
+        TNoteList notes;
+        Grid()->GetPartNotes(notes);
+        if (notes.empty())
+            throw std::runtime_error("the part has no notes");
+        return std::move(notes.front());
+    }
+};
+
+TAllViews &Views()
+{
+    return BenchFixture<TAllViews>();
+}
+
+// The step committed as the note editor commits it, then the event loop run
+// once: what it delivers includes the paints the rebuilt views asked for.
+void CommitAndShow(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record)
+        throw std::runtime_error("the edit changed nothing");
+    TSongEdit edit(song, std::move(record));
+    edit.Commit();
+    QApplication::processEvents();
+}
+
+void RunVelocity(benchmark::State &state)
+{
+    TAllViews &v = Views();
+    auto note = v.FirstNote();
+    const uint8_t velocities[2] = {uint8_t(note->Velocity == 40 ? 41 : 40), note->Velocity};
+    int round = 0;
+    for (auto _ : state) {
+        TNoteList notes;
+        notes.push_back(TNoteMsg::CreateCopy(*note));
+        notes.front()->Velocity = velocities[round++ % 2];
+        CommitAndShow(*v.Song, ChangePartNotes(*v.Song, v.Track, *v.Part, notes));
+    }
+    v.Song->UndoStore.Clear();
+}
+
+void RunInsert(benchmark::State &state)
+{
+    TAllViews &v = Views();
+    auto note = v.FirstNote();
+    note->Key = v.UnusedKey();
+    bool inserted = false;
+    for (auto _ : state) {
+        TNoteList notes;
+        notes.push_back(TNoteMsg::CreateCopy(*note));
+        CommitAndShow(*v.Song, inserted ? ReplacePartNotes(*v.Song, v.Track, *v.Part, {}, notes)
+                                        : ReplacePartNotes(*v.Song, v.Track, *v.Part, notes, {}));
+        inserted = !inserted;
+    }
+    v.Song->UndoStore.Clear();
+}
+
+}  // namespace editviews
+
+static void EditViewsVelocity(benchmark::State &state)
+{
+    editviews::RunVelocity(state);
+}
+
+static void EditViewsNoteInserted(benchmark::State &state)
+{
+    editviews::RunInsert(state);
+}
+
+BENCHMARK(EditViewsVelocity)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditViewsNoteInserted)->Unit(benchmark::kMillisecond);
