@@ -3,28 +3,6 @@
 #include "editing/scoresymbols.h"
 #include "song/document/undostore.h"
 
-bool CommitStep(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
-{
-    if (!record)
-        return false;
-    TSongEdit edit(song, std::move(record));
-    return edit.Commit();
-}
-
-void TakeCompound(TSongEdit &edit, std::unique_ptr<TUndoBasisObject> record)
-{
-    if (!record)
-        return;
-    TUndoBasisObject &into = edit.Record();
-    if (record->Kind != ukCompound) {
-        into.Items.Add(std::move(record));
-        return;
-    }
-    into.Description = record->Description;
-    while (record->Items.Count() > 0)
-        into.Items.Add(record->Items.Extract(0));
-}
-
 bool DoScoreEntryEdit(TTapeSong &song, TUndoBasisObject &into, int32_t textId, int32_t arrangement, int32_t track,
                       uint8_t actionCode, const TCounter &entry)
 {

@@ -91,6 +91,20 @@ void TSongEdit::AddAlways(std::unique_ptr<TUndoBasisObject> record)
         Record().Items.Add(std::move(record));
 }
 
+void TSongEdit::Take(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record)
+        return;
+    TUndoBasisObject &into = Record();
+    if (record->Kind != ukCompound) {
+        into.Items.Add(std::move(record));
+        return;
+    }
+    into.Description = record->Description;
+    while (record->Items.Count() > 0)
+        into.Items.Add(record->Items.Extract(0));
+}
+
 bool TSongEdit::Empty() const
 {
     return !record_ || (record_->Items.Count() == 0 && record_->Kind == ukCompound);

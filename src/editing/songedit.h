@@ -32,6 +32,9 @@ public:
     void Add(std::unique_ptr<TUndoBasisObject> record);
     // A sub-record added whatever it holds (a record whose kind carries the change).
     void AddAlways(std::unique_ptr<TUndoBasisObject> record);
+    // The items of an operation's compound moved into the edit's, the edit
+    // taking its text; another record added whole; nothing for null.
+    void Take(std::unique_ptr<TUndoBasisObject> record);
     bool Empty() const;
     bool Open() const { return record_ != nullptr; }
 

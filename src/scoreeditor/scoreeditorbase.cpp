@@ -1,7 +1,7 @@
 #include "scoreeditor/scoreeditorbase.h"
 
 #include "document/song.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "engine/rendercontext.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"

@@ -866,16 +866,14 @@ void TCtrlRoll::BuildMoveRecords(TCtrlList &events, std::vector<TTempoItem> &tem
         });
     };
     if (Part && Part->Ctrls) {
-        TCtrlList replaced;
         for (const auto &event : inserted) {
             const TMidiMsg *standing = nullptr;
             if (Part->Ctrls->FindMsgAtTick(event->Tick, event->Status, event->Data1, -1, standing) != 1 ||
                 leaves(event->Tick, event->Status, event->Data1))
                 continue;
-            replaced.push_back(std::make_unique<TCtrlMsg>(standing->Status, standing->Data1, standing->Data2,
-                                                          standing->Data1, standing->Data2, event->Tick,
-                                                          TCtrlMsg::ckDeleted));
-            events.push_back(std::move(replaced.back()));
+            events.push_back(std::make_unique<TCtrlMsg>(standing->Status, standing->Data1, standing->Data2,
+                                                        standing->Data1, standing->Data2, event->Tick,
+                                                        TCtrlMsg::ckDeleted));
         }
     }
     // Every event leaves before any arrives: moved events may take each other's ticks.

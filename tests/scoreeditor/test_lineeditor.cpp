@@ -12,7 +12,6 @@
 #include "document/arrangement.h"
 #include "document/markedlist.h"
 #include "editing/noteoperations.h"
-#include "editing/scoreformedits.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "engine/scoreline.h"
@@ -103,7 +102,7 @@ struct TLineWindow {
         Column->setGeometry(0, TLineEditor::RulerHeight, ColumnWidth, size.height() - TLineEditor::RulerHeight);
         Editor = new TLineEditor(&Window, Host, &Line);
         Editor->setGeometry(ColumnWidth, 0, size.width() - ColumnWidth, size.height());
-        Column->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { CommitStep(*Song, std::move(record)); };
+        Column->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) { TSongEdit(*Song, std::move(record)).Commit(); };
         Column->OnRelayout = [this] { Relayout(); };
         Window.show();
         Editor->SetSong(song, arrangement, 0);

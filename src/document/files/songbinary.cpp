@@ -275,7 +275,8 @@ private:
 // GiveBackParts.
 std::unique_ptr<TTrackHeader> HeaderCopyWithParts(TTrackHeader &track)
 {
-    std::unique_ptr<TPartList> parts = std::exchange(track.Parts, std::make_unique<TPartList>());
+    std::unique_ptr<TPartList> parts = track.Parts.Take();
+    track.Parts = std::make_unique<TPartList>();
     std::unique_ptr<TTrackHeader> copy;
     try {
         copy = TTrackHeader::CreateCopy(track);
@@ -287,7 +288,7 @@ std::unique_ptr<TTrackHeader> HeaderCopyWithParts(TTrackHeader &track)
     return copy;
 }
 
-void GiveBackParts(TTrackHeader &copy, TTrackHeader &track) { track.Parts = std::move(copy.Parts); }
+void GiveBackParts(TTrackHeader &copy, TTrackHeader &track) { track.Parts = copy.Parts.Take(); }
 
 // The song as the record stores it, for as long as the object lives: the
 // track headers replaced by copies that take the working score's settings,

@@ -3,7 +3,7 @@
 #include "scoreeditor/commands/scorecommands.h"
 
 #include "document/song.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
@@ -24,7 +24,7 @@ TFieldCollection *ShownBars(TScoreEditorBase &editor)
 
 bool PushShownBars(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record)
 {
-    if (!CommitStep(*CommandSong(editor), std::move(record)))
+    if (!TSongEdit(*CommandSong(editor), std::move(record)).Commit())
         return false;
     RefreshCommandView(editor);
     return true;

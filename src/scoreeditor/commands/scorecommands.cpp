@@ -7,7 +7,7 @@
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
 #include "editing/undoapply.h"

@@ -6,7 +6,7 @@
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/textoperations.h"
 #include "foundation/configfile.h"

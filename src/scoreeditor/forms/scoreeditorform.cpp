@@ -9,7 +9,7 @@
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -206,7 +206,7 @@ void TScoreEditorForm::MakeLineEditor()
     trackRoll_ = new TScoreTrackRoll(pagePanel_);
     trackRoll_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) {
         if (TTapeSong *song = owner_.Song())
-            CommitStep(*song, std::move(record));
+            TSongEdit(*song, std::move(record)).Commit();
         if (lineEditor_)
             lineEditor_->RefreshLine();
         RefreshTrackRoll();
@@ -970,9 +970,9 @@ void TScoreEditorForm::UnhideInsertedBars(TSongEdit *into, int32_t count)
     std::unique_ptr<TUndoBasisObject> shown;
     DoShowHideBars(*song, shown, arrangement, true, end, end + count - 1);
     if (into)
-        TakeCompound(*into, std::move(shown));
+        into->Take(std::move(shown));
     else
-        CommitStep(*song, std::move(shown));
+        TSongEdit(*song, std::move(shown)).Commit();
     if (pageEditor_)
         pageEditor_->RebuildPages(true);
     else

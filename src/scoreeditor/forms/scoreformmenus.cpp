@@ -12,7 +12,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/textoperations.h"
 #include "editing/undorecords.h"
@@ -562,13 +562,13 @@ bool TScoreEditorForm::EditTextEvent()
     TSongEdit edit(*song, 13303);
     if (kind == mkLyric) {
         if (moved)
-            TakeCompound(edit, DoReplacePartText(*song, track, partIndex, *changed, *entry));
+            edit.Take(DoReplacePartText(*song, track, partIndex, *changed, *entry));
         else
             edit.AddAlways(DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex));
     } else if (kind == mkChordText) {
-        TakeCompound(edit, DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get()));
+        edit.Take(DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get()));
     } else {
-        TakeCompound(edit, DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
+        edit.Take(DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
     }
     if (edit.Commit()) {
         RebuildBars(map.BarAtTick(std::min(oldTick, newTick)), map.BarAtTick(std::max(oldTick, newTick)));

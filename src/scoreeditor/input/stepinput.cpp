@@ -7,7 +7,7 @@
 
 #include "document/song.h"
 #include "editing/noteoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "foundation/tickresolution.h"
 #include "layout/printtrack.h"
 #include "notation/harmonicalayout.h"

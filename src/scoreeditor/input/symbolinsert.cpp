@@ -3,7 +3,7 @@
 // undo step; what a release off every staff leaves is discarded. Without a
 // button the insert feedback follows the pointer.
 #include "document/song.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
 #include "layout/pagelines.h"

@@ -5,6 +5,7 @@
 #include "document/song.h"
 #include "editing/partoperations.h"
 #include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
 #include "layout/barspacing.h"
@@ -320,7 +321,7 @@ bool TScoreEditorBase::CommitPendingSymbol()
         const int32_t bar0 = song_->TaktArtList.BarAtTick(pending.PositionKey) - 1;
         std::unique_ptr<TUndoBasisObject> made;
         DoEnsurePartAtBar(made, *song_, pending.Hit.Track, bar0 + 1, bar0, bar0);
-        TakeCompound(edit, std::move(made));
+        edit.Take(std::move(made));
     }
     const TCounter &entry = text ? static_cast<const TCounter &>(*pending.Text) : *pending.Symbol;
     if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey, text ? 13 : 6, entry)) {

@@ -7,7 +7,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/staffflags.h"
 #include "editing/textoperations.h"
 #include "engine/rendercontext.h"
@@ -124,7 +124,7 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
     auto entry = TStrCounter::CreateText(tick, FCurrentLyric, 0, 0, false);
     TSongEdit edit(*song, 13223);
     if (FTextKind == tkChords) {
-        TakeCompound(edit, DoChordEdit(*song, 1, *entry, nullptr));
+        edit.Take(DoChordEdit(*song, 1, *entry, nullptr));
     } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
         TPart *part = nullptr;
         int index = -1;
@@ -134,7 +134,7 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
         entry->SuffixCode = FTextKind - 2;
         edit.AddAlways(DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index));
     } else {
-        TakeCompound(edit, DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr));
+        edit.Take(DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr));
     }
     if (edit.Empty())
         return false;
@@ -204,11 +204,11 @@ bool TScoreEditorBase::WriteMarkedText(const void *edited, std::string typed, in
                                      : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex));
     } else if (item.Kind == mkChordText) {
         tick = entry->Tick;
-        TakeCompound(edit, DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get()));
+        edit.Take(DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get()));
     } else {
         tick = entry->Tick;
-        TakeCompound(edit, DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr,
-                                         typed.empty() ? nullptr : changed.get()));
+        edit.Take(DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr,
+                                typed.empty() ? nullptr : changed.get()));
     }
     ForgetMarkedObjects();
     return edit.Commit();

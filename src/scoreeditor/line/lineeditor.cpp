@@ -3,7 +3,7 @@
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "engine/rendercontext.h"
 #include "engine/scorebase.h"
 #include "engine/scoreline.h"
@@ -626,7 +626,7 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
     const int32_t endBar0 = song_->TaktArtList.BarAtTick(tick + sounding - 1);
     // The part the staff lacks at the bar is made in the note's own step.
     TPart *part = DoEnsurePartAtBar(made, *song_, hit.Track, endBar0, bar0, bar0);
-    TakeCompound(edit, std::move(made));
+    edit.Take(std::move(made));
     if (!part) {
         if (!edit.Empty())
             throw std::logic_error("a part was changed for a note that found none");

@@ -7,7 +7,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 
 #include "document/song.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/undorecords.h"
 #include "foundation/pageunits.h"
@@ -524,7 +524,7 @@ bool TScoreEditor::ApplyMarginChange(int code, int page, int32_t dy, int32_t dx,
         if (height != track->TrackH)
             MarginTakeItems(*record, DoChangeScoreMargin(*Song(), 26, arrangement_, height, staff));
     }
-    CommitStep(*Song(), std::move(record));
+    TSongEdit(*Song(), std::move(record)).Commit();
     RelayoutAfterMargin();
     return true;
 }
@@ -568,7 +568,7 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
     record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
     if (!record)
         return false;
-    CommitStep(*Song(), std::move(record));
+    TSongEdit(*Song(), std::move(record)).Commit();
     RelayoutAfterMargin();
     return true;
 }
@@ -609,7 +609,7 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
     record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
     if (!record)
         return false;
-    CommitStep(*Song(), std::move(record));
+    TSongEdit(*Song(), std::move(record)).Commit();
     RelayoutAfterMargin();
     return true;
 }

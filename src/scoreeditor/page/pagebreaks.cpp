@@ -4,7 +4,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 
 #include "document/song.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/undorecords.h"
 #include "engine/scorepages.h"
@@ -44,7 +44,7 @@ bool TScoreEditorBase::InsertBreak(uint8_t glyph)
             entry && entry->Char == glyph && entry->Tick >= bar->StartTick && entry->Tick < bar->EndTick())
             return false;
     const TGraficCharCounter symbol(bar->StartTick, 0, 43, glyph, 0, 0, 0);
-    if (!CommitStep(*song_, DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol)))
+    if (!TSongEdit(*song_, DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol)).Commit())
         return false;
     Relayout();
     return true;
@@ -61,7 +61,7 @@ bool TScoreEditorBase::RemoveBreak()
         if (!entry || entry->Tick < bar->StartTick || entry->Tick >= bar->EndTick() ||
             (entry->Char != 160 && entry->Char != 242))
             continue;
-        if (!CommitStep(*song_, DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry)))
+        if (!TSongEdit(*song_, DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry)).Commit())
             return false;
         Relayout();
         return true;

@@ -7,7 +7,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/pageobjects.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -176,7 +176,7 @@ void TScoreEditor::RefreshAfterClear()
 
 void TScoreEditor::CommitPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page)
 {
-    CommitStep(*Song(), std::move(record));
+    TSongEdit(*Song(), std::move(record)).Commit();
     PageObjectsChanged(page);
 }
 
@@ -329,7 +329,7 @@ void TScoreEditor::EditMarkedFreeObjects(bool erase, bool snap, int page, int32_
         if (!edit.Empty())
             ForgetSelection();
     } else {
-        TakeCompound(edit, DoMovePageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
+        edit.Take(DoMovePageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
                                              Pages() ? Pages()->PageCount() : 0));
     }
     if (edit.Commit())

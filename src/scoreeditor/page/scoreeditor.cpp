@@ -4,7 +4,7 @@
 #include "editing/noteoperations.h"
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/songedit.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
@@ -1306,7 +1306,7 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
     const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
     TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, endBar0, bar0, bar0);
-    TakeCompound(edit, std::move(made));
+    edit.Take(std::move(made));
     if (!part) {
         if (!edit.Empty())
             throw std::logic_error("a part was changed for a note that found none");
