@@ -7,6 +7,7 @@
 #include "notation/libraries.h"
 #include "platform/midi/midiengine.h"
 #include "song/instruments/instrlibfiles.h"
+#include "styles/stylefiles.h"
 
 #include <functional>
 #include <memory>
@@ -166,6 +167,15 @@ public:
     // Asks the user for a file name; replaced by tests.
     std::function<std::string(TTapeSong &song, int mode)> AskSongFileName;
 
+    // ---- Own styles ----
+    // The style the band panel loaded and the generators read (null until
+    // then); Styles.ini's folders and the favourites (null until read); the
+    // chord-rhythm name fragments (empty until LoadChordRhythmTexts).
+    std::unique_ptr<TStyleObject> &CurrentStyle() { return currentStyle_; }
+    std::unique_ptr<TStyleDirList> &StyleDirList() { return styleDirList_; }
+    std::unique_ptr<TStyleDirList> &FavouritesList() { return favouritesList_; }
+    TChordRhythmTexts &ChordRhythmTexts() { return chordRhythmTexts_; }
+
     // The second instance ends without writing settings or recent files.
     bool WriteNothingAtEnd = false;
 
@@ -190,6 +200,9 @@ private:
     TLibraryLoadNotice newerLibraryNotice_;
     bool notationLoaded_ = false;
     std::vector<std::string> notationNotices_;
+    std::unique_ptr<TStyleObject> currentStyle_;
+    std::unique_ptr<TStyleDirList> styleDirList_, favouritesList_;
+    TChordRhythmTexts chordRhythmTexts_;
 };
 
 // The type code of the file name's extension alone: a type text elsewhere in

@@ -1,0 +1,59 @@
+#pragma once
+// Own style files: reading and writing one style, and the style directory
+// kept in Styles.ini (folders of style files by display name).
+#include "styles/ownstyle.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The layouts of the style file: written in file format 2 with the version
+// table of header type 2; read from a table of zeros, which a header of type
+// 1 (that holds none) leaves in force.
+TFileFormat StyleWriteFormat();
+TFileFormat StyleReadFormat();
+
+// Reads the style file into style. A missing file, or a file of another kind
+// than 2, 3 or 11, gives a default 4/4 style named after the path and false.
+// A damaged file throws the reader's error naming the file and the byte
+// where reading stopped; style then keeps what it held.
+bool LoadStyleFile(const std::string &path, std::unique_ptr<TStyleObject> &style, const TChordRhythmTexts &rhythms);
+// The file's bytes for the style: header of kind 2 and type 2, the style record.
+std::vector<uint8_t> StyleFileBytes(TStyleObject &style);
+// Writes the style beside the file, reads it back and then puts it in place;
+// clears Modified. A failure throws (EWriteError naming the file) and leaves
+// the old file and Modified as they were.
+void SaveStyleFile(const std::string &path, TStyleObject &style);
+
+struct TStyleFile {
+    std::string Name;       // shown
+    std::string FileName;   // the full path
+    bool operator==(const TStyleFile &) const = default;
+};
+
+// A folder of styles, or (in the favourites) a single style file.
+struct TStyleDir {
+    std::string Name;
+    std::string Path;
+    bool IsFile = false;
+    std::vector<TStyleFile> Files;   // folders only
+    bool operator==(const TStyleDir &) const = default;
+};
+
+// StyleDirList and FavouritesList; a copy of the list is a deep copy.
+using TStyleDirList = std::vector<TStyleDir>;
+
+inline constexpr const char *UserStyleFolderName = "User";
+inline constexpr const char *StyleDirFileName = "Styles.ini";
+
+// Adds the file to the folder "User" (exact name), made at the end when
+// missing. Nothing without a list.
+void AddStyleToUserFolder(TStyleDirList *list, const std::string &name, const std::string &fileName);
+// For each entry "[" + name + "]", one "name=file" line per file and an empty line.
+std::vector<std::string> StyleDirListLines(const TStyleDirList &list);
+// The folder entries of such lines (CR LF or LF): each folder's Path is its
+// name; "\" in a file's path becomes "/".
+TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines);
+// Writes Styles.ini in the data folder (ending in "/") with CR LF line ends,
+// making it when missing. Nothing without a list. Throws EWriteError.
+void SaveStyleDirList(const TStyleDirList *list, const std::string &dataFolder);
