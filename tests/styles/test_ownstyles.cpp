@@ -18,7 +18,7 @@ using namespace stylebytes;
 
 namespace {
 
-const TChordRhythmTexts Rhythms = {"r0-", "r1-", "r2-", "r3-", "r4-"};
+const TChordRhythmTexts OwnStyleRhythms = {"r0-", "r1-", "r2-", "r3-", "r4-"};
 
 class OwnStyleTest : public ::testing::Test {
 protected:
@@ -40,28 +40,28 @@ protected:
     std::unique_ptr<TStyleObject> Load(const std::string &path, bool expected = true)
     {
         std::unique_ptr<TStyleObject> style;
-        EXPECT_EQ(LoadStyleFile(path, style, Rhythms), expected) << path;
+        EXPECT_EQ(LoadStyleFile(path, style, OwnStyleRhythms), expected) << path;
         return style;
     }
 };
 
 // A style with something in every field: notes and controllers, a drum
 // channel, a negative transpose, reserved bytes and a long instrument name.
-std::unique_ptr<TStyleObject> RichStyle()
+std::unique_ptr<TStyleObject> RichOwnStyle()
 {
-    auto style = std::make_unique<TStyleObject>("Samba", uint8_t(24), uint8_t(1), Rhythms);
+    auto style = std::make_unique<TStyleObject>("Samba", uint8_t(24), uint8_t(1), OwnStyleRhythms);
     style->Tempo = 96;
     TStyleInstr &bass = *style->Instruments[1];
     bass.Name = std::string(200, 'b');
     bass.Transpose = -12;
     bass.Channel = 15;
     TPattern &pattern = *bass.Patterns[0];
-    pattern.SetCodes(2, 45, 5, 7, 200, Rhythms);
+    pattern.SetCodes(2, 45, 5, 7, 200, OwnStyleRhythms);
     pattern.Reserved2 = 3;
     pattern.Notes.AddMsg(0, 0x90, 36, 100, 1u << 10, nullptr);
     pattern.Notes.AddMsg(240, 0x80, 36, 0, 1u << 13, nullptr);
     pattern.Controllers.AddMsg(0, 0xB0, 7, 90, 0, nullptr);
-    style->Instruments[0]->Patterns.push_back(std::make_unique<TPattern>(1, 2, 11, 4, 9, Rhythms));
+    style->Instruments[0]->Patterns.push_back(std::make_unique<TPattern>(1, 2, 11, 4, 9, OwnStyleRhythms));
     style->Instruments[3]->Active = true;
     return style;
 }
@@ -77,7 +77,7 @@ TEST_F(OwnStyleTest, EdgeCasesOfTheModelAndItsFiles)
     const Case cases[] = {
         {"a 2/4 style saved and read back is 2/4",
          [&] {
-             TStyleObject style("Polka", 2, 1, Rhythms);
+             TStyleObject style("Polka", 2, 1, OwnStyleRhythms);
              SaveStyleFile(Path("polka.sty"), style);
              auto read = Load(Path("polka.sty"));
              EXPECT_EQ(read->Numerator, 2);
@@ -87,7 +87,7 @@ TEST_F(OwnStyleTest, EdgeCasesOfTheModelAndItsFiles)
          }},
         {"the 326-byte header of kind 2 and type 2, the 4-byte tempo of which 2 are read",
          [&] {
-             TStyleObject style("Walzer", 3, 1, Rhythms);
+             TStyleObject style("Walzer", 3, 1, OwnStyleRhythms);
              style.Tempo = 0x00030102;
              const std::vector<uint8_t> bytes = StyleFileBytes(style);
              TMemoryStream stream(bytes);
@@ -102,7 +102,7 @@ TEST_F(OwnStyleTest, EdgeCasesOfTheModelAndItsFiles)
              EXPECT_EQ(header.VersionBlock[18], 0);
              const std::vector<uint8_t> tail(bytes.end() - 4, bytes.end());
              EXPECT_EQ(tail, (std::vector<uint8_t>{0x02, 0x01, 0x03, 0x00}));
-             auto read = TStyleObject::CreateFromReader(reader, Rhythms);
+             auto read = TStyleObject::CreateFromReader(reader, OwnStyleRhythms);
              EXPECT_EQ(reader.Remaining(), 2);
              EXPECT_EQ(read->Tempo, 0x0102);
          }},
@@ -182,17 +182,17 @@ TEST_F(OwnStyleTest, EdgeCasesOfTheModelAndItsFiles)
                       Name{2, 48, 1, 1, "Re-r1- 1"},
                       Name{2, 24, 2, 1, "FL-5,9-r2- 1"},
                   }) {
-                 const TPattern pattern(n.kind, n.section, n.detail, 0, n.priority, Rhythms);
+                 const TPattern pattern(n.kind, n.section, n.detail, 0, n.priority, OwnStyleRhythms);
                  EXPECT_EQ(pattern.Name, n.name) << int(n.kind) << "/" << int(n.section) << "/" << int(n.detail);
              }
-             TStyleObject style("Neu", 4, 1, Rhythms);
+             TStyleObject style("Neu", 4, 1, OwnStyleRhythms);
              EXPECT_EQ(style.Instruments[0]->Patterns[0]->SectionCode, UnplacedSection);
              EXPECT_EQ(style.Instruments[0]->Patterns[0]->Name, "1,2,3-- 0");
              EXPECT_EQ(style.Instruments[1]->Patterns[0]->Name, "In-r0- 0");
          }},
         {"FirstActiveInstrument: 0 for none on, for only the first on and for no instruments",
          [&] {
-             TStyleObject style("Aus", 4, 1, Rhythms);
+             TStyleObject style("Aus", 4, 1, OwnStyleRhythms);
              for (auto &instr : style.Instruments)
                  instr->Active = false;
              EXPECT_EQ(style.FirstActiveInstrument(), 0);
@@ -250,7 +250,7 @@ TEST_F(OwnStyleTest, EdgeCasesOfTheModelAndItsFiles)
              ValueWriter first(before);
              WriteFormatString(first, "Name", 31);
              first.Flush();
-             TStyleObject style("Format", 4, 1, Rhythms);
+             TStyleObject style("Format", 4, 1, OwnStyleRhythms);
              SaveStyleFile(Path("format.sty"), style);
              ValueWriter second(after);
              EXPECT_EQ(second.Format(), TFileFormat{});
@@ -267,7 +267,7 @@ TEST_F(OwnStyleTest, EdgeCasesOfTheModelAndItsFiles)
 
 TEST_F(OwnStyleTest, WriteReadWriteIsByteIdentical)
 {
-    auto style = RichStyle();
+    auto style = RichOwnStyle();
     style->Modified = true;
     SaveStyleFile(Path("rich.sty"), *style);
     EXPECT_FALSE(style->Modified);
@@ -325,11 +325,11 @@ TEST_F(OwnStyleTest, DamagedFilesAreRefusedNamingTheFieldAndTheOldStyleStays)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), Rhythms);
+        auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), OwnStyleRhythms);
         const TStyleObject *held = style.get();
         const std::string path = Put("damaged.sty", c.bytes.Bytes);
         try {
-            LoadStyleFile(path, style, Rhythms);
+            LoadStyleFile(path, style, OwnStyleRhythms);
             ADD_FAILURE() << "read";
         } catch (const SonaviaError &e) {
             const std::string message = e.what();
@@ -339,18 +339,29 @@ TEST_F(OwnStyleTest, DamagedFilesAreRefusedNamingTheFieldAndTheOldStyleStays)
         EXPECT_EQ(style.get(), held);
         EXPECT_EQ(style->Name, "Alt");
     }
+    auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), OwnStyleRhythms);
+    const TStyleObject *held = style.get();
+    EXPECT_THROW(LoadStyleFile(folder.path().toStdString(), style, OwnStyleRhythms), SonaviaError) << "a folder";
+    EXPECT_EQ(style.get(), held);
 }
 
 TEST_F(OwnStyleTest, EveryTruncationOfAFileIsRefusedAndTheOldStyleStays)
 {
-    auto rich = RichStyle();
+    // Two instruments: a drum with two patterns, a bass with notes and controllers.
+    auto rich = RichOwnStyle();
+    rich->Instruments.resize(2);
+    rich->Instruments[1]->Name = "Bass";
     const std::vector<uint8_t> bytes = StyleFileBytes(*rich);
-    auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), Rhythms);
+    auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), OwnStyleRhythms);
     const TStyleObject *held = style.get();
-    // Without its last 2 bytes the file is whole: reading leaves them.
-    for (size_t size = 2; size + 2 < bytes.size(); ++size) {
+    // A few cuts in the header (read by the common header's reader), every one
+    // in the style; without its last 2 bytes the file is whole: reading leaves them.
+    std::vector<size_t> sizes = {2, 5, 60, 325};
+    for (size_t size = 326; size + 2 < bytes.size(); ++size)
+        sizes.push_back(size);
+    for (size_t size : sizes) {
         const std::string path = Put("cut.sty", std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size)));
-        EXPECT_THROW(LoadStyleFile(path, style, Rhythms), SonaviaError) << size;
+        EXPECT_THROW(LoadStyleFile(path, style, OwnStyleRhythms), SonaviaError) << size;
     }
     EXPECT_EQ(style.get(), held);
 }
@@ -392,7 +403,7 @@ TEST_F(OwnStyleTest, AFailedSaveKeepsTheOldFileAndModified)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TStyleObject style("Neu", 4, 1, Rhythms);
+        TStyleObject style("Neu", 4, 1, OwnStyleRhythms);
         c.spoil(style);
         style.Modified = true;
         EXPECT_THROW(SaveStyleFile(c.target, style), SonaviaError);

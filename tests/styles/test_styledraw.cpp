@@ -16,7 +16,7 @@ namespace {
 // Rows that show each look: a plain row, a selected one, an instrument
 // without patterns, one switched off, the drum channel (its family shown),
 // names too long for their columns.
-std::unique_ptr<TStyleObject> RowStyle()
+std::unique_ptr<TStyleObject> InstrumentRowStyle()
 {
     auto style = std::make_unique<TStyleObject>("Rows", uint8_t(4), uint8_t(1), TChordRhythmTexts{});
     style->Instruments[2]->Patterns.clear();
@@ -28,45 +28,45 @@ std::unique_ptr<TStyleObject> RowStyle()
     return style;
 }
 
-constexpr int RowHeight = 18;
-constexpr int SelectedRow = 1;
+constexpr int InstrumentRowHeight = 18;
+constexpr int SelectedInstrumentRow = 1;
 
-TRect Row(int index, int width)
+TRect InstrumentRowRect(int index, int width)
 {
-    return TRect{0, index * RowHeight, width, (index + 1) * RowHeight};
+    return TRect{0, index * InstrumentRowHeight, width, (index + 1) * InstrumentRowHeight};
 }
 
-void DrawRows(TWOX_Canvas &canvas, const TControlColors &colours, const TStyleObject &style, int columnSet,
+void DrawInstrumentRows(TWOX_Canvas &canvas, const TControlColors &colours, const TStyleObject &style, int columnSet,
               int width)
 {
     for (int i = 0; i < int(style.Instruments.size()); ++i)
-        DrawStyleInstrumentRow(canvas, colours, &style, columnSet, i, i == SelectedRow, Row(i, width));
+        DrawStyleInstrumentRow(canvas, colours, &style, columnSet, i, i == SelectedInstrumentRow, InstrumentRowRect(i, width));
 }
 
 } // namespace
 
 TEST(StyleInstrumentRow, BothColumnSetsMatchTheGoldenRecording)
 {
-    const auto style = RowStyle();
+    const auto style = InstrumentRowStyle();
     const TControlColors colours = ControlColors(LightDesktopPalette());
     TFixedMetricsRecording canvas(6, 13);
     for (auto [name, set] : {std::pair{"column set 0: the instruments dialog", int(StyleRowColumnsDialog)},
                              std::pair{"column set 2: the style maker", int(StyleRowColumnsMaker)}}) {
         canvas.Note(name);
-        DrawRows(canvas, colours, *style, set, 400);
+        DrawInstrumentRows(canvas, colours, *style, set, 400);
     }
     canvas.Note("no style, a row past the end: nothing");
-    DrawStyleInstrumentRow(canvas, colours, nullptr, 0, 0, false, Row(0, 400));
-    DrawStyleInstrumentRow(canvas, colours, style.get(), 0, 5, false, Row(5, 400));
+    DrawStyleInstrumentRow(canvas, colours, nullptr, 0, 0, false, InstrumentRowRect(0, 400));
+    DrawStyleInstrumentRow(canvas, colours, style.get(), 0, 5, false, InstrumentRowRect(5, 400));
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/style_instrument_rows.txt"));
 }
 
 TEST(StyleInstrumentRow, RowsTakeThePalettesBaseAndText)
 {
-    const auto style = RowStyle();
+    const auto style = InstrumentRowStyle();
     const TControlColors dark = ControlColors(DarkDesktopPalette());
     TRecording_Canvas canvas;
-    DrawStyleInstrumentRow(canvas, dark, style.get(), 0, 0, false, Row(0, 400));
+    DrawStyleInstrumentRow(canvas, dark, style.get(), 0, 0, false, InstrumentRowRect(0, 400));
     const std::string text = canvas.Text();
     char fill[64];
     std::snprintf(fill, sizeof fill, "brush=solid,$%06X", unsigned(dark.Base));
@@ -75,21 +75,21 @@ TEST(StyleInstrumentRow, RowsTakeThePalettesBaseAndText)
 
 TEST(StyleInstrumentRow, PicturesAtRatioOneAndTwoInLightAndDark)
 {
-    const auto style = RowStyle();
+    const auto style = InstrumentRowStyle();
     for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
         for (int ratio : {1, 2}) {
             const int width = 400;
-            QImage image(QSize(width, RowHeight * 10) * ratio, QImage::Format_ARGB32_Premultiplied);
+            QImage image(QSize(width, InstrumentRowHeight * 10) * ratio, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
             {
                 TBitmap_Canvas canvas(&image);
                 canvas.SetFont("Liberation Sans", 8, 0, 0);
                 const TControlColors colours = ControlColors(palette);
-                DrawRows(canvas, colours, *style, StyleRowColumnsDialog, width);
+                DrawInstrumentRows(canvas, colours, *style, StyleRowColumnsDialog, width);
                 for (int i = 0; i < int(style->Instruments.size()); ++i)
-                    DrawStyleInstrumentRow(canvas, colours, style.get(), StyleRowColumnsMaker, i, i == SelectedRow,
-                                           Row(i + 5, width));
+                    DrawStyleInstrumentRow(canvas, colours, style.get(), StyleRowColumnsMaker, i, i == SelectedInstrumentRow,
+                                           InstrumentRowRect(i + 5, width));
             }
             const std::string name = std::string("style_instrument_rows_") + look + "_x" + std::to_string(ratio);
             EXPECT_TRUE(MatchesGoldenImage(image, SONAVIA_TEST_DATA "/" + name + ".png")) << name;
