@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 struct TStyleRowColumns {
@@ -18,7 +20,7 @@ constexpr TStyleRowColumns StyleRowDialogColumns{20, 105, 135, 154, 280, 300};
 constexpr TStyleRowColumns StyleRowMakerColumns{20, 70, 90, 100, 3, -1};
 
 constexpr int32_t StyleRowNameWidth = 100, StyleRowDeviceWidth = 80, StyleRowSoundWidth = 120;
-constexpr int32_t StyleRowLampSize = 10;
+constexpr int32_t StyleRowLampSize = 10, StyleRowGap = 4;
 constexpr uint8_t StyleRowDrumChannel = 9;
 
 } // namespace
@@ -31,6 +33,8 @@ std::string FitTextToWidth(std::string_view text, int32_t width, TWOX_Canvas &ca
     bool cut = false;
     while (characters.size() > 1 && canvas.TextWidth(fitted) > width) {
         characters.chop(1);
+        while (characters.size() > 1 && characters.back().isSpace())
+            characters.chop(1);
         fitted = FromQString(characters);
         cut = true;
     }
@@ -47,11 +51,11 @@ void DrawStyleInstrumentRow(TWOX_Canvas &canvas, const TControlColors &colours, 
     const int32_t x = rect.Left, y = rect.Top + 2;
 
     if (selected) {
-        canvas.SetBrush(bsSolid, clGray);
+        canvas.SetBrush(bsSolid, colours.Highlight);
         canvas.FillRect(rect);
-        canvas.SetFontColor(clWhite);
+        canvas.SetFontColor(colours.HighlightedText);
     } else {
-        canvas.SetFontColor(instr.Patterns.empty() ? clGray : colours.Text);
+        canvas.SetFontColor(instr.Patterns.empty() ? colours.GrayText : colours.Text);
         canvas.SetBrush(bsSolid, colours.Base);
         canvas.FillRect(rect);
         canvas.SetPen(1, psSolid, colours.Text);
@@ -63,7 +67,13 @@ void DrawStyleInstrumentRow(TWOX_Canvas &canvas, const TControlColors &colours, 
     canvas.TextOut(x + columns.Volume, y, std::to_string(instr.Volume));
     canvas.TextOut(x + columns.Channel, y, std::to_string(instr.Channel + 1));
     canvas.SetTextAlign(taLeft);
-    canvas.TextOut(x + columns.Name, y, FitTextToWidth(instr.Name, StyleRowNameWidth, canvas));
+    // The name ends before the volume right of it; names in files are padded with blanks.
+    const std::string volume = std::to_string(instr.Volume);
+    const int32_t nameRoom = columns.Volume - canvas.TextWidth(volume) - StyleRowGap - columns.Name;
+    std::string_view name = instr.Name;
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    canvas.TextOut(x + columns.Name, y, FitTextToWidth(name, std::min(StyleRowNameWidth, nameRoom), canvas));
     const TInstrDef noInstrument;
     const TInstrDef &sound = instr.Instrument ? *instr.Instrument : noInstrument;
     if (columns.Device >= 0)
