@@ -154,6 +154,7 @@ void TStyleSequencer::Handle(const TStyleEvent &event, TTimePoint at, bool send)
             handed.Data2 = event.Data2;
             handed.Voice = channelMap_[status & 0x0F];
             handed.TicksPlayed = ticksPlayed_;
+            handed.Due = at;
             voiceSink_.ChannelEvent(handed, output_);
         }
         return;

@@ -31,6 +31,7 @@ struct TStyleChannelEvent {
     uint8_t Data2 = 0;    // 0 for program change and channel pressure
     uint8_t Voice = 255;  // the voice the source channel maps to, 255 none
     uint32_t TicksPlayed = 0;
+    std::chrono::steady_clock::time_point Due{};   // on the engine's clock
 };
 
 // Where the voice engine and the sequencer send to.

@@ -197,6 +197,7 @@ TEST(StylePlayer, EachEventReachesTheVoiceEngineAtItsDueTime)
             EXPECT_EQ(e.Data1, SectionKey("Main A"));
             EXPECT_EQ(e.Voice, 0);
             EXPECT_EQ(e.TicksPlayed, uint32_t(beat * c.division + 0.5));
+            EXPECT_LE(std::chrono::abs(e.Due - (r.start + Beats(beat, c.plays))), 1us);
         }
         EXPECT_DOUBLE_EQ(r.player->CurrentTempo(), c.plays);
         EXPECT_EQ(r.player->BarLength(), 4 * c.division);
