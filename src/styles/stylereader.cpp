@@ -3,7 +3,7 @@
 #include "document/midifiles/smfwriter.h"
 #include "foundation/errors.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -232,7 +232,7 @@ uint8_t SectionCodeOfName(std::string_view name)
 uint8_t SectionCodeOfMarker(std::string_view text)
 {
     const uint8_t code = SectionCodeOfName(text.substr(0, std::min<size_t>(text.size(), 10)));
-    return code == scNone ? scMainA : code;
+    return code == scNone ? uint8_t(scMainA) : code;
 }
 
 int32_t StyleBarLength(uint16_t division, uint8_t numerator, uint8_t power)

@@ -327,3 +327,25 @@ TEST(StylePlayer, AChordReachesTheVoiceEngineAndDecidesWhichTablesApply)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StylePlayer, WithoutChannelTablesEveryVoiceStartsFromItsDefaults)
+{
+    StyleSpec spec;   // no style section
+    Rig r(StyleBytes(spec));
+    r.Play();
+    const std::vector<std::pair<int, TStyleVoice>> sets = r.voices.Sets();
+    ASSERT_EQ(sets.size(), 8u);
+    const TCtabRange melody{1, 1, 6, 40, 70, 3}, chord{1, 2, 6, 40, 70, 3}, bypass{1, 0, 6, 40, 70, 3};
+    const TCtabRange expected[8] = {bypass, {0, 3, 3, 28, 54, 4}, chord, chord, chord, melody, melody, bypass};
+    for (int v = 0; v < 8; ++v) {
+        EXPECT_EQ(sets[size_t(v)].first, v);
+        EXPECT_EQ(sets[size_t(v)].second, (TStyleVoice{0, 0, expected[v]})) << v;
+    }
+    // Source channels 8..14 play on voices 0..6; channel 15 on none.
+    r.AdvanceTo(1us);
+    EXPECT_EQ(r.voices.Events().back().Event.Voice, 0);
+}
+
+} // namespace
