@@ -143,6 +143,8 @@ TEST_F(StyleExport, AnOpenedStyleIsWrittenBackWithItsSectionsAndTables)
 
     const Bytes written = Get(Path("out.sty"));
     ASSERT_FALSE(written.empty());
+    // The player's stream, built in memory, is the file the export writes.
+    EXPECT_EQ(BuildStyleStream(*song, session_->Library()), written);
     // No segment merges: the style section comes back byte for byte.
     EXPECT_EQ(CasmOf(written), CasmOf(original));
     const auto before = ReadStyleFile(original);
