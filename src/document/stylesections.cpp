@@ -65,6 +65,9 @@ std::unique_ptr<TCtab_Data> TCtab_Data::CreateCopy(const TCtab_Data &source)
 
 bool TCtab_Data::SameAs(const TCtab_Data &a, const TCtab_Data &b)
 {
+    // A Ctb2 table written in place of a Ctab one would change the style.
+    if (a.IsCtb2 != b.IsCtb2)
+        return false;
     const bool common = a.SourceChn == b.SourceChn && a.Name == b.Name && a.OutChn == b.OutChn &&
                         a.Editable == b.Editable && a.NoteMute == b.NoteMute && a.ChordMute == b.ChordMute &&
                         a.ChordRoot == b.ChordRoot && a.ChordType == b.ChordType && a.Cntt == b.Cntt;
@@ -149,17 +152,23 @@ void TCASM_CSEGList::AddCtab(const TCtab_Data &entry)
     (*found)->Ctabs.push_back(&entry);
 }
 
+bool TCASM_CSEGList::SameTables(const TCSEG_Data &a, const TCSEG_Data &b)
+{
+    // Entry by entry: the order of a section's tables counts (a later table
+    // for a channel replaces an earlier one), and one entry of a must not
+    // stand for two of b.
+    return a.Ctabs.size() == b.Ctabs.size() &&
+           std::equal(a.Ctabs.begin(), a.Ctabs.end(), b.Ctabs.begin(),
+                      [](const TCtab_Data *x, const TCtab_Data *y) { return TCtab_Data::SameAs(*x, *y); });
+}
+
 void TCASM_CSEGList::MergeEqualSegments()
 {
     for (size_t i = Segments.size(); i-- > 1;) {
         const TCSEG_Data &later = *Segments[i];
         for (size_t j = 0; j < i; ++j) {
             TCSEG_Data &earlier = *Segments[j];
-            if (earlier.Ctabs.size() != later.Ctabs.size())
-                continue;
-            const bool equal = std::all_of(later.Ctabs.begin(), later.Ctabs.end(),
-                                           [&](const TCtab_Data *entry) { return earlier.ContainsEqual(*entry); });
-            if (!equal)
+            if (!SameTables(earlier, later))
                 continue;
             earlier.Sdec += ',';
             if (later.SectionIndex < CasmSectionNames.size())

@@ -38,7 +38,7 @@ public:
     TCtab_Data() = default;
     // The common fields, then only the block of the source's layout; the other block stays zero.
     static std::unique_ptr<TCtab_Data> CreateCopy(const TCtab_Data &source);
-    // Everything but SectionIndex and IsCtb2; the block compared is chosen by a's layout.
+    // Same layout and everything but SectionIndex; the block compared is that of the layout.
     static bool SameAs(const TCtab_Data &a, const TCtab_Data &b);
     // The entry as one "Ctab" or "Ctb2" chunk.
     void WriteTo(TStream &stream) const;
@@ -99,8 +99,8 @@ class TCASM_CSEGList {
 public:
     // Into the segment of the entry's section, made at the end when new.
     void AddCtab(const TCtab_Data &entry);
-    // A later segment whose tables equal an earlier one's is dropped and its
-    // section name added to the earlier one's Sdec.
+    // A later segment whose tables equal an earlier one's, one to one and in
+    // order, is dropped and its section name added to the earlier one's Sdec.
     void MergeEqualSegments();
     // ERangeError when a size leaves 32 bits.
     void ComputeSizes();
@@ -110,6 +110,8 @@ public:
     const TCSEG_Data &Segment(int index) const { return *Segments.at(size_t(index)); }
 
     uint32_t TotalSize = 0;
+
+    static bool SameTables(const TCSEG_Data &a, const TCSEG_Data &b);
 
 private:
     std::vector<std::unique_ptr<TCSEG_Data>> Segments;

@@ -136,6 +136,37 @@ TEST(StyleSections, SegmentsFollowTheFirstOccurrenceOfTheirSection)
     }
 }
 
+TEST(StyleSections, SegmentsMergeOnlyWhenTheirTablesMatchOneToOneInOrderAndLayout)
+{
+    struct Table { uint8_t section, channel; bool ctb2; };
+    struct Case {
+        const char *what;
+        std::vector<Table> tables;
+        std::vector<std::string> sdecs;
+    };
+    const Case cases[] = {
+        {"a repeated table is no match for two different ones",
+         {{0, 1, false}, {0, 2, false}, {4, 1, false}, {4, 1, false}}, {"Main A", "Main B"}},
+        {"the same tables in another order", {{0, 1, false}, {0, 2, false}, {4, 2, false}, {4, 1, false}},
+         {"Main A", "Main B"}},
+        {"a Ctb2 table is no Ctab table", {{0, 1, false}, {4, 1, true}}, {"Main A", "Main B"}},
+        {"equal Ctb2 tables", {{0, 1, true}, {0, 2, true}, {4, 1, true}, {4, 2, true}}, {"Main A,Main B"}},
+    };
+    for (const Case &c : cases) {
+        TCASM_CtabList list;
+        for (const Table &t : c.tables)
+            list.AddEntry(Entry(t.section, t.channel, t.ctb2));
+        TCASM_CSEGList segments;
+        for (int i = 0; i < list.Count(); ++i)
+            segments.AddCtab(*list.Entry(i));
+        segments.MergeEqualSegments();
+        std::vector<std::string> sdecs;
+        for (int i = 0; i < segments.Count(); ++i)
+            sdecs.push_back(segments.Segment(i).Sdec);
+        EXPECT_EQ(sdecs, c.sdecs) << c.what;
+    }
+}
+
 TEST(StyleSections, AnEmptyListWritesAnEmptyCasmChunk)
 {
     const std::vector<uint8_t> expected = {'C', 'A', 'S', 'M', 0, 0, 0, 0};
@@ -168,6 +199,11 @@ TEST(StyleSections, SameAsComparesTheBlockOfTheFirstEntrysLayout)
     EXPECT_TRUE(TCtab_Data::SameAs(*a, *b));
     b->Ctab.RTR = 0;
     EXPECT_FALSE(TCtab_Data::SameAs(*a, *b));
+    // The layout itself counts, whichever entry comes first.
+    auto c = Entry(0, 1, true);
+    c->Ctab = a->Ctab;
+    EXPECT_FALSE(TCtab_Data::SameAs(*a, *c));
+    EXPECT_FALSE(TCtab_Data::SameAs(*c, *a));
 }
 
 TEST(StyleSections, TheListKeepsTheKindOfItsEntries)

@@ -85,6 +85,53 @@ public:
     Bytes bytes;
 };
 
+// The style section of a keyboard style file: "CASM" holding one "CSEG" per
+// segment, each an "Sdec" with its section names and the channel tables.
+inline Bytes StyleChunk(const std::string &id, const Bytes &data, int64_t declared = -1)
+{
+    return SmfBuilder().Chunk(id, data, declared).bytes;
+}
+
+// A "Ctab" channel table: source and destination channel, chord type and
+// the six rule bytes (NTR, NTT, highest key, low and high limit, RTR).
+inline Bytes CtabChunk(uint8_t source, uint8_t destination, uint8_t chordType = 0,
+                       std::initializer_list<uint8_t> rules = {1, 0, 6, 40, 70, 3}, uint32_t length = 27)
+{
+    Bytes data(length);
+    data[0] = source;
+    const char name[] = "Voice   ";
+    for (size_t i = 0; i < 8 && 1 + i < data.size(); ++i)
+        data[1 + i] = uint8_t(name[i]);
+    const Bytes tail = {destination, 0, 0x0F, 0xFF, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0, chordType};
+    for (size_t i = 0; i < tail.size() && 9 + i < data.size(); ++i)
+        data[9 + i] = tail[i];
+    size_t at = 20;
+    for (uint8_t rule : rules)
+        if (at < data.size())
+            data[at++] = rule;
+    return StyleChunk("Ctab", data);
+}
+
+class CasmBuilder {
+public:
+    CasmBuilder &Segment(const std::string &sections, std::initializer_list<Bytes> tables)
+    {
+        Bytes body = StyleChunk("Sdec", Bytes(sections.begin(), sections.end()));
+        for (const Bytes &table : tables)
+            body.insert(body.end(), table.begin(), table.end());
+        const Bytes segment = StyleChunk("CSEG", body);
+        segments.insert(segments.end(), segment.begin(), segment.end());
+        return *this;
+    }
+    CasmBuilder &Raw(const Bytes &bytes)
+    {
+        segments.insert(segments.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Bytes Chunk() const { return StyleChunk("CASM", segments); }
+    Bytes segments;
+};
+
 // The file wrapped as RIFF "RMID": a "data" chunk, then the given chunks.
 Bytes WrapRmid(const Bytes &midi, const Bytes &following);
 

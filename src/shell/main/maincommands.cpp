@@ -146,6 +146,10 @@ void TVanto::RunCommand(const std::string &name)
         // The export writes a MIDI file; the window keeps the song's title.
         if (song)
             SaveSongAs(song->Song(), 3);
+    } else if (name == "ExportAsYamahaSTY") {
+        // A song that came from a style file goes back out as one.
+        if (song && song->Song().HasStyleSections)
+            SaveSongAs(song->Song(), SaveModeStyle);
     } else if (name == "Programmverlassen") {
         close();
     } else if (name == "CloseBttn") {
@@ -233,7 +237,10 @@ std::string TVanto::AskSongFileName(TTapeSong &song, int mode)
 {
     std::string file = FromQString(QFileInfo(ToQString(song.SongName)).completeBaseName()) + SaveModeExtension(mode);
     int32_t filter = 1;
-    const std::string filterText = mode == 3 ? "MIDI|*.mid" : mode == 9 ? "Template|*.tsnv" : "Song|*.tsn";
+    const std::string filterText = mode == 3               ? "MIDI|*.mid"
+                                   : mode == 9             ? "Template|*.tsnv"
+                                   : mode == SaveModeStyle ? "Yamaha-Style|*.sty"
+                                                           : "Song|*.tsn";
     if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song), SaveDialogTitle,
                         file, filter, false, true, false, false))
         return {};

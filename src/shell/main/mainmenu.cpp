@@ -189,6 +189,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals",
         // File
         "neuerSong", "Songschliessen", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
+        "ExportAsYamahaSTY",
         "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
         // Edit: undo and redo go to the song window.
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",

@@ -35,6 +35,14 @@ std::string SettingFolder(SettingId id, const std::string &fallback)
     return folder.empty() ? fallback : folder;
 }
 
+bool HoldsMidiHeader(const std::string &file)
+{
+    uint8_t format = 0;
+    int64_t length = 0;
+    uint16_t tracks = 0, division = 0;
+    return ProbeMidiFile(file, format, length, tracks, division);
+}
+
 } // namespace
 
 // ---- Errors and the state after an open ----
@@ -219,6 +227,12 @@ void TVanto::LadenMenuClick()
         case ftLibrary:
         case ftMidi:
         case ftMusicXml: OpenFile(file); break;
+        case ftStyle:
+            // A keyboard style is a MIDI file: it opens as one, so that it
+            // reaches the player and the export.
+            if (HoldsMidiHeader(file))
+                OpenFile(file);
+            break;
         default: break;
         }
     });

@@ -598,6 +598,7 @@ void WriteSong(TTapeSong &song, const std::string &fileName, int mode)
             qInfo("%s: %s", CodePageToUtf8(fileName).c_str(), lost.c_str());
         break;
     case 3: TSaveSMFObject(song, InstrLib.get()).WriteFile(fileName, 1, false); break;
+    case SaveModeStyle: SaveSongAsSMF(song, fileName, true, true, InstrLib.get()); break;
     default: SaveSongText(fileName, song, mode == 9 ? SongTemplateMode : 0); break;
     }
 }
@@ -639,8 +640,8 @@ bool TProgramSession::SaveSongAs(TTapeSong &song, int mode)
     std::string fileName = AskSongFileName ? AskSongFileName(song, mode) : std::string();
     if (fileName.empty())
         return false;
-    if (mode == 3) {
-        WriteSong(song, fileName, 3);
+    if (mode == 3 || mode == SaveModeStyle) {
+        WriteSong(song, fileName, mode);
         return true;
     }
     // Never into the file a song was imported from.
@@ -683,6 +684,7 @@ std::string SaveModeExtension(int mode)
     switch (mode) {
     case 3: return ".mid";
     case 9: return ".tsnv";
+    case SaveModeStyle: return ".sty";
     default: return ".tsn";
     }
 }

@@ -160,9 +160,10 @@ public:
     // untitled or imported song (chosen by AskSongFileName; empty: cancelled).
     // True on success or cancel-free save; throws the write error.
     bool SaveSong(TTapeSong &song);
-    // Mode 1 text form, 2 binary form, 3 standard MIDI file, 9 template:
-    // asks for the file name and writes. An export (3) never changes where
-    // Save writes. False when the user cancelled.
+    // Mode 1 text form, 2 binary form, 3 standard MIDI file, 9 template,
+    // SaveModeStyle keyboard style file: asks for the file name and writes.
+    // An export (3, SaveModeStyle) never changes where Save writes. False
+    // when the user cancelled.
     bool SaveSongAs(TTapeSong &song, int mode);
     // Asks the user for a file name; replaced by tests.
     std::function<std::string(TTapeSong &song, int mode)> AskSongFileName;
@@ -211,5 +212,8 @@ int32_t FileTypeOfExtension(const std::string &path);
 // The folder a save dialog opens in for a song: the song's own folder, else
 // the songs folder under the documents folder (made when missing).
 std::string SongSaveFolder(const TTapeSong &song);
-// The file-name extension of a save mode: ".tsn", ".mid" or ".tsnv".
+// The save mode of the keyboard style export: the song and its style
+// sections as a style file.
+inline constexpr int SaveModeStyle = 11;
+// The file-name extension of a save mode: ".tsn", ".mid", ".tsnv" or ".sty".
 std::string SaveModeExtension(int mode);
