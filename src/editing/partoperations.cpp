@@ -416,8 +416,8 @@ TPart *DoNewPart(TUndoBasisObject &compound, TTapeSong &song, int32_t startTick,
         return nullptr;
     if (header->Condition == NTC_None) {
         RecordTrackHeader(compound, song, track);
-        SetupTrack(song, track, "Track " + std::to_string(track), header->ShowInMainScore, nullptr,
-                   song.FreeMidiChannel(), 100, 0, 2);
+        // A track taken into use is shown in the main score, as a pasted one is.
+        SetupTrack(song, track, "Track " + std::to_string(track), true, nullptr, song.FreeMidiChannel(), 100, 0, 2);
     }
     auto part = std::make_unique<TPart>(name, startTick, endTick, NormalPart, song.BeatStyle, barCount, startBar);
     part->Selected = true;

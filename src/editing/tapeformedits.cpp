@@ -1,9 +1,11 @@
 #include "editing/tapeformedits.h"
 
 #include "document/song.h"
+#include "document/songchange.h"
 #include "editing/noteappliers.h"
 #include "editing/partoperations.h"
 #include "editing/trackoperations.h"
+#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/tickresolution.h"
 #include "song/partkinds.h"
@@ -39,6 +41,25 @@ std::unique_ptr<TTrackHeader> ExactTrackCopy(const TTrackHeader &track)
     copy->CurVolume = track.CurVolume;
     return copy;
 }
+
+// A change the undo store keeps no step of: the song counts as changed and
+// its listeners (views, the play snapshot, the autosave) hear it as an edit.
+void PublishUnrecorded(TTapeSong &song, uint32_t bits, std::vector<int32_t> tracks = {}, int32_t rangeResult = 0)
+{
+    song.Modified = true;
+    TSongChange change;
+    change.Song = &song;
+    change.Bits = bits;
+    change.RangeResult = rangeResult;
+    change.Tracks = std::move(tracks);
+    song.Changes.Publish(change);
+}
+
+// The tape view that switches a play state repaints its own panels; the
+// report reaches the play snapshot and the undo captions.
+constexpr uint32_t TrackStateRefresh = rbNothing;
+constexpr uint32_t WholeSongRefresh =
+    rbRuler | rbLines | rbEventList | rbGlobalCtrl | rbTrackRoll | rbParts | rbMixer | rbPartSelection | rbRelayout;
 
 } // namespace
 
@@ -159,7 +180,7 @@ bool ToggleTrackMute(TTapeSong &song, int trackNr)
     if (!track)
         return false;
     track->Condition ^= uint8_t(NTC_Hide);
-    song.Modified = true;
+    PublishUnrecorded(song, TrackStateRefresh, {trackNr});
     return (track->Condition & NTC_Hide) != 0;
 }
 
@@ -169,22 +190,27 @@ void SetChannelBoost(TTapeSong &song, int trackNr, bool on)
     if (!track)
         return;
     const uint8_t channel = track->MidiChannel;
+    std::vector<int32_t> changed;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &other = *song.Track(t);
         if (t != trackNr && (other.MidiChannel != channel || (other.Condition & NTC_None)))
             continue;
+        const uint8_t before = other.Condition;
         if (on)
             other.Condition |= NTC_BoostTrack;
         else
             other.Condition &= uint8_t(~NTC_BoostTrack);
+        if (other.Condition != before)
+            changed.push_back(t);
     }
-    song.Modified = true;
+    if (!changed.empty())
+        PublishUnrecorded(song, TrackStateRefresh, std::move(changed));
 }
 
 int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter)
 {
     int lost = 0;
     song.ChangeResolution(ticksPerQuarter, lost);
-    song.Modified = true;
+    PublishUnrecorded(song, WholeSongRefresh, {}, 1);
     return lost;
 }

@@ -43,13 +43,14 @@ void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::un
                     std::unique_ptr<TUndoBasisObject> take);
 
 // ---- Play states and the resolution (kept out of the undo store) ----
-// The track's mute toggled alone, the other flags kept; the song counts as
-// changed. True when the track is muted now.
+// Each counts the song as changed and publishes its change report as an
+// edit does, without an undo step.
+// The track's mute toggled alone, the other flags kept. True when the
+// track is muted now.
 bool ToggleTrackMute(TTapeSong &song, int track);
 // The boost of the track and of every used track on its channel set or
-// cleared; the song counts as changed.
+// cleared; nothing changed, nothing reported.
 void SetChannelBoost(TTapeSong &song, int track, bool on);
 // Every tick of the song rescaled to the resolution (the song empties its
-// undo store, whose records hold the old ticks); the song counts as
-// changed. The number of notes lost.
+// undo store, whose records hold the old ticks). The number of notes lost.
 int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter);

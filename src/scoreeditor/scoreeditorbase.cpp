@@ -8,7 +8,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
 #include "layout/barranges.h"
-#include "mididevices/tracksending.h"
+#include "editing/noteplayer.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -859,8 +859,9 @@ void TScoreEditorBase::AuditionKey(int32_t track, int key)
     const TInstrLib *library = host_.AuditionLibrary();
     const TTrackHeader *header = song_->Track(track);
     const TOutDevice *device = header && library ? header->Device(*library) : nullptr;
-    if (!device)
+    TNotePlayer *player = NotePlayer();
+    if (!device || !player)
         return;
     // The engine ends the note itself.
-    PlayNote(*header, *library, device->DevPort, uint8_t(key), 110, 64, 150);
+    player->PlayNote(*header, *library, device->DevPort, uint8_t(key), 110, 64, 150);
 }

@@ -3,7 +3,6 @@
 #include "controls/alscrollbar.h"
 #include "document/song.h"
 #include "foundation/globals.h"
-#include "platform/midi/midiapi.h"
 #include "sequencer/grafikctrlform.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeviewstate.h"
@@ -286,13 +285,6 @@ void TEditorForm::StepInput(uint32_t packed, bool stepRecording)
 {
     if (grid_)
         grid_->StepInput(packed, EnginePosition(), stepRecording, remoteKeys_);
-}
-
-void TEditorForm::TakeStepKeys(bool stepRecording)
-{
-    uint32_t packed = 0;
-    while (MidiTakeStepKey(packed))
-        StepInput(packed, stepRecording);
 }
 
 void TEditorForm::CancelStepNotes()

@@ -51,8 +51,6 @@ public:
     void StepPosition(int32_t distance, bool back);
     // A key event of the MIDI input (status bits 0-7, key 8-15, velocity 16-23).
     void StepInput(uint32_t packed, bool stepRecording);
-    // The step keys the engine keeps (message 1111 of the step notify window), each through StepInput.
-    void TakeStepKeys(bool stepRecording);
     void CancelStepNotes();
     // The patterns of the remote keys (0 step back, 2 step forward, 7 note-on,
     // 8 note-off); without them every note-on and note-off plays.

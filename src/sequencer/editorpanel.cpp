@@ -54,7 +54,6 @@ public:
         editor_->MouseWheel(steps, point, modifiers);
     }
     void KeyDown(int key, Qt::KeyboardModifiers) override { editor_->KeyDown(key); }
-    void TakeStepKeys(bool recording) override { editor_->TakeStepKeys(recording); }
     void StepInput(uint32_t packed, bool recording, const TMidiCmdInterpreter *keys) override
     {
         editor_->SetRemoteKeys(keys);

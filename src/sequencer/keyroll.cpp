@@ -1,7 +1,7 @@
 #include "sequencer/keyroll.h"
 
 #include "document/song.h"
-#include "mididevices/tracksending.h"
+#include "editing/noteplayer.h"
 #include "sequencer/notegridowner.h"
 #include "song/document/track.h"
 #include "song/instruments/instrdef.h"
@@ -185,9 +185,10 @@ void TKeyRoll::Sound(int key, uint8_t velocity)
 {
     TTrackHeader *track = nullptr;
     const TOutDevice *device = nullptr;
-    if (key < 0 || key > 127 || !Device(track, device))
+    TNotePlayer *player = NotePlayer();
+    if (key < 0 || key > 127 || !player || !Device(track, device))
         return;
-    SendShortMsg(*track, *owner_->Library(), device->DevPort, 0x90, uint8_t(key), velocity);
+    player->SendOnPort(*track, *owner_->Library(), device->DevPort, 0x90, uint8_t(key), velocity);
 }
 
 void TKeyRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int32_t x, int32_t y)

@@ -3,7 +3,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "foundation/globals.h"
-#include "mididevices/tracksending.h"
+#include "editing/noteplayer.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -865,9 +865,10 @@ void TFirstGridWindow::SoundHeldKey(int key, int velocity)
     EndHeldKey();
     TTrackHeader *track = Track();
     const TInstrLib *library = owner_ ? owner_->Library() : nullptr;
-    if (!OutDevice || !track || !library || key < 0 || key > 127)
+    TNotePlayer *player = NotePlayer();
+    if (!OutDevice || !track || !library || !player || key < 0 || key > 127)
         return;
-    SendShortMsg(*track, *library, OutDevice->DevPort, 0x90, uint8_t(key), uint8_t(std::clamp(velocity, 1, 127)));
+    player->SendOnPort(*track, *library, OutDevice->DevPort, 0x90, uint8_t(key), uint8_t(std::clamp(velocity, 1, 127)));
     heldKey_ = key;
 }
 
@@ -877,8 +878,8 @@ void TFirstGridWindow::EndHeldKey()
         return;
     TTrackHeader *track = Track();
     const TInstrLib *library = owner_ ? owner_->Library() : nullptr;
-    if (OutDevice && track && library)
-        SendShortMsg(*track, *library, OutDevice->DevPort, 0x80, uint8_t(heldKey_), 0);
+    if (TNotePlayer *player = NotePlayer(); player && OutDevice && track && library)
+        player->SendOnPort(*track, *library, OutDevice->DevPort, 0x80, uint8_t(heldKey_), 0);
     heldKey_ = -1;
 }
 
@@ -886,10 +887,11 @@ void TFirstGridWindow::Audition(int key, int velocity, int durationMs)
 {
     TTrackHeader *track = Track();
     const TInstrLib *library = owner_ ? owner_->Library() : nullptr;
-    if (!OutDevice || !track || !library || key < 0 || key > 127)
+    TNotePlayer *player = NotePlayer();
+    if (!OutDevice || !track || !library || !player || key < 0 || key > 127)
         return;
-    PlayNote(*track, *library, OutDevice->DevPort, uint8_t(key), uint8_t(std::clamp(velocity, 1, 127)), 0,
-             uint16_t(std::clamp(durationMs, 1, 65535)));
+    player->PlayNote(*track, *library, OutDevice->DevPort, uint8_t(key), uint8_t(std::clamp(velocity, 1, 127)), 0,
+                     uint16_t(std::clamp(durationMs, 1, 65535)));
 }
 
 // ---- The owner's half of a deletion -------------------------------------------------
@@ -919,7 +921,7 @@ void SelectNoteAfterDeletion(TFirstGridWindow &grid, int32_t deletedStart)
         grid.Owner()->SelectionChanged();
     TTrackHeader *track = grid.Track();
     const TInstrLib *library = grid.Owner() ? grid.Owner()->Library() : nullptr;
-    if (grid.OutDevice && track && library)
-        PlayNote(*track, *library, grid.OutDevice->DevPort, found->Key, std::clamp<uint8_t>(track->CurVolume, 1, 127),
-                 0, 200);
+    if (TNotePlayer *player = NotePlayer(); player && grid.OutDevice && track && library)
+        player->PlayNote(*track, *library, grid.OutDevice->DevPort, found->Key,
+                         std::clamp<uint8_t>(track->CurVolume, 1, 127), 0, 200);
 }

@@ -21,7 +21,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/partkinds.h"
-#include "mididevices/tracksending.h"
+#include "editing/noteplayer.h"
 #include "song/instruments/devices.h"
 
 #include <QApplication>
@@ -579,8 +579,9 @@ void TMultiGridForm::DrumRollClick(Qt::KeyboardModifiers modifiers)
     if (key >= 0 && drumGrid_->NoteFamily) {
         // The drum sounds for a moment: a note with its own end, not a note-on alone.
         const TTrackHeader *track = CurrentTrackHeader();
-        if (drumGrid_->OutDevice && track && host_.Library())
-            PlayNote(*track, *host_.Library(), drumGrid_->OutDevice->DevPort, uint8_t(key), 100, 0, NtAuditionMs);
+        if (TNotePlayer *player = NotePlayer(); player && drumGrid_->OutDevice && track && host_.Library())
+            player->PlayNote(*track, *host_.Library(), drumGrid_->OutDevice->DevPort, uint8_t(key), 100, 0,
+                             NtAuditionMs);
         host_.SelectDrumKey(key);
         if (drumGrid_->HighlightRow == row) {
             drumGrid_->ToggleRowHighlight(row);

@@ -8,9 +8,8 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/settingsids.h"
-#include "mididevices/deviceops.h"
-#include "mididevices/tracksending.h"
 #include "editing/arrangementedits.h"
+#include "editing/noteplayer.h"
 #include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqpalettes.h"
@@ -376,12 +375,9 @@ void TSequenzerForm::TrackSelected(int track, bool tellPartView, bool tellTapeVi
 
 void TSequenzerForm::ThruFollows(int track)
 {
-    if (!library_ || !ThruInstrument)
+    TNotePlayer *player = NotePlayer();
+    if (!library_ || !ThruInstrument || !player)
         return;
-    if (track < 1 || !Song || Song->Track(track)->IsUnused()) {
-        ThruInstrument->Channel = 16;
-        MidiSetThruInstrument(*library_, *ThruInstrument);
-    } else {
-        SetThruInstrument(*Song->Track(track), *library_, 0);
-    }
+    const bool none = track < 1 || !Song || Song->Track(track)->IsUnused();
+    player->ThruFollows(none ? nullptr : Song->Track(track), *library_);
 }

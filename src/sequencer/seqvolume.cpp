@@ -6,7 +6,7 @@
 #include "controls/textbttn.h"
 #include "document/song.h"
 #include "editing/songedit.h"
-#include "mididevices/deviceops.h"
+#include "editing/noteplayer.h"
 #include "sequencer/partroll.h"
 #include "editing/tapeedits.h"
 #include "sequencer/tapeform.h"
@@ -27,11 +27,8 @@ void TSequenzerForm::SendTrackVolume(int trackNr, uint8_t volume)
 {
     TTrackHeader &track = *Song->Track(trackNr);
     track.CurVolume = volume;
-    if (library_) {
-        const TOutDevice *device = track.Device(*library_);
-        if (const TController *ctrl = device ? device->FindControllerByName("Volume") : nullptr)
-            MidiSendDeviceController(*device, track.MidiChannel, *ctrl, volume);
-    }
+    if (TNotePlayer *player = NotePlayer(); player && library_)
+        player->SendVolume(track, *library_, volume);
     TrackColumn->RepaintTrack(trackNr);
 }
 

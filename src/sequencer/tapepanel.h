@@ -52,11 +52,9 @@ public:
     virtual void MouseWheel(int, QPoint, Qt::KeyboardModifiers) {}
     virtual void KeyDown(int, Qt::KeyboardModifiers) {}
     virtual void KeyUp(int, Qt::KeyboardModifiers) {}
-    // The note editor: the step keys the engine keeps, taken into step
-    // recording (true) or played as notes; the hot-key commands.
-    virtual void TakeStepKeys(bool) {}
-    // One step key the main window took from the engine (packed short message),
-    // matched against the remote key patterns.
+    // The note editor: one step key the main window took from the engine
+    // (packed short message), matched against the remote key patterns; the
+    // hot-key commands.
     virtual void StepInput(uint32_t, bool, const TMidiCmdInterpreter *) {}
     virtual void HotKeyCommand(int) {}
     // The global-controller panel shows a controller lane (its wheel then

@@ -1,6 +1,6 @@
 // Accordion staves under the commands: the velocity of a step key picks the
 // row and the bellows of the note, and Up and Down move a marked note one
-// button of the layout and sound the key it lands on through the engine.
+// button of the layout and sound the key it lands on.
 #include "test_scorecommandsfixture.h"
 
 #include "document/markedlist.h"
@@ -22,10 +22,11 @@
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
+#include "support/recordingplayer.h"
 
 #include <gtest/gtest.h>
 
-#include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
+#include "song/instrtestutil.h"   // after the song headers: Qt's "slots" macro
 
 namespace {
 
@@ -170,10 +171,10 @@ public:
 TEST(AccordionKeys, UpAndDownMoveOneButtonAndSoundIt)
 {
     editortest::UseMusicFonts();
-    EngineStateGuard engineState;
-    TMemoryMidiPort &port = StartMemoryEngine();
+    InstrStateGuard instrState;
+    TRecordingPlayer player;
     auto library = CreateGMInstrLib("", "test.lbr");
-    library->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
+    library->CurrentOutDevice()->DevPort = 5;
     auto song = editortest::ImportSong("bach_846.mid");
     TAuditionHost host(song.get());
     host.Library = library.get();
@@ -202,25 +203,19 @@ TEST(AccordionKeys, UpAndDownMoveOneButtonAndSoundIt)
         EXPECT_NE(expected, key + direction);   // a button, not a semitone
         const cmdtest::TNoteRef note{track, 0, part.PartStart + base, key};
         cmdtest::MarkNote(e, note);
-        port.Clear();
+        player.Sounded.clear();
         MoveMarkedVertical(e, direction, 0);
         e.UnmarkAll(false);
         EXPECT_NE(cmdtest::NoteNow(*song, {track, 0, note.Tick, expected}), nullptr);
         EXPECT_EQ(cmdtest::NoteNow(*song, note), nullptr);
-        const auto sounded = [&] {
-            for (const TMidiLogEntry &entry : port.Entries())
-                if (entry.Bytes.size() == 3 && (entry.Bytes[0] & 0xF0) == 0x90 && entry.Bytes[2] > 0)
-                    return int(entry.Bytes[1]);
-            return -1;
-        };
-        for (size_t count = 1; count < 16 && sounded() < 0 && port.WaitForEntries(count, std::chrono::seconds(2));
-             ++count) {
-        }
-        EXPECT_EQ(sounded(), expected);
+        const auto notes = player.Notes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].Key, expected);
+        EXPECT_EQ(notes[0].Port, 5);
+        EXPECT_EQ(notes[0].Track, song->Track(track));
         EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "accordion key"));
         cmdtest::UndoLast(*song);
     }
-    StopMidiEngine();
 }
 
 }  // namespace

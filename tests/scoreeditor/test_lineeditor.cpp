@@ -51,7 +51,8 @@
 #include <climits>
 #include <functional>
 
-#include "mididevices/enginetestutil.h"   // after the song headers: Qt's "slots" macro
+#include "song/instrtestutil.h"   // after the song headers: Qt's "slots" macro
+#include "support/recordingplayer.h"
 
 namespace {
 
@@ -1093,15 +1094,15 @@ TEST(LineEditorMouse, FillRepeatBars)
     }
 }
 
-// Entered and dragged notes sound on the track's device through the
-// engine: a note-on of the key at velocity 110, its note-off by the engine.
+// Entered and dragged notes sound on the track's device: each key once, at
+// velocity 110, a note the engine ends after 150 ms.
 TEST(LineEditorMouse, EnteredNotesSound)
 {
     TOwnSettings settings;
-    EngineStateGuard engineState;
-    TMemoryMidiPort &port = StartMemoryEngine();
+    InstrStateGuard instrState;
+    TRecordingPlayer player;
     auto library = CreateGMInstrLib("", "test.lbr");
-    library->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
+    library->CurrentOutDevice()->DevPort = 5;
     auto song = ScoreSong("bach_846.mid");
     TLineWindow w(song.get(), 0, QSize(1100, 600));
     w.Host.Library = library.get();
@@ -1112,31 +1113,18 @@ TEST(LineEditorMouse, EnteredNotesSound)
     ASSERT_TRUE(e.LocateAt(at));
     const int key = e.KeyAtY(at.y()), higher = e.KeyAtY(at.y() - int(20 * e.Zoom()));
     ASSERT_GT(higher, key);
-    port.Clear();
     QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, at);
     LineMouse(&e, QEvent::MouseMove, at - QPoint(0, int(20 * e.Zoom())), Qt::LeftButton);
-    const auto notesOf = [&](int k) {
-        std::vector<TMidiLogEntry> found;
-        for (const TMidiLogEntry &entry : port.Entries())
-            if (entry.Bytes.size() == 3 && (entry.Bytes[0] & 0xE0) == 0x80 && entry.Bytes[1] == k)
-                found.push_back(entry);
-        return found;
-    };
-    for (size_t count = 1; count < 64 && notesOf(higher).size() < 2 && port.WaitForEntries(count, std::chrono::seconds(2));
-         ++count) {
-    }
-    for (const int k : {key, higher}) {
-        const std::vector<TMidiLogEntry> notes = notesOf(k);
-        ASSERT_EQ(notes.size(), 2u) << k;
-        EXPECT_EQ(notes[0].Bytes[0] & 0xF0, 0x90);
-        EXPECT_EQ(notes[0].Bytes[2], 110);
-        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(notes[1].Time - notes[0].Time);
-        EXPECT_GE(held.count(), 100);
-        EXPECT_LE(held.count(), 1000);
+    const auto notes = player.Notes();
+    ASSERT_EQ(notes.size(), 2u);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].Key, i == 0 ? key : higher);
+        EXPECT_EQ(notes[i].Velocity, 110);
+        EXPECT_EQ(notes[i].DurationMs, 150);
+        EXPECT_EQ(notes[i].Port, 5);
     }
     QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at - QPoint(0, int(20 * e.Zoom())));
     EXPECT_EQ(w.Host.Pushed, 1);
-    StopMidiEngine();
 }
 
 // A frame handle of a marked staff symbol drags its size: one step, undone

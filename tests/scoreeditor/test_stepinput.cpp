@@ -1,22 +1,38 @@
 // Step input into the score on real songs at 96 and 480 ticks per quarter:
 // keys pressed, the position stepped on and back, keys released, and the
-// notes that enter the part; nothing of a held key in a save or a play
-// snapshot taken meanwhile.
+// notes that enter the part; nothing of a held key in a save or in the
+// parts' messages that playing reads meanwhile.
 #include "test_scorecommandsfixture.h"
 
 #include "editing/noteoperations.h"
 #include "editing/undoapply.h"
 #include "foundation/tickresolution.h"
-#include "mididevices/songplaysnapshot.h"
 #include "scoreeditor/commands/scorecommands.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/collections.h"
+#include "song/events/counters.h"
 #include "song/events/midimsg.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The channel messages in every part of the song: what playing it sends.
+size_t PartMessages(const TTapeSong &song)
+{
+    size_t count = 0;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            for (const TMidiCounter *c : *part.Notes)
+                count += size_t(c->Msgs.Count());
+            for (const TMidiCounter *c : *part.Ctrls)
+                count += size_t(c->Msgs.Count());
+        }
+    return count;
+}
 
 // One event of a case; ticks are offsets from the start of the cleared range,
 // "end" counts from the part's end (its last tick + 1).
@@ -70,9 +86,7 @@ TEST_P(StepInputAt, KeysHeldSteppedAndReleasedEnterThePart)
         cmdtest::PutNotes(song, track, 0, from - 4 * q, from + 4 * q, {});
         s.E().Relayout();
         const std::string saved = s.Text();
-        TPlayRange range;
-        range.EndTick = part.PartEnd + 64 * q;
-        const size_t events = BuildPlaySnapshot(song, range, nullptr)->Events.size();
+        const size_t events = PartMessages(song);
         ASSERT_GT(events, 0u);
         SetStepTarget(s.E(), track, 0);
         std::string released = saved;
@@ -87,12 +101,12 @@ TEST_P(StepInputAt, KeysHeldSteppedAndReleasedEnterThePart)
             }
             if (e.What == E::Off) {
                 released = s.Text();
-                releasedEvents = BuildPlaySnapshot(song, range, nullptr)->Events.size();
+                releasedEvents = PartMessages(song);
             }
             if (StepNotesHeld(s.E()) > 0) {
                 // Nothing held is in a save or in what the engine plays.
                 EXPECT_EQ(cmdtest::FirstDifference(s.Text(), released), "");
-                EXPECT_EQ(BuildPlaySnapshot(song, range, nullptr)->Events.size(), releasedEvents);
+                EXPECT_EQ(PartMessages(song), releasedEvents);
             }
         }
         EXPECT_EQ(StepNotesHeld(s.E()), 0);

@@ -46,6 +46,7 @@
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
+#include "shell/main/enginenoteplayer.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrlib.h"
@@ -855,6 +856,8 @@ TEST_F(EditorFormTest, ADrumListClickAuditionsAndEndsItsNote)
 {
     EngineStateGuard engineState;
     TMemoryMidiPort &port = StartMemoryEngine();
+    TEngineNotePlayer player;
+    TNotePlayerScope playing(player);
     host_->OwnLibrary().CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
     Open(drums_, drumTrack_);
     ASSERT_NE(Grid().DrumGrid().OutDevice, nullptr);

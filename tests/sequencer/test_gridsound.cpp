@@ -12,6 +12,7 @@
 #include "sequencer/drumgrid.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/keyroll.h"
+#include "shell/main/enginenoteplayer.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/instruments/instrdef.h"
@@ -52,6 +53,8 @@ TEST(GridSound, EveryNoteSoundedEnds)
 {
     EngineStateGuard engineState;
     TMemoryMidiPort &port = StartMemoryEngine();
+    TEngineNotePlayer player;
+    TNotePlayerScope playing(player);
 
     auto song = PlainSong(96, MakeFieldStyle(4, 4));
     const auto piano = TInstrDef::CreatePiano();

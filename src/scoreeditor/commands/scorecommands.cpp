@@ -16,7 +16,6 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "mididevices/tracksending.h"
 #include "scoreeditor/commands/commandsupport.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorbase.h"

@@ -11,6 +11,7 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "editing/editsender.h"
+#include "editing/noteplayer.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -27,6 +28,7 @@
 #include "mididevices/tracksending.h"
 #include "platform/midi/midiapi.h"
 #include "platform/resources/cursors.h"
+#include "shell/main/enginenoteplayer.h"
 #include "song/document/hotkeys.h"
 #include "song/document/track.h"
 #include "song/instruments/devices.h"
@@ -83,10 +85,12 @@ public:
 } // namespace
 
 TProgramSession::TProgramSession(TOptions options)
-    : options_(std::move(options)), editSender_(std::make_unique<TEngineEditSender>())
+    : options_(std::move(options)), editSender_(std::make_unique<TEngineEditSender>()),
+      notePlayer_(std::make_unique<TEngineNotePlayer>())
 {
     if (current)
         throw std::logic_error("one program session at a time");
+    notePlayerScope_ = std::make_unique<TNotePlayerScope>(*notePlayer_);
     InitializeGlobals();
     OpenSettingsWithLocaleLanguage();
     LoadSettingsAndHistory();

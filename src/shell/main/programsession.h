@@ -17,6 +17,8 @@
 #include <atomic>
 
 class TEditSender;
+class TNotePlayer;
+class TNotePlayerScope;
 class TInstrLib;
 class TMidiCmdInterpreter;
 class TTapeSong;
@@ -113,6 +115,9 @@ public:
     // What edits send (controllers, the tempo), through the engine; nothing
     // while none runs.
     TEditSender &EditSender() const { return *editSender_; }
+    // What the editor windows sound (auditions, held keys, a track's volume,
+    // MIDI thru), through the engine; installed for the session's lifetime.
+    TNotePlayer &NotePlayer() const { return *notePlayer_; }
 
     // ---- Instrument library ----
     // The library of setting 7000: on a first start ("....") the default
@@ -194,6 +199,8 @@ private:
     std::thread portOpener_;
     std::shared_ptr<TMidiCmdInterpreter> remoteCommands_;
     std::unique_ptr<TEditSender> editSender_;
+    std::unique_ptr<TNotePlayer> notePlayer_;
+    std::unique_ptr<TNotePlayerScope> notePlayerScope_;
     std::shared_ptr<std::vector<std::string>> portFailures_;
     std::atomic<bool> portsOpened_{false};
     bool firstStart_ = false;
