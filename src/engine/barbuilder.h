@@ -401,6 +401,10 @@ private:
     void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
     // The first note-on at or after the part tick, as ticks after it; -1 none.
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
+    // Whether a note of the voice list starts at the tick (within a
+    // thirty-second).
+    bool VoiceStartsAt(const TPart &part, const TPrintTrackObject &track, const TVoiceList &voice,
+                       int32_t tick) const;
 
     TStaffState &StaffState(int staff);
     // The part's searches, through its index while a pass lasts.

@@ -1109,8 +1109,29 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
         barInfo.Length = E - S - shortening;
         notes.FillRestsTo(setup_.Schluss, E - shortening, section);
     } else {
+        if (part && VoiceStartsAt(*part, track, voice, E))
+            notes.WriteShortNoteAsBeat(E);
         notes.FillRestsTo(0, E, section);
     }
+}
+
+bool TBarBuilder::VoiceStartsAt(const TPart &part, const TPrintTrackObject &track, const TVoiceList &voice,
+                                int32_t tick) const
+{
+    const int32_t near = std::max<int32_t>(setup_.Ticks().ThirtySecond, 1);
+    const TNoteCounterColl &partNotes = *part.Notes;
+    for (int i = partNotes.LowerBound(tick - part.PartStart - near); i < partNotes.Count(); ++i) {
+        const TMidiCounter &counter = *partNotes.Counter(i);
+        if (counter.Tick + part.PartStart >= tick + near)
+            break;
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            const TMidiMsg &msg = *counter.Msgs.Msg(m);
+            if (IsNoteOn(msg) && VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose) &&
+                setup_.DrumNoteMapped(track, msg.Data1))
+                return true;
+        }
+    }
+    return false;
 }
 
 void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
@@ -1258,6 +1279,9 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
 void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex,
                                const TVoiceList &voice, int32_t partStart)
 {
+    // A drum hit never ties: it ends at its beat or its bar line.
+    if (track.KeyType == 8)
+        return;
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
