@@ -9,6 +9,7 @@
 #include "layout/scoredata.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
+#include "song/document/track.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 
@@ -26,8 +27,12 @@ struct TWrittenScore {
     TFixedMetricsRecording Measure;
     std::unique_ptr<TScorePages> Pages;
 
-    TWrittenScore(const std::string &table, int32_t ppq) : Fixture(BuildSongFixture(table, ppq))
+    // program: the General MIDI program of track 2, before the arrangement
+    // is made (-1 leaves it).
+    TWrittenScore(const std::string &table, int32_t ppq, int program = -1) : Fixture(BuildSongFixture(table, ppq))
     {
+        if (program >= 0)
+            Fixture.Song->Track(2)->SetupByte = uint8_t(program);
         Fixture.Song->EnsureScoreData();
         TScoreData *score = Fixture.Song->GetScoreData(0);
         if (!score)
@@ -66,11 +71,11 @@ std::string WrittenItems(TScorePages &pages, int32_t ppq)
 
 // The dump at 96 and 480 ticks per quarter, which must agree, with the
 // recording of page 1 at 96.
-std::string DumpAndRecording(const std::string &table)
+std::string DumpAndRecording(const std::string &table, int program = -1)
 {
     std::string dump96, recording;
     for (int32_t ppq : {96, 480}) {
-        TWrittenScore score(table, ppq);
+        TWrittenScore score(table, ppq, program);
         const std::string dump = WrittenItems(*score.Pages, ppq);
         if (ppq == 96) {
             dump96 = dump;
@@ -172,4 +177,73 @@ TEST(WrittenValues, RestsInCutTimeAreGroupedByTheHalfBar)
     EXPECT_TRUE(MatchesGoldenText(DumpAndRecording("time 2/2\ntrack 2: C5 q, r h, D5 q, E5 e, r e+q+h, "
                                                    "r e, F5 e, r q+h, G5 w\n"),
                                   SONAVIA_TEST_DATA "/written_cut_time_rests.txt"));
+}
+
+// On a guitar a melody held over a running, ringing arpeggio takes the upper
+// voice with its own values, stems up; the bass and the arpeggio below take
+// the lower voice, each note written to the next, with no tie where a ringing
+// note sounds on over the bar line into the next bar's first note.
+TEST(WrittenValues, AGuitarMelodyOverARingingArpeggioTakesAVoiceOfItsOwn)
+{
+    const std::string table = "time 4/4\n"
+                              "track 2: E5 q, D5 q, C5 q, B4 q, A4 h, G4 h, E5 w\n"
+                              "track 2: E2 e:q, r e, A2 e:q, r e, E2 e:q, r e, A2 e:q, r e, "
+                              "A2 e:q, r e, E2 e:q, r e, A2 e:q, r e, E2 e:q, r e, E2 w\n"
+                              "track 2: r e, G3 e:q, r e, B3 e:q, r e, G3 e:q, r e, B3 e:q, "
+                              "r e, G3 e:q, r e, B3 e:q, r e, G3 e:q, r e, B3 e:q\n";
+    constexpr int Guitar = 24;
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TWrittenScore score(table, ppq, Guitar);
+        std::string upper, lower;
+        const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
+        for (int list : {1, 2})
+            for (const auto &bar : staff.BarNotes(list))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfHidden | nfNoHitTest) || item.Tick >= 8 * ppq)
+                        continue;
+                    EXPECT_FALSE(item.HasFlag(nfTiedToNext | nfTiedFromPrevious)) << "key " << int(item.Key);
+                    (list == 1 ? upper : lower) += std::to_string(item.Key) + ":" +
+                                                   std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq) + " ";
+                }
+        EXPECT_EQ(upper, "76:96 74:96 72:96 71:96 69:192 67:192 ");
+        EXPECT_EQ(lower, "40:48 55:48 45:48 59:48 40:48 55:48 45:48 59:48 "
+                         "45:48 55:48 40:48 59:48 45:48 55:48 40:48 59:48 ");
+    }
+    // The same notes on a piano keep the general assignment.
+    TWrittenScore piano(table, 96, 0);
+    EXPECT_NE(WrittenItems(*piano.Pages, 96), WrittenItems(*TWrittenScore(table, 96, Guitar).Pages, 96));
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(table, Guitar), SONAVIA_TEST_DATA "/written_guitar_melody.txt"));
+}
+
+// A melody note that starts a triplet of the arpeggio under it leaves the
+// triplet whole: the lower voice shows all three of its places, the bass or
+// a rest at the first, and the melody keeps its quarters above.
+TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
+{
+    std::string arpeggio;
+    for (int beat = 0; beat < 6; ++beat)
+        arpeggio += std::string(beat ? ", " : "") + "r e3, G3 e3:q, B3 e3";
+    const std::string table = "time 3/4\ntrack 2: B4 q, B4 q, B4 q, B4 q, A4 q, G4 q\ntrack 2: E2 h., E2 h.\n"
+                              "track 2: " + arpeggio + "\n";
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TWrittenScore score(table, ppq, 24);
+        const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
+        std::string upper, lower;
+        for (int list : {1, 2})
+            for (const auto &bar : staff.BarNotes(list))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfNoHitTest) || item.Tick >= 6 * ppq ||
+                        (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick))
+                        continue;
+                    const std::string what = item.HasFlag(nfHidden) ? "r" : std::to_string(item.Key);
+                    (list == 1 ? upper : lower) += what + ":" + std::to_string(item.ValueCode) + " ";
+                }
+        EXPECT_EQ(upper, "71:8 71:8 71:8 71:8 69:8 67:8 ");
+        EXPECT_EQ(lower, "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 "
+                         "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
+    }
 }
