@@ -368,7 +368,64 @@ namespace {
 // The note's voice in arrangement 0.
 int32_t VoiceOf(const TMidiMsg &note) { return note.Attributes ? note.GetVoice(0) : 0; }
 
-bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept)
+// The notes of a staff as a held melody over an accompaniment, as a guitar
+// plays them: a melody note is the top of the notes struck with it, sounds on
+// while lower notes start (an arpeggio under it), and is struck with at most
+// one note that sounds as long (its bass). Where some held note is found, the
+// top notes that nothing sounds above go to the upper voice (0), stems up,
+// with their own length; every other note goes to the lower voice (1), where
+// ringing notes are written to the next note. False where no held melody
+// note stands above an accompaniment; the voices are then left to the
+// general assignment.
+bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t allowance, int32_t together,
+                                  int32_t staffBase, TKeptNoteAttributes *kept)
+{
+    std::vector<uint8_t> melody(notes.size(), 0);
+    bool held = false;
+    size_t accompaniment = 0;
+    int32_t heldOff = INT32_MIN;
+    uint8_t heldKey = 0;
+    for (size_t i = 0; i < notes.size();) {
+        size_t next = i, top = i;
+        while (next < notes.size() && notes[next].On - notes[i].On < together) {
+            if (notes[next].Key > notes[top].Key)
+                top = next;
+            ++next;
+        }
+        const TStaffNote &m = notes[top];
+        int ringing = 0;
+        for (size_t k = i; k < next; ++k)
+            ringing += k != top && notes[k].Off > m.Off - allowance;
+        // Lower notes start while it sounds, up to the next note as high.
+        bool starts = false;
+        for (size_t j = next; j < notes.size() && notes[j].On < m.Off - allowance && notes[j].Key < m.Key; ++j)
+            starts = true;
+        // No melody note held from before sounds above it.
+        const bool above = ringing <= 1 && !(heldOff > m.On + allowance && heldKey > m.Key);
+        if (above && m.Off - m.On > allowance) {
+            melody[top] = 1;
+            held = held || starts;
+            heldOff = m.Off;
+            heldKey = m.Key;
+        }
+        accompaniment += next - i - melody[top];
+        i = next;
+    }
+    if (!held || accompaniment == 0)
+        return false;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const int32_t voice = staffBase + (melody[k] ? 0 : 1);
+        if (notes[k].Voice == voice)
+            continue;
+        if (kept)
+            kept->Keep(*notes[k].Msg);
+        notes[k].Msg->SetVoice(0, voice, true);
+    }
+    return true;
+}
+
+bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept,
+                         bool melodyOverAccompaniment = false)
 {
     constexpr int VoicesPerStaff = 4;
     // Voices a song already gives its notes are kept. A note's voice changes
@@ -399,6 +456,10 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                     notes.push_back(parts[p][k]);
                     notes.back().Voice = voices[p][k];
                 }
+            if (melodyOverAccompaniment && SplitMelodyFromAccompaniment(notes, allowance, together, staffBase, kept)) {
+                several = true;
+                continue;
+            }
             std::array<int32_t, VoicesPerStaff> busyUntil;
             busyUntil.fill(INT32_MIN);
             for (size_t i = 0; i < notes.size();) {
@@ -476,7 +537,7 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
 
 bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept)
 {
-    return AssignVoicesToNotes(StaffNotesOfParts(track), sixteenth, kept);
+    return AssignVoicesToNotes(StaffNotesOfParts(track), sixteenth, kept, StaffIsGuitarLike(track));
 }
 
 namespace {
@@ -803,7 +864,7 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
                                              defaults.ySec, yNext, false, defaults);
         if (!drum)
             AddClefChangesForNotes(song, track, partNotes, p);
-        if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept))
+        if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track)))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }

@@ -401,6 +401,19 @@ private:
     void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
     // The first note-on at or after the part tick, as ticks after it; -1 none.
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
+    // The first note-on of the voice list from one tick to before another
+    // (song ticks); INT32_MAX for none.
+    int32_t NextVoiceOnset(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
+                           const TVoiceList &voice, int32_t from, int32_t to) const;
+    // Whether a note of the voice list starts at the tick (from a
+    // thirty-second before to a sixty-fourth after it).
+    bool VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
+                       const TVoiceList &voice, int32_t tick) const;
+    // Whether a note from start to end only rings on over a later note the
+    // voice strikes at the bar line: no other note of the voice starts before its end (a
+    // sixteenth's allowance).
+    bool RungOverBarLine(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
+                         const TVoiceList &voice, int32_t barLine, int32_t start, int32_t end) const;
 
     TStaffState &StaffState(int staff);
     // The part's searches, through its index while a pass lasts.

@@ -1109,8 +1109,45 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
         barInfo.Length = E - S - shortening;
         notes.FillRestsTo(setup_.Schluss, E - shortening, section);
     } else {
+        if (part && VoiceStartsAt(*part->Notes, P, track, voice, E))
+            notes.WriteShortNoteAsBeat(E);
         notes.FillRestsTo(0, E, section);
     }
+}
+
+int32_t TBarBuilder::NextVoiceOnset(const TNoteCounterColl &partNotes, int32_t partStart,
+                                    const TPrintTrackObject &track, const TVoiceList &voice, int32_t from,
+                                    int32_t to) const
+{
+    for (int i = partNotes.LowerBound(from - partStart); i < partNotes.Count(); ++i) {
+        const TMidiCounter &counter = *partNotes.Counter(i);
+        if (counter.Tick + partStart >= to)
+            break;
+        for (int m = 0; m < counter.Msgs.Count(); ++m) {
+            const TMidiMsg &msg = *counter.Msgs.Msg(m);
+            if (IsNoteOn(msg) && VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose) &&
+                setup_.DrumNoteMapped(track, msg.Data1))
+                return counter.Tick + partStart;
+        }
+    }
+    return INT32_MAX;
+}
+
+bool TBarBuilder::VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
+                                const TVoiceList &voice, int32_t tick) const
+{
+    return NextVoiceOnset(partNotes, partStart, track, voice, tick - setup_.Ticks().ThirtySecond,
+                          tick + std::max<int32_t>(setup_.Ticks().SixtyFourth, 1)) != INT32_MAX;
+}
+
+bool TBarBuilder::RungOverBarLine(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
+                                  const TVoiceList &voice, int32_t barLine, int32_t start, int32_t end) const
+{
+    const int32_t after = barLine + std::max<int32_t>(setup_.Ticks().SixtyFourth, 1);
+    if (NextVoiceOnset(partNotes, partStart, track, voice, std::max(barLine - setup_.Ticks().ThirtySecond, start + 1),
+                       after) == INT32_MAX)
+        return false;
+    return NextVoiceOnset(partNotes, partStart, track, voice, after, end - setup_.Ticks().Sixteenth) == INT32_MAX;
 }
 
 void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
@@ -1245,7 +1282,10 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
         const bool leftTied = previous ? previous->LeavesTie(key)
                                        : !carry.TiedOutKnown || std::find(carry.TiedOut.begin(), carry.TiedOut.end(),
                                                                           key) != carry.TiedOut.end();
-        if (setup_.RenderContext().Values.TieCrossesBarLine(end - S, nextOnset) && leftTied) {
+        // A note that only rings on over the one the voice strikes at the bar
+        // line, ending by the voice's note after that, is not held over.
+        const bool rung = RungOverBarLine(partNotes, partStart, track, voice, S, start, end);
+        if (!rung && setup_.RenderContext().Values.TieCrossesBarLine(end - S, nextOnset) && leftTied) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
@@ -1258,6 +1298,9 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
 void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, int staffIndex,
                                const TVoiceList &voice, int32_t partStart)
 {
+    // A drum hit never ties: it ends at its beat or its bar line.
+    if (track.KeyType == 8)
+        return;
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
@@ -1273,11 +1316,15 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
         const uint8_t key = MappedKey(track, note.Key, on, head);
         if (key == NotShown)
             continue;
+        // Ringing on over the note the voice strikes at the bar line only:
+        // it ends there.
+        const bool struck =
+            RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart, note.End + partStart);
         TNoteItem *open = nullptr;
         if (!bar.FindOpenItem(E, key, false, open)) {
             // Closed at the bar end with the notes it started with, it still
             // sounds on: the tie leaves by the same rule by which it arrives.
-            if (on && setup_.RenderContext().Values.TieCrossesBarLine(note.End + partStart - E, nextOnset))
+            if (on && !struck && setup_.RenderContext().Values.TieCrossesBarLine(note.End + partStart - E, nextOnset))
                 for (int i = 0; i < bar.Count(); ++i) {
                     TNoteItem &piece = *bar.NoteItem(i);
                     if (piece.Source == on && piece.Key == key && piece.EndTick == E - 1 && !piece.HasFlag(nfHidden))
@@ -1285,7 +1332,8 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
                 }
             continue;
         }
-        bar.CloseNote(key, note.End + partStart, true, track.SingleNote, section, nfNoteStart, false, nextOnset);
+        bar.CloseNote(key, struck ? E : note.End + partStart, true, track.SingleNote, section, nfNoteStart, false,
+                      nextOnset);
     }
 }
 

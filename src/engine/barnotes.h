@@ -236,6 +236,9 @@ public:
     void FillRestsTo(uint8_t splitWholeBar, int32_t tick, const TPrintSectionData *section);
     void FillPickupRests(int32_t tick, bool toBarEnd);
     void CloseBar(const TPrintSectionData *section, bool singleNote);
+    // A short note on a beat whose next note starts at the beat's end (next)
+    // is written at the beat's value with a staccato dot.
+    void WriteShortNoteAsBeat(int32_t next);
     // A piece carried in or split off. end is the tick after the piece (0
     // keeps it open; an end equal to start becomes start + MinLength); a
     // closed piece is written like a note, tied pieces where needed. A start

@@ -473,6 +473,55 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     }
 }
 
+void TBarNotes::WriteShortNoteAsBeat(int32_t next)
+{
+    // A short note alone on a plain beat of a quarter or an eighth, the rest
+    // of the beat silent up to the next note: written at the beat's value
+    // with a staccato dot rather than as the note and a rest that only fills
+    // the beat.
+    int last = FirstAtTick(next) - 1;
+    while (last >= 0 && IsRest(*At(last)))
+        --last;
+    if (last < 0 || At(last)->EndTick == 0)
+        return;
+    const int32_t start = At(last)->Tick;
+    const int beat = BeatIndexOf(start);
+    const int32_t beatStart = BeatStartOf(beat), beatLength = BeatLengthOf(beat);
+    if (start != beatStart || (beatLength != R().Quarter && beatLength != R().Eighth) || EighthTripletBeat(beat) ||
+        SixteenthTripletsIn(beat))
+        return;
+    const int32_t beatEnd = beatStart + beatLength;
+    if (next != beatEnd || beatEnd > BarEnd)
+        return;
+    const uint8_t code = FindValueCode(beatLength);
+    if (code == vcNone)
+        return;
+    int first = last;
+    while (first > 0 && At(first - 1)->Tick == start)
+        --first;
+    for (int i = first; i <= last; ++i) {
+        const TNoteItem &item = *At(i);
+        if (IsRest(item))
+            continue;
+        const int32_t end = item.EndTick + 1;
+        if (item.EndTick == 0 || end >= beatEnd || 2 * (end - start) < beatLength ||
+            item.HasFlag(nfTiedToNext | nfTiedFromPrevious | nfContinuation | nfNoHitTest))
+            return;
+    }
+    // A rest the beat already holds after the chord is given up to it.
+    for (int i = Count() - 1; i > last; --i)
+        if (IsRest(*At(i)) && At(i)->Tick < beatEnd)
+            DeleteItem(i);
+    for (int i = first; i <= last; ++i) {
+        TNoteItem &item = *At(i);
+        if (IsRest(item))
+            continue;
+        item.EndTick = beatEnd - 1;
+        item.ValueCode = code;
+        item.WrittenArtik = StaccatoArticulation;
+    }
+}
+
 void TBarNotes::SplitAtFloor(int32_t floor, const TPrintSectionData *section)
 {
     if (HalfTripletBar())
@@ -570,6 +619,7 @@ void TBarNotes::WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *sou
             return;
     }
 
+    WriteShortNoteAsBeat(at);
     // Rests before the note.
     int32_t gapStart = LastClosedEnd(at);
     if (PickupActive(section))
@@ -684,6 +734,13 @@ int32_t TBarNotes::RestPieceAt(int32_t pos, int32_t end, uint8_t splitWholeBar, 
             if (Denominator() == 2 && (Numerator() == 3 || Numerator() == 4) &&
                 (gap == R().Whole || gap == R().DottedHalf || gap == R().Half))
                 piece = gap;
+        }
+        // With half-note beats a rest starting inside a half ends with it:
+        // the bar's middle stays visible.
+        if (Denominator() == 2 && R().Half > 0) {
+            const int32_t into = (pos - BarStart) % R().Half;
+            if (into > 0)
+                piece = std::min(piece, R().Half - into);
         }
     }
     piece = std::clamp(piece, 1, gap);

@@ -78,7 +78,9 @@ bool TNoteItem::HasOpenSlur() const
 
 uint8_t TNoteItem::GetArticulation() const
 {
-    return ArtikAttr && !HasFlag(nfTiedFromPrevious) ? ArtikAttr->Artik : 0;
+    if (HasFlag(nfTiedFromPrevious))
+        return 0;
+    return ArtikAttr && ArtikAttr->Artik != 0 ? ArtikAttr->Artik : WrittenArtik;
 }
 
 TBarNoteObject::TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumber)

@@ -29,6 +29,7 @@ enum TNoteItemFlag : uint16_t {
 enum : uint8_t {
     HeadHidden = 11,      // HeadMode of a head that is left out
     NoValueCode = 99,
+    StaccatoArticulation = 3,   // the articulation code of the staccato dot
 };
 
 class TNoteItem : public TWoxObject, public TLayoutStored {
@@ -80,6 +81,9 @@ public:
     // Horizontal displacement of the head in layout units, for seconds in a chord.
     int32_t HeadXShift = 0;
     uint8_t Selected = 0;     // marked in the editor, painted blue
+    // An articulation the layout gives the item where its note has none: the
+    // staccato of a short note written at its beat's value.
+    uint8_t WrittenArtik = 0;
     TMidiMsg *Source = nullptr;   // the note-on the item came from; not owned
 
     // Cached for the part being drawn; they point into the source's attribute

@@ -528,7 +528,8 @@ TEST(ReadRight, OnlyTextsNamingAChordArePrintedAsChordSymbols)
 // A note released a little early is written at its value (the gap to the
 // next note shorter than the smaller of a sixteenth and a quarter of the
 // value), and so are detached quarters at 75 % and staccato eighths; a
-// quarter held half its value is an eighth and an eighth rest.
+// quarter held half its value before the next beat's note is a staccato
+// quarter.
 TEST(ReadRight, EarlyReleasesKeepTheirValue)
 {
     struct Case {
@@ -537,7 +538,7 @@ TEST(ReadRight, EarlyReleasesKeepTheirValue)
     } cases[] = {
         {"C4 q:%86, D4 q:%86, E4 q:%86, F4 q:%86", 96},   // quarters at 90 %
         {"C4 q:%72, D4 q:%72, E4 q:%72, F4 q:%72", 96},   // at 75 %
-        {"C4 q:%48, D4 q:%48, E4 q:%48, F4 q:%48", 48},   // at 50 %
+        {"C4 q:%48, D4 q:%48, E4 q:%48, F4 q:%48", 96},   // at 50 %
         {"C4 e:%43, D4 e:%43, E4 e:%43, F4 e:%43, G4 h", 48},   // eighths at 90 %
         {"C4 e:%36, D4 e:%36, E4 e:%36, F4 e:%36, G4 h", 48},   // at 75 %
         {"C4 e:%24, D4 e:%24, E4 e:%24, F4 e:%24, G4 h", 48},   // staccato, at 50 %

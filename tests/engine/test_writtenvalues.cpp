@@ -1,0 +1,249 @@
+// How played notes are written where a reader would read them otherwise:
+// drum hits at a bar line, short notes on beats, rests in cut time.
+#include "songfixture.h"
+
+#include "document/song.h"
+#include "engine/scorepages.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
+#include "song/document/track.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The arrangement a song read from a file gets, laid out.
+struct TWrittenScore {
+    TSongFixture Fixture;
+    TFixedMetricsRecording Measure;
+    std::unique_ptr<TScorePages> Pages;
+
+    // program: the General MIDI program of track 2, before the arrangement
+    // is made (-1 leaves it).
+    TWrittenScore(const std::string &table, int32_t ppq, int program = -1) : Fixture(BuildSongFixture(table, ppq))
+    {
+        if (program >= 0)
+            Fixture.Song->Track(2)->SetupByte = uint8_t(program);
+        Fixture.Song->EnsureScoreData();
+        TScoreData *score = Fixture.Song->GetScoreData(0);
+        if (!score)
+            throw std::runtime_error("no arrangement");
+        Pages = std::make_unique<TScorePages>(*Fixture.Song, *score, 96, Measure);
+    }
+};
+
+// The written items of the first staff on page 1, one per line, ticks at 96
+// per quarter: "v1 n60 0+96 . tie-out", "v1 rest 96+48".
+std::string WrittenItems(TScorePages &pages, int32_t ppq)
+{
+    std::string out;
+    for (int l = 0; l < pages.LineCount(1); ++l) {
+        const TPageLineTrackObject &staff = *pages.Line(1, l).Staff(0);
+        for (int list = 1; list <= TPageLineTrackObject::Voices; ++list)
+            for (const auto &bar : staff.BarNotes(list))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfNoHitTest))
+                        continue;
+                    out += "v" + std::to_string(list) + (item.HasFlag(nfHidden) ? " rest" : " n" + std::to_string(item.Key)) +
+                           " " + std::to_string(item.Tick * 96 / ppq) + "+" +
+                           std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq);
+                    if (item.GetArticulation() == StaccatoArticulation)
+                        out += " staccato";
+                    if (item.HasFlag(nfTiedToNext))
+                        out += " tie-out";
+                    if (item.HasFlag(nfTiedFromPrevious))
+                        out += " tie-in";
+                    out += "\n";
+                }
+    }
+    return out;
+}
+
+// The dump at 96 and 480 ticks per quarter, which must agree, with the
+// recording of page 1 at 96.
+std::string DumpAndRecording(const std::string &table, int program = -1)
+{
+    std::string dump96, recording;
+    for (int32_t ppq : {96, 480}) {
+        TWrittenScore score(table, ppq, program);
+        const std::string dump = WrittenItems(*score.Pages, ppq);
+        if (ppq == 96) {
+            dump96 = dump;
+            TFixedMetricsRecording canvas;
+            score.Pages->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            recording = canvas.Text();
+        } else {
+            EXPECT_EQ(dump, dump96) << "at " << ppq;
+        }
+    }
+    return dump96 + "--\n" + recording;
+}
+
+}  // namespace
+
+// A drum hit never ties over a bar line, however long it sounds: a crash on
+// the last beat or just after it ends at the bar line, the next bar starts
+// with what is struck there; a hit just before the bar line is written from
+// it.
+TEST(WrittenValues, ADrumHitNeverTiesOverABarLine)
+{
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    const std::string table = "time 4/4\n"
+                              "track 10 drum: k36 q, k38 q, k36 q, k49 q:w, r q, k38 q, k36 q, k49 e, k49 e:w, "
+                              "r w, k36 h., r e, r %40, k49 %8:h, k38 q, r h.\n";
+    const std::string golden = DumpAndRecording(table);
+    EXPECT_EQ(golden.find("tie-"), std::string::npos);
+    EXPECT_TRUE(MatchesGoldenText(golden, SONAVIA_TEST_DATA "/written_drum_barline.txt"));
+    NoteMapLibrary.reset();
+}
+
+// A short note alone on a beat, silent up to the next note at the next beat,
+// is written at the beat's value with a staccato dot, not as the note and a
+// rest that only fills the beat. Where the silence goes on past the beat,
+// where another note shares the beat, or where the beat is dotted, the note
+// keeps its value and the rest follows.
+TEST(WrittenValues, AShortNoteOnABeatIsWrittenAsTheBeatWithAStaccatoDot)
+{
+    struct Case {
+        const char *Time, *Notes;
+        const char *Written;   // per note: its written ticks at 96, "." for a staccato dot
+    } cases[] = {
+        {"4/4", "C5 q:%48, D5 q:%48, E5 q:%48, F5 q:%48, G5 q:%48, r h.", "96. 96. 96. 96. 48"},
+        {"4/4", "C5/E5 q:%40, D5 q:%30, E5 h:%48, F5 w", "96. 96. 96. 48 384"},
+        {"4/4", "C5 q:%48, r q, D5 e:%24, E5 e:%24, F5 h", "48 48 48 96 96"},
+        {"3/4", "C5 e:%48, r e, D5 h, E5 q:%36, F5 h", "96. 192 96. 192"},
+        {"2/4", "C5 e:%40, r e, D5 e:%40, r e, E5 q", "96. 96. 96"},
+        {"6/8", "C5 e:%40, r q, D5 e:%40, r q, E5 q.", "48 48 144"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Time + " " + c.Notes);
+            TWrittenScore score(std::string("time ") + c.Time + "\ntrack 2: " + c.Notes + "\n", ppq);
+            std::string written;
+            for (int l = 0; l < score.Pages->LineCount(1); ++l)
+                for (const auto &bar : score.Pages->Line(1, l).Staff(0)->BarNotes(1))
+                    for (int i = 0; bar && i < bar->Count(); ++i)
+                        if (const TNoteItem &item = *bar->NoteItem(i); !item.HasFlag(nfHidden | nfNoHitTest))
+                            written += (written.empty() ? "" : " ") +
+                                       std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq) +
+                                       (item.GetArticulation() == StaccatoArticulation ? "." : "");
+            EXPECT_EQ(written, c.Written);
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording("time 4/4\ntrack 2: C5 q:%48, B4 q:%48, A4 q:%44, G4 q:%52, "
+                                                   "F4/A4 q:%48, E4/G4 q:%48, D4 h:%60, C4 w\n"),
+                                  SONAVIA_TEST_DATA "/written_staccato_quarters.txt"));
+}
+
+// In cut time a rest never hides the middle of the bar: a rest starting
+// inside a half ends with it, the next begins on it.
+TEST(WrittenValues, RestsInCutTimeAreGroupedByTheHalfBar)
+{
+    struct Case {
+        const char *Notes;
+        const char *Rests;   // start+length of each rest of bar 1, ticks at 96
+    } cases[] = {
+        {"C4 q, r h, D4 q", "96+96 192+96"},
+        {"C4 e, r e+q+h", "48+48 96+96 192+192"},
+        {"r e, C4 e, r q+h", "0+48 96+96 192+192"},
+        {"r q, C4 q, r h", "0+96 192+192"},
+        {"r h, r q, C4 q", "0+192 192+96"},
+        {"C4 h, r h", "192+192"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Notes);
+            TWrittenScore score(std::string("time 2/2\ntrack 2: ") + c.Notes + "\n", ppq);
+            std::string rests;
+            const auto &bar = score.Pages->Line(1, 0).Staff(0)->BarNotes(1).front();
+            for (int i = 0; bar && i < bar->Count(); ++i)
+                if (const TNoteItem &item = *bar->NoteItem(i); item.HasFlag(nfHidden))
+                    rests += (rests.empty() ? "" : " ") + std::to_string(item.Tick * 96 / ppq) + "+" +
+                             std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq);
+            EXPECT_EQ(rests, c.Rests);
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording("time 2/2\ntrack 2: C5 q, r h, D5 q, E5 e, r e+q+h, "
+                                                   "r e, F5 e, r q+h, G5 w\n"),
+                                  SONAVIA_TEST_DATA "/written_cut_time_rests.txt"));
+}
+
+// On a guitar a melody held over a running, ringing arpeggio takes the upper
+// voice with its own values, stems up; the bass and the arpeggio below take
+// the lower voice, each note written to the next, with no tie where a ringing
+// note sounds on over the bar line into the next bar's first note.
+TEST(WrittenValues, AGuitarMelodyOverARingingArpeggioTakesAVoiceOfItsOwn)
+{
+    const std::string table = "time 4/4\n"
+                              "track 2: E5 q, D5 q, C5 q, B4 q, A4 h, G4 h, E5 w\n"
+                              "track 2: E2 e:q, r e, A2 e:q, r e, E2 e:q, r e, A2 e:q, r e, "
+                              "A2 e:q, r e, E2 e:q, r e, A2 e:q, r e, E2 e:q, r e, E2 w\n"
+                              "track 2: r e, G3 e:q, r e, B3 e:q, r e, G3 e:q, r e, B3 e:q, "
+                              "r e, G3 e:q, r e, B3 e:q, r e, G3 e:q, r e, B3 e:q\n";
+    constexpr int Guitar = 24;
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TWrittenScore score(table, ppq, Guitar);
+        std::string upper, lower;
+        const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
+        for (int list : {1, 2})
+            for (const auto &bar : staff.BarNotes(list))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfHidden | nfNoHitTest) || item.Tick >= 8 * ppq)
+                        continue;
+                    EXPECT_FALSE(item.HasFlag(nfTiedToNext | nfTiedFromPrevious)) << "key " << int(item.Key);
+                    (list == 1 ? upper : lower) += std::to_string(item.Key) + ":" +
+                                                   std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq) + " ";
+                }
+        EXPECT_EQ(upper, "76:96 74:96 72:96 71:96 69:192 67:192 ");
+        EXPECT_EQ(lower, "40:48 55:48 45:48 59:48 40:48 55:48 45:48 59:48 "
+                         "45:48 55:48 40:48 59:48 45:48 55:48 40:48 59:48 ");
+    }
+    // The same notes on a piano keep the general assignment.
+    TWrittenScore piano(table, 96, 0);
+    EXPECT_NE(WrittenItems(*piano.Pages, 96), WrittenItems(*TWrittenScore(table, 96, Guitar).Pages, 96));
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(table, Guitar), SONAVIA_TEST_DATA "/written_guitar_melody.txt"));
+}
+
+// A melody note that starts a triplet of the arpeggio under it leaves the
+// triplet whole: the lower voice shows all three of its places, the bass or
+// a rest at the first, and the melody keeps its quarters above.
+TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
+{
+    std::string arpeggio;
+    for (int beat = 0; beat < 6; ++beat)
+        arpeggio += std::string(beat ? ", " : "") + "r e3, G3 e3:q, B3 e3";
+    const std::string table = "time 3/4\ntrack 2: B4 q, B4 q, B4 q, B4 q, A4 q, G4 q\ntrack 2: E2 h., E2 h.\n"
+                              "track 2: " + arpeggio + "\n";
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TWrittenScore score(table, ppq, 24);
+        const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
+        std::string upper, lower;
+        for (int list : {1, 2})
+            for (const auto &bar : staff.BarNotes(list))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (item.HasFlag(nfNoHitTest) || item.Tick >= 6 * ppq ||
+                        (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick))
+                        continue;
+                    const std::string what = item.HasFlag(nfHidden) ? "r" : std::to_string(item.Key);
+                    (list == 1 ? upper : lower) += what + ":" + std::to_string(item.ValueCode) + " ";
+                }
+        EXPECT_EQ(upper, "71:8 71:8 71:8 71:8 69:8 67:8 ");
+        EXPECT_EQ(lower, "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 "
+                         "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
+    }
+}
