@@ -21,6 +21,8 @@
 #include "platform/canvas/surfaces.h"
 #include "render/pitchsteps.h"
 #include "render/scorelines.h"
+#include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/undostore.h"

@@ -44,6 +44,9 @@ class TRenderContext;
 class TScoreData;
 class TScoreEditorHost;
 class TTapeSong;
+class TInputView;
+class TInsertInput;
+class TTextInput;
 
 // Where an editor shows its score: pages of system lines in the editor's own
 // units (the page editor's page pixels, the line editor's view pixels), so
@@ -308,19 +311,6 @@ public:
     // snap); false where no note goes. NotePoint() is then where it stands.
     bool NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     QPoint NotePoint() const { return FNotePoint; }
-    // The insert tool's press on the hit staff: the symbol or text it places
-    // becomes pending (notes are entered by the editors); false for none.
-    bool BeginInsertAt(int32_t x, int32_t y);
-    // The pending symbol follows the pointer, a span drawn out from the press.
-    void FollowInsertAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY);
-    // The release: the pending symbol committed as one undo step, or
-    // discarded off target; the repeat-filling tool fills from the hit bar.
-    bool EndInsertAt(bool onTarget);
-    // The tick of the text tool under x on the hit bar (-1 without a part).
-    int32_t TextTickAtHit(int32_t x, bool snapToNotes) const;
-    // The current syllable as a chord, lyric or karaoke text at the tick of
-    // the hit's staff, as one undo step.
-    bool CommitTextAt(const TScoreHit &hit, int32_t tick);
     // The marked objects moved or copied as one undo step; the song ticks
     // touched (first > last when none). An empty move records nothing.
     bool DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick);
@@ -359,15 +349,22 @@ public:
     void ResetAudition() { FLastKey = -1; }
     // Every marked object deleted as one undo step; the song ticks touched.
     bool DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick);
-    // The one marked chord, lyric or karaoke text (the object edited) given
-    // the typed text as one undo step, an empty text deleting it; tick: the
-    // song tick changed, -1 for a lyric.
-    bool WriteMarkedText(const void *edited, std::string typed, int32_t &tick);
-    // What the in-place edit shows of the one marked text; false when none.
-    bool MarkedTextShown(std::string &shown, const void *&object) const;
-    // A frameless line edit over the score: Enter commits, Escape and
-    // leaving it call leave.
-    QLineEdit *MakeInplaceEdit(std::function<void()> commit, std::function<void()> leave);
+
+    // ---- Gestures (the input controllers both editors share) ----
+    // Ends a press, a drag or a placing without changing the song.
+    virtual void AbandonGesture();
+    virtual bool GestureActive() const = 0;
+    // Ctrl pressed or released while a gesture runs (the form's key
+    // handlers): Ctrl copies a drag; each release of Shift raises, of Ctrl
+    // lowers the note being placed.
+    void ModifierKeyDown(int key);
+    void ModifierKeyUp(int key);
+    // The in-place edit of a chord, lyric or karaoke text; nullptr when closed.
+    QLineEdit *InplaceEdit() const;
+    bool InplaceEditVisible() const;
+    // The edit's text into the song as one step (an empty text deletes it).
+    bool CommitInplaceEdit();
+    void HideInplaceEdit();
 
     // ---- Markers over the first staff (points in page units of a page) ----
     // The hidden-bars marker of the bar at the point: count of hidden bars
@@ -399,6 +396,19 @@ public:
                            const TElementGeometry &geometry, int32_t c, int32_t d) override;
 
 protected:
+    friend class TInsertInput;
+    friend class TTextInput;
+    // The input controllers, bound once by each editor to its view.
+    void BindInput(TInputView &view);
+    TInsertInput &InsertInput() { return *insertInput_; }
+    TTextInput &TextInput() { return *textInput_; }
+    // Whether the drag of marked objects copies them.
+    virtual void SetDragCopy(bool copy) = 0;
+    // Escape abandons the gesture, Ctrl copies a drag.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
+    void focusOutEvent(QFocusEvent *event) override;
     // Binds the arrangement of the song (nil: none); the engine lays out the
     // first page first. Throws what the engine throws for a layout it refuses.
     void BindEngine(TTapeSong *song, TScoreData *score);
@@ -464,4 +474,6 @@ private:
     TEditorGeometry *geometry_ = nullptr;
     uint32_t scoreColour_ = 0;
     QLabel *hint_ = nullptr;
+    std::unique_ptr<TInsertInput> insertInput_;
+    std::unique_ptr<TTextInput> textInput_;
 };

@@ -1014,6 +1014,61 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
     EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "notes deleted"));
 }
 
+// A note held in the insert mode: each release of Shift raises it, of Ctrl
+// lowers it a semitone; Escape or a loss of focus before the release enters
+// nothing.
+TEST(LineEditorMouse, AHeldNoteIsRepitchedOrAbandoned)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(1100, 600));
+    TLineEditor &e = *w.Editor;
+    e.SetFirstBar(1);
+    e.SelectTool(8, false);
+    const int32_t tick = song->TaktArtList.BarToTick(3) + 480;
+    TTrackHeader &track = *song->Track(e.Rows()[0].Track);
+    const QPoint at = PointOf(e, 0, tick, -40) + QPoint(2, 0);
+    ASSERT_TRUE(e.LocateAt(at));
+    const int key = e.KeyAtY(at.y());
+    struct TCase {
+        const char *Name;
+        Qt::Key Released;   // Qt::Key_unknown: none
+        int Abandon;        // 0 none, 1 Escape, 2 focus loss
+        int Semitones;
+    };
+    const TCase cases[] = {{"Shift released", Qt::Key_Shift, 0, 1},
+                           {"Ctrl released", Qt::Key_Control, 0, -1},
+                           {"Escape", Qt::Key_unknown, 1, 0},
+                           {"focus lost", Qt::Key_unknown, 2, 0}};
+    for (const TCase &c : cases) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+        ASSERT_TRUE(e.GestureActive()) << c.Name;
+        if (c.Released != Qt::Key_unknown) {
+            QTest::keyPress(&e, c.Released);
+            QTest::keyRelease(&e, c.Released);
+        }
+        if (c.Abandon == 1) {
+            QTest::keyClick(&e, Qt::Key_Escape);
+        } else if (c.Abandon == 2) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(&e, &out);
+        }
+        QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+        if (c.Abandon) {
+            EXPECT_FALSE(e.GestureActive()) << c.Name;
+            EXPECT_TRUE(NothingRecorded(*song, saved)) << c.Name;
+            continue;
+        }
+        TPart *part = nullptr;
+        ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
+        EXPECT_TRUE(HasNote(*part, tick, key + c.Semitones, 450)) << c.Name;
+        EXPECT_FALSE(HasNote(*part, tick, key, 450)) << c.Name;
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, c.Name));
+    }
+}
+
 // The staff flags a gesture switches on go into its own undo step: undone,
 // the song's bytes are as saved, flags included.
 TEST(LineEditorMouse, StaffFlagsInTheGesturesStep)

@@ -64,7 +64,7 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
         if (gesture_.Target == 25) {
             int32_t tick = 0;
             int key = -1;
-            if (NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
+            if (NoteAtStaffPoint(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
                 gesture_.DropTick = tick;
                 gesture_.DropKey = key;
                 // The note sounds at each new key it is dragged to.

@@ -1,7 +1,6 @@
-// The insert mode of the score editors: notes and symbols placed by a press,
-// followed while the button is held and committed by the release as one
-// undo step; what a release off every staff leaves is discarded. Without a
-// button the insert feedback follows the pointer.
+// The page editor's insert feedback: what a click of the current tool would
+// insert follows the pointer over the staves; and the bar-repeat tool's
+// filling of the bars up to a tick.
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
@@ -20,11 +19,6 @@
 namespace {
 
 constexpr uint32_t FeedbackBlue = 0xFF0000;
-
-bool InsertDrawnOut(uint8_t g)
-{
-    return g == 156 || g == 161 || g == 162 || (g >= 180 && g <= 209);
-}
 
 }  // namespace
 
@@ -80,70 +74,6 @@ void TScoreEditor::ShowFeedbackAt(int page, int32_t x, int32_t y, bool show)
     update();
 }
 
-bool TScoreEditorBase::BeginInsertAt(int32_t x, int32_t y)
-{
-    const uint8_t g = FScreenGraficSymbol;
-    switch (FScreenSubInsertMode) {
-    case sum_GraficSymbole: case sum_GraficInsertSymbole:
-        return BeginTrackSymbolAt(x, y, 0);
-    case sum_ArrangeSymbole:
-        if ((g >= 99 && g <= 107) || (g >= 112 && g <= 114))
-            return BeginTrackSymbolAt(x, y, 0);
-        // The tool filling bar repeats fills at the release.
-        return g != 240 && BeginGlobalSymbolAt(x);
-    case sum_FreeTrackText: case sum_MacroGrafic:
-        return BeginTrackTextAt(x, y);
-    default:   // the free text waits for its dialog; page objects are not placed here
-        return false;
-    }
-}
-
-void TScoreEditorBase::FollowInsertAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY)
-{
-    if (!FPending.Active())
-        return;
-    if (FPending.Symbol && InsertDrawnOut(FPending.Symbol->Char)) {
-        const uint8_t g = FPending.Symbol->Char;
-        // Vertical spans are drawn out downwards.
-        StretchPendingSymbol(x, y, g >= 180 && g <= 185 ? y - pressY : x - pressX);
-    } else if (FPending.List == TPendingSymbol::GlobalSymbols) {
-        BeginGlobalSymbolAt(x);
-    } else if (FPending.List == TPendingSymbol::StaffTexts) {
-        BeginTrackTextAt(x, y);
-    } else {
-        BeginTrackSymbolAt(x, y, 0);
-    }
-}
-
-bool TScoreEditorBase::EndInsertAt(bool onTarget)
-{
-    if (FScreenSubInsertMode == sum_ArrangeSymbole && FScreenGraficSymbol == 240) {
-        // The repeat bars are filled from the hit staff's bar.
-        if (!onTarget || !FHit.Found())
-            return false;
-        const TPageLineObject &line = Geometry()->Line(FHit.Page, FHit.Line);
-        FillRepeatBars(line.Bars->Bar(FHit.BarIndex)->StartTick);
-        return true;
-    }
-    if (!FPending.Active())
-        return false;
-    // What is released beside every staff goes, and a hairpin never drawn out.
-    if (!onTarget || (FPending.Symbol && FPending.Symbol->Char == 156 && FPending.Symbol->LengthT <= 0)) {
-        DiscardPendingSymbol();
-        return false;
-    }
-    if (FPending.Symbol && FScreenSubInsertMode == sum_ArrangeSymbole) {
-        const uint8_t g = FPending.Symbol->Char;
-        if (g == 110 || g == 111 || (g >= 112 && g <= 114)) {
-            FPending.Symbol->yPos = 60;
-            FPending.Symbol->xDelta = 0;
-        } else if (!(g >= 99 && g <= 107)) {
-            FPending.Symbol->xDelta = 0;
-        }
-    }
-    return CommitPendingSymbol();
-}
-
 void TScoreEditorBase::FillRepeatBars(int32_t tick)
 {
     TTapeSong *song = Song();
@@ -172,69 +102,4 @@ void TScoreEditorBase::FillRepeatBars(int32_t tick)
     if (!edit.Commit())
         return;
     Relayout();
-}
-
-void TScoreEditor::PressInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
-{
-    ForgetSelection();
-    ShowFeedbackAt(page, x, y, false);
-    if (!LocateStaffAt(page, x, y))
-        return;
-    if (FScreenSubInsertMode == sum_Noten) {
-        int32_t tick = 0;
-        int key = -1;
-        gesture_.NoteReady = NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key);
-        gesture_.NoteTick = tick;
-        gesture_.NoteKey = key;
-        gesture_.NoteHit = FHit;
-        ResetAudition();
-        if (gesture_.NoteReady) {
-            AuditionKey(FHit.Track, key);
-            ShowFeedbackAt(page, notePoint_.x(), notePoint_.y(), true);
-        }
-    } else {
-        BeginInsertAt(x, y);
-    }
-    update();
-}
-
-void TScoreEditor::MoveInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
-{
-    const bool hit = page == gesture_.Page && LocateStaffAt(page, x, y);
-    if (FScreenSubInsertMode == sum_Noten) {
-        int32_t tick = 0;
-        int key = -1;
-        gesture_.NoteReady = hit && NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key);
-        if (gesture_.NoteReady) {
-            gesture_.NoteTick = tick;
-            gesture_.NoteKey = key;
-            gesture_.NoteHit = FHit;
-            AuditionKey(FHit.Track, key);
-            ShowFeedbackAt(page, notePoint_.x(), notePoint_.y(), true);
-        } else {
-            ShowFeedbackAt(page, x, y, false);
-        }
-        return;
-    }
-    if (!FPending.Active() || !hit)
-        return;
-    FollowInsertAt(x, y, gesture_.PressX, gesture_.PressY);
-    update();
-}
-
-void TScoreEditor::ReleaseInsert(int page, int32_t x, int32_t y)
-{
-    const bool onTarget = page == gesture_.Page && LocateStaffAt(page, x, y);
-    ShowFeedbackAt(page, x, y, false);
-    if (FScreenSubInsertMode == sum_Noten) {
-        // The note entered becomes the selection.
-        if (onTarget && gesture_.NoteReady &&
-            InsertNote(gesture_.NoteHit, gesture_.NoteTick, gesture_.NoteKey, FNoteLength)) {
-            ForgetSelection();
-            MarkNoteAt(gesture_.NoteHit.Track, gesture_.NoteTick, gesture_.NoteKey);
-        }
-        gesture_.NoteReady = false;
-        return;
-    }
-    EndInsertAt(onTarget);
 }

@@ -130,13 +130,12 @@ TLineEditor::TLineEditor(QWidget *parent, TScoreEditorHost &host, TLineEditorHos
         if (pressed_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
             setCursor(Qt::SizeAllCursor);
     });
+    BindInput(*this);
     resize(120, 100);
 }
 
 TLineEditor::~TLineEditor()
 {
-    // The in-place edit calls back into the editor when it loses focus.
-    delete inplace_;
     line_.reset();
 }
 
