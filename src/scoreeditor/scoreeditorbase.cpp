@@ -22,6 +22,7 @@
 #include "render/pitchsteps.h"
 #include "render/scorelines.h"
 #include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/selectdraginput.h"
 #include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"

@@ -46,6 +46,7 @@ class TScoreEditorHost;
 class TTapeSong;
 class TInputView;
 class TInsertInput;
+class TSelectDragInput;
 class TTextInput;
 
 // Where an editor shows its score: pages of system lines in the editor's own
@@ -72,15 +73,6 @@ struct TMarkPlace {
     const void *Object = nullptr;
     int Page = 0;
     QRect Area;
-};
-
-// A drag of marked objects from where they were grabbed to where they drop.
-struct TSelectionDrop {
-    bool Notes = false;   // the selection moves by note (key and staff)
-    bool Copy = false;
-    int32_t GrabTick = 0, DropTick = 0;
-    int GrabKey = -1, DropKey = -1;
-    int GrabStaff = -1, DropStaff = -1;   // print track indices
 };
 
 class TScoreEditorBase : public QWidget, public TScoreObserver {
@@ -311,9 +303,6 @@ public:
     // snap); false where no note goes. NotePoint() is then where it stands.
     bool NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     QPoint NotePoint() const { return FNotePoint; }
-    // The marked objects moved or copied as one undo step; the song ticks
-    // touched (first > last when none). An empty move records nothing.
-    bool DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick);
     // The staff's display flags changed in the step (the staff at the print
     // track index of the arrangement edited); true when they changed.
     bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);
@@ -397,13 +386,13 @@ public:
 
 protected:
     friend class TInsertInput;
+    friend class TSelectDragInput;
     friend class TTextInput;
     // The input controllers, bound once by each editor to its view.
     void BindInput(TInputView &view);
     TInsertInput &InsertInput() { return *insertInput_; }
+    TSelectDragInput &SelectDragInput() { return *selectInput_; }
     TTextInput &TextInput() { return *textInput_; }
-    // Whether the drag of marked objects copies them.
-    virtual void SetDragCopy(bool copy) = 0;
     // Escape abandons the gesture, Ctrl copies a drag.
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -475,5 +464,6 @@ private:
     uint32_t scoreColour_ = 0;
     QLabel *hint_ = nullptr;
     std::unique_ptr<TInsertInput> insertInput_;
+    std::unique_ptr<TSelectDragInput> selectInput_;
     std::unique_ptr<TTextInput> textInput_;
 };

@@ -2,6 +2,7 @@
 // loss of focus abandon it, Ctrl copies a drag of marked objects, Shift and
 // Ctrl re-pitch a note being placed; the in-place text edit over the score.
 #include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/selectdraginput.h"
 #include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorbase.h"
 
@@ -11,12 +12,14 @@
 void TScoreEditorBase::BindInput(TInputView &view)
 {
     insertInput_ = std::make_unique<TInsertInput>(*this, view);
+    selectInput_ = std::make_unique<TSelectDragInput>(*this, view);
     textInput_ = std::make_unique<TTextInput>(*this, view);
 }
 
 void TScoreEditorBase::AbandonGesture()
 {
     insertInput_->Abandon();
+    selectInput_->Abandon();
     textInput_->Abandon();
     if (FScreenWorkMode == swm_MoveMode || FScreenWorkMode == swm_FrameMode)
         FScreenWorkMode = swm_SelectMode;
@@ -25,14 +28,14 @@ void TScoreEditorBase::AbandonGesture()
 void TScoreEditorBase::ModifierKeyDown(int key)
 {
     if (key == Qt::Key_Control && FScreenWorkMode == swm_MoveMode)
-        SetDragCopy(true);
+        selectInput_->SetCopy(true);
 }
 
 void TScoreEditorBase::ModifierKeyUp(int key)
 {
     if (FScreenWorkMode == swm_MoveMode) {
         if (key == Qt::Key_Control)
-            SetDragCopy(false);
+            selectInput_->SetCopy(false);
         return;
     }
     if (GestureActive())

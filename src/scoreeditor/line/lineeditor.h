@@ -196,7 +196,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void SetDragCopy(bool copy) override { gesture_.Drop.Copy = copy; }
 
 private:
     friend class TLineEditorGeometry;
@@ -208,7 +207,6 @@ private:
         bool Frame = false;
         uint8_t Target = 0;   // 1-8 a frame handle, 25 marked notes, 29 marked texts and symbols
         int Mark = -1;        // the mark whose handle is dragged
-        TSelectionDrop Drop;
     };
     void PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_t tick);
     void DragTo(QPoint at, Qt::KeyboardModifiers modifiers);

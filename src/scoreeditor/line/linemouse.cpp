@@ -14,6 +14,7 @@
 #include "layout/pagelines.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/selectdraginput.h"
 #include "scoreeditor/input/textinput.h"
 #include "sequencer/editorbase.h"
 #include "song/maps/timesigmap.h"
@@ -159,33 +160,8 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
         if (!onMarked || !FSelection.Focus)
             return;
         // A press on the selection grabs it: the drag starts once the pointer travels.
-        const bool notes = FSelection.Focus->Kind == mkNote;
-        gesture_.Target = notes ? 25 : 29;
-        TSelectionDrop &drop = gesture_.Drop;
-        drop.Notes = notes;
-        drop.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
-                       : IsTextKind(FSelection.Focus->Kind)
-                           ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
-                           : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
-        if (notes) {
-            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
-            drop.GrabTick = note.SourceTick;
-            drop.GrabKey = note.Key;
-            int32_t t = 0;
-            int key = -1;
-            if (NoteAtStaffPoint(at.x(), at.y(), true, t, key)) {
-                drop.GrabTick = t;
-                drop.GrabKey = key;
-            }
-        } else {
-            drop.GrabTick = TickAtHit(at.x());
-        }
-        drop.DropTick = drop.GrabTick;
-        drop.DropKey = drop.GrabKey;
-        drop.DropStaff = drop.GrabStaff;
-        FScreenWorkMode = swm_MoveMode;
-        ResetAudition();
-        FLastKey = drop.GrabKey;
+        SelectDragInput().Grab(1, at);
+        gesture_.Target = SelectDragInput().Notes() ? 25 : 29;
         return;
     }
     if (!ctrl)
@@ -217,27 +193,10 @@ void TLineEditor::DoubleClickAt(QPoint at)
 void TLineEditor::DragTo(QPoint at, Qt::KeyboardModifiers modifiers)
 {
     gesture_.Last = at;
-    TSelectionDrop &drop = gesture_.Drop;
-    drop.DropStaff = -1;
-    if (LocateAt(at)) {
-        drop.DropStaff = FHit.PrintTrack;
-        if (drop.Notes) {
-            int32_t tick = 0;
-            int key = -1;
-            if (NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), tick, key)) {
-                drop.DropTick = tick;
-                drop.DropKey = key;
-                AuditionKey(FHit.Track, key);
-            } else {
-                drop.DropStaff = -1;
-            }
-        } else {
-            drop.DropTick = TickAtHit(at.x());
-        }
-    }
+    const bool drops = SelectDragInput().DragTo(1, at, modifiers & Qt::ShiftModifier);
     // The marks' ghosts at the pointer's travel.
     ghosts_.clear();
-    if (drop.DropStaff >= 0)
+    if (drops)
         for (const TMarkPlace &mark : marks_)
             ghosts_.push_back(mark.Area.translated(at - gesture_.Press));
     update();
@@ -468,11 +427,11 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
             if (ResizeMarkedSymbol(marks_[size_t(gesture.Mark)], gesture.Target, at.x(), d.x(), d.y()))
                 AfterEdit();
         } else if (gesture.Passed) {
-            gesture_.Drop.Copy = gesture_.Drop.Copy || (modifiers & Qt::ControlModifier);
+            SelectDragInput().SetCopy(SelectDragInput().Copy() || (modifiers & Qt::ControlModifier));
             DragTo(at, modifiers);
             ghosts_.clear();
             int32_t first = 0, last = -1;
-            if (DropSelection(gesture_.Drop, first, last))
+            if (SelectDragInput().Drop(first, last))
                 AfterEdit();
             else if (FSelection.Count() == 0)
                 ForgetSelection();

@@ -16,6 +16,7 @@
 #include "platform/canvas/surfaces.h"
 #include "platform/canvas/zoomedcanvas.h"
 #include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/selectdraginput.h"
 #include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
@@ -1375,6 +1376,7 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     gesture_.PressX = gesture_.LastX = x;
     gesture_.PressY = gesture_.LastY = y;
     gesture_.PressView = lastMouse_;
+    SelectDragInput().Abandon();
     // A page handle acts on a click, at the release.
     if ((handlePressed_ = PageHandleAt(page, x, y))) {
         handlePage_ = page;
@@ -1433,32 +1435,8 @@ void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t 
         if (!onMarked || !FSelection.Focus || !hit)
             return;
         // A press on the selection grabs it: the drag starts once the pointer travels.
-        const bool notes = FSelection.Focus->Kind == mkNote;
-        gesture_.Target = notes ? 25 : 29;
-        // The grabbed object's own staff: texts stand between staves.
-        gesture_.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
-                           : IsTextKind(FSelection.Focus->Kind)
-                               ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
-                               : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
-        gesture_.GrabHit = FHit;
-        if (notes) {
-            // The grabbed note's own key and time, so that only the travel counts.
-            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
-            gesture_.GrabTick = note.SourceTick;
-            gesture_.GrabKey = note.Key;
-            int32_t tick = 0;
-            int key = -1;
-            if (NoteAtStaffPoint(x, y, true, tick, key)) {
-                gesture_.GrabTick = tick;
-                gesture_.GrabKey = key;
-            }
-        } else {
-            gesture_.GrabTick = TickAtHit(x);
-        }
-        gesture_.DropTick = gesture_.GrabTick;
-        gesture_.DropKey = gesture_.GrabKey;
-        gesture_.DropStaff = gesture_.GrabStaff;
-        FScreenWorkMode = swm_MoveMode;
+        SelectDragInput().Grab(page, QPoint(x, y));
+        gesture_.Target = SelectDragInput().Notes() ? 25 : 29;
         StartTimer(300);
         return;
     }
@@ -1607,7 +1585,7 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
         } else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
             ReleasePageObjects(page, x, y, event->modifiers());
         } else if (gesture_.Passed) {
-            gesture_.Copy = event->modifiers() & Qt::ControlModifier;
+            SelectDragInput().SetCopy(SelectDragInput().Copy() || (event->modifiers() & Qt::ControlModifier));
             DragTo(page, x, y, event->modifiers());
             DropMarked();
         }

@@ -224,7 +224,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void SetDragCopy(bool copy) override { gesture_.Copy = copy; }
 
 private:
     // A marked note as the song holds it, to be found again on a new layout.
@@ -249,12 +248,6 @@ private:
         bool Frame = false;         // a rubber band
         uint8_t Target = 0;         // what a drag carries (press targets)
         int Mark = -1;              // the mark whose frame handle is dragged
-        bool Copy = false;
-        // A dragged selection's anchor: the grabbed object's tick, key and staff.
-        int32_t GrabTick = 0, DropTick = 0;
-        int GrabKey = -1, DropKey = -1;
-        int GrabStaff = -1, DropStaff = -1;   // print track index
-        TScoreHit GrabHit, DropHit;
     };
     // Page objects, page handles and drag scrolling by mouse.
     bool PressPageObject(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
