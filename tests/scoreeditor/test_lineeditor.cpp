@@ -852,6 +852,7 @@ TEST(LineEditorMouse, DragsAreOneStepAndAbandonedDragsNothing)
         QTest::mouseClick(&e, Qt::LeftButton, {}, note);
         ASSERT_EQ(e.Selection().Count(), 1) << drag.Name;
         const QPoint to = note - QPoint(0, drag.Travel);
+        const int64_t filled = e.LinesFilled();
         QTest::mousePress(&e, Qt::LeftButton, {}, note);
         for (int k = 1; k <= 3; ++k)
             LineMouse(&e, QEvent::MouseMove, note + (to - note) * k / 3, Qt::LeftButton);
@@ -864,6 +865,8 @@ TEST(LineEditorMouse, DragsAreOneStepAndAbandonedDragsNothing)
         if (drag.Abandon)
             EXPECT_EQ(e.OverlayState().find("ghost"), std::string::npos) << drag.Name;
         QTest::mouseRelease(&e, Qt::LeftButton, {}, to);
+        // The change report alone lays the line out again, once.
+        EXPECT_EQ(e.LinesFilled(), filled + (drag.Records ? 1 : 0)) << drag.Name;
         if (drag.Records)
             EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, drag.Name));
         else

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr uint32_t TextFeedbackBlue = 0xFF0000;
-
 // The note start of the part nearest the tick (part ticks) within the grid.
 int32_t TextSnapToNoteStart(const TMidiCounterColl &notes, int32_t tick, int32_t grid)
 {

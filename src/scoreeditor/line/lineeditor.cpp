@@ -341,14 +341,6 @@ bool TLineEditor::RebuildBarRange(int32_t, int32_t)
     return false;
 }
 
-void TLineEditor::ReportBarSelection(bool clear)
-{
-    if (clear)
-        FBarSelection.Clear();
-    host_.BarsSelected(FBarSelection.BarCount() > 0);
-    update();
-}
-
 void TLineEditor::SetMarginMode(TSubMarginMode mode, bool on)
 {
     FScreenWorkMode = on ? swm_MarginMode : swm_NoWorkMode;

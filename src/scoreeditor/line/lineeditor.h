@@ -161,7 +161,6 @@ public:
     void Relayout() override { Rebuild(); }
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     void RebuildHitLineBars() override { Rebuild(); }
-    void ReportBarSelection(bool clear) override;
     void SetMarginMode(TSubMarginMode mode, bool on) override;
     // The base's, with lengths and grids in the song's own ticks.
     void SelectTool(int noteTool, bool keep) override;

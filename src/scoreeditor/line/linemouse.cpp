@@ -121,10 +121,10 @@ void TLineEditor::ForgetSelection()
 
 void TLineEditor::AfterEdit()
 {
-    // The line is laid out anew whole: changed staff flags included.
+    // The change report has laid the line out again (a step with staff flags
+    // whole); what was marked is gone from it.
     TakeStaffFlagsChanged();
     ForgetSelection();
-    RefreshLine();
 }
 
 void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_t tick)

@@ -458,7 +458,7 @@ bool TScoreEditor::PageOriginOrStrip(int index, int &x, int &y) const
 
 bool TScoreEditor::PageOriginOfBar(int32_t bar, int &x, int &y) const
 {
-    const TLinePlace place = PlaceOfBar(bar);
+    const TBarPlace place = PlaceOfScoreBar(bar);
     return place.Page > 0 && PageOrigin(place.Page - 1, x, y);
 }
 
@@ -506,24 +506,6 @@ bool TScoreEditor::LocateAtView(QPoint view)
         return false;
     }
     return LocateStaffAt(page, x, y);
-}
-
-TScoreEditor::TLinePlace TScoreEditor::PlaceOfBar(int32_t bar) const
-{
-    if (!Pages())
-        return {};
-    for (int p = 1; p <= Pages()->PageCount(); ++p)
-        for (int l = 0; l < Pages()->LineCount(p); ++l) {
-            const TPageLineObject &line = Pages()->Line(p, l);
-            const int count = line.Bars ? line.Bars->Count() : 0;
-            if (count == 0 || line.Bars->Bar(count - 1)->Ordinal < bar)
-                continue;
-            for (int b = 0; b < count; ++b)
-                if (line.Bars->Bar(b)->Ordinal == bar)
-                    return {p, l, b};
-            return {};
-        }
-    return {};
 }
 
 // ---- Play cursor ----
@@ -590,7 +572,7 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
     std::vector<TScoreOverlay> items;
     // The selected bars, their rectangles read from the layout as it is now.
     for (const TSelBarObj &selected : FBarSelection.Items()) {
-        const TLinePlace place = PlaceOfBar(selected.Bar + 1);
+        const TBarPlace place = PlaceOfScoreBar(selected.Bar + 1);
         if (place.Page == 0)
             continue;
         const int firstStaff = std::max(0, FBarSelection.FirstStaff);

@@ -349,11 +349,6 @@ private:
     std::vector<std::vector<std::pair<uint64_t, uint32_t>>> spareNoteKeys_;
     std::optional<TScoreOverlay> feedback_, band_;
     std::vector<TScoreOverlay> ghosts_;
-    struct TLinePlace {
-        int Page = 0, Line = -1, BarIndex = -1;
-    };
-    // Where a score bar (from 1) stands in the pages laid out; Page 0 when nowhere.
-    TLinePlace PlaceOfBar(int32_t bar) const;
     void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
     const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
     // Draws the picture's part of its page; with a band (page units), only
