@@ -79,11 +79,6 @@ bool TScoreEditorBase::InplaceEditVisible() const
     return textInput_->EditVisible();
 }
 
-bool TScoreEditorBase::CommitInplaceEdit()
-{
-    return textInput_->CommitEdit();
-}
-
 void TScoreEditorBase::HideInplaceEdit()
 {
     textInput_->HideEdit();
