@@ -1022,10 +1022,14 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
 // nothing.
 TEST(LineEditorMouse, AHeldNoteIsRepitchedOrAbandoned)
 {
-    TOwnSettings settings;
-    auto song = ScoreSong("bach_846.mid");
-    TLineWindow w(song.get(), 0, QSize(1100, 600));
-    TLineEditor &e = *w.Editor;
+    // The prelude's line from bar 1, entering quarters.
+    struct TPreludeLine {
+        TOwnSettings Settings;
+        std::unique_ptr<TTapeSong> Song = ScoreSong("bach_846.mid");
+        TLineWindow Window{Song.get(), 0, QSize(1100, 600)};
+    } prelude;
+    TTapeSong *song = prelude.Song.get();
+    TLineEditor &e = *prelude.Window.Editor;
     e.SetFirstBar(1);
     e.SelectTool(8, false);
     const int32_t tick = song->TaktArtList.BarToTick(3) + 480;
