@@ -220,7 +220,7 @@ private:
     bool MarkedTextPlace(QPoint &at, int &height) const override;
     // What the shown line paints, each operation with its item (view pixels).
     const TRecording_Canvas &Painted();
-    // After an edit: the copy taken again, the selection dropped.
+    // After an edit of its own, which the change report laid out: the selection dropped.
     void AfterEdit();
     // The mouse machine of the line (linemouse.cpp).
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at, bool doubleClick);
