@@ -57,22 +57,13 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
 
 bool TScoreEditor::PressMarkHandle(int page, int32_t x, int32_t y)
 {
-    // A slur handle of the one marked note: its point is pulled.
-    if (marks_.size() == 1 && marks_[0].Page == page)
-        if (const int handle = SlurHandleAt(x, y, HandleReach()); handle > 0) {
-            gesture_.Target = uint8_t(handle);
-            gesture_.Mark = 0;
-            FScreenWorkMode = swm_MoveMode;
-            return true;
-        }
-    for (size_t m = 0; m < marks_.size(); ++m)
-        if (const int handle = marks_[m].Page == page ? MarkHandleAt(marks_[m], x, y, HandleReach()) : 0; handle > 0) {
-            gesture_.Target = uint8_t(handle);
-            gesture_.Mark = int(m);
-            FScreenWorkMode = swm_MoveMode;
-            return true;
-        }
-    return false;
+    int mark = -1;
+    const int handle = SelectDragInput().GrabHandle(page, QPoint(x, y), marks_, HandleReach(), mark);
+    if (!handle)
+        return false;
+    gesture_.Target = uint8_t(handle);
+    gesture_.Mark = mark;
+    return true;
 }
 
 void TScoreEditor::DragMarkHandle(int32_t x, int32_t y)

@@ -72,6 +72,22 @@ bool TSelectDragInput::Grab(int page, QPoint at)
     return true;
 }
 
+int TSelectDragInput::GrabHandle(int page, QPoint at, const std::vector<TMarkPlace> &marks, int32_t reach, int &mark)
+{
+    // A slur handle pulls its point; a frame handle drags the symbol's size.
+    int handle = marks.size() == 1 && marks[0].Page == page ? editor_.SlurHandleAt(at.x(), at.y(), reach) : 0;
+    mark = 0;
+    for (size_t m = 0; m < marks.size() && handle <= 0; ++m)
+        if (marks[m].Page == page) {
+            handle = TScoreEditorBase::MarkHandleAt(marks[m], at.x(), at.y(), reach);
+            mark = int(m);
+        }
+    if (handle <= 0)
+        return 0;
+    editor_.FScreenWorkMode = swm_MoveMode;
+    return handle;
+}
+
 bool TSelectDragInput::DragTo(int page, QPoint at, bool shift)
 {
     dropStaff_ = -1;

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TInputView;
 class TScoreEditorBase;
 class TUndoBasisObject;
+struct TMarkPlace;
 
 // The items of a record moved into the step, in their order (a record not
 // compound whole); nothing for null.
@@ -25,6 +27,11 @@ public:
     // The marked objects grabbed at the point of the hit staff; the editor
     // is in the move mode. False without a focused object.
     bool Grab(int page, QPoint at);
+    // The handle of a mark at the point a press takes: the slur handle of
+    // the one marked note (9-16) before a marked symbol's frame handle (1-8),
+    // squares of reach units; the editor is then in the move mode and mark
+    // names the mark. 0 for none.
+    int GrabHandle(int page, QPoint at, const std::vector<TMarkPlace> &marks, int32_t reach, int &mark);
     // The drop place under the pointer (Shift: notes not snapped to their
     // neighbours); false where nothing drops.
     bool DragTo(int page, QPoint at, bool shift);

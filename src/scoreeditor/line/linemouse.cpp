@@ -132,22 +132,12 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
     const bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
     currentStaff_ = FHit.Staff;
     lineHost_->StaffSelected(FHit.Track, FHit.Staff);
-    // A slur handle of the one marked note: its point is pulled.
-    if (const int handle = !shift && !ctrl && marks_.size() == 1 ? SlurHandleAt(at.x(), at.y(), LineHandlePixels) : 0;
-        handle > 0) {
+    int mark = -1;
+    if (const int handle = !shift && !ctrl ? SelectDragInput().GrabHandle(1, at, marks_, LineHandlePixels, mark) : 0) {
         gesture_.Target = uint8_t(handle);
-        gesture_.Mark = 0;
-        FScreenWorkMode = swm_MoveMode;
+        gesture_.Mark = mark;
         return;
     }
-    // A frame handle of a marked symbol: its size is dragged.
-    for (size_t m = 0; m < marks_.size() && !shift && !ctrl; ++m)
-        if (const int handle = MarkHandleAt(marks_[m], at.x(), at.y(), LineHandlePixels); handle > 0) {
-            gesture_.Target = uint8_t(handle);
-            gesture_.Mark = int(m);
-            FScreenWorkMode = swm_MoveMode;
-            return;
-        }
     bool onMarked = false;
     const int markedBefore = FSelection.Count();
     const bool pressedObject = !shift && MarkObjectAt(Painted(), 1, at.x(), at.y(), ctrl, onMarked, marks_);
@@ -412,6 +402,9 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     }
     if (button != Qt::LeftButton || !gesture_.Active)
         return;
+    // The gesture ends on what the release points at.
+    if (at.y() >= RulerHeight)
+        LocateAt(at);
     TLineGesture gesture = gesture_;
     switch (FScreenWorkMode) {
     case swm_MoveMode:
