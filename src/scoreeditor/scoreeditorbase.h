@@ -44,6 +44,10 @@ class TRenderContext;
 class TScoreData;
 class TScoreEditorHost;
 class TTapeSong;
+class TInputView;
+class TInsertInput;
+class TSelectDragInput;
+class TTextInput;
 
 // Where an editor shows its score: pages of system lines in the editor's own
 // units (the page editor's page pixels, the line editor's view pixels), so
@@ -69,15 +73,6 @@ struct TMarkPlace {
     const void *Object = nullptr;
     int Page = 0;
     QRect Area;
-};
-
-// A drag of marked objects from where they were grabbed to where they drop.
-struct TSelectionDrop {
-    bool Notes = false;   // the selection moves by note (key and staff)
-    bool Copy = false;
-    int32_t GrabTick = 0, DropTick = 0;
-    int GrabKey = -1, DropKey = -1;
-    int GrabStaff = -1, DropStaff = -1;   // print track indices
 };
 
 class TScoreEditorBase : public QWidget, public TScoreObserver {
@@ -142,7 +137,6 @@ public:
     virtual int CurrentArrangement() const = 0;
     // The arrangement edits are recorded for (-1 the working score).
     virtual int EditArrangement() const { return CurrentArrangement(); }
-    virtual void ApplySymbolTool(int kind) { (void)kind; }
     // A note of the key and length at the song tick on the staff of the hit,
     // with the part it needs made in the same undo step; true when inserted.
     virtual bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) = 0;
@@ -177,8 +171,6 @@ public:
     const TScoreHit &Hit() const { return FHit; }
     // The hit found again in the current layout; false when it is gone (then cleared).
     bool RefreshHit();
-    // The song tick of a page-unit x within the hit bar, snapped to the grid.
-    int32_t TickAtHit(int32_t x) const;
     // The natural key of the step at a page-unit height on the hit staff, by
     // its clef (the lower staff of a grand staff its bass clef) and the
     // octave its staff type writes notes in; 60 without a hit.
@@ -225,8 +217,6 @@ public:
     // its grab offset (layout units); false without a hit or a focused item.
     bool TrackFocusAt(int32_t x, int32_t grabX);
     const TFocusTrack &FocusTrack() const { return FFocusTrack; }
-    // The lines of the score bar holding the song tick laid out again.
-    void RebuildBarAtTick(int32_t tick);
     // The bar-settings entry at the start of the hit bar.
     bool BarSettingsAtHit(const TGraficCharCounter *&entry) const;
     // The single selected bar, as the bar properties dialog takes it.
@@ -244,9 +234,6 @@ public:
     void UndoLyric(std::string &text);
     void LyricSelection(int32_t &start, int32_t &length) const { FLyricLines.Selection(start, length); }
     const std::string &CurrentLyric() const { return FCurrentLyric; }
-    bool IsSingleAccordionStaff() const;
-    // The attributes a new note gets in the part; nullptr when it needs none.
-    std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
     // What a note entered on the hit staff carries: on an accordion staff the
     // row and bellows direction of the button pressed; nullptr otherwise.
@@ -261,14 +248,8 @@ public:
     // The painted object a click at the point takes: the preferred kind
     // (symbols, lyrics, texts, notes), of it the smallest ink; nullptr for none.
     static const TRecordedOperation *ObjectOperationAt(const TRecording_Canvas &painted, int32_t x, int32_t y);
-    static bool MarkableKind(uint8_t paintedKind);
     // The object a marked item stands for, as the painters name it.
     static const void *MarkedObject(const TMarkedObjBase &item);
-    // The painted object marked (its sub-select mode set): the mark's place,
-    // or Page 0 when the song holds no such object.
-    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted);
-    // The same where the item's drawing is known: its box on the page.
-    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn);
     // Where a score bar (from 1) stands in the layout; Page 0 when nowhere.
     struct TBarPlace {
         int Page = 0, Line = -1, BarIndex = -1;
@@ -308,25 +289,6 @@ public:
     // snap); false where no note goes. NotePoint() is then where it stands.
     bool NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     QPoint NotePoint() const { return FNotePoint; }
-    // The insert tool's press on the hit staff: the symbol or text it places
-    // becomes pending (notes are entered by the editors); false for none.
-    bool BeginInsertAt(int32_t x, int32_t y);
-    // The pending symbol follows the pointer, a span drawn out from the press.
-    void FollowInsertAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY);
-    // The release: the pending symbol committed as one undo step, or
-    // discarded off target; the repeat-filling tool fills from the hit bar.
-    bool EndInsertAt(bool onTarget);
-    // The tick of the text tool under x on the hit bar (-1 without a part).
-    int32_t TextTickAtHit(int32_t x, bool snapToNotes) const;
-    // The current syllable as a chord, lyric or karaoke text at the tick of
-    // the hit's staff, as one undo step.
-    bool CommitTextAt(const TScoreHit &hit, int32_t tick);
-    // The marked objects moved or copied as one undo step; the song ticks
-    // touched (first > last when none). An empty move records nothing.
-    bool DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick);
-    // The staff's display flags changed in the step (the staff at the print
-    // track index of the arrangement edited); true when they changed.
-    bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);
     // A note entered with a voice tool shows the staff's voices.
     void AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit);
     // Whether the last gesture's step changed a staff's flags (then the
@@ -359,15 +321,15 @@ public:
     void ResetAudition() { FLastKey = -1; }
     // Every marked object deleted as one undo step; the song ticks touched.
     bool DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick);
-    // The one marked chord, lyric or karaoke text (the object edited) given
-    // the typed text as one undo step, an empty text deleting it; tick: the
-    // song tick changed, -1 for a lyric.
-    bool WriteMarkedText(const void *edited, std::string typed, int32_t &tick);
-    // What the in-place edit shows of the one marked text; false when none.
-    bool MarkedTextShown(std::string &shown, const void *&object) const;
-    // A frameless line edit over the score: Enter commits, Escape and
-    // leaving it call leave.
-    QLineEdit *MakeInplaceEdit(std::function<void()> commit, std::function<void()> leave);
+
+    // ---- Gestures (the input controllers both editors share) ----
+    // Ends a press, a drag or a placing without changing the song.
+    virtual void AbandonGesture();
+    virtual bool GestureActive() const = 0;
+    // The in-place edit of a chord, lyric or karaoke text; nullptr when closed.
+    QLineEdit *InplaceEdit() const;
+    bool InplaceEditVisible() const;
+    void HideInplaceEdit();
 
     // ---- Markers over the first staff (points in page units of a page) ----
     // The hidden-bars marker of the bar at the point: count of hidden bars
@@ -379,12 +341,8 @@ public:
     // The song bar (from 1) whose hidden-bars marker was hit last; -1 none.
     int32_t HiddenBarsMark() const { return FHiddenBarsMark; }
 
-    // ---- Queries ----
-    // The song bars as score bars (from and to unchanged without a score).
-    void ScoreBarRange(int32_t &from, int32_t &to) const;
     // The score bar of the song position; 1 without a score.
     int32_t ScorePositionBar(int32_t songTick) const;
-    void ReleaseSelectionLinks();
     // Chord symbols and guitar grips shown on the staff of the track (-1:
     // grips on the first staff showing chord symbols without them), as one
     // undo step; false when there is nothing to switch on.
@@ -392,13 +350,50 @@ public:
     // The value hint next to a point of the editor.
     void ShowValueHint(int x, const std::string &text, int y);
     void HideValueHint();
-    bool ValueHintShown() const;
 
     // The score observer: selected slurs report their handles to the selection.
     void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
                            const TElementGeometry &geometry, int32_t c, int32_t d) override;
 
 protected:
+    // The song tick of a page-unit x within the hit bar, snapped to the grid.
+    int32_t TickAtHit(int32_t x) const;
+    // The lines of the score bar holding the song tick laid out again.
+    void RebuildBarAtTick(int32_t tick);
+    bool IsSingleAccordionStaff() const;
+    // The attributes a new note gets in the part; nullptr when it needs none.
+    std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
+    static bool MarkableKind(uint8_t paintedKind);
+    // The painted object marked (its sub-select mode set): the mark's place,
+    // or Page 0 when the song holds no such object.
+    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted);
+    // The same where the item's drawing is known: its box on the page.
+    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn);
+    // The staff's display flags changed in the step (the staff at the print
+    // track index of the arrangement edited); true when they changed.
+    bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);
+    // Ctrl pressed or released while a gesture runs: Ctrl copies a drag;
+    // each release of Shift raises, of Ctrl lowers the note being placed.
+    void ModifierKeyDown(int key);
+    void ModifierKeyUp(int key);
+    // The song bars as score bars (from and to unchanged without a score).
+    void ScoreBarRange(int32_t &from, int32_t &to) const;
+    void ReleaseSelectionLinks();
+    bool ValueHintShown() const;
+
+    friend class TInsertInput;
+    friend class TSelectDragInput;
+    friend class TTextInput;
+    // The input controllers, bound once by each editor to its view.
+    void BindInput(TInputView &view);
+    TInsertInput &InsertInput() { return *insertInput_; }
+    TSelectDragInput &SelectDragInput() { return *selectInput_; }
+    TTextInput &TextInput() { return *textInput_; }
+    // Escape abandons the gesture, Ctrl copies a drag.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
+    void focusOutEvent(QFocusEvent *event) override;
     // Binds the arrangement of the song (nil: none); the engine lays out the
     // first page first. Throws what the engine throws for a layout it refuses.
     void BindEngine(TTapeSong *song, TScoreData *score);
@@ -464,4 +459,7 @@ private:
     TEditorGeometry *geometry_ = nullptr;
     uint32_t scoreColour_ = 0;
     QLabel *hint_ = nullptr;
+    std::unique_ptr<TInsertInput> insertInput_;
+    std::unique_ptr<TSelectDragInput> selectInput_;
+    std::unique_ptr<TTextInput> textInput_;
 };

@@ -853,6 +853,7 @@ TEST(LineEditorMouse, DragsAreOneStepAndAbandonedDragsNothing)
         QTest::mouseClick(&e, Qt::LeftButton, {}, note);
         ASSERT_EQ(e.Selection().Count(), 1) << drag.Name;
         const QPoint to = note - QPoint(0, drag.Travel);
+        const int64_t filled = e.LinesFilled();
         QTest::mousePress(&e, Qt::LeftButton, {}, note);
         for (int k = 1; k <= 3; ++k)
             LineMouse(&e, QEvent::MouseMove, note + (to - note) * k / 3, Qt::LeftButton);
@@ -865,6 +866,8 @@ TEST(LineEditorMouse, DragsAreOneStepAndAbandonedDragsNothing)
         if (drag.Abandon)
             EXPECT_EQ(e.OverlayState().find("ghost"), std::string::npos) << drag.Name;
         QTest::mouseRelease(&e, Qt::LeftButton, {}, to);
+        // The change report alone lays the line out again, once.
+        EXPECT_EQ(e.LinesFilled(), filled + (drag.Records ? 1 : 0)) << drag.Name;
         if (drag.Records)
             EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, drag.Name));
         else
@@ -1013,6 +1016,65 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
     ASSERT_EQ(e.Selection().Count(), 1);
     EXPECT_EQ(static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).SourceTick, next);
     EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, "notes deleted"));
+}
+
+// A note held in the insert mode: each release of Shift raises it, of Ctrl
+// lowers it a semitone; Escape or a loss of focus before the release enters
+// nothing.
+TEST(LineEditorMouse, AHeldNoteIsRepitchedOrAbandoned)
+{
+    // The prelude's line from bar 1, entering quarters.
+    struct TPreludeLine {
+        TOwnSettings Settings;
+        std::unique_ptr<TTapeSong> Song = ScoreSong("bach_846.mid");
+        TLineWindow Window{Song.get(), 0, QSize(1100, 600)};
+    } prelude;
+    TTapeSong *song = prelude.Song.get();
+    TLineEditor &e = *prelude.Window.Editor;
+    e.SetFirstBar(1);
+    e.SelectTool(8, false);
+    const int32_t tick = song->TaktArtList.BarToTick(3) + 480;
+    TTrackHeader &track = *song->Track(e.Rows()[0].Track);
+    const QPoint at = PointOf(e, 0, tick, -40) + QPoint(2, 0);
+    ASSERT_TRUE(e.LocateAt(at));
+    const int key = e.KeyAtY(at.y());
+    struct TCase {
+        const char *Name;
+        Qt::Key Released;   // Qt::Key_unknown: none
+        int Abandon;        // 0 none, 1 Escape, 2 focus loss
+        int Semitones;
+    };
+    const TCase cases[] = {{"Shift released", Qt::Key_Shift, 0, 1},
+                           {"Ctrl released", Qt::Key_Control, 0, -1},
+                           {"Escape", Qt::Key_unknown, 1, 0},
+                           {"focus lost", Qt::Key_unknown, 2, 0}};
+    for (const TCase &c : cases) {
+        const std::string saved = editortest::SongText(*song);
+        song->UndoStore.Clear();
+        QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+        ASSERT_TRUE(e.GestureActive()) << c.Name;
+        if (c.Released != Qt::Key_unknown) {
+            QTest::keyPress(&e, c.Released);
+            QTest::keyRelease(&e, c.Released);
+        }
+        if (c.Abandon == 1) {
+            QTest::keyClick(&e, Qt::Key_Escape);
+        } else if (c.Abandon == 2) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(&e, &out);
+        }
+        QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at);
+        if (c.Abandon) {
+            EXPECT_FALSE(e.GestureActive()) << c.Name;
+            EXPECT_TRUE(NothingRecorded(*song, saved)) << c.Name;
+            continue;
+        }
+        TPart *part = nullptr;
+        ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
+        EXPECT_TRUE(HasNote(*part, tick, key + c.Semitones, 450)) << c.Name;
+        EXPECT_FALSE(HasNote(*part, tick, key, 450)) << c.Name;
+        EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, c.Name));
+    }
 }
 
 // The staff flags a gesture switches on go into its own undo step: undone,

@@ -16,6 +16,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/input/selectdraginput.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
@@ -38,49 +39,17 @@ namespace {
 
 constexpr uint32_t GhostBlue = 0xFF0000;
 
-// Moves the items of a record into the step, in their order.
-void DragTakeItems(TUndoBasisObject &step, std::unique_ptr<TUndoBasisObject> record)
-{
-    if (!record)
-        return;
-    if (record->Kind != ukCompound) {
-        step.Items.Add(std::move(record));
-        return;
-    }
-    while (record->Items.Count() > 0)
-        step.Items.Add(record->Items.Extract(0));
-}
-
 }  // namespace
 
 void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
 {
     gesture_.LastX = x;
     gesture_.LastY = y;
-    gesture_.DropStaff = -1;
-    if (page == gesture_.Page && LocateStaffAt(page, x, y)) {
-        gesture_.DropHit = FHit;
-        gesture_.DropStaff = FHit.PrintTrack;
-        if (gesture_.Target == 25) {
-            int32_t tick = 0;
-            int key = -1;
-            if (NoteAtHit(x, y, !(modifiers & Qt::ShiftModifier), tick, key)) {
-                gesture_.DropTick = tick;
-                gesture_.DropKey = key;
-                // The note sounds at each new key it is dragged to.
-                if (key != gesture_.GrabKey || FLastKey >= 0)
-                    AuditionKey(FHit.Track, key);
-            } else {
-                gesture_.DropStaff = -1;
-            }
-        } else {
-            gesture_.DropTick = TickAtHit(x);
-        }
-    }
+    const bool drops = SelectDragInput().DragTo(page, QPoint(x, y), modifiers & Qt::ShiftModifier);
     // The marks' ghosts at the pointer's travel.
     ghosts_.clear();
     const QPoint travel(x - gesture_.PressX, y - gesture_.PressY);
-    if (gesture_.DropStaff >= 0)
+    if (drops)
         for (const TMarkShown &mark : marks_)
             ghosts_.push_back({TScoreOverlay::DragGhost, mark.Page, mark.Area.translated(travel), GhostBlue});
     update();
@@ -88,22 +57,13 @@ void TScoreEditor::DragTo(int page, int32_t x, int32_t y, Qt::KeyboardModifiers 
 
 bool TScoreEditor::PressMarkHandle(int page, int32_t x, int32_t y)
 {
-    // A slur handle of the one marked note: its point is pulled.
-    if (marks_.size() == 1 && marks_[0].Page == page)
-        if (const int handle = SlurHandleAt(x, y, HandleReach()); handle > 0) {
-            gesture_.Target = uint8_t(handle);
-            gesture_.Mark = 0;
-            FScreenWorkMode = swm_MoveMode;
-            return true;
-        }
-    for (size_t m = 0; m < marks_.size(); ++m)
-        if (const int handle = marks_[m].Page == page ? MarkHandleAt(marks_[m], x, y, HandleReach()) : 0; handle > 0) {
-            gesture_.Target = uint8_t(handle);
-            gesture_.Mark = int(m);
-            FScreenWorkMode = swm_MoveMode;
-            return true;
-        }
-    return false;
+    int mark = -1;
+    const int handle = SelectDragInput().GrabHandle(page, QPoint(x, y), marks_, HandleReach(), mark);
+    if (!handle)
+        return false;
+    gesture_.Target = uint8_t(handle);
+    gesture_.Mark = mark;
+    return true;
 }
 
 void TScoreEditor::DragMarkHandle(int32_t x, int32_t y)
@@ -144,154 +104,11 @@ void TScoreEditor::ReleaseMarkHandle()
         Relayout();
 }
 
-bool TScoreEditorBase::DropSelection(const TSelectionDrop &drop, int32_t &firstTick, int32_t &lastTick)
-{
-    TTapeSong *song = Song();
-    TScoreData *score = Score();
-    const bool copy = drop.Copy;
-    firstTick = INT32_MAX;
-    lastTick = INT32_MIN;
-    if (!song || !score || drop.DropStaff < 0 || drop.GrabStaff < 0 || FSelection.Count() == 0)
-        return false;
-    const int arrangement = EditArrangement();
-    const int32_t dt = drop.DropTick - drop.GrabTick;
-    const int32_t staffStep = drop.DropStaff - drop.GrabStaff;
-    const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
-    TSongEdit edit(*song, copy ? 13303 : 13304);
-    TUndoBasisObject *step = &edit.Record();
-    const auto touched = [&](int32_t a, int32_t b) {
-        firstTick = std::min({firstTick, a, b});
-        lastTick = std::max({lastTick, a, b});
-    };
-    if (drop.Notes) {
-        const int keyStep = drop.DropKey - drop.GrabKey;
-        if (dt == 0 && keyStep == 0 && staffStep == 0)
-            return false;
-        for (int i = 0; i < FSelection.Count(); ++i)
-            if (FSelection.Marked(i)->Kind == mkNote) {
-                const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
-                touched(note.SourceTick, note.SourceTick + dt);
-            }
-        DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, 0);
-    } else {
-        if (dt == 0 && staffStep == 0)
-            return false;
-        // Copies are made before anything is deleted: the items point into the lists.
-        for (int i = 0; i < FSelection.Count(); ++i) {
-            TMarkedObjBase &item = *FSelection.Marked(i);
-            if (item.Kind == mkChordText || item.Kind == mkKaraoke) {
-                auto &text = static_cast<TMarkedStringObj &>(item);
-                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
-                if (!entry || dt == 0 || int64_t(entry->Tick) + dt < 0)
-                    continue;
-                auto moved = TStrCounter::CreateCopy(*entry);
-                moved->Tick = entry->Tick + dt;
-                touched(entry->Tick, moved->Tick);
-                const bool chord = item.Kind == mkChordText;
-                const int type = copy ? 1 : 4;
-                const TStrCounter &first = copy ? *moved : *entry;
-                DragTakeItems(*step, chord ? DoChordEdit(*song, type, first, copy ? nullptr : moved.get())
-                                           : DoKaraokeEdit(*song, type, first, nullptr, copy ? nullptr : moved.get()));
-            } else if (item.Kind == mkLyric) {
-                auto &text = static_cast<TMarkedStringObj &>(item);
-                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
-                TPart *from = song->GetPart(text.Hit.Track, text.Hit.PartIndex);
-                const int staff = score->PrintTrackIndexOf(text.Hit.Track) + staffStep;
-                if (!entry || !from || staff < 0 || staff >= staves.Count())
-                    continue;
-                const int32_t track = staves.Track(staff)->TrackNr;
-                const int64_t songTick = int64_t(from->PartStart) + entry->Tick + dt;
-                TPart *to = nullptr;
-                int index = -1;
-                // A lyric whose new place lies in no part stays where it is.
-                if (songTick < 0 || !song->Track(track) || !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
-                    continue;
-                auto moved = TStrCounter::CreateCopy(*entry);
-                moved->Tick = int32_t(songTick - to->PartStart);
-                touched(from->PartStart + entry->Tick, int32_t(songTick));
-                if (!copy)
-                    DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
-                DragTakeItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
-                // The staff the lyric went to shows its verses.
-                AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
-            } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
-                auto &text = static_cast<TMarkedStringObj &>(item);
-                auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
-                const int staff = text.Hit.EditorE + staffStep;
-                if (!entry || staff < 0 || staff >= staves.Count() || int64_t(entry->Tick) + dt < 0)
-                    continue;
-                auto moved = TStrCounter::CreateCopy(*entry);
-                moved->Tick = entry->Tick + dt;
-                touched(entry->Tick, moved->Tick);
-                if (!copy)
-                    DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
-                DragTakeItems(*step, DoFreeTrackText(*song, 13, arrangement, *moved, staff));
-            } else if (IsSymbolKind(item.Kind)) {
-                auto &marked = static_cast<TMarkedSymbolObj &>(item);
-                auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
-                if (!symbol)
-                    continue;
-                auto moved = TGraficCharCounter::CreateCopy(*symbol);
-                if (item.Kind == mkScoreSymbol) {
-                    if (dt == 0 || int64_t(symbol->Tick) + dt < 0)
-                        continue;
-                    moved->Tick = symbol->Tick + dt;
-                    touched(symbol->Tick, moved->Tick);
-                    if (!copy)
-                        DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
-                    DragTakeItems(*step, DoSymbolEventEdit(*song, 6, arrangement, nullptr, *moved));
-                    // Endings show on the staff they are dropped on.
-                    if (symbol->Char >= 132 && symbol->Char <= 136)
-                        AddStaffFlags(*step, drop.DropStaff, [](TStaffFlags &f) { f.Volten = true; });
-                } else if (item.Kind == mkTrackSymbol) {
-                    const int staff = marked.Hit.EditorE + staffStep;
-                    if (staff < 0 || staff >= staves.Count() || int64_t(symbol->Tick) + dt < 0)
-                        continue;
-                    moved->Tick = symbol->Tick + dt;
-                    touched(symbol->Tick, moved->Tick);
-                    if (!copy)
-                        DragTakeItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
-                    DragTakeItems(*step, DoStaffSymbolEdit(*song, 6, arrangement, *moved, staff));
-                } else {
-                    TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
-                    const int staff = score->PrintTrackIndexOf(marked.Hit.Track) + staffStep;
-                    if (!from || staff < 0 || staff >= staves.Count())
-                        continue;
-                    const int32_t track = staves.Track(staff)->TrackNr;
-                    const int64_t songTick = int64_t(from->PartStart) + symbol->Tick + dt;
-                    TPart *to = nullptr;
-                    int index = -1;
-                    if (songTick < 0 || !song->Track(track) ||
-                        !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
-                        continue;
-                    moved->Tick = int32_t(songTick - to->PartStart);
-                    touched(from->PartStart + symbol->Tick, int32_t(songTick));
-                    if (!copy)
-                        DragTakeItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
-                                                              marked.Hit.Track));
-                    DragTakeItems(*step, DoPartSymbolEdit(*song, 6, arrangement, *moved, index, track));
-                }
-            }
-        }
-    }
-    ForgetMarkedObjects();
-    return edit.Commit();
-}
-
 bool TScoreEditor::DropMarked()
 {
     ghosts_.clear();
-    TSelectionDrop drop;
-    drop.Notes = gesture_.Target == 25;
-    drop.Copy = gesture_.Copy;
-    drop.GrabTick = gesture_.GrabTick;
-    drop.DropTick = gesture_.DropTick;
-    drop.GrabKey = gesture_.GrabKey;
-    drop.DropKey = gesture_.DropKey;
-    drop.GrabStaff = gesture_.GrabStaff;
-    drop.DropStaff = gesture_.DropStaff;
     int32_t firstTick = 0, lastTick = -1;
-    const bool dropped = DropSelection(drop, firstTick, lastTick);
+    const bool dropped = SelectDragInput().Drop(firstTick, lastTick);
     if (FSelection.Count() == 0)
         ForgetSelection();
     if (!dropped) {
@@ -334,20 +151,20 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
             if (!entry)
                 continue;
             touched(entry->Tick);
-            DragTakeItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, 2, *entry, nullptr)
+            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, 2, *entry, nullptr)
                                                           : DoKaraokeEdit(*song, 2, *entry, nullptr, nullptr));
         } else if (item.Kind == mkLyric) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
             if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
                 touched(part->PartStart + entry->Tick);
-                DragTakeItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                TakeRecordItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
             }
         } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
                 touched(entry->Tick);
-                DragTakeItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+                TakeRecordItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
             }
         } else if (IsSymbolKind(item.Kind)) {
             auto &marked = static_cast<TMarkedSymbolObj &>(item);
@@ -356,13 +173,13 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
                 continue;
             if (item.Kind == mkScoreSymbol) {
                 touched(symbol->Tick);
-                DragTakeItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+                TakeRecordItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
             } else if (item.Kind == mkTrackSymbol) {
                 touched(symbol->Tick);
-                DragTakeItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+                TakeRecordItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
             } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
                 touched(part->PartStart + symbol->Tick);
-                DragTakeItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
+                TakeRecordItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
                                                       marked.Hit.Track));
             }
         }

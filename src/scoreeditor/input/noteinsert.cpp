@@ -109,16 +109,7 @@ bool NoteInsertNearestEdge(const TMidiCounterColl &notes, int32_t tick, int32_t 
 
 bool TScoreEditor::NoteAtPoint(int page, int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key)
 {
-    return LocateStaffAt(page, x, y) && NoteAtHit(x, y, snapToNotes, tick, key);
-}
-
-bool TScoreEditor::NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key)
-{
-    const bool found = NoteAtStaffPoint(x, y, snapToNotes, tick, key);
-    if (found)
-        notePoint_ = FNotePoint;
-    grandLowerHalf_ = FGrandLowerHalf;
-    return found;
+    return LocateStaffAt(page, x, y) && NoteAtStaffPoint(x, y, snapToNotes, tick, key);
 }
 
 bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key)

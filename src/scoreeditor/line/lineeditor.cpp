@@ -130,13 +130,12 @@ TLineEditor::TLineEditor(QWidget *parent, TScoreEditorHost &host, TLineEditorHos
         if (pressed_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
             setCursor(Qt::SizeAllCursor);
     });
+    BindInput(*this);
     resize(120, 100);
 }
 
 TLineEditor::~TLineEditor()
 {
-    // The in-place edit calls back into the editor when it loses focus.
-    delete inplace_;
     line_.reset();
 }
 
@@ -340,14 +339,6 @@ bool TLineEditor::RebuildBarRange(int32_t, int32_t)
     // The line is short: it is filled anew whole for any range.
     RefreshLine();
     return false;
-}
-
-void TLineEditor::ReportBarSelection(bool clear)
-{
-    if (clear)
-        FBarSelection.Clear();
-    host_.BarsSelected(FBarSelection.BarCount() > 0);
-    update();
 }
 
 void TLineEditor::SetMarginMode(TSubMarginMode mode, bool on)

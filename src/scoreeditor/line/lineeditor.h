@@ -12,6 +12,7 @@
 // is cached; the play cursor, the hover mark, the bar cursor and the insert
 // preview are overlay items drawn over it.
 #include "document/songchange.h"
+#include "scoreeditor/input/inputview.h"
 #include "scoreeditor/scoreeditorbase.h"
 
 #include <QImage>
@@ -63,7 +64,7 @@ struct TLineStaffRow {
     int32_t Chord = 0;        // text area within the space above
 };
 
-class TLineEditor : public TScoreEditorBase {
+class TLineEditor : public TScoreEditorBase, private TInputView {
 public:
     static constexpr int HighestZoomIndex = 6;
     static constexpr std::array<double, HighestZoomIndex + 1> ZoomTable = {0.2, 0.3, 0.4, 0.5, 0.7, 1.0, 1.4};
@@ -160,7 +161,6 @@ public:
     void Relayout() override { Rebuild(); }
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     void RebuildHitLineBars() override { Rebuild(); }
-    void ReportBarSelection(bool clear) override;
     void SetMarginMode(TSubMarginMode mode, bool on) override;
     // The base's, with lengths and grids in the song's own ticks.
     void SelectTool(int noteTool, bool keep) override;
@@ -179,16 +179,8 @@ public:
     const std::vector<TMarkPlace> &Marks() const { return marks_; }
     // What a click at a view point would mark: the painted item; nullptr none.
     const TPaintedItem *ObjectAt(QPoint view);
-    // Ctrl pressed or released while a gesture runs.
-    void ModifierKeyDown(int key);
-    void ModifierKeyUp(int key);
-    // Ends a press, a drag or a placing without changing the song.
-    void AbandonGesture();
-    bool GestureActive() const { return gesture_.Active; }
-    QLineEdit *InplaceEdit() const { return inplace_; }
-    bool InplaceEditVisible() const;
-    bool CommitInplaceEdit();
-    void HideInplaceEdit();
+    void AbandonGesture() override;
+    bool GestureActive() const override { return gesture_.Active; }
     // The marked objects deleted as one undo step; the note after the last
     // marked note on its track (else the one before) marked next.
     void DeleteSelection() override;
@@ -203,9 +195,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class TLineEditorGeometry;
@@ -217,23 +206,21 @@ private:
         bool Frame = false;
         uint8_t Target = 0;   // 1-8 a frame handle, 25 marked notes, 29 marked texts and symbols
         int Mark = -1;        // the mark whose handle is dragged
-        TSelectionDrop Drop;
-        bool NoteReady = false;
-        int32_t NoteTick = 0;
-        int NoteKey = -1;
-        TScoreHit NoteHit;
-        bool TextReady = false;
-        int32_t TextTick = 0;
-        TScoreHit TextHit;
     };
     void PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_t tick);
     void DragTo(QPoint at, Qt::KeyboardModifiers modifiers);
     void DoubleClickAt(QPoint at);
     void ForgetSelection();
-    void OpenInplaceEdit();
+    // The view the input controllers serve (view pixels on page 1).
+    bool LocateInputAt(int page, QPoint at) override;
+    void ShowInputFeedback(int page, QPoint at, bool show, bool start) override;
+    void ForgetInputSelection() override { ForgetSelection(); }
+    void SymbolPlaced() override { AfterEdit(); }
+    void TextPlaced(int32_t tick) override;
+    bool MarkedTextPlace(QPoint &at, int &height) const override;
     // What the shown line paints, each operation with its item (view pixels).
     const TRecording_Canvas &Painted();
-    // After an edit: the copy taken again, the selection dropped.
+    // After an edit of its own, which the change report laid out: the selection dropped.
     void AfterEdit();
     // The mouse machine of the line (linemouse.cpp).
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at, bool doubleClick);
@@ -298,6 +285,4 @@ private:
     std::vector<QRect> ghosts_;
     std::optional<QRect> band_;
     int32_t previewY_ = -1;
-    QLineEdit *inplace_ = nullptr;
-    const void *inplaceObject_ = nullptr;
 };

@@ -13,6 +13,9 @@
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "platform/canvas/recordingcanvas.h"
+#include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/selectdraginput.h"
+#include "scoreeditor/input/textinput.h"
 #include "sequencer/editorbase.h"
 #include "song/maps/timesigmap.h"
 
@@ -75,34 +78,6 @@ void TLineEditor::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void TLineEditor::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape: AbandonGesture(); break;
-    case Qt::Key_Control: ModifierKeyDown(event->key()); break;
-    default: QWidget::keyPressEvent(event); return;
-    }
-    event->accept();
-}
-
-void TLineEditor::keyReleaseEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift)) {
-        ModifierKeyUp(event->key());
-        event->accept();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void TLineEditor::focusOutEvent(QFocusEvent *event)
-{
-    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
-    if (gesture_.Active && !(inplace_ && inplace_->hasFocus()))
-        AbandonGesture();
-    QWidget::focusOutEvent(event);
-}
-
 void TLineEditor::MovePositionTo(int32_t tick, bool sequencer)
 {
     if (tick < 0)
@@ -146,10 +121,10 @@ void TLineEditor::ForgetSelection()
 
 void TLineEditor::AfterEdit()
 {
-    // The line is laid out anew whole: changed staff flags included.
+    // The change report has laid the line out again (a step with staff flags
+    // whole); what was marked is gone from it.
     TakeStaffFlagsChanged();
     ForgetSelection();
-    RefreshLine();
 }
 
 void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_t tick)
@@ -157,22 +132,12 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
     const bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
     currentStaff_ = FHit.Staff;
     lineHost_->StaffSelected(FHit.Track, FHit.Staff);
-    // A slur handle of the one marked note: its point is pulled.
-    if (const int handle = !shift && !ctrl && marks_.size() == 1 ? SlurHandleAt(at.x(), at.y(), LineHandlePixels) : 0;
-        handle > 0) {
+    int mark = -1;
+    if (const int handle = !shift && !ctrl ? SelectDragInput().GrabHandle(1, at, marks_, LineHandlePixels, mark) : 0) {
         gesture_.Target = uint8_t(handle);
-        gesture_.Mark = 0;
-        FScreenWorkMode = swm_MoveMode;
+        gesture_.Mark = mark;
         return;
     }
-    // A frame handle of a marked symbol: its size is dragged.
-    for (size_t m = 0; m < marks_.size() && !shift && !ctrl; ++m)
-        if (const int handle = MarkHandleAt(marks_[m], at.x(), at.y(), LineHandlePixels); handle > 0) {
-            gesture_.Target = uint8_t(handle);
-            gesture_.Mark = int(m);
-            FScreenWorkMode = swm_MoveMode;
-            return;
-        }
     bool onMarked = false;
     const int markedBefore = FSelection.Count();
     const bool pressedObject = !shift && MarkObjectAt(Painted(), 1, at.x(), at.y(), ctrl, onMarked, marks_);
@@ -185,33 +150,8 @@ void TLineEditor::PressSelect(Qt::KeyboardModifiers modifiers, QPoint at, int32_
         if (!onMarked || !FSelection.Focus)
             return;
         // A press on the selection grabs it: the drag starts once the pointer travels.
-        const bool notes = FSelection.Focus->Kind == mkNote;
-        gesture_.Target = notes ? 25 : 29;
-        TSelectionDrop &drop = gesture_.Drop;
-        drop.Notes = notes;
-        drop.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
-                       : IsTextKind(FSelection.Focus->Kind)
-                           ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
-                           : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
-        if (notes) {
-            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
-            drop.GrabTick = note.SourceTick;
-            drop.GrabKey = note.Key;
-            int32_t t = 0;
-            int key = -1;
-            if (NoteAtStaffPoint(at.x(), at.y(), true, t, key)) {
-                drop.GrabTick = t;
-                drop.GrabKey = key;
-            }
-        } else {
-            drop.GrabTick = TickAtHit(at.x());
-        }
-        drop.DropTick = drop.GrabTick;
-        drop.DropKey = drop.GrabKey;
-        drop.DropStaff = drop.GrabStaff;
-        FScreenWorkMode = swm_MoveMode;
-        ResetAudition();
-        FLastKey = drop.GrabKey;
+        SelectDragInput().Grab(1, at);
+        gesture_.Target = SelectDragInput().Notes() ? 25 : 29;
         return;
     }
     if (!ctrl)
@@ -229,7 +169,7 @@ void TLineEditor::DoubleClickAt(QPoint at)
     if (FSelection.Count() > 0 && FSelection.CommonKind() >= mkChordText && FSelection.CommonKind() <= mkKaraoke) {
         // One marked text is edited in place; more of them, nothing.
         if (FSelection.Count() == 1)
-            OpenInplaceEdit();
+            TextInput().OpenEdit();
         return;
     }
     // The other kind of bars: the staff's or the whole system's.
@@ -243,60 +183,18 @@ void TLineEditor::DoubleClickAt(QPoint at)
 void TLineEditor::DragTo(QPoint at, Qt::KeyboardModifiers modifiers)
 {
     gesture_.Last = at;
-    TSelectionDrop &drop = gesture_.Drop;
-    drop.DropStaff = -1;
-    if (LocateAt(at)) {
-        drop.DropStaff = FHit.PrintTrack;
-        if (drop.Notes) {
-            int32_t tick = 0;
-            int key = -1;
-            if (NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), tick, key)) {
-                drop.DropTick = tick;
-                drop.DropKey = key;
-                AuditionKey(FHit.Track, key);
-            } else {
-                drop.DropStaff = -1;
-            }
-        } else {
-            drop.DropTick = TickAtHit(at.x());
-        }
-    }
+    const bool drops = SelectDragInput().DragTo(1, at, modifiers & Qt::ShiftModifier);
     // The marks' ghosts at the pointer's travel.
     ghosts_.clear();
-    if (drop.DropStaff >= 0)
+    if (drops)
         for (const TMarkPlace &mark : marks_)
             ghosts_.push_back(mark.Area.translated(at - gesture_.Press));
     update();
 }
 
-void TLineEditor::ModifierKeyDown(int key)
-{
-    if (key == Qt::Key_Control && FScreenWorkMode == swm_MoveMode)
-        gesture_.Drop.Copy = true;
-}
-
-void TLineEditor::ModifierKeyUp(int key)
-{
-    if (FScreenWorkMode == swm_MoveMode) {
-        if (key == Qt::Key_Control)
-            gesture_.Drop.Copy = false;
-        return;
-    }
-    // Each release of Shift raises, of Ctrl lowers the note being placed.
-    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
-        gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
-        gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
-        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
-        update();
-    }
-}
-
 void TLineEditor::AbandonGesture()
 {
-    if (FPending.Active())
-        DiscardPendingSymbol();
-    if (FScreenWorkMode == swm_MoveMode || FScreenWorkMode == swm_FrameMode)
-        FScreenWorkMode = swm_SelectMode;
+    TScoreEditorBase::AbandonGesture();
     holdTimer_.stop();
     previewX_ = previewY_ = -1;
     band_.reset();
@@ -305,61 +203,41 @@ void TLineEditor::AbandonGesture()
     update();
 }
 
-// ---- The in-place edit ----
+// ---- The view of the input controllers ----
 
-bool TLineEditor::InplaceEditVisible() const
+bool TLineEditor::LocateInputAt(int, QPoint at)
 {
-    return inplace_ && inplace_->isVisible();
+    return at.y() >= RulerHeight && LocateAt(at);
 }
 
-void TLineEditor::OpenInplaceEdit()
+void TLineEditor::ShowInputFeedback(int, QPoint at, bool show, bool start)
 {
-    std::string shown;
-    const void *object = nullptr;
-    if (marks_.empty() || !MarkedTextShown(shown, object))
-        return;
-    if (!inplace_)
-        inplace_ = MakeInplaceEdit([this] { CommitInplaceEdit(); }, [this] { HideInplaceEdit(); });
-    inplaceObject_ = object;
-    const QRect area = marks_.front().Area;
-    const int height = std::max(12, area.height());
-    QFont font = inplace_->font();
-    font.setPixelSize(std::max(8, int(height / 1.6)));
-    inplace_->setFont(font);
-    inplace_->setText(QString::fromStdString(shown));
-    inplace_->setGeometry(area.x() - 1, area.y() - 1,
-                          std::max(40, inplace_->fontMetrics().horizontalAdvance(inplace_->text()) + 20), height + 2);
-    inplace_->show();
-    inplace_->raise();
-    inplace_->setFocus();
-    inplace_->selectAll();
-}
-
-void TLineEditor::HideInplaceEdit()
-{
-    if (!InplaceEditVisible())
-        return;
-    inplaceObject_ = nullptr;
-    inplace_->hide();
-    setFocus();
-}
-
-bool TLineEditor::CommitInplaceEdit()
-{
-    if (!InplaceEditVisible() || !song_) {
-        HideInplaceEdit();
-        return false;
+    // The line previews a note alone; at the press the pointer jumps sideways onto it, its height stays.
+    if (show && FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten) {
+        previewX_ = at.x();
+        previewY_ = at.y();
+        if (start) {
+            pointerJumpX_ = mapToGlobal(QPoint(previewX_, pressAt_.y())).x();
+            QCursor::setPos(pointerJumpX_, QCursor::pos().y());
+        }
+    } else {
+        previewX_ = previewY_ = -1;
     }
-    const void *edited = inplaceObject_;
-    const std::string typed = inplace_->text().toStdString();
-    HideInplaceEdit();
-    int32_t tick = -1;
-    const bool written = WriteMarkedText(edited, typed, tick);
-    if (written)
-        AfterEdit();
-    else if (FSelection.Count() == 0)
-        ForgetSelection();
-    return written;
+    update();
+}
+
+void TLineEditor::TextPlaced(int32_t)
+{
+    AfterEdit();
+}
+
+bool TLineEditor::MarkedTextPlace(QPoint &at, int &height) const
+{
+    if (marks_.empty())
+        return false;
+    at = marks_.front().Area.topLeft();
+    height = marks_.front().Area.height();
+    return true;
 }
 
 void TLineEditor::DeleteSelection()
@@ -434,39 +312,8 @@ void TLineEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
         PressSelect(modifiers, at, tick);
         update();
         break;
-    case swm_InsertMode:
-        ForgetSelection();
-        if (FScreenSubInsertMode == sum_Noten) {
-            int32_t t = 0;
-            int key = -1;
-            gesture_.NoteReady = NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), t, key);
-            gesture_.NoteTick = t;
-            gesture_.NoteKey = key;
-            gesture_.NoteHit = FHit;
-            ResetAudition();
-            if (gesture_.NoteReady) {
-                AuditionKey(FHit.Track, key);
-                // The previewed note: the pointer jumps sideways onto it, its height stays.
-                previewX_ = FNotePoint.x();
-                previewY_ = FNotePoint.y();
-                pointerJumpX_ = mapToGlobal(QPoint(previewX_, at.y())).x();
-                QCursor::setPos(pointerJumpX_, QCursor::pos().y());
-            }
-        } else {
-            BeginInsertAt(at.x(), at.y());
-        }
-        update();
-        break;
-    case swm_TextMode:
-        ForgetSelection();
-        if (FCurrentLyric.empty()) {
-            SetWorkMode(swm_SelectMode);
-            break;
-        }
-        gesture_.TextTick = TextTickAtHit(at.x(), true);
-        gesture_.TextReady = gesture_.TextTick >= 0;
-        gesture_.TextHit = FHit;
-        break;
+    case swm_InsertMode: InsertInput().Press(1, at, modifiers & Qt::ShiftModifier); break;
+    case swm_TextMode: TextInput().Press(1, at); break;
     case swm_StepMode:
         currentStaff_ = FHit.Staff;
         MovePositionTo(tick, false);
@@ -526,33 +373,10 @@ void TLineEditor::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
             update();
             break;
         case swm_InsertMode:
-            if (FScreenSubInsertMode == sum_Noten) {
-                int32_t tick = 0;
-                int key = -1;
-                gesture_.NoteReady = hit && NoteAtStaffPoint(at.x(), at.y(), !(modifiers & Qt::ShiftModifier), tick, key);
-                if (gesture_.NoteReady) {
-                    gesture_.NoteTick = tick;
-                    gesture_.NoteKey = key;
-                    gesture_.NoteHit = FHit;
-                    AuditionKey(FHit.Track, key);
-                    previewX_ = FNotePoint.x();
-                    previewY_ = FNotePoint.y();
-                } else {
-                    previewX_ = previewY_ = -1;
-                }
-            } else if (hit) {
-                FollowInsertAt(at.x(), at.y(), gesture_.Press.x(), gesture_.Press.y());
-            }
+            InsertInput().Move(1, at, modifiers & Qt::ShiftModifier);
             update();
             break;
-        case swm_TextMode:
-            gesture_.TextReady = false;
-            if (hit) {
-                gesture_.TextTick = TextTickAtHit(at.x(), true);
-                gesture_.TextReady = gesture_.TextTick >= 0;
-                gesture_.TextHit = FHit;
-            }
-            break;
+        case swm_TextMode: TextInput().Move(1, at); break;
         default: break;
         }
     }
@@ -578,7 +402,9 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     }
     if (button != Qt::LeftButton || !gesture_.Active)
         return;
-    const bool onTarget = at.y() >= RulerHeight && LocateAt(at);
+    // The gesture ends on what the release points at.
+    if (at.y() >= RulerHeight)
+        LocateAt(at);
     TLineGesture gesture = gesture_;
     switch (FScreenWorkMode) {
     case swm_MoveMode:
@@ -594,11 +420,11 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
             if (ResizeMarkedSymbol(marks_[size_t(gesture.Mark)], gesture.Target, at.x(), d.x(), d.y()))
                 AfterEdit();
         } else if (gesture.Passed) {
-            gesture_.Drop.Copy = gesture_.Drop.Copy || (modifiers & Qt::ControlModifier);
+            SelectDragInput().SetCopy(SelectDragInput().Copy() || (modifiers & Qt::ControlModifier));
             DragTo(at, modifiers);
             ghosts_.clear();
             int32_t first = 0, last = -1;
-            if (DropSelection(gesture_.Drop, first, last))
+            if (SelectDragInput().Drop(first, last))
                 AfterEdit();
             else if (FSelection.Count() == 0)
                 ForgetSelection();
@@ -609,22 +435,8 @@ void TLineEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         band_.reset();
         MarkInFrame(Painted(), 1, QRect(gesture.Press, gesture.Last), marks_);
         break;
-    case swm_InsertMode:
-        previewX_ = previewY_ = -1;
-        if (FScreenSubInsertMode == sum_Noten) {
-            // The note entered becomes the selection.
-            if (onTarget && gesture.NoteReady && InsertNote(gesture.NoteHit, gesture.NoteTick, gesture.NoteKey, FNoteLength))
-                MarkNoteAt(gesture.NoteHit.Track, gesture.NoteTick, gesture.NoteKey);
-        } else if (EndInsertAt(onTarget)) {
-            AfterEdit();
-        }
-        break;
-    case swm_TextMode:
-        if (gesture.TextReady && CommitTextAt(gesture.TextHit, gesture.TextTick)) {
-            NextLyric();
-            AfterEdit();
-        }
-        break;
+    case swm_InsertMode: InsertInput().Release(1, at); break;
+    case swm_TextMode: TextInput().Release(); break;
     default: break;
     }
     gesture_ = {};

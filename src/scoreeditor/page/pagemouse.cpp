@@ -9,6 +9,7 @@
 #include "editing/pageobjects.h"
 #include "layout/freedraw.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/input/selectdraginput.h"
 #include "scoreeditor/scoreeditorhost.h"
 
 #include <QGuiApplication>
@@ -246,7 +247,7 @@ void TScoreEditor::DragPageObjects(int page, int32_t x, int32_t y)
 void TScoreEditor::ReleasePageObjects(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
 {
     ghosts_.clear();
-    const bool ctrl = (modifiers & Qt::ControlModifier) || gesture_.Copy;
+    const bool ctrl = (modifiers & Qt::ControlModifier) || SelectDragInput().Copy();
     if (gesture_.Target >= 1 && gesture_.Target <= 8) {
         if (gesture_.Passed) {
             const double zoom = std::max(strip_.Zoom, 0.001);

@@ -15,6 +15,9 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/surfaces.h"
 #include "platform/canvas/zoomedcanvas.h"
+#include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/input/selectdraginput.h"
+#include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -74,6 +77,7 @@ TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbna
     connect(&holdTimer_, &QTimer::timeout, this, [this] { update(); });
     dragScrollTimer_.setInterval(30);
     connect(&dragScrollTimer_, &QTimer::timeout, this, [this] { EdgeScrollTick(); });
+    BindInput(*this);
 }
 
 TScoreEditor::~TScoreEditor() = default;
@@ -454,7 +458,7 @@ bool TScoreEditor::PageOriginOrStrip(int index, int &x, int &y) const
 
 bool TScoreEditor::PageOriginOfBar(int32_t bar, int &x, int &y) const
 {
-    const TLinePlace place = PlaceOfBar(bar);
+    const TBarPlace place = PlaceOfScoreBar(bar);
     return place.Page > 0 && PageOrigin(place.Page - 1, x, y);
 }
 
@@ -502,24 +506,6 @@ bool TScoreEditor::LocateAtView(QPoint view)
         return false;
     }
     return LocateStaffAt(page, x, y);
-}
-
-TScoreEditor::TLinePlace TScoreEditor::PlaceOfBar(int32_t bar) const
-{
-    if (!Pages())
-        return {};
-    for (int p = 1; p <= Pages()->PageCount(); ++p)
-        for (int l = 0; l < Pages()->LineCount(p); ++l) {
-            const TPageLineObject &line = Pages()->Line(p, l);
-            const int count = line.Bars ? line.Bars->Count() : 0;
-            if (count == 0 || line.Bars->Bar(count - 1)->Ordinal < bar)
-                continue;
-            for (int b = 0; b < count; ++b)
-                if (line.Bars->Bar(b)->Ordinal == bar)
-                    return {p, l, b};
-            return {};
-        }
-    return {};
 }
 
 // ---- Play cursor ----
@@ -586,7 +572,7 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
     std::vector<TScoreOverlay> items;
     // The selected bars, their rectangles read from the layout as it is now.
     for (const TSelBarObj &selected : FBarSelection.Items()) {
-        const TLinePlace place = PlaceOfBar(selected.Bar + 1);
+        const TBarPlace place = PlaceOfScoreBar(selected.Bar + 1);
         if (place.Page == 0)
             continue;
         const int firstStaff = std::max(0, FBarSelection.FirstStaff);
@@ -888,7 +874,7 @@ void TScoreEditor::paintEvent(QPaintEvent *)
 {
     // The in-place edit stays over its text when the view scrolls or zooms.
     if (InplaceEditVisible() && !marks_.empty())
-        inplace_->move(ViewPointOf(marks_.front().Page, marks_.front().Area.left(), marks_.front().Area.top()) -
+        InplaceEdit()->move(ViewPointOf(marks_.front().Page, marks_.front().Area.left(), marks_.front().Area.top()) -
                        QPoint(1, 1));
     TVcl_Canvas canvas(this);
     PaintView(canvas, size(), devicePixelRatioF());
@@ -1372,6 +1358,7 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     gesture_.PressX = gesture_.LastX = x;
     gesture_.PressY = gesture_.LastY = y;
     gesture_.PressView = lastMouse_;
+    SelectDragInput().Abandon();
     // A page handle acts on a click, at the release.
     if ((handlePressed_ = PageHandleAt(page, x, y))) {
         handlePage_ = page;
@@ -1401,9 +1388,9 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
         else if (!InsideContents(page, x, y))
             startScrolling();
         else
-            PressInsert(page, x, y, event->modifiers());
+            InsertInput().Press(page, QPoint(x, y), event->modifiers() & Qt::ShiftModifier);
         break;
-    case swm_TextMode: PressText(page, x, y); break;
+    case swm_TextMode: TextInput().Press(page, QPoint(x, y)); break;
     case swm_MarginMode:
         PressMargin(page, x, y);
         // The bar-count boxes stand beside the contents.
@@ -1430,32 +1417,8 @@ void TScoreEditor::PressSelect(QMouseEvent *event, int page, int32_t x, int32_t 
         if (!onMarked || !FSelection.Focus || !hit)
             return;
         // A press on the selection grabs it: the drag starts once the pointer travels.
-        const bool notes = FSelection.Focus->Kind == mkNote;
-        gesture_.Target = notes ? 25 : 29;
-        // The grabbed object's own staff: texts stand between staves.
-        gesture_.GrabStaff = notes ? static_cast<const TMarkedNotenObj &>(*FSelection.Focus).Hit.EditorE
-                           : IsTextKind(FSelection.Focus->Kind)
-                               ? static_cast<const TMarkedStringObj &>(*FSelection.Focus).Hit.EditorE
-                               : static_cast<const TMarkedSymbolObj &>(*FSelection.Focus).Hit.EditorE;
-        gesture_.GrabHit = FHit;
-        if (notes) {
-            // The grabbed note's own key and time, so that only the travel counts.
-            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Focus);
-            gesture_.GrabTick = note.SourceTick;
-            gesture_.GrabKey = note.Key;
-            int32_t tick = 0;
-            int key = -1;
-            if (NoteAtHit(x, y, true, tick, key)) {
-                gesture_.GrabTick = tick;
-                gesture_.GrabKey = key;
-            }
-        } else {
-            gesture_.GrabTick = TickAtHit(x);
-        }
-        gesture_.DropTick = gesture_.GrabTick;
-        gesture_.DropKey = gesture_.GrabKey;
-        gesture_.DropStaff = gesture_.GrabStaff;
-        FScreenWorkMode = swm_MoveMode;
+        SelectDragInput().Grab(page, QPoint(x, y));
+        gesture_.Target = SelectDragInput().Notes() ? 25 : 29;
         StartTimer(300);
         return;
     }
@@ -1515,9 +1478,9 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
             if (PageObjectInsertMode())
                 MoveObjectInsert(page, x, y);
             else
-                MoveInsert(page, x, y, event->modifiers());
+                InsertInput().Move(page, QPoint(x, y), event->modifiers() & Qt::ShiftModifier);
             break;
-        case swm_TextMode: MoveText(page, x, y); break;
+        case swm_TextMode: TextInput().Move(page, QPoint(x, y)); break;
         case swm_MarginMode: MoveMargin(page == gesture_.Page ? page : 0, x, y, true); break;
         default: break;
         }
@@ -1553,8 +1516,8 @@ void TScoreEditor::mouseMoveEvent(QMouseEvent *event)
     if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten) {
         int32_t tick = 0;
         int key = -1;
-        const bool note = hit && NoteAtHit(x, y, !(event->modifiers() & Qt::ShiftModifier), tick, key);
-        ShowFeedbackAt(page, note ? notePoint_.x() : x, note ? notePoint_.y() : y, note);
+        const bool note = hit && NoteAtStaffPoint(x, y, !(event->modifiers() & Qt::ShiftModifier), tick, key);
+        ShowFeedbackAt(page, note ? NotePoint().x() : x, note ? NotePoint().y() : y, note);
     } else if (FScreenWorkMode == swm_InsertMode || FScreenWorkMode == swm_TextMode) {
         ShowFeedbackAt(page, x, y, hit);
     }
@@ -1604,7 +1567,7 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
         } else if ((gesture_.Target >= 1 && gesture_.Target <= 8) || gesture_.Target == 17 || gesture_.Target == 18) {
             ReleasePageObjects(page, x, y, event->modifiers());
         } else if (gesture_.Passed) {
-            gesture_.Copy = event->modifiers() & Qt::ControlModifier;
+            SelectDragInput().SetCopy(SelectDragInput().Copy() || (event->modifiers() & Qt::ControlModifier));
             DragTo(page, x, y, event->modifiers());
             DropMarked();
         }
@@ -1635,9 +1598,9 @@ void TScoreEditor::mouseReleaseEvent(QMouseEvent *event)
         if (PageObjectInsertMode())
             ReleaseObjectInsert(page, x, y);
         else
-            ReleaseInsert(page, x, y);
+            InsertInput().Release(page, QPoint(x, y));
         break;
-    case swm_TextMode: ReleaseText(); break;
+    case swm_TextMode: TextInput().Release(); break;
     case swm_MarginMode: ReleaseMargin(page == gesture_.Page ? page : 0, x, y); break;
     default: break;
     }
@@ -1669,7 +1632,7 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     gesture_.PressX = x;
     gesture_.PressY = y;
     if (FSelection.Count() == 1) {
-        OpenInplaceEdit();
+        TextInput().OpenEdit();
         return;
     }
     if (FSelection.Count() == 0 && (FScreenSubSelectMode == ssm_Bars || FScreenSubSelectMode == ssm_SystemBars)) {
@@ -1679,57 +1642,34 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
-void TScoreEditor::ModifierKeyDown(int key)
+void TScoreEditor::TextPlaced(int32_t tick)
 {
-    if (key == Qt::Key_Control && FScreenWorkMode == swm_MoveMode)
-        gesture_.Copy = true;
-}
-
-void TScoreEditor::ModifierKeyUp(int key)
-{
-    if (FScreenWorkMode == swm_MoveMode) {
-        if (key == Qt::Key_Control)
-            gesture_.Copy = false;
+    if (TakeStaffFlagsChanged() || tick < 0 || !Song()) {
+        Relayout();
         return;
     }
-    // Each release of Shift raises, of Ctrl lowers the note being placed.
-    if (FScreenWorkMode == swm_InsertMode && FScreenSubInsertMode == sum_Noten && gesture_.Active &&
-        gesture_.NoteReady && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
-        gesture_.NoteKey = std::clamp(gesture_.NoteKey + (key == Qt::Key_Shift ? 1 : -1), 0, 127);
-        AuditionKey(gesture_.NoteHit.Track, gesture_.NoteKey);
-        update();
-    }
+    const int32_t bar = Song()->TaktArtList.BarAtTick(tick);
+    RebuildSongBars(bar, bar);
+}
+
+bool TScoreEditor::MarkedTextPlace(QPoint &at, int &height) const
+{
+    if (marks_.empty())
+        return false;
+    const TMarkShown &mark = marks_.front();
+    at = ViewPointOf(mark.Page, mark.Area.left(), mark.Area.top());
+    height = ViewPointOf(mark.Page, 0, mark.Area.bottom() + 1).y() - at.y();
+    return true;
 }
 
 void TScoreEditor::AbandonGesture()
 {
-    if (FPending.Active())
-        DiscardPendingSymbol();
-    if (FScreenWorkMode == swm_MoveMode || FScreenWorkMode == swm_FrameMode)
-        FScreenWorkMode = swm_SelectMode;
+    TScoreEditorBase::AbandonGesture();
     feedback_.reset();
     band_.reset();
     ghosts_.clear();
     gesture_ = {};
     update();
-}
-
-void TScoreEditor::focusOutEvent(QFocusEvent *event)
-{
-    // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
-    if (gesture_.Active && !(inplace_ && inplace_->hasFocus()))
-        AbandonGesture();
-    QWidget::focusOutEvent(event);
-}
-
-void TScoreEditor::keyReleaseEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift)) {
-        ModifierKeyUp(event->key());
-        event->accept();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
 }
 
 void TScoreEditor::keyPressEvent(QKeyEvent *event)
@@ -1745,9 +1685,7 @@ void TScoreEditor::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: MouseWheelAt(Qt::ShiftModifier, -120); break;
     case Qt::Key_Up: MouseWheelAt({}, 120); break;
     case Qt::Key_Down: MouseWheelAt({}, -120); break;
-    case Qt::Key_Escape: AbandonGesture(); break;
-    case Qt::Key_Control: ModifierKeyDown(event->key()); break;
-    default: QWidget::keyPressEvent(event); return;
+    default: TScoreEditorBase::keyPressEvent(event); return;
     }
     event->accept();
 }

@@ -5,6 +5,7 @@
 // first page first and the rest while the program is idle; the editor keeps
 // pictures of the pages near the view at the zoom and paints only the pages
 // in the view, then its overlay items.
+#include "scoreeditor/input/inputview.h"
 #include "scoreeditor/insertfeedback.h"
 #include "scoreeditor/page/pagepictures.h"
 #include "scoreeditor/page/pagestrip.h"
@@ -31,7 +32,7 @@ class TMarkedObjBase;
 class TFreeDrawMainObject;
 class TUndoBasisObject;
 
-class TScoreEditor : public TScoreEditorBase {
+class TScoreEditor : public TScoreEditorBase, private TInputView {
 public:
     static constexpr int HighestZoomStep = 10;
     // The zoom steps until the form fills its own: from a small overview to
@@ -145,23 +146,13 @@ public:
     const std::vector<TMarkShown> &Marks() const { return marks_; }
     // The note of the key (-1 any) starting at the song tick on the track marked, where it is drawn.
     bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
-    // Ctrl pressed or released while a gesture runs (the form's key handlers).
-    void ModifierKeyDown(int key);
-    void ModifierKeyUp(int key);
     // The form's popup menu for a release at the view point: the right button
     // on markers, marked items and selected bars, the left one in select mode
     // on a hidden-bars marker, a bar-settings symbol or a break; false when
     // no menu was asked for.
     bool PopupAt(QPoint view, Qt::MouseButton button);
-    // Ends a press, a drag or a placing without changing the song.
-    void AbandonGesture();
-    bool GestureActive() const { return gesture_.Active; }
-    // The in-place edit of a chord, lyric or karaoke text; nullptr when closed.
-    QLineEdit *InplaceEdit() const;
-    bool InplaceEditVisible() const;
-    // The edit's text into the song as one step (an empty text deletes it).
-    bool CommitInplaceEdit();
-    void HideInplaceEdit();
+    void AbandonGesture() override;
+    bool GestureActive() const override { return gesture_.Active; }
     // The syllable the text tool places next (the lyrics editor sets it).
     void SetTextSyllable(const std::string &text) { SetLyricsText(text, 0); }
 
@@ -232,9 +223,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // A marked note as the song holds it, to be found again on a new layout.
@@ -259,21 +248,6 @@ private:
         bool Frame = false;         // a rubber band
         uint8_t Target = 0;         // what a drag carries (press targets)
         int Mark = -1;              // the mark whose frame handle is dragged
-        bool Copy = false;
-        // A dragged selection's anchor: the grabbed object's tick, key and staff.
-        int32_t GrabTick = 0, DropTick = 0;
-        int GrabKey = -1, DropKey = -1;
-        int GrabStaff = -1, DropStaff = -1;   // print track index
-        TScoreHit GrabHit, DropHit;
-        // Note input: the note the release enters.
-        bool NoteReady = false;
-        int32_t NoteTick = 0;
-        int NoteKey = -1;
-        TScoreHit NoteHit;
-        // Text placing: the syllable's tick and hit.
-        bool TextReady = false;
-        int32_t TextTick = 0;
-        TScoreHit TextHit;
     };
     // Page objects, page handles and drag scrolling by mouse.
     bool PressPageObject(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
@@ -332,12 +306,6 @@ private:
     void PressSelect(QMouseEvent *event, int page, int32_t x, int32_t y);
     void MoveSelect(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     void ReleaseSelect(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
-    void PressInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
-    void MoveInsert(int page, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
-    void ReleaseInsert(int page, int32_t x, int32_t y);
-    void PressText(int page, int32_t x, int32_t y);
-    void MoveText(int page, int32_t x, int32_t y);
-    void ReleaseText();
     void ShowFeedbackAt(int page, int32_t x, int32_t y, bool show);
     // Selection.
     bool MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool &onMarked);
@@ -358,15 +326,15 @@ private:
     bool PressMarkHandle(int page, int32_t x, int32_t y);
     void DragMarkHandle(int32_t x, int32_t y);
     void ReleaseMarkHandle();
-    // Note input and text placing.
-    bool NoteAtHit(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
-    int32_t TextTickAt(int32_t x, bool snapToNotes) const;
-    bool CommitText();
-    void OpenInplaceEdit();
+    // The view the input controllers serve.
+    bool LocateInputAt(int page, QPoint at) override { return LocateStaffAt(page, at.x(), at.y()); }
+    void ShowInputFeedback(int page, QPoint at, bool show, bool) override { ShowFeedbackAt(page, at.x(), at.y(), show); }
+    void ForgetInputSelection() override { ForgetSelection(); }
+    void SymbolPlaced() override {}
+    void TextPlaced(int32_t tick) override;
+    bool MarkedTextPlace(QPoint &at, int &height) const override;
 
     TGesture gesture_;
-    QPoint notePoint_;               // where the note entered last stands (page units)
-    bool grandLowerHalf_ = false;
     std::vector<TMarkShown> marks_;
     // Marked notes on pages out of view wait for their marks.
     bool marksPending_ = false;
@@ -381,14 +349,6 @@ private:
     std::vector<std::vector<std::pair<uint64_t, uint32_t>>> spareNoteKeys_;
     std::optional<TScoreOverlay> feedback_, band_;
     std::vector<TScoreOverlay> ghosts_;
-    QLineEdit *inplace_ = nullptr;
-    int inplaceKind_ = 0;          // the marked kind being edited
-    const void *inplaceObject_ = nullptr;
-    struct TLinePlace {
-        int Page = 0, Line = -1, BarIndex = -1;
-    };
-    // Where a score bar (from 1) stands in the pages laid out; Page 0 when nowhere.
-    TLinePlace PlaceOfBar(int32_t bar) const;
     void PaintView(TWOX_Canvas &canvas, QSize size, double ratio);
     const TPagePictures::TPicture &PictureOf(int page, const QRect &visible, double ratio);
     // Draws the picture's part of its page; with a band (page units), only

@@ -1,9 +1,3 @@
-// The text tool and the in-place text edit of the page editor: the next
-// syllable placed as a chord, karaoke text or lyric at the time under the
-// pointer, recorded by the release as one undo step; a marked chord, lyric or
-// karaoke text edited over the score in a frameless line edit, written by
-// Enter as one step (an emptied text is deleted), left by Escape or a click
-// elsewhere without a change.
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
@@ -15,7 +9,9 @@
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/input/inputview.h"
+#include "scoreeditor/input/textinput.h"
+#include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -32,8 +28,6 @@
 #include <functional>
 
 namespace {
-
-constexpr uint32_t TextFeedbackBlue = 0xFF0000;
 
 // The note start of the part nearest the tick (part ticks) within the grid.
 int32_t TextSnapToNoteStart(const TMidiCounterColl &notes, int32_t tick, int32_t grid)
@@ -90,48 +84,49 @@ private:
 
 }  // namespace
 
-QLineEdit *TScoreEditorBase::MakeInplaceEdit(std::function<void()> commit, std::function<void()> leave)
+TTextInput::~TTextInput()
 {
-    auto *edit = new TInplaceLineEdit(this, std::move(commit), std::move(leave));
-    edit->setObjectName("K_InplaceEdit");
-    edit->setFrame(false);
-    edit->hide();
-    return edit;
+    // The edit calls back into this controller while it lives.
+    delete edit_;
 }
 
-int32_t TScoreEditorBase::TextTickAtHit(int32_t x, bool snapToNotes) const
+int32_t TTextInput::TickAtHit(int32_t x, bool snapToNotes) const
 {
-    TTapeSong *song = Song();
-    if (!Geometry() || !song || !FHit.Found() || FHit.PartStart < 0)
+    TTapeSong *song = editor_.Song();
+    const TEditorGeometry *geometry = editor_.Geometry();
+    const TScoreHit &hit = editor_.FHit;
+    if (!geometry || !song || !hit.Found() || hit.PartStart < 0)
         return -1;
-    const TScorePages::TLineBox box = Geometry()->LineBox(FHit.Page, FHit.Line);
-    TBarInfoObject &bar = *Geometry()->Line(FHit.Page, FHit.Line).Bars->Bar(FHit.BarIndex);
-    const int32_t grid = FGrid > 0 ? FGrid : Context()->Ticks().Sixteenth;
-    int32_t tick = bar.XToTick(int32_t(std::floor((x - box.Left) / Geometry()->NoteSize())), TBarInfoObject::NoGrid);
+    const TScorePages::TLineBox box = geometry->LineBox(hit.Page, hit.Line);
+    TBarInfoObject &bar = *geometry->Line(hit.Page, hit.Line).Bars->Bar(hit.BarIndex);
+    const int32_t grid = editor_.FGrid > 0 ? editor_.FGrid : editor_.Context()->Ticks().Sixteenth;
+    int32_t tick = bar.XToTick(int32_t(std::floor((x - box.Left) / geometry->NoteSize())), TBarInfoObject::NoGrid);
     if (snapToNotes)
-        if (TPart *part = song->GetPartAtTick(FHit.Track, bar.StartTick); part && part->Notes)
+        if (TPart *part = song->GetPartAtTick(hit.Track, bar.StartTick); part && part->Notes)
             tick = TextSnapToNoteStart(*part->Notes, tick - part->PartStart, grid) + part->PartStart;
     if (tick >= bar.EndTick())
         tick -= grid;
     return std::max(tick, bar.StartTick);
 }
 
-bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
+bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
 {
-    TTapeSong *song = Song();
-    if (!song || FCurrentLyric.empty() || !hit.Found())
+    TTapeSong *song = editor_.Song();
+    const std::string &lyric = editor_.FCurrentLyric;
+    if (!song || lyric.empty() || !hit.Found())
         return false;
-    auto entry = TStrCounter::CreateText(tick, FCurrentLyric, 0, 0, false);
+    auto entry = TStrCounter::CreateText(tick, lyric, 0, 0, false);
+    const uint8_t kind = editor_.FTextKind;
     TSongEdit edit(*song, 13223);
-    if (FTextKind == tkChords) {
+    if (kind == tkChords) {
         edit.Take(DoChordEdit(*song, 1, *entry, nullptr));
-    } else if (FTextKind >= tkLyric1 && FTextKind <= tkLyric1 + 4) {
+    } else if (kind >= tkLyric1 && kind <= tkLyric1 + 4) {
         TPart *part = nullptr;
         int index = -1;
         if (!song->Track(hit.Track) || !song->Track(hit.Track)->PartAtTick(tick, part, index))
             return false;
         entry->Tick = tick - part->PartStart;
-        entry->SuffixCode = FTextKind - 2;
+        entry->SuffixCode = kind - 2;
         edit.AddAlways(DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index));
     } else {
         edit.Take(DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr));
@@ -140,9 +135,8 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
         return false;
     TUndoBasisObject &step = edit.Record();
     // The staff shows what was placed on it.
-    const uint8_t kind = FTextKind;
-    const bool hidden = FTextFlag == 1;
-    AddStaffFlags(step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
+    const bool hidden = editor_.FTextFlag == 1;
+    editor_.AddStaffFlags(step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
         if (kind == tkChords) {
             if (!f.Chords) {
                 f.Chords = true;
@@ -160,11 +154,12 @@ bool TScoreEditorBase::CommitTextAt(const TScoreHit &hit, int32_t tick)
     return true;
 }
 
-bool TScoreEditorBase::MarkedTextShown(std::string &shown, const void *&object) const
+bool TTextInput::MarkedTextShown(std::string &shown, const void *&object) const
 {
-    if (FSelection.Count() != 1)
+    const TMarkedList &selection = editor_.FSelection;
+    if (selection.Count() != 1)
         return false;
-    const TMarkedObjBase &item = *FSelection.Marked(0);
+    const TMarkedObjBase &item = *selection.Marked(0);
     if (item.Kind != mkChordText && item.Kind != mkLyric && item.Kind != mkKaraoke)
         return false;
     const auto *entry = static_cast<const TStrCounter *>(static_cast<const TMarkedStringObj &>(item).Hit.Element);
@@ -177,13 +172,14 @@ bool TScoreEditorBase::MarkedTextShown(std::string &shown, const void *&object) 
     return true;
 }
 
-bool TScoreEditorBase::WriteMarkedText(const void *edited, std::string typed, int32_t &tick)
+bool TTextInput::WriteMarkedText(const void *edited, std::string typed, int32_t &tick)
 {
-    TTapeSong *song = Song();
+    TTapeSong *song = editor_.Song();
+    TMarkedList &selection = editor_.FSelection;
     tick = -1;
-    if (!song || FSelection.Count() != 1 || !IsTextKind(FSelection.Marked(0)->Kind))
+    if (!song || selection.Count() != 1 || !IsTextKind(selection.Marked(0)->Kind))
         return false;
-    auto &item = static_cast<TMarkedStringObj &>(*FSelection.Marked(0));
+    auto &item = static_cast<TMarkedStringObj &>(*selection.Marked(0));
     auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
     if (!entry || entry != edited)
         return false;
@@ -210,126 +206,110 @@ bool TScoreEditorBase::WriteMarkedText(const void *edited, std::string typed, in
         edit.Take(DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr,
                                 typed.empty() ? nullptr : changed.get()));
     }
-    ForgetMarkedObjects();
+    editor_.ForgetMarkedObjects();
     return edit.Commit();
 }
 
-int32_t TScoreEditor::TextTickAt(int32_t x, bool snapToNotes) const
-{
-    return TextTickAtHit(x, snapToNotes);
-}
+// ---- Placing ----
 
-void TScoreEditor::PressText(int page, int32_t x, int32_t y)
+void TTextInput::Press(int page, QPoint at)
 {
-    ShowFeedbackAt(page, x, y, false);
-    if (FCurrentLyric.empty()) {
-        SetWorkMode(swm_SelectMode);
+    ready_ = false;
+    page_ = page;
+    view_.ShowInputFeedback(page, at, false, true);
+    if (editor_.FCurrentLyric.empty()) {
+        editor_.SetWorkMode(swm_SelectMode);
         return;
     }
-    ForgetSelection();
-    MoveText(page, x, y);
+    view_.ForgetInputSelection();
+    Move(page, at);
 }
 
-void TScoreEditor::MoveText(int page, int32_t x, int32_t y)
+void TTextInput::Move(int page, QPoint at)
 {
-    gesture_.TextReady = false;
-    if (page == gesture_.Page && LocateStaffAt(page, x, y)) {
-        const int32_t tick = TextTickAt(x, true);
+    ready_ = false;
+    if (page == page_ && view_.LocateInputAt(page, at)) {
+        const int32_t tick = TickAtHit(at.x(), true);
         if (tick >= 0) {
-            gesture_.TextReady = true;
-            gesture_.TextTick = tick;
-            gesture_.TextHit = FHit;
-            const int32_t tx = TickToPageX(FHit.Page, FHit.Line, tick);
-            ShowFeedbackAt(page, tx >= 0 ? tx : x, y, true);
+            ready_ = true;
+            tick_ = tick;
+            hit_ = editor_.FHit;
+            const int32_t x = editor_.TickToPageX(hit_.Page, hit_.Line, tick);
+            view_.ShowInputFeedback(page, QPoint(x >= 0 ? x : at.x(), at.y()), true, false);
             return;
         }
     }
-    ShowFeedbackAt(page, x, y, false);
+    view_.ShowInputFeedback(page, at, false, false);
 }
 
-void TScoreEditor::ReleaseText()
+void TTextInput::Release()
 {
-    feedback_.reset();
-    if (gesture_.TextReady && CommitText())
-        NextLyric();
-    gesture_.TextReady = false;
-    update();
+    view_.ShowInputFeedback(page_, QPoint(), false, false);
+    if (ready_ && CommitAt(hit_, tick_)) {
+        view_.TextPlaced(tick_);
+        editor_.NextLyric();
+    }
+    ready_ = false;
+    editor_.update();
 }
 
-bool TScoreEditor::CommitText()
+// ---- The in-place edit ----
+
+bool TTextInput::EditVisible() const
 {
-    if (!Song() || !CommitTextAt(gesture_.TextHit, gesture_.TextTick))
-        return false;
-    const int32_t bar = Song()->TaktArtList.BarAtTick(gesture_.TextTick);
-    if (TakeStaffFlagsChanged())
-        Relayout();
-    else
-        RebuildSongBars(bar, bar);
-    return true;
+    return edit_ && edit_->isVisible();
 }
 
-QLineEdit *TScoreEditor::InplaceEdit() const
-{
-    return inplace_;
-}
-
-bool TScoreEditor::InplaceEditVisible() const
-{
-    return inplace_ && inplace_->isVisible();
-}
-
-void TScoreEditor::OpenInplaceEdit()
+void TTextInput::OpenEdit()
 {
     std::string shown;
     const void *object = nullptr;
-    if (marks_.empty() || !MarkedTextShown(shown, object))
+    QPoint at;
+    int height = 0;
+    if (!view_.MarkedTextPlace(at, height) || !MarkedTextShown(shown, object))
         return;
-    if (!inplace_)
-        inplace_ = MakeInplaceEdit([this] { CommitInplaceEdit(); }, [this] { HideInplaceEdit(); });
-    inplaceKind_ = FSelection.Marked(0)->Kind;
-    inplaceObject_ = object;
-    const TMarkShown &mark = marks_.front();
-    const QPoint at = ViewPointOf(mark.Page, mark.Area.left(), mark.Area.top());
-    const int height = std::max(12, ViewPointOf(mark.Page, 0, mark.Area.bottom() + 1).y() - at.y());
-    QFont font = inplace_->font();
+    if (!edit_) {
+        edit_ = new TInplaceLineEdit(&editor_, [this] { CommitEdit(); }, [this] { HideEdit(); });
+        edit_->setObjectName("K_InplaceEdit");
+        edit_->setFrame(false);
+    }
+    edited_ = object;
+    height = std::max(12, height);
+    QFont font = edit_->font();
     font.setPixelSize(std::max(8, int(height / 1.6)));
-    inplace_->setFont(font);
-    inplace_->setText(QString::fromStdString(shown));
-    inplace_->setGeometry(at.x() - 1, at.y() - 1, std::max(40, inplace_->fontMetrics().horizontalAdvance(inplace_->text()) + 20),
-                          height + 2);
-    inplace_->show();
-    inplace_->raise();
-    inplace_->setFocus();
-    inplace_->selectAll();
+    edit_->setFont(font);
+    edit_->setText(QString::fromStdString(shown));
+    edit_->setGeometry(at.x() - 1, at.y() - 1, std::max(40, edit_->fontMetrics().horizontalAdvance(edit_->text()) + 20),
+                       height + 2);
+    edit_->show();
+    edit_->raise();
+    edit_->setFocus();
+    edit_->selectAll();
 }
 
-void TScoreEditor::HideInplaceEdit()
+void TTextInput::HideEdit()
 {
-    if (!inplace_ || !inplace_->isVisible())
+    if (!EditVisible())
         return;
-    inplaceObject_ = nullptr;
-    inplace_->hide();
-    setFocus();
+    edited_ = nullptr;
+    edit_->hide();
+    editor_.setFocus();
 }
 
-bool TScoreEditor::CommitInplaceEdit()
+bool TTextInput::CommitEdit()
 {
-    if (!InplaceEditVisible() || !Song()) {
-        HideInplaceEdit();
+    if (!EditVisible() || !editor_.Song()) {
+        HideEdit();
         return false;
     }
-    const void *edited = inplaceObject_;
-    const std::string typed = inplace_->text().toStdString();
-    HideInplaceEdit();
+    const void *edited = edited_;
+    const std::string typed = edit_->text().toStdString();
+    HideEdit();
     int32_t tick = -1;
     const bool written = WriteMarkedText(edited, typed, tick);
-    if (FSelection.Count() == 0)
-        ForgetSelection();
-    if (!written)
-        return false;
-    if (tick >= 0)
-        RebuildSongBars(Song()->TaktArtList.BarAtTick(tick), Song()->TaktArtList.BarAtTick(tick));
-    else
-        Relayout();
-    return true;
+    if (editor_.FSelection.Count() == 0)
+        view_.ForgetInputSelection();
+    if (written)
+        view_.TextPlaced(tick);
+    return written;
 }
