@@ -1,6 +1,7 @@
 #include "editing/songedit.h"
 
 #include "document/song.h"
+#include "editing/arrangementrecords.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "editing/undowindow.h"
@@ -118,6 +119,8 @@ bool TSongEdit::Commit()
         record_.reset();
         return false;
     }
+    // The working score gains or loses staves in the same step as the tracks.
+    AddAlways(SyncWorkingStaves(song_));
     TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
     if (extraBits_)
         change.Bits = CombineRefresh(change.Bits, extraBits_);
