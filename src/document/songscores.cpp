@@ -1,5 +1,7 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
+
+#include "document/lyricstaff.h"
 #include "layout/barranges.h"
 #include "layout/lineinfos.h"
 #include "layout/scoredata.h"
@@ -969,6 +971,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         break;
     case TScoreKind::Arrangement:
         AddArrangementTracks(song, *score, defaults, endBar, kept);
+        PlaceLyricsUnderMelody(song, *score->PrintSection->PrintTrackList);
         NameArrangementStaves(song, *score);
         break;
     case TScoreKind::WorkingScore:

@@ -1,0 +1,100 @@
+// Small MIDI files imported as a user opens them and laid out on pages: the
+// lyrics of a karaoke file under the melody they are sung to.
+#include "document/midifiles/smfimport.h"
+#include "document/song.h"
+#include "engine/scorepages.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "midifiles/smfbuilder.h"
+#include "support/golden.h"
+#include "support/pagespictures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The file imported (as a karaoke file when asked) and laid out.
+std::unique_ptr<TLaidOutScore> LayOutBytes(const Bytes &bytes, const std::string &name, bool karaoke)
+{
+    auto r = std::make_unique<TLaidOutScore>();
+    r->Song = std::make_unique<TTapeSong>(name);
+    TSmfImportOptions options;
+    options.Read.KaraokeFile = karaoke;
+    TSmfImport reader(*r->Song, options, nullptr);
+    EXPECT_TRUE(reader.ImportMemory(bytes).Ok()) << name;
+    r->Song->EnsureScoreData();
+    r->Score = r->Song->GetScoreData(0);
+    if (r->Score)
+        r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
+    return r;
+}
+
+TrackBuilder &NoteOf(TrackBuilder &t, uint32_t delta, uint8_t channel, uint8_t key, uint32_t length)
+{
+    return t.Ev(delta, {uint8_t(0x90 | channel), key, 90}).Ev(length, {uint8_t(0x80 | channel), key, 0});
+}
+
+// A karaoke song at 96 ticks per quarter: drums first, then a piano on every
+// beat, then the melody, and the words as text events of a track of their
+// own, with line and verse marks, a word of one letter and words of two
+// syllables.
+Bytes KaraokeWithWordsOnATextTrack()
+{
+    struct Syllable {
+        uint32_t Tick;
+        const char *Text;
+        uint8_t Key;
+    };
+    static const Syllable Song[] = {
+        {0, "\\Walk", 67},  {96, "ing", 69},   {192, " down", 71}, {240, " the", 72}, {288, " road", 74},
+        {384, " a", 72},    {480, " lone", 71}, {576, "/Sing", 69}, {672, "ing", 67},  {768, " all", 66},
+        {864, " a", 67},    {912, "long", 69},  {960, " the", 71},  {1056, " way", 67},
+    };
+    TrackBuilder conductor, words, drums, piano, melody;
+    conductor.Text(0, 0x03, "Walking").Tempo(0, 600000).Meta(0, 0x58, {4, 2, 24, 8}).Meta(0, 0x59, {1, 0}).End();
+    words.Text(0, 0x03, "Words").Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@TWalking");
+    uint32_t at = 0;
+    for (const Syllable &s : Song) {
+        words.Text(s.Tick - at, 0x01, s.Text);
+        at = s.Tick;
+    }
+    words.End();
+    drums.Text(0, 0x03, "Drums");
+    for (int beat = 0; beat < 16; ++beat)
+        NoteOf(drums, beat == 0 ? 0 : 48, 9, beat % 2 ? 38 : 36, 48);
+    drums.End();
+    piano.Text(0, 0x03, "Piano").Ev(0, {0xC1, 0});
+    for (int beat = 0; beat < 16; ++beat)
+        piano.Ev(beat == 0 ? 0 : 6, {0x91, 55, 70}).Ev(0, {59, 70}).Ev(0, {62, 70}).Ev(90, {0x81, 55, 0})
+            .Ev(0, {59, 0}).Ev(0, {62, 0});
+    piano.End();
+    melody.Text(0, 0x03, "Melody").Ev(0, {0xC0, 73});
+    at = 0;
+    for (size_t i = 0; i < std::size(Song); ++i) {
+        const uint32_t end = i + 1 < std::size(Song) ? Song[i + 1].Tick : 1152;
+        NoteOf(melody, Song[i].Tick - at, 0, Song[i].Key, end - Song[i].Tick);
+        at = end;
+    }
+    melody.End();
+    return SmfBuilder().Header(1, 5, 96).Track(conductor).Track(words).Track(drums).Track(piano).Track(melody).bytes;
+}
+
+TEST(ImportedSongs, KaraokeWordsOnATextTrackStandUnderTheMelody)
+{
+    auto r = LayOutBytes(KaraokeWithWordsOnATextTrack(), "walking.kar", true);
+    ASSERT_TRUE(r->Pages);
+    const TPrintTrackList &staves = *r->Score->PrintSection->PrintTrackList;
+    std::string withLyrics;
+    for (int i = 0; i < staves.Count(); ++i)
+        if (staves.Track(i)->Lyrics)
+            withLyrics += staves.Track(i)->TrackTitle;
+    EXPECT_EQ(withLyrics, "Melody");
+    EXPECT_TRUE(r->Song->ChordList.Empty());   // no syllable is taken for a chord
+    EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/karaoke_text_track.txt"));
+}
+
+}   // namespace
