@@ -1,12 +1,15 @@
 // Small MIDI files imported as a user opens them and laid out on pages: the
-// lyrics of a karaoke file under the melody they are sung to.
+// lyrics of a karaoke file under the melody they are sung to, the page head
+// with and without the file's tempo and copyright.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "engine/pagetexts.h"
 #include "engine/scorepages.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "midifiles/smfbuilder.h"
+#include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/pagespictures.h"
 
@@ -98,3 +101,59 @@ TEST(ImportedSongs, KaraokeWordsOnATextTrackStandUnderTheMelody)
 }
 
 }   // namespace
+
+namespace {
+
+// A one-track file with its head texts: a tempo at the start and a
+// copyright notice, each when given.
+Bytes FileWithHead(uint32_t tempoMicros, const std::string &copyright)
+{
+    TrackBuilder conductor, melody;
+    conductor.Text(0, 0x03, "Head");
+    if (!copyright.empty())
+        conductor.Text(0, 0x02, copyright);
+    if (tempoMicros > 0)
+        conductor.Tempo(0, tempoMicros);
+    conductor.End();
+    melody.Text(0, 0x03, "Flute").Ev(0, {0xC0, 73});
+    for (int i = 0; i < 8; ++i)
+        NoteOf(melody, 0, 0, uint8_t(60 + 2 * (i % 4)), 96);
+    melody.End();
+    return SmfBuilder().Header(1, 2, 96).Track(conductor).Track(melody).bytes;
+}
+
+}   // namespace
+
+// An imported score prints a label of the layout only with its value: the
+// tempo the file starts with as a metronome mark just above the first
+// system, its copyright notice with its character references read.
+TEST(ImportedSongs, APageHeadShowsNoLabelWithoutItsValue)
+{
+    const struct {
+        const char *Name;
+        uint32_t Tempo;
+        std::string Copyright;
+        const char *Left1, *Left2, *Right1, *Right2;
+    } cases[] = {
+        {"with tempo and author", 666667, "&copy; 2026 A. Writer &amp; Sons &lt;a.writer&gt;", "", "[ = 90",
+         "\xA9 2026 A. Writer & Sons <a.writer>", ""},
+        {"without tempo and author", 0, "", "", "", "", ""},
+    };
+    std::string recorded;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(FileWithHead(c.Tempo, c.Copyright), "head.mid", false);
+        ASSERT_TRUE(r->Score);
+        const TScoreData &score = *r->Score;
+        const TPrintSectionData &s = *score.PrintSection;
+        EXPECT_EQ(s.TeL1, c.Left1);
+        EXPECT_EQ(s.TeL2, c.Left2);
+        EXPECT_EQ(s.TeR1, c.Right1);
+        EXPECT_EQ(s.TeR2, c.Right2);
+        TFixedMetricsRecording canvas(10, 20, 600);
+        canvas.Note(c.Name);
+        PaintPageTexts(canvas, score, {1, score.LM, score.RM});
+        recorded += canvas.Text();
+    }
+    EXPECT_TRUE(MatchesGoldenText(recorded, SONAVIA_TEST_DATA "/page_head.txt"));
+}
