@@ -420,6 +420,12 @@ TEST(SmfImport, SyllablesAreLyricsAndKaraokeMarksAreLineBreaks)
          "text 0 C\ntext 48 G\ntext 96 Am\ntext 144 F\ntext 192 C\ntext 240 G\ntext 288 F\ntext 336 C\n"
          "text 384 a\n"},
         {"a few texts stay texts", {"t:Intro", "t:Verse", "t:a"}, "text 0 Intro\ntext 48 Verse\ntext 96 a\n"},
+        {"remarks stay texts",
+         {"t:Intro", "t:Verse one, softly", "t:Chorus with all voices", "t:Verse two, louder", "t:Bridge in D",
+          "t:Chorus again", "t:Solo for the guitar", "t:Chorus, last time", "t:Ending slowing down"},
+         "text 0 Intro\ntext 48 Verse one, softly\ntext 96 Chorus with all voices\ntext 144 Verse two, louder\n"
+         "text 192 Bridge in D\ntext 240 Chorus again\ntext 288 Solo for the guitar\ntext 336 Chorus, last time\n"
+         "text 384 Ending slowing down\n"},
         {"lyric events with their marks; text events doubling them go",
          {"l:/Hel", "T:/Hel", "l:lo", "T:lo", "l:\\a", "T:\\a", "l:/", "t:Fine"},
          "lyric 0 <line>\nlyric 0  Hel\nlyric 48 lo\nlyric 96 <verse>\nlyric 96  a\nlyric 144 <line>\n"
@@ -429,6 +435,27 @@ TEST(SmfImport, SyllablesAreLyricsAndKaraokeMarksAreLineBreaks)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ImportedTexts(c.events), c.texts);
     }
+}
+
+TEST(SmfImport, AFileWithoutAKeySignatureGetsTheKeyOfItsNotes)
+{
+    // Eight bars of D major; the drums' keys do not count.
+    const auto file = [](bool signature) {
+        static const uint8_t Scale[] = {62, 64, 66, 67, 69, 71, 73, 74};
+        TrackBuilder t, drums;
+        if (signature)
+            t.Meta(0, 0x59, {0, 0});   // C major, as written
+        for (int i = 0; i < 64; ++i)
+            t.Ev(0, {0x90, Scale[(i * 3) % 8], 90}).Ev(48, {0x80, Scale[(i * 3) % 8], 0});
+        for (int i = 0; i < 64; ++i)
+            drums.Ev(0, {0x99, uint8_t(35 + i % 12), 90}).Ev(48, {0x89, uint8_t(35 + i % 12), 0});
+        return SmfBuilder().Header(1, 2, 96).Track(t.End()).Track(drums.End()).bytes;
+    };
+    Import found(file(false));
+    ASSERT_TRUE(found.result.Ok());
+    EXPECT_EQ(found.song->TuneList.KeyAtBar(1), 3);   // D
+    Import kept(file(true));
+    EXPECT_EQ(kept.song->TuneList.KeyAtBar(1), 0);
 }
 
 TEST(SmfImport, InformationLyricsAtTheStartAreRemovedOnlyWhenAsked)

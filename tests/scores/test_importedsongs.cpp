@@ -1,10 +1,13 @@
 // Small MIDI files imported as a user opens them and laid out on pages: the
 // lyrics of a karaoke file under the melody they are sung to, the page head
-// with and without the file's tempo and copyright.
+// with and without the file's tempo and copyright, the key of a file that
+// names none and a line two instruments double.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/pagetexts.h"
 #include "engine/scorepages.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -156,4 +159,78 @@ TEST(ImportedSongs, APageHeadShowsNoLabelWithoutItsValue)
         recorded += canvas.Text();
     }
     EXPECT_TRUE(MatchesGoldenText(recorded, SONAVIA_TEST_DATA "/page_head.txt"));
+}
+
+namespace {
+
+// A band's trumpet and tenor saxophone play one line in B flat major, the
+// tenor alone for four bars of runs in E major in between, in a file
+// without a key signature.
+Bytes LineDoubledInTwoTransposingInstruments()
+{
+    static const int Line[] = {10, 2, 5, 0, 3, 7, 9, 5, 0, 3, 7, 2, 5, 9, 10, 7};   // Bb D F C Eb G A F ...
+    static const int Solo[] = {4, 6, 8, 9, 11, 1, 3, 4};                            // E F# G# A B C# D# E
+    TrackBuilder conductor, trumpet, tenor;
+    conductor.Text(0, 0x03, "Band").Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    trumpet.Text(0, 0x03, "Trumpet").Ev(0, {0xC0, 56});
+    tenor.Text(0, 0x03, "Tenor Sax").Ev(0, {0xC1, 66});
+    uint32_t trumpetRest = 0;
+    for (int bar = 0; bar < 16; ++bar) {
+        const bool solo = bar >= 8 && bar < 12;
+        if (solo) {   // a run of sixteenths
+            for (int i = 0; i < 16; ++i)
+                NoteOf(tenor, 0, 1, uint8_t(60 + Solo[i % 8]), 24);
+            trumpetRest += 384;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+            const int pitchClass = Line[(bar * 8 + i) % 16];
+            NoteOf(tenor, 0, 1, uint8_t(60 + pitchClass), 48);
+            NoteOf(trumpet, trumpetRest, 0, uint8_t(72 + pitchClass), 48);
+            trumpetRest = 0;
+        }
+    }
+    trumpet.End();
+    tenor.End();
+    return SmfBuilder().Header(1, 3, 96).Track(conductor).Track(trumpet).Track(tenor).bytes;
+}
+
+// The notes of a staff in the first system of page 1 as spelt: "Bb", "E".
+std::string SpeltInFirstSystem(const TScorePages &pages, int staff)
+{
+    static const char *const Letters[] = {"C", "D", "E", "F", "G", "A", "B"};
+    static const char *const Signs[] = {"", "#", "b", ""};
+    std::string spelt;
+    for (const auto &bar : pages.Line(1, 0).Staff(staff)->BarNotes(1))
+        for (int i = 0; bar && i < bar->Count(); ++i) {
+            const TNoteItem &item = *bar->NoteItem(i);
+            if (item.HasFlag(nfHidden) || item.Key == 0)
+                continue;
+            const int sign = item.Accidental == 0 ? 0 : (item.Accidental - 1) % 3 + 1;
+            spelt += std::string(spelt.empty() ? "" : " ") + Letters[item.Step % 7] + Signs[sign];
+        }
+    return spelt;
+}
+
+}   // namespace
+
+// A file without a key signature gets the key of its notes; a line two
+// instruments play is spelt alike in both, at concert pitch, unless the
+// arrangement asks for a transposed part.
+TEST(ImportedSongs, ALineDoubledInTwoTransposingInstrumentsIsSpeltAlike)
+{
+    auto r = LayOutBytes(LineDoubledInTwoTransposingInstruments(), "band.mid", false);
+    ASSERT_TRUE(r->Pages);
+    EXPECT_EQ(r->Song->TuneList.KeyAtBar(1), 12);   // B flat major
+    EXPECT_EQ(r->Song->TuneList.KeyAtBar(9), 12);   // four bars of one instrument in another key are no modulation
+    const std::string trumpet = SpeltInFirstSystem(*r->Pages, 0), tenor = SpeltInFirstSystem(*r->Pages, 1);
+    EXPECT_EQ(trumpet, tenor);
+    EXPECT_EQ(trumpet.find('#'), std::string::npos) << trumpet;
+    EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/doubled_line.txt"));
+
+    // A transposed part: the trumpet in B flat reads a tone higher, in C.
+    TPrintTrackObject &trumpetStaff = *r->Score->PrintSection->PrintTrackList->Track(0);
+    trumpetStaff.Transpose = 2;
+    r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
+    EXPECT_EQ(SpeltInFirstSystem(*r->Pages, 0).find('b'), std::string::npos) << SpeltInFirstSystem(*r->Pages, 0);
 }

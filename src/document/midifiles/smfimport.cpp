@@ -1,5 +1,6 @@
 #include "document/midifiles/smfimport.h"
 
+#include "document/keyfinder.h"
 #include "document/song.h"
 #include "document/songscores.h"
 #include "foundation/errors.h"
@@ -210,7 +211,7 @@ void TSmfImport::FinishSong()
                 AddLog(CheckTrackLogLine(t));
     }
     AssignInstruments();
-    if (song_.KaraokeList.Empty() && (KaraokeFile() || TextEventsAreLyrics(song_.ChordList))) {
+    if (song_.KaraokeList.Empty() && (KaraokeFile() || TextEventsAreLyrics(song_.ChordList, song_.ppQTickerRes))) {
         KaraokeFromTextEvents();
         song_.ChordList.ClearItems();
     } else if (!song_.KaraokeList.Empty()) {
@@ -224,7 +225,22 @@ void TSmfImport::FinishSong()
         song_.SysExColl.ClearItems();
     }
     LimexInstruments();
+    if (!KeySignatureRead())
+        KeysFromNotes();
     BuildWorkScore();
+}
+
+// A file without a key signature gets the keys its notes are in.
+void TSmfImport::KeysFromNotes()
+{
+    const std::vector<TFoundKey> keys = FindKeys(song_, PitchedNotesOf(song_));
+    if (keys.empty() || (keys.size() == 1 && keys.front().Key == 0))
+        return;
+    song_.TuneList.SetFirstKey(keys.front().Key);
+    for (size_t i = 1; i < keys.size(); ++i)
+        song_.TuneList.SetKeyAtBar(keys[i].Bar, song_.TaktArtList.BarToTick(keys[i].Bar), keys[i].Key);
+    AddLog("No key signature in the file: " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
+           " found from the notes.");
 }
 
 // Every track with a part, and every track up to the last one a channel or
@@ -262,23 +278,32 @@ void TSmfImport::NameTrackAfterInstrument(int trackNr)
     track.TrackName = track.InstrDef->InstrName.empty() ? track.InstrDef->FamilyName : track.InstrDef->InstrName;
 }
 
-bool TextEventsAreLyrics(const TStrCounterColl &texts)
+bool TextEventsAreLyrics(const TStrCounterColl &texts, int32_t quarter)
 {
-    // Syllables come many, at many ticks, and mostly name no chord; a few
-    // texts or a chord track's names are left as they are.
+    // Syllables come many, short, at many ticks, a bar apart at most on
+    // average, and mostly name no chord; section names, remarks and a chord
+    // track's names are left as they are.
     constexpr int FewestSyllables = 8;
+    constexpr size_t LongestAverage = 10;
     int syllables = 0, chordNames = 0, ticks = 0;
-    int32_t lastTick = -1;
+    size_t letters = 0;
+    int32_t firstTick = -1, lastTick = -1;
     for (int i = 0; i < texts.Count(); ++i) {
         const TStrCounter &entry = *texts.Entry(i);
         if (entry.Tick == 0 || IsInfoLyric(entry.Text))
             continue;
         ++syllables;
+        letters += entry.Text.size();
         chordNames += IsChordSymbolText(entry.Text) ? 1 : 0;
         ticks += entry.Tick != lastTick ? 1 : 0;
+        if (firstTick < 0)
+            firstTick = entry.Tick;
         lastTick = entry.Tick;
     }
-    return ticks >= FewestSyllables && chordNames * 2 < syllables;
+    if (ticks < FewestSyllables || chordNames * 2 >= syllables || letters > LongestAverage * size_t(syllables))
+        return false;
+    const int64_t bars = (int64_t(lastTick) - firstTick) / (4 * int64_t(std::max<int32_t>(quarter, 1))) + 1;
+    return syllables >= bars;
 }
 
 // A karaoke file without lyric events carries its syllables as text events;

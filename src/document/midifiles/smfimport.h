@@ -42,8 +42,8 @@ std::string CheckTrackLogLine(int trackNr);
 // True for a lyric of copyright or file information.
 bool IsInfoLyric(const std::string &text);
 // Whether the texts of a file's text events are the syllables of its lyrics
-// (a karaoke file that does not say it is one).
-bool TextEventsAreLyrics(const TStrCounterColl &texts);
+// (a karaoke file that does not say it is one); quarter: ticks per quarter.
+bool TextEventsAreLyrics(const TStrCounterColl &texts, int32_t quarter);
 
 class TSmfImport : public TSmfReader {
 public:
@@ -85,6 +85,7 @@ private:
     void TakeLyricMarks();
     void DeleteInfoLyrics();
     void LimexInstruments();
+    void KeysFromNotes();
     void BuildWorkScore();
 
     TSmfImportOptions importOptions_;

@@ -179,6 +179,7 @@ void TSmfReader::Reset()
     smfFormat_ = 0;
     firstTimeSig_ = true;
     limexSetup_ = false;
+    keySignatureRead_ = false;
     timeCode_ = false;
     tooManyReported_ = false;
     currentPart_ = nullptr;
@@ -1334,6 +1335,7 @@ void TSmfReader::KeySignature(const uint8_t *data, uint32_t length)
         Message(TSmfIssue::BadEventData, "A key signature at tick " + std::to_string(tick_) + " is empty; ignored.");
         return;
     }
+    keySignatureRead_ = true;
     const uint8_t key = AccidentalsToKey(int8_t(data[0]));
     if (int64_t(tick_) < 4 * int64_t(song_.ppQTickerRes)) {
         song_.TuneList.SetFirstKey(key);

@@ -147,6 +147,8 @@ public:
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
+    // Whether the file holds a key signature event.
+    bool KeySignatureRead() const { return keySignatureRead_; }
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -285,6 +287,7 @@ private:
     int smfFormat_ = 0;
     bool firstTimeSig_ = true;
     bool limexSetup_ = false;
+    bool keySignatureRead_ = false;
     bool timeCode_ = false;   // the division counts frames: tempo events do not apply
     bool tooManyReported_ = false;
 
